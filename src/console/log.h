@@ -1,0 +1,17 @@
+// The run's log: diagnostics of the program and of the stand-ins go here and nowhere else.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Opens the log file (replacing an open one); an empty path closes it.
+bool logOpen(const std::string& path);
+void logClose();
+// One line, printf-style; nothing happens when no log is open and capture is off.
+void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Tests: keep every line in memory as well.
+void logCapture(bool on);
+std::vector<std::string> logCaptured();
+void logClearCaptured();
+bool logContains(const std::string& text);
