@@ -1,0 +1,187 @@
+// The console's kernel: one processor, strict priorities.
+//
+// Every console thread is a host thread, but only the one holding the processor
+// runs. At every call that blocks, wakes or yields, the highest-priority ready
+// thread (lowest number; first come among equals) gets the processor. Time is
+// virtual by default: it advances only when every console thread waits, straight
+// to the next timer event.
+#pragma once
+
+#include "console/types.h"
+
+#include <functional>
+#include <string>
+
+using SceUID = s32;
+using SceSize = u32;
+using SceUInt = u32;
+
+// Error codes (negative, as the console reports them).
+enum : s32 {
+    SCE_KERNEL_ERROR_OK = 0,
+    SCE_KERNEL_ERROR_ERROR = s32(0x80020001),
+    SCE_KERNEL_ERROR_ILLEGAL_PRIORITY = s32(0x80020193),
+    SCE_KERNEL_ERROR_ILLEGAL_COUNT = s32(0x800201BD),
+    SCE_KERNEL_ERROR_UNKNOWN_THID = s32(0x80020198),
+    SCE_KERNEL_ERROR_UNKNOWN_SEMID = s32(0x80020199),
+    SCE_KERNEL_ERROR_UNKNOWN_EVFID = s32(0x8002019A),
+    SCE_KERNEL_ERROR_UNKNOWN_ALMID = s32(0x8002019D),
+    SCE_KERNEL_ERROR_UNKNOWN_CBID = s32(0x800201A1),
+    SCE_KERNEL_ERROR_UNKNOWN_LWMUTEXID = s32(0x800201CA),
+    SCE_KERNEL_ERROR_NOT_DORMANT = s32(0x800201A4),
+    SCE_KERNEL_ERROR_DORMANT = s32(0x800201A2),
+    SCE_KERNEL_ERROR_WAIT_TIMEOUT = s32(0x800201A8),
+    SCE_KERNEL_ERROR_WAIT_DELETE = s32(0x800201B5),
+    SCE_KERNEL_ERROR_SEMA_ZERO = s32(0x800201AD),
+    SCE_KERNEL_ERROR_SEMA_OVF = s32(0x800201AE),
+    SCE_KERNEL_ERROR_EVF_COND = s32(0x800201AF),
+    SCE_KERNEL_ERROR_EVF_MULTI = s32(0x800201B0),
+    SCE_KERNEL_ERROR_EVF_ILPAT = s32(0x800201B1),
+    SCE_KERNEL_ERROR_LWMUTEX_LOCKED = s32(0x800201CB),
+    SCE_KERNEL_ERROR_LWMUTEX_UNLOCKED = s32(0x800201CC),
+    SCE_KERNEL_ERROR_ILLEGAL_ARGUMENT = s32(0x800200D2),
+};
+
+// Thread attributes.
+enum : u32 {
+    PSP_THREAD_ATTR_VFPU = 0x00004000,
+    PSP_THREAD_ATTR_USER = 0x80000000,
+};
+
+using SceKernelThreadEntry = int (*)(SceSize args, void* argp);
+using SceKernelCallbackFunction = int (*)(int count, int arg, void* common);
+// Returns the delay in microseconds to the next call; 0 ends the alarm.
+using SceKernelAlarmHandler = SceUInt (*)(void* common);
+
+struct SceKernelSemaInfo {
+    SceSize size;
+    char name[32];
+    SceUInt attr;
+    int initCount;
+    int currentCount;
+    int maxCount;
+    int numWaitThreads;
+};
+static_assert(sizeof(SceKernelSemaInfo) == 56);
+
+struct SceKernelEventFlagInfo {
+    SceSize size;
+    char name[32];
+    SceUInt attr;
+    SceUInt initPattern;
+    SceUInt currentPattern;
+    int numWaitThreads;
+};
+
+enum : u32 {
+    PSP_EVENT_WAITAND = 0x00,
+    PSP_EVENT_WAITOR = 0x01,
+    PSP_EVENT_WAITCLEAR = 0x20,       // clear the whole pattern on release
+    PSP_EVENT_WAITCLEARPAT = 0x10,    // clear only the bits waited for
+    PSP_EVENT_WAITMULTIPLE = 0x200,   // event flag attribute: more than one waiter allowed
+};
+
+struct SceKernelLwMutexWork {
+    s32 count;
+    SceUID thread;
+    u32 attr;
+    s32 numWaitThreads;
+    SceUID uid;
+    s32 pad[3];
+};
+
+// Threads.
+SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int initPriority, int stackSize,
+                             SceUInt attr, void* option);
+int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp);
+int sceKernelExitThread(int status);
+int sceKernelExitDeleteThread(int status);
+int sceKernelTerminateThread(SceUID thid);
+int sceKernelTerminateDeleteThread(SceUID thid);
+int sceKernelDeleteThread(SceUID thid);
+int sceKernelWaitThreadEnd(SceUID thid, SceUInt* timeout);
+int sceKernelWaitThreadEndCB(SceUID thid, SceUInt* timeout);
+SceUID sceKernelGetThreadId();
+int sceKernelGetThreadCurrentPriority();
+int sceKernelChangeThreadPriority(SceUID thid, int priority);  // 0 = the current thread
+int sceKernelChangeCurrentThreadAttr(SceUInt clearAttr, SceUInt setAttr);
+int sceKernelSleepThread();
+int sceKernelSleepThreadCB();
+int sceKernelWakeupThread(SceUID thid);
+int sceKernelCancelWakeupThread(SceUID thid);
+int sceKernelDelayThread(SceUInt usec);
+int sceKernelDelayThreadCB(SceUInt usec);
+int sceKernelRotateThreadReadyQueue(int priority);  // yield among equals
+
+// Semaphores.
+SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initVal, int maxVal, void* option);
+int sceKernelDeleteSema(SceUID semaid);
+int sceKernelSignalSema(SceUID semaid, int signal);
+int sceKernelWaitSema(SceUID semaid, int signal, SceUInt* timeout);
+int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout);
+int sceKernelPollSema(SceUID semaid, int signal);
+int sceKernelReferSemaStatus(SceUID semaid, SceKernelSemaInfo* info);
+
+// Event flags.
+SceUID sceKernelCreateEventFlag(const char* name, int attr, int bits, void* option);
+int sceKernelDeleteEventFlag(SceUID evid);
+int sceKernelSetEventFlag(SceUID evid, u32 bits);
+int sceKernelClearEventFlag(SceUID evid, u32 bits);  // keeps the bits that are set in `bits`
+int sceKernelWaitEventFlag(SceUID evid, u32 bits, u32 wait, u32* outBits, SceUInt* timeout);
+int sceKernelWaitEventFlagCB(SceUID evid, u32 bits, u32 wait, u32* outBits, SceUInt* timeout);
+int sceKernelPollEventFlag(SceUID evid, u32 bits, u32 wait, u32* outBits);
+int sceKernelReferEventFlagStatus(SceUID evid, SceKernelEventFlagInfo* info);
+
+// Lightweight mutexes.
+int sceKernelCreateLwMutex(SceKernelLwMutexWork* work, const char* name, u32 attr, int initialCount, u32* option);
+int sceKernelDeleteLwMutex(SceKernelLwMutexWork* work);
+int sceKernelLockLwMutex(SceKernelLwMutexWork* work, int count, SceUInt* timeout);
+int sceKernelTryLockLwMutex(SceKernelLwMutexWork* work, int count);
+int sceKernelUnlockLwMutex(SceKernelLwMutexWork* work, int count);
+
+// Alarms: the handler runs in interrupt context when the alarm fires.
+SceUID sceKernelSetAlarm(SceUInt clock, SceKernelAlarmHandler handler, void* common);
+int sceKernelCancelAlarm(SceUID alarmid);
+
+// Callbacks: run only on their own thread, at its callback points.
+SceUID sceKernelCreateCallback(const char* name, SceKernelCallbackFunction func, void* arg);
+int sceKernelDeleteCallback(SceUID cb);
+int sceKernelNotifyCallback(SceUID cb, int arg);
+int sceKernelCheckCallback();  // runs pending callbacks of the current thread; returns how many ran
+int sceKernelRegisterExitCallback(SceUID cb);
+
+// System time in microseconds.
+u64 sceKernelGetSystemTimeWide();
+u32 sceKernelGetSystemTimeLow();
+
+// Host side of the kernel.
+namespace kernel {
+
+struct Config {
+    bool realtime = false;  // tie the clock to the host clock
+};
+
+// Starts a fresh kernel and makes the calling host thread the console thread
+// "user_main" (priority 32), holding the processor. Ends any previous kernel first.
+void boot(const Config& cfg = {});
+// Terminates every other console thread and releases the caller. Safe to call twice.
+void halt();
+bool running();
+
+// Interrupt work: runs `fn` at virtual time `at` (microseconds) before the next
+// thread is chosen. Returns an id for cancel. `fn` returns the delay to its next
+// run, or 0 to end.
+using TimerFn = std::function<u64(u64 now)>;
+int addTimer(u64 at, TimerFn fn);
+void cancelTimer(int id);
+
+// Events from host threads that are not console threads (window, sockets,
+// audio device): `fn` runs on the processor at the next scheduling point, in
+// interrupt context (it may signal, notify callbacks, set flags; it must not block).
+void post(std::function<void()> fn);
+
+// Records every hand-over of the processor as "name" strings, for determinism tests.
+void traceEnable(bool on);
+std::string traceText();
+
+}  // namespace kernel
