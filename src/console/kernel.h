@@ -40,6 +40,17 @@ enum : s32 {
     SCE_KERNEL_ERROR_LWMUTEX_LOCKED = s32(0x800201CB),
     SCE_KERNEL_ERROR_LWMUTEX_UNLOCKED = s32(0x800201CC),
     SCE_KERNEL_ERROR_ILLEGAL_ARGUMENT = s32(0x800200D2),
+    SCE_KERNEL_ERROR_ILLEGAL_ADDR = s32(0x800200D3),
+    SCE_KERNEL_ERROR_ILLEGAL_CONTEXT = s32(0x80020064),
+    SCE_KERNEL_ERROR_ILLEGAL_ENTRY = s32(0x80020192),
+    SCE_KERNEL_ERROR_ILLEGAL_STACK_SIZE = s32(0x80020194),
+    SCE_KERNEL_ERROR_ILLEGAL_MODE = s32(0x80020195),
+    SCE_KERNEL_ERROR_ILLEGAL_THID = s32(0x80020197),
+    SCE_KERNEL_ERROR_CAN_NOT_WAIT = s32(0x800201A7),
+    SCE_KERNEL_ERROR_THREAD_TERMINATED = s32(0x800201AC),
+    SCE_KERNEL_ERROR_LWMUTEX_UNLOCK_UNDERFLOW = s32(0x800201CD),
+    SCE_KERNEL_ERROR_LWMUTEX_RECURSIVE_NOT_ALLOWED = s32(0x800201CE),
+    SCE_KERNEL_ERROR_LWMUTEX_LOCK_OVERFLOW = s32(0x800201CF),
 };
 
 // Thread attributes.
@@ -81,6 +92,10 @@ enum : u32 {
     PSP_EVENT_WAITMULTIPLE = 0x200,   // event flag attribute: more than one waiter allowed
 };
 
+enum : u32 {
+    PSP_LW_MUTEX_ATTR_RECURSIVE = 0x200,  // the owner may lock again (counted)
+};
+
 struct SceKernelLwMutexWork {
     s32 count;
     SceUID thread;
@@ -88,6 +103,27 @@ struct SceKernelLwMutexWork {
     s32 numWaitThreads;
     SceUID uid;
     s32 pad[3];
+};
+
+// Thread status bits.
+enum : u32 {
+    PSP_THREAD_RUNNING = 1,
+    PSP_THREAD_READY = 2,
+    PSP_THREAD_WAITING = 4,
+    PSP_THREAD_SUSPENDED = 8,
+    PSP_THREAD_STOPPED = 16,  // dormant
+};
+
+struct SceKernelThreadInfo {
+    SceSize size;
+    char name[32];
+    SceUInt attr;
+    int status;
+    int initPriority;
+    int currentPriority;
+    int stackSize;
+    int wakeupCount;
+    int exitStatus;
 };
 
 // Threads.
@@ -112,6 +148,7 @@ int sceKernelCancelWakeupThread(SceUID thid);
 int sceKernelDelayThread(SceUInt usec);
 int sceKernelDelayThreadCB(SceUInt usec);
 int sceKernelRotateThreadReadyQueue(int priority);  // yield among equals
+int sceKernelReferThreadStatus(SceUID thid, SceKernelThreadInfo* info);  // 0 = the current thread
 
 // Semaphores.
 SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initVal, int maxVal, void* option);
@@ -151,8 +188,21 @@ int sceKernelCheckCallback();  // runs pending callbacks of the current thread; 
 int sceKernelRegisterExitCallback(SceUID cb);
 
 // System time in microseconds.
+struct SceKernelSysClock {
+    u32 low;
+    u32 hi;
+};
 u64 sceKernelGetSystemTimeWide();
 u32 sceKernelGetSystemTimeLow();
+int sceKernelGetSystemTime(SceKernelSysClock* clock);
+int sceKernelSysClock2USec(const SceKernelSysClock* clock, u32* seconds, u32* microseconds);
+
+// Caches: the host keeps them coherent, so these do nothing.
+void sceKernelDcacheWritebackAll();
+void sceKernelDcacheWritebackRange(const void* p, SceSize size);
+void sceKernelDcacheWritebackInvalidateAll();
+void sceKernelDcacheWritebackInvalidateRange(const void* p, SceSize size);
+void sceKernelIcacheInvalidateAll();
 
 // Host side of the kernel.
 namespace kernel {
@@ -180,7 +230,26 @@ void cancelTimer(int id);
 // interrupt context (it may signal, notify callbacks, set flags; it must not block).
 void post(std::function<void()> fn);
 
-// Records every hand-over of the processor as "name" strings, for determinism tests.
+// True while interrupt work (timers, posted events) runs.
+bool inInterrupt();
+// The system clock (microseconds); whether it follows the host clock.
+u64 now();
+bool realtime();
+// The callback registered as the exit callback, or 0.
+SceUID exitCallback();
+
+// Wait queues for the stand-in services (vblank, drive state): a thread blocks
+// until the queue is woken. `timerDriven`: a timer wakes it (not a deadlock).
+int queueCreate(const char* name, bool timerDriven);
+void queueDelete(int q);
+// 0 when woken, SCE_KERNEL_ERROR_WAIT_TIMEOUT once *timeoutUs has passed (null:
+// no time-out). With `callbacks`, the caller's callbacks run while it waits.
+int queueWait(int q, SceUInt* timeoutUs, bool callbacks);
+// Any context; returns how many threads were woken.
+int queueWakeAll(int q);
+int queueWaiters(int q);
+
+// Records every hand-over of the processor as a "time name" line, for determinism tests.
 void traceEnable(bool on);
 std::string traceText();
 
