@@ -1,0 +1,3 @@
+#include "football/database.h"
+
+const void* dbRegionTable() { return nullptr; }

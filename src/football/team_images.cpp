@@ -1,0 +1,3 @@
+#include "football/team_images.h"
+
+void timgCacheInit() {}

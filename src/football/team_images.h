@@ -1,0 +1,5 @@
+// Team emblem image cache.
+#pragma once
+
+#include "console/types.h"
+void timgCacheInit();

@@ -1,0 +1,5 @@
+#include "football/user_record.h"
+
+void urecInit() {}
+void urecExit() {}
+void urecFrame() {}

@@ -1,0 +1,3 @@
+#include "gfx2d/layout.h"
+
+void lytResetLists() {}

@@ -1,0 +1,5 @@
+// Screen layouts.
+#pragma once
+
+#include "console/types.h"
+void lytResetLists();

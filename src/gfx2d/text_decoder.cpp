@@ -1,0 +1,3 @@
+#include "gfx2d/text_decoder.h"
+
+void tdecInitInline() {}

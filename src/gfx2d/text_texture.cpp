@@ -1,0 +1,3 @@
+#include "gfx2d/text_texture.h"
+
+void ttxReset() {}

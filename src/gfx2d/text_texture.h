@@ -1,0 +1,5 @@
+// Text textures.
+#pragma once
+
+#include "console/types.h"
+void ttxReset();

@@ -1,0 +1,5 @@
+#include "gfx2d/texture_names.h"
+
+void txhInitNames(int) {}
+void txhAddNameList(const void*) {}
+const void* txhBuiltinNameList() { return nullptr; }

@@ -1,0 +1,3 @@
+#include "gfx2d/widget.h"
+
+void wgtSysInit() {}

@@ -1,0 +1,5 @@
+// Widgets.
+#pragma once
+
+#include "console/types.h"
+void wgtSysInit();

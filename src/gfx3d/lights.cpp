@@ -1,0 +1,3 @@
+#include "gfx3d/lights.h"
+
+void lgtClearAll() {}

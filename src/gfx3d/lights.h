@@ -1,0 +1,5 @@
+// The three light records.
+#pragma once
+
+#include "console/types.h"
+void lgtClearAll();

@@ -1,0 +1,3 @@
+#include "gfx3d/render_state.h"
+
+void rstMaterialDefaults() {}

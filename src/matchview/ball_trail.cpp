@@ -1,0 +1,5 @@
+#include "matchview/ball_trail.h"
+
+void trlReset() {}
+void trlUpdateTask() {}
+void trlDrawTask() {}

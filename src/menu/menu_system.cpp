@@ -1,0 +1,4 @@
+#include "menu/menu_system.h"
+
+void mnSysInit() {}
+void mnTaskRunBeginList() {}

@@ -1,0 +1,3 @@
+#include "net/usb_link.h"
+
+void usblFrame() {}

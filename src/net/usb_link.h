@@ -1,0 +1,5 @@
+// USB link.
+#pragma once
+
+#include "console/types.h"
+void usblFrame();

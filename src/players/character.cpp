@@ -1,0 +1,4 @@
+#include "players/character.h"
+
+void chrBuildSkeletons() {}
+void chrFrameTask() {}

@@ -1,0 +1,65 @@
+#include "runtime/frame.h"
+
+#include "football/user_record.h"
+#include "gfx3d/display_frame.h"
+#include "gfx3d/model_passes.h"
+#include "match/match_host.h"
+#include "menu/menu_system.h"
+#include "net/usb_link.h"
+#include "runtime/ms_monitor.h"
+#include "runtime/pad.h"
+#include "runtime/pending_services.h"
+#include "runtime/settings.h"
+#include "runtime/startup.h"
+#include "runtime/sys_utils.h"
+#include "runtime/task.h"
+#include "sound/sound_front.h"
+#include "sound/sound_output.h"
+#include "sound/voice_clock.h"
+
+namespace {
+u32 gFrameCounter = 0;
+}
+
+u32 sysFrameCounter() { return gFrameCounter; }
+void sysFrameCounterSet(u32 value) { gFrameCounter = value; }
+
+void sysFrameBegin() {
+    sysFrameStampStart();
+    SD_main();
+    soutFrame();
+    padFrame();
+    msMonFrame();
+    mnTaskRunBeginList();
+    if (sysIsNetSession()) {
+        nloFrameEntryA();
+        nloFrameEntryB();
+    }
+    urecFrame();
+}
+
+void sysFrameEnd() {
+    arcFrameService();
+    usblFrame();
+    sceGuSync(0, 0);
+    sysMeasureFrame();
+    vcqTick();
+    gfxEndFrame(mdiIs3dOn());
+}
+
+void sysFrame() {
+    sysFrameBegin();
+    bool runFlow = !(sysIsSuspended() && !gfxIsVolatileLent()) && !sysBlock().noFrame;
+    bool deferred = false;
+    if (runFlow) {
+        dbgSetLed((dbgGetLed() & ~0x0fu) | 0x80u);
+        if (mchIsDrawAfterUpdate() == 1) deferred = true;
+        else flowFrame();
+        dbgSetLed(dbgGetLed() & ~0x80u);
+    }
+    tskRunAll();
+    if (deferred) flowFrame();
+    sysFrameEnd();
+    sysReadSystemParams();
+    gFrameCounter = gFrameCounter >= 79 ? 0 : gFrameCounter + 1;
+}

@@ -1,0 +1,109 @@
+#include "runtime/settings.h"
+
+#include "gfx3d/display_frame.h"
+#include "gfx3d/view.h"
+#include "runtime/language.h"
+#include "runtime/pending_services.h"
+#include "runtime/platform.h"
+#include "sound/sound_front.h"
+
+namespace {
+
+SettingsWords gWords;
+SystemBlock gBlock;
+u8 gLastDialogLanguage = 19;
+u32 gRnd[2] = {1, 1};
+
+u32 rndStep(int stream) {
+    u32 s = gRnd[stream & 1];
+    s ^= s << 17;
+    s ^= s >> 15;
+    gRnd[stream & 1] = s;
+    return s;
+}
+
+// s / 2^32 in single precision: the state rounds to 24 bits first.
+f32 rndUnit(u32 s) { return f32(s) / 4294967296.0f; }
+
+}  // namespace
+
+SystemBlock& sysBlock() { return gBlock; }
+SettingsWords& sysSettings() { return gWords; }
+
+void sysRequestExit() { __atomic_store_n(&gBlock.exitFlag, u8(1), __ATOMIC_SEQ_CST); }
+bool sysExitRequested() { return __atomic_load_n(&gBlock.exitFlag, __ATOMIC_SEQ_CST) != 0; }
+
+u32 cfgGet(int index) { return gWords.word[index]; }
+void cfgSet(int index, u32 value) { gWords.word[index] = value; }
+u32 cfgGetRateFlag() { return gWords.word[2]; }
+void cfgSetRateWords(u32 flag, u32 value) {
+    gWords.word[2] = flag;
+    gWords.word[3] = value;
+}
+
+void sysInitLanguage() {
+    gBlock = SystemBlock{};
+    gBlock.startupWord = 1;
+    cfgSetRateWords(0, 0);
+    int sys = pltGetSystemLanguage();
+    switch (sys) {
+    case 3: gWords.word[0] = gWords.word[1] = 4; break;
+    case 5: gWords.word[0] = gWords.word[1] = 3; break;
+    case 7: gWords.word[0] = gWords.word[1] = 10; break;
+    default:
+        gWords.word[1] = u32(rtbLangListDefault(1));
+        gWords.word[0] = u32(rtbLangListDefault(0));
+        break;
+    }
+    sndSetLanguage(int(gWords.word[0]));
+    SD_setVolumeCat2(15);
+}
+
+void sysReadSystemParams() {
+    gBlock.screenWidth = s16(gfxGetScreenWidth());
+    gBlock.screenHeight = s16(gfxGetScreenHeight());
+    gBlock.nearClip = vwGetNearClip();
+    gBlock.farClip = vwGetFarClip();
+    gBlock.frameCounter += 1;
+    u32 text = gWords.word[1];
+    if (text != gLastDialogLanguage) {
+        if (sceImposeSetLanguageMode(rtbSysLanguage(), 1) == 0) gLastDialogLanguage = u8(text);
+    }
+}
+
+void sysFrameStampInit() { gWords.word[5] = u32(sceDisplayGetVcount()); }
+void sysFrameStampStart() { gWords.word[5] = u32(sceDisplayGetVcount()); }
+
+void sysMeasureFrame() {
+    u32 d = u32(sceDisplayGetVcount()) - gWords.word[5];
+    f32 t = f32(d) + f32(sceDisplayGetCurrentHcount()) / 286.0f;
+    gWords.word[4] = u32(t);
+}
+
+void sysSettingsResetForTest() {
+    gWords = SettingsWords{};
+    gBlock = SystemBlock{};
+    gLastDialogLanguage = 19;
+    gRnd[0] = gRnd[1] = 1;
+}
+
+int rndIntOn(int stream, int n) {
+    u32 m = u32(n) & 0xFFFF;
+    if (m == 0) return 0;
+    u32 s = rndStep(stream);
+    f32 v = f32(n) * rndUnit(s);
+    u32 r = u32(s64(v)) & 0xFFFF;
+    return r >= m ? int(m - 1) : int(r);
+}
+
+int rndInt(int n) { return rndIntOn(0, n); }
+
+f32 rndFloat(f32 x) {
+    if (x == 0.0f) return 0.0f;
+    f32 r = x * rndUnit(rndStep(0));
+    return r > x ? x : r;
+}
+
+u32 rndGetState(int stream) { return gRnd[stream & 1]; }
+void rndSetState(int stream, u32 value) { gRnd[stream & 1] = value ? value : 1; }
+void rndSeed(u32 value) { gRnd[0] = gRnd[1] = value ? value : 1; }

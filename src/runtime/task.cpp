@@ -1,0 +1,172 @@
+#include "runtime/task.h"
+
+#include "gfx2d/render_queue.h"
+#include "gfx3d/camera.h"
+#include "gfx3d/display_frame.h"
+#include "gfx3d/fade.h"
+#include "gfx3d/model_passes.h"
+#include "matchview/ball_trail.h"
+#include "matchview/match_camera.h"
+#include "players/character.h"
+#include "players/player_model.h"
+#include "screens/misc/emblem_editor.h"
+#include "stadium/stadium_scene.h"
+
+namespace {
+
+TaskNode gSentinel;
+TaskNode gPool[kTaskPoolSize];
+u32 gCount = 0;
+bool gInPass = false;
+bool gPendingRelease = false;
+
+// Table A goes in unclamped; only its first entry has a function.
+const TaskTableEntry kTableA[] = {
+    {gfxListResetFrame, 0, 1},
+    {nullptr, 0, 0},
+    {nullptr, 0, 0},
+    {nullptr, 55, 0},
+    {nullptr, 55, 0},
+};
+const u32 kTableACount = 5;
+
+// Table B goes in clamped to 3..44.
+const TaskTableEntry kTableB[] = {
+    {gfxFrameStartTask, 3, 1},
+    {stsUpdateTask, 4, 1},
+    {stsDrawTaskFirst, 5, 1},
+    {rqRunFrameNodes, 6, 1},
+    {pmdBallFrameTask, 7, 0},
+    {pmdPoseTask, 8, 0},
+    {chrFrameTask, 9, 0},
+    {mdiPoseTask, 10, 1},
+    {mdiLayer0Task, 11, 1},
+    {pmdLookTask, 12, 1},
+    {pmdEyeTextureTask, 13, 1},
+    {mdiJointTask, 14, 1},
+    {trlUpdateTask, 15, 1},
+    {stsDrawTaskStands, 16, 1},
+    {rqDrawLayer2, 17, 1},
+    {mdiDrawTask, 18, 1},
+    {stsDrawTaskLast, 19, 1},
+    {trlDrawTask, 20, 1},
+    {mcmClockTask, 21, 1},
+    {rqDrawLayer0, 22, 1},
+    {fadeRequestTask, 23, 1},
+    {gfxEmptyTask, 24, 1},
+    {stsEmptyTask, 25, 1},
+    {rqDrawLayer3, 26, 1},
+    {fadeOverlayTask, 27, 1},
+    {rqDrawLayer1, 28, 1},
+};
+const u32 kTableBCount = 26;
+static_assert(sizeof(kTableB) / sizeof(kTableB[0]) == kTableBCount);
+static_assert(sizeof(kTableA) / sizeof(kTableA[0]) == kTableACount);
+
+void emptyTask() {}
+
+void insertTable(const TaskTableEntry* t, u32 n, int clamp) {
+    for (u32 i = 0; i < n; ++i) tskInsert(t[i].fn, t[i].prio, t[i].flag, clamp);
+}
+
+// Nodes unlinked during a pass keep their links so that the walker can step
+// over them; they go back to the pool once the pass is over.
+void releaseRemoved() {
+    for (auto& n : gPool) {
+        if (n.removed) n = TaskNode{};
+    }
+    gPendingRelease = false;
+}
+
+}  // namespace
+
+void tskInit() {
+    gSentinel = TaskNode{};
+    gSentinel.prev = gSentinel.next = &gSentinel;
+    for (auto& n : gPool) n = TaskNode{};
+    gCount = 0;
+    gPendingRelease = false;
+    insertTable(kTableA, kTableACount, 0);
+    insertTable(kTableB, kTableBCount, 1);
+}
+
+void tskInsert(TaskFn fn, int prio, int flag, int clamp) {
+    if (!fn) return;
+    if (!gSentinel.next) gSentinel.prev = gSentinel.next = &gSentinel;
+    u8 p = u8(prio);
+    if (clamp == 1) {
+        if (p > 44) p = 44;
+        if (p < 3) p = 3;
+    }
+    TaskNode* node = nullptr;
+    for (auto& n : gPool) {
+        if (!n.fn && !n.removed) { node = &n; break; }
+    }
+    if (!node) return;
+    *node = TaskNode{};
+    node->fn = fn;
+    node->prio = p;
+    node->flag = u8(flag);
+    TaskNode* at = gSentinel.next;
+    while (at != &gSentinel && at->prio <= p) at = at->next;
+    node->next = at;
+    node->prev = at->prev;
+    at->prev->next = node;
+    at->prev = node;
+    ++gCount;
+}
+
+void tskAdd(TaskFn fn, int prio) { tskInsert(fn, prio, 1, 1); }
+
+void tskRemove(TaskFn fn) {
+    if (!fn || !gSentinel.next) return;
+    for (TaskNode* n = gSentinel.next; n != &gSentinel; n = n->next) {
+        if (n->fn != fn) continue;
+        n->prev->next = n->next;
+        n->next->prev = n->prev;
+        --gCount;
+        if (gInPass) {
+            // The walker may hold this node as its successor: keep its links.
+            n->fn = nullptr;
+            n->removed = 1;
+            gPendingRelease = true;
+        } else {
+            *n = TaskNode{};
+        }
+        return;
+    }
+}
+
+void tskRunAll() {
+    TaskNode* node = gSentinel.next;
+    if (!node) return;  // never initialised
+    if (!gfxListIsReady()) return;
+    if (!(gfxGetVolatileState() == 2 || gfxIsVolatileLent())) return;
+    camFrameUpdate();
+    gInPass = true;
+    while (node != &gSentinel) {
+        TaskNode* next = node->next;
+        if (node->fn && !node->removed) node->fn();
+        node = next;
+    }
+    gInPass = false;
+    if (gPendingRelease) releaseRemoved();
+    emdSelMaskUpdate();
+    fadeApplyClearColor();
+}
+
+void tskAddPlaceholders() {
+    static const u8 kPrios[17] = {3, 25, 27, 10, 14, 21, 11, 18, 5, 16, 20, 6, 17, 22, 26, 28, 28};
+    for (u8 p : kPrios) tskAdd(emptyTask, p);
+}
+
+int tskCount() { return int(gCount); }
+
+int tskSnapshot(TaskFn* fns, u8* prios, int max) {
+    int k = 0;
+    for (TaskNode* n = gSentinel.next; n && n != &gSentinel && k < max; n = n->next, ++k) {
+        if (fns) fns[k] = n->fn;
+        if (prios) prios[k] = n->prio;
+    }
+    return k;
+}

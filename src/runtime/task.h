@@ -1,0 +1,37 @@
+// The frame's task list: parameterless functions run once a frame in priority order.
+#pragma once
+
+#include "console/types.h"
+
+using TaskFn = void (*)();
+
+struct TaskNode {
+    TaskNode* prev;
+    TaskNode* next;
+    TaskFn fn;      // null when the node is free
+    u8 prio;        // lower runs first
+    u8 flag;        // kept with the node, not interpreted
+    u8 removed;     // unlinked during a pass; kept off the pool until the pass ends
+};
+
+struct TaskTableEntry {
+    TaskFn fn;
+    u8 prio;
+    u8 flag;
+};
+
+inline constexpr int kTaskPoolSize = 56;
+
+void tskInit();
+void tskInsert(TaskFn fn, int prio, int flag, int clamp);
+void tskAdd(TaskFn fn, int prio);
+void tskRemove(TaskFn fn);
+void tskRunAll();
+
+// The 17 empty tasks start-up adds right after tskInit.
+void tskAddPlaceholders();
+
+// Inspection (tests, diagnostics).
+int tskCount();
+// Fills fns/prios in list order; returns the number of nodes written.
+int tskSnapshot(TaskFn* fns, u8* prios, int max);

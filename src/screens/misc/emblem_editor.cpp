@@ -1,0 +1,3 @@
+#include "screens/misc/emblem_editor.h"
+
+void emdSelMaskUpdate() {}

@@ -1,0 +1,6 @@
+// Movie playback.
+#pragma once
+
+#include "console/types.h"
+void movAbort();
+u32 movAbortCount();

@@ -1,0 +1,7 @@
+// MP3 player.
+#pragma once
+
+#include "console/types.h"
+void mp3NotifySuspend();
+void mp3NotifyResume();
+int mp3PowerNotice();

@@ -1,0 +1,5 @@
+#include "sound/sound_driver.h"
+
+namespace { int gHold = 0; }
+void sdrvSetTickHold(int flag) { gHold = flag; }
+int sdrvTickHold() { return gHold; }

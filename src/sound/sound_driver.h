@@ -1,0 +1,6 @@
+// Sound driver.
+#pragma once
+
+#include "console/types.h"
+void sdrvSetTickHold(int flag);
+int sdrvTickHold();

@@ -1,0 +1,9 @@
+// Sound front end.
+#pragma once
+
+#include "console/types.h"
+void SD_init();
+void SD_main();
+void SD_setVolumeCat2(int level);
+void sndSetLanguage(int language);
+int sndGetLanguage();

@@ -1,0 +1,5 @@
+#include "sound/sound_output.h"
+
+void soutInit() {}
+void soutTerm() {}
+void soutFrame() {}

@@ -1,0 +1,3 @@
+#include "stadium/goal_net.h"
+
+void gnetStaticInit() {}

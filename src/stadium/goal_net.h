@@ -1,0 +1,5 @@
+// Goal net mesh.
+#pragma once
+
+#include "console/types.h"
+void gnetStaticInit();

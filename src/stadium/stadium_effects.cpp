@@ -1,0 +1,3 @@
+#include "stadium/stadium_effects.h"
+
+void stfxInit() {}

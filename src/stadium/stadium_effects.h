@@ -1,0 +1,5 @@
+// Stadium effects.
+#pragma once
+
+#include "console/types.h"
+void stfxInit();
