@@ -41,20 +41,22 @@ void cfgSetRateWords(u32 flag, u32 value) {
     gWords.word[3] = value;
 }
 
+int sysLanguageForSystem(int systemLanguage, int list) {
+    switch (systemLanguage) {
+    case 3: return 4;   // Spanish
+    case 5: return 3;   // Italian
+    case 7: return 10;  // Portuguese
+    default: return rtbLangListDefault(list);
+    }
+}
+
 void sysInitLanguage() {
     gBlock = SystemBlock{};
     gBlock.startupWord = 1;
     cfgSetRateWords(0, 0);
     int sys = pltGetSystemLanguage();
-    switch (sys) {
-    case 3: gWords.word[0] = gWords.word[1] = 4; break;
-    case 5: gWords.word[0] = gWords.word[1] = 3; break;
-    case 7: gWords.word[0] = gWords.word[1] = 10; break;
-    default:
-        gWords.word[1] = u32(rtbLangListDefault(1));
-        gWords.word[0] = u32(rtbLangListDefault(0));
-        break;
-    }
+    gWords.word[0] = u32(sysLanguageForSystem(sys, 0));
+    gWords.word[1] = u32(sysLanguageForSystem(sys, 1));
     sndSetLanguage(int(gWords.word[0]));
     SD_setVolumeCat2(15);
 }

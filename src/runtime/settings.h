@@ -37,6 +37,8 @@ u32 cfgGetRateFlag();
 void cfgSetRateWords(u32 flag, u32 value);
 
 void sysInitLanguage();
+// The game language chosen for a system language code: list 0 sound, 1 text.
+int sysLanguageForSystem(int systemLanguage, int list);
 void sysReadSystemParams();
 void sysFrameStampInit();
 void sysFrameStampStart();
