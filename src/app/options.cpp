@@ -1,0 +1,146 @@
+#include "app/options.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::array<const char*, 12> kLanguages = {"ja", "en", "fr", "es", "de", "it", "nl", "pt", "ru", "ko", "zh-t", "zh-s"};
+
+bool parseLong(const std::string& s, long lo, long hi, long& out) {
+    if (s.empty() || s[0] == '+' || s[0] == ' ') return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+int appLanguageCode(const std::string& code) {
+    for (std::size_t i = 0; i < kLanguages.size(); ++i)
+        if (code == kLanguages[i]) return int(i);
+    long n;
+    if (parseLong(code, 0, 11, n)) return int(n);
+    return -1;
+}
+
+std::string appUsage() {
+    return "usage: qal2010_psp [options]\n"
+           "  --disc DIR        folder of \"disc0:\" (default: the sample disc, disc/ beside the program)\n"
+           "  --ms DIR          folder of the memory card \"ms0:\" (default: ms0/ beside the program; created when missing)\n"
+           "  --host DIR        folder of the development host \"host0:\" (default: the disc folder)\n"
+           "  --lang CODE       system language: ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11 (default en)\n"
+           "  --nickname NAME   the system nickname (at most 127 bytes)\n"
+           "  --frames N        stop after N frames (default: run until the program ends)\n"
+           "  --shots DIR       write shot_NNNNN.png of the shown frame every --shot-every frames, and of the last\n"
+           "  --shot-every N    frames between screenshots (default 60)\n"
+           "  --wav FILE        write the sound output as a 44.1 kHz stereo WAV file\n"
+           "  --pad-script FILE drive the pad from a script: lines \"FRAME[-FRAME] BUTTON...\" and\n"
+           "                    \"FRAME[-FRAME] stick X Y\" (0..255); frames count from 0; '#' starts a comment.\n"
+           "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
+           "  --window          show the program in a window (implies --realtime)\n"
+           "  --realtime        tie the console clock to the host clock\n"
+           "  --log FILE        write the run's log\n"
+           "  --help, --version\n"
+           "window keys: arrows = directions, Z = cross, X = circle, C = square, V = triangle,\n"
+           "  Enter = start, Backspace = select, Q = L, E = R, W/A/S/D = analog stick, H = hold,\n"
+           "  Escape or the close button = quit. Game controllers: the usual layout (A cross, B circle,\n"
+           "  X square, Y triangle, shoulders and triggers L/R, back select), left stick = analog stick.\n";
+}
+
+AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& message) {
+    enum class Kind { Flag, Text, Number };
+    struct Spec {
+        const char* name;
+        Kind kind;
+    };
+    static const Spec specs[] = {
+        {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--host", Kind::Text},
+        {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
+        {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
+        {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
+        {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
+    };
+    AppOptions opt;
+    bool help = false, version = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            std::size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        const Spec* spec = nullptr;
+        for (const Spec& s : specs)
+            if (arg == s.name) spec = &s;
+        if (!spec) {
+            message = (arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
+            return AppParse::Error;
+        }
+        if (spec->kind == Kind::Flag) {
+            if (inlineValue) {
+                message = arg + " takes no value";
+                return AppParse::Error;
+            }
+        } else if (!inlineValue) {
+            if (i + 1 >= args.size()) {
+                message = arg + " needs a value";
+                return AppParse::Error;
+            }
+            value = args[++i];
+        }
+        if (spec->kind == Kind::Text && value.empty()) {
+            message = arg + " needs a value";
+            return AppParse::Error;
+        }
+        long n = 0;
+        if (spec->kind == Kind::Number && !parseLong(value, 1, 1000000000L, n)) {
+            message = arg + " needs a whole number from 1, not \"" + value + "\"";
+            return AppParse::Error;
+        }
+        if (arg == "--disc") opt.disc = value;
+        else if (arg == "--ms") opt.ms = value;
+        else if (arg == "--host") opt.host = value;
+        else if (arg == "--lang") {
+            opt.language = appLanguageCode(value);
+            if (opt.language < 0) {
+                message = "unknown language \"" + value + "\" (ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11)";
+                return AppParse::Error;
+            }
+        } else if (arg == "--nickname") {
+            if (value.size() > 127) {
+                message = "--nickname is longer than 127 bytes";
+                return AppParse::Error;
+            }
+            opt.nickname = value;
+        } else if (arg == "--frames") opt.frames = n;
+        else if (arg == "--shots") opt.shots = value;
+        else if (arg == "--shot-every") opt.shotEvery = int(n);
+        else if (arg == "--wav") opt.wav = value;
+        else if (arg == "--pad-script") opt.padScript = value;
+        else if (arg == "--window") opt.window = opt.realtime = true;
+        else if (arg == "--realtime") opt.realtime = true;
+        else if (arg == "--log") opt.log = value;
+        else if (arg == "--help") help = true;
+        else if (arg == "--version") version = true;
+    }
+    if (help) return AppParse::Help;
+    if (version) return AppParse::Version;
+    out = opt;
+    return AppParse::Run;
+}
+
+void appApplyDefaults(AppOptions& opt, const std::string& exeDir) {
+    if (opt.disc.empty()) opt.disc = exeDir + "/disc";
+    if (opt.ms.empty()) opt.ms = exeDir + "/ms0";
+    if (opt.host.empty()) opt.host = opt.disc;
+}

@@ -1,0 +1,35 @@
+// The command line of qal2010_psp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct AppOptions {
+    std::string disc;       // host folder of "disc0:"
+    std::string ms;         // host folder of "ms0:" (created when missing)
+    std::string host;       // host folder of "host0:"
+    int language = 1;       // system language 0..11 (1 English)
+    std::string nickname;   // empty: the system's own
+    long frames = -1;       // frames to run; -1 until the program ends
+    std::string shots;      // folder for PNG screenshots; empty: none
+    int shotEvery = 60;
+    std::string wav;        // sound capture; empty: none
+    std::string padScript;
+    bool window = false;
+    bool realtime = false;
+    std::string log;
+};
+
+enum class AppParse { Run, Help, Version, Error };
+
+// Parses the arguments after the program name; both "--opt value" and
+// "--opt=value" are accepted. On Error, `message` says what was wrong.
+AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& message);
+
+// Fills the folders left out: disc = <exeDir>/disc, ms = <exeDir>/ms0, host = the disc folder.
+void appApplyDefaults(AppOptions& opt, const std::string& exeDir);
+
+// "en", "zh-s", "3" ... -> 0..11, or -1.
+int appLanguageCode(const std::string& code);
+
+std::string appUsage();

@@ -1,0 +1,111 @@
+#include "app/pad_script.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct ButtonName {
+    const char* name;
+    u32 bit;
+};
+// The console's pad bits.
+constexpr ButtonName kButtons[] = {
+    {"select", 0x1},      {"start", 0x8},       {"up", 0x10},        {"right", 0x20},
+    {"down", 0x40},       {"left", 0x80},       {"l", 0x100},        {"r", 0x200},
+    {"triangle", 0x1000}, {"circle", 0x2000},   {"cross", 0x4000},   {"square", 0x8000},
+    {"hold", 0x20000},
+};
+
+bool parseU32(const std::string& s, u32 hi, u32& out) {
+    if (s.empty() || s.size() > 10) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+    if (v > hi) return false;
+    out = u32(v);
+    return true;
+}
+
+}  // namespace
+
+u32 padButtonBit(const std::string& name) {
+    for (const ButtonName& b : kButtons)
+        if (name == b.name) return b.bit;
+    return 0;
+}
+
+PadInput PadScript::inputFor(u32 frame) const {
+    PadInput in;
+    for (const PadScriptLine& l : lines) {
+        if (frame < l.first || frame > l.last) continue;
+        in.buttons |= l.buttons;
+        if (l.stick) {
+            in.x = l.x;
+            in.y = l.y;
+        }
+    }
+    return in;
+}
+
+bool padScriptParse(const std::string& text, const std::string& name, PadScript& out, std::string& error) {
+    PadScript script;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        auto fail = [&](const std::string& what) {
+            error = name + ":" + std::to_string(number) + ": " + what;
+            return false;
+        };
+        if (std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+
+        PadScriptLine l{};
+        std::size_t dash = w[0].find('-');
+        std::string a = w[0].substr(0, dash);
+        std::string b = dash == std::string::npos ? a : w[0].substr(dash + 1);
+        if (!parseU32(a, 0xFFFFFFFFu, l.first) || !parseU32(b, 0xFFFFFFFFu, l.last))
+            return fail("\"" + w[0] + "\" is not a frame or a range of frames");
+        if (l.last < l.first) return fail("the range " + w[0] + " ends before it starts");
+
+        if (w.size() > 1 && w[1] == "stick") {
+            u32 x, y;
+            if (w.size() != 4) return fail("a stick line is FRAME stick X Y");
+            if (!parseU32(w[2], 255, x) || !parseU32(w[3], 255, y))
+                return fail("stick positions are 0..255");
+            l.stick = true;
+            l.x = u8(x);
+            l.y = u8(y);
+        } else {
+            if (w.size() == 1) return fail("no buttons after the frame");
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                u32 bit = padButtonBit(w[i]);
+                if (!bit) return fail("unknown button \"" + w[i] + "\"");
+                l.buttons |= bit;
+            }
+        }
+        script.lines.push_back(l);
+    }
+    out = std::move(script);
+    return true;
+}
+
+bool padScriptLoad(const std::string& path, PadScript& out, std::string& error) {
+    std::error_code ec;
+    std::ifstream f(path, std::ios::binary);
+    if (!f || std::filesystem::is_directory(path, ec)) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream all;
+    all << f.rdbuf();
+    return padScriptParse(all.str(), path, out, error);
+}

@@ -1,0 +1,100 @@
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(AppOptions, GoodCommandLines) {
+    struct Case {
+        Args args;
+        void (*check)(const AppOptions&);
+    } cases[] = {
+        {{}, [](const AppOptions& o) {
+             EXPECT_EQ(o.language, 1);
+             EXPECT_EQ(o.frames, -1);
+             EXPECT_EQ(o.shotEvery, 60);
+             EXPECT_FALSE(o.window);
+             EXPECT_FALSE(o.realtime);
+         }},
+        {{"--disc", "d", "--ms=m", "--host", "h", "--log", "run.log"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.disc, "d");
+             EXPECT_EQ(o.ms, "m");
+             EXPECT_EQ(o.host, "h");
+             EXPECT_EQ(o.log, "run.log");
+         }},
+        {{"--frames", "600", "--shots", "out", "--shot-every=30", "--wav", "s.wav"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.frames, 600);
+             EXPECT_EQ(o.shots, "out");
+             EXPECT_EQ(o.shotEvery, 30);
+             EXPECT_EQ(o.wav, "s.wav");
+         }},
+        {{"--lang", "zh-s"}, [](const AppOptions& o) { EXPECT_EQ(o.language, 11); }},
+        {{"--lang", "ja"}, [](const AppOptions& o) { EXPECT_EQ(o.language, 0); }},
+        {{"--lang=7"}, [](const AppOptions& o) { EXPECT_EQ(o.language, 7); }},
+        {{"--nickname", "Ana Lúcia", "--pad-script", "p.txt"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.nickname, "Ana Lúcia");
+             EXPECT_EQ(o.padScript, "p.txt");
+         }},
+        {{"--window"}, [](const AppOptions& o) { EXPECT_TRUE(o.window && o.realtime); }},
+        {{"--realtime"}, [](const AppOptions& o) { EXPECT_TRUE(o.realtime && !o.window); }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        AppOptions o;
+        std::string msg;
+        ASSERT_EQ(appParseOptions(c.args, o, msg), AppParse::Run) << msg;
+        c.check(o);
+    }
+}
+
+TEST(AppOptions, BadCommandLinesSayWhatIsWrong) {
+    struct Case {
+        Args args;
+        const char* says;
+    } cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"disc"}, "unexpected argument disc"},
+        {{"--disc"}, "--disc needs a value"},
+        {{"--disc="}, "--disc needs a value"},
+        {{"--frames", "0"}, "--frames needs a whole number"},
+        {{"--frames", "-3"}, "--frames needs a whole number"},
+        {{"--frames", "12x"}, "--frames needs a whole number"},
+        {{"--frames", "99999999999999999999"}, "--frames needs a whole number"},
+        {{"--shot-every", ""}, "--shot-every needs a whole number"},
+        {{"--lang", "xx"}, "unknown language \"xx\""},
+        {{"--lang", "12"}, "unknown language"},
+        {{"--window=1"}, "--window takes no value"},
+        {{"--nickname", std::string(128, 'n')}, "longer than 127"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        AppOptions o;
+        std::string msg;
+        EXPECT_EQ(appParseOptions(c.args, o, msg), AppParse::Error);
+        EXPECT_NE(msg.find(c.says), std::string::npos) << msg;
+    }
+}
+
+TEST(AppOptions, HelpAndVersionAndDefaults) {
+    AppOptions o;
+    std::string msg;
+    EXPECT_EQ(appParseOptions({"--frames", "5", "--help"}, o, msg), AppParse::Help);
+    EXPECT_EQ(appParseOptions({"--version"}, o, msg), AppParse::Version);
+    EXPECT_NE(appUsage().find("Z = cross"), std::string::npos);
+
+    AppOptions d;
+    appApplyDefaults(d, "/opt/b");
+    EXPECT_EQ(d.disc, "/opt/b/disc");
+    EXPECT_EQ(d.ms, "/opt/b/ms0");
+    EXPECT_EQ(d.host, "/opt/b/disc");
+    AppOptions g;
+    g.disc = "x";
+    g.host = "y";
+    appApplyDefaults(g, "/opt/b");
+    EXPECT_EQ(g.disc, "x");
+    EXPECT_EQ(g.host, "y");
+}
+
+}  // namespace
