@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,4 +176,407 @@ TEST_F(KernelTest, VirtualTimeJumpsToTheNextTimerEvent) {
     EXPECT_EQ(usec, 20000u);
 }
 
+
+// ---- callbacks
+
+SceUID gCb = 0;
+SceUID gCbOwner = 0;
+std::vector<std::pair<SceUID, int>> gCbRuns;  // thread, argument
+
+int recordCb(int count, int arg, void*) {
+    gCbRuns.push_back({sceKernelGetThreadId(), arg * 100 + count});
+    return 0;
+}
+
+int notifier(SceSize, void*) {
+    sceKernelNotifyCallback(gCb, 5);
+    note("notified");
+    sceKernelNotifyCallback(gCb, 6);  // a second notification before it runs: count 2, last argument
+    return 0;
+}
+
+TEST_F(KernelTest, CallbacksRunOnlyAtCallbackPointsOnTheirThread) {
+    gCbRuns.clear();
+    gCb = sceKernelCreateCallback("cb", recordCb, nullptr);
+    SceUID self = sceKernelGetThreadId();
+    spawn("notifier", 20, notifier);
+    // Notified from another thread: nothing ran there, and nothing at a plain wait here.
+    EXPECT_EQ(gEvents, std::vector<std::string>{"notified"});
+    EXPECT_TRUE(gCbRuns.empty());
+    sceKernelDelayThread(10);
+    EXPECT_TRUE(gCbRuns.empty());
+    EXPECT_EQ(sceKernelCheckCallback(), 1);
+    ASSERT_EQ(gCbRuns.size(), 1u);
+    EXPECT_EQ(gCbRuns[0], std::make_pair(self, 602));
+    EXPECT_EQ(sceKernelCheckCallback(), 0);
+}
+
+int cbWaiter(SceSize, void*) {
+    gCb = sceKernelCreateCallback("cb", recordCb, nullptr);
+    gCbOwner = sceKernelGetThreadId();
+    note("sleeping");
+    sceKernelSleepThreadCB();
+    note("woken");
+    return 0;
+}
+
+TEST_F(KernelTest, CallbackWaitRunsCallbacksAndKeepsWaiting) {
+    gCbRuns.clear();
+    SceUID t = spawn("cbwaiter", 20, cbWaiter);
+    EXPECT_EQ(sceKernelNotifyCallback(gCb, 3), 0);
+    // It ran on its owner, inside the sleep, before the notify returned; the sleep goes on.
+    ASSERT_EQ(gCbRuns.size(), 1u);
+    EXPECT_EQ(gCbRuns[0], std::make_pair(gCbOwner, 301));
+    EXPECT_EQ(gEvents, std::vector<std::string>{"sleeping"});
+    sceKernelWakeupThread(t);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"sleeping", "woken"}));
+    // A callback of another thread is not run by this thread's check.
+    EXPECT_EQ(sceKernelCheckCallback(), 0);
+}
+
+TEST_F(KernelTest, DelayWithCallbacksKeepsItsDeadline) {
+    gCbRuns.clear();
+    gCb = sceKernelCreateCallback("cb", recordCb, nullptr);
+    kernel::addTimer(300, [](u64) {
+        sceKernelNotifyCallback(gCb, 1);
+        return u64(0);
+    });
+    EXPECT_EQ(sceKernelDelayThreadCB(1000), 0);
+    EXPECT_EQ(gCbRuns.size(), 1u);
+    EXPECT_EQ(sceKernelGetSystemTimeWide(), 1000u);
+}
+
+TEST_F(KernelTest, PostedWorkRunsOnTheProcessor) {
+    gCbRuns.clear();
+    gCb = sceKernelCreateCallback("cb", recordCb, nullptr);
+    std::thread host([] { kernel::post([] { sceKernelNotifyCallback(gCb, 9); }); });
+    host.join();
+    EXPECT_TRUE(gCbRuns.empty());
+    EXPECT_EQ(sceKernelCheckCallback(), 1);
+    EXPECT_EQ(gCbRuns.size(), 1u);
+}
+
+// ---- alarms
+
+int gAlarmCalls = 0;
+std::vector<u64> gAlarmTimes;
+
+SceUInt alarmThrice(void*) {
+    gAlarmTimes.push_back(sceKernelGetSystemTimeWide());
+    return ++gAlarmCalls < 3 ? 1000 : 0;
+}
+
+TEST_F(KernelTest, AlarmRearmsByItsReturnValue) {
+    gAlarmCalls = 0;
+    gAlarmTimes.clear();
+    SceUID a = sceKernelSetAlarm(500, alarmThrice, nullptr);
+    EXPECT_GT(a, 0);
+    sceKernelDelayThread(10000);
+    EXPECT_EQ(gAlarmTimes, (std::vector<u64>{500, 1500, 2500}));
+    // Ended by its 0: cancelling it now finds nothing.
+    EXPECT_EQ(sceKernelCancelAlarm(a), SCE_KERNEL_ERROR_UNKNOWN_ALMID);
+    gAlarmCalls = 0;
+    a = sceKernelSetAlarm(100, alarmThrice, nullptr);
+    EXPECT_EQ(sceKernelCancelAlarm(a), 0);
+    sceKernelDelayThread(10000);
+    EXPECT_EQ(gAlarmCalls, 0);
+}
+
+SceUInt alarmSignals(void*) {
+    // Interrupt context: the signal only readies the waiter; it runs after the handler.
+    sceKernelSignalSema(gSema, 1);
+    note("alarm done");
+    return 0;
+}
+
+int alarmWaiter(SceSize, void*) {
+    sceKernelWaitSema(gSema, 1, nullptr);
+    note("waiter ran");
+    return 0;
+}
+
+TEST_F(KernelTest, AlarmHandlerRunsBeforeTheNextThreadIsChosen) {
+    gSema = sceKernelCreateSema("s", 0, 0, 1, nullptr);
+    spawn("waiter", 20, alarmWaiter);
+    sceKernelSetAlarm(100, alarmSignals, nullptr);
+    sceKernelDelayThread(1000);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"alarm done", "waiter ran"}));
+}
+
+// ---- terminate, exit, wait for end
+
+int foreverWaiter(SceSize, void*) {
+    note("waiting");
+    sceKernelWaitSema(gSema, 1, nullptr);
+    note("must never run");
+    return 0;
+}
+
+int selfExiter(SceSize, void*) {
+    note("exiting");
+    sceKernelExitDeleteThread(3);
+    note("after exit");
+    return 0;
+}
+
+TEST_F(KernelTest, TerminatedThreadNeverRunsAgain) {
+    gSema = sceKernelCreateSema("s", 0, 0, 1, nullptr);
+    SceUID t = spawn("victim", 20, foreverWaiter);
+    SceUID ready = sceKernelCreateThread("readyvictim", foreverWaiter, 60, 0x1000, 0, nullptr);
+    sceKernelStartThread(ready, 0, nullptr);  // ready but never got the processor
+    EXPECT_EQ(sceKernelDeleteThread(t), SCE_KERNEL_ERROR_NOT_DORMANT);
+    EXPECT_EQ(sceKernelTerminateThread(t), 0);
+    EXPECT_EQ(sceKernelTerminateDeleteThread(ready), 0);
+    SceKernelSemaInfo info{};
+    sceKernelReferSemaStatus(gSema, &info);
+    EXPECT_EQ(info.numWaitThreads, 0);
+    sceKernelSignalSema(gSema, 1);
+    sceKernelDelayThread(1000);
+    EXPECT_EQ(gEvents, std::vector<std::string>{"waiting"});
+    EXPECT_EQ(sceKernelWaitThreadEnd(t, nullptr), SCE_KERNEL_ERROR_THREAD_TERMINATED);
+    EXPECT_EQ(sceKernelTerminateThread(t), SCE_KERNEL_ERROR_DORMANT);
+    EXPECT_EQ(sceKernelTerminateThread(sceKernelGetThreadId()), SCE_KERNEL_ERROR_ILLEGAL_THID);
+    // A dormant thread starts again from its entry.
+    EXPECT_EQ(sceKernelPollSema(gSema, 1), 0);  // the signal nobody took
+    EXPECT_EQ(sceKernelStartThread(t, 0, nullptr), 0);
+    EXPECT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(sceKernelTerminateDeleteThread(t), 0);
+
+    SceUID e = spawn("exiter", 20, selfExiter);
+    EXPECT_EQ(gEvents.back(), "exiting");
+    EXPECT_EQ(sceKernelWaitThreadEnd(e, nullptr), SCE_KERNEL_ERROR_UNKNOWN_THID);  // deleted itself
+}
+
+int endAfterDelay(SceSize, void*) {
+    sceKernelDelayThread(2000);
+    return 42;
+}
+
+TEST_F(KernelTest, WaitThreadEndGivesExitStatusOrTimesOut) {
+    SceUID t = spawn("worker", 50, endAfterDelay);
+    SceUInt timeout = 500;
+    EXPECT_EQ(sceKernelWaitThreadEnd(t, &timeout), SCE_KERNEL_ERROR_WAIT_TIMEOUT);
+    EXPECT_EQ(sceKernelWaitThreadEnd(t, nullptr), 42);
+    EXPECT_EQ(sceKernelGetSystemTimeWide(), 2000u);
+    EXPECT_EQ(sceKernelWaitThreadEnd(t, nullptr), 42);  // already dormant
+}
+
+int lowPrioNoter(SceSize, void*) {
+    note("low ran");
+    return 0;
+}
+
+TEST_F(KernelTest, PriorityChangeReschedules) {
+    EXPECT_EQ(sceKernelGetThreadCurrentPriority(), 32);
+    SceUID t = sceKernelCreateThread("low", lowPrioNoter, 40, 0x1000, 0, nullptr);
+    sceKernelStartThread(t, 0, nullptr);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(sceKernelChangeThreadPriority(t, 10), 0);  // now above main: runs at once
+    EXPECT_EQ(gEvents, std::vector<std::string>{"low ran"});
+    EXPECT_EQ(sceKernelChangeThreadPriority(0, 200), SCE_KERNEL_ERROR_ILLEGAL_PRIORITY);
+    EXPECT_EQ(sceKernelCreateThread("x", lowPrioNoter, 0, 0x1000, 0, nullptr), SCE_KERNEL_ERROR_ILLEGAL_PRIORITY);
+    sceKernelStartThread(t, 0, nullptr);
+    EXPECT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(sceKernelChangeThreadPriority(0, 45), 0);  // main drops below it
+    EXPECT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(sceKernelGetThreadCurrentPriority(), 45);
+}
+
+// ---- event flags
+
+struct FlagWait {
+    u32 bits, mode;
+};
+
+int flagWaiter(SceSize, void* argp) {
+    auto w = *static_cast<FlagWait*>(argp);
+    u32 out = 0;
+    int r = sceKernelWaitEventFlag(gSema, w.bits, w.mode, &out, nullptr);
+    note(std::to_string(r) + ":" + std::to_string(out));
+    return 0;
+}
+
+TEST_F(KernelTest, EventFlagAndOrAndClearModes) {
+    gSema = sceKernelCreateEventFlag("f", PSP_EVENT_WAITMULTIPLE, 0, nullptr);
+    u32 out = 0;
+    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0, PSP_EVENT_WAITOR, &out), SCE_KERNEL_ERROR_EVF_ILPAT);
+    FlagWait andWait{0x3, PSP_EVENT_WAITAND | PSP_EVENT_WAITCLEARPAT};
+    FlagWait orWait{0x4 | 0x1, PSP_EVENT_WAITOR};
+    SceUID a = sceKernelCreateThread("and", flagWaiter, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(a, sizeof andWait, &andWait);
+    sceKernelSetEventFlag(gSema, 0x2);  // AND not met
+    EXPECT_TRUE(gEvents.empty());
+    SceKernelEventFlagInfo info{};
+    sceKernelReferEventFlagStatus(gSema, &info);
+    EXPECT_EQ(info.numWaitThreads, 1);
+    EXPECT_EQ(info.currentPattern, 0x2u);
+    sceKernelSetEventFlag(gSema, 0x1 | 0x8);
+    // Released with the whole pattern, then only its bits are cleared.
+    EXPECT_EQ(gEvents, std::vector<std::string>{"0:11"});
+    sceKernelReferEventFlagStatus(gSema, &info);
+    EXPECT_EQ(info.currentPattern, 0x8u);
+
+    SceUID o = sceKernelCreateThread("or", flagWaiter, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(o, sizeof orWait, &orWait);
+    sceKernelSetEventFlag(gSema, 0x4);
+    EXPECT_EQ(gEvents.back(), "0:12");
+    sceKernelReferEventFlagStatus(gSema, &info);
+    EXPECT_EQ(info.currentPattern, 0xCu);  // no clear mode: unchanged
+
+    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x10, PSP_EVENT_WAITAND, &out), SCE_KERNEL_ERROR_EVF_COND);
+    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x4, PSP_EVENT_WAITOR | PSP_EVENT_WAITCLEAR, &out), 0);
+    EXPECT_EQ(out, 0xCu);
+    sceKernelReferEventFlagStatus(gSema, &info);
+    EXPECT_EQ(info.currentPattern, 0u);
+    sceKernelSetEventFlag(gSema, 0xF0);
+    sceKernelClearEventFlag(gSema, 0x30);  // keeps the bits given
+    sceKernelReferEventFlagStatus(gSema, &info);
+    EXPECT_EQ(info.currentPattern, 0x30u);
+
+    // Without the multiple attribute a second waiter is refused.
+    SceUID single = sceKernelCreateEventFlag("single", 0, 0, nullptr);
+    gSema = single;
+    FlagWait w{0x1, PSP_EVENT_WAITAND};
+    SceUID t1 = sceKernelCreateThread("w1", flagWaiter, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(t1, sizeof w, &w);
+    SceUID t2 = sceKernelCreateThread("w2", flagWaiter, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(t2, sizeof w, &w);
+    EXPECT_EQ(gEvents.back(), std::to_string(SCE_KERNEL_ERROR_EVF_MULTI) + ":0");
+    sceKernelDeleteEventFlag(single);
+    EXPECT_EQ(gEvents.back(), std::to_string(SCE_KERNEL_ERROR_WAIT_DELETE) + ":0");
+}
+
+// ---- lightweight mutexes
+
+SceKernelLwMutexWork gLw;
+
+int lwLocker(SceSize, void*) {
+    note("lock " + std::to_string(sceKernelLockLwMutex(&gLw, 1, nullptr)));
+    sceKernelUnlockLwMutex(&gLw, 1);
+    return 0;
+}
+
+TEST_F(KernelTest, LightweightMutexCountsRecursionAndHandsOver) {
+    ASSERT_EQ(sceKernelCreateLwMutex(&gLw, "lw", PSP_LW_MUTEX_ATTR_RECURSIVE, 0, nullptr), 0);
+    EXPECT_EQ(sceKernelLockLwMutex(&gLw, 1, nullptr), 0);
+    EXPECT_EQ(sceKernelLockLwMutex(&gLw, 2, nullptr), 0);
+    EXPECT_EQ(gLw.count, 3);
+    EXPECT_EQ(gLw.thread, sceKernelGetThreadId());
+    spawn("locker", 20, lwLocker);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(gLw.numWaitThreads, 1);
+    EXPECT_EQ(sceKernelUnlockLwMutex(&gLw, 2), 0);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(sceKernelUnlockLwMutex(&gLw, 1), 0);  // released: the waiter takes it at once
+    EXPECT_EQ(gEvents, std::vector<std::string>{"lock 0"});
+    EXPECT_EQ(gLw.count, 0);
+    EXPECT_EQ(sceKernelUnlockLwMutex(&gLw, 1), SCE_KERNEL_ERROR_LWMUTEX_UNLOCKED);
+    SceKernelLwMutexWork plain;
+    ASSERT_EQ(sceKernelCreateLwMutex(&plain, "plain", 0, 1, nullptr), 0);
+    EXPECT_EQ(sceKernelTryLockLwMutex(&plain, 1), SCE_KERNEL_ERROR_LWMUTEX_RECURSIVE_NOT_ALLOWED);
+    EXPECT_EQ(sceKernelDeleteLwMutex(&plain), 0);
+    EXPECT_EQ(sceKernelTryLockLwMutex(&plain, 1), SCE_KERNEL_ERROR_UNKNOWN_LWMUTEXID);
+}
+
+// ---- determinism and deadlock
+
+SceUID gPing = 0, gPong = 0;
+
+int pinger(SceSize, void*) {
+    for (int i = 0; i < 5; i++) {
+        sceKernelWaitSema(gPing, 1, nullptr);
+        sceKernelDelayThread(100 + 10 * i);
+        sceKernelSignalSema(gPong, 1);
+    }
+    return 0;
+}
+
+int ponger(SceSize, void*) {
+    for (int i = 0; i < 5; i++) {
+        sceKernelSignalSema(gPing, 1);
+        sceKernelWaitSema(gPong, 1, nullptr);
+        sceKernelRotateThreadReadyQueue(0);
+    }
+    return 0;
+}
+
+int spinner(SceSize, void*) {
+    for (int i = 0; i < 8; i++) sceKernelDelayThread(75);
+    return 0;
+}
+
+std::string runScenario() {
+    kernel::boot();
+    kernel::traceEnable(true);
+    gPing = sceKernelCreateSema("ping", 0, 0, 1, nullptr);
+    gPong = sceKernelCreateSema("pong", 0, 0, 1, nullptr);
+    std::vector<SceUID> ts;
+    ts.push_back(sceKernelCreateThread("pinger", pinger, 30, 0x1000, 0, nullptr));
+    ts.push_back(sceKernelCreateThread("ponger", ponger, 40, 0x1000, 0, nullptr));
+    ts.push_back(sceKernelCreateThread("spin1", spinner, 40, 0x1000, 0, nullptr));
+    ts.push_back(sceKernelCreateThread("spin2", spinner, 40, 0x1000, 0, nullptr));
+    for (SceUID t : ts) sceKernelStartThread(t, 0, nullptr);
+    for (SceUID t : ts) sceKernelWaitThreadEnd(t, nullptr);
+    std::string trace = kernel::traceText();
+    kernel::traceEnable(false);
+    kernel::halt();
+    return trace;
+}
+
+TEST(KernelTrace, SameScenarioGivesTheSameTrace) {
+    std::string a = runScenario();
+    std::string b = runScenario();
+    EXPECT_EQ(a, b);
+    EXPECT_GT(std::count(a.begin(), a.end(), '\n'), 20);
+    EXPECT_NE(a.find("pinger"), std::string::npos);
+    EXPECT_NE(a.find("spin2"), std::string::npos);
+    kernel::boot();
+}
+
+TEST_F(KernelTest, DeadlockWithoutTimersFailsTheWait) {
+    logCapture(true);
+    logClearCaptured();
+    SceUID s = sceKernelCreateSema("never", 0, 0, 1, nullptr);
+    EXPECT_EQ(sceKernelWaitSema(s, 1, nullptr), SCE_KERNEL_ERROR_CAN_NOT_WAIT);
+    EXPECT_TRUE(logContains("no timer is pending"));
+    // With a periodic timer, time goes on and the deadlock is logged once.
+    int ticks = 0;
+    kernel::addTimer(1000, [&](u64) { return ++ticks < 5 ? u64(1000) : u64(0); });
+    EXPECT_EQ(sceKernelWaitSema(s, 1, nullptr), SCE_KERNEL_ERROR_CAN_NOT_WAIT);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_TRUE(logContains("deadlock"));
+    logCapture(false);
+}
+
+TEST(KernelHalt, HaltEndsWaitingThreadsAndBootStartsFresh) {
+    kernel::boot();
+    gSema = sceKernelCreateSema("s", 0, 0, 1, nullptr);
+    gEvents.clear();
+    for (int i = 0; i < 4; i++) spawn("w", 20 + i, foreverWaiter);
+    EXPECT_EQ(gEvents.size(), 4u);
+    kernel::halt();
+    EXPECT_FALSE(kernel::running());
+    EXPECT_EQ(sceKernelSignalSema(gSema, 1), SCE_KERNEL_ERROR_UNKNOWN_SEMID);
+    kernel::halt();
+    kernel::boot();
+    EXPECT_TRUE(kernel::running());
+    EXPECT_EQ(sceKernelGetSystemTimeWide(), 0u);
+    kernel::halt();
+}
+
+TEST(KernelHalt, HaltFromAnotherHostThreadReleasesTheMainWait) {
+    kernel::boot();
+    SceUID s = sceKernelCreateSema("s", 0, 0, 1, nullptr);
+    kernel::addTimer(1000, [](u64) { return u64(1000); });  // time goes on while main waits
+    kernel::Config rt;
+    std::thread stopper([] {
+        while (!kernel::running()) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        kernel::halt();
+    });
+    int r = sceKernelWaitSema(s, 1, nullptr);
+    stopper.join();
+    EXPECT_LT(r, 0);
+    EXPECT_FALSE(kernel::running());
+}
 }  // namespace
