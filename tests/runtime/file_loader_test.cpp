@@ -1,0 +1,380 @@
+// The file loader through its two threads, on the host direct device with a
+// file list image, one frame service per frame.
+#include "runtime/file_loader.h"
+
+#include "console/io.h"
+#include "console/kernel.h"
+#include "console/log.h"
+#include "console/memory.h"
+#include "gfx3d/display_core.h"
+#include "gfx3d/texture_manager.h"
+#include "packed_writer.h"
+#include "runtime/heap.h"
+#include "runtime/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr u32 kHeapBase = 0x09000000;
+constexpr u32 kHeapEnd = 0x09400000;
+constexpr u32 kSmallBase = 0x09400000;  // heap 2: 64 KB, for memory pressure
+constexpr u32 kSmallEnd = 0x09410000;
+constexpr u32 kScratch = 0x09600000;    // plain console memory: caller buffers
+
+struct Event {
+    u32 tag;
+    u32 fileId;
+    u32 data;
+    u32 size;
+    std::vector<u8> bytes;
+};
+std::vector<Event> gEvents;
+
+void record(const FileLoadResult* r) {
+    Event e{rdU32(r->callerData), r->fileId, r->data, r->size, {}};
+    if (r->data) e.bytes.assign(mem::ptr<u8>(r->data), mem::ptr<u8>(r->data) + r->size);
+    gEvents.push_back(e);
+}
+
+std::vector<u8> pattern(size_t n, u32 seed) {
+    std::vector<u8> v(n);
+    for (size_t i = 0; i < n; i++) v[i] = u8((i * 131 + seed * 17) ^ (i >> 7));
+    return v;
+}
+
+FileId ovl(u32 i) { return fileMakeId(FILE_CAT_OVERLAY, i); }
+
+class FileLoader : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        memInit();
+        memCreateHeap(1, kHeapBase, kHeapEnd);
+        memCreateHeap(2, kSmallBase, kSmallEnd);
+        memSetCurrentHeap(1);
+        char tmpl[] = "/tmp/qal-file-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        io::reset();
+        io::setRoot("host0:", dir);
+        gfxVolatileAcquire();
+        txmInit();
+        gEvents.clear();
+        cfgSet(0, 2);
+        cfgSet(1, 5);
+
+        packw::FileList list;
+        list.overlayFolder = "OVER";
+        for (int i = 0; i < 16; i++) list.overlayFiles.push_back("f" + std::to_string(i) + ".bin");
+        list.archives[{0, 0}] = {"0SOUND", {"a", "b"}, {{0, "s0.bin"}, {1, "s1.bin"}}};
+        list.archives[{3, 0}] = {"GSOUND", {"v"}, {{0, "g0.bin"}}};
+        auto img = packw::fileListImage(list);
+        write("filelist.bin", img);
+        fileInit(FILE_DEV_HOST_DIRECT);
+    }
+    void TearDown() override {
+        fileStopThreads();
+        memShutdown();
+        kernel::halt();
+        io::setRoot("host0:", "");
+        fs::remove_all(dir);
+    }
+
+    void write(const std::string& rel, const std::vector<u8>& bytes) {
+        fs::path p = fs::path(dir) / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    void putOverlay(u32 i, const std::vector<u8>& bytes) { write("OVER/f" + std::to_string(i) + ".bin", bytes); }
+
+    // Frame services until the loader is idle; the number of frames it took.
+    int frames(int max = 200) {
+        int n = 0;
+        while (!fileAllDone() && n < max) {
+            fileFrameService();
+            n++;
+        }
+        return n;
+    }
+    static int load(FileId id, u32 tag, const FileLoadOptions* o = nullptr) {
+        return fileLoadEx(id, record, &tag, 4, o);
+    }
+};
+
+TEST_F(FileLoader, DeliversPackedStoredAndUnchangedFiles) {
+    auto a = pattern(70000, 1), b = pattern(100, 2), c = pattern(3000, 3);
+    putOverlay(0, packw::packZlib(a));
+    putOverlay(1, packw::packStored(b));
+    putOverlay(2, c);
+    ASSERT_EQ(load(ovl(0), 10), 1);
+    ASSERT_EQ(load(ovl(1), 11), 1);
+    FileLoadOptions raw{FILE_LOAD_UNCHANGED, 0, 0, 0, 0};
+    ASSERT_EQ(load(ovl(2), 12, &raw), 1);
+    EXPECT_LT(frames(), 20);
+    ASSERT_EQ(gEvents.size(), 3u);
+    EXPECT_EQ(gEvents[0].bytes, a);
+    EXPECT_EQ(gEvents[0].data % 16, 0u);
+    EXPECT_EQ(gEvents[1].bytes, b);
+    EXPECT_EQ(gEvents[2].size, 4096u);  // whole sectors
+    EXPECT_EQ(gEvents[2].data % 64, 0u);
+    EXPECT_EQ(std::memcmp(gEvents[2].bytes.data(), c.data(), c.size()), 0);
+    EXPECT_EQ(gEvents[2].fileId, ovl(2));
+    // The read buffers of the packed loads went back; the delivered blocks are the caller's.
+    EXPECT_EQ(memGetLiveCount(1), 3);
+}
+
+TEST_F(FileLoader, UrgentRequestsGoAheadInArrivalOrder) {
+    for (u32 i = 0; i < 5; i++) putOverlay(i, packw::packStored(pattern(64, i)));
+    for (u32 i = 0; i < 3; i++) load(ovl(i), i);
+    FileLoadOptions urgent{FILE_LOAD_URGENT, 0, 0, 0, 0};
+    load(ovl(3), 3, &urgent);
+    load(ovl(4), 4, &urgent);
+    frames();
+    std::vector<u32> order;
+    for (auto& e : gEvents) order.push_back(e.tag);
+    EXPECT_EQ(order, (std::vector<u32>{3, 4, 0, 1, 2}));
+}
+
+TEST_F(FileLoader, DoneQueries) {
+    EXPECT_EQ(fileIsDone(ovl(9)), 1);  // never submitted
+    EXPECT_EQ(fileAllDone(), 1);
+    putOverlay(5, packw::packStored(pattern(10, 5)));
+    load(ovl(5), 5);
+    EXPECT_EQ(fileIsDone(ovl(5)), 0);
+    EXPECT_EQ(fileIsDone(ovl(6)), 1);
+    EXPECT_EQ(fileAllDone(), 0);
+    frames();
+    EXPECT_EQ(fileIsDone(ovl(5)), 1);
+    EXPECT_EQ(fileAllDone(), 1);
+    EXPECT_EQ(fileGetSize(ovl(5)), 2048u);
+    EXPECT_EQ(fileGetSize(ovl(15)), 0u);  // no such host file
+}
+
+TEST_F(FileLoader, CancelWaitingAndReading) {
+    putOverlay(0, pattern(20000, 0));
+    putOverlay(1, packw::packStored(pattern(50, 1)));
+    // Waiting: gone at once, nothing called, nothing allocated.
+    load(ovl(1), 1);
+    EXPECT_EQ(fileCancel(ovl(1)), 1);
+    EXPECT_EQ(fileAllDone(), 1);
+    EXPECT_EQ(fileCancel(ovl(1)), 0);
+    // Reading: its buffer cannot be had yet on the small heap, so it waits there.
+    void* hog = memAlloc(2, 48 * 1024);
+    ASSERT_NE(hog, nullptr);
+    FileLoadOptions raw{FILE_LOAD_UNCHANGED, 0, 0, 0, 2};
+    load(ovl(0), 0, &raw);
+    for (int i = 0; i < 3; i++) fileFrameService();
+    EXPECT_EQ(fileIsDone(ovl(0)), 0);
+    EXPECT_EQ(fileCancel(ovl(0)), 1);
+    memFree(hog);
+    frames();
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(memGetLiveCount(2), 0);
+    EXPECT_EQ(memGetLiveCount(1), 0);
+}
+
+TEST_F(FileLoader, ExpandingIsNotCancellableAndWaitsForMemory) {
+    auto data = pattern(30000, 7);
+    putOverlay(3, packw::packZlib(data));
+    void* hog = memAlloc(2, 48 * 1024);
+    FileLoadOptions opt{0, 0, 0, 1, 2};  // read on heap 1, expand on the full heap 2
+    load(ovl(3), 3, &opt);
+    for (int i = 0; i < 4; i++) fileFrameService();
+    EXPECT_EQ(fileIsDone(ovl(3)), 0);
+    EXPECT_EQ(fileCancel(ovl(3)), 0);
+    EXPECT_TRUE(gEvents.empty());
+    memFree(hog);
+    frames();
+    ASSERT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(gEvents[0].bytes, data);
+    EXPECT_EQ(memHeapOfPointer(mem::ptr<void>(gEvents[0].data)), 2);
+}
+
+TEST_F(FileLoader, SharedCallerReadBufferWaitsForTheEarlierDelivery) {
+    auto a = pattern(20000, 1), b = pattern(20000, 2);
+    putOverlay(0, packw::packStored(a));
+    putOverlay(1, packw::packStored(b));
+    void* hog = memAlloc(2, 48 * 1024);
+    // A's packed data waits in the caller's buffer while its target cannot be had.
+    FileLoadOptions optA{0, kScratch, 0, 1, 2}, optB{0, kScratch, 0, 1, 1};
+    load(ovl(0), 0, &optA);
+    load(ovl(1), 1, &optB);
+    for (int i = 0; i < 5; i++) fileFrameService();
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(fileIsDone(ovl(1)), 0);
+    memFree(hog);
+    frames();
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[0].tag, 0u);
+    EXPECT_EQ(gEvents[0].bytes, a);
+    EXPECT_EQ(gEvents[1].bytes, b);
+}
+
+TEST_F(FileLoader, TwoUnchangedLoadsIntoOneCallerBuffer) {
+    putOverlay(0, pattern(5000, 1));
+    putOverlay(1, pattern(5000, 2));
+    FileLoadOptions raw{FILE_LOAD_UNCHANGED, 0, kScratch, 0, 0};
+    load(ovl(0), 0, &raw);
+    load(ovl(1), 1, &raw);
+    frames();
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[0].data, kScratch);
+    EXPECT_EQ(std::memcmp(gEvents[0].bytes.data(), pattern(5000, 1).data(), 5000), 0);
+    EXPECT_EQ(std::memcmp(gEvents[1].bytes.data(), pattern(5000, 2).data(), 5000), 0);
+    EXPECT_EQ(memGetLiveCount(1), 0);  // the caller's buffer is never the loader's
+}
+
+TEST_F(FileLoader, LoadsPauseWhileTheVolatileMemoryIsLent) {
+    putOverlay(0, packw::packStored(pattern(10, 0)));
+    gfxVolatileRelease(1);
+    load(ovl(0), 0);
+    for (int i = 0; i < 10; i++) fileFrameService();
+    EXPECT_EQ(fileIsDone(ovl(0)), 0);
+    gfxVolatileAcquire();
+    frames();
+    EXPECT_EQ(gEvents.size(), 1u);
+}
+
+TEST_F(FileLoader, BadFilesCompleteAsFailedLoads) {
+    auto damaged = packw::packZlib(pattern(9000, 4));
+    damaged[45] ^= 0xFF;
+    damaged[46] ^= 0x0F;
+    putOverlay(0, damaged);
+    auto longer = packw::packStored(pattern(100, 5));
+    wrU32(&longer[4], 5000);  // stored size runs past the file's sector
+    putOverlay(1, longer);
+    putOverlay(2, std::vector<u8>(20, 1));  // shorter than a header
+    auto huge = packw::packZlib(pattern(100, 6));
+    wrU32(&huge[8], 0xF0000000u);
+    putOverlay(3, huge);
+    for (u32 i = 0; i < 5; i++) load(ovl(i), i);  // 4: no such file
+    EXPECT_LT(frames(), 50);
+    ASSERT_EQ(gEvents.size(), 5u);
+    for (auto& e : gEvents) {
+        EXPECT_EQ(e.data, 0u) << e.tag;
+        EXPECT_EQ(e.size, 0u) << e.tag;
+    }
+    EXPECT_EQ(memGetLiveCount(1), 0);  // nothing left behind
+}
+
+TEST_F(FileLoader, SubmissionLimits) {
+    putOverlay(0, packw::packStored(pattern(40, 0)));
+    std::vector<u8> data(76, 0xAB);
+    EXPECT_EQ(fileLoad(ovl(0), record, data.data(), 77), 0);  // longer than the result area
+    EXPECT_EQ(fileAllDone(), 1);
+    ASSERT_EQ(fileLoad(ovl(0), record, data.data(), 76), 1);
+    frames();
+    ASSERT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(gEvents[0].tag, 0xABABABABu);
+    EXPECT_EQ(gEvents[0].fileId, ovl(0));  // the last three words are the result's
+    for (int i = 0; i < kFileRequestCount; i++) ASSERT_EQ(fileLoadFlags(ovl(0), nullptr, nullptr, 0, 0), 1);
+    EXPECT_EQ(fileLoad(ovl(0), record, nullptr, 0), 0);  // pool full: refused
+    fileCancelAll();
+    EXPECT_EQ(fileAllDone(), 1);
+    EXPECT_EQ(fileLoad(ovl(0), record, nullptr, 0), 1);
+    frames();
+}
+
+TEST_F(FileLoader, PreloadedBlockIsUsedInsteadOfReading) {
+    auto data = pattern(500, 9);
+    auto packed = packw::packZlib(data);
+    std::memcpy(mem::ptr(kScratch), packed.data(), packed.size());
+    filePreloadSet(0, ovl(8), kScratch);  // no host file for it
+    load(ovl(8), 8);
+    frames();
+    ASSERT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(gEvents[0].data, 0u);  // disabled: read, and there is no file
+    filePreloadEnable(1);
+    load(ovl(8), 8);
+    frames();
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[1].bytes, data);
+    EXPECT_EQ(std::memcmp(mem::ptr(kScratch), packed.data(), packed.size()), 0);  // the block stays
+}
+
+TEST_F(FileLoader, StandardCallbacks) {
+    // A texture set: two textures and an empty entry.
+    packw::RelocBlockWriter set(3);
+    TexImage t1{}, t2{};
+    t1.id = 0x501;
+    t1.totalSize = 64;
+    t2.id = 0x502;
+    t2.totalSize = 64;
+    set.add(0, &t1, 64);
+    set.add(2, &t2, 64);
+    putOverlay(0, packw::packZlib(set.finish()));
+    putOverlay(1, packw::packStored(pattern(64, 1)));
+    putOverlay(2, packw::packStored(std::vector<u8>{4, 0, 0, 0, 8, 0, 0, 0}));  // table outside the block
+    u32 slots = kScratch;
+    for (u32 i = 0; i < 4; i++) wrU32(mem::ptr(slots + 4 * i), 0xFFFFFFFF);
+    u32 w0 = slots, w1 = slots + 4, w2 = slots + 8, w3 = slots + 12;
+    fileLoad(ovl(0), fileOnTextureSet, &w0, 4);
+    fileLoad(ovl(1), fileOnStorePointer, &w1, 4);
+    fileLoad(ovl(2), fileOnRelocBlock, &w2, 4);
+    fileLoad(ovl(7), fileOnStorePointer, &w3, 4);  // missing: stores null
+    frames();
+    u32 setAt = rdU32(mem::ptr(w0));
+    ASSERT_NE(setAt, 0u);
+    EXPECT_EQ(txmFind(0x501), mem::ptr<TexImage>(rdU32(mem::ptr(rdU32(mem::ptr(setAt + 4))))));
+    EXPECT_NE(txmFind(0x502), nullptr);
+    EXPECT_EQ(rdU32(mem::ptr(setAt + 4)), setAt + 8);
+    EXPECT_EQ(std::memcmp(mem::ptr(rdU32(mem::ptr(w1))), pattern(64, 1).data(), 64), 0);
+    EXPECT_EQ(rdU32(mem::ptr(w2)), 0u);  // refused block: dropped, null
+    EXPECT_EQ(rdU32(mem::ptr(w3)), 0u);
+    // A clone under a new id, not registered.
+    TexImage* c = txmCloneAs(0x501, 0x600);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->id, 0x600u);
+    EXPECT_EQ(txmFind(0x600), nullptr);
+    EXPECT_EQ(txmCloneAs(0x501, 0x502), nullptr);
+    EXPECT_EQ(txmCloneAs(0x777, 0x601), nullptr);
+    EXPECT_EQ(txmCloneAs(0x501, 0x501), nullptr);
+}
+
+TEST_F(FileLoader, PathsFromTheFileList) {
+    char out[256] = "";
+    fileBuildPath(ovl(3), out, "host0:");
+    EXPECT_STREQ(out, "host0:OVER/f3.bin");
+    fileBuildPath(fileMakeId(FILE_CAT_COMMON_SOUND, 1), out, "R:");
+    EXPECT_STREQ(out, "R:0SOUND/b/s1.bin");
+    fileBuildHostPath(fileMakeId(FILE_CAT_LANG_SOUND, 0), out);  // sound language 2: row 3
+    EXPECT_STREQ(out, "host0:GSOUND/v/g0.bin");
+    out[0] = 0;
+    fileBuildPath(fileMakeId(FILE_CAT_LANG_TEXT, 0), out, "host0:");  // no record for that row
+    EXPECT_STREQ(out, "");
+    // A damaged image: pointers outside it are not followed.
+    u32 base = kFileListBase;
+    wrU32(mem::ptr(base + kFileListCat4Record), 0x08000000);
+    fileBuildPath(ovl(3), out, "host0:");
+    EXPECT_STREQ(out, "");
+    wrU32(mem::ptr(base + kFileListArchiveTable), base + fileListSize() - 2);
+    fileBuildPath(fileMakeId(FILE_CAT_COMMON_SOUND, 1), out, "host0:");
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(FileLoader, NoDevice) {
+    fileStopThreads();
+    fileInit(FILE_DEV_NONE);
+    EXPECT_EQ(fileGetSize(ovl(0)), 0u);
+    putOverlay(0, packw::packStored(pattern(10, 0)));
+    load(ovl(0), 0);
+    frames();
+    ASSERT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(gEvents[0].data, 0u);
+}
+
+}  // namespace
