@@ -1,0 +1,127 @@
+#include "runtime/archive_compression.h"
+
+#include <cstdint>
+#include <cstring>
+
+s64 laylaExpandedSize(const void* data, u32 length) {
+    if (!data || length < kLaylaHeaderSize) return -1;
+    return s64(rdU32(static_cast<const u8*>(data) + 8)) + kLaylaPlainSize;
+}
+
+int laylaIsCompressed(const void* data, u32 length) {
+    return data && length >= 8 && std::memcmp(data, kLaylaSignature, 8) == 0 ? 1 : 0;
+}
+
+namespace {
+
+// Copies len bytes downwards to out[op - len, op) from distance d above, with
+// the result of a byte-by-byte copy even where source and output overlap.
+inline void copyBack(u8* out, u32 op, u32 len, u32 d) {
+    u8* dst = out + op - len;
+    if (d >= len) {
+        const u8* src = dst + d;
+        switch (len) {
+        case 3: std::memcpy(dst, src, 3); return;
+        case 4: std::memcpy(dst, src, 4); return;
+        case 5: std::memcpy(dst, src, 5); return;
+        case 6: std::memcpy(dst, src, 6); return;
+        case 7: std::memcpy(dst, src, 7); return;
+        default: std::memcpy(dst, src, len); return;
+        }
+    }
+    // Overlapping: the bytes above are periodic with period d, so each step can
+    // copy as much as has been produced so far (a multiple of d).
+    u8* w = out + op;
+    u32 span = d;
+    u32 rem = len;
+    while (rem) {
+        u32 c = rem < span ? rem : span;
+        std::memcpy(w - c, w - c + span, c);
+        w -= c;
+        rem -= c;
+        span += c;
+    }
+}
+
+}  // namespace
+
+u32 laylaDecode(const u8* in, u32 inLength, u8* out, u32 outLength) {
+    if (!in || !out || outLength == 0 || inLength < kLaylaHeaderSize) return 0;
+
+    // Output overlapping input from above is an in-place expansion: writes must
+    // never reach input that has not been read yet.
+    const bool inPlace = reinterpret_cast<std::uintptr_t>(out) >= reinterpret_cast<std::uintptr_t>(in);
+    const s64 delta = inPlace ? s64(reinterpret_cast<std::uintptr_t>(out) - reinterpret_cast<std::uintptr_t>(in)) : 0;
+
+    u64 buf = 0;
+    s32 nbits = 0;
+    u32 ip = inLength;   // next byte read is in[ip - 1]
+    u32 op = outLength;  // next byte written is out[op - 1]
+    constexpr u32 kStart = kLaylaHeaderSize;
+
+    // The bits of any header byte taken in by a refill must still be unused.
+    auto ranOut = [&]() { return ip < kStart && nbits < s32(8 * (kStart - ip)); };
+    auto bits = [&](s32 n) -> u32 {
+        nbits -= n;
+        return u32(buf >> nbits) & ((1u << n) - 1);
+    };
+
+    while (op > 0) {
+        if (ranOut()) return 0;
+        if (nbits < 25) {
+            u32 need = u32(32 - nbits) >> 3;
+            if (ip < 4) return 0;
+            u32 v = rdU32(in + ip - 4) >> (8 * (4 - need));
+            buf = (buf << (8 * need)) | v;
+            nbits += s32(8 * need);
+            ip -= need;
+        }
+        if (bits(1) == 0) {
+            u32 b = bits(8);
+            if (inPlace && s64(op) - 1 + delta < s64(ip)) return 0;
+            out[--op] = u8(b);
+            continue;
+        }
+        u32 offset = bits(13);
+        u32 len;
+        u32 v = bits(2);
+        if (v < 3) {
+            len = v + 3;
+        } else if ((v = bits(3)) < 7) {
+            len = v + 6;
+        } else if ((v = bits(5)) < 31) {
+            len = v + 13;
+        } else {
+            len = 44;
+            for (;;) {
+                if (ip == 0) return 0;
+                buf = (buf << 8) | in[--ip];
+                nbits += 8;
+                v = bits(8);
+                if (ranOut()) return 0;
+                len += v;
+                if (len > op) return 0;
+                if (v < 255) break;
+            }
+        }
+        u32 d = offset + 3;
+        if (len > op) return 0;                           // below the output's start
+        if (u64(op) + d > outLength) return 0;            // source at or beyond the output's end
+        if (inPlace && s64(op) - s64(len) + delta < s64(ip)) return 0;
+        copyBack(out, op, len, d);
+        op -= len;
+    }
+    if (ranOut()) return 0;
+    return outLength;
+}
+
+u32 laylaExpand(void* work, const void* data, u32 length, void* dest, u32 destSize) {
+    if (!work || !data || !dest || length < kLaylaMinMember || destSize <= kLaylaPlainSize) return 0;
+    const u8* in = static_cast<const u8*>(data);
+    u8* out = static_cast<u8*>(dest);
+    std::memcpy(work, in + length - kLaylaPlainSize, kLaylaPlainSize);
+    u32 n = laylaDecode(in, length - kLaylaPlainSize, out + kLaylaPlainSize, destSize - kLaylaPlainSize);
+    if (n == 0) return 0;
+    std::memcpy(out, work, kLaylaPlainSize);
+    return n + kLaylaPlainSize;
+}
