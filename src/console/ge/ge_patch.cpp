@@ -1,0 +1,139 @@
+// Cubic B-spline patches: the control grid is evaluated on the CPU and drawn as triangles.
+#include "console/ge/ge_vertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace ge {
+namespace {
+
+// Knots of a cubic B-spline over n control points: uniform, with the first or
+// last four equal where that end is open, so the curve reaches the end point.
+void knots(int n, bool openStart, bool openEnd, std::vector<float>& k) {
+    k.resize(size_t(n) + 4);
+    const int spans = n - 3;
+    for (int i = 0; i < n + 4; ++i) {
+        float v = float(i - 3);
+        if (openStart && v < 0.0f) v = 0.0f;
+        if (openEnd && v > float(spans)) v = float(spans);
+        k[size_t(i)] = v;
+    }
+}
+
+// Cox-de Boor: the n basis values at t in [0, spans].
+void basis(const std::vector<float>& k, int n, float t, float* out) {
+    // The far end belongs to the last span: sample just inside it.
+    t = std::min(t, std::nextafter(k[size_t(n)], 0.0f));
+    float N[256 + 3];
+    for (int i = 0; i < n + 3; ++i) {
+        const float a = k[size_t(i)], b = k[size_t(i) + 1];
+        N[i] = (t >= a && t < b) ? 1.0f : 0.0f;
+    }
+    for (int p = 1; p <= 3; ++p) {
+        for (int i = 0; i < n + 3 - p; ++i) {
+            float v = 0.0f;
+            const float d1 = k[size_t(i + p)] - k[size_t(i)];
+            const float d2 = k[size_t(i + p + 1)] - k[size_t(i + 1)];
+            if (d1 > 0.0f) v += (t - k[size_t(i)]) / d1 * N[i];
+            if (d2 > 0.0f) v += (k[size_t(i + p + 1)] - t) / d2 * N[i + 1];
+            N[i] = v;
+        }
+    }
+    for (int i = 0; i < n; ++i) out[i] = N[i];
+}
+
+}  // namespace
+
+void drawSpline(u32 arg) {
+    State& s = state();
+    mutableStats().primitives++;
+    const int nu = int(arg & 0xFF), nv = int((arg >> 8) & 0xFF);
+    const u32 tu = (arg >> 16) & 3, tv = (arg >> 18) & 3;
+    if (nu < 4 || nv < 4) return;
+    const VLayout l = layoutOf(s.reg[VTYPE]);
+    if (l.size == 0 || l.through) return;
+    const u32 count = u32(nu * nv);
+
+    std::vector<u32> idx(count);
+    u32 maxIdx = count - 1;
+    if (l.idx) {
+        const u32 isz = l.idx == 1 ? 1 : l.idx == 2 ? 2 : 4;
+        const u8* ip = hostAddress(s.iaddr, count * isz);
+        if (!ip) { fail("patch indices at 0x%08x run outside memory", s.iaddr); return; }
+        maxIdx = 0;
+        for (u32 i = 0; i < count; ++i) {
+            idx[i] = isz == 1 ? ip[i] : isz == 2 ? rdU16(ip + 2 * i) : rdU32(ip + 4 * i);
+            maxIdx = std::max(maxIdx, idx[i]);
+        }
+        s.iaddr = (s.iaddr + count * isz) & 0x0FFFFFFFu;
+    } else {
+        for (u32 i = 0; i < count; ++i) idx[i] = i;
+    }
+    const u8* vp = hostAddress(s.vaddr, (maxIdx + 1) * u32(l.size));
+    if (!vp) { fail("patch control points at 0x%08x run outside memory", s.vaddr); return; }
+    if (!l.idx) s.vaddr = (s.vaddr + count * u32(l.size)) & 0x0FFFFFFFu;
+
+    RasterCtx rc;
+    if (!rasterSetup(rc, false)) return;
+
+    std::vector<DVert> cp(count);
+    for (u32 i = 0; i < count; ++i) decodeVertex(l, vp + idx[i] * u32(l.size), cp[i]);
+
+    const int divU = std::max(1, int(s.reg[PSUB] & 0xFF)), divV = std::max(1, int((s.reg[PSUB] >> 8) & 0xFF));
+    const int spansU = nu - 3, spansV = nv - 3;
+    const int su = spansU * divU + 1, sv = spansV * divV + 1;
+    std::vector<float> ku, kv;
+    knots(nu, tu & 1, tu & 2, ku);
+    knots(nv, tv & 1, tv & 2, kv);
+    std::vector<float> bu(size_t(su) * size_t(nu)), bv(size_t(sv) * size_t(nv));
+    for (int i = 0; i < su; ++i) basis(ku, nu, float(spansU) * float(i) / float(su - 1), &bu[size_t(i) * size_t(nu)]);
+    for (int j = 0; j < sv; ++j) basis(kv, nv, float(spansV) * float(j) / float(sv - 1), &bv[size_t(j) * size_t(nv)]);
+
+    VertexStage vs;
+    vertexStageSetup(vs, l);
+    std::vector<CVert> grid(size_t(su) * size_t(sv));
+    constexpr int kFloats = 3 + 3 + 2 + 4 + 8;   // every attribute of DVert, contiguous
+    static_assert(offsetof(DVert, pos) == 0 && offsetof(DVert, w) == 12 * sizeof(float));
+    for (int j = 0; j < sv; ++j) {
+        for (int i = 0; i < su; ++i) {
+            DVert d{};
+            float* acc = d.pos;
+            for (int b = 0; b < nv; ++b) {
+                const float wv = bv[size_t(j) * size_t(nv) + size_t(b)];
+                if (wv == 0.0f) continue;
+                for (int a = 0; a < nu; ++a) {
+                    const float w = wv * bu[size_t(i) * size_t(nu) + size_t(a)];
+                    if (w == 0.0f) continue;
+                    const float* src = cp[size_t(b) * size_t(nu) + size_t(a)].pos;
+                    for (int f = 0; f < kFloats; ++f) acc[f] += w * src[f];
+                }
+            }
+            d.hasCol = l.col != 0;
+            if (!l.tc) {
+                d.uv[0] = float(i) / float(su - 1);
+                d.uv[1] = float(j) / float(sv - 1);
+            }
+            transformVertex(vs, l, d, grid[size_t(j) * size_t(su) + size_t(i)]);
+        }
+    }
+    const bool flip = enabled(PFACE);
+    for (int j = 0; j + 1 < sv; ++j) {
+        for (int i = 0; i + 1 < su; ++i) {
+            const CVert& p00 = grid[size_t(j) * size_t(su) + size_t(i)];
+            const CVert& p10 = grid[size_t(j) * size_t(su) + size_t(i) + 1];
+            const CVert& p01 = grid[size_t(j + 1) * size_t(su) + size_t(i)];
+            const CVert& p11 = grid[size_t(j + 1) * size_t(su) + size_t(i) + 1];
+            if (flip) {
+                emitTriangle(rc, p00, p01, p10);
+                emitTriangle(rc, p10, p01, p11);
+            } else {
+                emitTriangle(rc, p00, p10, p01);
+                emitTriangle(rc, p10, p11, p01);
+            }
+        }
+    }
+}
+
+}  // namespace ge

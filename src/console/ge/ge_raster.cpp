@@ -1,0 +1,531 @@
+// Triangle set-up with a top-left fill rule, the span loop and the per-fragment work.
+#include "console/ge/ge_raster.h"
+
+#include "console/memory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ge {
+namespace {
+
+inline bool test(u8 f, int a, int b) {
+    switch (f) {
+    case 0: return false;
+    case 1: return true;
+    case 2: return a == b;
+    case 3: return a != b;
+    case 4: return a < b;
+    case 5: return a <= b;
+    case 6: return a > b;
+    default: return a >= b;
+    }
+}
+
+inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int mul255(int a, int b) { return (a * b + 255) >> 8; }
+
+inline u32 bytesPerPixel(u8 fpf) { return fpf == 3 ? 4 : 2; }
+
+// Destination pixel as 8888 (r in the low byte).
+inline u32 readDst(u8 fpf, const u8* p) {
+    switch (fpf) {
+    case 0: return expand5650(rdU16(p));
+    case 1: return expand5551(rdU16(p));
+    case 2: return expand4444(rdU16(p));
+    default: return rdU32(p);
+    }
+}
+
+inline void writeDst(u8 fpf, u8* p, u32 r, u32 g, u32 b, u32 a) {
+    switch (fpf) {
+    case 0: wrU16(p, u16((r >> 3) | (g >> 2) << 5 | (b >> 3) << 11)); break;
+    case 1: wrU16(p, u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (a >= 0x80 ? 0x8000 : 0))); break;
+    case 2: wrU16(p, u16((r >> 4) | (g >> 4) << 4 | (b >> 4) << 8 | (a >> 4) << 12)); break;
+    default: wrU32(p, r | g << 8 | b << 16 | a << 24); break;
+    }
+}
+
+inline int stencilOp(u8 op, int cur, int ref, u8 fpf) {
+    switch (op) {
+    case 0: return cur;
+    case 1: return 0;
+    case 2: return ref;
+    case 3: return 255 - cur;
+    case 4: return fpf == 1 ? 255 : std::min(cur + 1, 255);
+    default: return fpf == 1 ? 0 : std::max(cur - 1, 0);
+    }
+}
+
+inline int blendFactor(u8 f, bool isSrc, int ch, int sa, int da, int sc, int dc, u32 fix) {
+    switch (f) {
+    case 0: return isSrc ? dc : sc;
+    case 1: return 255 - (isSrc ? dc : sc);
+    case 2: return sa;
+    case 3: return 255 - sa;
+    case 4: return da;
+    case 5: return 255 - da;
+    case 6: return std::min(2 * sa, 255);
+    case 7: return std::max(255 - 2 * sa, 0);
+    case 8: return std::min(2 * da, 255);
+    case 9: return std::max(255 - 2 * da, 0);
+    default: return int((fix >> (8 * ch)) & 0xFF);
+    }
+}
+
+// Everything after the colour is known: tests, blending, dither, the write.
+// Returns 1 when a pixel was written.
+inline int fragment(const RasterCtx& c, int x, int y, int r, int g, int b, int a, int z) {
+    const u32 bpp = bytesPerPixel(c.fpf);
+    u8* p = c.fb + (u32(y) * u32(c.fbw) + u32(x)) * bpp;
+    if (c.clear) {
+        const u32 d = readDst(c.fpf, p);
+        u32 nr = d & 0xFF, ng = (d >> 8) & 0xFF, nb = (d >> 16) & 0xFF, na = d >> 24;
+        if (c.clearFlags & 1) { nr = u32(r); ng = u32(g); nb = u32(b); }
+        if (c.clearFlags & 2) na = u32(a);
+        writeDst(c.fpf, p, nr, ng, nb, na);
+        if ((c.clearFlags & 4) && c.zb) c.zb[u32(y) * u32(c.zbw) + u32(x)] = u16(z);
+        return 1;
+    }
+    if (c.alphaTest && !test(c.atFunc, a & c.atMask, c.atRef & c.atMask)) return 0;
+    u32 d = 0;
+    bool haveDst = false;
+    int st = 0;
+    if (c.stencil) {
+        d = readDst(c.fpf, p);
+        haveDst = true;
+        st = c.fpf == 0 ? 0 : int(d >> 24);
+        if (!test(c.stFunc, c.stRef & c.stMask, st & c.stMask)) {
+            const int ns = stencilOp(c.sopFail, st, c.stRef, c.fpf);
+            writeDst(c.fpf, p, d & 0xFF, (d >> 8) & 0xFF, (d >> 16) & 0xFF, u32(ns));
+            return 0;
+        }
+    }
+    if (c.depthTest) {
+        u16* zp = c.zb + u32(y) * u32(c.zbw) + u32(x);
+        if (!test(c.zFunc, z, *zp)) {
+            if (c.stencil) {
+                const int ns = stencilOp(c.sopZFail, st, c.stRef, c.fpf);
+                writeDst(c.fpf, p, d & 0xFF, (d >> 8) & 0xFF, (d >> 16) & 0xFF, u32(ns));
+            }
+            return 0;
+        }
+        if (c.zWrite) *zp = u16(z);
+    }
+    if (!haveDst && (c.blend || c.maskRgb || c.maskA || c.fpf != 0)) d = readDst(c.fpf, p);
+    int outA = int(d >> 24);
+    if (c.stencil) outA = stencilOp(c.sopZPass, st, c.stRef, c.fpf);
+    if (c.blend) {
+        const int dr = int(d & 0xFF), dg = int((d >> 8) & 0xFF), db = int((d >> 16) & 0xFF), da = int(d >> 24);
+        int sc[3] = {r, g, b}, dc[3] = {dr, dg, db}, out[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const int fa = blendFactor(c.bSrc, true, ch, a, da, sc[ch], dc[ch], c.fixA);
+            const int fb = blendFactor(c.bDst, false, ch, a, da, sc[ch], dc[ch], c.fixB);
+            int v;
+            switch (c.bOp) {
+            case 0: v = (sc[ch] * fa + dc[ch] * fb) / 255; break;
+            case 1: v = (sc[ch] * fa - dc[ch] * fb) / 255; break;
+            case 2: v = (dc[ch] * fb - sc[ch] * fa) / 255; break;
+            case 3: v = std::min(sc[ch], dc[ch]); break;
+            case 4: v = std::max(sc[ch], dc[ch]); break;
+            default: v = std::abs(sc[ch] - dc[ch]); break;
+            }
+            out[ch] = clamp255(v);
+        }
+        r = out[0]; g = out[1]; b = out[2];
+    }
+    if (c.dither && c.fpf != 3) {
+        const int dv = c.dith[(y & 3) * 4 + (x & 3)];
+        r = clamp255(r + dv); g = clamp255(g + dv); b = clamp255(b + dv);
+    }
+    u32 nr = u32(r), ng = u32(g), nb = u32(b), na = u32(outA);
+    if (c.maskRgb) {
+        const u32 old = d & 0xFFFFFF, nw = nr | ng << 8 | nb << 16;
+        const u32 m = (nw & ~c.maskRgb) | (old & c.maskRgb);
+        nr = m & 0xFF; ng = (m >> 8) & 0xFF; nb = (m >> 16) & 0xFF;
+    }
+    if (c.maskA) na = (na & ~c.maskA) | ((d >> 24) & c.maskA);
+    writeDst(c.fpf, p, nr, ng, nb, na);
+    return 1;
+}
+
+inline void applyTexture(const TexCtx& t, u32 tx, int& r, int& g, int& b, int& a) {
+    const int tr = int(tx & 0xFF), tg = int((tx >> 8) & 0xFF), tb = int((tx >> 16) & 0xFF), ta = int(tx >> 24);
+    switch (t.func) {
+    case 0:
+        r = mul255(r, tr); g = mul255(g, tg); b = mul255(b, tb);
+        if (t.useAlpha) a = mul255(a, ta);
+        break;
+    case 1:
+        if (t.useAlpha) {
+            r = (r * (255 - ta) + tr * ta) / 255; g = (g * (255 - ta) + tg * ta) / 255; b = (b * (255 - ta) + tb * ta) / 255;
+        } else {
+            r = tr; g = tg; b = tb;
+        }
+        break;
+    case 2: {
+        const int er = int(t.env & 0xFF), eg = int((t.env >> 8) & 0xFF), eb = int((t.env >> 16) & 0xFF);
+        r = (r * (255 - tr) + er * tr) / 255; g = (g * (255 - tg) + eg * tg) / 255; b = (b * (255 - tb) + eb * tb) / 255;
+        if (t.useAlpha) a = mul255(a, ta);
+        break;
+    }
+    case 3:
+        r = tr; g = tg; b = tb;
+        if (t.useAlpha) a = ta;
+        break;
+    default:
+        r = std::min(r + tr, 255); g = std::min(g + tg, 255); b = std::min(b + tb, 255);
+        if (t.useAlpha) a = mul255(a, ta);
+        break;
+    }
+    if (t.doubleColour) { r = std::min(r * 2, 255); g = std::min(g * 2, 255); b = std::min(b * 2, 255); }
+}
+
+inline void applyFog(const RasterCtx& c, float f, int& r, int& g, int& b) {
+    const int fi = f >= 1.0f ? 255 : (f <= 0.0f ? 0 : int(f * 255.0f));
+    if (fi == 255) return;
+    const int fr = int(c.fogColour & 0xFF), fg = int((c.fogColour >> 8) & 0xFF), fb = int((c.fogColour >> 16) & 0xFF);
+    r = (r * fi + fr * (255 - fi)) / 255;
+    g = (g * fi + fg * (255 - fi)) / 255;
+    b = (b * fi + fb * (255 - fi)) / 255;
+}
+
+struct Sampler {
+    int level = 0;
+    bool linear = false;
+};
+
+// Level and filter from the texel density (level-0 texels per pixel, squared).
+Sampler chooseSampler(const TexCtx& t, float texelsPerPixelSq) {
+    Sampler s;
+    float lod;
+    if (t.levelMode == 1) {
+        lod = t.lodBias;
+    } else {
+        lod = texelsPerPixelSq > 0.0f ? 0.5f * std::log2(texelsPerPixelSq) : -16.0f;
+        lod += t.lodBias;
+    }
+    if (lod <= 0.0f) {
+        s.linear = t.magFilter & 1;
+        return s;
+    }
+    s.linear = t.minFilter & 1;
+    if (t.minFilter >= 4 && t.levels > 1) {
+        int lv = int(lod + 0.5f);
+        s.level = std::clamp(lv, 0, t.levels - 1);
+    }
+    return s;
+}
+
+inline u32 sample(const TexCtx& t, const Sampler& s, float u, float v) {
+    return s.linear ? sampleLinear(t, s.level, u, v) : sampleNearest(t, s.level, u, v);
+}
+
+inline s64 floorDiv(s64 a, s64 b) {   // b > 0
+    s64 q = a / b;
+    if ((a % b) != 0 && (a < 0)) --q;
+    return q;
+}
+inline s64 ceilDiv(s64 a, s64 b) {    // b > 0
+    s64 q = a / b;
+    if ((a % b) != 0 && (a > 0)) ++q;
+    return q;
+}
+
+inline s32 toFixed(float v) {
+    const float lim = 1048576.0f;   // keeps the edge products well inside 64 bits
+    v = v < -lim ? -lim : (v > lim ? lim : v);
+    return s32(std::lrint(v * 16.0f));
+}
+
+struct Plane {
+    float dx, dy, c;   // value at (px, py) = c + dx * px + dy * py
+};
+
+}  // namespace
+
+bool rasterSetup(RasterCtx& c, bool through) {
+    State& s = state();
+    c.fpf = u8(s.reg[FPF] & 3);
+    c.fbw = int(s.reg[FBW] & 0x7FF);
+    c.zbw = int(s.reg[ZBW] & 0x7FF);
+    const u32 fbAddr = mem::kEdramBase | (s.reg[FBP] & 0x1FFFF0u);
+    const u32 zbAddr = mem::kEdramBase | (s.reg[ZBP] & 0x1FFFF0u);
+    c.fb = mem::ptr<u8>(fbAddr);
+    c.zb = mem::ptr<u16>(zbAddr);
+
+    const u32 sc1 = s.reg[SCISSOR1], sc2 = s.reg[SCISSOR2], rg2 = s.reg[REGION2];
+    c.sx0 = int(sc1 & 0x3FF);
+    c.sy0 = int((sc1 >> 10) & 0x3FF);
+    c.sx1 = std::min(int(sc2 & 0x3FF), int(rg2 & 0x3FF));
+    c.sy1 = std::min(int((sc2 >> 10) & 0x3FF), int((rg2 >> 10) & 0x3FF));
+    c.sx1 = std::min(c.sx1, c.fbw - 1);
+
+    c.clear = s.reg[CLEAR] & 1;
+    c.clearFlags = u8((s.reg[CLEAR] >> 8) & 7);
+    c.alphaTest = !c.clear && enabled(ATE);
+    c.atFunc = u8(s.reg[ATST] & 7);
+    c.atRef = u8(s.reg[ATST] >> 8);
+    c.atMask = u8(s.reg[ATST] >> 16);
+    c.stencil = !c.clear && enabled(STE) && c.fpf != 0;
+    c.stFunc = u8(s.reg[STST] & 7);
+    c.stRef = u8(s.reg[STST] >> 8);
+    c.stMask = u8(s.reg[STST] >> 16);
+    c.sopFail = u8(s.reg[SOP] & 7);
+    c.sopZFail = u8((s.reg[SOP] >> 8) & 7);
+    c.sopZPass = u8((s.reg[SOP] >> 16) & 7);
+    c.depthTest = !c.clear && enabled(ZTE);
+    c.zFunc = u8(s.reg[ZTST] & 7);
+    c.zWrite = c.depthTest && !(s.reg[ZMSK] & 1);
+    c.blend = !c.clear && enabled(ABE);
+    c.bSrc = u8(s.reg[ALPHA] & 0xF);
+    c.bDst = u8((s.reg[ALPHA] >> 4) & 0xF);
+    c.bOp = u8((s.reg[ALPHA] >> 8) & 7);
+    c.fixA = s.reg[SFIX];
+    c.fixB = s.reg[DFIX];
+    c.dither = !c.clear && enabled(DTE);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) {
+            int v = int((s.reg[DITH0 + row] >> (4 * col)) & 0xF);
+            c.dith[row * 4 + col] = s8(v >= 8 ? v - 16 : v);
+        }
+    c.fog = !through && !c.clear && enabled(FGE);
+    c.fogColour = s.reg[FOGCOL];
+    c.smooth = s.reg[SHADE] & 1;
+    c.cull = !through && !c.clear && enabled(BCE);
+    c.frontCW = s.reg[FFACE] & 1;
+    c.maskRgb = s.reg[PMSKC] & 0xFFFFFF;
+    c.maskA = s.reg[PMSKA] & 0xFF;
+    c.persp = !through;
+
+    // Keep every write inside EDRAM, whatever the buffer registers say.
+    const u32 bpp = bytesPerPixel(c.fpf);
+    auto lastRow = [](u32 addr, int stride, u32 bytes, int x1) {
+        if (stride <= 0) return -1;
+        const s64 room = s64(mem::kEdramEnd) - s64(addr) - s64(x1 + 1) * bytes;
+        if (room < 0) return -1;
+        return int(room / (s64(stride) * bytes));
+    };
+    if (c.fbw == 0) c.sy1 = -1;
+    c.sy1 = std::min(c.sy1, lastRow(fbAddr, c.fbw, bpp, c.sx1));
+    const bool usesDepth = c.depthTest || (c.clear && (c.clearFlags & 4));
+    if (usesDepth) {
+        const int zl = c.zbw > 0 && c.sx1 < c.zbw ? lastRow(zbAddr, c.zbw, 2, c.sx1) : -1;
+        c.sy1 = std::min(c.sy1, zl);
+    }
+
+    c.tex = !c.clear && enabled(TME);
+    if (c.tex && !texSetup(c.t)) return false;
+    return true;
+}
+
+void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2) {
+    const RVert* v0 = &a0;
+    const RVert* v1 = &a1;
+    const RVert* v2 = &a2;
+    s64 x0 = toFixed(v0->x), y0 = toFixed(v0->y);
+    s64 x1 = toFixed(v1->x), y1 = toFixed(v1->y);
+    s64 x2 = toFixed(v2->x), y2 = toFixed(v2->y);
+    s64 area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
+    if (area == 0) return;
+    if (c.cull) {
+        const bool cw = area > 0;   // clockwise on a screen whose y grows downwards
+        if (cw != c.frontCW) return;
+    }
+    if (area < 0) {
+        std::swap(v1, v2);
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        area = -area;
+    }
+    const int minX = std::max(c.sx0, int(floorDiv(std::min({x0, x1, x2}), 16)));
+    const int maxX = std::min(c.sx1, int(floorDiv(std::max({x0, x1, x2}), 16)));
+    const int minY = std::max(c.sy0, int(floorDiv(std::min({y0, y1, y2}), 16)));
+    const int maxY = std::min(c.sy1, int(floorDiv(std::max({y0, y1, y2}), 16)));
+    if (minX > maxX || minY > maxY) return;
+
+    mutableStats().triangles++;
+
+    // Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
+    struct Edge { s64 ax, ay, dx, dy, bias; };
+    auto mk = [](s64 ax, s64 ay, s64 bx, s64 by) {
+        Edge e{ax, ay, bx - ax, by - ay, 0};
+        const bool topLeft = (e.dy < 0) || (e.dy == 0 && e.dx > 0);
+        e.bias = topLeft ? 0 : -1;
+        return e;
+    };
+    const Edge e[3] = {mk(x0, y0, x1, y1), mk(x1, y1, x2, y2), mk(x2, y2, x0, y0)};
+
+    // Attribute planes in pixel units, from the snapped positions.
+    const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
+    const float ex1 = float(x1 - x0) / 16.0f, ey1 = float(y1 - y0) / 16.0f;
+    const float ex2 = float(x2 - x0) / 16.0f, ey2 = float(y2 - y0) / 16.0f;
+    const float det = ex1 * ey2 - ex2 * ey1;
+    const float inv = 1.0f / det;
+    auto plane = [&](float q0, float q1, float q2) {
+        Plane p;
+        const float d1 = q1 - q0, d2 = q2 - q0;
+        p.dx = (d1 * ey2 - d2 * ey1) * inv;
+        p.dy = (d2 * ex1 - d1 * ex2) * inv;
+        p.c = q0 - p.dx * fx0 - p.dy * fy0;
+        return p;
+    };
+    const bool smooth = c.smooth;
+    const Plane pz = plane(v0->z, v1->z, v2->z);
+    Plane pr{}, pg{}, pb{}, pa{};
+    if (smooth) {
+        pr = plane(v0->r, v1->r, v2->r);
+        pg = plane(v0->g, v1->g, v2->g);
+        pb = plane(v0->b, v1->b, v2->b);
+        pa = plane(v0->a, v1->a, v2->a);
+    }
+    const int flatR = int(v2->r), flatG = int(v2->g), flatB = int(v2->b), flatA = int(v2->a);
+    const bool fog = c.fog;
+    const Plane pf = fog ? plane(v0->fog, v1->fog, v2->fog) : Plane{};
+    const bool tex = c.tex;
+    const bool persp = c.persp;
+    Plane pu{}, pv{}, pw{};
+    Sampler smp;
+    if (tex) {
+        if (persp) {
+            pu = plane(v0->u * v0->rw, v1->u * v1->rw, v2->u * v2->rw);
+            pv = plane(v0->v * v0->rw, v1->v * v1->rw, v2->v * v2->rw);
+            pw = plane(v0->rw, v1->rw, v2->rw);
+        } else {
+            pu = plane(v0->u, v1->u, v2->u);
+            pv = plane(v0->v, v1->v, v2->v);
+        }
+        const float tw = float(c.t.lv[0].w), th = float(c.t.lv[0].h);
+        const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
+        smp = chooseSampler(c.t, texArea / std::fabs(det));
+    }
+
+    u64 written = 0;
+    for (int y = minY; y <= maxY; ++y) {
+        const s64 py = s64(y) * 16 + 8;
+        s64 xl = minX, xr = maxX;
+        for (const Edge& ed : e) {
+            const s64 C = ed.dx * (py - ed.ay) - ed.dy * (8 - ed.ax) + ed.bias;
+            if (ed.dy == 0) {
+                if (C < 0) { xl = 1; xr = 0; }
+            } else if (ed.dy > 0) {
+                xr = std::min(xr, floorDiv(C, 16 * ed.dy));
+            } else {
+                xl = std::max(xl, ceilDiv(-C, -16 * ed.dy));
+            }
+        }
+        if (xl > xr) continue;
+        const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
+        float z = pz.c + pz.dx * fx + pz.dy * fy;
+        float r = 0, g = 0, b = 0, a = 0, f = 0, uu = 0, vv = 0, ww = 0;
+        if (smooth) {
+            r = pr.c + pr.dx * fx + pr.dy * fy;
+            g = pg.c + pg.dx * fx + pg.dy * fy;
+            b = pb.c + pb.dx * fx + pb.dy * fy;
+            a = pa.c + pa.dx * fx + pa.dy * fy;
+        }
+        if (fog) f = pf.c + pf.dx * fx + pf.dy * fy;
+        if (tex) {
+            uu = pu.c + pu.dx * fx + pu.dy * fy;
+            vv = pv.c + pv.dx * fx + pv.dy * fy;
+            if (persp) ww = pw.c + pw.dx * fx + pw.dy * fy;
+        }
+        for (s64 x = xl; x <= xr; ++x) {
+            int cr, cg, cb, ca;
+            if (smooth) {
+                cr = clamp255(int(r)); cg = clamp255(int(g)); cb = clamp255(int(b)); ca = clamp255(int(a));
+                r += pr.dx; g += pg.dx; b += pb.dx; a += pa.dx;
+            } else {
+                cr = flatR; cg = flatG; cb = flatB; ca = flatA;
+            }
+            if (tex) {
+                u32 tx;
+                if (persp) {
+                    const float iw = 1.0f / ww;
+                    tx = sample(c.t, smp, uu * iw, vv * iw);
+                    ww += pw.dx;
+                } else {
+                    tx = sample(c.t, smp, uu, vv);
+                }
+                uu += pu.dx; vv += pv.dx;
+                applyTexture(c.t, tx, cr, cg, cb, ca);
+            }
+            if (fog) { applyFog(c, f, cr, cg, cb); f += pf.dx; }
+            const int zi = z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z));
+            z += pz.dx;
+            written += u64(fragment(c, int(x), y, cr, cg, cb, ca, zi));
+        }
+    }
+    mutableStats().pixels += written;
+}
+
+void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
+    const float xa = std::min(v0.x, v1.x), xb = std::max(v0.x, v1.x);
+    const float ya = std::min(v0.y, v1.y), yb = std::max(v0.y, v1.y);
+    // Pixels whose centres lie in [xa, xb) x [ya, yb).
+    const int px0 = std::max(c.sx0, int(std::ceil(xa - 0.5f)));
+    const int px1 = std::min(c.sx1, int(std::ceil(xb - 0.5f)) - 1);
+    const int py0 = std::max(c.sy0, int(std::ceil(ya - 0.5f)));
+    const int py1 = std::min(c.sy1, int(std::ceil(yb - 0.5f)) - 1);
+    if (px0 > px1 || py0 > py1) return;
+    mutableStats().triangles++;
+    const float w = v1.x - v0.x, h = v1.y - v0.y;
+    const float dudx = w != 0.0f ? (v1.u - v0.u) / w : 0.0f;
+    const float dvdy = h != 0.0f ? (v1.v - v0.v) / h : 0.0f;
+    const int zi = v1.z <= 0.0f ? 0 : (v1.z >= 65535.0f ? 65535 : int(v1.z));
+    const int r0 = clamp255(int(v1.r)), g0 = clamp255(int(v1.g)), b0 = clamp255(int(v1.b)), a0 = clamp255(int(v1.a));
+    Sampler smp;
+    if (c.tex) {
+        const float tu = dudx * float(c.t.lv[0].w), tv = dvdy * float(c.t.lv[0].h);
+        smp = chooseSampler(c.t, std::fabs(tu * tv));
+    }
+    const int fi = c.fog ? 1 : 0;
+    u64 written = 0;
+    for (int y = py0; y <= py1; ++y) {
+        const float vv = v0.v + (float(y) + 0.5f - v0.y) * dvdy;
+        float uu = v0.u + (float(px0) + 0.5f - v0.x) * dudx;
+        for (int x = px0; x <= px1; ++x) {
+            int cr = r0, cg = g0, cb = b0, ca = a0;
+            if (c.tex) {
+                applyTexture(c.t, sample(c.t, smp, uu, vv), cr, cg, cb, ca);
+                uu += dudx;
+            }
+            if (fi) applyFog(c, v1.fog, cr, cg, cb);
+            written += u64(fragment(c, x, y, cr, cg, cb, ca, zi));
+        }
+    }
+    mutableStats().pixels += written;
+}
+
+void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1) {
+    const float dx = v1.x - v0.x, dy = v1.y - v0.y;
+    const int steps = int(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
+    if (steps <= 0) return;
+    mutableStats().triangles++;
+    u64 written = 0;
+    Sampler smp;
+    for (int i = 0; i < steps; ++i) {   // the last pixel belongs to the next segment
+        const float t = (float(i) + 0.5f) / float(steps);
+        const int x = int(std::floor(v0.x + dx * t)), y = int(std::floor(v0.y + dy * t));
+        if (x < c.sx0 || x > c.sx1 || y < c.sy0 || y > c.sy1) continue;
+        auto lerp = [&](float a, float b) { return c.smooth ? a + (b - a) * t : b; };
+        int cr = clamp255(int(lerp(v0.r, v1.r))), cg = clamp255(int(lerp(v0.g, v1.g)));
+        int cb = clamp255(int(lerp(v0.b, v1.b))), ca = clamp255(int(lerp(v0.a, v1.a)));
+        if (c.tex) {
+            float u = v0.u + (v1.u - v0.u) * t, v = v0.v + (v1.v - v0.v) * t;
+            if (c.persp) {
+                const float w = v0.rw + (v1.rw - v0.rw) * t;
+                u = (v0.u * v0.rw + (v1.u * v1.rw - v0.u * v0.rw) * t) / w;
+                v = (v0.v * v0.rw + (v1.v * v1.rw - v0.v * v0.rw) * t) / w;
+            }
+            applyTexture(c.t, sample(c.t, smp, u, v), cr, cg, cb, ca);
+        }
+        if (c.fog) applyFog(c, v0.fog + (v1.fog - v0.fog) * t, cr, cg, cb);
+        const float z = v0.z + (v1.z - v0.z) * t;
+        const int zi = z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z));
+        written += u64(fragment(c, x, y, cr, cg, cb, ca, zi));
+    }
+    mutableStats().pixels += written;
+}
+
+}  // namespace ge

@@ -1,0 +1,60 @@
+// The rasteriser: triangles, sprites and lines into the frame and depth buffers.
+#pragma once
+
+#include "console/ge/ge_texture.h"
+
+namespace ge {
+
+// A vertex ready for rasterising.
+struct RVert {
+    float x, y;        // pixels; the centre of pixel p is at p + 0.5
+    float z;           // depth, 0..65535
+    float rw;          // 1 / w (1 in through mode)
+    float u, v;        // texture coordinates in units of the level-0 size
+    float r, g, b, a;  // 0..255
+    float fog;         // 1 = no fog
+};
+
+struct RasterCtx {
+    u8* fb = nullptr;
+    int fbw = 512;
+    u8 fpf = 1;          // 0 5650, 1 5551, 2 4444, 3 8888
+    u16* zb = nullptr;
+    int zbw = 512;
+    int sx0 = 0, sy0 = 0, sx1 = -1, sy1 = -1;   // inclusive clip rectangle
+
+    bool clear = false;
+    u8 clearFlags = 0;   // 1 colour, 2 stencil (alpha), 4 depth
+
+    bool tex = false;
+    bool persp = false;
+    TexCtx t;
+
+    bool alphaTest = false;
+    u8 atFunc = 1, atRef = 0, atMask = 0xFF;
+    bool stencil = false;
+    u8 stFunc = 1, stRef = 0, stMask = 0xFF, sopFail = 0, sopZFail = 0, sopZPass = 0;
+    bool depthTest = false;
+    u8 zFunc = 1;
+    bool zWrite = false;
+    bool blend = false;
+    u8 bSrc = 2, bDst = 3, bOp = 0;
+    u32 fixA = 0, fixB = 0;
+    bool dither = false;
+    s8 dith[16]{};
+    bool fog = false;
+    u32 fogColour = 0;
+    bool smooth = true;
+    bool cull = false;
+    bool frontCW = true;
+    u32 maskRgb = 0, maskA = 0;   // bits set are not written
+};
+
+// Builds the context from the registers; false (list stopped) on a bad texture.
+bool rasterSetup(RasterCtx& c, bool through);
+
+void rasterTriangle(const RasterCtx& c, const RVert& v0, const RVert& v1, const RVert& v2);
+void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1);
+void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1);
+
+}  // namespace ge

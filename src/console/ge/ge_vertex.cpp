@@ -1,0 +1,499 @@
+// Vertex decoding, skinning, transform, lighting, fog, clipping and primitive assembly.
+#include "console/ge/ge_vertex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace ge {
+namespace {
+
+constexpr int kElem[4] = {0, 1, 2, 4};
+constexpr int kColSize[8] = {0, 0, 0, 0, 2, 2, 2, 4};
+
+inline int alignUp(int v, int a) { return a <= 1 ? v : (v + a - 1) / a * a; }
+
+inline void colour24(u32 c, float* out) {
+    out[0] = float(c & 0xFF);
+    out[1] = float((c >> 8) & 0xFF);
+    out[2] = float((c >> 16) & 0xFF);
+}
+
+inline float readScaled(const u8* p, u8 kind, bool isSigned, float scale8, float scale16) {
+    switch (kind) {
+    case 1: return isSigned ? float(s8(p[0])) * scale8 : float(p[0]) * scale8;
+    case 2: return isSigned ? float(s16(rdU16(p))) * scale16 : float(rdU16(p)) * scale16;
+    default: { float f; std::memcpy(&f, p, 4); return f; }
+    }
+}
+
+// p' = p * M for a 4x3 matrix (p.w = 1).
+inline void mul43(const float* m, const float* p, float* o) {
+    for (int j = 0; j < 3; ++j) o[j] = p[0] * m[j] + p[1] * m[3 + j] + p[2] * m[6 + j] + m[9 + j];
+}
+inline void mul33(const float* m, const float* p, float* o) {
+    for (int j = 0; j < 3; ++j) o[j] = p[0] * m[j] + p[1] * m[3 + j] + p[2] * m[6 + j];
+}
+
+// a (4x3) x b (4x3) as 4x3.
+void mul43x43(const float* a, const float* b, float* o) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 3; ++j) {
+            float v = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+            if (i == 3) v += b[9 + j];
+            o[i * 3 + j] = v;
+        }
+}
+// a (4x3, w column 0 0 0 1) x p (4x4) as 4x4.
+void mul43x44(const float* a, const float* p, float* o) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float v = a[i * 3] * p[j] + a[i * 3 + 1] * p[4 + j] + a[i * 3 + 2] * p[8 + j];
+            if (i == 3) v += p[12 + j];
+            o[i * 4 + j] = v;
+        }
+}
+
+inline void normalise(float* v) {
+    const float l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (l > 0.0f) { v[0] /= l; v[1] /= l; v[2] /= l; }
+}
+inline float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+RVert toScreen(const CVert& c) {
+    const State& s = state();
+    RVert r;
+    const float iw = 1.0f / c.cw;
+    const float X = argFloat(s.reg[XPOS]) + argFloat(s.reg[XSCALE]) * c.cx * iw;
+    const float Y = argFloat(s.reg[YPOS]) + argFloat(s.reg[YSCALE]) * c.cy * iw;
+    float Z = argFloat(s.reg[ZPOS]) + argFloat(s.reg[ZSCALE]) * c.cz * iw;
+    const float minz = float(s.reg[MINZ] & 0xFFFF), maxz = float(s.reg[MAXZ] & 0xFFFF);
+    Z = std::clamp(Z, minz, maxz);
+    r.x = X - float(s.reg[OFFSETX] & 0xFFFF) / 16.0f;
+    r.y = Y - float(s.reg[OFFSETY] & 0xFFFF) / 16.0f;
+    r.z = std::clamp(Z, 0.0f, 65535.0f);
+    r.rw = iw;
+    r.u = c.u; r.v = c.v;
+    r.r = c.r; r.g = c.g; r.b = c.b; r.a = c.a;
+    r.fog = c.fog;
+    return r;
+}
+
+CVert lerpC(const CVert& a, const CVert& b, float t) {
+    CVert o;
+    const float* pa = &a.cx;
+    const float* pb = &b.cx;
+    float* po = &o.cx;
+    for (int i = 0; i < 11; ++i) po[i] = pa[i] + (pb[i] - pa[i]) * t;
+    return o;
+}
+static_assert(sizeof(CVert) == 11 * sizeof(float));
+
+// Distance to the clip planes kept: z >= -w (the near plane) and w > 0.
+inline float nearDist(const CVert& v) { return v.cz + v.cw; }
+inline float wDist(const CVert& v) { return v.cw - 1e-5f; }
+
+int clipPoly(CVert* in, int n, CVert* out, float (*dist)(const CVert&)) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const CVert& a = in[i];
+        const CVert& b = in[(i + 1) % n];
+        const float da = dist(a), db = dist(b);
+        if (da >= 0) out[m++] = a;
+        if ((da >= 0) != (db >= 0)) out[m++] = lerpC(a, b, da / (da - db));
+    }
+    return m;
+}
+
+}  // namespace
+
+VLayout layoutOf(u32 vtype) {
+    VLayout l;
+    l.vtype = vtype;
+    l.tc = u8(vtype & 3);
+    l.col = u8((vtype >> 2) & 7);
+    if (kColSize[l.col] == 0) l.col = 0;
+    l.nrm = u8((vtype >> 5) & 3);
+    l.pos = u8((vtype >> 7) & 3);
+    l.wt = u8((vtype >> 9) & 3);
+    l.idx = u8((vtype >> 11) & 3);
+    l.weights = l.wt ? int((vtype >> 14) & 7) + 1 : 0;
+    l.through = (vtype >> 23) & 1;
+    int off = 0, maxAlign = 1;
+    auto place = [&](int elem, int count, int& at) {
+        if (elem == 0 || count == 0) return;
+        off = alignUp(off, elem);
+        at = off;
+        off += elem * count;
+        maxAlign = std::max(maxAlign, elem);
+    };
+    place(kElem[l.wt], l.weights, l.offW);
+    place(kElem[l.tc], 2, l.offT);
+    if (l.col) {
+        const int cs = kColSize[l.col];
+        off = alignUp(off, cs);
+        l.offC = off;
+        off += cs;
+        maxAlign = std::max(maxAlign, cs);
+    }
+    place(kElem[l.nrm], 3, l.offN);
+    place(kElem[l.pos], 3, l.offP);
+    l.size = alignUp(off, maxAlign);
+    return l;
+}
+
+void decodeVertex(const VLayout& l, const u8* p, DVert& d) {
+    const bool thr = l.through;
+    for (int i = 0; i < l.weights; ++i)
+        d.w[i] = readScaled(p + l.offW + i * kElem[l.wt], l.wt, false, 1.0f / 128.0f, 1.0f / 32768.0f);
+    if (l.tc) {
+        const float s8c = thr ? 1.0f : 1.0f / 128.0f, s16c = thr ? 1.0f : 1.0f / 32768.0f;
+        d.uv[0] = readScaled(p + l.offT, l.tc, false, s8c, s16c);
+        d.uv[1] = readScaled(p + l.offT + kElem[l.tc], l.tc, false, s8c, s16c);
+    } else {
+        d.uv[0] = d.uv[1] = 0.0f;
+    }
+    d.hasCol = l.col != 0;
+    if (l.col) {
+        u32 c;
+        switch (l.col) {
+        case 4: c = expand5650(rdU16(p + l.offC)); break;
+        case 5: c = expand5551(rdU16(p + l.offC)); break;
+        case 6: c = expand4444(rdU16(p + l.offC)); break;
+        default: c = rdU32(p + l.offC); break;
+        }
+        d.col[0] = float(c & 0xFF); d.col[1] = float((c >> 8) & 0xFF);
+        d.col[2] = float((c >> 16) & 0xFF); d.col[3] = float(c >> 24);
+    }
+    if (l.nrm) {
+        for (int i = 0; i < 3; ++i)
+            d.nrm[i] = readScaled(p + l.offN + i * kElem[l.nrm], l.nrm, true, 1.0f / 128.0f, 1.0f / 32768.0f);
+    } else {
+        d.nrm[0] = d.nrm[1] = 0.0f; d.nrm[2] = 1.0f;
+    }
+    if (l.pos) {
+        if (thr && l.pos == 2) {
+            d.pos[0] = float(s16(rdU16(p + l.offP)));
+            d.pos[1] = float(s16(rdU16(p + l.offP + 2)));
+            d.pos[2] = float(rdU16(p + l.offP + 4));
+        } else if (thr && l.pos == 1) {
+            d.pos[0] = float(s8(p[l.offP])); d.pos[1] = float(s8(p[l.offP + 1])); d.pos[2] = float(p[l.offP + 2]);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                d.pos[i] = readScaled(p + l.offP + i * kElem[l.pos], l.pos, true, 1.0f / 128.0f, 1.0f / 32768.0f);
+        }
+    } else {
+        d.pos[0] = d.pos[1] = d.pos[2] = 0.0f;
+    }
+}
+
+void vertexStageSetup(VertexStage& vs, const VLayout& l) {
+    const State& s = state();
+    float wv[12];
+    mul43x43(s.world, s.view, wv);
+    std::memcpy(vs.wv, wv, sizeof wv);
+    mul43x44(wv, s.proj, vs.mvp);
+    for (int i = 0; i < 9; ++i) vs.world3[i] = s.world[i];
+    vs.su = argFloat(s.reg[USCALE]);
+    vs.sv = argFloat(s.reg[VSCALE]);
+    vs.ou = argFloat(s.reg[UOFFSET]);
+    vs.ov = argFloat(s.reg[VOFFSET]);
+    vs.mapMode = s.reg[TMAP] & 3;
+    const u32 tsize = s.reg[TSIZE0];
+    vs.texW = float(1 << std::min(9u, tsize & 0xF));
+    vs.texH = float(1 << std::min(9u, (tsize >> 8) & 0xF));
+    vs.fog = enabled(FGE) && !l.through;
+    vs.fog1 = argFloat(s.reg[FOG1]);
+    vs.fog2 = argFloat(s.reg[FOG2]);
+    vs.reverseNormals = s.reg[RNORM] & 1;
+    vs.lighting = enabled(LTE) && !l.through;
+    const u32 ama = s.reg[AMA] & 0xFF;
+    colour24(s.reg[AMC], vs.matAmb);
+    vs.matAmb[3] = float(ama);
+    colour24(s.reg[DMC], vs.matDiff);
+    colour24(s.reg[SMC], vs.matSpec);
+    colour24(s.reg[EMC], vs.emissive);
+    colour24(s.reg[ALC], vs.ambLight);
+    vs.ambLight[3] = float(s.reg[ALA] & 0xFF);
+    vs.cmat = s.reg[CMAT] & 7;
+    vs.specPower = argFloat(s.reg[SPOW]);
+    for (int i = 0; i < 4; ++i) {
+        VertexStage::Light& L = vs.lights[i];
+        L.on = vs.lighting && (s.reg[LTE0 + i] & 1);
+        L.kind = u8(s.reg[LT0 + i] & 3);
+        L.type = u8((s.reg[LT0 + i] >> 8) & 3);
+        for (int k = 0; k < 3; ++k) {
+            L.vec[k] = argFloat(s.reg[LXP0 + 3 * i + k]);
+            L.dir[k] = argFloat(s.reg[LXD0 + 3 * i + k]);
+            L.att[k] = argFloat(s.reg[LCA0 + 3 * i + k]);
+        }
+        if (L.type == 0) normalise(L.vec);
+        normalise(L.dir);
+        L.spotExp = argFloat(s.reg[SPOTEXP0 + i]);
+        L.spotCut = argFloat(s.reg[SPOTCUT0 + i]);
+        colour24(s.reg[LAC0 + 3 * i], L.amb);
+        colour24(s.reg[LAC0 + 3 * i + 1], L.diff);
+        colour24(s.reg[LAC0 + 3 * i + 2], L.spec);
+    }
+    const u32 ts = s.reg[TEXSHADE];
+    for (int k = 0; k < 3; ++k) {
+        vs.envA[k] = argFloat(s.reg[LXP0 + 3 * (ts & 3) + k]);
+        vs.envB[k] = argFloat(s.reg[LXP0 + 3 * ((ts >> 8) & 3) + k]);
+    }
+    normalise(vs.envA);
+    normalise(vs.envB);
+}
+
+void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CVert& o) {
+    const State& s = state();
+    float p[3] = {d.pos[0], d.pos[1], d.pos[2]};
+    float n[3] = {d.nrm[0], d.nrm[1], d.nrm[2]};
+    if (l.weights) {
+        float sp[3] = {0, 0, 0}, sn[3] = {0, 0, 0};
+        for (int k = 0; k < l.weights; ++k) {
+            const float w = d.w[k];
+            if (w == 0.0f) continue;
+            float tp[3], tn[3];
+            mul43(s.bones + 12 * k, p, tp);
+            mul33(s.bones + 12 * k, n, tn);
+            for (int j = 0; j < 3; ++j) { sp[j] += w * tp[j]; sn[j] += w * tn[j]; }
+        }
+        std::memcpy(p, sp, sizeof p);
+        std::memcpy(n, sn, sizeof n);
+    }
+    const float* m = vs.mvp;
+    o.cx = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12];
+    o.cy = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13];
+    o.cz = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
+    o.cw = p[0] * m[3] + p[1] * m[7] + p[2] * m[11] + m[15];
+
+    const bool needNormal = vs.lighting || vs.mapMode == 2;
+    float nw[3] = {0, 0, 1};
+    float pw[3] = {0, 0, 0};
+    if (needNormal) {
+        mul33(vs.world3, n, nw);
+        if (vs.reverseNormals) { nw[0] = -nw[0]; nw[1] = -nw[1]; nw[2] = -nw[2]; }
+        normalise(nw);
+    }
+
+    float col[4];
+    if (vs.lighting) {
+        mul43(s.world, p, pw);
+        const float* ma = (vs.cmat & 1) && d.hasCol ? d.col : vs.matAmb;
+        const float* md = (vs.cmat & 2) && d.hasCol ? d.col : vs.matDiff;
+        const float* ms = (vs.cmat & 4) && d.hasCol ? d.col : vs.matSpec;
+        float acc[3];
+        for (int k = 0; k < 3; ++k) acc[k] = vs.emissive[k] / 255.0f + (ma[k] / 255.0f) * (vs.ambLight[k] / 255.0f);
+        for (int i = 0; i < 4; ++i) {
+            const VertexStage::Light& L = vs.lights[i];
+            if (!L.on) continue;
+            float dir[3];
+            float att = 1.0f;
+            if (L.type == 0) {
+                std::memcpy(dir, L.vec, sizeof dir);
+            } else {
+                for (int k = 0; k < 3; ++k) dir[k] = L.vec[k] - pw[k];
+                const float dist = std::sqrt(dot3(dir, dir));
+                normalise(dir);
+                const float den = L.att[0] + L.att[1] * dist + L.att[2] * dist * dist;
+                att = den > 0.0f ? std::min(1.0f, 1.0f / den) : 1.0f;
+                if (L.type == 2) {
+                    const float sd = -dot3(dir, L.dir);
+                    att *= sd > L.spotCut ? std::pow(std::max(sd, 0.0f), L.spotExp) : 0.0f;
+                }
+            }
+            float ndl = std::max(0.0f, dot3(nw, dir));
+            if (L.kind == 2) ndl = std::pow(ndl, vs.specPower);
+            float spec = 0.0f;
+            if (L.kind == 1) {
+                float h[3] = {dir[0], dir[1], dir[2] + 1.0f};
+                normalise(h);
+                const float ndh = std::max(0.0f, dot3(nw, h));
+                spec = ndl > 0.0f ? std::pow(ndh, vs.specPower) : 0.0f;
+            }
+            for (int k = 0; k < 3; ++k) {
+                float v = (L.amb[k] / 255.0f) * (ma[k] / 255.0f);
+                v += ((L.diff[k] / 255.0f) * (md[k] / 255.0f) * ndl + (L.spec[k] / 255.0f) * (ms[k] / 255.0f) * spec) * att;
+                acc[k] += v;
+            }
+        }
+        for (int k = 0; k < 3; ++k) col[k] = std::clamp(acc[k], 0.0f, 1.0f) * 255.0f;
+        col[3] = std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f);
+    } else if (d.hasCol) {
+        std::memcpy(col, d.col, sizeof col);
+    } else {
+        std::memcpy(col, vs.matAmb, sizeof col);
+    }
+    o.r = col[0]; o.g = col[1]; o.b = col[2]; o.a = col[3];
+
+    switch (vs.mapMode) {
+    case 0:
+        o.u = d.uv[0] * vs.su + vs.ou;
+        o.v = d.uv[1] * vs.sv + vs.ov;
+        break;
+    case 1: {
+        const float src[3] = {d.uv[0], d.uv[1], 0.0f};
+        float t[3];
+        mul43(s.tmat, src, t);
+        o.u = t[0];
+        o.v = t[1];
+        break;
+    }
+    default:
+        o.u = vs.su * (1.0f + dot3(nw, vs.envA)) * 0.5f;
+        o.v = vs.sv * (1.0f + dot3(nw, vs.envB)) * 0.5f;
+        break;
+    }
+
+    o.fog = 1.0f;
+    if (vs.fog) {
+        float pv[3];
+        mul43(vs.wv, p, pv);
+        o.fog = std::clamp((pv[2] + vs.fog1) * vs.fog2, 0.0f, 1.0f);
+    }
+}
+
+void emitTriangle(const RasterCtx& rc, const CVert& a, const CVert& b, const CVert& c) {
+    const bool inA = nearDist(a) >= 0 && wDist(a) >= 0;
+    const bool inB = nearDist(b) >= 0 && wDist(b) >= 0;
+    const bool inC = nearDist(c) >= 0 && wDist(c) >= 0;
+    // Entirely outside one side plane: nothing to draw.
+    auto outside = [](const CVert& v, int axis, float sign) { return sign * (&v.cx)[axis] > v.cw; };
+    for (int axis = 0; axis < 2; ++axis)
+        for (float sign : {-1.0f, 1.0f})
+            if (outside(a, axis, sign) && outside(b, axis, sign) && outside(c, axis, sign)) return;
+    if (inA && inB && inC) {
+        rasterTriangle(rc, toScreen(a), toScreen(b), toScreen(c));
+        return;
+    }
+    CVert p0[8] = {a, b, c}, p1[8];
+    int n = clipPoly(p0, 3, p1, nearDist);
+    if (n < 3) return;
+    n = clipPoly(p1, n, p0, wDist);
+    if (n < 3) return;
+    if (!rc.smooth)
+        for (int i = 0; i < n; ++i) { p0[i].r = c.r; p0[i].g = c.g; p0[i].b = c.b; p0[i].a = c.a; }
+    RVert sv[8];
+    for (int i = 0; i < n; ++i) sv[i] = toScreen(p0[i]);
+    for (int i = 1; i + 1 < n; ++i) rasterTriangle(rc, sv[0], sv[i], sv[i + 1]);
+}
+
+namespace {
+
+std::vector<CVert> g_cv;
+std::vector<RVert> g_rv;
+std::vector<u32> g_idx;
+
+inline u32 readIndex(const u8* p, u8 kind, u32 i) {
+    switch (kind) {
+    case 1: return p[i];
+    case 2: return rdU16(p + 2 * i);
+    default: return rdU32(p + 4 * i);
+    }
+}
+
+}  // namespace
+
+void drawPrimitive(u32 type, u32 count) {
+    State& s = state();
+    mutableStats().primitives++;
+    const VLayout l = layoutOf(s.reg[VTYPE]);
+    if (count == 0) return;
+    if (l.size == 0) return;   // a layout without components draws nothing
+
+    // Fetch the indices and check every byte the draw reads.
+    g_idx.resize(count);
+    u32 maxIdx = 0, minIdx = ~0u;
+    if (l.idx) {
+        const u32 isz = u32(kElem[l.idx]);
+        const u8* ip = hostAddress(s.iaddr, count * isz);
+        if (!ip) { fail("index list at 0x%08x (%u indices) runs outside memory", s.iaddr, count); return; }
+        for (u32 i = 0; i < count; ++i) {
+            const u32 v = readIndex(ip, l.idx, i);
+            g_idx[i] = v;
+            maxIdx = std::max(maxIdx, v);
+            minIdx = std::min(minIdx, v);
+        }
+        s.iaddr = (s.iaddr + count * isz) & 0x0FFFFFFFu;
+    } else {
+        for (u32 i = 0; i < count; ++i) g_idx[i] = i;
+        minIdx = 0;
+        maxIdx = count - 1;
+    }
+    const u64 span = u64(maxIdx) + 1;
+    const u8* vp = u64(s.vaddr) + span * u64(l.size) <= 0x10000000ull ? hostAddress(s.vaddr, u32(span * u64(l.size))) : nullptr;
+    if (!vp) { fail("vertex data at 0x%08x (%llu vertices of %d bytes) runs outside memory", s.vaddr, (unsigned long long)span, l.size); return; }
+    if (!l.idx) s.vaddr = (s.vaddr + count * u32(l.size)) & 0x0FFFFFFFu;
+
+    RasterCtx rc;
+    if (!rasterSetup(rc, l.through)) return;
+    if (type == 0 || type == 7) return;   // points are not drawn
+
+    const u32 nv = maxIdx - minIdx + 1;
+    DVert d;
+    if (l.through) {
+        g_rv.resize(nv);
+        const float iw = rc.tex ? 1.0f / float(rc.t.lv[0].w) : 1.0f, ih = rc.tex ? 1.0f / float(rc.t.lv[0].h) : 1.0f;
+        float matCol[4];
+        colour24(s.reg[AMC], matCol);
+        matCol[3] = float(s.reg[AMA] & 0xFF);
+        for (u32 i = 0; i < nv; ++i) {
+            decodeVertex(l, vp + (minIdx + i) * u32(l.size), d);
+            RVert& r = g_rv[i];
+            r.x = d.pos[0]; r.y = d.pos[1];
+            r.z = std::clamp(d.pos[2], 0.0f, 65535.0f);
+            r.rw = 1.0f;
+            r.u = d.uv[0] * iw; r.v = d.uv[1] * ih;
+            const float* c = d.hasCol ? d.col : matCol;
+            r.r = c[0]; r.g = c[1]; r.b = c[2]; r.a = c[3];
+            r.fog = 1.0f;
+        }
+        auto V = [&](u32 i) -> const RVert& { return g_rv[g_idx[i] - minIdx]; };
+        switch (type) {
+        case 1: for (u32 i = 0; i + 1 < count; i += 2) rasterLine(rc, V(i), V(i + 1)); break;
+        case 2: for (u32 i = 0; i + 1 < count; ++i) rasterLine(rc, V(i), V(i + 1)); break;
+        case 3: for (u32 i = 0; i + 2 < count; i += 3) rasterTriangle(rc, V(i), V(i + 1), V(i + 2)); break;
+        case 4:
+            for (u32 i = 0; i + 2 < count; ++i) {
+                if (i & 1) rasterTriangle(rc, V(i + 1), V(i), V(i + 2));
+                else rasterTriangle(rc, V(i), V(i + 1), V(i + 2));
+            }
+            break;
+        case 5: for (u32 i = 1; i + 1 < count; ++i) rasterTriangle(rc, V(0), V(i), V(i + 1)); break;
+        case 6: for (u32 i = 0; i + 1 < count; i += 2) rasterSprite(rc, V(i), V(i + 1)); break;
+        }
+        return;
+    }
+
+    VertexStage vs;
+    vertexStageSetup(vs, l);
+    g_cv.resize(nv);
+    for (u32 i = 0; i < nv; ++i) {
+        decodeVertex(l, vp + (minIdx + i) * u32(l.size), d);
+        transformVertex(vs, l, d, g_cv[i]);
+    }
+    auto V = [&](u32 i) -> const CVert& { return g_cv[g_idx[i] - minIdx]; };
+    auto inside = [](const CVert& v) { return nearDist(v) >= 0 && wDist(v) >= 0; };
+    switch (type) {
+    case 1: case 2: {
+        const u32 step = type == 1 ? 2 : 1;
+        for (u32 i = 0; i + 1 < count; i += step)
+            if (inside(V(i)) && inside(V(i + 1))) rasterLine(rc, toScreen(V(i)), toScreen(V(i + 1)));
+        break;
+    }
+    case 3: for (u32 i = 0; i + 2 < count; i += 3) emitTriangle(rc, V(i), V(i + 1), V(i + 2)); break;
+    case 4:
+        for (u32 i = 0; i + 2 < count; ++i) {
+            if (i & 1) emitTriangle(rc, V(i + 1), V(i), V(i + 2));
+            else emitTriangle(rc, V(i), V(i + 1), V(i + 2));
+        }
+        break;
+    case 5: for (u32 i = 1; i + 1 < count; ++i) emitTriangle(rc, V(0), V(i), V(i + 1)); break;
+    case 6:
+        for (u32 i = 0; i + 1 < count; i += 2)
+            if (inside(V(i)) && inside(V(i + 1))) rasterSprite(rc, toScreen(V(i)), toScreen(V(i + 1)));
+        break;
+    }
+}
+
+}  // namespace ge
