@@ -189,8 +189,8 @@ s32 writable(const State& s, int dev) {
     return 0;
 }
 
-ScePspDateTime toDateTime(const struct timespec& ts) {
-    ScePspDateTime d{};
+SceIoDateTime toDateTime(const struct timespec& ts) {
+    SceIoDateTime d{};
     std::time_t t = ts.tv_sec;
     struct tm tm;
     if (::gmtime_r(&t, &tm)) {

@@ -81,7 +81,9 @@ enum : unsigned {
 // Card insert/eject notification arguments.
 enum : int { IO_MS_INSERTED = 1, IO_MS_EJECTED = 2 };
 
-struct ScePspDateTime {
+// The layout of the clock's date-time record, kept here so the file devices
+// do not depend on the clock.
+struct SceIoDateTime {
     u16 year;
     u16 month;
     u16 day;
@@ -90,16 +92,16 @@ struct ScePspDateTime {
     u16 second;
     u32 microsecond;
 };
-static_assert(sizeof(ScePspDateTime) == 16);
+static_assert(sizeof(SceIoDateTime) == 16);
 
 struct SceIoStat {
     SceMode st_mode;
     unsigned st_attr;
     SceOff st_size;
     // Trailing underscores: the host's <sys/stat.h> defines the plain names as macros.
-    ScePspDateTime st_ctime_;
-    ScePspDateTime st_atime_;
-    ScePspDateTime st_mtime_;
+    SceIoDateTime st_ctime_;
+    SceIoDateTime st_atime_;
+    SceIoDateTime st_mtime_;
     unsigned st_private[6];
 };
 static_assert(sizeof(SceIoStat) == 88);
