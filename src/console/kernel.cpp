@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <unordered_map>
 #include <vector>
 
@@ -48,10 +49,12 @@ struct Waitable {
     virtual void waitersChanged() {}
 };
 
-// One life of a host thread; a restart gets a new one.
+// One life of a host thread; a restart gets a new one. The host thread sleeps
+// on its own semaphore, so a hand-over wakes exactly one thread.
 struct Run {
-    std::condition_variable cv;
+    std::counting_semaphore<(1 << 30)> wakeup{0};
     bool killed = false;
+    void poke() { wakeup.release(); }
 };
 
 struct Thread {
@@ -163,6 +166,7 @@ struct Kernel {
     bool tracing = false;
     std::string trace;
     Thread* lastTraced = nullptr;
+    std::shared_ptr<Run> handTo;  // the thread to wake when the lock goes
 };
 
 Kernel K;
@@ -289,7 +293,16 @@ void giveTo(Thread* t) {
     t->state = TState::Running;
     K.current = t;
     traceTo(t);
-    if (t != tSelf && t->run) t->run->cv.notify_one();
+    // The wake-up goes out once the lock is released (waitForProcessor), so the
+    // woken thread does not stall on it.
+    if (t != tSelf && t->run) K.handTo = t->run;
+}
+
+void flushHandOver() {
+    if (K.handTo) {
+        K.handTo->poke();
+        K.handTo.reset();
+    }
 }
 
 // Parks the calling host thread until it holds the processor again.
@@ -298,7 +311,14 @@ void waitForProcessor(Lock& lk) {
     Run* run = tRun;
     u64 gen = tGen;
     if (!run) return;
-    run->cv.wait(lk, [&] { return run->killed || !K.up || K.gen != gen || K.current == self; });
+    while (!(run->killed || !K.up || K.gen != gen || K.current == self)) {
+        std::shared_ptr<Run> next = std::move(K.handTo);
+        K.handTo.reset();
+        lk.unlock();
+        if (next) next->poke();
+        run->wakeup.acquire();
+        lk.lock();
+    }
     if (run->killed) dieNow();
 }
 
@@ -516,6 +536,7 @@ void finishThread(Lock& lk, Thread* self, int status, bool del) {
         K.threads.erase(self->id);  // the host thread keeps its own reference
     }
     dispatch(lk);
+    flushHandOver();
 }
 
 struct StartInfo {
@@ -651,7 +672,7 @@ void killThread(Thread* t, int status) {
     t->exitStatus = status;
     if (t->run) {
         t->run->killed = true;
-        t->run->cv.notify_one();
+        t->run->poke();
         t->run.reset();
     }
     while (!t->endWait.waiters.empty()) {
@@ -668,11 +689,11 @@ void haltLocked(Lock& lk) {
         if (t.get() == caller || t->isBoot) continue;
         if (t->run) {
             t->run->killed = true;
-            t->run->cv.notify_one();
+            t->run->poke();
         }
     }
     K.up = false;
-    if (K.boot && K.boot->run) K.boot->run->cv.notify_one();
+    if (K.boot && K.boot->run) K.boot->run->poke();
     int keepAlive = (caller && !caller->isBoot) ? 1 : 0;
     K.aliveCv.wait(lk, [&] { return K.alive <= keepAlive; });
     K.ready.clear();
@@ -689,6 +710,7 @@ void haltLocked(Lock& lk) {
     K.current = nullptr;
     K.boot = nullptr;
     K.lastTraced = nullptr;
+    K.handTo.reset();
 }
 
 }  // namespace
