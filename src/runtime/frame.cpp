@@ -19,7 +19,15 @@
 
 namespace {
 u32 gFrameCounter = 0;
+SysFlowStep gFlowStep = nullptr;
+
+void flowStep() {
+    if (gFlowStep) gFlowStep();
+    else flowFrame();
 }
+}  // namespace
+
+void sysSetFlowStep(SysFlowStep fn) { gFlowStep = fn; }
 
 u32 sysFrameCounter() { return gFrameCounter; }
 void sysFrameCounterSet(u32 value) { gFrameCounter = value; }
@@ -54,11 +62,11 @@ void sysFrame() {
     if (runFlow) {
         dbgSetLed((dbgGetLed() & ~0x0fu) | 0x80u);
         if (mchIsDrawAfterUpdate() == 1) deferred = true;
-        else flowFrame();
+        else flowStep();
         dbgSetLed(dbgGetLed() & ~0x80u);
     }
     tskRunAll();
-    if (deferred) flowFrame();
+    if (deferred) flowStep();
     sysFrameEnd();
     sysReadSystemParams();
     gFrameCounter = gFrameCounter >= 79 ? 0 : gFrameCounter + 1;

@@ -1,10 +1,10 @@
 // Weak stand-ins for services that have not landed yet (see pending_services.h).
-// The real modules replace them; each block disappears with its header check.
+// Each block stands while its module's implementation file is absent.
 #include "runtime/pending_services.h"
 
 #define QAL_WEAK __attribute__((weak))
 
-#ifdef QAL_PENDING_DISPLAY
+#if !__has_include("console/display.cpp")
 namespace { u32 gPendingVcount = 0; }
 QAL_WEAK int sceDisplayGetVcount() { return int(gPendingVcount); }
 QAL_WEAK int sceDisplayGetCurrentHcount() { return 0; }
@@ -16,7 +16,7 @@ QAL_WEAK int sceDisplayWaitVblankStartCB() {
 }
 #endif
 
-#ifdef QAL_PENDING_CTRL
+#if !__has_include("console/ctrl.cpp")
 QAL_WEAK int sceCtrlSetSamplingCycle(int) { return 0; }
 QAL_WEAK int sceCtrlSetSamplingMode(int) { return 0; }
 QAL_WEAK int sceCtrlReadBufferPositive(SceCtrlData* data, int count) {
@@ -25,7 +25,7 @@ QAL_WEAK int sceCtrlReadBufferPositive(SceCtrlData* data, int count) {
 }
 #endif
 
-#ifdef QAL_PENDING_POWER
+#if !__has_include("console/power.cpp")
 QAL_WEAK int scePowerLock(int) { return 0; }
 QAL_WEAK int scePowerUnlock(int) { return 0; }
 QAL_WEAK int scePowerSetClockFrequency(int, int, int) { return 0; }
@@ -33,14 +33,14 @@ QAL_WEAK int scePowerRegisterCallback(int, SceUID) { return 0; }
 QAL_WEAK int scePowerUnregisterCallback(int) { return 0; }
 #endif
 
-#ifdef QAL_PENDING_RTC
+#if !__has_include("console/rtc.cpp")
 QAL_WEAK int sceRtcGetCurrentClockLocalTime(ScePspDateTime* t) {
     *t = ScePspDateTime{2009, 1, 1, 0, 0, 0, 0};
     return 0;
 }
 #endif
 
-#ifdef QAL_PENDING_UMD
+#if !__has_include("console/umd.cpp")
 QAL_WEAK int sceUmdCheckMedium() { return 1; }
 QAL_WEAK int sceUmdActivate(int, const char*) { return 0; }
 QAL_WEAK int sceUmdDeactivate(int, const char*) { return 0; }
@@ -49,11 +49,11 @@ QAL_WEAK int sceUmdRegisterUMDCallBack(SceUID) { return 0; }
 QAL_WEAK int sceUmdUnRegisterUMDCallBack(SceUID) { return 0; }
 #endif
 
-#ifdef QAL_PENDING_IMPOSE
+#if !__has_include("console/impose.cpp")
 QAL_WEAK int sceImposeSetLanguageMode(int, int) { return 0; }
 #endif
 
-#ifdef QAL_PENDING_UTILITY
+#if !__has_include("console/utility.cpp")
 QAL_WEAK int sceUtilityGetSystemParamInt(int, int* value) {
     *value = 1;  // English
     return 0;
@@ -61,21 +61,21 @@ QAL_WEAK int sceUtilityGetSystemParamInt(int, int* value) {
 QAL_WEAK int sceUtilityLoadModule(int) { return 0; }
 #endif
 
-#ifdef QAL_PENDING_LOADEXEC
+#if !__has_include("console/loadexec.cpp")
 QAL_WEAK void sceKernelExitGame() {}
 #endif
 
-#ifdef QAL_PENDING_INTR
+#if !__has_include("console/interrupt.cpp")
 QAL_WEAK int sceKernelRegisterSubIntrHandler(int, int, void*, void*) { return 0; }
 QAL_WEAK int sceKernelReleaseSubIntrHandler(int, int) { return 0; }
 QAL_WEAK int sceKernelEnableSubIntr(int, int) { return 0; }
 #endif
 
-#ifdef QAL_PENDING_CACHE
+#if !__has_include("console/cache.cpp")
 QAL_WEAK void sceKernelDcacheWritebackRange(const void*, u32) {}
 #endif
 
-#ifdef QAL_PENDING_GU
+#if !__has_include("console/gu.cpp")
 QAL_WEAK void sceGuEnable(int) {}
 QAL_WEAK void sceGuDisable(int) {}
 QAL_WEAK void sceGuAlphaFunc(int, int, int) {}
@@ -88,27 +88,27 @@ QAL_WEAK void sceGuScissor(int, int, int, int) {}
 QAL_WEAK int sceGuSync(int, int) { return 0; }
 #endif
 
-#ifdef QAL_PENDING_HEAP
+#if !__has_include("runtime/heap.cpp")
 QAL_WEAK void memInit() {}
 QAL_WEAK void memShutdown() {}
 #endif
 
-#ifdef QAL_PENDING_MAR
+#if !__has_include("runtime/memory_areas.cpp")
 QAL_WEAK void marInit() {}
 QAL_WEAK void marSelectHeap(int) {}
 #endif
 
-#ifdef QAL_PENDING_LED
+#if !__has_include("runtime/debug_led.cpp")
 namespace { u32 gPendingLed = 0; }
 QAL_WEAK void dbgSetLed(u32 bits) { gPendingLed = bits; }
 QAL_WEAK u32 dbgGetLed() { return gPendingLed; }
 #endif
 
-#ifdef QAL_PENDING_FILE
+#if !__has_include("runtime/file_loader.cpp")
 QAL_WEAK void fileKillThreads() {}
 #endif
 
-#ifdef QAL_PENDING_ARC
+#if !__has_include("runtime/archive.cpp")
 QAL_WEAK void arcSetBufferSize(int, u32) {}
 QAL_WEAK void arcInit() {}
 QAL_WEAK void arcBindStartup() {}
@@ -116,16 +116,16 @@ QAL_WEAK void arcShutdownAll() {}
 QAL_WEAK void arcFrameService() { sceKernelCheckCallback(); }
 #endif
 
-#ifdef QAL_PENDING_OVL
+#if !__has_include("runtime/overlay.cpp")
 QAL_WEAK void ovlInit() {}
 #endif
 
-#ifdef QAL_PENDING_FLOW
+#if !__has_include("runtime/flow.cpp")
 QAL_WEAK void flowReset() {}
 QAL_WEAK void flowFrame() {}
 #endif
 
-#ifdef QAL_PENDING_NETLIB
+#if !__has_include("overlays/netlib/netlib.cpp")
 QAL_WEAK void nloFrameEntryA() {}
 QAL_WEAK void nloFrameEntryB() {}
 #endif
