@@ -1,0 +1,208 @@
+// Helpers shared by the GU and GE tests: a fresh console with the usual screen
+// set-up, frame-buffer probes, and PNG pictures (written and read with zlib).
+#pragma once
+
+#include "console/ge/ge.h"
+#include "console/gu.h"
+#include "console/log.h"
+#include "console/memory.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace getest {
+
+inline constexpr u32 kList = 0x09000000;      // display lists
+inline constexpr u32 kData = 0x09200000;      // vertices, textures, palettes
+inline constexpr u32 kFrame = 0x04000000;     // draw buffer (5551, stride 512)
+inline constexpr u32 kDepth = 0x04088000;
+
+struct Rgb { int r, g, b; };
+
+// A console with the screen set up as the display core does it, cleared to black.
+inline void freshConsole() {
+    mem::init();
+    mem::reset();
+    ge::clearStats();
+    sceGuInit();
+    sceGuStart(GU_SEND, mem::ptr<void>(kList), 4096);
+    sceGuDrawBuffer(GU_PSM_5551, nullptr, 512);
+    sceGuDispBuffer(480, 272, mem::ptr<void>(0x44000), 512);
+    sceGuDepthBuffer(mem::ptr<void>(0x88000), 512);
+    sceGuOffset(1808, 1912);
+    sceGuViewport(2048, 2048, 480, 272);
+    sceGuDepthRange(65535, 0);
+    sceGuScissor(0, 0, 480, 272);
+    sceGuClearColor(0);
+    sceGuClearDepth(0);
+    sceGuClearStencil(0);
+    sceGuClear(GU_COLOR_BUFFER_BIT | GU_STENCIL_BUFFER_BIT | GU_DEPTH_BUFFER_BIT);
+    sceGuFinish();
+    sceGuSendList(0, mem::ptr<void>(kList), nullptr);
+}
+
+// Builds and runs one list; `body` issues the GU calls.
+template <typename F>
+void runList(F body, u32 room = 0x40000) {
+    sceGuStart(GU_SEND, mem::ptr<void>(kList), int(room));
+    body();
+    sceGuFinish();
+    sceGuSendList(0, mem::ptr<void>(kList), nullptr);
+    sceGuSync(0, 0);
+}
+
+inline u16 raw5551(int x, int y, u32 fb = kFrame) { return rdU16(mem::ptr<u8>(fb + u32(y * 512 + x) * 2)); }
+inline Rgb pixel(int x, int y, u32 fb = kFrame) {
+    const u16 c = raw5551(x, y, fb);
+    auto e = [](u32 v) { return int((v << 3) | (v >> 2)); };
+    return {e(c & 31), e((c >> 5) & 31), e((c >> 10) & 31)};
+}
+inline u16 depthAt(int x, int y) { return rdU16(mem::ptr<u8>(kDepth + u32(y * 512 + x) * 2)); }
+
+inline bool near(Rgb a, Rgb b, int tol = 12) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
+inline std::string str(Rgb c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+#define EXPECT_RGB(x, y, expected, tol)                                                                 \
+    do {                                                                                                 \
+        const ::getest::Rgb got_ = ::getest::pixel(x, y);                                                \
+        EXPECT_TRUE(::getest::near(got_, expected, tol))                                                 \
+            << "pixel (" << (x) << "," << (y) << ") is " << ::getest::str(got_) << ", expected " << ::getest::str(expected); \
+    } while (0)
+
+// ---- PNG (8-bit RGB, filter 0), enough for our own reference pictures ----
+
+inline void putBe32(std::vector<u8>& v, u32 x) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(u8(x >> s));
+}
+inline void chunk(std::vector<u8>& out, const char* type, const std::vector<u8>& data) {
+    putBe32(out, u32(data.size()));
+    std::vector<u8> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    putBe32(out, u32(crc32(0, body.data(), uInt(body.size()))));
+}
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<u8> rgb;
+};
+
+inline Image capture(int w = 480, int h = 272, u32 fb = kFrame) {
+    Image im{w, h, std::vector<u8>(size_t(w) * size_t(h) * 3)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Rgb c = pixel(x, y, fb);
+            u8* p = &im.rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+            p[0] = u8(c.r); p[1] = u8(c.g); p[2] = u8(c.b);
+        }
+    return im;
+}
+
+inline bool writePng(const std::string& path, const Image& im) {
+    std::vector<u8> raw;
+    for (int y = 0; y < im.h; ++y) {
+        raw.push_back(0);
+        raw.insert(raw.end(), im.rgb.begin() + ptrdiff_t(y) * im.w * 3, im.rgb.begin() + ptrdiff_t(y + 1) * im.w * 3);
+    }
+    uLongf zlen = compressBound(uLong(raw.size()));
+    std::vector<u8> z(zlen);
+    if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 9) != Z_OK) return false;
+    z.resize(zlen);
+    std::vector<u8> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<u8> ihdr;
+    putBe32(ihdr, u32(im.w));
+    putBe32(ihdr, u32(im.h));
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    chunk(out, "IHDR", ihdr);
+    chunk(out, "IDAT", z);
+    chunk(out, "IEND", {});
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    return bool(f);
+}
+
+inline bool readPng(const std::string& path, Image& im) {
+    std::ifstream f(path, std::ios::binary);
+    std::vector<u8> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (d.size() < 8) return false;
+    size_t p = 8;
+    std::vector<u8> z;
+    while (p + 12 <= d.size()) {
+        const u32 len = rdBe32(&d[p]);
+        if (p + 12 + len > d.size()) return false;
+        const std::string type(reinterpret_cast<const char*>(&d[p + 4]), 4);
+        const u8* body = &d[p + 8];
+        if (type == "IHDR") {
+            im.w = int(rdBe32(body));
+            im.h = int(rdBe32(body + 4));
+            if (body[8] != 8 || body[9] != 2) return false;
+        } else if (type == "IDAT") {
+            z.insert(z.end(), body, body + len);
+        }
+        p += 12 + len;
+    }
+    const size_t rowBytes = size_t(im.w) * 3 + 1;
+    std::vector<u8> raw(rowBytes * size_t(im.h));
+    uLongf rlen = uLongf(raw.size());
+    if (uncompress(raw.data(), &rlen, z.data(), uLong(z.size())) != Z_OK || rlen != raw.size()) return false;
+    im.rgb.resize(size_t(im.w) * size_t(im.h) * 3);
+    for (int y = 0; y < im.h; ++y) {
+        if (raw[size_t(y) * rowBytes] != 0) return false;
+        std::memcpy(&im.rgb[size_t(y) * size_t(im.w) * 3], &raw[size_t(y) * rowBytes + 1], size_t(im.w) * 3);
+    }
+    return true;
+}
+
+// Compares the frame with tests/fixtures/ge/NAME.png: at most `maxBad` pixels may
+// differ by more than `tol` in a channel. QAL_GE_WRITE_REFERENCE=1 rewrites the picture.
+inline void expectMatchesReference(const std::string& name, int tol = 24, int maxBad = 64) {
+    const std::string path = std::string(QAL_SOURCE_DIR) + "/tests/fixtures/ge/" + name + ".png";
+    const Image got = capture();
+    const std::string outPath = std::string(QAL_BINARY_DIR) + "/ge_" + name + ".png";
+    writePng(outPath, got);
+    if (std::getenv("QAL_GE_WRITE_REFERENCE")) {
+        ASSERT_TRUE(writePng(path, got));
+        return;
+    }
+    Image ref;
+    ASSERT_TRUE(readPng(path, ref)) << "missing reference " << path;
+    ASSERT_EQ(ref.w, got.w);
+    ASSERT_EQ(ref.h, got.h);
+    int bad = 0;
+    for (size_t i = 0; i < ref.rgb.size(); i += 3) {
+        for (size_t k = 0; k < 3; ++k)
+            if (std::abs(int(ref.rgb[i + k]) - int(got.rgb[i + k])) > tol) { ++bad; break; }
+    }
+    EXPECT_LE(bad, maxBad) << name << ": " << bad << " pixels differ; this run's picture is " << outPath;
+}
+
+// Row-vector matrices.
+inline ScePspFMatrix4 identity() {
+    ScePspFMatrix4 m{};
+    m.m[0] = m.m[5] = m.m[10] = m.m[15] = 1.0f;
+    return m;
+}
+// A perspective projection as the engine builds it: view space looks along +z,
+// y down the screen, depth reversed (near large).
+inline ScePspFMatrix4 perspective(float focal, float nearZ, float farZ) {
+    ScePspFMatrix4 m{};
+    const float d = focal;   // pixels at distance 1
+    m.m[0] = 2.0f * d / 480.0f;
+    m.m[5] = -2.0f * d / 272.0f;   // the viewport's negative y scale then puts view +y down the screen
+    m.m[10] = (farZ + nearZ) / (farZ - nearZ);   // z/w = -1 at the near plane (depth 65535), +1 at the far one
+    m.m[11] = 1.0f;
+    m.m[14] = -2.0f * farZ * nearZ / (farZ - nearZ);
+    return m;
+}
+
+}  // namespace getest
