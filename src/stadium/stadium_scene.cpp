@@ -5,3 +5,10 @@ void stsDrawTaskFirst() {}
 void stsDrawTaskStands() {}
 void stsDrawTaskLast() {}
 void stsEmptyTask() {}
+
+namespace {
+int gLoadHeaps = 0;
+}
+void stsSetLoadHeaps(int heap) { gLoadHeaps = heap; }
+int stsGetLoadHeaps() { return gLoadHeaps; }
+u32 stsLargeLayout() { return 0; }

@@ -1,0 +1,3 @@
+#include "screens/setup/match_setup.h"
+
+int mstIsLargeLayout() { return 0; }
