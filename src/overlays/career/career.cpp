@@ -1,0 +1,101 @@
+#include "overlays/career/career.h"
+
+#include "overlays/common/mode_roster.h"
+#include "overlays/common/standin.h"
+
+namespace {
+
+struct FaoState {
+    u32 situation;
+    u32 careerPlayer;   // a roster player id
+    u32 bitQueries[5];
+    u8 careerRecord[kPlayerRecordSize];
+    ModeRoster roster;
+    ModeFlags flags;
+};
+
+struct FaoScreenState {
+    u32 ownSide;
+    u32 ownSlot;
+};
+
+const StandInFn* fns();
+const StandInFn* screenFns();
+FaoState* live(const char* entry) { return stiState<FaoState>(kFaoArea, fns(), entry); }
+ModeFlags* flagsOf(FaoState* s) { return s ? &s->flags : nullptr; }
+
+void faoInit() {
+    if (FaoState* s = live("faoInit")) s->careerPlayer = kRosterFirstPlayer;
+}
+
+}  // namespace
+
+void* faoModePlayerRecord(u32 id) {
+    FaoState* s = live("faoModePlayerRecord");
+    return s ? rosterRecord(&s->roster, id) : nullptr;
+}
+
+void* faoCareerPlayerRecord() {
+    FaoState* s = live("faoCareerPlayerRecord");
+    return s ? s->careerRecord : nullptr;
+}
+
+void* faoPlayerRecord(u32 id) {
+    FaoState* s = live("faoPlayerRecord");
+    if (!s) return nullptr;
+    return id == s->careerPlayer ? s->careerRecord : rosterRecord(&s->roster, id);
+}
+
+u32 faoTeamPlayerInfo(u32 team, u32 slot) { return live("faoTeamPlayerInfo") ? rosterPlayerId(team, slot) : 0; }
+
+u32 faoTeamShirtNumber(u32 team, u32 slot) {
+    return live("faoTeamShirtNumber") && rosterPlayerId(team, slot) ? slot + 1 : 255;
+}
+
+u32 faoSituationCode() {
+    FaoState* s = live("faoSituationCode");
+    return s ? s->situation : 14;
+}
+
+int faoModeBit0(u32 id) { return modeBit(flagsOf(live("faoModeBit0")), id, 0); }
+int faoModeBit1(u32 id, u32) { return modeBit(flagsOf(live("faoModeBit1")), id, 1); }
+int faoModeBit3(u32 id, u32) { return modeBit(flagsOf(live("faoModeBit3")), id, 3); }
+int faoModeBit4(u32 id, u32) { return modeBit(flagsOf(live("faoModeBit4")), id, 4); }
+void faoModeBit1Next(u32, u32) {
+    if (FaoState* s = live("faoModeBit1Next")) s->bitQueries[1]++;
+}
+void faoModeBit3Next(u32, u32) {
+    if (FaoState* s = live("faoModeBit3Next")) s->bitQueries[3]++;
+}
+void faoModeBit4Next(u32, u32) {
+    if (FaoState* s = live("faoModeBit4Next")) s->bitQueries[4]++;
+}
+s32 faoModeValueA(u32 id, u32) { return modeValueA(flagsOf(live("faoModeValueA")), id); }
+s32 faoModeValueB(u32 id) { return modeValueB(flagsOf(live("faoModeValueB")), id); }
+u32 faoModeValueC(u32 id) { return modeValueC(flagsOf(live("faoModeValueC")), id); }
+
+int faoIsOwnPlayer(u32 side, u32 slot) {
+    auto* s = stiState<FaoScreenState>(kFaoScreenArea, screenFns(), "faoIsOwnPlayer");
+    return s && s->ownSide == side && s->ownSlot == slot ? 1 : 0;
+}
+
+namespace {
+
+const StandInFn kFaoFns[] = {
+    STI_FN(faoInit),         STI_FN(faoModePlayerRecord), STI_FN(faoCareerPlayerRecord), STI_FN(faoPlayerRecord),
+    STI_FN(faoTeamPlayerInfo), STI_FN(faoTeamShirtNumber), STI_FN(faoSituationCode),   STI_FN(faoModeBit0),
+    STI_FN(faoModeBit1),     STI_FN(faoModeBit1Next),     STI_FN(faoModeBit3),           STI_FN(faoModeBit3Next),
+    STI_FN(faoModeBit4),     STI_FN(faoModeBit4Next),     STI_FN(faoModeValueA),         STI_FN(faoModeValueB),
+    STI_FN(faoModeValueC),
+};
+const u8 kFaoInits[] = {0};
+const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer)};
+const StandInFn* fns() { return kFaoFns; }
+const StandInFn* screenFns() { return kFaoScreenFns; }
+
+}  // namespace
+
+extern const StandIn kFaoStandIn{"darozazedu_common", kFaoOverlay, kFaoArea, kFaoFns, std::size(kFaoFns), kFaoInits, 1,
+                                 64, sizeof(FaoState) - 64, nullptr};
+extern const StandIn kFaoScreenStandIn{"darozazedu2", kFaoScreenOverlay, kFaoScreenArea, kFaoScreenFns, 1, nullptr, 0,
+                                       sizeof(FaoScreenState), 0, nullptr};

@@ -1,0 +1,30 @@
+// Career overlays of game mode 13: the career common code (overlay 39,
+// area 10) and the career screens (overlay 36, area 9).
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr s32 kFaoOverlay = 39;
+inline constexpr s32 kFaoArea = 10;
+inline constexpr s32 kFaoScreenOverlay = 36;
+inline constexpr s32 kFaoScreenArea = 9;
+
+void* faoModePlayerRecord(u32 playerId);    // 124-byte record, null none
+void* faoCareerPlayerRecord();              // the career player's own record
+void* faoPlayerRecord(u32 playerId);        // 36-byte ability entry, null none
+u32 faoTeamPlayerInfo(u32 team, u32 slot);  // player id, 0 none
+u32 faoTeamShirtNumber(u32 team, u32 slot); // low byte, 255 none
+u32 faoSituationCode();                     // 14: the career data does not apply
+int faoModeBit0(u32 playerId);
+int faoModeBit1(u32 playerId, u32 side);
+void faoModeBit1Next(u32 playerId, u32 side);
+int faoModeBit3(u32 playerId, u32 side);
+void faoModeBit3Next(u32 playerId, u32 side);
+int faoModeBit4(u32 playerId, u32 side);
+void faoModeBit4Next(u32 playerId, u32 side);
+s32 faoModeValueA(u32 playerId, u32 slot);  // -1 none
+s32 faoModeValueB(u32 playerId);            // -1 none
+u32 faoModeValueC(u32 playerId);            // 255 none
+
+// Career screens (area 9): 1 when the side's squad slot is the career player.
+int faoIsOwnPlayer(u32 side, u32 slot);

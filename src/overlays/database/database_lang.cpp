@@ -1,0 +1,89 @@
+#include "overlays/database/database_lang.h"
+
+#include "overlays/common/standin.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr u32 kNameSize = 16;
+
+struct DboState {
+    RegionRecord regions[kDboRegionTeams];
+    EmblemName emblems[kDboEmblemNames];
+    char names[kDboRegionTeams][kNameSize];
+    char shortNames[kDboRegionTeams][8];
+    char emblemNames[kDboEmblemNames][kNameSize];
+};
+
+const StandInFn* fns();
+DboState* live(const char* entry) { return stiState<DboState>(kDboArea, fns(), entry); }
+
+bool ownEmblem(u32 team) { return team <= 66 || (team >= 202 && team <= 241); }
+
+// The texts carry the language letter of the overlay's name, so that a change
+// of language is visible in every name.
+void fill(u8* data, u32 addr, char lang) {
+    auto* s = reinterpret_cast<DboState*>(data);
+    const u32 namesAt = addr + u32(offsetof(DboState, names));
+    const u32 shortAt = addr + u32(offsetof(DboState, shortNames));
+    const u32 emblemAt = addr + u32(offsetof(DboState, emblemNames));
+    for (u32 t = 0; t < kDboRegionTeams; ++t) {
+        std::snprintf(s->names[t], kNameSize, "Team %03u %c", t, lang);
+        std::snprintf(s->shortNames[t], 8, "T%03u", t);
+        RegionRecord& r = s->regions[t];
+        r.name.addr = namesAt + t * kNameSize;
+        r.shortName.addr = shortAt + t * 8;
+        r.country = u16(t % 67);
+        r.emblemId = ownEmblem(t) ? u16(t % kDboEmblemNames) : 0;
+        r.emblemOffset = ownEmblem(t) ? 0 : s16(s32(t % kDboEmblemNames) - s32(kDboEmblemNames));
+        r.flags = 0;
+    }
+    for (u32 e = 0; e < kDboEmblemNames; ++e) {
+        std::snprintf(s->emblemNames[e], kNameSize, "Emblem %03u %c", e, lang);
+        s->emblems[e].name.addr = emblemAt + e * kNameSize;
+    }
+}
+
+template <char L>
+void fillLang(u8* data, u32 addr) { fill(data, addr, L); }
+
+}  // namespace
+
+const RegionRecord* dboRegionTable() {
+    DboState* s = live("dboRegionTable");
+    return s ? s->regions : nullptr;
+}
+
+const EmblemName* dboEmblemNames() {
+    DboState* s = live("dboEmblemNames");
+    return s ? s->emblems : nullptr;
+}
+
+namespace {
+
+const StandInFn kDboFns[] = {STI_FN(dboRegionTable), STI_FN(dboEmblemNames)};
+const StandInFn* fns() { return kDboFns; }
+
+}  // namespace
+
+#define QAL_DBO(letter, id)                                                                                    \
+    extern const StandIn kDbo_##letter##_StandIn{"database_" #letter, id, kDboArea, kDboFns, std::size(kDboFns), \
+                                                 nullptr, 0, sizeof(DboState), 0, fillLang<#letter[0]>};
+QAL_DBO(b, 1)
+QAL_DBO(e, 2)
+QAL_DBO(f, 3)
+QAL_DBO(g, 4)
+QAL_DBO(h, 5)
+QAL_DBO(i, 6)
+QAL_DBO(j, 7)
+QAL_DBO(m, 8)
+QAL_DBO(n, 9)
+QAL_DBO(q, 10)
+QAL_DBO(r, 11)
+QAL_DBO(s, 12)
+QAL_DBO(t, 13)
+QAL_DBO(u, 14)
+QAL_DBO(v, 15)
+#undef QAL_DBO

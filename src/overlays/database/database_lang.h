@@ -1,0 +1,30 @@
+// Language database overlays (overlays 1-15, area 1): the region table of
+// every team and the emblem name table for one data language.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr s32 kDboArea = 1;
+inline constexpr s32 kDboFirstOverlay = 1;
+inline constexpr s32 kDboOverlays = 15;
+inline constexpr u32 kDboRegionTeams = 373;
+inline constexpr u32 kDboEmblemNames = 144;
+
+struct RegionRecord {
+    Ptr32<const char> name;
+    Ptr32<const char> shortName;
+    u16 country;
+    u16 emblemId;      // teams 0-66 and 202-241
+    s16 emblemOffset;  // other teams: emblem id = offset + 144
+    u16 flags;         // bit 0: emblem generated from a design and colours
+};
+static_assert(sizeof(RegionRecord) == 16);
+
+struct EmblemName {
+    Ptr32<const char> name;
+    u32 spare;
+};
+static_assert(sizeof(EmblemName) == 8);
+
+const RegionRecord* dboRegionTable();   // 373 records, null when no language overlay is resident
+const EmblemName* dboEmblemNames();     // 144 entries

@@ -1,0 +1,10 @@
+// Default data set overlay (overlay 42, area 10): builds the boot data set.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr s32 kDdsOverlay = 42;
+inline constexpr s32 kDdsArea = 10;
+
+// 0 while the data set is being built, non-zero when done.
+int ddsStep();

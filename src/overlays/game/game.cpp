@@ -1,0 +1,218 @@
+#include "overlays/game/game.h"
+
+#include "overlays/common/standin.h"
+
+namespace {
+
+const StandInFn* fns();
+GmoRecords* live(const char* entry) { return stiState<GmoRecords>(kGmoArea, fns(), entry); }
+
+void trace(GmoRecords* d, GmoHook hook) {
+    if (d->hookCount >= kGmoHookTraceSize) {
+        for (u32 i = 1; i < kGmoHookTraceSize; ++i) d->hookTrace[i - 1] = d->hookTrace[i];
+        d->hookTrace[kGmoHookTraceSize - 1] = hook;
+    } else {
+        d->hookTrace[d->hookCount] = hook;
+    }
+    d->hookCount++;
+}
+
+GmoRecords* hook(const char* entry, GmoHook h) {
+    GmoRecords* d = live(entry);
+    if (d) trace(d, h);
+    return d;
+}
+
+bool validLevel(s32 level) { return level >= 0 && level < kGmoFlowLevels; }
+
+void gmoInit() {
+    if (GmoRecords* d = live("gmoInit")) {
+        d->viewEnabled = 1;
+        d->netSetup = -1;
+    }
+}
+
+}  // namespace
+
+GmoRecords* gmoRecords() { return live("gmoRecords"); }
+
+void gmoFlowBegin() {
+    if (GmoRecords* d = live("gmoFlowBegin"))
+        for (s32& l : d->flow) l = 0;
+}
+
+s32 gmoFlowGet(s32 level) {
+    GmoRecords* d = live("gmoFlowGet");
+    return d && validLevel(level) ? d->flow[level] : 0;
+}
+
+void gmoFlowSet(s32 level, s32 value) {
+    GmoRecords* d = live("gmoFlowSet");
+    if (d && validLevel(level)) d->flow[level] = value;
+}
+
+void gmoFlowAdvance(s32 level) {
+    GmoRecords* d = live("gmoFlowAdvance");
+    if (d && validLevel(level)) d->flow[level] = wrapAdd(d->flow[level], 1);
+}
+
+void gmoStepHook(s32 step, u32 sender) {
+    if (GmoRecords* d = hook("gmoStepHook", GMO_HOOK_STEP)) {
+        d->lastStep = step;
+        d->stepSender = sender;
+    }
+}
+
+u32 gmoPlayerSlot(u32 side, u32 slot) {
+    GmoRecords* d = live("gmoPlayerSlot");
+    // Squad slots keep their order in the line-up: 11 starters and 7 substitutes.
+    return d && side < 2 && slot < 18 ? slot : 255;
+}
+
+void gmoUserSideSet(s32 side) {
+    if (GmoRecords* d = live("gmoUserSideSet")) d->userSide = side;
+}
+
+void gmoCareerStartHookA(s32) { hook("gmoCareerStartHookA", GMO_HOOK_CAREER_START_A); }
+void gmoCareerStartHookB() { hook("gmoCareerStartHookB", GMO_HOOK_CAREER_START_B); }
+
+void gmoCareerFlag(s32 on) {
+    if (GmoRecords* d = live("gmoCareerFlag")) d->careerFlag = on ? 1 : 0;
+}
+
+void gmoPreFrame() { hook("gmoPreFrame", GMO_HOOK_PRE_FRAME); }
+void gmoPlayReset() { hook("gmoPlayReset", GMO_HOOK_PLAY_RESET); }
+void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }
+void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }
+void gmoCareerFrameHookA() { hook("gmoCareerFrameHookA", GMO_HOOK_CAREER_FRAME_A); }
+void gmoCareerFrameHookB() { hook("gmoCareerFrameHookB", GMO_HOOK_CAREER_FRAME_B); }
+void gmoPostFrame() { hook("gmoPostFrame", GMO_HOOK_POST_FRAME); }
+void gmoCareerEndHook() { hook("gmoCareerEndHook", GMO_HOOK_CAREER_END); }
+
+u32 gmoReplayAnswer() {
+    GmoRecords* d = live("gmoReplayAnswer");
+    return d ? d->replayFlag & 1u : 0;
+}
+
+int gmoSaveStep() { return live("gmoSaveStep") ? 1 : 0; }
+
+void gmoEventNodeSet(u32 node) {
+    if (GmoRecords* d = live("gmoEventNodeSet")) d->eventNode = node;
+}
+
+void gmoReplayStart(s32 value) {
+    if (GmoRecords* d = live("gmoReplayStart")) d->replayStart = value;
+}
+
+void gmoNetSetup(s32 value) {
+    if (GmoRecords* d = hook("gmoNetSetup", GMO_HOOK_NET_SETUP)) d->netSetup = value;
+}
+
+void gmoLocalSetup() {
+    if (GmoRecords* d = hook("gmoLocalSetup", GMO_HOOK_LOCAL_SETUP)) d->netSetup = -1;
+}
+
+s32 gmoStartQuery(s32) { live("gmoStartQuery");
+    return 0; }
+
+void gmoHeap12Renewed() { hook("gmoHeap12Renewed", GMO_HOOK_HEAP12_RENEWED); }
+void gmoSetupHook() { hook("gmoSetupHook", GMO_HOOK_SETUP); }
+
+void gmoResourceHook(u32 resource) {
+    if (GmoRecords* d = hook("gmoResourceHook", GMO_HOOK_RESOURCE)) d->resource = resource;
+}
+
+void gmoSceneHook() { hook("gmoSceneHook", GMO_HOOK_SCENE); }
+void gmoRegisterCallbackA() { hook("gmoRegisterCallbackA", GMO_HOOK_REGISTER_CALLBACK_A); }
+
+void gmoRegisterCallbackB(u32 fn, s32 a, s32 b) {
+    if (GmoRecords* d = hook("gmoRegisterCallbackB", GMO_HOOK_REGISTER_CALLBACK_B)) {
+        d->callbackB = fn;
+        d->callbackBValues[0] = a;
+        d->callbackBValues[1] = b;
+    }
+}
+
+void gmoLogHook() { hook("gmoLogHook", GMO_HOOK_LOG); }
+
+void gmoReplayFlagSet(s32 flag) {
+    if (GmoRecords* d = live("gmoReplayFlagSet")) d->replayFlag = flag ? 1 : 0;
+}
+
+void gmoActorModelHook() { hook("gmoActorModelHook", GMO_HOOK_ACTOR_MODEL); }
+void gmoActorHookB() { hook("gmoActorHookB", GMO_HOOK_ACTOR_B); }
+void gmoActorHookC() { hook("gmoActorHookC", GMO_HOOK_ACTOR_C); }
+void gmoScreenLoadHook() { hook("gmoScreenLoadHook", GMO_HOOK_SCREEN_LOAD); }
+int gmoScreenReady() { return live("gmoScreenReady") ? 1 : 0; }
+void gmoPrepHookA() { hook("gmoPrepHookA", GMO_HOOK_PREP_A); }
+void gmoPrepHookB() { hook("gmoPrepHookB", GMO_HOOK_PREP_B); }
+void gmoAfterMatchStep() { hook("gmoAfterMatchStep", GMO_HOOK_AFTER_MATCH); }
+void gmoUnloadHookA() { hook("gmoUnloadHookA", GMO_HOOK_UNLOAD_A); }
+void gmoUnloadHookB() { hook("gmoUnloadHookB", GMO_HOOK_UNLOAD_B); }
+void gmoUnloadHookC() { hook("gmoUnloadHookC", GMO_HOOK_UNLOAD_C); }
+int gmoSequenceExit() { return live("gmoSequenceExit") ? 1 : 0; }
+
+void gmoDisplayEndHook() {
+    if (GmoRecords* d = hook("gmoDisplayEndHook", GMO_HOOK_DISPLAY_END)) d->extraDisplay = 0;
+}
+
+void gmoMatchRelease() { hook("gmoMatchRelease", GMO_HOOK_MATCH_RELEASE); }
+void gmoEndHookA() { hook("gmoEndHookA", GMO_HOOK_END_A); }
+void gmoEndHookB() { hook("gmoEndHookB", GMO_HOOK_END_B); }
+void gmoLogEndHook() { hook("gmoLogEndHook", GMO_HOOK_LOG_END); }
+
+void gmoMatchViewEnable(s32 on) {
+    if (GmoRecords* d = live("gmoMatchViewEnable")) d->viewEnabled = on ? 1 : 0;
+}
+
+void gmoKickoffSetup() { hook("gmoKickoffSetup", GMO_HOOK_KICKOFF_SETUP); }
+void gmoPeriodStartA() { hook("gmoPeriodStartA", GMO_HOOK_PERIOD_START_A); }
+void gmoPeriodStartB() { hook("gmoPeriodStartB", GMO_HOOK_PERIOD_START_B); }
+int gmoFrameTakeover() { live("gmoFrameTakeover");
+    return 0; }
+int gmoFrameAbort() { live("gmoFrameAbort");
+    return 0; }
+void gmoFrameIdle() { hook("gmoFrameIdle", GMO_HOOK_FRAME_IDLE); }
+void gmoFramePre() { hook("gmoFramePre", GMO_HOOK_FRAME_PRE); }
+
+int gmoFramePost() {
+    hook("gmoFramePost", GMO_HOOK_FRAME_POST);
+    return 0;
+}
+
+void gmoStepPre() { hook("gmoStepPre", GMO_HOOK_STEP_PRE); }
+void gmoStepPost() { hook("gmoStepPost", GMO_HOOK_STEP_POST); }
+void gmoStepBegin() { hook("gmoStepBegin", GMO_HOOK_STEP_BEGIN); }
+void gmoStepEnd() { hook("gmoStepEnd", GMO_HOOK_STEP_END); }
+int gmoReplayActive() { live("gmoReplayActive");
+    return 0; }
+int gmoResetReady() { return live("gmoResetReady") ? 1 : 0; }
+
+namespace {
+
+const StandInFn kGmoFns[] = {
+    STI_FN(gmoInit),           STI_FN(gmoRecords),         STI_FN(gmoFlowBegin),       STI_FN(gmoFlowGet),
+    STI_FN(gmoFlowSet),        STI_FN(gmoFlowAdvance),     STI_FN(gmoStepHook),        STI_FN(gmoPlayerSlot),
+    STI_FN(gmoUserSideSet),    STI_FN(gmoCareerStartHookA), STI_FN(gmoCareerStartHookB), STI_FN(gmoCareerFlag),
+    STI_FN(gmoPreFrame),       STI_FN(gmoPlayReset),       STI_FN(gmoPlayRestart),     STI_FN(gmoViewReset),
+    STI_FN(gmoCareerFrameHookA), STI_FN(gmoCareerFrameHookB), STI_FN(gmoPostFrame),    STI_FN(gmoCareerEndHook),
+    STI_FN(gmoReplayAnswer),   STI_FN(gmoSaveStep),        STI_FN(gmoEventNodeSet),    STI_FN(gmoReplayStart),
+    STI_FN(gmoNetSetup),       STI_FN(gmoLocalSetup),      STI_FN(gmoStartQuery),      STI_FN(gmoHeap12Renewed),
+    STI_FN(gmoSetupHook),      STI_FN(gmoResourceHook),    STI_FN(gmoSceneHook),       STI_FN(gmoRegisterCallbackA),
+    STI_FN(gmoRegisterCallbackB), STI_FN(gmoLogHook),      STI_FN(gmoReplayFlagSet),   STI_FN(gmoActorModelHook),
+    STI_FN(gmoActorHookB),     STI_FN(gmoActorHookC),      STI_FN(gmoScreenLoadHook),  STI_FN(gmoScreenReady),
+    STI_FN(gmoPrepHookA),      STI_FN(gmoPrepHookB),       STI_FN(gmoAfterMatchStep),  STI_FN(gmoUnloadHookA),
+    STI_FN(gmoUnloadHookB),    STI_FN(gmoUnloadHookC),     STI_FN(gmoSequenceExit),    STI_FN(gmoDisplayEndHook),
+    STI_FN(gmoMatchRelease),   STI_FN(gmoEndHookA),        STI_FN(gmoEndHookB),        STI_FN(gmoLogEndHook),
+    STI_FN(gmoMatchViewEnable), STI_FN(gmoKickoffSetup),   STI_FN(gmoPeriodStartA),    STI_FN(gmoPeriodStartB),
+    STI_FN(gmoFrameTakeover),  STI_FN(gmoFrameAbort),      STI_FN(gmoFrameIdle),       STI_FN(gmoFramePre),
+    STI_FN(gmoFramePost),      STI_FN(gmoStepPre),         STI_FN(gmoStepPost),        STI_FN(gmoStepBegin),
+    STI_FN(gmoStepEnd),        STI_FN(gmoReplayActive),    STI_FN(gmoResetReady),
+};
+const u8 kGmoInits[] = {0};
+const StandInFn* fns() { return kGmoFns; }
+
+}  // namespace
+
+extern const StandIn kGmoStandIn{"game", kGmoOverlay, kGmoArea, kGmoFns, std::size(kGmoFns), kGmoInits, 1,
+                                 sizeof(GmoRecords), 0, nullptr};

@@ -1,0 +1,157 @@
+#include "overlays/league_prog/league_prog.h"
+
+#include "overlays/common/mode_roster.h"
+#include "overlays/common/standin.h"
+
+namespace {
+
+constexpr u32 kTeams = 373;
+constexpr u32 kSlots = 32;
+constexpr u32 kStageTeams = 8;
+constexpr u8 kNoShirt = 255;
+
+struct LpoState {
+    s32 progState;
+    u32 frames;
+    u32 userTeam;
+    u32 stage;
+    u16 stageTeams[kStageTeams];
+    u8 stageTeamCount;
+    u8 pad[3];
+    u8 players[kLpoPlayers][kPlayerRecordSize];
+    u8 shirts[kTeams][kSlots];  // number + 1, 0 = not set
+};
+
+const StandInFn* fns();
+LpoState* live(const char* entry) { return stiState<LpoState>(kLpoArea, fns(), entry); }
+
+bool ownPlayer(u32 id) { return id >= kLpoFirstPlayer && id < kLpoFirstPlayer + kLpoPlayers; }
+
+void lpoInit() {
+    LpoState* s = live("lpoInit");
+    if (!s) return;
+    s->userTeam = 0xffff;
+    // The default programme: a cup of eight clubs, not yet started.
+    s->stageTeamCount = kStageTeams;
+    for (u32 i = 0; i < kStageTeams; ++i) s->stageTeams[i] = u16(67 + i);
+}
+
+}  // namespace
+
+int lpoModeFrame() {
+    LpoState* s = live("lpoModeFrame");
+    if (!s) return 0;
+    s->frames++;
+    return 0;
+}
+
+int lpoProgState() {
+    LpoState* s = live("lpoProgState");
+    return s ? s->progState : 0;
+}
+
+void lpoSetProgState(int state) {
+    if (LpoState* s = live("lpoSetProgState")) s->progState = state;
+}
+
+void* lpoModePlayerRecord(u32 id) {
+    LpoState* s = live("lpoModePlayerRecord");
+    return s && ownPlayer(id) ? s->players[id - kLpoFirstPlayer] : nullptr;
+}
+
+u32 lpoModePlayerSlot(u32 id) {
+    LpoState* s = live("lpoModePlayerSlot");
+    return s && ownPlayer(id) ? id - kLpoFirstPlayer : 255;
+}
+
+int lpoOwnsPlayer(u32 id) {
+    LpoState* s = live("lpoOwnsPlayer");
+    return s && ownPlayer(id) ? 1 : 0;
+}
+
+u32 lpoModeTeamPlayerId(u32 team, u32 slot, u32 source) {
+    (void)source;
+    LpoState* s = live("lpoModeTeamPlayerId");
+    // Teams 311-326 are made of the programme's own players.
+    if (!s || team < 311 || team > 326 || slot >= kLpoPlayers) return 0;
+    return kLpoFirstPlayer + slot;
+}
+
+u32 lpoSquadPlayerId(u32 team, u32 slot) {
+    LpoState* s = live("lpoSquadPlayerId");
+    if (!s) return 0;
+    return rosterPlayerId(team, slot);
+}
+
+u32 lpoSquadShirtNumber(u32 team, u32 slot) {
+    LpoState* s = live("lpoSquadShirtNumber");
+    if (!s || team >= kTeams || slot >= kSlots || s->shirts[team][slot] == 0) return kNoShirt;
+    return s->shirts[team][slot] - 1u;
+}
+
+void lpoSetSquadShirtNumber(u32 team, u32 slot, u32 number) {
+    LpoState* s = live("lpoSetSquadShirtNumber");
+    if (!s || team >= kTeams || slot >= kSlots || number >= 255) return;
+    s->shirts[team][slot] = u8(number + 1);
+}
+
+u32 lpoUserTeamId() {
+    LpoState* s = live("lpoUserTeamId");
+    return s ? s->userTeam : 0xffff;
+}
+
+int lpoPlayerCondition(u32 teamSlot, u32 squadSlot) {
+    (void)teamSlot;
+    (void)squadSlot;
+    return live("lpoPlayerCondition") ? 2 : 0;  // normal form
+}
+
+u32 lpoSquadOrder(u32 teamSlot, u32 position) {
+    (void)teamSlot;
+    return live("lpoSquadOrder") ? position : 0;
+}
+
+u32 lpoPairValue(u32 a, u32 b) {
+    (void)a;
+    (void)b;
+    return 0;  // no understanding recorded
+}
+
+u32 lpoPairValueCareer(u32 a, u32 b) {
+    (void)a;
+    (void)b;
+    return 0;
+}
+
+u32 lpoCupTeamCount(u32 stage) {
+    LpoState* s = live("lpoCupTeamCount");
+    return s && stage == s->stage ? s->stageTeamCount : 0;
+}
+
+u32 lpoCurrentStage() {
+    LpoState* s = live("lpoCurrentStage");
+    return s ? s->stage : 0;
+}
+
+u32 lpoStageTeamId(u32 index) {
+    LpoState* s = live("lpoStageTeamId");
+    if (!s || index >= s->stageTeamCount) return 0xffff;
+    return s->stageTeams[index];
+}
+
+namespace {
+
+const StandInFn kLpoFns[] = {
+    STI_FN(lpoInit),          STI_FN(lpoModeFrame),          STI_FN(lpoProgState),      STI_FN(lpoModePlayerRecord),
+    STI_FN(lpoModePlayerSlot), STI_FN(lpoOwnsPlayer),        STI_FN(lpoModeTeamPlayerId), STI_FN(lpoSquadPlayerId),
+    STI_FN(lpoSquadShirtNumber), STI_FN(lpoSetSquadShirtNumber), STI_FN(lpoUserTeamId),  STI_FN(lpoPlayerCondition),
+    STI_FN(lpoSquadOrder),    STI_FN(lpoPairValue),          STI_FN(lpoPairValueCareer), STI_FN(lpoCupTeamCount),
+    STI_FN(lpoCurrentStage),  STI_FN(lpoStageTeamId),
+};
+const u8 kLpoInits[] = {0};
+const StandInFn* fns() { return kLpoFns; }
+
+}  // namespace
+
+extern const StandIn kLpoStandIn{"league_prog", kLpoOverlay, kLpoArea, kLpoFns, std::size(kLpoFns), kLpoInits, 1,
+                                 64, sizeof(LpoState) - 64, nullptr};

@@ -1,0 +1,95 @@
+#include "overlays/netlib/netlib.h"
+
+#include "overlays/common/standin.h"
+
+namespace {
+
+struct NloState {
+    u32 frames;
+    u32 steps;
+    u32 events;
+    u32 lastCommand;
+    u16 member[8];  // member record: id, then flags
+    s8 hold;
+    u8 pad[3];
+};
+
+const StandInFn* fns();
+NloState* live(const char* entry) { return stiState<NloState>(kNloArea, fns(), entry); }
+
+void nloInit() {
+    if (NloState* s = live("nloInit")) s->member[0] = 0xffff;  // no member
+}
+
+}  // namespace
+
+void nloFrameEntryA() {
+    if (NloState* s = live("nloFrameEntryA")) s->frames++;
+}
+
+void nloFrameEntryB() { live("nloFrameEntryB"); }
+
+void* nloControllerInfo(u32, u32) {
+    live("nloControllerInfo");
+    return nullptr;
+}
+
+void* nloMemberRecord() {
+    NloState* s = live("nloMemberRecord");
+    return s ? s->member : nullptr;
+}
+
+int nloMemberState(u32) {
+    live("nloMemberState");
+    return 0;  // nobody has joined
+}
+int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never wait for peers
+
+s8 nloHoldByte() {
+    NloState* s = live("nloHoldByte");
+    return s ? s->hold : 0;
+}
+
+void nloPostEvent(u32, u32, u32, u32, u32, u32, u32, u32) {
+    if (NloState* s = live("nloPostEvent")) s->events++;
+}
+
+u32 nloShirtNumberSide0(u32) {
+    live("nloShirtNumberSide0");
+    return 255;
+}
+
+u32 nloShirtNumberSide1(u32) {
+    live("nloShirtNumberSide1");
+    return 255;
+}
+
+void nloSessionCommand(u32 command, u32 value) {
+    if (NloState* s = live("nloSessionCommand")) s->lastCommand = command << 16 | (value & 0xffff);
+}
+
+int nloRequestDone(u32) { return live("nloRequestDone") ? 1 : 0; }
+int nloNetFrameBegin(u32) { return live("nloNetFrameBegin") ? 1 : 0; }
+void nloNetStepBegin() {
+    if (NloState* s = live("nloNetStepBegin")) s->steps++;
+}
+void nloNetStepPrepare() { live("nloNetStepPrepare"); }
+void nloNetStepEnd() { live("nloNetStepEnd"); }
+void nloNetStepSkip() { live("nloNetStepSkip"); }
+
+namespace {
+
+const StandInFn kNloFns[] = {
+    STI_FN(nloInit),          STI_FN(nloFrameEntryA),     STI_FN(nloFrameEntryB),    STI_FN(nloControllerInfo),
+    STI_FN(nloMemberRecord),  STI_FN(nloMemberState),     STI_FN(nloStatusFlag),     STI_FN(nloHoldByte),
+    STI_FN(nloPostEvent),     STI_FN(nloShirtNumberSide0), STI_FN(nloShirtNumberSide1), STI_FN(nloSessionCommand),
+    STI_FN(nloRequestDone),   STI_FN(nloNetFrameBegin),   STI_FN(nloNetStepBegin),   STI_FN(nloNetStepPrepare),
+    STI_FN(nloNetStepEnd),    STI_FN(nloNetStepSkip),
+};
+const u8 kNloInits[] = {0};
+const StandInFn* fns() { return kNloFns; }
+
+}  // namespace
+
+extern const StandIn kNloStandIn{"netlib", kNloOverlay, kNloArea, kNloFns, std::size(kNloFns), kNloInits, 1,
+                                 sizeof(NloState), 0, nullptr};

@@ -1,0 +1,28 @@
+// Network library overlay (overlay 24, area 8). The host build is never
+// online: sessions stay empty and requests complete at once.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr s32 kNloOverlay = 24;
+inline constexpr s32 kNloArea = 8;
+
+// The two per-frame entries run while a network session is active.
+void nloFrameEntryA();
+void nloFrameEntryB();
+
+void* nloControllerInfo(u32 controller, u32 source);  // its tenth word is a strategy key record; null none
+void* nloMemberRecord();        // first 16-bit word: the member id
+int nloMemberState(u32 memberId);  // 3 = in the match
+int nloStatusFlag();
+s8 nloHoldByte();               // frames are held while set
+void nloPostEvent(u32 a, u32 b, u32 c, u32 d, u32 memberId, u32 e, u32 f, u32 g);
+u32 nloShirtNumberSide0(u32 slot);  // 255 none
+u32 nloShirtNumberSide1(u32 slot);
+void nloSessionCommand(u32 command, u32 value);
+int nloRequestDone(u32 request);
+int nloNetFrameBegin(u32 link);  // 1 when a step may run this frame
+void nloNetStepBegin();
+void nloNetStepPrepare();
+void nloNetStepEnd();
+void nloNetStepSkip();

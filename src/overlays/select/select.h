@@ -1,0 +1,12 @@
+// Set-up menus (overlay 41, area 10): the main menu's teams 202-241 in game
+// mode 2, and the menu's pending step.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr s32 kSloOverlay = 41;
+inline constexpr s32 kSloArea = 10;
+
+void* sloPlayerRecord(u32 playerId);      // 124-byte record, null none
+u32 sloSquadPlayerId(u32 team, u32 slot); // 0 none
+int sloStepDone();                        // non-zero when the pending step has completed

@@ -1,0 +1,89 @@
+// A console with heaps, the file loader on the host direct device and the
+// overlay manager, for tests that load overlay images from files.
+#pragma once
+
+#include "console/io.h"
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "gfx3d/display_core.h"
+#include "overlay_image.h"
+#include "overlays/common/standin.h"
+#include "packed_writer.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
+#include "runtime/overlay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace ovlrig {
+
+inline constexpr u32 kHeapBase = 0x09C00000;  // high in area 17, clear of every area the tests load
+inline constexpr u32 kHeapEnd = 0x09D00000;
+inline constexpr u32 kScratch = 0x09A00000;   // plain console memory for parked images
+inline constexpr u32 kOverlayFiles = 0x45;
+
+class Rig : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        memInit();
+        memCreateHeap(1, kHeapBase, kHeapEnd);
+        memSetCurrentHeap(1);
+        char tmpl[] = "/tmp/qal-ovl-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        io::reset();
+        io::setRoot("host0:", dir);
+        gfxVolatileAcquire();
+        packw::FileList list;
+        list.overlayFolder = "OVER";
+        for (u32 i = 0; i < kOverlayFiles; i++) list.overlayFiles.push_back("o" + std::to_string(i) + ".bin");
+        write("filelist.bin", packw::fileListImage(list));
+        fileInit(FILE_DEV_HOST_DIRECT);
+        ovlInit();
+    }
+
+    void TearDown() override {
+        fileStopThreads();
+        memShutdown();
+        kernel::halt();
+        io::setRoot("host0:", "");
+        std::filesystem::remove_all(dir);
+    }
+
+    void write(const std::string& rel, const std::vector<u8>& bytes) {
+        std::filesystem::path p = std::filesystem::path(dir) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    // The image file of an overlay, by its file id.
+    void putImage(OverlayId id, const std::vector<u8>& bytes) {
+        write("OVER/o" + std::to_string(ovlGetFileId(id) & 0xFFFF) + ".bin", bytes);
+    }
+    void putStandIn(const StandIn& s) { putImage(s.overlay, stiImageBuild(s)); }
+
+    // Frame services until the loader is idle.
+    static void frames(int max = 200) {
+        for (int n = 0; !fileAllDone() && n < max; n++) fileFrameService();
+    }
+
+    // ovlLoad and wait; the area ends ready when the load was taken.
+    static int loadNow(OverlayId id) {
+        const int r = ovlLoad(id);
+        frames();
+        return r;
+    }
+};
+
+}  // namespace ovlrig
