@@ -13,7 +13,6 @@ u32 gEndFrames = 0;
 
 void gfxInit() {
     gInitDone = 1;
-    gEndFrames = 0;
     if (gfxGetVolatileState() != 2) gfxVolatileAcquire();
 }
 void gfxSetFallbackArea(int area) { gFallbackArea = area; }

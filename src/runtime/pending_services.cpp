@@ -61,10 +61,6 @@ QAL_WEAK int sceUtilityGetSystemParamInt(int, int* value) {
 QAL_WEAK int sceUtilityLoadModule(int) { return 0; }
 #endif
 
-#if !__has_include("console/loadexec.cpp")
-QAL_WEAK void sceKernelExitGame() {}
-#endif
-
 #if !__has_include("console/interrupt.cpp")
 QAL_WEAK int sceKernelRegisterSubIntrHandler(int, int, void*, void*) { return 0; }
 QAL_WEAK int sceKernelReleaseSubIntrHandler(int, int) { return 0; }

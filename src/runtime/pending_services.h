@@ -90,13 +90,7 @@ int sceUtilityGetSystemParamInt(int id, int* value);
 int sceUtilityLoadModule(int module);
 #endif
 
-// ---- kernel extras: load-exec, cache, sub-interrupts (not in kernel.h yet)
-#if __has_include("console/loadexec.h")
-#include "console/loadexec.h"
-#else
-#define QAL_PENDING_LOADEXEC 1
-void sceKernelExitGame();
-#endif
+// ---- kernel extras: cache, sub-interrupts (not in kernel.h yet)
 #if __has_include("console/interrupt.h")
 #include "console/interrupt.h"
 #else

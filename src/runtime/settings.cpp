@@ -33,8 +33,11 @@ SettingsWords& sysSettings() { return gWords; }
 void sysRequestExit() { __atomic_store_n(&gBlock.exitFlag, u8(1), __ATOMIC_SEQ_CST); }
 bool sysExitRequested() { return __atomic_load_n(&gBlock.exitFlag, __ATOMIC_SEQ_CST) != 0; }
 
-u32 cfgGet(int index) { return gWords.word[index]; }
-void cfgSet(int index, u32 value) { gWords.word[index] = value; }
+// The index comes from overlays and menus: outside the six words reads 0 and writes nothing.
+u32 cfgGet(int index) { return u32(index) < 6 ? gWords.word[index] : 0; }
+void cfgSet(int index, u32 value) {
+    if (u32(index) < 6) gWords.word[index] = value;
+}
 u32 cfgGetRateFlag() { return gWords.word[2]; }
 void cfgSetRateWords(u32 flag, u32 value) {
     gWords.word[2] = flag;
