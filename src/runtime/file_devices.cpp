@@ -69,6 +69,12 @@ void readArchiveCommon(FileRequest* r, const char* path) {
     }
     u32 cat = fileCategory(r->fileId), idx = fileIndex(r->fileId);
     u32 sectors = path ? arcSizeByPath(path) : arcSizeById(static_cast<int>(cat), idx);
+    if (u64(sectors) * kFileSectorSize > kFileMaxBlock) {
+        logf("file: load of 0x%08x failed: %u sectors", r->fileId, sectors);
+        arcLoaderClose(slot);
+        r->failed = 1;
+        return;
+    }
     void* buf = fileObtainReadBuffer(r, sectors * kFileSectorSize);
     int errors = 0;
     while (buf && r->control != FILE_CTL_CANCEL) {
@@ -115,14 +121,17 @@ void readHostKit(FileRequest* r) {
     readArchiveCommon(r, path);
 }
 
-u32 sizeArchiveById(FileId id) {
-    return arcSizeById(static_cast<int>(fileCategory(id)), fileIndex(id)) * kFileSectorSize;
+u32 sectorBytes(u32 sectors) {
+    u64 n = u64(sectors) * kFileSectorSize;
+    return n > 0xFFFFF800u ? 0xFFFFF800u : static_cast<u32>(n);
 }
+
+u32 sizeArchiveById(FileId id) { return sectorBytes(arcSizeById(static_cast<int>(fileCategory(id)), fileIndex(id))); }
 
 u32 sizeHostKit(FileId id) {
     char path[256] = "";
     fileBuildPath(id, path, "host0:");
-    return path[0] ? arcSizeByPath(path) * kFileSectorSize : 0;
+    return path[0] ? sectorBytes(arcSizeByPath(path)) : 0;
 }
 
 // ---- host direct I/O (device 7). On this host the file calls do not give up
