@@ -312,6 +312,7 @@ TEST_F(StandIns, LanguageOverlayHoldsRegionAndEmblemTables) {
     ASSERT_EQ(loadNow(3), 1);  // database_f
     const RegionRecord* r = dboRegionTable();
     ASSERT_NE(r, nullptr);
+    EXPECT_EQ(mem::addrOf(r), kDboRegionTableAddr);
     for (u32 t : {0u, 66u, 67u, 202u, 241u, 372u}) {
         ASSERT_TRUE(mem::contains(r[t].name.addr, 16)) << t;
         EXPECT_EQ(std::string(r[t].name.get()).substr(0, 8), "Team " + std::string(t < 10 ? "00" : t < 100 ? "0" : "") + std::to_string(t));

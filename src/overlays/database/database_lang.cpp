@@ -17,6 +17,8 @@ struct DboState {
     char emblemNames[kDboEmblemNames][kNameSize];
 };
 
+static_assert(offsetof(DboState, regions) == 0);
+
 const StandInFn* fns();
 DboState* live(const char* entry) { return stiState<DboState>(kDboArea, fns(), entry); }
 

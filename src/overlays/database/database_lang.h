@@ -26,5 +26,9 @@ struct EmblemName {
 };
 static_assert(sizeof(EmblemName) == 8);
 
+// Where every language overlay keeps its region table: a fixed address in
+// area 1, valid to hand out before the first language overlay is loaded.
+inline constexpr u32 kDboRegionTableAddr = 0x08BE5000 + 0x40 + 0x20 + 4 * 2;
+
 const RegionRecord* dboRegionTable();   // 373 records, null when no language overlay is resident
 const EmblemName* dboEmblemNames();     // 144 entries
