@@ -144,6 +144,7 @@ ListResult runList(u32 addr) {
         const u32 arg = w & 0xFFFFFFu;
         g_stats.words++;
         if (!kKnown[cmd]) { g_stats.unknownCommands++; continue; }
+        s.reg[cmd] = arg;
 
         switch (cmd) {
         case NOP: break;
@@ -186,12 +187,11 @@ ListResult runList(u32 addr) {
         case BOFS: s.boneIdx = arg % 96; break;
         case BONE: s.bones[s.boneIdx] = argFloat(arg); s.boneIdx = (s.boneIdx + 1) % 96; break;
         case CLOAD: loadClut(); break;
-        case CMODE: s.reg[cmd] = arg; s.clutVersion++; break;
+        case CMODE: s.clutVersion++; break;
         default:
             if (cmd >= MW0 && cmd < MW0 + 8) s.morphWeight[cmd - MW0] = argFloat(arg);
             break;
         }
-        s.reg[cmd] = arg;
     }
     g_stats.stoppedLists++;
     return ListResult::Stopped;
