@@ -79,10 +79,14 @@ void sysReadSystemParams() {
 void sysFrameStampInit() { gWords.word[5] = u32(sceDisplayGetVcount()); }
 void sysFrameStampStart() { gWords.word[5] = u32(sceDisplayGetVcount()); }
 
+u32 sysFrameDuration(u32 startVcount, u32 vcount, int scanLine) {
+    u32 d = vcount - startVcount;
+    f32 t = f32(d) + f32(scanLine) / 286.0f;
+    return u32(t);
+}
+
 void sysMeasureFrame() {
-    u32 d = u32(sceDisplayGetVcount()) - gWords.word[5];
-    f32 t = f32(d) + f32(sceDisplayGetCurrentHcount()) / 286.0f;
-    gWords.word[4] = u32(t);
+    gWords.word[4] = sysFrameDuration(gWords.word[5], u32(sceDisplayGetVcount()), sceDisplayGetCurrentHcount());
 }
 
 void sysSettingsResetForTest() {

@@ -43,6 +43,8 @@ void sysReadSystemParams();
 void sysFrameStampInit();
 void sysFrameStampStart();
 void sysMeasureFrame();
+// Whole vblank periods from the start stamp to (vcount, scan line 0..285).
+u32 sysFrameDuration(u32 startVcount, u32 vcount, int scanLine);
 
 // Resets the module to its load state (tests).
 void sysSettingsResetForTest();

@@ -72,6 +72,9 @@ u8 gCallbackState[8] = {};
 
 UmdDriveRecord gUmd = {};
 
+u32 gFrameLimit = 0;
+SysHostFrameHook gHostFrameHook = nullptr;
+
 MainArenaRecord gArena = {};
 
 // Kind 0..2 go through the utility module loader; other kinds count as loaded.
@@ -161,10 +164,19 @@ int sysMain() {
     fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     gnetStaticInit();
     sysStartup();
-    while (!sysExitRequested()) sysFrame();
+    u32 frames = 0;
+    while (!sysExitRequested()) {
+        sysFrame();
+        ++frames;
+        if (gHostFrameHook) gHostFrameHook(frames);
+        if (gFrameLimit && frames >= gFrameLimit) sysRequestExit();
+    }
     sysShutdown();
     return 0;
 }
+
+void sysSetFrameLimit(u32 n) { gFrameLimit = n; }
+void sysSetHostFrameHook(SysHostFrameHook hook) { gHostFrameHook = hook; }
 
 void sysStartup() {
     step(1, "power lock");
@@ -521,6 +533,8 @@ void sysStartupResetForTest() {
     gPlayerLock = 0;
     std::memset(gCallbackState, 0, sizeof gCallbackState);
     gUmd = UmdDriveRecord{};
+    gFrameLimit = 0;
+    gHostFrameHook = nullptr;
     for (auto* e = gAvModules; e->name; ++e) e->result = 0;
     for (auto* e = gUsbModules; e->name; ++e) e->result = 0;
 }

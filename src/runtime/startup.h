@@ -11,6 +11,11 @@
 // Runs on the calling console thread ("user_main"): start-up, frames until the
 // exit flag is set (sysRequestExit), shutdown. Returns 0.
 int sysMain();
+// Host additions for the front end: stop after n frames (0: no limit), and a
+// hook run on the main thread after every frame with the frame's number (1, 2, ...).
+void sysSetFrameLimit(u32 n);
+using SysHostFrameHook = void (*)(u32 frame);
+void sysSetHostFrameHook(SysHostFrameHook hook);
 void sysStartup();
 void sysShutdown();
 

@@ -99,3 +99,17 @@ TEST_F(SettingsTest, InitLanguageClearsBlockAndSetsWords) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameTiming, DurationInWholeVblanks) {
+    struct { u32 start, now; int line; u32 d; } cases[] = {
+        {100, 102, 143, 2},            // 2 + 143/286 = 2.5, truncated
+        {100, 100, 285, 0},
+        {100, 101, 0, 1},
+        {0xFFFFFFFFu, 1, 10, 2},       // the vblank counter wraps
+    };
+    for (auto c : cases) EXPECT_EQ(sysFrameDuration(c.start, c.now, c.line), c.d);
+}
+
+}  // namespace

@@ -82,6 +82,18 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
     EXPECT_EQ(a.end - a.start, 2038u * 1024);
 }
 
+u32 gHookFrames = 0;
+void hostHook(u32 frame) { gHookFrames = frame; }
+
+TEST_F(Startup, FrameLimitAndHostHook) {
+    gHookFrames = 0;
+    sysSetHostFrameHook(hostHook);
+    sysSetFrameLimit(5);
+    EXPECT_EQ(sysMain(), 0);
+    EXPECT_EQ(gHookFrames, 5u);
+    EXPECT_TRUE(sysExitRequested());
+}
+
 TEST_F(Startup, StartupState) {
     sysStartup();
     EXPECT_EQ(sysFirstPowerNotice(), 1);
