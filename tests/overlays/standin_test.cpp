@@ -20,6 +20,7 @@
 #include "overlays/select/select.h"
 #include "overlays/select1/select1.h"
 #include "overlays/title/title.h"
+#include "runtime/pad.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,31 @@ TEST_F(StandIns, TitleOffersItsChoiceAfterItsSteps) {
     ttoLeave();
     ttoStep();
     EXPECT_EQ(ttoChoice(0), 0);  // a fresh wait
+}
+
+TEST_F(StandIns, TitleOffersItsChoiceAtOnceOnStartOrCross) {
+    padInit();
+    auto press = [](u16 held) {
+        PadState* p = const_cast<PadState*>(padGetState(0));
+        p->status = 0;
+        p->buttons = u16(~held);
+        padDerive(0);
+    };
+    ASSERT_EQ(loadNow(30), 1);
+    for (u16 button : {u16(PAD_START), u16(PAD_CROSS)}) {
+        press(0);
+        ttoStep();
+        EXPECT_EQ(ttoChoice(1), 0);
+        press(PAD_CIRCLE);
+        ttoStep();
+        EXPECT_EQ(ttoChoice(1), 0);
+        press(button);
+        ttoStep();
+        EXPECT_EQ(ttoChoice(1), 1) << button;
+        ttoLeave();
+    }
+    press(0);
+    padShutdown();
 }
 
 TEST_F(StandIns, GameKeepsFlowLevelsAndTracesItsHooks) {
