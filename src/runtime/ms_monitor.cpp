@@ -1,5 +1,6 @@
 #include "runtime/ms_monitor.h"
 
+#include "console/io.h"
 #include "console/kernel.h"
 #include "runtime/platform.h"
 
@@ -11,8 +12,9 @@ void msMonStartup() {
     while (pltMcPortCheck(3) != 1) {}
 }
 void msMonInit() {
+    // Results are not looked at: without a card service the flags just stay clear.
     SceUID cb = sceKernelCreateCallback("memory stick", msMonCallback, nullptr);
-    (void)cb;
+    sceIoDevctl("fatms0:", 0x02415821, &cb, 4, nullptr, 0);
     gChanged[0] = gChanged[1] = gChanged[2] = 0;
 }
 int msMonCallback(int, int notification, void*) {

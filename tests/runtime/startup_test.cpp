@@ -1,3 +1,4 @@
+#include "console/io.h"
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -26,6 +27,7 @@ struct Startup : ::testing::Test {
         mem::init();
         mem::reset();
         kernel::boot();
+        io::reset();
         sysStartupResetForTest();
         sysSettingsResetForTest();
     }
@@ -266,6 +268,24 @@ TEST_F(Startup, NoticesSpareWordsAndCallbackState) {
     EXPECT_EQ(sysGetPlayerLockFlag(), 1u);
     sysSetCallbackState(3);
     EXPECT_EQ(sysCallbackState()[4], 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, CardEjectSetsChangeFlagsAtCallbackPoint) {
+    sysStartup();
+    EXPECT_EQ(msMonGetChanged(0), 0);
+    io::setCardInserted(false);
+    sceKernelCheckCallback();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(msMonGetChanged(i), 1) << i;
+    EXPECT_EQ(msMonGetChanged(3), 0);
+    msMonClearChanged(3);
+    msMonClearChanged(1);
+    EXPECT_EQ(msMonGetChanged(1), 0);
+    io::setCardInserted(true);
+    sysShutdown();
 }
 
 }  // namespace
