@@ -112,8 +112,10 @@ void gmoLocalSetup() {
     if (GmoRecords* d = hook("gmoLocalSetup", GMO_HOOK_LOCAL_SETUP)) d->netSetup = -1;
 }
 
-s32 gmoStartQuery(s32) { live("gmoStartQuery");
-    return 0; }
+s32 gmoStartQuery(s32) {
+    live("gmoStartQuery");
+    return 0;
+}
 
 void gmoHeap12Renewed() { hook("gmoHeap12Renewed", GMO_HOOK_HEAP12_RENEWED); }
 void gmoSetupHook() { hook("gmoSetupHook", GMO_HOOK_SETUP); }
@@ -168,10 +170,14 @@ void gmoMatchViewEnable(s32 on) {
 void gmoKickoffSetup() { hook("gmoKickoffSetup", GMO_HOOK_KICKOFF_SETUP); }
 void gmoPeriodStartA() { hook("gmoPeriodStartA", GMO_HOOK_PERIOD_START_A); }
 void gmoPeriodStartB() { hook("gmoPeriodStartB", GMO_HOOK_PERIOD_START_B); }
-int gmoFrameTakeover() { live("gmoFrameTakeover");
-    return 0; }
-int gmoFrameAbort() { live("gmoFrameAbort");
-    return 0; }
+int gmoFrameTakeover() {
+    live("gmoFrameTakeover");
+    return 0;
+}
+int gmoFrameAbort() {
+    live("gmoFrameAbort");
+    return 0;
+}
 void gmoFrameIdle() { hook("gmoFrameIdle", GMO_HOOK_FRAME_IDLE); }
 void gmoFramePre() { hook("gmoFramePre", GMO_HOOK_FRAME_PRE); }
 
@@ -184,8 +190,10 @@ void gmoStepPre() { hook("gmoStepPre", GMO_HOOK_STEP_PRE); }
 void gmoStepPost() { hook("gmoStepPost", GMO_HOOK_STEP_POST); }
 void gmoStepBegin() { hook("gmoStepBegin", GMO_HOOK_STEP_BEGIN); }
 void gmoStepEnd() { hook("gmoStepEnd", GMO_HOOK_STEP_END); }
-int gmoReplayActive() { live("gmoReplayActive");
-    return 0; }
+int gmoReplayActive() {
+    live("gmoReplayActive");
+    return 0;
+}
 int gmoResetReady() { return live("gmoResetReady") ? 1 : 0; }
 
 namespace {
