@@ -765,6 +765,11 @@ bool running() {
     return K.up;
 }
 
+u64 bootCount() {
+    std::lock_guard<std::mutex> g(K.m);
+    return K.gen;
+}
+
 int addTimer(u64 at, TimerFn fn) {
     std::lock_guard<std::mutex> g(K.m);
     if (!K.up) return 0;

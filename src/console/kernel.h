@@ -217,6 +217,8 @@ void boot(const Config& cfg = {});
 // Terminates every other console thread and releases the caller. Safe to call twice.
 void halt();
 bool running();
+// Counts boots: a service whose state belongs to one kernel resets when it changes.
+u64 bootCount();
 
 // Interrupt work: runs `fn` at virtual time `at` (microseconds) before the next
 // thread is chosen. Returns an id for cancel. `fn` returns the delay to its next
