@@ -1,9 +1,98 @@
+// qal2010_psp: the command line, the console's set-up and the front ends.
+#include "app/frontend.h"
+#include "app/options.h"
+#include "app/program.h"
+#include "app/wav_file.h"
+#include "app/window.h"
+#include "console/io.h"
+#include "console/log.h"
 #include "console/memory.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
-int main() {
+namespace fs = std::filesystem;
+
+namespace {
+
+int fail(int status, const std::string& message) {
+    std::fprintf(stderr, "qal2010_psp: %s\n", message.c_str());
+    return status;
+}
+
+std::string exeDir() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : p.parent_path().string();
+}
+
+bool makeFolder(const std::string& dir, const char* what, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir, ec)) {
+        error = std::string("cannot create the ") + what + " folder " + dir;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    FrontEnd fe;
+    std::string message;
+    switch (appParseOptions(std::vector<std::string>(argv + 1, argv + argc), fe.opt, message)) {
+    case AppParse::Help:
+        std::fputs(appUsage().c_str(), stdout);
+        return 0;
+    case AppParse::Version:
+        std::printf("qal2010_psp %s\n", QAL_VERSION);
+        return 0;
+    case AppParse::Error:
+        return fail(2, message + " (see --help)");
+    case AppParse::Run:
+        break;
+    }
+    AppOptions& opt = fe.opt;
+    appApplyDefaults(opt, exeDir());
+
+    std::error_code ec;
+    if (!fs::is_directory(opt.disc, ec)) return fail(2, "the disc folder " + opt.disc + " does not exist");
+    if (!fs::is_directory(opt.host, ec)) return fail(2, "the host folder " + opt.host + " does not exist");
+    if (!opt.padScript.empty() && !padScriptLoad(opt.padScript, fe.script, message)) return fail(2, message);
+    if (opt.window && !appWindowAvailable()) return fail(2, "--window: this build has no window support");
+    if (!makeFolder(opt.ms, "memory card", message)) return fail(1, message);
+    if (!opt.shots.empty() && !makeFolder(opt.shots, "screenshot", message)) return fail(1, message);
+    if (!opt.log.empty() && !logOpen(opt.log)) return fail(1, "cannot write the log " + opt.log);
+
     mem::init();
-    std::puts("qal2010_psp: console memory mapped");
-    return 0;
+    io::setRoot("disc0:", opt.disc);
+    io::setRoot("ms0:", opt.ms);
+    io::setRoot("host0:", opt.host);
+    logf("front end: disc %s, card %s, host %s, language %d", opt.disc.c_str(), opt.ms.c_str(), opt.host.c_str(),
+         opt.language);
+
+    if (opt.window) {
+        if (!appRunWindow(fe, message)) return fail(1, message);
+    } else {
+        feConsoleMain(fe);
+    }
+
+    int status = 0;
+    if (!fe.shotError.empty()) status = fail(1, fe.shotError);
+    // Until the sound output lands, the capture is the run's length of silence.
+    if (!opt.wav.empty() && !wavWriteSilence(opt.wav, wavSamplesForFrames(fe.frame.load()), message))
+        status = fail(1, message);
+    logClose();
+
+    if (opt.shots.empty())
+        std::printf("pictures: none (no --shots)\n");
+    else
+        std::printf("pictures: %s (%llu PNG files)\n", opt.shots.c_str(), static_cast<unsigned long long>(fe.shotsWritten));
+    std::printf("sound: %s\n", opt.wav.empty() ? "none (no --wav)" : opt.wav.c_str());
+    std::printf("log: %s\n", opt.log.empty() ? "none (no --log)" : opt.log.c_str());
+    return status;
 }

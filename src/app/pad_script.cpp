@@ -1,5 +1,7 @@
 #include "app/pad_script.h"
 
+#include "console/ctrl.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,12 +14,12 @@ struct ButtonName {
     const char* name;
     u32 bit;
 };
-// The console's pad bits.
 constexpr ButtonName kButtons[] = {
-    {"select", 0x1},      {"start", 0x8},       {"up", 0x10},        {"right", 0x20},
-    {"down", 0x40},       {"left", 0x80},       {"l", 0x100},        {"r", 0x200},
-    {"triangle", 0x1000}, {"circle", 0x2000},   {"cross", 0x4000},   {"square", 0x8000},
-    {"hold", 0x20000},
+    {"select", PSP_CTRL_SELECT},     {"start", PSP_CTRL_START},   {"up", PSP_CTRL_UP},
+    {"right", PSP_CTRL_RIGHT},       {"down", PSP_CTRL_DOWN},     {"left", PSP_CTRL_LEFT},
+    {"l", PSP_CTRL_LTRIGGER},        {"r", PSP_CTRL_RTRIGGER},    {"triangle", PSP_CTRL_TRIANGLE},
+    {"circle", PSP_CTRL_CIRCLE},     {"cross", PSP_CTRL_CROSS},   {"square", PSP_CTRL_SQUARE},
+    {"hold", PSP_CTRL_HOLD},
 };
 
 bool parseU32(const std::string& s, u32 hi, u32& out) {

@@ -4,3 +4,5 @@
 #include "app/pad_script.cpp"
 #include "app/screenshot.cpp"
 #include "app/wav_file.cpp"
+#include "app/frontend.cpp"
+#include "app/program.cpp"

@@ -1,0 +1,73 @@
+#include "app/frontend.h"
+
+#include "app/program.h"
+#include "app/screenshot.h"
+#include "console/ctrl.h"
+#include "console/display.h"
+#include "console/kernel.h"
+#include "console/log.h"
+#include "console/utility.h"
+
+namespace {
+
+void takeShot(FrontEnd& fe, u64 frame) {
+    display::Shown s = display::shown();
+    std::vector<u8> rgb;
+    std::string err;
+    if (!shotConvert(s.addr, s.stride, s.format, rgb)) {
+        logf("front end: frame %llu: the shown buffer 0x%08x (stride %d, format %d) cannot be read",
+             static_cast<unsigned long long>(frame), s.addr, s.stride, s.format);
+    }
+    if (shotWritePng(shotFileName(fe.opt.shots, frame), rgb, kShotWidth, kShotHeight, err)) {
+        ++fe.shotsWritten;
+    } else if (fe.shotError.empty()) {
+        fe.shotError = err;
+    }
+    fe.lastShot = frame;
+}
+
+void applyInput(FrontEnd& fe, u64 frame) {
+    PadInput in = fe.script.inputFor(frame > 0xFFFFFFFFu ? 0xFFFFFFFFu : u32(frame));
+    u32 stick = fe.windowStick.load();
+    u8 wx = u8(stick), wy = u8(stick >> 8);
+    // The window's stick wins once it leaves the rest position.
+    if (wx != 128 || wy != 128) {
+        in.x = wx;
+        in.y = wy;
+    }
+    ctrl::setInput(in.buttons | fe.windowButtons.load(), in.x, in.y);
+}
+
+// Runs at each vertical blank, on the console side.
+void onVblank(FrontEnd& fe) {
+    u64 frame = ++fe.frame;
+    applyInput(fe, frame);
+    if (!fe.opt.shots.empty() && frame % u64(fe.opt.shotEvery) == 0) takeShot(fe, frame);
+    if (fe.wantPicture) {
+        display::Shown s = display::shown();
+        std::vector<u8> rgb;
+        shotConvert(s.addr, s.stride, s.format, rgb);
+        std::lock_guard lock(fe.pictureLock);
+        fe.picture = std::move(rgb);
+        fe.pictureFrame = frame;
+    }
+    if (fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) appRequestQuit();
+}
+
+}  // namespace
+
+void feConsoleMain(FrontEnd& fe) {
+    kernel::Config cfg;
+    cfg.realtime = fe.opt.realtime;
+    kernel::boot(cfg);
+    utility::setLanguage(fe.opt.language);
+    if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);
+    applyInput(fe, 0);
+    display::addVblankListener([&fe] { onVblank(fe); });
+    logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
+    appRunProgram();
+    if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
+    logf("front end: stopped after %llu frames", static_cast<unsigned long long>(fe.frame.load()));
+    kernel::halt();
+    fe.consoleDone = true;
+}
