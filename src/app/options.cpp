@@ -54,11 +54,11 @@ std::string appUsage() {
 
 AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& message) {
     enum class Kind { Flag, Text, Number };
-    struct Spec {
+    struct OptionDef {
         const char* name;
         Kind kind;
     };
-    static const Spec specs[] = {
+    static const OptionDef defs[] = {
         {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--host", Kind::Text},
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
@@ -79,14 +79,14 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
                 inlineValue = true;
             }
         }
-        const Spec* spec = nullptr;
-        for (const Spec& s : specs)
-            if (arg == s.name) spec = &s;
-        if (!spec) {
+        const OptionDef* def = nullptr;
+        for (const OptionDef& d : defs)
+            if (arg == d.name) def = &d;
+        if (!def) {
             message = (arg.rfind("-", 0) == 0 ? "unknown option " : "unexpected argument ") + args[i];
             return AppParse::Error;
         }
-        if (spec->kind == Kind::Flag) {
+        if (def->kind == Kind::Flag) {
             if (inlineValue) {
                 message = arg + " takes no value";
                 return AppParse::Error;
@@ -98,12 +98,12 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
             }
             value = args[++i];
         }
-        if (spec->kind == Kind::Text && value.empty()) {
+        if (def->kind == Kind::Text && value.empty()) {
             message = arg + " needs a value";
             return AppParse::Error;
         }
         long n = 0;
-        if (spec->kind == Kind::Number && !parseLong(value, 1, 1000000000L, n)) {
+        if (def->kind == Kind::Number && !parseLong(value, 1, 1000000000L, n)) {
             message = arg + " needs a whole number from 1, not \"" + value + "\"";
             return AppParse::Error;
         }
