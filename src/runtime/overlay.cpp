@@ -199,10 +199,11 @@ int ovlLoad(OverlayId id) {
              ovlAreaCapacity(a));
         return 0;
     }
+    if (!ovlioSubmit(e->fileId, id, ar->base)) return 0;
+    // The read lands later, on the loader's thread; from here on the bytes are not the old image.
     noteWrite(ar->base, ar->base + size, a);
     stiUnbindArea(a);
     gImages[a] = AreaImage{};
-    if (!ovlioSubmit(e->fileId, id, ar->base)) return 0;
     ar->state = OVL_AREA_LOADING;
     return 1;
 }
