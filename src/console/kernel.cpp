@@ -159,6 +159,7 @@ struct Kernel {
     bool firingCancelled = false;
     std::deque<std::function<void()>> posts;
     std::condition_variable idleCv;
+    bool idling = false;  // the processor sleeps on the host clock
     bool intr = false;
     int alive = 0;  // created host threads not yet ended
     std::condition_variable aliveCv;
@@ -227,6 +228,7 @@ void readyTail(Thread* t) {
     t->state = TState::Ready;
     t->readySeq = ++K.tailSeq;
     K.ready.push_back(t);
+    if (K.idling) K.idleCv.notify_all();  // woken from a host thread while the processor sleeps
 }
 
 // A preempted thread keeps its place at the head of its priority.
@@ -394,7 +396,11 @@ void idle(Lock& lk) {
         if (at > K.now) K.now = at;
         return;
     }
-    if (K.posts.empty() && at > clockNow()) K.idleCv.wait_until(lk, K.hostBase + std::chrono::microseconds(at));
+    if (K.posts.empty() && at > clockNow()) {
+        K.idling = true;
+        K.idleCv.wait_until(lk, K.hostBase + std::chrono::microseconds(at));
+        K.idling = false;
+    }
 }
 
 // The caller has given up the processor (it waits, is ready or has ended):

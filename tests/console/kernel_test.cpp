@@ -579,4 +579,17 @@ TEST(KernelHalt, HaltFromAnotherHostThreadReleasesTheMainWait) {
     EXPECT_LT(r, 0);
     EXPECT_FALSE(kernel::running());
 }
+TEST(KernelRealtime, DelaysFollowTheHostClock) {
+    kernel::Config cfg;
+    cfg.realtime = true;
+    kernel::boot(cfg);
+    auto start = std::chrono::steady_clock::now();
+    u64 t0 = sceKernelGetSystemTimeWide();
+    EXPECT_EQ(sceKernelDelayThread(3000), 0);
+    auto hostUs = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(hostUs.count(), 3000);
+    EXPECT_GE(sceKernelGetSystemTimeWide() - t0, 3000u);
+    kernel::halt();
+}
+
 }  // namespace
