@@ -113,9 +113,11 @@ bool waitBind(int slot) {
 // Binding one archive into a slot. False when not even the disc bind could start.
 bool arcBind(int slot, const char* name, u32 files) {
     ArcSlot& s = gArc.slots[slot];
+    char nameCopy[sizeof s.name];
+    std::snprintf(nameCopy, sizeof nameCopy, "%s", name);  // name may be the slot's own
     fsClearLastError();
     releaseBinder(slot);
-    std::snprintf(s.name, sizeof s.name, "%s", name);
+    std::memcpy(s.name, nameCopy, sizeof s.name);
     char path[256], installedPath[256];
     std::snprintf(path, sizeof path, "%s%s", s.root, s.name);
     std::snprintf(installedPath, sizeof installedPath, "%s%s", gArc.installFolder, s.name);
