@@ -5,7 +5,9 @@
 #include "console/memory.h"
 #include "runtime/debug_led.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 // Chunks: word 0 is the previous chunk's size (valid only while that chunk is
 // free), word 1 the size with flags, then the user's bytes. A block is 16-byte
@@ -237,9 +239,16 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
                     if (size < csize(BK(bck))) {
                         fwd = bck;
                         bck = BK(bck);
-                    } else {
+                    } else if (size >= csize(fwd) || csize(fwd) - size <= size - csize(BK(bck))) {
                         while (size < csize(fwd)) fwd = FD(fwd);
                         bck = BK(fwd);
+                    } else {
+                        // Nearer the small end: the same place, found from the tail.
+                        u32 bin = bck;
+                        u32 b = BK(bin);
+                        while (b != bin && csize(b) <= size) b = BK(b);
+                        bck = b;
+                        fwd = FD(b);
                     }
                 }
             }
@@ -415,14 +424,40 @@ bool liveChunk(const HeapHeader* h, u32 c) {
     return true;
 }
 
-// The lock is taken only once memInit has made it.
+// The heap lock. Taking it when it is free costs one atomic exchange and
+// releasing it a plain store; only a caller that finds it held waits on the
+// heap semaphore, and only a release that sees a waiter signals it. Console
+// threads never run at the same time and never block inside the lock, so the
+// semaphore is a backstop; its waits are timed because a release racing with a
+// new waiter may miss it. Without a semaphore (before memInit, or on a thread
+// the kernel does not know) waiters yield instead.
+std::atomic<s32> gHeld{0};
+std::atomic<s32> gWaiters{0};
+
+void lockSlow() {
+    gWaiters.fetch_add(1);
+    for (;;) {
+        s32 expected = 0;
+        if (gHeld.compare_exchange_strong(expected, 1, std::memory_order_acquire)) break;
+        s32 id = table()->lock;
+        SceUInt timeout = 1000;
+        int r = id > 0 ? sceKernelWaitSema(id, 1, &timeout) : -1;
+        if (r < 0 && r != SCE_KERNEL_ERROR_WAIT_TIMEOUT) std::this_thread::yield();
+    }
+    gWaiters.fetch_sub(1);
+}
+
 struct HeapLock {
-    s32 id;
-    HeapLock() : id(table()->lock) {
-        if (id > 0) sceKernelWaitSema(id, 1, nullptr);
+    HeapLock() {
+        s32 expected = 0;
+        if (!gHeld.compare_exchange_strong(expected, 1, std::memory_order_acquire)) lockSlow();
     }
     ~HeapLock() {
-        if (id > 0) sceKernelSignalSema(id, 1);
+        gHeld.store(0, std::memory_order_release);
+        if (gWaiters.load(std::memory_order_relaxed) > 0) {
+            s32 id = table()->lock;
+            if (id > 0) sceKernelSignalSema(id, 1);
+        }
     }
     HeapLock(const HeapLock&) = delete;
     HeapLock& operator=(const HeapLock&) = delete;
@@ -495,15 +530,17 @@ void* fallBack(u64 request, Op op) {
     return op(heapAt(cur));
 }
 
-HeapHeader* ownerOf(u32 a, u32* heapOut) {
+// The heap whose live block starts at `a`; heaps overlap only while a layout
+// is being changed, so the first that knows the block wins.
+HeapHeader* ownerOf(u32 a, bool* inSomeHeap) {
     HeapTable* t = table();
     for (HeapId i = 0; i < kHeapSlots; ++i) {
         u32 s = t->slots[i];
         if (!s) continue;
         HeapHeader* h = mem::ptr<HeapHeader>(s);
-        if (h->start <= a && a <= h->end && liveChunk(h, a - 8)) {
-            if (heapOut) *heapOut = static_cast<u32>(i);
-            return h;
+        if (h->start <= a && a <= h->end) {
+            if (inSomeHeap) *inSomeHeap = true;
+            if (liveChunk(h, a - 8)) return h;
         }
     }
     return nullptr;
@@ -626,22 +663,22 @@ void* memAllocAlignedAny(u32 alignment, u32 size) {
 s32 memFree(void* p) {
     if (!p) return 0;
     auto a = reinterpret_cast<std::uintptr_t>(p);
-    if (a > 0xFFFFFFFFu || memHeapOfPointer(p) < 0) {
-        logf("memFree: %#lx lies in no heap", static_cast<unsigned long>(a));
-        return -1;
+    bool inHeap = false;
+    HeapHeader* h = nullptr;
+    {
+        HeapLock lock;
+        if (a <= 0xFFFFFFFFu) h = ownerOf(static_cast<u32>(a), &inHeap);
+        if (h) {
+            u32 c = static_cast<u32>(a) - 8;
+            HEAD(c) &= ~kTagMask;
+            coreFree(h, c);
+            --h->live;
+            return 0;
+        }
     }
-    HeapLock lock;
-    u32 heap = 0;
-    HeapHeader* h = ownerOf(static_cast<u32>(a), &heap);
-    if (!h) {
-        logf("memFree: %08x is not a live block (freed twice, or not from this heap)", static_cast<u32>(a));
-        return -1;
-    }
-    u32 c = static_cast<u32>(a) - 8;
-    HEAD(c) &= ~kTagMask;
-    coreFree(h, c);
-    --h->live;
-    return 0;
+    if (inHeap) logf("memFree: %08x is not a live block (freed twice, or not from this heap)", static_cast<u32>(a));
+    else logf("memFree: %#lx lies in no heap", static_cast<unsigned long>(a));
+    return -1;
 }
 
 void* memNew(u32 size) { return memAlloc(1, size); }
