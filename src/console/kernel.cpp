@@ -674,6 +674,7 @@ void killThread(Thread* t, int status) {
         t->timeoutTimer = 0;
         t->waiting = false;
     }
+    t->sleeping = false;
     t->state = TState::Dormant;
     t->exitStatus = status;
     if (t->run) {
