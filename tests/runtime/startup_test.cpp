@@ -1,22 +1,30 @@
+#include "console/ctrl.h"
 #include "console/io.h"
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "console/power.h"
+#include "console/rtc.h"
+#include "console/utility.h"
 #include "gfx3d/display_frame.h"
 #include "matchview/match_camera.h"
+#include "runtime/data_install.h"
 #include "runtime/frame.h"
 #include "runtime/language.h"
 #include "runtime/ms_monitor.h"
+#include "runtime/pad.h"
+#include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
 #include "runtime/task.h"
 #include "sound/movie.h"
 #include "sound/mp3_player.h"
 #include "sound/sound_driver.h"
-#include "runtime/data_install.h"
+#include "sound/sound_front.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -286,6 +294,66 @@ TEST_F(Startup, CardEjectSetsChangeFlagsAtCallbackPoint) {
     EXPECT_EQ(msMonGetChanged(1), 0);
     io::setCardInserted(true);
     sysShutdown();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, LanguageWordsFollowEverySystemLanguage) {
+    const u32 expected[12] = {4, 4, 4, 4, 4, 3, 4, 10, 4, 4, 4, 4};
+    for (int sys = 0; sys < 12; ++sys) {
+        utility::setLanguage(sys);
+        rtbLangListBuild();
+        sysInitLanguage();
+        EXPECT_EQ(cfgGet(0), expected[sys]) << sys;
+        EXPECT_EQ(cfgGet(1), expected[sys]) << sys;
+        EXPECT_EQ(sndGetLanguage(), int(expected[sys]));
+    }
+    utility::setLanguage(1);
+}
+
+TEST_F(Startup, PowerNoticeArrivesAtTheFrameEnd) {
+    sysStartup();
+    sysFrame();
+    EXPECT_EQ(cfgGet(4), 0u);            // measured before the vblank wait: the work took no virtual time
+    power::inject(SYS_POWER_SUSPENDING);
+    EXPECT_EQ(sysIsSuspended(), 0);      // not before a callback point
+    sysFrame();
+    EXPECT_EQ(sysIsSuspended(), 1);
+    EXPECT_EQ(gfxGetVolatileState(), 0);
+    power::inject(SYS_POWER_RESUME_COMPLETE);
+    sysFrame();
+    EXPECT_EQ(sysIsSuspended(), 0);
+    EXPECT_EQ(gfxGetVolatileState(), 2);
+    sysShutdown();
+}
+
+TEST_F(Startup, PadReadsTheControllerFromTheSecondFrame) {
+    sysStartup();
+    ctrl::reset();
+    ctrl::setInput(PSP_CTRL_CROSS, 128, 255);
+    sysFrame();
+    EXPECT_EQ(padGetHeld(0), 0u);        // configuration pass
+    sysFrame();
+    EXPECT_EQ(padGetHeld(0), u32(PAD_CROSS));
+    EXPECT_EQ(padGetPressed(0), u32(PAD_CROSS));
+    EXPECT_EQ(padGetExtHeld(0), u32(PAD_CROSS) | PAD_LS_DOWN);
+    ctrl::setInput(PSP_CTRL_CROSS | PSP_CTRL_HOLD, 128, 255);
+    sysFrame();
+    EXPECT_EQ(padGetExtHeld(0), u32(PAD_CROSS));   // HOLD centres the stick
+    ctrl::reset();
+    sysShutdown();
+}
+
+TEST_F(Startup, ClockRecordFromTheConsoleClock) {
+    rtc::setFixedStart(ScePspDateTime{2009, 3, 7, 10, 20, 30, 0});
+    kernel::boot();   // the clock starts at the fixed date
+    u8 rec[8];
+    std::memset(rec, 0xAA, sizeof rec);
+    ASSERT_EQ(pltReadClock(rec), 1);
+    const u8 expect[8] = {0, 30, 20, 10, 0xAA, 7, 3, 9};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(rec[i], expect[i]) << i;
 }
 
 }  // namespace
