@@ -13,6 +13,7 @@ SettingsWords gWords;
 SystemBlock gBlock;
 u8 gLastDialogLanguage = 19;
 u32 gRnd[2] = {1, 1};
+bool gHostExit = false;
 
 u32 rndStep(int stream) {
     u32 s = gRnd[stream & 1];
@@ -30,8 +31,15 @@ f32 rndUnit(u32 s) { return f32(s) / 4294967296.0f; }
 SystemBlock& sysBlock() { return gBlock; }
 SettingsWords& sysSettings() { return gWords; }
 
-void sysRequestExit() { __atomic_store_n(&gBlock.exitFlag, u8(1), __ATOMIC_SEQ_CST); }
-bool sysExitRequested() { return __atomic_load_n(&gBlock.exitFlag, __ATOMIC_SEQ_CST) != 0; }
+// The host's request is latched beside the flag: start-up clears the system
+// block, and a quit asked for before that must not be lost.
+void sysRequestExit() {
+    __atomic_store_n(&gHostExit, true, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&gBlock.exitFlag, u8(1), __ATOMIC_SEQ_CST);
+}
+bool sysExitRequested() {
+    return __atomic_load_n(&gBlock.exitFlag, __ATOMIC_SEQ_CST) != 0 || __atomic_load_n(&gHostExit, __ATOMIC_SEQ_CST);
+}
 
 // The index comes from overlays and menus: outside the six words reads 0 and writes nothing.
 u32 cfgGet(int index) { return u32(index) < 6 ? gWords.word[index] : 0; }
@@ -94,6 +102,7 @@ void sysSettingsResetForTest() {
     gBlock = SystemBlock{};
     gLastDialogLanguage = 19;
     gRnd[0] = gRnd[1] = 1;
+    __atomic_store_n(&gHostExit, false, __ATOMIC_SEQ_CST);
 }
 
 int rndIntOn(int stream, int n) {

@@ -72,6 +72,9 @@ TEST_F(SettingsTest, ConfigWordsAndExitFlag) {
     sysRequestExit();
     EXPECT_TRUE(sysExitRequested());
     EXPECT_EQ(sysBlock().exitFlag, 1);
+    sysInitLanguage();                 // start-up clears the block, not the request
+    EXPECT_EQ(sysBlock().exitFlag, 0);
+    EXPECT_TRUE(sysExitRequested());
 }
 
 }  // namespace
