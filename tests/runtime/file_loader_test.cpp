@@ -149,6 +149,23 @@ TEST_F(FileLoader, UrgentRequestsGoAheadInArrivalOrder) {
     EXPECT_EQ(order, (std::vector<u32>{3, 4, 0, 1, 2}));
 }
 
+TEST_F(FileLoader, SameLoadsGiveTheSameHandOvers) {
+    for (u32 i = 0; i < 4; i++) putOverlay(i, packw::packZlib(pattern(3000 + 500 * i, i)));
+    std::string trace[2];
+    for (auto& t : trace) {
+        kernel::traceEnable(true);
+        for (u32 i = 0; i < 4; i++) load(ovl(i), i);
+        int n = frames();
+        t = kernel::traceText() + " frames " + std::to_string(n);
+        kernel::traceEnable(false);
+        for (auto& e : gEvents) memFree(mem::ptr<void>(e.data));
+        gEvents.clear();
+    }
+    EXPECT_EQ(trace[0], trace[1]);
+    EXPECT_NE(trace[0].find("TQ_FILE_DECOMPRESS"), std::string::npos);
+    EXPECT_NE(trace[0].find("TQ_FILE_LOAD"), std::string::npos);
+}
+
 TEST_F(FileLoader, DoneQueries) {
     EXPECT_EQ(fileIsDone(ovl(9)), 1);  // never submitted
     EXPECT_EQ(fileAllDone(), 1);
