@@ -17,10 +17,11 @@ struct MarState {
     u8 created[kMemAreaCount];
     s8 area5Away;
     u8 parked;          // the parking buffer holds the competition overlay's image
-    u8 pad[1];
+    u8 pad;
     u32 wideningMask;
     u32 stackHead;      // MarSavedLimits address
-    s32 stackDepth;
+    s32 stackDepth;     // pushes not yet popped
+    u32 emptyPushes;    // bit n: push n (from the bottom) found no memory and saved nothing
 };
 
 MarState* st() {
@@ -194,26 +195,38 @@ void marFree(void* p) {
 }
 
 void marPushLimits() {
+    MarState* s = st();
     auto* rec = static_cast<MarSavedLimits*>(memCalloc(1, 1, sizeof(MarSavedLimits)));
     if (!rec) {
+        // The matching pop then restores nothing rather than an older record.
         logf("marPushLimits: no room on heap 1; limits not saved");
+        if (s->stackDepth < 32) s->emptyPushes |= 1u << s->stackDepth;
+        ++s->stackDepth;
         return;
     }
     for (s32 h = 1; h < kMemAreaCount; ++h) rec->limits[h] = memGetLimit(h);
     rec->current = memGetCurrentHeap();
-    rec->next = st()->stackHead;
-    st()->stackHead = mem::addrOf(rec);
-    ++st()->stackDepth;
+    rec->next = s->stackHead;
+    s->stackHead = mem::addrOf(rec);
+    if (s->stackDepth < 32) s->emptyPushes &= ~(1u << s->stackDepth);
+    ++s->stackDepth;
 }
 
 void marPopLimits() {
     MarState* s = st();
+    if (s->stackDepth <= 0) return;
+    s32 top = s->stackDepth - 1;
+    if (top < 32 && (s->emptyPushes & 1u << top)) {
+        s->emptyPushes &= ~(1u << top);
+        s->stackDepth = top;
+        return;
+    }
     if (!s->stackHead) return;
     auto* rec = mem::ptr<MarSavedLimits>(s->stackHead);
     memSetCurrentHeap(rec->current);
     for (s32 h = 1; h < kMemAreaCount; ++h) memSetLimit(h, rec->limits[h]);
     s->stackHead = rec->next;
-    --s->stackDepth;
+    s->stackDepth = top;
     memFree(rec);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -409,6 +410,30 @@ TEST_F(HeapTest, Heap24HoldsTheArchiveTableBuffers) {
     EXPECT_GE(spare, 2300u);
     EXPECT_LE(spare, 2500u);
     EXPECT_TRUE(memHeapCheck(24));
+}
+
+// Host threads outside the kernel really run at once: the lock still keeps
+// them apart.
+TEST_F(HeapTest, LockExcludesParallelHostThreads) {
+    memCreateHeap(2, kBase, kBase + 0x200000);
+    auto work = [](u32 seed) {
+        std::mt19937 rng(seed);
+        std::vector<void*> mine;
+        for (int i = 0; i < 20000; ++i) {
+            if (!mine.empty() && rng() % 2) {
+                memFree(mine.back());
+                mine.pop_back();
+            } else if (void* p = memAlloc(2, rng() % 300)) {
+                mine.push_back(p);
+            }
+        }
+        for (void* p : mine) memFree(p);
+    };
+    std::thread a(work, 1), b(work, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(memGetLiveCount(2), 0);
+    EXPECT_TRUE(memHeapCheck(2));
 }
 
 // A million mixed operations against a shadow model: no block overlaps another

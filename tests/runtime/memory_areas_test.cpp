@@ -336,6 +336,25 @@ TEST_F(MemAreasTest, SavedLimitsStack) {
     EXPECT_EQ(memGetCurrentHeap(), 2);
 }
 
+TEST_F(MemAreasTest, APushWithoutMemoryPopsNothing) {
+    marSelectHeap(2);
+    marPushLimits();  // saved: current 2
+    for (u32 size : {0x10000u, 0x1000u, 0x100u, 16u})
+        while (memAlloc(1, size)) {
+        }
+    logClearCaptured();
+    marSelectHeap(3);
+    marPushLimits();  // no room: saves nothing
+    EXPECT_TRUE(logContains("marPushLimits"));
+    EXPECT_EQ(marSavedLimitsDepth(), 2);
+    marSelectHeap(4);
+    marPopLimits();  // pairs with the empty push
+    EXPECT_EQ(memGetCurrentHeap(), 4);
+    marPopLimits();
+    EXPECT_EQ(memGetCurrentHeap(), 2);
+    EXPECT_EQ(marSavedLimitsDepth(), 0);
+}
+
 TEST_F(MemAreasTest, FreeThroughTheAreas) {
     void* a = memAlloc(2, 100);
     void* b = memAlloc(13, 100);
