@@ -286,10 +286,12 @@ namespace {
 
 u64 roundUp(u64 v, u32 align) { return (v + align - 1) / align * align; }
 
+// An embedded table of a data column. Absent data is an empty table (true, no
+// base); data that is there but unreadable is false.
 bool openEmbedded(const UtfTable& outer, const char* column, UtfTable& inner) {
+    utfClose(inner);
     UtfData d = utfGetData(outer, 0, column);
-    if (!d.ptr) { utfClose(inner); return false; }
-    return utfOpen(inner, d.ptr, d.size);
+    return !d.ptr || utfOpen(inner, d.ptr, d.size);
 }
 
 }  // namespace
@@ -306,9 +308,7 @@ bool cpkOpenItoc(CpkArchive& a, u8* buf, u32 size, bool check) {
         return true;
     }
     // Id form: DataL has 16-bit sizes, DataH 32-bit ones; both sorted by id.
-    bool l = openEmbedded(a.itoc, "DataL", a.itocL);
-    bool hTab = openEmbedded(a.itoc, "DataH", a.itocH);
-    if (!l && !hTab) return false;
+    if (!openEmbedded(a.itoc, "DataL", a.itocL) || !openEmbedded(a.itoc, "DataH", a.itocH)) return false;
     std::vector<ItocEntry> all;
     for (const UtfTable* t : {&a.itocL, &a.itocH}) {
         if (!t->base) continue;
