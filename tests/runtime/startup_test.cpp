@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,10 @@ std::vector<std::string> expectedStartup() {
 }
 
 TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
+    // No disc: every archive bind fails, and start-up goes on without them.
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "qal_sys_nodisc";
+    std::filesystem::create_directories(empty);
+    io::setRoot("disc0:", empty.string());
     gFrames = 0;
     sysSetFlowStep(countAndQuit);
     u32 ends0 = gfxEndFrameCount();
@@ -94,6 +99,20 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
 
 u32 gHookFrames = 0;
 void hostHook(u32 frame) { gHookFrames = frame; }
+
+TEST_F(Startup, RunsOnTheSampleDisc) {
+    std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
+    if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc in " << disc;
+    io::setRoot("disc0:", disc.string());
+    // The game flow runs as it is: only the frame limit ends the run.
+    sysSetFrameLimit(300);
+    u32 ends0 = gfxEndFrameCount();
+    EXPECT_EQ(sysMain(), 0);
+    EXPECT_EQ(gfxEndFrameCount() - ends0, 300u);
+    std::vector<std::string> expect = expectedStartup();
+    ASSERT_GE(sysTraceLines().size(), expect.size());
+    EXPECT_EQ(std::vector<std::string>(sysTraceLines().begin(), sysTraceLines().begin() + long(expect.size())), expect);
+}
 
 TEST_F(Startup, FrameLimitAndHostHook) {
     gHookFrames = 0;
