@@ -1136,6 +1136,7 @@ int sceKernelReferThreadStatus(SceUID thid, SceKernelThreadInfo* info) {
     Thread* t = thid == 0 ? self : findThread(thid);
     if (!t) return SCE_KERNEL_ERROR_UNKNOWN_THID;
     if (!info) return SCE_KERNEL_ERROR_ILLEGAL_ADDR;
+    info->size = sizeof(SceKernelThreadInfo);
     copyName(info->name, sizeof info->name, t->name);
     info->attr = t->attr;
     switch (t->state) {

@@ -579,6 +579,19 @@ TEST(KernelHalt, HaltFromAnotherHostThreadReleasesTheMainWait) {
     EXPECT_LT(r, 0);
     EXPECT_FALSE(kernel::running());
 }
+int deepStack(SceSize, void*) {
+    // Far more than the 4 KB asked for: the host stack is large whatever the request.
+    volatile char buf[300 * 1024];
+    for (size_t i = 0; i < sizeof buf; i += 512) buf[i] = char(i);
+    return buf[512];
+}
+
+TEST_F(KernelTest, SmallStackRequestsGetALargeHostStack) {
+    SceUID t = sceKernelCreateThread("deep", deepStack, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(t, 0, nullptr);
+    EXPECT_EQ(sceKernelWaitThreadEnd(t, nullptr), 0);
+}
+
 TEST(KernelRealtime, DelaysFollowTheHostClock) {
     kernel::Config cfg;
     cfg.realtime = true;
