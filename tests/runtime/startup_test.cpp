@@ -46,6 +46,9 @@ struct Startup : ::testing::Test {
     }
 };
 
+u32 gHookFrames = 0;
+void hostHook(u32 frame) { gHookFrames = frame; }
+
 int gFrames = 0;
 void countAndQuit() {
     if (++gFrames == 300) sysRequestExit();
@@ -78,10 +81,11 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
     io::setRoot("disc0:", empty.string());
     gFrames = 0;
     sysSetFlowStep(countAndQuit);
-    u32 ends0 = gfxEndFrameCount();
+    gHookFrames = 0;
+    sysSetHostFrameHook(hostHook);
     EXPECT_EQ(sysMain(), 0);
     EXPECT_EQ(gFrames, 300);
-    EXPECT_EQ(gfxEndFrameCount() - ends0, 300u);
+    EXPECT_EQ(gHookFrames, 300u);
     std::vector<std::string> expect = expectedStartup();
     for (const char* s : {"shutdown install", "shutdown user records", "shutdown pad", "shutdown services",
                           "shutdown archives", "shutdown sound output", "shutdown language lists"})
@@ -97,18 +101,16 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
     EXPECT_EQ(a.end - a.start, 2038u * 1024);
 }
 
-u32 gHookFrames = 0;
-void hostHook(u32 frame) { gHookFrames = frame; }
-
 TEST_F(Startup, RunsOnTheSampleDisc) {
     std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
     if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc in " << disc;
     io::setRoot("disc0:", disc.string());
     // The game flow runs as it is: only the frame limit ends the run.
     sysSetFrameLimit(300);
-    u32 ends0 = gfxEndFrameCount();
+    gHookFrames = 0;
+    sysSetHostFrameHook(hostHook);
     EXPECT_EQ(sysMain(), 0);
-    EXPECT_EQ(gfxEndFrameCount() - ends0, 300u);
+    EXPECT_EQ(gHookFrames, 300u);
     std::vector<std::string> expect = expectedStartup();
     ASSERT_GE(sysTraceLines().size(), expect.size());
     EXPECT_EQ(std::vector<std::string>(sysTraceLines().begin(), sysTraceLines().begin() + long(expect.size())), expect);
