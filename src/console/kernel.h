@@ -145,6 +145,7 @@ int sceKernelSleepThread();
 int sceKernelSleepThreadCB();
 int sceKernelWakeupThread(SceUID thid);
 int sceKernelCancelWakeupThread(SceUID thid);
+// At least one microsecond: even a zero delay lets lower-priority threads run.
 int sceKernelDelayThread(SceUInt usec);
 int sceKernelDelayThreadCB(SceUInt usec);
 int sceKernelRotateThreadReadyQueue(int priority);  // yield among equals
@@ -214,16 +215,22 @@ struct Config {
 // Starts a fresh kernel and makes the calling host thread the console thread
 // "user_main" (priority 32), holding the processor. Ends any previous kernel first.
 void boot(const Config& cfg = {});
-// Terminates every other console thread and releases the caller. Safe to call twice.
+// Terminates every other console thread (their host threads unwind) and
+// releases the caller. Called from a host thread other than the boot thread,
+// it also releases the boot thread: its pending wait returns an error. After
+// it, kernel calls fail without blocking. Safe to call twice.
 void halt();
 bool running();
 // Counts boots: a service whose state belongs to one kernel resets when it changes.
 u64 bootCount();
 
-// Interrupt work: runs `fn` at virtual time `at` (microseconds) before the next
-// thread is chosen. Returns an id for cancel. `fn` returns the delay to its next
-// run, or 0 to end.
-using TimerFn = std::function<u64(u64 now)>;
+// Interrupt work: runs `fn` once the clock reaches `at` (microseconds), in
+// interrupt context, before the next thread is chosen. `fn` gets the time it was
+// due and returns the delay from then to its next run, or 0 to end. Returns an
+// id for cancelTimer. When every thread waits, virtual time jumps to the
+// earliest timer; with no timer at all that is a deadlock, logged, and the wait
+// of the thread that blocked last fails with SCE_KERNEL_ERROR_CAN_NOT_WAIT.
+using TimerFn = std::function<u64(u64 due)>;
 int addTimer(u64 at, TimerFn fn);
 void cancelTimer(int id);
 
