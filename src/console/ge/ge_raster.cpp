@@ -235,7 +235,8 @@ inline s64 ceilDiv(s64 a, s64 b) {    // b > 0
 inline s32 toFixed(float v) {
     const float lim = 1048576.0f;   // keeps the edge products well inside 64 bits
     v = v < -lim ? -lim : (v > lim ? lim : v);
-    return s32(std::lrint(v * 16.0f));
+    const float f = v * 16.0f;
+    return s32(f >= 0.0f ? f + 0.5f : f - 0.5f);
 }
 
 struct Plane {
@@ -319,6 +320,206 @@ bool rasterSetup(RasterCtx& c, bool through) {
     return true;
 }
 
+namespace {
+
+// ---- the span pipeline: colour, texture, fog, depth, then the writes, each stage a tight loop ----
+
+constexpr int kMaxSpan = 1024;
+
+struct SpanBuf {
+    u32 col[kMaxSpan];
+    u32 tex[kMaxSpan];
+    s32 tu[kMaxSpan], tv[kMaxSpan];   // texel coordinates in the chosen level, 24.8 fixed point
+    u16 z[kMaxSpan];
+};
+SpanBuf g_span;
+
+// Float texel coordinate to 24.8 fixed point with floor semantics for negative values
+// (the bias is a multiple of every level size, so repeat wrapping is unaffected).
+inline s32 texFixed(float t) {
+    float b = (t + 32768.0f) * 256.0f;
+    b = b < 0.0f ? 0.0f : (b > 2.0e9f ? 2.0e9f : b);
+    return s32(b) - (32768 << 8);
+}
+
+inline u32 packRgba(int r, int g, int b, int a) { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
+
+template <u8 Fmt, bool Swz>
+inline u32 fetch(const TexCtx& t, const TexLevel& l, u32 x, u32 y) {
+    auto off = [&](u32 bx) { return texByteOffset(l, Swz, bx, y); };
+    if constexpr (Fmt == T5650) return expand5650(rdU16(l.data + off(x * 2)));
+    else if constexpr (Fmt == T5551) return expand5551(rdU16(l.data + off(x * 2)));
+    else if constexpr (Fmt == T4444) return expand4444(rdU16(l.data + off(x * 2)));
+    else if constexpr (Fmt == T8888) return rdU32(l.data + off(x * 4));
+    else if constexpr (Fmt == TIdx4) { const u8 b = l.data[off(x >> 1)]; return t.pal[(x & 1) ? (b >> 4) : (b & 15)]; }
+    else if constexpr (Fmt == TIdx8) return t.pal[l.data[off(x)]];
+    else return texel(t, l, x, y);
+}
+
+inline u32 lerpColour(u32 a, u32 b, u32 f) {   // f in 0..256
+    const u32 rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+    const u32 ga = (((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+    return rb | ga;
+}
+
+template <u8 Fmt, bool Swz>
+void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* tu, const s32* tv, u32* out, int n) {
+    const int wm = l.w - 1, hm = l.h - 1;
+    const bool cu = t.clampU, cv = t.clampV;
+    auto wx = [&](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
+    auto wy = [&](int y) { return u32(cv ? (y < 0 ? 0 : (y > hm ? hm : y)) : (y & hm)); };
+    if (!linear) {
+        for (int i = 0; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, wx(tu[i] >> 8), wy(tv[i] >> 8));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const s32 fx = tu[i] - 128, fy = tv[i] - 128;
+        const int x0 = fx >> 8, y0 = fy >> 8;
+        const u32 ax = u32(fx & 255), ay = u32(fy & 255);
+        const u32 xa = wx(x0), xb = wx(x0 + 1), ya = wy(y0), yb = wy(y0 + 1);
+        const u32 top = lerpColour(fetch<Fmt, Swz>(t, l, xa, ya), fetch<Fmt, Swz>(t, l, xb, ya), ax);
+        const u32 bot = lerpColour(fetch<Fmt, Swz>(t, l, xa, yb), fetch<Fmt, Swz>(t, l, xb, yb), ax);
+        out[i] = lerpColour(top, bot, ay);
+    }
+}
+
+using SampleFn = void (*)(const TexCtx&, const TexLevel&, bool, const s32*, const s32*, u32*, int);
+
+SampleFn pickSampler(u8 fmt, bool swz) {
+#define QAL_GE_PICK(F) return swz ? sampleSpan<F, true> : sampleSpan<F, false>
+    switch (fmt) {
+    case T5650: QAL_GE_PICK(T5650);
+    case T5551: QAL_GE_PICK(T5551);
+    case T4444: QAL_GE_PICK(T4444);
+    case T8888: QAL_GE_PICK(T8888);
+    case TIdx4: QAL_GE_PICK(TIdx4);
+    case TIdx8: QAL_GE_PICK(TIdx8);
+    case TIdx16: QAL_GE_PICK(TIdx16);
+    case TIdx32: QAL_GE_PICK(TIdx32);
+    default: QAL_GE_PICK(TDxt1);
+    }
+#undef QAL_GE_PICK
+}
+
+void texFuncSpan(const TexCtx& t, u32* col, const u32* tex, int n) {
+    if (t.func == 0 && t.useAlpha && !t.doubleColour) {   // modulate with alpha, the common case
+        for (int i = 0; i < n; ++i) {
+            const u32 c = col[i], x = tex[i];
+            col[i] = packRgba(mul255(int(c & 0xFF), int(x & 0xFF)), mul255(int((c >> 8) & 0xFF), int((x >> 8) & 0xFF)),
+                              mul255(int((c >> 16) & 0xFF), int((x >> 16) & 0xFF)), mul255(int(c >> 24), int(x >> 24)));
+        }
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const u32 c = col[i];
+        int r = int(c & 0xFF), g = int((c >> 8) & 0xFF), b = int((c >> 16) & 0xFF), a = int(c >> 24);
+        applyTexture(t, tex[i], r, g, b, a);
+        col[i] = packRgba(r, g, b, a);
+    }
+}
+
+// Fog factor f (1 = none) interpolated from f0 by df per pixel, mixed towards the fog colour.
+void fogSpan(const RasterCtx& c, u32* col, float f0, float df, int n) {
+    const int fr = int(c.fogColour & 0xFF), fg = int((c.fogColour >> 8) & 0xFF), fb = int((c.fogColour >> 16) & 0xFF);
+    float ff = f0;
+    for (int i = 0; i < n; ++i, ff += df) {
+        const int f = ff >= 1.0f ? 255 : (ff <= 0.0f ? 0 : int(ff * 255.0f));
+        if (f == 255) continue;
+        const u32 v = col[i];
+        const int r = (int(v & 0xFF) * f + fr * (255 - f)) / 255;
+        const int g = (int((v >> 8) & 0xFF) * f + fg * (255 - f)) / 255;
+        const int b = (int((v >> 16) & 0xFF) * f + fb * (255 - f)) / 255;
+        col[i] = packRgba(r, g, b, int(v >> 24));
+    }
+}
+
+inline int div255(int v) { return (v + 1 + (v >> 8)) >> 8; }
+
+// The writes for the main case: a 5551 buffer without stencil or write masks.
+template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
+int out5551(const RasterCtx& c, int y, int x0, int n, const u32* col, const u16* z) {
+    u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw) + u32(x0);
+    u16* zb = DepthTest ? c.zb + u32(y) * u32(c.zbw) + u32(x0) : nullptr;
+    const s8* dith = c.dither ? &c.dith[(y & 3) * 4] : nullptr;
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        const u32 s = col[i];
+        const int a = int(s >> 24);
+        if constexpr (AlphaTest)
+            if (!test(c.atFunc, a & c.atMask, c.atRef & c.atMask)) continue;
+        if constexpr (DepthTest) {
+            if (!test(c.zFunc, z[i], zb[i])) continue;
+            if constexpr (ZWrite) zb[i] = z[i];
+        }
+        const u32 d = fb[i];
+        int r = int(s & 0xFF), g = int((s >> 8) & 0xFF), b = int((s >> 16) & 0xFF);
+        if constexpr (Blend == 1) {
+            const u32 dx = expand5551(d);
+            const int ia = 255 - a;
+            r = div255(r * a + int(dx & 0xFF) * ia);
+            g = div255(g * a + int((dx >> 8) & 0xFF) * ia);
+            b = div255(b * a + int((dx >> 16) & 0xFF) * ia);
+        } else if constexpr (Blend == 2) {
+            const u32 dx = expand5551(d);
+            const int dr = int(dx & 0xFF), dg = int((dx >> 8) & 0xFF), db = int((dx >> 16) & 0xFF), da = int(dx >> 24);
+            int sc[3] = {r, g, b}, dc[3] = {dr, dg, db};
+            for (int ch = 0; ch < 3; ++ch) {
+                const int fa = blendFactor(c.bSrc, true, ch, a, da, sc[ch], dc[ch], c.fixA);
+                const int fbv = blendFactor(c.bDst, false, ch, a, da, sc[ch], dc[ch], c.fixB);
+                int v;
+                switch (c.bOp) {
+                case 0: v = (sc[ch] * fa + dc[ch] * fbv) / 255; break;
+                case 1: v = (sc[ch] * fa - dc[ch] * fbv) / 255; break;
+                case 2: v = (dc[ch] * fbv - sc[ch] * fa) / 255; break;
+                case 3: v = std::min(sc[ch], dc[ch]); break;
+                case 4: v = std::max(sc[ch], dc[ch]); break;
+                default: v = std::abs(sc[ch] - dc[ch]); break;
+                }
+                sc[ch] = clamp255(v);
+            }
+            r = sc[0]; g = sc[1]; b = sc[2];
+        }
+        if (dith) {
+            const int dv = dith[(x0 + i) & 3];
+            r = clamp255(r + dv); g = clamp255(g + dv); b = clamp255(b + dv);
+        }
+        fb[i] = u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (d & 0x8000));
+        ++written;
+    }
+    return written;
+}
+
+using OutFn = int (*)(const RasterCtx&, int, int, int, const u32*, const u16*);
+
+int outGeneric(const RasterCtx& c, int y, int x0, int n, const u32* col, const u16* z) {
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        const u32 v = col[i];
+        written += fragment(c, x0 + i, y, int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24), z[i]);
+    }
+    return written;
+}
+
+template <bool AT, bool ZT, bool ZW>
+OutFn pickBlend(int blend) {
+    return blend == 0 ? out5551<AT, ZT, ZW, 0> : blend == 1 ? out5551<AT, ZT, ZW, 1> : out5551<AT, ZT, ZW, 2>;
+}
+
+OutFn pickOut(const RasterCtx& c) {
+    if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA) return outGeneric;
+    const int blend = !c.blend ? 0 : (c.bSrc == 2 && c.bDst == 3 && c.bOp == 0) ? 1 : 2;
+    if (c.alphaTest) {
+        if (!c.depthTest) return pickBlend<true, false, false>(blend);
+        return c.zWrite ? pickBlend<true, true, true>(blend) : pickBlend<true, true, false>(blend);
+    }
+    if (!c.depthTest) return pickBlend<false, false, false>(blend);
+    return c.zWrite ? pickBlend<false, true, true>(blend) : pickBlend<false, true, false>(blend);
+}
+
+inline u16 depthOf(float z) { return u16(z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z))); }
+
+}  // namespace
+
 void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2) {
     const RVert* v0 = &a0;
     const RVert* v1 = &a1;
@@ -370,7 +571,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         p.c = q0 - p.dx * fx0 - p.dy * fy0;
         return p;
     };
-    const bool smooth = c.smooth;
+    const bool smooth = c.smooth && !(v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g &&
+                                      v0->b == v1->b && v0->b == v2->b && v0->a == v1->a && v0->a == v2->a);
     const Plane pz = plane(v0->z, v1->z, v2->z);
     Plane pr{}, pg{}, pb{}, pa{};
     if (smooth) {
@@ -379,13 +581,15 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         pb = plane(v0->b, v1->b, v2->b);
         pa = plane(v0->a, v1->a, v2->a);
     }
-    const int flatR = int(v2->r), flatG = int(v2->g), flatB = int(v2->b), flatA = int(v2->a);
+    const u32 flat = packRgba(clamp255(int(v2->r)), clamp255(int(v2->g)), clamp255(int(v2->b)), clamp255(int(v2->a)));
     const bool fog = c.fog;
     const Plane pf = fog ? plane(v0->fog, v1->fog, v2->fog) : Plane{};
     const bool tex = c.tex;
     const bool persp = c.persp;
     Plane pu{}, pv{}, pw{};
     Sampler smp;
+    SampleFn sampler = nullptr;
+    float lw = 1.0f, lh = 1.0f;
     if (tex) {
         if (persp) {
             pu = plane(v0->u * v0->rw, v1->u * v1->rw, v2->u * v2->rw);
@@ -398,7 +602,12 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         const float tw = float(c.t.lv[0].w), th = float(c.t.lv[0].h);
         const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
         smp = chooseSampler(c.t, texArea / std::fabs(det));
+        sampler = pickSampler(c.t.fmt, c.t.swizzle);
+        lw = float(c.t.lv[smp.level].w);
+        lh = float(c.t.lv[smp.level].h);
     }
+    const OutFn out = pickOut(c);
+    SpanBuf& sb = g_span;
 
     u64 written = 0;
     for (int y = minY; y <= maxY; ++y) {
@@ -415,46 +624,45 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             }
         }
         if (xl > xr) continue;
+        const int n = int(xr - xl + 1);
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
-        float z = pz.c + pz.dx * fx + pz.dy * fy;
-        float r = 0, g = 0, b = 0, a = 0, f = 0, uu = 0, vv = 0, ww = 0;
         if (smooth) {
-            r = pr.c + pr.dx * fx + pr.dy * fy;
-            g = pg.c + pg.dx * fx + pg.dy * fy;
-            b = pb.c + pb.dx * fx + pb.dy * fy;
-            a = pa.c + pa.dx * fx + pa.dy * fy;
+            const float k = 65536.0f;
+            s32 r = s32((pr.c + pr.dx * fx + pr.dy * fy) * k), dr = s32(pr.dx * k);
+            s32 g = s32((pg.c + pg.dx * fx + pg.dy * fy) * k), dg = s32(pg.dx * k);
+            s32 b = s32((pb.c + pb.dx * fx + pb.dy * fy) * k), db = s32(pb.dx * k);
+            s32 a = s32((pa.c + pa.dx * fx + pa.dy * fy) * k), da = s32(pa.dx * k);
+            for (int i = 0; i < n; ++i) {
+                sb.col[i] = packRgba(clamp255(r >> 16), clamp255(g >> 16), clamp255(b >> 16), clamp255(a >> 16));
+                r += dr; g += dg; b += db; a += da;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) sb.col[i] = flat;
         }
-        if (fog) f = pf.c + pf.dx * fx + pf.dy * fy;
         if (tex) {
-            uu = pu.c + pu.dx * fx + pu.dy * fy;
-            vv = pv.c + pv.dx * fx + pv.dy * fy;
-            if (persp) ww = pw.c + pw.dx * fx + pw.dy * fy;
-        }
-        for (s64 x = xl; x <= xr; ++x) {
-            int cr, cg, cb, ca;
-            if (smooth) {
-                cr = clamp255(int(r)); cg = clamp255(int(g)); cb = clamp255(int(b)); ca = clamp255(int(a));
-                r += pr.dx; g += pg.dx; b += pb.dx; a += pa.dx;
-            } else {
-                cr = flatR; cg = flatG; cb = flatB; ca = flatA;
-            }
-            if (tex) {
-                u32 tx;
-                if (persp) {
+            float uu = pu.c + pu.dx * fx + pu.dy * fy, vv = pv.c + pv.dx * fx + pv.dy * fy;
+            if (persp) {
+                float ww = pw.c + pw.dx * fx + pw.dy * fy;
+                for (int i = 0; i < n; ++i) {
                     const float iw = 1.0f / ww;
-                    tx = sample(c.t, smp, uu * iw, vv * iw);
-                    ww += pw.dx;
-                } else {
-                    tx = sample(c.t, smp, uu, vv);
+                    sb.tu[i] = texFixed(uu * iw * lw);
+                    sb.tv[i] = texFixed(vv * iw * lh);
+                    uu += pu.dx; vv += pv.dx; ww += pw.dx;
                 }
-                uu += pu.dx; vv += pv.dx;
-                applyTexture(c.t, tx, cr, cg, cb, ca);
+            } else {
+                for (int i = 0; i < n; ++i) {
+                    sb.tu[i] = texFixed(uu * lw);
+                    sb.tv[i] = texFixed(vv * lh);
+                    uu += pu.dx; vv += pv.dx;
+                }
             }
-            if (fog) { applyFog(c, f, cr, cg, cb); f += pf.dx; }
-            const int zi = z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z));
-            z += pz.dx;
-            written += u64(fragment(c, int(x), y, cr, cg, cb, ca, zi));
+            sampler(c.t, c.t.lv[smp.level], smp.linear, sb.tu, sb.tv, sb.tex, n);
+            texFuncSpan(c.t, sb.col, sb.tex, n);
         }
+        if (fog) fogSpan(c, sb.col, pf.c + pf.dx * fx + pf.dy * fy, pf.dx, n);
+        float z = pz.c + pz.dx * fx + pz.dy * fy;
+        for (int i = 0; i < n; ++i) { sb.z[i] = depthOf(z); z += pz.dx; }
+        written += u64(out(c, y, int(xl), n, sb.col, sb.z));
     }
     mutableStats().pixels += written;
 }
@@ -472,27 +680,37 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
     const float w = v1.x - v0.x, h = v1.y - v0.y;
     const float dudx = w != 0.0f ? (v1.u - v0.u) / w : 0.0f;
     const float dvdy = h != 0.0f ? (v1.v - v0.v) / h : 0.0f;
-    const int zi = v1.z <= 0.0f ? 0 : (v1.z >= 65535.0f ? 65535 : int(v1.z));
-    const int r0 = clamp255(int(v1.r)), g0 = clamp255(int(v1.g)), b0 = clamp255(int(v1.b)), a0 = clamp255(int(v1.a));
+    const u16 zi = depthOf(v1.z);
+    const u32 colour = packRgba(clamp255(int(v1.r)), clamp255(int(v1.g)), clamp255(int(v1.b)), clamp255(int(v1.a)));
     Sampler smp;
+    SampleFn sampler = nullptr;
+    float lw = 1.0f, lh = 1.0f;
     if (c.tex) {
         const float tu = dudx * float(c.t.lv[0].w), tv = dvdy * float(c.t.lv[0].h);
         smp = chooseSampler(c.t, std::fabs(tu * tv));
+        sampler = pickSampler(c.t.fmt, c.t.swizzle);
+        lw = float(c.t.lv[smp.level].w);
+        lh = float(c.t.lv[smp.level].h);
     }
-    const int fi = c.fog ? 1 : 0;
+    const OutFn out = pickOut(c);
+    SpanBuf& sb = g_span;
+    const int n = px1 - px0 + 1;
+    for (int i = 0; i < n; ++i) sb.z[i] = zi;
     u64 written = 0;
     for (int y = py0; y <= py1; ++y) {
-        const float vv = v0.v + (float(y) + 0.5f - v0.y) * dvdy;
-        float uu = v0.u + (float(px0) + 0.5f - v0.x) * dudx;
-        for (int x = px0; x <= px1; ++x) {
-            int cr = r0, cg = g0, cb = b0, ca = a0;
-            if (c.tex) {
-                applyTexture(c.t, sample(c.t, smp, uu, vv), cr, cg, cb, ca);
-                uu += dudx;
+        for (int i = 0; i < n; ++i) sb.col[i] = colour;
+        if (c.tex) {
+            const s32 tv = texFixed((v0.v + (float(y) + 0.5f - v0.y) * dvdy) * lh);
+            const float u0 = (v0.u + (float(px0) + 0.5f - v0.x) * dudx) * lw, du = dudx * lw;
+            for (int i = 0; i < n; ++i) {
+                sb.tu[i] = texFixed(u0 + du * float(i));
+                sb.tv[i] = tv;
             }
-            if (fi) applyFog(c, v1.fog, cr, cg, cb);
-            written += u64(fragment(c, x, y, cr, cg, cb, ca, zi));
+            sampler(c.t, c.t.lv[smp.level], smp.linear, sb.tu, sb.tv, sb.tex, n);
+            texFuncSpan(c.t, sb.col, sb.tex, n);
         }
+        if (c.fog) fogSpan(c, sb.col, v1.fog, 0.0f, n);
+        written += u64(out(c, y, px0, n, sb.col, sb.z));
     }
     mutableStats().pixels += written;
 }
