@@ -1,4 +1,5 @@
 #include "console/ctrl.h"
+#include "console/impose.h"
 #include "console/io.h"
 #include "console/kernel.h"
 #include "console/log.h"
@@ -375,6 +376,28 @@ TEST_F(Startup, ClockRecordFromTheConsoleClock) {
     ASSERT_EQ(pltReadClock(rec), 1);
     const u8 expect[8] = {0, 30, 20, 10, 0xAA, 7, 3, 9};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(rec[i], expect[i]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Startup, DialogLanguageFollowsTheTextLanguage) {
+    sysStartup();
+    int lang = -1, buttons = -1;
+    sceImposeGetLanguageMode(&lang, &buttons);
+    EXPECT_EQ(lang, 3);      // text language 4 -> system code 3
+    EXPECT_EQ(buttons, 1);
+    cfgSet(1, 7);
+    sceImposeSetLanguageMode(0, 0);
+    sysReadSystemParams();
+    sceImposeGetLanguageMode(&lang, &buttons);
+    EXPECT_EQ(lang, 10);
+    sceImposeSetLanguageMode(0, 0);   // accepted once: not sent again while unchanged
+    sysReadSystemParams();
+    sceImposeGetLanguageMode(&lang, nullptr);
+    EXPECT_EQ(lang, 0);
+    sysShutdown();
 }
 
 }  // namespace
