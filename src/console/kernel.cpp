@@ -312,8 +312,7 @@ void waitForProcessor(Lock& lk) {
     Thread* self = tSelf;
     Run* run = tRun;
     u64 gen = tGen;
-    if (!run) return;
-    while (!(run->killed || !K.up || K.gen != gen || K.current == self)) {
+    while (run && !(run->killed || !K.up || K.gen != gen || K.current == self)) {
         std::shared_ptr<Run> next = std::move(K.handTo);
         K.handTo.reset();
         lk.unlock();
@@ -321,7 +320,8 @@ void waitForProcessor(Lock& lk) {
         run->wakeup.acquire();
         lk.lock();
     }
-    if (run->killed) dieNow();
+    flushHandOver();  // a thread killed on its way out still passes the processor on
+    if (run && run->killed) dieNow();
 }
 
 // Interrupt work: posted host events and due timers, before a thread is chosen.
@@ -944,7 +944,7 @@ int sceKernelTerminateThread(SceUID thid) {
     if (!K.up) return SCE_KERNEL_ERROR_ERROR;
     Thread* t = findThread(thid);
     if (!t) return SCE_KERNEL_ERROR_UNKNOWN_THID;
-    if (t == self || t->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
+    if ((t == self && !K.intr) || t->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
     if (t->state == TState::Dormant) return SCE_KERNEL_ERROR_DORMANT;
     killThread(t, SCE_KERNEL_ERROR_THREAD_TERMINATED);
     preempt(lk, self);
@@ -957,7 +957,7 @@ int sceKernelDeleteThread(SceUID thid) {
     if (!K.up) return SCE_KERNEL_ERROR_ERROR;
     Thread* t = findThread(thid);
     if (!t) return SCE_KERNEL_ERROR_UNKNOWN_THID;
-    if (t == self || t->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
+    if ((t == self && !K.intr) || t->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
     if (t->state != TState::Dormant) return SCE_KERNEL_ERROR_NOT_DORMANT;
     for (SceUID cb : t->callbacks) K.callbacks.erase(cb);
     K.threads.erase(thid);
@@ -970,7 +970,7 @@ int sceKernelTerminateDeleteThread(SceUID thid) {
     if (!K.up) return SCE_KERNEL_ERROR_ERROR;
     Thread* t = findThread(thid);
     if (!t) return SCE_KERNEL_ERROR_UNKNOWN_THID;
-    if (t == self || t->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
+    if ((t == self && !K.intr) || t->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
     if (t->state != TState::Dormant) killThread(t, SCE_KERNEL_ERROR_THREAD_TERMINATED);
     for (SceUID cb : t->callbacks) K.callbacks.erase(cb);
     K.threads.erase(thid);

@@ -347,6 +347,22 @@ TEST_F(KernelTest, TerminatedThreadNeverRunsAgain) {
     EXPECT_EQ(sceKernelWaitThreadEnd(e, nullptr), SCE_KERNEL_ERROR_UNKNOWN_THID);  // deleted itself
 }
 
+SceUID gVictim = 0;
+
+TEST_F(KernelTest, TerminateFromInterruptWorkOnTheVictimsOwnHostThread) {
+    // The victim blocks last, so the timer below runs on its host thread.
+    gSema = sceKernelCreateSema("s", 0, 0, 1, nullptr);
+    gVictim = sceKernelCreateThread("victim", foreverWaiter, 40, 0x1000, 0, nullptr);
+    sceKernelStartThread(gVictim, 0, nullptr);
+    kernel::addTimer(500, [](u64) {
+        EXPECT_EQ(sceKernelTerminateThread(gVictim), 0);
+        return u64(0);
+    });
+    EXPECT_EQ(sceKernelDelayThread(1000), 0);  // the processor still comes back
+    EXPECT_EQ(gEvents, std::vector<std::string>{"waiting"});
+    EXPECT_EQ(sceKernelWaitThreadEnd(gVictim, nullptr), SCE_KERNEL_ERROR_THREAD_TERMINATED);
+}
+
 int endAfterDelay(SceSize, void*) {
     sceKernelDelayThread(2000);
     return 42;
