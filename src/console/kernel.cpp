@@ -432,7 +432,9 @@ void preempt(Lock& lk, Thread* self) {
 // The calling console thread, or null when the caller is not one of this kernel's.
 Thread* enter() {
     if (tDying) return nullptr;
-    if (tRun && tRun->killed) dieNow();
+    // Interrupt work running on a killed thread's host finishes first; the thread
+    // ends when it would wait for the processor again.
+    if (tRun && tRun->killed && !K.intr) dieNow();
     if (!K.up || !tSelf || tGen != K.gen) return nullptr;
     return tSelf;
 }

@@ -356,6 +356,7 @@ TEST_F(KernelTest, TerminateFromInterruptWorkOnTheVictimsOwnHostThread) {
     sceKernelStartThread(gVictim, 0, nullptr);
     kernel::addTimer(500, [](u64) {
         EXPECT_EQ(sceKernelTerminateThread(gVictim), 0);
+        EXPECT_EQ(sceKernelSignalSema(gSema, 1), 0);  // more kernel calls in the same interrupt work
         return u64(0);
     });
     EXPECT_EQ(sceKernelDelayThread(1000), 0);  // the processor still comes back
