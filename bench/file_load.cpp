@@ -95,7 +95,7 @@ void BM_FileLoad(benchmark::State& state) {
     }
     state.SetBytesProcessed(s64(state.iterations()) * kFiles * kFileBytes);
 }
-BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_ZlibUncompress(benchmark::State& state) {
     Setup& s = setup();
@@ -109,7 +109,7 @@ void BM_ZlibUncompress(benchmark::State& state) {
     }
     state.SetBytesProcessed(s64(state.iterations()) * kFiles * kFileBytes);
 }
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
