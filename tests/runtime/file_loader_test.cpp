@@ -352,6 +352,20 @@ TEST_F(FileLoader, StandardCallbacks) {
     EXPECT_EQ(std::memcmp(mem::ptr(rdU32(mem::ptr(w1))), pattern(64, 1).data(), 64), 0);
     EXPECT_EQ(rdU32(mem::ptr(w2)), 0u);  // refused block: dropped, null
     EXPECT_EQ(rdU32(mem::ptr(w3)), 0u);
+    // A single texture: registered itself, or copied into a registered one and dropped.
+    TexImage t3{};
+    t3.id = 0x700;
+    t3.totalSize = 64;
+    putOverlay(4, packw::packStored(&t3, 64));
+    u32 none = 0, into = mem::addrOf(txmFind(0x501));
+    fileLoad(ovl(4), fileOnTexture, &none, 4);
+    frames();
+    ASSERT_NE(txmFind(0x700), nullptr);
+    s32 live = memGetLiveCount(1);
+    fileLoad(ovl(4), fileOnTexture, &into, 4);
+    frames();
+    EXPECT_EQ(memGetLiveCount(1), live);
+    EXPECT_EQ(txmFind(0x501)->id, 0x501u);
     // A clone under a new id, not registered.
     TexImage* c = txmCloneAs(0x501, 0x600);
     ASSERT_NE(c, nullptr);
