@@ -433,6 +433,18 @@ TEST_F(MemAreasTest, CompetitionParking) {
     EXPECT_EQ(static_cast<u8*>(block)[255], 0x77);
 }
 
+TEST_F(MemAreasTest, LeagueOverlays) {
+    void* image = memCalloc(1, 1, ovlAreaSize(6));
+    ASSERT_EQ(ovlRestoreImage(17, image), 1);
+    EXPECT_EQ(marEnsureLeagueOverlays(), 0);  // overlay 19 is missing: its area is cleared for the load
+    EXPECT_EQ(ovlGetAreaOverlay(5), 17);
+    if (ovlGetAreaOverlay(6) != 19) {
+        ASSERT_EQ(ovlRestoreImage(19, image), 1);
+    }
+    EXPECT_EQ(marEnsureLeagueOverlays(), 1);
+    memFree(image);
+}
+
 TEST_F(MemAreasTest, LayoutsFreeTheCharacterSlotsTheyCover) {
     auto load = [](int slot) { chrResourceSlots()[slot].data = mem::addrOf(memAlloc(2, 32)); };
     for (int s : {2, 3}) load(s);
