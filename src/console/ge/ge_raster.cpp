@@ -344,15 +344,30 @@ inline s32 texFixed(float t) {
 
 inline u32 packRgba(int r, int g, int b, int a) { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
 
+// What a sampling loop reads, copied into locals so that stores to the span do not force reloads.
+struct LevelView {
+    const u8* data;
+    u32 rowBytes;
+    const u32* pal;
+};
+
+template <bool Swz>
+inline u32 byteOffset(u32 rowBytes, u32 bx, u32 y) {
+    if constexpr (!Swz) return y * rowBytes + bx;
+    else return (y >> 3) * 8 * rowBytes + (bx >> 4) * 128 + (y & 7) * 16 + (bx & 15);
+}
+
 template <u8 Fmt, bool Swz>
-inline u32 fetch(const TexCtx& t, const TexLevel& l, u32 x, u32 y) {
-    auto off = [&](u32 bx) { return texByteOffset(l, Swz, bx, y); };
-    if constexpr (Fmt == T5650) return expand5650(rdU16(l.data + off(x * 2)));
-    else if constexpr (Fmt == T5551) return expand5551(rdU16(l.data + off(x * 2)));
-    else if constexpr (Fmt == T4444) return expand4444(rdU16(l.data + off(x * 2)));
-    else if constexpr (Fmt == T8888) return rdU32(l.data + off(x * 4));
-    else if constexpr (Fmt == TIdx4) { const u8 b = l.data[off(x >> 1)]; return t.pal[(x & 1) ? (b >> 4) : (b & 15)]; }
-    else if constexpr (Fmt == TIdx8) return t.pal[l.data[off(x)]];
+inline u32 fetch(const TexCtx& t, const TexLevel& l, const LevelView& v, u32 x, u32 y) {
+    if constexpr (Fmt == T5650) return expand5650(rdU16(v.data + byteOffset<Swz>(v.rowBytes, x * 2, y)));
+    else if constexpr (Fmt == T5551) return expand5551(rdU16(v.data + byteOffset<Swz>(v.rowBytes, x * 2, y)));
+    else if constexpr (Fmt == T4444) return expand4444(rdU16(v.data + byteOffset<Swz>(v.rowBytes, x * 2, y)));
+    else if constexpr (Fmt == T8888) return rdU32(v.data + byteOffset<Swz>(v.rowBytes, x * 4, y));
+    else if constexpr (Fmt == TIdx4) {
+        const u8 b = v.data[byteOffset<Swz>(v.rowBytes, x >> 1, y)];
+        return v.pal[(x & 1) ? (b >> 4) : (b & 15)];
+    }
+    else if constexpr (Fmt == TIdx8) return v.pal[v.data[byteOffset<Swz>(v.rowBytes, x, y)]];
     else return texel(t, l, x, y);
 }
 
@@ -363,13 +378,15 @@ inline u32 lerpColour(u32 a, u32 b, u32 f) {   // f in 0..256
 }
 
 template <u8 Fmt, bool Swz>
-void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* tu, const s32* tv, u32* out, int n) {
+void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __restrict tu, const s32* __restrict tv,
+                u32* __restrict out, int n) {
+    const LevelView v{l.data, l.rowBytes, t.pal};
     const int wm = l.w - 1, hm = l.h - 1;
     const bool cu = t.clampU, cv = t.clampV;
-    auto wx = [&](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
-    auto wy = [&](int y) { return u32(cv ? (y < 0 ? 0 : (y > hm ? hm : y)) : (y & hm)); };
+    auto wx = [wm, cu](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
+    auto wy = [hm, cv](int y) { return u32(cv ? (y < 0 ? 0 : (y > hm ? hm : y)) : (y & hm)); };
     if (!linear) {
-        for (int i = 0; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, wx(tu[i] >> 8), wy(tv[i] >> 8));
+        for (int i = 0; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, v, wx(tu[i] >> 8), wy(tv[i] >> 8));
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -377,8 +394,8 @@ void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* tu, 
         const int x0 = fx >> 8, y0 = fy >> 8;
         const u32 ax = u32(fx & 255), ay = u32(fy & 255);
         const u32 xa = wx(x0), xb = wx(x0 + 1), ya = wy(y0), yb = wy(y0 + 1);
-        const u32 top = lerpColour(fetch<Fmt, Swz>(t, l, xa, ya), fetch<Fmt, Swz>(t, l, xb, ya), ax);
-        const u32 bot = lerpColour(fetch<Fmt, Swz>(t, l, xa, yb), fetch<Fmt, Swz>(t, l, xb, yb), ax);
+        const u32 top = lerpColour(fetch<Fmt, Swz>(t, l, v, xa, ya), fetch<Fmt, Swz>(t, l, v, xb, ya), ax);
+        const u32 bot = lerpColour(fetch<Fmt, Swz>(t, l, v, xa, yb), fetch<Fmt, Swz>(t, l, v, xb, yb), ax);
         out[i] = lerpColour(top, bot, ay);
     }
 }
@@ -401,7 +418,7 @@ SampleFn pickSampler(u8 fmt, bool swz) {
 #undef QAL_GE_PICK
 }
 
-void texFuncSpan(const TexCtx& t, u32* col, const u32* tex, int n) {
+void texFuncSpan(const TexCtx& t, u32* __restrict col, const u32* __restrict tex, int n) {
     if (t.func == 0 && t.useAlpha && !t.doubleColour) {   // modulate with alpha, the common case
         for (int i = 0; i < n; ++i) {
             const u32 c = col[i], x = tex[i];
@@ -437,18 +454,21 @@ inline int div255(int v) { return (v + 1 + (v >> 8)) >> 8; }
 
 // The writes for the main case: a 5551 buffer without stencil or write masks.
 template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
-int out5551(const RasterCtx& c, int y, int x0, int n, const u32* col, const u16* z) {
-    u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw) + u32(x0);
-    u16* zb = DepthTest ? c.zb + u32(y) * u32(c.zbw) + u32(x0) : nullptr;
-    const s8* dith = c.dither ? &c.dith[(y & 3) * 4] : nullptr;
+int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col, const u16* __restrict z) {
+    u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw) + u32(x0);
+    u16* __restrict zb = DepthTest ? c.zb + u32(y) * u32(c.zbw) + u32(x0) : nullptr;
+    s8 dithRow[4] = {0, 0, 0, 0};
+    const bool dither = c.dither;
+    if (dither) std::memcpy(dithRow, &c.dith[(y & 3) * 4], 4);
+    const u8 atFunc = c.atFunc, atMask = c.atMask, atRef = u8(c.atRef & c.atMask), zFunc = c.zFunc;
     int written = 0;
     for (int i = 0; i < n; ++i) {
         const u32 s = col[i];
         const int a = int(s >> 24);
         if constexpr (AlphaTest)
-            if (!test(c.atFunc, a & c.atMask, c.atRef & c.atMask)) continue;
+            if (!test(atFunc, a & atMask, atRef)) continue;
         if constexpr (DepthTest) {
-            if (!test(c.zFunc, z[i], zb[i])) continue;
+            if (!test(zFunc, z[i], zb[i])) continue;
             if constexpr (ZWrite) zb[i] = z[i];
         }
         const u32 d = fb[i];
@@ -479,8 +499,8 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* col, const u16*
             }
             r = sc[0]; g = sc[1]; b = sc[2];
         }
-        if (dith) {
-            const int dv = dith[(x0 + i) & 3];
+        if (dither) {
+            const int dv = dithRow[(x0 + i) & 3];
             r = clamp255(r + dv); g = clamp255(g + dv); b = clamp255(b + dv);
         }
         fb[i] = u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (d & 0x8000));
@@ -517,6 +537,104 @@ OutFn pickOut(const RasterCtx& c) {
 }
 
 inline u16 depthOf(float z) { return u16(z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z))); }
+
+// Clear mode on a 5551 buffer: the selected parts of each pixel, directly.
+u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour, u16 z) {
+    const u16 rgb = u16(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 | (((colour >> 16) & 0xFF) >> 3) << 10);
+    const u16 abit = (colour >> 24) >= 0x80 ? 0x8000 : 0;
+    const u16 keep = u16(((c.clearFlags & 1) ? 0 : 0x7FFF) | ((c.clearFlags & 2) ? 0 : 0x8000));
+    const u16 put = u16(((c.clearFlags & 1) ? rgb : 0) | ((c.clearFlags & 2) ? abit : 0));
+    for (int y = py0; y <= py1; ++y) {
+        u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
+        if (keep == 0) {
+            for (int x = px0; x <= px1; ++x) fb[x] = put;
+        } else {
+            for (int x = px0; x <= px1; ++x) fb[x] = u16((fb[x] & keep) | put);
+        }
+        if ((c.clearFlags & 4) && c.zb) {
+            u16* zb = c.zb + u32(y) * u32(c.zbw);
+            for (int x = px0; x <= px1; ++x) zb[x] = z;
+        }
+    }
+    return u64(px1 - px0 + 1) * u64(py1 - py0 + 1);
+}
+
+// A textured sprite with nearest sampling, modulate, and optional normal blending into 5551:
+// the 2D layer's everyday case, in one loop.
+template <u8 Fmt, bool Swz, bool Blend>
+u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0, int py1, float u0, float du, float v0,
+               float dv, u32 colour) {
+    const LevelView view{l.data, l.rowBytes, c.t.pal};
+    const int wm = l.w - 1, hm = l.h - 1;
+    const bool cu = c.t.clampU, cv = c.t.clampV;
+    const int cr = int(colour & 0xFF), cg = int((colour >> 8) & 0xFF), cb = int((colour >> 16) & 0xFF), ca = int(colour >> 24);
+    const s64 ustep = s64(double(du) * 65536.0);
+    const s64 ubase = s64((double(u0) + 16384.0) * 65536.0);
+    const s8* dith = c.dither ? c.dith : nullptr;
+    const bool white = (colour & 0xFFFFFF) == 0xFFFFFF;
+    for (int y = py0; y <= py1; ++y) {
+        const float vv = v0 + dv * float(y - py0);
+        int ty = (texFixed(vv) >> 8);
+        ty = cv ? std::clamp(ty, 0, hm) : (ty & hm);
+        u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
+        s64 uf = ubase;
+        for (int x = px0; x <= px1; ++x, uf += ustep) {
+            int tx = int(uf >> 16) - 16384;
+            tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
+            u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(tx), u32(ty));
+            if (!white)
+                t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
+                    u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
+            const u32 d = fb[x];
+            // red and blue travel together in the two 16-bit lanes of one word
+            u32 rb = t & 0x00FF00FF, g = (t >> 8) & 0xFF;
+            if constexpr (Blend) {
+                const u32 a = u32(mul255(ca, int(t >> 24)));
+                if (a == 0) continue;
+                const u32 ia = 255 - a;
+                u32 drb = (d & 31) | ((d >> 10) & 31) << 16;
+                drb = ((drb << 3) | (drb >> 2)) & 0x00FF00FF;
+                u32 dg = (d >> 5) & 31;
+                dg = (dg << 3) | (dg >> 2);
+                rb = rb * a + drb * ia;
+                rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
+                g = g * a + dg * ia;
+                g = (g + (g >> 8) + 1) >> 8;
+            }
+            int r = int(rb & 0xFF), b = int(rb >> 16), gi = int(g);
+            if (dith) {
+                const int dv2 = dith[(y & 3) * 4 + (x & 3)];
+                r = clamp255(r + dv2); gi = clamp255(gi + dv2); b = clamp255(b + dv2);
+            }
+            fb[x] = u16((r >> 3) | (gi >> 3) << 5 | (b >> 3) << 10 | (d & 0x8000));
+        }
+    }
+    return u64(px1 - px0 + 1) * u64(py1 - py0 + 1);
+}
+
+using SpriteFn = u64 (*)(const RasterCtx&, const TexLevel&, int, int, int, int, float, float, float, float, u32);
+
+SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
+    if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.alphaTest || c.depthTest || c.fog) return nullptr;
+    if (!c.tex || smp.linear || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
+    int blend;
+    if (!c.blend) blend = 0;
+    else if (c.bSrc == 2 && c.bDst == 3 && c.bOp == 0) blend = 1;
+    else return nullptr;
+#define QAL_GE_SPRITE(F) \
+    return c.t.swizzle ? (blend ? spriteFast<F, true, true> : spriteFast<F, true, false>) \
+                       : (blend ? spriteFast<F, false, true> : spriteFast<F, false, false>)
+    switch (c.t.fmt) {
+    case T5650: QAL_GE_SPRITE(T5650);
+    case T5551: QAL_GE_SPRITE(T5551);
+    case T4444: QAL_GE_SPRITE(T4444);
+    case T8888: QAL_GE_SPRITE(T8888);
+    case TIdx4: QAL_GE_SPRITE(TIdx4);
+    case TIdx8: QAL_GE_SPRITE(TIdx8);
+    default: return nullptr;
+    }
+#undef QAL_GE_SPRITE
+}
 
 }  // namespace
 
@@ -609,19 +727,37 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     const OutFn out = pickOut(c);
     SpanBuf& sb = g_span;
 
+    // Per edge, the pixel bound of each row as an exact floor division stepped row by row.
+    struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 1 right bound, -1 left bound
+    Step st[3];
+    for (int k = 0; k < 3; ++k) {
+        const Edge& ed = e[k];
+        Step& t = st[k];
+        const s64 py = s64(minY) * 16 + 8;
+        t.c = ed.dx * (py - ed.ay) - ed.dy * (8 - ed.ax) + ed.bias;
+        t.sc = 16 * ed.dx;
+        if (ed.dy == 0) { t.kind = 0; continue; }
+        t.kind = ed.dy > 0 ? 1 : -1;
+        t.d = 16 * (ed.dy > 0 ? ed.dy : -ed.dy);
+        t.q = floorDiv(t.c, t.d);
+        t.r = t.c - t.q * t.d;
+        t.sq = floorDiv(t.sc, t.d);
+        t.sr = t.sc - t.sq * t.d;
+    }
     u64 written = 0;
     for (int y = minY; y <= maxY; ++y) {
-        const s64 py = s64(y) * 16 + 8;
         s64 xl = minX, xr = maxX;
-        for (const Edge& ed : e) {
-            const s64 C = ed.dx * (py - ed.ay) - ed.dy * (8 - ed.ax) + ed.bias;
-            if (ed.dy == 0) {
-                if (C < 0) { xl = 1; xr = 0; }
-            } else if (ed.dy > 0) {
-                xr = std::min(xr, floorDiv(C, 16 * ed.dy));
-            } else {
-                xl = std::max(xl, ceilDiv(-C, -16 * ed.dy));
+        for (Step& t : st) {
+            if (t.kind == 0) {
+                if (t.c < 0) { xl = 1; xr = 0; }
+                t.c += t.sc;
+                continue;
             }
+            if (t.kind > 0) xr = std::min(xr, t.q);
+            else xl = std::max(xl, -t.q);
+            t.q += t.sq;
+            t.r += t.sr;
+            if (t.r >= t.d) { t.r -= t.d; ++t.q; }
         }
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
@@ -691,6 +827,16 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
         sampler = pickSampler(c.t.fmt, c.t.swizzle);
         lw = float(c.t.lv[smp.level].w);
         lh = float(c.t.lv[smp.level].h);
+    }
+    if (c.clear && c.fpf == 1) {
+        mutableStats().pixels += clearFast(c, px0, px1, py0, py1, colour, zi);
+        return;
+    }
+    if (const SpriteFn fast = pickSprite(c, smp)) {
+        const float u0 = (v0.u + (float(px0) + 0.5f - v0.x) * dudx) * lw;
+        const float vv0 = (v0.v + (float(py0) + 0.5f - v0.y) * dvdy) * lh;
+        mutableStats().pixels += fast(c, c.t.lv[smp.level], px0, px1, py0, py1, u0, dudx * lw, vv0, dvdy * lh, colour);
+        return;
     }
     const OutFn out = pickOut(c);
     SpanBuf& sb = g_span;
