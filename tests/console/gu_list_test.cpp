@@ -1,6 +1,8 @@
 // The display-list library: the words it writes, list sizes, memory blocks, overflow, swaps.
 #include "ge_test_support.h"
 
+#include "console/display.h"
+
 #include <vector>
 
 using namespace getest;
@@ -120,6 +122,24 @@ TEST(GuList, SwapBuffersAlternatesTheTwoBuffers) {
     EXPECT_EQ(mem::addrOf(sceGuSwapBuffers()), 0x44000u);
     EXPECT_EQ(mem::addrOf(sceGuSwapBuffers()), 0u);
     EXPECT_EQ(mem::addrOf(sceGuSwapBuffers()), 0x44000u);
+}
+
+TEST(GuList, TheDisplayShowsTheBufferOfTheLastSwap) {
+    freshConsole();
+    sceGuDisplay(1);
+    sceGuSwapBuffers();   // draw 0x44000, show 0
+    void* top = nullptr;
+    int width = 0, format = -1;
+    sceDisplayGetFrameBuf(&top, &width, &format, PSP_DISPLAY_SETBUF_IMMEDIATE);
+    EXPECT_EQ(mem::addrOf(top), mem::kEdramBase);
+    EXPECT_EQ(width, 512);
+    EXPECT_EQ(format, GU_PSM_5551);
+    sceGuSwapBuffers();
+    sceDisplayGetFrameBuf(&top, &width, &format, PSP_DISPLAY_SETBUF_IMMEDIATE);
+    EXPECT_EQ(mem::addrOf(top), mem::kEdramBase + 0x44000);
+    sceGuDisplay(0);
+    sceDisplayGetFrameBuf(&top, &width, &format, PSP_DISPLAY_SETBUF_IMMEDIATE);
+    EXPECT_EQ(top, nullptr);
 }
 
 TEST(GuList, DrawBufferListRedirectsDrawing) {
