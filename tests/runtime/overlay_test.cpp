@@ -273,6 +273,21 @@ TEST_F(Overlay, SaveAndRestoreCopyTheWholeArea) {
     EXPECT_EQ(ovlRestoreImage(70, park), 0);
 }
 
+TEST_F(Overlay, ParkingOverAReleasedImageMakesItBeReadAgain) {
+    // The competition overlay parks at the base of area 4, where area 3's image lies.
+    u8* park = mem::ptr<u8>(0x08BEB000);
+    putImage(27, plainImage(3, 64, 100, 0, 0x27, false));
+    putImage(47, plainImage(13, 64, 100, 0, 0x47, false));
+    ASSERT_EQ(loadNow(27), 1);
+    ovlReleaseArea(3);
+    ASSERT_EQ(loadNow(47), 1);
+    ASSERT_EQ(ovlSaveImage(47, park), 1);
+    ASSERT_EQ(ovlLoad(27), 1);
+    EXPECT_EQ(ovlGetAreaRecord(3)->state, OVL_AREA_LOADING);
+    frames();
+    EXPECT_EQ(areaBytes(3)[kOvlHeaderSize + 64], 0x27);
+}
+
 TEST_F(Overlay, RestoreAndInitPreparesACopiedImage) {
     u8* park = mem::ptr<u8>(ovlrig::kScratch);
     putImage(47, plainImage(13, 64, 200, 100, 0x47));
