@@ -111,15 +111,13 @@ u32 lpoSquadOrder(u32 teamSlot, u32 position) {
     return live("lpoSquadOrder") ? position : 0;
 }
 
-u32 lpoPairValue(u32 a, u32 b) {
-    (void)a;
-    (void)b;
-    return 0;  // no understanding recorded
+u32 lpoPairValue(u32, u32) {
+    live("lpoPairValue");
+    return 0;  // no understanding recorded between the programme's players
 }
 
-u32 lpoPairValueCareer(u32 a, u32 b) {
-    (void)a;
-    (void)b;
+u32 lpoPairValueCareer(u32, u32) {
+    live("lpoPairValueCareer");
     return 0;
 }
 
