@@ -484,3 +484,43 @@ TEST(GePicture, DrawingIsDeterministic) {
     const auto b = draw();
     EXPECT_EQ(a, b);
 }
+
+TEST(GePicture, LinesAndLineStripsLeaveTheirLastPixelToTheNext) {
+    start();
+    std::vector<SV> seg = {{10, 200, 0}, {60, 200, 0}};
+    std::vector<SV> strip = {{100, 100, 0}, {100, 140, 0}, {140, 140, 0}};
+    SV* a = place(seg);
+    SV* b = place(strip);
+    ge::clearStats();
+    runList([&] {
+        sceGuColor(0xFFFFFFFF);
+        sceGuDrawArray(GU_LINES, kSprite2D, 2, nullptr, a);
+        sceGuDrawArray(GU_LINE_STRIP, kSprite2D, 3, nullptr, b);
+    });
+    EXPECT_RGB(10, 200, (Rgb{255, 255, 255}), 0);
+    EXPECT_RGB(59, 200, (Rgb{255, 255, 255}), 0);
+    EXPECT_RGB(60, 200, (Rgb{0, 0, 0}), 0);
+    EXPECT_RGB(100, 120, (Rgb{255, 255, 255}), 0);
+    EXPECT_RGB(120, 140, (Rgb{255, 255, 255}), 0);
+    EXPECT_EQ(ge::stats().pixels, 50u + 40u + 40u);
+}
+
+TEST(GePicture, DepthOffsetMovesEveryVertexDepth) {
+    start();
+    std::vector<CFV> q = {{0xFFFFFFFF, -1, -1, 5}, {0xFFFFFFFF, 1, -1, 5}, {0xFFFFFFFF, -1, 1, 5}, {0xFFFFFFFF, 1, 1, 5}};
+    CFV* v = place(q);
+    u16 depth[2];
+    for (int k = 0; k < 2; ++k) {
+        runList([&] {
+            sceGuClear(GU_DEPTH_BUFFER_BIT);
+            setCamera();
+            sceGuDepthOffset(k == 0 ? 0 : 2);
+            sceGuEnable(GU_DEPTH_TEST);
+            sceGuDepthFunc(1);
+            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr, v);
+            sceGuDepthOffset(0);
+        });
+        depth[k] = depthAt(240, 136);
+    }
+    EXPECT_EQ(depth[1], depth[0] + 2);
+}
