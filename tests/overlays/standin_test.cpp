@@ -231,6 +231,30 @@ TEST_F(StandIns, GameKeepsFlowLevelsAndTracesItsHooks) {
     EXPECT_EQ(gmoRecords(), nullptr);
 }
 
+TEST_F(StandIns, GameRandomStaysInRangeAndReplays) {
+    ASSERT_EQ(loadNow(37), 1);
+    EXPECT_EQ(gmoRandom(0), 0u);
+    std::vector<u32> first;
+    u32 seen[5] = {};
+    for (int i = 0; i < 500; i++) {
+        const u32 r = gmoRandom(5);
+        ASSERT_LT(r, 5u);
+        seen[r]++;
+        first.push_back(r);
+    }
+    for (u32 c : seen) EXPECT_GT(c, 60u);
+    EXPECT_EQ(gmoRandom(1), 0u);
+    // A fresh load starts the same stream again; so does the seed.
+    ovlClearArea(10);
+    ASSERT_EQ(loadNow(37), 1);
+    EXPECT_EQ(gmoRandom(0), 0u);
+    for (int i = 0; i < 500; i++) ASSERT_EQ(gmoRandom(5), first[size_t(i)]) << i;
+    gmoRandomSeed(7);
+    const u32 a = gmoRandom(1000);
+    gmoRandomSeed(7);
+    EXPECT_EQ(gmoRandom(1000), a);
+}
+
 TEST_F(StandIns, FormationSessionRunsThenFinishes) {
     ASSERT_EQ(loadNow(27), 1);
     EXPECT_EQ(fmoSessionPoll(), 255);  // nothing begun

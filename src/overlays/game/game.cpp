@@ -23,12 +23,15 @@ GmoRecords* hook(const char* entry, GmoHook h) {
     return d;
 }
 
+constexpr u32 kGmoRandomSeed = 0x2545F491;
+
 bool validLevel(s32 level) { return level >= 0 && level < kGmoFlowLevels; }
 
 void gmoInit() {
     if (GmoRecords* d = live("gmoInit")) {
         d->viewEnabled = 1;
         d->netSetup = -1;
+        d->randomState = kGmoRandomSeed;
     }
 }
 
@@ -196,6 +199,21 @@ int gmoReplayActive() {
 }
 int gmoResetReady() { return live("gmoResetReady") ? 1 : 0; }
 
+u32 gmoRandom(u32 n) {
+    GmoRecords* d = live("gmoRandom");
+    if (!d) return 0;
+    u32 x = d->randomState ? d->randomState : kGmoRandomSeed;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    d->randomState = x;
+    return u32((u64(x) * n) >> 32);
+}
+
+void gmoRandomSeed(u32 seed) {
+    if (GmoRecords* d = live("gmoRandomSeed")) d->randomState = seed ? seed : kGmoRandomSeed;
+}
+
 namespace {
 
 const StandInFn kGmoFns[] = {
@@ -215,7 +233,8 @@ const StandInFn kGmoFns[] = {
     STI_FN(gmoMatchViewEnable), STI_FN(gmoKickoffSetup),   STI_FN(gmoPeriodStartA),    STI_FN(gmoPeriodStartB),
     STI_FN(gmoFrameTakeover),  STI_FN(gmoFrameAbort),      STI_FN(gmoFrameIdle),       STI_FN(gmoFramePre),
     STI_FN(gmoFramePost),      STI_FN(gmoStepPre),         STI_FN(gmoStepPost),        STI_FN(gmoStepBegin),
-    STI_FN(gmoStepEnd),        STI_FN(gmoReplayActive),    STI_FN(gmoResetReady),
+    STI_FN(gmoStepEnd),        STI_FN(gmoReplayActive),    STI_FN(gmoResetReady),      STI_FN(gmoRandom),
+    STI_FN(gmoRandomSeed),
 };
 const u8 kGmoInits[] = {0};
 const StandInFn* fns() { return kGmoFns; }

@@ -45,6 +45,7 @@ struct GmoRecords {
     s32 callbackBValues[2];
     s32 lastStep;                        // the last match step given to gmoStepHook
     u32 stepSender;                      // and its sender's code address
+    u32 randomState;                     // gmoRandom's stream
     u32 hookCount;                       // hooks run since the load
     u8 hookTrace[kGmoHookTraceSize];     // the last hooks run, oldest first once full
 };
@@ -126,3 +127,8 @@ void gmoStepBegin();
 void gmoStepEnd();
 int gmoReplayActive();   // 0: no playback running
 int gmoResetReady();     // 1
+
+// Chance: uniform in [0, n); 0 for n = 0, which callers pass.
+u32 gmoRandom(u32 n);
+// Restarts the stream (the engine seeds it at load), so that a match replays exactly.
+void gmoRandomSeed(u32 seed);
