@@ -205,6 +205,28 @@ TEST_F(HeapTest, FreeCoalescesNeighbours) {
     EXPECT_TRUE(memHeapCheck(2));
 }
 
+TEST_F(HeapTest, BestFitAmongFreeChunks) {
+    memCreateHeap(2, kBase, kBase + 0x40000);
+    // Free chunks of several sizes, kept apart by live guards.
+    const u32 sizes[] = {1024, 3000, 1536, 2048, 600, 1540};
+    void* blocks[6];
+    for (int i = 0; i < 6; ++i) {
+        blocks[i] = memAlloc(2, sizes[i]);
+        memAlloc(2, 16);
+    }
+    for (void* b : blocks) memFree(b);
+    struct { u32 asked; int from; } cases[] = {
+        {1500, 2},  // 1536 is the smallest that fits, ahead of 1540 and 2048
+        {1537, 5},
+        {1000, 0},
+        {2040, 3},
+        {500, 4},
+        {2900, 1},
+    };
+    for (auto c : cases) EXPECT_EQ(memAlloc(2, c.asked), blocks[c.from]) << c.asked;
+    EXPECT_TRUE(memHeapCheck(2));
+}
+
 TEST_F(HeapTest, LargeFreeConsolidatesFastChunks) {
     memCreateHeap(2, kBase, kBase + 0x100000);
     struct { u32 size; bool consolidates; } cases[] = {{200 * 1024, true}, {100 * 1024, false}};
