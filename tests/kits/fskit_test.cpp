@@ -249,6 +249,30 @@ TEST_F(FsKit, FileListBinder) {
     EXPECT_EQ(out, noise(10, 5));
 }
 
+TEST_F(FsKit, MemberChecksumsWhenCheckingIsOn) {
+    CpkOptions o;
+    o.checksums = true;
+    o.itocCrcColumn = true;
+    std::vector<u8> bytes = cpkBuild(members, o);
+    std::vector<CpkWritten> placed;
+    cpkBuild(members, o, &placed);
+    std::vector<u8> bad = bytes;
+    bad[placed[1].offset + 5] ^= 0x40;   // member 1, stored plain
+    write("ok.cpk", bytes);
+    write("bad.cpk", bad);
+    std::vector<u8> out;
+    FsBinder good = bound("disc0:/ok.cpk"), damaged = bound("disc0:/bad.cpk");
+    EXPECT_EQ(load(damaged, 1, 0, 2048, out), kFsStatusComplete);   // not checked by default
+    fsSetCheckCrc(true);
+    gErrors.clear();
+    EXPECT_EQ(load(good, 1, 0, 2048, out), kFsStatusComplete);
+    EXPECT_EQ(load(good, 0, 0, 71680, out), kFsStatusComplete);
+    EXPECT_EQ(load(damaged, 1, 0, 2048, out), kFsStatusError);
+    fsSetCheckCrc(false);
+    ASSERT_EQ(gErrors.size(), 1u);
+    EXPECT_EQ(gErrors[0], "W2009040601:CRC check failure.");
+}
+
 TEST_F(FsKit, LimitsOfTheConfiguration) {
     std::vector<FsLoader> ls;
     for (int i = 0; i < 6; ++i) ls.push_back(fsLoaderCreate());
