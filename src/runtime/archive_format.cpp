@@ -27,6 +27,8 @@ bool utfOpen(UtfTable& t, const void* buf, u32 bufSize) {
     const u32 rowWidth = rdBe16(p + 26);
     const u32 rowCount = rdBe32(p + 28);
     if (u64(rows) + kUtfBodyBase + u64(rowWidth) * rowCount > len) return false;
+    // Rows without stored columns take no bytes; still, no table has more rows than bytes.
+    if (rowCount > len) return false;
 
     std::vector<UtfColumn> cols;
     cols.reserve(columnCount);

@@ -106,6 +106,20 @@ TEST(UtfTable, RefusesOrNeutralisesDamage) {
     EXPECT_EQ(utfGetString(t, 0, "c"), nullptr);
 }
 
+TEST(UtfTable, RowsWithoutBytesAreBounded) {
+    // One constant column and no stored ones: the rows take no bytes, but a row
+    // count above the table's size is refused rather than walked.
+    for (u32 rows : {1u, 56u, 57u, 0xFFFFFFFFu}) {
+        Bytes t;
+        t.raw("@UTF").be(48, 4).be(1, 2).be(33, 2).be(33, 4).be(42, 4).be(0, 4).be(1, 2).be(0, 2).be(rows, 4);
+        t.be(0x34, 1).be(7, 4).be(9, 4);        // "k": u32 constant 9
+        t.raw(std::string("<NULL>\0k\0", 9)).padTo(56);
+        UtfTable u;
+        ASSERT_EQ(utfOpen(u, t.b.data(), u32(t.b.size())), rows <= 56) << rows;
+        if (rows <= 56) { EXPECT_EQ(utfGetInt(u, rows - 1, "k"), 9u); }
+    }
+}
+
 // A table with per-row columns only, laid out by hand.
 struct Col { const char* name; u8 type; };
 std::vector<u8> rawTable(const char* name, const std::vector<Col>& cols, const std::vector<std::vector<u64>>& rows,
