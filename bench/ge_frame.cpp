@@ -87,7 +87,7 @@ ScePspFMatrix4 identity() {
     return m;
 }
 
-void frame(const Scene& s) {
+void frame(const Scene& s, bool mesh = true, bool sprites = true) {
     sceGuStart(GU_SEND, mem::ptr<void>(kList), 0x80000);
     sceGuDrawBufferList(GU_PSM_5551, nullptr, 512);
     sceGuDepthBuffer(mem::ptr<void>(0x88000), 512);
@@ -142,7 +142,8 @@ void frame(const Scene& s) {
     sceGuTexWrap(0, 0);
     sceGuTexScale(8.0f, 8.0f);
     sceGuTexOffset(-8.0f, -8.0f);
-    sceGuDrawArray(GU_TRIANGLES, GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT,
+    if (mesh)
+        sceGuDrawArray(GU_TRIANGLES, GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT,
                    kGridX * kGridY * 6, s.indices, s.verts);
 
     sceGuDisable(GU_LIGHTING);
@@ -155,7 +156,7 @@ void frame(const Scene& s) {
     sceGuTexFilter(0, 0);
     sceGuTexWrap(1, 1);
     sceGuColor(0x40FFFFFF);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < (sprites ? 4 : 0); ++i)
         sceGuDrawArray(GU_SPRITES, GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D, 2, nullptr, s.sprite);
     sceGuDisable(GU_BLEND);
     sceGuFinish();
@@ -163,18 +164,24 @@ void frame(const Scene& s) {
     sceGuSync(0, 0);
 }
 
-void BM_GeFrame(benchmark::State& state) {
+void run(benchmark::State& state, bool mesh, bool sprites) {
     const Scene s = build();
-    frame(s);
+    frame(s, mesh, sprites);
     ge::clearStats();
-    for (auto _ : state) frame(s);
+    for (auto _ : state) frame(s, mesh, sprites);
     const ge::Stats& st = ge::stats();
     state.counters["triangles/s"] = benchmark::Counter(double(st.triangles), benchmark::Counter::kIsRate);
     state.counters["pixels/s"] = benchmark::Counter(double(st.pixels), benchmark::Counter::kIsRate);
     state.counters["triangles/frame"] = double(st.triangles) / double(state.iterations());
     state.counters["pixels/frame"] = double(st.pixels) / double(state.iterations());
 }
+void BM_GeFrame(benchmark::State& state) { run(state, true, true); }
+// The two halves alone, to see where a frame's time goes.
+void BM_GeFrameMeshOnly(benchmark::State& state) { run(state, true, false); }
+void BM_GeFrameSpritesOnly(benchmark::State& state) { run(state, false, true); }
 BENCHMARK(BM_GeFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GeFrameMeshOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GeFrameSpritesOnly)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

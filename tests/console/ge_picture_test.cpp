@@ -524,3 +524,28 @@ TEST(GePicture, DepthOffsetMovesEveryVertexDepth) {
     }
     EXPECT_EQ(depth[1], depth[0] + 2);
 }
+
+TEST(GePicture, BlendedTexturedSpriteOverABackground) {
+    start();
+    std::vector<u32> tex = {0xFF0000FFu, 0x000000FFu, 0xFF00FF00u, 0xFF00FF00u};   // red, clear red, green, green
+    u32* t = place(tex);
+    runList([&] {
+        sprite(0, 0, 64, 16, 0xFFFF0000);   // blue background
+        sceGuEnable(GU_TEXTURE_2D);
+        sceGuTexMode(GU_PSM_8888, 0, 0, 0);
+        sceGuTexImage(0, 4, 1, 4, t);
+        sceGuTexFunc(0, 1);
+        sceGuTexFilter(0, 0);
+        sceGuEnable(GU_BLEND);
+        sceGuBlendFunc(0, 2, 3, 0, 0);
+        sceGuColor(0x80FFFFFF);
+        texSprite(0, 0, 64, 16, 0, 0, 4, 1);
+        sceGuColor(0xFF00FFFF);             // yellow tint, opaque
+        texSprite(0, 8, 64, 16, 0, 0, 4, 1);
+    });
+    EXPECT_RGB(8, 2, (Rgb{128, 0, 127}), 10);    // half red over blue
+    EXPECT_RGB(24, 2, (Rgb{0, 0, 255}), 8);      // transparent texel: background stays
+    EXPECT_RGB(40, 2, (Rgb{0, 128, 127}), 10);
+    EXPECT_RGB(8, 12, (Rgb{255, 0, 0}), 8);      // red x yellow
+    EXPECT_RGB(40, 12, (Rgb{0, 255, 0}), 8);     // green x yellow
+}

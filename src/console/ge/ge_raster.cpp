@@ -198,6 +198,10 @@ struct Sampler {
 // Level and filter from the texel density (level-0 texels per pixel, squared).
 Sampler chooseSampler(const TexCtx& t, float texelsPerPixelSq) {
     Sampler s;
+    if (t.levels == 1 && (t.minFilter & 1) == (t.magFilter & 1)) {
+        s.linear = t.magFilter & 1;
+        return s;
+    }
     float lod;
     if (t.levelMode == 1) {
         lod = t.lodBias;
@@ -230,6 +234,18 @@ inline s64 ceilDiv(s64 a, s64 b) {    // b > 0
     s64 q = a / b;
     if ((a % b) != 0 && (a > 0)) ++q;
     return q;
+}
+
+// floor(a / b) for b > 0 through a double division: exact while |a| and b stay below 2^52,
+// because a quotient that is not an integer lies at least 1/b away from one.
+inline s64 floorDivExact(s64 a, s64 b) {
+    const double q = double(a) / double(b);
+    s64 r = s64(q);
+    if (double(r) > q) --r;
+    // guard the last ulp either way
+    if ((r + 1) * b <= a) ++r;
+    else if (r * b > a) --r;
+    return r;
 }
 
 inline s32 toFixed(float v) {
@@ -578,27 +594,38 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
         ty = cv ? std::clamp(ty, 0, hm) : (ty & hm);
         u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
         s64 uf = ubase;
+        // A magnified sprite repeats each texel over several pixels: keep the last one's source terms.
+        int lastTx = -1;
+        u32 srb = 0, sg = 0, ia = 255, a = 0;
         for (int x = px0; x <= px1; ++x, uf += ustep) {
             int tx = int(uf >> 16) - 16384;
             tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
-            u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(tx), u32(ty));
-            if (!white)
-                t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
-                    u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
+            if (tx != lastTx) {
+                lastTx = tx;
+                u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(tx), u32(ty));
+                if (!white)
+                    t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
+                        u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
+                srb = t & 0x00FF00FF;   // red and blue travel together in the two 16-bit lanes of one word
+                sg = (t >> 8) & 0xFF;
+                if constexpr (Blend) {
+                    a = u32(mul255(ca, int(t >> 24)));
+                    ia = 255 - a;
+                    srb *= a;
+                    sg *= a;
+                }
+            }
             const u32 d = fb[x];
-            // red and blue travel together in the two 16-bit lanes of one word
-            u32 rb = t & 0x00FF00FF, g = (t >> 8) & 0xFF;
+            u32 rb = srb, g = sg;
             if constexpr (Blend) {
-                const u32 a = u32(mul255(ca, int(t >> 24)));
                 if (a == 0) continue;
-                const u32 ia = 255 - a;
                 u32 drb = (d & 31) | ((d >> 10) & 31) << 16;
                 drb = ((drb << 3) | (drb >> 2)) & 0x00FF00FF;
                 u32 dg = (d >> 5) & 31;
                 dg = (dg << 3) | (dg >> 2);
-                rb = rb * a + drb * ia;
+                rb += drb * ia;
                 rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
-                g = g * a + dg * ia;
+                g += dg * ia;
                 g = (g + (g >> 8) + 1) >> 8;
             }
             int r = int(rb & 0xFF), b = int(rb >> 16), gi = int(g);
@@ -739,9 +766,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (ed.dy == 0) { t.kind = 0; continue; }
         t.kind = ed.dy > 0 ? 1 : -1;
         t.d = 16 * (ed.dy > 0 ? ed.dy : -ed.dy);
-        t.q = floorDiv(t.c, t.d);
+        t.q = floorDivExact(t.c, t.d);
         t.r = t.c - t.q * t.d;
-        t.sq = floorDiv(t.sc, t.d);
+        t.sq = floorDivExact(t.sc, t.d);
         t.sr = t.sc - t.sq * t.d;
     }
     u64 written = 0;
