@@ -22,7 +22,6 @@ run: build
 	@mkdir -p $(OUT)/shots
 	./build/qal2010_psp --disc build/disc --ms build/ms0 --frames $(FRAMES) \
 	  --shots $(OUT)/shots --shot-every 60 --wav $(OUT)/sound.wav --log $(OUT)/run.log
-	@echo "pictures: $(OUT)/shots/   sound: $(OUT)/sound.wav   log: $(OUT)/run.log"
 
 test: build
 	@ctest --preset default
