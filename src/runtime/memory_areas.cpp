@@ -471,8 +471,13 @@ s32 marCompetitionOverlay(s32 gameMode) {
     }
 }
 
-__attribute__((weak)) s32 marCurrentGameMode() { return 0; }
-__attribute__((weak)) s32 marCurrentFlowMode() { return 0; }
+// The game flow and the game work block answer these once they are linked in;
+// until then there is no game mode and no flow mode.
+s32 flowGetMode(int level) __attribute__((weak));
+u8 gwbGameMode() __attribute__((weak));
+
+s32 marCurrentGameMode() { return gwbGameMode ? gwbGameMode() : 0; }
+s32 marCurrentFlowMode() { return flowGetMode ? flowGetMode(0) : 0; }
 
 void marParkCompetition() { marParkCompetitionFor(marCurrentGameMode(), marCurrentFlowMode() == 5); }
 

@@ -97,8 +97,8 @@ void marUnparkCompetition();
 void marParkCompetitionFor(s32 gameMode, bool matchPreparation);
 void marUnparkCompetitionFor(s32 gameMode, bool matchPreparation);
 
-// What the parking asks of the game flow; the flow module provides the real
-// ones (weak defaults here: no game mode, not in match preparation).
+// What the parking asks of the game flow: the game mode byte and the top
+// level's flow mode (0 while those modules are not linked in).
 s32 marCurrentGameMode();
 s32 marCurrentFlowMode();
 
