@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ge {
 namespace {
 
@@ -594,6 +598,74 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
         ty = cv ? std::clamp(ty, 0, hm) : (ty & hm);
         u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
         s64 uf = ubase;
+#if defined(__SSE2__)
+        if constexpr (Blend) {
+            // Source terms per pixel (premultiplied by alpha), then eight destination pixels at a time.
+            alignas(16) static u16 sr[kMaxSpan + 8], sgr[kMaxSpan + 8], sbl[kMaxSpan + 8], sia[kMaxSpan + 8];
+            const int n = px1 - px0 + 1;
+            int lastTx = -1;
+            u16 r0 = 0, g0 = 0, b0 = 0, i0 = 255;
+            for (int i = 0; i < n; ++i, uf += ustep) {
+                int tx = int(uf >> 16) - 16384;
+                tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
+                if (tx != lastTx) {
+                    lastTx = tx;
+                    u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(tx), u32(ty));
+                    if (!white)
+                        t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
+                            u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
+                    const u32 a = u32(mul255(ca, int(t >> 24)));
+                    r0 = u16((t & 0xFF) * a); g0 = u16(((t >> 8) & 0xFF) * a); b0 = u16(((t >> 16) & 0xFF) * a);
+                    i0 = u16(255 - a);
+                }
+                sr[i] = r0; sgr[i] = g0; sbl[i] = b0; sia[i] = i0;
+            }
+            u16* row = fb + px0;
+            const __m128i m31 = _mm_set1_epi16(31), one = _mm_set1_epi16(1), top = _mm_set1_epi16(s16(0x8000));
+            __m128i dv = _mm_setzero_si128();
+            if (dith) {
+                alignas(16) s16 dd[8];
+                for (int k = 0; k < 8; ++k) dd[k] = dith[(y & 3) * 4 + ((px0 + k) & 3)];
+                dv = _mm_load_si128(reinterpret_cast<const __m128i*>(dd));
+            }
+            auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+            auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
+            int i = 0;
+            for (; i + 8 <= n; i += 8) {
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                const __m128i ia = _mm_load_si128(reinterpret_cast<const __m128i*>(sia + i));
+                __m128i r = expand(_mm_and_si128(d, m31));
+                __m128i g = expand(_mm_and_si128(_mm_srli_epi16(d, 5), m31));
+                __m128i b = expand(_mm_and_si128(_mm_srli_epi16(d, 10), m31));
+                r = div255(_mm_add_epi16(_mm_mullo_epi16(r, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(sr + i))));
+                g = div255(_mm_add_epi16(_mm_mullo_epi16(g, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(sgr + i))));
+                b = div255(_mm_add_epi16(_mm_mullo_epi16(b, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(sbl + i))));
+                if (dith) {
+                    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
+                    r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), lo), hi);
+                    g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(g, dv), lo), hi);
+                    b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(b, dv), lo), hi);
+                }
+                __m128i o = _mm_or_si128(_mm_srli_epi16(r, 3), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5));
+                o = _mm_or_si128(o, _mm_slli_epi16(_mm_srli_epi16(b, 3), 10));
+                o = _mm_or_si128(o, _mm_and_si128(d, top));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), o);
+            }
+            for (; i < n; ++i) {
+                const u32 d = row[i], ia = sia[i];
+                auto e = [](u32 v) { return (v << 3) | (v >> 2); };
+                auto dv255 = [](u32 v) { return (v + (v >> 8) + 1) >> 8; };
+                int r = int(dv255(e(d & 31) * ia + sr[i])), g = int(dv255(e((d >> 5) & 31) * ia + sgr[i]));
+                int b = int(dv255(e((d >> 10) & 31) * ia + sbl[i]));
+                if (dith) {
+                    const int dd = dith[(y & 3) * 4 + ((px0 + i) & 3)];
+                    r = clamp255(r + dd); g = clamp255(g + dd); b = clamp255(b + dd);
+                }
+                row[i] = u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (d & 0x8000));
+            }
+            continue;
+        }
+#endif
         // A magnified sprite repeats each texel over several pixels: keep the last one's source terms.
         int lastTx = -1;
         u32 srb = 0, sg = 0, ia = 255, a = 0;
