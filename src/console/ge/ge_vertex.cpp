@@ -60,17 +60,27 @@ inline void normalise(float* v) {
 }
 inline float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
-RVert toScreen(const CVert& c) {
+struct Viewport {
+    float xpos, ypos, zpos, xscale, yscale, zscale, minz, maxz, offx, offy;
+};
+
+Viewport viewport() {
     const State& s = state();
+    return {argFloat(s.reg[XPOS]), argFloat(s.reg[YPOS]), argFloat(s.reg[ZPOS]),
+            argFloat(s.reg[XSCALE]), argFloat(s.reg[YSCALE]), argFloat(s.reg[ZSCALE]),
+            float(s.reg[MINZ] & 0xFFFF), float(s.reg[MAXZ] & 0xFFFF),
+            float(s.reg[OFFSETX] & 0xFFFF) / 16.0f, float(s.reg[OFFSETY] & 0xFFFF) / 16.0f};
+}
+
+RVert toScreen(const CVert& c, const Viewport& vp) {
     RVert r;
     const float iw = 1.0f / c.cw;
-    const float X = argFloat(s.reg[XPOS]) + argFloat(s.reg[XSCALE]) * c.cx * iw;
-    const float Y = argFloat(s.reg[YPOS]) + argFloat(s.reg[YSCALE]) * c.cy * iw;
-    float Z = argFloat(s.reg[ZPOS]) + argFloat(s.reg[ZSCALE]) * c.cz * iw;
-    const float minz = float(s.reg[MINZ] & 0xFFFF), maxz = float(s.reg[MAXZ] & 0xFFFF);
-    Z = std::clamp(Z, minz, maxz);
-    r.x = X - float(s.reg[OFFSETX] & 0xFFFF) / 16.0f;
-    r.y = Y - float(s.reg[OFFSETY] & 0xFFFF) / 16.0f;
+    const float X = vp.xpos + vp.xscale * c.cx * iw;
+    const float Y = vp.ypos + vp.yscale * c.cy * iw;
+    float Z = vp.zpos + vp.zscale * c.cz * iw;
+    Z = std::clamp(Z, vp.minz, vp.maxz);
+    r.x = X - vp.offx;
+    r.y = Y - vp.offy;
     r.z = std::clamp(Z, 0.0f, 65535.0f);
     r.rw = iw;
     r.u = c.u; r.v = c.v;
@@ -353,17 +363,23 @@ void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CV
     }
 }
 
-void emitTriangle(const RasterCtx& rc, const CVert& a, const CVert& b, const CVert& c) {
-    const bool inA = nearDist(a) >= 0 && wDist(a) >= 0;
-    const bool inB = nearDist(b) >= 0 && wDist(b) >= 0;
-    const bool inC = nearDist(c) >= 0 && wDist(c) >= 0;
-    // Entirely outside one side plane: nothing to draw.
-    auto outside = [](const CVert& v, int axis, float sign) { return sign * (&v.cx)[axis] > v.cw; };
+namespace {
+inline bool insideClip(const CVert& v) { return nearDist(v) >= 0 && wDist(v) >= 0; }
+inline bool outsideSide(const CVert& a, const CVert& b, const CVert& c) {
+    auto out = [](const CVert& v, int axis, float sign) { return sign * (&v.cx)[axis] > v.cw; };
     for (int axis = 0; axis < 2; ++axis)
         for (float sign : {-1.0f, 1.0f})
-            if (outside(a, axis, sign) && outside(b, axis, sign) && outside(c, axis, sign)) return;
-    if (inA && inB && inC) {
-        rasterTriangle(rc, toScreen(a), toScreen(b), toScreen(c));
+            if (out(a, axis, sign) && out(b, axis, sign) && out(c, axis, sign)) return true;
+    return false;
+}
+}  // namespace
+
+void emitTriangle(const RasterCtx& rc, const CVert& a, const CVert& b, const CVert& c) {
+    const Viewport vp = viewport();
+    // Entirely outside one side plane: nothing to draw.
+    if (outsideSide(a, b, c)) return;
+    if (insideClip(a) && insideClip(b) && insideClip(c)) {
+        rasterTriangle(rc, toScreen(a, vp), toScreen(b, vp), toScreen(c, vp));
         return;
     }
     CVert p0[8] = {a, b, c}, p1[8];
@@ -374,7 +390,7 @@ void emitTriangle(const RasterCtx& rc, const CVert& a, const CVert& b, const CVe
     if (!rc.smooth)
         for (int i = 0; i < n; ++i) { p0[i].r = c.r; p0[i].g = c.g; p0[i].b = c.b; p0[i].a = c.a; }
     RVert sv[8];
-    for (int i = 0; i < n; ++i) sv[i] = toScreen(p0[i]);
+    for (int i = 0; i < n; ++i) sv[i] = toScreen(p0[i], vp);
     for (int i = 1; i + 1 < n; ++i) rasterTriangle(rc, sv[0], sv[i], sv[i + 1]);
 }
 
@@ -383,6 +399,7 @@ namespace {
 std::vector<CVert> g_cv;
 std::vector<RVert> g_rv;
 std::vector<u32> g_idx;
+std::vector<u8> g_in;
 
 inline u32 readIndex(const u8* p, u8 kind, u32 i) {
     switch (kind) {
@@ -472,26 +489,44 @@ void drawPrimitive(u32 type, u32 count) {
         decodeVertex(l, vp + (minIdx + i) * u32(l.size), d);
         transformVertex(vs, l, d, g_cv[i]);
     }
+    // Screen positions once per vertex; triangles with a vertex outside the clip planes go through the clipper.
+    const Viewport port = viewport();
+    g_rv.resize(nv);
+    g_in.resize(nv);
+    for (u32 i = 0; i < nv; ++i) {
+        g_in[i] = insideClip(g_cv[i]);
+        if (g_in[i]) g_rv[i] = toScreen(g_cv[i], port);
+    }
     auto V = [&](u32 i) -> const CVert& { return g_cv[g_idx[i] - minIdx]; };
-    auto inside = [](const CVert& v) { return nearDist(v) >= 0 && wDist(v) >= 0; };
+    auto tri = [&](u32 i, u32 j, u32 k) {
+        const u32 a = g_idx[i] - minIdx, b = g_idx[j] - minIdx, c = g_idx[k] - minIdx;
+        if (g_in[a] && g_in[b] && g_in[c]) {
+            if (!outsideSide(g_cv[a], g_cv[b], g_cv[c])) rasterTriangle(rc, g_rv[a], g_rv[b], g_rv[c]);
+        } else {
+            emitTriangle(rc, g_cv[a], g_cv[b], g_cv[c]);
+        }
+    };
+    auto both = [&](u32 i, u32 j) { return g_in[g_idx[i] - minIdx] && g_in[g_idx[j] - minIdx]; };
+    auto S = [&](u32 i) -> const RVert& { return g_rv[g_idx[i] - minIdx]; };
+    (void)V;
     switch (type) {
     case 1: case 2: {
         const u32 step = type == 1 ? 2 : 1;
         for (u32 i = 0; i + 1 < count; i += step)
-            if (inside(V(i)) && inside(V(i + 1))) rasterLine(rc, toScreen(V(i)), toScreen(V(i + 1)));
+            if (both(i, i + 1)) rasterLine(rc, S(i), S(i + 1));
         break;
     }
-    case 3: for (u32 i = 0; i + 2 < count; i += 3) emitTriangle(rc, V(i), V(i + 1), V(i + 2)); break;
+    case 3: for (u32 i = 0; i + 2 < count; i += 3) tri(i, i + 1, i + 2); break;
     case 4:
         for (u32 i = 0; i + 2 < count; ++i) {
-            if (i & 1) emitTriangle(rc, V(i + 1), V(i), V(i + 2));
-            else emitTriangle(rc, V(i), V(i + 1), V(i + 2));
+            if (i & 1) tri(i + 1, i, i + 2);
+            else tri(i, i + 1, i + 2);
         }
         break;
-    case 5: for (u32 i = 1; i + 1 < count; ++i) emitTriangle(rc, V(0), V(i), V(i + 1)); break;
+    case 5: for (u32 i = 1; i + 1 < count; ++i) tri(0, i, i + 1); break;
     case 6:
         for (u32 i = 0; i + 1 < count; i += 2)
-            if (inside(V(i)) && inside(V(i + 1))) rasterSprite(rc, toScreen(V(i)), toScreen(V(i + 1)));
+            if (both(i, i + 1)) rasterSprite(rc, S(i), S(i + 1));
         break;
     }
 }
