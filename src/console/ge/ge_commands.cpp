@@ -83,7 +83,9 @@ u8* hostAddress(u32 addr, u32 size) {
 
 void reset() {
     State& s = g_state;
+    const u32 clutVersion = s.clutVersion;   // keeps the expanded palette cache honest across resets
     s = State{};
+    s.clutVersion = clutVersion + 1;
     setIdentity4x3(s.world);
     setIdentity4x3(s.view);
     setIdentity4x3(s.tmat);
@@ -118,7 +120,6 @@ void reset() {
     s.reg[TFUNC] = 0;
     s.reg[CMODE] = 0xFF << 8;
     for (int i = 0; i < 4; ++i) s.reg[LCA0 + 3 * i] = f24(1.0f);
-    s.clutVersion++;
 }
 
 ListResult runList(u32 addr) {

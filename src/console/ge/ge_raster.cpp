@@ -350,7 +350,6 @@ struct SpanBuf {
     u32 col[kMaxSpan];
     u32 tex[kMaxSpan];
     s32 tu[kMaxSpan], tv[kMaxSpan];   // texel coordinates in the chosen level, 24.8 fixed point
-    u16 z[kMaxSpan];
 };
 SpanBuf g_span;
 
@@ -470,11 +469,13 @@ void fogSpan(const RasterCtx& c, u32* col, float f0, float df, int n) {
     }
 }
 
+inline u16 depthOf(float z) { return u16(z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z))); }
+
 inline int div255(int v) { return (v + 1 + (v >> 8)) >> 8; }
 
 // The writes for the main case: a 5551 buffer without stencil or write masks.
 template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
-int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col, const u16* __restrict z) {
+int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col, float z0, float dz) {
     u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw) + u32(x0);
     u16* __restrict zb = DepthTest ? c.zb + u32(y) * u32(c.zbw) + u32(x0) : nullptr;
     s8 dithRow[4] = {0, 0, 0, 0};
@@ -488,8 +489,9 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
         if constexpr (AlphaTest)
             if (!test(atFunc, a & atMask, atRef)) continue;
         if constexpr (DepthTest) {
-            if (!test(zFunc, z[i], zb[i])) continue;
-            if constexpr (ZWrite) zb[i] = z[i];
+            const u16 zi = depthOf(z0 + dz * float(i));
+            if (!test(zFunc, zi, zb[i])) continue;
+            if constexpr (ZWrite) zb[i] = zi;
         }
         const u32 d = fb[i];
         int r = int(s & 0xFF), g = int((s >> 8) & 0xFF), b = int((s >> 16) & 0xFF);
@@ -529,13 +531,13 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
     return written;
 }
 
-using OutFn = int (*)(const RasterCtx&, int, int, int, const u32*, const u16*);
+using OutFn = int (*)(const RasterCtx&, int, int, int, const u32*, float, float);
 
-int outGeneric(const RasterCtx& c, int y, int x0, int n, const u32* col, const u16* z) {
+int outGeneric(const RasterCtx& c, int y, int x0, int n, const u32* col, float z0, float dz) {
     int written = 0;
     for (int i = 0; i < n; ++i) {
         const u32 v = col[i];
-        written += fragment(c, x0 + i, y, int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24), z[i]);
+        written += fragment(c, x0 + i, y, int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24), depthOf(z0 + dz * float(i)));
     }
     return written;
 }
@@ -556,7 +558,6 @@ OutFn pickOut(const RasterCtx& c) {
     return c.zWrite ? pickBlend<false, true, true>(blend) : pickBlend<false, true, false>(blend);
 }
 
-inline u16 depthOf(float z) { return u16(z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z))); }
 
 // Clear mode on a 5551 buffer: the selected parts of each pixel, directly.
 u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour, u16 z) {
@@ -896,8 +897,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         }
         if (fog) fogSpan(c, sb.col, pf.c + pf.dx * fx + pf.dy * fy, pf.dx, n);
         float z = pz.c + pz.dx * fx + pz.dy * fy;
-        for (int i = 0; i < n; ++i) { sb.z[i] = depthOf(z); z += pz.dx; }
-        written += u64(out(c, y, int(xl), n, sb.col, sb.z));
+        written += u64(out(c, y, int(xl), n, sb.col, z, pz.dx));
     }
     mutableStats().pixels += written;
 }
@@ -940,7 +940,6 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
     const OutFn out = pickOut(c);
     SpanBuf& sb = g_span;
     const int n = px1 - px0 + 1;
-    for (int i = 0; i < n; ++i) sb.z[i] = zi;
     u64 written = 0;
     for (int y = py0; y <= py1; ++y) {
         for (int i = 0; i < n; ++i) sb.col[i] = colour;
@@ -955,7 +954,7 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
             texFuncSpan(c.t, sb.col, sb.tex, n);
         }
         if (c.fog) fogSpan(c, sb.col, v1.fog, 0.0f, n);
-        written += u64(out(c, y, px0, n, sb.col, sb.z));
+        written += u64(out(c, y, px0, n, sb.col, float(zi), 0.0f));
     }
     mutableStats().pixels += written;
 }
