@@ -159,6 +159,20 @@ TEST(GeList, MalformedListsStopWithALoggedErrorAndLaterListsRun) {
              a.word(0xC4, 32);
              a.end();
          }},
+        {"32-bit indices", "no valid index size", [](geasm::GeAsm& a) {
+             a.vtype(GU_VERTEX_16BIT | GU_TRANSFORM_2D | (3 << 11));
+             a.vaddr(kData);
+             a.iaddr(kData);
+             a.prim(GU_TRIANGLES, 3);
+             a.end();
+         }},
+        {"patch divided too finely", "too large", [](geasm::GeAsm& a) {
+             a.vtype(GU_VERTEX_32BITF);
+             a.vaddr(kData);
+             a.word(0x36, 255 | 255 << 8);
+             a.word(0x06, 40 | 40 << 8);
+             a.end();
+         }},
         {"return without a call", "return without a call", [](geasm::GeAsm& a) { a.ret(); a.end(); }},
         {"endless recursion", "call stack overflow", [](geasm::GeAsm& a) { a.callAbs(a.addr()); a.end(); }},
     };

@@ -54,17 +54,18 @@ void drawSpline(u32 arg) {
     if (nu < 4 || nv < 4) return;
     const VLayout l = layoutOf(s.reg[VTYPE]);
     if (l.size == 0 || l.through) return;
+    if (l.idx == 3) { fail("vertex type 0x%06x has no valid index size", l.vtype); return; }
     const u32 count = u32(nu * nv);
 
     std::vector<u32> idx(count);
     u32 maxIdx = count - 1;
     if (l.idx) {
-        const u32 isz = l.idx == 1 ? 1 : l.idx == 2 ? 2 : 4;
+        const u32 isz = l.idx == 1 ? 1 : 2;
         const u8* ip = hostAddress(s.iaddr, count * isz);
         if (!ip) { fail("patch indices at 0x%08x run outside memory", s.iaddr); return; }
         maxIdx = 0;
         for (u32 i = 0; i < count; ++i) {
-            idx[i] = isz == 1 ? ip[i] : isz == 2 ? rdU16(ip + 2 * i) : rdU32(ip + 4 * i);
+            idx[i] = isz == 1 ? ip[i] : rdU16(ip + 2 * i);
             maxIdx = std::max(maxIdx, idx[i]);
         }
         s.iaddr = (s.iaddr + count * isz) & 0x0FFFFFFFu;
@@ -84,6 +85,7 @@ void drawSpline(u32 arg) {
     const int divU = std::max(1, int(s.reg[PSUB] & 0xFF)), divV = std::max(1, int((s.reg[PSUB] >> 8) & 0xFF));
     const int spansU = nu - 3, spansV = nv - 3;
     const int su = spansU * divU + 1, sv = spansV * divV + 1;
+    if (s64(su) * s64(sv) > 65536) { fail("patch of %d x %d points divided %d x %d is too large", nu, nv, divU, divV); return; }
     std::vector<float> ku, kv;
     knots(nu, tu & 1, tu & 2, ku);
     knots(nv, tv & 1, tv & 2, kv);

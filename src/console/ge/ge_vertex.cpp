@@ -417,6 +417,7 @@ void drawPrimitive(u32 type, u32 count) {
     const VLayout l = layoutOf(s.reg[VTYPE]);
     if (count == 0) return;
     if (l.size == 0) return;   // a layout without components draws nothing
+    if (l.idx == 3) { fail("vertex type 0x%06x has no valid index size", l.vtype); return; }
 
     // Fetch the indices and check every byte the draw reads.
     g_idx.resize(count);
