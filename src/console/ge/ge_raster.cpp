@@ -736,6 +736,95 @@ SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
 #undef QAL_GE_SPRITE
 }
 
+// One span of the 3D road in a single loop: perspective texture coordinates, a sampled
+// texel modulated by the smooth colour, the depth test and the 5551 write.
+struct SpanSetup {
+    s32 r, g, b, a, dr, dg, db, da;   // 16.16
+    float u, v, w, du, dv, dw;         // u/w, v/w, 1/w and their steps
+    float z, dz;
+    float lw, lh;                      // level size
+};
+
+template <u8 Fmt, bool Swz, bool Linear, int Blend>
+int fusedSpan(const RasterCtx& c, const TexLevel& l, int y, int x0, int n, const SpanSetup& q) {
+    const LevelView view{l.data, l.rowBytes, c.t.pal};
+    const int wm = l.w - 1, hm = l.h - 1;
+    const bool cu = c.t.clampU, cv = c.t.clampV;
+    auto wx = [wm, cu](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
+    auto wy = [hm, cv](int y2) { return u32(cv ? (y2 < 0 ? 0 : (y2 > hm ? hm : y2)) : (y2 & hm)); };
+    u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw) + u32(x0);
+    const bool ztest = c.depthTest, zwrite = c.zWrite;
+    u16* __restrict zb = ztest ? c.zb + u32(y) * u32(c.zbw) + u32(x0) : nullptr;
+    const u8 zFunc = c.zFunc;
+    const bool atest = c.alphaTest;
+    const u8 atFunc = c.atFunc, atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
+    s32 r = q.r, g = q.g, b = q.b, a = q.a;
+    float u = q.u, v = q.v, w = q.w, z = q.z;
+    int written = 0;
+    for (int i = 0; i < n; ++i, r += q.dr, g += q.dg, b += q.db, a += q.da, u += q.du, v += q.dv, w += q.dw, z += q.dz) {
+        const u16 zi = depthOf(z);
+        if (ztest && !test(zFunc, zi, zb[i])) continue;
+        const float iw = 1.0f / w;
+        const s32 tu = texFixed(u * iw * q.lw), tv = texFixed(v * iw * q.lh);
+        u32 t;
+        if constexpr (Linear) {
+            const s32 fx = tu - 128, fy = tv - 128;
+            const int xa0 = fx >> 8, ya0 = fy >> 8;
+            const u32 ax = u32(fx & 255), ay = u32(fy & 255);
+            const u32 xa = wx(xa0), xb = wx(xa0 + 1), ya = wy(ya0), yb = wy(ya0 + 1);
+            const u32 top = lerpColour(fetch<Fmt, Swz>(c.t, l, view, xa, ya), fetch<Fmt, Swz>(c.t, l, view, xb, ya), ax);
+            const u32 bot = lerpColour(fetch<Fmt, Swz>(c.t, l, view, xa, yb), fetch<Fmt, Swz>(c.t, l, view, xb, yb), ax);
+            t = lerpColour(top, bot, ay);
+        } else {
+            t = fetch<Fmt, Swz>(c.t, l, view, wx(tu >> 8), wy(tv >> 8));
+        }
+        const int cr = mul255(clamp255(r >> 16), int(t & 0xFF));
+        const int cg = mul255(clamp255(g >> 16), int((t >> 8) & 0xFF));
+        const int cb = mul255(clamp255(b >> 16), int((t >> 16) & 0xFF));
+        const int ca = mul255(clamp255(a >> 16), int(t >> 24));
+        if (atest && !test(atFunc, ca & atMask, atRef)) continue;
+        if (ztest && zwrite) zb[i] = zi;
+        const u32 d = fb[i];
+        int orr = cr, og = cg, ob = cb;
+        if constexpr (Blend) {
+            const u32 dx = expand5551(d);
+            const int ia = 255 - ca;
+            orr = div255(cr * ca + int(dx & 0xFF) * ia);
+            og = div255(cg * ca + int((dx >> 8) & 0xFF) * ia);
+            ob = div255(cb * ca + int((dx >> 16) & 0xFF) * ia);
+        }
+        fb[i] = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+        ++written;
+    }
+    return written;
+}
+
+using FusedFn = int (*)(const RasterCtx&, const TexLevel&, int, int, int, const SpanSetup&);
+
+template <u8 F, bool S>
+FusedFn pickFusedFilter(bool linear, int blend) {
+    if (linear) return blend ? fusedSpan<F, S, true, 1> : fusedSpan<F, S, true, 0>;
+    return blend ? fusedSpan<F, S, false, 1> : fusedSpan<F, S, false, 0>;
+}
+
+// The fused road: 5551 target, textured with modulate, perspective, no fog, dither, stencil or masks.
+FusedFn pickFused(const RasterCtx& c, const Sampler& smp) {
+    if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.fog || c.dither || !c.persp) return nullptr;
+    if (!c.tex || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
+    int blend;
+    if (!c.blend) blend = 0;
+    else if (c.bSrc == 2 && c.bDst == 3 && c.bOp == 0) blend = 1;
+    else return nullptr;
+    const bool sw = c.t.swizzle;
+    switch (c.t.fmt) {
+    case T5551: return sw ? pickFusedFilter<T5551, true>(smp.linear, blend) : pickFusedFilter<T5551, false>(smp.linear, blend);
+    case T8888: return sw ? pickFusedFilter<T8888, true>(smp.linear, blend) : pickFusedFilter<T8888, false>(smp.linear, blend);
+    case TIdx4: return sw ? pickFusedFilter<TIdx4, true>(smp.linear, blend) : pickFusedFilter<TIdx4, false>(smp.linear, blend);
+    case TIdx8: return sw ? pickFusedFilter<TIdx8, true>(smp.linear, blend) : pickFusedFilter<TIdx8, false>(smp.linear, blend);
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2) {
@@ -825,6 +914,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         lh = float(c.t.lv[smp.level].h);
     }
     const OutFn out = pickOut(c);
+    const FusedFn fused = tex ? pickFused(c, smp) : nullptr;
     SpanBuf& sb = g_span;
 
     // Per edge, the pixel bound of each row as an exact floor division stepped row by row.
@@ -862,6 +952,27 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
+        if (fused) {
+            SpanSetup q;
+            const float k = 65536.0f;
+            if (smooth) {
+                q.r = s32((pr.c + pr.dx * fx + pr.dy * fy) * k); q.dr = s32(pr.dx * k);
+                q.g = s32((pg.c + pg.dx * fx + pg.dy * fy) * k); q.dg = s32(pg.dx * k);
+                q.b = s32((pb.c + pb.dx * fx + pb.dy * fy) * k); q.db = s32(pb.dx * k);
+                q.a = s32((pa.c + pa.dx * fx + pa.dy * fy) * k); q.da = s32(pa.dx * k);
+            } else {
+                q.r = s32(flat & 0xFF) << 16; q.g = s32((flat >> 8) & 0xFF) << 16;
+                q.b = s32((flat >> 16) & 0xFF) << 16; q.a = s32(flat >> 24) << 16;
+                q.dr = q.dg = q.db = q.da = 0;
+            }
+            q.u = pu.c + pu.dx * fx + pu.dy * fy; q.du = pu.dx;
+            q.v = pv.c + pv.dx * fx + pv.dy * fy; q.dv = pv.dx;
+            q.w = pw.c + pw.dx * fx + pw.dy * fy; q.dw = pw.dx;
+            q.z = pz.c + pz.dx * fx + pz.dy * fy; q.dz = pz.dx;
+            q.lw = lw; q.lh = lh;
+            written += u64(fused(c, c.t.lv[smp.level], y, int(xl), n, q));
+            continue;
+        }
         if (smooth) {
             const float k = 65536.0f;
             s32 r = s32((pr.c + pr.dx * fx + pr.dy * fy) * k), dr = s32(pr.dx * k);
