@@ -24,9 +24,14 @@ bool goOnPressed() { return (padGetPressed(0) & (PAD_START | PAD_CROSS)) != 0; }
 void ttoStep() {
     TtoState* s = live("ttoStep");
     if (!s) return;
-    if (s->left) *s = TtoState{};
-    if (s->steps < kTtoChoiceSteps) s->steps++;
-    if (s->steps >= kTtoChoiceSteps || goOnPressed()) s->chosen = 1;
+    // A pass of the title screen after a leave asks afresh; the steps count on
+    // over the passes, so an unattended title makes its choice once.
+    if (s->left) {
+        s->chosen = 0;
+        s->left = 0;
+    }
+    s->steps++;
+    if (s->steps == kTtoChoiceSteps || goOnPressed()) s->chosen = 1;
 }
 
 int ttoChoice(int value) {

@@ -5,13 +5,14 @@
 
 inline constexpr s32 kTtoOverlay = 30;
 inline constexpr s32 kTtoArea = 9;
-// Steps after which the title offers its choice unattended.
-inline constexpr u32 kTtoChoiceSteps = 60;
+// The step (counted since the load, over every pass of the title) on which
+// an unattended title offers its choice.
+inline constexpr u32 kTtoChoiceSteps = 8;
 
 // One pass of the title screen (once per hub pass).
 void ttoStep();
 // 1 when the title reports the choice `value`: the user asked to go on (START or
-// CROSS pressed), or the title has waited kTtoChoiceSteps steps.
+// CROSS pressed at the step), or this was the title's kTtoChoiceSteps-th step.
 int ttoChoice(int value);
-// Leaves the title screen; the next step starts a fresh wait.
+// Leaves the title screen; the next step asks afresh.
 void ttoLeave();
