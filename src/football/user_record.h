@@ -5,3 +5,5 @@
 void urecInit();
 void urecExit();
 void urecFrame();
+void urecEnable();   // switches the user-record frame hook on
+int urecIsEnabled();

@@ -3,3 +3,5 @@
 
 #include "console/types.h"
 void wgtSysInit();
+void wgtSetFrameTexture(u32 textureId);  // texture of frame and scroll-bar widgets
+u32 wgtFrameTexture();

@@ -7,3 +7,14 @@ void fadeApplyClearColor() {}
 void fadeRequestTask() {}
 void fadeOverlayTask() {}
 u32 fadeClearColor() { return gClear; }
+
+namespace { int gFadeDirection = -1; }  // -1: no request
+int fadeRequest(int direction, int step) {
+    (void)step;
+    gFadeDirection = direction ? 1 : 0;
+    return 1;
+}
+int fadeIsPictureClear() { return gFadeDirection != 1; }
+void fadeResetRequest() { gFadeDirection = -1; }
+int fadeRequestIdle() { return 1; }
+int fadeInFinished() { return gFadeDirection == 0; }

@@ -5,3 +5,9 @@ void mcmSetModeChangeHandler(McmModeChangeFn fn) { gHandler = fn; }
 McmModeChangeFn mcmGetModeChangeHandler() { return gHandler; }
 void mcmChangeMode(int) {}
 void mcmClockTask() {}
+
+namespace { u32 gUpdates = 0; }
+void mcmUpdate() { gUpdates++; }
+u32 mcmUpdateCount() { return gUpdates; }
+void mcmSetPresetTable() {}
+void mcmReloadModeFrame() {}

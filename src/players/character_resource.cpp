@@ -35,3 +35,9 @@ u32 chrGetLoadedFileId(int slot) {
 }
 
 int chrResourceInUse(int) { return 0; }
+
+namespace { u32 gLoadRequests = 0; }
+void chrLoadResource(int slot) {
+    if (slot >= 0 && slot < kChrResourceSlots) gLoadRequests++;
+}
+u32 chrLoadRequests() { return gLoadRequests; }

@@ -20,3 +20,5 @@ void chrFreeResource(int slot);             // frees the slot's data (marFree) a
 int chrIsResourceLoaded(int slot);
 u32 chrGetLoadedFileId(int slot);
 int chrResourceInUse(int slot);             // always 0: the layouts keep slot 0 where they ask this
+void chrLoadResource(int slot);  // starts loading a slot's motion file
+u32 chrLoadRequests();

@@ -5,3 +5,6 @@ void instInit() {}
 void instExit() {}
 void instNoteResume(int value) { gResume = value; }
 int instResumeNote() { return gResume; }
+
+void instHook() {}
+int instVerifyStep() { return 1; }

@@ -21,3 +21,5 @@ int sysGetNetFrameMode() { return gSession ? gNetFrameMode : 0; }
 void rtcStampClock() {}
 void rtcAccumulatePlayTime() {}
 u32 rtcGetPlaySeconds() { return gPlaySeconds; }
+
+void rtcSetPlaySeconds(u32 seconds) { gPlaySeconds = seconds; }

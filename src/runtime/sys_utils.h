@@ -11,3 +11,4 @@ int sysGetNetFrameMode();
 void rtcStampClock();
 void rtcAccumulatePlayTime();
 u32 rtcGetPlaySeconds();
+void rtcSetPlaySeconds(u32 seconds);  // the play-time total, as stored

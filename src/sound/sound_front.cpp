@@ -6,3 +6,5 @@ void SD_main() {}
 void SD_setVolumeCat2(int) {}
 void sndSetLanguage(int language) { gLanguage = language; }
 int sndGetLanguage() { return gLanguage; }
+
+int SD_isBgmBusy(int) { return 0; }

@@ -7,3 +7,4 @@ void SD_main();
 void SD_setVolumeCat2(int level);
 void sndSetLanguage(int language);
 int sndGetLanguage();
+int SD_isBgmBusy(int channel);  // 1 when sound is on and the BGM channel is busy

@@ -1,3 +1,5 @@
 #include "stadium/stadium_effects.h"
 
 void stfxInit() {}
+
+void stfxSetEffectBuffer() {}

@@ -3,3 +3,4 @@
 
 #include "console/types.h"
 void stfxInit();
+void stfxSetEffectBuffer();  // the scene effect pointer at its work buffer

@@ -13,3 +13,6 @@ void stsSetLoadHeaps(int heap);
 int stsGetLoadHeaps();
 // The scene's large-layout word: non-zero while the scene needs the large memory layout.
 u32 stsLargeLayout();
+void stsSetDefaultTable();           // the scene's default table
+void stsSettings(int a, int b);      // scene settings of the boot finish
+void stsSetLightSet(u32 set, int value);

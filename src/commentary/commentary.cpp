@@ -1,0 +1,4 @@
+#include "commentary/commentary.h"
+
+int cmtReleasePhraseData() { return 1; }
+void cmtMatchStartStep() {}

@@ -1,0 +1,16 @@
+// Mode data blocks of the competitions and the career (block A).
+#pragma once
+
+#include "console/types.h"
+
+void mdaRunner();                 // flow mode 8
+u16 mdaCareerPlayerId();
+int mdbNoRecord();
+void mdaCareerStartHooks();       // the career's own start hooks
+int mdaCareerSide();              // the career player's side
+// The career player's position byte in block A's player record.
+void mdaSetCareerPosition(u8 category);
+u8 mdaCareerPosition();
+u8 mdaModeTeamFirstSlot();
+u8 mdaMatchupSlot(int which);
+u32 mdaModePlayer();              // the mode's player for the current event

@@ -1,0 +1,8 @@
+#include "football/attract_demo.h"
+
+#include "runtime/flow.h"
+
+void flowModeAttract() {
+    flowHub().demoFinished = 0;
+    flowSetMode(0, FLOW_START_HUB);
+}

@@ -1,0 +1,3 @@
+#include "football/name_alias.h"
+
+void dbNameAliasLoad(int) {}

@@ -1,0 +1,6 @@
+// The player-name alias file.
+#pragma once
+
+#include "console/types.h"
+
+void dbNameAliasLoad(int heap);

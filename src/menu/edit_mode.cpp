@@ -1,0 +1,3 @@
+#include "menu/edit_mode.h"
+
+void mnEditModeFrame() {}

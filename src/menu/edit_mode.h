@@ -1,0 +1,6 @@
+// The edit mode (flow mode 6).
+#pragma once
+
+#include "console/types.h"
+
+void mnEditModeFrame();

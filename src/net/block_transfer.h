@@ -1,0 +1,14 @@
+// Network block transfer: handler lists and the sender.
+#pragma once
+
+#include "console/types.h"
+
+void nbxOpen();
+void nbxClose();
+void nbxResetStep();
+void nbxAddHandler(int list, u32 node);  // node: a 12-byte handler record
+void nbxSendNext();
+u32 nbxMatchHandlerNode();
+u32 nbxNetHandlerNode();
+int nbxHandlerCount(int list);
+int nbxIsOpen();

@@ -1,0 +1,8 @@
+// Online sessions and the ad hoc entry.
+#pragma once
+
+#include "console/types.h"
+
+void onlFrame();     // flow modes 17 and 18
+u8 onlIsOnline();
+void adhEntry();     // the ad hoc entry of the debug menu

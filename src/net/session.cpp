@@ -1,0 +1,4 @@
+#include "net/session.h"
+
+void sessFlowMode16() {}
+void sessFlowMode19() {}

@@ -1,0 +1,251 @@
+// Flow mode 9: the match, from the engine's preparation through loading, play,
+// unloading and the save, to the hand-over by game mode.
+#include "runtime/flow.h"
+
+#include "commentary/commentary.h"
+#include "competition/mode_data.h"
+#include "console/power.h"
+#include "football/match_conditions.h"
+#include "football/match_rules.h"
+#include "football/match_situation.h"
+#include "football/settings_tracking.h"
+#include "football/user_data.h"
+#include "gfx2d/sprite.h"
+#include "gfx3d/display_frame.h"
+#include "gfx3d/fade.h"
+#include "match/match_host.h"
+#include "match/match_runtime.h"
+#include "match/squad_management.h"
+#include "matchview/match_camera.h"
+#include "menu/now_loading.h"
+#include "net/block_transfer.h"
+#include "overlays/game/game.h"
+#include "runtime/data_install.h"
+#include "runtime/file_loader.h"
+#include "runtime/game_work.h"
+#include "runtime/match_sequences.h"
+#include "runtime/memory_areas.h"
+#include "runtime/overlay.h"
+#include "runtime/pad.h"
+#include "screens/setup/setup_flow.h"
+#include "sound/bgm.h"
+
+#include "console/codemap.h"
+
+namespace {
+
+constexpr s32 kTrainingOverlay = 33;
+constexpr s32 kLastMatchStep = 16;
+constexpr int kPowerTickDisplay = 6;
+constexpr u8 kCareerPositionByte = 13;
+
+s32 gMatchStep = 0;
+s32 gBackdropList = -1;   // the black backdrop's sprite list, made once
+
+bool careerMode() { return gwbGet()->gameMode == GAME_MODE_CAREER; }
+bool demoMatch() { return cndGetMatchFlag() == kMatchFlagDemo; }
+
+void setLevel1Zero() { gmoFlowSet(1, 0); }
+
+// In the career the player's position byte in block A follows his formation slot.
+void careerPosition() {
+    mdaSetCareerPosition(kCareerPositionByte);
+    const u8 first = mdaModeTeamFirstSlot();
+    const int side = (first == mdaMatchupSlot(0) || first == mdaMatchupSlot(1)) ? 0 : 1;
+    const u32 slot = gmoPlayerSlot(u32(side), mdaModePlayer());
+    if (slot == 255 || slot >= 18) return;
+    u8 slots[18];
+    sqaReadFormationSlots(side, slots);
+    mdaSetCareerPosition(pabPositionCategory(slots[slot]));
+}
+
+void showBlackBackdrop() {
+    if (gBackdropList < 0) {
+        gBackdropList = sprListNew(0, 3, 0);
+        if (gBackdropList < 0) return;
+        sprListSetVisible(gBackdropList, 1);
+        const s32 s = sprNew(gBackdropList);
+        const f32 w = f32(gfxGetScreenWidth()) * 1.5f, h = f32(gfxGetScreenHeight()) * 1.5f;
+        sprSetColour(s, 0, 0, 0, 255);
+        sprSetSize(s, w, h);
+        sprSetPos(s, -w * 0.5f, -h * 0.5f);
+        sprSetVisible(s, 1);
+    }
+}
+
+// The match itself, one frame of play; true once the match is over.
+bool playFrame() {
+    GameWorkBlock* g = gwbGet();
+    if (g->run.matchOver) return true;
+    for (int i = 16; i < 20; i++)
+        if (padGetAnalog(0, i)) {
+            scePowerTick(kPowerTickDisplay);
+            break;
+        }
+    mchMeasureFrameLag();
+    gmoPreFrame();
+    mchFrame();
+    msitStep();
+    gmoPlayReset();
+    gmoPlayRestart();
+    if (mchGetPauseState() == 0) {
+        mcmUpdate();
+        if (mchGetDoubleStep() == 1) mcmUpdate();
+    }
+    gmoViewReset();
+    if (careerMode()) {
+        gmoCareerFrameHookA();
+        gmoCareerFrameHookB();
+    }
+    gmoPostFrame();
+    instHook();
+    return false;
+}
+
+// Step 16: back to step 0 and the hand-over; false for the end of a
+// demonstration match, which skips the frame tail.
+bool finishMatch() {
+    gMatchStep = 0;
+    if (demoMatch()) {
+        flowHub().demoFinished = 1;
+        return false;
+    }
+    GameWorkBlock* g = gwbGet();
+    if (g->run.returnToMenu) {
+        g->run.returnToMenu = 0;
+        if (careerMode()) {
+            ovlClearArea(5);
+            ovlClearArea(6);
+            flowOvlLoad(17);
+            flowOvlLoad(19);
+        }
+        flowSetMode(0, FLOW_MAIN_MENU);
+        return true;
+    }
+    switch (g->gameMode) {
+    case GAME_MODE_CAREER: flowSetMode(0, FLOW_MODE_A_HUB); break;
+    case GAME_MODE_CUP:
+    case GAME_MODE_LEAGUE:
+    case GAME_MODE_CAREER_LEAGUE:
+    case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
+    default: flowSetMode(0, FLOW_MAIN_MENU); break;
+    }
+    return true;
+}
+
+}  // namespace
+
+s32 flowGetMatchStep() { return gMatchStep; }
+void flowResetMatchStep() { gMatchStep = 0; }
+
+void flowModeMatch() {
+    mchUpdateElapsedTime();
+    GameWorkBlock* g = gwbGet();
+    if (gMatchStep < 0 || gMatchStep > kLastMatchStep) gMatchStep = 0;
+    switch (gMatchStep) {
+    case 0:
+        gmoFlowBegin();
+        gMatchStep = 1;
+        [[fallthrough]];
+    case 1:
+        if (!flowOvlLoad(kTrainingOverlay)) break;
+        gMatchStep = 2;
+        [[fallthrough]];
+    case 2:
+        if (!fileAllDone()) break;
+        gMatchStep = 3;
+        [[fallthrough]];
+    case 3:
+        gwbStartValues();
+        setLevel1Zero();
+        if (g->gameMode == GAME_MODE_FULL_LOAD || g->gameMode == GAME_MODE_USER_MUSIC) gMatchStep = 4;
+        else gMatchStep = mstPrepCheck() ? 5 : 4;
+        break;
+    case 4:
+        if (mldFull()) {
+            gMatchStep = 6;
+            setLevel1Zero();
+        }
+        break;
+    case 5:
+        if (mldShort()) {
+            gMatchStep = 6;
+            setLevel1Zero();
+        }
+        break;
+    case 6:
+        if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
+        mldMatchSetup();
+        if (careerMode()) careerPosition();
+        gMatchStep = 7;
+        setLevel1Zero();
+        break;
+    case 7:
+        if (g->gameMode == GAME_MODE_USER_MUSIC && !fadeRequest(1, 255)) break;
+        if (careerMode()) {
+            gmoCareerStartHookA(1);
+            gmoCareerStartHookB();
+            gmoCareerFlag(1);
+            mdaCareerStartHooks();
+            gmoUserSideSet(mdaCareerSide());
+        } else {
+            gmoUserSideSet(s32(dbUserDataSettings()->optionWord >> 9 & 1));
+        }
+        if (msitRequestBit(0) || msitRequestBit(1)) showBlackBackdrop();
+        gMatchStep = 8;
+        break;
+    case 8:
+        if (!playFrame()) break;
+        if (careerMode()) {
+            gmoCareerFlag(0);
+            gmoCareerEndHook();
+        }
+        gMatchStep = 9;
+        setLevel1Zero();
+        break;
+    case 9: {
+        DbUserSettings* u = dbUserDataSettings();
+        u->flagByte = u8((u->flagByte & ~2u) | (gmoReplayAnswer() & 1u) << 1);
+        gMatchStep = 10;
+        setLevel1Zero();
+        break;
+    }
+    case 10:
+        if (mldUnload()) {
+            gMatchStep = demoMatch() ? 14 : 11;
+            setLevel1Zero();
+        }
+        break;
+    case 11:
+        if (instVerifyStep() == 1) {
+            if (sctNeedsSave() == 1) gMatchStep = mnNowLoadingGetStat() == 1 ? 13 : 12;
+            else gMatchStep = 14;
+            setLevel1Zero();
+        }
+        break;
+    case 12:
+        if (mnNowLoadingClose(0) == 1) gMatchStep = 13;
+        break;
+    case 13:
+        if (gmoSaveStep()) gMatchStep = 14;
+        break;
+    case 14:
+        if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
+        if (careerMode()) mrlSetWord340(0);
+        gmoFlowSet(0, 0);
+        ovlReleaseArea(ovlGetArea(kGmoOverlay));
+        ovlReleaseArea(ovlGetArea(kTrainingOverlay));
+        cmtReleasePhraseData();
+        gMatchStep = mnNowLoadingGetStat() == 1 ? 15 : 16;
+        setLevel1Zero();
+        break;
+    case 15:
+        if (!demoMatch() && mnNowLoadingOpen(0) != 1) break;
+        gMatchStep = 16;
+        [[fallthrough]];
+    case 16:
+        if (!finishMatch()) return;
+        break;
+    }
+    gmoStepHook(gMatchStep, codemap::resident(&nbxSendNext));
+}

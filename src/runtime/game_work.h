@@ -1,0 +1,127 @@
+// The game work block: the match-wide work record that names the game mode and
+// carries the match run state. It lives in console memory because the mode
+// overlays and the match engine read it.
+#pragma once
+
+#include "console/types.h"
+
+#include <cstddef>
+
+// Game modes as the resident flow treats them.
+enum GameMode : u8 {
+    GAME_MODE_EXHIBITION = 0,
+    GAME_MODE_CUP = 1,
+    GAME_MODE_LEAGUE = 2,
+    GAME_MODE_CAREER_LEAGUE = 4,
+    GAME_MODE_TRAINING = 5,
+    GAME_MODE_FULL_LOAD = 7,
+    GAME_MODE_USER_MUSIC = 10,
+    GAME_MODE_CAREER = 13,
+    GAME_MODE_COMPETITION = 14,
+};
+
+// Match flag value of a demonstration match.
+inline constexpr u8 kMatchFlagDemo = 4;
+
+// The run-state values the match host steps, in their order.
+struct MatchRunState {
+    s8 pauseAllowed;
+    s8 pauseState;          // 0 play runs; non-zero suspended
+    u8 padA[2];
+    u32 stepCount;
+    s32 stepPhase;
+    u8 endsSwapped;
+    u8 period;              // 0, 1 halves; 2, 3 extra time; 4 after them
+    u8 restartByte;
+    u8 phaseStepB;
+    u8 phaseStep;
+    u8 frameModeByte;
+    u8 stepsThisFrame;
+    u8 padB;
+    u32 periodStepsLeft;
+    s16 addedSteps;
+    u8 padC[2];
+    s32 resetWord;
+    u8 ballHolder;
+    u8 touchHistory[10];
+    u8 padD;
+    u32 touchAge[10];
+    u8 ballOwner;
+    u8 nearPair[2][2];
+    u8 lastToucher;
+    u8 recentTouchers[3];
+    u8 possession[2];
+    u8 padE;
+    f32 jointPos[3];
+    u8 teamResult[2][2];
+    u8 sideKickoff[2][2];
+    u8 formationChanged;
+    u8 countdownActive;
+    u8 regularTimeOver;
+    u8 contactLock;
+    u8 situation;
+    u8 restartByte2;
+    u8 padF[2];
+    s32 landingX, landingZ;  // 32767: no prediction
+    s32 markerX, markerZ;    // 32767: off
+    u8 skipSecondStep;
+    u8 addedAnnounced;
+    u8 newestToucherSnap;
+    u8 netReplay;
+    u32 subState12Hook;      // code address
+    f32 ballPlayTimer;
+    u8 frameTable60[33];
+    u8 markerFlag;
+    u8 padG[2];
+    u32 markerDuration;
+    u8 ballPlay[32];         // the contact decisions' values
+    u8 matchOver;            // set by the match engine when the match has ended
+    u8 returnToMenu;         // back to the main menu after the match
+    u8 setupByte;            // 210 after the match set-up
+    u8 padH;
+};
+static_assert(sizeof(MatchRunState) == 228);
+static_assert(offsetof(MatchRunState, stepCount) == 4);
+static_assert(offsetof(MatchRunState, touchAge) == 44);
+static_assert(offsetof(MatchRunState, landingX) == 124);
+static_assert(offsetof(MatchRunState, matchOver) == 224);
+
+inline constexpr u32 kGwbSize = 2884;
+inline constexpr u32 kGwbHeadSize = 544;           // cleared second
+inline constexpr u32 kGwbTailSize = kGwbSize - kGwbHeadSize;  // 2340, cleared first
+
+struct GameWorkBlock {
+    // head: mode and match-independent values
+    s32 frameMode;           // 1 when the frame-rate flag is set
+    u8 logicFrameRate;       // 30, or 25 with the frame-rate flag
+    u8 matchFlag;            // kMatchFlagDemo: a demonstration
+    u8 gameMode;             // GameMode
+    u8 cameraSetting;        // 2 after a reset
+    u8 displaySavedValid;
+    u8 endRecordFlag;        // game mode 14 without a competition record
+    u16 careerPlayerId;      // game mode 13: the mode's own player
+    s32 displaySaved;
+    u32 screenWords[3];      // replay and formation screens
+    u32 screenHandler;       // in-match screen handler (code address)
+    u8 kitBytes[2];          // 0 and 1 before the kit step
+    u8 hookBytes[2];         // 0 and 1 before match-frame hook 0
+    u8 startByte;            // cleared by the start values
+    u8 headPad[3];
+    u8 headReserved[kGwbHeadSize - 40];
+    // tail: the run state and the match work
+    MatchRunState run;
+    u8 tailReserved[kGwbTailSize - sizeof(MatchRunState)];
+};
+static_assert(sizeof(GameWorkBlock) == kGwbSize);
+static_assert(offsetof(GameWorkBlock, logicFrameRate) == 4);
+static_assert(offsetof(GameWorkBlock, gameMode) == 6);
+static_assert(offsetof(GameWorkBlock, careerPlayerId) == 10);
+static_assert(offsetof(GameWorkBlock, screenHandler) == 28);
+static_assert(offsetof(GameWorkBlock, run) == kGwbHeadSize);
+
+GameWorkBlock* gwbGet();   // the block, in console memory
+void gwbReset();           // cleared, and the match-independent start values
+int gwbStartValues();      // match start values; 1
+
+u8 gwbGameMode();
+void gwbSetGameMode(u8 mode);

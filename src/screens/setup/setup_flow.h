@@ -1,0 +1,37 @@
+// Match set-up screens: the set-up record and the flow modes of the set-up
+// screens (main menu, match preparation, entry, ending, set-up sub-mode).
+#pragma once
+
+#include "console/types.h"
+
+struct MatchSetup {
+    u16 team[2];       // team ids of side 0 and 1
+    u8 stadium;
+    u8 night;
+    u8 winter;         // the byte after the night flag
+    u8 stageEmblem;
+    u8 optionLevel;
+    u8 tie[3];
+    u8 endingActor[2];
+    u8 endingSide;
+    u8 endingScene;
+    u8 stadiumKept;
+    u8 pad[3];
+};
+static_assert(sizeof(MatchSetup) == 20);
+
+MatchSetup* mstSetup();            // in console memory
+
+void flowModeMainMenu();           // flow mode 4
+int mstPrepStep();                 // flow mode 5: the next flow mode, or 0
+void flowModeEnter();              // flow mode 10
+void flowModeEnding();             // flow mode 14
+void flowModeTraining();           // flow mode 15
+void mstEndingFocusSet(int actor, int side);
+void mstSetEndingScene(u8 scene);
+void mstPrepReset();               // the match-preparation reset
+void mstDataSetHook();             // the data-set hook after the settings step
+void mstHubHook();                 // before the attract demonstration
+int mstPrepCheck();                // non-zero: the short match loading will do
+void mstMatchSetupHook();
+u32 mstMenuFrames();

@@ -1,0 +1,517 @@
+#include "console/io.h"
+#include "console/kernel.h"
+#include "console/log.h"
+#include "console/memory.h"
+#include "football/match_conditions.h"
+#include "football/user_data.h"
+#include "gfx2d/sprite.h"
+#include "gfx3d/display_core.h"
+#include "gfx3d/fade.h"
+#include "football/match_situation.h"
+#include "menu/now_loading.h"
+#include "overlay_image.h"
+#include "overlays/common/standin.h"
+#include "overlays/game/game.h"
+#include "packed_writer.h"
+#include "runtime/file_loader.h"
+#include "runtime/flow.h"
+#include "runtime/frame.h"
+#include "runtime/game_work.h"
+#include "runtime/heap.h"
+#include "runtime/overlay.h"
+#include "runtime/pad.h"
+#include "runtime/settings.h"
+#include "runtime/startup.h"
+#include "screens/setup/setup_flow.h"
+#include "sound/intro_movie.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A console with heaps, the loader on the host direct device and the overlay
+// manager, with the stand-in images written as files.
+class FlowRig : public ::testing::Test {
+protected:
+    std::string dir;
+
+    void SetUp() override {
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        memInit();
+        memCreateHeap(1, 0x09C00000, 0x09D00000);
+        memSetCurrentHeap(1);
+        char tmpl[] = "/tmp/qal-flow-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        io::reset();
+        io::setRoot("host0:", dir);
+        gfxVolatileAcquire();
+        packw::FileList list;
+        list.overlayFolder = "OVER";
+        for (u32 i = 0; i < 0x45; i++) list.overlayFiles.push_back("o" + std::to_string(i) + ".bin");
+        write("filelist.bin", packw::fileListImage(list));
+        fileInit(FILE_DEV_HOST_DIRECT);
+        ovlInit();
+        u32 n = 0;
+        const StandIn* const* all = stiAll(&n);
+        for (u32 i = 0; i < n; i++)
+            if (ovlGetFileId(all[i]->overlay) != 0xFFFFFFFFu)
+                write("OVER/o" + std::to_string(ovlGetFileId(all[i]->overlay) & 0xFFFF) + ".bin",
+                      stiImageBuild(*all[i]));
+        padInit();
+        flowResetForTest();
+        gwbReset();
+        fadeResetRequest();
+        mnNowLoadingClose(0);
+    }
+
+    void TearDown() override {
+        press(0);
+        padShutdown();
+        fileStopThreads();
+        memShutdown();
+        kernel::halt();
+        io::setRoot("host0:", "");
+        std::filesystem::remove_all(dir);
+    }
+
+    void write(const std::string& rel, const std::vector<u8>& bytes) {
+        std::filesystem::path p = std::filesystem::path(dir) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+
+    static void press(u16 held) {
+        PadState* p = const_cast<PadState*>(padGetState(0));
+        p->status = 0;
+        p->buttons = u16(~held);
+        p->leftX = p->leftY = p->rightX = p->rightY = 128;
+        padDerive(0);
+    }
+
+    // One frame of the flow with the loader's frame service.
+    static void frame() {
+        flowFrame();
+        for (int n = 0; n < 50 && !fileAllDone(); n++) fileFrameService();
+    }
+
+    static int loadNow(OverlayId id) {
+        const int r = ovlLoad(id);
+        for (int n = 0; n < 200 && !fileAllDone(); n++) fileFrameService();
+        return r;
+    }
+};
+
+using FlowModes = FlowRig;
+
+TEST_F(FlowModes, HandOverInsideAModeStartsTheNextModeAtFrameOne) {
+    static bool handOver = false;
+    flowSetUserHook([] {
+        if (handOver) flowSetMode(0, 555);  // no mode function: runs nothing
+    });
+    flowSetMode(0, FLOW_USER_HOOK);
+    flowSetMode(1, 7);
+    flowSetMode(2, 9);
+    EXPECT_EQ(flowGetMode(2), 9);
+    flowSetMode(1, 8);
+    EXPECT_EQ(flowGetMode(2), 0);  // a level's change clears the deeper ones
+    flowFrame();
+    EXPECT_EQ(flowGetFrames(0), 1);
+    EXPECT_EQ(flowGetFrames(1), 1);
+    handOver = true;
+    flowFrame();
+    handOver = false;
+    EXPECT_EQ(flowGetMode(0), 555);
+    EXPECT_EQ(flowGetFrames(0), 1);
+    EXPECT_EQ(flowGetMode(1), 0);
+    flowFrame();
+    EXPECT_EQ(flowGetMode(0), 555);
+    EXPECT_EQ(flowGetFrames(0), 2);
+    flowNextMode(0);
+    EXPECT_EQ(flowGetMode(0), 556);
+    EXPECT_EQ(flowGetFrames(0), 0);
+    // Out-of-range levels are ignored.
+    flowSetMode(3, 1);
+    flowSetMode(-1, 1);
+    EXPECT_EQ(flowGetMode(3), 0);
+    EXPECT_EQ(flowGetMode(0), 556);
+    flowReset();
+    for (int l = 0; l < kFlowLevels; l++) {
+        EXPECT_EQ(flowGetMode(l), 0);
+        EXPECT_EQ(flowGetFrames(l), 0);
+    }
+}
+
+// Step 0 of the start hub at every position of its cycle, with the skip flag
+// clear and set.
+TEST_F(FlowModes, StartHubCycle) {
+    struct Case {
+        u32 pass;
+        u8 skip;
+        s32 mode, step;   // after the frame
+        u8 itemKind, demoKind, skipAfter, demoCountAdded;
+    };
+    const Case cases[] = {
+        {0, 0, 3, 1, 1, 3, 0, 0},   {1, 0, 3, 1, 4, 3, 0, 0},  {2, 0, 3, 1, 2, 3, 0, 0},
+        {3, 0, 13, 0, 4, 0, 0, 0},  {4, 0, 13, 0, 4, 2, 0, 0}, {5, 0, 3, 1, 4, 3, 0, 1},
+        {6, 0, 3, 1, 1, 3, 0, 0},   {7, 0, 3, 1, 4, 3, 0, 0},  {8, 0, 13, 0, 4, 0, 0, 0},
+        {9, 0, 13, 0, 4, 2, 0, 0},  {10, 0, 3, 1, 4, 3, 0, 1}, {11, 0, 3, 1, 1, 3, 0, 0},
+        {12, 0, 3, 1, 4, 3, 0, 0},  {13, 0, 13, 0, 4, 0, 0, 0}, {14, 0, 13, 0, 4, 2, 0, 0},
+        {15, 0, 3, 1, 4, 3, 0, 1},  {16, 0, 3, 1, 1, 3, 0, 0},
+        // With the skip flag set, titles and demonstrations restart the hub;
+        // a movie item clears the flag and plays.
+        {0, 1, 3, 0, 1, 3, 1, 0},   {2, 1, 3, 0, 2, 3, 1, 0},  {3, 1, 3, 0, 4, 0, 1, 0},
+        {4, 1, 3, 0, 4, 2, 1, 0},   {1, 1, 3, 1, 4, 3, 0, 0},  {5, 1, 3, 1, 4, 3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pass " << c.pass << " skip " << int(c.skip));
+        flowSetMode(0, FLOW_START_HUB);
+        FlowHubState& h = flowHub();
+        h.passCount = c.pass;
+        h.skipFlag = c.skip;
+        h.demoCount = 0;
+        flowFrame();
+        EXPECT_EQ(flowGetMode(0), c.mode);
+        EXPECT_EQ(flowGetMode(1), c.step);
+        EXPECT_EQ(h.passCount, c.pass + 1);
+        EXPECT_EQ(h.itemKind, c.itemKind);
+        EXPECT_EQ(h.demoKind, c.demoKind);
+        EXPECT_EQ(h.skipFlag, c.skipAfter);
+        EXPECT_EQ(h.demoCount, c.demoCountAdded);
+    }
+}
+
+TEST_F(FlowModes, AttractModeTakesStartOrCrossAsSkip) {
+    struct Case { u16 button; u8 skip; };
+    const Case cases[] = {{0, 0}, {PAD_CIRCLE, 0}, {PAD_START, 1}, {PAD_CROSS, 1}};
+    for (const Case& c : cases) {
+        flowSetMode(0, FLOW_ATTRACT);
+        flowHub().skipFlag = 0;
+        press(0);
+        press(c.button);
+        flowFrame();
+        EXPECT_EQ(flowHub().skipFlag, c.skip) << c.button;
+        // The demonstration ends at once and hands back to the hub.
+        EXPECT_EQ(flowGetMode(0), FLOW_START_HUB);
+    }
+}
+
+TEST_F(FlowModes, DebugMenuCursorWrapsAndCrossStarts) {
+    flowSetMode(0, FLOW_DEBUG_MENU);
+    struct Case { s32 from; u16 button; s32 to; };
+    const Case cases[] = {{0, PAD_UP, 15}, {15, PAD_DOWN, 0}, {3, PAD_DOWN, 4}, {3, PAD_UP, 2}, {3, PAD_UP | PAD_DOWN, 2}};
+    for (const Case& c : cases) {
+        flowDebugSetCursor(c.from);
+        press(0);
+        press(c.button);
+        flowFrame();
+        EXPECT_EQ(flowDebugCursor(), c.to) << c.from << " " << c.button;
+        EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
+    }
+    // CROSS on "TRAINING": chosen, then back to the entry choice.
+    flowDebugSetCursor(6);
+    press(0);
+    press(PAD_CROSS);
+    flowFrame();
+    press(0);
+    flowFrame();
+    EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
+    // A second frame without CROSS does not start anything.
+    flowFrame();
+    EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
+    // CROSS on "SELECT" leads to the main menu.
+    flowDebugSetCursor(7);
+    press(PAD_CROSS);
+    flowFrame();
+    press(0);
+    flowFrame();
+    EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
+}
+
+TEST_F(FlowModes, DebugMenuEntries) {
+    struct Case { const char* name; s32 mode, level1; u8 gameMode; };
+    const Case cases[] = {
+        {"GAME", 9, 0, 0},   {"DEMO", 100, 0, 0},     {"ENTER", 10, 10, 0},   {"ENDING", 14, 0, 0},
+        {"DY", 7, 0, 4},     {"CUP", 7, 0, 1},        {"TRAINING", 100, 0, 0}, {"SELECT", 4, 0, 0},
+        {"EDIT", 100, 0, 0}, {"NETWORK", 100, 0, 0},  {"ADHOC", 100, 0, 0},   {"MEMORYCARD", 100, 0, 0},
+        {"MOVIE", 100, 0, 0}, {"USER", 101, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = std::find_if(std::begin(kFlowDebugEntryNames), std::end(kFlowDebugEntryNames),
+                                     [&](const char* n) { return std::string(n) == c.name; });
+        ASSERT_NE(at, std::end(kFlowDebugEntryNames));
+        gwbGet()->gameMode = 0;
+        cndSetMatchFlag(9);
+        *mstSetup() = MatchSetup{};
+        flowSetMode(0, FLOW_DEBUG_MENU);
+        flowDebugSetCursor(s32(at - std::begin(kFlowDebugEntryNames)));
+        press(0);
+        press(PAD_CROSS);
+        flowFrame();
+        press(0);
+        flowFrame();
+        EXPECT_EQ(flowGetMode(0), c.mode);
+        EXPECT_EQ(flowGetMode(1), c.level1);
+        EXPECT_EQ(gwbGet()->gameMode, c.gameMode);
+        if (c.mode == FLOW_MATCH) {
+            EXPECT_EQ(cndGetMatchFlag(), 0);
+        }
+        if (c.mode == FLOW_ENTER) {
+            EXPECT_EQ(mstSetup()->stadium, 1);
+        }
+        if (c.mode == FLOW_ENDING) {
+            EXPECT_EQ(mstSetup()->night, 1);
+            EXPECT_EQ(mstSetup()->endingActor[0], 5);
+            EXPECT_EQ(mstSetup()->endingActor[1], 5);
+            EXPECT_EQ(mstSetup()->endingScene, 12);
+        }
+        if (c.mode == FLOW_DEBUG_MENU) {
+            // Back to the choice: the next frame without CROSS stays.
+            flowFrame();
+            EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
+        }
+    }
+}
+
+TEST_F(FlowModes, DebugBootsetRunsTheOverlayAndComesBack) {
+    flowSetMode(0, FLOW_DEBUG_MENU);
+    flowDebugSetCursor(14);  // BOOTSET
+    bsoSetCaller(9);
+    press(PAD_CROSS);
+    frame();
+    press(0);
+    EXPECT_EQ(flowDebugStep(), 1);
+    int n = 0;
+    while (flowDebugStep() == 1 && n++ < 50) frame();
+    EXPECT_LT(n, 50);
+    EXPECT_EQ(flowGetFrames(0), 1);   // the hand-over to the same mode restarted it
+    EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
+    EXPECT_EQ(bsoGetCaller(), 9);  // from the debug menu: the previous code
+    EXPECT_EQ(ovlGetAreaOverlay(9), -1);  // cleared once finished
+    frame();
+    EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
+}
+
+TEST_F(FlowModes, UserHookRunsOnlyWhenSet) {
+    static int calls = 0;
+    flowSetMode(0, FLOW_USER_HOOK);
+    flowFrame();
+    EXPECT_EQ(calls, 0);
+    flowSetUserHook([] { calls++; });
+    flowFrame();
+    flowFrame();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(FlowModes, TransitionClosesTheLoadingScreenOrFades) {
+    // Direction 0 closes the Now-Loading screen; 1 once closed with a clear picture.
+    mnNowLoadingOpen(0);
+    EXPECT_EQ(flowTransition(0, 0x1ff), 1);
+    EXPECT_EQ(mnNowLoadingIsActive(), 0);
+    fadeRequest(1, 8);   // picture covered
+    EXPECT_EQ(flowTransition(0, 8), 0);
+    flowResetFade();
+    EXPECT_EQ(flowPictureClear(), 1);
+    EXPECT_EQ(flowTransition(0, 8), 1);
+    // Another direction: the shown state while the screen is up, else a fade.
+    mnNowLoadingOpen(0);
+    EXPECT_EQ(flowTransition(1, 8), 1);
+    EXPECT_EQ(flowPictureClear(), 1);  // no fade was asked for
+    mnNowLoadingClose(0);
+    EXPECT_EQ(flowTransition(1, 8), 1);
+    EXPECT_EQ(flowPictureClear(), 0);
+    EXPECT_EQ(flowTransition(-1, 8), 1);
+    EXPECT_EQ(flowFadeInDone(), 0);
+}
+
+// ---- the boot modes, through to the start hub and the menu
+
+TEST_F(FlowModes, BootModesReachTheHubThenTheMenuOnAPress) {
+    flowReset();
+    int n = 0;
+    while (flowGetMode(0) != FLOW_START_HUB && n++ < 200) frame();
+    ASSERT_EQ(flowGetMode(0), FLOW_START_HUB);
+    EXPECT_EQ(bsoGetCaller(), 4);   // last run from the boot checks
+    EXPECT_EQ(gwbGet()->logicFrameRate, 30);  // the default data step reset the block
+    // The title comes first; START on its step makes the choice, the hub skips
+    // to the next movie item, and the movie's result leads to the menu.
+    while (flowGetMode(1) != 1 && n++ < 300) frame();
+    press(PAD_START);
+    while (flowGetMode(1) != 0 && n++ < 300) frame();   // the title's pass ends
+    press(0);
+    EXPECT_EQ(flowHub().passCount, 1u);
+    EXPECT_EQ(flowHub().itemKind, 1);
+    EXPECT_EQ(flowHub().skipFlag, 1);
+    while (flowGetMode(0) == FLOW_START_HUB && n++ < 400) frame();
+    EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
+    const std::vector<std::string> expect = {
+        "load 31", "mode 1", "mode 2", "load 42", "load 31", "mode 3", "load 30", "mode 4",
+    };
+    EXPECT_EQ(flowTraceLines(), expect);
+}
+
+TEST_F(FlowModes, StartHubMovieSkipLeadsToTheMenu) {
+    flowSetMode(0, FLOW_START_HUB);
+    flowHub().passCount = 1;   // a movie item
+    int n = 0;
+    while (flowGetMode(1) != 3 && n++ < 100) frame();
+    ASSERT_EQ(flowGetMode(1), 3);
+    frame();
+    frame();
+    EXPECT_EQ(flowGetMode(1), 3);   // still playing
+    press(PAD_CROSS);
+    frame();
+    press(0);
+    frame();
+    EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
+    // Unskipped, a movie goes back to the hub.
+    flowSetMode(0, FLOW_START_HUB);
+    flowHub().passCount = 7;
+    frame();
+    n = 0;
+    while (flowGetMode(1) != 0 && n++ < 200) frame();
+    EXPECT_GE(n, int(kIntroMovieFrames));
+    EXPECT_EQ(flowGetMode(0), FLOW_START_HUB);
+    EXPECT_EQ(flowHub().passCount, 8u);
+}
+
+// ---- the match
+
+class FlowMatch : public FlowRig {
+protected:
+    void startMatch(u8 gameMode, u8 matchFlag) {
+        ASSERT_EQ(loadNow(kGmoOverlay), 1);  // as the match preparation leaves it
+        gwbReset();
+        gwbGet()->gameMode = gameMode;
+        cndSetMatchFlag(matchFlag);
+        flowResetMatchStep();
+        flowSetMode(0, FLOW_MATCH);
+    }
+    // Frames until the match step reaches `step` (or the mode is left).
+    int runToStep(s32 step, int max = 100) {
+        int n = 0;
+        while (flowGetMode(0) == FLOW_MATCH && flowGetMatchStep() != step && n++ < max) frame();
+        return n;
+    }
+};
+
+TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
+    struct Case { u8 gameMode; u8 returnToMenu; s32 next; };
+    const Case cases[] = {
+        {0, 0, 4}, {1, 0, 7}, {2, 0, 7}, {4, 0, 7}, {14, 0, 7}, {13, 0, 8}, {7, 0, 4}, {10, 0, 4}, {3, 0, 4},
+        {2, 1, 4}, {13, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "game mode " << int(c.gameMode) << " return " << int(c.returnToMenu));
+        startMatch(c.gameMode, 0);
+        runToStep(8);
+        ASSERT_EQ(flowGetMatchStep(), 8);
+        EXPECT_EQ(gwbGet()->run.setupByte, 210);
+        GmoRecords* r = gmoRecords();
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->lastStep, 8);   // the frame tail hands the step to the engine
+        frame();
+        frame();
+        EXPECT_EQ(flowGetMatchStep(), 8);   // play goes on until the match is over
+        gwbGet()->run.matchOver = 1;
+        gwbGet()->run.returnToMenu = c.returnToMenu;
+        runToStep(-1, 50);
+        EXPECT_EQ(flowGetMode(0), c.next);
+        EXPECT_EQ(flowGetMatchStep(), 0);
+        EXPECT_EQ(gwbGet()->run.returnToMenu, 0);
+        EXPECT_EQ(flowHub().demoFinished, 0);
+        EXPECT_EQ(ovlGetAreaRecord(10)->state, OVL_AREA_FREE);   // the engine's area released
+        ovlClearArea(10);
+    }
+}
+
+TEST_F(FlowMatch, DemonstrationStaysInTheMatchModeAtStepZero) {
+    startMatch(0, kMatchFlagDemo);
+    runToStep(8);
+    ASSERT_EQ(flowGetMatchStep(), 8);
+    gwbGet()->run.matchOver = 1;
+    int n = 0;
+    while (!flowHub().demoFinished && n++ < 50) frame();
+    EXPECT_EQ(flowHub().demoFinished, 1);
+    EXPECT_EQ(flowGetMode(0), FLOW_MATCH);
+    EXPECT_EQ(flowGetMatchStep(), 0);
+}
+
+TEST_F(FlowMatch, ReplayAnswerAndUserSideAndBackdrop) {
+    dbUserDataSettings()->optionWord = 1u << 9;
+    dbUserDataSettings()->flagByte = 0xff;
+    msitSetRequestBit(1, 1);
+    const int lists = sprListCount();
+    startMatch(0, 0);
+    runToStep(8);
+    ASSERT_EQ(flowGetMatchStep(), 8);
+    EXPECT_EQ(gmoRecords()->userSide, 1);
+    EXPECT_EQ(sprListCount(), lists + 1);   // the black backdrop
+    gwbGet()->run.matchOver = 1;
+    runToStep(10);
+    EXPECT_EQ(dbUserDataSettings()->flagByte & 2, (gmoReplayAnswer() & 1) << 1);
+    msitSetRequestBit(1, 0);
+}
+
+// ---- the whole program on the sample disc
+
+std::vector<s32> gModes;
+u32 gMenuFrame = 0;
+void recordMode(u32 frame) {
+    const s32 m = flowGetMode(0);
+    if (gModes.empty() || gModes.back() != m) gModes.push_back(m);
+    if (m == FLOW_MAIN_MENU && !gMenuFrame) {
+        gMenuFrame = frame;
+        sysRequestExit();
+    }
+}
+
+TEST(FlowProgram, StartupWalksTheBootModesToTheMenu) {
+    std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
+    if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc in " << disc;
+    mem::init();
+    mem::reset();
+    kernel::boot();
+    io::reset();
+    io::setRoot("disc0:", disc.string());
+    sysStartupResetForTest();
+    sysSettingsResetForTest();
+    flowResetForTest();
+    gModes.clear();
+    gMenuFrame = 0;
+    sysSetHostFrameHook(recordMode);
+    sysSetFrameLimit(1200);
+    EXPECT_EQ(sysMain(), 0);
+    sysSetHostFrameHook(nullptr);
+    sysSetFrameLimit(0);
+    kernel::halt();
+    ASSERT_FALSE(gModes.empty());
+    EXPECT_EQ(gModes.back(), FLOW_MAIN_MENU);
+    // Unattended, the title makes its choice on its eighth pass.
+    EXPECT_GT(gMenuFrame, 0u);
+    EXPECT_LT(gMenuFrame, 600u);
+    RecordProperty("menuFrame", int(gMenuFrame));
+    ASSERT_GE(gModes.size(), 5u);
+    EXPECT_EQ(std::vector<s32>(gModes.begin(), gModes.begin() + 4), (std::vector<s32>{0, 1, 2, 3}));
+    for (size_t i = 3; i + 1 < gModes.size(); i++)
+        EXPECT_TRUE(gModes[i] == FLOW_START_HUB || gModes[i] == FLOW_ATTRACT) << i << ": " << gModes[i];
+    // The overlay loads of the boot modes, in order, then the title.
+    std::vector<std::string> loads;
+    for (const std::string& l : flowTraceLines())
+        if (l.rfind("load ", 0) == 0) loads.push_back(l);
+    ASSERT_GE(loads.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(loads.begin(), loads.begin() + 4),
+              (std::vector<std::string>{"load 31", "load 42", "load 31", "load 30"}));
+}
+
+}  // namespace
