@@ -22,12 +22,14 @@
 #include "runtime/pad.h"
 #include "runtime/settings.h"
 #include "runtime/startup.h"
+#include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/intro_movie.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -461,6 +463,31 @@ TEST_F(FlowMatch, ReplayAnswerAndUserSideAndBackdrop) {
     runToStep(10);
     EXPECT_EQ(dbUserDataSettings()->flagByte & 2, (gmoReplayAnswer() & 1) << 1);
     msitSetRequestBit(1, 0);
+}
+
+TEST_F(FlowMatch, WorkBlockResetAndStartValuesReachTheResidentEngine) {
+    ASSERT_EQ(loadNow(kGmoOverlay), 1);
+    GmoRecords* r = gmoRecords();
+    ASSERT_NE(r, nullptr);
+    std::memset(r->setup, 0x5a, sizeof r->setup);
+    std::memset(r->sideTable, 0x5a, sizeof r->sideTable);
+    gwbReset();
+    EXPECT_TRUE(std::all_of(std::begin(r->setup), std::end(r->setup), [](u8 b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(std::begin(r->sideTable), std::end(r->sideTable), [](u32 w) { return w == 0; }));
+    struct Case { int net; s32 netSetup; };
+    for (const Case c : {Case{0, -1}, Case{1, 573}}) {
+        if (c.net) sysNetSessionBegin(1, 0);
+        r->eventNode = 5;
+        r->replayStart = 0;
+        r->startAnswer = 7;
+        r->netSetup = 0;
+        EXPECT_EQ(gwbStartValues(), 1);
+        EXPECT_EQ(r->eventNode, 0u);
+        EXPECT_EQ(r->replayStart, 1);
+        EXPECT_EQ(r->netSetup, c.netSetup);
+        EXPECT_EQ(r->startAnswer, gmoStartQuery(0));
+        sysNetSessionEnd();
+    }
 }
 
 // ---- the whole program on the sample disc
