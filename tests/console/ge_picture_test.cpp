@@ -549,3 +549,35 @@ TEST(GePicture, BlendedTexturedSpriteOverABackground) {
     EXPECT_RGB(8, 12, (Rgb{255, 0, 0}), 8);      // red x yellow
     EXPECT_RGB(40, 12, (Rgb{0, 255, 0}), 8);     // green x yellow
 }
+
+TEST(GePicture, AdjacentTrianglesCoverEachPixelExactlyOnce) {
+    // A jittered grid of small triangles and one of large ones, added onto black:
+    // a pixel drawn twice or missed shows as a different level.
+    struct FV { float x, y, z; };
+    for (int cells : {48, 3}) {
+        start();
+        std::vector<FV> v;
+        const int nx = cells, ny = cells / 2 + 1;
+        auto pt = [&](int i, int j) {
+            const float jx = (i > 0 && i < nx) ? 0.37f * float((i * 7 + j * 3) % 5 - 2) : 0.0f;
+            const float jy = (j > 0 && j < ny) ? 0.29f * float((i * 5 + j * 11) % 5 - 2) : 0.0f;
+            return FV{float(i) * 480.0f / float(nx) + jx, float(j) * 272.0f / float(ny) + jy, 0.0f};
+        };
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i) {
+                const FV a = pt(i, j), b = pt(i + 1, j), c = pt(i, j + 1), d = pt(i + 1, j + 1);
+                v.insert(v.end(), {a, b, c, b, d, c});
+            }
+        FV* p = place(v);
+        runList([&] {
+            sceGuEnable(GU_BLEND);
+            sceGuBlendFunc(0, 10, 10, 0xFFFFFF, 0xFFFFFF);
+            sceGuColor(0xFF000040);
+            sceGuDrawArray(GU_TRIANGLES, GU_VERTEX_32BITF | GU_TRANSFORM_2D, int(v.size()), nullptr, p);
+        });
+        int wrong = 0;
+        for (int y = 0; y < 272; ++y)
+            for (int x = 0; x < 480; ++x) wrong += raw5551(x, y) != 0x0008;
+        EXPECT_EQ(wrong, 0) << cells << " cells";
+    }
+}

@@ -920,7 +920,16 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     // Per edge, the pixel bound of each row as an exact floor division stepped row by row.
     struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 1 right bound, -1 left bound
     Step st[3];
-    for (int k = 0; k < 3; ++k) {
+    // Small triangles scan their bounding box with 32-bit edge values instead (no divisions).
+    const bool small = (maxX - minX) < 64 && (maxY - minY) < 64;
+    s32 ec[3], exs[3], eys[3];
+    for (int k = 0; small && k < 3; ++k) {
+        const Edge& ed = e[k];
+        exs[k] = s32(-16 * ed.dy);
+        eys[k] = s32(16 * ed.dx);
+        ec[k] = s32(ed.dx * (s64(minY) * 16 + 8 - ed.ay) - ed.dy * (s64(minX) * 16 + 8 - ed.ax) + ed.bias);
+    }
+    for (int k = 0; !small && k < 3; ++k) {
         const Edge& ed = e[k];
         Step& t = st[k];
         const s64 py = s64(minY) * 16 + 8;
@@ -937,17 +946,28 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     u64 written = 0;
     for (int y = minY; y <= maxY; ++y) {
         s64 xl = minX, xr = maxX;
-        for (Step& t : st) {
-            if (t.kind == 0) {
-                if (t.c < 0) { xl = 1; xr = 0; }
-                t.c += t.sc;
-                continue;
+        if (small) {
+            s32 e0 = ec[0], e1 = ec[1], e2 = ec[2];
+            ec[0] += eys[0]; ec[1] += eys[1]; ec[2] += eys[2];
+            int x = minX;
+            while (x <= maxX && (e0 | e1 | e2) < 0) { ++x; e0 += exs[0]; e1 += exs[1]; e2 += exs[2]; }
+            if (x > maxX) continue;
+            xl = x;
+            while (x <= maxX && (e0 | e1 | e2) >= 0) { ++x; e0 += exs[0]; e1 += exs[1]; e2 += exs[2]; }
+            xr = x - 1;
+        } else {
+            for (Step& t : st) {
+                if (t.kind == 0) {
+                    if (t.c < 0) { xl = 1; xr = 0; }
+                    t.c += t.sc;
+                    continue;
+                }
+                if (t.kind > 0) xr = std::min(xr, t.q);
+                else xl = std::max(xl, -t.q);
+                t.q += t.sq;
+                t.r += t.sr;
+                if (t.r >= t.d) { t.r -= t.d; ++t.q; }
             }
-            if (t.kind > 0) xr = std::min(xr, t.q);
-            else xl = std::max(xl, -t.q);
-            t.q += t.sq;
-            t.r += t.sr;
-            if (t.r >= t.d) { t.r -= t.d; ++t.q; }
         }
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
