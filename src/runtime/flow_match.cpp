@@ -45,7 +45,13 @@ s32 gBackdropList = -1;   // the black backdrop's sprite list, made once
 bool careerMode() { return gwbGet()->gameMode == GAME_MODE_CAREER; }
 bool demoMatch() { return cndGetMatchFlag() == kMatchFlagDemo; }
 
-void setLevel1Zero() { gmoFlowSet(1, 0); }
+// The engine's area is released at step 14; its image stays, but the entry
+// points are not called once the area no longer holds it ready.
+bool engineReady() { return ovlGetAreaOverlay(kGmoArea) == kGmoOverlay && ovlIsAreaReady(kGmoArea); }
+
+void setLevel1Zero() {
+    if (engineReady()) gmoFlowSet(1, 0);
+}
 
 // In the career the player's position byte in block A follows his formation slot.
 void careerPosition() {
@@ -247,5 +253,5 @@ void flowModeMatch() {
         if (!finishMatch()) return;
         break;
     }
-    gmoStepHook(gMatchStep, codemap::resident(&nbxSendNext));
+    if (engineReady()) gmoStepHook(gMatchStep, codemap::resident(&nbxSendNext));
 }

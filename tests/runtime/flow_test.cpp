@@ -413,6 +413,7 @@ TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
         {0, 0, 4}, {1, 0, 7}, {2, 0, 7}, {4, 0, 7}, {14, 0, 7}, {13, 0, 8}, {7, 0, 4}, {10, 0, 4}, {3, 0, 4},
         {2, 1, 4}, {13, 1, 4},
     };
+    logCapture(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "game mode " << int(c.gameMode) << " return " << int(c.returnToMenu));
         startMatch(c.gameMode, 0);
@@ -435,6 +436,9 @@ TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
         EXPECT_EQ(ovlGetAreaRecord(10)->state, OVL_AREA_FREE);   // the engine's area released
         ovlClearArea(10);
     }
+    // Every engine entry was called while the engine was in its area.
+    EXPECT_FALSE(logContains("not resident"));
+    logCapture(false);
 }
 
 TEST_F(FlowMatch, DemonstrationStaysInTheMatchModeAtStepZero) {
