@@ -1,6 +1,6 @@
 #include "gfx3d/display_frame.h"
 
-#include "runtime/pending_services.h"
+#include "console/display.h"
 #include "runtime/platform.h"
 
 namespace {

@@ -1,8 +1,5 @@
-// Temporary: the services start-up and the frame call, gathered in one place
-// while their modules land. Landed services are plain includes; a module that
-// is still missing is declared here, with a weak stand-in in
-// pending_services.cpp while its implementation file is absent. Remove a block
-// when its module has landed.
+// The services start-up and the frame call, gathered in one place. Every one of
+// them has landed; new code includes the service's own header instead.
 #pragma once
 
 #include "console/ctrl.h"
@@ -19,14 +16,7 @@
 #include "runtime/archive.h"
 #include "runtime/debug_led.h"
 #include "runtime/file_loader.h"
+#include "runtime/flow.h"
 #include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 #include "runtime/overlay.h"
-
-// ---- game flow
-#if __has_include("runtime/flow.h")
-#include "runtime/flow.h"
-#else
-void flowReset();
-void flowFrame();
-#endif

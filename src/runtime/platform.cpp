@@ -1,6 +1,11 @@
 #include "runtime/platform.h"
 
-#include "runtime/pending_services.h"
+#include "console/ctrl.h"
+#include "console/display.h"
+#include "console/gu.h"
+#include "console/kernel.h"
+#include "console/rtc.h"
+#include "console/utility.h"
 
 #include <cstring>
 

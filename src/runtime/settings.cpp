@@ -1,9 +1,10 @@
 #include "runtime/settings.h"
 
+#include "console/display.h"
+#include "console/impose.h"
 #include "gfx3d/display_frame.h"
 #include "gfx3d/view.h"
 #include "runtime/language.h"
-#include "runtime/pending_services.h"
 #include "runtime/platform.h"
 #include "sound/sound_front.h"
 
