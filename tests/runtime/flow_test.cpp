@@ -5,6 +5,12 @@
 #include "football/match_conditions.h"
 #include "football/user_data.h"
 #include "gfx2d/sprite.h"
+#include "football/user_record.h"
+#include "gfx2d/char_flags.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/widget.h"
+#include "gfx3d/busy_indicator.h"
+#include "menu/menu_resources.h"
 #include "gfx3d/display_core.h"
 #include "gfx3d/fade.h"
 #include "football/match_situation.h"
@@ -340,11 +346,19 @@ TEST_F(FlowModes, TransitionClosesTheLoadingScreenOrFades) {
 
 TEST_F(FlowModes, BootModesReachTheHubThenTheMenuOnAPress) {
     flowReset();
+    const u32 ranges = cflgRangeCount();
     int n = 0;
     while (flowGetMode(0) != FLOW_START_HUB && n++ < 200) frame();
     ASSERT_EQ(flowGetMode(0), FLOW_START_HUB);
     EXPECT_EQ(bsoGetCaller(), 4);   // last run from the boot checks
+    EXPECT_EQ(ovlGetAreaOverlay(9), -1);   // the boot settings' area cleared
     EXPECT_EQ(gwbGet()->logicFrameRate, 30);  // the default data step reset the block
+    EXPECT_EQ(gfxBusyIndicatorIsOn(), 1);
+    EXPECT_EQ(cflgRangeCount() - ranges, 6u);
+    EXPECT_EQ(wgtFrameTexture(), 0x4e4fu);
+    EXPECT_EQ(msgIsLoaded(langFileId(1)), 0);   // unloaded once the data set was built
+    EXPECT_EQ(rtcGetPlaySeconds(), dbUserData()->playTime);
+    EXPECT_EQ(urecIsEnabled(), 1);
     // The title comes first; START on its step makes the choice, the hub skips
     // to the next movie item, and the movie's result leads to the menu.
     while (flowGetMode(1) != 1 && n++ < 300) frame();
@@ -385,6 +399,23 @@ TEST_F(FlowModes, StartHubMovieSkipLeadsToTheMenu) {
     EXPECT_GE(n, int(kIntroMovieFrames));
     EXPECT_EQ(flowGetMode(0), FLOW_START_HUB);
     EXPECT_EQ(flowHub().passCount, 8u);
+}
+
+TEST_F(FlowModes, BootFinishLoadsTheLeagueOverlaysAndSeedsTheStreams) {
+    flowSetMode(0, FLOW_MAIN_MENU);
+    for (int i = 0; i < 5; i++) flowFrame();   // level-0 frames: 5
+    int n = 0, r = 0;
+    while ((r = sysBootFinish()) == 0 && n++ < 100) {
+        for (int k = 0; k < 200 && !fileAllDone(); k++) fileFrameService();
+    }
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(ovlGetAreaOverlay(5), 17);
+    EXPECT_EQ(ovlGetAreaOverlay(6), 19);
+    EXPECT_EQ(mnPartsReady(), 1);
+    EXPECT_EQ(rndGetState(0), wrapMul(5u, 142970932u));
+    EXPECT_EQ(rndGetState(1), wrapMul(5u, 142970932u));
+    // Done: it answers 1 from then on.
+    EXPECT_EQ(sysBootFinish(), 1);
 }
 
 // ---- the match
