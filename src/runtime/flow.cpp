@@ -63,8 +63,12 @@ constexpr s32 kBootTexSlot = 18;
 constexpr s32 kBootMsgSlot = 1;
 constexpr int kPowerTickActive = 0;
 
+// The hub cycles for as long as nobody presses a button: the kept trace is
+// bounded, the log has every line.
+constexpr size_t kTraceKept = 4096;
+
 void trace(const std::string& line) {
-    gTrace.push_back(line);
+    if (gTrace.size() < kTraceKept) gTrace.push_back(line);
     logf("flow: %s", line.c_str());
 }
 

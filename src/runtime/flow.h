@@ -101,8 +101,8 @@ void flowSetUserHook(FlowUserHook fn);
 FlowUserHook flowGetUserHook();
 
 // Trace of level-0 hand-overs ("mode N") and of the overlay loads the flow
-// has accepted for an overlay not ready in its area ("load N"); also sent to
-// the log.
+// has accepted for an overlay not ready in its area ("load N"): the first
+// 4096 lines are kept, and every line goes to the log.
 const std::vector<std::string>& flowTraceLines();
 void flowTraceClear();
 
