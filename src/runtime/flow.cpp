@@ -148,7 +148,7 @@ void flowFrame() {
     case FLOW_START_HUB: flowModeStartHub(); break;
     case FLOW_MAIN_MENU: flowModeMainMenu(); break;
     case FLOW_MATCH_PREP:
-        if (const int next = mstPrepStep()) handOver(next);
+        mstPrepStep();   // hands over itself, to mode 4, 9 or 10
         break;
     case FLOW_EDIT: mnEditModeFrame(); break;
     case FLOW_LEAGUE_PROG: lpoModeFrame(); break;

@@ -23,7 +23,7 @@ static_assert(sizeof(MatchSetup) == 20);
 MatchSetup* mstSetup();            // in console memory
 
 void flowModeMainMenu();           // flow mode 4
-int mstPrepStep();                 // flow mode 5: the next flow mode, or 0
+int mstPrepStep();                 // flow mode 5; hands over to mode 4, 9 or 10 itself
 void flowModeEnter();              // flow mode 10
 void flowModeEnding();             // flow mode 14
 void flowModeTraining();           // flow mode 15
