@@ -159,6 +159,24 @@ TEST_F(FlowModes, HandOverInsideAModeStartsTheNextModeAtFrameOne) {
     }
 }
 
+// Modes whose functions stay where they are, and values outside the table:
+// the mode stays and every level's frame counter advances.
+TEST_F(FlowModes, DispatchKeepsTheModeAndCountsFrames) {
+    for (s32 mode : {4, 6, 8, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 99, 102, -1, 1000}) {
+        SCOPED_TRACE(mode);
+        const u32 menuFrames = mstMenuFrames();
+        flowSetMode(0, mode);
+        flowSetMode(1, 3);
+        flowSetMode(2, 4);
+        flowFrame();
+        flowFrame();
+        EXPECT_EQ(flowGetMode(0), mode);
+        EXPECT_EQ(flowGetMode(1), 3);
+        for (int l = 0; l < kFlowLevels; l++) EXPECT_EQ(flowGetFrames(l), 2);
+        EXPECT_EQ(mstMenuFrames() - menuFrames, mode == FLOW_MAIN_MENU ? 2u : 0u);
+    }
+}
+
 // Step 0 of the start hub at every position of its cycle, with the skip flag
 // clear and set.
 TEST_F(FlowModes, StartHubCycle) {
