@@ -7,7 +7,8 @@
 #include "kits/streamkit/volumes.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
-#include "runtime/pending_services.h"
+#include "console/display.h"
+#include "console/power.h"
 #include "runtime/settings.h"
 
 #include <cstdio>
