@@ -906,15 +906,28 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             pu = plane(v0->u, v1->u, v2->u);
             pv = plane(v0->v, v1->v, v2->v);
         }
-        const float tw = float(c.t.lv[0].w), th = float(c.t.lv[0].h);
-        const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
-        smp = chooseSampler(c.t, texArea / std::fabs(det));
+        if (c.t.levels == 1 && (c.t.minFilter & 1) == (c.t.magFilter & 1)) {
+            smp.linear = c.t.magFilter & 1;   // one level, one filter: the density does not matter
+        } else {
+            const float tw = float(c.t.lv[0].w), th = float(c.t.lv[0].h);
+            const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
+            smp = chooseSampler(c.t, texArea / std::fabs(det));
+        }
         sampler = pickSampler(c.t.fmt, c.t.swizzle);
         lw = float(c.t.lv[smp.level].w);
         lh = float(c.t.lv[smp.level].h);
     }
-    const OutFn out = pickOut(c);
-    const FusedFn fused = tex ? pickFused(c, smp) : nullptr;
+    if (!c.outRoutine) c.outRoutine = reinterpret_cast<RasterCtx::Routine>(pickOut(c));
+    const OutFn out = reinterpret_cast<OutFn>(c.outRoutine);
+    FusedFn fused = nullptr;
+    if (tex) {
+        const int k = smp.linear ? 1 : 0;
+        if (!c.fusedPicked[k]) {
+            c.fusedRoutine[k] = reinterpret_cast<RasterCtx::Routine>(pickFused(c, smp));
+            c.fusedPicked[k] = true;
+        }
+        fused = reinterpret_cast<FusedFn>(c.fusedRoutine[k]);
+    }
     SpanBuf& sb = g_span;
 
     // Per edge, the pixel bound of each row as an exact floor division stepped row by row.

@@ -48,6 +48,12 @@ struct RasterCtx {
     bool cull = false;
     bool frontCW = true;
     u32 maskRgb = 0, maskA = 0;   // bits set are not written
+
+    // Span routines picked once per draw by the rasteriser (per filter where that matters).
+    using Routine = void (*)();
+    mutable Routine outRoutine = nullptr;
+    mutable Routine fusedRoutine[2] = {nullptr, nullptr};
+    mutable bool fusedPicked[2] = {false, false};
 };
 
 // Builds the context from the registers; false (list stopped) on a bad texture.
