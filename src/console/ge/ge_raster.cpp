@@ -390,6 +390,30 @@ inline u32 fetch(const TexCtx& t, const TexLevel& l, const LevelView& v, u32 x, 
     else return texel(t, l, x, y);
 }
 
+// The same texel split into a row part and a column part, so a 2 x 2 footprint
+// computes two of each instead of four whole addresses.
+template <bool Swz>
+inline u32 rowPart(u32 rowBytes, u32 y) {
+    if constexpr (Swz) return (y >> 3) * 8 * rowBytes + (y & 7) * 16;
+    else return y * rowBytes;
+}
+template <bool Swz>
+inline u32 colPart(u32 bx) {
+    if constexpr (Swz) return (bx >> 4) * 128 + (bx & 15);
+    else return bx;
+}
+template <u8 Fmt, bool Swz>
+inline u32 fetchSplit(const LevelView& v, u32 row, u32 x) {
+    if constexpr (Fmt == T5650) return expand5650(rdU16(v.data + row + colPart<Swz>(x * 2)));
+    else if constexpr (Fmt == T5551) return expand5551(rdU16(v.data + row + colPart<Swz>(x * 2)));
+    else if constexpr (Fmt == T4444) return expand4444(rdU16(v.data + row + colPart<Swz>(x * 2)));
+    else if constexpr (Fmt == T8888) return rdU32(v.data + row + colPart<Swz>(x * 4));
+    else if constexpr (Fmt == TIdx4) {
+        const u8 b = v.data[row + colPart<Swz>(x >> 1)];
+        return v.pal[(x & 1) ? (b >> 4) : (b & 15)];
+    } else return v.pal[v.data[row + colPart<Swz>(x)]];
+}
+
 inline u32 lerpColour(u32 a, u32 b, u32 f) {   // f in 0..256
     const u32 rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
     const u32 ga = (((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
@@ -771,9 +795,10 @@ int fusedSpan(const RasterCtx& c, const TexLevel& l, int y, int x0, int n, const
             const s32 fx = tu - 128, fy = tv - 128;
             const int xa0 = fx >> 8, ya0 = fy >> 8;
             const u32 ax = u32(fx & 255), ay = u32(fy & 255);
-            const u32 xa = wx(xa0), xb = wx(xa0 + 1), ya = wy(ya0), yb = wy(ya0 + 1);
-            const u32 top = lerpColour(fetch<Fmt, Swz>(c.t, l, view, xa, ya), fetch<Fmt, Swz>(c.t, l, view, xb, ya), ax);
-            const u32 bot = lerpColour(fetch<Fmt, Swz>(c.t, l, view, xa, yb), fetch<Fmt, Swz>(c.t, l, view, xb, yb), ax);
+            const u32 xa = wx(xa0), xb = wx(xa0 + 1);
+            const u32 ra = rowPart<Swz>(view.rowBytes, wy(ya0)), rb2 = rowPart<Swz>(view.rowBytes, wy(ya0 + 1));
+            const u32 top = lerpColour(fetchSplit<Fmt, Swz>(view, ra, xa), fetchSplit<Fmt, Swz>(view, ra, xb), ax);
+            const u32 bot = lerpColour(fetchSplit<Fmt, Swz>(view, rb2, xa), fetchSplit<Fmt, Swz>(view, rb2, xb), ax);
             t = lerpColour(top, bot, ay);
         } else {
             t = fetch<Fmt, Swz>(c.t, l, view, wx(tu >> 8), wy(tv >> 8));
