@@ -1,4 +1,4 @@
-// The engine's register file and the pieces shared by its stages.
+// The engine's register file and what its stages share.
 #pragma once
 
 #include "console/ge/ge.h"
