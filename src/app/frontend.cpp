@@ -7,6 +7,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/utility.h"
+#include "runtime/startup.h"
 
 namespace {
 
@@ -38,20 +39,31 @@ void applyInput(FrontEnd& fe, u64 frame) {
     ctrl::setInput(in.buttons | fe.windowButtons.load(), in.x, in.y);
 }
 
-// Runs at each vertical blank, on the console side.
-void onVblank(FrontEnd& fe) {
-    u64 frame = ++fe.frame;
-    applyInput(fe, frame);
+FrontEnd* gFrontEnd = nullptr;
+
+// Runs after each of the program's frames, on its main thread: the shots of
+// that frame, then the input the next frame reads.
+void onFrame(u32 done) {
+    FrontEnd& fe = *gFrontEnd;
+    u64 frame = done;
+    fe.frame = frame;
     if (!fe.opt.shots.empty() && frame % u64(fe.opt.shotEvery) == 0) takeShot(fe, frame);
-    if (fe.wantPicture) {
-        display::Shown s = display::shown();
-        std::vector<u8> rgb;
-        shotConvert(s.addr, s.stride, s.format, rgb);
-        std::lock_guard lock(fe.pictureLock);
-        fe.picture = std::move(rgb);
-        fe.pictureFrame = frame;
+    if (fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) {
+        appRequestQuit();
+        return;
     }
-    if (fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) appRequestQuit();
+    applyInput(fe, frame + 1);
+}
+
+// Runs at each vertical blank: the window's copy of the shown picture.
+void onVblank(FrontEnd& fe) {
+    if (!fe.wantPicture) return;
+    display::Shown s = display::shown();
+    std::vector<u8> rgb;
+    shotConvert(s.addr, s.stride, s.format, rgb);
+    std::lock_guard lock(fe.pictureLock);
+    fe.picture = std::move(rgb);
+    fe.pictureFrame = fe.frame.load();
 }
 
 }  // namespace
@@ -62,12 +74,16 @@ void feConsoleMain(FrontEnd& fe) {
     kernel::boot(cfg);
     utility::setLanguage(fe.opt.language);
     if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);
-    applyInput(fe, 0);
+    gFrontEnd = &fe;
+    applyInput(fe, 1);
+    sysSetHostFrameHook(onFrame);
     display::addVblankListener([&fe] { onVblank(fe); });
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     appRunProgram();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
     logf("front end: stopped after %llu frames", static_cast<unsigned long long>(fe.frame.load()));
+    sysSetHostFrameHook(nullptr);
+    gFrontEnd = nullptr;
     kernel::halt();
     fe.consoleDone = true;
 }

@@ -14,12 +14,12 @@ struct FrontEnd {
     AppOptions opt;
     PadScript script;
 
-    std::atomic<u64> frame{0};  // vertical blanks since the start
+    std::atomic<u64> frame{0};  // the program's frames done so far
     u64 lastShot = 0;           // frame of the last screenshot, 0 for none
     u64 shotsWritten = 0;
     std::string shotError;      // the first failure, reported at the end
 
-    // Window input, written by the window thread and read at each vertical blank.
+    // Window input, written by the window thread and read before each frame.
     std::atomic<u32> windowButtons{0};
     std::atomic<u32> windowStick{0x8080};  // x | y << 8
 

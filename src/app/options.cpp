@@ -40,7 +40,7 @@ std::string appUsage() {
            "  --shot-every N    frames between screenshots (default 60)\n"
            "  --wav FILE        write the sound output as a 44.1 kHz stereo WAV file\n"
            "  --pad-script FILE drive the pad from a script: lines \"FRAME[-FRAME] BUTTON...\" and\n"
-           "                    \"FRAME[-FRAME] stick X Y\" (0..255); frames count from 0; '#' starts a comment.\n"
+           "                    \"FRAME[-FRAME] stick X Y\" (0..255); frame 1 is the first; '#' starts a comment.\n"
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
            "  --realtime        tie the console clock to the host clock\n"

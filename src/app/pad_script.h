@@ -5,7 +5,7 @@
 //   200-260 up l         up and L held on frames 200 to 260
 //   300-330 stick 255 128  the stick pushed right on frames 300 to 330
 //
-// Frames count from 0, the first frame of the run. Lines for the same frame
+// Frame 1 is the program's first frame (frame 0 never runs). Lines for the same frame
 // add up; a frame without a stick line has the stick at rest (128, 128).
 #pragma once
 
