@@ -1,6 +1,7 @@
 // One million mixed allocations and frees of 16-4096 bytes, on one heap through
 // the heap interface (lock included) and through the host's malloc/free, on the
-// same sequence in the same run. Prints the ratio at the end.
+// same sequence in the same run, each block's first byte written on both sides.
+// Prints the median ratio at the end.
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "runtime/heap.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <random>
 #include <vector>
 
@@ -105,15 +107,16 @@ void BM_HostMalloc(benchmark::State& state) {
 }
 BENCHMARK(BM_HostMalloc)->Unit(benchmark::kMillisecond);
 
-double bestOf(int runs, void (*fn)()) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        fn();
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        best = std::min(best, ms);
-    }
-    return best;
+double timeOf(void (*fn)()) {
+    auto t0 = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 }  // namespace
@@ -123,18 +126,35 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    // Side by side, alternating, best of five each.
+    // Side by side: after a warm-up of both, rounds of one run each, the order
+    // alternating between rounds; medians of the times and of the per-round ratios.
+    // The heap never gives memory back; neither does the host's malloc here, so
+    // that no side pays for page faults the other does not.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     setUpHeap();
     sequence();
-    runHeap();
-    runHost();
-    double heap = 1e30, host = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        heap = std::min(heap, bestOf(1, runHeap));
-        host = std::min(host, bestOf(1, runHost));
+    for (int i = 0; i < 2; ++i) {
+        runHeap();
+        runHost();
     }
-    std::printf("%zu operations: heap %.1f ms, host malloc %.1f ms, ratio heap/host %.2f\n", sequence().size(), heap, host,
-                heap / host);
+    constexpr int kRounds = 15;
+    std::vector<double> heapMs, hostMs, ratios;
+    for (int i = 0; i < kRounds; ++i) {
+        double a, b;
+        if (i % 2) {
+            b = timeOf(runHost);
+            a = timeOf(runHeap);
+        } else {
+            a = timeOf(runHeap);
+            b = timeOf(runHost);
+        }
+        heapMs.push_back(a);
+        hostMs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    std::printf("%zu operations, median of %d rounds: heap %.1f ms, host malloc %.1f ms, ratio heap/host %.2f (min %.2f, max %.2f)\n",
+                sequence().size(), kRounds, median(heapMs), median(hostMs), median(ratios),
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
     memShutdown();
     kernel::halt();
     return 0;

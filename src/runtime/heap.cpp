@@ -37,6 +37,7 @@ struct HeapTable {
     s32 count;
     s32 lock;               // semaphore id, 0 before memInit
     u32 generation;
+    u32 occupied;           // bit i: slot i holds a heap
 };
 
 HeapTable* table() {
@@ -534,10 +535,8 @@ void* fallBack(u64 request, Op op) {
 // is being changed, so the first that knows the block wins.
 HeapHeader* ownerOf(u32 a, bool* inSomeHeap) {
     HeapTable* t = table();
-    for (HeapId i = 0; i < kHeapSlots; ++i) {
-        u32 s = t->slots[i];
-        if (!s) continue;
-        HeapHeader* h = mem::ptr<HeapHeader>(s);
+    for (u32 m = t->occupied; m; m &= m - 1) {
+        HeapHeader* h = mem::ptr<HeapHeader>(t->slots[__builtin_ctz(m)]);
         if (h->start <= a && a <= h->end) {
             if (inSomeHeap) *inSomeHeap = true;
             if (liveChunk(h, a - 8)) return h;
@@ -577,13 +576,16 @@ void memCreateHeap(HeapId heap, u32 base, u32 end) {
     h->limit = fullLimit(h);
     h->state.generation = ++t->generation;
     t->slots[heap] = base;
+    t->occupied |= 1u << heap;
 }
 
 void memDestroyHeap(HeapId heap) {
     HeapHeader* h = heapAt(heap);
     if (!h) return;
     h->start = h->end = h->taken = 0;
-    table()->slots[heap] = 0;
+    HeapTable* t = table();
+    t->slots[heap] = 0;
+    t->occupied &= ~(1u << heap);
 }
 
 s32 memHeapExists(HeapId heap) { return heapAt(heap) ? 1 : 0; }
@@ -592,10 +594,9 @@ HeapId memHeapOfPointer(const void* p) {
     auto a = reinterpret_cast<std::uintptr_t>(p);
     if (a > 0xFFFFFFFFu) return -1;
     HeapTable* t = table();
-    for (HeapId i = 0; i < kHeapSlots; ++i) {
-        u32 s = t->slots[i];
-        if (!s) continue;
-        const HeapHeader* h = mem::ptr<HeapHeader>(s);
+    for (u32 m = t->occupied; m; m &= m - 1) {
+        HeapId i = __builtin_ctz(m);
+        const HeapHeader* h = mem::ptr<HeapHeader>(t->slots[i]);
         if (h->start <= a && a <= h->end) return i;
     }
     return -1;
