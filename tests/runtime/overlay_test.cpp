@@ -25,10 +25,10 @@ void initC() { gCalls.push_back(3); }
 // a data part filled with `fill`, and `zero` bytes of zero-initialised data.
 std::vector<u8> plainImage(OverlayAreaId area, u32 text, u32 data, u32 zero, u8 fill, bool withInits = true) {
     const u32 base = ovlAreaFixedBase(area);
-    OverlayImageSpec spec;
-    spec.firstPart.assign(text, 0);
-    spec.secondPart.assign(data, fill);
-    spec.zeroSize = zero;
+    OverlayImageParts image;
+    image.firstPart.assign(text, 0);
+    image.secondPart.assign(data, fill);
+    image.zeroSize = zero;
     if (withInits) {
         // The table lists the three functions in the order C, A, B.
         const u32 fnAt = base + kOvlHeaderSize + 32;
@@ -36,11 +36,11 @@ std::vector<u8> plainImage(OverlayAreaId area, u32 text, u32 data, u32 zero, u8 
         codemap::add(fnAt + 4, &initB);
         codemap::add(fnAt + 8, &initC);
         const u32 order[] = {fnAt + 8, fnAt + 0, fnAt + 4};
-        for (u32 i = 0; i < 3; i++) wrU32(&spec.firstPart[4 * i], order[i]);
-        spec.initBegin = base + kOvlHeaderSize;
-        spec.initEnd = spec.initBegin + 12;
+        for (u32 i = 0; i < 3; i++) wrU32(&image.firstPart[4 * i], order[i]);
+        image.initBegin = base + kOvlHeaderSize;
+        image.initEnd = image.initBegin + 12;
     }
-    return ovlImageWrite(spec);
+    return ovlImageWrite(image);
 }
 
 const u8* areaBytes(OverlayAreaId a) { return mem::ptr<const u8>(ovlAreaBase(a)); }

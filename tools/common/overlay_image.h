@@ -8,7 +8,7 @@
 
 struct StandIn;
 
-struct OverlayImageSpec {
+struct OverlayImageParts {
     std::vector<u8> firstPart;
     std::vector<u8> secondPart;
     u32 zeroSize = 0;
@@ -16,7 +16,7 @@ struct OverlayImageSpec {
     u32 initEnd = 0;
 };
 
-std::vector<u8> ovlImageWrite(const OverlayImageSpec& spec);
+std::vector<u8> ovlImageWrite(const OverlayImageParts& image);
 
 // The image of a stand-in, linked for its area's base.
 std::vector<u8> stiImageBuild(const StandIn& s);
