@@ -15,6 +15,7 @@
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +32,18 @@ namespace {
 
 class OverlayDisc : public ::testing::Test {
 protected:
-    std::string dir;
+    rig::ScratchDir dir{"ovldisc"};
 
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, 0x09B00000, 0x09C00000);
+        ASSERT_TRUE(dir.ok());
+        rig::bootConsole(0x09B00000, 0x09C00000);
         memCreateHeap(24, 0x09C00000, 0x09C40000);
-        memSetCurrentHeap(1);
-        char tmpl[] = "/tmp/qal-ovldisc-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        const std::string usr = dir + "/disc/PSP_GAME/USRDIR/";
+        const std::string usr = dir / "disc/PSP_GAME/USRDIR/";
         fs::create_directories(usr);
-        fs::create_directories(dir + "/ms0");
+        fs::create_directories(dir / "ms0");
         io::reset();
-        io::setRoot("disc0:", dir + "/disc");
-        io::setRoot("ms0:", dir + "/ms0");
+        io::setRoot("disc0:", dir / "disc");
+        io::setRoot("ms0:", dir / "ms0");
         gfxVolatileAcquire();
         cfgSet(0, 4);
         cfgSet(1, 4);
@@ -73,11 +67,9 @@ protected:
     }
     void TearDown() override {
         arcShutdownAll();
-        memShutdown();
-        kernel::halt();
+        rig::haltConsole();
         io::setRoot("disc0:", "");
         io::setRoot("ms0:", "");
-        fs::remove_all(dir);
     }
     static u32 ovlGetFileIdOf(s32 overlay) { return kOvlDefaultTable[overlay].fileId & 0xFFFF; }
     static void frames() {

@@ -12,6 +12,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +31,13 @@ inline constexpr u32 kOverlayFiles = 0x45;
 
 class Rig : public ::testing::Test {
 protected:
-    std::string dir;
+    rig::ScratchDir dir{"ovl"};
 
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, kHeapBase, kHeapEnd);
-        memSetCurrentHeap(1);
-        char tmpl[] = "/tmp/qal-ovl-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(dir.ok());
+        rig::bootConsole(kHeapBase, kHeapEnd);
         io::reset();
-        io::setRoot("host0:", dir);
+        io::setRoot("host0:", dir.str());
         gfxVolatileAcquire();
         packw::FileList list;
         list.overlayFolder = "OVER";
@@ -54,18 +48,11 @@ protected:
     }
 
     void TearDown() override {
-        fileStopThreads();
-        memShutdown();
-        kernel::halt();
+        rig::haltConsole();
         io::setRoot("host0:", "");
-        std::filesystem::remove_all(dir);
     }
 
-    void write(const std::string& rel, const std::vector<u8>& bytes) {
-        std::filesystem::path p = std::filesystem::path(dir) / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    void write(const std::string& rel, const std::vector<u8>& bytes) { dir.write(rel, bytes); }
 
     // The image file of an overlay, by its file id.
     void putImage(OverlayId id, const std::vector<u8>& bytes) {

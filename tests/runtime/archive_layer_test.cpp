@@ -13,6 +13,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/settings.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -49,24 +50,17 @@ void onLoaded(const FileLoadResult* r) {
 
 class ArchiveLayer : public ::testing::Test {
 protected:
-    std::string dir;
+    rig::ScratchDir dir{"arc"};
 
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, kHeap1Base, kHeap1End);
+        ASSERT_TRUE(dir.ok());
+        rig::bootConsole(kHeap1Base, kHeap1End);
         memCreateHeap(24, kHeap24Base, kHeap24End);
-        memSetCurrentHeap(1);
-        char tmpl[] = "/tmp/qal-arc-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        fs::create_directories(dir + "/disc/PSP_GAME/USRDIR");
-        fs::create_directories(dir + "/ms0/PSP/SAVEDATA/QVZX73906DAT");
+        fs::create_directories(dir / "disc/PSP_GAME/USRDIR");
+        fs::create_directories(dir / "ms0/PSP/SAVEDATA/QVZX73906DAT");
         io::reset();
-        io::setRoot("disc0:", dir + "/disc");
-        io::setRoot("ms0:", dir + "/ms0");
+        io::setRoot("disc0:", dir / "disc");
+        io::setRoot("ms0:", dir / "ms0");
         gfxVolatileAcquire();
         gLoaded.clear();
         cfgSet(0, 4);
@@ -76,14 +70,12 @@ protected:
     }
     void TearDown() override {
         arcShutdownAll();
-        memShutdown();
-        kernel::halt();
+        rig::haltConsole();
         io::setRoot("disc0:", "");
         io::setRoot("ms0:", "");
-        fs::remove_all(dir);
     }
-    std::string disc(const std::string& n) { return dir + "/disc/PSP_GAME/USRDIR/" + n; }
-    std::string card(const std::string& n) { return dir + "/ms0/PSP/SAVEDATA/QVZX73906DAT/" + n; }
+    std::string disc(const std::string& n) { return dir / ("disc/PSP_GAME/USRDIR/" + n); }
+    std::string card(const std::string& n) { return dir / ("ms0/PSP/SAVEDATA/QVZX73906DAT/" + n); }
     // Member 0 says where it came from; member 1 is a packed file.
     static void putArchive(const std::string& path, const std::string& label) {
         std::vector<u8> who(label.begin(), label.end());

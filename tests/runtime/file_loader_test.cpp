@@ -11,6 +11,7 @@
 #include "packed_writer.h"
 #include "runtime/heap.h"
 #include "runtime/settings.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -56,21 +57,14 @@ FileId ovl(u32 i) { return fileMakeId(FILE_CAT_OVERLAY, i); }
 
 class FileLoader : public ::testing::Test {
 protected:
-    std::string dir;
+    rig::ScratchDir dir{"file"};
 
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, kHeapBase, kHeapEnd);
+        ASSERT_TRUE(dir.ok());
+        rig::bootConsole(kHeapBase, kHeapEnd);
         memCreateHeap(2, kSmallBase, kSmallEnd);
-        memSetCurrentHeap(1);
-        char tmpl[] = "/tmp/qal-file-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         io::reset();
-        io::setRoot("host0:", dir);
+        io::setRoot("host0:", dir.str());
         gfxVolatileAcquire();
         txmInit();
         gEvents.clear();
@@ -87,18 +81,11 @@ protected:
         fileInit(FILE_DEV_HOST_DIRECT);
     }
     void TearDown() override {
-        fileStopThreads();
-        memShutdown();
-        kernel::halt();
+        rig::haltConsole();
         io::setRoot("host0:", "");
-        fs::remove_all(dir);
     }
 
-    void write(const std::string& rel, const std::vector<u8>& bytes) {
-        fs::path p = fs::path(dir) / rel;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    }
+    void write(const std::string& rel, const std::vector<u8>& bytes) { dir.write(rel, bytes); }
     void putOverlay(u32 i, const std::vector<u8>& bytes) { write("OVER/f" + std::to_string(i) + ".bin", bytes); }
 
     // Frame services until the loader is idle; the number of frames it took.

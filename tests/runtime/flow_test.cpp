@@ -18,6 +18,7 @@
 #include "overlay_image.h"
 #include "overlays/common/standin.h"
 #include "overlays/game/game.h"
+#include "overlays/overlay_rig.h"
 #include "packed_writer.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow.h"
@@ -46,35 +47,14 @@ namespace {
 
 // A console with heaps, the loader on the host direct device and the overlay
 // manager, with the stand-in images written as files.
-class FlowRig : public ::testing::Test {
+class FlowRig : public ovlrig::Rig {
 protected:
-    std::string dir;
-
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, 0x09C00000, 0x09D00000);
-        memSetCurrentHeap(1);
-        char tmpl[] = "/tmp/qal-flow-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        io::reset();
-        io::setRoot("host0:", dir);
-        gfxVolatileAcquire();
-        packw::FileList list;
-        list.overlayFolder = "OVER";
-        for (u32 i = 0; i < 0x45; i++) list.overlayFiles.push_back("o" + std::to_string(i) + ".bin");
-        write("filelist.bin", packw::fileListImage(list));
-        fileInit(FILE_DEV_HOST_DIRECT);
-        ovlInit();
+        ovlrig::Rig::SetUp();
         u32 n = 0;
         const StandIn* const* all = stiAll(&n);
         for (u32 i = 0; i < n; i++)
-            if (ovlGetFileId(all[i]->overlay) != 0xFFFFFFFFu)
-                write("OVER/o" + std::to_string(ovlGetFileId(all[i]->overlay) & 0xFFFF) + ".bin",
-                      stiImageBuild(*all[i]));
+            if (ovlGetFileId(all[i]->overlay) != 0xFFFFFFFFu) putStandIn(*all[i]);
         padInit();
         flowResetForTest();
         gwbReset();
@@ -85,17 +65,7 @@ protected:
     void TearDown() override {
         press(0);
         padShutdown();
-        fileStopThreads();
-        memShutdown();
-        kernel::halt();
-        io::setRoot("host0:", "");
-        std::filesystem::remove_all(dir);
-    }
-
-    void write(const std::string& rel, const std::vector<u8>& bytes) {
-        std::filesystem::path p = std::filesystem::path(dir) / rel;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ovlrig::Rig::TearDown();
     }
 
     static void press(u16 held) {
@@ -112,11 +82,6 @@ protected:
         for (int n = 0; n < 50 && !fileAllDone(); n++) fileFrameService();
     }
 
-    static int loadNow(OverlayId id) {
-        const int r = ovlLoad(id);
-        for (int n = 0; n < 200 && !fileAllDone(); n++) fileFrameService();
-        return r;
-    }
 };
 
 using FlowModes = FlowRig;
