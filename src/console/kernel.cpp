@@ -608,6 +608,14 @@ auto* findIn(Map& map, SceUID id) {
     return it == map.end() ? nullptr : it->second.get();
 }
 
+// Files a new object under the next id; the kernel lock is held.
+template <typename Map, typename Obj>
+SceUID addObject(Map& map, std::unique_ptr<Obj> obj) {
+    SceUID id = K.nextUid++;
+    map[id] = std::move(obj);
+    return id;
+}
+
 void copyName(char* dst, size_t n, const std::string& s) {
     std::memset(dst, 0, n);
     std::memcpy(dst, s.data(), std::min(n - 1, s.size()));
@@ -658,6 +666,20 @@ void lwRelease(LwMutex& m) {
 
 void deleteWaiters(Waitable& w) {
     while (!w.waiters.empty()) wake(w.waiters.front(), SCE_KERNEL_ERROR_WAIT_DELETE);
+}
+
+// Deletes a waitable object: its waiters wake with the deletion error, and a
+// higher-priority one among them runs before this returns.
+template <typename Map>
+int deleteObject(Map& map, SceUID id, int unknown) {
+    Lock lk(K.m);
+    Thread* self = enter();
+    auto* o = findIn(map, id);
+    if (!o) return unknown;
+    deleteWaiters(*o);
+    map.erase(id);
+    preempt(lk, self);
+    return 0;
 }
 
 void notifyLocked(Callback& c, int arg) {
@@ -835,9 +857,7 @@ int queueCreate(const char* name, bool timerDriven) {
     auto q = std::make_unique<Queue>();
     q->name = name ? name : "";
     q->timerDriven = timerDriven;
-    int id = K.nextUid++;
-    K.queues[id] = std::move(q);
-    return id;
+    return addObject(K.queues, std::move(q));
 }
 
 void queueDelete(int q) {
@@ -1166,21 +1186,10 @@ SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initVal, int maxV
     s->attr = attr;
     s->init = s->count = initVal;
     s->max = maxVal;
-    SceUID id = K.nextUid++;
-    K.semas[id] = std::move(s);
-    return id;
+    return addObject(K.semas, std::move(s));
 }
 
-int sceKernelDeleteSema(SceUID semaid) {
-    Lock lk(K.m);
-    Thread* self = enter();
-    Sema* s = findIn(K.semas, semaid);
-    if (!s) return SCE_KERNEL_ERROR_UNKNOWN_SEMID;
-    deleteWaiters(*s);
-    K.semas.erase(semaid);
-    preempt(lk, self);
-    return 0;
-}
+int sceKernelDeleteSema(SceUID semaid) { return deleteObject(K.semas, semaid, SCE_KERNEL_ERROR_UNKNOWN_SEMID); }
 
 int sceKernelSignalSema(SceUID semaid, int signal) {
     Lock lk(K.m);
@@ -1253,21 +1262,10 @@ SceUID sceKernelCreateEventFlag(const char* name, int attr, int bits, void* /*op
     f->name = name ? name : "";
     f->attr = u32(attr);
     f->init = f->pattern = u32(bits);
-    SceUID id = K.nextUid++;
-    K.flags[id] = std::move(f);
-    return id;
+    return addObject(K.flags, std::move(f));
 }
 
-int sceKernelDeleteEventFlag(SceUID evid) {
-    Lock lk(K.m);
-    Thread* self = enter();
-    EventFlag* f = findIn(K.flags, evid);
-    if (!f) return SCE_KERNEL_ERROR_UNKNOWN_EVFID;
-    deleteWaiters(*f);
-    K.flags.erase(evid);
-    preempt(lk, self);
-    return 0;
-}
+int sceKernelDeleteEventFlag(SceUID evid) { return deleteObject(K.flags, evid, SCE_KERNEL_ERROR_UNKNOWN_EVFID); }
 
 int sceKernelSetEventFlag(SceUID evid, u32 bits) {
     Lock lk(K.m);
