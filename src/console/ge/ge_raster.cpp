@@ -7,7 +7,7 @@
 #include <cmath>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace ge {
@@ -583,6 +583,15 @@ OutFn pickOut(const RasterCtx& c) {
 }
 
 
+inline void fill16(u16* p, u16 v, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i vv = _mm_set1_epi16(s16(v));
+    for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
+#endif
+    for (; i < n; ++i) p[i] = v;
+}
+
 // Clear mode on a 5551 buffer: the selected parts of each pixel, directly.
 u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour, u16 z) {
     const u16 rgb = u16(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 | (((colour >> 16) & 0xFF) >> 3) << 10);
@@ -592,17 +601,121 @@ u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour
     for (int y = py0; y <= py1; ++y) {
         u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
         if (keep == 0) {
-            for (int x = px0; x <= px1; ++x) fb[x] = put;
+            fill16(fb + px0, put, px1 - px0 + 1);
         } else {
             for (int x = px0; x <= px1; ++x) fb[x] = u16((fb[x] & keep) | put);
         }
         if ((c.clearFlags & 4) && c.zb) {
             u16* zb = c.zb + u32(y) * u32(c.zbw);
-            for (int x = px0; x <= px1; ++x) zb[x] = z;
+            fill16(zb + px0, z, px1 - px0 + 1);
         }
     }
     return u64(px1 - px0 + 1) * u64(py1 - py0 + 1);
 }
+
+#if defined(__SSE2__)
+// Premultiplied source terms of a blended row: colour x alpha per channel and 255 - alpha.
+struct BlendSrc {
+    alignas(32) u16 r[kMaxSpan + 16];
+    alignas(32) u16 g[kMaxSpan + 16];
+    alignas(32) u16 b[kMaxSpan + 16];
+    alignas(32) u16 ia[kMaxSpan + 16];
+};
+BlendSrc g_blendSrc;
+s16 g_spanTx[kMaxSpan];
+int g_spanRuns[kMaxSpan + 1];
+
+// The tail of a blended row, one pixel at a time.
+inline void blendTail(u16* row, const BlendSrc& s, int i, int n, const s16* dd) {
+    for (; i < n; ++i) {
+        const u32 d = row[i], ia = s.ia[i];
+        auto e = [](u32 v) { return (v << 3) | (v >> 2); };
+        auto dv255 = [](u32 v) { return (v + (v >> 8) + 1) >> 8; };
+        int r = int(dv255(e(d & 31) * ia + s.r[i])), g = int(dv255(e((d >> 5) & 31) * ia + s.g[i]));
+        int b = int(dv255(e((d >> 10) & 31) * ia + s.b[i]));
+        if (dd) {
+            const int k = dd[i & 7];
+            r = clamp255(r + k); g = clamp255(g + k); b = clamp255(b + k);
+        }
+        row[i] = u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (d & 0x8000));
+    }
+}
+
+// dst = (src x a + dst x (255 - a)) / 255 on 5551 pixels, eight at a time.
+void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
+    const __m128i m31 = _mm_set1_epi16(31), one = _mm_set1_epi16(1), top = _mm_set1_epi16(s16(0x8000));
+    const __m128i dv = dd ? _mm_load_si128(reinterpret_cast<const __m128i*>(dd)) : _mm_setzero_si128();
+    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
+    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+    auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i ia = _mm_load_si128(reinterpret_cast<const __m128i*>(s.ia + i));
+        __m128i r = expand(_mm_and_si128(d, m31));
+        __m128i g = expand(_mm_and_si128(_mm_srli_epi16(d, 5), m31));
+        __m128i b = expand(_mm_and_si128(_mm_srli_epi16(d, 10), m31));
+        r = div255(_mm_add_epi16(_mm_mullo_epi16(r, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(s.r + i))));
+        g = div255(_mm_add_epi16(_mm_mullo_epi16(g, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(s.g + i))));
+        b = div255(_mm_add_epi16(_mm_mullo_epi16(b, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(s.b + i))));
+        if (dd) {
+            r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), lo), hi);
+            g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(g, dv), lo), hi);
+            b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(b, dv), lo), hi);
+        }
+        __m128i o = _mm_or_si128(_mm_srli_epi16(r, 3), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5));
+        o = _mm_or_si128(o, _mm_slli_epi16(_mm_srli_epi16(b, 3), 10));
+        o = _mm_or_si128(o, _mm_and_si128(d, top));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), o);
+    }
+    blendTail(row, s, i, n, dd);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QAL_GE_AVX2 1
+// The same blend sixteen pixels at a time.
+#define QAL_DIV255(v) _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), one), 8)
+#define QAL_EXPAND5(v5) _mm256_or_si256(_mm256_slli_epi16(v5, 3), _mm256_srli_epi16(v5, 2))
+__attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, int n, const s16* dd) {
+    const __m256i m31 = _mm256_set1_epi16(31), one = _mm256_set1_epi16(1), top = _mm256_set1_epi16(s16(0x8000));
+    const __m256i dv = dd ? _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(dd)))
+                          : _mm256_setzero_si256();
+    const __m256i lo = _mm256_setzero_si256(), hi = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i ia = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.ia + i));
+        __m256i r = QAL_EXPAND5(_mm256_and_si256(d, m31));
+        __m256i g = QAL_EXPAND5(_mm256_and_si256(_mm256_srli_epi16(d, 5), m31));
+        __m256i b = QAL_EXPAND5(_mm256_and_si256(_mm256_srli_epi16(d, 10), m31));
+        r = QAL_DIV255(_mm256_add_epi16(_mm256_mullo_epi16(r, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(s.r + i))));
+        g = QAL_DIV255(_mm256_add_epi16(_mm256_mullo_epi16(g, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(s.g + i))));
+        b = QAL_DIV255(_mm256_add_epi16(_mm256_mullo_epi16(b, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(s.b + i))));
+        if (dd) {
+            r = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(r, dv), lo), hi);
+            g = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(g, dv), lo), hi);
+            b = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(b, dv), lo), hi);
+        }
+        __m256i o = _mm256_or_si256(_mm256_srli_epi16(r, 3), _mm256_slli_epi16(_mm256_srli_epi16(g, 3), 5));
+        o = _mm256_or_si256(o, _mm256_slli_epi16(_mm256_srli_epi16(b, 3), 10));
+        o = _mm256_or_si256(o, _mm256_and_si256(d, top));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), o);
+    }
+    blendTail(row, s, i, n, dd);
+}
+#undef QAL_DIV255
+#undef QAL_EXPAND5
+#endif
+
+using BlendRowFn = void (*)(u16*, const BlendSrc&, int, const s16*);
+BlendRowFn pickBlendRow() {
+#if defined(QAL_GE_AVX2)
+    if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
+#endif
+    return blendRowSse2;
+}
+const BlendRowFn blendRow = pickBlendRow();
+#endif
 
 // A textured sprite with nearest sampling, modulate, and optional normal blending into 5551:
 // the 2D layer's everyday case, in one loop.
@@ -617,6 +730,31 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
     const s64 ubase = s64((double(u0) + 16384.0) * 65536.0);
     const s8* dith = c.dither ? c.dith : nullptr;
     const bool white = (colour & 0xFFFFFF) == 0xFFFFFF;
+#if defined(__SSE2__)
+    const int n = px1 - px0 + 1;
+    BlendSrc& src = g_blendSrc;
+    s16* txCol = g_spanTx;
+    int* runAt = g_spanRuns;   // first pixel of each run of one texel column
+    int runs = 0;
+    int lastTy = -1;
+    bool reuseRows = false;
+    if constexpr (Blend) {
+        // The texel column of every pixel is the same in every row.
+        s64 uf = ubase;
+        for (int i = 0; i < n; ++i, uf += ustep) {
+            const int tx = int(uf >> 16) - 16384;
+            txCol[i] = s16(cu ? std::clamp(tx, 0, wm) : (tx & wm));
+            if (i == 0 || txCol[i] != txCol[i - 1]) runAt[runs++] = i;
+        }
+        runAt[runs] = n;
+        // Rows of one texel row share their source terms, unless the sprite draws over its own texture.
+        const u8* fbLo = c.fb + u32(py0) * u32(c.fbw) * 2;
+        const u8* fbHi = c.fb + u32(py1 + 1) * u32(c.fbw) * 2;
+        const u8* txLo = l.data;
+        const u8* txHi = l.data + u64(l.rowBytes) * u64(l.h);
+        reuseRows = txHi <= fbLo || txLo >= fbHi;
+    }
+#endif
     for (int y = py0; y <= py1; ++y) {
         const float vv = v0 + dv * float(y - py0);
         int ty = (texFixed(vv) >> 8);
@@ -625,69 +763,31 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
         s64 uf = ubase;
 #if defined(__SSE2__)
         if constexpr (Blend) {
-            // Source terms per pixel (premultiplied by alpha), then eight destination pixels at a time.
-            alignas(16) static u16 sr[kMaxSpan + 8], sgr[kMaxSpan + 8], sbl[kMaxSpan + 8], sia[kMaxSpan + 8];
-            const int n = px1 - px0 + 1;
-            int lastTx = -1;
-            u16 r0 = 0, g0 = 0, b0 = 0, i0 = 255;
-            for (int i = 0; i < n; ++i, uf += ustep) {
-                int tx = int(uf >> 16) - 16384;
-                tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
-                if (tx != lastTx) {
-                    lastTx = tx;
-                    u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(tx), u32(ty));
+            // Source terms per pixel (premultiplied by alpha), rebuilt only when the texel row changes,
+            // then the destination pixels in vector blocks.
+            if (ty != lastTy || !reuseRows) {
+                lastTy = ty;
+                for (int k = 0; k < runs; ++k) {
+                    u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(txCol[runAt[k]]), u32(ty));
                     if (!white)
                         t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
                             u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
                     const u32 a = u32(mul255(ca, int(t >> 24)));
-                    r0 = u16((t & 0xFF) * a); g0 = u16(((t >> 8) & 0xFF) * a); b0 = u16(((t >> 16) & 0xFF) * a);
-                    i0 = u16(255 - a);
+                    const __m128i r0 = _mm_set1_epi16(s16((t & 0xFF) * a)), g0 = _mm_set1_epi16(s16(((t >> 8) & 0xFF) * a));
+                    const __m128i b0 = _mm_set1_epi16(s16(((t >> 16) & 0xFF) * a)), i0 = _mm_set1_epi16(s16(255 - a));
+                    // Eight lanes at a time; what runs past the end is overwritten by the next run.
+                    for (int i = runAt[k]; i < runAt[k + 1]; i += 8) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.g + i), g0);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.b + i), b0);
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.ia + i), i0);
+                    }
                 }
-                sr[i] = r0; sgr[i] = g0; sbl[i] = b0; sia[i] = i0;
             }
-            u16* row = fb + px0;
-            const __m128i m31 = _mm_set1_epi16(31), one = _mm_set1_epi16(1), top = _mm_set1_epi16(s16(0x8000));
-            __m128i dv = _mm_setzero_si128();
-            if (dith) {
-                alignas(16) s16 dd[8];
+            alignas(16) s16 dd[8] = {};
+            if (dith)
                 for (int k = 0; k < 8; ++k) dd[k] = dith[(y & 3) * 4 + ((px0 + k) & 3)];
-                dv = _mm_load_si128(reinterpret_cast<const __m128i*>(dd));
-            }
-            auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
-            auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
-            int i = 0;
-            for (; i + 8 <= n; i += 8) {
-                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-                const __m128i ia = _mm_load_si128(reinterpret_cast<const __m128i*>(sia + i));
-                __m128i r = expand(_mm_and_si128(d, m31));
-                __m128i g = expand(_mm_and_si128(_mm_srli_epi16(d, 5), m31));
-                __m128i b = expand(_mm_and_si128(_mm_srli_epi16(d, 10), m31));
-                r = div255(_mm_add_epi16(_mm_mullo_epi16(r, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(sr + i))));
-                g = div255(_mm_add_epi16(_mm_mullo_epi16(g, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(sgr + i))));
-                b = div255(_mm_add_epi16(_mm_mullo_epi16(b, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(sbl + i))));
-                if (dith) {
-                    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
-                    r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), lo), hi);
-                    g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(g, dv), lo), hi);
-                    b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(b, dv), lo), hi);
-                }
-                __m128i o = _mm_or_si128(_mm_srli_epi16(r, 3), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5));
-                o = _mm_or_si128(o, _mm_slli_epi16(_mm_srli_epi16(b, 3), 10));
-                o = _mm_or_si128(o, _mm_and_si128(d, top));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), o);
-            }
-            for (; i < n; ++i) {
-                const u32 d = row[i], ia = sia[i];
-                auto e = [](u32 v) { return (v << 3) | (v >> 2); };
-                auto dv255 = [](u32 v) { return (v + (v >> 8) + 1) >> 8; };
-                int r = int(dv255(e(d & 31) * ia + sr[i])), g = int(dv255(e((d >> 5) & 31) * ia + sgr[i]));
-                int b = int(dv255(e((d >> 10) & 31) * ia + sbl[i]));
-                if (dith) {
-                    const int dd = dith[(y & 3) * 4 + ((px0 + i) & 3)];
-                    r = clamp255(r + dd); g = clamp255(g + dd); b = clamp255(b + dd);
-                }
-                row[i] = u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10 | (d & 0x8000));
-            }
+            blendRow(fb + px0, src, n, dith ? dd : nullptr);
             continue;
         }
 #endif
