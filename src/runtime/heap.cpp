@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <sys/single_threaded.h>
 #include <thread>
 
 // Chunks: word 0 is the previous chunk's size (valid only while that chunk is
@@ -40,9 +41,17 @@ struct HeapTable {
     u32 occupied;           // bit i: slot i holds a heap
 };
 
-HeapTable* table() {
+std::atomic<HeapTable*> gTable{nullptr};
+
+[[gnu::noinline]] HeapTable* placeTable() {
     static HeapTable* t = mem::staticRecord<HeapTable>();
+    gTable.store(t, std::memory_order_release);
     return t;
+}
+
+inline HeapTable* table() {
+    HeapTable* t = gTable.load(std::memory_order_acquire);
+    return t ? t : placeTable();
 }
 
 inline u32& W(u32 a) { return *mem::ptr<u32>(a); }
@@ -53,6 +62,8 @@ inline u32& BK(u32 c) { return W(c + 12); }
 inline u32 csize(u32 c) { return HEAD(c) & kSizeMask; }
 inline void setInUseAt(u32 c, u32 off) { HEAD(c + off) |= kPrevInUse; }
 inline bool inUseAt(u32 c, u32 off) { return HEAD(c + off) & kPrevInUse; }
+
+inline void prefetchHead(u32 c) { __builtin_prefetch(mem::ptr<void>(c + 4)); }
 
 inline u32 request2size(u32 n) { return (n + 19) & ~15u; }  // n < kHeapTooLarge
 
@@ -211,6 +222,11 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
     } else {
         idx = largeIndex(nb);
         if (haveFast(av)) consolidate(h);
+        // The ends of this request's bin are read after the unsorted chunks
+        // are sorted; fetch them now, alongside.
+        u32 bin = binAt(av, idx);
+        prefetchHead(FD(bin));
+        prefetchHead(BK(bin));
     }
 
     const u32 unsorted = binAt(av, kUnsorted);
@@ -237,19 +253,28 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
                 bck = binAt(av, vi);
                 fwd = FD(bck);
                 if (fwd != bck) {  // large bins stay sorted, largest first
-                    if (size < csize(BK(bck))) {
+                    u32 last = BK(bck);
+                    if (size < csize(last)) {
                         fwd = bck;
-                        bck = BK(bck);
-                    } else if (size >= csize(fwd) || csize(fwd) - size <= size - csize(BK(bck))) {
-                        while (size < csize(fwd)) fwd = FD(fwd);
-                        bck = BK(fwd);
+                        bck = last;
                     } else {
-                        // Nearer the small end: the same place, found from the tail.
-                        u32 bin = bck;
-                        u32 b = BK(bin);
-                        while (b != bin && csize(b) <= size) b = BK(b);
-                        bck = b;
-                        fwd = FD(b);
+                        // In front of the first chunk not larger, which is
+                        // behind the last larger one: both ends walk at once,
+                        // so that their cache misses overlap.
+                        u32 f = fwd, b = last;
+                        for (;;) {
+                            if (csize(f) <= size) {
+                                fwd = f;
+                                break;
+                            }
+                            if (csize(b) > size) {
+                                fwd = FD(b);
+                                break;
+                            }
+                            f = FD(f);
+                            b = BK(b);
+                        }
+                        bck = BK(fwd);
                     }
                 }
             }
@@ -264,9 +289,25 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
             u32 bin = binAt(av, idx);
             v = FD(bin);
             if (v != bin && csize(v) >= nb) {
-                v = BK(bin);
+                // The smallest fit, the last of its size: from the tail the
+                // first that fits, from the front the last that does; both
+                // ends walk at once.
+                u32 a = v, b = BK(bin);
                 u32 size;
-                while ((size = csize(v)) < nb) v = BK(v);
+                for (;;) {
+                    if ((size = csize(b)) >= nb) {
+                        v = b;
+                        break;
+                    }
+                    u32 n = FD(a);
+                    if (csize(n) < nb) {
+                        v = a;
+                        size = csize(a);
+                        break;
+                    }
+                    a = n;
+                    b = BK(b);
+                }
                 unlink(v);
                 if (size - nb < kHeapMinChunk) {
                     setInUseAt(v, size);
@@ -279,27 +320,23 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
         // The smallest non-empty bin above, through the bin map.
         ++idx;
         if (idx < kHeapBins) {
-            u32 bin = binAt(av, idx);
             u32 block = idx >> 5;
             u32 map = av.binMap[block];
             u32 bit = 1u << (idx & 31);
             for (;;) {
-                if (bit > map || bit == 0) {
+                u32 above = map & (0u - bit);  // this bin's bit and those above
+                if (above == 0) {
                     do {
                         if (++block >= kHeapBinMapWords) goto useTop;
                     } while ((map = av.binMap[block]) == 0);
-                    bin = binAt(av, block << 5);
-                    bit = 1;
+                    above = map;
                 }
-                while ((bit & map) == 0) {
-                    bin += 8;
-                    bit <<= 1;
-                }
+                u32 i = __builtin_ctz(above);
+                bit = 1u << i;
+                u32 bin = binAt(av, (block << 5) + i);
                 v = BK(bin);
                 if (v == bin) {  // stale bit
                     av.binMap[block] = map &= ~bit;
-                    bin += 8;
-                    bit <<= 1;
                     continue;
                 }
                 u32 size = csize(v);
@@ -450,6 +487,12 @@ void lockSlow() {
 
 struct HeapLock {
     HeapLock() {
+        // While the process has one thread nobody can contend, and none can
+        // start while this one holds the lock, so a plain store takes it.
+        if (__libc_single_threaded && gHeld.load(std::memory_order_relaxed) == 0) {
+            gHeld.store(1, std::memory_order_relaxed);
+            return;
+        }
         s32 expected = 0;
         if (!gHeld.compare_exchange_strong(expected, 1, std::memory_order_acquire)) lockSlow();
     }
