@@ -77,6 +77,7 @@ void drawSpline(u32 arg) {
     if (!l.idx) s.vaddr = (s.vaddr + count * u32(l.size)) & 0x0FFFFFFFu;
 
     RasterCtx rc;
+    const RasterFlushAtEnd flushAtEnd;
     if (!rasterSetup(rc, false)) return;
 
     std::vector<DVert> cp(count);

@@ -860,80 +860,184 @@ SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
 #undef QAL_GE_SPRITE
 }
 
-// One span of the 3D road in a single loop: perspective texture coordinates, a sampled
-// texel modulated by the smooth colour, the depth test and the 5551 write.
-struct SpanSetup {
-    s32 r, g, b, a, dr, dg, db, da;   // 16.16
-    float u, v, w, du, dv, dw;         // u/w, v/w, 1/w and their steps
-    float z, dz;
-    float lw, lh;                      // level size
+#if defined(__SSE2__)
+// The 3D road in batches: a triangle's fragments are laid down row by row with their
+// interpolated values, then shaded four at a time (perspective texture coordinates,
+// sampling, modulate) and finally tested and written in order.
+constexpr int kBatch = 256;
+
+struct FragBatch {
+    alignas(16) float uvwz[kBatch + 4][4];   // u/w, v/w, 1/w and depth
+    alignas(16) s32 rgba[kBatch + 4][4];     // 16.16 colour
+    u32 fbAt[kBatch];                        // pixel index in the frame buffer
+    u32 zbAt[kBatch];                        // and in the depth buffer
+    int n = 0;
+};
+FragBatch g_frags;
+
+// Level and wrap of the batch, what the shading reads.
+struct BatchTex {
+    LevelView view;
+    int wm, hm;
+    bool cu, cv;
+    float lw, lh;
 };
 
+inline __m128i wrapV(__m128i x, int m, bool clamp) {
+    const __m128i mv = _mm_set1_epi32(m);
+    if (!clamp) return _mm_and_si128(x, mv);
+    x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);      // below 0: 0
+    const __m128i over = _mm_cmpgt_epi32(x, mv);          // above m: m
+    return _mm_or_si128(_mm_and_si128(over, mv), _mm_andnot_si128(over, x));
+}
+
+// (a x (256 - f) + b x f) >> 8 per byte of four 8888 colours, f in 0..256 per colour.
+inline __m128i lerpColour4(__m128i a, __m128i b, __m128i f) {
+    const __m128i lo = _mm_set1_epi32(0x00FF00FF);
+    const __m128i f2 = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+    const __m128i g2 = _mm_sub_epi16(_mm_set1_epi16(256), f2);
+    const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, lo), g2), _mm_mullo_epi16(_mm_and_si128(b, lo), f2));
+    const __m128i ga = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(a, 8), lo), g2),
+                                     _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(b, 8), lo), f2));
+    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, _mm_set1_epi32(s32(0xFF00FF00u))));
+}
+
+// 24.8 texel coordinates of four fragments: the lanes of texFixed(t).
+inline __m128i texFixed4(__m128 t) {
+    __m128 b = _mm_mul_ps(_mm_add_ps(t, _mm_set1_ps(32768.0f)), _mm_set1_ps(256.0f));
+    b = _mm_min_ps(_mm_set1_ps(2.0e9f), _mm_max_ps(_mm_setzero_ps(), b));   // operand order keeps a NaN a NaN
+    return _mm_sub_epi32(_mm_cvttps_epi32(b), _mm_set1_epi32(32768 << 8));
+}
+
 template <u8 Fmt, bool Swz, bool Linear, int Blend>
-int fusedSpan(const RasterCtx& c, const TexLevel& l, int y, int x0, int n, const SpanSetup& q) {
-    const LevelView view{l.data, l.rowBytes, c.t.pal};
-    const int wm = l.w - 1, hm = l.h - 1;
-    const bool cu = c.t.clampU, cv = c.t.clampV;
-    auto wx = [wm, cu](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
-    auto wy = [hm, cv](int y2) { return u32(cv ? (y2 < 0 ? 0 : (y2 > hm ? hm : y2)) : (y2 & hm)); };
-    u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw) + u32(x0);
+int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
+    const LevelView& view = bt.view;
+    u16* __restrict frame = reinterpret_cast<u16*>(c.fb);
+    u16* __restrict depth = c.zb;
     const bool ztest = c.depthTest, zwrite = c.zWrite;
-    u16* __restrict zb = ztest ? c.zb + u32(y) * u32(c.zbw) + u32(x0) : nullptr;
     const u8 zFunc = c.zFunc;
     const bool atest = c.alphaTest;
     const u8 atFunc = c.atFunc, atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
-    s32 r = q.r, g = q.g, b = q.b, a = q.a;
-    float u = q.u, v = q.v, w = q.w, z = q.z;
+    const __m128 lw = _mm_set1_ps(bt.lw), lh = _mm_set1_ps(bt.lh), one = _mm_set1_ps(1.0f);
+    const int n = fb.n;
     int written = 0;
-    for (int i = 0; i < n; ++i, r += q.dr, g += q.dg, b += q.db, a += q.da, u += q.du, v += q.dv, w += q.dw, z += q.dz) {
-        const u16 zi = depthOf(z);
-        if (ztest && !test(zFunc, zi, zb[i])) continue;
-        const float iw = 1.0f / w;
-        const s32 tu = texFixed(u * iw * q.lw), tv = texFixed(v * iw * q.lh);
-        u32 t;
+    for (int k = 0; k < n; k += 4) {
+        __m128 u = _mm_load_ps(fb.uvwz[k]), v = _mm_load_ps(fb.uvwz[k + 1]);
+        __m128 w = _mm_load_ps(fb.uvwz[k + 2]), z = _mm_load_ps(fb.uvwz[k + 3]);
+        _MM_TRANSPOSE4_PS(u, v, w, z);
+        const __m128 iw = _mm_div_ps(one, w);
+        const __m128i tu = texFixed4(_mm_mul_ps(_mm_mul_ps(u, iw), lw));
+        const __m128i tv = texFixed4(_mm_mul_ps(_mm_mul_ps(v, iw), lh));
+        // depthOf per lane: a NaN or anything at or below 0 gives 0
+        const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
+        alignas(16) s32 zi[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(zi), _mm_cvttps_epi32(zc));
+        alignas(16) u32 t00[4];
+        __m128i tex;
         if constexpr (Linear) {
-            const s32 fx = tu - 128, fy = tv - 128;
-            const int xa0 = fx >> 8, ya0 = fy >> 8;
-            const u32 ax = u32(fx & 255), ay = u32(fy & 255);
-            const u32 xa = wx(xa0), xb = wx(xa0 + 1);
-            const u32 ra = rowPart<Swz>(view.rowBytes, wy(ya0)), rb2 = rowPart<Swz>(view.rowBytes, wy(ya0 + 1));
-            const u32 top = lerpColour(fetchSplit<Fmt, Swz>(view, ra, xa), fetchSplit<Fmt, Swz>(view, ra, xb), ax);
-            const u32 bot = lerpColour(fetchSplit<Fmt, Swz>(view, rb2, xa), fetchSplit<Fmt, Swz>(view, rb2, xb), ax);
-            t = lerpColour(top, bot, ay);
+            const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
+            const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
+            const __m128i m255 = _mm_set1_epi32(255);
+            alignas(16) s32 xa[4], xb[4], ya[4], yb[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(xa), wrapV(x0, bt.wm, bt.cu));
+            _mm_store_si128(reinterpret_cast<__m128i*>(xb), wrapV(_mm_add_epi32(x0, onei), bt.wm, bt.cu));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ya), wrapV(y0, bt.hm, bt.cv));
+            _mm_store_si128(reinterpret_cast<__m128i*>(yb), wrapV(_mm_add_epi32(y0, onei), bt.hm, bt.cv));
+            alignas(16) u32 t10[4], t01[4], t11[4];
+            for (int j = 0; j < 4; ++j) {
+                const u32 ra = rowPart<Swz>(view.rowBytes, u32(ya[j])), rb = rowPart<Swz>(view.rowBytes, u32(yb[j]));
+                t00[j] = fetchSplit<Fmt, Swz>(view, ra, u32(xa[j]));
+                t10[j] = fetchSplit<Fmt, Swz>(view, ra, u32(xb[j]));
+                t01[j] = fetchSplit<Fmt, Swz>(view, rb, u32(xa[j]));
+                t11[j] = fetchSplit<Fmt, Swz>(view, rb, u32(xb[j]));
+            }
+            const __m128i ax = _mm_and_si128(fx, m255), ay = _mm_and_si128(fy, m255);
+            const __m128i top = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t00)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t10)), ax);
+            const __m128i bot = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t01)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t11)), ax);
+            tex = lerpColour4(top, bot, ay);
         } else {
-            t = fetch<Fmt, Swz>(c.t, l, view, wx(tu >> 8), wy(tv >> 8));
+            alignas(16) s32 xs[4], ys[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(xs), wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu));
+            _mm_store_si128(reinterpret_cast<__m128i*>(ys), wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv));
+            for (int j = 0; j < 4; ++j) t00[j] = fetchSplit<Fmt, Swz>(view, rowPart<Swz>(view.rowBytes, u32(ys[j])), u32(xs[j]));
+            tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
         }
-        const int cr = mul255(clamp255(r >> 16), int(t & 0xFF));
-        const int cg = mul255(clamp255(g >> 16), int((t >> 8) & 0xFF));
-        const int cb = mul255(clamp255(b >> 16), int((t >> 16) & 0xFF));
-        const int ca = mul255(clamp255(a >> 16), int(t >> 24));
-        if (atest && !test(atFunc, ca & atMask, atRef)) continue;
-        if (ztest && zwrite) zb[i] = zi;
-        const u32 d = fb[i];
-        int orr = cr, og = cg, ob = cb;
-        if constexpr (Blend) {
-            const u32 dx = expand5551(d);
-            const int ia = 255 - ca;
-            orr = div255(cr * ca + int(dx & 0xFF) * ia);
-            og = div255(cg * ca + int((dx >> 8) & 0xFF) * ia);
-            ob = div255(cb * ca + int((dx >> 16) & 0xFF) * ia);
+        // Modulate: (colour x texel + 255) >> 8 per channel, the colour clamped to 0..255 first.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c01 = _mm_packs_epi32(_mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k])), 16),
+                                            _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k + 1])), 16));
+        const __m128i c23 = _mm_packs_epi32(_mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k + 2])), 16),
+                                            _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k + 3])), 16));
+        const __m128i hi = _mm_set1_epi16(255);
+        auto clampC = [&](__m128i x) { return _mm_min_epi16(_mm_max_epi16(x, zero), hi); };
+        const __m128i m01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(clampC(c01), _mm_unpacklo_epi8(tex, zero)), hi), 8);
+        const __m128i m23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(clampC(c23), _mm_unpackhi_epi8(tex, zero)), hi), 8);
+        alignas(16) u32 out[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(m01, m23));
+        const int m = std::min(4, n - k);
+        for (int j = 0; j < m; ++j) {
+            const u16 zv = u16(zi[j]);
+            u16* zp = depth + fb.zbAt[k + j];
+            if (ztest && !test(zFunc, zv, *zp)) continue;
+            const u32 s = out[j];
+            const int ca = int(s >> 24);
+            if (atest && !test(atFunc, ca & atMask, atRef)) continue;
+            if (ztest && zwrite) *zp = zv;
+            u16* p = frame + fb.fbAt[k + j];
+            const u32 d = *p;
+            int orr = int(s & 0xFF), og = int((s >> 8) & 0xFF), ob = int((s >> 16) & 0xFF);
+            if constexpr (Blend) {
+                const u32 dx = expand5551(d);
+                const int ia = 255 - ca;
+                orr = div255(orr * ca + int(dx & 0xFF) * ia);
+                og = div255(og * ca + int((dx >> 8) & 0xFF) * ia);
+                ob = div255(ob * ca + int((dx >> 16) & 0xFF) * ia);
+            }
+            *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+            ++written;
         }
-        fb[i] = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
-        ++written;
     }
+    fb.n = 0;
     return written;
 }
 
-using FusedFn = int (*)(const RasterCtx&, const TexLevel&, int, int, int, const SpanSetup&);
+using BatchFn = int (*)(const RasterCtx&, const BatchTex&, FragBatch&);
 
-template <u8 F, bool S>
-FusedFn pickFusedFilter(bool linear, int blend) {
-    if (linear) return blend ? fusedSpan<F, S, true, 1> : fusedSpan<F, S, true, 0>;
-    return blend ? fusedSpan<F, S, false, 1> : fusedSpan<F, S, false, 0>;
+// Fragments waiting in the batch belong to one draw and one level.
+struct Pending {
+    const RasterCtx* c = nullptr;
+    BatchFn fn = nullptr;
+    BatchTex bt{};
+};
+Pending g_pending;
+
+void flushFrags() {
+    Pending& p = g_pending;
+    if (g_frags.n) mutableStats().pixels += u64(p.fn(*p.c, p.bt, g_frags));
 }
 
-// The fused road: 5551 target, textured with modulate, perspective, no fog, dither, stencil or masks.
-FusedFn pickFused(const RasterCtx& c, const Sampler& smp) {
+template <u8 F, bool S>
+BatchFn pickBatchFilter(bool linear, int blend) {
+    if (linear) return blend ? shadeBatch<F, S, true, 1> : shadeBatch<F, S, true, 0>;
+    return blend ? shadeBatch<F, S, false, 1> : shadeBatch<F, S, false, 0>;
+}
+
+// True when the level a draw samples lies apart from the buffers it writes.
+bool texApart(const RasterCtx& c, const Sampler& smp) {
+    const TexLevel& l = c.t.lv[smp.level];
+    const u8* lo = l.data;
+    const u8* hi = l.data + u64(l.rowBytes) * u64(l.h);
+    auto apart = [&](const u8* a, int stride) {
+        const u8* b = a + u64(std::max(c.sy1 + 1, 0)) * u64(stride) * 2;
+        return hi <= a || lo >= b;
+    };
+    return apart(c.fb, c.fbw) && (!c.depthTest || apart(reinterpret_cast<const u8*>(c.zb), c.zbw));
+}
+
+// The batched road: 5551 target, textured with modulate, perspective, no fog, dither, stencil or masks.
+BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
     if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.fog || c.dither || !c.persp) return nullptr;
     if (!c.tex || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
     int blend;
@@ -942,13 +1046,14 @@ FusedFn pickFused(const RasterCtx& c, const Sampler& smp) {
     else return nullptr;
     const bool sw = c.t.swizzle;
     switch (c.t.fmt) {
-    case T5551: return sw ? pickFusedFilter<T5551, true>(smp.linear, blend) : pickFusedFilter<T5551, false>(smp.linear, blend);
-    case T8888: return sw ? pickFusedFilter<T8888, true>(smp.linear, blend) : pickFusedFilter<T8888, false>(smp.linear, blend);
-    case TIdx4: return sw ? pickFusedFilter<TIdx4, true>(smp.linear, blend) : pickFusedFilter<TIdx4, false>(smp.linear, blend);
-    case TIdx8: return sw ? pickFusedFilter<TIdx8, true>(smp.linear, blend) : pickFusedFilter<TIdx8, false>(smp.linear, blend);
+    case T5551: return sw ? pickBatchFilter<T5551, true>(smp.linear, blend) : pickBatchFilter<T5551, false>(smp.linear, blend);
+    case T8888: return sw ? pickBatchFilter<T8888, true>(smp.linear, blend) : pickBatchFilter<T8888, false>(smp.linear, blend);
+    case TIdx4: return sw ? pickBatchFilter<TIdx4, true>(smp.linear, blend) : pickBatchFilter<TIdx4, false>(smp.linear, blend);
+    case TIdx8: return sw ? pickBatchFilter<TIdx8, true>(smp.linear, blend) : pickBatchFilter<TIdx8, false>(smp.linear, blend);
     default: return nullptr;
     }
 }
+#endif
 
 }  // namespace
 
@@ -1005,32 +1110,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     };
     const bool smooth = c.smooth && !(v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g &&
                                       v0->b == v1->b && v0->b == v2->b && v0->a == v1->a && v0->a == v2->a);
-    const Plane pz = plane(v0->z, v1->z, v2->z);
-    Plane pr{}, pg{}, pb{}, pa{};
-    if (smooth) {
-        pr = plane(v0->r, v1->r, v2->r);
-        pg = plane(v0->g, v1->g, v2->g);
-        pb = plane(v0->b, v1->b, v2->b);
-        pa = plane(v0->a, v1->a, v2->a);
-    }
     const u32 flat = packRgba(clamp255(int(v2->r)), clamp255(int(v2->g)), clamp255(int(v2->b)), clamp255(int(v2->a)));
     const bool fog = c.fog;
-    const Plane pf = fog ? plane(v0->fog, v1->fog, v2->fog) : Plane{};
     const bool tex = c.tex;
     const bool persp = c.persp;
-    Plane pu{}, pv{}, pw{};
     Sampler smp;
-    SampleFn sampler = nullptr;
     float lw = 1.0f, lh = 1.0f;
     if (tex) {
-        if (persp) {
-            pu = plane(v0->u * v0->rw, v1->u * v1->rw, v2->u * v2->rw);
-            pv = plane(v0->v * v0->rw, v1->v * v1->rw, v2->v * v2->rw);
-            pw = plane(v0->rw, v1->rw, v2->rw);
-        } else {
-            pu = plane(v0->u, v1->u, v2->u);
-            pv = plane(v0->v, v1->v, v2->v);
-        }
         if (c.t.levels == 1 && (c.t.minFilter & 1) == (c.t.magFilter & 1)) {
             smp.linear = c.t.magFilter & 1;   // one level, one filter: the density does not matter
         } else {
@@ -1038,27 +1124,94 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
             smp = chooseSampler(c.t, texArea / std::fabs(det));
         }
-        sampler = pickSampler(c.t.fmt, c.t.swizzle);
         lw = float(c.t.lv[smp.level].w);
         lh = float(c.t.lv[smp.level].h);
     }
-    if (!c.outRoutine) c.outRoutine = reinterpret_cast<RasterCtx::Routine>(pickOut(c));
-    const OutFn out = reinterpret_cast<OutFn>(c.outRoutine);
-    FusedFn fused = nullptr;
+
+#if defined(__SSE2__)
+    BatchFn batch = nullptr;
+    BatchTex bt{};
+    int limit = kBatch;
     if (tex) {
         const int k = smp.linear ? 1 : 0;
         if (!c.fusedPicked[k]) {
-            c.fusedRoutine[k] = reinterpret_cast<RasterCtx::Routine>(pickFused(c, smp));
+            c.fusedRoutine[k] = reinterpret_cast<RasterCtx::Routine>(pickBatch(c, smp));
+            // A draw that samples what it writes shades each fragment before the next one.
+            c.fusedOne[k] = c.fusedRoutine[k] && !texApart(c, smp);
             c.fusedPicked[k] = true;
         }
-        fused = reinterpret_cast<FusedFn>(c.fusedRoutine[k]);
+        batch = reinterpret_cast<BatchFn>(c.fusedRoutine[k]);
+        if (c.fusedOne[k]) limit = 1;
+        const TexLevel& l = c.t.lv[smp.level];
+        bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh};
+    }
+    __m128 pc4{}, pdx4{}, pdy4{}, col4{}, cdx4{}, cdy4{};
+    __m128i flat4{}, dcol4{};
+    if (batch) {
+        Pending& pend = g_pending;
+        if (pend.c != &c || pend.fn != batch || pend.bt.view.data != bt.view.data || pend.bt.lw != lw || pend.bt.lh != lh) {
+            rasterFlush();
+            pend.c = &c;
+            pend.fn = batch;
+            pend.bt = bt;
+        }
+        // The planes four at a time: (u/w, v/w, 1/w, z) and (r, g, b, a), each lane as plane() has it.
+        const __m128 vey1 = _mm_set1_ps(ey1), vey2 = _mm_set1_ps(ey2), vex1 = _mm_set1_ps(ex1), vex2 = _mm_set1_ps(ex2);
+        const __m128 vinv = _mm_set1_ps(inv), vfx0 = _mm_set1_ps(fx0), vfy0 = _mm_set1_ps(fy0);
+        auto planes = [&](__m128 q0, __m128 q1, __m128 q2, __m128& pc, __m128& pdx, __m128& pdy) {
+            const __m128 d1 = _mm_sub_ps(q1, q0), d2 = _mm_sub_ps(q2, q0);
+            pdx = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d1, vey2), _mm_mul_ps(d2, vey1)), vinv);
+            pdy = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vex1), _mm_mul_ps(d1, vex2)), vinv);
+            pc = _mm_sub_ps(_mm_sub_ps(q0, _mm_mul_ps(pdx, vfx0)), _mm_mul_ps(pdy, vfy0));
+        };
+        auto tq = [](const RVert* v) { return _mm_mul_ps(_mm_setr_ps(v->u, v->v, 1.0f, 1.0f), _mm_setr_ps(v->rw, v->rw, v->rw, v->z)); };
+        planes(tq(v0), tq(v1), tq(v2), pc4, pdx4, pdy4);
+        if (smooth) {
+            auto cq = [](const RVert* v) { return _mm_setr_ps(v->r, v->g, v->b, v->a); };
+            planes(cq(v0), cq(v1), cq(v2), col4, cdx4, cdy4);
+            dcol4 = _mm_cvttps_epi32(_mm_mul_ps(cdx4, _mm_set1_ps(65536.0f)));
+        } else {
+            flat4 = _mm_setr_epi32(s32(flat & 0xFF) << 16, s32((flat >> 8) & 0xFF) << 16, s32((flat >> 16) & 0xFF) << 16,
+                                   s32(flat >> 24) << 16);
+        }
+    } else {
+        rasterFlush();
+    }
+#else
+    constexpr bool batch = false;
+#endif
+    Plane pz{}, pr{}, pg{}, pb{}, pa{}, pf{}, pu{}, pv{}, pw{};
+    SampleFn sampler = nullptr;
+    OutFn out = nullptr;
+    if (!batch) {
+        pz = plane(v0->z, v1->z, v2->z);
+        if (smooth) {
+            pr = plane(v0->r, v1->r, v2->r);
+            pg = plane(v0->g, v1->g, v2->g);
+            pb = plane(v0->b, v1->b, v2->b);
+            pa = plane(v0->a, v1->a, v2->a);
+        }
+        if (fog) pf = plane(v0->fog, v1->fog, v2->fog);
+        if (tex) {
+            if (persp) {
+                pu = plane(v0->u * v0->rw, v1->u * v1->rw, v2->u * v2->rw);
+                pv = plane(v0->v * v0->rw, v1->v * v1->rw, v2->v * v2->rw);
+                pw = plane(v0->rw, v1->rw, v2->rw);
+            } else {
+                pu = plane(v0->u, v1->u, v2->u);
+                pv = plane(v0->v, v1->v, v2->v);
+            }
+            sampler = pickSampler(c.t.fmt, c.t.swizzle);
+        }
+        if (!c.outRoutine) c.outRoutine = reinterpret_cast<RasterCtx::Routine>(pickOut(c));
+        out = reinterpret_cast<OutFn>(c.outRoutine);
     }
     SpanBuf& sb = g_span;
 
     // Per edge, the pixel bound of each row as an exact floor division stepped row by row.
     struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 1 right bound, -1 left bound
     Step st[3];
-    // Small triangles scan their bounding box with 32-bit edge values instead (no divisions).
+    // Small triangles scan their box with 32-bit edge values instead (no divisions).
     const bool small = (maxX - minX) < 64 && (maxY - minY) < 64;
     s32 ec[3], exs[3], eys[3];
     for (int k = 0; small && k < 3; ++k) {
@@ -1067,6 +1220,18 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         eys[k] = s32(16 * ed.dx);
         ec[k] = s32(ed.dx * (s64(minY) * 16 + 8 - ed.ay) - ed.dy * (s64(minX) * 16 + 8 - ed.ax) + ed.bias);
     }
+#if defined(__SSE2__)
+    // The edge values of eight pixels of a row at once; the covered ones form one run.
+    __m128i elo[3], ehi[3], e8[3];
+    const int boxW = maxX - minX + 1;
+    const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
+    for (int k = 0; small && k < 3; ++k) {
+        const s32 d = exs[k];
+        elo[k] = _mm_setr_epi32(0, d, s32(u32(d) * 2), s32(u32(d) * 3));
+        ehi[k] = _mm_add_epi32(elo[k], _mm_set1_epi32(s32(u32(d) * 4)));
+        e8[k] = _mm_set1_epi32(s32(u32(d) * 8));
+    }
+#endif
     for (int k = 0; !small && k < 3; ++k) {
         const Edge& ed = e[k];
         Step& t = st[k];
@@ -1085,6 +1250,22 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     for (int y = minY; y <= maxY; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
+#if defined(__SSE2__)
+            __m128i b0 = _mm_set1_epi32(ec[0]), b1 = _mm_set1_epi32(ec[1]), b2 = _mm_set1_epi32(ec[2]);
+            ec[0] = s32(u32(ec[0]) + u32(eys[0])); ec[1] = s32(u32(ec[1]) + u32(eys[1])); ec[2] = s32(u32(ec[2]) + u32(eys[2]));
+            u64 outside = 0;
+            for (int x = 0; x < boxW; x += 8) {
+                const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, elo[0]), _mm_add_epi32(b1, elo[1])), _mm_add_epi32(b2, elo[2]));
+                const __m128i hi = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, ehi[0]), _mm_add_epi32(b1, ehi[1])), _mm_add_epi32(b2, ehi[2]));
+                const u32 m = u32(_mm_movemask_ps(_mm_castsi128_ps(lo))) | u32(_mm_movemask_ps(_mm_castsi128_ps(hi))) << 4;
+                outside |= u64(m) << x;
+                b0 = _mm_add_epi32(b0, e8[0]); b1 = _mm_add_epi32(b1, e8[1]); b2 = _mm_add_epi32(b2, e8[2]);
+            }
+            const u64 covered = ~outside & boxMask;
+            if (!covered) continue;
+            xl = minX + __builtin_ctzll(covered);
+            xr = minX + 63 - __builtin_clzll(covered);
+#else
             s32 e0 = ec[0], e1 = ec[1], e2 = ec[2];
             ec[0] += eys[0]; ec[1] += eys[1]; ec[2] += eys[2];
             int x = minX;
@@ -1093,6 +1274,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             xl = x;
             while (x <= maxX && (e0 | e1 | e2) >= 0) { ++x; e0 += exs[0]; e1 += exs[1]; e2 += exs[2]; }
             xr = x - 1;
+#endif
         } else {
             for (Step& t : st) {
                 if (t.kind == 0) {
@@ -1110,27 +1292,29 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
-        if (fused) {
-            SpanSetup q;
-            const float k = 65536.0f;
-            if (smooth) {
-                q.r = s32((pr.c + pr.dx * fx + pr.dy * fy) * k); q.dr = s32(pr.dx * k);
-                q.g = s32((pg.c + pg.dx * fx + pg.dy * fy) * k); q.dg = s32(pg.dx * k);
-                q.b = s32((pb.c + pb.dx * fx + pb.dy * fy) * k); q.db = s32(pb.dx * k);
-                q.a = s32((pa.c + pa.dx * fx + pa.dy * fy) * k); q.da = s32(pa.dx * k);
-            } else {
-                q.r = s32(flat & 0xFF) << 16; q.g = s32((flat >> 8) & 0xFF) << 16;
-                q.b = s32((flat >> 16) & 0xFF) << 16; q.a = s32(flat >> 24) << 16;
-                q.dr = q.dg = q.db = q.da = 0;
+#if defined(__SSE2__)
+        if (batch) {
+            // Row start values as the plane gives them, then one step per pixel.
+            const __m128 fxv = _mm_set1_ps(fx), fyv = _mm_set1_ps(fy);
+            __m128 at = _mm_add_ps(_mm_add_ps(pc4, _mm_mul_ps(pdx4, fxv)), _mm_mul_ps(pdy4, fyv));
+            __m128i col = smooth ? _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(col4, _mm_mul_ps(cdx4, fxv)),
+                                                                        _mm_mul_ps(cdy4, fyv)), _mm_set1_ps(65536.0f)))
+                                 : flat4;
+            FragBatch& fr = g_frags;
+            const u32 fbAt = u32(y) * u32(c.fbw) + u32(xl), zbAt = u32(y) * u32(c.zbw) + u32(xl);
+            for (int i = 0; i < n; ++i) {
+                const int j = fr.n;
+                _mm_store_ps(fr.uvwz[j], at);
+                _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
+                fr.fbAt[j] = fbAt + u32(i);
+                fr.zbAt[j] = zbAt + u32(i);
+                at = _mm_add_ps(at, pdx4);
+                col = _mm_add_epi32(col, dcol4);
+                if (++fr.n == limit) flushFrags();
             }
-            q.u = pu.c + pu.dx * fx + pu.dy * fy; q.du = pu.dx;
-            q.v = pv.c + pv.dx * fx + pv.dy * fy; q.dv = pv.dx;
-            q.w = pw.c + pw.dx * fx + pw.dy * fy; q.dw = pw.dx;
-            q.z = pz.c + pz.dx * fx + pz.dy * fy; q.dz = pz.dx;
-            q.lw = lw; q.lh = lh;
-            written += u64(fused(c, c.t.lv[smp.level], y, int(xl), n, q));
             continue;
         }
+#endif
         if (smooth) {
             const float k = 65536.0f;
             s32 r = s32((pr.c + pr.dx * fx + pr.dy * fy) * k), dr = s32(pr.dx * k);
@@ -1171,7 +1355,15 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     mutableStats().pixels += written;
 }
 
+void rasterFlush() {
+#if defined(__SSE2__)
+    flushFrags();
+    g_pending.c = nullptr;
+#endif
+}
+
 void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
+    rasterFlush();
     const float xa = std::min(v0.x, v1.x), xb = std::max(v0.x, v1.x);
     const float ya = std::min(v0.y, v1.y), yb = std::max(v0.y, v1.y);
     // Pixels whose centres lie in [xa, xb) x [ya, yb).
@@ -1229,6 +1421,7 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
 }
 
 void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1) {
+    rasterFlush();
     const float dx = v1.x - v0.x, dy = v1.y - v0.y;
     const int steps = int(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     if (steps <= 0) return;

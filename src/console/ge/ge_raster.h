@@ -54,13 +54,21 @@ struct RasterCtx {
     mutable Routine outRoutine = nullptr;
     mutable Routine fusedRoutine[2] = {nullptr, nullptr};
     mutable bool fusedPicked[2] = {false, false};
+    mutable bool fusedOne[2] = {false, false};
 };
 
 // Builds the context from the registers; false (list stopped) on a bad texture.
 bool rasterSetup(RasterCtx& c, bool through);
 
+// Triangles may leave fragments queued; every draw ends with rasterFlush() before its context goes.
 void rasterTriangle(const RasterCtx& c, const RVert& v0, const RVert& v1, const RVert& v2);
 void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1);
 void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1);
+void rasterFlush();
+
+// Flushes the queued fragments when a draw's context goes out of scope.
+struct RasterFlushAtEnd {
+    ~RasterFlushAtEnd() { rasterFlush(); }
+};
 
 }  // namespace ge

@@ -444,6 +444,7 @@ void drawPrimitive(u32 type, u32 count) {
     if (!l.idx) s.vaddr = (s.vaddr + count * u32(l.size)) & 0x0FFFFFFFu;
 
     RasterCtx rc;
+    const RasterFlushAtEnd flushAtEnd;
     if (!rasterSetup(rc, l.through)) return;
     if (type == 0 || type == 7) return;   // points are not drawn
 
