@@ -245,6 +245,24 @@ void vertexStageSetup(VertexStage& vs, const VLayout& l) {
         colour24(s.reg[LAC0 + 3 * i + 1], L.diff);
         colour24(s.reg[LAC0 + 3 * i + 2], L.spec);
     }
+    const bool vertexCol = l.col != 0;
+    vs.constMat = !(vertexCol && (vs.cmat & 7));
+    vs.worldPos = false;
+    for (int i = 0; i < 4; ++i) vs.worldPos |= vs.lights[i].on && vs.lights[i].type != 0;
+    if (vs.constMat) {
+        const float* ma = vs.matAmb;
+        for (int k = 0; k < 3; ++k) vs.acc0[k] = vs.emissive[k] / 255.0f + (ma[k] / 255.0f) * (vs.ambLight[k] / 255.0f);
+        vs.litAlpha = std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f);
+        for (int i = 0; i < 4; ++i) {
+            const VertexStage::Light& L = vs.lights[i];
+            VertexStage::LightTerms& T = vs.terms[i];
+            for (int k = 0; k < 3; ++k) {
+                T.amb[k] = (L.amb[k] / 255.0f) * (ma[k] / 255.0f);
+                T.diff[k] = (L.diff[k] / 255.0f) * (vs.matDiff[k] / 255.0f);
+                T.spec[k] = (L.spec[k] / 255.0f) * (vs.matSpec[k] / 255.0f);
+            }
+        }
+    }
     const u32 ts = s.reg[TEXSHADE];
     for (int k = 0; k < 3; ++k) {
         vs.envA[k] = argFloat(s.reg[LXP0 + 3 * (ts & 3) + k]);
@@ -288,12 +306,13 @@ void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CV
 
     float col[4];
     if (vs.lighting) {
-        mul43(s.world, p, pw);
+        if (vs.worldPos) mul43(s.world, p, pw);
         const float* ma = (vs.cmat & 1) && d.hasCol ? d.col : vs.matAmb;
         const float* md = (vs.cmat & 2) && d.hasCol ? d.col : vs.matDiff;
         const float* ms = (vs.cmat & 4) && d.hasCol ? d.col : vs.matSpec;
         float acc[3];
-        for (int k = 0; k < 3; ++k) acc[k] = vs.emissive[k] / 255.0f + (ma[k] / 255.0f) * (vs.ambLight[k] / 255.0f);
+        if (vs.constMat) std::memcpy(acc, vs.acc0, sizeof acc);
+        else for (int k = 0; k < 3; ++k) acc[k] = vs.emissive[k] / 255.0f + (ma[k] / 255.0f) * (vs.ambLight[k] / 255.0f);
         for (int i = 0; i < 4; ++i) {
             const VertexStage::Light& L = vs.lights[i];
             if (!L.on) continue;
@@ -321,6 +340,11 @@ void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CV
                 const float ndh = std::max(0.0f, dot3(nw, h));
                 spec = ndl > 0.0f ? std::pow(ndh, vs.specPower) : 0.0f;
             }
+            if (vs.constMat) {
+                const VertexStage::LightTerms& T = vs.terms[i];
+                for (int k = 0; k < 3; ++k) acc[k] += T.amb[k] + (T.diff[k] * ndl + T.spec[k] * spec) * att;
+                continue;
+            }
             for (int k = 0; k < 3; ++k) {
                 float v = (L.amb[k] / 255.0f) * (ma[k] / 255.0f);
                 v += ((L.diff[k] / 255.0f) * (md[k] / 255.0f) * ndl + (L.spec[k] / 255.0f) * (ms[k] / 255.0f) * spec) * att;
@@ -328,7 +352,7 @@ void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CV
             }
         }
         for (int k = 0; k < 3; ++k) col[k] = std::clamp(acc[k], 0.0f, 1.0f) * 255.0f;
-        col[3] = std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f);
+        col[3] = vs.constMat ? vs.litAlpha : std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f);
     } else if (d.hasCol) {
         std::memcpy(col, d.col, sizeof col);
     } else {

@@ -59,6 +59,12 @@ struct VertexStage {
         float vec[3], dir[3], att[3], spotExp, spotCut;
         float amb[3], diff[3], spec[3];
     } lights[4];
+    // With the material colours fixed for the draw, the lighting products are taken once.
+    bool constMat = false;
+    bool worldPos = false;   // a point or spot light needs the vertex in world space
+    float acc0[3] = {0, 0, 0};
+    float litAlpha = 0;
+    struct LightTerms { float amb[3], diff[3], spec[3]; } terms[4];
 };
 
 void vertexStageSetup(VertexStage& vs, const VLayout& l);
