@@ -909,15 +909,56 @@ inline __m128i texFixed4(__m128 t) {
     return _mm_sub_epi32(_mm_cvttps_epi32(b), _mm_set1_epi32(32768 << 8));
 }
 
-template <u8 Fmt, bool Swz, bool Linear, int Blend>
-int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
-    const LevelView& view = bt.view;
+// The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
+template <int Blend>
+inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, const u32* out, const s32* zi) {
     u16* __restrict frame = reinterpret_cast<u16*>(c.fb);
     u16* __restrict depth = c.zb;
     const bool ztest = c.depthTest, zwrite = c.zWrite;
     const u8 zFunc = c.zFunc;
     const bool atest = c.alphaTest;
     const u8 atFunc = c.atFunc, atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
+    int written = 0;
+    for (int j = 0; j < m; ++j) {
+        const u16 zv = u16(zi[j]);
+        u16* zp = depth + fb.zbAt[k + j];
+        if (ztest && !test(zFunc, zv, *zp)) continue;
+        const u32 s = out[j];
+        const int ca = int(s >> 24);
+        if (atest && !test(atFunc, ca & atMask, atRef)) continue;
+        if (ztest && zwrite) *zp = zv;
+        u16* p = frame + fb.fbAt[k + j];
+        const u32 d = *p;
+        int orr = int(s & 0xFF), og = int((s >> 8) & 0xFF), ob = int((s >> 16) & 0xFF);
+        if constexpr (Blend) {
+            const u32 dx = expand5551(d);
+            const int ia = 255 - ca;
+            orr = div255(orr * ca + int(dx & 0xFF) * ia);
+            og = div255(og * ca + int((dx >> 8) & 0xFF) * ia);
+            ob = div255(ob * ca + int((dx >> 16) & 0xFF) * ia);
+        }
+        *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+        ++written;
+    }
+    return written;
+}
+
+// Modulate four fragments: (colour x texel + 255) >> 8 per channel, the colour clamped to 0..255 first.
+inline __m128i modulate4(const FragBatch& fb, int k, __m128i tex) {
+    const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
+    auto colour2 = [&](int j) {
+        const __m128i a = _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[j])), 16);
+        const __m128i b = _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[j + 1])), 16);
+        return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), hi);
+    };
+    const __m128i m01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(colour2(k), _mm_unpacklo_epi8(tex, zero)), hi), 8);
+    const __m128i m23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(colour2(k + 2), _mm_unpackhi_epi8(tex, zero)), hi), 8);
+    return _mm_packus_epi16(m01, m23);
+}
+
+template <u8 Fmt, bool Swz, bool Linear, int Blend>
+int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
+    const LevelView& view = bt.view;
     const __m128 lw = _mm_set1_ps(bt.lw), lh = _mm_set1_ps(bt.lh), one = _mm_set1_ps(1.0f);
     const int n = fb.n;
     int written = 0;
@@ -964,44 +1005,14 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
             for (int j = 0; j < 4; ++j) t00[j] = fetchSplit<Fmt, Swz>(view, rowPart<Swz>(view.rowBytes, u32(ys[j])), u32(xs[j]));
             tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
         }
-        // Modulate: (colour x texel + 255) >> 8 per channel, the colour clamped to 0..255 first.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i c01 = _mm_packs_epi32(_mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k])), 16),
-                                            _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k + 1])), 16));
-        const __m128i c23 = _mm_packs_epi32(_mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k + 2])), 16),
-                                            _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[k + 3])), 16));
-        const __m128i hi = _mm_set1_epi16(255);
-        auto clampC = [&](__m128i x) { return _mm_min_epi16(_mm_max_epi16(x, zero), hi); };
-        const __m128i m01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(clampC(c01), _mm_unpacklo_epi8(tex, zero)), hi), 8);
-        const __m128i m23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(clampC(c23), _mm_unpackhi_epi8(tex, zero)), hi), 8);
         alignas(16) u32 out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(m01, m23));
-        const int m = std::min(4, n - k);
-        for (int j = 0; j < m; ++j) {
-            const u16 zv = u16(zi[j]);
-            u16* zp = depth + fb.zbAt[k + j];
-            if (ztest && !test(zFunc, zv, *zp)) continue;
-            const u32 s = out[j];
-            const int ca = int(s >> 24);
-            if (atest && !test(atFunc, ca & atMask, atRef)) continue;
-            if (ztest && zwrite) *zp = zv;
-            u16* p = frame + fb.fbAt[k + j];
-            const u32 d = *p;
-            int orr = int(s & 0xFF), og = int((s >> 8) & 0xFF), ob = int((s >> 16) & 0xFF);
-            if constexpr (Blend) {
-                const u32 dx = expand5551(d);
-                const int ia = 255 - ca;
-                orr = div255(orr * ca + int(dx & 0xFF) * ia);
-                og = div255(og * ca + int((dx >> 8) & 0xFF) * ia);
-                ob = div255(ob * ca + int((dx >> 16) & 0xFF) * ia);
-            }
-            *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
-            ++written;
-        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), modulate4(fb, k, tex));
+        written += writeFrags<Blend>(c, fb, k, std::min(4, n - k), out, zi);
     }
     fb.n = 0;
     return written;
 }
+
 
 using BatchFn = int (*)(const RasterCtx&, const BatchTex&, FragBatch&);
 

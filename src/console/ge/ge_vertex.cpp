@@ -425,6 +425,12 @@ std::vector<RVert> g_rv;
 std::vector<u32> g_idx;
 std::vector<u8> g_in;
 
+// Work arrays only grow: shrinking and growing again would clear them every draw.
+template <typename T>
+inline void grow(std::vector<T>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+}
+
 inline u32 readIndex(const u8* p, u8 kind, u32 i) {
     switch (kind) {
     case 1: return p[i];
@@ -444,7 +450,7 @@ void drawPrimitive(u32 type, u32 count) {
     if (l.idx == 3) { fail("vertex type 0x%06x has no valid index size", l.vtype); return; }
 
     // Fetch the indices and check every byte the draw reads.
-    g_idx.resize(count);
+    grow(g_idx, count);
     u32 maxIdx = 0, minIdx = ~0u;
     if (l.idx) {
         const u32 isz = u32(kElem[l.idx]);
@@ -475,7 +481,7 @@ void drawPrimitive(u32 type, u32 count) {
     const u32 nv = maxIdx - minIdx + 1;
     DVert d;
     if (l.through) {
-        g_rv.resize(nv);
+        grow(g_rv, nv);
         const float iw = rc.tex ? 1.0f / float(rc.t.lv[0].w) : 1.0f, ih = rc.tex ? 1.0f / float(rc.t.lv[0].h) : 1.0f;
         float matCol[4];
         colour24(s.reg[AMC], matCol);
@@ -510,29 +516,33 @@ void drawPrimitive(u32 type, u32 count) {
 
     VertexStage vs;
     vertexStageSetup(vs, l);
-    g_cv.resize(nv);
+    grow(g_cv, nv);
     for (u32 i = 0; i < nv; ++i) {
         decodeVertex(l, vp + (minIdx + i) * u32(l.size), d);
         transformVertex(vs, l, d, g_cv[i]);
     }
     // Screen positions once per vertex; triangles with a vertex outside the clip planes go through the clipper.
     const Viewport port = viewport();
-    g_rv.resize(nv);
-    g_in.resize(nv);
+    grow(g_rv, nv);
+    grow(g_in, nv);
+    // Per vertex: bit 0 inside the near and w planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w.
     for (u32 i = 0; i < nv; ++i) {
-        g_in[i] = insideClip(g_cv[i]);
-        if (g_in[i]) g_rv[i] = toScreen(g_cv[i], port);
+        const CVert& v = g_cv[i];
+        const bool in = insideClip(v);
+        g_in[i] = u8(in | (-v.cx > v.cw) << 1 | (v.cx > v.cw) << 2 | (-v.cy > v.cw) << 3 | (v.cy > v.cw) << 4);
+        if (in) g_rv[i] = toScreen(v, port);
     }
     auto V = [&](u32 i) -> const CVert& { return g_cv[g_idx[i] - minIdx]; };
     auto tri = [&](u32 i, u32 j, u32 k) {
         const u32 a = g_idx[i] - minIdx, b = g_idx[j] - minIdx, c = g_idx[k] - minIdx;
-        if (g_in[a] && g_in[b] && g_in[c]) {
-            if (!outsideSide(g_cv[a], g_cv[b], g_cv[c])) rasterTriangle(rc, g_rv[a], g_rv[b], g_rv[c]);
+        const u32 ia = g_in[a], ib = g_in[b], ic = g_in[c];
+        if (ia & ib & ic & 1) {
+            if (!(ia & ib & ic & 0x1E)) rasterTriangle(rc, g_rv[a], g_rv[b], g_rv[c]);
         } else {
             emitTriangle(rc, g_cv[a], g_cv[b], g_cv[c]);
         }
     };
-    auto both = [&](u32 i, u32 j) { return g_in[g_idx[i] - minIdx] && g_in[g_idx[j] - minIdx]; };
+    auto both = [&](u32 i, u32 j) { return g_in[g_idx[i] - minIdx] & g_in[g_idx[j] - minIdx] & 1; };
     auto S = [&](u32 i) -> const RVert& { return g_rv[g_idx[i] - minIdx]; };
     (void)V;
     switch (type) {
