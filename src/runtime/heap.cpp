@@ -63,8 +63,6 @@ inline u32 csize(u32 c) { return HEAD(c) & kSizeMask; }
 inline void setInUseAt(u32 c, u32 off) { HEAD(c + off) |= kPrevInUse; }
 inline bool inUseAt(u32 c, u32 off) { return HEAD(c + off) & kPrevInUse; }
 
-inline void prefetchHead(u32 c) { __builtin_prefetch(mem::ptr<void>(c + 4)); }
-
 inline u32 request2size(u32 n) { return (n + 19) & ~15u; }  // n < kHeapTooLarge
 
 inline u32 binAt(const HeapState& av, u32 i) { return mem::addrOf(&av.bins[0]) + 8 * (i - 1); }
@@ -222,11 +220,6 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
     } else {
         idx = largeIndex(nb);
         if (haveFast(av)) consolidate(h);
-        // The ends of this request's bin are read after the unsorted chunks
-        // are sorted; fetch them now, alongside.
-        u32 bin = binAt(av, idx);
-        prefetchHead(FD(bin));
-        prefetchHead(BK(bin));
     }
 
     const u32 unsorted = binAt(av, kUnsorted);
@@ -672,7 +665,7 @@ s32 memGetLiveCount(HeapId heap) {
     return h ? h->live : 0;
 }
 
-void* memAlloc(HeapId heap, u32 size) {
+[[gnu::flatten]] void* memAlloc(HeapId heap, u32 size) {
     HeapLock lock;
     return allocOn(resolve(heap), size);
 }
@@ -704,7 +697,7 @@ void* memAllocAlignedAny(u32 alignment, u32 size) {
     return fallBack(size, [alignment, size](HeapHeader* h) { return alignedOn(h, alignment, size); });
 }
 
-s32 memFree(void* p) {
+[[gnu::flatten]] s32 memFree(void* p) {
     if (!p) return 0;
     auto a = reinterpret_cast<std::uintptr_t>(p);
     bool inHeap = false;
