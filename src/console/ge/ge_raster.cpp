@@ -265,6 +265,11 @@ struct Plane {
 
 }  // namespace
 
+void snapVertex(RVert& v) {
+    v.sx = toFixed(v.x);
+    v.sy = toFixed(v.y);
+}
+
 bool rasterSetup(RasterCtx& c, bool through) {
     State& s = state();
     c.fpf = u8(s.reg[FPF] & 3);
@@ -1072,9 +1077,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     const RVert* v0 = &a0;
     const RVert* v1 = &a1;
     const RVert* v2 = &a2;
-    s64 x0 = toFixed(v0->x), y0 = toFixed(v0->y);
-    s64 x1 = toFixed(v1->x), y1 = toFixed(v1->y);
-    s64 x2 = toFixed(v2->x), y2 = toFixed(v2->y);
+    s64 x0 = v0->sx, y0 = v0->sy;
+    s64 x1 = v1->sx, y1 = v1->sy;
+    s64 x2 = v2->sx, y2 = v2->sy;
     s64 area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
     if (area == 0) return;
     if (c.cull) {

@@ -13,7 +13,10 @@ struct RVert {
     float u, v;        // texture coordinates in units of the level-0 size
     float r, g, b, a;  // 0..255
     float fog;         // 1 = no fog
+    s32 sx, sy;        // x, y snapped to 1/16 pixel: set by snapVertex() once the position is final
 };
+
+void snapVertex(RVert& v);
 
 struct RasterCtx {
     u8* fb = nullptr;

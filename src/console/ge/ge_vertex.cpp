@@ -86,6 +86,7 @@ RVert toScreen(const CVert& c, const Viewport& vp) {
     r.u = c.u; r.v = c.v;
     r.r = c.r; r.g = c.g; r.b = c.b; r.a = c.a;
     r.fog = c.fog;
+    snapVertex(r);
     return r;
 }
 
@@ -496,6 +497,7 @@ void drawPrimitive(u32 type, u32 count) {
             const float* c = d.hasCol ? d.col : matCol;
             r.r = c[0]; r.g = c[1]; r.b = c[2]; r.a = c[3];
             r.fog = 1.0f;
+            snapVertex(r);
         }
         auto V = [&](u32 i) -> const RVert& { return g_rv[g_idx[i] - minIdx]; };
         switch (type) {
