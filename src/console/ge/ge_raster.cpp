@@ -26,6 +26,13 @@ inline bool test(u8 f, int a, int b) {
     }
 }
 
+// A test function as the set of outcomes it passes (bit 0 less, 1 equal, 2 greater), for tests without branches.
+inline u32 passMask(u8 f) {
+    constexpr u8 kMask[8] = {0, 7, 2, 5, 1, 3, 4, 6};
+    return kMask[f & 7];
+}
+inline bool passes(u32 mask, int a, int b) { return (mask >> ((a > b) - (a < b) + 1)) & 1; }
+
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 inline int mul255(int a, int b) { return (a * b + 255) >> 8; }
 
@@ -920,17 +927,18 @@ inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, con
     u16* __restrict frame = reinterpret_cast<u16*>(c.fb);
     u16* __restrict depth = c.zb;
     const bool ztest = c.depthTest, zwrite = c.zWrite;
-    const u8 zFunc = c.zFunc;
+    const u32 zPass = passMask(c.zFunc);
     const bool atest = c.alphaTest;
-    const u8 atFunc = c.atFunc, atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
+    const u32 aPass = passMask(c.atFunc);
+    const u8 atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
     int written = 0;
     for (int j = 0; j < m; ++j) {
         const u16 zv = u16(zi[j]);
         u16* zp = depth + fb.zbAt[k + j];
-        if (ztest && !test(zFunc, zv, *zp)) continue;
+        if (ztest && !passes(zPass, zv, *zp)) continue;
         const u32 s = out[j];
         const int ca = int(s >> 24);
-        if (atest && !test(atFunc, ca & atMask, atRef)) continue;
+        if (atest && !passes(aPass, ca & atMask, atRef)) continue;
         if (ztest && zwrite) *zp = zv;
         u16* p = frame + fb.fbAt[k + j];
         const u32 d = *p;
