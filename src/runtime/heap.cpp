@@ -361,9 +361,10 @@ u32 coreMalloc(HeapHeader* h, u32 bytes) {
     }
 }
 
-void coreFree(HeapHeader* h, u32 p) {
+// `head` is p's size word, untagged.
+void coreFree(HeapHeader* h, u32 p, u32 head) {
     HeapState& av = h->state;
-    u32 size = csize(p);
+    u32 size = head & kSizeMask;
     if (size <= maxFastOf(av)) {
         av.maxFast |= kFastFlag;
         u32& fb = av.fastBins[fastIndex(size)];
@@ -373,7 +374,7 @@ void coreFree(HeapHeader* h, u32 p) {
     }
     u32 next = p + size;
     u32 nsize = csize(next);
-    if (!(HEAD(p) & kPrevInUse)) {
+    if (!(head & kPrevInUse)) {
         u32 ps = PREV(p);
         size += ps;
         p -= ps;
@@ -425,7 +426,7 @@ u32 coreMemalign(HeapHeader* h, u32 alignment, u32 bytes) {
         HEAD(brk) = newSize | kPrevInUse;
         setInUseAt(brk, newSize);
         HEAD(p) = (HEAD(p) & kPrevInUse) | lead;
-        coreFree(h, p);
+        coreFree(h, p, HEAD(p));
         p = brk;
     }
     u32 size = csize(p);
@@ -433,35 +434,37 @@ u32 coreMemalign(HeapHeader* h, u32 alignment, u32 bytes) {
         u32 r = p + nb;
         HEAD(r) = (size - nb) | kPrevInUse;
         HEAD(p) = (HEAD(p) & kPrevInUse) | nb;
-        coreFree(h, r);
+        coreFree(h, r, HEAD(r));
     }
     return p;
 }
 
-// Is `c` a chunk this heap handed out and that is still live?
-bool liveChunk(const HeapHeader* h, u32 c) {
-    if (!h->taken || (c & 15) != 8) return false;
+// The size word of `c` when it is a chunk this heap handed out and that is
+// still live, else 0.
+u32 liveChunk(const HeapHeader* h, u32 c) {
+    if (!h->taken || (c & 15) != 8) return 0;
     u32 top = h->state.top;
-    if (c < firstChunk(h) || c >= top) return false;
+    if (c < firstChunk(h) || c >= top) return 0;
     u32 head = HEAD(c);
-    if ((head >> kTagShift) != tagFor(c, h->state.generation)) return false;
+    if ((head >> kTagShift) != tagFor(c, h->state.generation)) return 0;
     u32 size = head & kSizeMask;
-    if (size < kHeapMinChunk || size > top - c) return false;
-    if (!inUseAt(c, size)) return false;
+    if (size < kHeapMinChunk || size > top - c) return 0;
+    if (!inUseAt(c, size)) return 0;
     if (!(head & kPrevInUse)) {
         u32 ps = PREV(c);
-        if (ps < kHeapMinChunk || ps > c - firstChunk(h) || csize(c - ps) != ps) return false;
+        if (ps < kHeapMinChunk || ps > c - firstChunk(h) || csize(c - ps) != ps) return 0;
     }
-    return true;
+    return head;
 }
 
-// The heap lock. Taking it when it is free costs one atomic exchange and
-// releasing it a plain store; only a caller that finds it held waits on the
-// heap semaphore, and only a release that sees a waiter signals it. Console
-// threads never run at the same time and never block inside the lock, so the
-// semaphore is a backstop; its waits are timed because a release racing with a
-// new waiter may miss it. Without a semaphore (before memInit, or on a thread
-// the kernel does not know) waiters yield instead.
+// The heap lock. Taking it when it is free costs one atomic exchange (a plain
+// store while the process has a single thread) and releasing it a plain store;
+// only a caller that finds it held waits on the heap semaphore, and only a
+// release that sees a waiter signals it. Console threads never run at the same
+// time and never block inside the lock, so the semaphore is a backstop; its
+// waits are timed because a release racing with a new waiter may miss it.
+// Without a semaphore (before memInit, or on a thread the kernel does not know)
+// waiters yield instead.
 std::atomic<s32> gHeld{0};
 std::atomic<s32> gWaiters{0};
 
@@ -480,8 +483,8 @@ void lockSlow() {
 
 struct HeapLock {
     HeapLock() {
-        // While the process has one thread nobody can contend, and none can
-        // start while this one holds the lock, so a plain store takes it.
+        // With one thread in the process nobody can contend, and no other
+        // thread starts while this one holds the lock.
         if (__libc_single_threaded && gHeld.load(std::memory_order_relaxed) == 0) {
             gHeld.store(1, std::memory_order_relaxed);
             return;
@@ -569,13 +572,16 @@ void* fallBack(u64 request, Op op) {
 
 // The heap whose live block starts at `a`; heaps overlap only while a layout
 // is being changed, so the first that knows the block wins.
-HeapHeader* ownerOf(u32 a, bool* inSomeHeap) {
+HeapHeader* ownerOf(u32 a, bool* inSomeHeap, u32* head = nullptr) {
     HeapTable* t = table();
     for (u32 m = t->occupied; m; m &= m - 1) {
         HeapHeader* h = mem::ptr<HeapHeader>(t->slots[__builtin_ctz(m)]);
         if (h->start <= a && a <= h->end) {
             if (inSomeHeap) *inSomeHeap = true;
-            if (liveChunk(h, a - 8)) return h;
+            if (u32 w = liveChunk(h, a - 8)) {
+                if (head) *head = w;
+                return h;
+            }
         }
     }
     return nullptr;
@@ -670,7 +676,7 @@ s32 memGetLiveCount(HeapId heap) {
     return allocOn(resolve(heap), size);
 }
 
-void* memCalloc(HeapId heap, u32 count, u32 size) {
+[[gnu::flatten]] void* memCalloc(HeapId heap, u32 count, u32 size) {
     HeapLock lock;
     return callocOn(resolve(heap), u64(count) * size);
 }
@@ -680,11 +686,11 @@ void* memAllocAligned(HeapId heap, u32 alignment, u32 size) {
     return alignedOn(resolve(heap), alignment, size);
 }
 
-void* memAllocAny(u32 size) {
+[[gnu::flatten]] void* memAllocAny(u32 size) {
     return fallBack(size, [size](HeapHeader* h) { return allocOn(h, size); });
 }
 
-void* memCallocAny(u32 count, u32 size) {
+[[gnu::flatten]] void* memCallocAny(u32 count, u32 size) {
     u64 bytes = u64(count) * size;
     if (bytes > 0xFFFFFFFFu) {
         ledOr(1 | 2);
@@ -702,13 +708,15 @@ void* memAllocAlignedAny(u32 alignment, u32 size) {
     auto a = reinterpret_cast<std::uintptr_t>(p);
     bool inHeap = false;
     HeapHeader* h = nullptr;
+    u32 head = 0;
     {
         HeapLock lock;
-        if (a <= 0xFFFFFFFFu) h = ownerOf(static_cast<u32>(a), &inHeap);
+        if (a <= 0xFFFFFFFFu) h = ownerOf(static_cast<u32>(a), &inHeap, &head);
         if (h) {
             u32 c = static_cast<u32>(a) - 8;
-            HEAD(c) &= ~kTagMask;
-            coreFree(h, c);
+            head &= ~kTagMask;
+            HEAD(c) = head;
+            coreFree(h, c, head);
             --h->live;
             return 0;
         }

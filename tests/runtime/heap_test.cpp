@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -225,6 +226,58 @@ TEST_F(HeapTest, BestFitAmongFreeChunks) {
     };
     for (auto c : cases) EXPECT_EQ(memAlloc(2, c.asked), blocks[c.from]) << c.asked;
     EXPECT_TRUE(memHeapCheck(2));
+}
+
+// One large bin (chunks of 1024-1279 bytes) filled in a shuffled order, with
+// repeated sizes: the bin stays sorted, so each request gets the smallest chunk
+// that fits and, among chunks of that size, the one freed first.
+TEST_F(HeapTest, LargeBinOrderAmongManyChunks) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 20; ++round) {
+        memCreateHeap(2, kBase, kBase + 0x100000);
+        struct Chunk {
+            u32 size;
+            void* block;
+            int freedAt;
+        };
+        std::vector<Chunk> chunks;
+        u32 n = 4 + rng() % 20;
+        for (u32 i = 0; i < n; ++i) {
+            u32 size = 1024 + 16 * (rng() % 16);
+            chunks.push_back({size, memAlloc(2, size - 4), -1});
+            memAlloc(2, 16);  // keeps neighbours apart
+        }
+        std::vector<u32> order(n);
+        for (u32 i = 0; i < n; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        for (u32 i = 0; i < n; ++i) {
+            chunks[order[i]].freedAt = static_cast<int>(i);
+            memFree(chunks[order[i]].block);
+        }
+        memAlloc(2, 8000);  // from the top; sorts every freed chunk into the bin
+        // Best fit among the chunks still free: smallest size, then freed first.
+        auto pick = [&](u32 nb) -> Chunk* {
+            Chunk* best = nullptr;
+            for (Chunk& c : chunks)
+                if (c.freedAt >= 0 && c.size >= nb &&
+                    (!best || c.size < best->size || (c.size == best->size && c.freedAt < best->freedAt)))
+                    best = &c;
+            return best;
+        };
+        // One request between sizes (split, remainder to a small bin), then exact ones.
+        u32 between = chunks[rng() % n].size - 16 * (1 + rng() % 3);
+        std::vector<u32> asks{between};
+        for (u32 i : order) asks.push_back(chunks[i].size);
+        std::shuffle(asks.begin() + 1, asks.end(), rng);
+        for (u32 nb : asks) {
+            Chunk* want = pick(nb);
+            if (!want) continue;  // the split took the only chunk of this size
+            ASSERT_EQ(memAlloc(2, nb - 4), want->block) << "round " << round << ", chunk of " << nb;
+            want->freedAt = -1;
+        }
+        ASSERT_TRUE(memHeapCheck(2));
+        memDestroyHeap(2);
+    }
 }
 
 TEST_F(HeapTest, LargeFreeConsolidatesFastChunks) {
