@@ -921,6 +921,44 @@ inline __m128i texFixed4(__m128 t) {
     return _mm_sub_epi32(_mm_cvttps_epi32(b), _mm_set1_epi32(32768 << 8));
 }
 
+// x * k in each 32-bit lane, modulo 2^32 (SSE2 has no 32-bit lane multiply).
+inline __m128i mulLanes(__m128i x, u32 k) {
+    const __m128i kv = _mm_set1_epi32(s32(k));
+    const __m128i even = _mm_mul_epu32(x, kv);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), kv);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// rowPart and colPart of four texels at once.
+template <bool Swz>
+inline __m128i rowPart4(__m128i y, u32 rowBytes) {
+    if constexpr (Swz)
+        return _mm_add_epi32(mulLanes(_mm_srli_epi32(y, 3), 8 * rowBytes), _mm_slli_epi32(_mm_and_si128(y, _mm_set1_epi32(7)), 4));
+    else return mulLanes(y, rowBytes);
+}
+template <u8 Fmt, bool Swz>
+inline __m128i colPart4(__m128i x) {
+    __m128i bx;
+    if constexpr (Fmt == T8888) bx = _mm_slli_epi32(x, 2);
+    else if constexpr (Fmt == TIdx8) bx = x;
+    else if constexpr (Fmt == TIdx4) bx = _mm_srli_epi32(x, 1);
+    else bx = _mm_slli_epi32(x, 1);
+    if constexpr (Swz) return _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(bx, 4), 7), _mm_and_si128(bx, _mm_set1_epi32(15)));
+    else return bx;
+}
+// The texel at byte offset `off` of the level (x is its column, for the nibble of 4-bit texels).
+template <u8 Fmt>
+inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
+    if constexpr (Fmt == T5650) return expand5650(rdU16(v.data + off));
+    else if constexpr (Fmt == T5551) return expand5551(rdU16(v.data + off));
+    else if constexpr (Fmt == T4444) return expand4444(rdU16(v.data + off));
+    else if constexpr (Fmt == T8888) return rdU32(v.data + off);
+    else if constexpr (Fmt == TIdx4) {
+        const u8 b = v.data[off];
+        return v.pal[(x & 1) ? (b >> 4) : (b & 15)];
+    } else return v.pal[v.data[off]];
+}
+
 // The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
 template <int Blend>
 inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, const u32* out, const s32* zi) {
@@ -992,18 +1030,26 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
             const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
             const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
             const __m128i m255 = _mm_set1_epi32(255);
-            alignas(16) s32 xa[4], xb[4], ya[4], yb[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(xa), wrapV(x0, bt.wm, bt.cu));
-            _mm_store_si128(reinterpret_cast<__m128i*>(xb), wrapV(_mm_add_epi32(x0, onei), bt.wm, bt.cu));
-            _mm_store_si128(reinterpret_cast<__m128i*>(ya), wrapV(y0, bt.hm, bt.cv));
-            _mm_store_si128(reinterpret_cast<__m128i*>(yb), wrapV(_mm_add_epi32(y0, onei), bt.hm, bt.cv));
+            const __m128i xa = wrapV(x0, bt.wm, bt.cu), xb = wrapV(_mm_add_epi32(x0, onei), bt.wm, bt.cu);
+            const __m128i ya = wrapV(y0, bt.hm, bt.cv), yb = wrapV(_mm_add_epi32(y0, onei), bt.hm, bt.cv);
+            const __m128i ra = rowPart4<Swz>(ya, view.rowBytes), rb = rowPart4<Swz>(yb, view.rowBytes);
+            const __m128i ca = colPart4<Fmt, Swz>(xa), cb = colPart4<Fmt, Swz>(xb);
+            alignas(16) u32 o00[4], o10[4], o01[4], o11[4], xs0[4], xs1[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(o00), _mm_add_epi32(ra, ca));
+            _mm_store_si128(reinterpret_cast<__m128i*>(o10), _mm_add_epi32(ra, cb));
+            _mm_store_si128(reinterpret_cast<__m128i*>(o01), _mm_add_epi32(rb, ca));
+            _mm_store_si128(reinterpret_cast<__m128i*>(o11), _mm_add_epi32(rb, cb));
+            if constexpr (Fmt == TIdx4) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs0), xa);
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs1), xb);
+            }
             alignas(16) u32 t10[4], t01[4], t11[4];
             for (int j = 0; j < 4; ++j) {
-                const u32 ra = rowPart<Swz>(view.rowBytes, u32(ya[j])), rb = rowPart<Swz>(view.rowBytes, u32(yb[j]));
-                t00[j] = fetchSplit<Fmt, Swz>(view, ra, u32(xa[j]));
-                t10[j] = fetchSplit<Fmt, Swz>(view, ra, u32(xb[j]));
-                t01[j] = fetchSplit<Fmt, Swz>(view, rb, u32(xa[j]));
-                t11[j] = fetchSplit<Fmt, Swz>(view, rb, u32(xb[j]));
+                const u32 x0j = Fmt == TIdx4 ? xs0[j] : 0u, x1j = Fmt == TIdx4 ? xs1[j] : 0u;
+                t00[j] = fetchAt<Fmt>(view, o00[j], x0j);
+                t10[j] = fetchAt<Fmt>(view, o10[j], x1j);
+                t01[j] = fetchAt<Fmt>(view, o01[j], x0j);
+                t11[j] = fetchAt<Fmt>(view, o11[j], x1j);
             }
             const __m128i ax = _mm_and_si128(fx, m255), ay = _mm_and_si128(fy, m255);
             const __m128i top = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t00)),
@@ -1012,10 +1058,11 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
                                             _mm_load_si128(reinterpret_cast<const __m128i*>(t11)), ax);
             tex = lerpColour4(top, bot, ay);
         } else {
-            alignas(16) s32 xs[4], ys[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(xs), wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu));
-            _mm_store_si128(reinterpret_cast<__m128i*>(ys), wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv));
-            for (int j = 0; j < 4; ++j) t00[j] = fetchSplit<Fmt, Swz>(view, rowPart<Swz>(view.rowBytes, u32(ys[j])), u32(xs[j]));
+            const __m128i xs = wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv);
+            alignas(16) u32 o[4], xv[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(rowPart4<Swz>(ys, view.rowBytes), colPart4<Fmt, Swz>(xs)));
+            if constexpr (Fmt == TIdx4) _mm_store_si128(reinterpret_cast<__m128i*>(xv), xs);
+            for (int j = 0; j < 4; ++j) t00[j] = fetchAt<Fmt>(view, o[j], Fmt == TIdx4 ? xv[j] : 0u);
             tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
         }
         alignas(16) u32 out[4];
