@@ -961,7 +961,7 @@ inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
 
 // The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
 template <int Blend>
-inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, const u32* out, const s32* zi) {
+inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, const u32* out, const u32* rgb, const s32* zi) {
     u16* __restrict frame = reinterpret_cast<u16*>(c.fb);
     u16* __restrict depth = c.zb;
     const bool ztest = c.depthTest, zwrite = c.zWrite;
@@ -980,6 +980,11 @@ inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, con
         if (ztest && zwrite) *zp = zv;
         u16* p = frame + fb.fbAt[k + j];
         const u32 d = *p;
+        if constexpr (!Blend) {
+            *p = u16(rgb[j] | (d & 0x8000));
+            ++written;
+            continue;
+        }
         int orr = int(s & 0xFF), og = int((s >> 8) & 0xFF), ob = int((s >> 16) & 0xFF);
         if constexpr (Blend) {
             const u32 dx = expand5551(d);
@@ -1065,9 +1070,17 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
             for (int j = 0; j < 4; ++j) t00[j] = fetchAt<Fmt>(view, o[j], Fmt == TIdx4 ? xv[j] : 0u);
             tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
         }
-        alignas(16) u32 out[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), modulate4(fb, k, tex));
-        written += writeFrags<Blend>(c, fb, k, std::min(4, n - k), out, zi);
+        alignas(16) u32 out[4], rgb[4];
+        const __m128i o = modulate4(fb, k, tex);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), o);
+        if constexpr (!Blend) {   // the 5551 colour bits, ready to write
+            const __m128i m31 = _mm_set1_epi32(31);
+            const __m128i r5 = _mm_and_si128(_mm_srli_epi32(o, 3), m31), g5 = _mm_and_si128(_mm_srli_epi32(o, 11), m31);
+            const __m128i b5 = _mm_and_si128(_mm_srli_epi32(o, 19), m31);
+            _mm_store_si128(reinterpret_cast<__m128i*>(rgb),
+                            _mm_or_si128(_mm_or_si128(r5, _mm_slli_epi32(g5, 5)), _mm_slli_epi32(b5, 10)));
+        }
+        written += writeFrags<Blend>(c, fb, k, std::min(4, n - k), out, rgb, zi);
     }
     fb.n = 0;
     return written;
