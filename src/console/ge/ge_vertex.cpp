@@ -2,6 +2,9 @@
 #include "console/ge/ge_vertex.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <vector>
 
@@ -388,6 +391,80 @@ void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CV
     }
 }
 
+#if defined(__SSE2__)
+namespace {
+// The common lit case four vertices at a time: no skinning, directional diffuse lights, a material fixed
+// for the draw, plain texture coordinates, no fog. Each lane does what transformVertex does, in its order.
+bool litFourAtATime(const VertexStage& vs, const VLayout& l) {
+    if (!vs.lighting || !vs.constMat || l.weights || vs.mapMode != 0 || vs.fog) return false;
+    for (const VertexStage::Light& L : vs.lights)
+        if (L.on && (L.type != 0 || L.kind != 0)) return false;
+    return true;
+}
+
+void transformLit4(const VertexStage& vs, const DVert* d, CVert* out) {
+    auto lanes = [&](auto get) { return _mm_setr_ps(get(d[0]), get(d[1]), get(d[2]), get(d[3])); };
+    const __m128 p0 = lanes([](const DVert& v) { return v.pos[0]; });
+    const __m128 p1 = lanes([](const DVert& v) { return v.pos[1]; });
+    const __m128 p2 = lanes([](const DVert& v) { return v.pos[2]; });
+    __m128 n0 = lanes([](const DVert& v) { return v.nrm[0]; });
+    __m128 n1 = lanes([](const DVert& v) { return v.nrm[1]; });
+    __m128 n2 = lanes([](const DVert& v) { return v.nrm[2]; });
+    const __m128 u = lanes([](const DVert& v) { return v.uv[0]; });
+    const __m128 v = lanes([](const DVert& v) { return v.uv[1]; });
+    auto bc = [](float f) { return _mm_set1_ps(f); };
+    const float* m = vs.mvp;
+    auto row = [&](int j) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, bc(m[j])), _mm_mul_ps(p1, bc(m[4 + j]))), _mm_mul_ps(p2, bc(m[8 + j]))),
+                          bc(m[12 + j]));
+    };
+    alignas(16) float cx[4], cy[4], cz[4], cw[4];
+    _mm_store_ps(cx, row(0));
+    _mm_store_ps(cy, row(1));
+    _mm_store_ps(cz, row(2));
+    _mm_store_ps(cw, row(3));
+    // The normal in world space, normalised.
+    const float* w = vs.world3;
+    auto nrow = [&](int j) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, bc(w[j])), _mm_mul_ps(n1, bc(w[3 + j]))), _mm_mul_ps(n2, bc(w[6 + j])));
+    };
+    __m128 x = nrow(0), y = nrow(1), z = nrow(2);
+    if (vs.reverseNormals) {
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        x = _mm_xor_ps(x, sign); y = _mm_xor_ps(y, sign); z = _mm_xor_ps(z, sign);
+    }
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 pos = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    x = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(x, len)), _mm_andnot_ps(pos, x));
+    y = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(y, len)), _mm_andnot_ps(pos, y));
+    z = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(z, len)), _mm_andnot_ps(pos, z));
+    __m128 acc[3] = {bc(vs.acc0[0]), bc(vs.acc0[1]), bc(vs.acc0[2])};
+    const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
+    for (int i = 0; i < 4; ++i) {
+        const VertexStage::Light& L = vs.lights[i];
+        if (!L.on) continue;
+        const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bc(L.vec[0])), _mm_mul_ps(y, bc(L.vec[1]))), _mm_mul_ps(z, bc(L.vec[2])));
+        const __m128 ndl = _mm_max_ps(dot, zero);
+        const VertexStage::LightTerms& T = vs.terms[i];
+        for (int k = 0; k < 3; ++k)
+            acc[k] = _mm_add_ps(acc[k], _mm_add_ps(bc(T.amb[k]), _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bc(T.diff[k]), ndl),
+                                                                                      _mm_mul_ps(bc(T.spec[k]), zero)), one)));
+    }
+    alignas(16) float col[3][4], uu[4], vv[4];
+    for (int k = 0; k < 3; ++k) _mm_store_ps(col[k], _mm_mul_ps(_mm_max_ps(zero, _mm_min_ps(one, acc[k])), bc(255.0f)));
+    _mm_store_ps(uu, _mm_add_ps(_mm_mul_ps(u, bc(vs.su)), bc(vs.ou)));
+    _mm_store_ps(vv, _mm_add_ps(_mm_mul_ps(v, bc(vs.sv)), bc(vs.ov)));
+    for (int j = 0; j < 4; ++j) {
+        CVert& o = out[j];
+        o.cx = cx[j]; o.cy = cy[j]; o.cz = cz[j]; o.cw = cw[j];
+        o.r = col[0][j]; o.g = col[1][j]; o.b = col[2][j]; o.a = vs.litAlpha;
+        o.u = uu[j]; o.v = vv[j];
+        o.fog = 1.0f;
+    }
+}
+}  // namespace
+#endif
+
 namespace {
 inline bool insideClip(const CVert& v) { return nearDist(v) >= 0 && wDist(v) >= 0; }
 inline bool outsideSide(const CVert& a, const CVert& b, const CVert& c) {
@@ -519,7 +596,17 @@ void drawPrimitive(u32 type, u32 count) {
     VertexStage vs;
     vertexStageSetup(vs, l);
     grow(g_cv, nv);
-    for (u32 i = 0; i < nv; ++i) {
+    u32 done = 0;
+#if defined(__SSE2__)
+    if (litFourAtATime(vs, l)) {
+        for (; done + 4 <= nv; done += 4) {
+            DVert q[4];
+            for (u32 j = 0; j < 4; ++j) decodeVertex(l, vp + (minIdx + done + j) * u32(l.size), q[j]);
+            transformLit4(vs, q, &g_cv[done]);
+        }
+    }
+#endif
+    for (u32 i = done; i < nv; ++i) {
         decodeVertex(l, vp + (minIdx + i) * u32(l.size), d);
         transformVertex(vs, l, d, g_cv[i]);
     }
