@@ -1093,6 +1093,7 @@ using BatchFn = int (*)(const RasterCtx&, const BatchTex&, FragBatch&);
 struct Pending {
     const RasterCtx* c = nullptr;
     BatchFn fn = nullptr;
+    int level = 0;
     BatchTex bt{};
 };
 Pending g_pending;
@@ -1214,7 +1215,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
 #if defined(__SSE2__)
     BatchFn batch = nullptr;
-    BatchTex bt{};
     int limit = kBatch;
     if (tex) {
         const int k = smp.linear ? 1 : 0;
@@ -1226,18 +1226,18 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         }
         batch = reinterpret_cast<BatchFn>(c.fusedRoutine[k]);
         if (c.fusedOne[k]) limit = 1;
-        const TexLevel& l = c.t.lv[smp.level];
-        bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh};
     }
     __m128 pc4{}, pdx4{}, pdy4{}, col4{}, cdx4{}, cdy4{};
     __m128i flat4{}, dcol4{};
     if (batch) {
         Pending& pend = g_pending;
-        if (pend.c != &c || pend.fn != batch || pend.bt.view.data != bt.view.data || pend.bt.lw != lw || pend.bt.lh != lh) {
+        if (pend.c != &c || pend.fn != batch || pend.level != smp.level) {
             rasterFlush();
+            const TexLevel& l = c.t.lv[smp.level];
             pend.c = &c;
             pend.fn = batch;
-            pend.bt = bt;
+            pend.level = smp.level;
+            pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh};
         }
         // The planes four at a time: (u/w, v/w, 1/w, z) and (r, g, b, a), each lane as plane() has it.
         const __m128 vey1 = _mm_set1_ps(ey1), vey2 = _mm_set1_ps(ey2), vex1 = _mm_set1_ps(ex1), vex2 = _mm_set1_ps(ex2);
@@ -1331,6 +1331,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         t.sr = t.sc - t.sq * t.d;
     }
     u64 written = 0;
+    const u32 fbw = u32(c.fbw), zbw = u32(c.zbw);
     for (int y = minY; y <= maxY; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
@@ -1385,17 +1386,22 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
                                                                         _mm_mul_ps(cdy4, fyv)), _mm_set1_ps(65536.0f)))
                                  : flat4;
             FragBatch& fr = g_frags;
-            const u32 fbAt = u32(y) * u32(c.fbw) + u32(xl), zbAt = u32(y) * u32(c.zbw) + u32(xl);
-            for (int i = 0; i < n; ++i) {
-                const int j = fr.n;
+            u32 fbAt = u32(y) * fbw + u32(xl), zbAt = u32(y) * zbw + u32(xl);
+            int j = fr.n;
+            for (int i = 0; i < n; ++i, ++fbAt, ++zbAt) {
                 _mm_store_ps(fr.uvwz[j], at);
                 _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
-                fr.fbAt[j] = fbAt + u32(i);
-                fr.zbAt[j] = zbAt + u32(i);
+                fr.fbAt[j] = fbAt;
+                fr.zbAt[j] = zbAt;
                 at = _mm_add_ps(at, pdx4);
                 col = _mm_add_epi32(col, dcol4);
-                if (++fr.n == limit) flushFrags();
+                if (++j == limit) {
+                    fr.n = j;
+                    flushFrags();
+                    j = 0;
+                }
             }
+            fr.n = j;
             continue;
         }
 #endif
