@@ -236,17 +236,6 @@ inline u32 sample(const TexCtx& t, const Sampler& s, float u, float v) {
     return s.linear ? sampleLinear(t, s.level, u, v) : sampleNearest(t, s.level, u, v);
 }
 
-inline s64 floorDiv(s64 a, s64 b) {   // b > 0
-    s64 q = a / b;
-    if ((a % b) != 0 && (a < 0)) --q;
-    return q;
-}
-inline s64 ceilDiv(s64 a, s64 b) {    // b > 0
-    s64 q = a / b;
-    if ((a % b) != 0 && (a > 0)) ++q;
-    return q;
-}
-
 // floor(a / b) for b > 0 through a double division: exact while |a| and b stay below 2^52,
 // because a quotient that is not an integer lies at least 1/b away from one.
 inline s64 floorDivExact(s64 a, s64 b) {
@@ -1161,10 +1150,11 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         std::swap(y1, y2);
         area = -area;
     }
-    const int minX = std::max(c.sx0, int(floorDiv(std::min({x0, x1, x2}), 16)));
-    const int maxX = std::min(c.sx1, int(floorDiv(std::max({x0, x1, x2}), 16)));
-    const int minY = std::max(c.sy0, int(floorDiv(std::min({y0, y1, y2}), 16)));
-    const int maxY = std::min(c.sy1, int(floorDiv(std::max({y0, y1, y2}), 16)));
+    // Pixels whose centres the box may hold: floor of the 1/16 positions (an arithmetic shift).
+    const int minX = std::max(c.sx0, int(std::min({x0, x1, x2}) >> 4));
+    const int maxX = std::min(c.sx1, int(std::max({x0, x1, x2}) >> 4));
+    const int minY = std::max(c.sy0, int(std::min({y0, y1, y2}) >> 4));
+    const int maxY = std::min(c.sy1, int(std::max({y0, y1, y2}) >> 4));
     if (minX > maxX || minY > maxY) return;
 
     mutableStats().triangles++;
@@ -1195,7 +1185,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     };
     const bool smooth = c.smooth && !(v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g &&
                                       v0->b == v1->b && v0->b == v2->b && v0->a == v1->a && v0->a == v2->a);
-    const u32 flat = packRgba(clamp255(int(v2->r)), clamp255(int(v2->g)), clamp255(int(v2->b)), clamp255(int(v2->a)));
+    const u32 flat = smooth ? 0 : packRgba(clamp255(int(v2->r)), clamp255(int(v2->g)), clamp255(int(v2->b)), clamp255(int(v2->a)));
     const bool fog = c.fog;
     const bool tex = c.tex;
     const bool persp = c.persp;
@@ -1315,6 +1305,11 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         ehi[k] = _mm_add_epi32(elo[k], _mm_set1_epi32(s32(u32(d) * 4)));
         e8[k] = _mm_set1_epi32(s32(u32(d) * 8));
     }
+    __m128i row0{}, row1{}, row2{}, ys0{}, ys1{}, ys2{};
+    if (small) {
+        row0 = _mm_set1_epi32(ec[0]); row1 = _mm_set1_epi32(ec[1]); row2 = _mm_set1_epi32(ec[2]);
+        ys0 = _mm_set1_epi32(eys[0]); ys1 = _mm_set1_epi32(eys[1]); ys2 = _mm_set1_epi32(eys[2]);
+    }
 #endif
     for (int k = 0; !small && k < 3; ++k) {
         const Edge& ed = e[k];
@@ -1336,8 +1331,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         s64 xl = minX, xr = maxX;
         if (small) {
 #if defined(__SSE2__)
-            __m128i b0 = _mm_set1_epi32(ec[0]), b1 = _mm_set1_epi32(ec[1]), b2 = _mm_set1_epi32(ec[2]);
-            ec[0] = s32(u32(ec[0]) + u32(eys[0])); ec[1] = s32(u32(ec[1]) + u32(eys[1])); ec[2] = s32(u32(ec[2]) + u32(eys[2]));
+            __m128i b0 = row0, b1 = row1, b2 = row2;
+            row0 = _mm_add_epi32(row0, ys0); row1 = _mm_add_epi32(row1, ys1); row2 = _mm_add_epi32(row2, ys2);
             u64 outside = 0;
             for (int x = 0; x < boxW; x += 8) {
                 const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, elo[0]), _mm_add_epi32(b1, elo[1])), _mm_add_epi32(b2, elo[2]));
