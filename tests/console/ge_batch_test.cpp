@@ -1,0 +1,264 @@
+// Textured 3D triangles shaded in batches across a draw, and blended sprites whose rows share their
+// source terms: one big draw must give the same picture, to the last bit, as the same work cut into
+// draws so small that nothing is shared between their fragments.
+#include "ge_test_support.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace getest;
+
+namespace {
+
+constexpr u32 kMesh = 0x09200000;
+constexpr u32 kTex = 0x09300000;
+constexpr int kGrid = 24;
+
+struct MV { u16 u, v; s16 nx, ny, nz; s16 x, y, z; };   // GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT
+
+// Two folded grids, the second partly in front of the first, as one indexed list of triangles.
+u32 buildMesh(MV*& verts, u16*& idx) {
+    verts = mem::ptr<MV>(kMesh);
+    int nv = 0;
+    for (int g = 0; g < 2; ++g)
+        for (int j = 0; j <= kGrid; ++j)
+            for (int i = 0; i <= kGrid; ++i) {
+                const float fx = float(i) / kGrid, fy = float(j) / kGrid;
+                const float x = (fx - 0.5f) * (g ? 3.0f : 6.0f) + (g ? 1.0f : 0.0f);
+                const float y = (fy - 0.5f) * (g ? 2.0f : 3.5f);
+                const float h = 0.4f * std::sin(fx * 9.0f + float(g)) * std::cos(fy * 7.0f) - (g ? 0.3f : 0.0f);
+                const float nx = 0.3f * std::cos(fx * 9.0f), ny = 0.3f * std::sin(fy * 7.0f), nz = -1.0f;
+                const float l = std::sqrt(nx * nx + ny * ny + nz * nz);
+                verts[nv++] = {u16(0x8000 + int(fx * 4096 * 5)), u16(0x8000 + int(fy * 4096 * 3)),
+                               s16(nx / l * 32767), s16(ny / l * 32767), s16(nz / l * 32767),
+                               s16(x / 8.0f * 32767), s16(y / 8.0f * 32767), s16(h / 8.0f * 32767)};
+            }
+    idx = mem::ptr<u16>(kMesh + u32(nv * sizeof(MV) + 15) / 16 * 16);
+    u32 n = 0;
+    for (int g = 0; g < 2; ++g)
+        for (int j = 0; j < kGrid; ++j)
+            for (int i = 0; i < kGrid; ++i) {
+                const u16 a = u16(g * (kGrid + 1) * (kGrid + 1) + j * (kGrid + 1) + i), b = u16(a + 1);
+                const u16 c = u16(a + kGrid + 1), d = u16(c + 1);
+                const u16 tri[6] = {a, b, c, b, d, c};
+                for (u16 t : tri) idx[n++] = t;
+            }
+    return n;
+}
+
+// 64 x 64 textures in every format the batches read, with alpha that varies.
+void fillTextures() {
+    u8* t8 = mem::ptr<u8>(kTex);                       // T8 and T4 share these bytes
+    for (u32 i = 0; i < 64 * 64; ++i) t8[i] = u8(i * 7 + (i >> 6) * 13);
+    u32* pal = mem::ptr<u32>(kTex + 0x1000);
+    for (u32 i = 0; i < 256; ++i) pal[i] = (i * 5 & 255) | ((255 - i) << 8) | ((i * 3 & 255) << 16) | ((i * 11 & 255) << 24);
+    u16* t16 = mem::ptr<u16>(kTex + 0x2000);
+    for (u32 i = 0; i < 64 * 64; ++i) t16[i] = u16((i * 37) ^ (i >> 3));
+    u32* t32 = mem::ptr<u32>(kTex + 0x4000);
+    for (u32 i = 0; i < 64 * 64; ++i) t32[i] = i * 0x9E3779B9u;
+}
+
+struct MeshCase {
+    int fmt, swizzle, filter, wrap;
+    bool blend, alphaTest;
+};
+
+constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
+
+void drawTriangles(bool perTriangle, u32 count, const u16* idx, const MV* verts) {
+    if (!perTriangle) {
+        sceGuDrawArray(GU_TRIANGLES, kMeshType, int(count), idx, verts);
+        return;
+    }
+    for (u32 i = 0; i < count; i += 3) sceGuDrawArray(GU_TRIANGLES, kMeshType, 3, idx + i, verts);
+}
+
+std::vector<u8> buffers() {
+    const u8* p = mem::ptr<u8>(kFrame);
+    return std::vector<u8>(p, p + 0x88000 + 512 * 272 * 2);   // colour, then depth
+}
+
+std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const MV* verts, const u16* idx) {
+    runList([&] {
+        sceGuClearColor(0xFF402010);
+        sceGuClearDepth(0);
+        sceGuClear(GU_COLOR_BUFFER_BIT | GU_DEPTH_BUFFER_BIT);
+        ScePspFMatrix4 w = identity();
+        const ScePspFMatrix4 p = perspective(240.0f, 1.0f, 100.0f), id = identity();
+        sceGuSetMatrix(GU_PROJECTION, &p);
+        sceGuSetMatrix(GU_VIEW, &id);
+        w.m[0] = w.m[5] = w.m[10] = 8.0f;
+        w.m[14] = 5.0f;
+        sceGuSetMatrix(GU_MODEL, &w);
+        sceGuEnable(GU_DEPTH_TEST);
+        sceGuDepthFunc(7);
+        sceGuShadeModel(1);
+        sceGuEnable(GU_LIGHTING);
+        sceGuEnable(GU_LIGHT0);
+        const ScePspFVector3 l0 = {-0.4f, -0.6f, -1.0f};
+        sceGuLight(0, GU_DIRECTIONAL, GU_DIFFUSE, &l0);
+        sceGuLightColor(0, GU_DIFFUSE, 0xD0E0F0);
+        sceGuAmbient(0xC0303030);
+        sceGuMaterial(7, 0xFFFFFFFF);
+        sceGuEnable(GU_TEXTURE_2D);
+        const u32 data = mc.fmt == GU_PSM_8888 ? kTex + 0x4000 : mc.fmt == GU_PSM_5551 ? kTex + 0x2000 : kTex;
+        sceGuTexMode(mc.fmt, 0, 0, mc.swizzle);
+        sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(data));
+        sceGuClutMode(GU_PSM_8888, 0, 255, 0);
+        sceGuClutLoad(32, mem::ptr<void>(kTex + 0x1000));
+        sceGuTexFunc(0, 1);
+        sceGuTexFilter(mc.filter, mc.filter);
+        sceGuTexWrap(mc.wrap, mc.wrap);
+        sceGuTexScale(8.0f, 8.0f);
+        sceGuTexOffset(-8.0f, -8.0f);
+        if (mc.blend) {
+            sceGuEnable(GU_BLEND);
+            sceGuBlendFunc(0, 2, 3, 0, 0);
+        }
+        if (mc.alphaTest) {
+            sceGuEnable(GU_ALPHA_TEST);
+            sceGuAlphaFunc(6, 0x50, 0xFF);
+        }
+        drawTriangles(perTriangle, count, idx, verts);
+        sceGuDisable(GU_BLEND);
+        sceGuDisable(GU_ALPHA_TEST);
+        sceGuDisable(GU_LIGHTING);
+        sceGuDisable(GU_TEXTURE_2D);
+    });
+    return buffers();
+}
+
+}  // namespace
+
+TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
+    freshConsole();
+    fillTextures();
+    MV* verts;
+    u16* idx;
+    const u32 count = buildMesh(verts, idx);
+    const MeshCase cases[] = {
+        {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T8, 0, 0, 1, false, false}, {GU_PSM_T4, 1, 1, 1, false, false},
+        {GU_PSM_T4, 0, 0, 0, true, false},  {GU_PSM_5551, 0, 1, 0, false, true}, {GU_PSM_5551, 1, 0, 1, true, false},
+        {GU_PSM_8888, 0, 1, 1, true, true}, {GU_PSM_8888, 1, 0, 0, false, false},
+    };
+    for (const MeshCase& mc : cases) {
+        SCOPED_TRACE("format " + std::to_string(mc.fmt) + " swizzle " + std::to_string(mc.swizzle) + " filter " +
+                     std::to_string(mc.filter) + " clamp " + std::to_string(mc.wrap) + " blend " + std::to_string(mc.blend) +
+                     " alpha test " + std::to_string(mc.alphaTest));
+        const std::vector<u8> one = drawMesh(mc, false, count, verts, idx);
+        const std::vector<u8> each = drawMesh(mc, true, count, verts, idx);
+        EXPECT_TRUE(one == each);
+        int drawn = 0;   // the mesh is there
+        for (int y = 0; y < 272; ++y)
+            for (int x = 0; x < 480; ++x) drawn += raw5551(x, y) != raw5551(0, 0);
+        EXPECT_GT(drawn, 5000);
+    }
+}
+
+// A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn
+// fragment after fragment, every run of a row takes the colour of the pixel just before it.
+TEST(GeBatch, TriangleReadingThePixelToItsLeftSmearsEachRow) {
+    struct FV { float u, v, x, y, z; };   // GU_TEXTURE_32BITF | GU_VERTEX_32BITF
+    auto at = [](float sx, float sy) {
+        const float z = 2.0f;
+        return FV{(sx - 1.0f) / 512.0f, sy / 256.0f, (sx - 240.0f) * z / 240.0f, (sy - 136.0f) * z / 240.0f, z};
+    };
+    freshConsole();
+    u16* fb = mem::ptr<u16>(kFrame);
+    auto initial = [](u32 x, u32 y) { return u16(0x8000 | ((x * 37) ^ (y * 11))); };
+    for (u32 y = 0; y < 272; ++y)
+        for (u32 x = 0; x < 512; ++x) fb[y * 512 + x] = initial(x, y);
+    FV* v = mem::ptr<FV>(kMesh);
+    v[0] = at(300, 110); v[1] = at(360, 110); v[2] = at(300, 162);
+    runList([&] {
+        const ScePspFMatrix4 p = perspective(240.0f, 1.0f, 100.0f), id = identity();
+        sceGuSetMatrix(GU_PROJECTION, &p);
+        sceGuSetMatrix(GU_VIEW, &id);
+        sceGuSetMatrix(GU_MODEL, &id);
+        sceGuEnable(GU_TEXTURE_2D);
+        sceGuTexMode(GU_PSM_5551, 0, 0, 0);
+        sceGuTexImage(0, 512, 256, 512, mem::ptr<void>(kFrame));
+        sceGuTexFunc(0, 1);
+        sceGuTexFilter(0, 0);
+        sceGuTexWrap(1, 1);
+        sceGuColor(0xFFFFFFFF);   // white: the texel's colour goes through unchanged
+        sceGuDrawArray(GU_TRIANGLES, GU_TEXTURE_32BITF | GU_VERTEX_32BITF, 3, nullptr, v);
+        sceGuDisable(GU_TEXTURE_2D);
+    });
+    EXPECT_NE(raw5551(350, 115), initial(350, 115));   // inside the triangle
+    int runs = 0;
+    for (int y = 100; y < 172; ++y)
+        for (int x = 290; x < 370; ++x) {
+            if (raw5551(x, y) == initial(u32(x), u32(y)) || raw5551(x - 1, y) != initial(u32(x - 1), u32(y))) continue;
+            ++runs;   // the first pixel of a run
+            const u16 left = raw5551(x - 1, y);
+            for (int k = x; k < 370 && raw5551(k, y) != initial(u32(k), u32(y)); ++k)
+                EXPECT_EQ(raw5551(k, y), left) << "pixel " << k << "," << y;
+        }
+    EXPECT_GT(runs, 40);
+}
+
+// Blended sprites, texels 1:1 across and 2:1 down: a whole sprite against sprites one pixel wide and
+// two rows high, and against sprites one row high. Widths leave tails to the one-pixel loop; dither
+// shifts every pixel; a sprite over its own texture reads each row after the rows above are written.
+TEST(GeBatch, BlendedSpriteMatchesColumnSprites) {
+    struct SpriteCase {
+        int x0, y0, w, h;
+        bool ownTexture, dither;
+    };
+    const SpriteCase cases[] = {
+        {0, 0, 64, 64, false, false}, {3, 10, 61, 40, false, true}, {100, 7, 13, 22, false, false},
+        {0, 0, 64, 64, true, false},  {0, 0, 45, 60, true, true},
+    };
+    struct TV { u16 u, v; s16 x, y, z; };
+    for (const SpriteCase& sc : cases) {
+        SCOPED_TRACE("sprite at " + std::to_string(sc.x0) + "," + std::to_string(sc.y0) + " size " + std::to_string(sc.w) +
+                     "x" + std::to_string(sc.h) + " own texture " + std::to_string(sc.ownTexture) + " dither " +
+                     std::to_string(sc.dither));
+        auto draw = [&](int cut) {   // 0 whole, 1 column pairs, 2 rows
+            freshConsole();
+            u16* tex = mem::ptr<u16>(kTex);
+            for (u32 i = 0; i < 64 * 64; ++i) tex[i] = u16((i * 0x2F1) ^ (i << 5));
+            u16* fb = mem::ptr<u16>(kFrame);
+            for (u32 y = 0; y < 272; ++y)
+                for (u32 x = 0; x < 512; ++x) fb[y * 512 + x] = u16((x * 7) ^ (y * 131)) | ((x + y) % 3 ? 0x8000 : 0);
+            TV* v = mem::ptr<TV>(kTex + 0x4000);
+            runList([&] {
+                sceGuEnable(GU_TEXTURE_2D);
+                sceGuTexMode(GU_PSM_5551, 0, 0, 0);
+                if (sc.ownTexture) sceGuTexImage(0, 64, 64, 512, mem::ptr<void>(kFrame));
+                else sceGuTexImage(0, 64, 64, 64, tex);
+                sceGuTexFunc(0, 1);
+                sceGuTexFilter(0, 0);
+                sceGuTexWrap(1, 1);
+                sceGuEnable(GU_BLEND);
+                sceGuBlendFunc(0, 2, 3, 0, 0);
+                if (sc.dither) {
+                    const ScePspIMatrix4 d = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
+                    sceGuSetDither(&d);
+                    sceGuEnable(GU_DITHER);
+                }
+                sceGuColor(0xA0F0C0FF);
+                auto put = [&](int x, int y, int w, int h, int t0, int t1) {
+                    v[0] = {u16(x - sc.x0), u16(t0), s16(x), s16(y), 0};
+                    v[1] = {u16(x - sc.x0 + w), u16(t1), s16(x + w), s16(y + h), 0};
+                    sceGuDrawArray(GU_SPRITES, GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D, 2, nullptr, v);
+                    v += 2;
+                };
+                if (cut == 0) put(sc.x0, sc.y0, sc.w, sc.h, 0, sc.h / 2);
+                for (int y = sc.y0; cut == 1 && y < sc.y0 + sc.h; y += 2)
+                    for (int x = sc.x0; x < sc.x0 + sc.w; ++x) put(x, y, 1, 2, (y - sc.y0) / 2, (y - sc.y0) / 2 + 1);
+                for (int y = sc.y0; cut == 2 && y < sc.y0 + sc.h; ++y)
+                    put(sc.x0, y, sc.w, 1, (y - sc.y0) / 2, (y - sc.y0) / 2 + 1);
+                sceGuDisable(GU_DITHER);
+                sceGuDisable(GU_BLEND);
+                sceGuDisable(GU_TEXTURE_2D);
+            }, 0x100000);
+            return buffers();
+        };
+        const std::vector<u8> whole = draw(0);
+        EXPECT_TRUE(whole == draw(1));
+        EXPECT_TRUE(whole == draw(2));
+    }
+}
