@@ -1,6 +1,6 @@
 // Textured 3D triangles shaded in batches across a draw, and blended sprites whose rows share their
 // source terms: one big draw must give the same picture, to the last bit, as the same work cut into
-// draws so small that nothing is shared between their fragments.
+// small draws, and a draw that samples its own pixels must see every fragment written before.
 #include "ge_test_support.h"
 
 #include <cmath>

@@ -391,30 +391,6 @@ inline u32 fetch(const TexCtx& t, const TexLevel& l, const LevelView& v, u32 x, 
     else return texel(t, l, x, y);
 }
 
-// The same texel split into a row part and a column part, so a 2 x 2 footprint
-// computes two of each instead of four whole addresses.
-template <bool Swz>
-inline u32 rowPart(u32 rowBytes, u32 y) {
-    if constexpr (Swz) return (y >> 3) * 8 * rowBytes + (y & 7) * 16;
-    else return y * rowBytes;
-}
-template <bool Swz>
-inline u32 colPart(u32 bx) {
-    if constexpr (Swz) return (bx >> 4) * 128 + (bx & 15);
-    else return bx;
-}
-template <u8 Fmt, bool Swz>
-inline u32 fetchSplit(const LevelView& v, u32 row, u32 x) {
-    if constexpr (Fmt == T5650) return expand5650(rdU16(v.data + row + colPart<Swz>(x * 2)));
-    else if constexpr (Fmt == T5551) return expand5551(rdU16(v.data + row + colPart<Swz>(x * 2)));
-    else if constexpr (Fmt == T4444) return expand4444(rdU16(v.data + row + colPart<Swz>(x * 2)));
-    else if constexpr (Fmt == T8888) return rdU32(v.data + row + colPart<Swz>(x * 4));
-    else if constexpr (Fmt == TIdx4) {
-        const u8 b = v.data[row + colPart<Swz>(x >> 1)];
-        return v.pal[(x & 1) ? (b >> 4) : (b & 15)];
-    } else return v.pal[v.data[row + colPart<Swz>(x)]];
-}
-
 inline u32 lerpColour(u32 a, u32 b, u32 f) {   // f in 0..256
     const u32 rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
     const u32 ga = (((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
@@ -918,7 +894,7 @@ inline __m128i mulLanes(__m128i x, u32 k) {
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
-// rowPart and colPart of four texels at once.
+// Byte offsets of four texels, as a row part and a column part (a 2 x 2 footprint shares them).
 template <bool Swz>
 inline __m128i rowPart4(__m128i y, u32 rowBytes) {
     if constexpr (Swz)
