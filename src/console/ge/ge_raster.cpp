@@ -687,6 +687,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 using BlendRowFn = void (*)(u16*, const BlendSrc&, int, const s16*);
 BlendRowFn pickBlendRow() {
 #if defined(QAL_GE_AVX2)
+    __builtin_cpu_init();   // this runs from a static initialiser, perhaps before the library's own
     if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
 #endif
     return blendRowSse2;
