@@ -19,15 +19,8 @@ namespace {
 inline void copyBack(u8* out, u32 op, u32 len, u32 d) {
     u8* dst = out + op - len;
     if (d >= len) {
-        const u8* src = dst + d;
-        switch (len) {
-        case 3: std::memcpy(dst, src, 3); return;
-        case 4: std::memcpy(dst, src, 4); return;
-        case 5: std::memcpy(dst, src, 5); return;
-        case 6: std::memcpy(dst, src, 6); return;
-        case 7: std::memcpy(dst, src, 7); return;
-        default: std::memcpy(dst, src, len); return;
-        }
+        std::memcpy(dst, dst + d, len);
+        return;
     }
     // Overlapping: the bytes above are periodic with period d, so each step can
     // copy as much as has been produced so far (a multiple of d).
@@ -41,6 +34,24 @@ inline void copyBack(u8* out, u32 op, u32 len, u32 d) {
         rem -= c;
         span += c;
     }
+}
+
+// A short copy as one 16-byte window ending at op: both halves are loaded
+// before either is stored, and the window's bytes below op - len are ones the
+// decoder writes again later, so only the len bytes at the top count.
+inline void copyBackWindow(u8* out, u32 op, u32 d) {
+    u8* top = out + op;
+    u64 a, b;
+    std::memcpy(&a, top - 16 + d, 8);
+    std::memcpy(&b, top - 8 + d, 8);
+    std::memcpy(top - 16, &a, 8);
+    std::memcpy(top - 8, &b, 8);
+}
+
+inline u64 rdU64(const u8* p) {
+    u64 v;
+    std::memcpy(&v, p, 8);
+    return v;
 }
 
 }  // namespace
@@ -69,10 +80,16 @@ u32 laylaDecode(const u8* in, u32 inLength, u8* out, u32 outLength) {
     while (op > 0) {
         if (ranOut()) return 0;
         if (nbits < 25) {
-            u32 need = u32(32 - nbits) >> 3;
-            if (ip < 4) return 0;
-            u32 v = rdU32(in + ip - 4) >> (8 * (4 - need));
-            buf = (buf << (8 * need)) | v;
+            // Up to seven bytes at once: a literal or a match without length
+            // bytes needs at most 24 bits.
+            u32 need = u32(56 - nbits) >> 3;
+            if (ip >= 8) {
+                buf = (buf << (8 * need)) | (rdU64(in + ip - 8) >> (8 * (8 - need)));
+            } else {
+                if (ip < 4) return 0;
+                need = u32(32 - nbits) >> 3;
+                buf = (buf << (8 * need)) | (rdU32(in + ip - 4) >> (8 * (4 - need)));
+            }
             nbits += s32(8 * need);
             ip -= need;
         }
@@ -108,7 +125,10 @@ u32 laylaDecode(const u8* in, u32 inLength, u8* out, u32 outLength) {
         if (len > op) return 0;                           // below the output's start
         if (u64(op) + d > outLength) return 0;            // source at or beyond the output's end
         if (inPlace && s64(op) - s64(len) + delta < s64(ip)) return 0;
-        copyBack(out, op, len, d);
+        if (d >= len && len <= 16 && op >= 16 && (!inPlace || s64(op) - 16 + delta >= s64(ip)))
+            copyBackWindow(out, op, d);
+        else
+            copyBack(out, op, len, d);
         op -= len;
     }
     if (ranOut()) return 0;

@@ -95,6 +95,34 @@ TEST(LaylaFormat, BackReferenceLengthChains) {
     }
 }
 
+TEST(LaylaFormat, ShortBackReferencesCopyAsByteByByte) {
+    // 20 distinct literals, one back-reference, then 16 more literals, for
+    // distances below, at and above the length; the output is checked against
+    // a byte-by-byte downward copy.
+    auto putLength = [](Bits& b, u32 len) {
+        if (len < 6) { b.put(len - 3, 2); return; }
+        b.put(3, 2);
+        if (len < 13) { b.put(len - 6, 3); return; }
+        b.put(7, 3);
+        b.put(len - 13, 5);
+    };
+    for (u32 d : {3u, 5u, 8u, 12u, 15u, 16u, 17u, 20u})
+        for (u32 len : {3u, 5u, 6u, 8u, 12u, 13u, 16u, 20u}) {
+            Bits b;
+            std::vector<u8> want;
+            for (u32 k = 0; k < 20; ++k) { b.put(0, 1); b.put(0x40 + k, 8); want.push_back(u8(0x40 + k)); }
+            b.put(1, 1);
+            b.put(d - 3, 13);
+            putLength(b, len);
+            for (u32 k = 0; k < len; ++k) want.push_back(want[want.size() - d]);
+            for (u32 k = 0; k < 16; ++k) { b.put(0, 1); b.put(0xA0 + k, 8); want.push_back(u8(0xA0 + k)); }
+            const u32 coded = u32(want.size());
+            std::vector<u8> m = member(coded, b, plainHead()), out;
+            ASSERT_EQ(expandApart(m, out, 256 + coded), 256 + coded) << d << " " << len;
+            for (u32 k = 0; k < coded; ++k) ASSERT_EQ(out[256 + coded - 1 - k], want[k]) << d << " " << len << " " << k;
+        }
+}
+
 TEST(LaylaFormat, FailuresReturnZero) {
     std::vector<u8> out;
     // Coded part of 0 bytes.
