@@ -926,15 +926,27 @@ inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
 }
 
 // The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
+// What the writes read of the context, taken once per batch (the pixel stores could alias its bytes).
+struct WriteState {
+    u16* frame;
+    u16* depth;
+    u32 zPass, aPass;
+    bool ztest, zwrite, atest;
+    u8 atMask, atRef;
+    explicit WriteState(const RasterCtx& c)
+        : frame(reinterpret_cast<u16*>(c.fb)), depth(c.zb), zPass(passMask(c.zFunc)), aPass(passMask(c.atFunc)),
+          ztest(c.depthTest), zwrite(c.zWrite), atest(c.alphaTest), atMask(c.atMask), atRef(u8(c.atRef & c.atMask)) {}
+};
+
 template <int Blend>
-inline int writeFrags(const RasterCtx& c, const FragBatch& fb, int k, int m, const u32* out, const u32* rgb, const s32* zi) {
-    u16* __restrict frame = reinterpret_cast<u16*>(c.fb);
-    u16* __restrict depth = c.zb;
-    const bool ztest = c.depthTest, zwrite = c.zWrite;
-    const u32 zPass = passMask(c.zFunc);
-    const bool atest = c.alphaTest;
-    const u32 aPass = passMask(c.atFunc);
-    const u8 atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
+inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, const u32* out, const u32* rgb, const s32* zi) {
+    u16* __restrict frame = ws.frame;
+    u16* __restrict depth = ws.depth;
+    const bool ztest = ws.ztest, zwrite = ws.zwrite;
+    const u32 zPass = ws.zPass;
+    const bool atest = ws.atest;
+    const u32 aPass = ws.aPass;
+    const u8 atMask = ws.atMask, atRef = ws.atRef;
     int written = 0;
     for (int j = 0; j < m; ++j) {
         const u16 zv = u16(zi[j]);
@@ -982,6 +994,7 @@ template <u8 Fmt, bool Swz, bool Linear, int Blend>
 int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
     const LevelView& view = bt.view;
     const __m128 lw = _mm_set1_ps(bt.lw), lh = _mm_set1_ps(bt.lh), one = _mm_set1_ps(1.0f);
+    const WriteState ws(c);
     const int n = fb.n;
     int written = 0;
     for (int k = 0; k < n; k += 4) {
@@ -1046,7 +1059,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
             _mm_store_si128(reinterpret_cast<__m128i*>(rgb),
                             _mm_or_si128(_mm_or_si128(r5, _mm_slli_epi32(g5, 5)), _mm_slli_epi32(b5, 10)));
         }
-        written += writeFrags<Blend>(c, fb, k, std::min(4, n - k), out, rgb, zi);
+        written += writeFrags<Blend>(ws, fb, k, std::min(4, n - k), out, rgb, zi);
     }
     fb.n = 0;
     return written;
@@ -1106,6 +1119,88 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
 }
 #endif
 
+// Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
+struct TriEdge { s64 ax, ay, dx, dy, bias; };
+
+#if defined(__SSE2__)
+// The planes of a batched triangle, four lanes each: (u/w, v/w, 1/w, z) and the colour.
+struct BatchPlanes {
+    __m128 pc, pdx, pdy, col, cdx, cdy;
+    __m128i flat, dcol;
+    bool smooth;
+};
+
+// The rows of a small batched triangle: coverage eight pixels at a time, then the fragments into the batch.
+// Kept apart from the general loop so that its values stay in registers.
+__attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const TriEdge* e, int minX, int maxX, int minY, int maxY,
+                                              const BatchPlanes& bp, int limit) {
+    __m128i elo[3], ehi[3], e8[3], row[3], ys[3];
+    const int boxW = maxX - minX + 1;
+    const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
+    for (int k = 0; k < 3; ++k) {
+        const TriEdge& ed = e[k];
+        const s32 d = s32(-16 * ed.dy);
+        elo[k] = _mm_setr_epi32(0, d, s32(u32(d) * 2), s32(u32(d) * 3));
+        ehi[k] = _mm_add_epi32(elo[k], _mm_set1_epi32(s32(u32(d) * 4)));
+        e8[k] = _mm_set1_epi32(s32(u32(d) * 8));
+        row[k] = _mm_set1_epi32(s32(ed.dx * (s64(minY) * 16 + 8 - ed.ay) - ed.dy * (s64(minX) * 16 + 8 - ed.ax) + ed.bias));
+        ys[k] = _mm_set1_epi32(s32(16 * ed.dx));
+    }
+    const u32 fbw = u32(c.fbw), zbw = u32(c.zbw);
+    FragBatch& fr = g_frags;
+    int j = fr.n;
+    for (int y = minY; y <= maxY; ++y) {
+        __m128i b0 = row[0], b1 = row[1], b2 = row[2];
+        row[0] = _mm_add_epi32(row[0], ys[0]); row[1] = _mm_add_epi32(row[1], ys[1]); row[2] = _mm_add_epi32(row[2], ys[2]);
+        u64 outside = 0;
+        for (int x = 0; x < boxW; x += 8) {
+            const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, elo[0]), _mm_add_epi32(b1, elo[1])), _mm_add_epi32(b2, elo[2]));
+            const __m128i hi = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, ehi[0]), _mm_add_epi32(b1, ehi[1])), _mm_add_epi32(b2, ehi[2]));
+            const u32 m = u32(_mm_movemask_ps(_mm_castsi128_ps(lo))) | u32(_mm_movemask_ps(_mm_castsi128_ps(hi))) << 4;
+            outside |= u64(m) << x;
+            b0 = _mm_add_epi32(b0, e8[0]); b1 = _mm_add_epi32(b1, e8[1]); b2 = _mm_add_epi32(b2, e8[2]);
+        }
+        const u64 covered = ~outside & boxMask;
+        if (!covered) continue;
+        const int xl = minX + __builtin_ctzll(covered);
+        const int n = 63 - __builtin_clzll(covered) - __builtin_ctzll(covered) + 1;
+        const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
+        // Row start values as the plane gives them, then one step per pixel.
+        const __m128 fxv = _mm_set1_ps(fx), fyv = _mm_set1_ps(fy);
+        __m128 at = _mm_add_ps(_mm_add_ps(bp.pc, _mm_mul_ps(bp.pdx, fxv)), _mm_mul_ps(bp.pdy, fyv));
+        __m128i col = bp.smooth ? _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(bp.col, _mm_mul_ps(bp.cdx, fxv)),
+                                                                         _mm_mul_ps(bp.cdy, fyv)), _mm_set1_ps(65536.0f)))
+                                : bp.flat;
+        u32 fbAt = u32(y) * fbw + u32(xl), zbAt = u32(y) * zbw + u32(xl);
+        if (j + n < limit) {   // the whole row fits in the batch
+            for (int i = 0; i < n; ++i, ++j) {
+                _mm_store_ps(fr.uvwz[j], at);
+                _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
+                fr.fbAt[j] = fbAt + u32(i);
+                fr.zbAt[j] = zbAt + u32(i);
+                at = _mm_add_ps(at, bp.pdx);
+                col = _mm_add_epi32(col, bp.dcol);
+            }
+            continue;
+        }
+        for (int i = 0; i < n; ++i, ++fbAt, ++zbAt) {
+            _mm_store_ps(fr.uvwz[j], at);
+            _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
+            fr.fbAt[j] = fbAt;
+            fr.zbAt[j] = zbAt;
+            at = _mm_add_ps(at, bp.pdx);
+            col = _mm_add_epi32(col, bp.dcol);
+            if (++j == limit) {
+                fr.n = j;
+                flushFrags();
+                j = 0;
+            }
+        }
+    }
+    fr.n = j;
+}
+#endif
+
 }  // namespace
 
 void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2) {
@@ -1136,8 +1231,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
     mutableStats().triangles++;
 
-    // Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
-    struct Edge { s64 ax, ay, dx, dy, bias; };
+    using Edge = TriEdge;
     auto mk = [](s64 ax, s64 ay, s64 bx, s64 by) {
         Edge e{ax, ay, bx - ax, by - ay, 0};
         const bool topLeft = (e.dy < 0) || (e.dy == 0 && e.dx > 0);
@@ -1224,6 +1318,10 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         } else {
             flat4 = _mm_setr_epi32(s32(flat & 0xFF) << 16, s32((flat >> 8) & 0xFF) << 16, s32((flat >> 16) & 0xFF) << 16,
                                    s32(flat >> 24) << 16);
+        }
+        if ((maxX - minX) < 64 && (maxY - minY) < 64) {
+            batchSmallRows(c, e, minX, maxX, minY, maxY, {pc4, pdx4, pdy4, col4, cdx4, cdy4, flat4, dcol4, smooth}, limit);
+            return;
         }
     } else {
         rasterFlush();
