@@ -1,5 +1,6 @@
 #include "runtime/archive_compression.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -47,6 +48,22 @@ inline void copyBackWindow(u8* out, u32 op, u32 d) {
     std::memcpy(top - 16, &a, 8);
     std::memcpy(top - 8, &b, 8);
 }
+
+// The length field by its next 10 bits: 2 bits (3-5), 2 + 3 bits (6-12),
+// 2 + 3 + 5 bits (13-43), or all ones, 44 and length bytes to follow.
+struct LengthCode { u8 len, used; };
+constexpr std::array<LengthCode, 1024> makeLengthCodes() {
+    std::array<LengthCode, 1024> t{};
+    for (u32 p = 0; p < 1024; ++p) {
+        const u32 v2 = p >> 8, v3 = (p >> 5) & 7, v5 = p & 31;
+        if (v2 < 3) t[p] = {u8(v2 + 3), 2};
+        else if (v3 < 7) t[p] = {u8(v3 + 6), 5};
+        else if (v5 < 31) t[p] = {u8(v5 + 13), 10};
+        else t[p] = {44, 10};
+    }
+    return t;
+}
+constexpr std::array<LengthCode, 1024> kLengthCodes = makeLengthCodes();
 
 inline u64 rdU64(const u8* p) {
     u64 v;
@@ -100,16 +117,13 @@ u32 laylaDecode(const u8* in, u32 inLength, u8* out, u32 outLength) {
             continue;
         }
         u32 offset = bits(13);
-        u32 len;
-        u32 v = bits(2);
-        if (v < 3) {
-            len = v + 3;
-        } else if ((v = bits(3)) < 7) {
-            len = v + 6;
-        } else if ((v = bits(5)) < 31) {
-            len = v + 13;
-        } else {
-            len = 44;
+        // At least 11 bits are left here; the length's 2, 5 or 10 bits come
+        // from one look-up of the next 10.
+        const LengthCode lc = kLengthCodes[u32(buf >> (nbits - 10)) & 0x3FF];
+        nbits -= lc.used;
+        u32 len = lc.len;
+        u32 v;
+        if (len == 44) {
             for (;;) {
                 if (ip == 0) return 0;
                 buf = (buf << 8) | in[--ip];
