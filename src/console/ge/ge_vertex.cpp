@@ -599,9 +599,22 @@ void drawPrimitive(u32 type, u32 count) {
     u32 done = 0;
 #if defined(__SSE2__)
     if (litFourAtATime(vs, l)) {
+        // 16-bit texture coordinates, normals and positions alone: decoded here without the general walk.
+        const bool plain16 = l.tc == 2 && l.nrm == 2 && l.pos == 2 && !l.col && !l.weights;
         for (; done + 4 <= nv; done += 4) {
             DVert q[4];
-            for (u32 j = 0; j < 4; ++j) decodeVertex(l, vp + (minIdx + done + j) * u32(l.size), q[j]);
+            for (u32 j = 0; j < 4; ++j) {
+                const u8* p = vp + (minIdx + done + j) * u32(l.size);
+                if (!plain16) { decodeVertex(l, p, q[j]); continue; }
+                constexpr float k = 1.0f / 32768.0f;
+                q[j].uv[0] = float(rdU16(p + l.offT)) * k;
+                q[j].uv[1] = float(rdU16(p + l.offT + 2)) * k;
+                for (int i = 0; i < 3; ++i) {
+                    q[j].nrm[i] = float(s16(rdU16(p + l.offN + 2 * i))) * k;
+                    q[j].pos[i] = float(s16(rdU16(p + l.offP + 2 * i))) * k;
+                }
+                q[j].hasCol = false;
+            }
             transformLit4(vs, q, &g_cv[done]);
         }
     }
