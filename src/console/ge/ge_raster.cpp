@@ -1139,10 +1139,11 @@ __attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const TriEdge*
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
     for (int k = 0; k < 3; ++k) {
         const TriEdge& ed = e[k];
-        const s32 d = s32(-16 * ed.dy);
-        elo[k] = _mm_setr_epi32(0, d, s32(u32(d) * 2), s32(u32(d) * 3));
-        ehi[k] = _mm_add_epi32(elo[k], _mm_set1_epi32(s32(u32(d) * 4)));
-        e8[k] = _mm_set1_epi32(s32(u32(d) * 8));
+        // (0, d, 2d, 3d), then 4d and 8d on, by additions (modulo 2^32, as the products are)
+        const __m128i d1 = _mm_set1_epi32(s32(-16 * ed.dy)), d2 = _mm_add_epi32(d1, d1), d4 = _mm_add_epi32(d2, d2);
+        elo[k] = _mm_add_epi32(_mm_and_si128(d1, _mm_setr_epi32(0, -1, 0, -1)), _mm_and_si128(d2, _mm_setr_epi32(0, 0, -1, -1)));
+        ehi[k] = _mm_add_epi32(elo[k], d4);
+        e8[k] = _mm_add_epi32(d4, d4);
         row[k] = _mm_set1_epi32(s32(ed.dx * (s64(minY) * 16 + 8 - ed.ay) - ed.dy * (s64(minX) * 16 + 8 - ed.ax) + ed.bias));
         ys[k] = _mm_set1_epi32(s32(16 * ed.dx));
     }
