@@ -940,25 +940,19 @@ int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp) {
     return 0;
 }
 
-int sceKernelExitThread(int status) {
+// Ends the calling thread, deleting it too when asked; returns only on refusal.
+static int exitSelf(int status, bool deleteIt) {
     Lock lk(K.m);
     Thread* self = enter();
     if (!self || K.intr) return SCE_KERNEL_ERROR_ILLEGAL_CONTEXT;
     if (self->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
-    finishThread(lk, self, status, false);
+    finishThread(lk, self, status, deleteIt);
     lk.unlock();
     dieNow();
 }
 
-int sceKernelExitDeleteThread(int status) {
-    Lock lk(K.m);
-    Thread* self = enter();
-    if (!self || K.intr) return SCE_KERNEL_ERROR_ILLEGAL_CONTEXT;
-    if (self->isBoot) return SCE_KERNEL_ERROR_ILLEGAL_THID;
-    finishThread(lk, self, status, true);
-    lk.unlock();
-    dieNow();
-}
+int sceKernelExitThread(int status) { return exitSelf(status, false); }
+int sceKernelExitDeleteThread(int status) { return exitSelf(status, true); }
 
 int sceKernelTerminateThread(SceUID thid) {
     Lock lk(K.m);

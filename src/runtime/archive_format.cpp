@@ -112,7 +112,11 @@ int utfColumnIndex(const UtfTable& t, const char* name) {
     return -1;
 }
 
-u32 utfGetInt(const UtfTable& t, u32 r, int col) {
+namespace {
+
+// An integer value of (row, col); 64-bit and 32-bit bit-field columns read as
+// 0 unless asked for.
+u64 intValue(const UtfTable& t, u32 r, int col, bool wide, bool bits32) {
     u8 type = kUtfNone;
     const u8* v = valuePtr(t, r, col, &type);
     if (!v) return 0;
@@ -120,32 +124,17 @@ u32 utfGetInt(const UtfTable& t, u32 r, int col) {
     case kUtfU8: case kUtfS8: return v[0];
     case kUtfU16: case kUtfS16: return rdBe16(v);
     case kUtfU32: case kUtfS32: return rdBe32(v);
+    case kUtfBits32: return bits32 ? rdBe32(v) : 0;
+    case kUtfU64: case kUtfS64: case kUtfBits64: return wide ? rdBe64(v) : 0;
     default: return 0;
     }
 }
 
-u64 utfGetInt64(const UtfTable& t, u32 r, int col) {
-    u8 type = kUtfNone;
-    const u8* v = valuePtr(t, r, col, &type);
-    if (!v) return 0;
-    switch (type) {
-    case kUtfU64: case kUtfS64: case kUtfBits64: return rdBe64(v);
-    default: return utfGetInt(t, r, col);
-    }
-}
+}  // namespace
 
-u64 utfGetBits(const UtfTable& t, u32 r, int col) {
-    u8 type = kUtfNone;
-    const u8* v = valuePtr(t, r, col, &type);
-    if (!v) return 0;
-    switch (type) {
-    case kUtfU8: case kUtfS8: return v[0];
-    case kUtfU16: case kUtfS16: return rdBe16(v);
-    case kUtfU32: case kUtfS32: case kUtfBits32: return rdBe32(v);
-    case kUtfU64: case kUtfS64: case kUtfBits64: return rdBe64(v);
-    default: return 0;
-    }
-}
+u32 utfGetInt(const UtfTable& t, u32 r, int col) { return u32(intValue(t, r, col, false, false)); }
+u64 utfGetInt64(const UtfTable& t, u32 r, int col) { return intValue(t, r, col, true, false); }
+u64 utfGetBits(const UtfTable& t, u32 r, int col) { return intValue(t, r, col, true, true); }
 
 const char* utfGetString(const UtfTable& t, u32 r, int col) {
     u8 type = kUtfNone;
