@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <cmath>
 #include <vector>
@@ -509,11 +509,83 @@ inline void grow(std::vector<T>& v, size_t n) {
     if (v.size() < n) v.resize(n);
 }
 
-inline u32 readIndex(const u8* p, u8 kind, u32 i) {
-    switch (kind) {
-    case 1: return p[i];
-    case 2: return rdU16(p + 2 * i);
-    default: return rdU32(p + 4 * i);
+// Copies the indices out of guest memory (the draw may write over them) and finds their range in the same pass.
+template <typename T>
+void fetchIndices(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
+    u32 mn = ~0u, mx = 0;
+    for (u32 i = 0; i < n; ++i) {
+        T v;
+        std::memcpy(&v, p + i * sizeof(T), sizeof(T));
+        out[i] = v;
+        mn = std::min<u32>(mn, v);
+        mx = std::max<u32>(mx, v);
+    }
+    lo = mn;
+    hi = mx;
+}
+
+#if defined(__SSE2__)
+// 16-bit indices eight at a time; the range is kept with the sign bit flipped for the signed 16-bit min and max.
+u32 fetchIndices16Sse2(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
+    const __m128i zero = _mm_setzero_si128(), flip = _mm_set1_epi16(-0x8000);
+    __m128i mn = _mm_set1_epi16(0x7FFF), mx = _mm_set1_epi16(-0x8000);
+    u32 i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi16(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_unpackhi_epi16(v, zero));
+        const __m128i b = _mm_xor_si128(v, flip);
+        mn = _mm_min_epi16(mn, b);
+        mx = _mm_max_epi16(mx, b);
+    }
+    alignas(16) s16 a[8], b[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), mn);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), mx);
+    for (int k = 0; k < 8; ++k) {
+        lo = std::min(lo, u32(u16(a[k]) ^ 0x8000u));
+        hi = std::max(hi, u32(u16(b[k]) ^ 0x8000u));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) u32 fetchIndices16Avx2(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
+    __m256i mn = _mm256_set1_epi16(-1), mx = _mm256_setzero_si256();
+    u32 i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2 * i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_cvtepu16_epi32(_mm256_castsi256_si128(v)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_cvtepu16_epi32(_mm256_extracti128_si256(v, 1)));
+        mn = _mm256_min_epu16(mn, v);
+        mx = _mm256_max_epu16(mx, v);
+    }
+    alignas(32) u16 a[16], b[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(a), mn);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(b), mx);
+    for (int k = 0; k < 16; ++k) {
+        lo = std::min<u32>(lo, a[k]);
+        hi = std::max<u32>(hi, b[k]);
+    }
+    return i;
+}
+
+bool haveAvx2() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+#endif
+
+void fetchIndices16(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
+    lo = ~0u;
+    hi = 0;
+    u32 done = 0;
+#if defined(__SSE2__)
+    done = haveAvx2() ? fetchIndices16Avx2(p, n, out, lo, hi) : fetchIndices16Sse2(p, n, out, lo, hi);
+#endif
+    if (done < n) {
+        u32 a, b;
+        fetchIndices<u16>(p + 2 * done, n - done, out + done, a, b);
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
     }
 }
 
@@ -534,11 +606,10 @@ void drawPrimitive(u32 type, u32 count) {
         const u32 isz = u32(kElem[l.idx]);
         const u8* ip = hostAddress(s.iaddr, count * isz);
         if (!ip) { fail("index list at 0x%08x (%u indices) runs outside memory", s.iaddr, count); return; }
-        for (u32 i = 0; i < count; ++i) {
-            const u32 v = readIndex(ip, l.idx, i);
-            g_idx[i] = v;
-            maxIdx = std::max(maxIdx, v);
-            minIdx = std::min(minIdx, v);
+        switch (l.idx) {
+        case 1: fetchIndices<u8>(ip, count, g_idx.data(), minIdx, maxIdx); break;
+        case 2: fetchIndices16(ip, count, g_idx.data(), minIdx, maxIdx); break;
+        default: fetchIndices<u32>(ip, count, g_idx.data(), minIdx, maxIdx); break;
         }
         s.iaddr = (s.iaddr + count * isz) & 0x0FFFFFFFu;
     } else {
