@@ -465,6 +465,330 @@ void transformLit4(const VertexStage& vs, const DVert* d, CVert* out) {
 }  // namespace
 #endif
 
+#if defined(__SSE2__)
+namespace {
+// The lit path with 16-bit texture coordinates, normals and positions and nothing else: a vertex is eight
+// 16-bit words (u v nx ny nz x y z). Decoding, transform, lighting, screen mapping, snapping and outcodes run
+// in one pass, four or eight lanes at a time. Each lane does what transformLit4 and toScreen do, in their
+// order, so the results are the same bits; the clip-space values go to a field-major store for the clipper.
+constexpr int kSoaFields = 9;   // cx cy cz cw u v r g b; a and fog are the same for every vertex
+
+struct Lit16 {
+    float m[16], w[9];
+    bool reverse;
+    int lights;
+    float lv[4][3], amb[4][3], diff[4][3];
+    float acc0[3], su, sv, ou, ov, alpha;
+    Viewport vp;
+};
+
+Lit16 lit16Setup(const VertexStage& vs, const Viewport& vp) {
+    Lit16 k;
+    std::memcpy(k.m, vs.mvp, sizeof k.m);
+    std::memcpy(k.w, vs.world3, sizeof k.w);
+    k.reverse = vs.reverseNormals;
+    k.lights = 0;
+    for (int i = 0; i < 4; ++i) {
+        const VertexStage::Light& L = vs.lights[i];
+        if (!L.on) continue;
+        for (int c = 0; c < 3; ++c) {
+            k.lv[k.lights][c] = L.vec[c];
+            k.amb[k.lights][c] = vs.terms[i].amb[c];
+            k.diff[k.lights][c] = vs.terms[i].diff[c];
+        }
+        ++k.lights;
+    }
+    std::memcpy(k.acc0, vs.acc0, sizeof k.acc0);
+    k.su = vs.su; k.sv = vs.sv; k.ou = vs.ou; k.ov = vs.ov;
+    k.alpha = vs.litAlpha;
+    k.vp = vp;
+    return k;
+}
+
+CVert lit16Clip(const Lit16& k, const float* soa, size_t stride, u32 i) {
+    CVert c;
+    float* o = &c.cx;
+    for (int f = 0; f < kSoaFields; ++f) o[f] = soa[f * stride + i];
+    c.a = k.alpha;
+    c.fog = 1.0f;
+    return c;
+}
+
+// A partial group at the end runs on a zero-padded copy.
+struct Lit16Tail {
+    alignas(32) u8 src[8 * 16];
+    RVert rv[9];
+    u8 code[8];
+    float soa[kSoaFields * 8];
+
+    Lit16Tail(const u8* p, u32 n) {
+        std::memset(src, 0, sizeof src);
+        std::memcpy(src, p, n * 16);
+    }
+    void copyOut(u32 n, u32 lanes, RVert* rvOut, u8* codeOut, float* soaOut, size_t stride) const {
+        for (u32 j = 0; j < n; ++j) {
+            rvOut[j] = rv[j];
+            codeOut[j] = code[j];
+            for (int f = 0; f < kSoaFields; ++f) soaOut[f * stride + j] = soa[f * lanes + j];
+        }
+    }
+};
+
+inline __m128 snap4(__m128 v) {
+    const __m128 lim = _mm_set1_ps(1048576.0f);
+    v = _mm_max_ps(_mm_xor_ps(lim, _mm_set1_ps(-0.0f)), _mm_min_ps(lim, v));
+    const __m128 f = _mm_mul_ps(v, _mm_set1_ps(16.0f));
+    const __m128 ge = _mm_cmpge_ps(f, _mm_setzero_ps());
+    const __m128 r = _mm_or_ps(_mm_and_ps(ge, _mm_add_ps(f, _mm_set1_ps(0.5f))), _mm_andnot_ps(ge, _mm_sub_ps(f, _mm_set1_ps(0.5f))));
+    return _mm_castsi128_ps(_mm_cvttps_epi32(r));
+}
+
+// Screen position, snapped position and outcode of four clip-space vertices (toScreen and the outcode loop).
+struct Screen4 { __m128 x, y, z, rw, sx, sy; };
+inline Screen4 screen4(const Viewport& vp, __m128 cx, __m128 cy, __m128 cz, __m128 cw, u8* code) {
+    auto bc = [](float f) { return _mm_set1_ps(f); };
+    Screen4 s;
+    s.rw = _mm_div_ps(bc(1.0f), cw);
+    const __m128 X = _mm_add_ps(bc(vp.xpos), _mm_mul_ps(_mm_mul_ps(bc(vp.xscale), cx), s.rw));
+    const __m128 Y = _mm_add_ps(bc(vp.ypos), _mm_mul_ps(_mm_mul_ps(bc(vp.yscale), cy), s.rw));
+    __m128 Z = _mm_add_ps(bc(vp.zpos), _mm_mul_ps(_mm_mul_ps(bc(vp.zscale), cz), s.rw));
+    Z = _mm_min_ps(bc(vp.maxz), _mm_max_ps(bc(vp.minz), Z));
+    s.x = _mm_sub_ps(X, bc(vp.offx));
+    s.y = _mm_sub_ps(Y, bc(vp.offy));
+    s.z = _mm_min_ps(bc(65535.0f), _mm_max_ps(_mm_setzero_ps(), Z));
+    s.sx = snap4(s.x);
+    s.sy = snap4(s.y);
+    const __m128 zero = _mm_setzero_ps(), sign = bc(-0.0f);
+    const __m128 in = _mm_and_ps(_mm_cmpge_ps(_mm_add_ps(cz, cw), zero), _mm_cmpge_ps(_mm_sub_ps(cw, bc(1e-5f)), zero));
+    auto bit = [](__m128 m, int b) { return _mm_and_si128(_mm_castps_si128(m), _mm_set1_epi32(b)); };
+    const __m128i c = _mm_or_si128(_mm_or_si128(_mm_or_si128(bit(in, 1), bit(_mm_cmpgt_ps(_mm_xor_ps(cx, sign), cw), 2)),
+                                                _mm_or_si128(bit(_mm_cmpgt_ps(cx, cw), 4), bit(_mm_cmpgt_ps(_mm_xor_ps(cy, sign), cw), 8))),
+                                   bit(_mm_cmpgt_ps(cy, cw), 16));
+    const __m128i p = _mm_packus_epi16(_mm_packs_epi32(c, c), c);
+    const int w = _mm_cvtsi128_si32(p);
+    std::memcpy(code, &w, 4);
+    return s;
+}
+
+void lit16Group4(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa, size_t stride) {
+    const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
+    const __m128i r2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32));
+    const __m128i r3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48));
+    const __m128i t0 = _mm_unpacklo_epi16(r0, r1), t1 = _mm_unpackhi_epi16(r0, r1);
+    const __m128i t2 = _mm_unpacklo_epi16(r2, r3), t3 = _mm_unpackhi_epi16(r2, r3);
+    const __m128i uv = _mm_unpacklo_epi32(t0, t2), nxy = _mm_unpackhi_epi32(t0, t2);
+    const __m128i nzx = _mm_unpacklo_epi32(t1, t3), yz = _mm_unpackhi_epi32(t1, t3);
+    const __m128i zi = _mm_setzero_si128();
+    const __m128 q = _mm_set1_ps(1.0f / 32768.0f);
+    auto ulo = [&](__m128i a) { return _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi16(a, zi)), q); };
+    auto uhi = [&](__m128i a) { return _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpackhi_epi16(a, zi)), q); };
+    auto slo = [&](__m128i a) { return _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(zi, a), 16)), q); };
+    auto shi = [&](__m128i a) { return _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(zi, a), 16)), q); };
+    const __m128 u = ulo(uv), v = uhi(uv), n0 = slo(nxy), n1 = shi(nxy), n2 = slo(nzx);
+    const __m128 p0 = shi(nzx), p1 = slo(yz), p2 = shi(yz);
+
+    auto bc = [](float f) { return _mm_set1_ps(f); };
+    const float* m = k.m;
+    auto row = [&](int j) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, bc(m[j])), _mm_mul_ps(p1, bc(m[4 + j]))), _mm_mul_ps(p2, bc(m[8 + j]))),
+                          bc(m[12 + j]));
+    };
+    const __m128 cx = row(0), cy = row(1), cz = row(2), cw = row(3);
+    const float* w = k.w;
+    auto nrow = [&](int j) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, bc(w[j])), _mm_mul_ps(n1, bc(w[3 + j]))), _mm_mul_ps(n2, bc(w[6 + j])));
+    };
+    __m128 x = nrow(0), y = nrow(1), z = nrow(2);
+    if (k.reverse) {
+        const __m128 sign = bc(-0.0f);
+        x = _mm_xor_ps(x, sign); y = _mm_xor_ps(y, sign); z = _mm_xor_ps(z, sign);
+    }
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 pos = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    x = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(x, len)), _mm_andnot_ps(pos, x));
+    y = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(y, len)), _mm_andnot_ps(pos, y));
+    z = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(z, len)), _mm_andnot_ps(pos, z));
+    // transformLit4's (diff * ndl + spec * 0) * 1 with spec finite and diff * ndl >= +0 is diff * ndl exactly.
+    __m128 acc[3] = {bc(k.acc0[0]), bc(k.acc0[1]), bc(k.acc0[2])};
+    const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
+    for (int i = 0; i < k.lights; ++i) {
+        const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bc(k.lv[i][0])), _mm_mul_ps(y, bc(k.lv[i][1]))), _mm_mul_ps(z, bc(k.lv[i][2])));
+        const __m128 ndl = _mm_max_ps(dot, zero);
+        for (int c = 0; c < 3; ++c) acc[c] = _mm_add_ps(acc[c], _mm_add_ps(bc(k.amb[i][c]), _mm_mul_ps(bc(k.diff[i][c]), ndl)));
+    }
+    __m128 col[3];
+    for (int c = 0; c < 3; ++c) col[c] = _mm_mul_ps(_mm_max_ps(zero, _mm_min_ps(one, acc[c])), bc(255.0f));
+    const __m128 tu = _mm_add_ps(_mm_mul_ps(u, bc(k.su)), bc(k.ou));
+    const __m128 tv = _mm_add_ps(_mm_mul_ps(v, bc(k.sv)), bc(k.ov));
+
+    const __m128 f[kSoaFields] = {cx, cy, cz, cw, tu, tv, col[0], col[1], col[2]};
+    for (int i = 0; i < kSoaFields; ++i) _mm_storeu_ps(soa + i * stride, f[i]);
+
+    Screen4 s = screen4(k.vp, cx, cy, cz, cw, code);
+    __m128 a0 = s.x, a1 = s.y, a2 = s.z, a3 = s.rw;
+    __m128 b0 = tu, b1 = tv, b2 = col[0], b3 = col[1];
+    __m128 c0 = col[2], c1 = bc(k.alpha), c2 = one, c3 = s.sx;
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const __m128 A[4] = {a0, a1, a2, a3}, B[4] = {b0, b1, b2, b3}, C[4] = {c0, c1, c2, c3};
+    const __m128 D[4] = {s.sy, _mm_shuffle_ps(s.sy, s.sy, 1), _mm_shuffle_ps(s.sy, s.sy, 2), _mm_shuffle_ps(s.sy, s.sy, 3)};
+    for (int j = 0; j < 4; ++j) {
+        float* o = reinterpret_cast<float*>(rv + j);
+        _mm_storeu_ps(o, A[j]);
+        _mm_storeu_ps(o + 4, B[j]);
+        _mm_storeu_ps(o + 8, C[j]);
+        _mm_store_ss(o + 12, D[j]);
+    }
+}
+
+void lit16Sse2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
+    u32 i = 0;
+    for (; i + 4 <= n; i += 4) lit16Group4(k, src + 16 * i, rv + i, code + i, soa + i, stride);
+    if (i < n) {
+        Lit16Tail t(src + 16 * i, n - i);
+        lit16Group4(k, t.src, t.rv, t.code, t.soa, 4);
+        t.copyOut(n - i, 4, rv + i, code + i, soa + i, stride);
+    }
+}
+
+#define AVX2 __attribute__((target("avx2")))
+#define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+AVX2_INLINE __m256 bc8(float f) { return _mm256_set1_ps(f); }
+
+AVX2_INLINE __m256 snap8(__m256 v) {
+    const __m256 lim = bc8(1048576.0f);
+    v = _mm256_max_ps(bc8(-1048576.0f), _mm256_min_ps(lim, v));
+    const __m256 f = _mm256_mul_ps(v, bc8(16.0f));
+    const __m256 ge = _mm256_cmp_ps(f, _mm256_setzero_ps(), _CMP_GE_OQ);
+    const __m256 r = _mm256_blendv_ps(_mm256_sub_ps(f, bc8(0.5f)), _mm256_add_ps(f, bc8(0.5f)), ge);
+    return _mm256_castsi256_ps(_mm256_cvttps_epi32(r));
+}
+
+AVX2_INLINE __m256i bit8(__m256 m, int b) { return _mm256_and_si256(_mm256_castps_si256(m), _mm256_set1_epi32(b)); }
+
+// Rows r[0..7] of eight lanes become eight vertices of eight values.
+AVX2_INLINE void transpose8(__m256* r) {
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 s0 = _mm256_shuffle_ps(t0, t2, 0x44), s1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 s2 = _mm256_shuffle_ps(t1, t3, 0x44), s3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 s4 = _mm256_shuffle_ps(t4, t6, 0x44), s5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 s6 = _mm256_shuffle_ps(t5, t7, 0x44), s7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    r[0] = _mm256_permute2f128_ps(s0, s4, 0x20); r[4] = _mm256_permute2f128_ps(s0, s4, 0x31);
+    r[1] = _mm256_permute2f128_ps(s1, s5, 0x20); r[5] = _mm256_permute2f128_ps(s1, s5, 0x31);
+    r[2] = _mm256_permute2f128_ps(s2, s6, 0x20); r[6] = _mm256_permute2f128_ps(s2, s6, 0x31);
+    r[3] = _mm256_permute2f128_ps(s3, s7, 0x20); r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
+}
+
+AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa, size_t stride) {
+    __m128i r[8];
+    for (int j = 0; j < 8; ++j) r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * j));
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i s0 = _mm_unpacklo_epi32(t0, t2), s1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i s2 = _mm_unpacklo_epi32(t1, t3), s3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i s4 = _mm_unpacklo_epi32(t4, t6), s5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i s6 = _mm_unpacklo_epi32(t5, t7), s7 = _mm_unpackhi_epi32(t5, t7);
+    const __m256 q = bc8(1.0f / 32768.0f);
+    const __m256 u = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_unpacklo_epi64(s0, s4))), q);
+    const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm_unpackhi_epi64(s0, s4))), q);
+    const __m256 n0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(s1, s5))), q);
+    const __m256 n1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpackhi_epi64(s1, s5))), q);
+    const __m256 n2 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(s2, s6))), q);
+    const __m256 p0 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpackhi_epi64(s2, s6))), q);
+    const __m256 p1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(s3, s7))), q);
+    const __m256 p2 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpackhi_epi64(s3, s7))), q);
+
+    const float* m = k.m;
+    __m256 c4[4];
+    for (int j = 0; j < 4; ++j)
+        c4[j] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p0, bc8(m[j])), _mm256_mul_ps(p1, bc8(m[4 + j]))),
+                                            _mm256_mul_ps(p2, bc8(m[8 + j]))),
+                              bc8(m[12 + j]));
+    const __m256 cx = c4[0], cy = c4[1], cz = c4[2], cw = c4[3];
+    const float* w = k.w;
+    __m256 nn[3];
+    for (int j = 0; j < 3; ++j)
+        nn[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(n0, bc8(w[j])), _mm256_mul_ps(n1, bc8(w[3 + j]))), _mm256_mul_ps(n2, bc8(w[6 + j])));
+    if (k.reverse)
+        for (int j = 0; j < 3; ++j) nn[j] = _mm256_xor_ps(nn[j], bc8(-0.0f));
+    const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nn[0], nn[0]), _mm256_mul_ps(nn[1], nn[1])),
+                                                    _mm256_mul_ps(nn[2], nn[2])));
+    const __m256 zero = _mm256_setzero_ps(), one = bc8(1.0f);
+    const __m256 pos = _mm256_cmp_ps(len, zero, _CMP_GT_OQ);
+    for (int j = 0; j < 3; ++j) nn[j] = _mm256_blendv_ps(nn[j], _mm256_div_ps(nn[j], len), pos);
+    __m256 acc[3] = {bc8(k.acc0[0]), bc8(k.acc0[1]), bc8(k.acc0[2])};
+    for (int i = 0; i < k.lights; ++i) {
+        const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nn[0], bc8(k.lv[i][0])), _mm256_mul_ps(nn[1], bc8(k.lv[i][1]))),
+                                         _mm256_mul_ps(nn[2], bc8(k.lv[i][2])));
+        const __m256 ndl = _mm256_max_ps(dot, zero);
+        for (int c = 0; c < 3; ++c)
+            acc[c] = _mm256_add_ps(acc[c], _mm256_add_ps(bc8(k.amb[i][c]), _mm256_mul_ps(bc8(k.diff[i][c]), ndl)));
+    }
+    __m256 col[3];
+    for (int c = 0; c < 3; ++c) col[c] = _mm256_mul_ps(_mm256_max_ps(zero, _mm256_min_ps(one, acc[c])), bc8(255.0f));
+    const __m256 tu = _mm256_add_ps(_mm256_mul_ps(u, bc8(k.su)), bc8(k.ou));
+    const __m256 tv = _mm256_add_ps(_mm256_mul_ps(v, bc8(k.sv)), bc8(k.ov));
+
+    const __m256 f[kSoaFields] = {cx, cy, cz, cw, tu, tv, col[0], col[1], col[2]};
+    for (int i = 0; i < kSoaFields; ++i) _mm256_storeu_ps(soa + i * stride, f[i]);
+
+    const Viewport& vp = k.vp;
+    const __m256 rw = _mm256_div_ps(one, cw);
+    const __m256 X = _mm256_add_ps(bc8(vp.xpos), _mm256_mul_ps(_mm256_mul_ps(bc8(vp.xscale), cx), rw));
+    const __m256 Y = _mm256_add_ps(bc8(vp.ypos), _mm256_mul_ps(_mm256_mul_ps(bc8(vp.yscale), cy), rw));
+    __m256 Z = _mm256_add_ps(bc8(vp.zpos), _mm256_mul_ps(_mm256_mul_ps(bc8(vp.zscale), cz), rw));
+    Z = _mm256_min_ps(bc8(vp.maxz), _mm256_max_ps(bc8(vp.minz), Z));
+    const __m256 sxv = _mm256_sub_ps(X, bc8(vp.offx)), syv = _mm256_sub_ps(Y, bc8(vp.offy));
+    const __m256 sz = _mm256_min_ps(bc8(65535.0f), _mm256_max_ps(zero, Z));
+    const __m256 sxi = snap8(sxv), syi = snap8(syv);
+
+    const __m256 sign = bc8(-0.0f);
+    const __m256 in = _mm256_and_ps(_mm256_cmp_ps(_mm256_add_ps(cz, cw), zero, _CMP_GE_OQ),
+                                    _mm256_cmp_ps(_mm256_sub_ps(cw, bc8(1e-5f)), zero, _CMP_GE_OQ));
+    const __m256i cc = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(bit8(in, 1), bit8(_mm256_cmp_ps(_mm256_xor_ps(cx, sign), cw, _CMP_GT_OQ), 2)),
+                        _mm256_or_si256(bit8(_mm256_cmp_ps(cx, cw, _CMP_GT_OQ), 4), bit8(_mm256_cmp_ps(_mm256_xor_ps(cy, sign), cw, _CMP_GT_OQ), 8))),
+        bit8(_mm256_cmp_ps(cy, cw, _CMP_GT_OQ), 16));
+    const __m256i pk = _mm256_packus_epi16(_mm256_packs_epi32(cc, cc), cc);
+    const int lo = _mm_cvtsi128_si32(_mm256_castsi256_si128(pk)), hi = _mm_cvtsi128_si32(_mm256_extracti128_si256(pk, 1));
+    std::memcpy(code, &lo, 4);
+    std::memcpy(code + 4, &hi, 4);
+
+    // Each vertex is two eight-value stores; the second runs 12 bytes into the next vertex, whose first store
+    // comes after it (the array keeps one spare vertex at the end for the last one).
+    __m256 A[8] = {sxv, syv, sz, rw, tu, tv, col[0], col[1]};
+    __m256 B[8] = {col[2], bc8(k.alpha), one, sxi, syi, syi, syi, syi};
+    transpose8(A);
+    transpose8(B);
+    for (int j = 0; j < 8; ++j) {
+        float* o = reinterpret_cast<float*>(rv + j);
+        _mm256_storeu_ps(o, A[j]);
+        _mm256_storeu_ps(o + 8, B[j]);
+    }
+}
+
+AVX2 void lit16Avx2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
+    u32 i = 0;
+    for (; i + 8 <= n; i += 8) lit16Group8(k, src + 16 * i, rv + i, code + i, soa + i, stride);
+    if (i < n) {
+        Lit16Tail t(src + 16 * i, n - i);
+        lit16Group8(k, t.src, t.rv, t.code, t.soa, 8);
+        t.copyOut(n - i, 8, rv + i, code + i, soa + i, stride);
+    }
+}
+#undef AVX2
+#undef AVX2_INLINE
+}  // namespace
+#endif
+
 namespace {
 inline bool insideClip(const CVert& v) { return nearDist(v) >= 0 && wDist(v) >= 0; }
 inline bool outsideSide(const CVert& a, const CVert& b, const CVert& c) {
@@ -502,6 +826,7 @@ std::vector<CVert> g_cv;
 std::vector<RVert> g_rv;
 std::vector<u32> g_idx;
 std::vector<u8> g_in;
+std::vector<float> g_soa;
 
 // Work arrays only grow: shrinking and growing again would clear them every draw.
 template <typename T>
@@ -589,6 +914,44 @@ void fetchIndices16(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
     }
 }
 
+// Lines, triangles and sprites from the screen vertices. Per vertex, code bit 0 is set inside the near and w
+// planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w; a triangle with a vertex outside the near or w plane
+// goes through the clipper with the clip-space vertices clipAt(i) gives.
+template <typename ClipAt>
+void assemble(const RasterCtx& rc, u32 type, u32 count, const u32* idx, u32 base, const u8* code, const RVert* rv, ClipAt clipAt) {
+    auto tri = [&](u32 i, u32 j, u32 k) {
+        const u32 a = idx[i] - base, b = idx[j] - base, c = idx[k] - base;
+        const u32 ia = code[a], ib = code[b], ic = code[c];
+        if (ia & ib & ic & 1) {
+            if (!(ia & ib & ic & 0x1E)) rasterTriangle(rc, rv[a], rv[b], rv[c]);
+        } else {
+            emitTriangle(rc, clipAt(a), clipAt(b), clipAt(c));
+        }
+    };
+    auto both = [&](u32 i, u32 j) { return code[idx[i] - base] & code[idx[j] - base] & 1; };
+    auto S = [&](u32 i) -> const RVert& { return rv[idx[i] - base]; };
+    switch (type) {
+    case 1: case 2: {
+        const u32 step = type == 1 ? 2 : 1;
+        for (u32 i = 0; i + 1 < count; i += step)
+            if (both(i, i + 1)) rasterLine(rc, S(i), S(i + 1));
+        break;
+    }
+    case 3: for (u32 i = 0; i + 2 < count; i += 3) tri(i, i + 1, i + 2); break;
+    case 4:
+        for (u32 i = 0; i + 2 < count; ++i) {
+            if (i & 1) tri(i + 1, i, i + 2);
+            else tri(i, i + 1, i + 2);
+        }
+        break;
+    case 5: for (u32 i = 1; i + 1 < count; ++i) tri(0, i, i + 1); break;
+    case 6:
+        for (u32 i = 0; i + 1 < count; i += 2)
+            if (both(i, i + 1)) rasterSprite(rc, S(i), S(i + 1));
+        break;
+    }
+}
+
 }  // namespace
 
 void drawPrimitive(u32 type, u32 count) {
@@ -666,10 +1029,26 @@ void drawPrimitive(u32 type, u32 count) {
 
     VertexStage vs;
     vertexStageSetup(vs, l);
+    const Viewport port = viewport();
+#if defined(__SSE2__)
+    const bool lit4 = litFourAtATime(vs, l);
+    if (lit4 && l.tc == 2 && l.nrm == 2 && l.pos == 2 && !l.col && !l.weights && l.size == 16 && l.offN == 4 && l.offP == 10) {
+        const Lit16 k = lit16Setup(vs, port);
+        grow(g_rv, nv + 1);
+        grow(g_in, nv);
+        grow(g_soa, size_t(kSoaFields) * nv);
+        const u8* src = vp + minIdx * 16u;
+        if (haveAvx2()) lit16Avx2(k, src, nv, g_rv.data(), g_in.data(), g_soa.data(), nv);
+        else lit16Sse2(k, src, nv, g_rv.data(), g_in.data(), g_soa.data(), nv);
+        const float* soa = g_soa.data();
+        assemble(rc, type, count, g_idx.data(), minIdx, g_in.data(), g_rv.data(), [&](u32 i) { return lit16Clip(k, soa, nv, i); });
+        return;
+    }
+#endif
     grow(g_cv, nv);
     u32 done = 0;
 #if defined(__SSE2__)
-    if (litFourAtATime(vs, l)) {
+    if (lit4) {
         // 16-bit texture coordinates, normals and positions alone: decoded here without the general walk.
         const bool plain16 = l.tc == 2 && l.nrm == 2 && l.pos == 2 && !l.col && !l.weights;
         for (; done + 4 <= nv; done += 4) {
@@ -695,7 +1074,6 @@ void drawPrimitive(u32 type, u32 count) {
         transformVertex(vs, l, d, g_cv[i]);
     }
     // Screen positions once per vertex; triangles with a vertex outside the clip planes go through the clipper.
-    const Viewport port = viewport();
     grow(g_rv, nv);
     grow(g_in, nv);
     // Per vertex: bit 0 inside the near and w planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w.
@@ -705,39 +1083,7 @@ void drawPrimitive(u32 type, u32 count) {
         g_in[i] = u8(in | (-v.cx > v.cw) << 1 | (v.cx > v.cw) << 2 | (-v.cy > v.cw) << 3 | (v.cy > v.cw) << 4);
         if (in) g_rv[i] = toScreen(v, port);
     }
-    auto V = [&](u32 i) -> const CVert& { return g_cv[g_idx[i] - minIdx]; };
-    auto tri = [&](u32 i, u32 j, u32 k) {
-        const u32 a = g_idx[i] - minIdx, b = g_idx[j] - minIdx, c = g_idx[k] - minIdx;
-        const u32 ia = g_in[a], ib = g_in[b], ic = g_in[c];
-        if (ia & ib & ic & 1) {
-            if (!(ia & ib & ic & 0x1E)) rasterTriangle(rc, g_rv[a], g_rv[b], g_rv[c]);
-        } else {
-            emitTriangle(rc, g_cv[a], g_cv[b], g_cv[c]);
-        }
-    };
-    auto both = [&](u32 i, u32 j) { return g_in[g_idx[i] - minIdx] & g_in[g_idx[j] - minIdx] & 1; };
-    auto S = [&](u32 i) -> const RVert& { return g_rv[g_idx[i] - minIdx]; };
-    (void)V;
-    switch (type) {
-    case 1: case 2: {
-        const u32 step = type == 1 ? 2 : 1;
-        for (u32 i = 0; i + 1 < count; i += step)
-            if (both(i, i + 1)) rasterLine(rc, S(i), S(i + 1));
-        break;
-    }
-    case 3: for (u32 i = 0; i + 2 < count; i += 3) tri(i, i + 1, i + 2); break;
-    case 4:
-        for (u32 i = 0; i + 2 < count; ++i) {
-            if (i & 1) tri(i + 1, i, i + 2);
-            else tri(i, i + 1, i + 2);
-        }
-        break;
-    case 5: for (u32 i = 1; i + 1 < count; ++i) tri(0, i, i + 1); break;
-    case 6:
-        for (u32 i = 0; i + 1 < count; i += 2)
-            if (both(i, i + 1)) rasterSprite(rc, S(i), S(i + 1));
-        break;
-    }
+    assemble(rc, type, count, g_idx.data(), minIdx, g_in.data(), g_rv.data(), [&](u32 i) -> const CVert& { return g_cv[i]; });
 }
 
 }  // namespace ge
