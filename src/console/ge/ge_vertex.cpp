@@ -470,7 +470,7 @@ namespace {
 // The lit path with 16-bit texture coordinates, normals and positions and nothing else: a vertex is eight
 // 16-bit words (u v nx ny nz x y z). Decoding, transform, lighting, screen mapping, snapping and outcodes run
 // in one pass, four or eight lanes at a time. Each lane does what transformLit4 and toScreen do, in their
-// order, so the results are the same bits; the clip-space values go to a field-major store for the clipper.
+// order, so the results are the same bits; on request the clip-space values go to a field-major store for the clipper.
 constexpr int kSoaFields = 9;   // cx cy cz cw u v r g b; a and fog are the same for every vertex
 
 struct Lit16 {
@@ -529,7 +529,8 @@ struct Lit16Tail {
         for (u32 j = 0; j < n; ++j) {
             rvOut[j] = rv[j];
             codeOut[j] = code[j];
-            for (int f = 0; f < kSoaFields; ++f) soaOut[f * stride + j] = soa[f * lanes + j];
+            if (soaOut)
+                for (int f = 0; f < kSoaFields; ++f) soaOut[f * stride + j] = soa[f * lanes + j];
         }
     }
 };
@@ -623,7 +624,8 @@ void lit16Group4(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa,
     const __m128 tv = _mm_add_ps(_mm_mul_ps(v, bc(k.sv)), bc(k.ov));
 
     const __m128 f[kSoaFields] = {cx, cy, cz, cw, tu, tv, col[0], col[1], col[2]};
-    for (int i = 0; i < kSoaFields; ++i) _mm_storeu_ps(soa + i * stride, f[i]);
+    if (soa)
+        for (int i = 0; i < kSoaFields; ++i) _mm_storeu_ps(soa + i * stride, f[i]);
 
     Screen4 s = screen4(k.vp, cx, cy, cz, cw, code);
     __m128 a0 = s.x, a1 = s.y, a2 = s.z, a3 = s.rw;
@@ -643,14 +645,22 @@ void lit16Group4(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa,
     }
 }
 
-void lit16Sse2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
-    u32 i = 0;
-    for (; i + 4 <= n; i += 4) lit16Group4(k, src + 16 * i, rv + i, code + i, soa + i, stride);
+// Both return whether every vertex is inside the near and w planes.
+bool lit16Sse2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
+    u32 i = 0, in = ~0u;
+    for (; i + 4 <= n; i += 4) {
+        lit16Group4(k, src + 16 * i, rv + i, code + i, soa ? soa + i : nullptr, stride);
+        u32 c;
+        std::memcpy(&c, code + i, 4);
+        in &= c;
+    }
     if (i < n) {
         Lit16Tail t(src + 16 * i, n - i);
         lit16Group4(k, t.src, t.rv, t.code, t.soa, 4);
-        t.copyOut(n - i, 4, rv + i, code + i, soa + i, stride);
+        t.copyOut(n - i, 4, rv + i, code + i, soa ? soa + i : nullptr, stride);
+        for (u32 j = i; j < n; ++j) in &= 0xFFFFFF00u | code[j];
     }
+    return (in & 0x01010101u) == 0x01010101u;
 }
 
 #define AVX2 __attribute__((target("avx2")))
@@ -738,7 +748,8 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code,
     const __m256 tv = _mm256_add_ps(_mm256_mul_ps(v, bc8(k.sv)), bc8(k.ov));
 
     const __m256 f[kSoaFields] = {cx, cy, cz, cw, tu, tv, col[0], col[1], col[2]};
-    for (int i = 0; i < kSoaFields; ++i) _mm256_storeu_ps(soa + i * stride, f[i]);
+    if (soa)
+        for (int i = 0; i < kSoaFields; ++i) _mm256_storeu_ps(soa + i * stride, f[i]);
 
     const Viewport& vp = k.vp;
     const __m256 rw = _mm256_div_ps(one, cw);
@@ -775,14 +786,22 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code,
     }
 }
 
-AVX2 void lit16Avx2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
+AVX2 bool lit16Avx2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
     u32 i = 0;
-    for (; i + 8 <= n; i += 8) lit16Group8(k, src + 16 * i, rv + i, code + i, soa + i, stride);
+    u64 in = ~0ull;
+    for (; i + 8 <= n; i += 8) {
+        lit16Group8(k, src + 16 * i, rv + i, code + i, soa ? soa + i : nullptr, stride);
+        u64 c;
+        std::memcpy(&c, code + i, 8);
+        in &= c;
+    }
     if (i < n) {
         Lit16Tail t(src + 16 * i, n - i);
         lit16Group8(k, t.src, t.rv, t.code, t.soa, 8);
-        t.copyOut(n - i, 8, rv + i, code + i, soa + i, stride);
+        t.copyOut(n - i, 8, rv + i, code + i, soa ? soa + i : nullptr, stride);
+        for (u32 j = i; j < n; ++j) in &= ~0xFFull | code[j];
     }
+    return (in & 0x0101010101010101ull) == 0x0101010101010101ull;
 }
 #undef AVX2
 #undef AVX2_INLINE
@@ -1036,11 +1055,16 @@ void drawPrimitive(u32 type, u32 count) {
         const Lit16 k = lit16Setup(vs, port);
         grow(g_rv, nv + 1);
         grow(g_in, nv);
-        grow(g_soa, size_t(kSoaFields) * nv);
         const u8* src = vp + minIdx * 16u;
-        if (haveAvx2()) lit16Avx2(k, src, nv, g_rv.data(), g_in.data(), g_soa.data(), nv);
-        else lit16Sse2(k, src, nv, g_rv.data(), g_in.data(), g_soa.data(), nv);
-        const float* soa = g_soa.data();
+        const auto run = haveAvx2() ? lit16Avx2 : lit16Sse2;
+        // The clipper wants clip-space vertices; when some vertex is outside the near or w plane they are made
+        // again, this time kept (nothing has been drawn yet, so the data read is the same).
+        float* soa = nullptr;
+        if (!run(k, src, nv, g_rv.data(), g_in.data(), nullptr, nv)) {
+            grow(g_soa, size_t(kSoaFields) * nv);
+            soa = g_soa.data();
+            run(k, src, nv, g_rv.data(), g_in.data(), soa, nv);
+        }
         assemble(rc, type, count, g_idx.data(), minIdx, g_in.data(), g_rv.data(), [&](u32 i) { return lit16Clip(k, soa, nv, i); });
         return;
     }
