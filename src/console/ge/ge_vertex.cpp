@@ -505,6 +505,31 @@ Lit16 lit16Setup(const VertexStage& vs, const Viewport& vp) {
     return k;
 }
 
+// The per-draw values spread over all lanes once, so the groups read them as memory operands.
+template <int W>
+struct Lit16Splat {
+    alignas(32) float m[16][W], w[9][W], lv[4][3][W], amb[4][3][W], diff[4][3][W], acc0[3][W], su[W], sv[W], ou[W], ov[W], alpha[W];
+    alignas(32) float xpos[W], ypos[W], zpos[W], xscale[W], yscale[W], zscale[W], minz[W], maxz[W], offx[W], offy[W];
+
+    explicit Lit16Splat(const Lit16& k) {
+        auto set = [](float* o, float f) { for (int i = 0; i < W; ++i) o[i] = f; };
+        for (int i = 0; i < 16; ++i) set(m[i], k.m[i]);
+        for (int i = 0; i < 9; ++i) set(w[i], k.w[i]);
+        for (int i = 0; i < k.lights; ++i)
+            for (int c = 0; c < 3; ++c) {
+                set(lv[i][c], k.lv[i][c]);
+                set(amb[i][c], k.amb[i][c]);
+                set(diff[i][c], k.diff[i][c]);
+            }
+        for (int c = 0; c < 3; ++c) set(acc0[c], k.acc0[c]);
+        set(su, k.su); set(sv, k.sv); set(ou, k.ou); set(ov, k.ov); set(alpha, k.alpha);
+        const Viewport& vp = k.vp;
+        set(xpos, vp.xpos); set(ypos, vp.ypos); set(zpos, vp.zpos);
+        set(xscale, vp.xscale); set(yscale, vp.yscale); set(zscale, vp.zscale);
+        set(minz, vp.minz); set(maxz, vp.maxz); set(offx, vp.offx); set(offy, vp.offy);
+    }
+};
+
 CVert lit16Clip(const Lit16& k, const float* soa, size_t stride, u32 i) {
     CVert c;
     float* o = &c.cx;
@@ -667,6 +692,7 @@ bool lit16Sse2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float*
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 AVX2_INLINE __m256 bc8(float f) { return _mm256_set1_ps(f); }
+AVX2_INLINE __m256 ld8(const float* p) { return _mm256_load_ps(p); }
 
 AVX2_INLINE __m256 snap8(__m256 v) {
     const __m256 lim = bc8(1048576.0f);
@@ -695,7 +721,7 @@ AVX2_INLINE void transpose8(__m256* r) {
     r[3] = _mm256_permute2f128_ps(s3, s7, 0x20); r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa, size_t stride) {
+AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat<8>& K, const u8* src, RVert* rv, u8* code, float* soa, size_t stride) {
     __m128i r[8];
     for (int j = 0; j < 8; ++j) r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * j));
     const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
@@ -716,17 +742,15 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code,
     const __m256 p1 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpacklo_epi64(s3, s7))), q);
     const __m256 p2 = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepi16_epi32(_mm_unpackhi_epi64(s3, s7))), q);
 
-    const float* m = k.m;
     __m256 c4[4];
     for (int j = 0; j < 4; ++j)
-        c4[j] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p0, bc8(m[j])), _mm256_mul_ps(p1, bc8(m[4 + j]))),
-                                            _mm256_mul_ps(p2, bc8(m[8 + j]))),
-                              bc8(m[12 + j]));
+        c4[j] = _mm256_add_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(p0, ld8(K.m[j])), _mm256_mul_ps(p1, ld8(K.m[4 + j]))),
+                                            _mm256_mul_ps(p2, ld8(K.m[8 + j]))),
+                              ld8(K.m[12 + j]));
     const __m256 cx = c4[0], cy = c4[1], cz = c4[2], cw = c4[3];
-    const float* w = k.w;
     __m256 nn[3];
     for (int j = 0; j < 3; ++j)
-        nn[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(n0, bc8(w[j])), _mm256_mul_ps(n1, bc8(w[3 + j]))), _mm256_mul_ps(n2, bc8(w[6 + j])));
+        nn[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(n0, ld8(K.w[j])), _mm256_mul_ps(n1, ld8(K.w[3 + j]))), _mm256_mul_ps(n2, ld8(K.w[6 + j])));
     if (k.reverse)
         for (int j = 0; j < 3; ++j) nn[j] = _mm256_xor_ps(nn[j], bc8(-0.0f));
     const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nn[0], nn[0]), _mm256_mul_ps(nn[1], nn[1])),
@@ -734,30 +758,29 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code,
     const __m256 zero = _mm256_setzero_ps(), one = bc8(1.0f);
     const __m256 pos = _mm256_cmp_ps(len, zero, _CMP_GT_OQ);
     for (int j = 0; j < 3; ++j) nn[j] = _mm256_blendv_ps(nn[j], _mm256_div_ps(nn[j], len), pos);
-    __m256 acc[3] = {bc8(k.acc0[0]), bc8(k.acc0[1]), bc8(k.acc0[2])};
+    __m256 acc[3] = {ld8(K.acc0[0]), ld8(K.acc0[1]), ld8(K.acc0[2])};
     for (int i = 0; i < k.lights; ++i) {
-        const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nn[0], bc8(k.lv[i][0])), _mm256_mul_ps(nn[1], bc8(k.lv[i][1]))),
-                                         _mm256_mul_ps(nn[2], bc8(k.lv[i][2])));
+        const __m256 dot = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(nn[0], ld8(K.lv[i][0])), _mm256_mul_ps(nn[1], ld8(K.lv[i][1]))),
+                                         _mm256_mul_ps(nn[2], ld8(K.lv[i][2])));
         const __m256 ndl = _mm256_max_ps(dot, zero);
         for (int c = 0; c < 3; ++c)
-            acc[c] = _mm256_add_ps(acc[c], _mm256_add_ps(bc8(k.amb[i][c]), _mm256_mul_ps(bc8(k.diff[i][c]), ndl)));
+            acc[c] = _mm256_add_ps(acc[c], _mm256_add_ps(ld8(K.amb[i][c]), _mm256_mul_ps(ld8(K.diff[i][c]), ndl)));
     }
     __m256 col[3];
     for (int c = 0; c < 3; ++c) col[c] = _mm256_mul_ps(_mm256_max_ps(zero, _mm256_min_ps(one, acc[c])), bc8(255.0f));
-    const __m256 tu = _mm256_add_ps(_mm256_mul_ps(u, bc8(k.su)), bc8(k.ou));
-    const __m256 tv = _mm256_add_ps(_mm256_mul_ps(v, bc8(k.sv)), bc8(k.ov));
+    const __m256 tu = _mm256_add_ps(_mm256_mul_ps(u, ld8(K.su)), ld8(K.ou));
+    const __m256 tv = _mm256_add_ps(_mm256_mul_ps(v, ld8(K.sv)), ld8(K.ov));
 
     const __m256 f[kSoaFields] = {cx, cy, cz, cw, tu, tv, col[0], col[1], col[2]};
     if (soa)
         for (int i = 0; i < kSoaFields; ++i) _mm256_storeu_ps(soa + i * stride, f[i]);
 
-    const Viewport& vp = k.vp;
     const __m256 rw = _mm256_div_ps(one, cw);
-    const __m256 X = _mm256_add_ps(bc8(vp.xpos), _mm256_mul_ps(_mm256_mul_ps(bc8(vp.xscale), cx), rw));
-    const __m256 Y = _mm256_add_ps(bc8(vp.ypos), _mm256_mul_ps(_mm256_mul_ps(bc8(vp.yscale), cy), rw));
-    __m256 Z = _mm256_add_ps(bc8(vp.zpos), _mm256_mul_ps(_mm256_mul_ps(bc8(vp.zscale), cz), rw));
-    Z = _mm256_min_ps(bc8(vp.maxz), _mm256_max_ps(bc8(vp.minz), Z));
-    const __m256 sxv = _mm256_sub_ps(X, bc8(vp.offx)), syv = _mm256_sub_ps(Y, bc8(vp.offy));
+    const __m256 X = _mm256_add_ps(ld8(K.xpos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.xscale), cx), rw));
+    const __m256 Y = _mm256_add_ps(ld8(K.ypos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.yscale), cy), rw));
+    __m256 Z = _mm256_add_ps(ld8(K.zpos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.zscale), cz), rw));
+    Z = _mm256_min_ps(ld8(K.maxz), _mm256_max_ps(ld8(K.minz), Z));
+    const __m256 sxv = _mm256_sub_ps(X, ld8(K.offx)), syv = _mm256_sub_ps(Y, ld8(K.offy));
     const __m256 sz = _mm256_min_ps(bc8(65535.0f), _mm256_max_ps(zero, Z));
     const __m256 sxi = snap8(sxv), syi = snap8(syv);
 
@@ -776,7 +799,7 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code,
     // Each vertex is two eight-value stores; the second runs 12 bytes into the next vertex, whose first store
     // comes after it (the array keeps one spare vertex at the end for the last one).
     __m256 A[8] = {sxv, syv, sz, rw, tu, tv, col[0], col[1]};
-    __m256 B[8] = {col[2], bc8(k.alpha), one, sxi, syi, syi, syi, syi};
+    __m256 B[8] = {col[2], ld8(K.alpha), one, sxi, syi, syi, syi, syi};
     transpose8(A);
     transpose8(B);
     for (int j = 0; j < 8; ++j) {
@@ -787,17 +810,18 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const u8* src, RVert* rv, u8* code,
 }
 
 AVX2 bool lit16Avx2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
+    const Lit16Splat<8> K(k);
     u32 i = 0;
     u64 in = ~0ull;
     for (; i + 8 <= n; i += 8) {
-        lit16Group8(k, src + 16 * i, rv + i, code + i, soa ? soa + i : nullptr, stride);
+        lit16Group8(k, K, src + 16 * i, rv + i, code + i, soa ? soa + i : nullptr, stride);
         u64 c;
         std::memcpy(&c, code + i, 8);
         in &= c;
     }
     if (i < n) {
         Lit16Tail t(src + 16 * i, n - i);
-        lit16Group8(k, t.src, t.rv, t.code, t.soa, 8);
+        lit16Group8(k, K, t.src, t.rv, t.code, t.soa, 8);
         t.copyOut(n - i, 8, rv + i, code + i, soa ? soa + i : nullptr, stride);
         for (u32 j = i; j < n; ++j) in &= ~0xFFull | code[j];
     }
