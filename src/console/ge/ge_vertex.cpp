@@ -688,6 +688,32 @@ bool lit16Sse2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float*
     return (in & 0x01010101u) == 0x01010101u;
 }
 
+// toScreen and the outcodes of clip-space vertices four at a time; returns how many were done.
+u32 screenMap4(const Viewport& vp, const CVert* cv, u32 n, RVert* rv, u8* code) {
+    u32 i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const CVert* c = cv + i;
+        __m128 cx = _mm_loadu_ps(&c[0].cx), cy = _mm_loadu_ps(&c[1].cx), cz = _mm_loadu_ps(&c[2].cx), cw = _mm_loadu_ps(&c[3].cx);
+        _MM_TRANSPOSE4_PS(cx, cy, cz, cw);
+        const Screen4 s = screen4(vp, cx, cy, cz, cw, code + i);
+        alignas(16) float x[4], y[4], z[4], w[4];
+        alignas(16) s32 sx[4], sy[4];
+        _mm_store_ps(x, s.x); _mm_store_ps(y, s.y); _mm_store_ps(z, s.z); _mm_store_ps(w, s.rw);
+        _mm_store_si128(reinterpret_cast<__m128i*>(sx), _mm_castps_si128(s.sx));
+        _mm_store_si128(reinterpret_cast<__m128i*>(sy), _mm_castps_si128(s.sy));
+        for (int j = 0; j < 4; ++j) {
+            RVert& r = rv[i + j];
+            const CVert& v = c[j];
+            r.x = x[j]; r.y = y[j]; r.z = z[j]; r.rw = w[j];
+            r.u = v.u; r.v = v.v;
+            r.r = v.r; r.g = v.g; r.b = v.b; r.a = v.a;
+            r.fog = v.fog;
+            r.sx = sx[j]; r.sy = sy[j];
+        }
+    }
+    return i;
+}
+
 #define AVX2 __attribute__((target("avx2")))
 #define AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
@@ -957,6 +983,22 @@ void fetchIndices16(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
     }
 }
 
+// Triangle lists, the common case, in a loop of their own: the vertex and code bases are folded into their
+// addresses so that what the loop keeps across the rasteriser's calls fits in the saved registers.
+template <typename ClipAt>
+void triangleList(const RasterCtx& rc, u32 count, const u32* idx, u32 base, const u8* code, const RVert* rv, ClipAt& clipAt) {
+    const uintptr_t codeAt = uintptr_t(code) - base, rvAt = uintptr_t(rv) - uintptr_t(base) * sizeof(RVert);
+    auto C = [&](u32 i) { return *reinterpret_cast<const u8*>(codeAt + i); };
+    auto R = [&](u32 i) -> const RVert& { return *reinterpret_cast<const RVert*>(rvAt + uintptr_t(i) * sizeof(RVert)); };
+    const u32* const end = idx + (count - count % 3);
+    for (const u32* p = idx; p != end; p += 3) {
+        const u32 a = p[0], b = p[1], c = p[2];
+        const u32 m = C(a) & C(b) & C(c);
+        if ((m & 0x1F) == 1) rasterTriangle(rc, R(a), R(b), R(c));
+        else if (!(m & 1)) emitTriangle(rc, clipAt(a - base), clipAt(b - base), clipAt(c - base));
+    }
+}
+
 // Lines, triangles and sprites from the screen vertices. Per vertex, code bit 0 is set inside the near and w
 // planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w; a triangle with a vertex outside the near or w plane
 // goes through the clipper with the clip-space vertices clipAt(i) gives.
@@ -980,7 +1022,7 @@ void assemble(const RasterCtx& rc, u32 type, u32 count, const u32* idx, u32 base
             if (both(i, i + 1)) rasterLine(rc, S(i), S(i + 1));
         break;
     }
-    case 3: for (u32 i = 0; i + 2 < count; i += 3) tri(i, i + 1, i + 2); break;
+    case 3: triangleList(rc, count, idx, base, code, rv, clipAt); break;
     case 4:
         for (u32 i = 0; i + 2 < count; ++i) {
             if (i & 1) tri(i + 1, i, i + 2);
@@ -1125,7 +1167,11 @@ void drawPrimitive(u32 type, u32 count) {
     grow(g_rv, nv);
     grow(g_in, nv);
     // Per vertex: bit 0 inside the near and w planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w.
-    for (u32 i = 0; i < nv; ++i) {
+    u32 mapped = 0;
+#if defined(__SSE2__)
+    mapped = screenMap4(port, g_cv.data(), nv, g_rv.data(), g_in.data());
+#endif
+    for (u32 i = mapped; i < nv; ++i) {
         const CVert& v = g_cv[i];
         const bool in = insideClip(v);
         g_in[i] = u8(in | (-v.cx > v.cw) << 1 | (v.cx > v.cw) << 2 | (-v.cy > v.cw) << 3 | (v.cy > v.cw) << 4);
