@@ -986,7 +986,12 @@ void fetchIndices16(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
 // Triangle lists, the common case, in a loop of their own: the vertex and code bases are folded into their
 // addresses so that what the loop keeps across the rasteriser's calls fits in the saved registers.
 template <typename ClipAt>
-void triangleList(const RasterCtx& rc, u32 count, const u32* idx, u32 base, const u8* code, const RVert* rv, ClipAt& clipAt) {
+__attribute__((noinline)) void clipTriangle(const RasterCtx& rc, ClipAt& clipAt, u32 a, u32 b, u32 c) {
+    emitTriangle(rc, clipAt(a), clipAt(b), clipAt(c));
+}
+
+template <typename ClipAt>
+__attribute__((noinline)) void triangleList(const RasterCtx& rc, u32 count, const u32* idx, u32 base, const u8* code, const RVert* rv, ClipAt& clipAt) {
     const uintptr_t codeAt = uintptr_t(code) - base, rvAt = uintptr_t(rv) - uintptr_t(base) * sizeof(RVert);
     auto C = [&](u32 i) { return *reinterpret_cast<const u8*>(codeAt + i); };
     auto R = [&](u32 i) -> const RVert& { return *reinterpret_cast<const RVert*>(rvAt + uintptr_t(i) * sizeof(RVert)); };
@@ -995,7 +1000,7 @@ void triangleList(const RasterCtx& rc, u32 count, const u32* idx, u32 base, cons
         const u32 a = p[0], b = p[1], c = p[2];
         const u32 m = C(a) & C(b) & C(c);
         if ((m & 0x1F) == 1) rasterTriangle(rc, R(a), R(b), R(c));
-        else if (!(m & 1)) emitTriangle(rc, clipAt(a - base), clipAt(b - base), clipAt(c - base));
+        else if (!(m & 1)) clipTriangle(rc, clipAt, a - base, b - base, c - base);
     }
 }
 
