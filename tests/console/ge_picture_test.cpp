@@ -581,3 +581,39 @@ TEST(GePicture, AdjacentTrianglesCoverEachPixelExactlyOnce) {
         EXPECT_EQ(wrong, 0) << cells << " cells";
     }
 }
+
+// A triangle far larger than the screen, seen through a small scissor: its edge values are far
+// beyond 32 bits, so a small visible box must not take the small-triangle arithmetic.
+TEST(GePicture, HugeTriangleThroughASmallScissorFillsIt) {
+    start();
+    std::vector<CFV> tri = {{0xFFFFFFFF, -30000, -30000, 0}, {0xFFFFFFFF, 30000, -29000, 0}, {0xFFFFFFFF, -1000, 30000, 0}};
+    CFV* t = place(tri);
+    ge::clearStats();
+    runList([&] {
+        sceGuScissor(100, 50, 40, 30);
+        sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 3, nullptr, t);
+        sceGuScissor(0, 0, 480, 272);
+    });
+    int white = 0;
+    for (int y = 50; y < 80; ++y)
+        for (int x = 100; x < 140; ++x) white += (raw5551(x, y) & 0x7FFF) == 0x7FFF;
+    EXPECT_EQ(white, 40 * 30);
+    EXPECT_EQ(ge::stats().pixels, u64(40 * 30));
+}
+
+// Flat shading takes the colour of a triangle's last vertex, whichever way the triangle winds.
+TEST(GePicture, FlatShadingTakesTheLastVertexColour) {
+    for (bool clockwise : {true, false}) {
+        start();
+        std::vector<CFV> tri = {{0xFF0000FF, 100, 50, 0}, {0xFF00FF00, 200, 50, 0}, {0xFFFF0000, 100, 150, 0}};
+        if (!clockwise) std::swap(tri[0], tri[1]);
+        CFV* t = place(tri);
+        runList([&] {
+            sceGuShadeModel(0);
+            sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 3, nullptr, t);
+            sceGuShadeModel(1);
+        });
+        SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
+        EXPECT_RGB(120, 70, (Rgb{0, 0, 255}), 0);
+    }
+}

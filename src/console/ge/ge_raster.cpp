@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -859,6 +860,8 @@ struct BatchTex {
     int wm, hm;
     bool cu, cv;
     float lw, lh;
+    const u32* img;   // the level decoded to 8888 with a border of one texel as wrap or clamp has it, or null
+    u32 stride;       // its width, w + 2
 };
 
 inline __m128i wrapV(__m128i x, int m, bool clamp) {
@@ -927,15 +930,30 @@ inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
 
 // The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
 // What the writes read of the context, taken once per batch (the pixel stores could alias its bytes).
+// A test as the lanes that pass each outcome (all ones where it passes).
+struct PassLanes4 {
+    __m128i less, equal, greater;
+    explicit PassLanes4(u32 mask)
+        : less(_mm_set1_epi32(-s32(mask & 1))), equal(_mm_set1_epi32(-s32((mask >> 1) & 1))),
+          greater(_mm_set1_epi32(-s32((mask >> 2) & 1))) {}
+    u32 passing(__m128i a, __m128i b) const {
+        const __m128i p = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_cmplt_epi32(a, b), less), _mm_and_si128(_mm_cmpeq_epi32(a, b), equal)),
+                                       _mm_and_si128(_mm_cmpgt_epi32(a, b), greater));
+        return u32(_mm_movemask_ps(_mm_castsi128_ps(p)));
+    }
+};
+
 struct WriteState {
     u16* frame;
     u16* depth;
     u32 zPass, aPass;
     bool ztest, zwrite, atest;
     u8 atMask, atRef;
+    PassLanes4 zLanes, aLanes;
     explicit WriteState(const RasterCtx& c)
         : frame(reinterpret_cast<u16*>(c.fb)), depth(c.zb), zPass(passMask(c.zFunc)), aPass(passMask(c.atFunc)),
-          ztest(c.depthTest), zwrite(c.zWrite), atest(c.alphaTest), atMask(c.atMask), atRef(u8(c.atRef & c.atMask)) {}
+          ztest(c.depthTest), zwrite(c.zWrite), atest(c.alphaTest), atMask(c.atMask), atRef(u8(c.atRef & c.atMask)),
+          zLanes(zPass), aLanes(aPass) {}
 };
 
 template <int Blend>
@@ -948,6 +966,43 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
     const u32 aPass = ws.aPass;
     const u8 atMask = ws.atMask, atRef = ws.atRef;
     int written = 0;
+    const u32* za = fb.zbAt + k;
+    const u32* fa = fb.fbAt + k;
+    if (m == 4) {
+        // Four fragments on four different pixels take their tests together, then write in order.
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(za));
+        const __m128i r1 = _mm_shuffle_epi32(at, _MM_SHUFFLE(0, 3, 2, 1)), r2 = _mm_shuffle_epi32(at, _MM_SHUFFLE(1, 0, 3, 2));
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(at, r1), _mm_cmpeq_epi32(at, r2)))) {
+            u32 live = 15;
+            const __m128i zv = _mm_load_si128(reinterpret_cast<const __m128i*>(zi));
+            if (ztest)
+                live &= ws.zLanes.passing(zv, _mm_setr_epi32(depth[za[0]], depth[za[1]], depth[za[2]], depth[za[3]]));
+            if (atest) {
+                const __m128i ca = _mm_and_si128(_mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(out)), 24),
+                                                 _mm_set1_epi32(atMask));
+                live &= ws.aLanes.passing(ca, _mm_set1_epi32(atRef));
+            }
+            while (live) {
+                const int j = __builtin_ctz(live);
+                live &= live - 1;
+                if (zwrite) depth[za[j]] = u16(zi[j]);
+                u16* p = frame + fa[j];
+                const u32 d = *p;
+                if constexpr (!Blend) {
+                    *p = u16(rgb[j] | (d & 0x8000));
+                } else {
+                    const u32 sc = out[j], dx = expand5551(d);
+                    const int ca = int(sc >> 24), ia = 255 - ca;
+                    const int orr = div255(int(sc & 0xFF) * ca + int(dx & 0xFF) * ia);
+                    const int og = div255(int((sc >> 8) & 0xFF) * ca + int((dx >> 8) & 0xFF) * ia);
+                    const int ob = div255(int((sc >> 16) & 0xFF) * ca + int((dx >> 16) & 0xFF) * ia);
+                    *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+                }
+                ++written;
+            }
+            return written;
+        }
+    }
     for (int j = 0; j < m; ++j) {
         const u16 zv = u16(zi[j]);
         u16* zp = depth + fb.zbAt[k + j];
@@ -1014,6 +1069,29 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
             const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
             const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
             const __m128i m255 = _mm_set1_epi32(255);
+            if (bt.img) {
+                // The decoded level has a border, so each footprint is two pairs of neighbours.
+                const __m128i xa = bt.cu ? wrapV(_mm_add_epi32(x0, onei), bt.wm + 1, true)
+                                         : _mm_add_epi32(_mm_and_si128(x0, _mm_set1_epi32(bt.wm)), onei);
+                const __m128i ya = bt.cv ? wrapV(_mm_add_epi32(y0, onei), bt.hm + 1, true)
+                                         : _mm_add_epi32(_mm_and_si128(y0, _mm_set1_epi32(bt.hm)), onei);
+                alignas(16) u32 off[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(off), _mm_add_epi32(mulLanes(ya, bt.stride), xa));
+                const u32* img = bt.img;
+                const u32 down = bt.stride;
+                auto pair = [&](int j, u32 d) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + d)); };
+                // (L0 R0 L1 R1) and (L2 R2 L3 R3), then the lefts and the rights apart
+                const __m128 t01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0, 0), pair(1, 0)));
+                const __m128 t23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2, 0), pair(3, 0)));
+                const __m128 b01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0, down), pair(1, down)));
+                const __m128 b23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2, down), pair(3, down)));
+                const __m128i ax = _mm_and_si128(fx, m255), ay = _mm_and_si128(fy, m255);
+                auto lefts = [](__m128 a, __m128 b) { return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))); };
+                auto rights = [](__m128 a, __m128 b) { return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))); };
+                const __m128i top = lerpColour4(lefts(t01, t23), rights(t01, t23), ax);
+                const __m128i bot = lerpColour4(lefts(b01, b23), rights(b01, b23), ax);
+                tex = lerpColour4(top, bot, ay);
+            } else {
             const __m128i xa = wrapV(x0, bt.wm, bt.cu), xb = wrapV(_mm_add_epi32(x0, onei), bt.wm, bt.cu);
             const __m128i ya = wrapV(y0, bt.hm, bt.cv), yb = wrapV(_mm_add_epi32(y0, onei), bt.hm, bt.cv);
             const __m128i ra = rowPart4<Swz>(ya, view.rowBytes), rb = rowPart4<Swz>(yb, view.rowBytes);
@@ -1041,6 +1119,13 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
             const __m128i bot = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t01)),
                                             _mm_load_si128(reinterpret_cast<const __m128i*>(t11)), ax);
             tex = lerpColour4(top, bot, ay);
+            }
+        } else if (bt.img) {
+            const __m128i xs = wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv);
+            alignas(16) u32 o[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(mulLanes(ys, bt.stride), xs));
+            const u32* img = bt.img + bt.stride + 1;
+            tex = _mm_setr_epi32(s32(img[o[0]]), s32(img[o[1]]), s32(img[o[2]]), s32(img[o[3]]));
         } else {
             const __m128i xs = wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv);
             alignas(16) u32 o[4], xv[4];
@@ -1098,6 +1183,23 @@ bool texApart(const RasterCtx& c, const Sampler& smp) {
         return hi <= a || lo >= b;
     };
     return apart(c.fb, c.fbw) && (!c.depthTest || apart(reinterpret_cast<const u8*>(c.zb), c.zbw));
+}
+
+// Levels decoded for the draw that uses them most.
+std::vector<u32> g_decoded[8];
+
+// Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
+const u32* decodeLevel(const RasterCtx& c, int lv) {
+    const TexLevel& l = c.t.lv[lv];
+    const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
+    std::vector<u32>& img = g_decoded[lv];
+    img.resize(size_t(stride) * (h + 2));
+    for (u32 py = 0; py < h + 2; ++py) {
+        const u32 ty = u32(wrapCoord(int(py) - 1, int(h), c.t.clampV));
+        for (u32 px = 0; px < stride; ++px)
+            img[py * stride + px] = texel(c.t, l, u32(wrapCoord(int(px) - 1, int(w), c.t.clampU)), ty);
+    }
+    return img.data();
 }
 
 // The batched road: 5551 target, textured with modulate, perspective, no fog, dither, stencil or masks.
@@ -1224,11 +1326,15 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         area = -area;
     }
     // Pixels whose centres the box may hold: floor of the 1/16 positions (an arithmetic shift).
-    const int minX = std::max(c.sx0, int(std::min({x0, x1, x2}) >> 4));
-    const int maxX = std::min(c.sx1, int(std::max({x0, x1, x2}) >> 4));
-    const int minY = std::max(c.sy0, int(std::min({y0, y1, y2}) >> 4));
-    const int maxY = std::min(c.sy1, int(std::max({y0, y1, y2}) >> 4));
+    const s64 loX = std::min({x0, x1, x2}), hiX = std::max({x0, x1, x2});
+    const s64 loY = std::min({y0, y1, y2}), hiY = std::max({y0, y1, y2});
+    const int minX = std::max(c.sx0, int(loX >> 4));
+    const int maxX = std::min(c.sx1, int(hiX >> 4));
+    const int minY = std::max(c.sy0, int(loY >> 4));
+    const int maxY = std::min(c.sy1, int(hiY >> 4));
     if (minX > maxX || minY > maxY) return;
+    // Edge values fit 32 bits when the whole triangle, not only its part inside the scissor, is small.
+    const bool small = hiX - loX < 64 * 16 && hiY - loY < 64 * 16;
 
     mutableStats().triangles++;
 
@@ -1257,7 +1363,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     };
     const bool smooth = c.smooth && !(v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g &&
                                       v0->b == v1->b && v0->b == v2->b && v0->a == v1->a && v0->a == v2->a);
-    const u32 flat = smooth ? 0 : packRgba(clamp255(int(v2->r)), clamp255(int(v2->g)), clamp255(int(v2->b)), clamp255(int(v2->a)));
+    // An unshaded triangle takes the colour of its last vertex, whichever way it winds.
+    const u32 flat = smooth ? 0 : packRgba(clamp255(int(a2.r)), clamp255(int(a2.g)), clamp255(int(a2.b)), clamp255(int(a2.a)));
     const bool fog = c.fog;
     const bool tex = c.tex;
     const bool persp = c.persp;
@@ -1299,7 +1406,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             pend.c = &c;
             pend.fn = batch;
             pend.level = smp.level;
-            pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh};
+            pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh, c.decoded[smp.level],
+                       u32(l.w) + 2};
+        }
+        // Once a draw has used a level for about as many triangles as a sixteenth of its texels, decoding it
+        // once costs less than fetching every texel from its format (a draw that writes what it samples never does).
+        if (!pend.bt.img && limit > 1 && ++c.decodeCount[smp.level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
+            pend.bt.img = c.decoded[smp.level] = decodeLevel(c, smp.level);
         }
         // The planes four at a time: (u/w, v/w, 1/w, z) and (r, g, b, a), each lane as plane() has it.
         const __m128 vey1 = _mm_set1_ps(ey1), vey2 = _mm_set1_ps(ey2), vex1 = _mm_set1_ps(ex1), vex2 = _mm_set1_ps(ex2);
@@ -1320,7 +1433,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             flat4 = _mm_setr_epi32(s32(flat & 0xFF) << 16, s32((flat >> 8) & 0xFF) << 16, s32((flat >> 16) & 0xFF) << 16,
                                    s32(flat >> 24) << 16);
         }
-        if ((maxX - minX) < 64 && (maxY - minY) < 64) {
+        if (small) {
             batchSmallRows(c, e, minX, maxX, minY, maxY, {pc4, pdx4, pdy4, col4, cdx4, cdy4, flat4, dcol4, smooth}, limit);
             return;
         }
@@ -1362,7 +1475,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 1 right bound, -1 left bound
     Step st[3];
     // Small triangles scan their box with 32-bit edge values instead (no divisions).
-    const bool small = (maxX - minX) < 64 && (maxY - minY) < 64;
     s32 ec[3], exs[3], eys[3];
     for (int k = 0; small && k < 3; ++k) {
         const Edge& ed = e[k];

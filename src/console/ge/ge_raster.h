@@ -58,6 +58,8 @@ struct RasterCtx {
     mutable Routine fusedRoutine[2] = {nullptr, nullptr};
     mutable bool fusedPicked[2] = {false, false};
     mutable bool fusedOne[2] = {false, false};
+    mutable const u32* decoded[8] = {};   // levels decoded for this draw
+    mutable u32 decodeCount[8] = {};      // triangles shaded per level before it is decoded
 };
 
 // Builds the context from the registers; false (list stopped) on a bad texture.
