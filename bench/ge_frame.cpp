@@ -6,8 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -168,7 +171,18 @@ void run(benchmark::State& state, bool mesh, bool sprites) {
     const Scene s = build();
     frame(s, mesh, sprites);
     ge::clearStats();
-    for (auto _ : state) frame(s, mesh, sprites);
+    // Each frame timed on its own too: the median frame is the figure that counts, and it shrugs off
+    // the odd frame that another process on the machine slows down.
+    std::vector<double> ms;
+    ms.reserve(4096);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame(s, mesh, sprites);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["frame_median_ms"] = ms[ms.size() / 2];
+    state.counters["frame_best_ms"] = ms.front();
     const ge::Stats& st = ge::stats();
     state.counters["triangles/s"] = benchmark::Counter(double(st.triangles), benchmark::Counter::kIsRate);
     state.counters["pixels/s"] = benchmark::Counter(double(st.pixels), benchmark::Counter::kIsRate);

@@ -1045,6 +1045,129 @@ inline __m128i modulate4(const FragBatch& fb, int k, __m128i tex) {
     return _mm_packus_epi16(m01, m23);
 }
 
+#if defined(QAL_GE_AVX2)
+#define QAL_AVX2 __attribute__((target("avx2")))
+// The lanes of texFixed4 and lerpColour4, eight at a time.
+QAL_AVX2 inline __m256i texFixed8(__m256 t) {
+    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
+    b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(b), _mm256_set1_epi32(32768 << 8));
+}
+QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
+    const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i f2 = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    const __m256i g2 = _mm256_sub_epi16(_mm256_set1_epi16(256), f2);
+    const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lo), g2), _mm256_mullo_epi16(_mm256_and_si256(b, lo), f2));
+    const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(a, 8), lo), g2),
+                                        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(b, 8), lo), f2));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, _mm256_set1_epi32(s32(0xFF00FF00u))));
+}
+QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
+    if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
+    return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
+}
+// Rows j and j + 4 of a batch array side by side in one register.
+QAL_AVX2 inline __m256 rows8(const float (*a)[4], int j) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a[j])), _mm_load_ps(a[j + 4]), 1);
+}
+QAL_AVX2 inline __m256i rows8(const s32 (*a)[4], int j) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a[j]))),
+                                   _mm_load_si128(reinterpret_cast<const __m128i*>(a[j + 4])), 1);
+}
+// (L, R) pairs of eight lanes, as loaded, apart into the L and the R of each lane.
+QAL_AVX2 inline void pairsApart(const __m128i* p, __m256i& left, __m256i& right) {
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1]))),
+                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[4], p[5])), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[2], p[3]))),
+                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[6], p[7])), 1);
+    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+QAL_AVX2 inline void store8(void* p, __m256i v) {
+    _mm_store_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_store_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
+}
+
+// Fragments [k, end) of the batch, end - k a multiple of eight, from a decoded level: what shadeBatch does
+// four at a time, each lane the same, then the tests and writes four at a time.
+template <bool Linear, int Blend>
+QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    const u32* img = bt.img;
+    const u32 stride = bt.stride;
+    int written = 0;
+    for (; k < end; k += 8) {
+        // (u, v, w, z) of fragments j and j + 4 side by side, then transposed in each half
+        const __m256 r0 = rows8(fb.uvwz + k, 0), r1 = rows8(fb.uvwz + k, 1), r2 = rows8(fb.uvwz + k, 2), r3 = rows8(fb.uvwz + k, 3);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
+        const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
+        const __m256 u = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), v = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+        const __m256 w = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), z = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        // the lanes now run 0 1 2 3 | 4 5 6 7
+        const __m256 iw = _mm256_div_ps(one, w);
+        const __m256i tu = texFixed8(_mm256_mul_ps(_mm256_mul_ps(u, iw), lw));
+        const __m256i tv = texFixed8(_mm256_mul_ps(_mm256_mul_ps(v, iw), lh));
+        const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
+        alignas(16) s32 zi[8];
+        store8(zi, _mm256_cvttps_epi32(zc));
+        alignas(16) u32 off[8];
+        __m256i tex;
+        if constexpr (Linear) {
+            const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
+            const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
+            const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
+                                     : _mm256_add_epi32(_mm256_and_si256(x0, _mm256_set1_epi32(bt.wm)), onei);
+            const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
+                                     : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
+            store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
+            __m128i top[8], bot[8];
+            for (int j = 0; j < 8; ++j) {
+                top[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j]));
+                bot[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + stride));
+            }
+            __m256i a00, a10, a01, a11;
+            pairsApart(top, a00, a10);
+            pairsApart(bot, a01, a11);
+            const __m256i m255 = _mm256_set1_epi32(255);
+            const __m256i ax = _mm256_and_si256(fx, m255), ay = _mm256_and_si256(fy, m255);
+            tex = lerpColour8(lerpColour8(a00, a10, ax), lerpColour8(a01, a11, ax), ay);
+        } else {
+            const __m256i xs = wrap8(_mm256_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrap8(_mm256_srai_epi32(tv, 8), bt.hm, bt.cv);
+            store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
+            const u32* base = img + stride + 1;
+            tex = _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
+                                    s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
+        }
+        // Modulate as modulate4: fragments 0 1 | 4 5 and 2 3 | 6 7 in 16-bit lanes, as the texel bytes unpack.
+        const __m256i zero = _mm256_setzero_si256(), hi = _mm256_set1_epi16(255);
+        auto colour2 = [&](int j) QAL_AVX2 {
+            const __m256i a = _mm256_srai_epi32(rows8(fb.rgba + k, j), 16), b = _mm256_srai_epi32(rows8(fb.rgba + k, j + 1), 16);
+            return _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(a, b), zero), hi);
+        };
+        const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(colour2(0), _mm256_unpacklo_epi8(tex, zero)), hi), 8);
+        const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(colour2(2), _mm256_unpackhi_epi8(tex, zero)), hi), 8);
+        const __m256i o = _mm256_packus_epi16(m01, m23);
+        alignas(16) u32 out[8], rgb[8];
+        store8(out, o);
+        if constexpr (!Blend) {
+            const __m256i m31 = _mm256_set1_epi32(31);
+            const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31), g5 = _mm256_and_si256(_mm256_srli_epi32(o, 11), m31);
+            const __m256i b5 = _mm256_and_si256(_mm256_srli_epi32(o, 19), m31);
+            store8(rgb, _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi32(g5, 5)), _mm256_slli_epi32(b5, 10)));
+        }
+        written += writeFrags<Blend>(ws, fb, k, 4, out, rgb, zi);
+        written += writeFrags<Blend>(ws, fb, k + 4, 4, out + 4, rgb + 4, zi + 4);
+    }
+    return written;
+}
+
+bool haveAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+const bool g_avx2 = haveAvx2();
+#endif
+
 template <u8 Fmt, bool Swz, bool Linear, int Blend>
 int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
     const LevelView& view = bt.view;
@@ -1052,7 +1175,14 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
     const WriteState ws(c);
     const int n = fb.n;
     int written = 0;
-    for (int k = 0; k < n; k += 4) {
+    int k = 0;
+#if defined(QAL_GE_AVX2)
+    if (bt.img && g_avx2) {
+        k = n & ~7;
+        written += shadeDecoded8<Linear, Blend>(ws, bt, fb, 0, k);
+    }
+#endif
+    for (; k < n; k += 4) {
         __m128 u = _mm_load_ps(fb.uvwz[k]), v = _mm_load_ps(fb.uvwz[k + 1]);
         __m128 w = _mm_load_ps(fb.uvwz[k + 2]), z = _mm_load_ps(fb.uvwz[k + 3]);
         _MM_TRANSPOSE4_PS(u, v, w, z);
