@@ -1364,20 +1364,25 @@ struct BatchPlanes {
 
 // The rows of a small batched triangle: coverage eight pixels at a time, then the fragments into the batch.
 // Kept apart from the general loop so that its values stay in registers.
-__attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const TriEdge* e, int minX, int maxX, int minY, int maxY,
-                                              const BatchPlanes& bp, int limit) {
+// vx, vy: the snapped vertices, wound clockwise, within 64 pixels of each other, so that every edge
+// value in the box fits 32 bits.
+__attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const s32* vx, const s32* vy, int minX, int maxX, int minY,
+                                              int maxY, const BatchPlanes& bp, int limit) {
     __m128i elo[3], ehi[3], e8[3], row[3], ys[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
+    const s32 px = minX * 16 + 8, py = minY * 16 + 8;
     for (int k = 0; k < 3; ++k) {
-        const TriEdge& ed = e[k];
-        // (0, d, 2d, 3d), then 4d and 8d on, by additions (modulo 2^32, as the products are)
-        const __m128i d1 = _mm_set1_epi32(s32(-16 * ed.dy)), d2 = _mm_add_epi32(d1, d1), d4 = _mm_add_epi32(d2, d2);
+        const int k1 = k == 2 ? 0 : k + 1;
+        const s32 dx = vx[k1] - vx[k], dy = vy[k1] - vy[k];
+        const s32 bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;   // top and left edges own their pixels
+        // (0, d, 2d, 3d), then 4d and 8d on, by additions
+        const __m128i d1 = _mm_set1_epi32(-16 * dy), d2 = _mm_add_epi32(d1, d1), d4 = _mm_add_epi32(d2, d2);
         elo[k] = _mm_add_epi32(_mm_and_si128(d1, _mm_setr_epi32(0, -1, 0, -1)), _mm_and_si128(d2, _mm_setr_epi32(0, 0, -1, -1)));
         ehi[k] = _mm_add_epi32(elo[k], d4);
         e8[k] = _mm_add_epi32(d4, d4);
-        row[k] = _mm_set1_epi32(s32(ed.dx * (s64(minY) * 16 + 8 - ed.ay) - ed.dy * (s64(minX) * 16 + 8 - ed.ax) + ed.bias));
-        ys[k] = _mm_set1_epi32(s32(16 * ed.dx));
+        row[k] = _mm_set1_epi32(dx * (py - vy[k]) - dy * (px - vx[k]) + bias);
+        ys[k] = _mm_set1_epi32(16 * dx);
     }
     const u32 fbw = u32(c.fbw), zbw = u32(c.zbw);
     FragBatch& fr = g_frags;
@@ -1475,7 +1480,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         e.bias = topLeft ? 0 : -1;
         return e;
     };
-    const Edge e[3] = {mk(x0, y0, x1, y1), mk(x1, y1, x2, y2), mk(x2, y2, x0, y0)};
 
     // Attribute planes in pixel units, from the snapped positions.
     const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
@@ -1564,7 +1568,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
                                    s32(flat >> 24) << 16);
         }
         if (small) {
-            batchSmallRows(c, e, minX, maxX, minY, maxY, {pc4, pdx4, pdy4, col4, cdx4, cdy4, flat4, dcol4, smooth}, limit);
+            const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
+            batchSmallRows(c, vx, vy, minX, maxX, minY, maxY, {pc4, pdx4, pdy4, col4, cdx4, cdy4, flat4, dcol4, smooth}, limit);
             return;
         }
     } else {
@@ -1573,6 +1578,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 #else
     constexpr bool batch = false;
 #endif
+    const Edge e[3] = {mk(x0, y0, x1, y1), mk(x1, y1, x2, y2), mk(x2, y2, x0, y0)};
     Plane pz{}, pr{}, pg{}, pb{}, pa{}, pf{}, pu{}, pv{}, pw{};
     SampleFn sampler = nullptr;
     OutFn out = nullptr;
