@@ -402,6 +402,25 @@ bool litFourAtATime(const VertexStage& vs, const VLayout& l) {
     return true;
 }
 
+// Four normals (n0, n1, n2 their components) into world space by the 3x3 matrix w, reversed when asked,
+// then normalised (a zero normal stays as it is).
+inline void worldNormals4(__m128 n0, __m128 n1, __m128 n2, const float* w, bool reverse, __m128& x, __m128& y, __m128& z) {
+    auto bc = [](float f) { return _mm_set1_ps(f); };
+    auto nrow = [&](int j) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, bc(w[j])), _mm_mul_ps(n1, bc(w[3 + j]))), _mm_mul_ps(n2, bc(w[6 + j])));
+    };
+    x = nrow(0); y = nrow(1); z = nrow(2);
+    if (reverse) {
+        const __m128 sign = _mm_set1_ps(-0.0f);
+        x = _mm_xor_ps(x, sign); y = _mm_xor_ps(y, sign); z = _mm_xor_ps(z, sign);
+    }
+    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+    const __m128 pos = _mm_cmpgt_ps(len, _mm_setzero_ps());
+    x = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(x, len)), _mm_andnot_ps(pos, x));
+    y = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(y, len)), _mm_andnot_ps(pos, y));
+    z = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(z, len)), _mm_andnot_ps(pos, z));
+}
+
 void transformLit4(const VertexStage& vs, const DVert* d, CVert* out) {
     auto lanes = [&](auto get) { return _mm_setr_ps(get(d[0]), get(d[1]), get(d[2]), get(d[3])); };
     const __m128 p0 = lanes([](const DVert& v) { return v.pos[0]; });
@@ -424,20 +443,8 @@ void transformLit4(const VertexStage& vs, const DVert* d, CVert* out) {
     _mm_store_ps(cz, row(2));
     _mm_store_ps(cw, row(3));
     // The normal in world space, normalised.
-    const float* w = vs.world3;
-    auto nrow = [&](int j) {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, bc(w[j])), _mm_mul_ps(n1, bc(w[3 + j]))), _mm_mul_ps(n2, bc(w[6 + j])));
-    };
-    __m128 x = nrow(0), y = nrow(1), z = nrow(2);
-    if (vs.reverseNormals) {
-        const __m128 sign = _mm_set1_ps(-0.0f);
-        x = _mm_xor_ps(x, sign); y = _mm_xor_ps(y, sign); z = _mm_xor_ps(z, sign);
-    }
-    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
-    const __m128 pos = _mm_cmpgt_ps(len, _mm_setzero_ps());
-    x = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(x, len)), _mm_andnot_ps(pos, x));
-    y = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(y, len)), _mm_andnot_ps(pos, y));
-    z = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(z, len)), _mm_andnot_ps(pos, z));
+    __m128 x, y, z;
+    worldNormals4(n0, n1, n2, vs.world3, vs.reverseNormals, x, y, z);
     __m128 acc[3] = {bc(vs.acc0[0]), bc(vs.acc0[1]), bc(vs.acc0[2])};
     const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
     for (int i = 0; i < 4; ++i) {
@@ -621,20 +628,8 @@ void lit16Group4(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa,
                           bc(m[12 + j]));
     };
     const __m128 cx = row(0), cy = row(1), cz = row(2), cw = row(3);
-    const float* w = k.w;
-    auto nrow = [&](int j) {
-        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(n0, bc(w[j])), _mm_mul_ps(n1, bc(w[3 + j]))), _mm_mul_ps(n2, bc(w[6 + j])));
-    };
-    __m128 x = nrow(0), y = nrow(1), z = nrow(2);
-    if (k.reverse) {
-        const __m128 sign = bc(-0.0f);
-        x = _mm_xor_ps(x, sign); y = _mm_xor_ps(y, sign); z = _mm_xor_ps(z, sign);
-    }
-    const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
-    const __m128 pos = _mm_cmpgt_ps(len, _mm_setzero_ps());
-    x = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(x, len)), _mm_andnot_ps(pos, x));
-    y = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(y, len)), _mm_andnot_ps(pos, y));
-    z = _mm_or_ps(_mm_and_ps(pos, _mm_div_ps(z, len)), _mm_andnot_ps(pos, z));
+    __m128 x, y, z;
+    worldNormals4(n0, n1, n2, k.w, k.reverse, x, y, z);
     // transformLit4's (diff * ndl + spec * 0) * 1 with spec finite and diff * ndl >= +0 is diff * ndl exactly.
     __m128 acc[3] = {bc(k.acc0[0]), bc(k.acc0[1]), bc(k.acc0[2])};
     const __m128 zero = _mm_setzero_ps(), one = bc(1.0f);
