@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -1557,10 +1558,17 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             pdy = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vex1), _mm_mul_ps(d1, vex2)), vinv);
             pc = _mm_sub_ps(_mm_sub_ps(q0, _mm_mul_ps(pdx, vfx0)), _mm_mul_ps(pdy, vfy0));
         };
-        auto tq = [](const RVert* v) { return _mm_mul_ps(_mm_setr_ps(v->u, v->v, 1.0f, 1.0f), _mm_setr_ps(v->rw, v->rw, v->rw, v->z)); };
+        // (u, v, 1, 1) x (rw, rw, rw, z) from the vertex's (z, rw, u, v), which lie side by side.
+        static_assert(offsetof(RVert, rw) == offsetof(RVert, z) + 4 && offsetof(RVert, u) == offsetof(RVert, z) + 8 &&
+                      offsetof(RVert, v) == offsetof(RVert, z) + 12 && offsetof(RVert, a) == offsetof(RVert, r) + 12);
+        auto tq = [](const RVert* v) {
+            const __m128 zrwuv = _mm_loadu_ps(&v->z);
+            return _mm_mul_ps(_mm_shuffle_ps(zrwuv, _mm_set1_ps(1.0f), _MM_SHUFFLE(0, 0, 3, 2)),
+                              _mm_shuffle_ps(zrwuv, zrwuv, _MM_SHUFFLE(0, 1, 1, 1)));
+        };
         planes(tq(v0), tq(v1), tq(v2), pc4, pdx4, pdy4);
         if (smooth) {
-            auto cq = [](const RVert* v) { return _mm_setr_ps(v->r, v->g, v->b, v->a); };
+            auto cq = [](const RVert* v) { return _mm_loadu_ps(&v->r); };
             planes(cq(v0), cq(v1), cq(v2), col4, cdx4, cdy4);
             dcol4 = _mm_cvttps_epi32(_mm_mul_ps(cdx4, _mm_set1_ps(65536.0f)));
         } else {
