@@ -13,6 +13,17 @@
 #endif
 
 namespace ge {
+
+bool cpuHasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    // __builtin_cpu_init first: this may run from a static initialiser, before the library's own
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+#else
+    return false;
+#endif
+}
+
 namespace {
 
 inline bool test(u8 f, int a, int b) {
@@ -689,8 +700,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 using BlendRowFn = void (*)(u16*, const BlendSrc&, int, const s16*);
 BlendRowFn pickBlendRow() {
 #if defined(QAL_GE_AVX2)
-    __builtin_cpu_init();   // this runs from a static initialiser, perhaps before the library's own
-    if (__builtin_cpu_supports("avx2")) return blendRowAvx2;
+    if (cpuHasAvx2()) return blendRowAvx2;
 #endif
     return blendRowSse2;
 }
@@ -929,8 +939,6 @@ inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
     } else return v.pal[v.data[off]];
 }
 
-// The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
-// What the writes read of the context, taken once per batch (the pixel stores could alias its bytes).
 // A test as the lanes that pass each outcome (all ones where it passes).
 struct PassLanes4 {
     __m128i less, equal, greater;
@@ -944,6 +952,8 @@ struct PassLanes4 {
     }
 };
 
+// The in-order end of the batch: depth and alpha tests, the depth write, blending and the 5551 write.
+// What the writes read of the context, taken once per batch (the pixel stores could alias its bytes).
 struct WriteState {
     u16* frame;
     u16* depth;
@@ -956,6 +966,22 @@ struct WriteState {
           ztest(c.depthTest), zwrite(c.zWrite), atest(c.alphaTest), atMask(c.atMask), atRef(u8(c.atRef & c.atMask)),
           zLanes(zPass), aLanes(aPass) {}
 };
+
+// The colour write of one fragment that passed its tests: its 5551 bits, or (src x a + dst x (255 - a)) / 255.
+template <int Blend>
+inline void writePixel(u16* p, u32 src, u32 bits) {
+    const u32 d = *p;
+    if constexpr (!Blend) {
+        *p = u16(bits | (d & 0x8000));
+    } else {
+        const u32 dx = expand5551(d);
+        const int ca = int(src >> 24), ia = 255 - ca;
+        const int orr = div255(int(src & 0xFF) * ca + int(dx & 0xFF) * ia);
+        const int og = div255(int((src >> 8) & 0xFF) * ca + int((dx >> 8) & 0xFF) * ia);
+        const int ob = div255(int((src >> 16) & 0xFF) * ca + int((dx >> 16) & 0xFF) * ia);
+        *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+    }
+}
 
 template <int Blend>
 inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, const u32* out, const u32* rgb, const s32* zi) {
@@ -987,18 +1013,7 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
                 const int j = __builtin_ctz(live);
                 live &= live - 1;
                 if (zwrite) depth[za[j]] = u16(zi[j]);
-                u16* p = frame + fa[j];
-                const u32 d = *p;
-                if constexpr (!Blend) {
-                    *p = u16(rgb[j] | (d & 0x8000));
-                } else {
-                    const u32 sc = out[j], dx = expand5551(d);
-                    const int ca = int(sc >> 24), ia = 255 - ca;
-                    const int orr = div255(int(sc & 0xFF) * ca + int(dx & 0xFF) * ia);
-                    const int og = div255(int((sc >> 8) & 0xFF) * ca + int((dx >> 8) & 0xFF) * ia);
-                    const int ob = div255(int((sc >> 16) & 0xFF) * ca + int((dx >> 16) & 0xFF) * ia);
-                    *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
-                }
+                writePixel<Blend>(frame + fa[j], out[j], rgb[j]);
                 ++written;
             }
             return written;
@@ -1006,28 +1021,13 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
     }
     for (int j = 0; j < m; ++j) {
         const u16 zv = u16(zi[j]);
-        u16* zp = depth + fb.zbAt[k + j];
+        u16* zp = depth + za[j];
         if (ztest && !passes(zPass, zv, *zp)) continue;
         const u32 s = out[j];
         const int ca = int(s >> 24);
         if (atest && !passes(aPass, ca & atMask, atRef)) continue;
         if (ztest && zwrite) *zp = zv;
-        u16* p = frame + fb.fbAt[k + j];
-        const u32 d = *p;
-        if constexpr (!Blend) {
-            *p = u16(rgb[j] | (d & 0x8000));
-            ++written;
-            continue;
-        }
-        int orr = int(s & 0xFF), og = int((s >> 8) & 0xFF), ob = int((s >> 16) & 0xFF);
-        if constexpr (Blend) {
-            const u32 dx = expand5551(d);
-            const int ia = 255 - ca;
-            orr = div255(orr * ca + int(dx & 0xFF) * ia);
-            og = div255(og * ca + int((dx >> 8) & 0xFF) * ia);
-            ob = div255(ob * ca + int((dx >> 16) & 0xFF) * ia);
-        }
-        *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+        writePixel<Blend>(frame + fa[j], s, rgb[j]);
         ++written;
     }
     return written;
@@ -1161,12 +1161,6 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& ws, const
     }
     return written;
 }
-
-bool haveAvx2() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-const bool g_avx2 = haveAvx2();
 #endif
 
 template <u8 Fmt, bool Swz, bool Linear, int Blend>
@@ -1178,7 +1172,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
     int written = 0;
     int k = 0;
 #if defined(QAL_GE_AVX2)
-    if (bt.img && g_avx2) {
+    if (bt.img && cpuHasAvx2()) {
         k = n & ~7;
         written += shadeDecoded8<Linear, Blend>(ws, bt, fb, 0, k);
     }
@@ -1474,13 +1468,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
     mutableStats().triangles++;
 
-    using Edge = TriEdge;
-    auto mk = [](s64 ax, s64 ay, s64 bx, s64 by) {
-        Edge e{ax, ay, bx - ax, by - ay, 0};
-        const bool topLeft = (e.dy < 0) || (e.dy == 0 && e.dx > 0);
-        e.bias = topLeft ? 0 : -1;
-        return e;
-    };
 
     // Attribute planes in pixel units, from the snapped positions.
     const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
@@ -1586,6 +1573,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 #else
     constexpr bool batch = false;
 #endif
+    using Edge = TriEdge;
+    auto mk = [](s64 ax, s64 ay, s64 bx, s64 by) {
+        Edge e{ax, ay, bx - ax, by - ay, 0};
+        const bool topLeft = (e.dy < 0) || (e.dy == 0 && e.dx > 0);
+        e.bias = topLeft ? 0 : -1;
+        return e;
+    };
     const Edge e[3] = {mk(x0, y0, x1, y1), mk(x1, y1, x2, y2), mk(x2, y2, x0, y0)};
     Plane pz{}, pr{}, pg{}, pb{}, pa{}, pf{}, pu{}, pv{}, pw{};
     SampleFn sampler = nullptr;

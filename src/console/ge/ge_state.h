@@ -62,6 +62,9 @@ struct State {
 State& state();
 Stats& mutableStats();
 
+// Whether this processor runs the AVX2 forms of the hot loops (asked once; safe from static initialisers).
+bool cpuHasAvx2();
+
 // Logs an error and stops the running list.
 void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 bool failed();

@@ -513,8 +513,8 @@ Lit16 lit16Setup(const VertexStage& vs, const Viewport& vp) {
 }
 
 // The per-draw values spread over all lanes once, so the groups read them as memory operands.
-template <int W>
 struct Lit16Splat {
+    static constexpr int W = 8;
     alignas(32) float m[16][W], w[9][W], lv[4][3][W], amb[4][3][W], diff[4][3][W], acc0[3][W], su[W], sv[W], ou[W], ov[W], alpha[W];
     alignas(32) float xpos[W], ypos[W], zpos[W], xscale[W], yscale[W], zscale[W], minz[W], maxz[W], offx[W], offy[W];
 
@@ -742,7 +742,7 @@ AVX2_INLINE void transpose8(__m256* r) {
     r[3] = _mm256_permute2f128_ps(s3, s7, 0x20); r[7] = _mm256_permute2f128_ps(s3, s7, 0x31);
 }
 
-AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat<8>& K, const u8* src, RVert* rv, u8* code, float* soa, size_t stride) {
+AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat& K, const u8* src, RVert* rv, u8* code, float* soa, size_t stride) {
     __m128i r[8];
     for (int j = 0; j < 8; ++j) r[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * j));
     const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
@@ -831,7 +831,7 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat<8>& K, const u8* s
 }
 
 AVX2 bool lit16Avx2(const Lit16& k, const u8* src, u32 n, RVert* rv, u8* code, float* soa, size_t stride) {
-    const Lit16Splat<8> K(k);
+    const Lit16Splat K(k);
     u32 i = 0;
     u64 in = ~0ull;
     for (; i + 8 <= n; i += 8) {
@@ -957,10 +957,6 @@ __attribute__((target("avx2"))) u32 fetchIndices16Avx2(const u8* p, u32 n, u32* 
     return i;
 }
 
-bool haveAvx2() {
-    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes;
-}
 #endif
 
 void fetchIndices16(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
@@ -968,7 +964,7 @@ void fetchIndices16(const u8* p, u32 n, u32* out, u32& lo, u32& hi) {
     hi = 0;
     u32 done = 0;
 #if defined(__SSE2__)
-    done = haveAvx2() ? fetchIndices16Avx2(p, n, out, lo, hi) : fetchIndices16Sse2(p, n, out, lo, hi);
+    done = cpuHasAvx2() ? fetchIndices16Avx2(p, n, out, lo, hi) : fetchIndices16Sse2(p, n, out, lo, hi);
 #endif
     if (done < n) {
         u32 a, b;
@@ -1122,7 +1118,7 @@ void drawPrimitive(u32 type, u32 count) {
         grow(g_rv, nv + 1);
         grow(g_in, nv);
         const u8* src = vp + minIdx * 16u;
-        const auto run = haveAvx2() ? lit16Avx2 : lit16Sse2;
+        const auto run = cpuHasAvx2() ? lit16Avx2 : lit16Sse2;
         // The clipper wants clip-space vertices; when some vertex is outside the near or w plane they are made
         // again, this time kept (nothing has been drawn yet, so the data read is the same).
         float* soa = nullptr;
