@@ -851,16 +851,21 @@ SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
 }
 
 #if defined(__SSE2__)
-// The 3D road in batches: a triangle's fragments are laid down row by row with their
-// interpolated values, then shaded four at a time (perspective texture coordinates,
+// The 3D road in batches: a triangle's fragments are laid down a row at a time with their
+// interpolated values, then shaded four or eight at a time (perspective texture coordinates,
 // sampling, modulate) and finally tested and written in order.
 constexpr int kBatch = 256;
 
+// One array per value, so that shading loads a value of four or eight fragments at once. Groups are
+// stored whole, so every array has room for a group past the count.
 struct FragBatch {
-    alignas(16) float uvwz[kBatch + 4][4];   // u/w, v/w, 1/w and depth
-    alignas(16) s32 rgba[kBatch + 4][4];     // 16.16 colour
-    u32 fbAt[kBatch];                        // pixel index in the frame buffer
-    u32 zbAt[kBatch];                        // and in the depth buffer
+    alignas(32) float u[kBatch + 8];    // u/w
+    alignas(32) float v[kBatch + 8];    // v/w
+    alignas(32) float w[kBatch + 8];    // 1/w
+    alignas(32) float z[kBatch + 8];    // depth
+    alignas(32) u32 col[kBatch + 8];    // 8888 colour, clamped
+    alignas(32) u32 fbAt[kBatch + 8];   // pixel index in the frame buffer
+    alignas(32) u32 zbAt[kBatch + 8];   // and in the depth buffer
     int n = 0;
 };
 FragBatch g_frags;
@@ -1009,6 +1014,13 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
                                                  _mm_set1_epi32(atMask));
                 live &= ws.aLanes.passing(ca, _mm_set1_epi32(atRef));
             }
+            if (live == 15) {   // the usual case: all four pass, no choices per lane
+                for (int j = 0; j < 4; ++j) {
+                    if (zwrite) depth[za[j]] = u16(zi[j]);
+                    writePixel<Blend>(frame + fa[j], out[j], rgb[j]);
+                }
+                return 4;
+            }
             while (live) {
                 const int j = __builtin_ctz(live);
                 live &= live - 1;
@@ -1033,16 +1045,12 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
     return written;
 }
 
-// Modulate four fragments: (colour x texel + 255) >> 8 per channel, the colour clamped to 0..255 first.
+// Modulate four fragments: (colour x texel + 255) >> 8 per channel.
 inline __m128i modulate4(const FragBatch& fb, int k, __m128i tex) {
     const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
-    auto colour2 = [&](int j) {
-        const __m128i a = _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[j])), 16);
-        const __m128i b = _mm_srai_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(fb.rgba[j + 1])), 16);
-        return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), hi);
-    };
-    const __m128i m01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(colour2(k), _mm_unpacklo_epi8(tex, zero)), hi), 8);
-    const __m128i m23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(colour2(k + 2), _mm_unpackhi_epi8(tex, zero)), hi), 8);
+    const __m128i col = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fb.col + k));
+    const __m128i m01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(col, zero), _mm_unpacklo_epi8(tex, zero)), hi), 8);
+    const __m128i m23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(col, zero), _mm_unpackhi_epi8(tex, zero)), hi), 8);
     return _mm_packus_epi16(m01, m23);
 }
 
@@ -1067,14 +1075,6 @@ QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
     return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
 }
-// Rows j and j + 4 of a batch array side by side in one register.
-QAL_AVX2 inline __m256 rows8(const float (*a)[4], int j) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(a[j])), _mm_load_ps(a[j + 4]), 1);
-}
-QAL_AVX2 inline __m256i rows8(const s32 (*a)[4], int j) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(a[j]))),
-                                   _mm_load_si128(reinterpret_cast<const __m128i*>(a[j + 4])), 1);
-}
 // (L, R) pairs of eight lanes, as loaded, apart into the L and the R of each lane.
 QAL_AVX2 inline void pairsApart(const __m128i* p, __m256i& left, __m256i& right) {
     const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1]))),
@@ -1092,19 +1092,15 @@ QAL_AVX2 inline void store8(void* p, __m256i v) {
 // Fragments [k, end) of the batch, end - k a multiple of eight, from a decoded level: what shadeBatch does
 // four at a time, each lane the same, then the tests and writes four at a time.
 template <bool Linear, int Blend>
-QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& state, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+    const WriteState ws = state;   // a copy no pixel store can alias, so its fields stay in registers
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
     const u32* img = bt.img;
     const u32 stride = bt.stride;
     int written = 0;
     for (; k < end; k += 8) {
-        // (u, v, w, z) of fragments j and j + 4 side by side, then transposed in each half
-        const __m256 r0 = rows8(fb.uvwz + k, 0), r1 = rows8(fb.uvwz + k, 1), r2 = rows8(fb.uvwz + k, 2), r3 = rows8(fb.uvwz + k, 3);
-        const __m256 t0 = _mm256_unpacklo_ps(r0, r1), t1 = _mm256_unpacklo_ps(r2, r3);
-        const __m256 t2 = _mm256_unpackhi_ps(r0, r1), t3 = _mm256_unpackhi_ps(r2, r3);
-        const __m256 u = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0)), v = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
-        const __m256 w = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0)), z = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        // the lanes now run 0 1 2 3 | 4 5 6 7
+        const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
+        const __m256 w = _mm256_loadu_ps(fb.w + k), z = _mm256_loadu_ps(fb.z + k);
         const __m256 iw = _mm256_div_ps(one, w);
         const __m256i tu = texFixed8(_mm256_mul_ps(_mm256_mul_ps(u, iw), lw));
         const __m256i tv = texFixed8(_mm256_mul_ps(_mm256_mul_ps(v, iw), lh));
@@ -1139,14 +1135,13 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& ws, const
             tex = _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
                                     s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
         }
-        // Modulate as modulate4: fragments 0 1 | 4 5 and 2 3 | 6 7 in 16-bit lanes, as the texel bytes unpack.
+        // Modulate as modulate4.
         const __m256i zero = _mm256_setzero_si256(), hi = _mm256_set1_epi16(255);
-        auto colour2 = [&](int j) QAL_AVX2 {
-            const __m256i a = _mm256_srai_epi32(rows8(fb.rgba + k, j), 16), b = _mm256_srai_epi32(rows8(fb.rgba + k, j + 1), 16);
-            return _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(a, b), zero), hi);
-        };
-        const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(colour2(0), _mm256_unpacklo_epi8(tex, zero)), hi), 8);
-        const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(colour2(2), _mm256_unpackhi_epi8(tex, zero)), hi), 8);
+        const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k));
+        const __m256i m01 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(col, zero), _mm256_unpacklo_epi8(tex, zero)), hi), 8);
+        const __m256i m23 = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(col, zero), _mm256_unpackhi_epi8(tex, zero)), hi), 8);
         const __m256i o = _mm256_packus_epi16(m01, m23);
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
@@ -1163,24 +1158,23 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& ws, const
 }
 #endif
 
+// Fragments [k, n) of the batch.
 template <u8 Fmt, bool Swz, bool Linear, int Blend>
-int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
+int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int k, int n) {
     const LevelView& view = bt.view;
     const __m128 lw = _mm_set1_ps(bt.lw), lh = _mm_set1_ps(bt.lh), one = _mm_set1_ps(1.0f);
     const WriteState ws(c);
-    const int n = fb.n;
     int written = 0;
-    int k = 0;
 #if defined(QAL_GE_AVX2)
-    if (bt.img && cpuHasAvx2()) {
-        k = n & ~7;
-        written += shadeDecoded8<Linear, Blend>(ws, bt, fb, 0, k);
+    if (bt.img && n - k >= 8 && cpuHasAvx2()) {
+        const int end = k + ((n - k) & ~7);
+        written += shadeDecoded8<Linear, Blend>(ws, bt, fb, k, end);
+        k = end;
     }
 #endif
     for (; k < n; k += 4) {
-        __m128 u = _mm_load_ps(fb.uvwz[k]), v = _mm_load_ps(fb.uvwz[k + 1]);
-        __m128 w = _mm_load_ps(fb.uvwz[k + 2]), z = _mm_load_ps(fb.uvwz[k + 3]);
-        _MM_TRANSPOSE4_PS(u, v, w, z);
+        const __m128 u = _mm_loadu_ps(fb.u + k), v = _mm_loadu_ps(fb.v + k);
+        const __m128 w = _mm_loadu_ps(fb.w + k), z = _mm_loadu_ps(fb.z + k);
         const __m128 iw = _mm_div_ps(one, w);
         const __m128i tu = texFixed4(_mm_mul_ps(_mm_mul_ps(u, iw), lw));
         const __m128i tv = texFixed4(_mm_mul_ps(_mm_mul_ps(v, iw), lh));
@@ -1271,25 +1265,32 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, FragBatch& fb) {
         }
         written += writeFrags<Blend>(ws, fb, k, std::min(4, n - k), out, rgb, zi);
     }
-    fb.n = 0;
     return written;
 }
 
-
-using BatchFn = int (*)(const RasterCtx&, const BatchTex&, FragBatch&);
+using BatchFn = int (*)(const RasterCtx&, const BatchTex&, const FragBatch&, int, int);
 
 // Fragments waiting in the batch belong to one draw and one level.
 struct Pending {
     const RasterCtx* c = nullptr;
     BatchFn fn = nullptr;
     int level = 0;
+    bool one = false;   // the draw samples what it writes: each fragment is shaded after the one before is written
     BatchTex bt{};
 };
 Pending g_pending;
 
 void flushFrags() {
-    Pending& p = g_pending;
-    if (g_frags.n) mutableStats().pixels += u64(p.fn(*p.c, p.bt, g_frags));
+    const Pending& p = g_pending;
+    FragBatch& fr = g_frags;
+    if (!fr.n) return;
+    int written = 0;
+    if (p.one)
+        for (int k = 0; k < fr.n; ++k) written += p.fn(*p.c, p.bt, fr, k, k + 1);
+    else
+        written = p.fn(*p.c, p.bt, fr, 0, fr.n);
+    fr.n = 0;
+    mutableStats().pixels += u64(written);
 }
 
 template <u8 F, bool S>
@@ -1350,19 +1351,118 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
 struct TriEdge { s64 ax, ay, dx, dy, bias; };
 
 #if defined(__SSE2__)
-// The planes of a batched triangle, four lanes each: (u/w, v/w, 1/w, z) and the colour.
-struct BatchPlanes {
-    __m128 pc, pdx, pdy, col, cdx, cdy;
-    __m128i flat, dcol;
+// The planes of a batched triangle. A value at the pixel centre (fx, fy) of a row that starts at
+// centre fxl is ((c + dy fy) + dx fxl) + dx (fx - fxl): one start per row, then one multiply-add
+// per pixel, the same in every build. Values 0-3 are u/w, v/w, 1/w and depth, 4-7 the colour.
+struct FragPlanes {
+    alignas(32) float c[8], dx[8], dy[8];
+    u32 flat;       // the colour of an unshaded triangle, packed
+    s32 fbw, zbw;
     bool smooth;
+    int flushAt;    // the batch is shaded once it holds more fragments than this
 };
+
+// Pixels [xl, xl + n) of row y into the batch from j, four at a time; returns the new count.
+inline int emitRow(const FragPlanes& p, int j, int xl, int n, int y) {
+    FragBatch& fr = g_frags;
+    const __m128 fy = _mm_set1_ps(float(y) + 0.5f), fxl = _mm_set1_ps(float(xl) + 0.5f);
+    alignas(16) float rs[8];
+    for (int q = 0; q < 8; q += 4)
+        _mm_store_ps(rs + q, _mm_add_ps(_mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)),
+                                        _mm_mul_ps(_mm_load_ps(p.dx + q), fxl)));
+    __m128 off = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
+    u32 fbAt = u32(y * p.fbw + xl), zbAt = u32(y * p.zbw + xl);
+    for (int i = 0; i < n; i += 4) {
+        auto at = [&](int q) { return _mm_add_ps(_mm_set1_ps(rs[q]), _mm_mul_ps(_mm_set1_ps(p.dx[q]), off)); };
+        _mm_storeu_ps(fr.u + j, at(0));
+        _mm_storeu_ps(fr.v + j, at(1));
+        _mm_storeu_ps(fr.w + j, at(2));
+        _mm_storeu_ps(fr.z + j, at(3));
+        __m128i col = _mm_set1_epi32(s32(p.flat));
+        if (p.smooth) {
+            // r g b a of each lane to bytes, clamped to 0..255 by the saturating packs
+            const __m128i rg = _mm_packs_epi32(_mm_cvttps_epi32(at(4)), _mm_cvttps_epi32(at(5)));
+            const __m128i ba = _mm_packs_epi32(_mm_cvttps_epi32(at(6)), _mm_cvttps_epi32(at(7)));
+            const __m128i rb = _mm_unpacklo_epi16(rg, ba), ga = _mm_unpackhi_epi16(rg, ba);
+            col = _mm_packus_epi16(_mm_unpacklo_epi16(rb, ga), _mm_unpackhi_epi16(rb, ga));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.col + j), col);
+        const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.fbAt + j), _mm_add_epi32(_mm_set1_epi32(s32(fbAt)), step));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.zbAt + j), _mm_add_epi32(_mm_set1_epi32(s32(zbAt)), step));
+        j += std::min(4, n - i);
+        off = _mm_add_ps(off, _mm_set1_ps(4.0f));
+        fbAt += 4;
+        zbAt += 4;
+        if (j > p.flushAt) {
+            fr.n = j;
+            flushFrags();
+            j = 0;
+        }
+    }
+    return j;
+}
+
+#if defined(QAL_GE_AVX2)
+// Eight fragments of a row from pixel index fbAt / zbAt on: value q is rs[q] + dxs[q], dxs[q] being
+// dx x (the pixels' offsets from the row start), as emitRow has them.
+QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, const float* rs, const __m256* dxs, u32 fbAt, u32 zbAt) {
+    auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_broadcast_ss(rs + q), dxs[q]); };
+    _mm256_storeu_ps(fr.u + j, at(0));
+    _mm256_storeu_ps(fr.v + j, at(1));
+    _mm256_storeu_ps(fr.w + j, at(2));
+    _mm256_storeu_ps(fr.z + j, at(3));
+    __m256i col = _mm256_set1_epi32(s32(p.flat));
+    if (p.smooth) {
+        // as emitRow, in each half
+        const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
+        const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
+        const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
+        col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.col + j), col);
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.fbAt + j), _mm256_add_epi32(_mm256_set1_epi32(s32(fbAt)), step));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.zbAt + j), _mm256_add_epi32(_mm256_set1_epi32(s32(zbAt)), step));
+}
+
+// The start values of row y at pixel xl, as emitRow has them.
+QAL_AVX2 inline void rowStart8(const FragPlanes& p, int xl, int y, float* rs) {
+    _mm256_store_ps(rs, _mm256_add_ps(_mm256_add_ps(_mm256_load_ps(p.c), _mm256_mul_ps(_mm256_load_ps(p.dy), _mm256_set1_ps(float(y) + 0.5f))),
+                                      _mm256_mul_ps(_mm256_load_ps(p.dx), _mm256_set1_ps(float(xl) + 0.5f))));
+}
+
+// A row of more than eight pixels, eight at a time; returns the new count.
+QAL_AVX2 __attribute__((noinline)) int emitLongRow8(const FragPlanes& p, int j, int xl, int n, int y) {
+    FragBatch& fr = g_frags;
+    alignas(32) float rs[8];
+    rowStart8(p, xl, y, rs);
+    u32 fbAt = u32(y * p.fbw + xl), zbAt = u32(y * p.zbw + xl);
+    __m256 off = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    for (int i = 0; i < n; i += 8) {
+        __m256 dxs[8];
+        for (int q = 0; q < 8; ++q) dxs[q] = _mm256_mul_ps(_mm256_broadcast_ss(p.dx + q), off);
+        group8(fr, j, p, rs, dxs, fbAt, zbAt);
+        j += std::min(8, n - i);
+        off = _mm256_add_ps(off, _mm256_set1_ps(8.0f));
+        fbAt += 8;
+        zbAt += 8;
+        if (j > p.flushAt) {
+            fr.n = j;
+            flushFrags();
+            j = 0;
+        }
+    }
+    return j;
+}
+#endif
 
 // The rows of a small batched triangle: coverage eight pixels at a time, then the fragments into the batch.
 // Kept apart from the general loop so that its values stay in registers.
 // vx, vy: the snapped vertices, wound clockwise, within 64 pixels of each other, so that every edge
 // value in the box fits 32 bits.
-__attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const s32* vx, const s32* vy, int minX, int maxX, int minY,
-                                              int maxY, const BatchPlanes& bp, int limit) {
+__attribute__((noinline)) void batchSmallRows(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
+                                              const FragPlanes& fp) {
     __m128i elo[3], ehi[3], e8[3], row[3], ys[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
@@ -1379,7 +1479,6 @@ __attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const s32* vx,
         row[k] = _mm_set1_epi32(dx * (py - vy[k]) - dy * (px - vx[k]) + bias);
         ys[k] = _mm_set1_epi32(16 * dx);
     }
-    const u32 fbw = u32(c.fbw), zbw = u32(c.zbw);
     FragBatch& fr = g_frags;
     int j = fr.n;
     for (int y = minY; y <= maxY; ++y) {
@@ -1395,42 +1494,62 @@ __attribute__((noinline)) void batchSmallRows(const RasterCtx& c, const s32* vx,
         }
         const u64 covered = ~outside & boxMask;
         if (!covered) continue;
-        const int xl = minX + __builtin_ctzll(covered);
-        const int n = 63 - __builtin_clzll(covered) - __builtin_ctzll(covered) + 1;
-        const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
-        // Row start values as the plane gives them, then one step per pixel.
-        const __m128 fxv = _mm_set1_ps(fx), fyv = _mm_set1_ps(fy);
-        __m128 at = _mm_add_ps(_mm_add_ps(bp.pc, _mm_mul_ps(bp.pdx, fxv)), _mm_mul_ps(bp.pdy, fyv));
-        __m128i col = bp.smooth ? _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(bp.col, _mm_mul_ps(bp.cdx, fxv)),
-                                                                         _mm_mul_ps(bp.cdy, fyv)), _mm_set1_ps(65536.0f)))
-                                : bp.flat;
-        u32 fbAt = u32(y) * fbw + u32(xl), zbAt = u32(y) * zbw + u32(xl);
-        if (j + n < limit) {   // the whole row fits in the batch
-            for (int i = 0; i < n; ++i, ++j) {
-                _mm_store_ps(fr.uvwz[j], at);
-                _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
-                fr.fbAt[j] = fbAt + u32(i);
-                fr.zbAt[j] = zbAt + u32(i);
-                at = _mm_add_ps(at, bp.pdx);
-                col = _mm_add_epi32(col, bp.dcol);
-            }
-            continue;
-        }
-        for (int i = 0; i < n; ++i, ++fbAt, ++zbAt) {
-            _mm_store_ps(fr.uvwz[j], at);
-            _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
-            fr.fbAt[j] = fbAt;
-            fr.zbAt[j] = zbAt;
-            at = _mm_add_ps(at, bp.pdx);
-            col = _mm_add_epi32(col, bp.dcol);
-            if (++j == limit) {
-                fr.n = j;
-                flushFrags();
-                j = 0;
-            }
-        }
+        const int lz = __builtin_ctzll(covered);
+        j = emitRow(fp, j, minX + lz, 63 - __builtin_clzll(covered) - lz + 1, y);
     }
     fr.n = j;
+}
+#endif
+
+#if defined(QAL_GE_AVX2)
+// batchSmallRows eight pixels at a time: coverage of a row chunk in one register, each covered run
+// laid down eight fragments at a time.
+QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
+                                                          int maxY, const FragPlanes& fp) {
+    __m256i row[3], ys[3], e8[3];
+    const int boxW = maxX - minX + 1;
+    const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
+    const s32 px = minX * 16 + 8, py = minY * 16 + 8;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = k == 2 ? 0 : k + 1;
+        const s32 dx = vx[k1] - vx[k], dy = vy[k1] - vy[k];
+        const s32 bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;   // top and left edges own their pixels
+        row[k] = _mm256_add_epi32(_mm256_set1_epi32(dx * (py - vy[k]) - dy * (px - vx[k]) + bias),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(-16 * dy)));
+        ys[k] = _mm256_set1_epi32(16 * dx);
+        e8[k] = _mm256_set1_epi32(-128 * dy);
+    }
+    __m256 dxLane[8];
+    const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
+    for (int q = 0; q < (fp.smooth ? 8 : 4); ++q) dxLane[q] = _mm256_mul_ps(_mm256_broadcast_ss(fp.dx + q), lanes);
+    int j = g_frags.n;
+    for (int y = minY; y <= maxY; ++y) {
+        __m256i b0 = row[0], b1 = row[1], b2 = row[2];
+        row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
+        u64 outside = u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(b0, b1), b2))));
+        for (int x = 8; x < boxW; x += 8) {
+            b0 = _mm256_add_epi32(b0, e8[0]); b1 = _mm256_add_epi32(b1, e8[1]); b2 = _mm256_add_epi32(b2, e8[2]);
+            outside |= u64(u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(b0, b1), b2))))) << x;
+        }
+        const u64 covered = ~outside & boxMask;
+        if (!covered) continue;
+        const int lz = __builtin_ctzll(covered), xl = minX + lz, n = 63 - __builtin_clzll(covered) - lz + 1;
+        if (n > 8) {
+            j = emitLongRow8(fp, j, xl, n, y);
+            continue;
+        }
+        alignas(32) float rs[8];
+        rowStart8(fp, xl, y, rs);
+        group8(g_frags, j, fp, rs, dxLane, u32(y * fp.fbw + xl), u32(y * fp.zbw + xl));
+        j += n;
+        if (j > fp.flushAt) {
+            g_frags.n = j;
+            flushFrags();
+            j = 0;
+        }
+    }
+    g_frags.n = j;
 }
 #endif
 
@@ -1506,7 +1625,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
 #if defined(__SSE2__)
     BatchFn batch = nullptr;
-    int limit = kBatch;
+    bool one = false;
     if (tex) {
         const int k = smp.linear ? 1 : 0;
         if (!c.fusedPicked[k]) {
@@ -1516,10 +1635,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             c.fusedPicked[k] = true;
         }
         batch = reinterpret_cast<BatchFn>(c.fusedRoutine[k]);
-        if (c.fusedOne[k]) limit = 1;
+        one = c.fusedOne[k];
     }
-    __m128 pc4{}, pdx4{}, pdy4{}, col4{}, cdx4{}, cdy4{};
-    __m128i flat4{}, dcol4{};
+    FragPlanes fp;
     if (batch) {
         Pending& pend = g_pending;
         if (pend.c != &c || pend.fn != batch || pend.level != smp.level) {
@@ -1528,12 +1646,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             pend.c = &c;
             pend.fn = batch;
             pend.level = smp.level;
+            pend.one = one;
             pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh, c.decoded[smp.level],
                        u32(l.w) + 2};
         }
         // Once a draw has used a level for about as many triangles as a sixteenth of its texels, decoding it
         // once costs less than fetching every texel from its format (a draw that writes what it samples never does).
-        if (!pend.bt.img && limit > 1 && ++c.decodeCount[smp.level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
+        if (!pend.bt.img && !one && ++c.decodeCount[smp.level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
             pend.bt.img = c.decoded[smp.level] = decodeLevel(c, smp.level);
         }
         // The planes four at a time: (u/w, v/w, 1/w, z) and (r, g, b, a), each lane as plane() has it.
@@ -1553,18 +1672,33 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             return _mm_mul_ps(_mm_shuffle_ps(zrwuv, _mm_set1_ps(1.0f), _MM_SHUFFLE(0, 0, 3, 2)),
                               _mm_shuffle_ps(zrwuv, zrwuv, _MM_SHUFFLE(0, 1, 1, 1)));
         };
+        auto store = [&](int q, __m128 pc, __m128 pdx, __m128 pdy) {
+            _mm_store_ps(fp.c + q, pc);
+            _mm_store_ps(fp.dx + q, pdx);
+            _mm_store_ps(fp.dy + q, pdy);
+        };
+        __m128 pc4, pdx4, pdy4;
         planes(tq(v0), tq(v1), tq(v2), pc4, pdx4, pdy4);
+        store(0, pc4, pdx4, pdy4);
+        fp.smooth = smooth;
         if (smooth) {
             auto cq = [](const RVert* v) { return _mm_loadu_ps(&v->r); };
-            planes(cq(v0), cq(v1), cq(v2), col4, cdx4, cdy4);
-            dcol4 = _mm_cvttps_epi32(_mm_mul_ps(cdx4, _mm_set1_ps(65536.0f)));
-        } else {
-            flat4 = _mm_setr_epi32(s32(flat & 0xFF) << 16, s32((flat >> 8) & 0xFF) << 16, s32((flat >> 16) & 0xFF) << 16,
-                                   s32(flat >> 24) << 16);
+            planes(cq(v0), cq(v1), cq(v2), pc4, pdx4, pdy4);
+            store(4, pc4, pdx4, pdy4);
         }
+        fp.flat = flat;
+        fp.fbw = c.fbw;
+        fp.zbw = c.zbw;
+        fp.flushAt = one ? 0 : kBatch - 8;
         if (small) {
             const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
-            batchSmallRows(c, vx, vy, minX, maxX, minY, maxY, {pc4, pdx4, pdy4, col4, cdx4, cdy4, flat4, dcol4, smooth}, limit);
+#if defined(QAL_GE_AVX2)
+            if (cpuHasAvx2()) {
+                batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, fp);
+                return;
+            }
+#endif
+            batchSmallRows(vx, vy, minX, maxX, minY, maxY, fp);
             return;
         }
     } else {
@@ -1652,7 +1786,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         t.sr = t.sc - t.sq * t.d;
     }
     u64 written = 0;
-    const u32 fbw = u32(c.fbw), zbw = u32(c.zbw);
     for (int y = minY; y <= maxY; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
@@ -1700,29 +1833,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
 #if defined(__SSE2__)
         if (batch) {
-            // Row start values as the plane gives them, then one step per pixel.
-            const __m128 fxv = _mm_set1_ps(fx), fyv = _mm_set1_ps(fy);
-            __m128 at = _mm_add_ps(_mm_add_ps(pc4, _mm_mul_ps(pdx4, fxv)), _mm_mul_ps(pdy4, fyv));
-            __m128i col = smooth ? _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(col4, _mm_mul_ps(cdx4, fxv)),
-                                                                        _mm_mul_ps(cdy4, fyv)), _mm_set1_ps(65536.0f)))
-                                 : flat4;
-            FragBatch& fr = g_frags;
-            u32 fbAt = u32(y) * fbw + u32(xl), zbAt = u32(y) * zbw + u32(xl);
-            int j = fr.n;
-            for (int i = 0; i < n; ++i, ++fbAt, ++zbAt) {
-                _mm_store_ps(fr.uvwz[j], at);
-                _mm_store_si128(reinterpret_cast<__m128i*>(fr.rgba[j]), col);
-                fr.fbAt[j] = fbAt;
-                fr.zbAt[j] = zbAt;
-                at = _mm_add_ps(at, pdx4);
-                col = _mm_add_epi32(col, dcol4);
-                if (++j == limit) {
-                    fr.n = j;
-                    flushFrags();
-                    j = 0;
-                }
-            }
-            fr.n = j;
+            g_frags.n = emitRow(fp, g_frags.n, int(xl), n, y);
             continue;
         }
 #endif
