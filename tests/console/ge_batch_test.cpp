@@ -3,6 +3,8 @@
 // small draws, and a draw that samples its own pixels must see every fragment written before.
 #include "ge_test_support.h"
 
+#include "console/ge/ge_state.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -153,6 +155,28 @@ TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
         for (int y = 0; y < 272; ++y)
             for (int x = 0; x < 480; ++x) drawn += raw5551(x, y) != raw5551(0, 0);
         EXPECT_GT(drawn, 5000);
+    }
+}
+
+// The eight-lane forms of the vertex, fragment and shading loops give the picture of the four-lane ones.
+TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
+    if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    freshConsole();
+    fillTextures();
+    MV* verts;
+    u16* idx;
+    const u32 count = buildMesh(verts, idx);
+    const MeshCase cases[] = {
+        {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
+        {GU_PSM_8888, 0, 0, 0, false, true},
+    };
+    for (const MeshCase& mc : cases) {
+        SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter));
+        const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx);
+        ge::limitToSse2(true);
+        const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx);
+        ge::limitToSse2(false);
+        EXPECT_TRUE(wide == narrow);
     }
 }
 

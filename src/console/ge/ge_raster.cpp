@@ -14,15 +14,21 @@
 
 namespace ge {
 
+namespace {
+bool g_sse2Only = false;
+}
+
 bool cpuHasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__)
     // __builtin_cpu_init first: this may run from a static initialiser, before the library's own
     static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes;
+    return yes && !g_sse2Only;
 #else
     return false;
 #endif
 }
+
+void limitToSse2(bool on) { g_sse2Only = on; }
 
 namespace {
 

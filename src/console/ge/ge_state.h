@@ -64,6 +64,8 @@ Stats& mutableStats();
 
 // Whether this processor runs the AVX2 forms of the hot loops (asked once; safe from static initialisers).
 bool cpuHasAvx2();
+// Makes the loops chosen per call take their SSE2 forms, so that the two can be compared.
+void limitToSse2(bool on);
 
 // Logs an error and stops the running list.
 void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
