@@ -1368,6 +1368,20 @@ struct FragPlanes {
     int flushAt;    // the batch is shaded once it holds more fragments than this
 };
 
+// What the planes of a batched triangle are made from: its vertices and its edges from vertex 0, in pixels.
+struct TriPlanes {
+    const RVert* v[3];
+    float fx0, fy0, ex1, ey1, ex2, ey2, inv;
+};
+
+// (u, v, 1, 1) x (rw, rw, rw, z) from the vertex's (z, rw, u, v), which lie side by side.
+static_assert(offsetof(RVert, rw) == offsetof(RVert, z) + 4 && offsetof(RVert, u) == offsetof(RVert, z) + 8 &&
+              offsetof(RVert, v) == offsetof(RVert, z) + 12 && offsetof(RVert, a) == offsetof(RVert, r) + 12);
+inline __m128 texPlanes(const RVert* v) {
+    const __m128 zrwuv = _mm_loadu_ps(&v->z);
+    return _mm_mul_ps(_mm_shuffle_ps(zrwuv, _mm_set1_ps(1.0f), _MM_SHUFFLE(0, 0, 3, 2)), _mm_shuffle_ps(zrwuv, zrwuv, _MM_SHUFFLE(0, 1, 1, 1)));
+}
+
 // Pixels [xl, xl + n) of row y into the batch from j, four at a time; returns the new count.
 inline int emitRow(const FragPlanes& p, int j, int xl, int n, int y) {
     FragBatch& fr = g_frags;
@@ -1508,10 +1522,13 @@ __attribute__((noinline)) void batchSmallRows(const s32* vx, const s32* vy, int 
 #endif
 
 #if defined(QAL_GE_AVX2)
+// A vertex's (u/w, v/w, 1/w, z, r, g, b, a), what the planes interpolate.
+QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm_loadu_ps(&v->r), texPlanes(v)); }
+
 // batchSmallRows eight pixels at a time: coverage of a row chunk in one register, each covered run
 // laid down eight fragments at a time.
 QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
-                                                          int maxY, const FragPlanes& fp) {
+                                                          int maxY, const TriPlanes& tp, FragPlanes& fp) {
     __m256i row[3], ys[3], e8[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
@@ -1526,6 +1543,15 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         ys[k] = _mm256_set1_epi32(16 * dx);
         e8[k] = _mm256_set1_epi32(-128 * dy);
     }
+    // The eight planes at once, each lane as the four-lane planes() has it.
+    const __m256 q0 = planeInputs8(tp.v[0]), d1 = _mm256_sub_ps(planeInputs8(tp.v[1]), q0), d2 = _mm256_sub_ps(planeInputs8(tp.v[2]), q0);
+    const __m256 inv = _mm256_set1_ps(tp.inv);
+    const __m256 DX = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, _mm256_set1_ps(tp.ey2)), _mm256_mul_ps(d2, _mm256_set1_ps(tp.ey1))), inv);
+    const __m256 DY = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, _mm256_set1_ps(tp.ex1)), _mm256_mul_ps(d1, _mm256_set1_ps(tp.ex2))), inv);
+    const __m256 C = _mm256_sub_ps(_mm256_sub_ps(q0, _mm256_mul_ps(DX, _mm256_set1_ps(tp.fx0))), _mm256_mul_ps(DY, _mm256_set1_ps(tp.fy0)));
+    _mm256_store_ps(fp.c, C);
+    _mm256_store_ps(fp.dx, DX);
+    _mm256_store_ps(fp.dy, DY);
     __m256 dxLane[8];
     const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
     for (int q = 0; q < (fp.smooth ? 8 : 4); ++q) dxLane[q] = _mm256_mul_ps(_mm256_broadcast_ss(fp.dx + q), lanes);
@@ -1546,7 +1572,8 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
             continue;
         }
         alignas(32) float rs[8];
-        rowStart8(fp, xl, y, rs);
+        _mm256_store_ps(rs, _mm256_add_ps(_mm256_add_ps(C, _mm256_mul_ps(DY, _mm256_set1_ps(float(y) + 0.5f))),
+                                          _mm256_mul_ps(DX, _mm256_set1_ps(float(xl) + 0.5f))));
         group8(g_frags, j, fp, rs, dxLane, u32(y * fp.fbw + xl), u32(y * fp.zbw + xl));
         j += n;
         if (j > fp.flushAt) {
@@ -1661,6 +1688,18 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (!pend.bt.img && !one && ++c.decodeCount[smp.level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
             pend.bt.img = c.decoded[smp.level] = decodeLevel(c, smp.level);
         }
+        fp.smooth = smooth;
+        fp.flat = flat;
+        fp.fbw = c.fbw;
+        fp.zbw = c.zbw;
+        fp.flushAt = one ? 0 : kBatch - 8;
+        const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
+#if defined(QAL_GE_AVX2)
+        if (small && cpuHasAvx2()) {
+            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, {{v0, v1, v2}, fx0, fy0, ex1, ey1, ex2, ey2, inv}, fp);
+            return;
+        }
+#endif
         // The planes four at a time: (u/w, v/w, 1/w, z) and (r, g, b, a), each lane as plane() has it.
         const __m128 vey1 = _mm_set1_ps(ey1), vey2 = _mm_set1_ps(ey2), vex1 = _mm_set1_ps(ex1), vex2 = _mm_set1_ps(ex2);
         const __m128 vinv = _mm_set1_ps(inv), vfx0 = _mm_set1_ps(fx0), vfy0 = _mm_set1_ps(fy0);
@@ -1670,40 +1709,20 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             pdy = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(d2, vex1), _mm_mul_ps(d1, vex2)), vinv);
             pc = _mm_sub_ps(_mm_sub_ps(q0, _mm_mul_ps(pdx, vfx0)), _mm_mul_ps(pdy, vfy0));
         };
-        // (u, v, 1, 1) x (rw, rw, rw, z) from the vertex's (z, rw, u, v), which lie side by side.
-        static_assert(offsetof(RVert, rw) == offsetof(RVert, z) + 4 && offsetof(RVert, u) == offsetof(RVert, z) + 8 &&
-                      offsetof(RVert, v) == offsetof(RVert, z) + 12 && offsetof(RVert, a) == offsetof(RVert, r) + 12);
-        auto tq = [](const RVert* v) {
-            const __m128 zrwuv = _mm_loadu_ps(&v->z);
-            return _mm_mul_ps(_mm_shuffle_ps(zrwuv, _mm_set1_ps(1.0f), _MM_SHUFFLE(0, 0, 3, 2)),
-                              _mm_shuffle_ps(zrwuv, zrwuv, _MM_SHUFFLE(0, 1, 1, 1)));
-        };
         auto store = [&](int q, __m128 pc, __m128 pdx, __m128 pdy) {
             _mm_store_ps(fp.c + q, pc);
             _mm_store_ps(fp.dx + q, pdx);
             _mm_store_ps(fp.dy + q, pdy);
         };
         __m128 pc4, pdx4, pdy4;
-        planes(tq(v0), tq(v1), tq(v2), pc4, pdx4, pdy4);
+        planes(texPlanes(v0), texPlanes(v1), texPlanes(v2), pc4, pdx4, pdy4);
         store(0, pc4, pdx4, pdy4);
-        fp.smooth = smooth;
         if (smooth) {
             auto cq = [](const RVert* v) { return _mm_loadu_ps(&v->r); };
             planes(cq(v0), cq(v1), cq(v2), pc4, pdx4, pdy4);
             store(4, pc4, pdx4, pdy4);
         }
-        fp.flat = flat;
-        fp.fbw = c.fbw;
-        fp.zbw = c.zbw;
-        fp.flushAt = one ? 0 : kBatch - 8;
         if (small) {
-            const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
-#if defined(QAL_GE_AVX2)
-            if (cpuHasAvx2()) {
-                batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, fp);
-                return;
-            }
-#endif
             batchSmallRows(vx, vy, minX, maxX, minY, maxY, fp);
             return;
         }
