@@ -4,6 +4,8 @@
 #include "console/memory.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -1357,9 +1359,8 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
 struct TriEdge { s64 ax, ay, dx, dy, bias; };
 
 #if defined(__SSE2__)
-// The planes of a batched triangle. A value at the pixel centre (fx, fy) of a row that starts at
-// centre fxl is ((c + dy fy) + dx fxl) + dx (fx - fxl): one start per row, then one multiply-add
-// per pixel, the same in every build. Values 0-3 are u/w, v/w, 1/w and depth, 4-7 the colour.
+// The planes of a batched triangle. A value at the pixel centre (fx, fy) is (c + dy fy) + dx fx,
+// the same in every build. Values 0-3 are u/w, v/w, 1/w and depth, 4-7 the colour.
 struct FragPlanes {
     alignas(32) float c[8], dx[8], dy[8];
     u32 flat;       // the colour of an unshaded triangle, packed
@@ -1385,15 +1386,14 @@ inline __m128 texPlanes(const RVert* v) {
 // Pixels [xl, xl + n) of row y into the batch from j, four at a time; returns the new count.
 inline int emitRow(const FragPlanes& p, int j, int xl, int n, int y) {
     FragBatch& fr = g_frags;
-    const __m128 fy = _mm_set1_ps(float(y) + 0.5f), fxl = _mm_set1_ps(float(xl) + 0.5f);
-    alignas(16) float rs[8];
-    for (int q = 0; q < 8; q += 4)
-        _mm_store_ps(rs + q, _mm_add_ps(_mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)),
-                                        _mm_mul_ps(_mm_load_ps(p.dx + q), fxl)));
-    __m128 off = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
-    u32 fbAt = u32(y * p.fbw + xl), zbAt = u32(y * p.zbw + xl);
+    const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
+    alignas(16) float rs[8];   // c + dy fy of each value
+    for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
+    __m128i x = _mm_add_epi32(_mm_set1_epi32(xl), _mm_setr_epi32(0, 1, 2, 3));
+    const __m128i yv = _mm_set1_epi32(y);
     for (int i = 0; i < n; i += 4) {
-        auto at = [&](int q) { return _mm_add_ps(_mm_set1_ps(rs[q]), _mm_mul_ps(_mm_set1_ps(p.dx[q]), off)); };
+        const __m128 fx = _mm_add_ps(_mm_cvtepi32_ps(x), _mm_set1_ps(0.5f));
+        auto at = [&](int q) { return _mm_add_ps(_mm_set1_ps(rs[q]), _mm_mul_ps(_mm_set1_ps(p.dx[q]), fx)); };
         _mm_storeu_ps(fr.u + j, at(0));
         _mm_storeu_ps(fr.v + j, at(1));
         _mm_storeu_ps(fr.w + j, at(2));
@@ -1407,13 +1407,11 @@ inline int emitRow(const FragPlanes& p, int j, int xl, int n, int y) {
             col = _mm_packus_epi16(_mm_unpacklo_epi16(rb, ga), _mm_unpackhi_epi16(rb, ga));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.col + j), col);
-        const __m128i step = _mm_setr_epi32(0, 1, 2, 3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.fbAt + j), _mm_add_epi32(_mm_set1_epi32(s32(fbAt)), step));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.zbAt + j), _mm_add_epi32(_mm_set1_epi32(s32(zbAt)), step));
+        // y and the widths fit 16 bits, so one multiply-add gives each row start
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.fbAt + j), _mm_add_epi32(_mm_madd_epi16(yv, _mm_set1_epi32(p.fbw)), x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.zbAt + j), _mm_add_epi32(_mm_madd_epi16(yv, _mm_set1_epi32(p.zbw)), x));
         j += std::min(4, n - i);
-        off = _mm_add_ps(off, _mm_set1_ps(4.0f));
-        fbAt += 4;
-        zbAt += 4;
+        x = _mm_add_epi32(x, _mm_set1_epi32(4));
         if (j > p.flushAt) {
             fr.n = j;
             flushFrags();
@@ -1424,10 +1422,14 @@ inline int emitRow(const FragPlanes& p, int j, int xl, int n, int y) {
 }
 
 #if defined(QAL_GE_AVX2)
-// Eight fragments of a row from pixel index fbAt / zbAt on: value q is rs[q] + dxs[q], dxs[q] being
-// dx x (the pixels' offsets from the row start), as emitRow has them.
-QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, const float* rs, const __m256* dxs, u32 fbAt, u32 zbAt) {
-    auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_broadcast_ss(rs + q), dxs[q]); };
+// Eight fragments at pixels (x, y) into the batch at j, as emitRow has them.
+QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, __m256i x, __m256i y) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half), fy = _mm256_add_ps(_mm256_cvtepi32_ps(y), half);
+    auto at = [&](int q) QAL_AVX2 {
+        return _mm256_add_ps(_mm256_add_ps(_mm256_broadcast_ss(p.c + q), _mm256_mul_ps(_mm256_broadcast_ss(p.dy + q), fy)),
+                             _mm256_mul_ps(_mm256_broadcast_ss(p.dx + q), fx));
+    };
     _mm256_storeu_ps(fr.u + j, at(0));
     _mm256_storeu_ps(fr.v + j, at(1));
     _mm256_storeu_ps(fr.w + j, at(2));
@@ -1441,40 +1443,31 @@ QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, const flo
         col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.col + j), col);
-    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.fbAt + j), _mm256_add_epi32(_mm256_set1_epi32(s32(fbAt)), step));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.zbAt + j), _mm256_add_epi32(_mm256_set1_epi32(s32(zbAt)), step));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.fbAt + j), _mm256_add_epi32(_mm256_madd_epi16(y, _mm256_set1_epi32(p.fbw)), x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.zbAt + j), _mm256_add_epi32(_mm256_madd_epi16(y, _mm256_set1_epi32(p.zbw)), x));
 }
 
-// The start values of row y at pixel xl, as emitRow has them.
-QAL_AVX2 inline void rowStart8(const FragPlanes& p, int xl, int y, float* rs) {
-    _mm256_store_ps(rs, _mm256_add_ps(_mm256_add_ps(_mm256_load_ps(p.c), _mm256_mul_ps(_mm256_load_ps(p.dy), _mm256_set1_ps(float(y) + 0.5f))),
-                                      _mm256_mul_ps(_mm256_load_ps(p.dx), _mm256_set1_ps(float(xl) + 0.5f))));
-}
-
-// A row of more than eight pixels, eight at a time; returns the new count.
-QAL_AVX2 __attribute__((noinline)) int emitLongRow8(const FragPlanes& p, int j, int xl, int n, int y) {
-    FragBatch& fr = g_frags;
-    alignas(32) float rs[8];
-    rowStart8(p, xl, y, rs);
-    u32 fbAt = u32(y * p.fbw + xl), zbAt = u32(y * p.zbw + xl);
-    __m256 off = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    for (int i = 0; i < n; i += 8) {
-        __m256 dxs[8];
-        for (int q = 0; q < 8; ++q) dxs[q] = _mm256_mul_ps(_mm256_broadcast_ss(p.dx + q), off);
-        group8(fr, j, p, rs, dxs, fbAt, zbAt);
-        j += std::min(8, n - i);
-        off = _mm256_add_ps(off, _mm256_set1_ps(8.0f));
-        fbAt += 8;
-        zbAt += 8;
-        if (j > p.flushAt) {
-            fr.n = j;
-            flushFrags();
-            j = 0;
-        }
-    }
-    return j;
-}
+// Lane tables for gathering the covered pixels of a box up to eight wide into whole groups:
+// the covered lanes of each row mask packed from lane 0 and how many they are, and a rotation
+// that moves lane 0 to lane n.
+constexpr auto kPackLanes = [] {
+    std::array<u64, 256> t{};
+    for (u32 m = 0; m < 256; ++m)
+        for (u32 x = 0, k = 0; x < 8; ++x)
+            if (m >> x & 1) t[m] |= u64(x) << (8 * k++);
+    return t;
+}();
+constexpr auto kLaneCount = [] {
+    std::array<u8, 256> t{};
+    for (u32 m = 0; m < 256; ++m) t[m] = u8(std::popcount(m));
+    return t;
+}();
+alignas(32) constexpr auto kRotateLanes = [] {
+    std::array<std::array<s32, 8>, 8> t{};
+    for (int n = 0; n < 8; ++n)
+        for (int i = 0; i < 8; ++i) t[n][i] = (i - n) & 7;
+    return t;
+}();
 #endif
 
 // The rows of a small batched triangle: coverage eight pixels at a time, then the fragments into the batch.
@@ -1521,19 +1514,22 @@ __attribute__((noinline)) void batchSmallRows(const s32* vx, const s32* vy, int 
 }
 #endif
 
+
 #if defined(QAL_GE_AVX2)
 // A vertex's (u/w, v/w, 1/w, z, r, g, b, a), what the planes interpolate.
 QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm_loadu_ps(&v->r), texPlanes(v)); }
 
-// batchSmallRows eight pixels at a time: coverage of a row chunk in one register, each covered run
-// laid down eight fragments at a time.
+// batchSmallRows eight pixels at a time: coverage of a row chunk in one register. In a box up to
+// eight wide the covered pixels of all rows are gathered into groups of eight; wider rows go out a
+// group at a time.
 QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
                                                           int maxY, const TriPlanes& tp, FragPlanes& fp) {
-    __m256i row[3], ys[3], e8[3];
+    __m256i row[3], ys[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
     const s32 px = minX * 16 + 8, py = minY * 16 + 8;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    s32 step8[3];
     for (int k = 0; k < 3; ++k) {
         const int k1 = k == 2 ? 0 : k + 1;
         const s32 dx = vx[k1] - vx[k], dy = vy[k1] - vy[k];
@@ -1541,48 +1537,69 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         row[k] = _mm256_add_epi32(_mm256_set1_epi32(dx * (py - vy[k]) - dy * (px - vx[k]) + bias),
                                   _mm256_mullo_epi32(lane, _mm256_set1_epi32(-16 * dy)));
         ys[k] = _mm256_set1_epi32(16 * dx);
-        e8[k] = _mm256_set1_epi32(-128 * dy);
+        step8[k] = -128 * dy;
     }
     // The eight planes at once, each lane as the four-lane planes() has it.
     const __m256 q0 = planeInputs8(tp.v[0]), d1 = _mm256_sub_ps(planeInputs8(tp.v[1]), q0), d2 = _mm256_sub_ps(planeInputs8(tp.v[2]), q0);
     const __m256 inv = _mm256_set1_ps(tp.inv);
-    const __m256 DX = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, _mm256_set1_ps(tp.ey2)), _mm256_mul_ps(d2, _mm256_set1_ps(tp.ey1))), inv);
-    const __m256 DY = _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, _mm256_set1_ps(tp.ex1)), _mm256_mul_ps(d1, _mm256_set1_ps(tp.ex2))), inv);
-    const __m256 C = _mm256_sub_ps(_mm256_sub_ps(q0, _mm256_mul_ps(DX, _mm256_set1_ps(tp.fx0))), _mm256_mul_ps(DY, _mm256_set1_ps(tp.fy0)));
-    _mm256_store_ps(fp.c, C);
-    _mm256_store_ps(fp.dx, DX);
-    _mm256_store_ps(fp.dy, DY);
-    __m256 dxLane[8];
-    const __m256 lanes = _mm256_setr_ps(0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f);
-    for (int q = 0; q < (fp.smooth ? 8 : 4); ++q) dxLane[q] = _mm256_mul_ps(_mm256_broadcast_ss(fp.dx + q), lanes);
-    int j = g_frags.n;
+    _mm256_store_ps(fp.dx, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, _mm256_set1_ps(tp.ey2)), _mm256_mul_ps(d2, _mm256_set1_ps(tp.ey1))), inv));
+    _mm256_store_ps(fp.dy, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, _mm256_set1_ps(tp.ex1)), _mm256_mul_ps(d1, _mm256_set1_ps(tp.ex2))), inv));
+    _mm256_store_ps(fp.c, _mm256_sub_ps(_mm256_sub_ps(q0, _mm256_mul_ps(_mm256_load_ps(fp.dx), _mm256_set1_ps(tp.fx0))),
+                                        _mm256_mul_ps(_mm256_load_ps(fp.dy), _mm256_set1_ps(tp.fy0))));
+    FragBatch& fr = g_frags;
+    int j = fr.n;
+    auto put = [&](__m256i x, __m256i y, int n) QAL_AVX2 {
+        group8(fr, j, fp, x, y);
+        j += n;
+        if (j > fp.flushAt) {
+            fr.n = j;
+            flushFrags();
+            j = 0;
+        }
+    };
+    if (boxW <= 8) {
+        // Pixels as (y << 16 | x) in the lanes of `acc`, `n` of them so far.
+        __m256i acc = _mm256_setzero_si256();
+        int n = 0;
+        __m256i rowPos = _mm256_add_epi32(_mm256_set1_epi32(minY << 16 | minX), lane);
+        for (int y = minY; y <= maxY; ++y) {
+            const __m256i out = _mm256_or_si256(_mm256_or_si256(row[0], row[1]), row[2]);
+            row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
+            const u32 covered = ~u32(_mm256_movemask_ps(_mm256_castsi256_ps(out))) & u32(boxMask);
+            // the row's covered pixels packed, then turned so that the first lands on lane n
+            const __m256i packed = _mm256_permutevar8x32_epi32(
+                rowPos, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackLanes[covered]))));
+            const __m256i turned = _mm256_permutevar8x32_epi32(packed, _mm256_load_si256(reinterpret_cast<const __m256i*>(kRotateLanes[n].data())));
+            acc = _mm256_blendv_epi8(acc, turned, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(n - 1)));
+            rowPos = _mm256_add_epi32(rowPos, _mm256_set1_epi32(1 << 16));
+            n += kLaneCount[covered];
+            if (n >= 8) {   // a whole group; what did not fit waits in the low lanes of `turned`
+                put(_mm256_and_si256(acc, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(acc, 16), 8);
+                acc = turned;
+                n -= 8;
+            }
+        }
+        if (n) put(_mm256_and_si256(acc, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(acc, 16), n);
+        fr.n = j;
+        return;
+    }
     for (int y = minY; y <= maxY; ++y) {
         __m256i b0 = row[0], b1 = row[1], b2 = row[2];
         row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
         u64 outside = u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(b0, b1), b2))));
         for (int x = 8; x < boxW; x += 8) {
-            b0 = _mm256_add_epi32(b0, e8[0]); b1 = _mm256_add_epi32(b1, e8[1]); b2 = _mm256_add_epi32(b2, e8[2]);
+            b0 = _mm256_add_epi32(b0, _mm256_set1_epi32(step8[0]));
+            b1 = _mm256_add_epi32(b1, _mm256_set1_epi32(step8[1]));
+            b2 = _mm256_add_epi32(b2, _mm256_set1_epi32(step8[2]));
             outside |= u64(u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(b0, b1), b2))))) << x;
         }
         const u64 covered = ~outside & boxMask;
         if (!covered) continue;
         const int lz = __builtin_ctzll(covered), xl = minX + lz, n = 63 - __builtin_clzll(covered) - lz + 1;
-        if (n > 8) {
-            j = emitLongRow8(fp, j, xl, n, y);
-            continue;
-        }
-        alignas(32) float rs[8];
-        _mm256_store_ps(rs, _mm256_add_ps(_mm256_add_ps(C, _mm256_mul_ps(DY, _mm256_set1_ps(float(y) + 0.5f))),
-                                          _mm256_mul_ps(DX, _mm256_set1_ps(float(xl) + 0.5f))));
-        group8(g_frags, j, fp, rs, dxLane, u32(y * fp.fbw + xl), u32(y * fp.zbw + xl));
-        j += n;
-        if (j > fp.flushAt) {
-            g_frags.n = j;
-            flushFrags();
-            j = 0;
-        }
+        const __m256i yv = _mm256_set1_epi32(y);
+        for (int i = 0; i < n; i += 8) put(_mm256_add_epi32(_mm256_set1_epi32(xl + i), lane), yv, std::min(8, n - i));
     }
-    g_frags.n = j;
+    fr.n = j;
 }
 #endif
 
