@@ -61,6 +61,13 @@ void fillTextures() {
     for (u32 i = 0; i < 64 * 64; ++i) t32[i] = i * 0x9E3779B9u;
 }
 
+// A fresh console with the textures and the mesh in memory; returns the mesh's index count.
+u32 freshMesh(MV*& verts, u16*& idx) {
+    freshConsole();
+    fillTextures();
+    return buildMesh(verts, idx);
+}
+
 struct MeshCase {
     int fmt, swizzle, filter, wrap;
     bool blend, alphaTest;
@@ -134,11 +141,9 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
 }  // namespace
 
 TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
-    freshConsole();
-    fillTextures();
     MV* verts;
     u16* idx;
-    const u32 count = buildMesh(verts, idx);
+    const u32 count = freshMesh(verts, idx);
     const MeshCase cases[] = {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T8, 0, 0, 1, false, false}, {GU_PSM_T4, 1, 1, 1, false, false},
         {GU_PSM_T4, 0, 0, 0, true, false},  {GU_PSM_5551, 0, 1, 0, false, true}, {GU_PSM_5551, 1, 0, 1, true, false},
@@ -161,11 +166,9 @@ TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
 // The eight-lane forms of the vertex, fragment and shading loops give the picture of the four-lane ones.
 TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
     if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-    freshConsole();
-    fillTextures();
     MV* verts;
     u16* idx;
-    const u32 count = buildMesh(verts, idx);
+    const u32 count = freshMesh(verts, idx);
     const MeshCase cases[] = {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true},
