@@ -1355,6 +1355,36 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
 }
 #endif
 
+#if defined(__SSE2__)
+// Makes the pending batch that of this draw, routine and level. Once a draw has used a level for about as
+// many triangles as a sixteenth of its texels, decoding it once costs less than fetching every texel from
+// its format (a draw that writes what it samples never does).
+inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one) {
+    Pending& pend = g_pending;
+    if (pend.c != &c || pend.fn != batch || pend.level != level) {
+        rasterFlush();
+        const TexLevel& l = c.t.lv[level];
+        pend.c = &c;
+        pend.fn = batch;
+        pend.level = level;
+        pend.one = one;
+        pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
+                   u32(l.w) + 2};
+    }
+    if (!pend.bt.img && !one && ++c.decodeCount[level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3))
+        pend.bt.img = c.decoded[level] = decodeLevel(c, level);
+}
+#endif
+
+// An unshaded triangle takes the colour of its last vertex, whichever way it winds.
+inline u32 flatColour(const RVert& v) {
+    return packRgba(clamp255(int(v.r)), clamp255(int(v.g)), clamp255(int(v.b)), clamp255(int(v.a)));
+}
+inline bool sameColours(const RVert* v0, const RVert* v1, const RVert* v2) {
+    return v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g && v0->b == v1->b && v0->b == v2->b &&
+           v0->a == v1->a && v0->a == v2->a;
+}
+
 // Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
 struct TriEdge { s64 ax, ay, dx, dy, bias; };
 
@@ -1637,13 +1667,29 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
     mutableStats().triangles++;
 
-
     // Attribute planes in pixel units, from the snapped positions.
     const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
     const float ex1 = float(x1 - x0) / 16.0f, ey1 = float(y1 - y0) / 16.0f;
     const float ex2 = float(x2 - x0) / 16.0f, ey2 = float(y2 - y0) / 16.0f;
     const float det = ex1 * ey2 - ex2 * ey1;
     const float inv = 1.0f / det;
+#if defined(QAL_GE_AVX2)
+    if (small && c.fixedBatch) {
+        // The everyday batched triangle: what the first triangle of the draw picked holds for this one.
+        const int k = c.t.magFilter & 1;
+        const bool one = c.fusedOne[k];
+        usePending(c, reinterpret_cast<BatchFn>(c.fusedRoutine[k]), 0, one);
+        FragPlanes fp;
+        fp.smooth = c.smooth && !sameColours(v0, v1, v2);
+        fp.flat = fp.smooth ? 0 : flatColour(a2);
+        fp.fbw = c.fbw;
+        fp.zbw = c.zbw;
+        fp.flushAt = one ? 0 : kBatch - 8;
+        const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
+        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, {{v0, v1, v2}, fx0, fy0, ex1, ey1, ex2, ey2, inv}, fp);
+        return;
+    }
+#endif
     auto plane = [&](float q0, float q1, float q2) {
         Plane p;
         const float d1 = q1 - q0, d2 = q2 - q0;
@@ -1652,10 +1698,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         p.c = q0 - p.dx * fx0 - p.dy * fy0;
         return p;
     };
-    const bool smooth = c.smooth && !(v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g &&
-                                      v0->b == v1->b && v0->b == v2->b && v0->a == v1->a && v0->a == v2->a);
-    // An unshaded triangle takes the colour of its last vertex, whichever way it winds.
-    const u32 flat = smooth ? 0 : packRgba(clamp255(int(a2.r)), clamp255(int(a2.g)), clamp255(int(a2.b)), clamp255(int(a2.a)));
+    const bool smooth = c.smooth && !sameColours(v0, v1, v2);
+    const u32 flat = smooth ? 0 : flatColour(a2);
     const bool fog = c.fog;
     const bool tex = c.tex;
     const bool persp = c.persp;
@@ -1686,25 +1730,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         }
         batch = reinterpret_cast<BatchFn>(c.fusedRoutine[k]);
         one = c.fusedOne[k];
+#if defined(QAL_GE_AVX2)
+        c.fixedBatch = batch && c.t.levels == 1 && (c.t.minFilter & 1) == (c.t.magFilter & 1) && cpuHasAvx2();
+#endif
     }
     FragPlanes fp;
     if (batch) {
-        Pending& pend = g_pending;
-        if (pend.c != &c || pend.fn != batch || pend.level != smp.level) {
-            rasterFlush();
-            const TexLevel& l = c.t.lv[smp.level];
-            pend.c = &c;
-            pend.fn = batch;
-            pend.level = smp.level;
-            pend.one = one;
-            pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, lw, lh, c.decoded[smp.level],
-                       u32(l.w) + 2};
-        }
-        // Once a draw has used a level for about as many triangles as a sixteenth of its texels, decoding it
-        // once costs less than fetching every texel from its format (a draw that writes what it samples never does).
-        if (!pend.bt.img && !one && ++c.decodeCount[smp.level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
-            pend.bt.img = c.decoded[smp.level] = decodeLevel(c, smp.level);
-        }
+        usePending(c, batch, smp.level, one);
         fp.smooth = smooth;
         fp.flat = flat;
         fp.fbw = c.fbw;
