@@ -1353,9 +1353,7 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
     default: return nullptr;
     }
 }
-#endif
 
-#if defined(__SSE2__)
 // Makes the pending batch that of this draw, routine and level. Once a draw has used a level for about as
 // many triangles as a sixteenth of its texels, decoding it once costs less than fetching every texel from
 // its format (a draw that writes what it samples never does).
@@ -1544,7 +1542,6 @@ __attribute__((noinline)) void batchSmallRows(const s32* vx, const s32* vy, int 
 }
 #endif
 
-
 #if defined(QAL_GE_AVX2)
 // A vertex's (u/w, v/w, 1/w, z, r, g, b, a), what the planes interpolate.
 QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm_loadu_ps(&v->r), texPlanes(v)); }
@@ -1559,15 +1556,23 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
     const s32 px = minX * 16 + 8, py = minY * 16 + 8;
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    s32 step8[3];
+    // The three edges k -> k + 1 side by side: their steps and their values at the box's first pixel centre.
+    const __m128i X = _mm_setr_epi32(vx[0], vx[1], vx[2], 0), Y = _mm_setr_epi32(vy[0], vy[1], vy[2], 0);
+    const __m128i dx = _mm_sub_epi32(_mm_shuffle_epi32(X, _MM_SHUFFLE(3, 0, 2, 1)), X);
+    const __m128i dy = _mm_sub_epi32(_mm_shuffle_epi32(Y, _MM_SHUFFLE(3, 0, 2, 1)), Y);
+    // top and left edges own their pixels: bias 0 where dy < 0 or (dy == 0 and dx > 0), else -1
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i owns = _mm_or_si128(_mm_cmpgt_epi32(zero, dy), _mm_and_si128(_mm_cmpeq_epi32(dy, zero), _mm_cmpgt_epi32(dx, zero)));
+    const __m128i start = _mm_add_epi32(_mm_sub_epi32(_mm_mullo_epi32(dx, _mm_sub_epi32(_mm_set1_epi32(py), Y)),
+                                                      _mm_mullo_epi32(dy, _mm_sub_epi32(_mm_set1_epi32(px), X))),
+                                        _mm_xor_si128(owns, _mm_set1_epi32(-1)));
+    const __m128i xStep = _mm_slli_epi32(_mm_sub_epi32(zero, dy), 4), yStep = _mm_slli_epi32(dx, 4);
+    alignas(16) s32 step8[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(step8), _mm_slli_epi32(xStep, 3));
+    auto edge = [&](__m128i v, int k) QAL_AVX2 { return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(v), _mm256_set1_epi32(k)); };
     for (int k = 0; k < 3; ++k) {
-        const int k1 = k == 2 ? 0 : k + 1;
-        const s32 dx = vx[k1] - vx[k], dy = vy[k1] - vy[k];
-        const s32 bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;   // top and left edges own their pixels
-        row[k] = _mm256_add_epi32(_mm256_set1_epi32(dx * (py - vy[k]) - dy * (px - vx[k]) + bias),
-                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(-16 * dy)));
-        ys[k] = _mm256_set1_epi32(16 * dx);
-        step8[k] = -128 * dy;
+        row[k] = _mm256_add_epi32(edge(start, k), _mm256_mullo_epi32(lane, edge(xStep, k)));
+        ys[k] = edge(yStep, k);
     }
     // The eight planes at once, each lane as the four-lane planes() has it.
     const __m256 q0 = planeInputs8(tp.v[0]), d1 = _mm256_sub_ps(planeInputs8(tp.v[1]), q0), d2 = _mm256_sub_ps(planeInputs8(tp.v[2]), q0);
