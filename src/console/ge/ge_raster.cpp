@@ -1397,12 +1397,6 @@ struct FragPlanes {
     int flushAt;    // the batch is shaded once it holds more fragments than this
 };
 
-// What the planes of a batched triangle are made from: its vertices and its edges from vertex 0, in pixels.
-struct TriPlanes {
-    const RVert* v[3];
-    float fx0, fy0, ex1, ey1, ex2, ey2, inv;
-};
-
 // (u, v, 1, 1) x (rw, rw, rw, z) from the vertex's (z, rw, u, v), which lie side by side.
 static_assert(offsetof(RVert, rw) == offsetof(RVert, z) + 4 && offsetof(RVert, u) == offsetof(RVert, z) + 8 &&
               offsetof(RVert, v) == offsetof(RVert, z) + 12 && offsetof(RVert, a) == offsetof(RVert, r) + 12);
@@ -1550,7 +1544,7 @@ QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm
 // eight wide the covered pixels of all rows are gathered into groups of eight; wider rows go out a
 // group at a time.
 QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
-                                                          int maxY, const TriPlanes& tp, FragPlanes& fp) {
+                                                          int maxY, const RVert* const* v, FragPlanes& fp) {
     __m256i row[3], ys[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
@@ -1574,13 +1568,22 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         row[k] = _mm256_add_epi32(edge(start, k), _mm256_mullo_epi32(lane, edge(xStep, k)));
         ys[k] = edge(yStep, k);
     }
+    // The geometry in pixels as rasterTriangle has it: lanes 1 and 2 of ex, ey are the edges from vertex 0
+    // to vertices 1 and 2, lane 0 of fxy the position of vertex 0.
+    const __m128 sixteenth = _mm_set1_ps(1.0f / 16.0f);
+    const __m128 ex = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(X, _mm_shuffle_epi32(X, 0))), sixteenth);
+    const __m128 ey = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(Y, _mm_shuffle_epi32(Y, 0))), sixteenth);
+    const __m128 fxy = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi32(X, Y)), sixteenth);
+    const __m128 cross = _mm_mul_ps(ex, _mm_shuffle_ps(ey, ey, _MM_SHUFFLE(3, 1, 2, 0)));   // lane 1 ex1 ey2, lane 2 ex2 ey1
+    const float det = _mm_cvtss_f32(_mm_shuffle_ps(cross, cross, 1)) - _mm_cvtss_f32(_mm_shuffle_ps(cross, cross, 2));
+    auto at = [&](__m128 x, int k) QAL_AVX2 { return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(x), _mm256_set1_epi32(k)); };
     // The eight planes at once, each lane as the four-lane planes() has it.
-    const __m256 q0 = planeInputs8(tp.v[0]), d1 = _mm256_sub_ps(planeInputs8(tp.v[1]), q0), d2 = _mm256_sub_ps(planeInputs8(tp.v[2]), q0);
-    const __m256 inv = _mm256_set1_ps(tp.inv);
-    _mm256_store_ps(fp.dx, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, _mm256_set1_ps(tp.ey2)), _mm256_mul_ps(d2, _mm256_set1_ps(tp.ey1))), inv));
-    _mm256_store_ps(fp.dy, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, _mm256_set1_ps(tp.ex1)), _mm256_mul_ps(d1, _mm256_set1_ps(tp.ex2))), inv));
-    _mm256_store_ps(fp.c, _mm256_sub_ps(_mm256_sub_ps(q0, _mm256_mul_ps(_mm256_load_ps(fp.dx), _mm256_set1_ps(tp.fx0))),
-                                        _mm256_mul_ps(_mm256_load_ps(fp.dy), _mm256_set1_ps(tp.fy0))));
+    const __m256 q0 = planeInputs8(v[0]), d1 = _mm256_sub_ps(planeInputs8(v[1]), q0), d2 = _mm256_sub_ps(planeInputs8(v[2]), q0);
+    const __m256 inv = _mm256_set1_ps(1.0f / det);
+    _mm256_store_ps(fp.dx, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, at(ey, 2)), _mm256_mul_ps(d2, at(ey, 1))), inv));
+    _mm256_store_ps(fp.dy, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, at(ex, 1)), _mm256_mul_ps(d1, at(ex, 2))), inv));
+    _mm256_store_ps(fp.c, _mm256_sub_ps(_mm256_sub_ps(q0, _mm256_mul_ps(_mm256_load_ps(fp.dx), at(fxy, 0))),
+                                        _mm256_mul_ps(_mm256_load_ps(fp.dy), at(fxy, 1))));
     FragBatch& fr = g_frags;
     int j = fr.n;
     auto put = [&](__m256i x, __m256i y, int n) QAL_AVX2 {
@@ -1671,13 +1674,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     const bool small = hiX - loX < 64 * 16 && hiY - loY < 64 * 16;
 
     mutableStats().triangles++;
-
-    // Attribute planes in pixel units, from the snapped positions.
-    const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
-    const float ex1 = float(x1 - x0) / 16.0f, ey1 = float(y1 - y0) / 16.0f;
-    const float ex2 = float(x2 - x0) / 16.0f, ey2 = float(y2 - y0) / 16.0f;
-    const float det = ex1 * ey2 - ex2 * ey1;
-    const float inv = 1.0f / det;
+    const RVert* const vs[3] = {v0, v1, v2};
 #if defined(QAL_GE_AVX2)
     if (small && c.fixedBatch) {
         // The everyday batched triangle: what the first triangle of the draw picked holds for this one.
@@ -1691,10 +1688,17 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         fp.zbw = c.zbw;
         fp.flushAt = one ? 0 : kBatch - 8;
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
-        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, {{v0, v1, v2}, fx0, fy0, ex1, ey1, ex2, ey2, inv}, fp);
+        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
         return;
     }
 #endif
+
+    // Attribute planes in pixel units, from the snapped positions.
+    const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
+    const float ex1 = float(x1 - x0) / 16.0f, ey1 = float(y1 - y0) / 16.0f;
+    const float ex2 = float(x2 - x0) / 16.0f, ey2 = float(y2 - y0) / 16.0f;
+    const float det = ex1 * ey2 - ex2 * ey1;
+    const float inv = 1.0f / det;
     auto plane = [&](float q0, float q1, float q2) {
         Plane p;
         const float d1 = q1 - q0, d2 = q2 - q0;
@@ -1750,7 +1754,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
 #if defined(QAL_GE_AVX2)
         if (small && cpuHasAvx2()) {
-            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, {{v0, v1, v2}, fx0, fy0, ex1, ey1, ex2, ey2, inv}, fp);
+            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
             return;
         }
 #endif
