@@ -88,7 +88,9 @@ std::vector<u8> buffers() {
     return std::vector<u8>(p, p + 0x88000 + 512 * 272 * 2);   // colour, then depth
 }
 
-std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const MV* verts, const u16* idx) {
+// sx, sy: the mesh's scale across and down (8 keeps its squares square).
+std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const MV* verts, const u16* idx, float sx = 8.0f,
+                         float sy = 8.0f) {
     runList([&] {
         sceGuClearColor(0xFF402010);
         sceGuClearDepth(0);
@@ -97,7 +99,9 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         const ScePspFMatrix4 p = perspective(240.0f, 1.0f, 100.0f), id = identity();
         sceGuSetMatrix(GU_PROJECTION, &p);
         sceGuSetMatrix(GU_VIEW, &id);
-        w.m[0] = w.m[5] = w.m[10] = 8.0f;
+        w.m[0] = sx;
+        w.m[5] = sy;
+        w.m[10] = 8.0f;
         w.m[14] = 5.0f;
         sceGuSetMatrix(GU_MODEL, &w);
         sceGuEnable(GU_DEPTH_TEST);
@@ -173,14 +177,18 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true},
     };
-    for (const MeshCase& mc : cases) {
-        SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter));
-        const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx);
-        ge::limitToSse2(true);
-        const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx);
-        ge::limitToSse2(false);
-        EXPECT_TRUE(wide == narrow);
-    }
+    // square cells, then cells a few pixels wide and many tall, then the other way round
+    const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}};
+    for (const MeshCase& mc : cases)
+        for (const auto& sc : scales) {
+            SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " scale " +
+                         std::to_string(sc[0]) + " x " + std::to_string(sc[1]));
+            const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
+            ge::limitToSse2(true);
+            const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
+            ge::limitToSse2(false);
+            EXPECT_TRUE(wide == narrow);
+        }
 }
 
 // A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn
