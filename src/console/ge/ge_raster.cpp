@@ -859,7 +859,7 @@ SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
 }
 
 #if defined(__SSE2__)
-// The 3D road in batches: a triangle's fragments are laid down a row at a time with their
+// The 3D road in batches: a triangle's fragments are laid down in groups of four or eight with their
 // interpolated values, then shaded four or eight at a time (perspective texture coordinates,
 // sampling, modulate) and finally tested and written in order.
 constexpr int kBatch = 256;
@@ -1569,7 +1569,7 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         ys[k] = edge(yStep, k);
     }
     // The geometry in pixels as rasterTriangle has it: lanes 1 and 2 of ex, ey are the edges from vertex 0
-    // to vertices 1 and 2, lane 0 of fxy the position of vertex 0.
+    // to vertices 1 and 2, lanes 0 and 1 of fxy the position of vertex 0.
     const __m128 sixteenth = _mm_set1_ps(1.0f / 16.0f);
     const __m128 ex = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(X, _mm_shuffle_epi32(X, 0))), sixteenth);
     const __m128 ey = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(Y, _mm_shuffle_epi32(Y, 0))), sixteenth);
