@@ -601,6 +601,17 @@ TEST(GePicture, HugeTriangleThroughASmallScissorFillsIt) {
     EXPECT_EQ(ge::stats().pixels, u64(40 * 30));
 }
 
+// A triangle under 64 pixels across whose box of pixels is 65 wide: the pixels at its left end stay.
+TEST(GePicture, TriangleWithABoxOf65PixelsKeepsItsLeftEnd) {
+    start();
+    std::vector<CFV> tri = {{0xFFFFFFFF, 0.5f, 10.0f, 0}, {0xFFFFFFFF, 64.4f, 10.0f, 0}, {0xFFFFFFFF, 0.5f, 20.0f, 0}};
+    CFV* t = place(tri);
+    runList([&] { sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 3, nullptr, t); });
+    // row 10 runs from the left edge to the long edge at x = 61.2
+    for (int x = 0; x <= 60; ++x) EXPECT_EQ(raw5551(x, 10) & 0x7FFF, 0x7FFF) << "x " << x;
+    EXPECT_EQ(raw5551(61, 10) & 0x7FFF, 0);
+}
+
 // Flat shading takes the colour of a triangle's last vertex, whichever way the triangle winds.
 TEST(GePicture, FlatShadingTakesTheLastVertexColour) {
     for (bool clockwise : {true, false}) {

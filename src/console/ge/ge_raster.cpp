@@ -1670,8 +1670,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     const int minY = std::max(c.sy0, int(loY >> 4));
     const int maxY = std::min(c.sy1, int(hiY >> 4));
     if (minX > maxX || minY > maxY) return;
-    // Edge values fit 32 bits when the whole triangle, not only its part inside the scissor, is small.
-    const bool small = hiX - loX < 64 * 16 && hiY - loY < 64 * 16;
+    // Edge values fit 32 bits, and a row of the box one 64-bit mask, when the whole triangle, not only its
+    // part inside the scissor, is small (under 64 pixels across can still span 65 pixel columns).
+    const bool small = hiX - loX < 64 * 16 && hiY - loY < 64 * 16 && (hiX >> 4) - (loX >> 4) < 64;
 
     mutableStats().triangles++;
     const RVert* const vs[3] = {v0, v1, v2};
