@@ -1099,9 +1099,9 @@ QAL_AVX2 inline void store8(void* p, __m256i v) {
 
 // Fragments [k, end) of the batch, end - k a multiple of eight, from a decoded level: what shadeBatch does
 // four at a time, each lane the same, then the tests and writes four at a time.
+// ws is its own copy, which no pixel store can alias, so its fields stay in registers.
 template <bool Linear, int Blend>
-QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(const WriteState& state, const BatchTex& bt, const FragBatch& fb, int k, int end) {
-    const WriteState ws = state;   // a copy no pixel store can alias, so its fields stay in registers
+QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
     const u32* img = bt.img;
     const u32 stride = bt.stride;
@@ -1374,6 +1374,9 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one) {
 }
 #endif
 
+// One level and one filter: the texel density does not matter, so every triangle samples alike.
+inline bool fixedSampler(const TexCtx& t) { return t.levels == 1 && (t.minFilter & 1) == (t.magFilter & 1); }
+
 // An unshaded triangle takes the colour of its last vertex, whichever way it winds.
 inline u32 flatColour(const RVert& v) {
     return packRgba(clamp255(int(v.r)), clamp255(int(v.g)), clamp255(int(v.b)), clamp255(int(v.a)));
@@ -1395,6 +1398,10 @@ struct FragPlanes {
     s32 fbw, zbw;
     bool smooth;
     int flushAt;    // the batch is shaded once it holds more fragments than this
+
+    // What a triangle sets besides its planes.
+    FragPlanes(const RasterCtx& ctx, bool shaded, u32 colour, bool one)
+        : flat(colour), fbw(ctx.fbw), zbw(ctx.zbw), smooth(shaded), flushAt(one ? 0 : kBatch - 8) {}
 };
 
 // (u, v, 1, 1) x (rw, rw, rw, z) from the vertex's (z, rw, u, v), which lie side by side.
@@ -1682,12 +1689,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         const int k = c.t.magFilter & 1;
         const bool one = c.fusedOne[k];
         usePending(c, reinterpret_cast<BatchFn>(c.fusedRoutine[k]), 0, one);
-        FragPlanes fp;
-        fp.smooth = c.smooth && !sameColours(v0, v1, v2);
-        fp.flat = fp.smooth ? 0 : flatColour(a2);
-        fp.fbw = c.fbw;
-        fp.zbw = c.zbw;
-        fp.flushAt = one ? 0 : kBatch - 8;
+        const bool smooth = c.smooth && !sameColours(v0, v1, v2);
+        FragPlanes fp(c, smooth, smooth ? 0 : flatColour(a2), one);
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
         batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
         return;
@@ -1716,8 +1719,8 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     Sampler smp;
     float lw = 1.0f, lh = 1.0f;
     if (tex) {
-        if (c.t.levels == 1 && (c.t.minFilter & 1) == (c.t.magFilter & 1)) {
-            smp.linear = c.t.magFilter & 1;   // one level, one filter: the density does not matter
+        if (fixedSampler(c.t)) {
+            smp.linear = c.t.magFilter & 1;
         } else {
             const float tw = float(c.t.lv[0].w), th = float(c.t.lv[0].h);
             const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
@@ -1741,17 +1744,12 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         batch = reinterpret_cast<BatchFn>(c.fusedRoutine[k]);
         one = c.fusedOne[k];
 #if defined(QAL_GE_AVX2)
-        c.fixedBatch = batch && c.t.levels == 1 && (c.t.minFilter & 1) == (c.t.magFilter & 1) && cpuHasAvx2();
+        c.fixedBatch = batch && fixedSampler(c.t) && cpuHasAvx2();
 #endif
     }
-    FragPlanes fp;
+    FragPlanes fp(c, smooth, flat, one);
     if (batch) {
         usePending(c, batch, smp.level, one);
-        fp.smooth = smooth;
-        fp.flat = flat;
-        fp.fbw = c.fbw;
-        fp.zbw = c.zbw;
-        fp.flushAt = one ? 0 : kBatch - 8;
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
 #if defined(QAL_GE_AVX2)
         if (small && cpuHasAvx2()) {
