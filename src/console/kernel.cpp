@@ -43,10 +43,13 @@ struct Thread;
 
 // Anything a thread can wait on.
 struct Waitable {
-    std::vector<Thread*> waiters;  // in arrival order
+    std::vector<Thread*> waiters;  // in the order they go in
+    bool byPriority = false;       // waiters ordered by priority (first come among equals), else by arrival
     bool timerDriven = false;      // a timer ends these waits (not a deadlock)
     virtual ~Waitable() = default;
     virtual void waitersChanged() {}
+    // A waiter left without being served: the ones behind it may go in now.
+    virtual void waiterLeft() {}
 };
 
 // One life of a host thread; a restart gets a new one. The host thread sleeps
@@ -94,6 +97,7 @@ struct Sema : Waitable {
     std::string name;
     u32 attr = 0;
     int init = 0, count = 0, max = 0;
+    void waiterLeft() override;
 };
 
 struct EventFlag : Waitable {
@@ -251,12 +255,13 @@ void unready(Thread* t) {
     if (it != K.ready.end()) K.ready.erase(it);
 }
 
-// The waiter that goes first: highest priority, first come among equals.
-Thread* bestWaiter(Waitable& w) {
-    Thread* best = nullptr;
-    for (Thread* t : w.waiters)
-        if (!best || t->priority < best->priority) best = t;
-    return best;
+// Files t in w's queue: at the tail, or behind the waiters of its priority and above.
+void enqueue(Waitable& w, Thread* t) {
+    auto& v = w.waiters;
+    auto at = v.end();
+    if (w.byPriority)
+        at = std::find_if(v.begin(), v.end(), [t](const Thread* o) { return o->priority > t->priority; });
+    v.insert(at, t);
 }
 
 void unlinkWaiter(Thread* t) {
@@ -276,6 +281,13 @@ void wake(Thread* t, int result) {
     t->waiting = false;
     t->waitResult = result;
     readyTail(t);
+}
+
+// Ends t's wait without serving it (time-out, callback, deadlock).
+void leaveWait(Thread* t, int result) {
+    Waitable* on = t->waitOn;
+    wake(t, result);
+    if (on) on->waiterLeft();
 }
 
 Thread* findThread(SceUID id) {
@@ -345,7 +357,7 @@ void serviceInterrupts(Lock& lk) {
             Thread* t = findThread(tm.thread);
             if (t && t->waiting && t->waitGen == tm.gen) {
                 t->timeoutTimer = 0;
-                wake(t, SCE_KERNEL_ERROR_WAIT_TIMEOUT);
+                leaveWait(t, SCE_KERNEL_ERROR_WAIT_TIMEOUT);
             }
             continue;
         }
@@ -382,7 +394,7 @@ void idle(Lock& lk) {
         }
         logf("kernel: fatal: every thread waits and no timer is pending; the wait of \"%s\" fails",
              victim->name.c_str());
-        wake(victim, SCE_KERNEL_ERROR_CAN_NOT_WAIT);
+        leaveWait(victim, SCE_KERNEL_ERROR_CAN_NOT_WAIT);
         return;
     }
     if (!anyTimed && !K.deadlockLogged) {
@@ -445,7 +457,7 @@ int block(Lock& lk, Thread* self, Waitable* on, u64 deadline, bool cb) {
     self->state = TState::Waiting;
     self->waitOn = on;
     if (on) {
-        on->waiters.push_back(self);
+        enqueue(*on, self);
         on->waitersChanged();
     }
     self->waitCb = cb;
@@ -621,23 +633,35 @@ void copyName(char* dst, size_t n, const std::string& s) {
     std::memcpy(dst, s.data(), std::min(n - 1, s.size()));
 }
 
-// Grants the semaphore to its waiters in priority order while the count allows.
-void semaRelease(Sema& s) {
-    while (Thread* w = bestWaiter(s)) {
-        if (w->semaNeed > s.count) break;
-        s.count -= w->semaNeed;
-        wake(w, 0);
+// The count that stays when `avail` units meet the queue: waiters take in queue
+// order until the head needs more than is left.
+s64 semaLeft(const Sema& s, s64 avail) {
+    for (const Thread* w : s.waiters) {
+        if (w->semaNeed > avail) break;
+        avail -= w->semaNeed;
     }
+    return avail;
 }
+
+// Grants `avail` units to the waiters in queue order; the rest is the new count.
+void semaGrant(Sema& s, s64 avail) {
+    while (!s.waiters.empty() && s.waiters.front()->semaNeed <= avail) {
+        avail -= s.waiters.front()->semaNeed;
+        wake(s.waiters.front(), 0);
+    }
+    s.count = int(avail);
+}
+
+void Sema::waiterLeft() { semaGrant(*this, count); }
 
 bool evfMatches(u32 pattern, u32 bits, u32 mode) {
     return (mode & PSP_EVENT_WAITOR) ? (pattern & bits) != 0 : (pattern & bits) == bits;
 }
 
 void evfConsume(EventFlag& f, u32 bits, u32 mode) {
-    if (mode & PSP_EVENT_WAITCLEAR)
+    if (mode & PSP_EVENT_WAITCLEARALL)
         f.pattern = 0;
-    else if (mode & PSP_EVENT_WAITCLEARPAT)
+    else if (mode & PSP_EVENT_WAITCLEAR)
         f.pattern &= ~bits;
 }
 
@@ -655,7 +679,8 @@ void evfRelease(EventFlag& f) {
 
 void lwRelease(LwMutex& m) {
     if (m.work->count != 0) return;
-    if (Thread* w = bestWaiter(m)) {
+    if (!m.waiters.empty()) {
+        Thread* w = m.waiters.front();
         m.work->count = w->lwCount;
         m.work->thread = w->id;
         wake(w, 0);
@@ -686,12 +711,13 @@ void notifyLocked(Callback& c, int arg) {
     c.count++;
     c.arg = arg;
     Thread* owner = findThread(c.owner);
-    if (owner && owner->waiting && owner->waitCb) wake(owner, kCallbackWake);
+    if (owner && owner->waiting && owner->waitCb) leaveWait(owner, kCallbackWake);
 }
 
 // Takes a thread off every list it is on and ends its host thread.
 void killThread(Thread* t, int status) {
     unready(t);
+    Waitable* on = t->waitOn;
     if (t->waiting) {
         unlinkWaiter(t);
         cancelTimerLocked(t->timeoutTimer);
@@ -701,6 +727,7 @@ void killThread(Thread* t, int status) {
     t->sleeping = false;
     t->state = TState::Dormant;
     t->exitStatus = status;
+    if (on) on->waiterLeft();
     if (t->run) {
         t->run->killed = true;
         t->run->poke();
@@ -772,6 +799,7 @@ void boot(const Config& cfg) {
     t->stackSize = 32 * 1024;
     t->attr = PSP_THREAD_ATTR_USER | PSP_THREAD_ATTR_VFPU;
     t->isBoot = true;
+    t->exitStatus = SCE_KERNEL_ERROR_NOT_DORMANT;
     t->run = std::make_shared<Run>();
     t->state = TState::Running;
     K.threads[t->id] = t;
@@ -914,6 +942,7 @@ SceUID sceKernelCreateThread(const char* name, SceKernelThreadEntry entry, int i
     t->initPriority = t->priority = initPriority;
     t->stackSize = stackSize;
     t->attr = attr;
+    t->exitStatus = SCE_KERNEL_ERROR_DORMANT;  // never started
     K.threads[t->id] = t;
     return t->id;
 }
@@ -932,9 +961,9 @@ int sceKernelStartThread(SceUID thid, SceSize arglen, void* argp) {
         t->args.clear();
     t->priority = t->initPriority;
     t->wakeupCount = 0;
-    t->exitStatus = 0;
     int rc = startHostThread(t, it->second);
     if (rc < 0) return rc;
+    t->exitStatus = SCE_KERNEL_ERROR_NOT_DORMANT;  // no status while it lives
     readyTail(t);
     preempt(lk, self);
     return 0;
@@ -1024,7 +1053,7 @@ int sceKernelWaitThreadEndCB(SceUID thid, SceUInt* timeout) { return waitThreadE
 SceUID sceKernelGetThreadId() {
     std::lock_guard<std::mutex> g(K.m);
     Thread* self = enter();
-    return self ? self->id : SCE_KERNEL_ERROR_ILLEGAL_CONTEXT;
+    return self && !K.intr ? self->id : SCE_KERNEL_ERROR_ILLEGAL_CONTEXT;
 }
 
 int sceKernelGetThreadCurrentPriority() {
@@ -1043,9 +1072,19 @@ int sceKernelChangeThreadPriority(SceUID thid, int priority) {
     if (priority < kMinPriority || priority > kMaxPriority) return SCE_KERNEL_ERROR_ILLEGAL_PRIORITY;
     if (t->state == TState::Dormant) return SCE_KERNEL_ERROR_DORMANT;
     t->priority = priority;
+    if (t == self && !K.intr) {  // behind the ready threads of its priority, and yields to them
+        readyTail(self);
+        dispatch(lk);
+        waitForProcessor(lk);
+        return 0;
+    }
     if (t->state == TState::Ready) {  // to the tail of its new priority
         unready(t);
         readyTail(t);
+    } else if (t->waiting && t->waitOn && t->waitOn->byPriority) {  // its new place in the queue
+        auto& v = t->waitOn->waiters;
+        v.erase(std::find(v.begin(), v.end(), t));
+        enqueue(*t->waitOn, t);
     }
     preempt(lk, self);
     return 0;
@@ -1180,6 +1219,7 @@ SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initVal, int maxV
     s->attr = attr;
     s->init = s->count = initVal;
     s->max = maxVal;
+    s->byPriority = (attr & PSP_WAIT_ATTR_PRIORITY) != 0;
     return addObject(K.semas, std::move(s));
 }
 
@@ -1191,9 +1231,10 @@ int sceKernelSignalSema(SceUID semaid, int signal) {
     Sema* s = findIn(K.semas, semaid);
     if (!s) return SCE_KERNEL_ERROR_UNKNOWN_SEMID;
     if (signal < 0) return SCE_KERNEL_ERROR_ILLEGAL_COUNT;
-    if (s64(s->count) + signal > s->max) return SCE_KERNEL_ERROR_SEMA_OVF;
-    s->count += signal;
-    semaRelease(*s);
+    // Overflow is what stays once the waiters have taken their share.
+    s64 avail = s64(s->count) + signal;
+    if (semaLeft(*s, avail) > s->max) return SCE_KERNEL_ERROR_SEMA_OVF;
+    semaGrant(*s, avail);
     preempt(lk, self);
     return 0;
 }
@@ -1209,7 +1250,7 @@ static int waitSema(SceUID semaid, int signal, SceUInt* timeout, bool cb) {
                     [&]() -> int {
                         Sema* x = findIn(K.semas, semaid);
                         if (!x) return SCE_KERNEL_ERROR_UNKNOWN_SEMID;
-                        // waiters before us go first
+                        // the waiters already queued go first
                         if (x->waiters.empty() && x->count >= signal) {
                             x->count -= signal;
                             return 0;
@@ -1282,12 +1323,13 @@ int sceKernelClearEventFlag(SceUID evid, u32 bits) {
 
 static int checkEvfArgs(u32 bits, u32 wait) {
     if (bits == 0) return SCE_KERNEL_ERROR_EVF_ILPAT;
-    if (wait & ~u32(PSP_EVENT_WAITOR | PSP_EVENT_WAITCLEAR | PSP_EVENT_WAITCLEARPAT)) return SCE_KERNEL_ERROR_ILLEGAL_MODE;
+    if (wait & ~u32(PSP_EVENT_WAITOR | PSP_EVENT_WAITCLEAR | PSP_EVENT_WAITCLEARALL)) return SCE_KERNEL_ERROR_ILLEGAL_MODE;
     return 0;
 }
 
 static int waitEventFlag(SceUID evid, u32 bits, u32 wait, u32* outBits, SceUInt* timeout, bool cb) {
     Lock lk(K.m);
+    bool zeroTimeout = timeout && *timeout == 0;
     Thread* self = enter();
     if (!self || K.intr) return SCE_KERNEL_ERROR_ILLEGAL_CONTEXT;
     EventFlag* f = findIn(K.flags, evid);
@@ -1310,10 +1352,14 @@ static int waitEventFlag(SceUID evid, u32 bits, u32 wait, u32* outBits, SceUInt*
                          self->evBits = bits;
                          self->evMode = wait;
                      });
+    // The pattern at release or at failure; 0 once deleted; a failed poll-like
+    // wait (zero time-out) leaves the word alone.
     if (outBits) {
         if (r == 0) {
             *outBits = self->evOut;
-        } else if (EventFlag* x = findIn(K.flags, evid)) {
+        } else if (r == SCE_KERNEL_ERROR_WAIT_DELETE) {
+            *outBits = 0;
+        } else if (EventFlag* x = findIn(K.flags, evid); x && !zeroTimeout) {
             *outBits = x->pattern;
         }
     }
@@ -1332,6 +1378,7 @@ int sceKernelPollEventFlag(SceUID evid, u32 bits, u32 wait, u32* outBits) {
     EventFlag* f = findIn(K.flags, evid);
     if (!f) return SCE_KERNEL_ERROR_UNKNOWN_EVFID;
     if (int e = checkEvfArgs(bits, wait)) return e;
+    if (!f->waiters.empty() && !(f->attr & PSP_EVENT_WAITMULTIPLE)) return SCE_KERNEL_ERROR_EVF_MULTI;
     if (outBits) *outBits = f->pattern;
     if (!evfMatches(f->pattern, bits, wait)) return SCE_KERNEL_ERROR_EVF_COND;
     evfConsume(*f, bits, wait);
@@ -1364,6 +1411,7 @@ int sceKernelCreateLwMutex(SceKernelLwMutexWork* work, const char* name, u32 att
     auto m = std::make_unique<LwMutex>();
     m->work = work;
     m->name = name ? name : "";
+    m->byPriority = (attr & PSP_WAIT_ATTR_PRIORITY) != 0;
     SceUID id = K.nextUid++;
     std::memset(work, 0, sizeof *work);
     work->attr = attr;
@@ -1529,9 +1577,9 @@ int sceKernelCheckCallback() {
     Thread* self = enter();
     if (!self || K.intr) return 0;
     serviceInterrupts(lk);
-    int n = runCallbacks(lk, self);
+    int ran = runCallbacks(lk, self);
     preempt(lk, self);
-    return n;
+    return ran > 0 ? 1 : 0;
 }
 
 int sceKernelRegisterExitCallback(SceUID cb) {

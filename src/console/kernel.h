@@ -25,7 +25,7 @@ enum : s32 {
     SCE_KERNEL_ERROR_UNKNOWN_THID = s32(0x80020198),
     SCE_KERNEL_ERROR_UNKNOWN_SEMID = s32(0x80020199),
     SCE_KERNEL_ERROR_UNKNOWN_EVFID = s32(0x8002019A),
-    SCE_KERNEL_ERROR_UNKNOWN_ALMID = s32(0x8002019D),
+    SCE_KERNEL_ERROR_UNKNOWN_ALMID = s32(0x8002019F),
     SCE_KERNEL_ERROR_UNKNOWN_CBID = s32(0x800201A1),
     SCE_KERNEL_ERROR_UNKNOWN_LWMUTEXID = s32(0x800201CA),
     SCE_KERNEL_ERROR_NOT_DORMANT = s32(0x800201A4),
@@ -48,9 +48,9 @@ enum : s32 {
     SCE_KERNEL_ERROR_ILLEGAL_THID = s32(0x80020197),
     SCE_KERNEL_ERROR_CAN_NOT_WAIT = s32(0x800201A7),
     SCE_KERNEL_ERROR_THREAD_TERMINATED = s32(0x800201AC),
-    SCE_KERNEL_ERROR_LWMUTEX_UNLOCK_UNDERFLOW = s32(0x800201CD),
-    SCE_KERNEL_ERROR_LWMUTEX_RECURSIVE_NOT_ALLOWED = s32(0x800201CE),
-    SCE_KERNEL_ERROR_LWMUTEX_LOCK_OVERFLOW = s32(0x800201CF),
+    SCE_KERNEL_ERROR_LWMUTEX_LOCK_OVERFLOW = s32(0x800201CD),
+    SCE_KERNEL_ERROR_LWMUTEX_UNLOCK_UNDERFLOW = s32(0x800201CE),
+    SCE_KERNEL_ERROR_LWMUTEX_RECURSIVE_NOT_ALLOWED = s32(0x800201CF),  // the owner locks a non-recursive one again
 };
 
 // Thread attributes.
@@ -87,9 +87,15 @@ struct SceKernelEventFlagInfo {
 enum : u32 {
     PSP_EVENT_WAITAND = 0x00,
     PSP_EVENT_WAITOR = 0x01,
-    PSP_EVENT_WAITCLEAR = 0x20,       // clear the whole pattern on release
-    PSP_EVENT_WAITCLEARPAT = 0x10,    // clear only the bits waited for
+    PSP_EVENT_WAITCLEARALL = 0x10,    // clear the whole pattern on release
+    PSP_EVENT_WAITCLEAR = 0x20,       // clear only the bits waited for
     PSP_EVENT_WAITMULTIPLE = 0x200,   // event flag attribute: more than one waiter allowed
+};
+
+// Wait queue order of semaphores and lightweight mutexes: without this
+// attribute waiters go in arrival order, with it by priority (first come among equals).
+enum : u32 {
+    PSP_WAIT_ATTR_PRIORITY = 0x100,
 };
 
 enum : u32 {
@@ -123,7 +129,7 @@ struct SceKernelThreadInfo {
     int currentPriority;
     int stackSize;
     int wakeupCount;
-    int exitStatus;
+    int exitStatus;  // SCE_KERNEL_ERROR_DORMANT before the first start, _NOT_DORMANT while it lives
 };
 
 // Threads.
@@ -137,9 +143,12 @@ int sceKernelTerminateDeleteThread(SceUID thid);
 int sceKernelDeleteThread(SceUID thid);
 int sceKernelWaitThreadEnd(SceUID thid, SceUInt* timeout);
 int sceKernelWaitThreadEndCB(SceUID thid, SceUInt* timeout);
-SceUID sceKernelGetThreadId();
+SceUID sceKernelGetThreadId();  // SCE_KERNEL_ERROR_ILLEGAL_CONTEXT in interrupt work: it runs on no thread
 int sceKernelGetThreadCurrentPriority();
-int sceKernelChangeThreadPriority(SceUID thid, int priority);  // 0 = the current thread
+// thid 0 = the current thread. A thread that sets its own priority, even to the
+// same value, goes behind the ready threads of that priority; a ready thread
+// goes to the tail of its new priority.
+int sceKernelChangeThreadPriority(SceUID thid, int priority);
 int sceKernelChangeCurrentThreadAttr(SceUInt clearAttr, SceUInt setAttr);
 int sceKernelSleepThread();
 int sceKernelSleepThreadCB();
@@ -185,7 +194,7 @@ int sceKernelCancelAlarm(SceUID alarmid);
 SceUID sceKernelCreateCallback(const char* name, SceKernelCallbackFunction func, void* arg);
 int sceKernelDeleteCallback(SceUID cb);
 int sceKernelNotifyCallback(SceUID cb, int arg);
-int sceKernelCheckCallback();  // runs pending callbacks of the current thread; returns how many ran
+int sceKernelCheckCallback();  // runs pending callbacks of the current thread; 1 when any ran, else 0
 int sceKernelRegisterExitCallback(SceUID cb);
 
 // System time in microseconds.

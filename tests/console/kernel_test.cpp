@@ -86,24 +86,59 @@ TEST_F(KernelTest, EqualPrioritiesRunInArrivalOrder) {
     EXPECT_EQ(gEvents, (std::vector<std::string>{"w0 start", "w1 start", "w2 start", "w0 got", "w1 got", "w2 got"}));
 }
 
-int semaPrioWaiter(SceSize, void* argp) {
-    int prio = sceKernelGetThreadCurrentPriority();
-    (void)argp;
-    sceKernelWaitSema(gSema, 1, nullptr);
-    note("p" + std::to_string(prio));
+SceKernelLwMutexWork gLw;
+bool gQueueOnLw = false;
+
+// Takes one unit of gSema, or the lock gLw (passing it on), and says who it is.
+int queueWaiter(SceSize, void* argp) {
+    std::string who = "p" + std::to_string(sceKernelGetThreadCurrentPriority()) + "#" +
+                      std::to_string(*static_cast<int*>(argp));
+    if (gQueueOnLw) {
+        sceKernelLockLwMutex(&gLw, 1, nullptr);
+        note(who);
+        sceKernelUnlockLwMutex(&gLw, 1);
+    } else {
+        sceKernelWaitSema(gSema, 1, nullptr);
+        note(who);
+    }
     return 0;
 }
 
-TEST_F(KernelTest, SemaphoreWakesWaitersInPriorityOrder) {
-    gSema = sceKernelCreateSema("s", 0, 0, 5, nullptr);
-    for (int prio : {50, 45, 60, 45}) spawn("w", prio, semaPrioWaiter);
-    sceKernelDelayThread(10);
-    SceKernelSemaInfo info{};
-    sceKernelReferSemaStatus(gSema, &info);
-    EXPECT_EQ(info.numWaitThreads, 4);
-    sceKernelSignalSema(gSema, 4);
-    sceKernelDelayThread(10);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"p45", "p45", "p50", "p60"}));
+TEST_F(KernelTest, WaitQueueOrderFollowsTheAttribute) {
+    const std::vector<std::string> arrival{"p50#0", "p45#1", "p60#2", "p45#3"};
+    const std::vector<std::string> byPriority{"p45#1", "p45#3", "p50#0", "p60#2"};
+    struct Case {
+        bool lw;
+        u32 attr;
+        const std::vector<std::string>& order;
+    } cases[] = {{false, 0, arrival}, {false, 0x100, byPriority}, {true, 0, arrival}, {true, 0x100, byPriority}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lw ? "lw mutex" : "semaphore") + " attr " + std::to_string(c.attr));
+        gEvents.clear();
+        gQueueOnLw = c.lw;
+        if (c.lw)
+            ASSERT_EQ(sceKernelCreateLwMutex(&gLw, "lw", c.attr, 1, nullptr), 0);
+        else
+            gSema = sceKernelCreateSema("s", c.attr, 0, 5, nullptr);
+        int prios[] = {50, 45, 60, 45};
+        for (int i = 0; i < 4; i++) {  // each arrives and blocks before the next starts
+            SceUID t = sceKernelCreateThread("w", queueWaiter, prios[i], 0x1000, 0, nullptr);
+            sceKernelStartThread(t, sizeof i, &i);
+            sceKernelDelayThread(10);
+        }
+        EXPECT_TRUE(gEvents.empty());
+        // One unit at a time, so the order shows who was let in, not who ran first.
+        for (int i = 0; i < 4; i++) {
+            if (c.lw && i == 0) sceKernelUnlockLwMutex(&gLw, 1);
+            if (!c.lw) sceKernelSignalSema(gSema, 1);
+            sceKernelDelayThread(10);
+        }
+        EXPECT_EQ(gEvents, c.order);
+        if (c.lw)
+            sceKernelDeleteLwMutex(&gLw);
+        else
+            sceKernelDeleteSema(gSema);
+    }
 }
 
 TEST_F(KernelTest, SemaphoreCountsAndErrors) {
@@ -122,6 +157,78 @@ TEST_F(KernelTest, SemaphoreCountsAndErrors) {
     EXPECT_EQ(sceKernelCreateSema("bad", 0, 3, 2, nullptr), SCE_KERNEL_ERROR_ILLEGAL_COUNT);
     EXPECT_EQ(sceKernelDeleteSema(s), 0);
     EXPECT_EQ(sceKernelSignalSema(s, 1), SCE_KERNEL_ERROR_UNKNOWN_SEMID);
+}
+
+struct SemaWait {
+    int need;
+    SceUInt timeout;  // 0: none
+};
+
+int semaNeeder(SceSize, void* argp) {
+    SemaWait w = *static_cast<SemaWait*>(argp);
+    SceUInt left = w.timeout;
+    int r = sceKernelWaitSema(gSema, w.need, w.timeout ? &left : nullptr);
+    note(std::to_string(w.need) + (r == 0 ? " got" : r == SCE_KERNEL_ERROR_WAIT_TIMEOUT ? " timed out" : " failed") +
+         " at " + std::to_string(sceKernelGetSystemTimeWide()));
+    return 0;
+}
+
+SceUID startNeeder(SemaWait w) {
+    SceUID t = sceKernelCreateThread("needer", semaNeeder, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(t, sizeof w, &w);  // higher priority than main: it queues at once
+    return t;
+}
+
+int semaCount(SceUID s) {
+    SceKernelSemaInfo info{};
+    sceKernelReferSemaStatus(s, &info);
+    return info.currentCount;
+}
+
+TEST_F(KernelTest, SemaphoreWaiterThatLeavesLetsTheNextIn) {
+    // The head needs 5 and times out: the one behind it takes the unit that is there.
+    gSema = sceKernelCreateSema("s", 0, 0, 5, nullptr);
+    startNeeder({5, 1000});
+    startNeeder({1, 0});
+    EXPECT_EQ(sceKernelSignalSema(gSema, 1), 0);
+    EXPECT_TRUE(gEvents.empty());
+    sceKernelDelayThread(2000);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"5 timed out at 1000", "1 got at 1000"}));
+    EXPECT_EQ(semaCount(gSema), 0);
+
+    // The same when the head is terminated.
+    gEvents.clear();
+    SceUID head = startNeeder({5, 0});
+    startNeeder({2, 0});
+    startNeeder({1, 0});
+    EXPECT_EQ(sceKernelSignalSema(gSema, 4), 0);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(sceKernelTerminateThread(head), 0);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"2 got at 2000", "1 got at 2000"}));
+    EXPECT_EQ(semaCount(gSema), 1);
+}
+
+TEST_F(KernelTest, SemaphoreOverflowCountsWhatTheWaitersTake) {
+    struct Case {
+        int max, count, need, signal;  // need 0: no waiter
+        int result, countAfter;
+        bool woken;
+    } cases[] = {
+        {1, 0, 1, 2, 0, 1, true},                         // the waiter takes one, one stays
+        {3, 0, 3, 6, 0, 3, true},                         // up to the maximum exactly
+        {2, 1, 2, 4, SCE_KERNEL_ERROR_SEMA_OVF, 1, false},  // 5 - 2 is still over: nothing changes
+        {2, 0, 0, 3, SCE_KERNEL_ERROR_SEMA_OVF, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("max " + std::to_string(c.max) + " signal " + std::to_string(c.signal));
+        gEvents.clear();
+        gSema = sceKernelCreateSema("s", 0, c.count, c.max, nullptr);
+        if (c.need) startNeeder({c.need, 0});
+        EXPECT_EQ(sceKernelSignalSema(gSema, c.signal), c.result);
+        EXPECT_EQ(semaCount(gSema), c.countAfter);
+        EXPECT_EQ(gEvents.size(), c.woken ? 1u : 0u);
+        sceKernelDeleteSema(gSema);
+    }
 }
 
 int sleeper(SceSize, void*) {
@@ -303,6 +410,54 @@ TEST_F(KernelTest, AlarmHandlerRunsBeforeTheNextThreadIsChosen) {
     EXPECT_EQ(gEvents, (std::vector<std::string>{"alarm done", "waiter ran"}));
 }
 
+SceUID gAlarmThreadId = 0;
+
+SceUInt alarmAsksThreadId(void*) {
+    gAlarmThreadId = sceKernelGetThreadId();
+    return 0;
+}
+
+TEST_F(KernelTest, AlarmHandlerRunsOnNoThread) {
+    sceKernelSetAlarm(100, alarmAsksThreadId, nullptr);
+    sceKernelDelayThread(1000);
+    EXPECT_EQ(gAlarmThreadId, s32(0x80020064));
+    EXPECT_GT(sceKernelGetThreadId(), 0);
+}
+
+int waitsForever(SceSize, void*) {
+    sceKernelSleepThread();
+    return 0;
+}
+
+TEST_F(KernelTest, ErrorCodesAndAnswers) {
+    EXPECT_EQ(sceKernelCancelAlarm(0x7777), s32(0x8002019F));
+
+    // One answer for any number of callbacks run.
+    gCbRuns.clear();
+    SceUID c1 = sceKernelCreateCallback("c1", recordCb, nullptr);
+    SceUID c2 = sceKernelCreateCallback("c2", recordCb, nullptr);
+    sceKernelNotifyCallback(c1, 1);
+    sceKernelNotifyCallback(c2, 2);
+    EXPECT_EQ(sceKernelCheckCallback(), 1);
+    EXPECT_EQ(gCbRuns.size(), 2u);
+    EXPECT_EQ(sceKernelCheckCallback(), 0);
+
+    // Exit status: not started, alive (running, waiting), ended.
+    SceKernelThreadInfo ti{};
+    SceUID t = sceKernelCreateThread("t", waitsForever, 20, 0x1000, 0, nullptr);
+    ASSERT_EQ(sceKernelReferThreadStatus(t, &ti), 0);
+    EXPECT_EQ(ti.exitStatus, s32(0x800201A2));
+    sceKernelStartThread(t, 0, nullptr);
+    ASSERT_EQ(sceKernelReferThreadStatus(t, &ti), 0);
+    EXPECT_EQ(ti.status, int(PSP_THREAD_WAITING));
+    EXPECT_EQ(ti.exitStatus, s32(0x800201A4));
+    ASSERT_EQ(sceKernelReferThreadStatus(0, &ti), 0);
+    EXPECT_EQ(ti.exitStatus, s32(0x800201A4));
+    sceKernelWakeupThread(t);
+    ASSERT_EQ(sceKernelReferThreadStatus(t, &ti), 0);
+    EXPECT_EQ(ti.exitStatus, 0);
+}
+
 // ---- terminate, exit, wait for end
 
 int foreverWaiter(SceSize, void*) {
@@ -399,6 +554,44 @@ TEST_F(KernelTest, PriorityChangeReschedules) {
     EXPECT_EQ(sceKernelGetThreadCurrentPriority(), 45);
 }
 
+int nameNoter(SceSize, void* argp) {
+    note(static_cast<const char*>(argp));
+    return 0;
+}
+
+SceUID startNamed(const char* name, int prio) {
+    SceUID t = sceKernelCreateThread(name, nameNoter, prio, 0x1000, 0, nullptr);
+    sceKernelStartThread(t, SceSize(std::char_traits<char>::length(name) + 1), const_cast<char*>(name));
+    return t;
+}
+
+TEST_F(KernelTest, OwnPriorityChangeYieldsToEquals) {
+    // Even to the value it has, by 0 or by its own id: the ready equal runs first.
+    startNamed("equal", 32);
+    EXPECT_TRUE(gEvents.empty());
+    EXPECT_EQ(sceKernelChangeThreadPriority(0, 32), 0);
+    EXPECT_EQ(gEvents, std::vector<std::string>{"equal"});
+    startNamed("second", 32);
+    EXPECT_EQ(sceKernelChangeThreadPriority(sceKernelGetThreadId(), 32), 0);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"equal", "second"}));
+    // Down to a level with a ready thread: behind it.
+    startNamed("forty", 40);
+    EXPECT_EQ(sceKernelChangeThreadPriority(0, 40), 0);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"equal", "second", "forty"}));
+    EXPECT_EQ(sceKernelGetThreadCurrentPriority(), 40);
+}
+
+TEST_F(KernelTest, ReadyThreadGoesToTheTailOfItsNewPriority) {
+    SceUID a = startNamed("a", 40);
+    startNamed("b", 40);
+    SceUID c = startNamed("c", 50);
+    EXPECT_EQ(sceKernelChangeThreadPriority(a, 40), 0);
+    EXPECT_EQ(sceKernelChangeThreadPriority(c, 40), 0);
+    EXPECT_TRUE(gEvents.empty());
+    sceKernelDelayThread(10);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"b", "a", "c"}));
+}
+
 // ---- event flags
 
 struct FlagWait {
@@ -417,7 +610,7 @@ TEST_F(KernelTest, EventFlagAndOrAndClearModes) {
     gSema = sceKernelCreateEventFlag("f", PSP_EVENT_WAITMULTIPLE, 0, nullptr);
     u32 out = 0;
     EXPECT_EQ(sceKernelPollEventFlag(gSema, 0, PSP_EVENT_WAITOR, &out), SCE_KERNEL_ERROR_EVF_ILPAT);
-    FlagWait andWait{0x3, PSP_EVENT_WAITAND | PSP_EVENT_WAITCLEARPAT};
+    FlagWait andWait{0x3, PSP_EVENT_WAITAND | 0x20};
     FlagWait orWait{0x4 | 0x1, PSP_EVENT_WAITOR};
     SceUID a = sceKernelCreateThread("and", flagWaiter, 20, 0x1000, 0, nullptr);
     sceKernelStartThread(a, sizeof andWait, &andWait);
@@ -441,7 +634,7 @@ TEST_F(KernelTest, EventFlagAndOrAndClearModes) {
     EXPECT_EQ(info.currentPattern, 0xCu);  // no clear mode: unchanged
 
     EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x10, PSP_EVENT_WAITAND, &out), SCE_KERNEL_ERROR_EVF_COND);
-    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x4, PSP_EVENT_WAITOR | PSP_EVENT_WAITCLEAR, &out), 0);
+    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x4, PSP_EVENT_WAITOR | 0x10, &out), 0);
     EXPECT_EQ(out, 0xCu);
     sceKernelReferEventFlagStatus(gSema, &info);
     EXPECT_EQ(info.currentPattern, 0u);
@@ -463,9 +656,80 @@ TEST_F(KernelTest, EventFlagAndOrAndClearModes) {
     EXPECT_EQ(gEvents.back(), std::to_string(SCE_KERNEL_ERROR_WAIT_DELETE) + ":0");
 }
 
-// ---- lightweight mutexes
+u32 flagPattern(SceUID f) {
+    SceKernelEventFlagInfo info{};
+    sceKernelReferEventFlagStatus(f, &info);
+    return info.currentPattern;
+}
 
-SceKernelLwMutexWork gLw;
+TEST_F(KernelTest, EventFlagClearModes) {
+    struct Case {
+        u32 mode;
+        u32 after;
+    } cases[] = {{0x00, 0x0F}, {0x20, 0x0C}, {0x10, 0x00}};  // keep; the bits waited for; the whole pattern
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode));
+        SceUID f = sceKernelCreateEventFlag("f", 0, 0x0F, nullptr);
+        u32 out = 0;
+        EXPECT_EQ(sceKernelPollEventFlag(f, 0x03, PSP_EVENT_WAITAND | c.mode, &out), 0);
+        EXPECT_EQ(out, 0x0Fu);
+        EXPECT_EQ(flagPattern(f), c.after);
+        sceKernelSetEventFlag(f, 0x0F);
+        EXPECT_EQ(sceKernelWaitEventFlag(f, 0x03, PSP_EVENT_WAITAND | c.mode, &out, nullptr), 0);
+        EXPECT_EQ(flagPattern(f), c.after);
+        sceKernelDeleteEventFlag(f);
+    }
+}
+
+SceUInt tickSetsBothBits(void*) {
+    sceKernelSetEventFlag(gSema, 0x07);
+    return 0;
+}
+
+TEST_F(KernelTest, OneSetReleasesWaitersThatEachClearTheirOwnBits) {
+    // A vertical-blank style handler sets two bits; two threads each wait for and clear one.
+    gSema = sceKernelCreateEventFlag("tick", PSP_EVENT_WAITMULTIPLE, 0, nullptr);
+    FlagWait first{0x01, PSP_EVENT_WAITAND | 0x20}, second{0x02, PSP_EVENT_WAITAND | 0x20};
+    sceKernelStartThread(sceKernelCreateThread("display", flagWaiter, 20, 0x1000, 0, nullptr), sizeof first, &first);
+    sceKernelStartThread(sceKernelCreateThread("decode", flagWaiter, 21, 0x1000, 0, nullptr), sizeof second, &second);
+    sceKernelSetAlarm(100, tickSetsBothBits, nullptr);
+    sceKernelDelayThread(1000);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"0:7", "0:6"}));
+    EXPECT_EQ(flagPattern(gSema), 0x04u);
+}
+
+int deletedFlagWaiter(SceSize, void*) {
+    u32 out = 0xAAAA;
+    int r = sceKernelWaitEventFlag(gSema, 0x1, PSP_EVENT_WAITAND, &out, nullptr);
+    note(std::to_string(r) + ":" + std::to_string(out));
+    return 0;
+}
+
+TEST_F(KernelTest, EventFlagOutBitsOnFailure) {
+    gSema = sceKernelCreateEventFlag("f", 0, 0x2, nullptr);
+    u32 out = 0xAAAA;
+    SceUInt zero = 0, some = 100;
+    // A zero time-out is a poll: the word stays as it was. A real time-out gives the pattern.
+    EXPECT_EQ(sceKernelWaitEventFlag(gSema, 0x1, PSP_EVENT_WAITAND, &out, &zero), SCE_KERNEL_ERROR_WAIT_TIMEOUT);
+    EXPECT_EQ(out, 0xAAAAu);
+    EXPECT_EQ(sceKernelWaitEventFlag(gSema, 0x1, PSP_EVENT_WAITAND, &out, &some), SCE_KERNEL_ERROR_WAIT_TIMEOUT);
+    EXPECT_EQ(out, 0x2u);
+
+    // Without the multiple attribute a poll is refused while a thread waits, even one that would match.
+    spawn("waiter", 20, deletedFlagWaiter);
+    out = 0xAAAA;
+    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x2, PSP_EVENT_WAITOR, &out), s32(0x800201B0));
+    EXPECT_EQ(flagPattern(gSema), 0x2u);
+    // Ended by the deletion: the word is 0.
+    EXPECT_EQ(sceKernelDeleteEventFlag(gSema), 0);
+    EXPECT_EQ(gEvents, std::vector<std::string>{std::to_string(SCE_KERNEL_ERROR_WAIT_DELETE) + ":0"});
+
+    gSema = sceKernelCreateEventFlag("multi", PSP_EVENT_WAITMULTIPLE, 0x2, nullptr);
+    spawn("waiter", 20, deletedFlagWaiter);
+    EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x2, PSP_EVENT_WAITOR, &out), 0);
+}
+
+// ---- lightweight mutexes
 
 int lwLocker(SceSize, void*) {
     note("lock " + std::to_string(sceKernelLockLwMutex(&gLw, 1, nullptr)));
@@ -490,7 +754,10 @@ TEST_F(KernelTest, LightweightMutexCountsRecursionAndHandsOver) {
     EXPECT_EQ(sceKernelUnlockLwMutex(&gLw, 1), SCE_KERNEL_ERROR_LWMUTEX_UNLOCKED);
     SceKernelLwMutexWork plain;
     ASSERT_EQ(sceKernelCreateLwMutex(&plain, "plain", 0, 1, nullptr), 0);
-    EXPECT_EQ(sceKernelTryLockLwMutex(&plain, 1), SCE_KERNEL_ERROR_LWMUTEX_RECURSIVE_NOT_ALLOWED);
+    // The owner relocking a non-recursive one is refused, locking or trying.
+    EXPECT_EQ(sceKernelTryLockLwMutex(&plain, 1), s32(0x800201CF));
+    EXPECT_EQ(sceKernelLockLwMutex(&plain, 1, nullptr), s32(0x800201CF));
+    EXPECT_EQ(plain.count, 1);
     EXPECT_EQ(sceKernelDeleteLwMutex(&plain), 0);
     EXPECT_EQ(sceKernelTryLockLwMutex(&plain, 1), SCE_KERNEL_ERROR_UNKNOWN_LWMUTEXID);
 }
