@@ -163,6 +163,8 @@ int sceKernelReferThreadStatus(SceUID thid, SceKernelThreadInfo* info);  // 0 = 
 // Semaphores.
 SceUID sceKernelCreateSema(const char* name, SceUInt attr, int initVal, int maxVal, void* option);
 int sceKernelDeleteSema(SceUID semaid);
+// Overflow (SCE_KERNEL_ERROR_SEMA_OVF, nothing changed) is judged on what stays
+// once the waiters have taken their share of the signal.
 int sceKernelSignalSema(SceUID semaid, int signal);
 int sceKernelWaitSema(SceUID semaid, int signal, SceUInt* timeout);
 int sceKernelWaitSemaCB(SceUID semaid, int signal, SceUInt* timeout);

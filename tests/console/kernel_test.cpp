@@ -600,7 +600,7 @@ struct FlagWait {
 
 int flagWaiter(SceSize, void* argp) {
     auto w = *static_cast<FlagWait*>(argp);
-    u32 out = 0;
+    u32 out = 0xAAAA;  // a wait that writes nothing shows this
     int r = sceKernelWaitEventFlag(gSema, w.bits, w.mode, &out, nullptr);
     note(std::to_string(r) + ":" + std::to_string(out));
     return 0;
@@ -698,13 +698,6 @@ TEST_F(KernelTest, OneSetReleasesWaitersThatEachClearTheirOwnBits) {
     EXPECT_EQ(flagPattern(gSema), 0x04u);
 }
 
-int deletedFlagWaiter(SceSize, void*) {
-    u32 out = 0xAAAA;
-    int r = sceKernelWaitEventFlag(gSema, 0x1, PSP_EVENT_WAITAND, &out, nullptr);
-    note(std::to_string(r) + ":" + std::to_string(out));
-    return 0;
-}
-
 TEST_F(KernelTest, EventFlagOutBitsOnFailure) {
     gSema = sceKernelCreateEventFlag("f", 0, 0x2, nullptr);
     u32 out = 0xAAAA;
@@ -716,7 +709,9 @@ TEST_F(KernelTest, EventFlagOutBitsOnFailure) {
     EXPECT_EQ(out, 0x2u);
 
     // Without the multiple attribute a poll is refused while a thread waits, even one that would match.
-    spawn("waiter", 20, deletedFlagWaiter);
+    FlagWait w{0x1, PSP_EVENT_WAITAND};
+    SceUID t = sceKernelCreateThread("waiter", flagWaiter, 20, 0x1000, 0, nullptr);
+    sceKernelStartThread(t, sizeof w, &w);
     out = 0xAAAA;
     EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x2, PSP_EVENT_WAITOR, &out), s32(0x800201B0));
     EXPECT_EQ(flagPattern(gSema), 0x2u);
@@ -725,7 +720,7 @@ TEST_F(KernelTest, EventFlagOutBitsOnFailure) {
     EXPECT_EQ(gEvents, std::vector<std::string>{std::to_string(SCE_KERNEL_ERROR_WAIT_DELETE) + ":0"});
 
     gSema = sceKernelCreateEventFlag("multi", PSP_EVENT_WAITMULTIPLE, 0x2, nullptr);
-    spawn("waiter", 20, deletedFlagWaiter);
+    sceKernelStartThread(t, sizeof w, &w);
     EXPECT_EQ(sceKernelPollEventFlag(gSema, 0x2, PSP_EVENT_WAITOR, &out), 0);
 }
 
