@@ -1,6 +1,7 @@
 #include "console/display.h"
 #include "console/power.h"
 #include "gfx3d/fade.h"
+#include "gfx3d/view.h"
 #include "gfx_rig.h"
 
 #include <vector>
@@ -109,6 +110,45 @@ TEST_F(DisplayFrame, ClearIsBlackWhateverAlphaTheFadeHandsOver) {
     EXPECT_EQ(pixel(gfxDisplayBufferAddr(), 240, 136) & 0x7fff, 0x7fffu);
 }
 
+// A square of half size h at view depth z, in the 3D transform.
+void square(f32 h, f32 z, u32 colour) {
+    struct V { f32 x, y, z; };
+    gfxListBegin(0);
+    auto* v = static_cast<V*>(sceGuGetMemory(4 * sizeof(V)));
+    v[0] = {-h, -h / 2, z};
+    v[1] = {h, -h / 2, z};
+    v[2] = {-h, h / 2, z};
+    v[3] = {h, h / 2, z};
+    ScePspFMatrix4 unit{};
+    for (int i = 0; i < 4; ++i) unit.m[i * 5] = 1.0f;
+    sceGuSetMatrix(GU_MODEL, &unit);
+    sceGuDisable(GU_TEXTURE_2D);
+    sceGuColor(colour);
+    sceGuDrawArray(GU_TRIANGLE_STRIP, GU_VERTEX_32BITF, 4, nullptr, v);
+    sceGuEnable(GU_TEXTURE_2D);
+    gfxListEnd();
+}
+
+TEST_F(DisplayFrame, FrameStartHandsTheProjectionWithNearerDepthsLarger) {
+    vwInit();
+    vwSetFarClip(100000.0f);
+    vwSetFogColor(10.7f, 255.0f, 3.2f);
+    gfxListResetFrame();
+    gfxFrameStartTask();
+    EXPECT_EQ(gfxFrameFogColour(), 10u | 255u << 8 | 3u << 16);
+    // Screen x = 240 + (d / K) x / z: a half size of 100 at depth 1000 spans about 25.8 pixels.
+    square(100, 1000, 0xff0000ffu);   // red, far
+    square(50, 500, 0xff00ff00u);     // green, nearer, same size on the screen
+    square(200, 2000, 0xffff0000u);   // blue, farthest, drawn last
+    gfxEndFrame(1);
+    const u32 shown = gfxDisplayBufferAddr();
+    EXPECT_EQ(pixel(shown, 240, 136) & 0x7fff, 0x1fu << 5);   // green wins by depth
+    EXPECT_EQ(pixel(shown, 240 + 24, 136) & 0x7fff, 0x1fu << 5);
+    EXPECT_EQ(pixel(shown, 240 + 28, 136) & 0x7fff, 0u);
+    EXPECT_EQ(pixel(shown, 240, 136 + 11) & 0x7fff, 0x1fu << 5);
+    EXPECT_EQ(pixel(shown, 240, 136 + 15) & 0x7fff, 0u);
+}
+
 TEST_F(DisplayFrame, DisplayParamStoresZeroAsOne) {
     gfxSetDisplayParam(0);
     EXPECT_EQ(gfxGetDisplayParam(), 1);
@@ -117,6 +157,14 @@ TEST_F(DisplayFrame, DisplayParamStoresZeroAsOne) {
 }
 
 TEST_F(DisplayFrame, BusyIndicatorDrawsItsBoxAndTurningSymbol) {
+    gfxBusyIndicatorOn();
+    gfxDrawBusyIndicator(0);
+    EXPECT_FALSE(gu::overflowed());   // its own 256 bytes are enough
+    gfxResumeBegin();
+    gfxDrawResumeIndicator(0);
+    EXPECT_FALSE(gu::overflowed());
+    gfxResumeEnd();
+    gfxIndicatorsReset();
     fillRect(0, 0, 480, 272, 0xff0000ffu);   // red behind, to see the black box
     gfxBusyIndicatorOn();
     gfxEndFrame(1);
