@@ -6,13 +6,20 @@
 #include "console/display.h"
 #include "console/kernel.h"
 #include "console/log.h"
+#include "console/memory.h"
 #include "console/utility.h"
 #include "runtime/startup.h"
 
 namespace {
 
 void takeShot(FrontEnd& fe, u64 frame) {
+    // The buffer of the frame's swap: the display takes it at the next vblank,
+    // while the buffer it shows until then is already cleared for drawing.
     display::Shown s = display::shown();
+    void* top = nullptr;
+    int stride = 0, format = 0;
+    if (sceDisplayGetFrameBuf(&top, &stride, &format, PSP_DISPLAY_SETBUF_IMMEDIATE) == 0)
+        s = display::Shown{mem::addrOf(top), stride, format};
     std::vector<u8> rgb;
     std::string err;
     if (!shotConvert(s.addr, s.stride, s.format, rgb)) {

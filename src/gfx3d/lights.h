@@ -3,3 +3,5 @@
 
 #include "console/types.h"
 void lgtClearAll();
+// The lights are transformed again with this frame's view.
+void lgtMarkDirty();

@@ -3,3 +3,5 @@
 
 #include "console/types.h"
 void rstMaterialDefaults();
+// The per-frame defaults, at the start of every 3D frame.
+void rstResetAll();

@@ -23,3 +23,10 @@ int txmRegister(TexImage* tex);
 void txmRegisterSet(void* set);
 void txmCopyPixels(TexImage* dst, const TexImage* src);
 void txmCopyClut(TexImage* dst, const TexImage* src);
+
+// ---- least form until the texture registry lands
+// Sends texture texId with the palette of paletteId to the GU; null (nothing
+// sent) when texId is not registered.
+TexImage* gfxBindTexture(u32 texId, u32 paletteId);
+// For a 4-bit texture: palette entries 1-8 move up two places, 7 and 8 wrap to 1 and 2.
+void txmRotateClut8(u32 texId);

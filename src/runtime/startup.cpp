@@ -302,6 +302,7 @@ void sysInitServices() {
     vwInit();
     gfxInit();
     gfxSetFallbackArea(8);
+    gfxEmptyHook(1);
     gfxSetDisplayParam(2);
     anmResetTimeBase();
     txmInit();

@@ -58,7 +58,8 @@ protected:
         padInit();
         flowResetForTest();
         gwbReset();
-        fadeResetRequest();
+        // The picture faded in, as after the boot.
+        while (!fadeRequest(0, 255)) fadeRequestTask();
         mnNowLoadingClose(0);
     }
 
@@ -76,9 +77,10 @@ protected:
         padDerive(0);
     }
 
-    // One frame of the flow with the loader's frame service.
+    // One frame of the flow with the loader's frame service and the fade task.
     static void frame() {
         flowFrame();
+        fadeRequestTask();
         for (int n = 0; n < 50 && !fileAllDone(); n++) fileFrameService();
     }
 
@@ -319,8 +321,16 @@ TEST_F(FlowModes, TransitionClosesTheLoadingScreenOrFades) {
     EXPECT_EQ(flowTransition(1, 8), 1);
     EXPECT_EQ(flowPictureClear(), 1);  // no fade was asked for
     mnNowLoadingClose(0);
-    EXPECT_EQ(flowTransition(1, 8), 1);
+    // Fades take frames: 255 / 8 steps of the fade task cover the picture.
+    int frames = 0;
+    while (!flowTransition(1, 8) && frames < 100) {
+        fadeRequestTask();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 32);
     EXPECT_EQ(flowPictureClear(), 0);
+    EXPECT_EQ(flowTransition(-1, 8), 0);
+    fadeRequestTask();
     EXPECT_EQ(flowTransition(-1, 8), 1);
     EXPECT_EQ(flowFadeInDone(), 0);
 }

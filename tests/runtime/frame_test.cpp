@@ -73,11 +73,11 @@ TEST_F(FrameLoop, SuspendedSkipsFlowButNotBeginAndEnd) {
     EXPECT_TRUE(gOrder.empty());              // no flow, and no task pass without the display list
     EXPECT_EQ(vcqClock(), voice + 1);
     EXPECT_EQ(gfxEndFrameCount(), ends + 1);
-    // Lent to a system utility: the flow step runs while suspended.
+    // Lent to a system utility: the flow step and, on the fallback lists, the task pass run while suspended.
     gfxVolatileAcquire();
     gfxVolatileRelease(1);
     sysFrame();
-    EXPECT_EQ(gOrder, (std::vector<std::string>{"flow"}));
+    EXPECT_EQ(gOrder, (std::vector<std::string>{"flow", "tasks"}));
     sysPowerEvent(SYS_POWER_RESUME_COMPLETE);
     gOrder.clear();
     sysFrame();

@@ -164,7 +164,7 @@ TEST_F(PowerEvents, StandbyReleasesAndSavesCardFlags) {
     sysPowerEvent(SYS_POWER_STANDBY);
     EXPECT_EQ(sysIsSuspended(), 1);
     EXPECT_EQ(sysIsAwake(), 0);
-    EXPECT_EQ(gfxGetVolatileState(), 0);
+    EXPECT_EQ(gfxGetVolatileState(), 1);  // released: the lists run on the fallback area
     EXPECT_EQ(gfxIsVolatileLent(), 0);
     EXPECT_EQ(sdrvTickHold(), 0);      // only suspending holds the driver tick
     // Resume complete: flag 0 was clear when saved, so it is cleared; 1 always; 2 kept.
@@ -182,7 +182,7 @@ TEST_F(PowerEvents, StandbyReleasesAndSavesCardFlags) {
 
 TEST_F(PowerEvents, SecondSuspendDoesOnlyTheTail) {
     sysPowerEvent(SYS_POWER_SUSPENDING);
-    EXPECT_EQ(gfxGetVolatileState(), 0);
+    EXPECT_EQ(gfxGetVolatileState(), 1);
     EXPECT_EQ(mp3PowerNotice(), 1);
     EXPECT_EQ(sdrvTickHold(), 1);
     gfxVolatileAcquire();              // would be released again by a first suspend
@@ -193,10 +193,10 @@ TEST_F(PowerEvents, SecondSuspendDoesOnlyTheTail) {
     EXPECT_EQ(sysIsAwake(), 0);
     // Resuming starts the indicator and notes the resume; resume complete ends it.
     sysPowerEvent(SYS_POWER_RESUMING);
-    EXPECT_EQ(gfxResumeIndicator(), 1);
+    EXPECT_EQ(gfxIsResuming(), 1);
     EXPECT_EQ(instResumeNote(), 2);
     sysPowerEvent(SYS_POWER_RESUME_COMPLETE);
-    EXPECT_EQ(gfxResumeIndicator(), 0);
+    EXPECT_EQ(gfxIsResuming(), 0);
     EXPECT_EQ(sdrvTickHold(), 0);
 }
 
@@ -215,8 +215,8 @@ TEST_F(PowerEvents, ResumeRaisesNoticesOnlyWithoutGuard) {
 
 TEST_F(PowerEvents, SwitchOnlyNotificationsRelease) {
     struct { u32 flags; s8 state; } cases[] = {
-        {0, 0},                                // switch bits only: released
-        {0x4000, 0},                           // another switch bit
+        {0, 1},                                // switch bits only: released onto the fallback area
+        {0x4000, 1},                           // another switch bit
         {SYS_POWER_EXTERNAL, 2},               // external power: nothing
         {SYS_POWER_BATTERY_LOW, 2},
         {SYS_POWER_BATTERY_PRESENT, 2},
@@ -236,7 +236,7 @@ TEST_F(Startup, FirstSwitchOnlyNoticeKeepsVolatileMemory) {
     EXPECT_EQ(gfxGetVolatileState(), 2);
     EXPECT_EQ(sysFirstPowerNotice(), 0);
     sysPowerEvent(0);
-    EXPECT_EQ(gfxGetVolatileState(), 0);
+    EXPECT_EQ(gfxGetVolatileState(), 1);
     sysShutdown();
 }
 
@@ -343,7 +343,7 @@ TEST_F(Startup, PowerNoticeArrivesAtTheFrameEnd) {
     EXPECT_EQ(sysIsSuspended(), 0);      // not before a callback point
     sysFrame();
     EXPECT_EQ(sysIsSuspended(), 1);
-    EXPECT_EQ(gfxGetVolatileState(), 0);
+    EXPECT_EQ(gfxGetVolatileState(), 1);
     power::inject(SYS_POWER_RESUME_COMPLETE);
     sysFrame();
     EXPECT_EQ(sysIsSuspended(), 0);

@@ -1,0 +1,11 @@
+#include "players/character_rebuild.h"
+
+// The character caches are not built yet: nothing lives in the volatile memory to rebuild.
+void chrRestoreTextureHeaders() {}
+void chrRestoreTextureLists() {}
+void chrRestoreKitModelCache() {}
+void chrRestoreBodyTextures() {}
+void chrRestoreModelData() {}
+void chrRestoreCompositeTextures() {}
+void chrRestoreCharTextures() {}
+void chrRestoreKindData() {}
