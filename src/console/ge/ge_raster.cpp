@@ -396,8 +396,16 @@ inline s32 texFixed(float t) {
     return s32(b) - (32768 << 8);
 }
 
-// Nearest sampling: a coordinate exactly on the boundary of texels k - 1 and k takes k - 1.
-inline int nearestTexel(s32 t) { return (t - 1) >> 8; }
+// Nearest sampling: a coordinate exactly on the boundary of texels k - 1 and k takes k - 1. Taken from the
+// float itself, since 24.8 would put the first 1/256 past a boundary on it (what is not a number: the top).
+inline int nearestTexel(float t) {
+    t = t < 4.0e6f ? t : 4.0e6f;
+    t = t > -4.0e6f ? t : -4.0e6f;
+    const s32 i = s32(t);
+    return i - (float(i) >= t ? 1 : 0);
+}
+// A texel coordinate for the span sampler: 24.8, or for nearest sampling the texel it takes.
+inline s32 texCoord(float t, bool linear) { return linear ? texFixed(t) : nearestTexel(t) * 256; }
 // Bilinear weights come in steps of 1/16 texel: the low four bits of a 24.8 fraction do not count.
 constexpr s32 kWeightBits = 0xF0;
 
@@ -445,7 +453,7 @@ void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __re
     auto wx = [wm, cu](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
     auto wy = [hm, cv](int y) { return u32(cv ? (y < 0 ? 0 : (y > hm ? hm : y)) : (y & hm)); };
     if (!linear) {
-        for (int i = 0; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, v, wx(nearestTexel(tu[i])), wy(nearestTexel(tv[i])));
+        for (int i = 0; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, v, wx(tu[i] >> 8), wy(tv[i] >> 8));
         return;
     }
     for (int i = 0; i < n; ++i) {
@@ -769,7 +777,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 #endif
     for (int y = py0; y <= py1; ++y) {
         const float vv = v0 + dv * float(y - py0);
-        int ty = nearestTexel(texFixed(vv));
+        int ty = nearestTexel(vv);
         ty = cv ? std::clamp(ty, 0, hm) : (ty & hm);
         u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
         s64 uf = ubase;
@@ -919,8 +927,12 @@ inline __m128i lerpColour4(__m128i a, __m128i b, __m128i f) {
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, _mm_set1_epi32(s32(0xFF00FF00u))));
 }
 
-// nearestTexel of four 24.8 coordinates.
-inline __m128i nearest4(__m128i t) { return _mm_srai_epi32(_mm_sub_epi32(t, _mm_set1_epi32(1)), 8); }
+// nearestTexel per lane.
+inline __m128i nearest4(__m128 t) {
+    t = _mm_max_ps(_mm_min_ps(t, _mm_set1_ps(4.0e6f)), _mm_set1_ps(-4.0e6f));
+    const __m128i i = _mm_cvttps_epi32(t);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpge_ps(_mm_cvtepi32_ps(i), t)));
+}
 
 // 24.8 texel coordinates of four fragments: the lanes of texFixed(t).
 inline __m128i texFixed4(__m128 t) {
@@ -1085,6 +1097,11 @@ QAL_AVX2 inline __m256i texFixed8(__m256 t) {
     b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
     return _mm256_sub_epi32(_mm256_cvttps_epi32(b), _mm256_set1_epi32(32768 << 8));
 }
+QAL_AVX2 inline __m256i nearest8(__m256 t) {
+    t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
+    const __m256i i = _mm256_cvttps_epi32(t);
+    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
+}
 QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
     const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
     const __m256i f2 = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
@@ -1125,14 +1142,14 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
         const __m256 w = _mm256_loadu_ps(fb.w + k), z = _mm256_loadu_ps(fb.z + k);
         const __m256 iw = _mm256_div_ps(one, w);
-        const __m256i tu = texFixed8(_mm256_mul_ps(_mm256_mul_ps(u, iw), lw));
-        const __m256i tv = texFixed8(_mm256_mul_ps(_mm256_mul_ps(v, iw), lh));
+        const __m256 su = _mm256_mul_ps(_mm256_mul_ps(u, iw), lw), sv = _mm256_mul_ps(_mm256_mul_ps(v, iw), lh);
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
         alignas(16) u32 off[8];
         __m256i tex;
         if constexpr (Linear) {
+            const __m256i tu = texFixed8(su), tv = texFixed8(sv);
             const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
             const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
             const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
@@ -1152,9 +1169,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
             const __m256i ax = _mm256_and_si256(fx, wbits), ay = _mm256_and_si256(fy, wbits);
             tex = lerpColour8(lerpColour8(a00, a10, ax), lerpColour8(a01, a11, ax), ay);
         } else {
-            const __m256i onei = _mm256_set1_epi32(1);   // nearestTexel per lane
-            const __m256i xs = wrap8(_mm256_srai_epi32(_mm256_sub_epi32(tu, onei), 8), bt.wm, bt.cu);
-            const __m256i ys = wrap8(_mm256_srai_epi32(_mm256_sub_epi32(tv, onei), 8), bt.hm, bt.cv);
+            const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
             store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
             const u32* base = img + stride + 1;
             tex = _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
@@ -1201,8 +1216,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         const __m128 u = _mm_loadu_ps(fb.u + k), v = _mm_loadu_ps(fb.v + k);
         const __m128 w = _mm_loadu_ps(fb.w + k), z = _mm_loadu_ps(fb.z + k);
         const __m128 iw = _mm_div_ps(one, w);
-        const __m128i tu = texFixed4(_mm_mul_ps(_mm_mul_ps(u, iw), lw));
-        const __m128i tv = texFixed4(_mm_mul_ps(_mm_mul_ps(v, iw), lh));
+        const __m128 su = _mm_mul_ps(_mm_mul_ps(u, iw), lw), sv = _mm_mul_ps(_mm_mul_ps(v, iw), lh);
         // depthOf per lane: a NaN or anything at or below 0 gives 0
         const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
         alignas(16) s32 zi[4];
@@ -1210,6 +1224,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         alignas(16) u32 t00[4];
         __m128i tex;
         if constexpr (Linear) {
+            const __m128i tu = texFixed4(su), tv = texFixed4(sv);
             const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
             const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
             const __m128i wbits = _mm_set1_epi32(kWeightBits);
@@ -1265,13 +1280,13 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
             tex = lerpColour4(top, bot, ay);
             }
         } else if (bt.img) {
-            const __m128i xs = wrapV(nearest4(tu), bt.wm, bt.cu), ys = wrapV(nearest4(tv), bt.hm, bt.cv);
+            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
             alignas(16) u32 o[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(mulLanes(ys, bt.stride), xs));
             const u32* img = bt.img + bt.stride + 1;
             tex = _mm_setr_epi32(s32(img[o[0]]), s32(img[o[1]]), s32(img[o[2]]), s32(img[o[3]]));
         } else {
-            const __m128i xs = wrapV(nearest4(tu), bt.wm, bt.cu), ys = wrapV(nearest4(tv), bt.hm, bt.cv);
+            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
             alignas(16) u32 o[4], xv[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(rowPart4<Swz>(ys, view.rowBytes), colPart4<Fmt, Swz>(xs)));
             if constexpr (Fmt == TIdx4) _mm_store_si128(reinterpret_cast<__m128i*>(xv), xs);
@@ -1959,14 +1974,14 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
                 float ww = pw.c + pw.dx * fx + pw.dy * fy;
                 for (int i = 0; i < n; ++i) {
                     const float iw = 1.0f / ww;
-                    sb.tu[i] = texFixed(uu * iw * lw);
-                    sb.tv[i] = texFixed(vv * iw * lh);
+                    sb.tu[i] = texCoord(uu * iw * lw, smp.linear);
+                    sb.tv[i] = texCoord(vv * iw * lh, smp.linear);
                     uu += pu.dx; vv += pv.dx; ww += pw.dx;
                 }
             } else {
                 for (int i = 0; i < n; ++i) {
-                    sb.tu[i] = texFixed(uu * lw);
-                    sb.tv[i] = texFixed(vv * lh);
+                    sb.tu[i] = texCoord(uu * lw, smp.linear);
+                    sb.tv[i] = texCoord(vv * lh, smp.linear);
                     uu += pu.dx; vv += pv.dx;
                 }
             }
@@ -2038,10 +2053,10 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
     for (int y = py0; y <= py1; ++y) {
         for (int i = 0; i < n; ++i) sb.col[i] = colour;
         if (c.tex) {
-            const s32 t = texFixed((b0 + (float(y) + 0.5f - v0.y) * db) * lb);
+            const s32 t = texCoord((b0 + (float(y) + 0.5f - v0.y) * db) * lb, smp.linear);
             const float s0 = (a0 + (float(px0) + 0.5f - v0.x) * da) * la, ds = da * la;
             for (int i = 0; i < n; ++i) {
-                across[i] = texFixed(s0 + ds * float(i));
+                across[i] = texCoord(s0 + ds * float(i), smp.linear);
                 down[i] = t;
             }
             sampler(c.t, c.t.lv[smp.level], smp.linear, sb.tu, sb.tv, sb.tex, n);
