@@ -159,7 +159,9 @@ TEST(GeResults, ThroughModeTrianglesAreCulledByTheirWinding) {
     SV* cw = place(std::vector<SV>{{10, 10, 0}, {30, 10, 0}, {10, 30, 0}});
     SV* ccw = place(std::vector<SV>{{50, 10, 0}, {50, 30, 0}, {70, 10, 0}});
     SV* strip = place(std::vector<SV>{{90, 10, 0}, {110, 10, 0}, {90, 30, 0}, {110, 30, 0}});   // as 2D layouts send it
-    TCFV* mesh = quad3D(200, 100, 280, 160, 0xFF00FF00);
+    const u32 g = 0xFF00FF00;
+    CFV* mesh = place(std::vector<CFV>{{g, clipX(200), clipY(100), 0}, {g, clipX(280), clipY(100), 0},
+                                       {g, clipX(200), clipY(160), 0}, {g, clipX(280), clipY(160), 0}});
     for (int order : {1, 0}) {
         SCOPED_TRACE("front faces " + std::string(order ? "clockwise" : "counter-clockwise"));
         runList([&] {
@@ -167,9 +169,7 @@ TEST(GeResults, ThroughModeTrianglesAreCulledByTheirWinding) {
             flatCamera();
             sceGuFrontFace(order);
             sceGuEnable(GU_CULL_FACE);   // a mesh leaves culling on for the 2D drawing after it
-            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr, place(std::vector<CFV>{
-                {0xFF00FF00, mesh[0].x, mesh[0].y, 0}, {0xFF00FF00, mesh[1].x, mesh[1].y, 0},
-                {0xFF00FF00, mesh[2].x, mesh[2].y, 0}, {0xFF00FF00, mesh[3].x, mesh[3].y, 0}}));
+            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr, mesh);
             sceGuColor(0xFFFFFFFF);
             sceGuDrawArray(GU_TRIANGLES, kSprite2D, 3, nullptr, cw);
             sceGuDrawArray(GU_TRIANGLES, kSprite2D, 3, nullptr, ccw);
@@ -332,7 +332,8 @@ TEST(GeResults, LitColourIsRoundedOnEveryVertexRoad) {
                 w.m[12] = float(k) * 100.0f / 240.0f;   // side by side, 100 pixels apart
                 sceGuSetMatrix(GU_MODEL, &w);
                 if (k == 0) sceGuDrawArray(GU_TRIANGLE_STRIP, GU_NORMAL_32BITF | GU_VERTEX_32BITF, 4, nullptr, f);
-                if (k == 1) sceGuDrawArray(GU_TRIANGLE_STRIP, GU_WEIGHT_32BITF | GU_WEIGHTS(1) | GU_NORMAL_32BITF | GU_VERTEX_32BITF, 4, nullptr, s);
+                if (k == 1)
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, GU_WEIGHT_32BITF | GU_WEIGHTS(1) | GU_NORMAL_32BITF | GU_VERTEX_32BITF, 4, nullptr, s);
                 if (k == 2) sceGuDrawArray(GU_TRIANGLE_STRIP, GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT, 4, nullptr, p);
             }
             sceGuDisable(GU_LIGHTING);
@@ -445,12 +446,14 @@ TEST(GeResults, NearestSamplingOnATexelBoundaryTakesTheTexelBefore) {
 TEST(GeResults, TransformedDepthIsRoundedToTheNearestUnit) {
     start();
     const float z = -0.7f / 32768.0f;
-    std::vector<CFV> tri = {{0xFFFFFFFF, clipX(0), clipY(0), z}, {0xFFFFFFFF, clipX(40), clipY(0), z}, {0xFFFFFFFF, clipX(0), clipY(40), z}};
+    std::vector<CFV> tri = {{0xFFFFFFFF, clipX(0), clipY(0), z}, {0xFFFFFFFF, clipX(40), clipY(0), z},
+                            {0xFFFFFFFF, clipX(0), clipY(40), z}};
     std::vector<CFV> strip = tri;
     strip.push_back({0xFFFFFFFF, clipX(40), clipY(40), z});
     std::vector<N16V> packed;
     for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) packed.push_back({0, 0, 0, 0, -32767, s16(clipX(200.0f + 40.0f * float(i)) * 32767), s16(clipY(40.0f * float(j)) * 32767), -1});
+        for (int i = 0; i < 2; ++i)
+            packed.push_back({0, 0, 0, 0, -32767, s16(clipX(200.0f + 40.0f * float(i)) * 32767), s16(clipY(40.0f * float(j)) * 32767), -1});
     CFV* t = place(tri);
     CFV* s = place(strip);
     N16V* p = place(packed);

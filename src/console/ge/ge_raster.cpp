@@ -793,8 +793,8 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                         t = u32(modulate(cr, int(t & 0xFF))) | u32(modulate(cg, int((t >> 8) & 0xFF))) << 8 |
                             u32(modulate(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
                     const int a = modulate(ca, int(t >> 24));
-                    const __m128i r0 = _mm_set1_epi16(s16(blendTerm(int(t & 0xFF), a))), g0 = _mm_set1_epi16(s16(blendTerm(int((t >> 8) & 0xFF), a)));
-                    const __m128i b0 = _mm_set1_epi16(s16(blendTerm(int((t >> 16) & 0xFF), a))), i0 = _mm_set1_epi16(s16(256 - a));
+                    auto term = [&](int sh) { return _mm_set1_epi16(s16(blendTerm(int((t >> sh) & 0xFF), a))); };
+                    const __m128i r0 = term(0), g0 = term(8), b0 = term(16), i0 = _mm_set1_epi16(s16(256 - a));
                     // Eight lanes at a time; what runs past the end is overwritten by the next run.
                     for (int i = runAt[k]; i < runAt[k + 1]; i += 8) {
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
