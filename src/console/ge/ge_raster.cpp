@@ -734,7 +734,6 @@ BlendRowFn pickBlendRow() {
 #endif
     return blendRowSse2;
 }
-const BlendRowFn blendRow = pickBlendRow();
 #endif
 
 // A textured sprite with nearest sampling, modulate, and optional normal blending into 5551:
@@ -758,7 +757,9 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
     int runs = 0;
     int lastTy = -1;
     bool reuseRows = false;
+    BlendRowFn blendRow = nullptr;
     if constexpr (Blend) {
+        blendRow = pickBlendRow();   // per sprite, so that limitToSse2 reaches it
         // The texel column of every pixel is the same in every row.
         s64 uf = ubase;
         for (int i = 0; i < n; ++i, uf += ustep) {
