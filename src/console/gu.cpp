@@ -448,7 +448,7 @@ void sceGuColorMaterial(int components) { put(0x53, u32(components) & 7); }
 void sceGuFog(float near, float far, unsigned int color) {
     const float d = far - near;
     putf(0xCD, far);
-    putf(0xCE, d != 0.0f ? 1.0f / d : 1.0f);
+    putf(0xCE, d != 0.0f ? 1.0f / d : 0.0f);   // equal distances: full fog
     put(0xCF, color & 0xFFFFFF);
 }
 

@@ -43,13 +43,6 @@ void expectBentStrip() {
     EXPECT_RGB(240, 100, (Rgb{255, 255, 255}), 0);
 }
 
-void setCamera() {
-    const ScePspFMatrix4 p = perspective(240.0f, 1.0f, 100.0f), id = identity();
-    sceGuSetMatrix(GU_PROJECTION, &p);
-    sceGuSetMatrix(GU_VIEW, &id);
-    sceGuSetMatrix(GU_MODEL, &id);
-}
-
 void redMarker() {
     struct SV { s16 x, y, z; };
     auto* v = static_cast<SV*>(sceGuGetMemory(12));

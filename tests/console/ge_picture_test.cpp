@@ -8,49 +8,6 @@ using namespace getest;
 
 namespace {
 
-u32 g_next = kData;
-
-template <typename T>
-T* place(const std::vector<T>& v, u32 align = 16) {
-    g_next = (g_next + align - 1) & ~(align - 1);
-    T* p = mem::ptr<T>(g_next);
-    std::memcpy(p, v.data(), v.size() * sizeof(T));
-    g_next += u32(v.size() * sizeof(T));
-    return p;
-}
-
-void start() {
-    freshConsole();
-    g_next = kData;
-}
-
-struct SV { s16 x, y, z; };                       // 0x800100
-struct TSV { u16 u, v; s16 x, y, z; };            // 0x800102
-struct CFV { u32 c; float x, y, z; };              // 0x19C
-struct TNFV { float u, v, nx, ny, nz, x, y, z; };  // 0x1E3
-struct W2FV { float w0, w1, x, y, z; };            // weights 2 float, positions float
-
-constexpr int kSprite2D = GU_VERTEX_16BIT | GU_TRANSFORM_2D;
-constexpr int kTexSprite2D = GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D;
-
-void sprite(int x0, int y0, int x1, int y1, u32 colour, int z = 0) {
-    sceGuColor(colour);
-    std::vector<SV> v = {{s16(x0), s16(y0), s16(z)}, {s16(x1), s16(y1), s16(z)}};
-    sceGuDrawArray(GU_SPRITES, kSprite2D, 2, nullptr, place(v));
-}
-
-void texSprite(int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1) {
-    std::vector<TSV> v = {{u16(u0), u16(v0), s16(x0), s16(y0), 0}, {u16(u1), u16(v1), s16(x1), s16(y1), 0}};
-    sceGuDrawArray(GU_SPRITES, kTexSprite2D, 2, nullptr, place(v));
-}
-
-void setCamera(float focal = 240.0f, float nearZ = 1.0f, float farZ = 100.0f) {
-    const ScePspFMatrix4 p = perspective(focal, nearZ, farZ), id = identity();
-    sceGuSetMatrix(GU_PROJECTION, &p);
-    sceGuSetMatrix(GU_VIEW, &id);
-    sceGuSetMatrix(GU_MODEL, &id);
-}
-
 // Byte (x, y) of a swizzled level with R bytes per row.
 u32 swizzled(u32 x, u32 y, u32 R) { return (y >> 3) * 8 * R + (x >> 4) * 128 + (y & 7) * 16 + (x & 15); }
 

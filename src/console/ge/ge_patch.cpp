@@ -114,6 +114,8 @@ void drawSpline(u32 arg) {
                 }
             }
             d.hasCol = l.col != 0;
+            // The weights sum to 1 only within rounding: a flat colour must come out as it went in.
+            for (int k = 0; d.hasCol && k < 4; ++k) d.col[k] = std::clamp(std::floor(d.col[k] + 0.5f), 0.0f, 255.0f);
             if (!l.tc) {
                 d.uv[0] = float(i) / float(su - 1);
                 d.uv[1] = float(j) / float(sv - 1);

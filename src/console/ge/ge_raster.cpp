@@ -55,14 +55,17 @@ inline u32 passMask(u8 f) {
 inline bool passes(u32 mask, int a, int b) { return (mask >> ((a > b) - (a < b) + 1)) & 1; }
 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
-inline int mul255(int a, int b) { return (a * b + 255) >> 8; }
+// Texture modulate: ((a + 1) x (b + 1) - 1) >> 8.
+inline int modulate(int a, int b) { return (a * b + a + b) >> 8; }
+// One blend term: (c x (f + 1)) >> 8, so a factor of 255 passes c whole and 0 drops it.
+inline int blendTerm(int c, int f) { return (c * (f + 1)) >> 8; }
 
 inline u32 bytesPerPixel(u8 fpf) { return fpf == 3 ? 4 : 2; }
 
 // Destination pixel as 8888 (r in the low byte).
 inline u32 readDst(u8 fpf, const u8* p) {
     switch (fpf) {
-    case 0: return expand5650(rdU16(p));
+    case 0: return expand5650(rdU16(p)) & 0x00FFFFFFu;   // no alpha bits: reads 0
     case 1: return expand5551(rdU16(p));
     case 2: return expand4444(rdU16(p));
     default: return rdU32(p);
@@ -105,6 +108,28 @@ inline int blendFactor(u8 f, bool isSrc, int ch, int sa, int da, int sc, int dc,
     }
 }
 
+// The blend unit: each term rounded down on its own, then summed and clamped.
+inline void blendColour(const RasterCtx& c, int a, u32 d, int& r, int& g, int& b) {
+    const int da = int(d >> 24);
+    int sc[3] = {r, g, b};
+    const int dc[3] = {int(d & 0xFF), int((d >> 8) & 0xFF), int((d >> 16) & 0xFF)};
+    for (int ch = 0; ch < 3; ++ch) {
+        const int s = blendTerm(sc[ch], blendFactor(c.bSrc, true, ch, a, da, sc[ch], dc[ch], c.fixA));
+        const int t = blendTerm(dc[ch], blendFactor(c.bDst, false, ch, a, da, sc[ch], dc[ch], c.fixB));
+        int v;
+        switch (c.bOp) {
+        case 0: v = s + t; break;
+        case 1: v = s - t; break;
+        case 2: v = t - s; break;
+        case 3: v = std::min(sc[ch], dc[ch]); break;
+        case 4: v = std::max(sc[ch], dc[ch]); break;
+        default: v = std::abs(sc[ch] - dc[ch]); break;
+        }
+        sc[ch] = clamp255(v);
+    }
+    r = sc[0]; g = sc[1]; b = sc[2];
+}
+
 // Everything after the colour is known: tests, blending, dither, the write.
 // Returns 1 when a pixel was written.
 inline int fragment(const RasterCtx& c, int x, int y, int r, int g, int b, int a, int z) {
@@ -113,7 +138,13 @@ inline int fragment(const RasterCtx& c, int x, int y, int r, int g, int b, int a
     if (c.clear) {
         const u32 d = readDst(c.fpf, p);
         u32 nr = d & 0xFF, ng = (d >> 8) & 0xFF, nb = (d >> 16) & 0xFF, na = d >> 24;
-        if (c.clearFlags & 1) { nr = u32(r); ng = u32(g); nb = u32(b); }
+        if (c.clearFlags & 1) {
+            if (c.dither && c.fpf != 3) {
+                const int dv = c.dith[(y & 3) * 4 + (x & 3)];
+                r = clamp255(r + dv); g = clamp255(g + dv); b = clamp255(b + dv);
+            }
+            nr = u32(r); ng = u32(g); nb = u32(b);
+        }
         if (c.clearFlags & 2) na = u32(a);
         writeDst(c.fpf, p, nr, ng, nb, na);
         if ((c.clearFlags & 4) && c.zb) c.zb[u32(y) * u32(c.zbw) + u32(x)] = u16(z);
@@ -147,25 +178,7 @@ inline int fragment(const RasterCtx& c, int x, int y, int r, int g, int b, int a
     if (!haveDst && (c.blend || c.maskRgb || c.maskA || c.fpf != 0)) d = readDst(c.fpf, p);
     int outA = int(d >> 24);
     if (c.stencil) outA = stencilOp(c.sopZPass, st, c.stRef, c.fpf);
-    if (c.blend) {
-        const int dr = int(d & 0xFF), dg = int((d >> 8) & 0xFF), db = int((d >> 16) & 0xFF), da = int(d >> 24);
-        int sc[3] = {r, g, b}, dc[3] = {dr, dg, db}, out[3];
-        for (int ch = 0; ch < 3; ++ch) {
-            const int fa = blendFactor(c.bSrc, true, ch, a, da, sc[ch], dc[ch], c.fixA);
-            const int fb = blendFactor(c.bDst, false, ch, a, da, sc[ch], dc[ch], c.fixB);
-            int v;
-            switch (c.bOp) {
-            case 0: v = (sc[ch] * fa + dc[ch] * fb) / 255; break;
-            case 1: v = (sc[ch] * fa - dc[ch] * fb) / 255; break;
-            case 2: v = (dc[ch] * fb - sc[ch] * fa) / 255; break;
-            case 3: v = std::min(sc[ch], dc[ch]); break;
-            case 4: v = std::max(sc[ch], dc[ch]); break;
-            default: v = std::abs(sc[ch] - dc[ch]); break;
-            }
-            out[ch] = clamp255(v);
-        }
-        r = out[0]; g = out[1]; b = out[2];
-    }
+    if (c.blend) blendColour(c, a, d, r, g, b);
     if (c.dither && c.fpf != 3) {
         const int dv = c.dith[(y & 3) * 4 + (x & 3)];
         r = clamp255(r + dv); g = clamp255(g + dv); b = clamp255(b + dv);
@@ -185,8 +198,8 @@ inline void applyTexture(const TexCtx& t, u32 tx, int& r, int& g, int& b, int& a
     const int tr = int(tx & 0xFF), tg = int((tx >> 8) & 0xFF), tb = int((tx >> 16) & 0xFF), ta = int(tx >> 24);
     switch (t.func) {
     case 0:
-        r = mul255(r, tr); g = mul255(g, tg); b = mul255(b, tb);
-        if (t.useAlpha) a = mul255(a, ta);
+        r = modulate(r, tr); g = modulate(g, tg); b = modulate(b, tb);
+        if (t.useAlpha) a = modulate(a, ta);
         break;
     case 1:
         if (t.useAlpha) {
@@ -198,7 +211,7 @@ inline void applyTexture(const TexCtx& t, u32 tx, int& r, int& g, int& b, int& a
     case 2: {
         const int er = int(t.env & 0xFF), eg = int((t.env >> 8) & 0xFF), eb = int((t.env >> 16) & 0xFF);
         r = (r * (255 - tr) + er * tr) / 255; g = (g * (255 - tg) + eg * tg) / 255; b = (b * (255 - tb) + eb * tb) / 255;
-        if (t.useAlpha) a = mul255(a, ta);
+        if (t.useAlpha) a = modulate(a, ta);
         break;
     }
     case 3:
@@ -207,7 +220,7 @@ inline void applyTexture(const TexCtx& t, u32 tx, int& r, int& g, int& b, int& a
         break;
     default:
         r = std::min(r + tr, 255); g = std::min(g + tg, 255); b = std::min(b + tb, 255);
-        if (t.useAlpha) a = mul255(a, ta);
+        if (t.useAlpha) a = modulate(a, ta);
         break;
     }
     if (t.doubleColour) { r = std::min(r * 2, 255); g = std::min(g * 2, 255); b = std::min(b * 2, 255); }
@@ -227,8 +240,8 @@ struct Sampler {
     bool linear = false;
 };
 
-// Level and filter from the texel density (level-0 texels per pixel, squared).
-Sampler chooseSampler(const TexCtx& t, float texelsPerPixelSq) {
+// Level and filter from the minification: level-0 texels per pixel along the axis minified most.
+Sampler chooseSampler(const TexCtx& t, float texelsPerPixel) {
     Sampler s;
     if (t.levels == 1 && (t.minFilter & 1) == (t.magFilter & 1)) {
         s.linear = t.magFilter & 1;
@@ -238,7 +251,7 @@ Sampler chooseSampler(const TexCtx& t, float texelsPerPixelSq) {
     if (t.levelMode == 1) {
         lod = t.lodBias;
     } else {
-        lod = texelsPerPixelSq > 0.0f ? 0.5f * std::log2(texelsPerPixelSq) : -16.0f;
+        lod = texelsPerPixel > 0.0f ? std::log2(texelsPerPixel) : -16.0f;
         lod += t.lodBias;
     }
     if (lod <= 0.0f) {
@@ -326,7 +339,7 @@ bool rasterSetup(RasterCtx& c, bool through) {
     c.bOp = u8((s.reg[ALPHA] >> 8) & 7);
     c.fixA = s.reg[SFIX];
     c.fixB = s.reg[DFIX];
-    c.dither = !c.clear && enabled(DTE);
+    c.dither = enabled(DTE);
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
             int v = int((s.reg[DITH0 + row] >> (4 * col)) & 0xF);
@@ -335,7 +348,7 @@ bool rasterSetup(RasterCtx& c, bool through) {
     c.fog = !through && !c.clear && enabled(FGE);
     c.fogColour = s.reg[FOGCOL];
     c.smooth = s.reg[SHADE] & 1;
-    c.cull = !through && !c.clear && enabled(BCE);
+    c.cull = !c.clear && enabled(BCE);   // through-mode triangles too, by their winding
     c.frontCW = s.reg[FFACE] & 1;
     c.maskRgb = s.reg[PMSKC] & 0xFFFFFF;
     c.maskA = s.reg[PMSKA] & 0xFF;
@@ -382,6 +395,19 @@ inline s32 texFixed(float t) {
     b = b < 0.0f ? 0.0f : (b > 2.0e9f ? 2.0e9f : b);
     return s32(b) - (32768 << 8);
 }
+
+// Nearest sampling: a coordinate exactly on the boundary of texels k - 1 and k takes k - 1. Taken from the
+// float itself, since 24.8 would put the first 1/256 past a boundary on it (what is not a number: the top).
+inline int nearestTexel(float t) {
+    t = t < 4.0e6f ? t : 4.0e6f;
+    t = t > -4.0e6f ? t : -4.0e6f;
+    const s32 i = s32(t);
+    return i - (float(i) >= t ? 1 : 0);
+}
+// A texel coordinate for the span sampler: 24.8, or for nearest sampling the texel it takes.
+inline s32 texCoord(float t, bool linear) { return linear ? texFixed(t) : nearestTexel(t) * 256; }
+// Bilinear weights come in steps of 1/16 texel: the low four bits of a 24.8 fraction do not count.
+constexpr s32 kWeightBits = 0xF0;
 
 inline u32 packRgba(int r, int g, int b, int a) { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
 
@@ -433,7 +459,7 @@ void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __re
     for (int i = 0; i < n; ++i) {
         const s32 fx = tu[i] - 128, fy = tv[i] - 128;
         const int x0 = fx >> 8, y0 = fy >> 8;
-        const u32 ax = u32(fx & 255), ay = u32(fy & 255);
+        const u32 ax = u32(fx & kWeightBits), ay = u32(fy & kWeightBits);
         const u32 xa = wx(x0), xb = wx(x0 + 1), ya = wy(y0), yb = wy(y0 + 1);
         const u32 top = lerpColour(fetch<Fmt, Swz>(t, l, v, xa, ya), fetch<Fmt, Swz>(t, l, v, xb, ya), ax);
         const u32 bot = lerpColour(fetch<Fmt, Swz>(t, l, v, xa, yb), fetch<Fmt, Swz>(t, l, v, xb, yb), ax);
@@ -463,8 +489,8 @@ void texFuncSpan(const TexCtx& t, u32* __restrict col, const u32* __restrict tex
     if (t.func == 0 && t.useAlpha && !t.doubleColour) {   // modulate with alpha, the common case
         for (int i = 0; i < n; ++i) {
             const u32 c = col[i], x = tex[i];
-            col[i] = packRgba(mul255(int(c & 0xFF), int(x & 0xFF)), mul255(int((c >> 8) & 0xFF), int((x >> 8) & 0xFF)),
-                              mul255(int((c >> 16) & 0xFF), int((x >> 16) & 0xFF)), mul255(int(c >> 24), int(x >> 24)));
+            col[i] = packRgba(modulate(int(c & 0xFF), int(x & 0xFF)), modulate(int((c >> 8) & 0xFF), int((x >> 8) & 0xFF)),
+                              modulate(int((c >> 16) & 0xFF), int((x >> 16) & 0xFF)), modulate(int(c >> 24), int(x >> 24)));
         }
         return;
     }
@@ -493,8 +519,6 @@ void fogSpan(const RasterCtx& c, u32* col, float f0, float df, int n) {
 
 inline u16 depthOf(float z) { return u16(z <= 0.0f ? 0 : (z >= 65535.0f ? 65535 : int(z))); }
 
-inline int div255(int v) { return (v + 1 + (v >> 8)) >> 8; }
-
 // The writes for the main case: a 5551 buffer without stencil or write masks.
 template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
 int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col, float z0, float dz) {
@@ -520,28 +544,11 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
         if constexpr (Blend == 1) {
             const u32 dx = expand5551(d);
             const int ia = 255 - a;
-            r = div255(r * a + int(dx & 0xFF) * ia);
-            g = div255(g * a + int((dx >> 8) & 0xFF) * ia);
-            b = div255(b * a + int((dx >> 16) & 0xFF) * ia);
+            r = blendTerm(r, a) + blendTerm(int(dx & 0xFF), ia);
+            g = blendTerm(g, a) + blendTerm(int((dx >> 8) & 0xFF), ia);
+            b = blendTerm(b, a) + blendTerm(int((dx >> 16) & 0xFF), ia);
         } else if constexpr (Blend == 2) {
-            const u32 dx = expand5551(d);
-            const int dr = int(dx & 0xFF), dg = int((dx >> 8) & 0xFF), db = int((dx >> 16) & 0xFF), da = int(dx >> 24);
-            int sc[3] = {r, g, b}, dc[3] = {dr, dg, db};
-            for (int ch = 0; ch < 3; ++ch) {
-                const int fa = blendFactor(c.bSrc, true, ch, a, da, sc[ch], dc[ch], c.fixA);
-                const int fbv = blendFactor(c.bDst, false, ch, a, da, sc[ch], dc[ch], c.fixB);
-                int v;
-                switch (c.bOp) {
-                case 0: v = (sc[ch] * fa + dc[ch] * fbv) / 255; break;
-                case 1: v = (sc[ch] * fa - dc[ch] * fbv) / 255; break;
-                case 2: v = (dc[ch] * fbv - sc[ch] * fa) / 255; break;
-                case 3: v = std::min(sc[ch], dc[ch]); break;
-                case 4: v = std::max(sc[ch], dc[ch]); break;
-                default: v = std::abs(sc[ch] - dc[ch]); break;
-                }
-                sc[ch] = clamp255(v);
-            }
-            r = sc[0]; g = sc[1]; b = sc[2];
+            blendColour(c, a, expand5551(d), r, g, b);
         }
         if (dither) {
             const int dv = dithRow[(x0 + i) & 3];
@@ -592,13 +599,24 @@ inline void fill16(u16* p, u16 v, int n) {
 
 // Clear mode on a 5551 buffer: the selected parts of each pixel, directly.
 u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour, u16 z) {
-    const u16 rgb = u16(((colour & 0xFF) >> 3) | (((colour >> 8) & 0xFF) >> 3) << 5 | (((colour >> 16) & 0xFF) >> 3) << 10);
+    auto bits = [](int r, int g, int b) { return u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10); };
+    const int cr = int(colour & 0xFF), cg = int((colour >> 8) & 0xFF), cb = int((colour >> 16) & 0xFF);
     const u16 abit = (colour >> 24) >= 0x80 ? 0x8000 : 0;
     const u16 keep = u16(((c.clearFlags & 1) ? 0 : 0x7FFF) | ((c.clearFlags & 2) ? 0 : 0x8000));
-    const u16 put = u16(((c.clearFlags & 1) ? rgb : 0) | ((c.clearFlags & 2) ? abit : 0));
+    const u16 put = u16(((c.clearFlags & 1) ? bits(cr, cg, cb) : 0) | ((c.clearFlags & 2) ? abit : 0));
+    // The colour dithered at each place of the 4 x 4 matrix.
+    const bool dither = c.dither && (c.clearFlags & 1);
+    u16 dithered[16];
+    for (int k = 0; dither && k < 16; ++k) {
+        const int dv = c.dith[k];
+        dithered[k] = u16(bits(clamp255(cr + dv), clamp255(cg + dv), clamp255(cb + dv)) | (put & 0x8000));
+    }
     for (int y = py0; y <= py1; ++y) {
         u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
-        if (keep == 0) {
+        if (dither) {
+            const u16* row = dithered + (y & 3) * 4;
+            for (int x = px0; x <= px1; ++x) fb[x] = u16((fb[x] & keep) | row[x & 3]);
+        } else if (keep == 0) {
             fill16(fb + px0, put, px1 - px0 + 1);
         } else {
             for (int x = px0; x <= px1; ++x) fb[x] = u16((fb[x] & keep) | put);
@@ -612,7 +630,8 @@ u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour
 }
 
 #if defined(__SSE2__)
-// Premultiplied source terms of a blended row: colour x alpha per channel and 255 - alpha.
+// The source terms of a blended row as the blend unit has them, (colour x (alpha + 1)) >> 8 per channel,
+// and the destination's factor plus one, 256 - alpha.
 struct BlendSrc {
     alignas(32) u16 r[kMaxSpan + 16];
     alignas(32) u16 g[kMaxSpan + 16];
@@ -628,9 +647,8 @@ inline void blendTail(u16* row, const BlendSrc& s, int i, int n, const s16* dd) 
     for (; i < n; ++i) {
         const u32 d = row[i], ia = s.ia[i];
         auto e = [](u32 v) { return (v << 3) | (v >> 2); };
-        auto dv255 = [](u32 v) { return (v + (v >> 8) + 1) >> 8; };
-        int r = int(dv255(e(d & 31) * ia + s.r[i])), g = int(dv255(e((d >> 5) & 31) * ia + s.g[i]));
-        int b = int(dv255(e((d >> 10) & 31) * ia + s.b[i]));
+        int r = int(((e(d & 31) * ia) >> 8) + s.r[i]), g = int(((e((d >> 5) & 31) * ia) >> 8) + s.g[i]);
+        int b = int(((e((d >> 10) & 31) * ia) >> 8) + s.b[i]);
         if (dd) {
             const int k = dd[i & 7];
             r = clamp255(r + k); g = clamp255(g + k); b = clamp255(b + k);
@@ -639,12 +657,15 @@ inline void blendTail(u16* row, const BlendSrc& s, int i, int n, const s16* dd) 
     }
 }
 
-// dst = (src x a + dst x (255 - a)) / 255 on 5551 pixels, eight at a time.
+// dst = src term + (dst x (256 - a)) >> 8 on 5551 pixels, eight at a time. The sum needs no clamp:
+// each term is rounded down, and together they are at most 255 x 257 / 256.
 void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
-    const __m128i m31 = _mm_set1_epi16(31), one = _mm_set1_epi16(1), top = _mm_set1_epi16(s16(0x8000));
+    const __m128i m31 = _mm_set1_epi16(31), top = _mm_set1_epi16(s16(0x8000));
     const __m128i dv = dd ? _mm_load_si128(reinterpret_cast<const __m128i*>(dd)) : _mm_setzero_si128();
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
-    auto div255 = [&](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8); };
+    auto term = [&](__m128i v, __m128i ia, const u16* src) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(v, ia), 8), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
+    };
     auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -653,9 +674,9 @@ void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
         __m128i r = expand(_mm_and_si128(d, m31));
         __m128i g = expand(_mm_and_si128(_mm_srli_epi16(d, 5), m31));
         __m128i b = expand(_mm_and_si128(_mm_srli_epi16(d, 10), m31));
-        r = div255(_mm_add_epi16(_mm_mullo_epi16(r, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(s.r + i))));
-        g = div255(_mm_add_epi16(_mm_mullo_epi16(g, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(s.g + i))));
-        b = div255(_mm_add_epi16(_mm_mullo_epi16(b, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(s.b + i))));
+        r = term(r, ia, s.r + i);
+        g = term(g, ia, s.g + i);
+        b = term(b, ia, s.b + i);
         if (dd) {
             r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), lo), hi);
             g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(g, dv), lo), hi);
@@ -672,10 +693,11 @@ void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QAL_GE_AVX2 1
 // The same blend sixteen pixels at a time.
-#define QAL_DIV255(v) _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), one), 8)
+#define QAL_TERM(v, ia, src) \
+    _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(v, ia), 8), _mm256_load_si256(reinterpret_cast<const __m256i*>(src)))
 #define QAL_EXPAND5(v5) _mm256_or_si256(_mm256_slli_epi16(v5, 3), _mm256_srli_epi16(v5, 2))
 __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, int n, const s16* dd) {
-    const __m256i m31 = _mm256_set1_epi16(31), one = _mm256_set1_epi16(1), top = _mm256_set1_epi16(s16(0x8000));
+    const __m256i m31 = _mm256_set1_epi16(31), top = _mm256_set1_epi16(s16(0x8000));
     const __m256i dv = dd ? _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(dd)))
                           : _mm256_setzero_si256();
     const __m256i lo = _mm256_setzero_si256(), hi = _mm256_set1_epi16(255);
@@ -686,9 +708,9 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
         __m256i r = QAL_EXPAND5(_mm256_and_si256(d, m31));
         __m256i g = QAL_EXPAND5(_mm256_and_si256(_mm256_srli_epi16(d, 5), m31));
         __m256i b = QAL_EXPAND5(_mm256_and_si256(_mm256_srli_epi16(d, 10), m31));
-        r = QAL_DIV255(_mm256_add_epi16(_mm256_mullo_epi16(r, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(s.r + i))));
-        g = QAL_DIV255(_mm256_add_epi16(_mm256_mullo_epi16(g, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(s.g + i))));
-        b = QAL_DIV255(_mm256_add_epi16(_mm256_mullo_epi16(b, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(s.b + i))));
+        r = QAL_TERM(r, ia, s.r + i);
+        g = QAL_TERM(g, ia, s.g + i);
+        b = QAL_TERM(b, ia, s.b + i);
         if (dd) {
             r = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(r, dv), lo), hi);
             g = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(g, dv), lo), hi);
@@ -701,7 +723,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
     }
     blendTail(row, s, i, n, dd);
 }
-#undef QAL_DIV255
+#undef QAL_TERM
 #undef QAL_EXPAND5
 #endif
 
@@ -712,7 +734,6 @@ BlendRowFn pickBlendRow() {
 #endif
     return blendRowSse2;
 }
-const BlendRowFn blendRow = pickBlendRow();
 #endif
 
 // A textured sprite with nearest sampling, modulate, and optional normal blending into 5551:
@@ -736,11 +757,13 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
     int runs = 0;
     int lastTy = -1;
     bool reuseRows = false;
+    BlendRowFn blendRow = nullptr;
     if constexpr (Blend) {
+        blendRow = pickBlendRow();   // per sprite, so that limitToSse2 reaches it
         // The texel column of every pixel is the same in every row.
         s64 uf = ubase;
         for (int i = 0; i < n; ++i, uf += ustep) {
-            const int tx = int(uf >> 16) - 16384;
+            const int tx = int((uf - 1) >> 16) - 16384;
             txCol[i] = s16(cu ? std::clamp(tx, 0, wm) : (tx & wm));
             if (i == 0 || txCol[i] != txCol[i - 1]) runAt[runs++] = i;
         }
@@ -755,7 +778,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 #endif
     for (int y = py0; y <= py1; ++y) {
         const float vv = v0 + dv * float(y - py0);
-        int ty = (texFixed(vv) >> 8);
+        int ty = nearestTexel(vv);
         ty = cv ? std::clamp(ty, 0, hm) : (ty & hm);
         u16* __restrict fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
         s64 uf = ubase;
@@ -768,11 +791,11 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                 for (int k = 0; k < runs; ++k) {
                     u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(txCol[runAt[k]]), u32(ty));
                     if (!white)
-                        t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
-                            u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
-                    const u32 a = u32(mul255(ca, int(t >> 24)));
-                    const __m128i r0 = _mm_set1_epi16(s16((t & 0xFF) * a)), g0 = _mm_set1_epi16(s16(((t >> 8) & 0xFF) * a));
-                    const __m128i b0 = _mm_set1_epi16(s16(((t >> 16) & 0xFF) * a)), i0 = _mm_set1_epi16(s16(255 - a));
+                        t = u32(modulate(cr, int(t & 0xFF))) | u32(modulate(cg, int((t >> 8) & 0xFF))) << 8 |
+                            u32(modulate(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
+                    const int a = modulate(ca, int(t >> 24));
+                    auto term = [&](int sh) { return _mm_set1_epi16(s16(blendTerm(int((t >> sh) & 0xFF), a))); };
+                    const __m128i r0 = term(0), g0 = term(8), b0 = term(16), i0 = _mm_set1_epi16(s16(256 - a));
                     // Eight lanes at a time; what runs past the end is overwritten by the next run.
                     for (int i = runAt[k]; i < runAt[k + 1]; i += 8) {
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
@@ -791,23 +814,23 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 #endif
         // A magnified sprite repeats each texel over several pixels: keep the last one's source terms.
         int lastTx = -1;
-        u32 srb = 0, sg = 0, ia = 255, a = 0;
+        u32 srb = 0, sg = 0, ia = 256, a = 0;
         for (int x = px0; x <= px1; ++x, uf += ustep) {
-            int tx = int(uf >> 16) - 16384;
+            int tx = int((uf - 1) >> 16) - 16384;
             tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
             if (tx != lastTx) {
                 lastTx = tx;
                 u32 t = fetch<Fmt, Swz>(c.t, l, view, u32(tx), u32(ty));
                 if (!white)
-                    t = u32(mul255(cr, int(t & 0xFF))) | u32(mul255(cg, int((t >> 8) & 0xFF))) << 8 |
-                        u32(mul255(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
+                    t = u32(modulate(cr, int(t & 0xFF))) | u32(modulate(cg, int((t >> 8) & 0xFF))) << 8 |
+                        u32(modulate(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
                 srb = t & 0x00FF00FF;   // red and blue travel together in the two 16-bit lanes of one word
                 sg = (t >> 8) & 0xFF;
                 if constexpr (Blend) {
-                    a = u32(mul255(ca, int(t >> 24)));
-                    ia = 255 - a;
-                    srb *= a;
-                    sg *= a;
+                    a = u32(modulate(ca, int(t >> 24)));
+                    ia = 256 - a;
+                    srb = u32(blendTerm(int(t & 0xFF), int(a))) | u32(blendTerm(int((t >> 16) & 0xFF), int(a))) << 16;
+                    sg = u32(blendTerm(int(sg), int(a)));
                 }
             }
             const u32 d = fb[x];
@@ -818,10 +841,8 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                 drb = ((drb << 3) | (drb >> 2)) & 0x00FF00FF;
                 u32 dg = (d >> 5) & 31;
                 dg = (dg << 3) | (dg >> 2);
-                rb += drb * ia;
-                rb = ((rb + ((rb >> 8) & 0x00FF00FF) + 0x00010001) >> 8) & 0x00FF00FF;
-                g += dg * ia;
-                g = (g + (g >> 8) + 1) >> 8;
+                rb += ((drb * ia) >> 8) & 0x00FF00FF;
+                g += (dg * ia) >> 8;
             }
             int r = int(rb & 0xFF), b = int(rb >> 16), gi = int(g);
             if (dith) {
@@ -907,6 +928,13 @@ inline __m128i lerpColour4(__m128i a, __m128i b, __m128i f) {
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, _mm_set1_epi32(s32(0xFF00FF00u))));
 }
 
+// nearestTexel per lane.
+inline __m128i nearest4(__m128 t) {
+    t = _mm_max_ps(_mm_min_ps(t, _mm_set1_ps(4.0e6f)), _mm_set1_ps(-4.0e6f));
+    const __m128i i = _mm_cvttps_epi32(t);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpge_ps(_mm_cvtepi32_ps(i), t)));
+}
+
 // 24.8 texel coordinates of four fragments: the lanes of texFixed(t).
 inline __m128i texFixed4(__m128 t) {
     __m128 b = _mm_mul_ps(_mm_add_ps(t, _mm_set1_ps(32768.0f)), _mm_set1_ps(256.0f));
@@ -980,7 +1008,7 @@ struct WriteState {
           zLanes(zPass), aLanes(aPass) {}
 };
 
-// The colour write of one fragment that passed its tests: its 5551 bits, or (src x a + dst x (255 - a)) / 255.
+// The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as the blend unit rounds.
 template <int Blend>
 inline void writePixel(u16* p, u32 src, u32 bits) {
     const u32 d = *p;
@@ -989,9 +1017,9 @@ inline void writePixel(u16* p, u32 src, u32 bits) {
     } else {
         const u32 dx = expand5551(d);
         const int ca = int(src >> 24), ia = 255 - ca;
-        const int orr = div255(int(src & 0xFF) * ca + int(dx & 0xFF) * ia);
-        const int og = div255(int((src >> 8) & 0xFF) * ca + int((dx >> 8) & 0xFF) * ia);
-        const int ob = div255(int((src >> 16) & 0xFF) * ca + int((dx >> 16) & 0xFF) * ia);
+        const int orr = blendTerm(int(src & 0xFF), ca) + blendTerm(int(dx & 0xFF), ia);
+        const int og = blendTerm(int((src >> 8) & 0xFF), ca) + blendTerm(int((dx >> 8) & 0xFF), ia);
+        const int ob = blendTerm(int((src >> 16) & 0xFF), ca) + blendTerm(int((dx >> 16) & 0xFF), ia);
         *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
     }
 }
@@ -1053,13 +1081,13 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
     return written;
 }
 
-// Modulate four fragments: (colour x texel + 255) >> 8 per channel.
+// Modulate four fragments: (colour x texel + colour + texel) >> 8 per channel, which is at most 65535.
 inline __m128i modulate4(const FragBatch& fb, int k, __m128i tex) {
-    const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i col = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fb.col + k));
-    const __m128i m01 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(col, zero), _mm_unpacklo_epi8(tex, zero)), hi), 8);
-    const __m128i m23 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(col, zero), _mm_unpackhi_epi8(tex, zero)), hi), 8);
-    return _mm_packus_epi16(m01, m23);
+    auto half = [](__m128i a, __m128i b) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_add_epi16(a, b)), 8); };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(col, zero), _mm_unpacklo_epi8(tex, zero)),
+                            half(_mm_unpackhi_epi8(col, zero), _mm_unpackhi_epi8(tex, zero)));
 }
 
 #if defined(QAL_GE_AVX2)
@@ -1069,6 +1097,11 @@ QAL_AVX2 inline __m256i texFixed8(__m256 t) {
     __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
     b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
     return _mm256_sub_epi32(_mm256_cvttps_epi32(b), _mm256_set1_epi32(32768 << 8));
+}
+QAL_AVX2 inline __m256i nearest8(__m256 t) {
+    t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
+    const __m256i i = _mm256_cvttps_epi32(t);
+    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
 }
 QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
     const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
@@ -1110,14 +1143,14 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
         const __m256 w = _mm256_loadu_ps(fb.w + k), z = _mm256_loadu_ps(fb.z + k);
         const __m256 iw = _mm256_div_ps(one, w);
-        const __m256i tu = texFixed8(_mm256_mul_ps(_mm256_mul_ps(u, iw), lw));
-        const __m256i tv = texFixed8(_mm256_mul_ps(_mm256_mul_ps(v, iw), lh));
+        const __m256 su = _mm256_mul_ps(_mm256_mul_ps(u, iw), lw), sv = _mm256_mul_ps(_mm256_mul_ps(v, iw), lh);
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
         alignas(16) u32 off[8];
         __m256i tex;
         if constexpr (Linear) {
+            const __m256i tu = texFixed8(su), tv = texFixed8(sv);
             const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
             const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
             const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
@@ -1133,23 +1166,23 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
             __m256i a00, a10, a01, a11;
             pairsApart(top, a00, a10);
             pairsApart(bot, a01, a11);
-            const __m256i m255 = _mm256_set1_epi32(255);
-            const __m256i ax = _mm256_and_si256(fx, m255), ay = _mm256_and_si256(fy, m255);
+            const __m256i wbits = _mm256_set1_epi32(kWeightBits);
+            const __m256i ax = _mm256_and_si256(fx, wbits), ay = _mm256_and_si256(fy, wbits);
             tex = lerpColour8(lerpColour8(a00, a10, ax), lerpColour8(a01, a11, ax), ay);
         } else {
-            const __m256i xs = wrap8(_mm256_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrap8(_mm256_srai_epi32(tv, 8), bt.hm, bt.cv);
+            const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
             store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
             const u32* base = img + stride + 1;
             tex = _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
                                     s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
         }
         // Modulate as modulate4.
-        const __m256i zero = _mm256_setzero_si256(), hi = _mm256_set1_epi16(255);
+        const __m256i zero = _mm256_setzero_si256();
         const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k));
-        const __m256i m01 = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(col, zero), _mm256_unpacklo_epi8(tex, zero)), hi), 8);
-        const __m256i m23 = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(col, zero), _mm256_unpackhi_epi8(tex, zero)), hi), 8);
+        const __m256i c01 = _mm256_unpacklo_epi8(col, zero), t01 = _mm256_unpacklo_epi8(tex, zero);
+        const __m256i c23 = _mm256_unpackhi_epi8(col, zero), t23 = _mm256_unpackhi_epi8(tex, zero);
+        const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c01, t01), _mm256_add_epi16(c01, t01)), 8);
+        const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c23, t23), _mm256_add_epi16(c23, t23)), 8);
         const __m256i o = _mm256_packus_epi16(m01, m23);
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
@@ -1184,8 +1217,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         const __m128 u = _mm_loadu_ps(fb.u + k), v = _mm_loadu_ps(fb.v + k);
         const __m128 w = _mm_loadu_ps(fb.w + k), z = _mm_loadu_ps(fb.z + k);
         const __m128 iw = _mm_div_ps(one, w);
-        const __m128i tu = texFixed4(_mm_mul_ps(_mm_mul_ps(u, iw), lw));
-        const __m128i tv = texFixed4(_mm_mul_ps(_mm_mul_ps(v, iw), lh));
+        const __m128 su = _mm_mul_ps(_mm_mul_ps(u, iw), lw), sv = _mm_mul_ps(_mm_mul_ps(v, iw), lh);
         // depthOf per lane: a NaN or anything at or below 0 gives 0
         const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
         alignas(16) s32 zi[4];
@@ -1193,9 +1225,10 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         alignas(16) u32 t00[4];
         __m128i tex;
         if constexpr (Linear) {
+            const __m128i tu = texFixed4(su), tv = texFixed4(sv);
             const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
             const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
-            const __m128i m255 = _mm_set1_epi32(255);
+            const __m128i wbits = _mm_set1_epi32(kWeightBits);
             if (bt.img) {
                 // The decoded level has a border, so each footprint is two pairs of neighbours.
                 const __m128i xa = bt.cu ? wrapV(_mm_add_epi32(x0, onei), bt.wm + 1, true)
@@ -1212,7 +1245,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
                 const __m128 t23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2, 0), pair(3, 0)));
                 const __m128 b01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0, down), pair(1, down)));
                 const __m128 b23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2, down), pair(3, down)));
-                const __m128i ax = _mm_and_si128(fx, m255), ay = _mm_and_si128(fy, m255);
+                const __m128i ax = _mm_and_si128(fx, wbits), ay = _mm_and_si128(fy, wbits);
                 auto lefts = [](__m128 a, __m128 b) { return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))); };
                 auto rights = [](__m128 a, __m128 b) { return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))); };
                 const __m128i top = lerpColour4(lefts(t01, t23), rights(t01, t23), ax);
@@ -1240,7 +1273,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
                 t01[j] = fetchAt<Fmt>(view, o01[j], x0j);
                 t11[j] = fetchAt<Fmt>(view, o11[j], x1j);
             }
-            const __m128i ax = _mm_and_si128(fx, m255), ay = _mm_and_si128(fy, m255);
+            const __m128i ax = _mm_and_si128(fx, wbits), ay = _mm_and_si128(fy, wbits);
             const __m128i top = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t00)),
                                             _mm_load_si128(reinterpret_cast<const __m128i*>(t10)), ax);
             const __m128i bot = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t01)),
@@ -1248,13 +1281,13 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
             tex = lerpColour4(top, bot, ay);
             }
         } else if (bt.img) {
-            const __m128i xs = wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv);
+            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
             alignas(16) u32 o[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(mulLanes(ys, bt.stride), xs));
             const u32* img = bt.img + bt.stride + 1;
             tex = _mm_setr_epi32(s32(img[o[0]]), s32(img[o[1]]), s32(img[o[2]]), s32(img[o[3]]));
         } else {
-            const __m128i xs = wrapV(_mm_srai_epi32(tu, 8), bt.wm, bt.cu), ys = wrapV(_mm_srai_epi32(tv, 8), bt.hm, bt.cv);
+            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
             alignas(16) u32 o[4], xv[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(rowPart4<Swz>(ys, view.rowBytes), colPart4<Fmt, Swz>(xs)));
             if constexpr (Fmt == TIdx4) _mm_store_si128(reinterpret_cast<__m128i*>(xv), xs);
@@ -1722,9 +1755,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (fixedSampler(c.t)) {
             smp.linear = c.t.magFilter & 1;
         } else {
+            // Level-0 texels per pixel along screen x and y, from the planes of u and v.
             const float tw = float(c.t.lv[0].w), th = float(c.t.lv[0].h);
-            const float texArea = std::fabs((v1->u - v0->u) * (v2->v - v0->v) - (v2->u - v0->u) * (v1->v - v0->v)) * tw * th;
-            smp = chooseSampler(c.t, texArea / std::fabs(det));
+            const float du1 = (v1->u - v0->u) * tw, du2 = (v2->u - v0->u) * tw;
+            const float dv1 = (v1->v - v0->v) * th, dv2 = (v2->v - v0->v) * th;
+            const float dudx = (du1 * ey2 - du2 * ey1) * inv, dudy = (du2 * ex1 - du1 * ex2) * inv;
+            const float dvdx = (dv1 * ey2 - dv2 * ey1) * inv, dvdy = (dv2 * ex1 - dv1 * ex2) * inv;
+            smp = chooseSampler(c.t, std::sqrt(std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy)));
         }
         lw = float(c.t.lv[smp.level].w);
         lh = float(c.t.lv[smp.level].h);
@@ -1938,14 +1975,14 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
                 float ww = pw.c + pw.dx * fx + pw.dy * fy;
                 for (int i = 0; i < n; ++i) {
                     const float iw = 1.0f / ww;
-                    sb.tu[i] = texFixed(uu * iw * lw);
-                    sb.tv[i] = texFixed(vv * iw * lh);
+                    sb.tu[i] = texCoord(uu * iw * lw, smp.linear);
+                    sb.tv[i] = texCoord(vv * iw * lh, smp.linear);
                     uu += pu.dx; vv += pv.dx; ww += pw.dx;
                 }
             } else {
                 for (int i = 0; i < n; ++i) {
-                    sb.tu[i] = texFixed(uu * lw);
-                    sb.tv[i] = texFixed(vv * lh);
+                    sb.tu[i] = texCoord(uu * lw, smp.linear);
+                    sb.tv[i] = texCoord(vv * lh, smp.linear);
                     uu += pu.dx; vv += pv.dx;
                 }
             }
@@ -1978,16 +2015,19 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
     if (px0 > px1 || py0 > py1) return;
     mutableStats().triangles++;
     const float w = v1.x - v0.x, h = v1.y - v0.y;
-    const float dudx = w != 0.0f ? (v1.u - v0.u) / w : 0.0f;
-    const float dvdy = h != 0.0f ? (v1.v - v0.v) / h : 0.0f;
+    // Corners top-right and bottom-left (either first) turn the texture: u runs down and v across.
+    const bool turned = (w < 0.0f) != (h < 0.0f) && w != 0.0f && h != 0.0f;
+    const float uSpan = turned ? h : w, vSpan = turned ? w : h;
+    const float du = uSpan != 0.0f ? (v1.u - v0.u) / uSpan : 0.0f;   // per pixel along y when turned, else x
+    const float dv = vSpan != 0.0f ? (v1.v - v0.v) / vSpan : 0.0f;   // per pixel along x when turned, else y
     const u16 zi = depthOf(v1.z);
     const u32 colour = packRgba(clamp255(int(v1.r)), clamp255(int(v1.g)), clamp255(int(v1.b)), clamp255(int(v1.a)));
     Sampler smp;
     SampleFn sampler = nullptr;
     float lw = 1.0f, lh = 1.0f;
     if (c.tex) {
-        const float tu = dudx * float(c.t.lv[0].w), tv = dvdy * float(c.t.lv[0].h);
-        smp = chooseSampler(c.t, std::fabs(tu * tv));
+        const float tu = std::fabs(du * float(c.t.lv[0].w)), tv = std::fabs(dv * float(c.t.lv[0].h));
+        smp = chooseSampler(c.t, std::max(tu, tv));
         sampler = pickSampler(c.t.fmt, c.t.swizzle);
         lw = float(c.t.lv[smp.level].w);
         lh = float(c.t.lv[smp.level].h);
@@ -1996,24 +2036,29 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
         mutableStats().pixels += clearFast(c, px0, px1, py0, py1, colour, zi);
         return;
     }
-    if (const SpriteFn fast = pickSprite(c, smp)) {
-        const float u0 = (v0.u + (float(px0) + 0.5f - v0.x) * dudx) * lw;
-        const float vv0 = (v0.v + (float(py0) + 0.5f - v0.y) * dvdy) * lh;
-        mutableStats().pixels += fast(c, c.t.lv[smp.level], px0, px1, py0, py1, u0, dudx * lw, vv0, dvdy * lh, colour);
+    if (const SpriteFn fast = turned ? nullptr : pickSprite(c, smp)) {
+        const float u0 = (v0.u + (float(px0) + 0.5f - v0.x) * du) * lw;
+        const float vv0 = (v0.v + (float(py0) + 0.5f - v0.y) * dv) * lh;
+        mutableStats().pixels += fast(c, c.t.lv[smp.level], px0, px1, py0, py1, u0, du * lw, vv0, dv * lh, colour);
         return;
     }
     const OutFn out = pickOut(c);
     SpanBuf& sb = g_span;
     const int n = px1 - px0 + 1;
+    // The coordinate that runs across (u, or v when turned) and the one that runs down.
+    const float a0 = turned ? v0.v : v0.u, da = turned ? dv : du, la = turned ? lh : lw;
+    const float b0 = turned ? v0.u : v0.v, db = turned ? du : dv, lb = turned ? lw : lh;
+    s32* across = turned ? sb.tv : sb.tu;
+    s32* down = turned ? sb.tu : sb.tv;
     u64 written = 0;
     for (int y = py0; y <= py1; ++y) {
         for (int i = 0; i < n; ++i) sb.col[i] = colour;
         if (c.tex) {
-            const s32 tv = texFixed((v0.v + (float(y) + 0.5f - v0.y) * dvdy) * lh);
-            const float u0 = (v0.u + (float(px0) + 0.5f - v0.x) * dudx) * lw, du = dudx * lw;
+            const s32 t = texCoord((b0 + (float(y) + 0.5f - v0.y) * db) * lb, smp.linear);
+            const float s0 = (a0 + (float(px0) + 0.5f - v0.x) * da) * la, ds = da * la;
             for (int i = 0; i < n; ++i) {
-                sb.tu[i] = texFixed(u0 + du * float(i));
-                sb.tv[i] = tv;
+                across[i] = texCoord(s0 + ds * float(i), smp.linear);
+                down[i] = t;
             }
             sampler(c.t, c.t.lv[smp.level], smp.linear, sb.tu, sb.tv, sb.tex, n);
             texFuncSpan(c.t, sb.col, sb.tex, n);
@@ -2026,7 +2071,9 @@ void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1) {
 
 void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1) {
     rasterFlush();
-    const float dx = v1.x - v0.x, dy = v1.y - v0.y;
+    // Placed from the snapped positions, as triangles are.
+    const float x0 = float(v0.sx) / 16.0f, y0 = float(v0.sy) / 16.0f;
+    const float dx = float(v1.sx) / 16.0f - x0, dy = float(v1.sy) / 16.0f - y0;
     const int steps = int(std::ceil(std::max(std::fabs(dx), std::fabs(dy))));
     if (steps <= 0) return;
     mutableStats().triangles++;
@@ -2034,7 +2081,7 @@ void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1) {
     Sampler smp;
     for (int i = 0; i < steps; ++i) {   // the last pixel belongs to the next segment
         const float t = (float(i) + 0.5f) / float(steps);
-        const int x = int(std::floor(v0.x + dx * t)), y = int(std::floor(v0.y + dy * t));
+        const int x = int(std::floor(x0 + dx * t)), y = int(std::floor(y0 + dy * t));
         if (x < c.sx0 || x > c.sx1 || y < c.sy0 || y > c.sy1) continue;
         auto lerp = [&](float a, float b) { return c.smooth ? a + (b - a) * t : b; };
         int cr = clamp255(int(lerp(v0.r, v1.r))), cg = clamp255(int(lerp(v0.g, v1.g)));

@@ -1,6 +1,8 @@
 // Texture set-up from the registers and the palette cache.
 #include "console/ge/ge_texture.h"
 
+#include <algorithm>
+
 namespace ge {
 namespace {
 
@@ -30,7 +32,8 @@ void expandPalette() {
 
 void loadClut() {
     State& s = state();
-    const u32 bytes = (s.reg[CLOAD] & 0x3F) * 32;
+    // A load word may ask for up to 63 blocks; the cache holds 32 and takes no more.
+    const u32 bytes = std::min<u32>((s.reg[CLOAD] & 0x3F) * 32, u32(s.clut.size()));
     const u32 addr = ((s.reg[CBW] & 0x0F0000u) << 8) | s.reg[CBP];
     if (bytes == 0) return;
     const u8* src = hostAddress(addr, bytes);

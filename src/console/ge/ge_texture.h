@@ -111,8 +111,9 @@ inline int wrapCoord(int c, int size, bool clamp) {
 
 inline u32 sampleNearest(const TexCtx& t, int level, float u, float v) {
     const TexLevel& l = t.lv[level];
-    const int x = wrapCoord(int(std::floor(u * float(l.w))), l.w, t.clampU);
-    const int y = wrapCoord(int(std::floor(v * float(l.h))), l.h, t.clampV);
+    // on the boundary of texels k - 1 and k: k - 1
+    const int x = wrapCoord(int(std::ceil(u * float(l.w))) - 1, l.w, t.clampU);
+    const int y = wrapCoord(int(std::ceil(v * float(l.h))) - 1, l.h, t.clampV);
     return texel(t, l, u32(x), u32(y));
 }
 
@@ -121,7 +122,7 @@ inline u32 sampleLinear(const TexCtx& t, int level, float u, float v) {
     const float fx = u * float(l.w) - 0.5f, fy = v * float(l.h) - 0.5f;
     const float flx = std::floor(fx), fly = std::floor(fy);
     const int x0 = int(flx), y0 = int(fly);
-    const u32 ax = u32((fx - flx) * 256.0f), ay = u32((fy - fly) * 256.0f);
+    const u32 ax = u32((fx - flx) * 16.0f) * 16, ay = u32((fy - fly) * 16.0f) * 16;   // weights in 1/16 steps
     const int xa = wrapCoord(x0, l.w, t.clampU), xb = wrapCoord(x0 + 1, l.w, t.clampU);
     const int ya = wrapCoord(y0, l.h, t.clampV), yb = wrapCoord(y0 + 1, l.h, t.clampV);
     const u32 c00 = texel(t, l, u32(xa), u32(ya)), c10 = texel(t, l, u32(xb), u32(ya));

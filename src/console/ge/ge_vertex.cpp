@@ -75,6 +75,12 @@ Viewport viewport() {
             float(s.reg[OFFSETX] & 0xFFFF) / 16.0f, float(s.reg[OFFSETY] & 0xFFFF) / 16.0f};
 }
 
+// x in 0..65535 to the nearest integer, halves up; what is not a number gives 0 (as the vector forms have it).
+inline float roundHalfUp(float x) { return x >= 0.0f ? float(s32(x + 0.5f)) : 0.0f; }
+inline float roundDepth(float z) { return roundHalfUp(std::min(z, 65535.0f)); }
+// A lit colour channel from its clamped sum.
+inline float litChannel(float acc) { return roundHalfUp(std::clamp(acc, 0.0f, 1.0f) * 255.0f); }
+
 RVert toScreen(const CVert& c, const Viewport& vp) {
     RVert r;
     const float iw = 1.0f / c.cw;
@@ -84,7 +90,7 @@ RVert toScreen(const CVert& c, const Viewport& vp) {
     Z = std::clamp(Z, vp.minz, vp.maxz);
     r.x = X - vp.offx;
     r.y = Y - vp.offy;
-    r.z = std::clamp(Z, 0.0f, 65535.0f);
+    r.z = roundDepth(Z);
     r.rw = iw;
     r.u = c.u; r.v = c.v;
     r.r = c.r; r.g = c.g; r.b = c.b; r.a = c.a;
@@ -190,8 +196,6 @@ void decodeVertex(const VLayout& l, const u8* p, DVert& d) {
             d.pos[0] = float(s16(rdU16(p + l.offP)));
             d.pos[1] = float(s16(rdU16(p + l.offP + 2)));
             d.pos[2] = float(rdU16(p + l.offP + 4));
-        } else if (thr && l.pos == 1) {
-            d.pos[0] = float(s8(p[l.offP])); d.pos[1] = float(s8(p[l.offP + 1])); d.pos[2] = float(p[l.offP + 2]);
         } else {
             for (int i = 0; i < 3; ++i)
                 d.pos[i] = readScaled(p + l.offP + i * kElem[l.pos], l.pos, true, 1.0f / 128.0f, 1.0f / 32768.0f);
@@ -256,7 +260,7 @@ void vertexStageSetup(VertexStage& vs, const VLayout& l) {
     if (vs.constMat) {
         const float* ma = vs.matAmb;
         for (int k = 0; k < 3; ++k) vs.acc0[k] = vs.emissive[k] / 255.0f + (ma[k] / 255.0f) * (vs.ambLight[k] / 255.0f);
-        vs.litAlpha = std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f);
+        vs.litAlpha = roundHalfUp(std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f));
         for (int i = 0; i < 4; ++i) {
             const VertexStage::Light& L = vs.lights[i];
             VertexStage::LightTerms& T = vs.terms[i];
@@ -355,8 +359,8 @@ void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CV
                 acc[k] += v;
             }
         }
-        for (int k = 0; k < 3; ++k) col[k] = std::clamp(acc[k], 0.0f, 1.0f) * 255.0f;
-        col[3] = vs.constMat ? vs.litAlpha : std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f);
+        for (int k = 0; k < 3; ++k) col[k] = litChannel(acc[k]);
+        col[3] = vs.constMat ? vs.litAlpha : roundHalfUp(std::clamp(ma[3] * vs.ambLight[3] / 255.0f, 0.0f, 255.0f));
     } else if (d.hasCol) {
         std::memcpy(col, d.col, sizeof col);
     } else {
@@ -400,6 +404,14 @@ bool litFourAtATime(const VertexStage& vs, const VLayout& l) {
     for (const VertexStage::Light& L : vs.lights)
         if (L.on && (L.type != 0 || L.kind != 0)) return false;
     return true;
+}
+
+// roundHalfUp and litChannel per lane.
+inline __m128 roundHalfUp4(__m128 x) {
+    return _mm_max_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_add_ps(x, _mm_set1_ps(0.5f)))), _mm_setzero_ps());
+}
+inline __m128 litChannel4(__m128 acc) {
+    return roundHalfUp4(_mm_mul_ps(_mm_max_ps(_mm_setzero_ps(), _mm_min_ps(_mm_set1_ps(1.0f), acc)), _mm_set1_ps(255.0f)));
 }
 
 // Four normals (n0, n1, n2 their components) into world space by the 3x3 matrix w, reversed when asked,
@@ -458,7 +470,7 @@ void transformLit4(const VertexStage& vs, const DVert* d, CVert* out) {
                                                                                       _mm_mul_ps(bc(T.spec[k]), zero)), one)));
     }
     alignas(16) float col[3][4], uu[4], vv[4];
-    for (int k = 0; k < 3; ++k) _mm_store_ps(col[k], _mm_mul_ps(_mm_max_ps(zero, _mm_min_ps(one, acc[k])), bc(255.0f)));
+    for (int k = 0; k < 3; ++k) _mm_store_ps(col[k], litChannel4(acc[k]));
     _mm_store_ps(uu, _mm_add_ps(_mm_mul_ps(u, bc(vs.su)), bc(vs.ou)));
     _mm_store_ps(vv, _mm_add_ps(_mm_mul_ps(v, bc(vs.sv)), bc(vs.ov)));
     for (int j = 0; j < 4; ++j) {
@@ -588,7 +600,9 @@ inline Screen4 screen4(const Viewport& vp, __m128 cx, __m128 cy, __m128 cz, __m1
     Z = _mm_min_ps(bc(vp.maxz), _mm_max_ps(bc(vp.minz), Z));
     s.x = _mm_sub_ps(X, bc(vp.offx));
     s.y = _mm_sub_ps(Y, bc(vp.offy));
-    s.z = _mm_min_ps(bc(65535.0f), _mm_max_ps(_mm_setzero_ps(), Z));
+    // roundDepth per lane: a NaN truncates to the most negative integer, which the last max takes to 0
+    const __m128 zc = _mm_min_ps(bc(65535.0f), _mm_max_ps(_mm_setzero_ps(), Z));
+    s.z = roundHalfUp4(zc);
     s.sx = snap4(s.x);
     s.sy = snap4(s.y);
     const __m128 zero = _mm_setzero_ps(), sign = bc(-0.0f);
@@ -639,7 +653,7 @@ void lit16Group4(const Lit16& k, const u8* src, RVert* rv, u8* code, float* soa,
         for (int c = 0; c < 3; ++c) acc[c] = _mm_add_ps(acc[c], _mm_add_ps(bc(k.amb[i][c]), _mm_mul_ps(bc(k.diff[i][c]), ndl)));
     }
     __m128 col[3];
-    for (int c = 0; c < 3; ++c) col[c] = _mm_mul_ps(_mm_max_ps(zero, _mm_min_ps(one, acc[c])), bc(255.0f));
+    for (int c = 0; c < 3; ++c) col[c] = litChannel4(acc[c]);
     const __m128 tu = _mm_add_ps(_mm_mul_ps(u, bc(k.su)), bc(k.ou));
     const __m128 tv = _mm_add_ps(_mm_mul_ps(v, bc(k.sv)), bc(k.ov));
 
@@ -724,6 +738,13 @@ AVX2_INLINE __m256 snap8(__m256 v) {
     return _mm256_castsi256_ps(_mm256_cvttps_epi32(r));
 }
 
+AVX2_INLINE __m256 roundHalfUp8(__m256 x) {
+    return _mm256_max_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_add_ps(x, bc8(0.5f)))), _mm256_setzero_ps());
+}
+AVX2_INLINE __m256 litChannel8(__m256 acc) {
+    return roundHalfUp8(_mm256_mul_ps(_mm256_max_ps(_mm256_setzero_ps(), _mm256_min_ps(bc8(1.0f), acc)), bc8(255.0f)));
+}
+
 AVX2_INLINE __m256i bit8(__m256 m, int b) { return _mm256_and_si256(_mm256_castps_si256(m), _mm256_set1_epi32(b)); }
 
 // Rows r[0..7] of eight lanes become eight vertices of eight values.
@@ -788,7 +809,7 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat& K, const u8* src,
             acc[c] = _mm256_add_ps(acc[c], _mm256_add_ps(ld8(K.amb[i][c]), _mm256_mul_ps(ld8(K.diff[i][c]), ndl)));
     }
     __m256 col[3];
-    for (int c = 0; c < 3; ++c) col[c] = _mm256_mul_ps(_mm256_max_ps(zero, _mm256_min_ps(one, acc[c])), bc8(255.0f));
+    for (int c = 0; c < 3; ++c) col[c] = litChannel8(acc[c]);
     const __m256 tu = _mm256_add_ps(_mm256_mul_ps(u, ld8(K.su)), ld8(K.ou));
     const __m256 tv = _mm256_add_ps(_mm256_mul_ps(v, ld8(K.sv)), ld8(K.ov));
 
@@ -802,7 +823,8 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat& K, const u8* src,
     __m256 Z = _mm256_add_ps(ld8(K.zpos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.zscale), cz), rw));
     Z = _mm256_min_ps(ld8(K.maxz), _mm256_max_ps(ld8(K.minz), Z));
     const __m256 sxv = _mm256_sub_ps(X, ld8(K.offx)), syv = _mm256_sub_ps(Y, ld8(K.offy));
-    const __m256 sz = _mm256_min_ps(bc8(65535.0f), _mm256_max_ps(zero, Z));
+    const __m256 zc = _mm256_min_ps(bc8(65535.0f), _mm256_max_ps(zero, Z));   // roundDepth as screen4
+    const __m256 sz = roundHalfUp8(zc);
     const __m256 sxi = snap8(sxv), syi = snap8(syv);
 
     const __m256 sign = bc8(-0.0f);
@@ -1070,6 +1092,7 @@ void drawPrimitive(u32 type, u32 count) {
     const RasterFlushAtEnd flushAtEnd;
     if (!rasterSetup(rc, l.through)) return;
     if (type == 0 || type == 7) return;   // points are not drawn
+    if (l.through && l.pos == 1) return;   // 8-bit positions draw nothing in through mode
 
     const u32 nv = maxIdx - minIdx + 1;
     DVert d;
