@@ -134,7 +134,8 @@ s32 step() {
     // The whole file is there: only now does it take its installed name.
     closeFiles();
     SceIoStat st;
-    if (sceIoGetstat(j.tmp.c_str(), &st) < 0 || u64(st.st_size) != j.size) return SCE_UTILITY_INSTALL_ERROR_WRITE;
+    if (sceIoGetstat(j.tmp.c_str(), &st) < 0) return SCE_UTILITY_INSTALL_ERROR_WRITE;
+    if (u64(st.st_size) != j.size) return SCE_UTILITY_INSTALL_ERROR_READ;  // the disc file ended early
     sceIoRemove(j.dst.c_str());
     if (sceIoRename(j.tmp.c_str(), j.dst.c_str()) < 0) return SCE_UTILITY_INSTALL_ERROR_WRITE;
     logf("install: %s (%d%%)", j.dst.c_str(), utility::installProgress());
