@@ -97,8 +97,10 @@ InstallWork* work() {
     return w;
 }
 
+SysMsgTextFn gTextSource = nullptr;
+
 const char* textOf(s32 id) {
-    const char* t = id >= 0 ? msgGetText(u32(id)) : nullptr;
+    const char* t = id >= 0 ? (gTextSource ? gTextSource(u32(id)) : msgGetText(u32(id))) : nullptr;
     return t ? t : "";
 }
 
@@ -138,11 +140,10 @@ void deleteWindow() {
     gWin.win = nullptr;
 }
 
-bool clampCursor(int c, int count) {
+void clampCursor(int c, int count) {
     int v = c > count - 1 ? count - 1 : c;
     if (v < 0) v = 0;
     gWin.cursor = s16(v);
-    return true;
 }
 
 // The music condition before a dialog: wait while row 0 wants to play and the
@@ -267,6 +268,7 @@ int sysMsgInput(int action) {
 s16 sysMsgKind() { return gWin.kind; }
 const MnMsgWin* sysMsgWindow() { return gWin.win; }
 const char* sysMsgText() { return gText; }
+void sysMsgSetTextSource(SysMsgTextFn fn) { gTextSource = fn; }
 
 int instGetSetting() { return dbUserDataSettings()->installedData; }
 void instSetSetting(int on) { dbUserDataSettings()->installedData = u8(on ? 1 : 0); }

@@ -33,6 +33,9 @@ int sysMsgInput(int action);
 s16 sysMsgKind();
 const MnMsgWin* sysMsgWindow();
 const char* sysMsgText();  // the formatted text of the current window
+// Where the window's texts come from: the message tables unless set (tests).
+using SysMsgTextFn = const char* (*)(u32 id);
+void sysMsgSetTextSource(SysMsgTextFn fn);
 
 // The installed-data setting.
 int instGetSetting();

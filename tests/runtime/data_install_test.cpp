@@ -9,7 +9,6 @@
 #include "console/memory.h"
 #include "console/utility.h"
 #include "console/utility_install.h"
-#include "gfx2d/message_text.h"
 #include "gfx3d/display_core.h"
 #include "menu/message_window.h"
 #include "packed_writer.h"
@@ -29,14 +28,14 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
 // Message texts for these tests: the ids they show.
 std::map<u32, std::string> gTexts;
-const char* msgGetText(u32 id) {
+const char* testText(u32 id) {
     auto it = gTexts.find(id);
     return it == gTexts.end() ? nullptr : it->second.c_str();
 }
-
-namespace {
 
 constexpr u32 kHeap1Base = 0x09000000, kHeap1End = 0x09400000;
 constexpr u32 kHeap24Base = 0x09400000, kHeap24End = 0x09440000;
@@ -90,10 +89,12 @@ protected:
         instResetForTest();
         instSetSetting(0);
         gTexts.clear();
+        sysMsgSetTextSource(testText);
         arcInit();
         arcBindStartup();
     }
     void TearDown() override {
+        sysMsgSetTextSource(nullptr);
         utility::resetInstall();
         instResetForTest();
         instSetSetting(0);
