@@ -19,6 +19,7 @@ struct State {
 std::mutex gM;
 State gS;
 bool gVmemBusy = false;  // host setting, kept across boots
+int gFullDraw = 1;       // host setting
 
 // The state of the running kernel's boot.
 State& state() {
@@ -145,6 +146,8 @@ int scePowerTick(int) {
 
 int sceKernelPowerTick(int type) { return scePowerTick(type); }
 
+int scePowerQueryFullDraw() { return gFullDraw; }
+
 int sceKernelVolatileMemLock(int type, void** ptr, int* size) { return vmemTryLock(type, ptr, size); }
 int sceKernelVolatileMemTryLock(int type, void** ptr, int* size) { return vmemTryLock(type, ptr, size); }
 
@@ -162,6 +165,8 @@ namespace power {
 void inject(u32 bits) {
     kernel::post([bits] { deliver(bits); });
 }
+
+void setFullDrawAnswer(int answer) { gFullDraw = answer; }
 
 void setVolatileMemBusy(bool busy) {
     std::lock_guard<std::mutex> g(gM);

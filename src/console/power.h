@@ -55,6 +55,10 @@ int sceKernelVolatileMemLock(int type, void** ptr, int* size);
 int sceKernelVolatileMemTryLock(int type, void** ptr, int* size);
 int sceKernelVolatileMemUnlock(int type);
 
+// The power service's query that the program imports by number only: 1 allows
+// the full stadium drawing in network play.
+int scePowerQueryFullDraw();
+
 // Host side.
 namespace power {
 
@@ -66,5 +70,6 @@ void inject(u32 bits);
 void setVolatileMemBusy(bool busy);
 int lockCount();  // scePowerLock minus scePowerUnlock
 u32 tickCount();  // power ticks so far
+void setFullDrawAnswer(int answer);  // default 1
 
 }  // namespace power

@@ -180,6 +180,12 @@ const ScePspFMatrix4* vwGetIdentityMatrix() {
     return &gView.unit;
 }
 
+int vwGetFogLevel() { return gView.fogLevel; }
+f32 vwGetFogNear() { return gView.fogNear; }
+f32 vwGetFogFar() { return gView.fogFar; }
+void vwGetFogColor(f32* rgb) {
+    for (int i = 0; i < 3; ++i) rgb[i] = gView.fogColour[i];
+}
 f32 vwGetNearClip() { return gView.nearClip; }
 f32 vwGetFarClip() { return gView.farClip; }
 int vwGetScreenWidth() { return gView.screenWidth; }

@@ -57,6 +57,10 @@ const ScePspFMatrix4* vwGetViewMatrix();
 const ScePspFMatrix4* vwGetScreenViewMatrix();
 const ScePspFMatrix4* vwGetIdentityMatrix();
 
+int vwGetFogLevel();
+f32 vwGetFogNear();
+f32 vwGetFogFar();
+void vwGetFogColor(f32* rgb);   // three values, 0..255
 f32 vwGetNearClip();
 f32 vwGetFarClip();
 int vwGetScreenWidth();

@@ -19,6 +19,7 @@ TaskNode gPool[kTaskPoolSize];
 u32 gCount = 0;
 bool gInPass = false;
 bool gPendingRelease = false;
+TaskNode* gWalkNext = nullptr;  // where the walker goes after the running task
 
 // Table A goes in unclamped; only its first entry has a function.
 const TaskTableEntry kTableA[] = {
@@ -69,8 +70,23 @@ void insertTable(const TaskTableEntry* t, u32 n, int clamp) {
     for (u32 i = 0; i < n; ++i) tskInsert(t[i].fn, t[i].prio, t[i].flag, clamp);
 }
 
-// Nodes unlinked during a pass keep their links so that the walker can step
-// over them; they go back to the pool once the pass is over.
+// True when the walker of the running pass will still step onto n.
+bool aheadOfWalker(const TaskNode* n) {
+    for (const TaskNode* p = gWalkNext; p && p != &gSentinel; p = p->next)
+        if (p == n) return true;
+    return false;
+}
+
+// The first node the walker will run next; reserved nodes it would step over
+// do not count.
+TaskNode* firstAhead() {
+    TaskNode* p = gWalkNext;
+    while (p && p != &gSentinel && p->removed) p = p->next;
+    return p;
+}
+
+// Nodes unlinked ahead of the walker keep their links so that it can step
+// over them; whatever is left of them goes back to the pool after the pass.
 void releaseRemoved() {
     for (auto& n : gPool) {
         if (n.removed) n = TaskNode{};
@@ -109,6 +125,8 @@ void tskInsert(TaskFn fn, int prio, int flag, int clamp) {
     node->flag = u8(flag);
     TaskNode* at = gSentinel.next;
     while (at != &gSentinel && at->prio <= p) at = at->next;
+    // A task added just ahead of the walker runs in this pass.
+    if (gInPass && at == firstAhead()) gWalkNext = node;
     node->next = at;
     node->prev = at->prev;
     at->prev->next = node;
@@ -125,8 +143,8 @@ void tskRemove(TaskFn fn) {
         n->prev->next = n->next;
         n->next->prev = n->prev;
         --gCount;
-        if (gInPass) {
-            // The walker may hold this node as its successor: keep its links.
+        if (gInPass && aheadOfWalker(n)) {
+            // The walker still has to step over this node: keep its links.
             n->fn = nullptr;
             n->removed = 1;
             gPendingRelease = true;
@@ -145,11 +163,16 @@ void tskRunAll() {
     camFrameUpdate();
     gInPass = true;
     while (node != &gSentinel) {
-        TaskNode* next = node->next;
-        if (node->fn && !node->removed) node->fn();
-        node = next;
+        gWalkNext = node->next;
+        if (node->removed) {
+            *node = TaskNode{};  // stepped over: nothing else can reach it
+        } else if (node->fn) {
+            node->fn();
+        }
+        node = gWalkNext;
     }
     gInPass = false;
+    gWalkNext = nullptr;
     if (gPendingRelease) releaseRemoved();
     emdSelMaskUpdate();
     fadeApplyClearColor();

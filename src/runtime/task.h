@@ -11,7 +11,7 @@ struct TaskNode {
     TaskFn fn;      // null when the node is free
     u8 prio;        // lower runs first
     u8 flag;        // kept with the node, not interpreted
-    u8 removed;     // unlinked during a pass; kept off the pool until the pass ends
+    u8 removed;     // unlinked ahead of the walker; kept off the pool until it steps over
 };
 
 struct TaskTableEntry {

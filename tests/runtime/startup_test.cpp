@@ -191,10 +191,13 @@ TEST_F(PowerEvents, SecondSuspendDoesOnlyTheTail) {
     EXPECT_EQ(gfxGetVolatileState(), 2);
     EXPECT_EQ(mp3PowerNotice(), 1);    // the tail still runs
     EXPECT_EQ(sysIsAwake(), 0);
-    // Resuming starts the indicator and notes the resume; resume complete ends it.
+    // Resuming starts the indicator and notes the resume (the note is armed by
+    // the mode overlays); resume complete ends it.
+    instArmResumeNote(1);
     sysPowerEvent(SYS_POWER_RESUMING);
     EXPECT_EQ(gfxIsResuming(), 1);
     EXPECT_EQ(instResumeNote(), 2);
+    instArmResumeNote(0);
     sysPowerEvent(SYS_POWER_RESUME_COMPLETE);
     EXPECT_EQ(gfxIsResuming(), 0);
     EXPECT_EQ(sdrvTickHold(), 0);

@@ -135,6 +135,40 @@ TEST_F(TaskList, TaskMayRemoveItselfAndItsSuccessors) {
     EXPECT_EQ(std::count(gRan.begin(), gRan.end(), "A"), 10);
 }
 
+void tReplaced() { gRan.push_back("N"); }
+void tReplacesItself() {
+    gRan.push_back("X");
+    tskRemove(tReplacesItself);
+    tskAdd(tReplaced, 35);
+}
+void tRemovesEarlier() {
+    gRan.push_back("E");
+    tskRemove(tA);
+    tskAdd(tB, 40);
+}
+
+TEST_F(TaskList, FullPoolTaskReplacesItselfAndTheNewTaskRuns) {
+    for (int i = 0; i < 11; ++i) tskAdd(tD, 20);
+    tskAdd(tReplacesItself, 30);
+    ASSERT_EQ(tskCount(), kTaskPoolSize);
+    tskRunAll();
+    EXPECT_EQ(posOf(tReplacesItself), -1);
+    EXPECT_GE(posOf(tReplaced), 0);
+    EXPECT_EQ(tskCount(), kTaskPoolSize);
+    // Added behind the running task, it runs in the same pass.
+    EXPECT_EQ(std::count(gRan.begin(), gRan.end(), "N"), 1);
+}
+
+TEST_F(TaskList, NodeTheWalkerLeftIsFreeAtOnce) {
+    for (int i = 0; i < 10; ++i) tskAdd(tD, 20);
+    tskAdd(tA, 30);
+    tskAdd(tRemovesEarlier, 31);
+    ASSERT_EQ(tskCount(), kTaskPoolSize);
+    tskRunAll();
+    EXPECT_EQ(gRan.back(), "B");
+    EXPECT_EQ(posOf(tA), -1);
+}
+
 TEST_F(TaskList, PassNeedsListAndVolatileMemory) {
     tskAdd(tA, 30);
     gfxVolatileRelease(0);

@@ -1,9 +1,16 @@
-// qal-archive: lists or extracts an archive through the program's own reader.
+// qal-archive: lists or extracts an archive through the program's own reader,
+// and expands packed files through the program's own packed-file code.
 //
 //   qal-archive list ARCHIVE            every member: id, size, extract size, path
 //   qal-archive extract ARCHIVE [DIR]   every member, expanded, into DIR (default ".")
+//   qal-archive unpack PACKED OUT       one packed file, expanded, into OUT
+#include "console/memory.h"
 #include "runtime/archive_compression.h"
 #include "runtime/archive_format.h"
+#include "runtime/heap.h"
+#include "runtime/packed_file.h"
+
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +25,9 @@ namespace fs = std::filesystem;
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: qal-archive list ARCHIVE\n       qal-archive extract ARCHIVE [DIR]\n");
+    std::fprintf(stderr,
+                 "usage: qal-archive list ARCHIVE\n       qal-archive extract ARCHIVE [DIR]\n"
+                 "       qal-archive unpack PACKED OUT\n");
     return 2;
 }
 
@@ -155,11 +164,111 @@ int extract(const Archive& a, const std::string& dir) {
     return failures ? 1 : 0;
 }
 
+// Runs a zlib stream to its end without keeping the output: the bytes it holds,
+// or -1 when it is damaged or does not end within the payload.
+s64 zlibStreamLength(const u8* p, u32 size) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return -1;
+    zs.next_in = const_cast<u8*>(p);
+    zs.avail_in = size;
+    std::vector<u8> sink(65536);
+    int rc;
+    do {
+        zs.next_out = sink.data();
+        zs.avail_out = u32(sink.size());
+        rc = inflate(&zs, Z_NO_FLUSH);
+    } while (rc == Z_OK && (zs.avail_in > 0 || zs.avail_out == 0));
+    const s64 total = s64(zs.total_out);
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? total : -1;
+}
+
+// Why a packed file does not expand; empty when it does (out then holds the data).
+std::string unpackBytes(const std::vector<u8>& file, std::vector<u8>& out) {
+    if (file.size() < kPackedHeaderSize)
+        return "shorter than the " + std::to_string(kPackedHeaderSize) + "-byte packed header";
+    if (file.size() > 0xFFFFFFFFu) return "larger than 4 GB";
+    PackedHeader h;
+    std::memcpy(&h, file.data(), sizeof h);
+    const u32 available = u32(file.size());
+    if (!packCheck(reinterpret_cast<const PackedHeader*>(file.data()), available))
+        return "truncated: the header gives " + std::to_string(h.storedSize) + " payload bytes, the file has " +
+               std::to_string(available - kPackedHeaderSize);
+    const u32 want = packOutputSize(&h);
+    constexpr u32 kLimit = 1u << 30;
+    if (want > kLimit) return "the header's unpacked size of " + std::to_string(want) + " bytes is beyond 1 GB";
+    // One byte of room more than the header says shows a stream that runs longer.
+    std::vector<u8> dest(std::size_t(want) + 1);
+    const auto* packed = reinterpret_cast<const PackedHeader*>(file.data());
+    if (h.method != kPackMethodZlib) {
+        if (packExpandInto(packed, available, dest.data(), want) != s64(want)) return "stored data cannot be copied";
+        dest.resize(want);
+        out.swap(dest);
+        return "";
+    }
+    u32 lengths[2] = {want + 1, 0};
+    int rc = packInflate(file.data() + kPackedHeaderSize, dest.data(), h.storedSize, 0, lengths);
+    if (rc == Z_OK && lengths[0] > want)
+        return "the zlib stream holds more than the header's " + std::to_string(want) + " bytes";
+    if (rc == Z_BUF_ERROR) {
+        const s64 full = zlibStreamLength(file.data() + kPackedHeaderSize, h.storedSize);
+        if (full > s64(want))
+            return "the zlib stream holds " + std::to_string(full) + " bytes, more than the header's " + std::to_string(want);
+        return "the zlib stream is truncated (it does not end)";
+    }
+    if (rc != Z_OK) return "the zlib stream is damaged (zlib error " + std::to_string(rc) + ")";
+    if (lengths[0] != want)
+        return "the zlib stream ends after " + std::to_string(lengths[0]) + " of the header's " + std::to_string(want) +
+               " bytes";
+    // The program's own expansion into exactly the header's size must agree.
+    std::vector<u8> check(std::max<u32>(want, 1));
+    if (packExpandInto(packed, available, check.data(), want) != s64(want) ||
+        !std::equal(check.begin(), check.begin() + want, dest.begin()))
+        return "the zlib stream does not expand";
+    dest.resize(want);
+    out.swap(dest);
+    return "";
+}
+
+int unpack(const char* in, const char* outPath) {
+    std::ifstream f(in, std::ios::binary);
+    if (!f) {
+        std::fprintf(stderr, "qal-archive: cannot open %s\n", in);
+        return 1;
+    }
+    std::vector<u8> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    // zlib's work areas come from a heap in console memory, as in the program.
+    mem::init();
+    mem::reset();
+    memInit();
+    memCreateHeap(1, 0x08800000, 0x08A00000);
+    memSetCurrentHeap(1);
+    std::vector<u8> data;
+    const std::string why = unpackBytes(file, data);
+    if (!why.empty()) {
+        std::fprintf(stderr, "qal-archive: %s: %s; nothing written\n", in, why.c_str());
+        return 1;
+    }
+    // Written under a temporary name and renamed, so a failed write leaves no OUT.
+    const std::string tmp = std::string(outPath) + ".part";
+    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    o.close();
+    std::error_code ec;
+    if (!o || (fs::rename(tmp, outPath, ec), ec)) {
+        fs::remove(tmp, ec);
+        std::fprintf(stderr, "qal-archive: cannot write %s\n", outPath);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
+    if (cmd == "unpack") return argc == 4 ? unpack(argv[2], argv[3]) : usage();
     if (cmd != "list" && cmd != "extract") return usage();
     if (cmd == "list" && argc != 3) return usage();
     if (cmd == "extract" && argc > 4) return usage();

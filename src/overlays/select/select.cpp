@@ -1,14 +1,25 @@
 #include "overlays/select/select.h"
 
+#include "console/ctrl.h"
+#include "console/log.h"
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
+#include "runtime/archive.h"
+#include "runtime/data_install.h"
+#include "runtime/pad.h"
 
 namespace {
 
 struct SloState {
     u32 pendingSteps;  // frames the pending step still needs
+    u32 cursor;
+    u32 installing;
+    u32 shown;
     ModeRoster roster;
 };
+
+// The menu closes itself before the install dialog takes the screen.
+constexpr u32 kCloseSteps = 8;
 
 const StandInFn* fns();
 SloState* live(const char* entry) { return stiState<SloState>(kSloArea, fns(), entry); }
@@ -32,9 +43,45 @@ int sloStepDone() {
     return 1;
 }
 
+void sloMenuFrame() {
+    SloState* s = live("sloMenuFrame");
+    if (!s) return;
+    if (!s->shown) {
+        s->shown = 1;
+        logf("select: set-up menu (entries: play, install data)");
+    }
+    if (s->installing) {
+        if (instInstallStep() != 1) return;
+        s->installing = 0;
+        int bound = 0;
+        for (int i = 0; i < kArcBinderSlots; ++i) bound += arcSlot(i).installed;
+        logf("select: install ended; installed-data setting %d, %d archives bound from the installed copies",
+             instGetSetting(), bound);
+        return;
+    }
+    if (padAllPressed(0, PSP_CTRL_UP) && s->cursor > 0) s->cursor--;
+    else if (padAllPressed(0, PSP_CTRL_DOWN) && s->cursor + 1 < SLO_ENTRIES) s->cursor++;
+    else if (padAllPressed(0, PSP_CTRL_CROSS) && s->cursor == SLO_ENTRY_INSTALL) {
+        logf("select: install data chosen");
+        s->installing = 1;
+        s->pendingSteps = kCloseSteps;
+    }
+}
+
+u32 sloCursor() {
+    SloState* s = live("sloCursor");
+    return s ? s->cursor : 0;
+}
+
+int sloInstalling() {
+    SloState* s = live("sloInstalling");
+    return s && s->installing ? 1 : 0;
+}
+
 namespace {
 
-const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), STI_FN(sloStepDone)};
+const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), STI_FN(sloStepDone),
+                             STI_FN(sloMenuFrame),    STI_FN(sloCursor),        STI_FN(sloInstalling)};
 const StandInFn* fns() { return kSloFns; }
 
 }  // namespace

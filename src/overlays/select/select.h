@@ -10,3 +10,10 @@ inline constexpr s32 kSloArea = 10;
 void* sloPlayerRecord(u32 playerId);      // 124-byte record, null none
 u32 sloSquadPlayerId(u32 team, u32 slot); // 0 none
 int sloStepDone();                        // non-zero when the pending step has completed
+
+// The menu's frame in flow mode 4: up and down move between its entries, cross
+// chooses; "install data" runs the data install until it has ended.
+enum SloEntry : u32 { SLO_ENTRY_PLAY = 0, SLO_ENTRY_INSTALL = 1, SLO_ENTRIES = 2 };
+void sloMenuFrame();
+u32 sloCursor();            // the entry chosen by the cursor
+int sloInstalling();        // 1 while the install runs

@@ -1,6 +1,9 @@
 #include "screens/setup/setup_flow.h"
 
 #include "console/memory.h"
+#include "overlays/select/select.h"
+#include "runtime/flow.h"
+#include "runtime/overlay.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -11,7 +14,15 @@ MatchSetup* mstSetup() {
     if (!gSetup) gSetup = mem::staticRecord<MatchSetup>();
     return gSetup;
 }
-void flowModeMainMenu() { gMenuFrames++; }
+void flowModeMainMenu() {
+    gMenuFrames++;
+    // The set-up menus' overlay answers the main menu once it is in area 10.
+    if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
+        flowOvlLoad(kSloOverlay);
+        return;
+    }
+    sloMenuFrame();
+}
 int mstPrepStep() { return 0; }
 void flowModeEnter() {}
 void flowModeEnding() {}

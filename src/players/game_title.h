@@ -1,0 +1,4 @@
+// The game's title texts by form.
+#pragma once
+
+const char* gameTitleText(int form);  // never null

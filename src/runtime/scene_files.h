@@ -1,0 +1,22 @@
+// The stadium scene's file choice from its condition bytes, and the scene fog.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr u32 kSceneFastDrawBase = 74589;
+
+void stsSelectSceneBase();
+u32 stsGetSceneBaseFileId();
+u32 stsGetSceneFileId();
+u32 stsGetPresetFileId();
+u32 stsGetLightFileId();
+
+void fogSetLevel(u8 level);
+void fogSetColor(u8 r, u8 g, u8 b);
+void fogSetRange(s32 near, s32 far);
+void fogGetColor(u8* r, u8* g, u8* b);
+void fogApply();
+void fogDisable();
+
+// Inspection (tests).
+u8 fogGetLevel();

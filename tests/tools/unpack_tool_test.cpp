@@ -1,0 +1,152 @@
+// qal-archive unpack, run as a program, on packed files built from the header's
+// table and on every packed member of the sample disc.
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string tool(const char* name) { return std::string(QAL_BINARY_DIR) + "/" + name; }
+
+int runStatus(const std::string& cmd) {
+    int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+Bytes readAll(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void writeAll(const fs::path& p, const Bytes& b) {
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+void putU32(Bytes& b, size_t at, unsigned v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = (unsigned char)(v >> (8 * i));
+}
+unsigned getU32(const Bytes& b, size_t at) {
+    return unsigned(b[at]) | unsigned(b[at + 1]) << 8 | unsigned(b[at + 2]) << 16 | unsigned(b[at + 3]) << 24;
+}
+
+// Header: byte 2 method, u32 stored size at 4, u32 unpacked size at 8, payload at 32.
+Bytes packed(unsigned char method, unsigned stored, unsigned unpacked, const Bytes& payload) {
+    Bytes b(32, 0);
+    b[2] = method;
+    putU32(b, 4, stored);
+    putU32(b, 8, unpacked);
+    for (unsigned char c : payload) b.push_back(c);
+    return b;
+}
+
+Bytes deflated(const Bytes& d) {
+    uLongf n = compressBound(uLong(d.size()));
+    Bytes z(n);
+    compress2(z.data(), &n, d.data(), uLong(d.size()), 9);
+    z.resize(n);
+    return z;
+}
+
+class UnpackTool : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char tmpl[] = "/tmp/qal-unpack-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        ASSERT_TRUE(fs::exists(tool("qal-archive")));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    int unpack(const Bytes& file, const char* name = "out.bin") {
+        writeAll(dir / "in.pak", file);
+        return runStatus(tool("qal-archive") + " unpack " + (dir / "in.pak").string() + " " + (dir / name).string());
+    }
+};
+
+TEST_F(UnpackTool, ExpandsStoredAndZlibAndRefusesBadStreams) {
+    Bytes data;
+    for (int i = 0; i < 5000; ++i) data.push_back((unsigned char)("corner kick "[i % 12] + i / 1000));
+    const Bytes z = deflated(data);
+    const unsigned n = unsigned(data.size()), zn = unsigned(z.size());
+
+    ASSERT_EQ(unpack(packed(1, zn, n, z)), 0);
+    EXPECT_EQ(readAll(dir / "out.bin"), data);
+    ASSERT_EQ(unpack(packed(0, n, 0, data)), 0);  // stored: the unpacked size is not read
+    EXPECT_EQ(readAll(dir / "out.bin"), data);
+    ASSERT_EQ(unpack(packed(7, 0, 99, {})), 0);   // any other method is stored; empty is fine
+    EXPECT_TRUE(readAll(dir / "out.bin").empty());
+
+    Bytes damaged = z;
+    damaged[zn / 2] ^= 0x5a;
+    Bytes oneMore = data;
+    oneMore.push_back('!');
+    const Bytes zMore = deflated(oneMore);
+    Bytes cut = packed(1, zn, n, z);
+    cut.resize(cut.size() - 9);
+    struct { const char* what; Bytes file; } bad[] = {
+        {"shorter than the header", Bytes(31, 0)},
+        {"stored size past the end", packed(0, n + 1, 0, data)},
+        {"zlib payload cut short", cut},
+        {"zlib stream without its end", packed(1, zn - 9, n, Bytes(z.begin(), z.end() - 9))},
+        {"damaged stream", packed(1, zn, n, damaged)},
+        {"stream larger than the header says", packed(1, unsigned(zMore.size()), n, zMore)},
+        {"stream shorter than the header says", packed(1, zn, n + 1, z)},
+        {"not zlib at all", packed(1, n, n, data)},
+    };
+    int k = 0;
+    for (auto& c : bad) {
+        const std::string name = "bad" + std::to_string(k++);
+        EXPECT_EQ(unpack(c.file, name.c_str()), 1) << c.what;
+        EXPECT_FALSE(fs::exists(dir / name)) << c.what;
+        EXPECT_FALSE(fs::exists(dir / (name + ".part"))) << c.what;
+    }
+    EXPECT_NE(runStatus(tool("qal-archive") + " unpack " + (dir / "missing").string() + " " + (dir / "x").string()), 0);
+    EXPECT_NE(runStatus(tool("qal-archive") + " unpack " + (dir / "in.pak").string()), 0);
+    EXPECT_FALSE(fs::exists(dir / "x"));
+}
+
+// Every member of the sample disc's archives that is a packed file expands to
+// what an independent reading of its header and zlib stream gives.
+TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDisc) {
+    ASSERT_EQ(runStatus(tool("mkdisc") + " --out " + dir.string()), 0);
+    const fs::path usr = dir / "disc/PSP_GAME/USRDIR";
+    int archives = 0, checked = 0;
+    for (const auto& e : fs::directory_iterator(usr)) {
+        if (e.path().extension() != ".cpk" || e.path().filename() == "OVER.cpk") continue;  // overlay images are not packed
+        ++archives;
+        const fs::path out = dir / ("x-" + e.path().stem().string());
+        ASSERT_EQ(runStatus(tool("qal-archive") + " extract " + e.path().string() + " " + out.string()), 0);
+        for (const auto& m : fs::recursive_directory_iterator(out)) {
+            if (!m.is_regular_file()) continue;
+            const Bytes file = readAll(m.path());
+            if (file.size() < 32 || (file[2] != 0 && file[2] != 1) || getU32(file, 4) != file.size() - 32) continue;
+            Bytes want(file.begin() + 32, file.end());
+            if (file[2] == 1) {
+                uLongf len = getU32(file, 8);
+                Bytes d(len ? len : 1);
+                ASSERT_EQ(uncompress(d.data(), &len, want.data(), uLong(want.size())), Z_OK) << m.path();
+                d.resize(len);
+                want = d;
+            }
+            const fs::path got = dir / "round.bin";
+            ASSERT_EQ(runStatus(tool("qal-archive") + " unpack " + m.path().string() + " " + got.string()), 0) << m.path();
+            EXPECT_EQ(readAll(got), want) << m.path();
+            ++checked;
+        }
+    }
+    EXPECT_GE(archives, 4);
+    EXPECT_GE(checked, archives);  // at least each archive's first member
+}
+
+}  // namespace
