@@ -244,7 +244,8 @@ void txmSetPixels(TexImage* tex, const void* linear) {
 }
 
 int txmCheckImage(const TexImage* tex, u32 size) {
-    if (!tex || size < sizeof(TexImage)) return 0;
+    // Records start 16-byte aligned, as the GE reads palettes and pixels.
+    if (!tex || size < sizeof(TexImage) || (reinterpret_cast<std::uintptr_t>(tex) & 15)) return 0;
     const u32 total = tex->totalSize;
     if (total < sizeof(TexImage) || total > size) return 0;
     if (!txmKindOf(tex) || (tex->levelInfo >> 12) > kTexMaxExtraLevels) return 0;

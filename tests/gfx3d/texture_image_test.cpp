@@ -212,6 +212,9 @@ TEST_F(TexImageTest, DamagedBlocksAreRefused) {
         EXPECT_EQ(txmCheckImage(reinterpret_cast<const TexImage*>(b.data()), c.size), 0) << c.what;
     }
     EXPECT_EQ(txmCheckImage(reinterpret_cast<const TexImage*>(good.data()), 256), 1);
+    std::vector<u8> shifted(16 + good.size());
+    std::memcpy(&shifted[4], good.data(), good.size());   // a record off its 16-byte alignment
+    EXPECT_EQ(txmCheckImage(reinterpret_cast<const TexImage*>(&shifted[4]), 256), 0);
 }
 
 TEST_F(TexImageTest, SetsRegisterTheirMembers) {
