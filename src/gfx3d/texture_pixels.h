@@ -37,7 +37,6 @@ public:
     TexLinear& operator=(const TexLinear&) = delete;
     bool ok() const { return data_ != nullptr; }
     u8* data() const { return data_; }
-    u8* release() { u8* d = data_; data_ = nullptr; return d; }
 
 private:
     u8* data_ = nullptr;
