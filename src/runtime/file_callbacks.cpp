@@ -41,13 +41,18 @@ void fileOnTextureSet(const FileLoadResult* r) {
         storeAt(callerWord0(r), 0);
         return;
     }
-    txmRegisterSet(mem::ptr<void>(r->data));
+    txmRegisterLoadedSet(mem::ptr<void>(r->data), r->size);
     storeAt(callerWord0(r), r->data);
 }
 
 void fileOnTexture(const FileLoadResult* r) {
     if (!r->data) return;
     auto* loaded = mem::ptr<TexImage>(r->data);
+    if (!txmCheckImage(loaded, r->size)) {
+        logf("file: texture block 0x%08x is damaged; dropped", r->fileId);
+        memFree(loaded);
+        return;
+    }
     if (u32 dst = callerWord0(r)) {
         txmCopyPixels(mem::ptr<TexImage>(dst), loaded);
         txmCopyClut(mem::ptr<TexImage>(dst), loaded);

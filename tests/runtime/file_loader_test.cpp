@@ -314,10 +314,8 @@ TEST_F(FileLoader, StandardCallbacks) {
     // A texture set: two textures and an empty entry.
     packw::RelocBlockWriter set(3);
     TexImage t1{}, t2{};
-    t1.id = 0x501;
-    t1.totalSize = 64;
-    t2.id = 0x502;
-    t2.totalSize = 64;
+    txmCreateNoClut(&t1, 0x501, kTexKind5551, 0, 0);   // header-only records
+    txmCreateNoClut(&t2, 0x502, kTexKind5551, 0, 0);
     set.add(0, &t1, 64);
     set.add(2, &t2, 64);
     putOverlay(0, packw::packZlib(set.finish()));
@@ -341,8 +339,7 @@ TEST_F(FileLoader, StandardCallbacks) {
     EXPECT_EQ(rdU32(mem::ptr(w3)), 0u);
     // A single texture: registered itself, or copied into a registered one and dropped.
     TexImage t3{};
-    t3.id = 0x700;
-    t3.totalSize = 64;
+    txmCreateNoClut(&t3, 0x700, kTexKind5551, 0, 0);
     putOverlay(4, packw::packStored(&t3, 64));
     u32 none = 0, into = mem::addrOf(txmFind(0x501));
     fileLoad(ovl(4), fileOnTexture, &none, 4);

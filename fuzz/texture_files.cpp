@@ -1,0 +1,106 @@
+// Fuzz target: texture blocks and texture-set files as the loader's callbacks
+// take them. The input lands in console memory; a block that passes its check,
+// and every member of a set that registers, is read in every way the engine
+// reads records: unswizzled, decoded, bound, converted, read back, blitted and
+// recoloured. The heap, the cache write-back and the GU are small stand-ins here.
+#include "console/memory.h"
+#include "gfx3d/texture_manager.h"
+#include "runtime/heap.h"
+#include "runtime/reloc_block.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr u32 kInputAt = 0x08800000;
+constexpr u32 kPoolBase = 0x09000000, kPoolEnd = 0x09F00000;
+u32 gPoolTop = kPoolBase;
+
+void* bump(u32 size) {
+    const u32 at = (gPoolTop + 15) & ~15u;
+    if (size > kPoolEnd - at) return nullptr;
+    gPoolTop = at + size;
+    return mem::ptr<void>(at);
+}
+
+volatile u32 gSink;
+
+void exercise(TexImage* tex) {
+    u32 acc = u32(txmKindOf(tex)) + txmLinearBytes(tex);
+    if (void* lin = txmUnswizzleAll(tex, nullptr)) acc += static_cast<u8*>(lin)[0];
+    for (int k = 0; k <= txmExtraLevels(tex); ++k) {
+        const int w = txmLevelWidth(tex, k), h = txmLevelHeight(tex, k);
+        if (w <= 0 || h <= 0 || u64(w) * u64(h) > (1u << 22)) continue;
+        std::vector<u8> rgba(size_t(w) * size_t(h) * 4);
+        if (txmDecodeLevel(tex, k, rgba.data())) acc += rgba[rgba.size() - 1];
+    }
+    gfxBindTexture(tex->id, tex->id);
+    if (u64(tex->width) * tex->height > (1u << 20)) return;
+    for (int kind = 1; kind <= 4; ++kind)
+        if (TexImage* c = txmConvert(tex->id, 0xF0000000u + u32(kind), kind)) acc += c->totalSize;
+    TexRect r{s16(-3), s16(1), s16(tex->width / 2 + 5), s16(tex->height + 2)};
+    if (void* out = bump(u32(tex->width + 8) * u32(tex->height + 4) * 4 + 64)) txmReadPixels(tex, out, &r);
+    if (TexImage* d = txmCreateMip(nullptr, 0xF0000010u, txmKindOf(tex) == 1 ? 1 : 2, 32, 16, 2)) {
+        txmBlitIndexed(d, tex, -5, 3, 2);
+        txmBlitIndexedAlpha(d, tex, 4, -2, 0);
+        txmBlitRectIndexed(d, tex, 1, 0x0402, 30, 2, &r);
+        txmResampleIndexed(d, tex);
+        txmCopyImage(d, tex);
+        txmCopyFromLevel(d, tex, 1);
+        txmClutBlend(d, tex, d, 1, 3, -4, 300);
+    }
+    // Palette writers on a copy: members of a damaged set may overlap.
+    if (TexImage* c = txmCloneSameKind(tex, 0xF0000020u)) {
+        txmClutFill(c, 0x80402010u, 3, 40);
+        txmSetClutPs2(c, txmGetClut(tex));
+        txmRotateClut8(0);
+    }
+    gSink = acc;
+}
+
+}  // namespace
+
+// The engine's neighbours, as little as the texture code needs of them.
+void* memCalloc(HeapId, u32 count, u32 size) {
+    const u64 n = u64(count) * size;
+    void* p = n > 0xFFFFFFFFu ? nullptr : bump(u32(n));
+    if (p) std::memset(p, 0, size_t(n));
+    return p;
+}
+void* memAllocAny(u32 size) { return bump(size); }
+s32 memFree(void*) { return 0; }
+HeapId memGetCurrentHeap() { return 1; }
+void sceKernelDcacheWritebackAll() {}
+void sceGuTexMode(int, int, int, int) {}
+void sceGuTexImage(int, int, int, int, const void*) {}
+void sceGuClutMode(unsigned int, unsigned int, unsigned int, unsigned int) {}
+void sceGuClutLoad(int, const void*) {}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > (1u << 20)) return 0;
+    static bool mapped = (mem::init(), true);
+    (void)mapped;
+    gPoolTop = kPoolBase;
+    txmInit();
+    u8* at = mem::ptr<u8>(kInputAt);
+    std::memcpy(at, data, size);
+    // As a texture block: only a record that passes the loader's check is read.
+    auto* tex = reinterpret_cast<TexImage*>(at);
+    if (txmCheckImage(tex, u32(size)) && tex->id && txmRegister(tex) == 0) exercise(tex);
+    // As a texture set: relocated, then registered member by member.
+    txmInit();
+    std::memcpy(at, data, size);
+    if (size >= sizeof(TexSet) && fileRelocateBlock(at, u32(size))) {
+        txmRegisterLoadedSet(at, u32(size));
+        const auto* set = reinterpret_cast<const TexSet*>(at);
+        for (s32 i = 0; i < set->count && i < 64; ++i) {
+            const u32 e = rdU32(mem::ptr<u8>(set->table) + 4 * i);
+            auto* m = mem::ptr<TexImage>(e);
+            if (e && txmFind(rdU32(mem::ptr<u8>(e) + 12)) == m) exercise(m);
+        }
+    }
+    return 0;
+}
