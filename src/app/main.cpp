@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    if (!fe.failure.empty()) status = fail(1, fe.failure);
     if (!fe.shotError.empty()) status = fail(1, fe.shotError);
     // Until the sound output lands, the capture is the run's length of silence.
     if (!opt.wav.empty() && !wavWriteSilence(opt.wav, wavSamplesForFrames(fe.frame.load()), message))
