@@ -98,7 +98,7 @@ bool appRunWindow(FrontEnd& fe, std::string& error) {
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string chosen = driver ? driver : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !(asked && chosen == asked)) {
+    if ((chosen == "offscreen" || chosen == "dummy") && !(asked && chosen == asked)) {
         error = "--window: no display is available (set DISPLAY or WAYLAND_DISPLAY, or run headless without --window)";
         SDL_Quit();
         return false;
