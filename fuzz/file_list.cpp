@@ -25,6 +25,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/qal-fuzz-list-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     gDir = tmpl;
+    std::atexit([] {
+        std::remove((gDir + "/filelist.bin").c_str());
+        ::rmdir(gDir.c_str());
+    });
     mem::init();
     io::setRoot("host0:", gDir);
     return 0;

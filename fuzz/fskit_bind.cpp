@@ -73,6 +73,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/qal-fuzz-fskit-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     gDir = tmpl;
+    std::atexit([] {
+        std::remove((gDir + "/a.cpk").c_str());
+        ::rmdir(gDir.c_str());
+    });
     io::setRoot("disc0:", gDir);
     gWork.resize(std::size_t(fsWorkSize(kConfig)));
     return 0;
