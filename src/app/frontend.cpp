@@ -86,7 +86,7 @@ void feConsoleMain(FrontEnd& fe) {
     sysSetHostFrameHook(onFrame);
     display::addVblankListener([&fe] { onVblank(fe); });
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
-    appRunProgram();
+    if (appRunProgram() != 0) fe.failure = appFailure();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
     logf("front end: stopped after %llu frames", static_cast<unsigned long long>(fe.frame.load()));
     sysSetHostFrameHook(nullptr);

@@ -18,6 +18,7 @@ struct FrontEnd {
     u64 lastShot = 0;           // frame of the last screenshot, 0 for none
     u64 shotsWritten = 0;
     std::string shotError;      // the first failure, reported at the end
+    std::string failure;        // why the program stopped, when it could not go on
 
     // Window input, written by the window thread and read before each frame.
     std::atomic<u32> windowButtons{0};

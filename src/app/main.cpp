@@ -29,6 +29,13 @@ std::string exeDir() {
     return ec ? std::string(".") : p.parent_path().string();
 }
 
+bool checkFolder(const std::string& dir, const char* what, std::string& error) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    error = std::string("the ") + what + " folder " + dir + (fs::exists(dir, ec) ? " is not a folder" : " does not exist");
+    return false;
+}
+
 bool makeFolder(const std::string& dir, const char* what, std::string& error) {
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -59,18 +66,20 @@ int main(int argc, char** argv) {
     AppOptions& opt = fe.opt;
     appApplyDefaults(opt, exeDir());
 
-    std::error_code ec;
-    if (!fs::is_directory(opt.disc, ec)) return fail(2, "the disc folder " + opt.disc + " does not exist");
-    if (!fs::is_directory(opt.host, ec)) return fail(2, "the host folder " + opt.host + " does not exist");
+    if (!checkFolder(opt.disc, "disc", message)) return fail(2, message);
+    if (!opt.hostDefaulted && !checkFolder(opt.host, "host", message)) return fail(2, message);
     if (!opt.padScript.empty() && !padScriptLoad(opt.padScript, fe.script, message)) return fail(2, message);
     if (opt.window && !appWindowAvailable()) return fail(2, "--window: this build has no window support");
     if (!makeFolder(opt.ms, "memory card", message)) return fail(1, message);
+    if (opt.hostDefaulted && !makeFolder(opt.host, "host", message)) return fail(1, message);
     if (!opt.shots.empty() && !makeFolder(opt.shots, "screenshot", message)) return fail(1, message);
     if (!opt.log.empty() && !logOpen(opt.log)) return fail(1, "cannot write the log " + opt.log);
 
     mem::init();
     io::setRoot("disc0:", opt.disc);
     io::setRoot("ms0:", opt.ms);
+    // Without --host, host0: is a folder of its own beside the memory card, so
+    // that its writes never reach the disc's files.
     io::setRoot("host0:", opt.host);
     logf("front end: disc %s, card %s, host %s, language %d", opt.disc.c_str(), opt.ms.c_str(), opt.host.c_str(),
          opt.language);
@@ -82,11 +91,12 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    if (!fe.failure.empty()) status = fail(1, fe.failure);
     if (!fe.shotError.empty()) status = fail(1, fe.shotError);
     // Until the sound output lands, the capture is the run's length of silence.
     if (!opt.wav.empty() && !wavWriteSilence(opt.wav, wavSamplesForFrames(fe.frame.load()), message))
         status = fail(1, message);
-    logClose();
+    if (std::string e = logClose(); !e.empty()) status = fail(1, "the log " + opt.log + " could not be written: " + e);
 
     if (opt.shots.empty())
         std::printf("pictures: none (no --shots)\n");

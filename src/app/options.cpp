@@ -32,7 +32,8 @@ std::string appUsage() {
     return "usage: qal2010_psp [options]\n"
            "  --disc DIR        folder of \"disc0:\" (default: the sample disc, disc/ beside the program)\n"
            "  --ms DIR          folder of the memory card \"ms0:\" (default: ms0/ beside the program; created when missing)\n"
-           "  --host DIR        folder of the development host \"host0:\" (default: the disc folder)\n"
+           "  --host DIR        folder of the development host \"host0:\" (default: host0/ beside the memory card\n"
+           "                    folder, created when missing; the disc's files are never written through it)\n"
            "  --lang CODE       system language: ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11 (default en)\n"
            "  --nickname NAME   the system nickname (at most 127 bytes)\n"
            "  --frames N        stop after N frames (default: run until the program ends)\n"
@@ -142,5 +143,9 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
 void appApplyDefaults(AppOptions& opt, const std::string& exeDir) {
     if (opt.disc.empty()) opt.disc = exeDir + "/disc";
     if (opt.ms.empty()) opt.ms = exeDir + "/ms0";
-    if (opt.host.empty()) opt.host = opt.disc;
+    if (opt.host.empty()) {
+        std::string::size_type slash = opt.ms.find_last_of('/');
+        opt.host = (slash == std::string::npos ? std::string() : opt.ms.substr(0, slash + 1)) + "host0";
+        opt.hostDefaulted = true;
+    }
 }

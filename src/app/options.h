@@ -8,6 +8,7 @@ struct AppOptions {
     std::string disc;       // host folder of "disc0:"
     std::string ms;         // host folder of "ms0:" (created when missing)
     std::string host;       // host folder of "host0:"
+    bool hostDefaulted = false;  // host is the default folder beside the card (created when missing)
     int language = 1;       // system language 0..11 (1 English)
     std::string nickname;   // empty: the system's own
     long frames = -1;       // frames to run; -1 until the program ends
@@ -26,7 +27,8 @@ enum class AppParse { Run, Help, Version, Error };
 // "--opt=value" are accepted. On Error, `message` says what was wrong.
 AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string& message);
 
-// Fills the folders left out: disc = <exeDir>/disc, ms = <exeDir>/ms0, host = the disc folder.
+// Fills the folders left out: disc = <exeDir>/disc, ms = <exeDir>/ms0, host =
+// host0 beside the card folder.
 void appApplyDefaults(AppOptions& opt, const std::string& exeDir);
 
 // "en", "zh-s", "3" ... -> 0..11, or -1.

@@ -11,6 +11,7 @@
 
 #include "console/types.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,10 @@ struct PadScript {
     bool empty() const { return lines.empty(); }
 };
 
-// On error `error` is "NAME:LINE: what".
+// On error `error` is "NAME:LINE: what"; raw bytes of the file are never echoed.
 bool padScriptParse(const std::string& text, const std::string& name, PadScript& out, std::string& error);
+// Regular files of at most kPadScriptMaxBytes only.
+inline constexpr std::size_t kPadScriptMaxBytes = 1 << 20;
 bool padScriptLoad(const std::string& path, PadScript& out, std::string& error);
 
 // The console's bit of a button name ("cross", "l" ...), or 0.

@@ -17,4 +17,6 @@ void appRequestQuit() {
 
 bool appQuitRequested() { return gQuit.load(); }
 
-void appRunProgram() { sysMain(); }
+int appRunProgram() { return sysMain(); }
+
+std::string appFailure() { return sysFatalMessage(); }

@@ -5,8 +5,12 @@
 // appQuitRequested() once a frame and ends in order.
 #pragma once
 
-// Runs the program; returns when it ends or a quit was requested.
-void appRunProgram();
+#include <string>
+
+// Runs the program; returns when it ends or a quit was requested: 0, or 1
+// when it stopped on a failure it cannot run past (appFailure says which).
+int appRunProgram();
+std::string appFailure();
 
 void appRequestQuit();
 bool appQuitRequested();

@@ -90,7 +90,17 @@ bool appWindowAvailable() { return true; }
 
 bool appRunWindow(FrontEnd& fe, std::string& error) {
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = std::string("--window: no display is available (") + SDL_GetError() + ")";
+        return false;
+    }
+    // Without a display SDL falls back to a window nobody can see; only an
+    // explicit SDL_VIDEODRIVER may choose one.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver ? driver : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((chosen == "offscreen" || chosen == "dummy") && !(asked && chosen == asked)) {
+        error = "--window: no display is available (set DISPLAY or WAYLAND_DISPLAY, or run headless without --window)";
+        SDL_Quit();
         return false;
     }
     SDL_Window* win = SDL_CreateWindow("qal2010_psp", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -52,6 +52,7 @@ struct Resolved {
 struct State {
     std::mutex m;
     std::string roots[kDevCount];
+    bool readOnly[kDevCount] = {};
     int cwdDev = kDisc;
     std::vector<std::string> cwdParts{"PSP_GAME", "USRDIR"};
     std::map<int, OpenFile> fds;
@@ -184,7 +185,7 @@ s32 resolve(State& s, const char* path, Resolved& out) {
 
 // Whether changes are allowed on the device at all.
 s32 writable(const State& s, int dev) {
-    if (dev == kDisc) return SCE_ERROR_ERRNO_EROFS;
+    if (dev == kDisc || s.readOnly[dev]) return SCE_ERROR_ERRNO_EROFS;
     if (dev == kCard && s.writeProtected) return SCE_ERROR_ERRNO_EROFS;
     return 0;
 }
@@ -242,6 +243,11 @@ OpenFile* fileOf(State& s, SceUID fd, s32& err) {
     return &it->second;
 }
 
+s32 regularOnly(const struct stat& sb) {
+    if (S_ISREG(sb.st_mode)) return 0;
+    return S_ISDIR(sb.st_mode) ? SCE_ERROR_ERRNO_EISDIR : SCE_ERROR_ERRNO_EACCES;
+}
+
 s32 doOpen(State& s, const char* path, int flags) {
     Resolved r;
     if (s32 e = resolve(s, path, r)) return e;
@@ -250,7 +256,13 @@ s32 doOpen(State& s, const char* path, int flags) {
     bool changes = (acc & PSP_O_WRONLY) || (flags & PSP_O_TRUNC);
     if (changes)
         if (s32 e = writable(s, r.dev)) return e;
-    int hf = O_CLOEXEC;
+    // Only regular files are opened: a pipe or a device would block the caller
+    // or never end. The type is checked before the open and again on what was
+    // opened, which is opened without waiting for a peer.
+    struct stat sb;
+    if (::stat(r.host.c_str(), &sb) == 0)
+        if (s32 e = regularOnly(sb)) return e;
+    int hf = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     hf |= acc == PSP_O_RDWR ? O_RDWR : acc == PSP_O_WRONLY ? O_WRONLY : O_RDONLY;
     if (flags & PSP_O_APPEND) hf |= O_APPEND;
     if ((flags & PSP_O_CREAT) && writable(s, r.dev) == 0) hf |= O_CREAT;
@@ -260,10 +272,11 @@ s32 doOpen(State& s, const char* path, int flags) {
     if (fd < 0) return SCE_ERROR_ERRNO_EMFILE;
     int h = ::open(r.host.c_str(), hf, 0666);
     if (h < 0) return fromErrno(errno);
-    struct stat sb;
-    if (::fstat(h, &sb) != 0 || S_ISDIR(sb.st_mode)) {
+    s32 e = ::fstat(h, &sb) != 0 ? fromErrno(errno) : regularOnly(sb);
+    if (!e && ::fcntl(h, F_SETFL, ::fcntl(h, F_GETFL) & ~O_NONBLOCK) != 0) e = fromErrno(errno);
+    if (e) {
         ::close(h);
-        return SCE_ERROR_ERRNO_EISDIR;
+        return e;
     }
     OpenFile f;
     f.dev = r.dev;
@@ -683,6 +696,14 @@ void setRoot(const std::string& device, const std::string& hostDir) {
     std::string dir = hostDir;
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     s.roots[d] = dir;
+}
+
+void setReadOnly(const std::string& device, bool on) {
+    int d = devIndex(bareName(device));
+    if (d < 0) return;
+    State& s = st();
+    std::lock_guard lock(s.m);
+    s.readOnly[d] = on;
 }
 
 std::string root(const std::string& device) {

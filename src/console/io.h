@@ -6,7 +6,8 @@
 // (at start "disc0:/PSP_GAME/USRDIR", where a disc program starts); '/' and
 // '\' both separate. A path with a ".." component, or one that reaches outside
 // its device's folder through a symbolic link, is refused with
-// SCE_ERROR_ERRNO_EACCES and touches nothing.
+// SCE_ERROR_ERRNO_EACCES and touches nothing. Only regular files open: a pipe,
+// a device or a socket is answered with SCE_ERROR_ERRNO_EACCES, without waiting.
 //
 // The asynchronous forms do their work at once: a poll right after the start
 // answers done. Directory listings are sorted by name (bytewise); every folder
@@ -28,7 +29,7 @@ enum : s32 {
     SCE_ERROR_ERRNO_EIO = s32(0x80010005),           // host read or write failed
     SCE_ERROR_ERRNO_EBADF = s32(0x80010009),         // descriptor not open for this operation
     SCE_ERROR_ERRNO_ENOMEM = s32(0x8001000C),
-    SCE_ERROR_ERRNO_EACCES = s32(0x8001000D),        // path refused (leaves its device's folder)
+    SCE_ERROR_ERRNO_EACCES = s32(0x8001000D),        // path refused (leaves its device's folder, or names no regular file)
     SCE_ERROR_ERRNO_EEXIST = s32(0x80010011),
     SCE_ERROR_ERRNO_EXDEV = s32(0x80010012),         // rename across devices
     SCE_ERROR_ERRNO_ENODEV = s32(0x80010013),        // memory card not inserted
@@ -166,10 +167,12 @@ namespace io {
 // host folder. "ms0:" and "fatms0:" share one folder. An empty hostDir unmaps.
 void setRoot(const std::string& device, const std::string& hostDir);
 std::string root(const std::string& device);
+// Refuses every change on the device, as on the disc ("host0:" laid over the disc folder).
+void setReadOnly(const std::string& device, bool on);
 
 // Closes every descriptor, forgets registered callbacks and device-control
 // handlers, sets the current folder back and puts a fresh card in: inserted,
-// writable, 1 GB free of 2 GB. Roots stay.
+// writable, 1 GB free of 2 GB. Roots and their read-only marks stay.
 void reset();
 
 // Memory card. Insert and eject notify every registered callback (1 inserted,

@@ -1,12 +1,15 @@
 #include "console/log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
 std::mutex gLock;
 std::FILE* gFile = nullptr;
+int gWriteError = 0;  // errno of the first failed write to the open file
 bool gCapture = false;
 std::vector<std::string> gLines;
 }  // namespace
@@ -15,12 +18,20 @@ bool logOpen(const std::string& path) {
     std::lock_guard lock(gLock);
     if (gFile) std::fclose(gFile);
     gFile = nullptr;
+    gWriteError = 0;
     if (path.empty()) return true;
     gFile = std::fopen(path.c_str(), "w");
     return gFile != nullptr;
 }
 
-void logClose() { logOpen(""); }
+std::string logClose() {
+    std::lock_guard lock(gLock);
+    if (gFile && std::fclose(gFile) != 0 && !gWriteError) gWriteError = errno ? errno : EIO;
+    gFile = nullptr;
+    std::string error = gWriteError ? std::strerror(gWriteError) : "";
+    gWriteError = 0;
+    return error;
+}
 
 void logf(const char* fmt, ...) {
     std::lock_guard lock(gLock);
@@ -31,9 +42,11 @@ void logf(const char* fmt, ...) {
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
     if (gFile) {
-        std::fputs(buf, gFile);
-        std::fputc('\n', gFile);
-        std::fflush(gFile);
+        const int saved = errno;  // callers may still read theirs
+        errno = 0;
+        if ((std::fputs(buf, gFile) < 0 || std::fputc('\n', gFile) == EOF || std::fflush(gFile) != 0) && !gWriteError)
+            gWriteError = errno ? errno : EIO;
+        errno = saved;
     }
     if (gCapture) gLines.emplace_back(buf);
 }

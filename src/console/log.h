@@ -6,7 +6,9 @@
 
 // Opens the log file (replacing an open one); an empty path closes it.
 bool logOpen(const std::string& path);
-void logClose();
+// Closes the log file: empty when every line reached it, else what went wrong
+// with the first write that failed (a full device, ...).
+std::string logClose();
 // One line, printf-style; nothing happens when no log is open and capture is off.
 void logf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

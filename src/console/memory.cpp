@@ -1,6 +1,7 @@
 #include "console/memory.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,14 @@ void mapFixed(u32 base, u32 end, const char* what) {
     if (got == want) return;
     int err = errno;
     if (got != MAP_FAILED) munmap(got, end - base);
+    struct rlimit as {};
+    if (got == MAP_FAILED && err == ENOMEM && getrlimit(RLIMIT_AS, &as) == 0 && as.rlim_cur != RLIM_INFINITY) {
+        std::fprintf(stderr,
+                     "qal2010_psp: cannot map the console's %s at 0x%08x-0x%08x: the address-space limit "
+                     "(ulimit -v, %llu KB) leaves no room for it; raise or lift the limit.\n",
+                     what, base, end, static_cast<unsigned long long>(as.rlim_cur / 1024));
+        std::exit(70);
+    }
     std::fprintf(stderr,
                  "qal2010_psp: cannot map the console's %s at 0x%08x-0x%08x (%s).\n"
                  "Something else occupies that range; under valgrind pass --aspace-minaddr=0x10000000.\n",

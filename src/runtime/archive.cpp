@@ -10,9 +10,12 @@
 #include "console/display.h"
 #include "console/power.h"
 #include "runtime/settings.h"
+#include "runtime/startup.h"
+#include "console/io.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -239,16 +242,27 @@ void arcInit() {
 
 void arcLibInit() { streamSetFileDevice("CRIFS", "CRI FS/PSP glue for ADX"); }
 
+// Start-up needs every archive it binds: without one the modes find nothing to
+// load, so the program stops and says which one.
+void bindNeeded(int slot, const char* name, u32 files) {
+    if (bindAndWait(slot, name, files)) return;
+    char path[sizeof ArcSlot::root + sizeof ArcSlot::name + 1];
+    std::snprintf(path, sizeof path, "%s%s", gArc.slots[slot].root, name);
+    const std::string host = io::hostPath(path);
+    sysFatal("the archive %s%s%s%s cannot be bound: %s", path, host.empty() ? "" : " (", host.c_str(),
+             host.empty() ? "" : ")", gArc.errorText[0] ? gArc.errorText : "no file system");
+}
+
 void arcBindStartup() {
     fileInit(6);
     std::snprintf(gArc.installFolder, sizeof gArc.installFolder, "%s%s/", kArcCardRoot, kArcInstallFolder);
     for (int kind = 0; kind < 2; ++kind) {
         const ArcEntry& common = arcEntry(0, kind);
-        if (common.files && common.name) bindAndWait(kind, common.name, common.files);
+        if (common.files && common.name) bindNeeded(kind, common.name, common.files);
         const ArcEntry& lang = arcEntry(int(cfgGet(kind)) + 1, kind);
-        if (lang.files && lang.name) bindAndWait(2 + kind, lang.name, lang.files);
+        if (lang.files && lang.name) bindNeeded(2 + kind, lang.name, lang.files);
     }
-    bindAndWait(kArcOverlaySlot, kArcOverlayArchive, kArcOverlayFiles);
+    bindNeeded(kArcOverlaySlot, kArcOverlayArchive, kArcOverlayFiles);
 }
 
 int arcBindLanguageArchive(int, int row, int kind) {
@@ -412,23 +426,33 @@ u32 arcSizeById(int category, u32 id) {
 
 u32 arcSizeByPath(const char* path) { return toSectors(fsFileSize(0, path)); }
 
-void arcLoadById(int slot, int category, u32 id, u32 sectors, void* buffer) {
+int arcLoadById(int slot, int category, u32 id, u32 sectors, void* buffer) {
     ArcLoaderSlot* l = loaderSlot(slot);
     int s = slotOfCategory(category);
-    if (!l) return;
-    if (fsLoadById(l->loader, s >= 0 ? gArc.slots[s].binder : 0, id, 0, sectors * kArcSector, buffer) != 0)
+    if (!l || fsLoadById(l->loader, s >= 0 ? gArc.slots[s].binder : 0, id, 0, sectors * kArcSector, buffer) != 0) {
         logf("arc: load of member %u of category %d refused", id, category);
+        return -1;
+    }
+    return 0;
 }
 
-void arcLoadByPath(int slot, const char* path, u32 sectors, void* buffer) {
+int arcLoadByPath(int slot, const char* path, u32 sectors, void* buffer) {
     ArcLoaderSlot* l = loaderSlot(slot);
-    if (!l) return;
-    if (fsLoad(l->loader, 0, path, 0, sectors * kArcSector, buffer) != 0) logf("arc: load of %s refused", path ? path : "");
+    if (!l || fsLoad(l->loader, 0, path, 0, sectors * kArcSector, buffer) != 0) {
+        logf("arc: load of %s refused", path ? path : "");
+        return -1;
+    }
+    return 0;
 }
 
 int arcLoaderStatus(int slot) {
     ArcLoaderSlot* l = loaderSlot(slot);
     return l ? fsLoaderStatus(l->loader) : kFsStatusError;
+}
+
+bool arcLoaderMayRetry(int slot) {
+    ArcLoaderSlot* l = loaderSlot(slot);
+    return l && fsLoaderErrorCode(l->loader) == kFsErrRead;
 }
 
 s32 arcBinderOf(int index) {

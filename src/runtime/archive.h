@@ -70,9 +70,13 @@ int arcLoaderOpen();
 void arcLoaderClose(int slot);
 u32 arcSizeById(int category, u32 id);        // whole sectors
 u32 arcSizeByPath(const char* path);          // whole sectors
-void arcLoadById(int slot, int category, u32 id, u32 sectors, void* buffer);
-void arcLoadByPath(int slot, const char* path, u32 sectors, void* buffer);
+// 0 when started; -1 when the kit refuses the load (it never starts).
+int arcLoadById(int slot, int category, u32 id, u32 sectors, void* buffer);
+int arcLoadByPath(int slot, const char* path, u32 sectors, void* buffer);
 int arcLoaderStatus(int slot);                // 1 busy, 2 complete, other: error
+// After an error: whether the same load may pass again (a read error), not a
+// missing member or damaged data.
+bool arcLoaderMayRetry(int slot);
 
 // The binder of slot index & 127 (128 added: the alternate source, which has no
 // binders of its own), in the form the stream kit takes; 0 when none.

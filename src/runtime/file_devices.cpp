@@ -6,25 +6,12 @@
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "kits/fskit/fskit.h"
+#include "runtime/archive.h"
 #include "runtime/settings.h"
 
 #include <cstdio>
 #include <cstring>
-
-#if __has_include("runtime/archive.h")
-#include "runtime/archive.h"
-#else
-// Until the archive layer lands: no loader slots, no members.
-__attribute__((weak)) int arcLoaderOpen() { return -1; }
-__attribute__((weak)) void arcLoaderClose(int) {}
-__attribute__((weak)) u32 arcSizeById(int, u32) { return 0; }
-__attribute__((weak)) u32 arcSizeByPath(const char*) { return 0; }
-__attribute__((weak)) void arcLoadById(int, int, u32, u32, void*) {}
-__attribute__((weak)) void arcLoadByPath(int, const char*, u32, void*) {}
-__attribute__((weak)) int arcLoaderStatus(int) { return 0; }
-__attribute__((weak)) void arcShutdown() {}
-__attribute__((weak)) void arcFrameStep() {}
-#endif
 
 namespace {
 
@@ -69,8 +56,9 @@ void readArchiveCommon(FileRequest* r, const char* path) {
     }
     u32 cat = fileCategory(r->fileId), idx = fileIndex(r->fileId);
     u32 sectors = path ? arcSizeByPath(path) : arcSizeById(static_cast<int>(cat), idx);
-    if (u64(sectors) * kFileSectorSize > kFileMaxBlock) {
-        logf("file: load of 0x%08x failed: %u sectors", r->fileId, sectors);
+    if (sectors == 0 || u64(sectors) * kFileSectorSize > kFileMaxBlock) {
+        if (sectors) logf("file: load of 0x%08x failed: %u sectors", r->fileId, sectors);
+        else logf("file: load of 0x%08x failed: no such member (or an empty one)", r->fileId);
         arcLoaderClose(slot);
         r->failed = 1;
         return;
@@ -78,13 +66,18 @@ void readArchiveCommon(FileRequest* r, const char* path) {
     void* buf = fileObtainReadBuffer(r, sectors * kFileSectorSize);
     int errors = 0;
     while (buf && r->control != FILE_CTL_CANCEL) {
-        if (path) arcLoadByPath(slot, path, sectors, buf);
-        else arcLoadById(slot, static_cast<int>(cat), idx, sectors, buf);
-        int st;
-        while ((st = arcLoaderStatus(slot)) == 1 && r->control != FILE_CTL_CANCEL) fileYield();
+        int started = path ? arcLoadByPath(slot, path, sectors, buf) : arcLoadById(slot, static_cast<int>(cat), idx, sectors, buf);
+        int st = started == 0 ? kFsStatusBusy : kFsStatusError;
+        while (started == 0 && (st = arcLoaderStatus(slot)) == kFsStatusBusy && r->control != FILE_CTL_CANCEL) fileYield();
         if (r->control == FILE_CTL_CANCEL) break;
-        if (st == 2) {
+        if (st == kFsStatusComplete) {
             r->control = FILE_CTL_NONE;
+            break;
+        }
+        // A refused load, a missing member or damaged data stays so: given up at once.
+        if (started != 0 || !arcLoaderMayRetry(slot)) {
+            logf("file: load of 0x%08x failed: %s", r->fileId, started != 0 ? "refused" : arcErrorText());
+            r->failed = 1;
             break;
         }
         // A read error: start again with a fresh loader, a bounded number of times.
@@ -255,3 +248,24 @@ void fileBuildPath(FileId id, char* out, const char* root) {
 }
 
 void fileBuildHostPath(FileId id, char* out) { fileBuildPath(id, out, "host0:"); }
+
+void fileDescribe(FileId id, char* out, u32 size) {
+    if (!out || !size) return;
+    const int dev = fileDevice();
+    const u32 cat = fileCategory(id), idx = fileIndex(id);
+    if (dev >= FILE_DEV_HOST_ARCHIVE && dev <= FILE_DEV_ARCHIVE) {
+        const ArcSlot& a = arcSlot(cat <= u32(kArcOverlaySlot) ? int(cat) : 0);
+        if (cat > u32(kArcOverlaySlot) || !a.binder)
+            std::snprintf(out, size, "member %u of category %u (no archive bound)", idx, cat);
+        else
+            std::snprintf(out, size, "member %u of %s%s", idx, a.root, a.name);
+        return;
+    }
+    if (dev == FILE_DEV_HOST_KIT || dev == FILE_DEV_HOST_DIRECT) {
+        char path[256] = "";
+        fileBuildPath(id, path, "host0:");
+        std::snprintf(out, size, "%s", path[0] ? path : "a file the file list does not name");
+        return;
+    }
+    std::snprintf(out, size, "no file device");
+}

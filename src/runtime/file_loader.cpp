@@ -203,6 +203,12 @@ int fileExpanderMain(SceSize, void*) {
             continue;
         }
         if (!r->failed && r->expand) r->expand(r);
+        char what[160];
+        fileDescribe(r->fileId, what, sizeof what);
+        if (r->failed)
+            logf("file: 0x%08x (%s) failed", r->fileId, what);
+        else
+            logf("file: 0x%08x (%s) loaded, %u bytes", r->fileId, what, r->targetSize);
         if (r->callback) {
             r->result.fileId = r->fileId;
             r->result.data = r->failed ? 0 : r->targetBuffer;

@@ -100,6 +100,9 @@ void fileFrameService();
 // nothing is written when the list has no record for the file.
 void fileBuildPath(FileId id, char* out, const char* root);
 void fileBuildHostPath(FileId id, char* out);
+// What a file id names on the current device, for the log and messages:
+// "member 3 of disc0:/PSP_GAME/USRDIR/OVER.cpk", or the host path.
+void fileDescribe(FileId id, char* out, u32 size);
 
 // The file list image lives at the base of overlay area 18; the host devices
 // read it from this host file at start.

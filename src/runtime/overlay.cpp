@@ -40,6 +40,7 @@ OverlayArea* gAreas = nullptr;            // 19 records in console memory
 OverlayTableEntry* gTable = nullptr;      // heap copy of the table
 u32 gTableCount = 0;
 std::array<AreaImage, kOvlAreaCount> gImages;
+bool gRequireStandIns = false;
 
 bool validArea(OverlayAreaId a) { return a >= 0 && a < kOvlAreaCount; }
 
@@ -157,6 +158,7 @@ void ovlInit() {
         }
     }
     gImages = {};
+    gRequireStandIns = false;
     stiUnbindAll();
     gTable = nullptr;
     gTableCount = 0;
@@ -194,12 +196,19 @@ int ovlLoad(OverlayId id) {
         return 0;
     }
     const u32 size = ovlioFileSize(e->fileId);
-    if (size == 0 || size > ovlAreaCapacity(a)) {
+    if (size == 0) {
+        logf("ovl: image of overlay %d (file 0x%x) is missing; refused", id, e->fileId);
+        ovlioFatal(id, e->fileId, "is missing");
+        return 0;
+    }
+    if (size > ovlAreaCapacity(a)) {
         logf("ovl: image of overlay %d (%u bytes) does not fit area %d (%u bytes); refused", id, size, a,
              ovlAreaCapacity(a));
+        ovlioFatal(id, e->fileId, "does not fit its area");
         return 0;
     }
     if (!ovlioSubmit(e->fileId, id, ar->base)) return 0;
+    logf("ovl: loading overlay %d (file 0x%x, %u bytes) into area %d", id, e->fileId, size, a);
     // The read lands later, on the loader's thread; from here on the bytes are not the old image.
     noteWrite(ar->base, ar->base + size, a);
     stiUnbindArea(a);
@@ -217,21 +226,39 @@ void ovlOnLoadedImage(OverlayId id, u32 deliveredSize) {
     const OverlayAreaId a = OverlayAreaId(ar - gAreas);
     auto* h = mem::ptr<OverlayImageHeader>(ar->base);
     const u32 extent = ovlImageExtent(h, ovlAreaCapacity(a));
-    if (!extent || imageSizeOf(h) > deliveredSize) {
-        // A header whose parts run past the file or the area: nothing of it is run.
-        logf("ovl: image of overlay %d does not fit its file or area %d; refused", id, a);
+    auto refuse = [&](const char* why) {
         ar->overlay = -1;
         ar->state = OVL_AREA_FREE;
         gImages[a] = AreaImage{};
-        return;
+        stiUnbindArea(a);
+        ovlioFatal(id, ovlGetFileId(id), why);
+    };
+    if (deliveredSize == 0) {
+        logf("ovl: image of overlay %d could not be read; refused", id);
+        return refuse("could not be read");
+    }
+    if (!extent || imageSizeOf(h) > deliveredSize) {
+        // A header whose parts run past the file or the area: nothing of it is run.
+        logf("ovl: image of overlay %d does not fit its file or area %d; refused", id, a);
+        return refuse("is damaged (its header does not fit the file or the area)");
     }
     noteWrite(ar->base, ar->base + extent, a);
     ar->overlay = id;
     ar->state = OVL_AREA_READY;
     gImages[a] = AreaImage{true, false, extent, 0};
     stiBindArea(a);
+    if (gRequireStandIns && !stiBound(a)) {
+        // Only stand-ins run here: anything else would call into code that is not there.
+        const bool marked = h->firstPartSize >= 4 && std::memcmp(mem::ptr(ar->base + kOvlHeaderSize), "QSTI", 4) == 0;
+        logf("ovl: image of overlay %d in area %d %s; refused", id, a,
+             marked ? "names no stand-in that fits it" : "has no stand-in marker");
+        return refuse(marked ? "names no stand-in that fits it" : "has no stand-in marker");
+    }
+    logf("ovl: overlay %d ready in area %d (%u bytes)", id, a, deliveredSize);
     ovlPostLoad(h, imageSizeOf(h));
 }
+
+void ovlRequireStandIns(int on) { gRequireStandIns = on != 0; }
 
 int ovlIsAreaReady(OverlayAreaId a) {
     return gAreas && validArea(a) && gAreas[a].state == OVL_AREA_READY ? 1 : 0;

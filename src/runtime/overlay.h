@@ -53,6 +53,9 @@ static_assert(offsetof(OverlayImageHeader, initEnd) == 0x1C);
 extern const OverlayTableEntry kOvlDefaultTable[kOvlCount];
 
 void ovlInit();
+// The program runs stand-in images only: a loaded image that binds no stand-in
+// is refused (the area stays free). ovlInit turns it off.
+void ovlRequireStandIns(int on);
 void ovlSetTable(const OverlayTableEntry* table, u32 count);
 
 int ovlLoad(OverlayId overlay);

@@ -3,6 +3,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
+#include "runtime/startup.h"
 
 void* ovlioCalloc(u32 size) { return memCallocAny(1, size); }
 void* ovlioAlloc(u32 size) { return memAllocAny(size); }
@@ -17,4 +18,10 @@ int ovlioSubmit(u32 fileId, s32 overlay, u32 target) {
 void ovlOnLoaded(const FileLoadResult* r) {
     if (!r) return;
     ovlOnLoadedImage(s32(rdU32(r->callerData)), r->data ? r->size : 0);
+}
+
+void ovlioFatal(s32 overlay, u32 fileId, const char* why) {
+    char what[160];
+    fileDescribe(fileId, what, sizeof what);
+    sysFatal("overlay %d cannot be loaded: its image, file 0x%x (%s), %s", overlay, fileId, what, why);
 }

@@ -12,5 +12,9 @@ u32 ovlioFileSize(u32 fileId);
 // ovlOnLoaded with the overlay number as caller data. 0 when not started.
 int ovlioSubmit(u32 fileId, s32 overlay, u32 target);
 
+// An overlay's image cannot be used (`why`: "is missing", ...): the program
+// says which file and stops.
+void ovlioFatal(s32 overlay, u32 fileId, const char* why);
+
 // The part of the completion that does not depend on the loader's record.
 void ovlOnLoadedImage(s32 overlay, u32 deliveredSize);

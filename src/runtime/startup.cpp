@@ -54,11 +54,14 @@
 
 #include <fenv.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 std::vector<std::string> gTrace;
+std::string gFatal;
 
 SceUID gMainThread = 0;
 SysPowerHook gPowerHook = nullptr;
@@ -168,6 +171,19 @@ void sysTraceClear() { gTrace.clear(); }
 
 // ---- program
 
+void sysFatal(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    logf("fatal: %s", buf);
+    if (gFatal.empty()) gFatal = buf;
+    sysRequestExit();
+}
+
+const std::string& sysFatalMessage() { return gFatal; }
+
 int sysMain() {
     // IEEE results instead of traps for invalid operation, divide by zero and overflow.
     fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
@@ -181,7 +197,7 @@ int sysMain() {
         if (gFrameLimit && frames >= gFrameLimit) sysRequestExit();
     }
     sysShutdown();
-    return 0;
+    return gFatal.empty() ? 0 : 1;
 }
 
 void sysSetFrameLimit(u32 n) { gFrameLimit = n; }
@@ -248,6 +264,7 @@ void sysStartup() {
     selectHeap(2);
     step(25, "overlays");
     ovlInit();
+    ovlRequireStandIns(1);
     step(26, "camera");
     camInit();
     camSetDefaults();
@@ -527,6 +544,7 @@ const SysModuleEntry* sysUsbModuleTable() { return gUsbModules; }
 
 void sysStartupResetForTest() {
     gTrace.clear();
+    gFatal.clear();
     gMainThread = 0;
     gPowerHook = nullptr;
     gExitHook = nullptr;

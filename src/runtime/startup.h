@@ -9,8 +9,13 @@
 #include <vector>
 
 // Runs on the calling console thread ("user_main"): start-up, frames until the
-// exit flag is set (sysRequestExit), shutdown. Returns 0.
+// exit flag is set (sysRequestExit), shutdown. Returns 0, or 1 after a fatal failure.
 int sysMain();
+// A failure the program cannot run past (an archive start-up cannot bind, an
+// overlay image that is missing or damaged): the first one is kept and logged,
+// and the exit flag is set, so the main loop ends and the shutdown runs in order.
+void sysFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+const std::string& sysFatalMessage();  // empty while there is none
 // Host additions for the front end: stop after n frames (0: no limit), and a
 // hook run on the main thread after every frame with the frame's number (1, 2, ...).
 void sysSetFrameLimit(u32 n);

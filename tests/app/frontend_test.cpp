@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "console/ctrl.h"
 #include "console/display.h"
+#include "console/io.h"
 #include "console/memory.h"
 #include "console/utility.h"
 
@@ -15,8 +16,11 @@ namespace fs = std::filesystem;
 namespace {
 
 TEST(AppFrontEnd, RunsTheFramesAskedWithScriptInputAndShots) {
+    fs::path disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     mem::init();
     ctrl::reset();
+    io::setRoot("disc0:", disc.string());
     char tmpl[] = "/tmp/qal_fe_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     fs::path dir = tmpl;
@@ -35,6 +39,7 @@ TEST(AppFrontEnd, RunsTheFramesAskedWithScriptInputAndShots) {
     EXPECT_TRUE(appQuitRequested());
     EXPECT_EQ(fe.frame.load(), 4u);
     EXPECT_TRUE(fe.consoleDone);
+    EXPECT_EQ(fe.failure, "");
     EXPECT_EQ(utility::language(), 4);
     EXPECT_EQ(utility::nickname(), "Kim");
     // The last frame's input is in place.

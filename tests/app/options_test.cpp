@@ -88,13 +88,19 @@ TEST(AppOptions, HelpAndVersionAndDefaults) {
     appApplyDefaults(d, "/opt/b");
     EXPECT_EQ(d.disc, "/opt/b/disc");
     EXPECT_EQ(d.ms, "/opt/b/ms0");
-    EXPECT_EQ(d.host, "/opt/b/disc");
+    EXPECT_EQ(d.host, "/opt/b/host0");  // beside the card, never the disc
+    EXPECT_TRUE(d.hostDefaulted);
+    AppOptions c;
+    c.ms = "/var/card";
+    appApplyDefaults(c, "/opt/b");
+    EXPECT_EQ(c.host, "/var/host0");
     AppOptions g;
     g.disc = "x";
     g.host = "y";
     appApplyDefaults(g, "/opt/b");
     EXPECT_EQ(g.disc, "x");
     EXPECT_EQ(g.host, "y");
+    EXPECT_FALSE(g.hostDefaulted);
 }
 
 }  // namespace

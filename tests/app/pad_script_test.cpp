@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 TEST(PadScript, RangesExpandIntoPerFrameInputs) {
@@ -51,6 +54,11 @@ TEST(PadScript, ErrorsNameTheFileAndLine) {
         {"1 stick -1 3\n", "p.txt:1: stick positions are 0..255"},
         {"1\n", "p.txt:1: no buttons after the frame"},
         {"1 CROSS\n", "p.txt:1: unknown button \"CROSS\""},
+        {"# start\n0 cross\n", "p.txt:2: frame 0 never runs"},
+        {"0-4 up\n", "p.txt:1: frame 0 never runs"},
+        {"1 up\n2 cr\x01ss\n", "p.txt:2: a binary byte 0x01"},
+        {"1 up # \x7F\n", "p.txt:1: a binary byte 0x7F"},
+        {"1 cro\xC3\x9Fss\n", "p.txt:1: unknown button \"cro\\xC3\\x9Fss\""},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.text);
@@ -61,11 +69,46 @@ TEST(PadScript, ErrorsNameTheFileAndLine) {
         EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
         EXPECT_EQ(s.lines.size(), 1u);  // left as it was
     }
+    // A NUL inside a line (the std::string keeps it).
     PadScript s;
     std::string err;
-    EXPECT_FALSE(padScriptLoad("/nonexistent/pad.txt", s, err));
-    EXPECT_EQ(err, "/nonexistent/pad.txt: cannot be read");
-    EXPECT_FALSE(padScriptLoad("/", s, err));
+    EXPECT_FALSE(padScriptParse(std::string("1 up\n\n3 l\0x\n", 12), "p.txt", s, err));
+    EXPECT_EQ(err, "p.txt:3: a binary byte 0x00: not a text file");
+    // A comment may hold any text.
+    EXPECT_TRUE(padScriptParse("5 up # caf\xC3\xA9\n", "p.txt", s, err)) << err;
+}
+
+TEST(PadScript, LoadsRegularFilesOfASaneSizeOnly) {
+    char tmpl[] = "/tmp/qal_pad_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string big = dir + "/big.pad", good = dir + "/good.pad";
+    std::FILE* f = std::fopen(big.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("1 up\n", f);
+    std::fclose(f);
+    ASSERT_EQ(::truncate(big.c_str(), off_t(kPadScriptMaxBytes) + 1), 0);
+    f = std::fopen(good.c_str(), "w");
+    std::fputs("1 up\n", f);
+    std::fclose(f);
+    struct { std::string path, error; } cases[] = {
+        {"/nonexistent/pad.txt", "/nonexistent/pad.txt: cannot be read"},
+        {"/dev/zero", "/dev/zero: not a regular file"},
+        {dir, dir + ": not a regular file"},
+        {big, big + ": longer than 1024 KB; not a pad script"},
+    };
+    PadScript s;
+    std::string err;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_FALSE(padScriptLoad(c.path, s, err));
+        EXPECT_EQ(err, c.error);
+    }
+    EXPECT_TRUE(padScriptLoad(good, s, err)) << err;
+    EXPECT_EQ(s.inputFor(1).buttons, 0x10u);
+    std::remove(big.c_str());
+    std::remove(good.c_str());
+    ::rmdir(dir.c_str());
 }
 
 }  // namespace

@@ -52,8 +52,23 @@ protected:
         return (dir / "disc").string();
     }
 
-    ProgramRun run(std::vector<std::string> args) {
+    // The environment without the given variables, for runs that must not see them.
+    static std::vector<std::string> environWithout(const std::vector<std::string>& names) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            bool drop = false;
+            for (const std::string& n : names) drop |= v.rfind(n + "=", 0) == 0;
+            if (!drop) env.push_back(v);
+        }
+        return env;
+    }
+
+    ProgramRun run(std::vector<std::string> args, std::vector<std::string> env = environWithout({})) {
         args.insert(args.begin(), exe.string());
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -64,7 +79,7 @@ protected:
         posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ProgramRun r;
         pid_t pid;
-        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) == 0) {
+        if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
             int st = 0;
             waitpid(pid, &st, 0);
             r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -100,12 +115,20 @@ TEST_F(AppSmoke, RunsHeadlessAndWritesPictures) {
 }
 
 TEST_F(AppSmoke, RefusesBadStarts) {
-    std::string pad = (dir / "bad.pad").string();
+    std::string pad = (dir / "bad.pad").string(), pad0 = (dir / "zero.pad").string(), file = (dir / "file").string();
     std::ofstream(pad) << "10 cross\n11 jump\n";
-    struct { std::vector<std::string> args; const char* says; } cases[] = {
+    std::ofstream(pad0) << "# frame 0 never runs\n0 start\n";
+    std::ofstream(file) << "not a folder";
+    const std::string card = (dir / "card").string();
+    struct { std::vector<std::string> args; std::string says; } cases[] = {
         {{"--disc", (dir / "missing").string()}, "disc folder"},
+        {{"--disc", file}, "the disc folder " + file + " is not a folder"},
+        {{"--disc", disc(), "--host", file}, "the host folder " + file + " is not a folder"},
         {{"--frames"}, "--frames needs a value"},
-        {{"--disc", disc(), "--ms", (dir / "card").string(), "--pad-script", pad, "--frames", "1"}, "bad.pad:2: unknown button \"jump\""},
+        {{"--disc", disc(), "--ms", card, "--pad-script", pad, "--frames", "1"}, "bad.pad:2: unknown button \"jump\""},
+        {{"--disc", disc(), "--ms", card, "--pad-script", pad0, "--frames", "1"}, "zero.pad:2: frame 0 never runs"},
+        {{"--disc", disc(), "--ms", card, "--pad-script", "/dev/zero", "--frames", "1"}, "/dev/zero: not a regular file"},
+        {{"--disc", disc(), "--ms", card, "--frames", "2", "--log", "/dev/full"}, "the log /dev/full could not be written"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.says);
@@ -113,9 +136,78 @@ TEST_F(AppSmoke, RefusesBadStarts) {
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
+    // Without a display a window cannot be shown, and the run says so.
+    ProgramRun w = run({"--disc", disc(), "--ms", card, "--window", "--frames", "2"},
+                       environWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}));
+    EXPECT_NE(w.status, 0);
+    EXPECT_TRUE(w.err.find("no display is available") != std::string::npos ||
+                w.err.find("no window support") != std::string::npos)
+        << w.err;
     ProgramRun v = run({"--version"});
     EXPECT_EQ(v.status, 0);
     EXPECT_EQ(v.out.rfind("qal2010_psp ", 0), 0u);
 }
+
+// A disc without an archive start-up binds, or with an overlay archive cut
+// short, ends the run within a few frames, naming the file, with status 1.
+TEST_F(AppSmoke, ADamagedDiscStopsTheRunNamingTheFile) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    struct { const char* name; const char* remove; const char* cut; std::string says; } cases[] = {
+        {"empty", nullptr, nullptr, "the archive disc0:/PSP_GAME/USRDIR/0SOUND.cpk"},
+        {"language", "STEXT.cpk", nullptr, "the archive disc0:/PSP_GAME/USRDIR/STEXT.cpk"},
+        {"overlays", nullptr, "OVER.cpk", "of disc0:/PSP_GAME/USRDIR/OVER.cpk"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path d = dir / c.name;
+        fs::create_directories(d);
+        if (c.remove || c.cut) fs::copy(built, d, fs::copy_options::recursive);
+        if (c.remove) fs::remove(d / "PSP_GAME/USRDIR" / c.remove);
+        if (c.cut) fs::resize_file(d / "PSP_GAME/USRDIR" / c.cut, fs::file_size(d / "PSP_GAME/USRDIR" / c.cut) / 2);
+        const fs::path log = dir / (std::string(c.name) + ".log");
+        ProgramRun r = run({"--disc", d.string(), "--ms", (dir / "card").string(), "--frames", "600", "--log", log.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        std::string text = slurp(log);
+        std::size_t at = text.find("front end: stopped after ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_LE(std::stoi(text.substr(at + 25)), 30) << text.substr(at, 40);
+        EXPECT_NE(text.find("shutdown language lists"), std::string::npos);  // the ordered shutdown ran
+    }
+}
+
+// The log names every file and overlay the run loaded; host0: is a folder of its own.
+TEST_F(AppSmoke, TheLogShowsEveryLoad) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "60", "--log",
+                        (dir / "run.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = slurp(dir / "run.log");
+    for (const char* line : {"ovl: loading overlay 31 (file 0x40001, ", "file: 0x00040001 (member 1 of disc0:/PSP_GAME/USRDIR/OVER.cpk) loaded, ",
+                             "ovl: overlay 31 ready in area 9"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_TRUE(fs::is_directory(dir / "host0"));
+    EXPECT_NE(text.find("host " + (dir / "host0").string()), std::string::npos);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Under an address-space limit too small for console memory the run says so.
+// The limit is tried at a few sizes: the smallest ones stop the loader first.
+TEST_F(AppSmoke, AnAddressSpaceLimitIsNamed) {
+    bool named = false;
+    for (int kb : {30000, 40000, 50000, 60000}) {
+        std::string cmd = "ulimit -v " + std::to_string(kb) + " && exec " + exe.string() + " --disc " + disc() +
+                          " --ms " + (dir / "card").string() + " --frames 1";
+        exe = "/bin/sh";
+        ProgramRun r = run({"-c", cmd});
+        exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp";
+        EXPECT_EQ(r.err.find("Something else occupies"), std::string::npos) << kb << ": " << r.err;
+        if (r.status == 70 && r.err.find("the address-space limit (ulimit -v") != std::string::npos) named = true;
+    }
+    EXPECT_TRUE(named);
+}
+#endif
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Helpers shared by the GU and GE tests: a fresh console with the usual screen
-// set-up, frame-buffer probes, and PNG pictures (written and read with zlib).
+// set-up, frame-buffer probes, and PNG pictures (written and read with libpng).
 #pragma once
 
 #include "console/ge/ge.h"
@@ -8,7 +8,7 @@
 #include "console/memory.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -79,18 +79,7 @@ inline std::string str(Rgb c) {
             << "pixel (" << (x) << "," << (y) << ") is " << ::getest::str(got_) << ", expected " << ::getest::str(expected); \
     } while (0)
 
-// ---- PNG (8-bit RGB, filter 0), enough for our own reference pictures ----
-
-inline void putBe32(std::vector<u8>& v, u32 x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(u8(x >> s));
-}
-inline void chunk(std::vector<u8>& out, const char* type, const std::vector<u8>& data) {
-    putBe32(out, u32(data.size()));
-    std::vector<u8> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    putBe32(out, u32(crc32(0, body.data(), uInt(body.size()))));
-}
+// ---- pictures (8-bit RGB), read and written with libpng ----
 
 struct Image {
     int w = 0, h = 0;
@@ -109,58 +98,28 @@ inline Image capture(int w = 480, int h = 272, u32 fb = kFrame) {
 }
 
 inline bool writePng(const std::string& path, const Image& im) {
-    std::vector<u8> raw;
-    for (int y = 0; y < im.h; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), im.rgb.begin() + ptrdiff_t(y) * im.w * 3, im.rgb.begin() + ptrdiff_t(y + 1) * im.w * 3);
-    }
-    uLongf zlen = compressBound(uLong(raw.size()));
-    std::vector<u8> z(zlen);
-    if (compress2(z.data(), &zlen, raw.data(), uLong(raw.size()), 9) != Z_OK) return false;
-    z.resize(zlen);
-    std::vector<u8> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<u8> ihdr;
-    putBe32(ihdr, u32(im.w));
-    putBe32(ihdr, u32(im.h));
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    return bool(f);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(im.w);
+    png.height = png_uint_32(im.h);
+    png.format = PNG_FORMAT_RGB;
+    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, im.rgb.data(), im.w * 3, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
 }
 
+// Any PNG libpng reads, as 8-bit RGB.
 inline bool readPng(const std::string& path, Image& im) {
-    std::ifstream f(path, std::ios::binary);
-    std::vector<u8> d((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (d.size() < 8) return false;
-    size_t p = 8;
-    std::vector<u8> z;
-    while (p + 12 <= d.size()) {
-        const u32 len = rdBe32(&d[p]);
-        if (p + 12 + len > d.size()) return false;
-        const std::string type(reinterpret_cast<const char*>(&d[p + 4]), 4);
-        const u8* body = &d[p + 8];
-        if (type == "IHDR") {
-            im.w = int(rdBe32(body));
-            im.h = int(rdBe32(body + 4));
-            if (body[8] != 8 || body[9] != 2) return false;
-        } else if (type == "IDAT") {
-            z.insert(z.end(), body, body + len);
-        }
-        p += 12 + len;
-    }
-    const size_t rowBytes = size_t(im.w) * 3 + 1;
-    std::vector<u8> raw(rowBytes * size_t(im.h));
-    uLongf rlen = uLongf(raw.size());
-    if (uncompress(raw.data(), &rlen, z.data(), uLong(z.size())) != Z_OK || rlen != raw.size()) return false;
-    im.rgb.resize(size_t(im.w) * size_t(im.h) * 3);
-    for (int y = 0; y < im.h; ++y) {
-        if (raw[size_t(y) * rowBytes] != 0) return false;
-        std::memcpy(&im.rgb[size_t(y) * size_t(im.w) * 3], &raw[size_t(y) * rowBytes + 1], size_t(im.w) * 3);
-    }
-    return true;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGB;
+    im.w = int(png.width);
+    im.h = int(png.height);
+    im.rgb.assign(PNG_IMAGE_SIZE(png), 0);
+    const bool ok = png_image_finish_read(&png, nullptr, im.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
 }
 
 // Compares the frame with tests/fixtures/ge/NAME.png: at most `maxBad` pixels may

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -117,6 +121,37 @@ TEST_F(IoTest, LinksInsideTheFolderAreFollowed) {
     EXPECT_EQ(sceIoClose(fd), 0);
 }
 
+// A pipe, a device or a link to one is refused at once: opening one would block
+// the program or feed it without end. The test holds the pipe's other end open,
+// so that an open which wrongly goes through does not hang the test.
+TEST_F(IoTest, OnlyRegularFilesOpen) {
+    const fs::path fifo = card / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    int peer = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(peer, 0);
+    fs::create_symlink(fifo, card / "alias");
+    std::vector<std::string> paths = {"ms0:/pipe", "ms0:/alias"};
+    // A character device (the host's null device) where the process may make one.
+    if (::mknod((card / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) paths.push_back("ms0:/null");
+    for (const std::string& p : paths) {
+        SCOPED_TRACE(p);
+        for (int flags : {int(PSP_O_RDONLY), int(PSP_O_RDWR), PSP_O_WRONLY | PSP_O_CREAT | PSP_O_TRUNC}) {
+            EXPECT_EQ(sceIoOpen(p.c_str(), flags, 0777), SCE_ERROR_ERRNO_EACCES) << flags;
+            SceUID fd = sceIoOpenAsync(p.c_str(), flags, 0777);
+            EXPECT_EQ(fd, SCE_ERROR_ERRNO_EACCES) << flags;
+        }
+    }
+    ::close(peer);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    // A regular file beside them still opens, and blocking reads work on it.
+    spit(card / "plain", "abc");
+    SceUID fd = sceIoOpen("ms0:/plain", PSP_O_RDONLY, 0);
+    ASSERT_GT(fd, 0);
+    char buf[8] = {};
+    EXPECT_EQ(sceIoRead(fd, buf, sizeof buf), 3);
+    sceIoClose(fd);
+}
+
 TEST_F(IoTest, PathFormsAndDevices) {
     spit(host / "a/b.txt", "host file");
     spit(card / "PSP/x.txt", "card file");
@@ -210,6 +245,21 @@ TEST_F(IoTest, DiscIsReadOnly) {
     EXPECT_EQ(sceIoRemove("disc0:/PSP_GAME/USRDIR/DATA.BIN"), SCE_ERROR_ERRNO_EROFS);
     EXPECT_EQ(slurp(disc / "PSP_GAME/USRDIR/DATA.BIN"), "0123456789");
     EXPECT_FALSE(fs::exists(disc / "new"));
+    // host0: laid read-only over a folder refuses every change but reads.
+    spit(host / "h.txt", "host");
+    io::setReadOnly("host0:", true);
+    EXPECT_EQ(sceIoOpen("host0:/h.txt", PSP_O_WRONLY, 0), SCE_ERROR_ERRNO_EROFS);
+    EXPECT_EQ(sceIoOpen("host0:/n", PSP_O_WRONLY | PSP_O_CREAT, 0), SCE_ERROR_ERRNO_EROFS);
+    EXPECT_EQ(sceIoRemove("host0:/h.txt"), SCE_ERROR_ERRNO_EROFS);
+    EXPECT_EQ(sceIoMkdir("host0:/D", 0), SCE_ERROR_ERRNO_EROFS);
+    SceUID fd = sceIoOpen("host0:/h.txt", PSP_O_RDONLY, 0);
+    EXPECT_GT(fd, 0);
+    sceIoClose(fd);
+    io::setReadOnly("host0:", false);
+    fd = sceIoOpen("host0:/n", PSP_O_WRONLY | PSP_O_CREAT, 0);
+    EXPECT_GT(fd, 0);
+    sceIoClose(fd);
+    EXPECT_TRUE(fs::exists(host / "n"));
 }
 
 TEST_F(IoTest, ListsSortedWithDotEntriesBelowTheRoot) {

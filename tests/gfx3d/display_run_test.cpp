@@ -1,6 +1,7 @@
 // The display core inside the running program: every frame through it, and a
 // suspend and resume from the power service through its resume path.
 #include "console/display.h"
+#include "console/io.h"
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "console/power.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -22,6 +24,10 @@ struct Program : ::testing::Test {
         kernel::boot();
         sysStartupResetForTest();
         sysSettingsResetForTest();
+        // Start-up stops without the archives it binds, so the run needs the built disc.
+        std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
+        if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+        io::setRoot("disc0:", disc.string());
     }
     void TearDown() override { kernel::halt(); }
 };

@@ -5,6 +5,7 @@
 #include "archive_writer.h"
 #include "console/io.h"
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "gfx3d/display_core.h"
 #include "kits/fskit/fskit.h"
@@ -13,6 +14,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/settings.h"
+#include "runtime/startup.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +65,7 @@ protected:
         io::setRoot("ms0:", dir / "ms0");
         gfxVolatileAcquire();
         gLoaded.clear();
+        sysStartupResetForTest();
         cfgSet(0, 4);
         cfgSet(1, 4);
         for (const char* n : {"0SOUND.cpk", "SSOUND.cpk", "0TEXT.cpk", "STEXT.cpk", "OVER.cpk", "ITEXT.cpk", "ISOUND.cpk"})
@@ -181,6 +184,35 @@ TEST_F(ArchiveLayer, MissingArchiveEndsTheWait) {
     EXPECT_NE(arcBinderOf(3), 0);
     EXPECT_STRNE(arcErrorText(), "");
     EXPECT_EQ(arcSizeById(1, 0), 0u);
+    // The first archive start-up could not bind is the one the program names as it stops.
+    EXPECT_EQ(sysFatalMessage().rfind("the archive disc0:/PSP_GAME/USRDIR/0TEXT.cpk (" + disc("0TEXT.cpk") + ") cannot be bound", 0), 0u)
+        << sysFatalMessage();
+    EXPECT_TRUE(sysExitRequested());
+}
+
+// A missing member, a member whose data the archive no longer holds, and a load
+// the kit refuses end at once, failed, instead of being read again and again.
+TEST_F(ArchiveLayer, LoadsThatCannotChangeFailAtOnce) {
+    fs::resize_file(disc("OVER.cpk"), 8192);  // the tables stay; member 5's data is cut off
+    startUp();
+    ASSERT_NE(arcBinderOf(4), 0);
+    logCapture(true);
+    logClearCaptured();
+    FileLoadOptions raw{FILE_LOAD_UNCHANGED, 0, 0, 0, 0};
+    auto loadFails = [&](FileId id) {
+        gLoaded.clear();
+        fileLoadEx(id, onLoaded, nullptr, 0, &raw);
+        frames();
+        return gLoaded.size() == 1 && gLoaded[0].bytes.empty();
+    };
+    for (FileId id : {fileMakeId(4, 2), fileMakeId(4, 5), fileMakeId(7, 0)}) EXPECT_TRUE(loadFails(id)) << id;
+    EXPECT_FALSE(logContains("read errors"));
+    EXPECT_TRUE(logContains("E2008072806"));  // what the kit said of member 5
+    // A read that fails (the file shrank under the bound archive) is still tried again.
+    fs::resize_file(disc("OVER.cpk"), 100);
+    EXPECT_TRUE(loadFails(fileMakeId(4, 0)));
+    EXPECT_TRUE(logContains("16 read errors"));
+    logCapture(false);
 }
 
 TEST_F(ArchiveLayer, InstalledCopies) {

@@ -381,6 +381,38 @@ TEST_F(FileLoader, PathsFromTheFileList) {
     EXPECT_STREQ(out, "");
 }
 
+// The file list is read at loader start by the host devices only; the archive
+// device of the finished game (and no device) leave it as it was.
+TEST_F(FileLoader, OnlyTheHostDevicesReadTheFileList) {
+    const u32 first = fileListSize();
+    ASSERT_GT(first, 0u);
+    packw::FileList bigger;
+    bigger.overlayFolder = "OVER2";
+    for (int i = 0; i < 40; i++) bigger.overlayFiles.push_back("g" + std::to_string(i) + ".bin");
+    const std::vector<u8> img = packw::fileListImage(bigger);
+    ASSERT_NE(img.size(), first);
+    write("filelist.bin", img);
+    struct { int device; bool reads; } cases[] = {
+        {FILE_DEV_NONE, false}, {FILE_DEV_ARCHIVE, false}, {FILE_DEV_HOST_KIT, true}, {2, true},
+        {5, true},              {FILE_DEV_HOST_DIRECT, true},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.device);
+        write("filelist.bin", img);
+        wrU32(mem::ptr(kFileListBase), 0xDEADBEEF);  // marks what was there
+        fileStopThreads();
+        fileInit(c.device);
+        EXPECT_EQ(rdU32(mem::ptr(kFileListBase)) != 0xDEADBEEF, c.reads);
+        EXPECT_EQ(fileDevice(), c.device);
+        if (c.reads) {
+            EXPECT_EQ(fileListSize(), img.size());
+        }
+    }
+    char out[256] = "";
+    fileBuildPath(ovl(39), out, "host0:");
+    EXPECT_STREQ(out, "host0:OVER2/g39.bin");
+}
+
 TEST_F(FileLoader, NoDevice) {
     fileStopThreads();
     fileInit(FILE_DEV_NONE);

@@ -6,10 +6,12 @@
 #include "console/log.h"
 #include "overlays/overlay_rig.h"
 #include "runtime/overlay_io.h"
+#include "runtime/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -113,6 +115,47 @@ TEST_F(Overlay, LoadReadsPreparesAndRunsInitialisersInTableOrder) {
     EXPECT_EQ(ovlLoad(31), 1);
     EXPECT_TRUE(fileAllDone());
     EXPECT_TRUE(gCalls.empty());
+}
+
+// The program runs stand-in images only. One without the stand-in marker, a
+// missing one and a damaged one are refused: the area stays free, nothing of
+// the image runs, and the program is told to stop, naming the file.
+TEST_F(Overlay, TheProgramRefusesImagesItCannotRun) {
+    ovlRequireStandIns(1);
+    logCapture(true);
+    std::vector<u8> cut = plainImage(9, 64, 5000, 0, 0x5A);
+    cut.resize(2048);  // the header promises more than the file holds
+    struct { const char* name; std::vector<u8> image; const char* logged; const char* says; } cases[] = {
+        {"plain", plainImage(9, 64, 100, 0, 0x5A), "has no stand-in marker", "has no stand-in marker"},
+        {"missing", {}, "is missing", "is missing"},
+        {"damaged", cut, "does not fit its file", "is damaged"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sysStartupResetForTest();
+        logClearCaptured();
+        gCalls.clear();
+        std::filesystem::remove(dir.str() + "/OVER/o1.bin");
+        if (!c.image.empty()) putImage(31, c.image);
+        loadNow(31);
+        EXPECT_EQ(ovlIsAreaReady(9), 0);
+        EXPECT_EQ(ovlGetAreaOverlay(9), -1);
+        EXPECT_TRUE(gCalls.empty());
+        EXPECT_TRUE(logContains(c.logged));
+        const std::string& m = sysFatalMessage();
+        EXPECT_EQ(m.rfind("overlay 31 cannot be loaded: its image, file 0x40001 (host0:OVER/o1.bin), ", 0), 0u) << m;
+        EXPECT_NE(m.find(c.says), std::string::npos) << m;
+    }
+    // Its stand-in image loads.
+    sysStartupResetForTest();
+    const StandIn* s = stiForOverlay(31);
+    ASSERT_NE(s, nullptr);
+    putStandIn(*s);
+    loadNow(31);
+    EXPECT_EQ(ovlIsAreaReady(9), 1);
+    EXPECT_EQ(stiBound(9), s);
+    EXPECT_EQ(sysFatalMessage(), "");
+    logCapture(false);
 }
 
 TEST_F(Overlay, ImageWithoutZeroDataOrInitialisersOnlyLoads) {

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -75,11 +76,20 @@ std::vector<std::string> expectedStartup() {
     };
 }
 
+// The built sample disc as "disc0:"; false when there is none.
+bool useSampleDisc() {
+    std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
+    if (!std::filesystem::exists(disc / "PSP_GAME")) return false;
+    io::setRoot("disc0:", disc.string());
+    return true;
+}
+
+const std::vector<std::string> kShutdownTrace = {"shutdown install", "shutdown user records", "shutdown pad",
+                                                  "shutdown services", "shutdown archives",
+                                                  "shutdown sound output", "shutdown language lists"};
+
 TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
-    // No disc: every archive bind fails, and start-up goes on without them.
-    std::filesystem::path empty = std::filesystem::temp_directory_path() / "qal_sys_nodisc";
-    std::filesystem::create_directories(empty);
-    io::setRoot("disc0:", empty.string());
+    if (!useSampleDisc()) GTEST_SKIP() << "no sample disc";
     gFrames = 0;
     sysSetFlowStep(countAndQuit);
     gHookFrames = 0;
@@ -87,10 +97,9 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
     EXPECT_EQ(sysMain(), 0);
     EXPECT_EQ(gFrames, 300);
     EXPECT_EQ(gHookFrames, 300u);
+    EXPECT_EQ(sysFatalMessage(), "");
     std::vector<std::string> expect = expectedStartup();
-    for (const char* s : {"shutdown install", "shutdown user records", "shutdown pad", "shutdown services",
-                          "shutdown archives", "shutdown sound output", "shutdown language lists"})
-        expect.push_back(s);
+    expect.insert(expect.end(), kShutdownTrace.begin(), kShutdownTrace.end());
     EXPECT_EQ(sysTraceLines(), expect);
     // What start-up left behind.
     EXPECT_GT(sysMainThreadId(), 0);
@@ -100,6 +109,42 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
     EXPECT_EQ(a.start, mem::kClibHeapBase);
     EXPECT_EQ(a.cur, a.start);
     EXPECT_EQ(a.end - a.start, 2038u * 1024);
+}
+
+// A disc that lacks an archive start-up binds: start-up ends, no frame runs,
+// the shutdown runs in order and the program ends with 1, saying which archive.
+TEST_F(Startup, AMissingArchiveStopsTheProgramBeforeItsFirstFrame) {
+    namespace fs = std::filesystem;
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    fs::path top = fs::temp_directory_path() / ("qal_sys_disc_" + std::to_string(::getpid()));
+    struct { const char* remove; const char* says; } cases[] = {
+        {nullptr, "disc0:/PSP_GAME/USRDIR/0SOUND.cpk"},     // an empty disc folder
+        {"STEXT.cpk", "disc0:/PSP_GAME/USRDIR/STEXT.cpk"},  // the text language's archive
+        {"OVER.cpk", "disc0:/PSP_GAME/USRDIR/OVER.cpk"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        fs::remove_all(top);
+        fs::create_directories(top);
+        if (c.remove) {
+            if (!fs::exists(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+            fs::copy(built, top, fs::copy_options::recursive);
+            fs::remove(top / "PSP_GAME/USRDIR" / c.remove);
+        }
+        io::setRoot("disc0:", top.string());
+        sysStartupResetForTest();
+        sysSettingsResetForTest();
+        gFrames = 0;
+        sysSetFlowStep(countAndQuit);
+        EXPECT_EQ(sysMain(), 1);
+        EXPECT_EQ(gFrames, 0);
+        EXPECT_NE(sysFatalMessage().find(c.says), std::string::npos) << sysFatalMessage();
+        EXPECT_NE(sysFatalMessage().find("cannot be bound"), std::string::npos) << sysFatalMessage();
+        std::vector<std::string> expect = expectedStartup();
+        expect.insert(expect.end(), kShutdownTrace.begin(), kShutdownTrace.end());
+        EXPECT_EQ(sysTraceLines(), expect);
+    }
+    fs::remove_all(top);
 }
 
 TEST_F(Startup, RunsOnTheSampleDisc) {
@@ -118,6 +163,7 @@ TEST_F(Startup, RunsOnTheSampleDisc) {
 }
 
 TEST_F(Startup, FrameLimitAndHostHook) {
+    if (!useSampleDisc()) GTEST_SKIP() << "no sample disc";
     gHookFrames = 0;
     sysSetHostFrameHook(hostHook);
     sysSetFrameLimit(5);

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kUsrDir = "PSP_GAME/USRDIR";
-constexpr const char* kFileListName = "filelist.bin";   // "host0:filelist.bin", host0 defaulting to the disc
+constexpr const char* kFileListName = "filelist.bin";   // "host0:filelist.bin" when host0: is the disc folder (--host)
 
 // Writes only when the bytes differ, so an unchanged disc keeps its file times.
 bool writeFile(const fs::path& p, const std::vector<u8>& bytes, int* written) {

@@ -60,6 +60,7 @@ struct Loader {
     u32 offset = 0, size = 0;
     u8* buf = nullptr;
     s64 loaded = 0;
+    int error = kFsErrNone;
 };
 
 struct Kit {
@@ -228,8 +229,21 @@ void doBind(Bind& b) {
     b.status = kFsStatusComplete;
 }
 
+// Only a failed read (or a bind not finished yet) may pass on a second try; a
+// missing file or member and damaged data stay as they are.
+int loadErrorCode(Loader& l, const char* text) {
+    if (text == kErrRead) return kFsErrRead;
+    if (text == kErrBinder) {
+        const Bind* b = bindOfBinder(l.binder);
+        return b && b->status == kFsStatusBusy ? kFsErrRead : kFsErrNotFound;
+    }
+    if (text == kErrOpen || text == kErrNoFile) return kFsErrNotFound;
+    return kFsErrBadArchive;
+}
+
 void loadFail(Loader& l, const char* text, const char* what) {
     l.status = kFsStatusError;
+    l.error = loadErrorCode(l, text);
     report(text, what);
 }
 
@@ -514,6 +528,7 @@ int startLoad(FsLoader loader, FsBinder binder, bool byPath, u32 id, const char*
     l->size = size;
     l->buf = static_cast<u8*>(buf);
     l->loaded = 0;
+    l->error = kFsErrNone;
     return 0;
 }
 
@@ -532,6 +547,12 @@ int fsLoaderStatus(FsLoader loader) {
     if (!l) return kFsStatusError;
     runLoad(*l);
     return l->status;
+}
+
+int fsLoaderErrorCode(FsLoader loader) {
+    Loader* l = loaderOf(loader);
+    if (!l) return kFsErrNotFound;
+    return l->status == kFsStatusError ? l->error : kFsErrNone;
 }
 
 s64 fsLoaderLoadedSize(FsLoader loader) {

@@ -101,5 +101,9 @@ void fsLoaderSetReadUnit(FsLoader loader, u32 bytes);
 int fsLoadById(FsLoader loader, FsBinder binder, u32 id, u32 offset, u32 size, void* buf);
 int fsLoad(FsLoader loader, FsBinder binder, const char* path, u32 offset, u32 size, void* buf);
 int fsLoaderStatus(FsLoader loader);
+// Why a load ended in the error state: kFsErrRead when a second try may pass (a
+// failed read, a bind not finished), kFsErrNotFound (no such file, member or
+// bind), kFsErrBadArchive (damaged data, a buffer too small); 0 otherwise.
+int fsLoaderErrorCode(FsLoader loader);
 s64 fsLoaderLoadedSize(FsLoader loader);
 void fsLoaderStop(FsLoader loader);
