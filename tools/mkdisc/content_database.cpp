@@ -45,10 +45,10 @@ u8 positionOf(u32 slot) {
     return kPos[slot % 23];
 }
 
-std::string playerName(u32 id) { return std::string(kFirst[id * 7 % 23]) + " " + kLast[id * 11 % 23]; }
+std::string playerName(u32 id) { return std::string(kFirst[id % 23]) + " " + kLast[(id * 7 + id / 23) % 23]; }
 
 std::string shirtOf(u32 id) {
-    std::string s = kLast[id * 11 % 23];
+    std::string s = kLast[(id * 7 + id / 23) % 23];
     for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     return s;
 }
@@ -89,7 +89,7 @@ void addDatabase(mkdisc::Disc& disc) {
             if (namedByAlias(s.team)) {
                 // Key 1 on every fifth player: a national side then shows name B.
                 p.aliasKey = i % 5 == 0 ? 1 : 0;
-                aliases.push_back({id, playerName(id), playerName(id + 50), shirtOf(id), shirtOf(id + 50), u16(200 + id),
+                aliases.push_back({id, playerName(id), playerName(id + 7), shirtOf(id), shirtOf(id + 7), u16(200 + id),
                                    0xffff});
             } else {
                 p.name = playerName(id);

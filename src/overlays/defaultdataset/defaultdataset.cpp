@@ -61,7 +61,6 @@ constexpr SubBlockTarget kMap[] = {
     {37, TO_TEAM_TABLE, 4},                     {38, TO_TEAM_TABLE, 5},
     {39, TO_TEAM_TABLE, 2},
 };
-constexpr u8 kFilesLoaded[] = {0, 2, 3, 4, 5, 6};
 
 constexpr s32 kImageHeap = 2;
 constexpr const char* kCardImagePath = "ms0:/PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN";
@@ -117,13 +116,17 @@ u8* targetOf(const SubBlockTarget& t, u32* capacity) {
     }
 }
 
-void setDestinations(u32 file) {
+}  // namespace
+
+void ddsSetLanguageDestinations(u32 file) {
     for (const SubBlockTarget& t : kMap) {
         if (t.sub < dbLangFirstSubBlock(file) || t.sub >= dbLangFirstSubBlock(file + 1)) continue;
         u32 capacity = 0;
         if (u8* p = targetOf(t, &capacity)) dbLangDataSetSlotSized(p, t.sub, capacity);
     }
 }
+
+namespace {
 
 void installOwnSlots() {
     for (u8 s : kOwnSlots) {
@@ -197,8 +200,8 @@ int ddsStep() {
         [[fallthrough]];
     case STEP_LANG_LOAD:
         dbLangDataClearFailures();
-        for (u8 f : kFilesLoaded) {
-            setDestinations(f);
+        for (u8 f : kDdsLanguageFiles) {
+            ddsSetLanguageDestinations(f);
             if (!dbLangDataLoad(f)) logf("database: language file %u refused by the loader", f);
         }
         s->step = STEP_LANG_WAIT;
