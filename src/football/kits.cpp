@@ -14,9 +14,10 @@ struct KitState {
 };
 KitState* gKits = nullptr;
 
+// Filled again whenever console memory was wiped under it.
 KitState* kits() {
-    if (!gKits) {
-        gKits = mem::staticRecord<KitState>();
+    if (!gKits) gKits = mem::staticRecord<KitState>();
+    if (rdU16(gKits->defaultSet) != 0x7FFF) {
         // The default set: kit 0 a white shirt over black shorts and socks.
         wrU16(gKits->defaultSet + 0, 0x7FFF);
         wrU16(gKits->defaultSet + 2, 0x0000);

@@ -33,9 +33,10 @@ struct Fallbacks {
 };
 Fallbacks* gFall = nullptr;
 
+// Filled again whenever console memory was wiped under it.
 Fallbacks* fall() {
-    if (!gFall) {
-        gFall = mem::staticRecord<Fallbacks>();
+    if (!gFall) gFall = mem::staticRecord<Fallbacks>();
+    if (gFall->emptyShirt[0] != ' ') {
         // The empty record's name field holds an 8-bit text.
         std::memcpy(gFall->empty.name, "MI TOU ROKU", 11);
         std::memcpy(gFall->empty.shirtName, "R A N D O M", 11);
