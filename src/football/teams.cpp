@@ -150,6 +150,8 @@ EmblemId dbTeamEmblemId(TeamId t) {
         const ClubTeamRecord* r = dbTeamRecord(t);
         return r ? rdU32(r->emblemClub) : kEmblemNone;
     }
+    // Teams 327-330 have no emblem although their range is inside 311-351.
+    if (in(t, 327, 330)) return kEmblemNone;
     if (in(t, 242, 279) || in(t, 311, 351) || in(t, 357, 370)) return rr ? EmblemId(rr->emblemOffset + 144) : kEmblemNone;
     if (in(t, 352, 356)) return kEmblemNeutral;
     if (isUser(t)) {
