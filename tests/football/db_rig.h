@@ -64,12 +64,13 @@ protected:
     u8* editedPlayer(u32 i) { return img + kEditedAt + 124 * i; }
     u8* clubRecord(u32 team) { return img + kClubRecordsAt + 88 * (team - 67); }
 
-    // A language overlay in area 1, as the loader leaves it (initialiser run).
-    void languageOverlay(s32 overlay) {
+    // A stand-in in its area, as the loader leaves it (initialisers run).
+    void languageOverlay(s32 overlay) { standIn(overlay); }
+    void standIn(s32 overlay) {
         const StandIn* s = stiForOverlay(overlay);
         ASSERT_NE(s, nullptr);
         const std::vector<u8> image = stiImageBuild(*s);
-        std::memset(mem::ptr(kScratch), 0, 0x6000);
+        std::memset(mem::ptr(kScratch), 0, ovlAreaCapacity(ovlGetArea(overlay)));
         std::memcpy(mem::ptr(kScratch), image.data(), image.size());
         ASSERT_EQ(ovlRestoreAndInit(overlay, mem::ptr(kScratch)), 1);
     }

@@ -2,6 +2,8 @@
 
 #include "football/name_alias.h"
 #include "football/players.h"
+#include "football/squads.h"
+#include "overlays/league_prog/league_prog.h"
 #include "runtime/game_work.h"
 
 #include <string>
@@ -92,6 +94,22 @@ TEST_F(Players, RecordsByIdRange) {
     EXPECT_EQ(dbPlayerRecord(7, 1), nullptr);   // no default copy registered
     EXPECT_EQ(static_cast<void*>(dbPlayerRecordOrEmpty(5000, 0)), base);
     EXPECT_EQ(static_cast<void*>(dbEditedPlayerRecord(3)), editedPlayer(3));
+}
+
+// A competition in progress owns its players and the squads of its teams.
+TEST_F(Players, ModeOwnedIdsGoToTheCompetitionProgramme) {
+    EXPECT_EQ(dbPlayerRecord(0x7003, 0), nullptr);
+    standIn(kLpoOverlay);
+    lpoSetProgState(2);
+    EXPECT_EQ(static_cast<void*>(dbPlayerRecord(0x7003, 0)), lpoModePlayerRecord(0x7003));
+    EXPECT_NE(dbPlayerRecord(0x7003, 0), nullptr);
+    EXPECT_EQ(dbSquadPlayerId(311, 4, 0), 0x7004);
+    dbSetSquadShirtNumber(100, 3, 0, 17);
+    EXPECT_EQ(lpoSquadShirtNumber(100, 3), 17u);
+    EXPECT_EQ(dbPlayerIsEmpty(0x7003), 0);
+    ovlClearArea(kLpoArea);
+    EXPECT_EQ(dbPlayerRecord(0x7003, 0), nullptr);
+    EXPECT_EQ(dbSquadPlayerId(311, 4, 0), 0);
 }
 
 TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
