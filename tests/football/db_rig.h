@@ -49,6 +49,7 @@ protected:
     }
     void TearDown() override {
         logCapture(false);
+        logClearCaptured();
         rig::haltConsole();
     }
 
@@ -70,7 +71,7 @@ protected:
         const StandIn* s = stiForOverlay(overlay);
         ASSERT_NE(s, nullptr);
         const std::vector<u8> image = stiImageBuild(*s);
-        std::memset(mem::ptr(kScratch), 0, ovlAreaCapacity(ovlGetArea(overlay)));
+        std::memset(mem::ptr(kScratch), 0, image.size() + 0x10000);
         std::memcpy(mem::ptr(kScratch), image.data(), image.size());
         ASSERT_EQ(ovlRestoreAndInit(overlay, mem::ptr(kScratch)), 1);
     }
