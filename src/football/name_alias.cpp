@@ -63,7 +63,7 @@ void dbNameAliasLoaded(const FileLoadResult* r) {
         logf("alias: file 0x%05x did not load", r->fileId);
         return;
     }
-    dbNameAliasInstall(mem::ptr<const u8>(r->data), r->size, 2);
+    if (dbNameAliasInstall(mem::ptr<const u8>(r->data), r->size, 2)) logf("alias: %u player names", gAlias.count);
     memFree(mem::ptr<void>(r->data));
 }
 
