@@ -62,7 +62,7 @@ PlayerRecord* userTeamPlayer(u32 id) {
 
 bool progResident() { return ovlGetAreaOverlay(kLpoArea) == kLpoOverlay; }
 
-// Part 0 of a player with the alias rules; `chars` says how many 16-bit
+// The name part of a player with the alias rules; `chars` says how many 16-bit
 // characters the returned field holds.
 const u8* namePart(u32 id, u32 category, u32 source, u32* chars) {
     *chars = kPlayerNameChars;

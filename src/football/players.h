@@ -31,7 +31,7 @@ const PlayerRecord* dbEmptyPlayerRecord();
 PlayerRecord* dbPlayerRecord(u32 id, u32 source);
 PlayerRecord* dbPlayerRecordOrEmpty(u32 id, u32 source);
 PlayerRecord* dbEditedPlayerRecord(u32 index);
-// Part 0 name (16-bit), 1 shirt name, 2 name-call number, 3 flag byte.
+// Parts of a record: 0 the name (16-bit), 1 the shirt name, 2 the name-call number, 3 the flag byte.
 const u8* dbPlayerPart(u32 id, u32 part, u32 category, u32 source);
 const u8* dbPlayerNameRecord(u32 id, u32 category);
 const char* dbPlayerNameText(u32 id, u32 category);
