@@ -2,3 +2,5 @@
 
 int cmtReleasePhraseData() { return 1; }
 void cmtMatchStartStep() {}
+
+u16 cmtDefaultNameCall(u32, u32) { return 0xffff; }

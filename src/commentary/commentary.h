@@ -5,3 +5,6 @@
 
 int cmtReleasePhraseData();   // 1
 void cmtMatchStartStep();     // the commentary start step of the boot finish
+// The default name-call number of a language (0xffff: no spoken name). The
+// commentary keeps no name-call table yet.
+u16 cmtDefaultNameCall(u32 language, u32 index);

@@ -11,3 +11,13 @@ u8 mdaCareerPosition() { return gPosition; }
 u8 mdaModeTeamFirstSlot() { return 0; }
 u8 mdaMatchupSlot(int which) { return u8(which); }
 u32 mdaModePlayer() { return 0; }
+
+int mdaIsActive() { return 0; }
+int mdaCareerPlayerFlag() { return 0; }
+void* mdaCareerPlayerRecordLocal() { return nullptr; }
+void* mdaModePlayerRecord(u32) { return nullptr; }
+u32 mdaModePlayerIndex(u32) { return 255; }
+u32 mdaSquadPlayerId(u32, u32) { return 0; }
+u32 mdaModeTeamPlayerId(u32, u32, u32) { return 0; }
+u32 mdaSquadShirtNumber(u32, u32) { return 0; }
+void* mdbSpecialPlayerRecord() { return nullptr; }

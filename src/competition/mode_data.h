@@ -14,3 +14,15 @@ u8 mdaCareerPosition();
 u8 mdaModeTeamFirstSlot();
 u8 mdaMatchupSlot(int which);
 u32 mdaModePlayer();              // the mode's player for the current event
+
+// Block A's answers to the football database. No career block is kept yet, so
+// block A is never active and every query gives its "absent" value.
+int mdaIsActive();
+int mdaCareerPlayerFlag();
+void* mdaCareerPlayerRecordLocal();
+void* mdaModePlayerRecord(u32 playerId);
+u32 mdaModePlayerIndex(u32 playerId);        // low byte, 255 absent
+u32 mdaSquadPlayerId(u32 team, u32 slot);
+u32 mdaModeTeamPlayerId(u32 team, u32 slot, u32 source);
+u32 mdaSquadShirtNumber(u32 team, u32 slot);
+void* mdbSpecialPlayerRecord();

@@ -15,3 +15,6 @@ int langLoadMsgTable(const s32*) {
 void msgLoadCur(u32 fileId) { gTables.insert(fileId); }
 void msgUnload(u32 fileId) { gTables.erase(fileId); }
 int msgIsLoaded(u32 fileId) { return gTables.count(fileId) ? 1 : 0; }
+
+const char* msgGetText(u32) { return nullptr; }
+const char* msgGetTextMapped(u32 id) { return msgGetText(id); }

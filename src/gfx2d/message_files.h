@@ -11,3 +11,8 @@ int langLoadMsgTable(const s32* heaps);  // the slot of the message table
 void msgLoadCur(u32 fileId);
 void msgUnload(u32 fileId);
 int msgIsLoaded(u32 fileId);
+
+// The UTF-8 text of a message id from the loaded message tables, or null. No
+// message table holds texts yet, so every id gives null.
+const char* msgGetText(u32 id);
+const char* msgGetTextMapped(u32 id);

@@ -270,8 +270,14 @@ const MnMsgWin* sysMsgWindow() { return gWin.win; }
 const char* sysMsgText() { return gText; }
 void sysMsgSetTextSource(SysMsgTextFn fn) { gTextSource = fn; }
 
-int instGetSetting() { return dbUserDataSettings()->installedData; }
-void instSetSetting(int on) { dbUserDataSettings()->installedData = u8(on ? 1 : 0); }
+// Without user data (no database yet) the setting reads off and takes no change.
+int instGetSetting() {
+    const DbUserSettings* u = dbUserDataSettings();
+    return u ? u->installedData : 0;
+}
+void instSetSetting(int on) {
+    if (DbUserSettings* u = dbUserDataSettings()) u->installedData = u8(on ? 1 : 0);
+}
 
 int instApplySetting(int context) {
     switch (gApplyInner) {

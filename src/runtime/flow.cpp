@@ -362,7 +362,7 @@ void flowModeBootChecks() {
     case 2:
         if (sctSettingsStep() == 1) {
             mstDataSetHook();
-            rtcSetPlaySeconds(dbUserData()->playTime);
+            rtcSetPlaySeconds(dbUserPlayTime());
         }
         if (flowRunBootset() == 1) flowNextMode(1);
         return;

@@ -195,7 +195,8 @@ void flowModeMatch() {
             mdaCareerStartHooks();
             gmoUserSideSet(mdaCareerSide());
         } else {
-            gmoUserSideSet(s32(dbUserDataSettings()->optionWord >> 9 & 1));
+            const DbUserSettings* u = dbUserDataSettings();
+            gmoUserSideSet(u ? s32(u->optionWord >> 9 & 1) : 0);
         }
         if (msitRequestBit(0) || msitRequestBit(1)) showBlackBackdrop();
         gMatchStep = 8;
@@ -210,8 +211,7 @@ void flowModeMatch() {
         setLevel1Zero();
         break;
     case 9: {
-        DbUserSettings* u = dbUserDataSettings();
-        u->flagByte = u8((u->flagByte & ~2u) | (gmoReplayAnswer() & 1u) << 1);
+        if (DbUserSettings* u = dbUserDataSettings()) u->flagByte = u8((u->flagByte & ~2u) | (gmoReplayAnswer() & 1u) << 1);
         gMatchStep = 10;
         setLevel1Zero();
         break;

@@ -287,7 +287,7 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
     };
     const Case cases[] = {
         {"bsoRun", 31, [] { bsoRun(); return bsoRun(); }, 1, 0},
-        {"ddsStep", 42, [] { ddsStep(); ddsStep(); return ddsStep(); }, 1, 0},
+        {"ddsStep", 42, [] { int r = 0; for (int i = 0; i < 20 && !r; ++i) { r = ddsStep(); frames(); } return r; }, 1, 0},
         {"ttoChoice", 30, [] { for (u32 i = 0; i < kTtoChoiceSteps; i++) ttoStep(); return ttoChoice(1); }, 1, 0},
         {"lpoModeFrame", 17, [] { return lpoModeFrame(); }, 0, 0},
         {"lpoProgState", 17, [] { lpoSetProgState(2); return lpoProgState(); }, 2, 0},

@@ -9,6 +9,7 @@
 #include "console/memory.h"
 #include "console/utility.h"
 #include "console/utility_install.h"
+#include "football/database.h"
 #include "gfx3d/display_core.h"
 #include "menu/message_window.h"
 #include "packed_writer.h"
@@ -79,6 +80,8 @@ protected:
         io::setRoot("disc0:", dir / "disc");
         io::setRoot("ms0:", dir / "ms0");
         gfxVolatileAcquire();
+        // The install setting lives in the user data record.
+        dbSetSlot(static_cast<u8*>(mem::staticAlloc(dbSlotSize(0))), 0);
         cfgSet(0, 4);
         cfgSet(1, 4);
         u32 seed = 1;

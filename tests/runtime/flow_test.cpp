@@ -350,7 +350,7 @@ TEST_F(FlowModes, BootModesReachTheHubThenTheMenuOnAPress) {
     EXPECT_EQ(cflgRangeCount() - ranges, 6u);
     EXPECT_EQ(wgtFrameTexture(), 0x4e4fu);
     EXPECT_EQ(msgIsLoaded(langFileId(1)), 0);   // unloaded once the data set was built
-    EXPECT_EQ(rtcGetPlaySeconds(), dbUserData()->playTime);
+    EXPECT_EQ(rtcGetPlaySeconds(), dbUserPlayTime());
     EXPECT_EQ(urecIsEnabled(), 1);
     // The title comes first; START on its step makes the choice, the hub skips
     // to the next movie item, and the movie's result leads to the menu.
@@ -478,6 +478,7 @@ TEST_F(FlowMatch, DemonstrationStaysInTheMatchModeAtStepZero) {
 }
 
 TEST_F(FlowMatch, ReplayAnswerAndUserSideAndBackdrop) {
+    dbSetSlot(static_cast<u8*>(mem::staticAlloc(dbSlotSize(0))), 0);
     dbUserDataSettings()->optionWord = 1u << 9;
     dbUserDataSettings()->flagByte = 0xff;
     msitSetRequestBit(1, 1);

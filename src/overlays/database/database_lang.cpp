@@ -1,5 +1,6 @@
 #include "overlays/database/database_lang.h"
 
+#include "football/database.h"
 #include "overlays/common/standin.h"
 
 #include <cstdio>
@@ -7,33 +8,48 @@
 
 namespace {
 
-constexpr u32 kNameSize = 16;
+constexpr u32 kNameSize = 24;
 
 struct DboState {
     RegionRecord regions[kDboRegionTeams];
     EmblemName emblems[kDboEmblemNames];
     char names[kDboRegionTeams][kNameSize];
     char shortNames[kDboRegionTeams][8];
-    char emblemNames[kDboEmblemNames][kNameSize];
+    char emblemNames[kDboEmblemNames][16];
 };
 
 static_assert(offsetof(DboState, regions) == 0);
+
+struct SampleTeam {
+    u16 id;
+    const char* name;
+    const char* shortName;
+};
+constexpr SampleTeam kSampleTeams[] = {
+    {1, "Valdoria", "VAL"},           {2, "Norrmark", "NRM"},          {68, "Harbour Rovers", "HAR"},
+    {69, "Kestrel Town", "KES"},      {70, "Millbrook Athletic", "MIL"}, {71, "Saltmarsh United", "SAL"},
+};
 
 const StandInFn* fns();
 DboState* live(const char* entry) { return stiState<DboState>(kDboArea, fns(), entry); }
 
 bool ownEmblem(u32 team) { return team <= 66 || (team >= 202 && team <= 241); }
 
-// The texts carry the language letter of the overlay's name, so that a change
-// of language is visible in every name.
+// The generic texts carry the language letter of the overlay's name, so that
+// a change of language is visible in every name.
 void fill(u8* data, u32 addr, char lang) {
     auto* s = reinterpret_cast<DboState*>(data);
     const u32 namesAt = addr + u32(offsetof(DboState, names));
     const u32 shortAt = addr + u32(offsetof(DboState, shortNames));
     const u32 emblemAt = addr + u32(offsetof(DboState, emblemNames));
     for (u32 t = 0; t < kDboRegionTeams; ++t) {
-        std::snprintf(s->names[t], kNameSize, "Team %03u %c", t, lang);
-        std::snprintf(s->shortNames[t], 8, "T%03u", t);
+        if (const char* n = dboSampleTeamName(t, 0)) {
+            std::snprintf(s->names[t], kNameSize, "%s", n);
+            std::snprintf(s->shortNames[t], 8, "%s", dboSampleTeamName(t, 1));
+        } else {
+            std::snprintf(s->names[t], kNameSize, "Team %03u %c", t, lang);
+            std::snprintf(s->shortNames[t], 8, "T%03u", t);
+        }
         RegionRecord& r = s->regions[t];
         r.name.addr = namesAt + t * kNameSize;
         r.shortName.addr = shortAt + t * 8;
@@ -43,8 +59,9 @@ void fill(u8* data, u32 addr, char lang) {
         r.flags = 0;
     }
     for (u32 e = 0; e < kDboEmblemNames; ++e) {
-        std::snprintf(s->emblemNames[e], kNameSize, "Emblem %03u %c", e, lang);
-        s->emblems[e].name.addr = emblemAt + e * kNameSize;
+        std::snprintf(s->emblemNames[e], 16, "Emblem %03u %c", e, lang);
+        s->emblems[e].name.addr = emblemAt + e * 16;
+        s->emblems[e].second.addr = emblemAt + e * 16;
     }
 }
 
@@ -52,6 +69,12 @@ template <char L>
 void fillLang(u8* data, u32 addr) { fill(data, addr, L); }
 
 }  // namespace
+
+const char* dboSampleTeamName(u32 team, u32 which) {
+    for (const SampleTeam& t : kSampleTeams)
+        if (t.id == team) return which ? t.shortName : t.name;
+    return nullptr;
+}
 
 const RegionRecord* dboRegionTable() {
     DboState* s = live("dboRegionTable");
@@ -63,16 +86,26 @@ const EmblemName* dboEmblemNames() {
     return s ? s->emblems : nullptr;
 }
 
+// Every table this language has: the entries the store holds. Their contents
+// arrive with the language data.
+void dboRegisterTables() {
+    u8* store = dbLangStore();
+    if (!store) return;
+    for (u32 e = 0; e < kLangTables; ++e)
+        if (const s32 at = dbLangStoreOffset(e); at >= 0) dbLangTableSet(store + at, e);
+}
+
 namespace {
 
-const StandInFn kDboFns[] = {STI_FN(dboRegionTable), STI_FN(dboEmblemNames)};
+const StandInFn kDboFns[] = {STI_FN(dboRegionTable), STI_FN(dboEmblemNames), STI_FN(dboRegisterTables)};
 const StandInFn* fns() { return kDboFns; }
+const u8 kDboInits[] = {2};
 
 }  // namespace
 
 #define QAL_DBO(letter, id)                                                                                    \
     extern const StandIn kDbo_##letter##_StandIn{"database_" #letter, id, kDboArea, kDboFns, std::size(kDboFns), \
-                                                 nullptr, 0, sizeof(DboState), 0, fillLang<#letter[0]>};
+                                                 kDboInits, 1, sizeof(DboState), 0, fillLang<#letter[0]>};
 QAL_DBO(b, 1)
 QAL_DBO(e, 2)
 QAL_DBO(f, 3)

@@ -22,13 +22,20 @@ static_assert(sizeof(RegionRecord) == 16);
 
 struct EmblemName {
     Ptr32<const char> name;
-    u32 spare;
+    Ptr32<const char> second;
 };
 static_assert(sizeof(EmblemName) == 8);
 
 // Where every language overlay keeps its region table: a fixed address in
 // area 1, valid to hand out before the first language overlay is loaded.
-inline constexpr u32 kDboRegionTableAddr = 0x08BE5000 + 0x40 + 0x20 + 4 * 2;
+inline constexpr u32 kDboRegionTableAddr = 0x08BE5000 + 0x40 + 0x20 + 4 * 4;   // 3 slots, 1 initialiser
 
 const RegionRecord* dboRegionTable();   // 373 records, null when no language overlay is resident
 const EmblemName* dboEmblemNames();     // 144 entries
+// The initialiser: registers the language's per-language tables with the
+// database (held in the database's language table store).
+void dboRegisterTables();
+
+// The invented names of the sample teams, shared with the disc writer; null
+// for the other teams. which 0 the name, 1 the three-letter short name.
+const char* dboSampleTeamName(u32 team, u32 which);

@@ -1,0 +1,79 @@
+// qal-db on the sample disc and on a disc whose database is damaged.
+#include "archive_writer.h"
+#include "database_writer.h"
+#include "packed_writer.h"
+#include "support/console_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+ToolRun qalDb(const std::string& args) {
+    const std::string cmd = std::string(QAL_BINARY_DIR) + "/qal-db " + args + " 2>&1";
+    ToolRun r{-1, ""};
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+TEST(QalDb, ShowsASampleClubWithItsSquad) {
+    const ToolRun r = qalDb("dump --team 68");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("team 68: Harbour Rovers (HAR)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("squad (22 of 32 slots)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("kit 0:"), std::string::npos) << r.out;
+    const ToolRun teams = qalDb("dump --teams");
+    EXPECT_EQ(teams.status, 0);
+    EXPECT_NE(teams.out.find("Norrmark"), std::string::npos);
+    // Norrmark's players are named by the alias file.
+    const ToolRun nat = qalDb("dump --team 2");
+    EXPECT_NE(nat.out.find("squad (23 of 23 slots)"), std::string::npos) << nat.out;
+}
+
+TEST(QalDb, BadArgumentsAndDamagedDiscs) {
+    const struct { const char* args; int status; const char* says; } cases[] = {
+        {"", 2, "usage"}, {"dump --team 400", 1, "not a team id"}, {"dump --team", 1, "needs a team id"},
+        {"dump --bogus", 2, "usage"}, {"dump --disc /nonexistent-disc", 1, "cannot open"}, {"--help", 0, "usage"}};
+    for (auto c : cases) {
+        const ToolRun r = qalDb(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+    }
+}
+
+// A disc whose database image is one byte short: refused with a message.
+TEST(QalDb, ATruncatedImageIsReported) {
+    rig::ScratchDir dir{"qaldb"};
+    ASSERT_TRUE(dir.ok());
+    namespace fs = std::filesystem;
+    const fs::path usr = fs::path(dir.str()) / "PSP_GAME/USRDIR";
+    fs::create_directories(usr);
+    fs::copy_file(fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR/OVER.cpk", usr / "OVER.cpk");
+    dbw::Image img;
+    std::vector<u8> bytes = img.bytes();
+    bytes.pop_back();
+    CpkOptions opt;
+    opt.align = 2048;
+    dir.write("PSP_GAME/USRDIR/0TEXT.cpk", cpkBuild({{0x30, "", "database.bin", packw::packZlib(bytes), true, ""}}, opt));
+    dir.write("PSP_GAME/USRDIR/0SOUND.cpk", cpkBuild({{0, "", "readme.bin", packw::packStored(bytes.data(), 16), false, ""}}, opt));
+    const ToolRun r = qalDb("dump --disc " + dir.str());
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("1095431 bytes, want 1095432"), std::string::npos) << r.out;
+}
+
+}  // namespace

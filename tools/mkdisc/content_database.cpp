@@ -1,0 +1,146 @@
+// The sample football database: the image, one language's data files and the
+// player-name alias file. Every name is invented.
+#include "database_writer.h"
+#include "disc.h"
+#include "overlays/database/database_lang.h"
+#include "packed_writer.h"
+
+#include <string>
+
+namespace {
+
+constexpr u32 kImageIndex = 0x0030;      // file 0x10030
+constexpr u32 kAliasIndex = 0x003D;      // file 0x1003D
+constexpr u32 kTeams = 373;
+
+const char* const kFirst[] = {"Aldo", "Bram", "Cato", "Dario", "Emil", "Fenn", "Gus", "Hale", "Ivo", "Jory", "Kai",
+                              "Lior", "Milo", "Nils", "Oren", "Pim", "Quin", "Rafe", "Sten", "Tobin", "Ulf", "Vico",
+                              "Wim"};
+const char* const kLast[] = {"Ashdown", "Brackett", "Corrin", "Dunmore", "Ellery", "Fairlie", "Garrow", "Hollis",
+                             "Ingram", "Jessop", "Kerridge", "Lomax", "Marlow", "Northey", "Orme", "Pellow",
+                             "Quarry", "Rudd", "Selby", "Tarrant", "Upshaw", "Vosper", "Whitlock"};
+
+struct SampleSide {
+    u32 team;
+    u16 firstPlayer;
+    u32 players;
+    u16 kitA[3];   // shirt, shorts, socks
+    u16 kitB[3];
+};
+
+constexpr u16 rgb(u32 r, u32 g, u32 b) { return u16((r >> 3) | (g >> 3) << 5 | (b >> 3) << 10); }
+
+const SampleSide kSides[] = {
+    {1, 1, 23, {rgb(200, 16, 32), rgb(248, 248, 248), rgb(200, 16, 32)}, {rgb(248, 248, 248), rgb(200, 16, 32), rgb(248, 248, 248)}},
+    {2, 24, 23, {rgb(24, 56, 168), rgb(248, 216, 24), rgb(24, 56, 168)}, {rgb(248, 216, 24), rgb(24, 56, 168), rgb(248, 216, 24)}},
+    {68, 101, 22, {rgb(16, 128, 48), rgb(248, 248, 248), rgb(16, 128, 48)}, {rgb(248, 248, 248), rgb(16, 128, 48), rgb(16, 128, 48)}},
+    {69, 123, 22, {rgb(16, 16, 16), rgb(248, 128, 0), rgb(16, 16, 16)}, {rgb(248, 128, 0), rgb(16, 16, 16), rgb(248, 128, 0)}},
+    {70, 145, 22, {rgb(120, 184, 232), rgb(16, 32, 88), rgb(120, 184, 232)}, {rgb(16, 32, 88), rgb(120, 184, 232), rgb(16, 32, 88)}},
+    {71, 167, 22, {rgb(120, 16, 40), rgb(232, 184, 40), rgb(120, 16, 40)}, {rgb(232, 184, 40), rgb(120, 16, 40), rgb(232, 184, 40)}},
+};
+
+// Registered positions of a squad, goalkeepers first.
+u8 positionOf(u32 slot) {
+    static const u8 kPos[23] = {0, 2, 3, 3, 4, 2, 6, 7, 7, 8, 11, 12, 0, 3, 4, 6, 7, 9, 11, 12, 0, 5, 10};
+    return kPos[slot % 23];
+}
+
+std::string playerName(u32 id) { return std::string(kFirst[id % 23]) + " " + kLast[(id * 7 + id / 23) % 23]; }
+
+std::string shirtOf(u32 id) {
+    std::string s = kLast[(id * 7 + id / 23) % 23];
+    for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return s;
+}
+
+// Norrmark's players carry no names of their own: the alias file names them.
+bool namedByAlias(u32 team) { return team == 2; }
+
+void addDatabase(mkdisc::Disc& disc) {
+    dbw::Image img;
+    img.setUserDefaults(1, 1, "Player One");
+    const char* const stadiums[] = {"Gull Point Park", "Elder Lane", "The Foundry", "Copper Meadow", "North Bank Road",
+                                    "Stonegate Arena"};
+    for (u32 n = 0; n < 24; ++n) img.setStadiumName(n, n < 6 ? stadiums[n] : "Stadium " + std::to_string(n));
+
+    // Every team has kits, formation records and club records.
+    for (u32 t = 0; t <= 201; ++t) {
+        const u16 a = rgb(64 + t % 5 * 40, 64 + t % 7 * 24, 64 + t % 3 * 60), b = rgb(240, 240, 240);
+        img.setKitColours(t, 0, a, b, a);
+        img.setKitColours(t, 1, b, a, b);
+        const char* own = dboSampleTeamName(t, 1);
+        const std::string sn = own ? own : "T" + std::string(t < 10 ? "00" : t < 100 ? "0" : "") + std::to_string(t);
+        img.setFormation(t, sn);
+        if (t >= 67) {
+            const char* name = dboSampleTeamName(t, 0);
+            img.setClubRecord(t, name ? name : "Club " + std::to_string(t), sn, t % 144, u8(t % 16), u8(t % 24));
+        }
+    }
+    std::vector<dbw::Alias> aliases;
+    for (const SampleSide& s : kSides) {
+        std::vector<u16> squad;
+        std::vector<u8> shirts;
+        for (u32 i = 0; i < s.players; ++i) {
+            const u16 id = u16(s.firstPlayer + i);
+            dbw::Player p;
+            p.position = positionOf(i);
+            p.ability = u8(50 + (id * 13) % 40);
+            p.nameCall = u16(100 + id);
+            if (namedByAlias(s.team)) {
+                // Key 1 on every fifth player: a national side then shows name B.
+                p.aliasKey = i % 5 == 0 ? 1 : 0;
+                aliases.push_back({id, playerName(id), playerName(id + 7), shirtOf(id), shirtOf(id + 7), u16(200 + id),
+                                   0xffff});
+            } else {
+                p.name = playerName(id);
+                p.shirtName = shirtOf(id);
+            }
+            img.setBasePlayer(id, p);
+            squad.push_back(id);
+            shirts.push_back(u8(i + 1));
+        }
+        if (s.team <= 66) img.setNationalSquad(s.team, squad, shirts);
+        else img.setClubSquad(s.team, squad, shirts);
+        img.setKitColours(s.team, 0, s.kitA[0], s.kitA[1], s.kitA[2]);
+        img.setKitColours(s.team, 1, s.kitB[0], s.kitB[1], s.kitB[2]);
+    }
+    // Colour blocks: nine palettes of greys to primaries.
+    for (u32 blk = 0; blk < 9; ++blk)
+        for (u32 c = 0; c < 36; ++c) wrU16(img.slot(22) + 92 * blk + 2 * c, rgb(c * 7, blk * 28, 255 - c * 7));
+    disc.add(mkdisc::kCommonText, kImageIndex, packw::packZlib(img.bytes()), "database.bin");
+    disc.add(mkdisc::kCommonText, kAliasIndex, dbw::aliasFile(aliases), "name_alias.bin", false);
+
+    // Language data: the default copies of the tables, and the per-team tables.
+    auto slice = [&](u32 slot, u32 size) { return std::vector<u8>(img.slot(slot), img.slot(slot) + size); };
+    std::vector<std::vector<u8>> f0(7), f2(3), f3(3), f4(9), f5(1), f6(6);
+    f0[1] = slice(9, 3450);
+    f0[2] = slice(10, 9216);
+    f0[3] = slice(7, 1725);
+    f0[4] = slice(8, 4608);
+    std::vector<u8> stadiumDefaults(24 * 61, 0);
+    for (u32 n = 0; n < 24; ++n) dbw::putText(&stadiumDefaults[n * 61], "Home Ground " + std::to_string(n), 61);
+    f3[2] = stadiumDefaults;
+    f4[0] = slice(11, 30552);
+    f4[1] = slice(12, 87480);
+    f5[0] = slice(22, 828);
+    std::vector<u8> colours(kTeams * 4), home(kTeams), style(kTeams), a(kTeams * 4, 0), b(kTeams * 4, 0), climate(kTeams);
+    for (u32 t = 0; t < kTeams; ++t) {
+        colours[4 * t] = u8(t * 3), colours[4 * t + 1] = u8(t * 5), colours[4 * t + 2] = u8(t * 7), colours[4 * t + 3] = 255;
+        home[t] = u8(t % 24);
+        style[t] = u8(t % 16);
+        climate[t] = u8(t % 20);
+    }
+    f6 = {colours, home, style, a, b, climate};
+    for (const bool lang5 : {false, true}) {
+        disc.add(lang5 ? mkdisc::kCommonText : mkdisc::kCommonSound, lang5 ? 0x0032 : 0x0287, dbw::langDataFile(f0), "lang0.bin");
+        disc.add(mkdisc::kCommonText, lang5 ? 0x0036 : 0x0037, dbw::langDataFile(f2), "lang2.bin");
+        disc.add(mkdisc::kCommonText, lang5 ? 0x0034 : 0x0035, dbw::langDataFile(f3), "lang3.bin");
+    }
+    disc.add(mkdisc::kCommonSound, 0x0288, dbw::langDataFile(f4), "lang4.bin");
+    disc.add(mkdisc::kCommonText, 0x0038, dbw::langDataFile(f5), "lang5.bin");
+    disc.add(mkdisc::kCommonText, 0x0031, dbw::langDataFile(f6), "lang6.bin");
+}
+
+}  // namespace
+
+MKDISC_CONTENT(database, addDatabase);

@@ -1,0 +1,272 @@
+// qal-db: shows what a football database holds, read through the program's
+// own accessors from a disc folder.
+//
+//   qal-db dump [--teams|--players|--team ID] [--disc DIR]
+#include "archive_reader.h"
+#include "console/kernel.h"
+#include "console/log.h"
+#include "console/memory.h"
+#include "football/database.h"
+#include "football/kits.h"
+#include "football/name_alias.h"
+#include "football/players.h"
+#include "football/squads.h"
+#include "football/teams.h"
+#include "football/user_data.h"
+#include "overlays/defaultdataset/defaultdataset.h"
+#include "runtime/heap.h"
+#include "runtime/overlay.h"
+#include "runtime/packed_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: qal-db dump [--teams|--players|--team ID] [--disc DIR]\n"
+    "\n"
+    "Shows the football database of a disc folder (default: the sample disc, disc/\n"
+    "beside the program), read through the program's own accessors.\n"
+    "  dump              a summary: the image, the user data, the stadiums, the teams with players\n"
+    "  --teams           every team that has players: id, category, names, emblem, stadium, squad size\n"
+    "  --players         every base player with a name: id, name, shirt name, position, name call\n"
+    "  --team ID         one team (0-372) with its kits and its squad\n"
+    "  --disc DIR        the disc folder to read\n"
+    "  --help            this text\n";
+
+constexpr u32 kHeapBase = 0x09400000, kHeapEnd = 0x09C00000;
+constexpr u32 kScratch = 0x09300000;   // overlay images are expanded here
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "qal-db: %s\n", why.c_str());
+    return 1;
+}
+
+struct Disc {
+    ArchiveFile sound, text, overlays;
+};
+
+bool member(const Disc& d, u32 fileId, std::vector<u8>& out, std::string* why) {
+    const u32 cat = fileId >> 16 & 7;
+    const ArchiveFile& a = cat == 0 ? d.sound : cat == 1 ? d.text : d.overlays;
+    if (!archiveMemberById(a, fileId & 0xFFFF, out, why)) {
+        char id[16];
+        std::snprintf(id, sizeof id, "0x%05x", fileId);
+        *why = std::string("file ") + id + ": " + *why;
+        return false;
+    }
+    return true;
+}
+
+// A packed file expanded onto heap 1; null with a reason.
+u8* expandPacked(const std::vector<u8>& packed, u32* size, std::string* why) {
+    auto* h = reinterpret_cast<const PackedHeader*>(packed.data());
+    if (packed.size() < kPackedHeaderSize || !packCheck(h, u32(packed.size()))) {
+        *why = "not a packed file";
+        return nullptr;
+    }
+    const u32 out = packOutputSize(h);
+    u8* dst = static_cast<u8*>(memAlloc(1, out ? out : 1));
+    if (!dst || packExpandInto(h, u32(packed.size()), dst, out) < 0) {
+        *why = dst ? "packed data damaged" : "out of memory";
+        return nullptr;
+    }
+    *size = out;
+    return dst;
+}
+
+bool loadDatabase(const Disc& d, std::string* why) {
+    std::vector<u8> bytes;
+    u32 size = 0;
+    if (!member(d, 0x10000 | 0x0030, bytes, why)) return false;
+    u8* image = expandPacked(bytes, &size, why);
+    if (!image) {
+        *why = "database image: " + *why;
+        return false;
+    }
+    if (!dbImageSizeOk(size, "the disc")) {
+        *why = "database image has " + std::to_string(size) + " bytes, want " + std::to_string(kDbFileSize);
+        return false;
+    }
+    dbInstallDatabaseFile(image);
+
+    // The language overlay of the data language, as the program would load it.
+    const s32 overlay = dbLangOverlayOf(dbLanguage());
+    if (overlay < 0) {
+        *why = "no language overlay for data language " + std::to_string(dbLanguage());
+        return false;
+    }
+    if (!member(d, ovlGetFileId(overlay), bytes, why)) return false;
+    // Overlay images are stored as they lie in their area.
+    const u32 area = ovlAreaSize(ovlGetArea(overlay));
+    std::memset(mem::ptr(kScratch), 0, area);
+    if (bytes.size() > area) bytes.resize(area);
+    std::memcpy(mem::ptr(kScratch), bytes.data(), bytes.size());
+    if (!ovlRestoreAndInit(overlay, mem::ptr(kScratch))) {
+        *why = "language overlay " + std::to_string(overlay) + " cannot be prepared";
+        return false;
+    }
+    for (u8 f : kDdsLanguageFiles) {
+        if (!member(d, dbLangFileId(f, dbLanguage()), bytes, why)) {
+            std::fprintf(stderr, "qal-db: language file %u: %s\n", f, why->c_str());
+            continue;
+        }
+        u8* block = expandPacked(bytes, &size, why);
+        ddsSetLanguageDestinations(f);
+        const u32 first = dbLangFirstSubBlock(f), count = dbLangFirstSubBlock(f + 1) - first;
+        if (!block || !dbLangDataExpand(block, size, first, count))
+            std::fprintf(stderr, "qal-db: language file %u is damaged; its tables stay empty\n", f);
+    }
+    if (member(d, kNameAliasFileId, bytes, why)) {
+        if (!dbNameAliasInstall(bytes.data(), u32(bytes.size()), 1)) std::fprintf(stderr, "qal-db: the alias file is damaged\n");
+    } else {
+        std::fprintf(stderr, "qal-db: %s\n", why->c_str());
+    }
+    return true;
+}
+
+u32 playersOf(TeamId t) {
+    u32 n = 0;
+    for (u32 s = 0; s < dbSquadSize(t); ++s) n += !dbPlayerIsEmpty(dbSquadPlayerId(t, s, 0));
+    return n;
+}
+
+std::string shirtName(u32 id, TeamId team) {
+    const char* s = dbPlayerShirtNameForTeam(id, team);
+    return s ? std::string(s, strnlen(s, 16)) : "";
+}
+
+void rgb(TeamId t, s32 kit, u32 entry, char* out) {
+    u8 c[4] = {0, 0, 0, 0};
+    tkitColourToRgba(t, kit, entry, c);
+    std::snprintf(out, 8, "#%02x%02x%02x", c[0], c[1], c[2]);
+}
+
+int dumpSummary() {
+    char profile[46];
+    dbUserNameText(profile);
+    std::printf("database image: %u bytes, data language %u, system language %u\n", kDbFileSize, dbLanguage(),
+                dbSystemLanguage());
+    std::printf("profile name: %s\n", profile);
+    std::printf("alias file: %u records\n", dbNameAliasCount());
+    std::printf("stadiums:\n");
+    for (u32 n = 0; n < kStadiumCount; ++n) std::printf("  %2u %s\n", n, dbNameSlotTextOrDefault(n));
+    std::printf("teams with players:\n");
+    for (u32 t = 0; t < kTeamCount; ++t)
+        if (const u32 n = playersOf(TeamId(t))) std::printf("  %3u %-24s %u players\n", t, dbTeamName(TeamId(t), 0, 0), n);
+    return 0;
+}
+
+int dumpTeams() {
+    std::printf("  id cat short name                     emblem stadium players\n");
+    for (u32 i = 0; i < kTeamCount; ++i) {
+        const TeamId t = TeamId(i);
+        const u32 n = playersOf(t);
+        if (!n) continue;
+        std::printf("%4u %3u %-5s %-24s %6u %7u %7u\n", t, dbTeamCategory(t), dbTeamName(t, 1, 0), dbTeamName(t, 0, 0),
+                    dbTeamEmblemId(t), dbTeamHomeStadium(t, 0), n);
+    }
+    return 0;
+}
+
+int dumpPlayers() {
+    std::printf("  id name                     shirt name       pos call\n");
+    for (u32 id = 1; id < kBasePlayers; ++id) {
+        if (dbPlayerPart(id, 0, 0, 0) == dbEmptyPlayerRecord()->name) continue;
+        const PlayerAbilities* a = dbPlayerAbilities(id);
+        std::printf("%4u %-24s %-16s %3u %5u\n", id, dbPlayerNameText(id, 0), shirtName(id, 0).c_str(),
+                    a->bytes[1] >> 4, dbPlayerNameCallCat(id, 0));
+    }
+    return 0;
+}
+
+int dumpTeam(TeamId t) {
+    std::printf("team %u: %s (%s)\n", t, dbTeamName(t, 0, 0), dbTeamName(t, 1, 0));
+    std::printf("  category %u, country %u, emblem %u, home stadium %u (%s), kit-number style %u\n", dbTeamCategory(t),
+                dbTeamCountry(t), dbTeamEmblemId(t), dbTeamHomeStadium(t, 0),
+                dbNameSlotTextOrDefault(dbTeamHomeStadium(t, 0)) ? dbNameSlotTextOrDefault(dbTeamHomeStadium(t, 0)) : "-",
+                dbTeamKitNumberStyle(t, 0));
+    for (s32 k = 0; k < 2; ++k) {
+        if (!tkitColourRecord(t, k)) continue;
+        char a[8], b[8], c[8];
+        rgb(t, k, 0, a);
+        rgb(t, k, 1, b);
+        rgb(t, k, 2, c);
+        std::printf("  kit %d: shirt %s, shorts %s, socks %s\n", k, a, b, c);
+    }
+    const u32 size = dbSquadSize(t);
+    std::printf("  squad (%u of %u slots):\n", playersOf(t), size);
+    std::printf("  slot  no     id name                     shirt name       pos\n");
+    for (u32 s = 0; s < size; ++s) {
+        const u16 id = dbSquadPlayerId(t, s, 0);
+        if (dbPlayerIsEmpty(id)) continue;
+        const u8 no = dbSquadShirtNumber(t, s, 0);
+        std::printf("  %4u %3s %6u %-24s %-16s %3u\n", s, no == 255 ? "-" : std::to_string(no).c_str(), id,
+                    dbPlayerNameTextForTeam(id, t), shirtName(id, t).c_str(), dbPlayerAbilities(id)->bytes[1] >> 4);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string disc, what = "summary";
+    long team = -1;
+    bool dump = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "dump" && !dump) {
+            dump = true;
+        } else if ((a == "--teams" || a == "--players") && what == "summary") {
+            what = a.substr(2);
+        } else if (a == "--team" && what == "summary") {
+            if (i + 1 >= argc) return fail("--team needs a team id");
+            char* end = nullptr;
+            team = std::strtol(argv[++i], &end, 0);
+            if (!*argv[i] || *end || team < 0 || team > 372) return fail(std::string("not a team id (0-372): ") + argv[i]);
+            what = "team";
+        } else if (a == "--disc") {
+            if (i + 1 >= argc) return fail("--disc needs a folder");
+            disc = argv[++i];
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (!dump) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (disc.empty()) disc = (fs::path(argv[0]).parent_path() / "disc").string();
+    const fs::path usr = fs::path(disc) / "PSP_GAME/USRDIR";
+    Disc d;
+    std::string why;
+    if (!archiveOpen(d.sound, (usr / "0SOUND.cpk").string(), &why) || !archiveOpen(d.text, (usr / "0TEXT.cpk").string(), &why) ||
+        !archiveOpen(d.overlays, (usr / "OVER.cpk").string(), &why))
+        return fail(why);
+
+    mem::init();
+    kernel::boot();
+    memInit();
+    memCreateHeap(1, kHeapBase, kHeapEnd);
+    memSetCurrentHeap(1);
+    ovlInit();
+    if (!loadDatabase(d, &why)) return fail(why);
+    int r = 0;
+    if (what == "summary") r = dumpSummary();
+    else if (what == "teams") r = dumpTeams();
+    else if (what == "players") r = dumpPlayers();
+    else r = dumpTeam(TeamId(team));
+    std::fflush(stdout);
+    std::_Exit(r);   // the console's threads are not wound down
+}
