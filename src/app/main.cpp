@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/wav_file.h"
 #include "app/window.h"
+#include "console/audio.h"
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     if (!opt.shots.empty() && !makeFolder(opt.shots, "screenshot", message)) return fail(1, message);
     if (!opt.log.empty() && !logOpen(opt.log)) return fail(1, "cannot write the log " + opt.log);
 
+    if (!opt.wav.empty() && !audio::openWav(opt.wav, message)) return fail(1, message);
+
     mem::init();
     io::setRoot("disc0:", opt.disc);
     io::setRoot("ms0:", opt.ms);
@@ -83,9 +86,8 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (!fe.shotError.empty()) status = fail(1, fe.shotError);
-    // Until the sound output lands, the capture is the run's length of silence.
-    if (!opt.wav.empty() && !wavWriteSilence(opt.wav, wavSamplesForFrames(fe.frame.load()), message))
-        status = fail(1, message);
+    // The sound the mix thread wrote, cut or padded to the run's length.
+    if (!audio::close(wavSamplesForFrames(fe.frame.load()), message)) status = fail(1, message);
     logClose();
 
     if (opt.shots.empty())

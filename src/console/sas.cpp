@@ -1,0 +1,342 @@
+#include "console/sas.h"
+
+#include "console/memory.h"
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr s32 kFilter[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+
+enum EnvPhase { kOff = 0, kAttack = 1, kDecay = 2, kSustain = 3, kRelease = 4 };
+
+// Bytes a voice may read from `data` when its size is 0: up to the end of the
+// console memory range it lies in.
+u32 readLimit(const u8* data, u32 size) {
+    if (size > 0) return size;
+    if (!data) return 0;
+    const u32 a = mem::addrOf(data);
+    if (mem::contains(data) && a >= mem::kMainBase && a < mem::kMainEnd) return mem::kMainEnd - a;
+    if (mem::contains(data) && a >= mem::kEdramBase && a < mem::kEdramEnd) return mem::kEdramEnd - a;
+    return 0xfffffff0u;  // host memory: the data's own end flag ends it
+}
+
+bool validVoice(int v) { return v >= 0 && v < kSasVoices; }
+
+}  // namespace
+
+void sasDecodeBlock(const u8* block, s32& s1, s32& s2, s16 out[kSasBlockSamples]) {
+    int shift = block[0] & 0x0f;
+    if (shift > 12) shift = 9;
+    int filter = (block[0] >> 4) & 0x07;
+    if (filter > 4) filter = 0;
+    const s32 f0 = kFilter[filter][0], f1 = kFilter[filter][1];
+    s32 a = s1, b = s2;
+    for (int i = 0; i < kSasBlockSamples; ++i) {
+        const u8 byte = block[2 + i / 2];
+        const int nibble = (i & 1) ? byte >> 4 : byte & 0x0f;
+        const s32 raw = s32(s16(u16(nibble << 12))) >> shift;
+        s32 s = raw + (f0 * a + f1 * b) / 64;
+        s = std::clamp(s, -32768, 32767);
+        out[i] = s16(s);
+        b = a;
+        a = s;
+    }
+    s1 = a;
+    s2 = b;
+}
+
+SasMixer::SasMixer() = default;
+
+int SasMixer::init(int grain, int maxVoices, int outputMode, int sampleRate) {
+    if (open_) return SCE_SAS_ERROR_BUSY;
+    if (grain < 64 || grain > kSasMaxGrain || grain % 32 != 0) return SCE_SAS_ERROR_INVALID_GRAIN;
+    if (maxVoices < 1 || maxVoices > kSasVoices) return SCE_SAS_ERROR_INVALID_MAX_VOICES;
+    if (outputMode != 0) return SCE_SAS_ERROR_INVALID_OUTPUT_MODE;
+    if (sampleRate != 44100) return SCE_SAS_ERROR_INVALID_SAMPLE_RATE;
+    grain_ = grain;
+    voices_ = maxVoices;
+    voice_ = {};
+    pendingData_ = {};
+    endFlags_ = 0xffffffffu;
+    dry_ = true;
+    open_ = true;
+    return 0;
+}
+
+int SasMixer::exit() {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    open_ = false;
+    voice_ = {};
+    endFlags_ = 0xffffffffu;
+    return 0;
+}
+
+int SasMixer::setVoice(int voice, const void* data, int size, int loop) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    if (size < 0) return SCE_SAS_ERROR_INVALID_SIZE;
+    if (loop != 0 && loop != 1) return SCE_SAS_ERROR_INVALID_PARAMETER;
+    // Taken at the next key-on; a playing voice goes on with what it has.
+    pendingData_[voice] = {static_cast<const u8*>(data), u32(size), loop == 1};
+    return 0;
+}
+
+int SasMixer::setPitch(int voice, int pitch) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    if (pitch < 1 || pitch > kSasPitchMax) return SCE_SAS_ERROR_INVALID_PITCH;
+    voice_[voice].pitch = pitch;
+    return 0;
+}
+
+int SasMixer::setVolume(int voice, int left, int right, int wetLeft, int wetRight) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    for (int l : {left, right, wetLeft, wetRight})
+        if (l < 0 || l > kSasLevelMax) return SCE_SAS_ERROR_INVALID_VOLUME;
+    voice_[voice].left = left;
+    voice_[voice].right = right;
+    return 0;
+}
+
+int SasMixer::setSimpleADSR(int voice, u32 env1, u32 env2) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    Voice& v = voice_[voice];
+    v.env1 = env1 & 0xffff;
+    v.env2 = env2 & 0xffff;
+    if (v.playing && v.envPhase != kRelease) envEnter(v, v.envPhase);
+    return 0;
+}
+
+int SasMixer::setKeyOn(int voice) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    Voice& v = voice_[voice];
+    const Pending& p = pendingData_[voice];
+    v.data = p.data;
+    v.size = p.size;
+    v.limit = readLimit(p.data, p.size);
+    v.loop = p.loop;
+    v.loopStart = 0;
+    v.s1 = v.s2 = 0;
+    v.prev = 0;
+    v.phase = 0;
+    v.level = 0;
+    v.playing = true;
+    endFlags_ &= ~(1u << voice);
+    if (!v.data || !decodeAt(v, 0)) {
+        stop(voice);
+        return 0;
+    }
+    v.cur = v.pcm[0];
+    v.index = 1;
+    envEnter(v, kAttack);
+    return 0;
+}
+
+int SasMixer::setKeyOff(int voice) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    Voice& v = voice_[voice];
+    if (v.playing && v.envPhase != kRelease) envEnter(v, kRelease);
+    return 0;
+}
+
+int SasMixer::getEnvelopeHeight(int voice) const {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (!validVoice(voice) || voice >= voices_) return SCE_SAS_ERROR_INVALID_VOICE;
+    const Voice& v = voice_[voice];
+    return v.playing ? v.level : 0;
+}
+
+u32 SasMixer::getEndFlag() const { return open_ ? endFlags_ : 0xffffffffu; }
+
+int SasMixer::setEffectType(int type) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (type < -1 || type > 7) return SCE_SAS_ERROR_INVALID_PARAMETER;
+    return 0;
+}
+
+int SasMixer::setEffect(int dryOn, int wetOn) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if ((dryOn != 0 && dryOn != 1) || (wetOn != 0 && wetOn != 1)) return SCE_SAS_ERROR_INVALID_PARAMETER;
+    dry_ = dryOn == 1;
+    return 0;
+}
+
+int SasMixer::setEffectVolume(int left, int right) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    if (left < 0 || left > kSasLevelMax || right < 0 || right > kSasLevelMax) return SCE_SAS_ERROR_INVALID_VOLUME;
+    return 0;
+}
+
+bool SasMixer::decodeAt(Voice& v, u32 offset) {
+    if (u64(offset) + kSasBlockBytes > v.limit) return false;
+    const u8* b = v.data + offset;
+    v.block = offset;
+    v.flags = b[1];
+    if (b[1] & 4) v.loopStart = offset;
+    sasDecodeBlock(b, v.s1, v.s2, v.pcm);
+    v.index = 0;
+    return true;
+}
+
+bool SasMixer::decodeNext(Voice& v) {
+    u32 next = v.block + kSasBlockBytes;
+    if ((v.flags & 1) || u64(next) + kSasBlockBytes > v.limit) {
+        if (!v.loop && (v.flags & 3) != 3) return false;
+        next = v.loopStart;
+    }
+    return decodeAt(v, next);
+}
+
+// Rate r: shift r >> 2 and step 7 - (r & 3) (up) or -(8 - (r & 3)) (down).
+void SasMixer::envEnter(Voice& v, int phase) {
+    auto rate = [&v](int r, bool down) {
+        const int shift = r >> 2;
+        s32 step = down ? -(8 - (r & 3)) : 7 - (r & 3);
+        if (shift < 11) {
+            v.step = step * (1 << (11 - shift));
+            v.period = 1;
+        } else {
+            v.step = step;
+            v.period = 1u << std::min(shift - 11, 24);
+        }
+    };
+    v.envPhase = phase;
+    v.counter = 0;
+    switch (phase) {
+    case kAttack: rate(int(v.env1 >> 8) & 0x7f, false); break;
+    case kDecay: rate(int((v.env1 >> 4) & 0x0f) * 4, true); break;
+    case kSustain:
+        if (((v.env2 >> 6) & 0x7f) == 0x7f) {
+            v.step = 0;
+            v.period = 0xffffffffu;
+        } else {
+            rate(int(v.env2 >> 6) & 0x7f, (v.env2 & 0x4000) != 0);
+        }
+        break;
+    case kRelease: rate(int(v.env2 & 0x1f) * 4, true); break;
+    default: v.step = 0; v.period = 0xffffffffu; break;
+    }
+}
+
+void SasMixer::envTick(Voice& v) {
+    // Exponential rises go four times slower in the top quarter.
+    const bool slowTop = ((v.envPhase == kAttack && (v.env1 & 0x8000)) ||
+                          (v.envPhase == kSustain && (v.env2 & 0xc000) == 0x8000)) &&
+                         v.level > 0x6000;
+    if (++v.counter < (slowTop ? v.period * 4 : v.period)) return;
+    v.counter = 0;
+    switch (v.envPhase) {
+    case kAttack:
+        v.level += v.step;
+        if (v.level >= kSasEnvelopeMax) {
+            v.level = kSasEnvelopeMax;
+            envEnter(v, kDecay);
+            const s32 sustain = s32((v.env1 & 0x0f) + 1) * 0x800;
+            if (sustain >= kSasEnvelopeMax) envEnter(v, kSustain);
+        }
+        break;
+    case kDecay: {
+        v.level += (v.step * v.level) >> 15;
+        const s32 sustain = s32((v.env1 & 0x0f) + 1) * 0x800;
+        if (v.level <= sustain) {
+            v.level = std::max(v.level, 0);
+            envEnter(v, kSustain);
+        }
+        break;
+    }
+    case kSustain:
+        if (v.env2 & 0x4000) v.level += (v.env2 & 0x8000) ? (v.step * v.level) >> 15 : v.step;
+        else v.level += v.step;
+        v.level = std::clamp(v.level, 0, kSasEnvelopeMax);
+        break;
+    case kRelease:
+        v.level += (v.env2 & 0x20) ? (v.step * v.level) >> 15 : v.step;
+        if (v.level <= 0) v.level = 0;
+        break;
+    default: break;
+    }
+}
+
+void SasMixer::stop(int voice) {
+    Voice& v = voice_[voice];
+    v.playing = false;
+    v.envPhase = kOff;
+    v.level = 0;
+    endFlags_ |= 1u << voice;
+}
+
+void SasMixer::mixVoice(int voice, s32* acc) {
+    Voice& v = voice_[voice];
+    const s32 left = v.left, right = v.right;
+    const u32 pitch = u32(v.pitch);
+    for (int i = 0; i < grain_; ++i) {
+        envTick(v);
+        if (v.envPhase == kRelease && v.level == 0) {
+            stop(voice);
+            return;
+        }
+        const s32 s = v.prev + (((v.cur - v.prev) * s32(v.phase)) >> 12);
+        const s32 a = (s * v.level) >> 15;
+        acc[2 * i] += (a * left) >> 12;
+        acc[2 * i + 1] += (a * right) >> 12;
+        v.phase += pitch;
+        while (v.phase >= u32(kSasPitchUnity)) {
+            v.phase -= kSasPitchUnity;
+            v.prev = v.cur;
+            if (v.index >= kSasBlockSamples && !decodeNext(v)) {
+                stop(voice);
+                return;
+            }
+            v.cur = v.pcm[v.index++];
+        }
+    }
+}
+
+int SasMixer::core(s16* out) {
+    if (!open_) return SCE_SAS_ERROR_NOT_INIT;
+    s32* acc = acc_.data();
+    std::fill(acc, acc + 2 * grain_, 0);
+    for (int i = 0; i < voices_; ++i)
+        if (voice_[i].playing) mixVoice(i, acc);
+    for (int i = 0; i < 2 * grain_; ++i) out[i] = dry_ ? s16(std::clamp(acc[i], -32768, 32767)) : 0;
+    return 0;
+}
+
+// ---- the shared mixer
+
+namespace {
+std::mutex gSasLock;
+SasMixer& shared() {
+    static SasMixer m;
+    return m;
+}
+}  // namespace
+
+#define SAS_CALL(expr)                        \
+    std::lock_guard<std::mutex> g(gSasLock);  \
+    return shared().expr
+
+int __sceSasInit(int grain, int maxVoices, int outputMode, int sampleRate) { SAS_CALL(init(grain, maxVoices, outputMode, sampleRate)); }
+int __sceSasExit() { SAS_CALL(exit()); }
+int __sceSasSetVoice(int voice, const void* data, int size, int loop) { SAS_CALL(setVoice(voice, data, size, loop)); }
+int __sceSasSetPitch(int voice, int pitch) { SAS_CALL(setPitch(voice, pitch)); }
+int __sceSasSetVolume(int voice, int left, int right, int wetLeft, int wetRight) {
+    SAS_CALL(setVolume(voice, left, right, wetLeft, wetRight));
+}
+int __sceSasSetSimpleADSR(int voice, u32 env1, u32 env2) { SAS_CALL(setSimpleADSR(voice, env1, env2)); }
+int __sceSasSetKeyOn(int voice) { SAS_CALL(setKeyOn(voice)); }
+int __sceSasSetKeyOff(int voice) { SAS_CALL(setKeyOff(voice)); }
+int __sceSasGetEnvelopeHeight(int voice) { SAS_CALL(getEnvelopeHeight(voice)); }
+u32 __sceSasGetEndFlag() { SAS_CALL(getEndFlag()); }
+int __sceSasSetEffectType(int type) { SAS_CALL(setEffectType(type)); }
+int __sceSasSetEffect(int dryOn, int wetOn) { SAS_CALL(setEffect(dryOn, wetOn)); }
+int __sceSasSetEffectVolume(int left, int right) { SAS_CALL(setEffectVolume(left, right)); }
+int __sceSasCore(void* out) { SAS_CALL(core(static_cast<s16*>(out))); }
+
+#undef SAS_CALL
