@@ -245,7 +245,7 @@ void SasMixer::envTick(Voice& v) {
         v.level += (v.step * v.level) >> 15;
         const s32 sustain = s32((v.env1 & 0x0f) + 1) * 0x800;
         if (v.level <= sustain) {
-            v.level = std::max(v.level, 0);
+            v.level = sustain;
             envEnter(v, kSustain);
         }
         break;
