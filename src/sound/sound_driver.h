@@ -43,5 +43,8 @@ int sdrvStartManual();
 void sdrvStopManual();
 // One pass of the mix thread (key-offs, key-ons, one grain) without the output.
 void sdrvMixPass(s16* out);
+// `grains` mix passes with a driver tick due every 12.5 ms of output among them,
+// as the two threads would interleave; out (512 values a grain) may be null.
+void sdrvManualRun(u32 grains, s16* out);
 // The clock the note variation draws from (microseconds); null: the system time.
 void sdrvSetClock(u32 (*clock)());

@@ -38,6 +38,7 @@ struct Threads {
     u32 initialised = 0;
     bool mixerOpen = false, channelReserved = false;
     bool manual = false;
+    u64 manualFrames = 0, manualTicks = 0;
     int outputSwitch = 1;
 };
 Threads T;
@@ -297,6 +298,7 @@ int sdrvStartManual() {
     sdrvReset();
     closeMixer();
     T.manual = true;
+    T.manualFrames = T.manualTicks = 0;
     return openMixer();
 }
 
@@ -307,3 +309,15 @@ void sdrvStopManual() {
 }
 
 void sdrvMixPass(s16* out) { mixPass(out); }
+
+void sdrvManualRun(u32 grains, s16* out) {
+    s16 scratch[512];
+    for (u32 g = 0; g < grains; ++g) {
+        while (T.manualTicks * 44100 <= T.manualFrames * 80) {
+            sdrvTick();
+            ++T.manualTicks;
+        }
+        sdrvMixPass(out ? out + 512 * size_t(g) : scratch);
+        T.manualFrames += 256;
+    }
+}
