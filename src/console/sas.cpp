@@ -47,6 +47,42 @@ void sasDecodeBlock(const u8* block, s32& s1, s32& s2, s16 out[kSasBlockSamples]
     s2 = b;
 }
 
+namespace {
+
+// Four blocks side by side: their sample chains are independent, so the
+// processor works on all four at once. Same arithmetic as sasDecodeBlock.
+void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
+    s32 f0[4], f1[4], sh[4], a[4], b[4];
+    for (int l = 0; l < 4; ++l) {
+        int shift = blocks[l][0] & 0x0f;
+        int filter = (blocks[l][0] >> 4) & 0x07;
+        sh[l] = shift > 12 ? 9 : shift;
+        if (filter > 4) filter = 0;
+        f0[l] = kFilter[filter][0];
+        f1[l] = kFilter[filter][1];
+        a[l] = s1[l];
+        b[l] = s2[l];
+    }
+    for (int i = 0; i < kSasBlockSamples; ++i) {
+        for (int l = 0; l < 4; ++l) {
+            const u8 byte = blocks[l][2 + i / 2];
+            const int nibble = (i & 1) ? byte >> 4 : byte & 0x0f;
+            const s32 raw = s32(s16(u16(nibble << 12))) >> sh[l];
+            s32 v = raw + (f0[l] * a[l] + f1[l] * b[l]) / 64;
+            v = std::min(std::max(v, -32768), 32767);
+            out[l][i] = s16(v);
+            b[l] = a[l];
+            a[l] = v;
+        }
+    }
+    for (int l = 0; l < 4; ++l) {
+        s1[l] = a[l];
+        s2[l] = b[l];
+    }
+}
+
+}  // namespace
+
 SasMixer::SasMixer() = default;
 
 int SasMixer::init(int grain, int maxVoices, int outputMode, int sampleRate) {
@@ -57,6 +93,9 @@ int SasMixer::init(int grain, int maxVoices, int outputMode, int sampleRate) {
     if (sampleRate != 44100) return SCE_SAS_ERROR_INVALID_SAMPLE_RATE;
     grain_ = grain;
     voices_ = maxVoices;
+    // The samples one grain can take at the highest pitch, and the block before.
+    stageStride_ = size_t(kSasBlockSamples + 1) + size_t((grain * 4 + kSasBlockSamples) / kSasBlockSamples + 1) * kSasBlockSamples;
+    stage_.assign(stageStride_ * kSasVoices, 0);
     voice_ = {};
     pendingData_ = {};
     endFlags_ = 0xffffffffu;
@@ -122,7 +161,7 @@ int SasMixer::setKeyOn(int voice) {
     v.loop = p.loop;
     v.loopStart = 0;
     v.s1 = v.s2 = 0;
-    v.prev = 0;
+    v.buf[kSasBlockSamples] = 0;
     v.phase = 0;
     v.level = 0;
     v.playing = true;
@@ -131,7 +170,6 @@ int SasMixer::setKeyOn(int voice) {
         stop(voice);
         return 0;
     }
-    v.cur = v.pcm[0];
     v.index = 1;
     envEnter(v, kAttack);
     return 0;
@@ -179,9 +217,22 @@ bool SasMixer::decodeAt(Voice& v, u32 offset) {
     v.block = offset;
     v.flags = b[1];
     if (b[1] & 4) v.loopStart = offset;
-    sasDecodeBlock(b, v.s1, v.s2, v.pcm);
-    v.index = 0;
+    // buf[0] keeps the sample before the block, for the interpolation.
+    s16 pcm[kSasBlockSamples];
+    sasDecodeBlock(b, v.s1, v.s2, pcm);
+    v.buf[0] = v.buf[kSasBlockSamples];
+    for (int i = 0; i < kSasBlockSamples; ++i) v.buf[i + 1] = pcm[i];
     return true;
+}
+
+s64 SasMixer::nextBlock(const Voice& v) const {
+    u32 next = v.block + kSasBlockBytes;
+    if ((v.flags & 1) || u64(next) + kSasBlockBytes > v.limit) {
+        if (!v.loop && (v.flags & 3) != 3) return -1;
+        next = v.loopStart;
+    }
+    if (u64(next) + kSasBlockBytes > v.limit) return -1;
+    return next;
 }
 
 bool SasMixer::decodeNext(Voice& v) {
@@ -200,11 +251,12 @@ void SasMixer::envEnter(Voice& v, int phase) {
         s32 step = down ? -(8 - (r & 3)) : 7 - (r & 3);
         if (shift < 11) {
             v.step = step * (1 << (11 - shift));
-            v.period = 1;
+            v.basePeriod = 1;
         } else {
             v.step = step;
-            v.period = 1u << std::min(shift - 11, 24);
+            v.basePeriod = 1u << std::min(shift - 11, 24);
         }
+        v.period = v.basePeriod;
     };
     v.envPhase = phase;
     v.counter = 0;
@@ -214,22 +266,18 @@ void SasMixer::envEnter(Voice& v, int phase) {
     case kSustain:
         if (((v.env2 >> 6) & 0x7f) == 0x7f) {
             v.step = 0;
-            v.period = 0xffffffffu;
+            v.period = v.basePeriod = 0xffffffffu;
         } else {
             rate(int(v.env2 >> 6) & 0x7f, (v.env2 & 0x4000) != 0);
         }
         break;
     case kRelease: rate(int(v.env2 & 0x1f) * 4, true); break;
-    default: v.step = 0; v.period = 0xffffffffu; break;
+    default: v.step = 0; v.period = v.basePeriod = 0xffffffffu; break;
     }
 }
 
+// One step of the envelope, when its counter has reached the period.
 void SasMixer::envTick(Voice& v) {
-    // Exponential rises go four times slower in the top quarter.
-    const bool slowTop = ((v.envPhase == kAttack && (v.env1 & 0x8000)) ||
-                          (v.envPhase == kSustain && (v.env2 & 0xc000) == 0x8000)) &&
-                         v.level > 0x6000;
-    if (++v.counter < (slowTop ? v.period * 4 : v.period)) return;
     v.counter = 0;
     switch (v.envPhase) {
     case kAttack:
@@ -239,6 +287,7 @@ void SasMixer::envTick(Voice& v) {
             envEnter(v, kDecay);
             const s32 sustain = s32((v.env1 & 0x0f) + 1) * 0x800;
             if (sustain >= kSasEnvelopeMax) envEnter(v, kSustain);
+            return;
         }
         break;
     case kDecay: {
@@ -248,7 +297,7 @@ void SasMixer::envTick(Voice& v) {
             v.level = sustain;
             envEnter(v, kSustain);
         }
-        break;
+        return;
     }
     case kSustain:
         if (v.env2 & 0x4000) v.level += (v.env2 & 0x8000) ? (v.step * v.level) >> 15 : v.step;
@@ -258,9 +307,12 @@ void SasMixer::envTick(Voice& v) {
     case kRelease:
         v.level += (v.env2 & 0x20) ? (v.step * v.level) >> 15 : v.step;
         if (v.level <= 0) v.level = 0;
-        break;
-    default: break;
+        return;
+    default: return;
     }
+    // Exponential rises go four times slower in the top quarter.
+    const bool expUp = v.envPhase == kAttack ? (v.env1 & 0x8000) != 0 : (v.env2 & 0xc000) == 0x8000;
+    v.period = expUp && v.level > 0x6000 && v.basePeriod < 0x40000000u ? v.basePeriod * 4 : v.basePeriod;
 }
 
 void SasMixer::stop(int voice) {
@@ -271,39 +323,127 @@ void SasMixer::stop(int voice) {
     endFlags_ |= 1u << voice;
 }
 
-void SasMixer::mixVoice(int voice, s32* acc) {
+// Mixes one voice from its staged samples: st[0] is the sample before the
+// current one, `last` the last staged index, `more` whether the data goes on.
+void SasMixer::mixVoice(int voice, s32* __restrict acc, const s16* __restrict st, int last, bool more) {
     Voice& v = voice_[voice];
     const s32 left = v.left, right = v.right;
     const u32 pitch = u32(v.pitch);
-    for (int i = 0; i < grain_; ++i) {
-        envTick(v);
-        if (v.envPhase == kRelease && v.level == 0) {
-            stop(voice);
-            return;
+    s32 level = v.level;
+    u32 phase = v.phase, counter = v.counter, period = v.period;
+    int p = 1;
+    const int n = grain_;
+    if (more && u64(period) > u64(counter) + u64(n)) {
+        // The envelope holds for the whole grain and the data does not run out.
+        for (int i = 0; i < n; ++i) {
+            const s32 p0 = st[p - 1], p1 = st[p];
+            const s32 a = ((p0 + (((p1 - p0) * s32(phase)) >> 12)) * level) >> 15;
+            acc[2 * i] += (a * left) >> 12;
+            acc[2 * i + 1] += (a * right) >> 12;
+            phase += pitch;
+            p += int(phase >> 12);
+            phase &= u32(kSasPitchUnity - 1);
         }
-        const s32 s = v.prev + (((v.cur - v.prev) * s32(v.phase)) >> 12);
-        const s32 a = (s * v.level) >> 15;
-        acc[2 * i] += (a * left) >> 12;
-        acc[2 * i + 1] += (a * right) >> 12;
-        v.phase += pitch;
-        while (v.phase >= u32(kSasPitchUnity)) {
-            v.phase -= kSasPitchUnity;
-            v.prev = v.cur;
-            if (v.index >= kSasBlockSamples && !decodeNext(v)) {
+        counter += u32(n);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            if (++counter >= period) {
+                v.level = level;
+                envTick(v);
+                level = v.level;
+                counter = v.counter;
+                period = v.period;
+                if (v.envPhase == kRelease && level == 0) {
+                    stop(voice);
+                    return;
+                }
+            }
+            const s32 p0 = st[p - 1], p1 = st[p];
+            const s32 a = ((p0 + (((p1 - p0) * s32(phase)) >> 12)) * level) >> 15;
+            acc[2 * i] += (a * left) >> 12;
+            acc[2 * i + 1] += (a * right) >> 12;
+            phase += pitch;
+            p += int(phase >> 12);
+            phase &= u32(kSasPitchUnity - 1);
+            if (p > last) {
                 stop(voice);
                 return;
             }
-            v.cur = v.pcm[v.index++];
         }
     }
+    v.level = level;
+    v.phase = phase;
+    v.counter = counter;
+    // The staged samples end with the voice's block: its index in buf.
+    v.index = p - (last + 1 - (kSasBlockSamples + 1));
 }
 
 int SasMixer::core(s16* out) {
     if (!open_) return SCE_SAS_ERROR_NOT_INIT;
     s32* acc = acc_.data();
     std::fill(acc, acc + 2 * grain_, 0);
+    // Every voice's blocks for this grain are decoded first, one voice after
+    // another in rounds, so that the decodes of different voices overlap.
+    int len[kSasVoices] = {}, need[kSasVoices] = {};
+    bool more[kSasVoices] = {};
+    int rounds = 0;
+    for (int i = 0; i < voices_; ++i) {
+        Voice& v = voice_[i];
+        if (!v.playing) continue;
+        s16* st = stage_.data() + size_t(i) * stageStride_;
+        int n = 0;
+        for (int k = v.index - 1; k <= kSasBlockSamples; ++k) st[n++] = s16(v.buf[k]);
+        len[i] = n;
+        const u64 advance = (u64(v.phase) + u64(v.pitch) * u64(grain_)) >> 12;
+        need[i] = int((u64(v.index) + advance - 1) / kSasBlockSamples);
+        more[i] = true;
+        rounds = std::max(rounds, need[i]);
+    }
+    static const u8 kSilentBlock[kSasBlockBytes] = {};
+    s16 spare[kSasBlockSamples];
+    for (int r = 0; r < rounds; ++r) {
+        const u8* blk[4];
+        s32 s1[4], s2[4];
+        s16* dst[4];
+        int lane[4], n = 0;
+        auto flush = [&] {
+            for (int l = n; l < 4; ++l) blk[l] = kSilentBlock, s1[l] = s2[l] = 0, dst[l] = spare;
+            decodeLanes(blk, s1, s2, dst);
+            for (int l = 0; l < n; ++l) {
+                voice_[lane[l]].s1 = s1[l];
+                voice_[lane[l]].s2 = s2[l];
+                len[lane[l]] += kSasBlockSamples;
+            }
+            n = 0;
+        };
+        for (int i = 0; i < voices_; ++i) {
+            if (!more[i] || need[i] <= r) continue;
+            Voice& v = voice_[i];
+            const s64 next = nextBlock(v);
+            if (next < 0) {
+                more[i] = false;
+                continue;
+            }
+            v.block = u32(next);
+            v.flags = v.data[next + 1];
+            if (v.flags & 4) v.loopStart = u32(next);
+            blk[n] = v.data + next;
+            s1[n] = v.s1;
+            s2[n] = v.s2;
+            dst[n] = stage_.data() + size_t(i) * stageStride_ + len[i];
+            lane[n++] = i;
+            if (n == 4) flush();
+        }
+        if (n) flush();
+    }
+    // The last block staged is the voice's block from now on.
+    for (int i = 0; i < voices_; ++i) {
+        if (!voice_[i].playing || need[i] == 0 || !more[i]) continue;
+        const s16* st = stage_.data() + size_t(i) * stageStride_ + len[i] - (kSasBlockSamples + 1);
+        for (int k = 0; k <= kSasBlockSamples; ++k) voice_[i].buf[k] = st[k];
+    }
     for (int i = 0; i < voices_; ++i)
-        if (voice_[i].playing) mixVoice(i, acc);
+        if (voice_[i].playing) mixVoice(i, acc, stage_.data() + size_t(i) * stageStride_, len[i] - 1, more[i]);
     for (int i = 0; i < 2 * grain_; ++i) out[i] = dry_ ? s16(std::clamp(acc[i], -32768, 32767)) : 0;
     return 0;
 }

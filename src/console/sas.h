@@ -29,6 +29,7 @@
 #include "console/types.h"
 
 #include <array>
+#include <vector>
 
 inline constexpr int kSasVoices = 32;
 inline constexpr int kSasMaxGrain = 2048;
@@ -89,9 +90,8 @@ private:
         u32 block = 0;      // byte offset of the decoded block
         u32 loopStart = 0;
         u8 flags = 0;       // flags of the decoded block
-        int index = 0;      // next sample in pcm
+        int index = 1;      // buf[index] is the newest source sample
         s32 s1 = 0, s2 = 0;
-        s32 prev = 0, cur = 0;
         u32 phase = 0;
         int pitch = kSasPitchUnity;
         int left = 0, right = 0;
@@ -101,7 +101,8 @@ private:
         u32 counter = 0;
         s32 step = 0;
         u32 period = 1;
-        s16 pcm[kSasBlockSamples] = {};
+        u32 basePeriod = 1;
+        s32 buf[kSasBlockSamples + 1] = {};  // the sample before the block, then the block
     };
     struct Pending {
         const u8* data = nullptr;
@@ -110,10 +111,11 @@ private:
     };
     bool decodeAt(Voice& v, u32 offset);
     bool decodeNext(Voice& v);
+    s64 nextBlock(const Voice& v) const;  // offset of the block after v's, or -1
     void envEnter(Voice& v, int phase);
     void envTick(Voice& v);
     void stop(int voice);
-    void mixVoice(int voice, s32* acc);
+    void mixVoice(int voice, s32* __restrict acc, const s16* __restrict staged, int last, bool more);
 
     bool open_ = false;
     bool dry_ = true;
@@ -123,6 +125,8 @@ private:
     std::array<Voice, kSasVoices> voice_;
     std::array<Pending, kSasVoices> pendingData_{};
     std::array<s32, 2 * kSasMaxGrain> acc_{};
+    std::vector<s16> stage_;  // each voice's samples for one grain
+    size_t stageStride_ = 0;
 };
 
 // The console's entry points over one shared mixer.
