@@ -3,6 +3,7 @@
 #include "console/memory.h"
 
 #include <algorithm>
+#include <emmintrin.h>
 #include <mutex>
 
 namespace {
@@ -49,35 +50,55 @@ void sasDecodeBlock(const u8* block, s32& s1, s32& s2, s16 out[kSasBlockSamples]
 
 namespace {
 
-// Four blocks side by side: their sample chains are independent, so the
-// processor works on all four at once. Same arithmetic as sasDecodeBlock.
+constexpr int kLanes = 8;
+
+// Eight blocks side by side, two vectors of four: their sample chains are
+// independent, so they overlap. Same arithmetic as sasDecodeBlock: the filter
+// sum by 16-bit multiply-adds, divided toward zero, clamped by a saturating pack.
 void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
-    s32 f0[4], f1[4], sh[4], a[4], b[4];
-    for (int l = 0; l < 4; ++l) {
-        int shift = blocks[l][0] & 0x0f;
+    alignas(16) s32 raw[kSasBlockSamples][kLanes];
+    alignas(16) s16 coef[kLanes * 2], hist[kLanes * 2], prev[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+        const int shift = blocks[l][0] & 0x0f, sh = shift > 12 ? 9 : shift;
         int filter = (blocks[l][0] >> 4) & 0x07;
-        sh[l] = shift > 12 ? 9 : shift;
         if (filter > 4) filter = 0;
-        f0[l] = kFilter[filter][0];
-        f1[l] = kFilter[filter][1];
-        a[l] = s1[l];
-        b[l] = s2[l];
-    }
-    for (int i = 0; i < kSasBlockSamples; ++i) {
-        for (int l = 0; l < 4; ++l) {
+        coef[2 * l] = s16(kFilter[filter][0]);
+        coef[2 * l + 1] = s16(kFilter[filter][1]);
+        hist[2 * l] = s16(s1[l]);
+        hist[2 * l + 1] = s16(s2[l]);
+        prev[l] = s16(s1[l]);
+        for (int i = 0; i < kSasBlockSamples; ++i) {
             const u8 byte = blocks[l][2 + i / 2];
             const int nibble = (i & 1) ? byte >> 4 : byte & 0x0f;
-            const s32 raw = s32(s16(u16(nibble << 12))) >> sh[l];
-            s32 v = raw + (f0[l] * a[l] + f1[l] * b[l]) / 64;
-            v = std::min(std::max(v, -32768), 32767);
-            out[l][i] = s16(v);
-            b[l] = a[l];
-            a[l] = v;
+            raw[i][l] = s32(s16(u16(nibble << 12))) >> sh;
         }
     }
-    for (int l = 0; l < 4; ++l) {
-        s1[l] = a[l];
-        s2[l] = b[l];
+    const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(coef));
+    const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8));
+    __m128i ab0 = _mm_load_si128(reinterpret_cast<const __m128i*>(hist));
+    __m128i ab1 = _mm_load_si128(reinterpret_cast<const __m128i*>(hist + 8));
+    __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev));
+    __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev + 4));
+    const __m128i m63 = _mm_set1_epi32(63);
+    alignas(16) s16 res[kSasBlockSamples][kLanes];
+    for (int i = 0; i < kSasBlockSamples; ++i) {
+        __m128i x0 = _mm_madd_epi16(ab0, c0), x1 = _mm_madd_epi16(ab1, c1);
+        x0 = _mm_srai_epi32(_mm_add_epi32(x0, _mm_and_si128(_mm_srai_epi32(x0, 31), m63)), 6);
+        x1 = _mm_srai_epi32(_mm_add_epi32(x1, _mm_and_si128(_mm_srai_epi32(x1, 31), m63)), 6);
+        x0 = _mm_add_epi32(x0, _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i])));
+        x1 = _mm_add_epi32(x1, _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i] + 4)));
+        const __m128i v = _mm_packs_epi32(x0, x1);  // lanes 0-7, saturated
+        _mm_store_si128(reinterpret_cast<__m128i*>(res[i]), v);
+        const __m128i v1 = _mm_unpackhi_epi64(v, v);
+        ab0 = _mm_unpacklo_epi16(v, p0);
+        ab1 = _mm_unpacklo_epi16(v1, p1);
+        p0 = v;
+        p1 = v1;
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        for (int i = 0; i < kSasBlockSamples; ++i) out[l][i] = res[i][l];
+        s1[l] = res[kSasBlockSamples - 1][l];
+        s2[l] = res[kSasBlockSamples - 2][l];
     }
 }
 
@@ -402,12 +423,12 @@ int SasMixer::core(s16* out) {
     static const u8 kSilentBlock[kSasBlockBytes] = {};
     s16 spare[kSasBlockSamples];
     for (int r = 0; r < rounds; ++r) {
-        const u8* blk[4];
-        s32 s1[4], s2[4];
-        s16* dst[4];
-        int lane[4], n = 0;
+        const u8* blk[kLanes];
+        s32 s1[kLanes], s2[kLanes];
+        s16* dst[kLanes];
+        int lane[kLanes], n = 0;
         auto flush = [&] {
-            for (int l = n; l < 4; ++l) blk[l] = kSilentBlock, s1[l] = s2[l] = 0, dst[l] = spare;
+            for (int l = n; l < kLanes; ++l) blk[l] = kSilentBlock, s1[l] = s2[l] = 0, dst[l] = spare;
             decodeLanes(blk, s1, s2, dst);
             for (int l = 0; l < n; ++l) {
                 voice_[lane[l]].s1 = s1[l];
@@ -432,7 +453,7 @@ int SasMixer::core(s16* out) {
             s2[n] = v.s2;
             dst[n] = stage_.data() + size_t(i) * stageStride_ + len[i];
             lane[n++] = i;
-            if (n == 4) flush();
+            if (n == kLanes) flush();
         }
         if (n) flush();
     }

@@ -93,7 +93,7 @@ std::vector<u8> txBuild(const std::vector<TxEntry>& entries) {
             put32(b, at + 4, 24 + u32(e.kdt.size()));
             put32(b, at + 8, e.id);
             b[at + 0x10] = e.volume;
-            std::memcpy(b.data() + at + 32, e.kdt.data(), e.kdt.size());
+            if (!e.kdt.empty()) std::memcpy(b.data() + at + 32, e.kdt.data(), e.kdt.size());
         } else {
             const u32 at = grow(b, 32, 1);
             tag(b, at, "tvag");
