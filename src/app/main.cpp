@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!fe.shotError.empty()) status = fail(1, fe.shotError);
     // The sound the mix thread wrote, cut or padded to the run's length.
+    logf("front end: the audio output took %llu frames", static_cast<unsigned long long>(audio::framesConsumed()));
     if (!audio::close(wavSamplesForFrames(fe.frame.load()), message)) status = fail(1, message);
     logClose();
 
