@@ -1,4 +1,5 @@
 // qal-sound, run as a program on files of our writers and on the sample disc.
+#include "sound/sound_bank.h"
 #include "wav_io.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -88,4 +91,37 @@ TEST_F(QalSound, PlaysTheSampleDiscsSounds) {
     EXPECT_EQ(run(tool("qal-sound") + " play " + at("banks") + " 0x8c0083ff " + at("q.wav")), 1);  // no entry 1023
     EXPECT_EQ(run(tool("qal-sound") + " play " + at("banks") + " 0x82000005 " + at("q.wav")), 1);  // a control code
     EXPECT_FALSE(fs::exists(at("q.wav")));
+}
+
+TEST_F(QalSound, SampleDiscBanksFitTheirSlotsAndTheBuiltInTable) {
+    const std::string archive = std::string(QAL_BINARY_DIR) + "/disc/PSP_GAME/USRDIR/0TEXT.cpk";
+    ASSERT_EQ(run(tool("qal-archive") + " extract " + archive + " " + at("banks")), 0);
+    struct { const char* name; u32 slot; } slots[] = {
+        {"00_SYSTEM.tx", 1488}, {"01_PLAY.tx", 13936}, {"02_CL_GAME.tx", 30048}, {"05_CZ_GAME.tx", 9008},
+        {"06_RDC_YAJI.tx", 5216}, {"bank00.hx", 2576}, {"bank01.hx", 10512}, {"bank00.bx", 53088},
+        {"bank01.bx", 844592},
+    };
+    for (auto s : slots) EXPECT_LE(fs::file_size(dir / "banks" / s.name), s.slot) << s.name;
+    for (u32 body = 0; body < 2; ++body) {
+        const std::string n = body ? "bank01" : "bank00";
+        std::vector<u8> hx, bx;
+        for (auto [path, out] : {std::pair{n + ".hx", &hx}, std::pair{n + ".bx", &bx}}) {
+            std::ifstream in(dir / "banks" / path, std::ios::binary);
+            out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        u32 count = 0;
+        const SampleInfo* table = sdrvBuiltinSamples(body, &count);
+        const BankView v = bankView(hx.data(), u32(hx.size()));
+        u32 end = 0;
+        for (u32 k = 0; k < count; ++k) {
+            const u32 rec = hxRecord(v, HxTable::SampleData, k, kHxSampleDataSize);
+            ASSERT_NE(rec, 0u) << n << " " << k;
+            const u32 off = v.u32at(rec);
+            EXPECT_EQ(off, end) << n << " " << k;
+            end = off + table[k].size;
+            ASSERT_LE(end, bx.size());
+            EXPECT_EQ(bx[end - 15] & 3, table[k].loop ? 3 : 1) << n << " sample " << k;  // last block's flags
+        }
+        EXPECT_EQ(end, bx.size());
+    }
 }
