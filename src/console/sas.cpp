@@ -67,10 +67,10 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
         hist[2 * l] = s16(s1[l]);
         hist[2 * l + 1] = s16(s2[l]);
         prev[l] = s16(s1[l]);
-        for (int i = 0; i < kSasBlockSamples; ++i) {
-            const u8 byte = blocks[l][2 + i / 2];
-            const int nibble = (i & 1) ? byte >> 4 : byte & 0x0f;
-            raw[i][l] = s32(s16(u16(nibble << 12))) >> sh;
+        for (int k = 0; k < kSasBlockSamples / 2; ++k) {
+            const u32 byte = blocks[l][2 + k];
+            raw[2 * k][l] = s32(s16(u16(byte << 12))) >> sh;
+            raw[2 * k + 1][l] = s32(s16(u16((byte >> 4) << 12))) >> sh;
         }
     }
     const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(coef));
@@ -80,7 +80,7 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
     __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev));
     __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev + 4));
     const __m128i m63 = _mm_set1_epi32(63);
-    alignas(16) s16 res[kSasBlockSamples][kLanes];
+    alignas(16) s16 res[32][kLanes] = {};  // rows 28-31 pad the last transpose
     for (int i = 0; i < kSasBlockSamples; ++i) {
         __m128i x0 = _mm_madd_epi16(ab0, c0), x1 = _mm_madd_epi16(ab1, c1);
         x0 = _mm_srai_epi32(_mm_add_epi32(x0, _mm_and_si128(_mm_srai_epi32(x0, 31), m63)), 6);
@@ -95,8 +95,27 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
         p0 = v;
         p1 = v1;
     }
+    // Rows of lanes into each lane's samples, eight by eight.
+    for (int base = 0; base < 32; base += 8) {
+        __m128i r[8];
+        for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(res[base + k]));
+        const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+        const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+        const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+        const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+        const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+        const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+        const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+        const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+        const __m128i c[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
+                              _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+                              _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+        for (int l = 0; l < kLanes; ++l) {
+            if (base + 8 <= kSasBlockSamples) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[l] + base), c[l]);
+            else _mm_storel_epi64(reinterpret_cast<__m128i*>(out[l] + base), c[l]);
+        }
+    }
     for (int l = 0; l < kLanes; ++l) {
-        for (int i = 0; i < kSasBlockSamples; ++i) out[l][i] = res[i][l];
         s1[l] = res[kSasBlockSamples - 1][l];
         s2[l] = res[kSasBlockSamples - 2][l];
     }
@@ -346,6 +365,7 @@ void SasMixer::stop(int voice) {
 
 // Mixes one voice from its staged samples: st[0] is the sample before the
 // current one, `last` the last staged index, `more` whether the data goes on.
+// A sample reaches the mix as (s * g) >> 15, g = (envelope * level) >> 12.
 void SasMixer::mixVoice(int voice, s32* __restrict acc, const s16* __restrict st, int last, bool more) {
     Voice& v = voice_[voice];
     const s32 left = v.left, right = v.right;
@@ -355,18 +375,35 @@ void SasMixer::mixVoice(int voice, s32* __restrict acc, const s16* __restrict st
     int p = 1;
     const int n = grain_;
     if (more && u64(period) > u64(counter) + u64(n)) {
-        // The envelope holds for the whole grain and the data does not run out.
+        // The envelope holds for the whole grain and the data does not run out:
+        // interpolate, then scale both sides eight samples at a time.
+        alignas(16) s16 smp[kSasMaxGrain];
         for (int i = 0; i < n; ++i) {
             const s32 p0 = st[p - 1], p1 = st[p];
-            const s32 a = ((p0 + (((p1 - p0) * s32(phase)) >> 12)) * level) >> 15;
-            acc[2 * i] += (a * left) >> 12;
-            acc[2 * i + 1] += (a * right) >> 12;
+            smp[i] = s16(p0 + (((p1 - p0) * s32(phase)) >> 12));
             phase += pitch;
             p += int(phase >> 12);
             phase &= u32(kSasPitchUnity - 1);
         }
+        const s16 gl = s16((level * left) >> 12), gr = s16((level * right) >> 12);
+        const __m128i g = _mm_setr_epi16(gl, gr, gl, gr, gl, gr, gl, gr);
+        for (int i = 0; i < n; i += 8) {
+            const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(smp + i));
+            const __m128i halves[2] = {_mm_unpacklo_epi16(x, x), _mm_unpackhi_epi16(x, x)};  // s, s per frame
+            for (int h = 0; h < 2; ++h) {
+                const __m128i lo = _mm_mullo_epi16(halves[h], g), hi = _mm_mulhi_epi16(halves[h], g);
+                s32* a = acc + 2 * i + 8 * h;
+                const __m128i a0 = _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 15);
+                const __m128i a1 = _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 15);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(a),
+                                 _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), a0));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 4),
+                                 _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 4)), a1));
+            }
+        }
         counter += u32(n);
     } else {
+        s32 gl = (level * left) >> 12, gr = (level * right) >> 12;
         for (int i = 0; i < n; ++i) {
             if (++counter >= period) {
                 v.level = level;
@@ -378,11 +415,13 @@ void SasMixer::mixVoice(int voice, s32* __restrict acc, const s16* __restrict st
                     stop(voice);
                     return;
                 }
+                gl = (level * left) >> 12;
+                gr = (level * right) >> 12;
             }
             const s32 p0 = st[p - 1], p1 = st[p];
-            const s32 a = ((p0 + (((p1 - p0) * s32(phase)) >> 12)) * level) >> 15;
-            acc[2 * i] += (a * left) >> 12;
-            acc[2 * i + 1] += (a * right) >> 12;
+            const s32 x = p0 + (((p1 - p0) * s32(phase)) >> 12);
+            acc[2 * i] += (x * gl) >> 15;
+            acc[2 * i + 1] += (x * gr) >> 15;
             phase += pitch;
             p += int(phase >> 12);
             phase &= u32(kSasPitchUnity - 1);

@@ -235,5 +235,5 @@ TEST(Sequencer, SequenceSoundIsDeterministic) {
     for (s16 v : pcm) loud += v > 1000 || v < -1000;
     EXPECT_GT(loud, int(pcm.size() / 4));
     EXPECT_EQ(run(), pcm);
-    EXPECT_EQ(fnv(pcm), 3660244830u) << "checksum of the captured sound";
+    EXPECT_EQ(fnv(pcm), 4066573307u) << "checksum of the captured sound";
 }
