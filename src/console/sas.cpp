@@ -3,6 +3,7 @@
 #include "console/memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <emmintrin.h>
 #include <mutex>
 
@@ -50,9 +51,10 @@ void sasDecodeBlock(const u8* block, s32& s1, s32& s2, s16 out[kSasBlockSamples]
 
 namespace {
 
-constexpr int kLanes = 8;
+constexpr int kLanes = 16;
+constexpr int kVecs = kLanes / 4;
 
-// Eight blocks side by side, two vectors of four: their sample chains are
+// Sixteen blocks side by side, four vectors of four: their sample chains are
 // independent, so they overlap. Same arithmetic as sasDecodeBlock: the filter
 // sum by 16-bit multiply-adds, divided toward zero, clamped by a saturating pack.
 void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
@@ -73,32 +75,37 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
             raw[2 * k + 1][l] = s32(s16(u16((byte >> 4) << 12))) >> sh;
         }
     }
-    const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(coef));
-    const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8));
-    __m128i ab0 = _mm_load_si128(reinterpret_cast<const __m128i*>(hist));
-    __m128i ab1 = _mm_load_si128(reinterpret_cast<const __m128i*>(hist + 8));
-    __m128i p0 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev));
-    __m128i p1 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev + 4));
+    __m128i c[kVecs], ab[kVecs], pv[kVecs];
+    for (int q = 0; q < kVecs; ++q) {
+        c[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * q));
+        ab[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(hist + 8 * q));
+        pv[q] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(prev + 4 * q));
+    }
     const __m128i m63 = _mm_set1_epi32(63);
-    alignas(16) s16 res[32][kLanes] = {};  // rows 28-31 pad the last transpose
+    alignas(16) s16 res[32][kLanes];
+    std::memset(res[kSasBlockSamples], 0, sizeof res - sizeof res[0] * kSasBlockSamples);
     for (int i = 0; i < kSasBlockSamples; ++i) {
-        __m128i x0 = _mm_madd_epi16(ab0, c0), x1 = _mm_madd_epi16(ab1, c1);
-        x0 = _mm_srai_epi32(_mm_add_epi32(x0, _mm_and_si128(_mm_srai_epi32(x0, 31), m63)), 6);
-        x1 = _mm_srai_epi32(_mm_add_epi32(x1, _mm_and_si128(_mm_srai_epi32(x1, 31), m63)), 6);
-        x0 = _mm_add_epi32(x0, _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i])));
-        x1 = _mm_add_epi32(x1, _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i] + 4)));
-        const __m128i v = _mm_packs_epi32(x0, x1);  // lanes 0-7, saturated
-        _mm_store_si128(reinterpret_cast<__m128i*>(res[i]), v);
-        const __m128i v1 = _mm_unpackhi_epi64(v, v);
-        ab0 = _mm_unpacklo_epi16(v, p0);
-        ab1 = _mm_unpacklo_epi16(v1, p1);
-        p0 = v;
-        p1 = v1;
+        __m128i x[kVecs];
+        for (int q = 0; q < kVecs; ++q) {
+            x[q] = _mm_madd_epi16(ab[q], c[q]);
+            x[q] = _mm_srai_epi32(_mm_add_epi32(x[q], _mm_and_si128(_mm_srai_epi32(x[q], 31), m63)), 6);
+            x[q] = _mm_add_epi32(x[q], _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i] + 4 * q)));
+        }
+        for (int q = 0; q < kVecs; q += 2) {
+            const __m128i v = _mm_packs_epi32(x[q], x[q + 1]);  // eight lanes, saturated
+            _mm_store_si128(reinterpret_cast<__m128i*>(res[i] + 4 * q), v);
+            const __m128i v1 = _mm_unpackhi_epi64(v, v);
+            ab[q] = _mm_unpacklo_epi16(v, pv[q]);
+            ab[q + 1] = _mm_unpacklo_epi16(v1, pv[q + 1]);
+            pv[q] = v;
+            pv[q + 1] = v1;
+        }
     }
     // Rows of lanes into each lane's samples, eight by eight.
+    for (int half = 0; half < kLanes; half += 8)
     for (int base = 0; base < 32; base += 8) {
         __m128i r[8];
-        for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(res[base + k]));
+        for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(res[base + k] + half));
         const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
         const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
         const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -110,9 +117,10 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
         const __m128i c[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
                               _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
                               _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
-        for (int l = 0; l < kLanes; ++l) {
-            if (base + 8 <= kSasBlockSamples) _mm_storeu_si128(reinterpret_cast<__m128i*>(out[l] + base), c[l]);
-            else _mm_storel_epi64(reinterpret_cast<__m128i*>(out[l] + base), c[l]);
+        for (int l = 0; l < 8; ++l) {
+            s16* o = out[half + l] + base;
+            if (base + 8 <= kSasBlockSamples) _mm_storeu_si128(reinterpret_cast<__m128i*>(o), c[l]);
+            else _mm_storel_epi64(reinterpret_cast<__m128i*>(o), c[l]);
         }
     }
     for (int l = 0; l < kLanes; ++l) {
