@@ -38,6 +38,7 @@ struct Threads {
     u32 initialised = 0;
     bool mixerOpen = false, channelReserved = false;
     bool manual = false;
+    u64 boot = 0;  // the kernel the threads belong to
     u64 manualFrames = 0, manualTicks = 0;
     int outputSwitch = 1;
 };
@@ -171,7 +172,21 @@ int endThread(std::atomic<u32>* run, SceUID* id, bool wake) {
 
 }  // namespace
 
+// Threads, mutexes and the alarm die with their kernel: a new kernel starts afresh.
+static void forgetOldKernel() {
+    if (T.boot == kernel::bootCount()) return;
+    T.boot = kernel::bootCount();
+    T.mixThread = T.tickThread = T.alarm = -1;
+    T.mixRun = T.tickRun = 0;
+    T.mutexes = false;
+    T.initialised = 0;
+    closeMixer();
+    if (T.channelReserved) sceAudioOutput2Release();
+    T.channelReserved = false;
+}
+
 int sdrvInit() {
+    forgetOldKernel();
     if (T.initialised) return 0;
     if (!T.channelReserved) {
         if (sceAudioOutput2Reserve(256) >= 0) T.channelReserved = true;
@@ -218,6 +233,7 @@ int sdrvInit() {
 }
 
 int sdrvShutdown() {
+    forgetOldKernel();
     if (T.mixThread < 0 && T.tickThread < 0) return 0;
     if (endThread(&T.mixRun, &T.mixThread, false) != 0) return -1;
     if (endThread(&T.tickRun, &T.tickThread, T.tickHold != 0) != 0) return -1;
@@ -294,6 +310,7 @@ void sdrvClearKeyQueues() {
 }
 
 int sdrvStartManual() {
+    if (kernel::running()) forgetOldKernel();
     if (T.initialised) return -1;
     sdrvReset();
     closeMixer();
