@@ -46,5 +46,7 @@ void sdrvMixPass(s16* out);
 // `grains` mix passes with a driver tick due every 12.5 ms of output among them,
 // as the two threads would interleave; out (512 values a grain) may be null.
 void sdrvManualRun(u32 grains, s16* out);
+// Entries waiting in the key-on and key-off queues of the mix thread.
+void sdrvKeyQueueCounts(u32* keyOn, u32* keyOff);
 // The clock the note variation draws from (microseconds); null: the system time.
 void sdrvSetClock(u32 (*clock)());

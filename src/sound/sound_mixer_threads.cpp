@@ -304,6 +304,11 @@ int sdrvVoiceSounding(int voice) {
 
 DriverVoice* sdrvVoice(int voice) { return voice >= 0 && voice < kSdrvVoices ? &D.voices[voice] : nullptr; }
 
+void sdrvKeyQueueCounts(u32* keyOn, u32* keyOff) {
+    *keyOn = T.keyOn.count;
+    *keyOff = T.keyOff.count;
+}
+
 void sdrvClearKeyQueues() {
     T.keyOff.count = 0;
     T.keyOn.count = 0;

@@ -181,3 +181,24 @@ TEST(SoundDriver, OneShotVoicesAreReleasedWhenSilent) {
     EXPECT_EQ(d.voicesOf(w), 0);
     EXPECT_EQ(d.command(0x22000035), 0u);
 }
+
+TEST(SoundDriver, KeyQueuesStayBoundedWithoutAMixPass) {
+    Driver d;
+    // Ticks with no mix pass between them (the mix thread is the lower one):
+    // every start keys a voice, and group 5's start steal voices as well.
+    for (int t = 0; t < 6; ++t) {
+        for (int i = 0; i < 12; ++i) d.play(sid(6, 3, 5, 0, 2));
+        for (int i = 0; i < 12; ++i) d.play(sid(6, 3, 0, 0, 2));
+        sdrvTick();
+    }
+    u32 on = 0, off = 0;
+    sdrvKeyQueueCounts(&on, &off);
+    EXPECT_EQ(on, 17u + 4u);  // each voice once: group 0's seventeen, group 5's four
+    EXPECT_GT(off, 0u);       // the steals cut the old sound first
+    EXPECT_LE(on, 32u);
+    EXPECT_LE(off, 32u);
+    s16 out[512];
+    sdrvMixPass(out);
+    sdrvKeyQueueCounts(&on, &off);
+    EXPECT_EQ(on + off, 0u);
+}
