@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -124,6 +125,9 @@ bool appRunWindow(FrontEnd& fe, std::string& error) {
             audio::openDevice([dev](const s16* frames, u32 count) {
                 if (SDL_GetQueuedAudioSize(dev) < 44100 * 4 / 4) SDL_QueueAudio(dev, frames, count * 4);
             });
+            // A little silence ahead absorbs the host's scheduling jitter.
+            std::vector<s16> lead(2 * 2048, 0);
+            SDL_QueueAudio(dev, lead.data(), Uint32(lead.size() * 2));
             SDL_PauseAudioDevice(dev, 0);
         } else {
             logf("window: no audio device: %s", SDL_GetError());
