@@ -359,7 +359,9 @@ void sdrvNoteOn(u32 word, int program, int note, int velocity, const StartParams
             dv.volume = u16(std::min<u32>(vol, 0xffff));
             sdrvVoiceVolume(v);
             dv.loop = u8(info.loop);
-            dv.sampleSize = std::min<u32>(info.size, body->size - sampleOffset);
+            // A sample the table does not size runs to its end flag, and never past its body.
+            const u32 rest = body->size - sampleOffset;
+            dv.sampleSize = info.size ? std::min<u32>(info.size, rest) : rest;
             dv.bankSet = set;
             dv.sampleIndex = dataIndex;
             dv.sample = body->data + sampleOffset;
