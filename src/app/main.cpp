@@ -4,6 +4,7 @@
 #include "app/program.h"
 #include "app/wav_file.h"
 #include "app/window.h"
+#include "console/audio.h"
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     if (!opt.shots.empty() && !makeFolder(opt.shots, "screenshot", message)) return fail(1, message);
     if (!opt.log.empty() && !logOpen(opt.log)) return fail(1, "cannot write the log " + opt.log);
 
+    if (!opt.wav.empty() && !audio::openWav(opt.wav, message)) return fail(1, message);
+
     mem::init();
     io::setRoot("disc0:", opt.disc);
     io::setRoot("ms0:", opt.ms);
@@ -93,9 +96,9 @@ int main(int argc, char** argv) {
     int status = 0;
     if (!fe.failure.empty()) status = fail(1, fe.failure);
     if (!fe.shotError.empty()) status = fail(1, fe.shotError);
-    // Until the sound output lands, the capture is the run's length of silence.
-    if (!opt.wav.empty() && !wavWriteSilence(opt.wav, wavSamplesForFrames(fe.frame.load()), message))
-        status = fail(1, message);
+    // The sound the mix thread wrote, cut or padded to the run's length.
+    logf("front end: the audio output took %llu frames", static_cast<unsigned long long>(audio::framesConsumed()));
+    if (!audio::close(wavSamplesForFrames(fe.frame.load()), message)) status = fail(1, message);
     if (std::string e = logClose(); !e.empty()) status = fail(1, "the log " + opt.log + " could not be written: " + e);
 
     if (opt.shots.empty())

@@ -1,5 +1,7 @@
 #include "app/wav_file.h"
 
+#include "console/audio.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -7,26 +9,11 @@
 u64 wavSamplesForFrames(u64 frames) { return frames * kWavRate * 1001 / 60000; }
 
 bool wavWriteSilence(const std::string& path, u64 samples, std::string& error) {
-    constexpr u32 kChannels = 2, kBytesPerSample = 2;
-    const u64 maxSamples = (0xFFFFFFFFull - 36) / (kChannels * kBytesPerSample);
+    constexpr u64 maxSamples = (0xFFFFFFFFull - 36) / 4;
     samples = std::min(samples, maxSamples);
-    const u32 dataBytes = u32(samples * kChannels * kBytesPerSample);
+    const u32 dataBytes = u32(samples * 4);
     u8 h[44];
-    auto put4 = [&](int at, const char* s) { std::copy(s, s + 4, h + at); };
-    put4(0, "RIFF");
-    wrU32(h + 4, 36 + dataBytes);
-    put4(8, "WAVE");
-    put4(12, "fmt ");
-    wrU32(h + 16, 16);
-    wrU16(h + 20, 1);  // PCM
-    wrU16(h + 22, kChannels);
-    wrU32(h + 24, kWavRate);
-    wrU32(h + 28, kWavRate * kChannels * kBytesPerSample);
-    wrU16(h + 32, kChannels * kBytesPerSample);
-    wrU16(h + 34, 16);
-    put4(36, "data");
-    wrU32(h + 40, dataBytes);
-
+    audio::wavHeader(h, samples);
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         error = path + ": cannot be written";

@@ -2,7 +2,9 @@
 
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "console/audio.h"
 #include "console/ctrl.h"
+#include "console/log.h"
 
 #ifdef QAL_HAVE_SDL2
 
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -118,6 +121,29 @@ bool appRunWindow(FrontEnd& fe, std::string& error) {
     }
     SDL_RenderSetLogicalSize(ren, kShotWidth, kShotHeight);
 
+    // Sound goes to the device unless it is being written to a file.
+    SDL_AudioDeviceID dev = 0;
+    if (fe.opt.wav.empty() && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = 44100;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        dev = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (dev) {
+            // A device that falls behind drops frames rather than growing its delay.
+            audio::openDevice([dev](const s16* frames, u32 count) {
+                if (SDL_GetQueuedAudioSize(dev) < 44100 * 4 / 4) SDL_QueueAudio(dev, frames, count * 4);
+            });
+            // A little silence ahead absorbs the host's scheduling jitter.
+            std::vector<s16> lead(2 * 2048, 0);
+            SDL_QueueAudio(dev, lead.data(), Uint32(lead.size() * 2));
+            SDL_PauseAudioDevice(dev, 0);
+        } else {
+            logf("window: no audio device: %s", SDL_GetError());
+        }
+    }
+
     fe.wantPicture = true;
     std::thread console([&fe] { feConsoleMain(fe); });
 
@@ -161,6 +187,10 @@ bool appRunWindow(FrontEnd& fe, std::string& error) {
     }
     appRequestQuit();
     console.join();
+    if (dev) {
+        audio::close();
+        SDL_CloseAudioDevice(dev);
+    }
     for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
     SDL_DestroyTexture(tex);
     SDL_DestroyRenderer(ren);

@@ -1,0 +1,95 @@
+#include "console/audio.h"
+#include "console/kernel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+std::vector<s16> constant(int frames, s16 l, s16 r) {
+    std::vector<s16> b(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) b[2 * size_t(i)] = l, b[2 * size_t(i) + 1] = r;
+    return b;
+}
+
+struct Fresh {
+    Fresh() {
+        audio::reset();
+        audio::openCapture();
+    }
+    ~Fresh() {
+        audio::close();
+        audio::reset();
+    }
+};
+
+}  // namespace
+
+TEST(Audio, ChannelsMixIntoTheSinkWithTheirLevels) {
+    Fresh f;
+    EXPECT_EQ(sceAudioOutput2OutputBlocking(0x8000, nullptr), SCE_AUDIO_ERROR_NOT_INITIALIZED);
+    ASSERT_EQ(sceAudioOutput2Reserve(256), 0);
+    EXPECT_EQ(sceAudioOutput2Reserve(256), SCE_AUDIO_ERROR_OUTPUT_BUSY);
+    ASSERT_EQ(sceAudioChReserve(-1, 256, PSP_AUDIO_FORMAT_STEREO), 0);
+    EXPECT_EQ(sceAudioChReserve(0, 256, PSP_AUDIO_FORMAT_STEREO), SCE_AUDIO_ERROR_OUTPUT_BUSY);
+    EXPECT_EQ(sceAudioChReserve(8, 256, 0), SCE_AUDIO_ERROR_INVALID_CHANNEL);
+    EXPECT_EQ(sceAudioChReserve(1, 100, 0), SCE_AUDIO_ERROR_OUTPUT_SAMPLE_DATA_SIZE_NOT_ALIGNED);
+    // Without a kernel every write is taken at once, one after another.
+    const std::vector<s16> a = constant(256, 1000, 1000), b = constant(256, 400, -400);
+    EXPECT_EQ(sceAudioOutput2OutputBlocking(0x8000, a.data()), 256);
+    EXPECT_EQ(sceAudioOutputPannedBlocking(0, 0x4000, 0x8000, b.data()), 256);
+    EXPECT_EQ(sceWaveAudioSetVolume(0, 0, 0x8000), 0);
+    EXPECT_EQ(sceAudioOutputPannedBlocking(0, 0x8000, 0x8000, b.data()), 256);
+    const std::vector<s16> got = audio::captured();
+    ASSERT_EQ(got.size(), 3u * 512);
+    EXPECT_EQ(got[0], 1000);
+    EXPECT_EQ(got[1], 1000);
+    EXPECT_EQ(got[512], 200);      // half the level on the left
+    EXPECT_EQ(got[513], -400);
+    EXPECT_EQ(got[1024], 0);       // then muted on the left by the wave volume
+    EXPECT_EQ(got[1025], -400);
+    EXPECT_EQ(sceAudioOutput2Release(), 0);
+    EXPECT_EQ(sceAudioChRelease(0), 0);
+    EXPECT_EQ(sceAudioChRelease(0), SCE_AUDIO_ERROR_CHANNEL_NOT_RESERVED);
+}
+
+int gWrites = 0;
+int writer(SceSize, void*) {
+    std::vector<s16> buf = constant(256, 7, 7);
+    for (int i = 0; i < 40; ++i, ++gWrites) sceAudioOutput2OutputBlocking(0x8000, buf.data());
+    return 0;
+}
+
+TEST(Audio, BlockingWritesArePacedByTheClockAndTheWavHasTheRunsLength) {
+    audio::reset();
+    const std::string path = (std::filesystem::temp_directory_path() / "qal-audio-test.wav").string();
+    std::string err;
+    ASSERT_TRUE(audio::openWav(path, err)) << err;
+    kernel::boot();
+    ASSERT_EQ(sceAudioOutput2Reserve(256), 0);
+    gWrites = 0;
+    SceUID t = sceKernelCreateThread("writer", writer, 20, 8192, 0, nullptr);
+    sceKernelStartThread(t, 0, nullptr);
+    sceKernelDelayThread(100000);  // 100 ms: 4410 frames, about 17 buffers
+    const int done = gWrites;
+    EXPECT_GE(done, 17);
+    EXPECT_LE(done, 19);
+    EXPECT_NEAR(double(audio::framesConsumed()), 4410, 256);  // taken at each write
+    sceKernelWaitThreadEnd(t, nullptr);
+    kernel::halt();
+    sceAudioOutput2Release();
+    ASSERT_TRUE(audio::close(20000, err)) << err;  // past the 40 buffers: silence fills it
+    EXPECT_EQ(std::filesystem::file_size(path), 44u + 20000u * 4);
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(rdU32(bytes.data() + 40), 20000u * 4);
+    EXPECT_EQ(rdU16(bytes.data() + 44), 7);
+    EXPECT_EQ(rdU16(bytes.data() + 44 + 4 * 10239), 7);  // 40 x 256 frames of sound
+    EXPECT_EQ(rdU16(bytes.data() + 44 + 4 * 10240), 0);
+    std::filesystem::remove(path);
+    audio::reset();
+}

@@ -1,0 +1,93 @@
+#include "adpcm_encoder.h"
+
+#include "console/sas.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace adpcm {
+
+namespace {
+
+constexpr s32 kFilter[5][2] = {{0, 0}, {60, 0}, {115, -52}, {98, -55}, {122, -60}};
+
+struct Trial {
+    u8 nibbles[kSasBlockSamples];
+    s32 s1, s2;
+    s64 error;
+};
+
+// Encodes one block with a given filter and shift, tracking the decoder's state.
+Trial tryBlock(const s16* x, int filter, int shift, s32 s1, s32 s2, s64 giveUp) {
+    Trial t{};
+    const s32 f0 = kFilter[filter][0], f1 = kFilter[filter][1];
+    for (int i = 0; i < kSasBlockSamples; ++i) {
+        const s32 pred = (f0 * s1 + f1 * s2) / 64;
+        const s32 want = s32(x[i]) - pred;
+        // The nibble n gives (n << 12) >> shift; round to the nearest.
+        const s32 scale = 1 << (12 - shift);
+        s32 n = want >= 0 ? (want + scale / 2) / scale : -((-want + scale / 2) / scale);
+        n = std::clamp(n, -8, 7);
+        const s32 got = std::clamp((s32(s16(u16(n << 12))) >> shift) + pred, -32768, 32767);
+        const s64 e = s64(got) - x[i];
+        t.error += e * e;
+        if (t.error > giveUp) return t;
+        t.nibbles[i] = u8(n & 0x0f);
+        s2 = s1;
+        s1 = got;
+    }
+    t.s1 = s1;
+    t.s2 = s2;
+    return t;
+}
+
+}  // namespace
+
+std::vector<u8> encode(const s16* pcm, size_t count, const Options& opt) {
+    const size_t blocks = std::max<size_t>(1, (count + kSasBlockSamples - 1) / kSasBlockSamples);
+    std::vector<u8> out(blocks * kSasBlockBytes, 0);
+    s32 s1 = 0, s2 = 0;
+    s16 x[kSasBlockSamples];
+    for (size_t b = 0; b < blocks; ++b) {
+        for (int i = 0; i < kSasBlockSamples; ++i) {
+            const size_t at = b * kSasBlockSamples + size_t(i);
+            x[i] = at < count ? pcm[at] : 0;
+        }
+        Trial best{};
+        best.error = LLONG_MAX;
+        int bestFilter = 0, bestShift = 0;
+        for (int f = 0; f < 5; ++f)
+            for (int sh = 0; sh <= 12; ++sh) {
+                Trial t = tryBlock(x, f, sh, s1, s2, best.error);
+                if (t.error < best.error) {
+                    best = t;
+                    bestFilter = f;
+                    bestShift = sh;
+                }
+            }
+        u8* blk = out.data() + b * kSasBlockBytes;
+        blk[0] = u8(bestFilter << 4 | bestShift);
+        u8 flags = 0;
+        if (opt.loop && b == opt.loopStart / kSasBlockSamples) flags |= 4;
+        if (b + 1 == blocks) flags |= opt.loop ? 3 : 1;
+        blk[1] = flags;
+        for (int i = 0; i < kSasBlockSamples; i += 2) blk[2 + i / 2] = u8(best.nibbles[i] | best.nibbles[i + 1] << 4);
+        s1 = best.s1;
+        s2 = best.s2;
+    }
+    return out;
+}
+
+std::vector<s16> decode(const u8* data, size_t size) {
+    std::vector<s16> out;
+    s32 s1 = 0, s2 = 0;
+    s16 pcm[kSasBlockSamples];
+    for (size_t at = 0; at + kSasBlockBytes <= size; at += kSasBlockBytes) {
+        sasDecodeBlock(data + at, s1, s2, pcm);
+        out.insert(out.end(), pcm, pcm + kSasBlockSamples);
+        if (data[at + 1] & 1) break;
+    }
+    return out;
+}
+
+}  // namespace adpcm

@@ -1,0 +1,169 @@
+// The nine system sound banks: menu sounds, kicks, whistles and crowd beds,
+// synthesised and encoded to the mixer's ADPCM. The file ids 74380-74389 are
+// category 1, indices 8844-8853. Sample sizes and loop flags are those of the
+// driver's built-in table, so bodies 0 and 1 fill their slots to the byte.
+#include "disc.h"
+
+#include "adpcm_encoder.h"
+#include "sound/sound_bank.h"
+#include "sound_bank_writer.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+struct Rng {
+    u32 s;
+    float next() {
+        s = s * 1664525u + 1013904223u;
+        return float(s >> 8) / float(1u << 23) - 1.0f;  // -1 .. 1
+    }
+};
+
+// A tone with a whole number of cycles over n samples, so that a loop is seamless.
+double loopFrequency(double hz, size_t n) {
+    const double cycles = std::max(1.0, std::round(hz * double(n) / 44100.0));
+    return cycles * 44100.0 / double(n);
+}
+
+std::vector<s16> toPcm(const std::vector<double>& x, double peak) {
+    double m = 1e-9;
+    for (double v : x) m = std::max(m, std::fabs(v));
+    std::vector<s16> out(x.size());
+    for (size_t i = 0; i < x.size(); ++i) out[i] = s16(std::lround(x[i] / m * peak));
+    return out;
+}
+
+// Menu sounds: blips, beeps and sweeps that fade out; looped ones hum.
+std::vector<s16> menuSound(u32 index, size_t n, bool loop) {
+    std::vector<double> x(n);
+    const double base = 500.0 + 170.0 * index;
+    const double f = loop ? loopFrequency(base, n) : base;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / 44100.0;
+        const double sweep = (index == 2 ? -0.4 : index == 4 ? 0.5 : 0.0) * t / (double(n) / 44100.0);
+        double v = std::sin(2 * M_PI * f * (1 + sweep) * t) + 0.3 * std::sin(4 * M_PI * f * t);
+        if (!loop) v *= std::exp(-5.0 * double(i) / double(n)) * std::min(1.0, double(i) / 40.0);
+        x[i] = v;
+    }
+    return toPcm(x, loop ? 9000 : 14000);
+}
+
+// Crowd sounds: many voices as noise shaped by slow swells; cheers rise and
+// fall; whistles are pure and bright.
+std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
+    std::vector<double> x(n);
+    Rng r{0x5eed0000u + index};
+    const bool whistle = !loop && index % 5 == 4;
+    double lp = 0, lp2 = 0;
+    const double cut = 0.08 + 0.02 * double(index % 7);
+    const double swell = loop ? loopFrequency(0.7 + 0.1 * double(index % 4), n) : 0;
+    const double whistleHz = 2600.0 + 40.0 * index;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / 44100.0;
+        if (whistle) {
+            x[i] = std::sin(2 * M_PI * whistleHz * t + 3 * std::sin(2 * M_PI * 30 * t)) *
+                   std::min(1.0, double(i) / 300.0) * std::min(1.0, double(n - i) / 600.0);
+            continue;
+        }
+        lp += cut * (r.next() - lp);
+        lp2 += cut * (lp - lp2);
+        const double body = lp - lp2 * 0.5;
+        double env;
+        if (loop) env = 0.75 + 0.25 * std::sin(2 * M_PI * swell * t);
+        else env = std::sin(M_PI * double(i) / double(n)) * (1 + 0.3 * std::sin(2 * M_PI * 3 * t));
+        x[i] = body * env;
+    }
+    return toPcm(x, whistle ? 12000 : loop ? 13000 : 14000);
+}
+
+struct Body {
+    sbw::HxBank bank;
+    std::vector<u8> bx;
+};
+
+// One program a sample: program k plays sample k over all keys and velocities.
+Body buildBody(u32 body) {
+    u32 count = 0;
+    const SampleInfo* table = sdrvBuiltinSamples(body, &count);
+    Body out;
+    sbw::BxBody bx;
+    for (u32 k = 0; k < count; ++k) {
+        const size_t samples = table[k].size / 16 * 28;
+        const bool loop = table[k].loop != 0;
+        std::vector<s16> pcm = body == 0 ? menuSound(k, samples, loop) : crowdSound(k, samples, loop);
+        adpcm::Options o;
+        o.loop = loop;
+        std::vector<u8> a = adpcm::encode(pcm, o);
+        if (a.size() != table[k].size) throw std::runtime_error("sound: sample size differs from the table");
+        const u32 offset = bx.add(a);
+        out.bank.sampleData.push_back({offset, 44100});
+        sbw::HxSample s;
+        s.dataIndex = u8(k);
+        // Beds swell in over a quarter of a second and fade out as slowly.
+        if (loop && body == 1) s.env1 = 48 << 8 | 0x0f, s.env2 = 0x7f << 6 | 14;
+        out.bank.samples.push_back(s);
+        out.bank.sampleSets.push_back({0, 127, {u16(k)}});
+        sbw::HxProgram p;
+        sbw::HxRegion g;
+        g.sampleSet = u16(k);
+        p.regions = {g};
+        out.bank.programs.push_back(p);
+    }
+    out.bx = bx.bytes();
+    return out;
+}
+
+std::vector<u8> heldLoop(u8 program, u8 volume) {
+    sbw::KdtTrack t;
+    t.delta(0).program(program, true).control(7, volume, true).loopStart(true).note(60, 100);
+    t.delta(4000000).offLast().delta(0).loopEnd().end();
+    return sbw::kdtBuild({t});
+}
+
+std::vector<u8> oneNote(u8 program, u32 steps) {
+    sbw::KdtTrack t;
+    t.delta(0).program(program, true).note(60, 120).delta(steps).offLast().delta(0).end();
+    return sbw::kdtBuild({t});
+}
+
+sbw::TxEntry shot(u32 id, u8 program) { return {id, false, program, 60, 110, 127, {}}; }
+sbw::TxEntry seq(u32 id, std::vector<u8> kdt, u8 volume = 127) { return {id, true, 0, 0, 0, volume, std::move(kdt)}; }
+
+struct File {
+    u32 fileId;
+    const char* name;
+    std::vector<u8> bytes;
+    u32 slot;
+};
+
+void addSoundBanks(mkdisc::Disc& disc) {
+    const Body b0 = buildBody(0), b1 = buildBody(1);
+    std::vector<sbw::TxEntry> system, play, club, cz, yaji;
+    for (u32 e = 0; e < 12; ++e) system.push_back(shot(e, u8(e)));  // menu ids 0x8c008000 + e
+    for (u32 e = 0; e < 20; ++e) play.push_back(shot(e, u8(20 + e)));
+    club = {seq(51, heldLoop(0, 110)), seq(52, oneNote(12, 1200)), seq(53, heldLoop(1, 100)),
+            seq(54, oneNote(14, 900))};
+    cz = {seq(201, heldLoop(5, 110)), shot(202, 12)};
+    for (u32 e = 0; e < 6; ++e) yaji.push_back(seq(251 + e, oneNote(u8(40 + e), 600)));
+    for (u32 e = 0; e < 6; ++e) yaji.push_back(shot(0x116 + e, u8(46 + e)));
+    const File files[] = {
+        {74380, "00_SYSTEM.tx", sbw::txBuild(system), 1488},   {74381, "01_PLAY.tx", sbw::txBuild(play), 13936},
+        {74382, "02_CL_GAME.tx", sbw::txBuild(club), 30048},   {74383, "05_CZ_GAME.tx", sbw::txBuild(cz), 9008},
+        {74384, "06_RDC_YAJI.tx", sbw::txBuild(yaji), 5216},   {74385, "bank00.bx", b0.bx, 53088},
+        {74386, "bank00.hx", sbw::hxBuild(b0.bank), 2576},     {74388, "bank01.bx", b1.bx, 844592},
+        {74389, "bank01.hx", sbw::hxBuild(b1.bank), 10512},
+    };
+    for (const File& f : files) {
+        if (f.bytes.size() > f.slot)
+            throw std::runtime_error(std::string("sound: ") + f.name + " is larger than its bank slot");
+        const std::vector<std::string> archives = disc.archivesOf((f.fileId >> 16) & 7);
+        disc.add(archives.at(0), f.fileId & 0xffff, f.bytes, f.name, false);
+    }
+}
+
+}  // namespace
+
+MKDISC_CONTENT(sound, addSoundBanks);
