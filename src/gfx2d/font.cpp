@@ -24,21 +24,6 @@ const FontHeader* header(const FontSlot* s) {
     return s && s->file ? reinterpret_cast<const FontHeader*>(s->file.get()) : nullptr;
 }
 
-const FontTableEntry* directory(const FontHeader* h) {
-    return reinterpret_cast<const FontTableEntry*>(uintptr_t(h->directory));
-}
-
-const Glyph* searchTable(const FontTableEntry& t, TextCharCode code) {
-    auto g = reinterpret_cast<const Glyph*>(uintptr_t(t.glyphs));
-    u32 lo = 0, hi = u32(t.count) - 1;
-    while (lo < hi) {
-        u32 mid = (lo + hi) / 2;
-        if (g[mid].code < code) lo = mid + 1;
-        else hi = mid;
-    }
-    return g[lo].code == code ? &g[lo] : nullptr;
-}
-
 void fontOnLoaded(const FileLoadResult* r) {
     s32 id;
     std::memcpy(&id, r->callerData, 4);
@@ -111,43 +96,8 @@ void fontSetLoadHook(FontLoadHook hook) { gLoadHook = hook; }
 
 int fontLoadCur(int font) { return fontLoad(font, nullptr); }
 
-int fontCheckFile(const u8* file, u32 size) {
-    if (!file || size < sizeof(FontHeader)) return 0;
-    FontHeader h;
-    std::memcpy(&h, file, sizeof h);
-    if (h.greyLevels != 16 && h.greyLevels != 256) return 0;
-    u32 palBytes = h.greyLevels * 4u;
-    if (h.palette > size || palBytes > size - h.palette) return 0;
-    if (h.directory > size || kFontTables * sizeof(FontTableEntry) > size - h.directory) return 0;
-    for (int t = 0; t < kFontTables; ++t) {
-        FontTableEntry e;
-        std::memcpy(&e, file + h.directory + t * sizeof e, sizeof e);
-        if (!e.count) continue;
-        if (e.glyphs > size || u64(e.count) * sizeof(Glyph) > size - e.glyphs) return 0;
-        for (u32 k = 0; k < e.count; ++k) {
-            Glyph g;
-            std::memcpy(&g, file + e.glyphs + k * sizeof g, sizeof g);
-            if (g.data > size || g.packedSize > size - g.data) return 0;
-            // a 16-level row holds the advance's pixels two to a byte
-            if (h.greyLevels == 16 && g.bytesPerRow * 2u < g.advance && g.rows) return 0;
-        }
-    }
-    return 1;
-}
-
 int fontRelocate(FontSlot* slot, u8* file, u32 size) {
-    if (!slot || !fontCheckFile(file, size)) return 0;
-    const u32 base = u32(uintptr_t(file));
-    auto h = reinterpret_cast<FontHeader*>(file);
-    auto dir = reinterpret_cast<FontTableEntry*>(file + h->directory);
-    for (int t = 0; t < kFontTables; ++t) {
-        if (!dir[t].count) continue;
-        auto g = reinterpret_cast<Glyph*>(file + dir[t].glyphs);
-        for (u32 k = 0; k < dir[t].count; ++k) g[k].data += base;
-        dir[t].glyphs += base;
-    }
-    h->directory += base;
-    h->palette += base;
+    if (!slot || !fontImageRelocate(file, size)) return 0;
     slot->size = size;
     slot->file.set(file);   // last: the file is whole before anyone sees it
     return 1;
@@ -230,12 +180,7 @@ const u8* fontPaletteOf(const FontSlot* slot) {
 
 const Glyph* fontFindGlyphIn(const FontSlot* slot, TextCharCode code) {
     const FontHeader* h = header(slot);
-    if (!h) return nullptr;
-    const FontTableEntry* dir = directory(h);
-    for (int t = 0; t < kFontTables; ++t)
-        if (dir[t].count)
-            if (const Glyph* g = searchTable(dir[t], code)) return g;
-    return nullptr;
+    return h ? fontImageFind(slot->file.get(), code) : nullptr;
 }
 
 const Glyph* fontFindGlyph(const FontSlot* slot, TextCharCode code) {
@@ -247,10 +192,7 @@ const Glyph* fontFindGlyph(const FontSlot* slot, TextCharCode code) {
             for (; *f >= 0; ++f)
                 if (isDef(*f))
                     if (const Glyph* g = fontFindGlyphIn(&gSlots[*f], code)) return g;
-    const FontTableEntry* dir = directory(h);
-    for (int t = 0; t < kFontTables; ++t)
-        if (dir[t].count) return reinterpret_cast<const Glyph*>(uintptr_t(dir[t].glyphs));
-    return nullptr;
+    return fontImageFirst(slot->file.get());
 }
 
 FontSlot* fontFindGlyphSlot(int font, TextCharCode code) {

@@ -98,6 +98,13 @@ int fontLoadCur(int font);
 int fontRelocate(FontSlot* slot, u8* file, u32 size);
 // Checks a font file image without changing it: 1 good, 0 bad.
 int fontCheckFile(const u8* file, u32 size);
+// The same check, then the offsets of the image (in console memory) become
+// addresses; 0 and nothing changed when the image is bad.
+int fontImageRelocate(u8* file, u32 size);
+// Look-ups in a relocated image: the record of a code, or the first record of
+// the first non-empty table; null when there is none.
+const Glyph* fontImageFind(const u8* file, TextCharCode code);
+const Glyph* fontImageFirst(const u8* file);
 // Test double: while set, fontLoad gives the request to the hook instead of
 // the file loader; the hook may take a file into the slot with fontRelocate.
 using FontLoadHook = void (*)(int font, u32 fileId, FontSlot* slot);

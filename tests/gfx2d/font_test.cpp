@@ -83,6 +83,14 @@ TEST_F(TextTest, DamagedFontFilesAreRefused) {
         EXPECT_EQ(fontIsLoaded(18), 0);
     }
     EXPECT_EQ(fontCheckFile(good.data(), 12), 0);
+    // two directory entries over one glyph table would relocate it twice
+    auto shared = good;
+    std::memcpy(shared.data() + 16 + 2 * 8, shared.data() + 16 + 1 * 8, 8);
+    EXPECT_EQ(fontCheckFile(shared.data(), u32(shared.size())), 0);
+    auto odd = good;   // a table off its word boundary
+    u32 at = rdU32(odd.data() + 16 + 8 + 4) + 2;
+    wrU32(odd.data() + 16 + 8 + 4, at);
+    EXPECT_EQ(fontCheckFile(odd.data(), u32(odd.size())), 0);
 }
 
 TEST_F(TextTest, GlyphLookUpWithFallbacks) {
