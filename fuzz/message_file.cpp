@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const MsgBlock* b = t->blocks.get()[i]->block.get();
         const auto* e = reinterpret_cast<const MsgEntry*>(b + 1);
         for (u32 k = 0; k < b->count; ++k) {
-            const char* s = msgGetText(u32(b->blockId) << 16 | u16(e[k].entryId));
-            if (!s || std::strlen(s) > (1u << 20)) __builtin_trap();
+            // a later block or entry of the same id is shadowed, so read each text itself
+            const char* s = reinterpret_cast<const char*>(uintptr_t(e[k].text));
+            if (std::strlen(s) > (1u << 20)) __builtin_trap();
+            msgGetText(u32(b->blockId) << 16 | u16(e[k].entryId));
         }
     }
     msgUnload(7);

@@ -2,6 +2,7 @@
 
 #include "gfx2d/char_flags.h"
 #include "gfx2d/font_alias.h"
+#include "gfx2d/text_glyph_cache.h"
 #include "gfx2d/text_layout.h"
 #include "gfx2d/text_object.h"
 #include "runtime/file_loader.h"

@@ -76,10 +76,10 @@ int msgBuildTable(u32 fileId, void* file, u32 size, s32 keepHeap) {
         if (!refs) { memFree(table); return 0; }
     }
     table->blocks.set(refs);
-    const u32* offsets = reinterpret_cast<const u32*>(uintptr_t(rb->tableOffset));
+    const u8* offsets = reinterpret_cast<const u8*>(uintptr_t(rb->tableOffset));
     const u32 start = u32(uintptr_t(base));
     for (s32 i = 0; i < count; ++i) {
-        u32 at = offsets[i];
+        u32 at = rdU32(offsets + 4 * i);
         const auto* ph = reinterpret_cast<const PackedHeader*>(uintptr_t(at));
         MsgBlock* block = nullptr;
         u32 bsize = 0;
