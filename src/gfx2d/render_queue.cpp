@@ -105,8 +105,24 @@ int rqDefaultLayer() { return 0; }
 
 int rqLayerCount(int layer) { return layer >= 0 && layer < kRqLayers ? int(gLayers[layer].entries.size()) : 0; }
 
+// The state every 2D pass starts from: alpha blending over the picture, texels
+// with alpha 0 left out, textures modulated by the colour, clamped, unfiltered.
+void rqApplyDefaults() {
+    sceGuDisable(GU_DEPTH_TEST);
+    sceGuDisable(GU_CULL_FACE);
+    sceGuEnable(GU_BLEND);
+    sceGuBlendFunc(0 /* add */, 2 /* source alpha */, 3 /* one minus source alpha */, 0, 0);
+    sceGuEnable(GU_ALPHA_TEST);
+    sceGuAlphaFunc(6 /* greater */, 0, 0xFF);
+    sceGuEnable(GU_TEXTURE_2D);
+    sceGuTexFunc(0 /* modulate */, 1 /* rgba */);
+    sceGuTexFilter(0, 0);
+    sceGuTexWrap(1, 1);
+}
+
 void rqDrawLayerNow(int layer) {
     if (layer < 0 || layer >= 4) return;
+    rqApplyDefaults();
     auto& v = gLayers[layer].entries;
     std::stable_sort(v.begin(), v.end(), [](const RenderEntry* a, const RenderEntry* b) { return a->depth > b->depth; });
     std::vector<RenderEntry*> run;

@@ -52,6 +52,7 @@ int rqLayerCount(int layer);          // entries queued on a layer now
 // first, and empties the layer. The draw passes below do this when a display
 // list is open.
 void rqDrawLayerNow(int layer);
+void rqApplyDefaults();
 void rqDrawLayer0();      // task, priority 22
 void rqDrawLayer1();      // task, priority 28
 void rqDrawLayer2();      // task, priority 17
