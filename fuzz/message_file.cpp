@@ -27,11 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
     if (size > (1u << 20)) return 0;
+    const s32 live = memGetLiveCount(1);
     void* block = memAllocAny(u32(size ? size : 1));
     if (!block) return 0;
     std::memcpy(block, data, size);
     if (!msgBuildTable(7, block, u32(size), 1)) {
         memFree(block);
+        if (memGetLiveCount(1) != live) __builtin_trap();   // a refused file leaves nothing behind
         return 0;
     }
     const MsgTable* t = msgFindTable(7);
@@ -46,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     msgUnload(7);
-    if (memGetLiveCount(1) != 0) __builtin_trap();   // nothing of the file stays
+    if (memGetLiveCount(1) != live) __builtin_trap();   // nothing of the file stays
     return 0;
 }

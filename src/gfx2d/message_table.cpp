@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr u32 kMsgBlockMax = 16u << 20;
+
 MsgTable* gTableHead = nullptr;
 MsgTable* gTableTail = nullptr;
 MsgBlockRef* gRefHead = nullptr;
@@ -85,7 +87,9 @@ int msgBuildTable(u32 fileId, void* file, u32 size, s32 keepHeap) {
         u32 bsize = 0;
         if (at >= start && at - start < size && (at - start) % 4 == 0 && packCheck(ph, size - (at - start))) {
             bsize = packOutputSize(ph);
-            block = static_cast<MsgBlock*>(packExpandOnHeap(ph, keepHeap));
+            // The expanded size comes from the file: no block is larger than a heap can give.
+            if (bsize >= sizeof(MsgBlock) && bsize <= kMsgBlockMax && bsize <= memHeapFreeBytes(keepHeap))
+                block = static_cast<MsgBlock*>(packExpandOnHeap(ph, keepHeap));
         }
         if (!block || !blockIsSound(reinterpret_cast<u8*>(block), bsize)) {
             // A damaged block spoils the file: nothing of it is kept.
