@@ -1,7 +1,9 @@
 // Fonts and message tables: glyphs rasterised from the system's free fonts,
-// texts invented for the sample disc.
+// texts invented for the sample disc. Members are packed files, as the loader
+// expects.
 #include "disc.h"
 #include "font_writer.h"
+#include "packed_writer.h"
 
 #include <set>
 #include <stdexcept>
@@ -51,7 +53,7 @@ std::vector<u8> messages(const std::string& source) {
     std::vector<msgw::Block> blocks;
     std::string err;
     if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("sample messages: " + err);
-    return msgw::writeMessages(blocks);
+    return packw::packZlib(msgw::writeMessages(blocks));
 }
 
 void addCodepoints(std::set<u32>& out, const std::string& s) {
@@ -79,7 +81,7 @@ std::vector<u8> face(const char* path, int px, int levels, const std::vector<u32
     std::string err;
     if (!fontw::rasterise(f, path, px, cps, &err)) throw std::runtime_error("sample fonts: " + err);
     if (icons) fontw::addIcons(f);
-    return fontw::writeFont(f);
+    return packw::packZlib(fontw::writeFont(f));
 }
 
 void addText(mkdisc::Disc& disc) {
@@ -98,7 +100,7 @@ void addText(mkdisc::Disc& disc) {
         f.palette = fontw::greyPalette(16);
         f.lineHeight = 16;
         fontw::addIcons(f);
-        disc.add(mkdisc::kCommonText, 0x3B, fontw::writeFont(f), "vqb.fnt");
+        disc.add(mkdisc::kCommonText, 0x3B, packw::packZlib(fontw::writeFont(f)), "vqb.fnt");
     }
     // The CJK fallback faces: kana, CJK punctuation, full-width forms and the
     // ideographs the sample texts and the replacement table use.
