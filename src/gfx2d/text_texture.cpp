@@ -185,6 +185,82 @@ void ttxFree(TextTexture* t) {
     memFree(t);
 }
 
+namespace {
+
+// The picture as one index per texel, and back.
+std::vector<u8> unpack(const TextTexture* t, int w, int h) {
+    std::vector<u8> v(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) v[size_t(y) * size_t(w) + size_t(x)] = u8(ttxPixel(t, x, y) < 0 ? 0 : ttxPixel(t, x, y));
+    return v;
+}
+
+// Gives the record a new picture of w x h texels from the indices; false
+// (nothing changed) when no id or memory is left.
+bool repack(TextTexture* t, const std::vector<u8>& px, int w, int h, int heap) {
+    const bool four = t->format == 1;
+    const u16 width = u16(four ? (w + 1) / 2 : w), texW = pow2(width), texH = pow2(u32(h));
+    const s32 id = ttxTakeId();
+    const int n = four ? 16 : 256;
+    const u32 bytes = u32(texW) * texH;
+    u8* block = id < 0 ? nullptr : static_cast<u8*>(memAllocAligned(heap, 16, bytes + u32(n) * 4));
+    if (!block) {
+        ttxReleaseId(id);
+        return false;
+    }
+    std::memset(block, 0, bytes);
+    std::memcpy(block + bytes, t->clut, size_t(n) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            u8 v = px[size_t(y) * size_t(w) + size_t(x)];
+            if (four) block[size_t(y) * texW + size_t(x / 2)] |= u8(x & 1 ? v << 4 : v & 15);
+            else block[size_t(y) * texW + size_t(x)] = v;
+        }
+    ttxReleaseId(t->id);
+    memFree(t->pixels);
+    t->id = id;
+    t->pixels = block;
+    t->clut = reinterpret_cast<u32*>(block + bytes);
+    t->width = width;
+    t->height = u16(h);
+    t->texelWidth = u16(four ? 2 * width : width);
+    t->texelHeight = u16(h);
+    t->textureWidth = texW;
+    t->textureHeight = texH;
+    return true;
+}
+
+}  // namespace
+
+void ttxScale(TextTexture* t, const f32* scale, int heap) {
+    if (!t || !scale) return;
+    const int w = int(f32(t->width) * scale[0]) * (t->format == 1 ? 2 : 1), h = int(f32(t->height) * scale[1]);
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
+    const std::vector<u8> src = unpack(t, t->texelWidth, t->texelHeight);
+    std::vector<u8> dst(size_t(w) * size_t(h));
+    // indices cannot be blended: the nearest texel
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sx = x * t->texelWidth / w, sy = y * t->texelHeight / h;
+            dst[size_t(y) * size_t(w) + size_t(x)] = src[size_t(sy) * t->texelWidth + size_t(sx)];
+        }
+    repack(t, dst, w, h, heap);
+}
+
+void ttxSlant(TextTexture* t, u8 amount, int heap) {
+    if (!t || !amount) return;
+    const int h = t->texelHeight, w0 = t->texelWidth;
+    const int w = t->format == 1 ? 2 * (t->width + (amount + 1) / 2) : w0 + amount;
+    const std::vector<u8> src = unpack(t, w0, h);
+    std::vector<u8> dst(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+        const int shift = h ? amount * (h - y) / h : 0;
+        for (int x = 0; x < w0; ++x)
+            if (x + shift < w) dst[size_t(y) * size_t(w) + size_t(x + shift)] = src[size_t(y) * size_t(w0) + size_t(x)];
+    }
+    repack(t, dst, w, h, heap);
+}
+
 int ttxPixel(const TextTexture* t, int x, int y) {
     if (!t || y < 0 || y >= t->textureHeight || x < 0) return -1;
     if (t->format == 2) return x < t->textureWidth ? t->pixels[y * t->textureWidth + x] : -1;

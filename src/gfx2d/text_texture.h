@@ -26,5 +26,10 @@ TextTexture* ttxCreate(int font, int width, int height, const char* string);
 void ttxSetLetterSpacing(s8 pixels);
 s32 ttxGetTextureId(const TextTexture* t);
 void ttxFree(TextTexture* t);
+// Replace the picture by a scaled copy ({sx, sy}) or by a copy whose rows lean
+// right by up to amount pixels (the top row most), under a new id. A copy that
+// cannot be made keeps the old picture and id.
+void ttxScale(TextTexture* t, const f32* scale, int heap);
+void ttxSlant(TextTexture* t, u8 amount, int heap);
 // Pixel (palette index) x, y of a text texture, for tests.
 int ttxPixel(const TextTexture* t, int x, int y);

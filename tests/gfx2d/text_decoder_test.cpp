@@ -1,3 +1,5 @@
+#include "football/strategy_keys.h"
+#include "players/text_team.h"
 #include "text_rig.h"
 
 #include <string>
@@ -116,6 +118,32 @@ TEST_F(TextTest, InlineReplacements) {
         ASSERT_EQ(gTextCharState.kind, TDEC_INLINE);
         EXPECT_EQ(std::string(gTextCharState.replacement, gTextCharState.outLen), c.text);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using textrig::TextTest;
+
+TEST_F(TextTest, ButtonSlotsFollowTheControllerConfiguration) {
+    mtdStrategyKeysReset();
+    // controller 3 saved: function 9 moved to the place of function 12 (button 12, entry 2)
+    u8* saved = mtdStrategyKeyRecordMut(3, 1);
+    saved[15 + 1] = 12;
+    saved[15 + 4] = 9;
+    auto text = [](const char* esc) {
+        tdecResetState();
+        tdecNext(esc);
+        return std::string(gTextCharState.replacement, gTextCharState.outLen);
+    };
+    EXPECT_EQ(text("\x11" "ni"), "\xEE\x80\x84");   // controller 0: function 9 on button 9, entry 21
+    unxSetTextTeam(3);
+    EXPECT_EQ(text("\x11" "ni"), "\xEE\x80\x82");   // the saved record of controller 3
+    EXPECT_EQ(text("\x11" "lk"), "\xEE\x80\x84");   // slot 'l' reads the match copy, unchanged
+    tdecInitInline();                                   // start-up clears the controller
+    EXPECT_EQ(text("\x11" "ni"), "\xEE\x80\x84");
+    mtdStrategyKeysReset();
 }
 
 }  // namespace

@@ -56,6 +56,33 @@ TEST_F(TextTextures, SizesLinesAndSpacing) {
     ttxFree(t);
 }
 
+TEST_F(TextTextures, ScaledAndSlantedCopiesTakeANewId) {
+    ASSERT_TRUE(textrig::attachFont(24, textrig::boxFont({'a'}, 10, 8, 256)));
+    TextTexture* t = ttxCreate(24, 0, 0, "a");
+    ASSERT_EQ(ttxGetTextureId(t), 26500);
+    const f32 twice[2] = {2.0f, 1.5f};
+    ttxScale(t, twice, memGetCurrentHeap());
+    EXPECT_EQ(ttxGetTextureId(t), 26501);
+    EXPECT_EQ(t->width, 20);
+    EXPECT_EQ(t->height, 12);
+    EXPECT_EQ(t->textureWidth, 32);
+    EXPECT_EQ(ttxPixel(t, 19, 11), 255);
+    EXPECT_EQ(ttxPixel(t, 20, 0), 0);
+    ttxSlant(t, 4, memGetCurrentHeap());
+    EXPECT_EQ(ttxGetTextureId(t), 26502);
+    EXPECT_EQ(t->width, 24);
+    EXPECT_EQ(ttxPixel(t, 3, 0), 0);     // the top row leans by the full amount
+    EXPECT_EQ(ttxPixel(t, 4, 0), 255);
+    EXPECT_EQ(ttxPixel(t, 0, 11), 255);  // the bottom row hardly
+    ttxSlant(t, 0, memGetCurrentHeap());
+    EXPECT_EQ(ttxGetTextureId(t), 26502);
+    ttxFree(t);
+    // the ids a copy gave up are free again
+    TextTexture* u = ttxCreate(24, 0, 0, "a");
+    EXPECT_EQ(ttxGetTextureId(u), 26503);
+    ttxFree(u);
+}
+
 TEST_F(TextTextures, CharactersOnlyTheIconFontHoldsAreSpaces) {
     fontw::FontIn f;
     f.lineHeight = 8;
