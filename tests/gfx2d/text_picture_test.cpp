@@ -50,6 +50,21 @@ TEST_F(TextPictures, OutlinedTextInA16LevelFont) {
     txtFree(t);
 }
 
+TEST_F(TextPictures, OddWidthsKeepTheirPixelOrder) {
+    // 7 pixels: the last body pixel and the first edge pixel share a byte
+    ASSERT_TRUE(textrig::attachFont(23, font(16, 7, 10, 7)));
+    const u8 edge[8] = {255, 255, 255, 255, 255, 0, 0, 255};
+    const f32 pos[3] = {20 - 240, 20 - 136, 0};
+    TextObj* t = txtNewEdged(23, pos, "A", 2, edge);
+    draw(t);
+    EXPECT_RGB(20, 25, kWhite, 16);
+    EXPECT_RGB(26, 25, kWhite, 16);
+    EXPECT_RGB(27, 25, kRed, 16);
+    EXPECT_RGB(28, 25, kRed, 16);
+    EXPECT_RGB(29, 25, kBlack, 0);
+    txtFree(t);
+}
+
 TEST_F(TextPictures, ShadowedAndColouredTextIn256LevelAnd16LevelFonts) {
     ASSERT_TRUE(textrig::attachFont(23, font(16, 8, 10, 7)));
     ASSERT_TRUE(textrig::attachFont(24, font(256, 6, 8, 7)));
