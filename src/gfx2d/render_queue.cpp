@@ -62,6 +62,7 @@ void rqFreeFrameNode(FrameNode* n) {
 void rqResetFrameNodes() { gHead = gTail = nullptr; }
 
 void rqRunFrameNodes() {
+    gLayers[4].entries.clear();   // filed there, never drawn: not kept across frames
     if (!(gFrameFlags & 1)) return;
     for (FrameNode* n = gHead; n;) {
         FrameNode* next = n->next;
@@ -131,8 +132,14 @@ void rqDrawLayerNow(int layer) {
 }
 
 namespace {
+// Without an open display list the pass draws nothing, but the layer is
+// emptied all the same, as every pass does.
 void pass(int layer) {
-    if (gLayers[layer].entries.empty() || !listOpen()) return;
+    if (gLayers[layer].entries.empty()) return;
+    if (!listOpen()) {
+        gLayers[layer].entries.clear();
+        return;
+    }
     rqDrawLayerNow(layer);
 }
 }  // namespace

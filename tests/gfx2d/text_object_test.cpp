@@ -336,6 +336,18 @@ TEST_F(TextObjects, AutoObjectsQueueThemselves) {
     EXPECT_EQ(rqLayerCount(4), 1);
     txtFree(t);   // leaves the layer too
     EXPECT_EQ(rqLayerCount(4), 0);
+    // the layer passes empty their layer even when no display list is open
+    TextObj* u = txtNewAuto(23, nullptr, "B");
+    for (int f = 0; f < 3; ++f) {
+        rqRunFrameNodes();
+        rqDrawLayer0();
+    }
+    EXPECT_EQ(rqLayerCount(0), 0);
+    txtSetLayer(u, 4);
+    rqRunFrameNodes();
+    rqRunFrameNodes();
+    EXPECT_EQ(rqLayerCount(4), 1);
+    txtFree(u);
 }
 
 }  // namespace
