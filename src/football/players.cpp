@@ -203,7 +203,7 @@ int dbSetPlayerName(u32 id, const char* utf8) {
     PlayerRecord* r = dbPlayerRecord(id, 0);
     if (!r || !utf8) return 0;
     std::memset(r->name, 0, sizeof r->name);
-    cnvUtf8ToUcs2N(utf8, r->name, kPlayerNameChars);
+    cnvUtf8ToUcs2At(utf8, r->name, kPlayerNameChars);
     return 1;
 }
 

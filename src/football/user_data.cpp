@@ -106,7 +106,7 @@ void dbSetUserName(const char* utf8) {
     u8* u = user(kProfileNameAt);
     if (!u) return;
     std::memset(u, 0, 2 * kProfileNameChars);
-    cnvUtf8ToUcs2N(utf8, u, kProfileNameChars);
+    cnvUtf8ToUcs2At(utf8, u, kProfileNameChars);
 }
 
 void dbUserNameText(char* out) {

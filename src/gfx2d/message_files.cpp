@@ -1,20 +1,26 @@
 #include "gfx2d/message_files.h"
 
 #include "runtime/file_loader.h"
+#include "runtime/heap.h"
 
-#include <set>
+#include <cstring>
 
-namespace { std::set<u32> gTables; }
-u32 langTexFileId(int slot) { return fileMakeId(1, 0x4000u + u32(slot)); }
-u32 langFileId(int slot) { return fileMakeId(1, 0x4300u + u32(slot)); }
-void txhFileLoadHeaps(u32, const s32*) {}
-int langLoadMsgTable(const s32*) {
-    gTables.insert(langFileId(0));
-    return 0;
+void msgLoad(u32 fileId, const s32* heaps) {
+    if (msgFindTable(fileId)) return;
+    FileLoadOptions o{};
+    o.readHeap = heaps ? heaps[0] : memGetCurrentHeap();
+    o.targetHeap = 0;
+    s32 keep = heaps ? heaps[1] : memGetCurrentHeap();
+    fileLoadEx(fileId, msgOnLoaded, &keep, 4, &o);
 }
-void msgLoadCur(u32 fileId) { gTables.insert(fileId); }
-void msgUnload(u32 fileId) { gTables.erase(fileId); }
-int msgIsLoaded(u32 fileId) { return gTables.count(fileId) ? 1 : 0; }
 
-const char* msgGetText(u32) { return nullptr; }
-const char* msgGetTextMapped(u32 id) { return msgGetText(id); }
+void msgLoadCur(u32 fileId) { msgLoad(fileId, nullptr); }
+
+void msgOnLoaded(const FileLoadResult* r) {
+    void* data = reinterpret_cast<void*>(uintptr_t(r->data));
+    if (!data) return;
+    s32 keep;
+    std::memcpy(&keep, r->callerData, 4);
+    if (!msgBuildTable(r->fileId, data, r->size, keep)) memFree(data);
+}
+void txhFileLoadHeaps(u32, const s32*) {}

@@ -7,7 +7,7 @@
 #include "console/utility_install.h"
 #include "football/user_data.h"
 #include "gfx2d/message_files.h"
-#include "gfx2d/message_text.h"
+#include "gfx2d/message_files.h"
 #include "gfx3d/dialog_frame.h"
 #include "gfx3d/display_core.h"
 #include "menu/menu_entries.h"

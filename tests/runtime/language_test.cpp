@@ -1,10 +1,26 @@
 #include "gfx2d/font.h"
 #include "runtime/language.h"
 #include "runtime/settings.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
+
+// Fonts arrive at once: an empty 16-level font file goes straight into the slot.
+void instantFont(int, u32, FontSlot* slot) {
+    constexpr u32 kSize = 16 + 54 * 8 + 64;
+    auto* f = static_cast<u8*>(memAllocAny(kSize));
+    std::memset(f, 0, kSize);
+    f[2] = 8;
+    f[3] = 12;
+    wrU32(f + 4, 16);
+    wrU32(f + 8, 16 + 54 * 8);
+    wrU16(f + 12, 16);
+    fontRelocate(slot, f, kSize);
+}
 
 struct LanguageLists : ::testing::Test {
     void SetUp() override {
@@ -42,9 +58,9 @@ TEST_F(LanguageLists, ClearZeroesEverything) {
 }
 
 TEST_F(LanguageLists, SystemCodeForEveryGameLanguage) {
-    // The text layer resolves an unsupported text language to itself here, so a
-    // language without a code of its own falls back to English.
-    const int expected[19] = {1, 2, 4, 5, 3, 0, 9, 10, 1, 1, 7, 3, 8, 1, 1, 6, 7, 1, 11};
+    // Languages 9, 13 and 17 resolve through the system language (English,
+    // not in list 1) to the first listed entry, Spanish (system code 3).
+    const int expected[19] = {1, 2, 4, 5, 3, 0, 9, 10, 1, 3, 7, 3, 8, 3, 1, 6, 7, 3, 11};
     for (int id = 0; id < 19; ++id) {
         cfgSet(1, u32(id));
         EXPECT_EQ(rtbSysLanguage(), expected[id]) << id;
@@ -55,6 +71,10 @@ TEST_F(LanguageLists, SystemCodeForEveryGameLanguage) {
 }
 
 TEST_F(LanguageLists, ReloadFontPicksByTextLanguage) {
+    rig::bootConsole(0x08900000, 0x08A00000);
+    fontSysInit(0);
+    fontInitTable(37, fontDefinitionTable());
+    fontSetLoadHook(instantFont);
     struct { u32 lang; int font; } cases[] = {{7, 36}, {6, 35}, {5, 34}, {4, 34}};
     for (auto c : cases) {
         for (int f : {23, 34, 35, 36}) {
@@ -76,6 +96,8 @@ TEST_F(LanguageLists, ReloadFontPicksByTextLanguage) {
     fontUnload(23);
     EXPECT_EQ(rtbReloadLangFont(), 1);
     EXPECT_EQ(fontIsLoaded(23), 0);
+    fontSetLoadHook(nullptr);
+    rig::haltConsole();
 }
 
 }  // namespace

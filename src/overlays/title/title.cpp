@@ -2,6 +2,9 @@
 
 #include "overlays/common/standin.h"
 
+#include "console/log.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/text_object.h"
 #include "runtime/pad.h"
 
 namespace {
@@ -12,6 +15,47 @@ struct TtoState {
     u8 left;
     u8 pad[2];
 };
+
+// The screen's two lines are objects of the resident text layer: they outlive
+// a reload of the title's area, so the next showing frees what an earlier
+// one left behind.
+struct TitleTexts {
+    TextObj* name = nullptr;
+    TextObj* start = nullptr;
+};
+TitleTexts gTexts;
+
+// The title's texts: the program's name and the start line, in the menu font.
+constexpr u32 kMsgName = 0x02A00000, kMsgPressStart = 0x02A00001;
+constexpr int kTitleFont = 23;
+
+TextObj* titleLine(u32 msg, f32 y, u8 edgeMode) {
+    const char* text = msgGetText(msg);
+    if (!text) return nullptr;
+    static constexpr u8 kEdge[8] = {255, 255, 255, 255, 20, 40, 90, 255};
+    const f32 pos[3] = {-240.0f, y, 1.0f};
+    TextObj* t = txtNewEdgedAuto(kTitleFont, pos, text, edgeMode, kEdge);
+    if (!t) return nullptr;
+    txtSetBox(t, 480.0f, 0.0f);
+    txtSetHAlign(t, 1);
+    return t;
+}
+
+// Shows the title's lines once the menu font and the title messages are there.
+void ttoHideTexts() {
+    txtFree(gTexts.name);
+    txtFree(gTexts.start);
+    gTexts = {};
+}
+
+void ttoShowTexts(TtoState* s) {
+    if (s->steps > 1 && gTexts.name) return;
+    if (!fontIsLoaded(kTitleFont) || !msgGetText(kMsgName)) return;
+    ttoHideTexts();
+    gTexts.name = titleLine(kMsgName, -40.0f, 2);
+    gTexts.start = titleLine(kMsgPressStart, 40.0f, 1);
+    if (gTexts.name) logf("title: shows \"%s\"", txtGetString(gTexts.name));
+}
 
 const StandInFn* fns();
 
@@ -31,6 +75,8 @@ void ttoStep() {
         s->left = 0;
     }
     s->steps++;
+    ttoShowTexts(s);
+    if (gTexts.start) txtSetAlpha(gTexts.start, (s->steps / 16) & 1 ? 96 : 255);   // the start line blinks
     if (s->steps == kTtoChoiceSteps || goOnPressed()) s->chosen = 1;
 }
 
@@ -41,7 +87,10 @@ int ttoChoice(int value) {
 }
 
 void ttoLeave() {
-    if (TtoState* s = live("ttoLeave")) s->left = 1;
+    if (TtoState* s = live("ttoLeave")) {
+        s->left = 1;
+        ttoHideTexts();
+    }
 }
 
 namespace {

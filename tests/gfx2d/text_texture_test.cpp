@@ -1,0 +1,100 @@
+#include "gfx2d/text_texture.h"
+#include "text_rig.h"
+
+namespace {
+
+struct TextTextures : textrig::TextTest {
+    void SetUp() override {
+        TextTest::SetUp();
+        ttxReset();
+        ttxSetLetterSpacing(0);
+    }
+};
+
+TEST_F(TextTextures, IdsComeFromARotatingPool) {
+    ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 12)));
+    TextTexture* a = ttxCreate(23, 0, 0, "ab");
+    TextTexture* b = ttxCreate(23, 0, 0, "ab");
+    EXPECT_EQ(ttxGetTextureId(a), 26500);
+    EXPECT_EQ(ttxGetTextureId(b), 26501);
+    ttxFree(a);
+    TextTexture* c = ttxCreate(23, 0, 0, "ab");
+    EXPECT_EQ(ttxGetTextureId(c), 26502);   // the search goes on from the last id
+    EXPECT_EQ(ttxGetTextureId(nullptr), 0);
+    EXPECT_EQ(ttxCreate(23, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(ttxCreate(24, 0, 0, "x"), nullptr);
+    ttxFree(b);
+    ttxFree(c);
+    ttxFree(nullptr);
+}
+
+TEST_F(TextTextures, SizesLinesAndSpacing) {
+    // 37 pixels: a 256-level font gets 64 texels and u 0.57813
+    std::vector<u32> codes = {'a', 'b'};
+    ASSERT_TRUE(textrig::attachFont(24, textrig::boxFont(codes, 37, 10, 256)));
+    TextTexture* t = ttxCreate(24, 0, 0, "a");
+    EXPECT_EQ(t->width, 37);
+    EXPECT_EQ(t->textureWidth, 64);
+    EXPECT_FLOAT_EQ(t->uv[1][0], 0.57813f);
+    ttxFree(t);
+    ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(codes, 37, 10)));
+    t = ttxCreate(23, 0, 0, "a\nb\nab");
+    EXPECT_EQ(t->width, 37);            // 74 pixels, two to a byte
+    EXPECT_EQ(t->texelWidth, 74);
+    EXPECT_EQ(t->textureWidth, 64);
+    EXPECT_EQ(t->height, 30);           // three lines
+    EXPECT_EQ(t->textureHeight, 32);
+    EXPECT_EQ(ttxPixel(t, 0, 0), 15);
+    EXPECT_EQ(ttxPixel(t, 0, 10), 15);  // b one line lower
+    EXPECT_EQ(ttxPixel(t, 73, 20), 15);
+    EXPECT_EQ(ttxPixel(t, 40, 0), 0);
+    ttxFree(t);
+    ttxSetLetterSpacing(-3);            // the first glyph of a line stays at x 0
+    t = ttxCreate(23, 0, 0, "ab");
+    EXPECT_EQ(ttxPixel(t, 0, 0), 15);
+    EXPECT_EQ(t->width, (37 + 34 + 1) / 2);
+    ttxFree(t);
+}
+
+TEST_F(TextTextures, ScaledAndSlantedCopiesTakeANewId) {
+    ASSERT_TRUE(textrig::attachFont(24, textrig::boxFont({'a'}, 10, 8, 256)));
+    TextTexture* t = ttxCreate(24, 0, 0, "a");
+    ASSERT_EQ(ttxGetTextureId(t), 26500);
+    const f32 twice[2] = {2.0f, 1.5f};
+    ttxScale(t, twice, memGetCurrentHeap());
+    EXPECT_EQ(ttxGetTextureId(t), 26501);
+    EXPECT_EQ(t->width, 20);
+    EXPECT_EQ(t->height, 12);
+    EXPECT_EQ(t->textureWidth, 32);
+    EXPECT_EQ(ttxPixel(t, 19, 11), 255);
+    EXPECT_EQ(ttxPixel(t, 20, 0), 0);
+    ttxSlant(t, 4, memGetCurrentHeap());
+    EXPECT_EQ(ttxGetTextureId(t), 26502);
+    EXPECT_EQ(t->width, 24);
+    EXPECT_EQ(ttxPixel(t, 3, 0), 0);     // the top row leans by the full amount
+    EXPECT_EQ(ttxPixel(t, 4, 0), 255);
+    EXPECT_EQ(ttxPixel(t, 0, 11), 255);  // the bottom row hardly
+    ttxSlant(t, 0, memGetCurrentHeap());
+    EXPECT_EQ(ttxGetTextureId(t), 26502);
+    ttxFree(t);
+    // the ids a copy gave up are free again
+    TextTexture* u = ttxCreate(24, 0, 0, "a");
+    EXPECT_EQ(ttxGetTextureId(u), 26503);
+    ttxFree(u);
+}
+
+TEST_F(TextTextures, CharactersOnlyTheIconFontHoldsAreSpaces) {
+    fontw::FontIn f;
+    f.lineHeight = 8;
+    f.palette = fontw::greyPalette(16);
+    f.glyphs.push_back({0x20, 8, 8, 8, 8, std::vector<u8>(64, 0)});
+    f.glyphs.push_back({'a', 8, 8, 8, 8, std::vector<u8>(64, 15)});
+    ASSERT_TRUE(textrig::attachFont(23, fontw::writeFont(f)));
+    ASSERT_TRUE(textrig::attachFont(25, textrig::boxFont({0xE38182}, 8, 8)));
+    TextTexture* t = ttxCreate(23, 0, 0, "\xE3\x81\x82" "a");
+    EXPECT_EQ(ttxPixel(t, 0, 0), 0);    // a space, not the box
+    EXPECT_EQ(ttxPixel(t, 8, 0), 15);
+    ttxFree(t);
+}
+
+}  // namespace
