@@ -248,12 +248,22 @@ int imsCheckFile(const void* data, u32 size) {
     if (h.capacity < u32(h.pictureWidth) * h.pictureHeight) return 0;
     if (!h.categoryTable) return 1;
     const u32 ct = h.categoryTable;
-    if (ct % 4 || ct > size || size - ct < kImsCategories * sizeof(ImageSetCategory)) return 0;
+    if (ct < sizeof(ImageSetHeader) || ct % 4 || ct > size || size - ct < kImsCategories * sizeof(ImageSetCategory)) return 0;
+    // Relocation rewrites the category table and the records in place: no two of them may overlap.
+    u32 spans[kImsCategories + 1][2] = {{ct, ct + kImsCategories * u32(sizeof(ImageSetCategory))}};
+    int nSpans = 1;
     for (int c = 0; c < kImsCategories; ++c) {
         ImageSetCategory cat;
         std::memcpy(&cat, b + ct + c * sizeof cat, sizeof cat);
         if (!cat.records) continue;
         if (cat.records % 4 || cat.records > size || (size - cat.records) / sizeof(ImageRecord) < cat.count) return 0;
+        const u32 lo = cat.records, hi = cat.records + cat.count * u32(sizeof(ImageRecord));
+        if (lo < sizeof(ImageSetHeader)) return 0;
+        for (int k = 0; k < nSpans; ++k)
+            if (lo < spans[k][1] && spans[k][0] < hi) return 0;
+        spans[nSpans][0] = lo;
+        spans[nSpans][1] = hi;
+        ++nSpans;
         for (u32 i = 0; i < cat.count; ++i) {
             ImageRecord rec;
             std::memcpy(&rec, b + cat.records + i * sizeof rec, sizeof rec);

@@ -6,6 +6,7 @@
 #include "runtime/heap.h"
 #include "runtime/packed_file.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -216,14 +217,21 @@ int txhFileCheck(const void* image, u32 size) {
     auto tableFits = [&](u32 off) { return off >= sizeof(TexFileHeader) && off % 4 == 0 && off <= size && (size - off) / 4 >= count; };
     if (!tableFits(blocks)) return 0;
     if (names && !tableFits(names)) return 0;
+    // Relocation rewrites the tables in place: they must not overlap each other,
+    // and every block and name lies behind them.
+    u32 end = blocks + 4 * count;
+    if (names) {
+        if (names < blocks + 4 * count && blocks < names + 4 * count) return 0;
+        end = std::max(end, names + 4 * count);
+    }
     for (u32 i = 0; i < count; ++i) {
         const u32 off = rd32(b + blocks + 4 * i);
-        if (off < sizeof(TexFileHeader) || off % 4 != 0 || off >= size) return 0;
+        if (off < end || off % 4 != 0 || off >= size) return 0;
         if (!packCheck(reinterpret_cast<const PackedHeader*>(b + off), size - off)) return 0;
         if (packOutputSize(reinterpret_cast<const PackedHeader*>(b + off)) < sizeof(TexImage)) return 0;
         if (names) {
             const u32 n = rd32(b + names + 4 * i);
-            if (n >= size || !std::memchr(b + n, 0, size - n)) return 0;
+            if (n < end || n >= size || !std::memchr(b + n, 0, size - n)) return 0;
         }
     }
     return 1;

@@ -84,6 +84,7 @@ std::vector<u8> handMadeSet(bool own, int damage = 0) {
     if (damage == 2) put16(b, 16, 200);                       // more records than the file holds
     if (damage == 3) put32(b, rec0 + 8, u32(b.size()) - 2);   // packed data past the end
     if (damage == 4) put32(b, 12, u32(b.size()));             // category table outside
+    if (damage == 5) put32(b, 28, u32(rec0 + 32));            // category 1's records over category 0's
     return b;
 }
 
@@ -175,7 +176,7 @@ TEST_F(ImageSets, MovingKeepsThePicturesAndShortMovesDoNothing) {
 }
 
 TEST_F(ImageSets, DamagedFilesAndShortPicturesAreRefused) {
-    for (int d : {2, 3, 4}) {
+    for (int d : {2, 3, 4, 5}) {
         loadSet(1, handMadeSet(true, d));
         EXPECT_EQ(imsIsLoaded(1), 0) << d;
     }

@@ -196,6 +196,8 @@ TEST_F(TexHandles, DamagedFilesAreRefusedWhole) {
         damage([](std::vector<u8>& b) { b.resize(b.size() - 16); }),      // payload cut short
         damage([](std::vector<u8>& b) { put32(b, 16, u32(b.size())); }),  // name outside
         damage([](std::vector<u8>& b) { put32(b, 16, u32(b.size()) - 1); b.back() = 0x7f; }),   // name without its end
+        damage([](std::vector<u8>& b) { put32(b, 4, 12); }),              // name table over the block table
+        damage([](std::vector<u8>& b) { put32(b, 16, 8); }),              // a name inside the tables
     };
     int i = 0;
     for (const auto& b : bad) {
