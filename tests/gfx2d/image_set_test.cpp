@@ -6,6 +6,7 @@
 #include "gfx2d/picture_writer.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/tex_create.h"
+#include "gfx2d_samples.h"
 #include "gfx2d_writer.h"
 #include "runtime/heap.h"
 
@@ -308,6 +309,35 @@ TEST_F(ImageSets, TheFramedWriterBlendsThePictureOverTheFrame) {
     EXPECT_TRUE(near(atCentred(shown, 28, 8), 0, 0, 0));
     sprListFree(l);
     txhRelease(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ImageSets, TheDiscSamplesLoadAndBindByName) {
+    const auto menu = g2dw::sampleMenuTextureFile();
+    void* block = memAlloc(1, u32(menu.size()));
+    std::memcpy(block, menu.data(), menu.size());
+    FileLoadResult r{};
+    r.fileId = g2dw::kSampleMenuTexFile;
+    r.data = mem::addrOf(block);
+    r.size = u32(menu.size());
+    txhFileOnLoadedKeep(&r);
+    TexFile* f = txhFileFind(g2dw::kSampleMenuTexFile);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(txhFileCreateOne(f, txhIdByName("mn_parts"), 1), 1);
+    EXPECT_EQ(txhGetWidth(txhFind(20047)), 128);
+    txhFileUnload(g2dw::kSampleMenuTexFile);
+    for (int set : {1, 2}) {
+        loadSet(set, g2dw::sampleImageSet(set));
+        ASSERT_EQ(imsIsLoaded(set), 1) << set;
+        for (int c = 0; c < 3; ++c) {
+            ImageRef* ref = imsRefNew(set, 0, c);
+            ASSERT_NE(ref, nullptr) << set << " " << c;
+            imsRefFree(ref);
+        }
+    }
 }
 
 }  // namespace
