@@ -7,6 +7,15 @@ namespace {
 
 GsRegPair pairOf(u64 v) { return {u32(v), u32(v >> 32)}; }
 
+// Corners off the screen are held at its edges: a negative corner cut to 16 bits
+// would turn the clip into the whole screen.
+u32 edge(s32 v, s32 size) { return u32(v < 0 ? 0 : (v > size - 1 ? size - 1 : v)); }
+
+GsRegPair scissorOf(s32 x0, s32 y0, s32 x1, s32 y1) {
+    const s32 w = rqScreen().width, h = rqScreen().height;
+    return {edge(x0, w) | edge(x1, w) << 16, edge(y0, h) | edge(y1, h) << 16};
+}
+
 void setPair(GsStateNode* n, int reg, GsRegPair p) {
     n->regs[reg] = p;
     n->setBits |= u8(1u << reg);
@@ -72,16 +81,14 @@ void gsnSetZbuf(GsStateNode* n, u64 v) {
 void gsnSetScissorRect(GsStateNode* n, const f32* r) {
     if (!n || !r) return;
     const s32 hx = s32(rqScreen().halfWidthF), hy = s32(rqScreen().halfHeightF);
-    const u32 x0 = u16(s32(r[0] + f32(hx))), x1 = u16(s32(f32(hx) + (r[0] + r[2])) - 1);
-    const u32 y0 = u16(s32(r[1] + f32(hy))), y1 = u16(s32(f32(hy) + (r[1] + r[3])) - 1);
-    setPair(n, GS_SCISSOR, {x0 | x1 << 16, y0 | y1 << 16});
+    setPair(n, GS_SCISSOR, scissorOf(s32(r[0] + f32(hx)), s32(r[1] + f32(hy)), s32(f32(hx) + (r[0] + r[2])) - 1,
+                                     s32(f32(hy) + (r[1] + r[3])) - 1));
 }
 
 void gsnSetScissorI(GsStateNode* n, const s16* c) {
     if (!n || !c) return;
     const s32 hx = s32(rqScreen().halfWidthF), hy = s32(rqScreen().halfHeightF);
-    const u32 x0 = u16(c[0] + hx), x1 = u16(c[2] + hx), y0 = u16(c[1] + hy), y1 = u16(c[3] + hy);
-    setPair(n, GS_SCISSOR, {x0 | x1 << 16, y0 | y1 << 16});
+    setPair(n, GS_SCISSOR, scissorOf(c[0] + hx, c[1] + hy, c[2] + hx, c[3] + hy));
 }
 
 void gsnResetScissor(GsStateNode* n) {

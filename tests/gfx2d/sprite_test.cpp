@@ -221,6 +221,8 @@ TEST_F(Sprites, ScissorValuesFromRectanglesAndCorners) {
     struct { f32 r[4]; u32 lo, hi; } rects[] = {
         {{-240, -136, 480, 272}, 0 | 479u << 16, 0 | 271u << 16},
         {{-100, -50, 200, 100}, 140 | 339u << 16, 86 | 185u << 16},
+        {{-300, -20, 100, 40}, 0 | 39u << 16, 116 | 155u << 16},   // partly off the left edge
+        {{200, 100, 100, 100}, 440 | 479u << 16, 236 | 271u << 16},
     };
     for (auto& c : rects) {
         gsnSetScissorRect(n, c.r);
