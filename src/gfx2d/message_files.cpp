@@ -7,7 +7,6 @@
 namespace { std::set<u32> gTables; }
 u32 langTexFileId(int slot) { return fileMakeId(1, 0x4000u + u32(slot)); }
 u32 langFileId(int slot) { return fileMakeId(1, 0x4300u + u32(slot)); }
-void txhFileLoadHeaps(u32, const s32*) {}
 int langLoadMsgTable(const s32*) {
     gTables.insert(langFileId(0));
     return 0;

@@ -133,7 +133,9 @@ void transformAll(ScreenVertex* out, const f32* origin, const f32* scale, const 
     }
 }
 
-void drawLayer(int index) {
+// Sorts and draws a layer into the open list (or into none when `open` is
+// false) and empties it.
+void drawEntries(int index, bool withList) {
     DrawLayer& l = gLayers[index];
     if (l.count == 0 || !l.head) {
         if (l.sortedCount != 0) {
@@ -156,8 +158,10 @@ void drawLayer(int index) {
     for (RenderEntry* e = chain; e; e = e->next) e->queued = 0;
     l.count = 0;
     l.head = l.tail = nullptr;
-    gfxListBegin(0);
-    if (gfxListBuffer().openState == 0) return;
+    if (withList) {
+        gfxListBegin(0);
+        if (gfxListBuffer().openState == 0) return;
+    }
     gsnApplyDefaults();
     if (l.sort) {
         for (u32 i = 0; i < n; ++i)
@@ -167,8 +171,10 @@ void drawLayer(int index) {
         for (RenderEntry* e = chain; e; e = e->next)
             if (e->draw) e->draw(e->object);
     }
-    gfxListEnd();
+    if (withList) gfxListEnd();
 }
+
+void drawLayer(int index) { drawEntries(index, true); }
 
 }  // namespace
 
@@ -372,6 +378,14 @@ void rqSortByDepth(int layer, int first, int last) {
     while (i < nl && j <= last) a[k++] = (left[i]->depth >= a[j]->depth) ? left[i++] : a[j++];
     while (i < nl) a[k++] = left[i++];
 }
+
+void rqDrawLayerNow(int layer) {
+    if (layer >= 0 && layer < kRqLayers - 1) drawEntries(layer, false);
+}
+int rqLayerCount(int layer) { return int(layerOf(layer).count); }
+f32 rqGetHalfWidth() { return gScreen.halfWidthF; }
+f32 rqGetHalfHeight() { return gScreen.halfHeightF; }
+void rqSetFrameFlags(u32 flags) { gFrameFlags = flags; }
 
 void rqDrawLayer0() { drawLayer(0); }
 void rqDrawLayer1() { drawLayer(1); }

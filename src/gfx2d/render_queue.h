@@ -92,6 +92,12 @@ void rqDrawLayer0();      // task, priority 22
 void rqDrawLayer1();      // task, priority 28
 void rqDrawLayer2();      // task, priority 17
 void rqDrawLayer3();      // task, priority 26
+// A layer drawn into the list the caller has open (tools and tests), then emptied.
+void rqDrawLayerNow(int layer);
+int rqLayerCount(int layer);
+f32 rqGetHalfWidth();
+f32 rqGetHalfHeight();
+void rqSetFrameFlags(u32 flags);   // a test's hand on the word
 void rqSortReserve(int layer);
 void rqSortByDepth(int layer, int first, int last);
 

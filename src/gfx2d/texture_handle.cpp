@@ -289,27 +289,27 @@ void txhFileOnLoadedKeep(const FileLoadResult* r) {
     linkFile(f);
 }
 
-void txhFileLoad(FileId fileId, const TxhFileHeaps* heaps) {
+void txhFileLoad(u32 fileId, const s32* heaps) {
     const s32 cur = memGetCurrentHeap();
     if (!heaps) submit(fileId, txhFileOnLoaded, cur, cur, cur);
-    else submit(fileId, txhFileOnLoaded, heaps->raw, heaps->final, heaps->texture);
+    else submit(fileId, txhFileOnLoaded, heaps[0], heaps[1], heaps[2]);
 }
 
-void txhFileLoadHeaps(FileId fileId, const TxhFileHeapPair* heaps) {
+void txhFileLoadHeaps(u32 fileId, const s32* heaps) {
     if (!heaps) {
         txhFileLoadCur(fileId);
         return;
     }
-    const TxhFileHeaps h{heaps->raw, memGetCurrentHeap(), heaps->texture};
-    txhFileLoad(fileId, &h);
+    const s32 h[3] = {heaps[0], memGetCurrentHeap(), heaps[1]};
+    txhFileLoad(fileId, h);
 }
 
-void txhFileLoadCur(FileId fileId) { txhFileLoad(fileId, nullptr); }
+void txhFileLoadCur(u32 fileId) { txhFileLoad(fileId, nullptr); }
 
-void txhFileLoadKeep(FileId fileId, const TxhFileHeapPair* heaps) {
+void txhFileLoadKeep(u32 fileId, const s32* heaps) {
     if (txhFileFind(fileId)) return;
     const s32 cur = memGetCurrentHeap();
-    const s32 raw = heaps ? heaps->raw : cur, keep = heaps ? heaps->texture : cur;
+    const s32 raw = heaps ? heaps[0] : cur, keep = heaps ? heaps[1] : cur;
     submit(fileId, txhFileOnLoadedKeep, raw, keep, keep);
 }
 

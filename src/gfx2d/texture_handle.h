@@ -52,17 +52,12 @@ struct TexFile {
     u8 linked;
 };
 
-struct TxhFileHeaps {
-    s32 raw, final, texture;
-};
-struct TxhFileHeapPair {
-    s32 raw, texture;
-};
-
-void txhFileLoad(FileId fileId, const TxhFileHeaps* heaps);
-void txhFileLoadHeaps(FileId fileId, const TxhFileHeapPair* heaps);
-void txhFileLoadCur(FileId fileId);
-void txhFileLoadKeep(FileId fileId, const TxhFileHeapPair* heaps);
+// heaps: {raw heap, final heap, texture heap} for txhFileLoad, {raw heap,
+// texture or keep heap} for the others; null means the current heap.
+void txhFileLoad(u32 fileId, const s32* heaps);
+void txhFileLoadHeaps(u32 fileId, const s32* heaps);
+void txhFileLoadCur(u32 fileId);
+void txhFileLoadKeep(u32 fileId, const s32* heaps);
 void txhFileOnLoaded(const FileLoadResult* result);
 void txhFileOnLoadedKeep(const FileLoadResult* result);
 TexFile* txhFileFind(u32 fileId);
