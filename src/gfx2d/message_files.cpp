@@ -23,4 +23,3 @@ void msgOnLoaded(const FileLoadResult* r) {
     std::memcpy(&keep, r->callerData, 4);
     if (!msgBuildTable(r->fileId, data, r->size, keep)) memFree(data);
 }
-void txhFileLoadHeaps(u32, const s32*) {}

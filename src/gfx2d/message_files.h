@@ -59,4 +59,3 @@ int msgIsLoaded(u32 fileId);
 u32 msgBlockUseCount(u16 blockId);   // 0 when no loaded table holds the block
 
 // Texture files of the texture handles, as the boot loads them.
-void txhFileLoadHeaps(u32 fileId, const s32* heaps);

@@ -12,6 +12,7 @@
 #include "gfx2d/char_flags.h"
 #include "gfx2d/font.h"
 #include "gfx2d/message_files.h"
+#include "gfx2d/texture_handle.h"
 #include "gfx2d/widget.h"
 #include "gfx3d/busy_indicator.h"
 #include "gfx3d/camera.h"

@@ -65,6 +65,8 @@ FlowState& flowState();
 FlowHubState& flowHub();
 
 s32 flowGetMatchStep();
+// The match step's black backdrop (null until shown).
+const struct SpriteList* flowMatchBackdrop();
 void flowResetMatchStep();
 
 // Screen transitions for the mode overlays.

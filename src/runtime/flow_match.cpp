@@ -40,7 +40,7 @@ constexpr int kPowerTickDisplay = 6;
 constexpr u8 kCareerPositionByte = 13;
 
 s32 gMatchStep = 0;
-s32 gBackdropList = -1;   // the black backdrop's sprite list, made once
+SpriteList* gBackdropList = nullptr;   // the black backdrop, made once
 
 bool careerMode() { return gwbGet()->gameMode == GAME_MODE_CAREER; }
 bool demoMatch() { return cndGetMatchFlag() == kMatchFlagDemo; }
@@ -66,18 +66,28 @@ void careerPosition() {
 }
 
 void showBlackBackdrop() {
-    if (gBackdropList < 0) {
-        gBackdropList = sprListNew(0, 3, 0);
-        if (gBackdropList < 0) return;
-        sprListSetVisible(gBackdropList, 1);
-        const s32 s = sprNew(gBackdropList);
-        const f32 w = f32(gfxGetScreenWidth()) * 1.5f, h = f32(gfxGetScreenHeight()) * 1.5f;
-        sprSetColour(s, 0, 0, 0, 255);
-        sprSetSize(s, w, h);
-        sprSetPos(s, -w * 0.5f, -h * 0.5f);
-        sprSetVisible(s, 1);
-    }
+    if (gBackdropList) return;
+    gBackdropList = sprListNew();
+    if (!gBackdropList) return;
+    sprListSetKind(gBackdropList, SPR_FLAT);
+    sprListSetLayer(gBackdropList, 3);
+    sprListSetDepth(gBackdropList, 0.0f);
+    sprListSetVisible(gBackdropList, 1);
+    Sprite* s = sprListAdd(gBackdropList);
+    const f32 w = f32(gfxGetScreenWidth()) * 1.5f, h = f32(gfxGetScreenHeight()) * 1.5f;
+    static const u8 kBlack[4] = {0, 0, 0, 255};
+    const f32 rect[4] = {0.0f, 0.0f, w, h}, pos[4] = {-w * 0.5f, -h * 0.5f, 0.0f, 0.0f};
+    sprSetColor(s, kBlack);
+    sprSetRect(s, rect);
+    sprSetPos(s, pos);
+    sprSetVisible(s, 1);
 }
+
+}  // namespace
+
+const SpriteList* flowMatchBackdrop() { return gBackdropList; }
+
+namespace {
 
 // The match itself, one frame of play; true once the match is over.
 bool playFrame() {

@@ -364,10 +364,10 @@ void sysInitText() {
     for (int f : kAdvanceFonts) fontSetAdvanceTable(f, fontAdvanceTableOf(f));
     ttxReset();
     imsReset();
-    imsInitTable(3, imsBootFileIds());
+    imsInitTable(3, imsBootFileTable());
     imsSetAuxTable(210, dbRegionTable());
     imsSetCategorySizesFrom(kCategorySizes);
-    imsInitMaps(96);
+    imsInitByteMaps(96);
     wgtSysInit();
     lytResetLists();
     tdecInitInline();

@@ -482,12 +482,13 @@ TEST_F(FlowMatch, ReplayAnswerAndUserSideAndBackdrop) {
     dbUserDataSettings()->optionWord = 1u << 9;
     dbUserDataSettings()->flagByte = 0xff;
     msitSetRequestBit(1, 1);
-    const int lists = sprListCount();
     startMatch(0, 0);
     runToStep(8);
     ASSERT_EQ(flowGetMatchStep(), 8);
     EXPECT_EQ(gmoRecords()->userSide, 1);
-    EXPECT_EQ(sprListCount(), lists + 1);   // the black backdrop
+    ASSERT_NE(flowMatchBackdrop(), nullptr);   // the black backdrop
+    EXPECT_EQ(sprListGetCount(flowMatchBackdrop()), 1);
+    EXPECT_EQ(sprListGetLayer(flowMatchBackdrop()), 3);
     gwbGet()->run.matchOver = 1;
     runToStep(10);
     EXPECT_EQ(dbUserDataSettings()->flagByte & 2, (gmoReplayAnswer() & 1) << 1);

@@ -6,8 +6,10 @@
 //   qal-tex make KIND PNG OUT [--id N] [--levels N] [--linear] [--packed]
 //                                  one texture block from a picture (KIND: t4, t8, 5551, 8888)
 //
-// FILE is a texture block or a texture set, plain or packed.
+// FILE is a texture block, a texture set or a 2D texture file (named packed
+// blocks), plain or packed.
 #include "console/memory.h"
+#include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
 #include "packed_writer.h"
 #include "runtime/heap.h"
@@ -37,7 +39,7 @@ const char* kUsage =
     "       qal-tex dump FILE OUTDIR\n"
     "       qal-tex make KIND PNG OUT [--id N] [--levels N] [--linear] [--packed]\n"
     "\n"
-    "FILE is a texture block or a texture-set file, plain or packed.\n"
+    "FILE is a texture block, a texture-set file or a 2D texture file, plain or packed.\n"
     "  info  lists every texture: slot, id, kind, size and levels\n"
     "  dump  writes every level of every texture as PNG into OUTDIR:\n"
     "        SLOT-ID.png (SLOT-ID-lK.png for level K) for a set, ID.png for a block\n"
@@ -63,7 +65,26 @@ const char* kindName(int kind) {
 struct Entry {
     int slot;          // -1 for a single block
     TexImage* tex;
+    std::string name;  // 2D texture files name their textures
 };
+
+// A 2D texture file: every block expanded and checked; false with a message.
+bool load2d(const std::string& path, u8* at, u32 size, std::vector<Entry>* out, std::string* why) {
+    txhFileRelocate(at);
+    const auto* h = reinterpret_cast<const TexFileHeader*>(at);
+    for (u32 i = 0; i < (h->count & 0xff); ++i) {
+        const auto* packed = mem::ptr<const PackedHeader>(rdU32(mem::ptr<u8>(h->blockTable) + 4 * i));
+        auto* tex = static_cast<TexImage*>(packExpandOnHeap(packed, 1));
+        if (!tex || !txmCheckImage(tex, packOutputSize(packed))) {
+            *why = path + ": block " + std::to_string(i) + " is damaged (it does not expand to a texture record)";
+            return false;
+        }
+        const char* name = h->nameTable ? mem::ptr<const char>(rdU32(mem::ptr<u8>(h->nameTable) + 4 * i)) : "";
+        out->push_back({int(i), tex, name});
+    }
+    (void)size;
+    return true;
+}
 
 // Reads FILE into console memory and finds its textures; false with a message.
 bool load(const std::string& path, std::vector<Entry>* out, std::string* why) {
@@ -89,9 +110,10 @@ bool load(const std::string& path, std::vector<Entry>* out, std::string* why) {
     if (size >= sizeof(TexImage) && rdU32(at) == kTexMagic) {
         auto* tex = reinterpret_cast<TexImage*>(at);
         if (!txmCheckImage(tex, size)) { *why = path + ": the texture block's header does not match its data"; return false; }
-        out->push_back({-1, tex});
+        out->push_back({-1, tex, ""});
         return true;
     }
+    if (txhFileCheck(at, size)) return load2d(path, at, size, out, why);
     if (size < sizeof(TexSet)) { *why = path + ": neither a texture block nor a texture set (too short)"; return false; }
     if (!fileRelocateBlock(at, size)) {
         *why = path + ": neither a texture block nor a texture set (member table outside the file)";
@@ -106,7 +128,7 @@ bool load(const std::string& path, std::vector<Entry>* out, std::string* why) {
             *why = path + ": member " + std::to_string(i) + " is damaged (its header does not match its data)";
             return false;
         }
-        out->push_back({int(i), mem::ptr<TexImage>(e)});
+        out->push_back({int(i), mem::ptr<TexImage>(e), ""});
     }
     return true;
 }
@@ -117,9 +139,9 @@ int info(const std::string& path) {
     if (!load(path, &list, &why)) return fail(why);
     for (const Entry& e : list) {
         const TexImage* t = e.tex;
-        std::printf("%4d  id %-10u %-4s %4u x %-4u levels %d  %s%s\n", e.slot, t->id, kindName(txmKindOf(t)), t->width,
+        std::printf("%4d  id %-10u %-4s %4u x %-4u levels %d  %s%s%s%s\n", e.slot, t->id, kindName(txmKindOf(t)), t->width,
                     t->height, txmExtraLevels(t) + 1, t->swizzled ? "swizzled" : "linear",
-                    txmGetClut(t) ? ", palette" : "");
+                    txmGetClut(t) ? ", palette" : "", e.name.empty() ? "" : "  ", e.name.c_str());
     }
     std::printf("%zu texture%s\n", list.size(), list.size() == 1 ? "" : "s");
     return 0;

@@ -1,0 +1,97 @@
+// The 2D layer inside the running program on the sample disc: texture files
+// and an image set load through the file loader during the game flow, and a
+// sprite list and an image group are drawn by the frame's layer passes.
+#include "console/io.h"
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "gfx2d/image_set.h"
+#include "gfx2d/sprite.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx2d/texture_names.h"
+#include "gfx2d_samples.h"
+#include "gfx3d/display_frame.h"
+#include "runtime/settings.h"
+#include "runtime/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct Seen {
+    int titleTex = 0, menuFileKept = 0, menuTexMade = 0, setLoaded = 0, groupMade = 0;
+    u16 spritePixel = 0, groupPixel = 0;
+};
+Seen gSeen;
+SpriteList* gList = nullptr;
+ImageSpriteGroup* gGroup = nullptr;
+
+u16 shownPixel(int x, int y) { return rdU16(mem::ptr<u8>(gfxDisplayBufferAddr() + u32(y * 512 + x) * 2)); }
+
+void hook(u32 frame) {
+    if (frame == 40) {
+        txhFileLoadCur(g2dw::kSampleTitleTexFile);
+        txhFileLoadKeep(g2dw::kSampleMenuTexFile, nullptr);
+        imsLoadCur(1);
+    }
+    if (frame == 100) {
+        gSeen.titleTex = txhFind(g2dw::kSampleTitleTexId) != nullptr;
+        TexFile* menu = txhFileFind(g2dw::kSampleMenuTexFile);
+        gSeen.menuFileKept = menu && menu->image;
+        gSeen.menuTexMade = txhFileCreateOne(menu, txhIdByName("mn_parts"), -1);
+        gSeen.setLoaded = imsIsLoaded(1);
+        // Layer 1 lies over the fades and indicators.
+        gList = sprListNew();
+        sprListSetKind(gList, SPR_TEXTURED);
+        sprListSetLayer(gList, 1);
+        Sprite* s = sprListAdd(gList);
+        const f32 r[4] = {-200, -100, 64, 64};
+        sprSetRect(s, r);
+        sprSetTexture(s, txhFind(g2dw::kSampleTitleTexId));
+        gGroup = imsGroupNew();
+        ImageSprite* is = imsGroupAdd(gGroup, 1, 0, 0);
+        gSeen.groupMade = is != nullptr;
+        imsSpriteSetVisible(is, 1);
+        const f32 gp[4] = {100, -16, 100, 0};
+        imsGroupSetPos(gGroup, gp);
+    }
+    if (frame == 102) {
+        gSeen.spritePixel = shownPixel(240 - 200 + 40, 136 - 100 + 40);
+        gSeen.groupPixel = shownPixel(240 + 100 + 16, 136);
+        sprListFree(gList);
+        imsGroupFree(gGroup);
+        txhFileUnload(g2dw::kSampleMenuTexFile);
+        txhFileUnload(g2dw::kSampleTitleTexFile);
+        imsUnload(1);
+    }
+}
+
+TEST(Program, TheFrameLoadsAndDrawsTheTwoDSamples) {
+    const std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
+    if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc in " << disc;
+    mem::init();
+    mem::reset();
+    kernel::boot();
+    io::reset();
+    sysStartupResetForTest();
+    sysSettingsResetForTest();
+    io::setRoot("disc0:", disc.string());
+    sysSetFrameLimit(110);
+    sysSetHostFrameHook(hook);
+    EXPECT_EQ(sysMain(), 0);
+    kernel::halt();
+    EXPECT_EQ(gSeen.titleTex, 1);
+    EXPECT_EQ(gSeen.menuFileKept, 1);
+    EXPECT_EQ(gSeen.menuTexMade, 1);
+    EXPECT_EQ(gSeen.setLoaded, 1);
+    EXPECT_EQ(gSeen.groupMade, 1);
+    // The title texture's texel at (40, 40) is red 80, green 80, blue 160 (filtered and dithered: one step off).
+    const int r = (gSeen.spritePixel & 31) << 3, g = ((gSeen.spritePixel >> 5) & 31) << 3, b = ((gSeen.spritePixel >> 10) & 31) << 3;
+    EXPECT_NEAR(r, 80, 8);
+    EXPECT_NEAR(g, 80, 8);
+    EXPECT_NEAR(b, 160, 8);
+    EXPECT_NE(gSeen.groupPixel & 0x7fff, 0u);
+}
+
+}  // namespace

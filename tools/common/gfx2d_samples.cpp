@@ -1,0 +1,111 @@
+#include "gfx2d_samples.h"
+
+#include "gfx2d/texture_names.h"
+#include "gfx2d_writer.h"
+#include "texture_writer.h"
+
+#include <cmath>
+
+namespace g2dw {
+
+namespace {
+
+u32 rgba(u32 r, u32 g, u32 b, u32 a = 255) { return r | g << 8 | b << 16 | a << 24; }
+
+std::vector<u8> record(u32 id, int kind, int w, int h, u32 (*at)(int, int)) {
+    texw::Picture p;
+    p.w = w;
+    p.h = h;
+    p.rgba.resize(size_t(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) p.set(x, y, at(x, y));
+    texw::Record r;
+    texw::fromPicture(p, kind, id, 0, &r);
+    return texw::recordBytes(r);
+}
+
+// Boxes of the menu parts texture: a grid of framed cells in a few shades.
+u32 menuParts(int x, int y) {
+    const int cx = x % 32, cy = y % 32;
+    const bool edge = cx < 2 || cy < 2 || cx > 29 || cy > 29;
+    const u32 shade = u32(64 + 32 * ((x / 32 + y / 32) % 4));
+    return edge ? rgba(255, 255, 255) : rgba(shade / 2, shade / 2, shade, 200);
+}
+u32 logo(int x, int y) {
+    const bool bar = (y > 4 && y < 28) && ((x / 8) % 2 == 0 || y < 8 || y > 23);
+    return bar ? rgba(255, u32(128 + y * 4), 32) : rgba(0, 0, 0, 0);
+}
+u32 icon(int x, int y) {
+    const int dx = x - 16, dy = y - 16;
+    return dx * dx + dy * dy < 196 ? rgba(64, 200, 255) : rgba(0, 0, 0, 0);
+}
+u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
+
+std::vector<u8> palette(u32 base, int shift) {
+    std::vector<u8> p(1024);
+    for (int i = 0; i < 256; ++i) {
+        p[size_t(i * 4)] = u8((base & 0xff) * u32(i) / 255);
+        p[size_t(i * 4 + 1)] = u8(((base >> 8) & 0xff) * u32((i + shift) & 255) / 255);
+        p[size_t(i * 4 + 2)] = u8(((base >> 16) & 0xff) * u32(255 - i) / 255);
+        p[size_t(i * 4 + 3)] = i == 0 ? 0 : 128;   // alpha on the 0..128 scale
+    }
+    return p;
+}
+
+ImagePicture picture(u16 id, int w, int h, int seed, bool withPalette) {
+    ImagePicture p;
+    p.id = id;
+    p.indices.resize(size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x - w / 2, dy = y - h / 2;
+            p.indices[size_t(y * w + x)] = dx * dx + dy * dy < (w / 2) * (w / 2) ? u8(1 + (x + y + seed * 40) % 255) : 0;
+        }
+    if (withPalette) p.palette = palette(rgba(255, 200, 120), seed * 30);
+    return p;
+}
+
+// A frame design: index 1 on a ring, 2 on a band across the top, 0 elsewhere.
+ImagePicture frame(u16 id) {
+    ImagePicture p;
+    p.id = id;
+    p.indices.resize(64 * 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
+            p.indices[size_t(y * 64 + x)] = y < 10 ? 2 : (d < 30 * 30 ? 1 : 0);
+        }
+    p.palette = palette(rgba(255, 255, 255), 0);
+    return p;
+}
+
+}  // namespace
+
+std::vector<u8> sampleMenuTextureFile() {
+    return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)},
+                        {record(20003, texw::k8888, 128, 32, logo), txhBuiltinName(20003)},
+                        {record(20049, texw::kT4, 32, 32, icon), txhBuiltinName(20049)}});
+}
+
+std::vector<u8> sampleTitleTextureFile() {
+    return textureFile({{record(kSampleTitleTexId, texw::k5551, 64, 64, titleBack), "title_back"}});
+}
+
+std::vector<u8> sampleImageSet(int set) {
+    ImageSetSpec s;
+    if (set == 1) {
+        s.perPicturePalette = true;
+        for (int c = 0; c < 3; ++c)
+            for (u16 id : {u16(0), u16(1), u16(2)}) s.categories[c].push_back(picture(id, 32, 32, c * 3 + id, true));
+    } else {
+        s.pictureWidth = s.pictureHeight = s.textureWidth = s.textureHeight = 64;
+        s.perPicturePalette = false;
+        for (u16 id : {u16(0), u16(1), u16(2)}) s.categories[0].push_back(picture(id, 64, 64, id, id == 0));
+        s.categories[1].push_back(picture(0, 64, 64, 5, true));
+        s.categories[2].push_back(frame(0));
+        s.categories[2].push_back(frame(1));
+    }
+    return imageSetFile(s);
+}
+
+}  // namespace g2dw

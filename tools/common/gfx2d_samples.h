@@ -1,0 +1,22 @@
+// The 2D layer's sample files on the disc, shared by mkdisc and the tests: a
+// texture file whose textures bind by the built-in names, one made at once,
+// and the two image sets of the start-up table.
+#pragma once
+
+#include "console/types.h"
+
+#include <vector>
+
+namespace g2dw {
+
+inline constexpr u32 kSampleMenuTexFile = 0x10F10;    // kept: textures made on demand by name
+inline constexpr u32 kSampleTitleTexFile = 0x10F11;   // every texture made at load
+inline constexpr u32 kSampleTitleTexId = 21010;
+inline constexpr u32 kSampleImageSet1 = 0x10243;      // 32 x 32 pictures, a palette each
+inline constexpr u32 kSampleImageSet2 = 0x10247;      // 64 x 64 pictures, shared palettes, frames
+
+std::vector<u8> sampleMenuTextureFile();
+std::vector<u8> sampleTitleTextureFile();
+std::vector<u8> sampleImageSet(int set);   // 1 or 2
+
+}  // namespace g2dw
