@@ -69,7 +69,7 @@ struct Checker {
         if (!u16ListBelow(at + r.jointList, r.jointBoneCount, m->jointCount)) return false;
         if (!u16ListBelow(at + r.skinList, r.skinBoneCount, m->skinCount)) return false;
         if (r.bounds && !(range(at + r.bounds, 32) && align(at + r.bounds, 4))) return false;
-        if (m->slotCount && r.slot >= m->slotCount) return false;
+        if (r.slot >= m->slotCount) return false;
         if (r.part >= m->partCount) return false;
         if (r.texSettings && !range(at + r.texSettings, 24)) return false;
         if (r.stride < (m->flags & kMdlFloatPositions ? 12 : 6)) return false;
