@@ -159,8 +159,8 @@ Model figure() {
     const float corners[5][2] = {{-hx, -hz}, {hx, -hz}, {hx, hz}, {-hx, hz}, {-hx, -hz}};
     for (int side = 0; side < 4; ++side) {
         std::vector<u16> strip;
-        const float nx = (corners[side][1] + corners[side + 1][1]) * 0.5f / hz;
-        const float nz = -(corners[side][0] + corners[side + 1][0]) * 0.5f / hx;
+        const float nx = (corners[side][0] + corners[side + 1][0]) * 0.5f / hx;
+        const float nz = (corners[side][1] + corners[side + 1][1]) * 0.5f / hz;
         for (int r = 0; r <= rows; ++r) {
             const float t = float(r) / rows, y = y0 + (y1 - y0) * t;
             for (int c = 0; c < 2; ++c) {
@@ -189,13 +189,15 @@ Model figure() {
     m.meshes.push_back(plate);
 
     // A cape behind the chest: one 4 x 4 patch on shared control points, in part 1.
-    Mesh cape = rigid(kChest, 0);
+    Mesh cape = rigid(kChest, 2);
     cape.part = 1;
-    cape.shading = 1;
+    cape.shading = 6;
+    cape.colours = true;
     Patch p;
     for (int j = 0; j < 4; ++j)
         for (int i = 0; i < 4; ++i) {
             Vertex v = vtx(-9 + 6.0f * i, -2 + 8.0f * j, -6 - 2.0f * float(j * j) / 3.0f, i / 3.0f, j / 3.0f);
+            v.colour = 0xFF00E0E0u;   // yellow
             p.indices.push_back(u16(cape.vertices.size()));
             cape.vertices.push_back(v);
         }

@@ -1,0 +1,120 @@
+// A started display core with heaps, the model textures registered, and
+// helpers that place model blocks in console memory, build their work areas,
+// run one frame and probe the drawn picture.
+#pragma once
+
+#include "gfx_rig.h"
+#include "model_samples.h"
+
+#include "gfx3d/lights.h"
+#include "gfx3d/model_draw.h"
+#include "gfx3d/render_state.h"
+#include "gfx3d/view.h"
+#include "runtime/heap.h"
+
+#include <cstring>
+#include <vector>
+
+namespace mdltest {
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct ModelRig : gfxrig::Rig {
+    void SetUp() override {
+        Rig::SetUp();
+        memInit();
+        memCreateHeap(1, 0x09400000, 0x09E00000);
+        memSetCurrentHeap(1);
+        vwInit();
+        rstMaterialDefaults();
+        lgtClearAll();
+        for (const auto& rec : mdlw::modelTextures()) {
+            void* p = place(rec);
+            txmRegister(static_cast<TexImage*>(p));
+        }
+        look(0, -60, -250);
+    }
+    void TearDown() override {
+        memShutdown();
+        Rig::TearDown();
+    }
+
+    static void* place(const std::vector<u8>& bytes) {
+        void* p = memAllocAligned(1, 64, u32(bytes.size()));
+        std::memcpy(p, bytes.data(), bytes.size());
+        return p;
+    }
+
+    // A model block in console memory; the check must pass.
+    static ModelData* load(const mdlw::Model& m) {
+        const std::vector<u8> b = mdlw::build(m);
+        auto* model = static_cast<ModelData*>(place(b));
+        EXPECT_EQ(mdlCheckBlock(model, u32(b.size())), 1);
+        return model;
+    }
+
+    static ModelWork* workFor(const ModelData* model) {
+        auto* w = static_cast<ModelWork*>(memAllocAligned(1, 64, mdlWorkSize(model)));
+        mdlBuildWork(model, w);
+        return w;
+    }
+
+    // The camera at `eye`, looking along +z.
+    static void look(f32 x, f32 y, f32 z) {
+        ScePspFMatrix4 v{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -x, -y, -z, 1}};
+        vwSetViewMatrix(&v);
+    }
+
+    static ScePspFMatrix4 at(f32 x, f32 y, f32 z) { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}}; }
+
+    // Clears the frame and runs the 3D frame start: the picture goes into the draw buffer.
+    static void beginFrame(u32 clear = 0) {
+        gfxListResetFrame();
+        gfxClearScreen(clear);
+        gfxFrameStartTask();
+    }
+
+    static Rgb rgb(int x, int y) {
+        const u16 p = pixel(gfxDrawBufferAddr(), x, y);
+        return {(p & 31) << 3, ((p >> 5) & 31) << 3, ((p >> 10) & 31) << 3};
+    }
+    static bool background(int x, int y) {
+        const Rgb c = rgb(x, y);
+        return c.r == 0 && c.g == 0 && c.b == 0;
+    }
+    // Screen position of a point in 3D space, for the camera of look().
+    static void project(f32 x, f32 y, f32 z, int* sx, int* sy) {
+        const ScePspFMatrix4* v = vwGetViewMatrix();
+        const f32 vx = x + v->m[12], vy = y + v->m[13], vz = z + v->m[14];
+        const f32 k = vwState().screenDistance / kVwAspect;
+        *sx = int(240.0f + k * vx / vz);
+        *sy = int(136.0f + k * vy / vz);
+    }
+};
+
+}  // namespace mdltest
+
+namespace mdltest {
+
+// Every word of the lists built since the last beginFrame.
+inline std::vector<u32> listWords() {
+    const DisplayListBuffer& b = gfxListBuffer();
+    std::vector<u32> out;
+    for (u32 a = b.frameStart; a < b.frameStart + b.used; a += 4) out.push_back(*mem::ptr<u32>(a));
+    return out;
+}
+inline int countCmd(const std::vector<u32>& w, u32 cmd) {
+    int n = 0;
+    for (u32 x : w) n += (x >> 24) == cmd;
+    return n;
+}
+inline std::vector<u32> argsOf(const std::vector<u32>& w, u32 cmd) {
+    std::vector<u32> out;
+    for (u32 x : w)
+        if ((x >> 24) == cmd) out.push_back(x & 0xFFFFFF);
+    return out;
+}
+
+}  // namespace mdltest
