@@ -36,7 +36,7 @@ int crvCheckBlock(const void* block, u32 size) {
         const u32 n = rdU16(b + off);
         if (u64(off) + 2 + 2 * u64(n) > size) return 0;
         for (u32 k = 1; k < n; ++k)
-            if (keyFrame(rdU16(b + off + 2 * k)) <= keyFrame(rdU16(b + off + 2 * k - 2))) return 0;
+            if (keyFrame(rdU16(b + off + 2 + 2 * k)) <= keyFrame(rdU16(b + off + 2 * k))) return 0;
     }
     return 1;
 }
