@@ -72,6 +72,9 @@ struct ModelRig : gfxrig::Rig {
     // Clears the frame and runs the 3D frame start: the picture goes into the draw buffer.
     static void beginFrame(u32 clear = 0) {
         gfxListResetFrame();
+        // Lists end where the words stop: nothing of an earlier frame stays behind them.
+        const DisplayListBuffer& b = gfxListBuffer();
+        std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
         gfxClearScreen(clear);
         gfxFrameStartTask();
     }
