@@ -94,6 +94,24 @@ TEST_F(ModelPicture, PatchMeshIsDrawnUnlitFromItsControlPoints) {
     EXPECT_FALSE(drawnAt(0, -62, -8));
 }
 
+TEST_F(ModelPicture, OwnDisplayListMeshDrawsThroughTheBoneBlock) {
+    // Turned round, the back plate (white, on both skin bones) faces the camera.
+    world = {{-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1}};
+    lgtSetKind1(0, kFront, kWhite);
+    draw();
+    auto green = [&](f32 x) {
+        const Rgb c = probe(x, -63, -6);
+        return c.g > 200 && c.r < 60 && c.b < 60;
+    };
+    EXPECT_TRUE(green(0));
+    EXPECT_TRUE(green(4));
+    EXPECT_FALSE(green(-10));
+    mdlWorkMatrices(w)[mdlw::kChest].m[12] += 20;   // half its weight on the chest: it moves by 10
+    draw();
+    EXPECT_TRUE(green(-10));
+    EXPECT_FALSE(green(5));
+}
+
 TEST_F(ModelPicture, SecondPassAddsTheEnvironmentMap) {
     ModelData* ball = load(mdlw::football());
     ModelWork* bw = workFor(ball);

@@ -180,9 +180,12 @@ Model figure() {
     plate.skins = {0, 1};
     plate.slot = 2;
     plate.ownList = true;
+    plate.shading = 6;
+    plate.colours = true;
     for (int k = 0; k < 4; ++k) {
         Vertex v = vtx((k & 1) ? 6.0f : -6.0f, (k & 2) ? -70.0f : -56.0f, hz + 0.5f, float(k & 1), float(k >> 1), 0, 0, 1);
         v.weights[0] = v.weights[1] = 0.5f;
+        v.colour = 0xFF00FF00u;   // green
         plate.vertices.push_back(v);
     }
     plate.indices = {0, 1, 2, 3};
