@@ -22,7 +22,7 @@ f32 gValueA = 0, gValueB = 0, gShadowStrength = 1.0f;
 
 bool valid(int i) { return i >= 0 && i < kLgtRecords; }
 
-u32 channel(f32 v) { return u32(v <= 0.0f ? 0.0f : v >= 1.0f ? 255.0f : v * 255.0f); }
+u32 channel(f32 v) { return u32(v > 0.0f ? (v < 1.0f ? v * 255.0f : 255.0f) : 0.0f); }   // NaN gives 0
 
 void setDirectional(int i, u32 kind, const f32* dir, const f32* colour, f32 factor) {
     LightRecord& r = gL.rec[i];

@@ -4,6 +4,7 @@
 #include "runtime/heap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -53,10 +54,19 @@ struct Checker {
 
     bool range(u64 off, u64 len) const { return inBlock(size, off, len); }
     bool align(u64 off, u32 a) const { return (mem::addrOf(b) + off) % a == 0; }
-    bool array(u32 off, u64 count, u64 elem, u32 a) const { return count == 0 || (off && range(off, count * elem) && align(off, a)); }
+    bool array(u64 off, u64 count, u64 elem, u32 a) const { return count == 0 || (off && range(off, count * elem) && align(off, a)); }
+
+    bool finiteFloats(u64 off, u64 count) const {
+        for (u64 i = 0; i < count; ++i) {
+            f32 v;
+            std::memcpy(&v, b + off + 4 * i, 4);
+            if (!std::isfinite(v)) return false;
+        }
+        return true;
+    }
 
     bool u16ListBelow(u64 off, u32 count, u32 limit) const {
-        if (!array(u32(off), count, 2, 2)) return false;
+        if (!array(off, count, 2, 2)) return false;
         for (u32 i = 0; i < count; ++i)
             if (rdU16(b + off + 2 * i) >= limit) return false;
         return true;
@@ -82,7 +92,7 @@ struct Checker {
         if (!r.vertices || !range(at + r.vertices, u64(verts) * r.stride) || !align(at + r.vertices, 4)) return false;
         if (r.indices && !u16ListBelow(at + r.indices, r.count, verts)) return false;
         if (r.displayList && (!range(at + r.displayList, 4) || !align(at + r.displayList, 4))) return false;
-        if (!array(u32(at + r.morphRanges), r.morphRangeCount, 6, 2)) return false;
+        if (!array(at + r.morphRanges, r.morphRangeCount, 6, 2)) return false;
         for (u32 i = 0; i < r.morphRangeCount; ++i) {
             const u8* q = b + at + r.morphRanges + 6 * i;
             const u32 first = rdU16(q), vert = rdU16(q + 2), n = rdU16(q + 4);
@@ -94,7 +104,7 @@ struct Checker {
 
     bool patch(u64 at, const MeshRecord& r) const {
         if (!meshCommon(at, r)) return false;
-        if (!array(u32(at + r.indices), r.count, sizeof(PatchEntry), 4)) return false;
+        if (!array(at + r.indices, r.count, sizeof(PatchEntry), 4)) return false;
         for (u32 i = 0; i < r.count; ++i) {
             PatchEntry e;
             std::memcpy(&e, b + at + r.indices + 12 * i, sizeof e);
@@ -129,9 +139,10 @@ struct Checker {
         if (!range(0, sizeof(ModelData)) || !align(0, 4) || !mdlIsModel(m)) return false;
         if (m->jointCount > kMdlMaxJoints || m->skinCount > kMdlMaxSkinBones) return false;
         if (m->morphVertexCount > kMdlMaxMorphVertices || m->slotCount > 255 || m->partCount > 255) return false;
-        if (m->jointMatrices && !array(m->jointMatrices, m->jointCount, 64, 4)) return false;
+        if (m->jointMatrices && !(array(m->jointMatrices, m->jointCount, 64, 4) && finiteFloats(m->jointMatrices, 16 * m->jointCount))) return false;
         if (!array(m->jointParents, m->jointCount, 2, 2)) return false;
         if (!array(m->skinLinks, m->skinCount, 4, 2) || !array(m->skinMatrices, m->skinCount, 64, 4)) return false;
+        if (m->skinCount && !finiteFloats(m->skinMatrices, 16 * m->skinCount)) return false;
         for (u32 i = 0; i < m->skinCount; ++i) {
             const s16 j = s16(rdU16(b + m->skinLinks + 4 * i + 2));
             if (j < 0 || u32(j) >= m->jointCount) return false;

@@ -62,6 +62,8 @@ void mdlTransformMeshUvs(const ModelData* model, const u8* pairs, const ScePspFM
 void mdlMoveVertices(const ModelData* model, const s16* from, const s16* to, int count);
 
 // Mesh drawing.
+// A material colour on the 0..128 scale as a GE colour word (doubled, clamped).
+u32 mdlMaterialColour(const f32* c);
 void mdlDrawMeshes(const ModelData* model, ModelWork* work);
 void mdlDrawMesh(const ModelData* model, const MeshRecord* mesh, ModelWork* work);
 void mdlMeshSetMatrices(const MeshRecord* mesh);

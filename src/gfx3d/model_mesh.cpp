@@ -21,19 +21,10 @@ struct MeshState {
 };
 MeshState gM{};
 
-u32 colour128(const f32* c) {
-    u32 out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const s32 v = s32(2.0f * c[i]);
-        out |= u32(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * i);
-    }
-    return out;
-}
-
 u32 colourUnit(const f32* c) {
     u32 out = 0;
     for (int i = 0; i < 4; ++i) {
-        const f32 v = c[i] < 0.0f ? 0.0f : c[i] > 1.0f ? 1.0f : c[i];
+        const f32 v = c[i] > 0.0f ? (c[i] < 1.0f ? c[i] : 1.0f) : 0.0f;   // NaN gives 0
         out |= u32(v * 255.0f) << (8 * i);
     }
     return out;
@@ -127,6 +118,15 @@ bool bindSlot(const MeshRecord* mesh, const ModelWork* work) {
 
 }  // namespace
 
+u32 mdlMaterialColour(const f32* c) {
+    u32 out = 0;
+    for (int i = 0; i < 4; ++i) {
+        const f32 v = 2.0f * c[i];
+        out |= u32(v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f) << (8 * i);   // NaN gives 0
+    }
+    return out;
+}
+
 u32 mdlMeshVertexType(const ModelData* model, const MeshRecord* mesh) {
     if (mesh->vertexType) return mesh->vertexType;
     u32 t = 0x42;
@@ -190,9 +190,9 @@ void mdlDrawMesh(const ModelData* model, const MeshRecord* mesh, ModelWork* work
     bool uv = false;
     if (!stencil) {
         if (!mesh->displayList) {
-            sceGuMaterial(GU_AMBIENT, colour128(mesh->ambient));
-            sceGuMaterial(GU_DIFFUSE, colour128(mesh->diffuse));
-            sceGuMaterial(GU_SPECULAR, colour128(mesh->specular));
+            sceGuMaterial(GU_AMBIENT, mdlMaterialColour(mesh->ambient));
+            sceGuMaterial(GU_DIFFUSE, mdlMaterialColour(mesh->diffuse));
+            sceGuMaterial(GU_SPECULAR, mdlMaterialColour(mesh->specular));
         }
         if (mdlSlotUvOn(work, int(mesh->slot))) {
             const f32* m = mdlSlotUvMatrix(work, int(mesh->slot))->m;

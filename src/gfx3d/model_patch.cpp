@@ -18,15 +18,6 @@ struct PatchState {
 };
 PatchState gP{};
 
-u32 colour128(const f32* c) {
-    u32 out = 0;
-    for (int i = 0; i < 4; ++i) {
-        const s32 v = s32(2.0f * c[i]);
-        out |= u32(v < 0 ? 0 : v > 255 ? 255 : v) << (8 * i);
-    }
-    return out;
-}
-
 u8 setting(const MeshRecord* mesh, int i, u8 fallback) {
     return mesh->texSettings ? mdlAt(mesh, mesh->texSettings)[16 + i] : fallback;
 }
@@ -114,9 +105,9 @@ void mdlDrawPatch(const ModelData* model, const MeshRecord* mesh, ModelWork* wor
     gP.model = model;
     mdlPatchSetMatrices(mesh);
     if (!rstSwitches().stencilMode) {
-        sceGuMaterial(GU_AMBIENT, colour128(mesh->ambient));
-        sceGuMaterial(GU_DIFFUSE, colour128(mesh->diffuse));
-        sceGuMaterial(GU_SPECULAR, colour128(mesh->specular));
+        sceGuMaterial(GU_AMBIENT, mdlMaterialColour(mesh->ambient));
+        sceGuMaterial(GU_DIFFUSE, mdlMaterialColour(mesh->diffuse));
+        sceGuMaterial(GU_SPECULAR, mdlMaterialColour(mesh->specular));
     }
     sceGuDisable(GU_LIGHTING);
     sceGuMaterial(GU_AMBIENT, 0xFFFFFFFF);
