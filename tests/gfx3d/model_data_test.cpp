@@ -81,6 +81,8 @@ TEST(ModelBlockCheck, FixtureCasesFromTheTable) {
         {"indexed within its vertices", [] { w32(kMesh + 12, 0x40); w16(kMesh + 92, 3); w16(kMesh + 0x40 + 4, 2); }, kSize, 1},
         {"bounds past the block", [] { w32(96, kSize - 64); }, kSize, 0},
         {"offsets that wrap around", [] { w32(kMesh + 8, 0xFFFFFF00u); }, kSize, 0},
+        {"joint list offset that wraps past 4 GB", [] { w32(kMesh + 32, 0xFFFFFF00u); }, kSize, 0},
+        {"initial joint matrix with a NaN", [] { w32(0x100 + 4, 0x7FC00000u); }, kSize, 0},
         {"second mesh behind a zero-size record", [] { w32(32, 2); w32(kMesh, 0); }, kSize, 0},
     };
     for (const Case& c : cases) {
