@@ -104,6 +104,20 @@ TEST_F(Curves, TypesChannelsAndThePool) {
     EXPECT_EQ(crvAlloc(1), all[7]);
 }
 
+TEST_F(Curves, FigureMorphCurveDrivesTheWeight) {
+    const std::vector<u8> b = mdlw::figureMorphCurve();
+    const auto* c = static_cast<const CurveData*>(place(b));
+    ASSERT_EQ(crvCheckBlock(c, u32(b.size())), 1);
+    CurvePlayer* p = crvAlloc(1);
+    crvSetCurve(p, c);
+    f32 w[1];
+    for (int t = 0; t <= 30; ++t) crvTick(p, 1);
+    EXPECT_FLOAT_EQ(crvCopyValues(p, w)[0], 31.0f / 32);
+    for (int t = 31; t <= 44; ++t) crvTick(p, 1);
+    // Frame 44 lies 14 of the 29 frames from the key at 30 (31) to the key at 59 (0).
+    EXPECT_FLOAT_EQ(crvCopyValues(p, w)[0], (1.0f - 14.0f / 29.0f) * 31.0f / 32);
+}
+
 TEST_F(Curves, BlockChecks) {
     const std::vector<u8> good = mdlw::buildCurve(4, 10, {{{0, 1}, {5, 2}}});
     void* p = place(good);
