@@ -170,7 +170,6 @@ void lgtSetPresetLight(LightPresetSet* set, int l, int s, const f32* vector, con
         break;
     }
     case 5:
-        d.vector[3] = vector[3];
         lgtSetKind2(l, vector, colour, 0.0f, 1.0f);
         break;
     default: break;
