@@ -131,13 +131,15 @@ void mdlDrawPatchGeometry(const MeshRecord* mesh, ModelWork* work) {
     const RenderState& rs = rstState();
     if (rs.cullOn ? rs.cullMode : mesh->cull) sceGuEnable(GU_CULL_FACE);
     else sceGuDisable(GU_CULL_FACE);
-    const int levels = setting(mesh, 4, 0);
+    int levels = setting(mesh, 4, 0);
     if (!rstSwitches().stencilMode) {
         const u32 slot = mesh->slot, own = mdlMeshSlotId(gP.model, mesh);
         const u32 texId = work->texOverrides.get()[slot] ? work->texOverrides.get()[slot] : own;
         const u32 palId = work->paletteOverrides.get()[slot] ? work->paletteOverrides.get()[slot] : own;
         const TexImage* tex = txmFind(texId);
         if (!tex) return;
+        // More levels than the texture has would sample levels never sent.
+        if (levels > txmExtraLevels(tex)) levels = txmExtraLevels(tex);
         sceGuTexMode(tex->format, levels, 0, tex->swizzled);
         if (s32(slot) != gP.lastSlot) {
             const u8* pixels = reinterpret_cast<const u8*>(tex) + tex->pixelOffset;
