@@ -112,6 +112,33 @@ TEST_F(ModelPicture, OwnDisplayListMeshDrawsThroughTheBoneBlock) {
     EXPECT_FALSE(green(5));
 }
 
+TEST_F(ModelPicture, PitchMarkingsGoalAndBall) {
+    ModelData* pitch = load(mdlw::pitch());
+    ModelData* goal = load(mdlw::goalFrame());
+    ModelData* ball = load(mdlw::football());
+    ModelWork *pw = workFor(pitch), *gw = workFor(goal), *bw = workFor(ball);
+    lookAt(0, -300, -900, 0, 0, 0);
+    const f32 sun[4] = {0.2f, 1, 0.4f, 0};
+    lgtSetKind1(0, sun, kWhite);
+    beginFrame();
+    const ScePspFMatrix4 origin = at(0, 0, 0), goalAt = at(0, 0, 300), ballAt = at(-150, -6, 0);
+    mdlDrawNow(pitch, pw, &origin);
+    mdlDrawNow(goal, gw, &goalAt);
+    mdlDrawNow(ball, bw, &ballAt);
+    const Rgb line = probe(0, -0.5f, -200), grass = probe(200, 0, -200);
+    const Rgb circle = probe(469, -0.5f, 0), bar = probe(60, -125, 300), post = probe(-187.5f, -60, 297);
+    EXPECT_GT(line.r, 200);
+    EXPECT_GT(line.b, 200);   // unlit white
+    EXPECT_GT(grass.g, grass.r + 40);
+    EXPECT_GT(circle.r, 200);
+    EXPECT_GT(bar.r, 100);
+    EXPECT_GT(post.r, 100);
+    EXPECT_GT(rgb(10, 262).g, rgb(10, 262).r + 40);   // grass to the corner of the screen
+    int bx, by;
+    project(-150, -6, 0, &bx, &by);
+    EXPECT_NE(rgb(bx, by).g, grass.g);  // the ball, not grass
+}
+
 TEST_F(ModelPicture, SecondPassAddsTheEnvironmentMap) {
     ModelData* ball = load(mdlw::football());
     ModelWork* bw = workFor(ball);

@@ -12,6 +12,7 @@
 #include "gfx3d/view.h"
 #include "runtime/heap.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -67,6 +68,25 @@ struct ModelRig : gfxrig::Rig {
         vwSetViewMatrix(&v);
     }
 
+    // The camera at `eye` looking at `target` (world y grows downwards, as on the screen).
+    static void lookAt(f32 ex, f32 ey, f32 ez, f32 tx, f32 ty, f32 tz) {
+        f32 f[3] = {tx - ex, ty - ey, tz - ez};
+        const f32 lf = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+        for (f32& c : f) c /= lf;
+        f32 x[3] = {f[2], 0, -f[0]};
+        const f32 lx = std::sqrt(x[0] * x[0] + x[2] * x[2]);
+        x[0] /= lx, x[2] /= lx;
+        const f32 y[3] = {f[1] * x[2] - f[2] * x[1], f[2] * x[0] - f[0] * x[2], f[0] * x[1] - f[1] * x[0]};
+        const f32 e[3] = {ex, ey, ez};
+        ScePspFMatrix4 m{};
+        for (int i = 0; i < 3; ++i) {
+            m.m[4 * i] = x[i], m.m[4 * i + 1] = y[i], m.m[4 * i + 2] = f[i];
+            m.m[12] -= e[i] * x[i], m.m[13] -= e[i] * y[i], m.m[14] -= e[i] * f[i];
+        }
+        m.m[15] = 1;
+        vwSetViewMatrix(&m);
+    }
+
     static ScePspFMatrix4 at(f32 x, f32 y, f32 z) { return {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}}; }
 
     // Clears the frame and runs the 3D frame start: the picture goes into the draw buffer.
@@ -89,8 +109,9 @@ struct ModelRig : gfxrig::Rig {
     }
     // Screen position of a point in 3D space, for the camera of look().
     static void project(f32 x, f32 y, f32 z, int* sx, int* sy) {
-        const ScePspFMatrix4* v = vwGetViewMatrix();
-        const f32 vx = x + v->m[12], vy = y + v->m[13], vz = z + v->m[14];
+        const f32* m = vwGetViewMatrix()->m;
+        const f32 vx = x * m[0] + y * m[4] + z * m[8] + m[12], vy = x * m[1] + y * m[5] + z * m[9] + m[13],
+                  vz = x * m[2] + y * m[6] + z * m[10] + m[14];
         const f32 k = vwState().screenDistance / kVwAspect;
         *sx = int(240.0f + k * vx / vz);
         *sy = int(136.0f + k * vy / vz);
