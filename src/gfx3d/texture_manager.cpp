@@ -227,7 +227,12 @@ TexImage* gfxBindTexture(u32 texId, u32 paletteId) {
         w /= 2;
         h /= 2;
     }
-    if (tex->format < 4 || tex->format > 7) return tex;
+    gfxBindClut(tex, paletteId);
+    return tex;
+}
+
+void gfxBindClut(const TexImage* tex, u32 paletteId) {
+    if (tex->format < 4 || tex->format > 7) return;
     // The palette: the palette record's, else the texture's own, else an empty one,
     // so that an earlier texture's palette never shows through.
     const TexImage* pal = txmFind(paletteId);
@@ -245,14 +250,13 @@ TexImage* gfxBindTexture(u32 texId, u32 paletteId) {
     if (!clut) {
         clut = emptyClut();
         have = 1024;
-        if (!clut) return tex;
+        if (!clut) return;
     }
     int blocks = tex->format == 4 ? 1 : 16;
     if (clutFormat == 3) blocks *= 2;
     if (u32(blocks) * 32 > have) blocks = int(have / 32);
     sceGuClutMode(u32(clutFormat), 0, 255, 0);
     sceGuClutLoad(blocks, clut);
-    return tex;
 }
 
 TexImage* gfxBindTextureAlias(u32 aliasId) {

@@ -127,6 +127,8 @@ void txmResolveAlias(u32 aliasId, u32* outTexId, u32* outPaletteId);
 // texture itself, else an empty one, never from an earlier binding.
 TexImage* gfxBindTexture(u32 texId, u32 paletteId);
 TexImage* gfxBindTextureAlias(u32 aliasId);
+// The palette part of gfxBindTexture alone, for indexed formats.
+void gfxBindClut(const TexImage* tex, u32 paletteId);
 
 // ---- conversion, copies and blits
 

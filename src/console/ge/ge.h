@@ -31,6 +31,10 @@ void reset();
 // reading past memory) is stopped with a logged error.
 ListResult runList(u32 addr);
 
+// Off: lists sent are counted but not run, so that a measurement sees only
+// the work of whoever built them. On from start-up.
+void setExecute(bool on);
+
 // The most words one list may execute before it is treated as a runaway.
 inline constexpr u32 kMaxWordsPerList = 1u << 21;
 

@@ -13,6 +13,7 @@ namespace {
 State g_state;
 Stats g_stats;
 bool g_failed = false;
+bool g_execute = true;
 
 void (*g_finishFn)(int, void*) = nullptr;
 void* g_finishArg = nullptr;
@@ -122,10 +123,13 @@ void reset() {
     for (int i = 0; i < 4; ++i) s.reg[LCA0 + 3 * i] = f24(1.0f);
 }
 
+void setExecute(bool on) { g_execute = on; }
+
 ListResult runList(u32 addr) {
     State& s = g_state;
     g_failed = false;
     g_stats.lists++;
+    if (!g_execute) return ListResult::Done;
     u32 pc = addr & 0x0FFFFFFFu;
     struct Frame { u32 pc, offset, base; };
     Frame stack[kCallDepth];

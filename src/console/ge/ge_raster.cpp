@@ -284,6 +284,7 @@ inline s64 floorDivExact(s64 a, s64 b) {
 
 inline s32 toFixed(float v) {
     const float lim = 1048576.0f;   // keeps the edge products well inside 64 bits
+    if (v != v) v = 0.0f;           // a NaN vertex from bad data lands somewhere, not in UB
     v = v < -lim ? -lim : (v > lim ? lim : v);
     const float f = v * 16.0f;
     return s32(f >= 0.0f ? f + 0.5f : f - 0.5f);
