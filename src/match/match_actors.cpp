@@ -12,12 +12,18 @@ namespace {
 MatchActor* gActors = nullptr;
 BallState* gBall = nullptr;
 
+MotionController* gControllers = nullptr;
+
 }  // namespace
 
+// The records are bound again after console memory was cleared.
 MatchActor* mchActors() {
     if (!gActors) {
         gActors = static_cast<MatchActor*>(mem::staticAlloc(sizeof(MatchActor) * kActorCount));
-        auto* ctl = static_cast<MotionController*>(mem::staticAlloc(sizeof(MotionController) * kActorCount));
+        gControllers = static_cast<MotionController*>(mem::staticAlloc(sizeof(MotionController) * kActorCount));
+    }
+    if (gActors[0].controller.isNull()) {
+        MotionController* ctl = gControllers;
         for (int i = 0; i < kActorCount; ++i) {
             motInit(&ctl[i]);
             gActors[i].id = u8(i);
@@ -30,8 +36,9 @@ MatchActor* mchActors() {
 MatchActor* mchActor(u32 id) { return &mchActors()[mchActorIndex(id)]; }
 
 BallState* balGet() {
-    if (!gBall) {
-        gBall = mem::staticRecord<BallState>();
+    if (!gBall) gBall = mem::staticRecord<BallState>();
+    const f32* q = gBall->orient;
+    if (q[0] == 0.0f && q[1] == 0.0f && q[2] == 0.0f && q[3] == 0.0f) {
         gBall->rollDamping = 80.0f;
         gBall->orient[3] = 1.0f;
         gBall->contactPart = 255;
