@@ -64,7 +64,7 @@ inline void installClubs() {
             for (u32 k = 2; k < 28; ++k) r->abilities.bytes[k] = u8(40 + (id * 7 + k * 3) % 50);
             r->abilities.bytes[36] = u8(20 + id % 30);
             dbSquadSetPlayerId(t ? kAway : kHome, slot, u16(id));
-            dbSetSquadShirtNumber(t ? kAway : kHome, slot, 0, u8(slot + 1));
+            dbSetSquadShirtNumber(t ? kAway : kHome, slot, 1, u8(slot + 1));
         }
 }
 
