@@ -10,6 +10,7 @@
 #include "match/match_players.h"
 #include "match/match_runtime.h"
 #include "match/squad_management.h"
+#include "football/players.h"
 #include "football/user_data.h"
 #include "overlays/enter/enter.h"
 #include "overlays/game/game.h"
@@ -17,6 +18,8 @@
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
 
+#include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -173,8 +176,89 @@ void phaseRestart() {
     }
 }
 
+bool lookState(u8 s) { return s <= 3 || s == 7 || s == 128 || s == 130 || s == 163; }
+
+bool flagField4(const MatchActor* a) {
+    const MatchPlayer* p = mchPlayer(a->team, a->slot);
+    if (!p) return false;
+    PlayerAbilities tmp{};
+    std::memcpy(tmp.bytes, p->abilities.bytes, sizeof p->abilities.bytes);
+    return dbPlayerBitField(&tmp, 4) != 0;
+}
+
+// A new look target for a player whose look timer reads 128.
+void lookChoice(MatchActor* a, s32 M) {
+    MatchRunState* r = run();
+    MotionController* c = a->controller.get();
+    if (gmoRandom(5) != 0 || !lookState(a->actionState)) return;
+    const BallState* b = balGet();
+    const f32 sf = f32(a->sideFactor);
+    const u8 link = gmoBodyLinkA(a->id);
+    if (M == 1 && r->ballOwner && mchActorIndex(r->ballOwner) == a->id) {
+        if (gmoAngleDiffCoarse(a->facing, b->goalAngle) >= 49) {
+            c->lookTimer = 30;
+            pmdSetLookTarget(a, 31);
+        } else if (flagField4(a) && gmoLookBusy(a, 0x240000) == 0) {
+            for (u32 k = 0; k < 10; ++k) {
+                MatchActor* o = mchActor(mchActorIndex(link) + k);
+                if (!o->controller->active || o->id == c->lookTarget) continue;
+                if (sf * o->pos[0] > sf * a->pos[0] &&
+                    std::fabs(o->pos[2] - a->pos[2]) > 3072.0f) {
+                    c->lookTimer = 20;
+                    pmdSetLookTarget(a, o->id);
+                    break;
+                }
+            }
+        }
+    }
+    if (gmoRandom(5) != 0 || a->team > 1 || r->possession[a->team] != 1) return;
+    if (a->lookActor) {
+        c->lookTimer = 30;
+        pmdSetLookTarget(a, a->lookActor);
+        return;
+    }
+    if (a->posCode != 0 || !(gmoLookZone(255) == 4 || M == 2) || b->touchKind == 3 || !gmoLookAllowed()) return;
+    c->lookTimer = 30;
+    u8 target = 0;
+    for (u32 k = 0; k < 10; ++k) {
+        MatchActor* o = mchActor(mchActorIndex(link) + k);
+        if (!o->controller->active) continue;
+        if (target == 0) target = o->id;
+        else if (gmoRandom(2) != 0 && sf * o->pos[0] < -9241.0f && std::fabs(o->pos[2]) < 2344.0f) target = o->id;
+    }
+    pmdSetLookTarget(a, target);
+}
+
+void lookAtUpdate() {
+    MatchRunState* r = run();
+    if (r->pauseState != 0 || gmoReplayActive() || gmoPlayStopped()) return;
+    s32 M = 0;
+    if (gwbGet()->matchFlag == 0 && gmoFlowGet(0) == 4) M = r->situation == 0 ? 1 : (r->situation == 1 || r->situation == 3) ? 2 : 0;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* a = mchActor(id);
+        MotionController* c = a->controller.get();
+        pmdSetLookMode(a, 0);
+        if (M == 0 || !c->active) {
+            c->lookTimer = 128;
+            continue;
+        }
+        const u8 t = c->lookTimer;
+        if (t >= 1 && t <= 127) {
+            c->lookTimer = u8(t - 1);
+            pmdSetLookMode(a, 2);
+        } else if (t == 0) {
+            c->lookTimer = (r->ballOwner && mchActorIndex(r->ballOwner) == id && c->lookTarget != 31) ? 192 : 255;
+        } else if (t > 128) {
+            c->lookTimer = u8(t - 1);
+        } else {
+            lookChoice(a, M);
+        }
+    }
+}
+
 void phasePlay() {
     MatchRunState* r = run();
+    if (!gmoLookAtBlock()) lookAtUpdate();
     r->stepPhase = s32(r->stepCount % 4);
     switch (const s32 sub = gmoFlowGet(1)) {
     case 1: case 5: case 8: case 10: case 11: case 13: case 14: gmoPlaySub(sub); break;

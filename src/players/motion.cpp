@@ -60,6 +60,7 @@ s32 motBankWord3(u32 motion) {
 void motInit(MotionController* c) {
     *c = MotionController{};
     c->active = 1;
+    c->lookTimer = 128;
 }
 
 void motSet(MotionController* c, u32 motion, u32 blendFrames) {
@@ -100,3 +101,6 @@ void pmdGetJointPos(const MatchActor* a, u32 joint, f32 out[3]) {
 int balTouchOnRunCheck(const MatchActor* a, u16 dir) {
     return a->runSpeed > 4096 && gmoAngleDiffCoarse(a->facing, dir) < 33 ? 1 : 0;
 }
+
+void pmdSetLookMode(MatchActor* a, u8 mode) { a->controller->lookMode = mode; }
+void pmdSetLookTarget(MatchActor* a, u8 target) { a->controller->lookTarget = target; }

@@ -17,7 +17,10 @@ struct MotionController {
     f32 blendWeight;
     u8 blending;
     u8 active;           // 0: the actor takes no part
-    u8 pad[2];
+    u8 lookMode;         // head look-at: 0 off, 2 keep looking
+    u8 lookTimer;        // 128 choose now, 129-255 wait, 1-127 keep, 0 decide a pause
+    u8 lookTarget;       // actor looked at; 31 the goal
+    u8 pad[3];
 };
 
 // The header's first byte: bit 0 spare, bits 1-5 the contact code; the
@@ -35,6 +38,9 @@ void motChangeKeepPhase(MotionController* c, u32 motion, s32 frame);
 void motEndBlend(MotionController* c);
 
 struct MatchActor;
+// Head look-at of a match player's model.
+void pmdSetLookMode(MatchActor* a, u8 mode);
+void pmdSetLookTarget(MatchActor* a, u8 target);
 // Body point of a match player's model (joint 16: the chest); y grows downward.
 void pmdGetJointPos(const MatchActor* a, u32 joint, f32 out[3]);
 // 1 when the player can meet the ball on the run toward dir.

@@ -111,6 +111,35 @@ TEST_F(MatchHost, TheChangeOfEndsMirrorsThePairs) {
     EXPECT_EQ(gmoFlowGet(0), 3);
 }
 
+TEST_F(MatchHost, TheLookAtTimer) {
+    for (int n = 0; n < 200 && gmoFlowGet(0) != 4; ++n) frame();
+    ASSERT_EQ(gmoFlowGet(0), 4);
+    MatchActor* a = mchActor(5);
+    MotionController* c = a->controller.get();
+    struct Case {
+        u8 timer;
+        bool owner;
+        u8 target, want, mode;
+    } cases[] = {
+        {50, false, 0, 49, 2},     // keeps looking
+        {200, false, 0, 199, 0},   // waits
+        {0, true, 4, 192, 0},      // the owner pauses for less
+        {0, true, 31, 255, 0},     // unless he looked at the goal
+        {0, false, 4, 255, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.timer));
+        c->lookTimer = k.timer;
+        c->lookTarget = k.target;
+        mchRun()->ballOwner = k.owner ? 5 : 0;
+        mchRun()->ballHolder = 0;
+        mchRun()->stepsThisFrame = 0;
+        mchStep();
+        EXPECT_EQ(c->lookTimer, k.want);
+        EXPECT_EQ(c->lookMode, k.mode);
+    }
+}
+
 // The phases in their order, the clock through both halves and the log it leaves.
 TEST_F(MatchHost, AShortMatchThroughItsPhases) {
     logCapture(true);

@@ -593,7 +593,13 @@ void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
 int gmoStepBlockA() { return 0; }
 int gmoStepBlockB() { return 0; }
 int gmoPlayStopped() { return 0; }
-int gmoLookAtBlock() { return 1; }
+int gmoLookAtBlock() { return 0; }
+int gmoLookBusy(const MatchActor* a, u32) { return a->runSpeed > 4096 ? 1 : 0; }
+u8 gmoLookZone(u8) {
+    const f32 x = balGet()->x;
+    return x < -9241.0f || x > 9241.0f ? 4 : 0;
+}
+int gmoLookAllowed() { return 1; }
 void gmoPlaySub(s32) {}
 
 void gmoRestartKick(s32, s32) {
