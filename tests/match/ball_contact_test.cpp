@@ -125,6 +125,18 @@ TEST_F(BallContact, AFirstTimeTouchNeedsABallFasterThanTheThreshold) {
     EXPECT_EQ(balFirstTimeTouch(p, 32768, 0, 0), 0);
 }
 
+TEST_F(BallContact, ABallTooFastToControlIsDeflected) {
+    BallState* b = balGet();
+    b->speed = 20000;
+    p->ballRange = 50;
+    script({0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(balControl(p, 5184), 1);
+    EXPECT_EQ(b->speed, 20000 / 2 + 1024);   // the engine's touch plays it on at half pace
+    EXPECT_EQ(b->state, BALL_FLYING);
+    EXPECT_EQ(mchRun()->touchHistory[0], 5);
+    EXPECT_EQ(mchRun()->possession[0], 1);   // a deflection does not win the ball
+}
+
 TEST_F(BallContact, LimitsOfTheSmallRules) {
     p->ballRange = 385;
     EXPECT_EQ(balDeflect(p, 24), 0);   // out of a deflection's range
