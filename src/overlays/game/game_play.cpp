@@ -127,7 +127,7 @@ MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
 
 void holdFor(GmoEngine* e) {
     e->holdSteps = 0;
-    e->holdLimit = 12 + R(40);
+    e->holdLimit = 8 + R(24);
 }
 
 void steer(MatchActor& a, f32 tx, f32 tz, s32 speed) {
@@ -223,11 +223,18 @@ void measure() {
 void decide(GmoEngine* e) {
     MatchRunState* r = run();
     BallState* b = balGet();
-    if (!r->ballHolder && r->ballOwner && b->state != BALL_HELD) {
-        // the owner collects a slow ball at his feet
-        MatchActor* o = mchActor(r->ballOwner);
-        if (o->ballRange < 110 && b->y > -60.0f && b->speed < 7000 && o->touchCooldown == 0 && active(*o)) {
+    if (!r->ballHolder && b->state != BALL_HELD) {
+        // the owner, or else the nearer chaser, collects a slow ball at his feet
+        MatchActor* o = r->ballOwner ? mchActor(r->ballOwner) : nullptr;
+        if (!o) {
+            MatchActor* c0 = r->nearPair[0][0] ? mchActor(r->nearPair[0][0]) : nullptr;
+            MatchActor* c1 = r->nearPair[1][0] ? mchActor(r->nearPair[1][0]) : nullptr;
+            o = !c1 || (c0 && c0->ballRange <= c1->ballRange) ? c0 : c1;
+        }
+        const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
+        if (o && o->ballRange < 110 && b->y > -60.0f && b->speed < 7000 && (owner || o->touchCooldown == 0) && active(*o)) {
             balGiveToActor(o);
+            if (r->touchHistory[0] != o->id) balPushToucher(o->id);
             holdFor(e);
         }
         return;
@@ -238,7 +245,7 @@ void decide(GmoEngine* e) {
     const f32 sf = f32(h->sideFactor);
     const f32 toGoal = 13465.0f - sf * h->pos[0];
     h->touchCooldown = u8(r->frameTable60[16]);
-    if (toGoal < 5600.0f && std::fabs(h->pos[2]) < 4200.0f) {
+    if (toGoal < 7000.0f && std::fabs(h->pos[2]) < 4600.0f) {
         const f32 tz = f32(s32(R(1500)) - 750);
         const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
         u8 d[8];
