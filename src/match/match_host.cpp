@@ -1,6 +1,7 @@
 #include "match/match_host.h"
 
 #include "console/codemap.h"
+#include "console/power.h"
 #include "gfx3d/camera.h"
 #include "gfx3d/fade.h"
 #include "gfx3d/model_passes.h"
@@ -263,6 +264,7 @@ void phasePlay() {
     switch (const s32 sub = gmoFlowGet(1)) {
     case 1: case 5: case 8: case 10: case 11: case 13: case 14: gmoPlaySub(sub); break;
     case 12:
+        scePowerTick(0);   // keeps the console awake
         camRequestClamp(2);
         if (r->subState12Hook) codemap::call<void>(r->subState12Hook);
         break;
