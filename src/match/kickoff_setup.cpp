@@ -4,6 +4,7 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "players/match_rate.h"
+#include "overlays/game/game.h"
 #include "players/motion.h"
 
 namespace {
@@ -30,14 +31,15 @@ void mchSetupActors() {
         const u8 team = u8(side ^ (r->endsSwapped & 1));
         for (u32 k = 0; k < 11; ++k) {
             MatchActor& a = all[1 + side * 11 + k];
-            const MatchPlayer* p = mchPlayer(team, k);
+            const u8 slot = gmoLineupSquadSlot(team, k);
+            const MatchPlayer* p = mchPlayer(team, slot);
             MotionController* c = a.controller.get();
             motInit(c);
             c->active = p->playerId != 0 && p->inPlay ? 1 : 0;
             a.id = u8(1 + side * 11 + k);
             a.playerId = s16(p->playerId);
             a.posCode = u8(k);
-            a.slot = u8(k);
+            a.slot = slot;
             a.team = team;
             a.side = u8(side);
             a.sideFactor = side == 0 ? 1 : -1;

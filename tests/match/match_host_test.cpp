@@ -171,6 +171,12 @@ TEST_F(MatchHost, AShortMatchThroughItsPhases) {
     EXPECT_EQ(gmoPeriodOfTime(minutes[45]), 0u);
     EXPECT_EQ(gmoPeriodOfTime(minutes[91]), 1u);
     EXPECT_EQ(lineups, 8u);   // two records per side at each kick-off of a half
+    // one change a side at half time: squad slot 11 plays the last forward's place
+    EXPECT_EQ(gmoEvCountKind(GMO_EV_CHANGE), 2u);
+    EXPECT_EQ(mchActor(11)->slot, 11);
+    EXPECT_EQ(mchActor(22)->slot, 11);
+    EXPECT_EQ(mchActor(11)->playerId, s16(mchPlayer(mchActor(11)->team, 11)->playerId));
+    EXPECT_TRUE(logContains("game: change for team "));
     EXPECT_EQ(goals, u32(gmoGoals(0) + gmoGoals(1)));
     EXPECT_TRUE(logContains("game: full time: "));
 }

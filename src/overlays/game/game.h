@@ -194,6 +194,9 @@ struct GmoEngine {
     s16 teamCounts[2][2];
     u32 loggedHandlers[kGmoHandlers];   // code addresses: void (u32 index)
     u32 minuteHandlers[kGmoHandlers];   // void (u32 timeByte)
+    u8 lineup[2][11];           // squad slot at each line-up place, by team
+    u8 lineupSet;
+    u8 changes[2];
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
@@ -253,6 +256,7 @@ void gmoEvLoggedAdd(u32 fn);
 void gmoNotifyAddA(u32 fn);
 
 // Play.
+u8 gmoLineupSquadSlot(u32 team, u32 place);   // the squad slot playing at a line-up place
 u32 gmoSetMatchLength(u32 setting);   // steps per minute for a length setting (0-3)
 void gmoRestartBegin();
 int gmoRestartBusy();

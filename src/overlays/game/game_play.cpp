@@ -72,11 +72,11 @@ void logLineups(GmoEngine* e) {
         u8 d[8];
         timeData(d);
         d[1] = u8(team);
-        for (u32 k = 0; k < 6; ++k) d[2 + k] = u8(k | (k == 0 ? 0 : k < 5 ? 1 : k < 9 ? 2 : 3) << 5);
+        for (u32 k = 0; k < 6; ++k) d[2 + k] = u8(gmoLineupSquadSlot(team, k) | (k == 0 ? 0 : k < 5 ? 1 : 2) << 5);
         gmoLogEvent(GMO_EV_LINEUP, 255, d);
         timeData(d);
         d[1] = u8(team);
-        for (u32 k = 6; k < 11; ++k) d[2 + k - 6] = u8(k | (k < 9 ? 2 : 3) << 5);
+        for (u32 k = 6; k < 11; ++k) d[2 + k - 6] = u8(gmoLineupSquadSlot(team, k) | (k < 9 ? 2 : 3) << 5);
         gmoLogEvent(GMO_EV_LINEUP_B, 255, d);
     }
 }
@@ -570,9 +570,39 @@ u32 gmoEvIndexOfMark(u32 minute) {
 
 // ---- play
 
+u8 gmoLineupSquadSlot(u32 team, u32 place) {
+    GmoEngine* e = gmoEngine("gmoLineupSquadSlot");
+    if (!e || team > 1 || place > 10) return u8(place < 11 ? place : 10);
+    if (!e->lineupSet) {
+        for (u32 t = 0; t < 2; ++t)
+            for (u32 k = 0; k < 11; ++k) e->lineup[t][k] = u8(k);
+        e->lineupSet = 1;
+    }
+    return e->lineup[team][place];
+}
+
+// At half time each side brings on its first substitute for its last forward.
+void halfTimeChanges(GmoEngine* e) {
+    gmoLineupSquadSlot(0, 0);
+    for (u32 t = 0; t < 2; ++t) {
+        const MatchPlayer* sub = mchPlayer(t, 11);
+        if (!sub || !sub->playerId || e->changes[t] || e->lineup[t][10] == 11) continue;
+        u8 d[8];
+        timeData(d);
+        d[1] = u8(t);
+        d[5] = u8(t * 32 + 11);
+        gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + e->lineup[t][10]), d);
+        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name,
+             mchPlayer(t, e->lineup[t][10])->name);
+        e->lineup[t][10] = 11;
+        e->changes[t]++;
+    }
+}
+
 void gmoSideStateClear(u32 period) {
     GmoEngine* e = gmoEngine("gmoSideStateClear");
     if (!e) return;
+    if (period == 1) halfTimeChanges(e);
     e->clockPending = 1;
     e->clockStarted = 0;
     e->restartKind = GMO_RESTART_KICKOFF;
