@@ -245,7 +245,7 @@ void decide(GmoEngine* e) {
     const f32 sf = f32(h->sideFactor);
     const f32 toGoal = 13465.0f - sf * h->pos[0];
     h->touchCooldown = u8(r->frameTable60[16]);
-    if (toGoal < 7000.0f && std::fabs(h->pos[2]) < 4600.0f) {
+    if (toGoal < 8600.0f && std::fabs(h->pos[2]) < 5200.0f) {
         const f32 tz = f32(s32(R(1500)) - 750);
         const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
         u8 d[8];
