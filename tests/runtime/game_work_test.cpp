@@ -4,6 +4,7 @@
 #include "match/match_runtime.h"
 #include "match/match_users.h"
 #include "net/block_transfer.h"
+#include "players/match_rate.h"
 #include "players/player_setup.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
@@ -73,6 +74,8 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
             if (i == offsetof(GameWorkBlock, cameraSetting)) want = 2;
             if (i == offsetof(GameWorkBlock, logicFrameRate)) want = flag ? 25 : 30;
             if (i == offsetof(GameWorkBlock, frameMode)) want = u8(flag);
+            const u32 table = offsetof(GameWorkBlock, run) + offsetof(MatchRunState, frameTable60);
+            if (i >= table && i < table + 33) want = u8(evsFramesFor60Hz(s32(i - table)));   // the frame-rate set-up's table
             ASSERT_EQ(b[i], want) << "byte " << i;
         }
         EXPECT_EQ(mtdGetOptionLevel(), 2);

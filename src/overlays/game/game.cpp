@@ -2,6 +2,8 @@
 
 #include "overlays/common/standin.h"
 
+void gmoEngineInit(GmoEngine* e);
+
 namespace {
 
 const StandInFn* fns();
@@ -32,12 +34,18 @@ void gmoInit() {
         d->viewEnabled = 1;
         d->netSetup = -1;
         d->randomState = kGmoRandomSeed;
+        gmoEngineInit(reinterpret_cast<GmoEngine*>(d + 1));
     }
 }
 
 }  // namespace
 
 GmoRecords* gmoRecords() { return live("gmoRecords"); }
+
+GmoEngine* gmoEngine(const char* entry) {
+    GmoRecords* d = live(entry);
+    return d ? reinterpret_cast<GmoEngine*>(d + 1) : nullptr;
+}
 
 void gmoFlowBegin() {
     if (GmoRecords* d = live("gmoFlowBegin"))
@@ -201,7 +209,9 @@ int gmoResetReady() { return live("gmoResetReady") ? 1 : 0; }
 
 u32 gmoRandom(u32 n) {
     GmoRecords* d = live("gmoRandom");
-    if (!d) return 0;
+    if (!d || n == 0) return 0;
+    GmoEngine* e = reinterpret_cast<GmoEngine*>(d + 1);
+    if (e->scriptPos < e->scriptCount) return e->script[e->scriptPos++] % n;
     u32 x = d->randomState ? d->randomState : kGmoRandomSeed;
     x ^= x << 13;
     x ^= x >> 17;
@@ -242,4 +252,4 @@ const StandInFn* fns() { return kGmoFns; }
 }  // namespace
 
 extern const StandIn kGmoStandIn{"game", kGmoOverlay, kGmoArea, kGmoFns, std::size(kGmoFns), kGmoInits, 1,
-                                 sizeof(GmoRecords), 0, nullptr};
+                                 sizeof(GmoRecords), sizeof(GmoEngine), nullptr};

@@ -132,3 +132,220 @@ int gmoResetReady();     // 1
 u32 gmoRandom(u32 n);
 // Restarts the stream (the engine seeds it at load), so that a match replays exactly.
 void gmoRandomSeed(u32 seed);
+
+// ---- the engine's match state (its zero-initialised part)
+
+struct BallState;
+struct MatchActor;
+
+struct GmoBallPlayRecord {
+    u8 flagA;        // 255 after a launch
+    u8 flagB;        // the second flag byte
+    u8 carrier;      // actor id, 255 none
+    u8 pad;
+    f32 pos[3];
+    s32 word;        // 16 once the ball is held
+};
+
+struct GmoEvent {
+    u8 kind;
+    u8 actor;        // PlayerKey: side x 32 + squad slot, 255 none
+    u8 data[8];      // byte 0 the time byte
+};
+
+inline constexpr u32 kGmoEventCapacity = 6000;
+inline constexpr u32 kGmoHandlers = 8;
+inline constexpr u32 kGmoScript = 64;
+
+// Event kinds the engine logs.
+enum GmoEventKind : u8 {
+    GMO_EV_TIME = 1, GMO_EV_GOAL = 3, GMO_EV_GOAL_AGAINST = 4, GMO_EV_THROW_IN = 6, GMO_EV_GOAL_KICK = 7,
+    GMO_EV_CORNER = 8, GMO_EV_SHOT = 10, GMO_EV_PASS = 11, GMO_EV_CHANGE = 29, GMO_EV_LINEUP = 30,
+    GMO_EV_LINEUP_B = 31, GMO_EV_CHANGE_WINDOW = 34,
+};
+inline constexpr u32 kGmoKindLists = 6;
+
+enum GmoRestart : u8 { GMO_RESTART_KICKOFF, GMO_RESTART_THROW_IN, GMO_RESTART_GOAL_KICK, GMO_RESTART_CORNER };
+
+struct GmoEngine {
+    u32 script[kGmoScript];     // scripted random answers, used before the stream
+    u32 scriptCount, scriptPos;
+    u32 stepsPerMinute;
+    u8 periods;                 // 2 halves
+    u8 periodMinutes;           // 45
+    u8 clockPending;            // the next kick-off starts the period clock
+    u8 clockStarted;
+    u8 restartKind;
+    u8 restartTeam;             // the team (0/1) that restarts
+    u8 kickoffTeam;             // the team that kicked off the first period
+    u8 possessionOverride;
+    u8 touchEffectSwitch;
+    u8 matchOverLogged;
+    u8 lastMinute;              // time byte of the last time stamp, 255 none
+    u8 goals[2];                // by team
+    u16 shots[2];
+    u16 passes[2];
+    u32 holdSteps;              // steps the holder has kept the ball
+    u32 holdLimit;
+    f32 restartX, restartZ;
+    GmoBallPlayRecord ballPlay;
+    GmoBallPlayRecord launched;
+    u8 stateRecord[8];
+    s16 teamCounts[2][2];
+    u32 loggedHandlers[kGmoHandlers];   // code addresses: void (u32 index)
+    u32 minuteHandlers[kGmoHandlers];   // void (u32 timeByte)
+    u8 lineup[2][11];           // squad slot at each line-up place, by team
+    u8 lineupSet;
+    u8 changes[2];
+    u32 eventCount;
+    u8 logFull;
+    u8 pad[3];
+    GmoEvent events[kGmoEventCapacity];
+};
+
+GmoEngine* gmoEngine(const char* entry);   // null unless resident
+
+// Chance.
+s32 gmoRandomOffset(s32 n);                 // uniform in [-n/2, n - n/2)
+void gmoRandomScript(const u32* values, u32 count);  // answers taken first, each modulo n
+
+// Geometry: 16-bit angles, 0 along +x, growing toward +z.
+s32 gmoPolarX(u16 angle, s32 len);
+s32 gmoPolarZ(u16 angle, s32 len);
+u16 gmoAngleApproach(u16 from, u16 to, s32 step);
+u16 gmoAngleApproachB(u16 from, u16 to, s32 step);
+u32 gmoAngleDiff(u16 a, u16 b);             // 0..32768
+u32 gmoAngleDiffCoarse(u16 a, u16 b);       // 0..128
+u16 gmoAngleSpread(u16 a, s32 r);
+u16 gmoAngleOf(f32 dx, f32 dz);
+u16 gmoAngleToPoint(const BallState* b, f32 x, f32 z);
+u16 gmoActorAngleToPoint(const MatchActor* a, f32 x, f32 z);
+u16 gmoAngleBetween(const BallState* b, f32 x1, f32 z1, f32 x2, f32 z2);
+u32 gmoDistSqToPoint(const BallState* b, s32 x, s32 z);
+
+// Clock.
+u32 gmoStepsPerMinute(u32 period);
+u32 gmoMatchClock(u32 period, u32 stepsLeft);
+u8 gmoCurrentTimeCode();                    // bits 0-6 minute, bit 7 added time
+u32 gmoPeriodOfTime(u8 timeByte);
+u32 gmoPeriodStart(u32 period);
+u32 gmoSegmentStart(u32 segment);
+void gmoAddedTimeBegin();
+void gmoAddedTimeShow(s32 minutes);
+
+// Event log: indices, -1 none; predicates are code addresses of u32 (u32 index).
+u32 gmoEvBegin();
+u32 gmoEvEnd();
+u32 gmoEvNext(u32 i);
+u32 gmoEvPrev(u32 i);
+u8 gmoEvKind(u32 i);
+u8 gmoEvActor(u32 i);
+const u8* gmoEvData(u32 i);
+int gmoEvSetData(u32 i, const u8* data8);
+u32 gmoEvFindIf(u32 begin, u32 end, u32 pred);
+u32 gmoEvFindLastIf(u32 begin, u32 end, u32 pred);
+u32 gmoEvFindNth(u32 begin, u32 end, u32 pred, u32 n);
+u32 gmoEvCountIn(u32 begin, u32 end, u32 pred);
+int gmoEvKindInList(u8 kind, u32 list);
+u32 gmoEvFindNext(u32 i, u32 list);
+u32 gmoEvFindPrevIn(u32 i, u32 list);
+u32 gmoEvCountKind(u8 kind);
+u32 gmoEvIndexOfMark(u32 minute);
+u32 gmoLogEvent(u8 kind, u8 actor, const u8* data8);   // the new index, -1 when the log is full
+void gmoEvLoggedAdd(u32 fn);
+void gmoNotifyAddA(u32 fn);
+
+// Play.
+u8 gmoLineupSquadSlot(u32 team, u32 place);   // the squad slot playing at a line-up place
+u32 gmoSetMatchLength(u32 setting);   // steps per minute for a length setting (0-3)
+void gmoRestartBegin();
+int gmoRestartBusy();
+s32 gmoRestartValue(s32 v);
+void gmoRestartKick(s32 a, s32 value);
+void gmoRestartMode10();
+void gmoPauseSet(s32 v);
+void gmoResetFade();
+void gmoSceneModeSet(s32 v);
+void gmoSideStateClear(u32 period);
+void gmoKickoffA();
+void gmoKickoffB();
+void gmoKickoffC();
+int gmoStepBlockA();
+int gmoStepBlockB();
+int gmoPlayStopped();
+int gmoLookAtBlock();
+int gmoLookBusy(const MatchActor* a, u32 range);
+u8 gmoLookZone(u8 v);
+int gmoLookAllowed();
+void gmoPlaySub(s32 n);
+void gmoPlayStepA();
+void gmoPlayStepB();
+void gmoPlayStepC();
+void gmoPlayStepD();
+void gmoPlayStepE();
+int gmoPlayEnded();
+void gmoPlayExit(s32 v);
+void gmoPlayExitB();
+int gmoPlayEventPending();
+u8 gmoPlayQueued();
+void gmoPlayQueueRun(u32 n);
+GmoBallPlayRecord* gmoBallPlayRecord();
+GmoBallPlayRecord* gmoBallLaunched(BallState* b);
+u8 gmoPossessionOverride();
+int gmoKickKeepsPossession();
+u8 gmoTouchEffectSwitch();
+u8* gmoMatchStateRecord();
+s16 gmoTeamCount(u32 team, u32 k);
+u8 gmoGoals(u32 team);
+
+// Ball play's questions and notifications.
+void gmoBallHookA();
+void gmoBallHookB();
+void gmoBallHookC();
+void gmoBallHookD();
+void gmoBallBounced();
+void gmoBallKicked();
+void gmoBallThrown();
+void gmoScanHook(u8 holder);
+int gmoCanReachBall(const MatchActor* a);
+int gmoCanChallengeOwner(const MatchActor* a);
+int gmoTouchAttempt(MatchActor* a, s32 kind, u16 dir, s32 spin, s32 lift, s32 x, s32 y);
+void gmoKickBall(MatchActor* a, u16 dir, s32 lift, s32 speed, u8 kind);
+void gmoActorBallJointPos(const MatchActor* a, u32 motion, u16 facing, u8 variant, f32 frame);
+void gmoActorBallJointPosAt(const MatchActor* a, u32 motion, s32 frame, u16 angle, u8 variant);
+int gmoActorBusy(const MatchActor* a);
+int gmoActorStanding(const MatchActor* a);
+int gmoActorFlagA(const MatchActor* a);
+int gmoTouchEffectBlocked(const MatchActor* a);
+void gmoTouchEffect(MatchActor* a);
+int gmoDeflectSpinAllowed(const MatchActor* a);
+u16 gmoActorWantedDir(const MatchActor* a);
+u16 gmoActorAimDir(const MatchActor* a);
+u16 gmoActorAimPoint(const MatchActor* a, u16 dir, u32 range);
+u16 gmoActorBodyDir(const MatchActor* a);
+s32 gmoKickPowerForDir(const MatchActor* a, u16 dir);
+s32 gmoPassSpeed(const MatchActor* a, u16 dir, s32 speed);
+s32 gmoSkillScaleA(const MatchActor* a, s32 v);
+s32 gmoSkillScaleB(const MatchActor* a, s32 v);
+s32 gmoSkillScaleC(const MatchActor* a, s32 v, s32 k);
+s32 gmoActorTakeValue(u32 word);
+f32 gmoBallHeightLimit(const MatchActor* a, s32 v);
+u8 gmoMotionVariant(const MatchActor* a, u32 motion, s32 x, u16 facing, s32 y);
+u8 gmoBodyLinkA(u8 id);
+u8 gmoBodyLinkB(u8 id);
+void gmoActorRun(MatchActor* a, u16 dir);
+void gmoActorStop(MatchActor* a, s32 v);
+void gmoActorSettle(MatchActor* a);
+void gmoActorReact(MatchActor* a, s32 kind, s32 v);
+void gmoActorPoked(MatchActor* a, s32 v);
+void gmoActorTouched(MatchActor* a, s32 v);
+void gmoActorTakeBall(MatchActor* a);
+void gmoActorAfterKick(MatchActor* a);
+void gmoAfterTouch(MatchActor* a);
+void gmoBeforeDribble(MatchActor* a);
+void gmoLooseBallAlert(f32 x, f32 z, u32 side, s32 v);
+void gmoBodySetMode(MatchActor* a, s32 mode);
+u16 gmoPoseActorDir(u32 id);
+u16 gmoPoseActorAngle(u32 id);
+void gmoPoseActorPos(u32 id, f32 out[4]);
+void gmoPoseBallPos(f32 out[3]);

@@ -1,13 +1,45 @@
 #include "screens/setup/setup_flow.h"
 
+#include "console/ctrl.h"
+#include "console/log.h"
 #include "console/memory.h"
+#include "football/database.h"
+#include "football/squads.h"
+#include "football/teams.h"
+#include "match/match_players.h"
+#include "overlays/game/game.h"
 #include "overlays/select/select.h"
+#include "runtime/file_loader.h"
 #include "runtime/flow.h"
+#include "runtime/game_work.h"
 #include "runtime/overlay.h"
+#include "runtime/pad.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
+
+constexpr TeamId kFirstClub = 67, kLastClub = 201;
+
+// The first two clubs of the data set with a squad: the sample match.
+bool chooseSampleClubs(MatchSetup* s) {
+    int n = 0;
+    for (TeamId t = kFirstClub; t <= kLastClub && n < 2; ++t)
+        if (dbSquadPlayerId(t, 0, 0) != 0) s->team[n++] = t;
+    return n == 2;
+}
+
+void startSampleMatch() {
+    MatchSetup* s = mstSetup();
+    if (!chooseSampleClubs(s)) {
+        logf("setup: no two clubs with squads; no match");
+        return;
+    }
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    mchSetupMatchSquads();
+    logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
+    flowSetMode(0, FLOW_MATCH_PREP);
+}
 }  // namespace
 
 MatchSetup* mstSetup() {
@@ -22,8 +54,17 @@ void flowModeMainMenu() {
         return;
     }
     sloMenuFrame();
+    if (!sloInstalling() && sloCursor() == SLO_ENTRY_PLAY && padAllPressed(0, PSP_CTRL_CROSS)) startSampleMatch();
 }
-int mstPrepStep() { return 0; }
+
+// Match preparation: the engine takes area 10, the game work is reset for the
+// match, and the match mode follows.
+int mstPrepStep() {
+    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
+    gwbReset();
+    flowSetMode(0, FLOW_MATCH);
+    return 1;
+}
 void flowModeEnter() {}
 void flowModeEnding() {}
 void flowModeTraining() {}
@@ -39,3 +80,6 @@ void mstHubHook() {}
 int mstPrepCheck() { return 0; }
 void mstMatchSetupHook() {}
 u32 mstMenuFrames() { return gMenuFrames; }
+namespace { u8 gStartKind = 0; }
+u8 mstMatchStartKind() { return gStartKind; }
+void mstSetMatchStartKind(u8 kind) { gStartKind = kind; }

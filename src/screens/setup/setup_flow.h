@@ -35,3 +35,5 @@ void mstHubHook();                 // before the attract demonstration
 int mstPrepCheck();                // non-zero: the short match loading will do
 void mstMatchSetupHook();
 u32 mstMenuFrames();
+u8 mstMatchStartKind();             // how the set-up screens started the match
+void mstSetMatchStartKind(u8 kind);

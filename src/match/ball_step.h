@@ -1,0 +1,24 @@
+// The live ball's frame step, launches, hand-overs, the centre-spot reset and
+// the stored path prediction.
+#pragma once
+
+#include "match/match_actors.h"
+
+void balFrameStep();
+void balPredictFrames(s32 n);
+void balSimStep(s32 n);
+s32 balPredict(f32 height, s32 mode);
+void balLaunch(MatchActor* actor, u16 dir, s32 speed, s32 lift, int recordTouch);
+void balLaunchWithSpin(MatchActor* actor, u16 dir, s32 signedSpeed, s32 lift);
+void balGiveToActor(MatchActor* actor);
+void balReportLoose();
+void balReset();
+void balSetLandingMarker();
+void balSetSimX(f32 x);
+f32 balGetSimX();
+void mchSetLandingX(s32 v);
+void mchSetLandingZ(s32 v);
+s32 mchGetLandingX();
+s32 mchGetLandingZ();
+// Toucher history: shifts by one with the actor as the newest, age 0.
+void balPushToucher(u8 id);

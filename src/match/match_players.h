@@ -1,0 +1,79 @@
+// The 2 x 32 match players, built from the squads before kick-off.
+#pragma once
+
+#include "console/types.h"
+
+#include <cstddef>
+
+inline constexpr int kSquadSlots = 32;
+
+struct AbilitySnapshot {
+    u8 bytes[36];     // ability bytes 0-35 as stored
+    u32 packed;       // bits 2-8 ability byte 36, bits 9-17 the 9-bit value of the word at byte 60
+    u8 shirtNo;
+    u8 byteA;         // ability byte 37; bit 7 when the 9-bit value is below 31
+    u8 byteB;         // bits 1-5 of ability byte 61; bit 5 when the 9-bit value is 30
+    u8 spare;
+};
+static_assert(sizeof(AbilitySnapshot) == 44);
+
+struct InjuryRecord {
+    u8 bytes[8];
+};
+
+struct MatchPlayer {
+    s32 nameCallSlots[4];
+    u8 shirtNo;
+    u8 isEmpty;
+    u16 abilityWord30;
+    u8 condition;
+    u8 carriedCounts[3];
+    s32 staminaFull;
+    u8 abilityTail[36];
+    s16 engineValue;
+    u16 playerId;
+    u8 pairValues[kSquadSlots];
+    AbilitySnapshot abilities;
+    AbilitySnapshot baseAbilities;
+    s32 staminaHold;
+    u8 restrictedMark;
+    u8 strain;
+    u8 engineCount1, engineCount2;
+    u8 engineState, engineState2;
+    s16 modeValueA;
+    s16 modeValueB;
+    u8 modeValueC;
+    u8 modeFlags;
+    u8 inPlay;
+    u8 matchCounts[2];
+    u8 spare;
+    u8 pad[2];
+    s32 stamina;
+    s32 reserveLevel;
+    u16 word1, word2;
+    u16 contactLoad;
+    u8 contactBytes[6];
+    InjuryRecord injury;
+    u8 injuryEvent[8];
+    u8 injuryDetail[36];
+    s32 eventTimes[3];
+    char name[46];
+    char shirtName[16];
+};
+
+struct MatchSquadIds {
+    u16 ids[2][kSquadSlots];
+};
+
+MatchPlayer* mchPlayer(u32 side, u32 slot);   // null outside 2 x 32
+MatchSquadIds* mchSquadIds();
+void mchSetupMatchSquads();
+void mchBuildMatchPlayers();
+void mchBuildMatchPlayer(u32 side, u32 slot, u32 id);
+void mchFillAbilitySnapshot(AbilitySnapshot* s, const u8* abilities72);
+void mchSetSquadId(u32 side, u32 slot, u32 id);
+void mchRestoreStamina();
+// (value - floor) x 100 / (100 - floor) when value > floor, else 0.
+u32 mchPercentAbove(u32 value, u32 floor);
+// The 7-bit value of ability byte k (0-37) of a snapshot.
+u32 mchAbility(const AbilitySnapshot& s, u32 k);

@@ -1,0 +1,872 @@
+// The match engine's play: chance, geometry, the clock, the event log and a
+// small game of football over the resident ball play.
+#include "overlays/game/game.h"
+
+#include "console/codemap.h"
+#include "console/log.h"
+#include "football/teams.h"
+#include "football/user_data.h"
+#include "gfx3d/fade.h"
+#include "match/ball_step.h"
+#include "match/kickoff_setup.h"
+#include "match/match_actors.h"
+#include "match/match_host.h"
+#include "match/match_players.h"
+#include "players/match_rate.h"
+#include "players/motion.h"
+#include "runtime/game_work.h"
+#include "screens/setup/setup_flow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr f32 kPi = 3.14159265358979f;
+constexpr f32 kGoalHalfWidth = 940.0f;
+constexpr f32 kCrossbarY = -650.0f;
+constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
+
+const f32* cosTable() {
+    static f32 table[65536];
+    static bool made = false;
+    if (!made) {
+        for (u32 i = 0; i < 65536; ++i) table[i] = f32(std::cos(f64(i) * 2.0 * 3.14159265358979323846 / 65536.0));
+        made = true;
+    }
+    return table;
+}
+
+MatchRunState* run() { return mchRun(); }
+u32 R(u32 n) { return gmoRandom(n); }
+
+u8 playerKey(const MatchActor* a) { return a && a->team < 2 ? u8(a->team * 32 + a->slot) : 255; }
+
+// Team whose side is side s (actors 1-11 or 12-22) under the current ends.
+u8 teamOfSide(u32 s) { return u8((s ^ (run()->endsSwapped & 1)) & 1); }
+u32 sideOfTeam(u32 t) { return (t ^ (run()->endsSwapped & 1)) & 1; }
+
+f32 distSq(f32 ax, f32 az, f32 bx, f32 bz) {
+    const f32 dx = bx - ax, dz = bz - az;
+    return dx * dx + dz * dz;
+}
+
+void timeData(u8* d) {
+    std::memset(d, 0, 8);
+    d[0] = gmoCurrentTimeCode();
+}
+
+u16 positionCell(f32 x, f32 z) {
+    s32 c = s32((x + 13465.0f) / 86.591637f), r = s32((z + 8729.0f) / 83.531097f);
+    c = std::clamp(c, 0, 311);
+    r = std::clamp(r, 0, 208);
+    return u16(c + 312 * r);
+}
+
+bool active(const MatchActor& a) { return a.controller->active != 0; }
+
+void logLineups(GmoEngine* e) {
+    (void)e;
+    for (u32 team = 0; team < 2; ++team) {
+        u8 d[8];
+        timeData(d);
+        d[1] = u8(team);
+        for (u32 k = 0; k < 6; ++k) d[2 + k] = u8(gmoLineupSquadSlot(team, k) | (k == 0 ? 0 : k < 5 ? 1 : 2) << 5);
+        gmoLogEvent(GMO_EV_LINEUP, 255, d);
+        timeData(d);
+        d[1] = u8(team);
+        for (u32 k = 6; k < 11; ++k) d[2 + k - 6] = u8(gmoLineupSquadSlot(team, k) | (k < 9 ? 2 : 3) << 5);
+        gmoLogEvent(GMO_EV_LINEUP_B, 255, d);
+    }
+}
+
+void timeStamp(GmoEngine* e) {
+    const u8 tb = gmoCurrentTimeCode();
+    if (tb == e->lastMinute) return;
+    e->lastMinute = tb;
+    u8 d[8];
+    timeData(d);
+    d[1] = tb;
+    gmoLogEvent(GMO_EV_TIME, 255, d);
+    for (u32 fn : e->minuteHandlers)
+        if (fn) codemap::call<void, u32>(fn, u32(tb));
+}
+
+void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
+    e->restartKind = kind;
+    e->restartTeam = team;
+    e->restartX = x;
+    e->restartZ = z;
+    if (evKind) {
+        u8 d[8];
+        timeData(d);
+        d[1] = team;
+        wrU16(d + 2, positionCell(x, z));
+        gmoLogEvent(evKind, key, d);
+    }
+    gmoFlowSet(0, 3);
+    gmoFlowSet(1, 0);
+}
+
+MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
+    MatchActor* best = nullptr;
+    f32 bd = 0.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* a = mchActor(id);
+        if (!active(*a) || a->team != team || (keeperOnly && a->posCode != 0)) continue;
+        if (!keeperOnly && a->posCode == 0) continue;
+        const f32 dd = distSq(a->pos[0], a->pos[2], x, z);
+        if (!best || dd < bd) {
+            best = a;
+            bd = dd;
+        }
+    }
+    return best;
+}
+
+void holdFor(GmoEngine* e) {
+    e->holdSteps = 0;
+    e->holdLimit = 8 + R(24);
+}
+
+void steer(MatchActor& a, f32 tx, f32 tz, s32 speed) {
+    const u16 want = gmoActorAngleToPoint(&a, tx, tz);
+    a.runDir = gmoAngleApproach(a.runDir, want, s32(6144 * mchFrameFactor()));
+    a.facing = a.runDir;
+    a.runSpeed = speed;
+}
+
+void moveActors(GmoEngine* e) {
+    MatchRunState* r = run();
+    BallState* b = balGet();
+    const f32 F = mchFrameFactor();
+    const MatchActor* holder = r->ballHolder ? mchActor(r->ballHolder) : nullptr;
+    const u32 ahead = std::min<u32>(u32(evsFramesFor60Hz(16)), kPredFrames - 1);
+    const f32 bx = b->state == BALL_HELD ? b->x : b->predX[ahead], bz = b->state == BALL_HELD ? b->z : b->predZ[ahead];
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor& a = *mchActor(id);
+        if (!active(a)) continue;
+        if (a.stateTimer) a.stateTimer--;
+        if (a.touchCooldown) a.touchCooldown--;
+        const f32 sf = f32(a.sideFactor);
+        const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
+        if (holder == &a) {
+            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, a.paceB * 7 / 10);
+        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
+            steer(a, bx, bz, a.paceB);
+        } else {
+            f32 tx = std::clamp(a.homeX + b->x * 0.45f, -12600.0f, 12600.0f), tz = a.homeZ * 0.8f + b->z * 0.3f;
+            if (a.posCode == 0) {
+                tx = a.homeX + sf * std::clamp((b->x * sf + 13465.0f) * 0.05f, 0.0f, 900.0f);
+                tz = std::clamp(b->z * 0.12f, -700.0f, 700.0f);
+                if (distSq(a.pos[0], a.pos[2], b->x, b->z) < 2200.0f * 2200.0f && !holder) {
+                    tx = b->x;
+                    tz = b->z;
+                }
+            }
+            const f32 dd = std::sqrt(distSq(a.pos[0], a.pos[2], tx, tz));
+            const s32 speed = std::min(a.paceB * 6 / 10, s32(dd * 12.0f));
+            if (dd < 24.0f) a.runSpeed = 0;
+            else steer(a, tx, tz, speed);
+        }
+        a.aimDir = gmoActorAngleToPoint(&a, 13465.0f * sf, 0.0f);
+        a.pos[0] += F * f32(gmoPolarX(a.runDir, a.runSpeed)) / 256.0f;
+        a.pos[2] += F * f32(gmoPolarZ(a.runDir, a.runSpeed)) / 256.0f;
+        a.pos[0] = std::clamp(a.pos[0], -13900.0f, 13900.0f);
+        a.pos[2] = std::clamp(a.pos[2], -9100.0f, 9100.0f);
+    }
+    (void)e;
+}
+
+void measure() {
+    MatchRunState* r = run();
+    BallState* b = balGet();
+    MatchActor* all = mchActors();
+    for (u32 i = 0; i < u32(kActorCount); ++i) {
+        MatchActor& a = all[i];
+        for (u32 j = 0; j < u32(kActorCount); ++j) {
+            const MatchActor& o = all[j];
+            a.angleTo[j] = gmoActorAngleToPoint(&a, o.pos[0], o.pos[2]);
+            const f32 dd = distSq(a.pos[0], a.pos[2], o.pos[0], o.pos[2]);
+            a.distSqTo[j] = dd >= 4.0e9f ? 0xffffffffu : u32(dd);
+        }
+        const f32 bd = distSq(a.pos[0], a.pos[2], b->x, b->z);
+        a.ballRange = u32(std::sqrt(bd));
+        a.engineRange = bd >= 4.0e9f ? 0xffffffffu : u32(bd);
+    }
+    BallPlayValues* v = mchBallPlay();
+    for (u32 side = 0; side < 2; ++side) {
+        u8 n0 = 0, n1 = 0;
+        for (u32 id = 1 + side * 11; id <= 11 + side * 11; ++id) {
+            if (!active(all[id]) || all[id].posCode == 0) continue;
+            if (!n0 || all[id].ballRange < all[n0].ballRange) {
+                n1 = n0;
+                n0 = u8(id);
+            } else if (!n1 || all[id].ballRange < all[n1].ballRange) {
+                n1 = u8(id);
+            }
+        }
+        r->nearPair[side][0] = v->nearPairB[side][0] = n0;
+        r->nearPair[side][1] = v->nearPairB[side][1] = n1;
+    }
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor& a = all[id];
+        const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
+        if (a.touchCooldown) a.ballActionKind = 0;
+        else if (a.posCode == 0) a.ballActionKind = 6;
+        else if (chaser || a.ballRange < 300) a.ballActionKind = 1;
+        else a.ballActionKind = 0;
+    }
+}
+
+void decide(GmoEngine* e) {
+    MatchRunState* r = run();
+    BallState* b = balGet();
+    if (!r->ballHolder && b->state != BALL_HELD) {
+        // the owner, or else the nearer chaser, collects a slow ball at his feet
+        MatchActor* o = r->ballOwner ? mchActor(r->ballOwner) : nullptr;
+        if (!o) {
+            MatchActor* c0 = r->nearPair[0][0] ? mchActor(r->nearPair[0][0]) : nullptr;
+            MatchActor* c1 = r->nearPair[1][0] ? mchActor(r->nearPair[1][0]) : nullptr;
+            o = !c1 || (c0 && c0->ballRange <= c1->ballRange) ? c0 : c1;
+        }
+        const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
+        if (o && o->ballRange < 110 && b->y > -60.0f && b->speed < 7000 && (owner || o->touchCooldown == 0) && active(*o)) {
+            balGiveToActor(o);
+            if (r->touchHistory[0] != o->id) balPushToucher(o->id);
+            holdFor(e);
+        }
+        return;
+    }
+    if (!r->ballHolder || b->state != BALL_HELD) return;
+    if (++e->holdSteps < e->holdLimit) return;
+    MatchActor* h = mchActor(r->ballHolder);
+    const f32 sf = f32(h->sideFactor);
+    const f32 toGoal = 13465.0f - sf * h->pos[0];
+    h->touchCooldown = u8(r->frameTable60[16]);
+    if (toGoal < 8600.0f && std::fabs(h->pos[2]) < 5200.0f) {
+        const f32 tz = f32(s32(R(1500)) - 750);
+        const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
+        u8 d[8];
+        timeData(d);
+        d[1] = h->team;
+        wrU16(d + 2, positionCell(h->pos[0], h->pos[2]));
+        gmoLogEvent(GMO_EV_SHOT, playerKey(h), d);
+        if (h->team < 2) e->shots[h->team]++;
+        balLaunchWithSpin(h, dir, s32(15000 + R(7000)), s32(2 + R(9)));
+        balRecordTouch(5);
+    } else {
+        MatchActor* best = nullptr;
+        f32 bestScore = 0.0f;
+        for (u32 id = 1; id <= 22; ++id) {
+            MatchActor* m = mchActor(id);
+            if (m == h || !active(*m) || m->team != h->team || m->posCode == 0) continue;
+            const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], m->pos[0], m->pos[2]));
+            if (dd < 600.0f) continue;
+            const f32 fwd = sf * (m->pos[0] - h->pos[0]);
+            const f32 score = fwd - 0.4f * std::fabs(dd - 3000.0f) + f32(R(1200));
+            if (!best || score > bestScore) {
+                best = m;
+                bestScore = score;
+            }
+        }
+        if (!best) {
+            holdFor(e);
+            return;
+        }
+        const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], best->pos[0], best->pos[2]));
+        const u16 dir = gmoActorAngleToPoint(h, best->pos[0], best->pos[2]);
+        const s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
+        const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
+        if (h->team < 2) e->passes[h->team]++;
+        balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    }
+    holdFor(e);
+}
+
+void outOfPlay(GmoEngine* e) {
+    MatchRunState* r = run();
+    BallState* b = balGet();
+    if (b->state == BALL_HELD) return;
+    const f32 x = b->x, z = b->z;
+    const MatchActor* last = r->touchHistory[0] != 255 && r->touchHistory[0] ? mchActor(r->touchHistory[0]) : nullptr;
+    const u8 lastTeam = last ? last->team : 0;
+    if (std::fabs(x) >= 13465.0f) {
+        const u32 attackingSide = x > 0.0f ? 0 : 1;
+        const u8 scoring = teamOfSide(attackingSide), defending = u8(scoring ^ 1);
+        const f32 end = x > 0.0f ? 1.0f : -1.0f;
+        if (std::fabs(z) < kGoalHalfWidth && b->y > kCrossbarY) {
+            if (e->goals[scoring] < 255) e->goals[scoring]++;
+            u8 d[8];
+            timeData(d);
+            d[1] = scoring;
+            const bool own = last && last->team != scoring;
+            const MatchActor* second = r->touchHistory[1] != 255 && r->touchHistory[1] ? mchActor(r->touchHistory[1]) : nullptr;
+            d[5] = playerKey(second);
+            gmoLogEvent(own ? GMO_EV_GOAL_AGAINST : GMO_EV_GOAL, playerKey(last), d);
+            logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]), u32(d[0] & 127),
+                 last ? mchPlayer(last->team, last->slot)->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
+        } else if (lastTeam == defending) {
+            restartAt(e, GMO_RESTART_CORNER, scoring, end * 13350.0f, z < 0.0f ? -8620.0f : 8620.0f, GMO_EV_CORNER,
+                      playerKey(last));
+        } else {
+            restartAt(e, GMO_RESTART_GOAL_KICK, defending, end * 12300.0f, 0.0f, GMO_EV_GOAL_KICK, playerKey(last));
+        }
+        return;
+    }
+    if (std::fabs(z) >= 8729.0f)
+        restartAt(e, GMO_RESTART_THROW_IN, u8(lastTeam ^ 1), std::clamp(x, -13300.0f, 13300.0f),
+                  z < 0.0f ? -8700.0f : 8700.0f, GMO_EV_THROW_IN, playerKey(last));
+}
+
+}  // namespace
+
+void gmoEngineInit(GmoEngine* e) {
+    std::memset(e, 0, sizeof *e);
+    e->periods = 2;
+    e->periodMinutes = 45;
+    e->lastMinute = 255;
+    const u8* opts = dbUserDataMatchOptions();
+    const u32 setting = opts ? opts[0] & 3u : 0u;
+    e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
+    e->ballPlay.carrier = 255;
+    cosTable();
+}
+
+u32 gmoSetMatchLength(u32 setting) {
+    GmoEngine* e = gmoEngine("gmoSetMatchLength");
+    if (!e) return 0;
+    e->stepsPerMinute = ((setting & 3) + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
+    return e->stepsPerMinute;
+}
+
+// ---- chance
+
+s32 gmoRandomOffset(s32 n) { return n > 0 ? s32(gmoRandom(u32(n))) - n / 2 : 0; }
+
+void gmoRandomScript(const u32* values, u32 count) {
+    GmoEngine* e = gmoEngine("gmoRandomScript");
+    if (!e) return;
+    e->scriptCount = std::min(count, kGmoScript);
+    e->scriptPos = 0;
+    for (u32 i = 0; i < e->scriptCount; ++i) e->script[i] = values[i];
+}
+
+// ---- geometry
+
+s32 gmoPolarX(u16 angle, s32 len) { return s32(f32(len) * cosTable()[angle]); }
+s32 gmoPolarZ(u16 angle, s32 len) { return s32(f32(len) * cosTable()[u16(angle - 16384)]); }
+
+u16 gmoAngleApproach(u16 from, u16 to, s32 step) {
+    const s32 diff = s16(u16(to - from));
+    if (step < 0) step = 0;
+    if (std::abs(diff) <= step) return to;
+    return u16(from + (diff > 0 ? step : -step));
+}
+
+u16 gmoAngleApproachB(u16 from, u16 to, s32 step) { return gmoAngleApproach(from, to, step); }
+
+u32 gmoAngleDiff(u16 a, u16 b) { return u32(std::abs(s32(s16(u16(a - b))))); }
+u32 gmoAngleDiffCoarse(u16 a, u16 b) { return gmoAngleDiff(a, b) >> 8; }
+u16 gmoAngleSpread(u16 a, s32 r) { return u16(a + gmoRandomOffset(r)); }
+
+u16 gmoAngleOf(f32 dx, f32 dz) {
+    if (dx == 0.0f && dz == 0.0f) return 0;
+    return u16(s32(std::atan2(dz, dx) * (32768.0f / kPi)));
+}
+
+u16 gmoAngleToPoint(const BallState* b, f32 x, f32 z) { return gmoAngleOf(x - b->x, z - b->z); }
+u16 gmoActorAngleToPoint(const MatchActor* a, f32 x, f32 z) { return gmoAngleOf(x - a->pos[0], z - a->pos[2]); }
+u16 gmoAngleBetween(const BallState*, f32 x1, f32 z1, f32 x2, f32 z2) { return gmoAngleOf(x2 - x1, z2 - z1); }
+
+u32 gmoDistSqToPoint(const BallState* b, s32 x, s32 z) {
+    const s64 dx = s64(s32(b->x)) - x, dz = s64(s32(b->z)) - z;
+    const u64 d = u64(dx * dx + dz * dz);
+    return d > 0xffffffffu ? 0xffffffffu : u32(d);
+}
+
+// ---- clock
+
+u32 gmoStepsPerMinute(u32) {
+    GmoEngine* e = gmoEngine("gmoStepsPerMinute");
+    return e ? e->stepsPerMinute : 0;
+}
+
+u32 gmoPeriodStart(u32 period) { return kPeriodStarts[period < 4 ? period : 4]; }
+u32 gmoSegmentStart(u32 segment) { return 15 * segment; }
+
+static u32 periodLength(u32 period) { return period < 2 ? 45 : 15; }
+
+u32 gmoMatchClock(u32 period, u32 stepsLeft) {
+    const u32 spm = std::max(gmoStepsPerMinute(period), 1u);
+    const u32 total = periodLength(period) * spm;
+    return gmoPeriodStart(period) * spm + (stepsLeft < total ? total - stepsLeft : 0);
+}
+
+u8 gmoCurrentTimeCode() {
+    const MatchRunState* r = run();
+    const u32 p = r->period < 4 ? r->period : 3;
+    const u32 spm = std::max(gmoStepsPerMinute(p), 1u);
+    if (r->periodStepsLeft == 0 && r->regularTimeOver) return u8(0x80 | (gmoPeriodStart(p) + periodLength(p)));
+    const u32 total = periodLength(p) * spm;
+    const u32 left = std::min(r->periodStepsLeft, total);
+    const u32 m = gmoPeriodStart(p) + std::min((total - left) / spm, periodLength(p) - 1);
+    return u8(m & 127);
+}
+
+u32 gmoPeriodOfTime(u8 tb) {
+    const u32 m = tb & 127u;
+    if (tb & 128u) {
+        for (u32 p = 0; p < 4; ++p)
+            if (m <= gmoPeriodStart(p) + periodLength(p)) return p;
+        return 3;
+    }
+    for (u32 p = 0; p < 3; ++p)
+        if (m < gmoPeriodStart(p + 1)) return p;
+    return 3;
+}
+
+void gmoAddedTimeBegin() { gmoEngine("gmoAddedTimeBegin"); }
+
+void gmoAddedTimeShow(s32 minutes) {
+    if (gmoEngine("gmoAddedTimeShow")) logf("game: %d minutes of added time in period %u", minutes, u32(run()->period));
+}
+
+// ---- event log
+
+u32 gmoLogEvent(u8 kind, u8 actor, const u8* data8) {
+    GmoEngine* e = gmoEngine("gmoLogEvent");
+    if (!e) return 0xffffffffu;
+    if (e->eventCount >= kGmoEventCapacity) {
+        if (!e->logFull) {
+            e->logFull = 1;
+            logf("game: event log full at %u events; later events are not logged", e->eventCount);
+        }
+        return 0xffffffffu;
+    }
+    const u32 i = e->eventCount++;
+    GmoEvent& ev = e->events[i];
+    ev.kind = kind;
+    ev.actor = actor;
+    if (data8) std::memcpy(ev.data, data8, 8);
+    else std::memset(ev.data, 0, 8);
+    for (u32 fn : e->loggedHandlers)
+        if (fn) codemap::call<void, u32>(fn, i);
+    return i;
+}
+
+void gmoEvLoggedAdd(u32 fn) {
+    if (GmoEngine* e = gmoEngine("gmoEvLoggedAdd"))
+        for (u32& h : e->loggedHandlers)
+            if (!h) {
+                h = fn;
+                return;
+            }
+}
+
+void gmoNotifyAddA(u32 fn) {
+    if (GmoEngine* e = gmoEngine("gmoNotifyAddA"))
+        for (u32& h : e->minuteHandlers)
+            if (!h) {
+                h = fn;
+                return;
+            }
+}
+
+static const GmoEvent* event(u32 i) {
+    GmoEngine* e = gmoEngine("gmoEv");
+    return e && i < e->eventCount ? &e->events[i] : nullptr;
+}
+
+u32 gmoEvBegin() { return 0; }
+u32 gmoEvEnd() {
+    GmoEngine* e = gmoEngine("gmoEvEnd");
+    return e ? e->eventCount : 0;
+}
+u32 gmoEvNext(u32 i) { return i + 1 < gmoEvEnd() ? i + 1 : 0xffffffffu; }
+u32 gmoEvPrev(u32 i) { return i > 0 && i <= gmoEvEnd() ? i - 1 : 0xffffffffu; }
+u8 gmoEvKind(u32 i) {
+    const GmoEvent* ev = event(i);
+    return ev ? ev->kind : 0;
+}
+u8 gmoEvActor(u32 i) {
+    const GmoEvent* ev = event(i);
+    return ev ? ev->actor : 255;
+}
+const u8* gmoEvData(u32 i) {
+    const GmoEvent* ev = event(i);
+    return ev ? ev->data : nullptr;
+}
+int gmoEvSetData(u32 i, const u8* data8) {
+    GmoEngine* e = gmoEngine("gmoEvSetData");
+    if (!e || i >= e->eventCount || !data8) return 0;
+    std::memcpy(e->events[i].data, data8, 8);
+    return 1;
+}
+
+static u32 rangeEnd(u32 end) { return std::min(end, gmoEvEnd()); }
+static bool test(u32 pred, u32 i) { return codemap::call<u32, u32>(pred, i) != 0; }
+
+u32 gmoEvFindIf(u32 begin, u32 end, u32 pred) {
+    for (u32 i = begin, e = rangeEnd(end); i < e; ++i)
+        if (test(pred, i)) return i;
+    return 0xffffffffu;
+}
+
+u32 gmoEvFindLastIf(u32 begin, u32 end, u32 pred) {
+    for (u32 i = rangeEnd(end); i > begin; --i)
+        if (test(pred, i - 1)) return i - 1;
+    return 0xffffffffu;
+}
+
+u32 gmoEvFindNth(u32 begin, u32 end, u32 pred, u32 n) {
+    for (u32 i = begin, e = rangeEnd(end); i < e && n > 0; ++i)
+        if (test(pred, i) && --n == 0) return i;
+    return 0xffffffffu;
+}
+
+u32 gmoEvCountIn(u32 begin, u32 end, u32 pred) {
+    u32 n = 0;
+    for (u32 i = begin, e = rangeEnd(end); i < e; ++i) n += test(pred, i) ? 1 : 0;
+    return n;
+}
+
+int gmoEvKindInList(u8 kind, u32 list) {
+    static constexpr u8 kLists[kGmoKindLists][4] = {
+        {GMO_EV_GOAL, GMO_EV_GOAL_AGAINST, 5, 0}, {GMO_EV_SHOT, GMO_EV_PASS, GMO_EV_GOAL, 5},
+        {GMO_EV_THROW_IN, GMO_EV_GOAL_KICK, GMO_EV_CORNER, 0}, {GMO_EV_TIME, 0, 0, 0},
+        {GMO_EV_LINEUP, GMO_EV_LINEUP_B, 0, 0}, {GMO_EV_CHANGE, GMO_EV_CHANGE_WINDOW, 0, 0}};
+    if (list >= kGmoKindLists || kind == 0) return 0;
+    for (u8 k : kLists[list])
+        if (k == kind) return 1;
+    return 0;
+}
+
+u32 gmoEvFindNext(u32 i, u32 list) {
+    for (u32 j = i + 1, e = gmoEvEnd(); j < e; ++j)
+        if (gmoEvKindInList(gmoEvKind(j), list)) return j;
+    return 0xffffffffu;
+}
+
+u32 gmoEvFindPrevIn(u32 i, u32 list) {
+    for (u32 j = std::min(i, gmoEvEnd()); j > 0; --j)
+        if (gmoEvKindInList(gmoEvKind(j - 1), list)) return j - 1;
+    return 0xffffffffu;
+}
+
+u32 gmoEvCountKind(u8 kind) {
+    u32 n = 0;
+    for (u32 i = 0, e = gmoEvEnd(); i < e; ++i) n += gmoEvKind(i) == kind ? 1 : 0;
+    return n;
+}
+
+u32 gmoEvIndexOfMark(u32 minute) {
+    for (u32 i = 0, e = gmoEvEnd(); i < e; ++i)
+        if (gmoEvKind(i) == GMO_EV_TIME && gmoEvData(i)[1] == minute) return i;
+    return 0xffffffffu;
+}
+
+// ---- play
+
+u8 gmoLineupSquadSlot(u32 team, u32 place) {
+    GmoEngine* e = gmoEngine("gmoLineupSquadSlot");
+    if (!e || team > 1 || place > 10) return u8(place < 11 ? place : 10);
+    if (!e->lineupSet) {
+        for (u32 t = 0; t < 2; ++t)
+            for (u32 k = 0; k < 11; ++k) e->lineup[t][k] = u8(k);
+        e->lineupSet = 1;
+    }
+    return e->lineup[team][place];
+}
+
+// At half time each side brings on its first substitute for its last forward.
+void halfTimeChanges(GmoEngine* e) {
+    gmoLineupSquadSlot(0, 0);
+    for (u32 t = 0; t < 2; ++t) {
+        const MatchPlayer* sub = mchPlayer(t, 11);
+        if (!sub || !sub->playerId || e->changes[t] || e->lineup[t][10] == 11) continue;
+        u8 d[8];
+        timeData(d);
+        d[1] = u8(t);
+        d[5] = u8(t * 32 + 11);
+        gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + e->lineup[t][10]), d);
+        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name,
+             mchPlayer(t, e->lineup[t][10])->name);
+        e->lineup[t][10] = 11;
+        e->changes[t]++;
+    }
+}
+
+void gmoSideStateClear(u32 period) {
+    GmoEngine* e = gmoEngine("gmoSideStateClear");
+    if (!e) return;
+    if (period == 1) halfTimeChanges(e);
+    e->clockPending = 1;
+    e->clockStarted = 0;
+    e->restartKind = GMO_RESTART_KICKOFF;
+    e->restartTeam = u8((e->kickoffTeam ^ period) & 1);
+    e->restartX = e->restartZ = 0.0f;
+    if (period > 0) logf("game: period %u begins, ends changed", period);
+}
+
+void gmoRestartBegin() { gmoEngine("gmoRestartBegin"); }
+int gmoRestartBusy() {
+    gmoEngine("gmoRestartBusy");
+    return 0;
+}
+s32 gmoRestartValue(s32) {
+    GmoEngine* e = gmoEngine("gmoRestartValue");
+    return e ? e->restartKind : 0;
+}
+void gmoRestartMode10() { gmoEngine("gmoRestartMode10"); }
+void gmoPauseSet(s32) { gmoEngine("gmoPauseSet"); }
+void gmoResetFade() { gmoEngine("gmoResetFade"); }
+void gmoSceneModeSet(s32) { gmoEngine("gmoSceneModeSet"); }
+void gmoKickoffA() { gmoEngine("gmoKickoffA"); }
+void gmoKickoffB() { gmoEngine("gmoKickoffB"); }
+void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
+int gmoStepBlockA() { return 0; }
+int gmoStepBlockB() { return 0; }
+int gmoPlayStopped() { return 0; }
+int gmoLookAtBlock() { return 0; }
+int gmoLookBusy(const MatchActor* a, u32) { return a->runSpeed > 4096 ? 1 : 0; }
+u8 gmoLookZone(u8) {
+    const f32 x = balGet()->x;
+    return x < -9241.0f || x > 9241.0f ? 4 : 0;
+}
+int gmoLookAllowed() { return 1; }
+void gmoPlaySub(s32) {}
+
+void gmoRestartKick(s32, s32) {
+    GmoEngine* e = gmoEngine("gmoRestartKick");
+    if (!e) return;
+    MatchRunState* r = run();
+    if (e->clockPending) {
+        const u32 spm = std::max(e->stepsPerMinute, 1u);
+        r->periodStepsLeft = periodLength(r->period) * spm;
+        r->addedSteps = s16(std::min<u32>((1 + R(4)) * spm, 32767));
+        r->countdownActive = 1;
+        r->regularTimeOver = 0;
+        e->clockPending = 0;
+        e->clockStarted = 1;
+        e->lastMinute = 255;
+        logLineups(e);
+    }
+    const u32 side = sideOfTeam(e->restartTeam);
+    MatchActor* taker = nullptr;
+    BallState* b = balGet();
+    if (e->restartKind == GMO_RESTART_KICKOFF) {
+        taker = mchActor(1 + side * 11 + 9);
+        if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
+        if (taker) {
+            taker->pos[0] = -40.0f * f32(taker->sideFactor);
+            taker->pos[2] = 0.0f;
+        }
+    } else {
+        taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, e->restartKind == GMO_RESTART_GOAL_KICK);
+        if (!taker) taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, false);
+        b->x = e->restartX;
+        b->z = e->restartZ;
+        if (taker) {
+            const u16 in = gmoAngleOf(-e->restartX, -e->restartZ);
+            taker->pos[0] = e->restartX - f32(gmoPolarX(in, 40));
+            taker->pos[2] = e->restartZ - f32(gmoPolarZ(in, 40));
+        }
+    }
+    if (taker) {
+        taker->facing = taker->runDir = gmoActorAngleToPoint(taker, 13465.0f * f32(taker->sideFactor), 0.0f);
+        balGiveToActor(taker);
+        balPushToucher(taker->id);
+    }
+    holdFor(e);
+    r->ballPlayTimer = 64.0f;
+    timeStamp(e);
+}
+
+void gmoPlayStepA() {
+    GmoEngine* e = gmoEngine("gmoPlayStepA");
+    if (!e) return;
+    if (e->clockStarted) timeStamp(e);
+    fadeRequest(0, 32);   // the picture comes back once play runs
+    moveActors(e);
+    measure();
+}
+
+void gmoPlayStepB() {
+    if (!gmoEngine("gmoPlayStepB")) return;
+    balFrameStep();
+    run()->ballPlayTimer += 1.0f;
+}
+
+void gmoPlayStepC() {
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC")) decide(e);
+}
+
+void gmoPlayStepD() {}
+
+void gmoPlayStepE() {
+    GmoEngine* e = gmoEngine("gmoPlayStepE");
+    if (e && gmoFlowGet(0) == 4) outOfPlay(e);
+}
+
+int gmoPlayEnded() {
+    GmoEngine* e = gmoEngine("gmoPlayEnded");
+    return e && e->clockStarted && run()->countdownActive == 0 ? 1 : 0;
+}
+
+void gmoPlayExit(s32) {
+    GmoEngine* e = gmoEngine("gmoPlayExit");
+    if (!e || !e->clockStarted) return;
+    MatchRunState* r = run();
+    e->clockStarted = 0;
+    if (u32(r->period) + 1 < e->periods) {
+        logf("game: end of period %u at %u - %u after %u steps", u32(r->period), u32(e->goals[0]), u32(e->goals[1]), r->stepCount);
+        mchSetPeriod(u8(r->period + 1));
+        gmoFlowSet(0, 2);
+        gmoFlowSet(1, 0);
+        return;
+    }
+    if (!e->matchOverLogged) {
+        e->matchOverLogged = 1;
+        const MatchSetup* s = mstSetup();
+        logf("game: full time: %s %u - %u %s", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]), u32(e->goals[1]),
+             dbTeamName(s->team[1], 0, 0));
+        for (u32 i = 0; i < e->eventCount; ++i) {
+            const GmoEvent& ev = e->events[i];
+            if (ev.kind != GMO_EV_GOAL && ev.kind != GMO_EV_GOAL_AGAINST) continue;
+            const MatchPlayer* p = ev.actor != 255 ? mchPlayer(ev.actor / 32, ev.actor % 32) : nullptr;
+            logf("game: goal %u' for %s: %s%s", u32(ev.data[0] & 127), dbTeamName(s->team[ev.data[1] & 1], 0, 0),
+                 p ? p->name : "?", ev.kind == GMO_EV_GOAL_AGAINST ? " (own goal)" : "");
+        }
+        logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
+             "changes %u; passes %u and %u; %u steps per minute",
+             e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),
+             gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT),
+             gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
+             gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
+    }
+    r->matchOver = 1;
+}
+
+void gmoPlayExitB() { gmoEngine("gmoPlayExitB"); }
+int gmoPlayEventPending() { return 0; }
+u8 gmoPlayQueued() { return 0; }
+void gmoPlayQueueRun(u32) {}
+
+GmoBallPlayRecord* gmoBallPlayRecord() {
+    GmoEngine* e = gmoEngine("gmoBallPlayRecord");
+    return e ? &e->ballPlay : nullptr;
+}
+
+GmoBallPlayRecord* gmoBallLaunched(BallState*) {
+    GmoEngine* e = gmoEngine("gmoBallLaunched");
+    return e ? &e->launched : nullptr;
+}
+
+u8 gmoPossessionOverride() {
+    GmoEngine* e = gmoEngine("gmoPossessionOverride");
+    return e ? e->possessionOverride : 0;
+}
+int gmoKickKeepsPossession() { return 0; }
+u8 gmoTouchEffectSwitch() {
+    GmoEngine* e = gmoEngine("gmoTouchEffectSwitch");
+    return e ? e->touchEffectSwitch : 0;
+}
+u8* gmoMatchStateRecord() {
+    GmoEngine* e = gmoEngine("gmoMatchStateRecord");
+    return e ? e->stateRecord : nullptr;
+}
+s16 gmoTeamCount(u32 team, u32 k) {
+    GmoEngine* e = gmoEngine("gmoTeamCount");
+    return e && team < 2 && k < 2 ? e->teamCounts[team][k] : 0;
+}
+u8 gmoGoals(u32 team) {
+    GmoEngine* e = gmoEngine("gmoGoals");
+    return e && team < 2 ? e->goals[team] : 0;
+}
+
+// ---- ball play's questions
+
+void gmoBallHookA() {}
+void gmoBallHookB() {}
+void gmoBallHookC() {}
+void gmoBallHookD() {}
+void gmoBallBounced() {}
+void gmoBallKicked() {}
+void gmoBallThrown() {}
+void gmoScanHook(u8) {}
+
+int gmoCanReachBall(const MatchActor* a) { return a->ballRange < 160 ? 1 : 0; }
+int gmoCanChallengeOwner(const MatchActor*) { return 0; }
+
+int gmoTouchAttempt(MatchActor* a, s32, u16 dir, s32 spin, s32 lift, s32 x, s32) {
+    BallState* b = balGet();
+    const u32 J = gmoDistSqToPoint(b, s32(a->pos[0]), s32(a->pos[2]));
+    if (b->y < -300.0f || a->touchCooldown) return 0;
+    // a control attempt only asks whether the touch can be played
+    if (x == 254) return J <= 16384 ? 1 : 0;
+    if (J > 12544) return 0;
+    balLaunch(a, dir, b->speed * 5 / 10 + 1024, lift, 1);
+    b->spin = spin;
+    a->touchCooldown = u8(run()->frameTable60[8]);
+    return 1;
+}
+
+void gmoKickBall(MatchActor* a, u16 dir, s32 lift, s32 speed, u8) {
+    balLaunch(a, dir, std::min(std::abs(speed), 30000), std::clamp(lift, -64, 64), 1);
+}
+
+void gmoActorBallJointPos(const MatchActor* a, u32, u16 facing, u8, f32) {
+    mchSetJointPosX(a->pos[0] + f32(gmoPolarX(facing, 44)));
+    mchSetJointPosY(kBallRestY);
+    mchSetJointPosZ(a->pos[2] + f32(gmoPolarZ(facing, 44)));
+}
+
+void gmoActorBallJointPosAt(const MatchActor* a, u32, s32, u16 angle, u8) {
+    gmoActorBallJointPos(a, 0, angle, 0, 0.0f);
+}
+
+int gmoActorBusy(const MatchActor* a) { return a->actionState == 16 && a->stateTimer ? 1 : 0; }
+int gmoActorStanding(const MatchActor* a) { return a->runSpeed < 512 ? 1 : 0; }
+int gmoActorFlagA(const MatchActor*) { return 0; }
+int gmoTouchEffectBlocked(const MatchActor*) { return 0; }
+void gmoTouchEffect(MatchActor*) {}
+int gmoDeflectSpinAllowed(const MatchActor*) { return 0; }
+u16 gmoActorWantedDir(const MatchActor* a) { return gmoActorAngleToPoint(a, 13465.0f * f32(a->sideFactor), 0.0f); }
+u16 gmoActorAimDir(const MatchActor* a) { return a->aimDir; }
+u16 gmoActorAimPoint(const MatchActor*, u16 dir, u32) { return dir; }
+u16 gmoActorBodyDir(const MatchActor* a) { return a->facing; }
+
+static u32 ability(const MatchActor* a, u32 k) {
+    const MatchPlayer* p = mchPlayer(a->team, a->slot);
+    return p ? mchAbility(p->abilities, k) : 50;
+}
+
+s32 gmoKickPowerForDir(const MatchActor* a, u16) { return 1024 + s32(ability(a, 10)) * 16; }
+s32 gmoPassSpeed(const MatchActor*, u16, s32 speed) { return speed; }
+s32 gmoSkillScaleA(const MatchActor* a, s32 v) { return s32(s64(v) * (64 + s32(ability(a, 8))) / 128); }
+s32 gmoSkillScaleB(const MatchActor* a, s32 v) { return s32(s64(v) * (64 + s32(ability(a, 24))) / 128); }
+s32 gmoSkillScaleC(const MatchActor*, s32 v, s32 k) { return k ? v / k : v; }
+s32 gmoActorTakeValue(u32 word) { return s32(word); }
+f32 gmoBallHeightLimit(const MatchActor*, s32 v) { return f32(v); }
+u8 gmoMotionVariant(const MatchActor*, u32, s32, u16, s32) { return 0; }
+u8 gmoBodyLinkA(u8 id) { return u8(mchActorIndex(id)); }
+u8 gmoBodyLinkB(u8 id) { return u8(mchActorIndex(id)); }
+void gmoActorRun(MatchActor* a, u16 dir) { a->runDir = dir; }
+void gmoActorStop(MatchActor* a, s32) { a->runSpeed = 0; }
+void gmoActorSettle(MatchActor*) {}
+void gmoActorReact(MatchActor* a, s32, s32) { a->runSpeed /= 2; }
+void gmoActorPoked(MatchActor*, s32) {}
+void gmoActorTouched(MatchActor*, s32) {}
+void gmoActorTakeBall(MatchActor*) {}
+void gmoActorAfterKick(MatchActor*) {}
+void gmoAfterTouch(MatchActor*) {}
+void gmoBeforeDribble(MatchActor*) {}
+void gmoLooseBallAlert(f32, f32, u32, s32) {}
+void gmoBodySetMode(MatchActor*, s32) {}
+u16 gmoPoseActorDir(u32) { return 0; }
+u16 gmoPoseActorAngle(u32) { return 0; }
+void gmoPoseActorPos(u32, f32 out[4]) { std::memset(out, 0, 4 * sizeof(f32)); }
+void gmoPoseBallPos(f32 out[3]) { std::memset(out, 0, 3 * sizeof(f32)); }
