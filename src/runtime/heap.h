@@ -19,7 +19,9 @@ inline constexpr u32 kHeapFastBins = 11;
 inline constexpr u32 kHeapBins = 96;
 inline constexpr u32 kHeapBinMapWords = kHeapBins / 32;
 inline constexpr u32 kHeapPage = 4096;
-inline constexpr u32 kHeapTooLarge = 0xFFFFFFE0;  // requests from here on fail at once
+// Requests from here on fail at once: no heap is that large, and chunk sizes
+// near the top of the 32-bit range would wrap in the chunk arithmetic.
+inline constexpr u32 kHeapTooLarge = 0x80000000;
 inline constexpr u32 kHeapConsolidateAt = 0x20000;
 
 // Allocator state, all 32-bit words so that it stays inside the heap's region.

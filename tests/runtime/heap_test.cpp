@@ -99,6 +99,9 @@ TEST_F(HeapTest, FailuresReturnNullAndSetLedBits) {
     } cases[] = {
         {"too large", [] { return memAlloc(2, 0xFFFFFFE0); }, 1},
         {"largest", [] { return memAlloc(2, 0xFFFFFFFF); }, 1},
+        {"just under the limit", [] { return memAlloc(2, 0xFFFFFFDE); }, 1},
+        {"rounds past the top", [] { return memAlloc(2, 0xFFFFFF00); }, 1},
+        {"aligned just under the limit", [] { return memAllocAligned(2, 64, 0xFFFFFFD0); }, 5},
         {"beyond region", [] { return memAlloc(2, 0x10000); }, 1},
         {"calloc overflow", [] { return memCalloc(2, 0x10000, 0x10001); }, 3},
         {"calloc any overflow", [] { return memCallocAny(0x80000000u, 2); }, 3},
