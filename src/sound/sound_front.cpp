@@ -88,20 +88,22 @@ void sdrvMapAndGroups() {
     for (u32 g = 0; g < 8; ++g) boot(0x22000009, int(127 | g << 8));
 }
 
-void SD_init() {
+namespace {
+
+void initWith(void* raw, bool manual) {
     SoundConfig c{};
     F.enabled = 1;
     F.specialStep = 0;
     c.frameRate = cfgGetRateFlag() == 1 ? 50 : 60;
-    F.raw = memAllocAny(kWorkBytes);
+    F.raw = raw;
     if (!F.raw) {
         // Without its work area the sound system stays off.
         logf("sound: no work area of %u bytes", kWorkBytes);
         F.enabled = 0;
         return;
     }
-    const uintptr_t raw = reinterpret_cast<uintptr_t>(F.raw);
-    F.aligned = reinterpret_cast<void*>(raw + 64 - raw % 64);
+    const uintptr_t at = reinterpret_cast<uintptr_t>(F.raw);
+    F.aligned = reinterpret_cast<void*>(at + 64 - at % 64);
     c.filter = SD_defaultFilter;
     c.catVolume[0] = c.catVolume[1] = c.catVolume[2] = 15;
     c.globalMaster = 100;
@@ -114,7 +116,8 @@ void SD_init() {
     sfxInit();
     SD_layoutBankSlots(F.aligned);
     sdrvSetOutputSwitch(c.mixerSwitch);
-    sdrvStart();
+    if (manual) sdrvStartManual();
+    else sdrvStart();
     sdrvMapAndGroups();
     vcqInit();
     sndStreamReset();
@@ -122,9 +125,14 @@ void SD_init() {
     vcqCommand(0, 15, 0, 0, 0, 0, 0);
     boot(0x22000039, 0, 50);
     boot(0x22000039, 1, 50);
-    vcqSetVblDriven(vblAdd(vcqTickVbl, 0) == 0);
+    if (!manual) vcqSetVblDriven(vblAdd(vcqTickVbl, 0) == 0);
     reserveSlots();
 }
+
+}  // namespace
+
+void SD_init() { initWith(memAllocAny(kWorkBytes), false); }
+void SD_initHost(void* workArea) { initWith(workArea, true); }
 
 void SD_main() {
     if (!F.enabled) {

@@ -3,7 +3,16 @@
 
 #include "console/types.h"
 
+// The menu cues.
+inline constexpr u32 kSoundMenuCursor = 0x8c008002;
+inline constexpr u32 kSoundMenuDecide = 0x8c028000;
+inline constexpr u32 kSoundMenuCancel = 0x8c008003;
+inline constexpr u32 kSoundMenuRefused = 0x8c008005;
+
 void SD_init();
+// SD_init on the host without threads (the driver ticked by hand, no vblank
+// tick) over a caller's work area of at least 971,776 bytes.
+void SD_initHost(void* workArea);
 void SD_main();
 void SD_call(u32 id);
 void SD_stop(u32 id);

@@ -18,6 +18,11 @@ struct Player {
 Player gPlayers[2];
 bool gUp = false;
 
+int gFake[2] = {-1, -1};
+int gFakeVolume[2] = {0, 0};
+u32 gFakeFile[2] = {0, 0};
+
+bool fake(int p) { return p >= 0 && p < 2 && gFake[p] >= 0; }
 bool valid(int p) { return p >= 0 && p < 2 && gPlayers[p].handle >= 0; }
 
 }  // namespace
@@ -41,7 +46,21 @@ void soutFrame() {
     if (gUp) skServer();
 }
 
+void strmSetFake(int player, int state) {
+    if (player >= 0 && player < 2) gFake[player] = state;
+}
+void strmSetFakeState(int player, int state) {
+    if (fake(player)) gFake[player] = state;
+}
+int strmFakeVolume(int player) { return player >= 0 && player < 2 ? gFakeVolume[player] : 0; }
+u32 strmFakeFile(int player) { return player >= 0 && player < 2 ? gFakeFile[player] : 0; }
+
 int strmPlay(int player, u32 fileId, int option) {
+    if (fake(player)) {
+        gFakeFile[player] = fileId;
+        gFake[player] = 3;
+        return 0;
+    }
     if (!valid(player)) return 0;
     const SkHandle h = gPlayers[player].handle;
     if (s32(fileId) < 0) {
@@ -63,6 +82,7 @@ int strmPlay(int player, u32 fileId, int option) {
 }
 
 void strmStop(int player) {
+    if (fake(player)) gFake[player] = 0;
     if (valid(player)) skStop(gPlayers[player].handle);
 }
 
@@ -77,7 +97,11 @@ int strmAttenuation(int volume) {
 }
 
 void strmSetVolume(int player, int volume) {
+    if (player >= 0 && player < 2) gFakeVolume[player] = volume;
     if (valid(player)) skSetOutVol(gPlayers[player].handle, strmAttenuation(volume));
 }
 
-int strmGetState(int player) { return valid(player) ? skGetStat(gPlayers[player].handle) : 0; }
+int strmGetState(int player) {
+    if (fake(player)) return gFake[player];
+    return valid(player) ? skGetStat(gPlayers[player].handle) : 0;
+}

@@ -17,3 +17,10 @@ void strmSetVolume(int player, int volume);  // 0-127
 int strmGetState(int player);                // 0 idle, 3 playing, 5 ended, other: starting
 // Attenuation in tenths of a decibel for a volume 0-127.
 int strmAttenuation(int volume);
+
+// Tests: a player whose state is scripted (-1 ends it); play sets it to 3 and
+// stop to 0. The last volume and file given to a player.
+void strmSetFake(int player, int state);
+void strmSetFakeState(int player, int state);
+int strmFakeVolume(int player);
+u32 strmFakeFile(int player);
