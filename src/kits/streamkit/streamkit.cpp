@@ -16,7 +16,6 @@
 namespace {
 
 constexpr u32 kGrain = 1024;
-constexpr u32 kFrameFrames = 44100 / 60;
 
 enum class Source { None, Name, Afs, Mem };
 
@@ -195,7 +194,6 @@ bool pumpGrain(u32 frames) {
             ch = h.channel;
             left = std::min(gain(h.attenuation), 0xffff);
         }
-        sceAudioSetChannelDataLen(ch, int(frames));
         sceAudioOutputPannedBlocking(ch, left, left, buf.data());
         any = true;
     }
@@ -246,15 +244,11 @@ void skServer() {
         for (Handle& h : K.h)
             if (h.used && h.state == SK_STATE_STARTING) open(h);
     }
-    if (K.thread < 0) pumpGrain(kFrameFrames);
+    if (K.thread < 0) pumpGrain(kGrain);
 }
 
 void skPump(u32 frames) {
-    while (frames > 0) {
-        const u32 n = std::min(frames, kGrain);
-        pumpGrain(n);
-        frames -= n;
-    }
+    for (u32 done = 0; done < frames; done += kGrain) pumpGrain(kGrain);
 }
 
 SkHandle skCreate(void*, u32, int, int) {

@@ -22,7 +22,7 @@ using SkHandle = int;  // 0-3, -1 none
 void skInit();
 void skFinish();
 // Once a frame: opens the streams started since the last step. Without the
-// kernel clock it also plays one frame (1/60 s) of every playing stream.
+// kernel clock it also plays one grain (1024 frames) of every playing stream.
 void skServer();
 SkHandle skCreate(void* work, u32 size, int p1, int p2);
 void skDestroy(SkHandle h);
@@ -34,8 +34,8 @@ void skSetPause(SkHandle h, int on);
 int skGetStat(SkHandle h);
 void skSetOutVol(SkHandle h, int attenuation);
 int skOutVol(SkHandle h);
-// Plays `frames` output frames (44.1 kHz) of every playing stream: what the
-// kit's thread does as time passes. Tests call it directly.
+// Plays at least `frames` output frames (44.1 kHz, whole grains) of every
+// playing stream: what the kit's thread does as time passes.
 void skPump(u32 frames);
 
 // Decodes a 16-bit PCM WAV or an MP3 file to interleaved stereo at 44.1 kHz;
