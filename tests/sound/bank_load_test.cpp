@@ -1,6 +1,7 @@
 // Sound bank loading: the slot layout, the built-in table 6, and the boot on
 // the sample disc, where the voice bank's arrival loads the nine system banks
-// through special id 100; then the menu cues sound through SD_call.
+// through special id 100; then the menu cues sound through SD_call and a
+// stream plays on a stream channel.
 #include "console/audio.h"
 #include "console/io.h"
 #include "console/kernel.h"
@@ -12,6 +13,7 @@
 #include "sound/sound_bank_load.h"
 #include "sound/sound_driver_state.h"
 #include "sound/sound_front.h"
+#include "sound/sound_output.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +60,15 @@ struct Cue {
 };
 Cue gCues[] = {{kSoundMenuCursor, 200}, {kSoundMenuDecide, 260}, {kSoundMenuCancel, 320}, {kSoundMenuRefused, 380}};
 bool gBanksBeforeCues = false;
+u64 gStreamAt = 0;
+int gStreamState = -1;
 
 void hook(u32 frame) {
+    if (frame == 420) {
+        gStreamAt = kernel::now() * 44100 / 1000000;
+        SD_playStream(SD_streamFileId(0), 1, 0, 0);  // file 72 of the common sound archive
+    }
+    if (frame == 430) gStreamState = strmGetState(1);
     for (Cue& c : gCues) {
         if (c.frame != frame) continue;
         if (&c == &gCues[0]) gBanksBeforeCues = sdrvBankFor(gSdrv.tables, 0) != nullptr;
@@ -89,7 +98,7 @@ TEST(BankLoad, BootLoadsTheSystemBanksAndTheMenuCuesSound) {
     audio::reset();
     audio::openCapture();
     sysSetHostFrameHook(hook);
-    sysSetFrameLimit(440);
+    sysSetFrameLimit(460);
     EXPECT_EQ(sysMain(), 0);
     sysSetHostFrameHook(nullptr);
     kernel::halt();
@@ -112,4 +121,7 @@ TEST(BankLoad, BootLoadsTheSystemBanksAndTheMenuCuesSound) {
         EXPECT_LT(peak(pcm, c.at - 2000, c.at), 200) << std::hex << c.id;
         EXPECT_GT(peak(pcm, c.at, c.at + 5 * 735), 2000) << std::hex << c.id;
     }
+    // A stream played straight on stream channel 1 is heard through the stream kit.
+    EXPECT_EQ(gStreamState, 3);
+    EXPECT_GT(peak(pcm, gStreamAt, gStreamAt + 10 * 735), 2000);
 }
