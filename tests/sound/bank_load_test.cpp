@@ -125,3 +125,23 @@ TEST(BankLoad, BootLoadsTheSystemBanksAndTheMenuCuesSound) {
     EXPECT_EQ(gStreamState, 3);
     EXPECT_GT(peak(pcm, gStreamAt, gStreamAt + 10 * 735), 2000);
 }
+
+TEST(BankLoad, SpecialId100WithoutTheFilesEndsAndRegistersNothing) {
+    // No file device: every size is 0, so each file is refused with a log line
+    // and the load goes on instead of waiting for ever.
+    mem::init();
+    mem::reset();
+    SD_resetState();
+    SD_initHost(mem::ptr<void>(0x09000000));
+    sdrvSetBankHeader(0, nullptr);
+    SD_dispatchSpecial(100);
+    int polls = 0;
+    while (msndLoadStep() && polls < 100) ++polls;
+    EXPECT_EQ(polls, 2 + 2 * kSystemBankSlots);  // request, check, then a request and a wait a file
+    for (int s = 0; s < kSystemBankSlots; ++s) EXPECT_EQ(SD_systemBankSlot(s).loaded, 1) << s;
+    EXPECT_EQ(sdrvBankFor(gSdrv.tables, 0), nullptr);
+    EXPECT_NE(sdrvBankFor(gSdrv.tables, 6), nullptr);  // the built-in table
+    EXPECT_EQ(msndLoadStep(), 0);
+    sdrvStopManual();
+    SD_resetState();
+}
