@@ -125,7 +125,7 @@ void initWith(void* raw, bool manual) {
     vcqCommand(0, 15, 0, 0, 0, 0, 0);
     boot(0x22000039, 0, 50);
     boot(0x22000039, 1, 50);
-    if (!manual) vcqSetVblDriven(vblAdd(vcqTickVbl, 0) == 0);
+    vcqSetVblDriven(!manual && vblAdd(vcqTickVbl, 0) == 0);
     reserveSlots();
 }
 

@@ -101,7 +101,9 @@ TEST(BankLoad, BootLoadsTheSystemBanksAndTheMenuCuesSound) {
     sysSetFrameLimit(460);
     EXPECT_EQ(sysMain(), 0);
     sysSetHostFrameHook(nullptr);
+    sdrvShutdown();
     kernel::halt();
+    SD_resetState();
     const std::vector<s16> pcm = audio::captured();
     audio::close();
     audio::reset();
