@@ -3,8 +3,16 @@
 
 #include "console/types.h"
 
-void msndLoadVoiceBank();
+inline constexpr u32 kVoiceBankFile = 74387;
+
+// Loads the voice bank file; its arrival asks for special id 100 (the system banks).
+int msndLoadVoiceBank();
+s32 msndFreeVoiceBank();
+u32 msndVoiceBankBlock();
+// Marks the voice bank loader (armed by SD_armVoiceBankLoad) as the step to poll.
+void msndArmVoiceBankLoad();
 int msndLoadStep();            // non-zero while banks are loading
+void msndRequestSpecial101();
 void msndStartupA();           // the two sound start-up steps of the boot load
 void msndStartupB(int value);
 void msndStart();              // sound start after the boot banks

@@ -1,5 +1,4 @@
 #include "sound/sound_cues.h"
 
-// Weak: the sound front end answers once it is built.
-__attribute__((weak)) void SD_call(u32) {}
+// Weak: the playlists answer once they are built.
 __attribute__((weak)) int bgmPlaylistParam(int) { return 0; }

@@ -3,5 +3,5 @@
 
 #include "console/types.h"
 
-void SD_call(u32 soundId);
+#include "sound/sound_front.h"
 int bgmPlaylistParam(int row);  // the row's play parameter; 0 none

@@ -1,6 +1,6 @@
-// Voice clock.
+// The voice clock of the voice phrase queue.
 #pragma once
 
-#include "console/types.h"
-void vcqTick();
-u32 vcqClock();
+#include "sound/voice_queue.h"
+
+inline u32 vcqClock() { return vcqGetClock(); }

@@ -172,7 +172,8 @@ TEST_F(AppSmoke, ADamagedDiscStopsTheRunNamingTheFile) {
         std::string text = slurp(log);
         std::size_t at = text.find("front end: stopped after ");
         ASSERT_NE(at, std::string::npos);
-        EXPECT_LE(std::stoi(text.substr(at + 25)), 30) << text.substr(at, 40);
+        // The boot reads the banks and fonts first; the cut member comes within a second.
+        EXPECT_LE(std::stoi(text.substr(at + 25)), 60) << text.substr(at, 40);
         EXPECT_NE(text.find("shutdown language lists"), std::string::npos);  // the ordered shutdown ran
     }
 }

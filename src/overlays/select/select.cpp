@@ -7,6 +7,7 @@
 #include "runtime/archive.h"
 #include "runtime/data_install.h"
 #include "runtime/pad.h"
+#include "sound/sound_front.h"
 
 namespace {
 
@@ -59,9 +60,14 @@ void sloMenuFrame() {
              instGetSetting(), bound);
         return;
     }
-    if (padAllPressed(0, PSP_CTRL_UP) && s->cursor > 0) s->cursor--;
-    else if (padAllPressed(0, PSP_CTRL_DOWN) && s->cursor + 1 < SLO_ENTRIES) s->cursor++;
-    else if (padAllPressed(0, PSP_CTRL_CROSS) && s->cursor == SLO_ENTRY_INSTALL) {
+    if (padAllPressed(0, PSP_CTRL_UP) && s->cursor > 0) {
+        s->cursor--;
+        SD_call(kSoundMenuCursor);
+    } else if (padAllPressed(0, PSP_CTRL_DOWN) && s->cursor + 1 < SLO_ENTRIES) {
+        s->cursor++;
+        SD_call(kSoundMenuCursor);
+    } else if (padAllPressed(0, PSP_CTRL_CROSS) && s->cursor == SLO_ENTRY_INSTALL) {
+        SD_call(kSoundMenuDecide);
         logf("select: install data chosen");
         s->installing = 1;
         s->pendingSteps = kCloseSteps;

@@ -1,0 +1,151 @@
+// The stream kit: its state machine on a good stream and on one that cannot be
+// opened, attenuation, and the two decoders, through the capture sink.
+#include "console/audio.h"
+#include "console/log.h"
+#include "kits/streamkit/streamkit.h"
+#include "stream_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+namespace {
+
+void le(std::vector<u8>& v, u32 x, int n) {
+    for (int i = 0; i < n; ++i) v.push_back(u8(x >> (8 * i)));
+}
+
+// A mono 44.1 kHz WAV from the format's table: RIFF size, "WAVE", a "fmt "
+// chunk (PCM 1, channels, rate, byte rate, block align, bits) and "data".
+std::vector<u8> monoWav(const std::vector<s16>& pcm) {
+    std::vector<u8> v = {'R', 'I', 'F', 'F'};
+    le(v, u32(36 + 2 * pcm.size()), 4);
+    v.insert(v.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(v, 16, 4);
+    le(v, 1, 2);
+    le(v, 1, 2);
+    le(v, 44100, 4);
+    le(v, 88200, 4);
+    le(v, 2, 2);
+    le(v, 16, 2);
+    v.insert(v.end(), {'d', 'a', 't', 'a'});
+    le(v, u32(2 * pcm.size()), 4);
+    for (s16 s : pcm) le(v, u16(s), 2);
+    return v;
+}
+
+struct Kit {
+    Kit() {
+        audio::reset();
+        audio::openCapture();
+        logCapture(true);
+        logClearCaptured();
+        skInit();
+    }
+    ~Kit() {
+        skFinish();
+        audio::close();
+        audio::reset();
+        logCapture(false);
+    }
+};
+
+}  // namespace
+
+TEST(StreamKit, PlaysAWavOnceThenEnds) {
+    Kit k;
+    std::vector<s16> pcm(2000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16(8000 * std::sin(double(i) * 0.05));
+    const std::vector<u8> wav = monoWav(pcm);
+    const SkHandle h = skCreate(nullptr, 170490, 2, 1);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(skGetStat(h), SK_STATE_IDLE);
+    skStartMem(h, wav.data(), u32(wav.size()));
+    EXPECT_EQ(skGetStat(h), SK_STATE_STARTING);
+    skServer();  // opens it and plays one frame
+    EXPECT_EQ(skGetStat(h), SK_STATE_PLAYING);
+    skPump(2000);
+    EXPECT_EQ(skGetStat(h), SK_STATE_ENDED);
+    const std::vector<s16> out = audio::captured();
+    ASSERT_GE(out.size(), 2 * pcm.size());
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        ASSERT_EQ(out[2 * i], pcm[i]) << i;
+        ASSERT_EQ(out[2 * i + 1], pcm[i]) << i;
+    }
+    // Stop returns it to idle; a new start plays again, 6 dB down.
+    skStop(h);
+    EXPECT_EQ(skGetStat(h), SK_STATE_IDLE);
+    audio::clearCaptured();
+    skSetOutVol(h, -60);
+    skStartMem(h, wav.data(), u32(wav.size()));
+    skServer();
+    const std::vector<s16> quiet = audio::captured();
+    ASSERT_GE(quiet.size(), 200u);
+    const double g = std::pow(10.0, -0.3);
+    for (size_t i = 0; i < 100; ++i) EXPECT_NEAR(quiet[2 * i], pcm[i] * g, 2.0) << i;
+    // Paused, nothing plays.
+    skSetPause(h, 1);
+    audio::clearCaptured();
+    skPump(1000);
+    EXPECT_TRUE(audio::captured().empty() || std::all_of(audio::captured().begin(), audio::captured().end(),
+                                                         [](s16 v) { return v == 0; }));
+    skDestroy(h);
+}
+
+TEST(StreamKit, AStreamThatCannotBeOpenedEnds) {
+    Kit k;
+    const SkHandle h = skCreate(nullptr, 207354, 2, 2);
+    const u8 junk[16] = {'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E'};
+    struct Case {
+        const char* what;
+        void (*start)(SkHandle, const u8*);
+    } cases[] = {
+        {"member", [](SkHandle x, const u8*) { skStartAfs(x, 0, 4242); }},
+        {"host0:/none.wav", [](SkHandle x, const u8*) { skStartFname(x, "host0:/none.wav"); }},
+        {"memory block", [](SkHandle x, const u8* j) { skStartMem(x, j, 16); }},
+    };
+    for (const Case& c : cases) {
+        logClearCaptured();
+        c.start(h, junk);
+        skServer();
+        EXPECT_EQ(skGetStat(h), SK_STATE_ENDED) << c.what;
+        std::string log;
+        for (const std::string& l : logCaptured()) log += l + "\n";
+        EXPECT_NE(log.find("streamkit: cannot open"), std::string::npos) << c.what;
+        EXPECT_NE(log.find(c.what), std::string::npos) << log;
+    }
+}
+
+TEST(StreamKit, DecodersConvertToTheOutputRate) {
+    // 22.05 kHz stereo WAV: every input frame becomes two output frames.
+    std::vector<s16> st = {100, -100, 200, -200, 300, -300};
+    std::vector<s16> out;
+    ASSERT_TRUE(skDecode(streams::wavBytes(st, 2, 22050).data(), u32(streams::wavBytes(st, 2, 22050).size()), out));
+    EXPECT_EQ(out, (std::vector<s16>{100, -100, 100, -100, 200, -200, 200, -200, 300, -300, 300, -300}));
+    // 8-bit and truncated headers are refused.
+    std::vector<u8> bad = streams::wavBytes(st, 2, 22050);
+    bad[34] = 8;
+    EXPECT_FALSE(skDecode(bad.data(), u32(bad.size()), out));
+    EXPECT_FALSE(skDecode(bad.data(), 20, out));
+
+    // An MP3 made by the encoder of the tool set decodes to about its length.
+    if (std::system("command -v lame >/dev/null 2>&1") != 0) GTEST_SKIP() << "no lame";
+    const auto dir = std::filesystem::temp_directory_path() / ("qal_sk_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<u8> wav = streams::wavBytes(streams::tune({440}, 1.0, 44100, 0.5), 1, 44100);
+    std::ofstream((dir / "a.wav").string(), std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
+                                                                    std::streamsize(wav.size()));
+    const std::string cmd = "lame --quiet -b 64 " + (dir / "a.wav").string() + " " + (dir / "a.mp3").string();
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in((dir / "a.mp3").string(), std::ios::binary);
+    const std::vector<u8> mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(skDecode(mp3.data(), u32(mp3.size()), out));
+    EXPECT_NEAR(double(out.size()) / 2, 44100, 3000);
+}
