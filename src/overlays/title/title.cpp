@@ -29,7 +29,8 @@ struct TitleTexts {
     TextObj* name = nullptr;
     TextObj* start = nullptr;
     FrameNode* keeper = nullptr;
-    u32 frames = 0;   // frames shown, for the blink
+    u32 frames = 0;       // frames shown, for the blink
+    u32 generation = 0;   // of the 2D layer they were made in
 };
 TitleTexts gTexts;
 
@@ -72,9 +73,11 @@ void ttoKeepTexts(void*) {
 
 // Shows the title's lines once the menu font and the title messages are there.
 void ttoShowTexts(TtoState* s) {
+    if (gTexts.generation != rqGeneration()) gTexts = {};   // made before the last start-up: gone with their heaps
     if (s->steps > 1 && gTexts.name) return;
     if (!fontIsLoaded(kTitleFont) || !msgGetText(kMsgName)) return;
     ttoHideTexts();
+    gTexts.generation = rqGeneration();
     gTexts.keeper = rqAddFrameNode(&gTexts, ttoKeepTexts);
     gTexts.name = titleLine(kMsgName, -40.0f, 2);
     gTexts.start = titleLine(kMsgPressStart, 40.0f, 1);
