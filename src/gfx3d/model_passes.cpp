@@ -210,6 +210,8 @@ int mdiGetMatchValue() { return sysIsNetSession() ? gMatchValue : 1; }
 
 void mdiInit() {
     mdiClear3dSwitches();
+    // start-up: no instance is in a layer yet
+    for (ModelInstance*& head : gLayers) head = nullptr;
     anmSetTimeBase(60);
     const MeshBlock q = quadBlock();
     gShadowReserve = 320 + 30 * mdrMeshSize(&q);

@@ -63,6 +63,12 @@ struct InstancePicture : ModelRig {
         mdiSetExtraParams(fig, 0, shadow, 24);
     }
 
+    void TearDown() override {
+        mdiRemoveFromLayer(fig);
+        mdiRemoveFromLayer(ground);
+        ModelRig::TearDown();
+    }
+
     void frameAt(f32 t) {
         mdiSetAnimation(fig, walk, t);
         beginFrame(0);
