@@ -166,3 +166,30 @@ TEST(KeyframeAnim, CheckRejectsBadTables) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyframeAnim, KeySearchScanAndBisection) {
+    struct Case {
+        std::vector<f32> times;
+        f32 t;
+        int want;
+    } cases[] = {
+        {{1, 2, 3, 3}, 2.5f, 2},        // scan: past every compared entry, the last interval
+        {{1, 2, 3, 3}, 0.5f, 0},
+        {{1, 2, 3, 4, 5, 6, 7, 7}, 0.5f, 0},  // bisection
+        {{1, 2, 3, 4, 5, 6, 7, 7}, 1.0f, 0},  // an equal entry ends the search
+        {{1, 2, 3, 4, 5, 6, 7, 7}, 1.5f, 1},
+        {{1, 2, 3, 4, 5, 6, 7, 7}, 6.5f, 6},
+        {{1, 2, 3, 4, 5, 6, 7, 7}, 7.0f, 6},
+        {{1, 2, 3, 4, 5, 6, 7, 7}, 50.0f, 6},  // never past the last interval
+        {{0}, 3.0f, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> bytes(c.times.size() * 4);
+        std::memcpy(bytes.data(), c.times.data(), bytes.size());
+        EXPECT_EQ(anmFindKey(bytes.data(), 4, u32(c.times.size()), c.t), c.want) << c.times.size() << " " << c.t;
+    }
+}
+
+}  // namespace
