@@ -375,11 +375,9 @@ void lytResUnlinkInst(LayoutRes* l, LayoutInst* inst) {
 
 void lytFreeAllInst(LayoutRes* l) {
     if (!l) return;
-    for (LayoutInst* i = l->firstInst; i;) {
-        LayoutInst* n = i->next;
-        lytFreeInst(i);
-        i = n;
-    }
+    // An instance can take its attached children of the same layout with it,
+    // so the list is read afresh after every free.
+    while (l->firstInst) lytFreeInst(l->firstInst);
 }
 
 void lytResetList() {

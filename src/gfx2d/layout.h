@@ -215,6 +215,7 @@ struct LayoutInst {
     u8 direction;   // 0 forward, 1 backward
     u8 playState;   // 0 stopped, 1 held, 2 playing
     u8 colourMode;
+    LayoutAttach* heldBy;   // the attachment whose child this is
 };
 
 LayoutInst* lytNewInst(LayoutRes* layout);

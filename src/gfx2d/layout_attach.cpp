@@ -283,7 +283,9 @@ LayoutAttach* lytAttachChild(LayoutInst* inst, LayoutRes* layout, u32 anchorId) 
     a->kind = LYT_ATTACH_CHILD;
     a->rectId = anchorId;
     a->rect = anchor;
-    a->object = lytNewInstManual(layout);
+    auto* child = lytNewInstManual(layout);
+    if (child) child->heldBy = a;
+    a->object = child;
     a->update = childUpdate;
     a->destroy = [](LayoutAttach* x) { lytDetachChild(x); };
     return a;
@@ -291,7 +293,10 @@ LayoutAttach* lytAttachChild(LayoutInst* inst, LayoutRes* layout, u32 anchorId) 
 
 int lytDetachChild(LayoutAttach* a) {
     if (!a) return 0;
-    lytFreeInst(static_cast<LayoutInst*>(a->object));
+    if (auto* child = static_cast<LayoutInst*>(a->object)) {
+        child->heldBy = nullptr;
+        lytFreeInst(child);
+    }
     return lytAttachUnlink(a);
 }
 

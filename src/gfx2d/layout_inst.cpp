@@ -250,6 +250,11 @@ LayoutInst* lytNewInstManual(LayoutRes* layout) { return lytInstNew(layout, 0); 
 
 void lytFreeInst(LayoutInst* inst) {
     if (!inst) return;
+    // A child freed with its layout leaves no attachment behind to draw it.
+    if (LayoutAttach* holder = inst->heldBy) {
+        inst->heldBy = nullptr;
+        lytAttachUnlink(holder);
+    }
     lytFreeAttachments(inst);
     lytResUnlinkInst(inst->layout, inst);
     lytInstUnlink(inst);
