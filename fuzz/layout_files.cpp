@@ -47,10 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u8* block = mem::ptr<u8>(kInputAt);
     std::memcpy(block, data, size);
     if (!lytCheck(block, u32(size))) return 0;
-    lytRelocate(block);
+    lytRelocateFrom(block, data);
     const std::vector<u8> once(block, block + size);
-    lytRelocate(block);
+    lytRelocateFrom(block, once.data());
     if (std::memcmp(once.data(), block, size) != 0) std::abort();
+    if (!lytCheck(block, u32(size))) return 0;   // overlapping tables that read differently now
     LayoutRes l{};
     l.data = block;
     l.scenes = const_cast<LayoutTable*>(at<LayoutTable>(reinterpret_cast<const u32*>(block)[1]));

@@ -21,10 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     u8* block = mem::ptr<u8>(kInputAt);
     std::memcpy(block, data, size);
     if (!sanmCheck(block, u32(size))) return 0;
-    sanmRelocate(block);
+    sanmRelocateFrom(block, data);
     const std::vector<u8> once(block, block + size);
-    sanmRelocate(block);
+    sanmRelocateFrom(block, once.data());
     if (std::memcmp(once.data(), block, size) != 0) std::abort();
+    if (!sanmCheck(block, u32(size))) return 0;   // overlapping tables that read differently now
     SprAnimRes res{};
     res.data = block;
     res.anims = reinterpret_cast<LayoutTable*>(uintptr_t(reinterpret_cast<const u32*>(block)[1]));

@@ -108,45 +108,62 @@ int lytCheck(const void* data, u32 size) {
     return 1;
 }
 
-void lytRelocate(void* data) {
-    if (!data) return;
+void lytRelocate(void* data) { lytRelocateFrom(data, data); }
+
+void lytRelocateFrom(void* data, const void* source) {
+    if (!data || !source) return;
     const u32 base = addr(data);
-    auto* h = static_cast<u32*>(data);
-    for (int i = 0; i < 4; ++i) reloc(&h[i], base);
-    auto names = [&](u32 tv) {
-        auto* t = at<LayoutTable>(tv);
-        reloc(&t->array, base);
-        for (u32 i = 0; i < t->count; ++i) reloc(&at<u32>(t->array)[i], base);
+    const auto* src = static_cast<const u8*>(source);
+    auto* dst = static_cast<u8*>(data);
+    // Every offset and count is read from the source, so a word relocated
+    // earlier never changes what is walked later.
+    auto word = [&](u32 o) {
+        u32 v;
+        memcpy(&v, src + o, 4);
+        return v;
     };
-    names(h[0]);
-    auto* st = at<LayoutTable>(h[1]);
-    reloc(&st->array, base);
-    for (u32 i = 0; i < st->count; ++i) {
-        u32* entry = &at<u32>(st->array)[i];
-        reloc(entry, base);
-        auto* s = at<LayoutScene>(*entry);
-        reloc(&s->parts, base);
-        for (u32 p = 0; p < s->partCount; ++p) {
-            u32* pe = &at<u32>(s->parts)[p];
-            reloc(pe, base);
-            auto* part = at<LayoutPart>(*pe);
-            reloc(&part->positions, base);
-            reloc(&part->uvs, base);
-            if (part->vertexColours) reloc(&part->colours, base);
+    auto off = [&](u32 v) { return v > base ? v - base : v; };
+    auto put = [&](u32 o) {
+        u32 v = word(o);
+        reloc(&v, base);
+        memcpy(dst + o, &v, 4);
+    };
+    auto names = [&](u32 t) {
+        put(t + 4);
+        const u32 arr = off(word(t + 4));
+        for (u32 i = 0; i < word(t); ++i) put(arr + 4 * i);
+    };
+    for (u32 i = 0; i < 4; ++i) put(4 * i);
+    names(off(word(0)));
+    const u32 st = off(word(4));
+    put(st + 4);
+    const u32 sceneArr = off(word(st + 4));
+    for (u32 i = 0; i < word(st); ++i) {
+        put(sceneArr + 4 * i);
+        const u32 s = off(word(sceneArr + 4 * i));
+        const u8 parts = src[s + offsetof(LayoutScene, partCount)];
+        put(s + offsetof(LayoutScene, parts));
+        const u32 partArr = off(word(s + offsetof(LayoutScene, parts)));
+        for (u32 p = 0; p < parts; ++p) {
+            put(partArr + 4 * p);
+            const u32 part = off(word(partArr + 4 * p));
+            put(part + offsetof(LayoutPart, positions));
+            put(part + offsetof(LayoutPart, uvs));
+            if (src[part + offsetof(LayoutPart, vertexColours)]) put(part + offsetof(LayoutPart, colours));
         }
-        reloc(&s->texts, base);
-        reloc(&s->anchors, base);
+        put(s + offsetof(LayoutScene, texts));
+        put(s + offsetof(LayoutScene, anchors));
     }
-    auto* an = at<LayoutTable>(h[2]);
-    reloc(&an->array, base);
-    for (u32 i = 0; i < an->count; ++i) {
-        u32* entry = &at<u32>(an->array)[i];
-        reloc(entry, base);
-        auto* a = at<LayoutAnim>(*entry);
-        reloc(&a->frames, base);
-        reloc(&a->second, base);
+    const u32 an = off(word(8));
+    put(an + 4);
+    const u32 animArr = off(word(an + 4));
+    for (u32 i = 0; i < word(an); ++i) {
+        put(animArr + 4 * i);
+        const u32 a = off(word(animArr + 4 * i));
+        put(a + offsetof(LayoutAnim, frames));
+        put(a + offsetof(LayoutAnim, second));
     }
-    names(h[3]);
+    names(off(word(12)));
 }
 
 // ---- loading
@@ -191,7 +208,18 @@ LayoutRes* lytRegister(u32 key, void* data, u32 size, s32 heap) {
         logf("layout %08x: damaged file refused", key);
         return nullptr;
     }
-    lytRelocate(data);
+    // Walked from a copy: tables that overlap in a damaged file cannot steer
+    // the walk with words it already relocated.
+    void* copy = memAllocAny(size);
+    if (!copy) return nullptr;
+    memcpy(copy, data, size);
+    lytRelocateFrom(data, copy);
+    memFree(copy);
+    // Overlapping tables may read differently once relocated; they are checked again.
+    if (!lytCheck(data, size)) {
+        logf("layout %08x: damaged file refused", key);
+        return nullptr;
+    }
     auto* l = static_cast<LayoutRes*>(memCalloc(heap, 1, sizeof(LayoutRes)));
     if (!l) return nullptr;
     l->key = key;

@@ -136,6 +136,8 @@ struct LayoutHeaps {
 // files relocated or not.
 int lytCheck(const void* data, u32 size);
 void lytRelocate(void* data);
+// The same, walking the tables of `source` (a copy of the file as it was checked).
+void lytRelocateFrom(void* data, const void* source);
 
 void lytLoad(u32 fileId, const LayoutHeaps* heaps);
 void lytLoadCur(u32 fileId);

@@ -64,22 +64,35 @@ int sanmCheck(const void* data, u32 size) {
     return 1;
 }
 
-void sanmRelocate(void* data) {
-    if (!data) return;
+void sanmRelocate(void* data) { sanmRelocateFrom(data, data); }
+
+void sanmRelocateFrom(void* data, const void* source) {
+    if (!data || !source) return;
     const u32 base = addr(data);
-    auto* h = static_cast<u32*>(data);
-    reloc(&h[0], base);
-    reloc(&h[1], base);
-    auto* t = at<LayoutTable>(h[0]);
-    reloc(&t->array, base);
-    for (u32 i = 0; i < t->count; ++i) reloc(&at<u32>(t->array)[i], base);
-    auto* a = at<LayoutTable>(h[1]);
-    reloc(&a->array, base);
-    for (u32 i = 0; i < a->count; ++i) {
-        u32* e = &at<u32>(a->array)[i];
-        reloc(e, base);
-        auto* r = at<SprAnimRecord>(*e);
-        for (u32& k : r->keys) reloc(&k, base);
+    const auto* src = static_cast<const u8*>(source);
+    auto* dst = static_cast<u8*>(data);
+    auto word = [&](u32 o) {
+        u32 v;
+        memcpy(&v, src + o, 4);
+        return v;
+    };
+    auto off = [&](u32 v) { return v > base ? v - base : v; };
+    auto put = [&](u32 o) {
+        u32 v = word(o);
+        reloc(&v, base);
+        memcpy(dst + o, &v, 4);
+    };
+    put(0);
+    put(4);
+    const u32 t = off(word(0));
+    put(t + 4);
+    for (u32 i = 0; i < word(t); ++i) put(off(word(t + 4)) + 4 * i);
+    const u32 a = off(word(4));
+    put(a + 4);
+    for (u32 i = 0; i < word(a); ++i) {
+        const u32 e = off(word(a + 4)) + 4 * i;
+        put(e);
+        for (u32 k = 0; k < 3; ++k) put(off(word(e)) + 4 + 4 * k);
     }
 }
 
@@ -104,7 +117,17 @@ SprAnimRes* sanmRegister(u32 key, void* data, u32 size, s32 heap) {
         logf("sprite animation %08x: damaged file refused", key);
         return nullptr;
     }
-    sanmRelocate(data);
+    // Walked from a copy, then checked again: overlapping tables of a damaged
+    // file can neither steer the walk nor slip through changed.
+    void* copy = memAllocAny(size);
+    if (!copy) return nullptr;
+    memcpy(copy, data, size);
+    sanmRelocateFrom(data, copy);
+    memFree(copy);
+    if (!sanmCheck(data, size)) {
+        logf("sprite animation %08x: damaged file refused", key);
+        return nullptr;
+    }
     auto* r = static_cast<SprAnimRes*>(memCalloc(heap, 1, sizeof(SprAnimRes)));
     if (!r) return nullptr;
     r->key = key;

@@ -43,6 +43,7 @@ struct SprAnimInst {
 // 1 when a file of `size` bytes keeps its tables, names and keys inside itself.
 int sanmCheck(const void* data, u32 size);
 void sanmRelocate(void* data);
+void sanmRelocateFrom(void* data, const void* source);   // walking the tables of a copy
 void sanmLoad(u32 fileId, const LayoutHeaps* heaps);
 void sanmOnLoaded(const FileLoadResult* result);
 SprAnimRes* sanmRegister(u32 key, void* data, u32 size, s32 heap);
