@@ -8,6 +8,8 @@
 #include "layout_samples.h"
 #include "layout_writer.h"
 #include "packed_writer.h"
+#include "text_rig.h"
+#include "gfx2d/text_object.h"
 #include "runtime/heap.h"
 
 #include <cstring>
@@ -383,6 +385,58 @@ TEST_F(Layouts, SpriteAttachmentsKeepTheirSizeOnRequestAndEmptyOnesStayIdle) {
     EXPECT_EQ(s->corners[3][0], 3.0f);
     EXPECT_EQ(s->pos[0], 5.0f);
     lytFreeInst(inst);
+}
+
+TEST_F(Layouts, TextBoxesTakeTheirPaletteColoursAndEdges) {
+    fontSysInit(0);
+    fontInitTable(kFontDefCount, fontDefinitionTable());
+    ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont({'A', 'B'}, 6, 10)));
+    lytw::Layout l;
+    l.fonts = {"vqm"};
+    lytw::Scene s;
+    // {font slot, flags, x, y, z, w, h, edge mode, colour index, id}
+    s.texts.push_back({0, 0x19, 0, 0, 0, 160, 160, 1, 0, 1, 0});
+    s.texts.push_back({0, 0, 0, 0, 0, 160, 160, 1, 1, 2, 0});
+    s.texts.push_back({0, 0, 0, 0, 0, 160, 160, 1, 12, 3, 0});
+    s.texts.push_back({0, 0, 0, 0, 0, 160, 160, 0, 1, 4, 0});
+    s.texts.push_back({0, 0, 0, 0, 0, 160, 160, 0, 12, 5, 0});
+    l.scenes.push_back(s);
+    l.anims.push_back({0, {{0, 1}}});
+    LayoutInst* inst = lytNewInstManual(reg(0x10108, lytw::layoutFile(l)));
+    u8 palette[12][4] = {{0, 0, 0, 255}, {200, 10, 10, 255}};
+    for (int i = 2; i < 12; ++i) palette[i][0] = palette[i][3] = 255;
+    lytSetTextPalette(12, palette);
+    struct Case {
+        u32 box;
+        u8 body[4];
+        u8 edge[4];
+    } cases[] = {
+        {1, {0, 0, 0, 255}, {255, 255, 255, 255}},       // black body: white edge
+        {2, {200, 10, 10, 255}, {0, 0, 0, 255}},
+        {3, {255, 255, 255, 255}, {0, 0, 0, 255}},       // index 12 is past the palette
+    };
+    for (const Case& c : cases) {
+        LayoutAttach* a = lytAttachText(inst, c.box, "AB");
+        ASSERT_NE(a, nullptr) << c.box;
+        auto* t = static_cast<TextObj*>(a->object);
+        EXPECT_EQ(t->edgeMode, 1) << c.box;
+        EXPECT_EQ(0, memcmp(t->edgeColours, c.body, 4)) << c.box;
+        EXPECT_EQ(0, memcmp(t->edgeColours + 4, c.edge, 4)) << c.box;
+    }
+    u8 colour[4];
+    txtGetColor(static_cast<TextObj*>(lytAttachText(inst, 4, "A")->object), colour);
+    EXPECT_EQ(0, memcmp(colour, palette[1], 4));
+    txtGetColor(static_cast<TextObj*>(lytAttachText(inst, 5, "A")->object), colour);
+    const u8 white[4] = {255, 255, 255, 255};
+    EXPECT_EQ(0, memcmp(colour, white, 4)) << "the text object's own default";
+    auto* first = static_cast<TextObj*>(inst->firstAttach->object);
+    EXPECT_EQ(first->hAlign, 0x11);   // centred, shrink to fit
+    EXPECT_EQ(first->vAlign, 1);
+    EXPECT_EQ(first->boxWidth, 10.0f);
+    EXPECT_EQ(lytAttachText(inst, 9, "A"), nullptr);
+    EXPECT_EQ(inst->attachCount, 5);
+    lytFreeInst(inst);
+    lytSetTextPalette(0, nullptr);
 }
 
 }  // namespace
