@@ -9,6 +9,7 @@
 #include "layout_writer.h"
 #include "packed_writer.h"
 #include "text_rig.h"
+#include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "runtime/heap.h"
 
@@ -437,6 +438,37 @@ TEST_F(Layouts, TextBoxesTakeTheirPaletteColoursAndEdges) {
     EXPECT_EQ(inst->attachCount, 5);
     lytFreeInst(inst);
     lytSetTextPalette(0, nullptr);
+}
+
+TEST_F(Layouts, MessageTextsFallBackToTheirShortFormWhenTooWide) {
+    fontSysInit(0);
+    fontInitTable(kFontDefCount, fontDefinitionTable());
+    ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont({'A', 'B'}, 6, 10)));
+    const auto file = msgw::writeMessages(
+        {{0x42, {{1, 2, "AAAAAAAAAA"}, {2, 0, "B"}, {3, 2, "A"}, {5, 9, "AAAAAAAAAAAA"}}}});
+    void* block = memAllocAny(u32(file.size()));
+    memcpy(block, file.data(), file.size());
+    ASSERT_EQ(msgBuildTable(0x30010, block, u32(file.size()), memGetCurrentHeap()), 1);
+    const MsgTable* table = msgFindTable(0x30010);
+    lytw::Layout l;
+    l.fonts = {"vqm"};
+    lytw::Scene s;
+    const u32 msgs[4] = {0x420001, 0x420003, 0x420005, 0x420077};
+    for (u16 i = 0; i < 4; ++i) s.texts.push_back({0, 0, 0, 0, 0, 160, 160, 0, 0, u16(i + 1), msgs[i]});
+    l.scenes.push_back(s);
+    l.anims.push_back({0, {{0, 1}}});
+    LayoutInst* inst = lytNewInstManual(reg(0x10109, lytw::layoutFile(l)));
+    auto text = [&](u32 box) {
+        LayoutAttach* a = lytAttachMsgText(inst, table, box);
+        return a ? txtGetString(static_cast<TextObj*>(a->object)) : nullptr;
+    };
+    EXPECT_STREQ(text(1), "B") << "60 pixels in a 10-pixel box";
+    EXPECT_STREQ(text(2), "A") << "narrow enough";
+    EXPECT_STREQ(text(3), "AAAAAAAAAAAA") << "no short form in the table";
+    EXPECT_EQ(text(4), nullptr);
+    EXPECT_EQ(lytAttachMsgText(inst, nullptr, 1), nullptr);
+    lytFreeInst(inst);
+    msgUnload(0x30010);
 }
 
 }  // namespace
