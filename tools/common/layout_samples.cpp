@@ -28,7 +28,7 @@ std::vector<u8> sampleTitleLayout() {
         s.parts.back().z = -1;
         l.scenes.push_back(s);
     }
-    l.anims.push_back({0, {{0, 10}, {1, 10}, {2, 10}}});
+    l.anims.push_back({0, {{0, 9}, {1, 9}, {2, 9}}});   // a 27-frame sweep, out of step with 60-frame shots
     return layoutFile(l);
 }
 
