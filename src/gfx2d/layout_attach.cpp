@@ -68,7 +68,7 @@ void fitSprites(LayoutAttach* a, LayoutInst* inst) {
     const f32 origin[4] = {0, 0, p[2], 0};
     sprListSetOrigin(list, origin);
     for (auto* s = static_cast<Sprite*>(list->first); s; s = s->next) {
-        const f32 pos[3] = {p[0], p[1], 0};
+        const f32 pos[4] = {p[0], p[1], 0, s->pos[3]};
         sprSetPos(s, pos);
         if (!(a->flags & 1) && anchor->w + anchor->h != 0) {
             const f32 rect[4] = {0, 0, f32(anchor->w) / 16.0f, f32(anchor->h) / 16.0f};
