@@ -1,6 +1,7 @@
 // Fuzz target: layout files as the loader hands them over. The input lands in
-// console memory; a file that passes lytCheck is relocated twice, checked after each pass, and every scene, part, vertex, text box, anchor,
-// animation and frame is read through its pointers.
+// console memory; a file that passes lytCheck is relocated twice, checked
+// after each pass, and every scene, part, vertex, text box, anchor, animation
+// and frame is read through its pointers.
 #include "console/memory.h"
 #include "gfx2d/layout.h"
 

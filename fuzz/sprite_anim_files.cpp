@@ -1,5 +1,6 @@
 // Fuzz target: sprite-animation files as the loader hands them over. A file
-// that passes sanmCheck is relocated twice, checked after each pass, and every key of every kind of every animation is read.
+// that passes sanmCheck is relocated twice, checked after each pass, and every
+// key of every kind of every animation is read.
 #include "console/memory.h"
 #include "gfx2d/sprite_anim.h"
 
