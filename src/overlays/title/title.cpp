@@ -3,9 +3,11 @@
 #include "overlays/common/standin.h"
 
 #include "console/log.h"
+#include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
+#include "gfx2d/texture_handle.h"
 #include "runtime/flow.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
@@ -84,6 +86,38 @@ void ttoShowTexts(TtoState* s) {
     if (gTexts.name) logf("title: shows \"%s\"", txtGetString(gTexts.name));
 }
 
+// The backdrop is a layout whose texture comes from the title texture file;
+// its slots bind only to textures already there, so the layout waits for it.
+constexpr u32 kTitleTexFile = 0x10F11, kTitleTexId = 21010, kTitleLayout = 0x10F30;
+LayoutInst* gBackdrop = nullptr;
+u8 gAsked = 0;   // bit 0 texture file, bit 1 layout: each is requested once
+
+void ttoShowBackdrop() {
+    if (gBackdrop) return;
+    if (!txhFileFind(kTitleTexFile) && !(gAsked & 1)) {
+        txhFileLoadCur(kTitleTexFile);
+        gAsked |= 1;
+    }
+    if (!txhFind(kTitleTexId)) return;
+    LayoutRes* l = lytFind(kTitleLayout);
+    if (!l) {
+        if (!(gAsked & 2)) lytLoadCur(kTitleLayout);
+        gAsked |= 2;
+        return;
+    }
+    gBackdrop = lytNewInst(l);
+    lytSetVisible(gBackdrop, 1);
+    lytSetPlayState(gBackdrop, 2);
+    logf("title: backdrop plays layout %05x", kTitleLayout);
+}
+
+void ttoHideBackdrop() {
+    lytFreeInst(gBackdrop);
+    gBackdrop = nullptr;
+    lytUnload(kTitleLayout);
+    gAsked &= u8(~2);
+}
+
 const StandInFn* fns();
 
 TtoState* live(const char* entry) { return stiState<TtoState>(kTtoArea, fns(), entry); }
@@ -102,6 +136,7 @@ void ttoStep() {
         s->left = 0;
     }
     s->steps++;
+    ttoShowBackdrop();
     ttoShowTexts(s);
     if (s->steps == kTtoChoiceSteps || goOnPressed()) s->chosen = 1;
 }
@@ -113,7 +148,11 @@ int ttoChoice(int value) {
 }
 
 void ttoLeave() {
-    if (TtoState* s = live("ttoLeave")) s->left = 1;
+    if (TtoState* s = live("ttoLeave")) {
+        s->left = 1;
+        // The backdrop plays on between the passes of a title still waiting for its choice.
+        if (s->chosen) ttoHideBackdrop();
+    }
 }
 
 namespace {
