@@ -35,7 +35,7 @@ bool setUp() {
     mem::reset();
     kernel::boot();
     memInit();
-    memCreateHeap(1, 0x08900000, 0x09700000);
+    memCreateHeap(1, mem::kStaticEnd, 0x09700000);   // above the static records
     memSetCurrentHeap(1);
     txmInit();   // glyph pages are registered textures
     fontSysInit(0);
