@@ -1,5 +1,6 @@
 // The qal-text program, run as a user runs it.
 #include "font_writer.h"
+#include "packed_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,13 @@ TEST(QalText, DecodesAMessageFileBackToItsSource) {
     ToolRun r = run("decode " + path);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "[block 0x6c]\n1 = Hello {c:ff0000ff}red\n2/1 = {i:ja} あ\\n{tab:-16}x\n");
+    // Packed, as the disc holds it and qal-archive extract writes it.
+    std::vector<u8> packed = packw::packZlib(file);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+    EXPECT_EQ(run("decode " + path).out, r.out);
+    packed.resize(packed.size() - 4);   // the stream ends early
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+    EXPECT_NE(run("decode " + path).status, 0);
     std::ofstream(path, std::ios::binary) << "not a message file";
     EXPECT_NE(run("decode " + path).status, 0);
     std::remove(path.c_str());

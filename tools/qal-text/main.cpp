@@ -1,7 +1,7 @@
 // qal-text: inspects message files and converts texts through the program's
 // own decoder and string conversions.
 //
-//   qal-text decode MSGFILE           every message, as message source (UTF-8)
+//   qal-text decode MSGFILE           every message, as message source (UTF-8); plain or packed
 //   qal-text encode SOURCE MSGFILE    a message file from message source
 //   qal-text cp932 to-utf8            standard input, line by line, CP932 to UTF-8
 //   qal-text cp932 from-utf8          standard input, line by line, UTF-8 to CP932
@@ -11,6 +11,7 @@
 #include "gfx2d/text_convert.h"
 #include "gfx2d/text_decoder.h"
 #include "runtime/heap.h"
+#include "runtime/packed_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -84,14 +85,27 @@ int decode(const char* path) {
         return 1;
     }
     startMemory();
-    void* block = memAllocAny(u32(bytes.size()));
-    if (!block || bytes.size() > 0x1000000) {
+    u32 size = u32(bytes.size());
+    // The disc holds message files packed; the loader expands them before the table is built.
+    const auto* packed = reinterpret_cast<const PackedHeader*>(bytes.data());
+    const bool isPacked = bytes.size() >= kPackedHeaderSize && bytes.size() <= 0x1000000 && packCheck(packed, size) &&
+                          packed->storedSize == size - kPackedHeaderSize;
+    const u32 want = isPacked ? packOutputSize(packed) : size;
+    void* block = bytes.size() <= 0x1000000 && want <= 0x1000000 ? memAllocAny(want) : nullptr;
+    if (!block) {
         std::fprintf(stderr, "qal-text: %s is too large\n", path);
         return 1;
     }
-    std::memcpy(block, bytes.data(), bytes.size());
-    if (!msgBuildTable(1, block, u32(bytes.size()), 1)) {
-        std::fprintf(stderr, "qal-text: %s is not a sound message file (a table, block or text lies outside it)\n", path);
+    if (!isPacked) {
+        std::memcpy(block, bytes.data(), bytes.size());
+    } else if (const s64 n = packExpandInto(packed, size, block, want); n >= 0) {
+        size = u32(n);
+    } else {
+        std::fprintf(stderr, "qal-text: %s: packed data damaged\n", path);
+        return 1;
+    }
+    if (!msgBuildTable(1, block, size, 1)) {
+        std::fprintf(stderr, "qal-text: %s is not a message file (a table, block or text lies outside it)\n", path);
         return 1;
     }
     const MsgTable* t = msgFindTable(1);
