@@ -106,4 +106,15 @@ TEST_F(ArchiveTool, SampleDiscArchivesList) {
     }
 }
 
+TEST_F(ArchiveTool, HelpIsNoMistake) {
+    for (const char* t : {"qal-archive", "mkdisc"}) {
+        int st = -1;
+        const std::string out = run(tool(t) + " --help", &st);
+        EXPECT_EQ(st, 0) << t;
+        EXPECT_NE(out.find("usage: "), std::string::npos) << t;
+        run(tool(t), &st);
+        EXPECT_EQ(st, 2) << t;
+    }
+}
+
 }  // namespace

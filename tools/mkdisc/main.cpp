@@ -121,7 +121,10 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
-        else {
+        else if (argc == 2 && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
+            std::printf("usage: mkdisc --out DIR\n\nWrites the sample disc (DIR/disc) and memory card (DIR/ms0).\n");
+            return 0;
+        } else {
             std::fprintf(stderr, "usage: mkdisc --out DIR\n");
             return 2;
         }

@@ -24,10 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: qal-archive list ARCHIVE\n       qal-archive extract ARCHIVE [DIR]\n"
+    "       qal-archive unpack PACKED OUT\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: qal-archive list ARCHIVE\n       qal-archive extract ARCHIVE [DIR]\n"
-                 "       qal-archive unpack PACKED OUT\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -266,6 +268,10 @@ int unpack(const char* in, const char* outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
     if (cmd == "unpack") return argc == 4 ? unpack(argv[2], argv[3]) : usage();
