@@ -54,6 +54,9 @@ TEST(QalText, DecodesAMessageFileBackToItsSource) {
     std::remove(path.c_str());
     EXPECT_NE(run("decode /nonexistent").status, 0);
     EXPECT_NE(run("bogus").status, 0);
+    const ToolRun help = run("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("qal-text decode MSGFILE"), std::string::npos);
 }
 
 TEST(QalText, ConvertsLinesAndReportsWhatItCannot) {

@@ -23,11 +23,13 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: qal-text decode MSGFILE\n"
+    "       qal-text encode SOURCE MSGFILE\n"
+    "       qal-text cp932 to-utf8|from-utf8   (standard input to standard output)\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: qal-text decode MSGFILE\n"
-                 "       qal-text encode SOURCE MSGFILE\n"
-                 "       qal-text cp932 to-utf8|from-utf8   (standard input to standard output)\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -197,7 +199,7 @@ int cp932(bool toUtf8) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        usage();
+        std::fputs(kUsage, stdout);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return decode(argv[2]);
