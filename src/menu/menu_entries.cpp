@@ -7,5 +7,3 @@ __attribute__((weak)) void mnBtnGuideSetBarVisible(int) {}
 __attribute__((weak)) void mnNowLoadingIconStart() {}
 __attribute__((weak)) void mnNowLoadingIconStop() {}
 __attribute__((weak)) void mnNowLoadingIconSetVisible(int) {}
-__attribute__((weak)) void mnPadEvLockAll() {}
-__attribute__((weak)) void mnPadEvUnlockAll() {}

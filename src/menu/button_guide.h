@@ -1,0 +1,4 @@
+// The button guide bar.
+#pragma once
+
+void mnBtnGuideReset();

@@ -1,0 +1,4 @@
+// The title header of the menu screens.
+#pragma once
+
+void mnHeaderDelete();
