@@ -5,3 +5,4 @@
 #include "menu/menu_task.h"
 
 void mnSysInit();
+void mnSysTerm();   // program end: the standard parts, the toolkit's lists and the pad events

@@ -129,6 +129,8 @@ void mnFilterNodesTerm() {
     }
 }
 
+void mnFilterNodesForget() { gFilter[0] = gFilter[1] = nullptr; }
+
 GsStateNode* mnFilterNode(int which) { return which >= 0 && which < 2 ? gFilter[which] : nullptr; }
 
 // ---- render pairs ----

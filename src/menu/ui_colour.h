@@ -22,6 +22,7 @@ u16 mnUiColorWraps();
 void mnFilterNodesInit();
 void mnFilterNodesHide();
 void mnFilterNodesTerm();
+void mnFilterNodesForget();   // drops the pointers without freeing
 void mnFilterNodeNearest(GsStateNode* node, f32 depth);
 void mnFilterNodeLinear(GsStateNode* node, f32 depth);
 GsStateNode* mnFilterNode(int which);   // 0 linear, 1 nearest
