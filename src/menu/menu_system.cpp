@@ -5,6 +5,7 @@
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
+#include "menu/sample_menu.h"
 #include "menu/ui_colour.h"
 #include "runtime/task.h"
 
@@ -17,6 +18,7 @@ static void forgetEarlierRun() {
     mnFilterNodesForget();
     mnResUsesReset();
     mnFontSetForget();
+    mnSampleMenuForget();
 }
 
 void mnSysInit() {

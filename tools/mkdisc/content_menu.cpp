@@ -1,0 +1,53 @@
+// The menu toolkit's message files in every language's text archive: the boot
+// list's file (slot 0x11: the button-guide icons and the guide's labels and
+// number separators) and the common list's file (slot 0x12: the sample menu
+// screen's header, rows, help lines and guide labels).
+#include "disc.h"
+#include "font_writer.h"
+#include "packed_writer.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Texts in the source form, with their escapes encoded.
+std::string text(const std::string& source) {
+    std::string out, err;
+    if (!msgw::encodeText(source, &out, &err)) throw std::runtime_error("menu messages: " + err);
+    return out;
+}
+
+std::vector<u8> packed(const std::vector<msgw::Block>& blocks) { return packw::packZlib(msgw::writeMessages(blocks)); }
+
+// Block 0x67: one inline button icon per guide entry, ids 0x670004 ... 0x670031.
+msgw::Block guideIcons() {
+    msgw::Block b{0x67, {}};
+    const s16 ids[] = {0x04, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x2b, 0x2c, 0x2d, 0x2e, 0x31};
+    char icon = 'a';
+    for (s16 id : ids) b.entries.push_back({id, 0, text(std::string("{i:j") + icon++ + "}")});
+    return b;
+}
+
+void addMenu(mkdisc::Disc& disc) {
+    std::vector<msgw::Block> boot = {guideIcons()};
+    boot.push_back({0x6c, {{0x23, 0, "Back"}, {0x28, 0, "Help"}, {0x29, 0, "Exit"}, {0xca, 0, ","}, {0xcb, 0, "."}}});
+    disc.addCategory(3, 0x11, packed(boot), "msgmenuboot.bin");
+
+    const std::vector<msgw::Block> common = {{0x7a,
+                                              {{1, 0, "Main Menu"},
+                                               {2, 0, "Play a match"},
+                                               {3, 0, "Install data"},
+                                               {4, 0, "Start an exhibition match between two clubs."},
+                                               {5, 0, "Copy the game data to the memory card for faster loading."},
+                                               {6, 0, "Decide"},
+                                               {7, 0, "Back"},
+                                               {8, 0, "Select"},
+                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
+    disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
+}
+
+}  // namespace
+
+MKDISC_CONTENT(menu, addMenu);
