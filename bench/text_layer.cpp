@@ -9,6 +9,7 @@
 #include "gfx2d/font.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
+#include "gfx3d/texture_manager.h"
 #include "runtime/heap.h"
 
 #include <benchmark/benchmark.h>
@@ -34,8 +35,9 @@ bool setUp() {
     mem::reset();
     kernel::boot();
     memInit();
-    memCreateHeap(1, 0x08900000, 0x09700000);
+    memCreateHeap(1, mem::kStaticEnd, 0x09700000);   // above the static records
     memSetCurrentHeap(1);
+    txmInit();   // glyph pages are registered textures
     fontSysInit(0);
     fontInitTable(kFontDefCount, fontDefinitionTable());
     rqInit();

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ready) {
         mem::init();
         memInit();
-        memCreateHeap(1, 0x08800000, 0x09800000);
+        // Above the static records, where the heap table itself lives.
+        memCreateHeap(1, mem::kStaticEnd, 0x09800000);
         memSetCurrentHeap(1);
         ready = true;
     }

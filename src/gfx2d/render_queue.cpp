@@ -25,6 +25,7 @@ bool gWalkGone = false;              // it was freed by its own callback
 FrameNode* gResumeAfter = nullptr;   // then: the live node before it (null = the head)
 DrawLayer gLayers[kRqLayers]{};
 f32 gDepthLo = 0.0f, gDepthHi = 0.0f;
+u32 gGeneration = 0;
 
 DrawLayer& layerOf(int layer) {
     const u32 l = u32(layer) & 0xff;
@@ -231,7 +232,10 @@ void rqResetFrameFlags() { gFrameFlags = 0xffffffffu; }
 f32 rqGetScreenHeightF() { return gScreen.heightF; }
 f32 rqGetScreenScaleY() { return gScreen.scaleY; }
 
+u32 rqGeneration() { return gGeneration; }
+
 void rqInit() {
+    ++gGeneration;
     rqResetFrameFlags();
     rqInitScreen();
     rqResetFrameNodes();

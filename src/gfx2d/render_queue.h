@@ -66,6 +66,9 @@ struct Screen2D {
 enum : u32 { RQ_FRAME_NODES = 1u << 0, RQ_FRAME_GEOMETRY = 1u << 1 };
 
 void rqInit();
+// Counts the start-ups of the 2D layer: objects held across frames by code
+// outside the heaps (resident screens) are gone once it moves on.
+u32 rqGeneration();
 void rqInitScreen();
 void rqUpdateScreen();
 const Screen2D& rqScreen();

@@ -1,5 +1,6 @@
 #include "gfx2d/text_glyph_cache.h"
 
+#include "gfx3d/texture_manager.h"
 #include "runtime/heap.h"
 #include "runtime/packed_file.h"
 
@@ -62,24 +63,12 @@ bool txtGlyphFindBlock(GlyphPageList* l, GlyphPage* p, int across, int down, int
     return false;
 }
 
-u32 guColour(const u8* ps2) {
-    const u32 a = ps2[3] >= 128 ? 255u : u32(ps2[3]) * 2u;
-    return a << 24 | u32(ps2[2]) << 16 | u32(ps2[1]) << 8 | ps2[0];
-}
-
-// The font palette in the console's order: 256-entry palettes exchange
-// entries 8..15 and 16..23 of every 32.
-int logicalIndex(int j, int n) {
-    if (n != 256) return j;
-    int k = j & 31;
-    return k >= 8 && k < 16 ? j + 8 : k >= 16 && k < 24 ? j - 8 : j;
-}
-
+// The palette call takes the font's palette as it is stored: alpha on the
+// 0..128 scale and 256-entry palettes in the console's block order.
 void txtGlyphPagePalette(GlyphCacheFont& cf, GlyphPage* p, int edgeMode) {
     const u8* pal = fontPaletteOf(cf.slot);
-    const int n = cf.format == 2 ? 256 : 16;
     if (edgeMode == 0 || cf.format == 2) {
-        for (int j = 0; j < n; ++j) p->clut[logicalIndex(j, n)] = guColour(pal + 4 * j);
+        txmSetClutPs2(p->texture, pal);
         return;
     }
     const u8* b = p->edge;
@@ -98,7 +87,7 @@ void txtGlyphPagePalette(GlyphCacheFont& cf, GlyphPage* p, int edgeMode) {
         for (int c = 0; c < 3; ++c) out[i][c] = u8((u32(e[c]) * (128 - std::min(a, 128u)) + u32(t[i - 8][c]) * a) / 128u);
         out[i][3] = u8(a);
     }
-    for (int i = 0; i < 16; ++i) p->clut[i] = guColour(out[i]);
+    txmSetClutPs2(p->texture, out);
 }
 
 GlyphPage* txtGlyphNewPage(GlyphCacheFont& cf, GlyphPageList* l, int edgeMode, const u8* edge) {
@@ -108,28 +97,24 @@ GlyphPage* txtGlyphNewPage(GlyphCacheFont& cf, GlyphPageList* l, int edgeMode, c
         if (q->textureId == base + n) ++n;
     if (n >= 50) return nullptr;   // the next id would fall into another font's range
     const int cells = cellsOf(l);
-    const u32 rowBytes = cf.format == 2 ? 128 : 64;
-    const u32 pixelBytes = rowBytes * cf.pageHeight;
-    const u32 clutBytes = (cf.format == 2 ? 256 : 16) * 4u;
     const u32 bytes = u32(sizeof(GlyphPage) + sizeof(GlyphCell) * u32(cells));
     auto* p = static_cast<GlyphPage*>(memCallocAny(1, bytes));
-    u8* pixels = static_cast<u8*>(memAllocAlignedAny(16, pixelBytes + clutBytes));
-    if (!p || !pixels) {
+    // a zeroed record of the current heap: every texel starts transparent
+    TexImage* tex = p ? txmCreate(nullptr, base + n, cf.format == 2 ? kTexKindT8 : kTexKindT4, 128, cf.pageHeight) : nullptr;
+    if (!tex) {
         if (p) memFree(p);
-        if (pixels) memFree(pixels);
         return nullptr;
     }
-    std::memset(pixels, 0, pixelBytes + clutBytes);
     p->list = l;
     p->cells = reinterpret_cast<GlyphCell*>(p + 1);
     for (int i = 0; i < cells; ++i) p->cells[i].page = p;
-    p->pixels = pixels;
-    p->clut = reinterpret_cast<u32*>(pixels + pixelBytes);
+    p->texture = tex;
     p->format = u8(cf.format);
     p->height = cf.pageHeight;
     if (edge) std::memcpy(p->edge, edge, 8);
     p->textureId = base + n;
     txtGlyphPagePalette(cf, p, edgeMode);
+    txmRegister(tex);
     GlyphPage* at = l->head;
     while (at && at->textureId < p->textureId) at = at->next;
     p->next = at;
@@ -205,14 +190,19 @@ bool txtGlyphDraw(GlyphCacheFont& cf, GlyphPageList* l, GlyphPage* p, GlyphCell*
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < bw; ++x) box[y * bw + x] = u8(px[y * W + 2 * x] | px[y * W + 2 * x + 1] << 4);
     }
+    // The page is stored swizzled: the rows go into a linear copy of it.
+    u8* linear = static_cast<u8*>(txmUnswizzleAll(p->texture, nullptr));
+    if (!linear) return false;
     const int stride = cf.format == 2 ? 128 : 64;
     const int rowBytes = c->across * l->cellWidth;
     for (int y = 0; y < br; ++y) {
-        u8* dst = p->pixels + (yRows + y) * stride + xBytes;
+        u8* dst = linear + (yRows + y) * stride + xBytes;
         if (yRows + y >= p->height) break;
         std::memset(dst, 0, size_t(std::min(rowBytes, stride - xBytes)));
         std::memcpy(dst, box + y * bw, size_t(std::min(bw, stride - xBytes)));
     }
+    txmSetPixels(p->texture, linear);
+    memFree(linear);
     return true;
 }
 
@@ -313,7 +303,8 @@ void txtFreeGlyphRun(GlyphCell* c) {
     GlyphPageList* l = p->list;
     (p->prev ? p->prev->next : l->head) = p->next;
     (p->next ? p->next->prev : l->tail) = p->prev;
-    memFree(p->pixels);
+    txmUnregister(p->texture);
+    memFree(p->texture);
     memFree(p);
 }
 
@@ -326,7 +317,20 @@ int txtGlyphPageCount(int fontDef, int edgeMode) {
 
 int txtGlyphPagePixel(const GlyphPage* p, int x, int y) {
     if (!p || x < 0 || x >= 128 || y < 0 || y >= p->height) return -1;
-    if (p->format == 2) return p->pixels[y * 128 + x];
-    u8 b = p->pixels[y * 64 + x / 2];
-    return x & 1 ? b >> 4 : b & 15;
+    u8* linear = static_cast<u8*>(txmUnswizzleAll(p->texture, nullptr));
+    if (!linear) return -1;
+    int v;
+    if (p->format == 2) {
+        v = linear[y * 128 + x];
+    } else {
+        const u8 b = linear[y * 64 + x / 2];
+        v = x & 1 ? b >> 4 : b & 15;
+    }
+    memFree(linear);
+    return v;
+}
+
+u32 txtGlyphPageColour(const GlyphPage* p, int index) {
+    const u8* c = p && index >= 0 && index < txmClutEntryCount(p->texture) ? txmClutEntry(p->texture, index) : nullptr;
+    return c ? rdU32(c) : 0;
 }

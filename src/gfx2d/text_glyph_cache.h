@@ -6,6 +6,8 @@
 #include "console/types.h"
 #include "gfx2d/font.h"
 
+struct TexImage;
+
 struct GlyphPage;
 struct GlyphPageList;
 
@@ -24,8 +26,7 @@ struct GlyphPage {
     GlyphPage *prev, *next;
     GlyphPageList* list;
     GlyphCell* cells;
-    u8* pixels;         // linear: 128 bytes a row (8-bit) or 64 (4-bit, left pixel in the low nibble)
-    u32* clut;          // 16 or 256 colours for the GU, alpha 0..255
+    TexImage* texture;  // registered under textureId: T4 or T8, 128 wide, with the page's palette
     u32 textureId;
     u8 edge[8];         // body R, G, B, A, edge R, G, B, A
     u16 useCount;
@@ -58,3 +59,5 @@ void txtFreeGlyphRun(GlyphCell* cell);
 int txtGlyphPageCount(int fontDef, int edgeMode);
 // Reads one pixel of a page (a palette index), for tests.
 int txtGlyphPagePixel(const GlyphPage* page, int x, int y);
+// Palette entry `index` of a page as the GU takes it: red in the low byte, alpha 0..255.
+u32 txtGlyphPageColour(const GlyphPage* page, int index);

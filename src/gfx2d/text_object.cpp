@@ -5,6 +5,7 @@
 #include "gfx2d/font_alias.h"
 #include "gfx2d/text_decoder.h"
 #include "gfx2d/text_layout.h"
+#include "gfx3d/texture_manager.h"
 #include "runtime/heap.h"
 
 #include <cfloat>
@@ -217,15 +218,12 @@ TextObj* withNode(TextObj* t) {
     return t;
 }
 
-void txtDrawGlyph(const TextGlyph* g, const GlyphPage** bound) {
-    const GlyphPage* p = g->cell->page;
-    if (p != *bound) {
-        const int n = p->format == 2 ? 256 : 16;
-        sceGuClutMode(GU_PSM_8888, 0, 0xFF, 0);
-        sceGuClutLoad(n / 8, p->clut);
-        sceGuTexMode(p->format == 2 ? GU_PSM_T8 : GU_PSM_T4, 0, 0, 0);
-        sceGuTexImage(0, 128, p->height, 128, p->pixels);
-        *bound = p;
+// *bound is the page id bound last, 0 after the reset.
+void txtDrawGlyph(const TextGlyph* g, u32* bound) {
+    const u32 id = g->cell->page->textureId;
+    if (id != *bound) {
+        if (!gfxBindTextureAlias(id)) return;
+        *bound = id;
     }
     struct Vertex {
         u16 u, v;
@@ -513,7 +511,7 @@ void txtUpdate(TextObj* t) {
 void txtDraw(void* p) {
     auto* t = static_cast<const TextObj*>(p);
     sceGuShadeModel(0);   // flat
-    const GlyphPage* bound = nullptr;
+    u32 bound = 0;
     for (const TextGlyph* g = t->firstGlyph; g; g = g->next)
         if (g->cell && g->colour[3] && g->code != 0x20 && g->visible && !g->dropped) txtDrawGlyph(g, &bound);
 }

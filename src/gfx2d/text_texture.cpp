@@ -1,7 +1,10 @@
 #include "gfx2d/text_texture.h"
 
 #include "gfx2d/font.h"
+#include "gfx2d/tex_create.h"
 #include "gfx2d/text_decoder.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx3d/texture_manager.h"
 #include "runtime/heap.h"
 #include "runtime/packed_file.h"
 
@@ -46,8 +49,6 @@ u16 pow2(u32 v) {
 }
 
 f32 uvOf(u32 size, u32 tex) { return f32(std::floor(f64(u64(size) * 100000 + tex / 2) / f64(tex))) / 100000.0f; }
-
-u32 guColour(const u8* c) { return u32(c[3] >= 128 ? 255 : c[3] * 2) << 24 | u32(c[2]) << 16 | u32(c[1]) << 8 | c[0]; }
 
 }  // namespace
 
@@ -116,25 +117,21 @@ TextTexture* ttxRender(int font, int, int, const char* s, int heap) {
     t->textureWidth = pow2(t->width);
     t->textureHeight = pow2(t->height);
     t->id = ttxTakeId();
+    const int kind = four ? kTexKindT4 : kTexKindT8, texelW = four ? 2 * t->textureWidth : t->textureWidth;
+    TexImage* tex = t->id < 0 ? nullptr : txmAllocForKind(kind, texelW, t->textureHeight, heap);
     const u32 bytes = u32(t->textureWidth) * t->textureHeight;
-    const int n = four ? 16 : 256;
-    u8* block = t->id < 0 ? nullptr : static_cast<u8*>(memAllocAligned(heap, 16, bytes + u32(n) * 4));
-    if (!block) {
+    u8* picture = tex ? static_cast<u8*>(memCallocAny(1, bytes)) : nullptr;
+    if (!picture || !txmCreate(tex, u32(t->id), kind, texelW, t->textureHeight)) {
+        if (tex) memFree(tex);
+        if (picture) memFree(picture);
         ttxReleaseId(t->id);
         memFree(t);
         return nullptr;
     }
-    std::memset(block, 0, bytes);
-    t->pixels = block;
-    t->clut = reinterpret_cast<u32*>(block + bytes);
-    const u8* pal = fontPaletteOf(slot);
-    for (int j = 0; j < n; ++j) {
-        int kk = j & 31;
-        int logical = n == 256 && kk >= 8 && kk < 16 ? j + 8 : n == 256 && kk >= 16 && kk < 24 ? j - 8 : j;
-        t->clut[logical] = guColour(pal + 4 * j);
-    }
-    // Every blit is clipped to the picture.
-    const int texW = four ? 2 * t->textureWidth : t->textureWidth, texH = t->textureHeight;
+    txmSetClutPs2(tex, fontPaletteOf(slot));
+    // Every blit is clipped to the picture: linear rows of textureWidth bytes,
+    // in 4-bit pictures the left pixel in the low nibble.
+    const int texW = texelW, texH = t->textureHeight;
     std::vector<u8> tmp;
     for (const Placed& pg : placed) {
         const Glyph* g = pg.glyph;
@@ -153,13 +150,24 @@ TextTexture* ttxRender(int font, int, int, const char* s, int heap) {
                 if (four) {
                     u8 b = tmp[size_t(i) * g->bytesPerRow + size_t(j / 2)];
                     u8 v = j & 1 ? b & 15 : b >> 4;
-                    if (v) t->pixels[size_t(ty) * t->textureWidth + size_t(tx / 2)] |= u8(tx & 1 ? v << 4 : v);
+                    if (v) picture[size_t(ty) * t->textureWidth + size_t(tx / 2)] |= u8(tx & 1 ? v << 4 : v);
                 } else {
                     u8 v = tmp[size_t(i) * g->bytesPerRow + size_t(j)];
-                    if (v) t->pixels[size_t(ty) * t->textureWidth + size_t(tx)] = v;
+                    if (v) picture[size_t(ty) * t->textureWidth + size_t(tx)] = v;
                 }
             }
         }
+    }
+    txmSetPixels(tex, picture);
+    memFree(picture);
+    t->texture = tex;
+    t->handle = txhAcquire(tex);
+    if (!t->handle) {
+        // the id has a texture already: this one is not kept
+        memFree(tex);
+        ttxReleaseId(t->id);
+        memFree(t);
+        return nullptr;
     }
     const f32 u = uvOf(t->width, t->textureWidth), v = uvOf(t->height, t->textureHeight);
     const f32 uvs[4][3] = {{0, 0, 1}, {u, 0, 1}, {0, v, 1}, {u, v, 1}};
@@ -174,59 +182,32 @@ TextTexture* ttxRender(int font, int, int, const char* s, int heap) {
 
 TextTexture* ttxCreate(int font, int w, int h, const char* s) { return ttxRender(font, w, h, s, memGetCurrentHeap()); }
 
-s32 ttxGetTextureId(const TextTexture* t) { return t ? t->id : 0; }
+TexHandle* ttxGetTexture(const TextTexture* t) { return t ? t->handle : nullptr; }
+s32 ttxGetTextureId(const TextTexture* t) { return t ? s32(txhGetId(t->handle)) : 0; }
 
 void ttxFree(TextTexture* t) {
     if (!t) return;
     (t->prev ? t->prev->next : gHead) = t->next;
     (t->next ? t->next->prev : gTail) = t->prev;
     ttxReleaseId(t->id);
-    memFree(t->pixels);
+    txhRelease(t->handle);
     memFree(t);
 }
 
 namespace {
 
-// The picture as one index per texel, and back.
-std::vector<u8> unpack(const TextTexture* t, int w, int h) {
-    std::vector<u8> v(size_t(w) * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) v[size_t(y) * size_t(w) + size_t(x)] = u8(ttxPixel(t, x, y) < 0 ? 0 : ttxPixel(t, x, y));
-    return v;
-}
-
-// Gives the record a new picture of w x h texels from the indices; false
-// (nothing changed) when no id or memory is left.
-bool repack(TextTexture* t, const std::vector<u8>& px, int w, int h, int heap) {
-    const bool four = t->format == 1;
-    const u16 width = u16(four ? (w + 1) / 2 : w), texW = pow2(width), texH = pow2(u32(h));
-    const s32 id = ttxTakeId();
-    const int n = four ? 16 : 256;
-    const u32 bytes = u32(texW) * texH;
-    u8* block = id < 0 ? nullptr : static_cast<u8*>(memAllocAligned(heap, 16, bytes + u32(n) * 4));
-    if (!block) {
+// The copy under a new pool id takes the place of the old texture; a copy
+// that cannot be made keeps the old texture and id.
+bool replaceWith(TextTexture* t, TexHandle* copy, s32 id) {
+    if (!copy) {
         ttxReleaseId(id);
         return false;
     }
-    std::memset(block, 0, bytes);
-    std::memcpy(block + bytes, t->clut, size_t(n) * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            u8 v = px[size_t(y) * size_t(w) + size_t(x)];
-            if (four) block[size_t(y) * texW + size_t(x / 2)] |= u8(x & 1 ? v << 4 : v & 15);
-            else block[size_t(y) * texW + size_t(x)] = v;
-        }
     ttxReleaseId(t->id);
-    memFree(t->pixels);
+    txhRelease(t->handle);
     t->id = id;
-    t->pixels = block;
-    t->clut = reinterpret_cast<u32*>(block + bytes);
-    t->width = width;
-    t->height = u16(h);
-    t->texelWidth = u16(four ? 2 * width : width);
-    t->texelHeight = u16(h);
-    t->textureWidth = texW;
-    t->textureHeight = texH;
+    t->handle = copy;
+    t->texture = copy->texture;
     return true;
 }
 
@@ -234,37 +215,43 @@ bool repack(TextTexture* t, const std::vector<u8>& px, int w, int h, int heap) {
 
 void ttxScale(TextTexture* t, const f32* scale, int heap) {
     if (!t || !scale) return;
-    const int w = int(f32(t->width) * scale[0]) * (t->format == 1 ? 2 : 1), h = int(f32(t->height) * scale[1]);
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return;
-    const std::vector<u8> src = unpack(t, t->texelWidth, t->texelHeight);
-    std::vector<u8> dst(size_t(w) * size_t(h));
-    // indices cannot be blended: the nearest texel
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            int sx = x * t->texelWidth / w, sy = y * t->texelHeight / h;
-            dst[size_t(y) * size_t(w) + size_t(x)] = src[size_t(sy) * t->texelWidth + size_t(sx)];
-        }
-    repack(t, dst, w, h, heap);
+    const s32 id = ttxTakeId();
+    if (id < 0) return;
+    const TxhSize size{t->texelWidth, t->texelHeight};
+    if (!replaceWith(t, txhScaledCopy(t->handle, scale, &size, id, heap), id)) return;
+    const bool four = t->format == 1;
+    t->width = u16(f32(t->width) * scale[0]);
+    t->height = u16(f32(t->height) * scale[1]);
+    t->texelWidth = u16(four ? 2 * t->width : t->width);
+    t->texelHeight = t->height;
+    t->textureWidth = pow2(t->width);
+    t->textureHeight = pow2(t->height);
 }
 
 void ttxSlant(TextTexture* t, u8 amount, int heap) {
     if (!t || !amount) return;
-    const int h = t->texelHeight, w0 = t->texelWidth;
-    const int w = t->format == 1 ? 2 * (t->width + (amount + 1) / 2) : w0 + amount;
-    const std::vector<u8> src = unpack(t, w0, h);
-    std::vector<u8> dst(size_t(w) * size_t(h), 0);
-    for (int y = 0; y < h; ++y) {
-        const int shift = h ? amount * (h - y) / h : 0;
-        for (int x = 0; x < w0; ++x)
-            if (x + shift < w) dst[size_t(y) * size_t(w) + size_t(x + shift)] = src[size_t(y) * size_t(w0) + size_t(x)];
-    }
-    repack(t, dst, w, h, heap);
+    const s32 id = ttxTakeId();
+    if (id < 0) return;
+    const s32 width = t->texelWidth;
+    if (!replaceWith(t, txhSlantCopy(t->handle, amount, t->texelHeight, &width, id, heap), id)) return;
+    const bool four = t->format == 1;
+    t->width = u16(t->width + (four ? (amount + 1) / 2 : amount));
+    t->texelWidth = u16(four ? 2 * t->width : t->width);
+    t->textureWidth = pow2(t->width);
 }
 
 int ttxPixel(const TextTexture* t, int x, int y) {
-    if (!t || y < 0 || y >= t->textureHeight || x < 0) return -1;
-    if (t->format == 2) return x < t->textureWidth ? t->pixels[y * t->textureWidth + x] : -1;
-    if (x >= 2 * t->textureWidth) return -1;
-    u8 b = t->pixels[y * t->textureWidth + x / 2];
-    return x & 1 ? b >> 4 : b & 15;
+    if (!t || !t->texture || y < 0 || y >= t->texture->height || x < 0 || x >= t->texture->width) return -1;
+    u8* linear = static_cast<u8*>(txmUnswizzleAll(t->texture, nullptr));
+    if (!linear) return -1;
+    const u32 row = txmLevelRowBytes(t->texture, 0);
+    int v;
+    if (t->format == 2) {
+        v = linear[u32(y) * row + u32(x)];
+    } else {
+        const u8 b = linear[u32(y) * row + u32(x) / 2];
+        v = x & 1 ? b >> 4 : b & 15;
+    }
+    memFree(linear);
+    return v;
 }

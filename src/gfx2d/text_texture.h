@@ -4,11 +4,14 @@
 
 #include "console/types.h"
 
+struct TexImage;
+struct TexHandle;
+
 struct TextTexture {
     u8 format;                  // 1: 4-bit (16-level font), 2: 8-bit (256-level font)
-    s32 id;                     // 26500..26999
-    u8* pixels;                 // linear, textureWidth bytes a row; 4-bit: left pixel in the low nibble
-    u32* clut;                  // the font's palette for the GU, alpha 0..255
+    s32 id;                     // 26500..26999, also the texture's id
+    TexImage* texture;          // registered through its handle, with the font's palette
+    TexHandle* handle;
     u16 width, height;          // width in pixels (format 2) or bytes (format 1)
     u16 texelWidth, texelHeight;
     u16 textureWidth, textureHeight;
@@ -24,6 +27,7 @@ void ttxReset();
 TextTexture* ttxRender(int font, int width, int height, const char* string, int heap);
 TextTexture* ttxCreate(int font, int width, int height, const char* string);
 void ttxSetLetterSpacing(s8 pixels);
+TexHandle* ttxGetTexture(const TextTexture* t);
 s32 ttxGetTextureId(const TextTexture* t);
 void ttxFree(TextTexture* t);
 // Replace the picture by a scaled copy ({sx, sy}) or by a copy whose rows lean

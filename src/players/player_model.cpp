@@ -1,6 +1,8 @@
 #include "players/player_model.h"
 
-void pmdInitActors() {}
+#include "gfx3d/model_passes.h"
+
+void pmdInitActors() { mdiInit(); }
 void pmdInitDefaults() {}
 void pmdBallFrameTask() {}
 void pmdPoseTask() {}

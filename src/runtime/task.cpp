@@ -21,6 +21,8 @@ bool gInPass = false;
 bool gPendingRelease = false;
 TaskNode* gWalkNext = nullptr;  // where the walker goes after the running task
 
+void emptyTask();
+
 // Table A goes in unclamped; only its first entry has a function.
 const TaskTableEntry kTableA[] = {
     {gfxListResetFrame, 0, 1},
@@ -44,7 +46,7 @@ const TaskTableEntry kTableB[] = {
     {mdiLayer0Task, 11, 1},
     {pmdLookTask, 12, 1},
     {pmdEyeTextureTask, 13, 1},
-    {mdiJointTask, 14, 1},
+    {emptyTask, 14, 1},  // the joint matrices are copied by the pose task
     {trlUpdateTask, 15, 1},
     {stsDrawTaskStands, 16, 1},
     {rqDrawLayer2, 17, 1},

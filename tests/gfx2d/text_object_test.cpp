@@ -1,6 +1,7 @@
 #include "gfx2d/char_flags.h"
 #include "gfx2d/text_layout.h"
 #include "gfx2d/text_object.h"
+#include "gfx3d/texture_manager.h"
 #include "text_rig.h"
 
 #include <cfloat>
@@ -44,10 +45,18 @@ TEST_F(TextObjects, GlyphCacheSharesCellsAndFreesPages) {
     EXPECT_EQ(a->useCount, 2);
     EXPECT_EQ(a->page->useCount, 2);
     EXPECT_EQ(a->page->textureId, 33300u);
+    // the page is a 4-bit texture of the registry while a glyph on it is used
+    const TexImage* tex = txmFind(33300);
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex, a->page->texture);
+    EXPECT_EQ(txmKindOf(tex), kTexKindT4);
+    EXPECT_EQ(tex->width, 128);
+    EXPECT_EQ(tex->height, 128);
     txtFreeGlyphRun(a);
     EXPECT_EQ(txtGlyphPageCount(23, 0), 1);
     txtFreeGlyphRun(b);
     EXPECT_EQ(txtGlyphPageCount(23, 0), 0);
+    EXPECT_EQ(txmFind(33300), nullptr);
     txtFreeGlyphRun(nullptr);
 
     // icons never take an edge; edge colours keep their own pages
@@ -118,8 +127,8 @@ TEST_F(TextObjects, EdgePicturesAndPalettes) {
             EXPECT_EQ(at(3, 0), 0);
         }
         // entry 8 is the edge colour; entries below 8 the body tinted
-        EXPECT_EQ(c->page->clut[8], 0xFF0000FFu);
-        EXPECT_EQ(c->page->clut[0] >> 24, 0u);
+        EXPECT_EQ(txtGlyphPageColour(c->page, 8), 0xFF0000FFu);
+        EXPECT_EQ(txtGlyphPageColour(c->page, 0) >> 24, 0u);
     }
 }
 

@@ -8,6 +8,13 @@ namespace {
 struct TextPictures : textrig::TextTest {
     void SetUp() override {
         getest::freshConsole();   // before the heaps: it clears console memory
+        // The GU as the display core leaves it between passes: the layer passes
+        // set blending, tests and filters, but texturing and the depth test stay on.
+        getest::runList([] {
+            sceGuEnable(GU_TEXTURE_2D);
+            sceGuEnable(GU_DEPTH_TEST);
+            sceGuEnable(GU_SCISSOR_TEST);
+        });
         TextTest::SetUp();
         rqInit();
     }

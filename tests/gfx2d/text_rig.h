@@ -5,6 +5,8 @@
 #include "gfx2d/font.h"
 #include "gfx2d/font_alias.h"
 #include "gfx2d/text_decoder.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx3d/texture_manager.h"
 #include "runtime/heap.h"
 #include "runtime/settings.h"
 #include "support/console_rig.h"
@@ -19,6 +21,8 @@ namespace textrig {
 struct TextTest : ::testing::Test {
     void SetUp() override {
         rig::bootConsole(0x08900000, 0x09400000);
+        txmInit();   // glyph pages and text textures are textures of the registry
+        txhReset();
         sysSettingsResetForTest();
         fontSysInit(0);
         fontInitTable(kFontDefCount, fontDefinitionTable());
@@ -26,6 +30,7 @@ struct TextTest : ::testing::Test {
     }
     void TearDown() override {
         fontSetLoadHook(nullptr);
+        txmShutdown();
         rig::haltConsole();
     }
 };

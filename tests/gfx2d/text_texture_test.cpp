@@ -1,4 +1,6 @@
 #include "gfx2d/text_texture.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx3d/texture_manager.h"
 #include "text_rig.h"
 
 namespace {
@@ -17,7 +19,13 @@ TEST_F(TextTextures, IdsComeFromARotatingPool) {
     TextTexture* b = ttxCreate(23, 0, 0, "ab");
     EXPECT_EQ(ttxGetTextureId(a), 26500);
     EXPECT_EQ(ttxGetTextureId(b), 26501);
+    // each is a registered texture with a handle of its own, gone with the record
+    ASSERT_NE(txmFind(26500), nullptr);
+    EXPECT_EQ(txhFind(26500), ttxGetTexture(a));
+    EXPECT_EQ(txmKindOf(txmFind(26500)), kTexKindT4);
     ttxFree(a);
+    EXPECT_EQ(txmFind(26500), nullptr);
+    EXPECT_EQ(txhFind(26500), nullptr);
     TextTexture* c = ttxCreate(23, 0, 0, "ab");
     EXPECT_EQ(ttxGetTextureId(c), 26502);   // the search goes on from the last id
     EXPECT_EQ(ttxGetTextureId(nullptr), 0);
@@ -63,6 +71,8 @@ TEST_F(TextTextures, ScaledAndSlantedCopiesTakeANewId) {
     const f32 twice[2] = {2.0f, 1.5f};
     ttxScale(t, twice, memGetCurrentHeap());
     EXPECT_EQ(ttxGetTextureId(t), 26501);
+    EXPECT_EQ(txmFind(26500), nullptr);   // the old texture went with its id
+    EXPECT_EQ(txmFind(26501), t->texture);
     EXPECT_EQ(t->width, 20);
     EXPECT_EQ(t->height, 12);
     EXPECT_EQ(t->textureWidth, 32);

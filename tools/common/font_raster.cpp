@@ -24,7 +24,7 @@ bool rasterise(FontIn& font, const std::string& path, int pixelSize, const std::
     const int descent = int((-face->size->metrics.descender + 63) >> 6);
     const int lineHeight = std::max<int>(font.lineHeight, ascent + descent);
     font.lineHeight = u8(lineHeight);
-    const int top = font.greyLevels - 1;
+    const int top = (font.inkLevels ? font.inkLevels : font.greyLevels) - 1;
     for (u32 cp : codepoints) {
         FT_UInt gi = FT_Get_Char_Index(face, cp);
         if (!gi || FT_Load_Glyph(face, gi, FT_LOAD_RENDER)) continue;

@@ -68,6 +68,13 @@ std::vector<u8> greyPalette(int levels) {
     return p;
 }
 
+std::vector<u8> inkPalette(int ink) {
+    std::vector<u8> p(16 * 4, 255);
+    for (int i = 0; i < ink && i < 16; ++i) p[size_t(i) * 4 + 3] = u8((i * 128 + (ink - 1) / 2) / (ink - 1));
+    for (int i = ink; i < 16; ++i) p[size_t(i) * 4 + 3] = 128;
+    return p;
+}
+
 std::vector<u8> writeFont(const FontIn& f) {
     if (f.greyLevels != 16 && f.greyLevels != 256) throw std::runtime_error("grey levels must be 16 or 256");
     if (f.palette.size() != size_t(f.greyLevels) * 4) throw std::runtime_error("palette size");
@@ -133,7 +140,7 @@ std::vector<u8> writeFont(const FontIn& f) {
 
 void addIcons(FontIn& f) {
     const int h = f.lineHeight, w = h;
-    const int top = f.greyLevels - 1;
+    const int top = (f.inkLevels ? f.inkLevels : f.greyLevels) - 1;
     const float c = (w - 1) / 2.0f, r = w / 2.0f - 0.5f;
     for (int k = 0; k < 16; ++k) {
         GlyphIn g;

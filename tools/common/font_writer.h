@@ -23,6 +23,10 @@ struct FontIn {
     u8 cellWidth = 0;    // 0: the widest glyph box
     u8 lineHeight = 0;
     int greyLevels = 16;
+    // Levels the glyph pixels use, 0 for all. Outlined and shadowed text of a
+    // 16-level font takes indices 0-7 for the body and 8-15 for its edge, so
+    // such fonts ink with 8 levels.
+    int inkLevels = 0;
     std::vector<u8> palette;   // greyLevels RGBA entries in logical order, alpha 0..128
     std::vector<GlyphIn> glyphs;
     int tables = 4;            // directory tables the glyphs are spread over (1..54)
@@ -33,6 +37,8 @@ struct FontIn {
 std::vector<u8> writeFont(const FontIn& font);
 // A white palette whose alpha rises with the index.
 std::vector<u8> greyPalette(int levels);
+// A 16-level palette whose first `ink` entries ramp to full alpha; the rest are opaque.
+std::vector<u8> inkPalette(int ink);
 // The TextCharCode of a code point (its UTF-8 bytes packed big-endian).
 u32 codeOf(u32 codepoint);
 std::string utf8Of(u32 codepoint);

@@ -25,7 +25,29 @@ std::vector<u8> record(u32 id, int kind, int w, int h, u32 (*at)(int, int)) {
 }
 
 // Boxes of the menu parts texture: a grid of framed cells in a few shades.
+// The frame widgets' looks: corner images of the three frame styles (a light
+// rim round a translucent fill; the inner column, row and texel stretch into
+// the edges and centre) and the scroll bar's track, thumb and overlay.
+struct Look {
+    int u0, v0, u1, v1;
+    u32 rim, fill;
+};
+constexpr Look kFrameLooks[] = {
+    {59, 1, 80, 22, 0xffe0e0e0u, 0xc0603010u},    // style 0, 20 x 20
+    {47, 1, 56, 10, 0xffffffffu, 0xc0803820u},    // style 1, 8 x 8
+    {106, 24, 115, 33, 0xff40c0ffu, 0xc0202020u}, // style 2, 8 x 8
+};
+constexpr Look kBarLooks[] = {
+    {1, 73, 10, 78, 0xff606060u, 0xff303030u},    // track
+    {11, 73, 20, 78, 0xfff0f0f0u, 0xffc0c0c0u},   // thumb
+    {21, 73, 30, 78, 0xffffffffu, 0xffffffffu},   // colour overlay
+};
+
 u32 menuParts(int x, int y) {
+    for (const Look& l : kFrameLooks)
+        if (x >= l.u0 && x <= l.u1 && y >= l.v0 && y <= l.v1) return x - l.u0 < 2 || y - l.v0 < 2 ? l.rim : l.fill;
+    for (const Look& l : kBarLooks)
+        if (x >= l.u0 && x <= l.u1 && y >= l.v0 && y <= l.v1) return x == l.u0 || x == l.u1 ? l.rim : l.fill;
     const int cx = x % 32, cy = y % 32;
     const bool edge = cx < 2 || cy < 2 || cx > 29 || cy > 29;
     const u32 shade = u32(64 + 32 * ((x / 32 + y / 32) % 4));

@@ -76,7 +76,9 @@ std::vector<u32> range(u32 a, u32 b) {
 std::vector<u8> face(const char* path, int px, int levels, const std::vector<u32>& cps, bool icons, int tables) {
     fontw::FontIn f;
     f.greyLevels = levels;
-    f.palette = fontw::greyPalette(levels);
+    // 16-level faces are drawn outlined and shadowed too: they ink with the body's 8 levels.
+    f.inkLevels = levels == 16 ? 8 : 0;
+    f.palette = levels == 16 ? fontw::inkPalette(8) : fontw::greyPalette(levels);
     f.tables = tables;
     std::string err;
     if (!fontw::rasterise(f, path, px, cps, &err)) throw std::runtime_error("sample fonts: " + err);

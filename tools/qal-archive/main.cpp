@@ -241,7 +241,7 @@ int unpack(const char* in, const char* outPath) {
     mem::init();
     mem::reset();
     memInit();
-    memCreateHeap(1, 0x08800000, 0x08A00000);
+    memCreateHeap(1, mem::kStaticEnd, mem::kStaticEnd + 0x200000);   // above the static records
     memSetCurrentHeap(1);
     std::vector<u8> data;
     const std::string why = unpackBytes(file, data);

@@ -73,7 +73,7 @@ std::string sourceForm(const char* text) {
 void startMemory() {
     mem::init();
     memInit();
-    memCreateHeap(1, 0x08800000, 0x09C00000);
+    memCreateHeap(1, mem::kStaticEnd, 0x09C00000);   // above the static records
     memSetCurrentHeap(1);
 }
 

@@ -3,8 +3,13 @@
 #include "overlays/common/standin.h"
 
 #include "console/log.h"
+#include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
+#include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
+#include "gfx2d/texture_handle.h"
+#include "runtime/flow.h"
+#include "runtime/overlay.h"
 #include "runtime/pad.h"
 
 namespace {
@@ -18,10 +23,16 @@ struct TtoState {
 
 // The screen's two lines are objects of the resident text layer: they outlive
 // a reload of the title's area, so the next showing frees what an earlier
-// one left behind.
+// one left behind. The hub steps and leaves the title within one frame, before
+// the frame's 2D pass, so the lines stay up after a leave, for as long as the
+// hub runs with the title in its area, and a keeper node takes them down once
+// the hub has moved on.
 struct TitleTexts {
     TextObj* name = nullptr;
     TextObj* start = nullptr;
+    FrameNode* keeper = nullptr;
+    u32 frames = 0;       // frames shown, for the blink
+    u32 generation = 0;   // of the 2D layer they were made in
 };
 TitleTexts gTexts;
 
@@ -41,20 +52,70 @@ TextObj* titleLine(u32 msg, f32 y, u8 edgeMode) {
     return t;
 }
 
-// Shows the title's lines once the menu font and the title messages are there.
 void ttoHideTexts() {
     txtFree(gTexts.name);
     txtFree(gTexts.start);
+    rqFreeFrameNode(gTexts.keeper);
     gTexts = {};
 }
 
+bool titleOnShow() {
+    return flowGetMode(0) == FLOW_START_HUB && ovlGetAreaOverlay(kTtoArea) == kTtoOverlay && ovlIsAreaReady(kTtoArea);
+}
+
+// Runs ahead of the lines' own nodes, so a take-down leaves nothing queued.
+void ttoKeepTexts(void*) {
+    if (!titleOnShow()) {
+        ttoHideTexts();
+        return;
+    }
+    ++gTexts.frames;
+    txtSetAlpha(gTexts.start, (gTexts.frames / 16) & 1 ? 96 : 255);   // the start line blinks
+}
+
+// Shows the title's lines once the menu font and the title messages are there.
 void ttoShowTexts(TtoState* s) {
+    if (gTexts.generation != rqGeneration()) gTexts = {};   // made before the last start-up: gone with their heaps
     if (s->steps > 1 && gTexts.name) return;
     if (!fontIsLoaded(kTitleFont) || !msgGetText(kMsgName)) return;
     ttoHideTexts();
+    gTexts.generation = rqGeneration();
+    gTexts.keeper = rqAddFrameNode(&gTexts, ttoKeepTexts);
     gTexts.name = titleLine(kMsgName, -40.0f, 2);
     gTexts.start = titleLine(kMsgPressStart, 40.0f, 1);
     if (gTexts.name) logf("title: shows \"%s\"", txtGetString(gTexts.name));
+}
+
+// The backdrop is a layout whose texture comes from the title texture file;
+// its slots bind only to textures already there, so the layout waits for it.
+constexpr u32 kTitleTexFile = 0x10F11, kTitleTexId = 21010, kTitleLayout = 0x10F30;
+LayoutInst* gBackdrop = nullptr;
+u8 gAsked = 0;   // bit 0 texture file, bit 1 layout: each is requested once
+
+void ttoShowBackdrop() {
+    if (gBackdrop) return;
+    if (!txhFileFind(kTitleTexFile) && !(gAsked & 1)) {
+        txhFileLoadCur(kTitleTexFile);
+        gAsked |= 1;
+    }
+    if (!txhFind(kTitleTexId)) return;
+    LayoutRes* l = lytFind(kTitleLayout);
+    if (!l) {
+        if (!(gAsked & 2)) lytLoadCur(kTitleLayout);
+        gAsked |= 2;
+        return;
+    }
+    gBackdrop = lytNewInst(l);
+    lytSetVisible(gBackdrop, 1);
+    lytSetPlayState(gBackdrop, 2);
+    logf("title: backdrop plays layout %05x", kTitleLayout);
+}
+
+void ttoHideBackdrop() {
+    lytFreeInst(gBackdrop);
+    gBackdrop = nullptr;
+    lytUnload(kTitleLayout);
+    gAsked &= u8(~2);
 }
 
 const StandInFn* fns();
@@ -75,8 +136,8 @@ void ttoStep() {
         s->left = 0;
     }
     s->steps++;
+    ttoShowBackdrop();
     ttoShowTexts(s);
-    if (gTexts.start) txtSetAlpha(gTexts.start, (s->steps / 16) & 1 ? 96 : 255);   // the start line blinks
     if (s->steps == kTtoChoiceSteps || goOnPressed()) s->chosen = 1;
 }
 
@@ -89,7 +150,8 @@ int ttoChoice(int value) {
 void ttoLeave() {
     if (TtoState* s = live("ttoLeave")) {
         s->left = 1;
-        ttoHideTexts();
+        // The backdrop plays on between the passes of a title still waiting for its choice.
+        if (s->chosen) ttoHideBackdrop();
     }
 }
 
