@@ -1,16 +1,22 @@
 #include "menu/menu_links.h"
 
-// Layout files are not served yet: nothing is requested, so a list entry of
-// this kind settles as missing once the loader is idle.
-void mnLinkLayoutLoad(u32, s32) {}
-int mnLinkLayoutFound(u32) { return 0; }
-void mnLinkLayoutUnload(u32) {}
-void mnLinkLayoutTextPalette(int, const u8 (*)[4]) {}
+#include "gfx2d/layout.h"
+#include "gfx2d/sprite_anim.h"
 
-// Sprite-animation files are not served yet either.
-void mnLinkSpriteAnimLoad(u32, s32) {}
-int mnLinkSpriteAnimFound(u32) { return 0; }
-void mnLinkSpriteAnimUnload(u32) {}
+void mnLinkLayoutLoad(u32 fileId, s32 keepHeap) {
+    const LayoutHeaps heaps{0, keepHeap};
+    lytLoad(fileId, &heaps);
+}
+int mnLinkLayoutFound(u32 fileId) { return lytFind(fileId) != nullptr; }
+void mnLinkLayoutUnload(u32 fileId) { lytUnload(fileId); }
+void mnLinkLayoutTextPalette(int count, const u8 (*colours)[4]) { lytSetTextPalette(count, colours); }
+
+void mnLinkSpriteAnimLoad(u32 fileId, s32 keepHeap) {
+    const LayoutHeaps heaps{0, keepHeap};
+    sanmLoad(fileId, &heaps);
+}
+int mnLinkSpriteAnimFound(u32 fileId) { return sanmFind(fileId) != nullptr; }
+void mnLinkSpriteAnimUnload(u32 fileId) { sanmUnload(fileId); }
 
 // Weak: the sound front end gives the real recolouring; until then the
 // palette texture is not on the disc, and then nothing happens anyway.
