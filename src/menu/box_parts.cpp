@@ -2,6 +2,7 @@
 
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
+#include "gfx2d/widget.h"
 
 #include <cstring>
 
@@ -63,8 +64,11 @@ const u8 (*uvTable(u8 layout))[4] { return layout == k9 ? kUv9 : layout == kV3 ?
 int lookOf(const MnBoxPart* b) { return int(b->kind & 0xff); }
 bool isEmpty(const MnBoxPart* b) { return lookOf(b) == 0 || !b->list; }
 
+bool onNode(const MnBoxPart* b) { return b->kind & kMnBoxOnNode; }
+
 SpriteList* listOf(const MnBoxPart* b) {
-    return b && !(b->kind & kMnBoxOnNode) ? static_cast<SpriteList*>(b->list) : nullptr;
+    if (!b || !b->list) return nullptr;
+    return onNode(b) ? static_cast<WgtSprites*>(b->list)->list : static_cast<SpriteList*>(b->list);
 }
 
 // Rectangles of the pieces, relative to the box origin.
@@ -97,19 +101,17 @@ void pieceRects(const MnBoxLook& k, f32 w, f32 h, f32 (*r)[4]) {
     }
 }
 
-SpriteList* makePieces(u32 spriteKind, int look) {
+// Adds the look's pieces through add (a free list or a sprite-list widget).
+template <typename Add>
+void addPieces(int look, Add add) {
     const MnBoxLook& k = kLooks[look];
-    SpriteList* l = sprListNew();
-    if (!l) return nullptr;
-    sprListSetKind(l, spriteKind);
-    sprListSetVisible(l, 1);
     TexHandle* tex = txhFind(kMnBoxTexture);
     const u8 (*uv)[4] = uvTable(k.layout);
     f32 rects[9][4];
     pieceRects(k, 2.0f * k.cw, 2.0f * k.ch, rects);
     static constexpr u8 kWhite[4] = {255, 255, 255, 255};
     for (int i = 0; i < pieceCount(k.layout); ++i) {
-        Sprite* s = sprListAdd(l);
+        Sprite* s = add();
         if (!s) break;
         sprSetVisible(s, 1);
         if (tex) sprSetTexture(s, tex);
@@ -119,7 +121,35 @@ SpriteList* makePieces(u32 spriteKind, int look) {
         sprSetRect(s, rects[i]);
         sprSetColor(s, kWhite);
     }
+}
+
+SpriteList* makePieces(u32 spriteKind, int look) {
+    SpriteList* l = sprListNew();
+    if (!l) return nullptr;
+    sprListSetKind(l, spriteKind);
+    sprListSetVisible(l, 1);
+    addPieces(look, [&] { return sprListAdd(l); });
     return l;
+}
+
+Widget* makeWidget(u32 spriteKind, int look, Widget* parent) {
+    Widget* w = wgtNewSprites(parent);
+    if (!w) return nullptr;
+    wgtSpritesSetKind(w, spriteKind);
+    wgtSetVisible(w, 1);
+    addPieces(look, [&] { return wgtSpritesAdd(w); });
+    return w;
+}
+
+void fill(MnBoxPart* box, u32 kind, u32 spriteKind, int look, void* list, void* parent) {
+    std::memset(box, 0, sizeof *box);
+    box->kind = kind | u32(look);
+    box->spriteKind = spriteKind;
+    box->list = list;
+    box->parent = parent;
+    box->pieces = u8(pieceCount(kLooks[look].layout));
+    box->w = 2.0f * kLooks[look].cw;
+    box->h = 2.0f * kLooks[look].ch;
 }
 
 u32 kindOf(u32 spriteKind) { return spriteKind == SPR_TEXTURED_GOURAUD ? SPR_TEXTURED_GOURAUD : SPR_TEXTURED; }
@@ -134,21 +164,32 @@ int mnBoxCreate(MnBoxPart* box, u32 spriteKind, int look) {
     const u32 kind = kindOf(spriteKind);
     SpriteList* l = makePieces(kind, look);
     if (!l) return 0;
-    std::memset(box, 0, sizeof *box);
-    box->kind = u32(look);
-    box->spriteKind = kind;
-    box->list = l;
-    box->pieces = u8(pieceCount(kLooks[look].layout));
-    box->w = 2.0f * kLooks[look].cw;
-    box->h = 2.0f * kLooks[look].ch;
+    fill(box, 0, kind, look, l, nullptr);
     return 1;
 }
 
-// Widget boxes hang under a node of a widget tree, which menus get with the
-// layouts; until then there is no node to hang them on.
-int mnBoxCreateOnNode(MnBoxPart* box, u32, int, void* parent) {
-    if (!box || !parent) return 0;
-    return 0;
+int mnBoxCreateOnNode(MnBoxPart* box, u32 spriteKind, int look, void* parent) {
+    if (!box || !parent || !isEmpty(box) || !mnBoxLook(look)) return 0;
+    const u32 kind = kindOf(spriteKind);
+    Widget* w = makeWidget(kind, look, static_cast<Widget*>(parent));
+    if (!w) return 0;
+    fill(box, kMnBoxOnNode, kind, look, w, parent);
+    return 1;
+}
+
+// The origin of the pieces: the list origin of a free box, the rectangle of a widget box.
+void placeOrigin(MnBoxPart* box) {
+    if (onNode(box)) {
+        const f32 r[4] = {box->x, box->y, box->w, box->h};
+        wgtSetRect(static_cast<Widget*>(box->list), r, nullptr);
+        return;
+    }
+    SpriteList* l = listOf(box);
+    f32 origin[4];
+    sprListGetOrigin(l, origin);
+    origin[0] = box->x;
+    origin[1] = box->y;
+    sprListSetOrigin(l, origin);
 }
 
 int mnBoxSetRect(MnBoxPart* box, const f32* rect) {
@@ -160,12 +201,8 @@ int mnBoxSetRect(MnBoxPart* box, const f32* rect) {
     const f32 minH = k.layout == kH3 ? f32(k.ch) : 2.0f * k.ch;   // a bar needs one corner height
     box->w = rect[2] < minW ? minW : rect[2];
     box->h = rect[3] < minH ? minH : rect[3];
+    placeOrigin(box);
     SpriteList* l = listOf(box);
-    f32 origin[4];
-    sprListGetOrigin(l, origin);
-    origin[0] = box->x;
-    origin[1] = box->y;
-    sprListSetOrigin(l, origin);
     f32 rects[9][4];
     pieceRects(k, box->w, box->h, rects);
     for (int i = 0; i < sprListGetCount(l) && i < 9; ++i) sprSetRect(static_cast<Sprite*>(sprListGetAt(l, i)), rects[i]);
@@ -176,12 +213,7 @@ int mnBoxSetPos(MnBoxPart* box, f32 x, f32 y) {
     if (!box || isEmpty(box)) return 0;
     box->x = x;
     box->y = y;
-    SpriteList* l = listOf(box);
-    f32 origin[4];
-    sprListGetOrigin(l, origin);
-    origin[0] = x;
-    origin[1] = y;
-    sprListSetOrigin(l, origin);
+    placeOrigin(box);
     return 1;
 }
 
@@ -193,13 +225,20 @@ f32* mnBoxGetRect(const MnBoxPart* box, f32* out) {
 
 int mnBoxSetLook(MnBoxPart* box, int look) {
     if (!box || isEmpty(box) || !mnBoxLook(look)) return 0;
-    SpriteList* old = listOf(box);
-    SpriteList* l = makePieces(box->spriteKind, look);
-    if (!l) return 0;
-    sprListSetLayer(l, sprListGetLayer(old));
-    sprListSetDepth(l, sprListGetDepth(old));
-    sprListFree(old);
-    box->list = l;
+    if (onNode(box)) {
+        Widget* w = makeWidget(box->spriteKind, look, static_cast<Widget*>(box->parent));
+        if (!w) return 0;
+        wgtFreeNode(static_cast<Widget*>(box->list));
+        box->list = w;
+    } else {
+        SpriteList* old = listOf(box);
+        SpriteList* l = makePieces(box->spriteKind, look);
+        if (!l) return 0;
+        sprListSetLayer(l, sprListGetLayer(old));
+        sprListSetDepth(l, sprListGetDepth(old));
+        sprListFree(old);
+        box->list = l;
+    }
     box->kind = (box->kind & ~0xffu) | u32(look);
     box->pieces = u8(pieceCount(kLooks[look].layout));
     const f32 r[4] = {box->x, box->y, box->w, box->h};
@@ -208,18 +247,19 @@ int mnBoxSetLook(MnBoxPart* box, int look) {
 
 int mnBoxSetVisible(MnBoxPart* box, int on) {
     if (!box || isEmpty(box)) return 0;
-    sprListSetVisible(listOf(box), on);
+    if (onNode(box)) wgtSetVisible(static_cast<Widget*>(box->list), on);
+    else sprListSetVisible(listOf(box), on);
     return 1;
 }
 
 int mnBoxSetLayer(MnBoxPart* box, int layer) {
-    if (!box || isEmpty(box)) return 0;
+    if (!box || isEmpty(box) || onNode(box)) return 0;   // a widget box follows its node
     sprListSetLayer(listOf(box), layer);
     return 1;
 }
 
 int mnBoxSetZ(MnBoxPart* box, f32 z) {
-    if (!box || isEmpty(box)) return 0;
+    if (!box || isEmpty(box) || onNode(box)) return 0;
     sprListSetDepth(listOf(box), z);
     return 1;
 }
@@ -257,7 +297,8 @@ int mnBoxSetAlpha(MnBoxPart* box, u8 alpha) {
 
 int mnBoxDelete(MnBoxPart* box) {
     if (!box) return 0;
-    if (SpriteList* l = listOf(box)) sprListFree(l);
+    if (box->list && onNode(box)) wgtFreeNode(static_cast<Widget*>(box->list));
+    else if (SpriteList* l = listOf(box)) sprListFree(l);
     std::memset(box, 0, sizeof *box);
     return 1;
 }

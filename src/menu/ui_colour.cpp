@@ -1,5 +1,6 @@
 #include "menu/ui_colour.h"
 
+#include "gfx2d/layout.h"
 #include "runtime/heap.h"
 
 #include <cstring>
@@ -210,6 +211,23 @@ MnClipWin* mnClipWinCreate(const f32* rect, f32 depthA, f32 depthB) {
     gsnSetDepth(w->node2, depthB);
     gsnResetScissor(w->node2);
     mnClipWinSetActive(w, 1);
+    return w;
+}
+
+MnClipWin* mnClipWinFromInst(LayoutInst* inst, int anim, u32 anchorA, u32 anchorB) {
+    if (!inst) return nullptr;
+    lytSetAnim(inst, anim);
+    lytUpdate(inst);
+    f32 rect[4];
+    if (!lytGetAnchorRect(inst, rect, anchorA)) return nullptr;
+    return mnClipWinCreate(rect, lytGetAnchorDepth(inst, anchorA), lytGetAnchorDepth(inst, anchorB));
+}
+
+MnClipWin* mnClipWinFromLayout(LayoutRes* layout, int anim, u32 anchorA, u32 anchorB) {
+    LayoutInst* inst = lytNewInstManual(layout);
+    if (!inst) return nullptr;
+    MnClipWin* w = mnClipWinFromInst(inst, anim, anchorA, anchorB);
+    lytFreeInst(inst);
     return w;
 }
 

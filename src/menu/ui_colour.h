@@ -46,6 +46,10 @@ struct MnClipWin {
     f32 depthA, depthB;
 };
 MnClipWin* mnClipWinCreate(const f32* rect, f32 depthA, f32 depthB);
+struct LayoutRes;
+struct LayoutInst;
+MnClipWin* mnClipWinFromLayout(LayoutRes* layout, int anim, u32 anchorA, u32 anchorB);
+MnClipWin* mnClipWinFromInst(LayoutInst* inst, int anim, u32 anchorA, u32 anchorB);
 void mnClipWinSetRect(MnClipWin* win, const f32* rect);
 void mnClipWinSetPos(MnClipWin* win, f32 x, f32 y);
 void mnClipWinSetActive(MnClipWin* win, int on);

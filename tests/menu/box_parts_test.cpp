@@ -3,6 +3,7 @@
 #include "menu_rig.h"
 
 #include "gfx2d/sprite.h"
+#include "gfx2d/widget.h"
 #include "menu/box_parts.h"
 
 namespace {
@@ -105,6 +106,37 @@ TEST_F(BoxParts, ColourGridsGoToThePieceCorners) {
     mnBoxSetColors(&b, grid);
     EXPECT_EQ(static_cast<const Sprite*>(sprListGetAt(mnBoxSprites(&b), 0))->colours[0][0], before);
     mnBoxDelete(&b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoxParts, WidgetBoxesHangUnderTheirNode) {
+    wgtSysInit();
+    Widget* root = wgtNewRoot();
+    ASSERT_NE(root, nullptr);
+    MnBoxPart b{};
+    EXPECT_EQ(mnBoxCreateOnNode(&b, 1, 9, nullptr), 0);
+    ASSERT_EQ(mnBoxCreateOnNode(&b, 1, 9, root), 1);
+    EXPECT_EQ(b.kind, kMnBoxOnNode | 9u);
+    ASSERT_NE(mnBoxSprites(&b), nullptr);
+    EXPECT_EQ(sprListGetCount(mnBoxSprites(&b)), 9);
+    const f32 r[4] = {10, 20, 100, 40};
+    mnBoxSetRect(&b, r);
+    f32 got[4];
+    ASSERT_NE(wgtGetRect(static_cast<Widget*>(b.list), got), nullptr);
+    EXPECT_EQ(got[0], 10.0f);
+    EXPECT_EQ(got[2], 100.0f);
+    const auto* centre = static_cast<const Sprite*>(sprListGetAt(mnBoxSprites(&b), 8));
+    EXPECT_EQ(centre->corners[0][0], 12.0f);   // pieces stay relative to the box origin
+    EXPECT_EQ(mnBoxSetZ(&b, 5.0f), 0);          // a widget box takes its depth from its node
+    ASSERT_EQ(mnBoxSetLook(&b, 10), 1);
+    EXPECT_EQ(b.parent, root);
+    EXPECT_EQ(static_cast<Widget*>(b.list)->parent, root);
+    mnBoxDelete(&b);
+    EXPECT_EQ(root->first, nullptr);
+    wgtFreeRoot(root);
 }
 
 }  // namespace

@@ -95,3 +95,35 @@ TEST_F(UiColour, FilterNodesRenderPairsAndClipWindows) {
 }
 
 }  // namespace
+
+#include "gfx2d/layout.h"
+#include "layout_writer.h"
+#include "runtime/heap.h"
+
+#include <cstring>
+
+namespace {
+
+TEST_F(UiColour, ClipWindowFromTheAnchorsOfALayout) {
+    std::string err;
+    const auto files = lytw::layoutsFromText("layout\nscene 0 0 0\nanchor 0 -40 -20 80 40\nanchor 1 0 0 10 10\nanim 0 0:10\nend\n", &err);
+    ASSERT_EQ(files.size(), 1u) << err;
+    void* data = memAllocAny(u32(files[0].size()));
+    std::memcpy(data, files[0].data(), files[0].size());
+    LayoutRes* res = lytRegister(0x10999, data, u32(files[0].size()), memGetCurrentHeap());
+    ASSERT_NE(res, nullptr);
+    MnClipWin* w = mnClipWinFromLayout(res, 0, 0, 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->rect[0], -40.0f);
+    EXPECT_EQ(w->rect[1], -20.0f);
+    EXPECT_EQ(w->rect[2], 80.0f);
+    EXPECT_EQ(w->rect[3], 40.0f);
+    EXPECT_EQ(w->node1->depth, w->depthA);
+    EXPECT_EQ(w->node2->depth, w->depthB);
+    mnClipWinFree(w);
+    EXPECT_EQ(mnClipWinFromLayout(res, 0, 7, 1), nullptr);   // no such anchor
+    EXPECT_EQ(mnClipWinFromLayout(nullptr, 0, 0, 1), nullptr);
+    lytUnload(0x10999);
+}
+
+}  // namespace
