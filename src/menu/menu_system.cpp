@@ -2,6 +2,7 @@
 
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
+#include "menu/header.h"
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
@@ -19,6 +20,7 @@ static void forgetEarlierRun() {
     mnResUsesReset();
     mnFontSetForget();
     mnSampleMenuForget();
+    mnHeaderForget();
 }
 
 void mnSysInit() {

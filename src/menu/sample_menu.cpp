@@ -99,7 +99,7 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
         const f32 r[4] = {kRowX, y, kRowW, kRowH};
         mnBoxSetRect(&gMenu.box[i], r);
         mnBoxSetZ(&gMenu.box[i], kDepth + 10.0f);
-        const f32 pos[2] = {kRowX + 16.0f, y + 7.0f};
+        const f32 pos[3] = {kRowX + 16.0f, y + 7.0f, 0.0f};
         gMenu.text[i] = txtNewAuto(kMenuFont, pos, rows && rows[i] ? rows[i] : "");
         txtSetDepth(gMenu.text[i], kDepth);
     }
