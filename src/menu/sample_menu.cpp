@@ -4,6 +4,8 @@
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/box_parts.h"
+#include "menu/header.h"
+#include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/ui_colour.h"
 #include "runtime/file_loader.h"
@@ -31,6 +33,9 @@ struct SampleMenu {
 };
 SampleMenu gMenu{};
 int gTexRequested = 0;
+int gListStarted = 0;
+constexpr MnResEntry kScreenList[1] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}};
+constexpr u32 kTitleMsg = 0x7a0001;
 constexpr u32 kMenuTexFile = 0x10F10;   // the disc's menu texture file: its textures are made by id on demand
 
 void showCursor() {
@@ -74,6 +79,11 @@ int onCancel(int, int, int, int) {
 }  // namespace
 
 int mnSampleMenuPrepare() {
+    if (!gListStarted) {
+        gListStarted = 1;
+        mnResListStart(kScreenList, 1);
+    }
+    if (!mnResListPoll(kScreenList, 1)) return 0;
     if (txhFind(kMnBoxTexture)) return 1;
     if (!gTexRequested) {
         gTexRequested = 1;
@@ -107,6 +117,7 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.slots[1] = mnPadEvSetDecoded(0, MN_EV_DOWN, MN_PADEV_PRESSED, onMove);
     gMenu.slots[2] = mnPadEvSetDecoded(0, MN_EV_CROSS, MN_PADEV_PRESSED, onDecide);
     gMenu.slots[3] = mnPadEvSetDecoded(0, MN_EV_CIRCLE, MN_PADEV_PRESSED, onCancel);
+    mnHeaderSetBasis(0, s32(kTitleMsg), 1);
     gMenu.open = 1;
     logf("menu: sample menu open, %d rows", gMenu.count);
     showCursor();
@@ -115,6 +126,7 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
 void mnSampleMenuClose() {
     if (!gMenu.open) return;
     for (int s : gMenu.slots) mnPadEvDelete(s);
+    mnHeaderDelete();
     for (int i = 0; i < gMenu.count; ++i) {
         mnBoxDelete(&gMenu.box[i]);
         txtFree(gMenu.text[i]);
@@ -141,4 +153,5 @@ int mnSampleMenuTakeCancelled() {
 void mnSampleMenuForget() {
     gMenu = SampleMenu{};
     gTexRequested = 0;
+    gListStarted = 0;
 }

@@ -4,6 +4,7 @@
 // screen's header, rows, help lines and guide labels).
 #include "disc.h"
 #include "font_writer.h"
+#include "layout_writer.h"
 #include "packed_writer.h"
 
 #include <stdexcept>
@@ -46,6 +47,19 @@ void addMenu(mkdisc::Disc& disc) {
                                                {8, 0, "Select"},
                                                {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
     disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
+
+    // The header layout: animation 0 the title's text box, 1 the bar, 2 the
+    // style-2 tab, 3 nothing (the instance that stays hidden).
+    std::string err;
+    const auto header = lytw::layoutsFromText("layout\ntexture mn_parts\nfont vqs\n"
+                                              "scene 0 0 30\ntext 0 0 -224 -130 320 24\n"
+                                              "scene 0 0 40\nquad 0 -240 -136 480 34 0 0 4096 512\n"
+                                              "scene 0 0 40\nquad 0 150 -132 84 26 0 2048 1024 2560\n"
+                                              "scene 0 0 40\n"
+                                              "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nanim 0 3:1\nend\n",
+                                              &err);
+    if (header.size() != 1) throw std::runtime_error("menu header layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0043, packw::packZlib(header[0]), "mnheader.bin");
 }
 
 }  // namespace
