@@ -2,6 +2,7 @@
 
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
+#include "menu/easy_help.h"
 #include "menu/header.h"
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
@@ -21,6 +22,7 @@ static void forgetEarlierRun() {
     mnFontSetForget();
     mnSampleMenuForget();
     mnHeaderForget();
+    mnEasyHelpForget();
 }
 
 void mnSysInit() {
