@@ -4,6 +4,7 @@
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/box_parts.h"
+#include "menu/easy_help.h"
 #include "menu/header.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
@@ -35,10 +36,11 @@ SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
 constexpr MnResEntry kScreenList[1] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}};
-constexpr u32 kTitleMsg = 0x7a0001;
+constexpr u32 kTitleMsg = 0x7a0001, kFirstHelpMsg = 0x7a0004;   // one help line per row
 constexpr u32 kMenuTexFile = 0x10F10;   // the disc's menu texture file: its textures are made by id on demand
 
 void showCursor() {
+    mnEasyHelpSetMsg(kFirstHelpMsg + u32(gMenu.cursor));
     for (int i = 0; i < gMenu.count; ++i) {
         const bool on = i == gMenu.cursor;
         u8 c[4];
@@ -127,6 +129,7 @@ void mnSampleMenuClose() {
     if (!gMenu.open) return;
     for (int s : gMenu.slots) mnPadEvDelete(s);
     mnHeaderDelete();
+    mnEasyHelpSetText(nullptr);
     for (int i = 0; i < gMenu.count; ++i) {
         mnBoxDelete(&gMenu.box[i]);
         txtFree(gMenu.text[i]);

@@ -60,6 +60,16 @@ void addMenu(mkdisc::Disc& disc) {
                                               &err);
     if (header.size() != 1) throw std::runtime_error("menu header layout: " + err);
     disc.add(mkdisc::kCommonText, 0x0043, packw::packZlib(header[0]), "mnheader.bin");
+
+    // The help bar: animation 0 the bar, 1 its two clip anchors, 2 nothing.
+    const auto help = lytw::layoutsFromText("layout\ntexture mn_parts\n"
+                                            "scene 0 0 60\nquad 0 -240 98 480 26 0 3072 4096 3584\n"
+                                            "scene 0 0 60\nanchor 0 -232 98 464 26\nanchor 1 0 0 1 1\n"
+                                            "scene 0 0 60\n"
+                                            "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nend\n",
+                                            &err);
+    if (help.size() != 1) throw std::runtime_error("menu help layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0041, packw::packZlib(help[0]), "mnhelp.bin");
 }
 
 }  // namespace
