@@ -305,4 +305,3 @@ int mnPartsReady() { return gParts; }
 
 void mnBootInitA(int, int) {}
 void mnBootInitB() {}
-void mnBtnGuideInit() {}

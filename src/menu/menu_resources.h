@@ -50,4 +50,3 @@ int mnPartsReady();
 
 void mnBootInitA(int a, int b);   // the two menu start-ups of the boot load
 void mnBootInitB();
-void mnBtnGuideInit();            // button guide start-up

@@ -2,6 +2,7 @@
 
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
+#include "menu/button_guide.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
 #include "menu/menu_links.h"
@@ -23,6 +24,7 @@ static void forgetEarlierRun() {
     mnSampleMenuForget();
     mnHeaderForget();
     mnEasyHelpForget();
+    mnBtnGuideForget();
 }
 
 void mnSysInit() {
