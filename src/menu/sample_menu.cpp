@@ -4,6 +4,7 @@
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/box_parts.h"
+#include "menu/button_guide.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
 #include "menu/menu_resources.h"
@@ -120,6 +121,8 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.slots[2] = mnPadEvSetDecoded(0, MN_EV_CROSS, MN_PADEV_PRESSED, onDecide);
     gMenu.slots[3] = mnPadEvSetDecoded(0, MN_EV_CIRCLE, MN_PADEV_PRESSED, onCancel);
     mnHeaderSetBasis(0, s32(kTitleMsg), 1);
+    const MnBtnGuideEntry guide[2] = {{5, 0x7a0006}, {6, 0x7a0007}};   // decide, back
+    mnBtnGuideSet(guide, 2);
     gMenu.open = 1;
     logf("menu: sample menu open, %d rows", gMenu.count);
     showCursor();
@@ -130,6 +133,7 @@ void mnSampleMenuClose() {
     for (int s : gMenu.slots) mnPadEvDelete(s);
     mnHeaderDelete();
     mnEasyHelpSetText(nullptr);
+    mnBtnGuideReset();
     for (int i = 0; i < gMenu.count; ++i) {
         mnBoxDelete(&gMenu.box[i]);
         txtFree(gMenu.text[i]);

@@ -43,7 +43,7 @@ void addMenu(mkdisc::Disc& disc) {
                                                {4, 0, "Start an exhibition match between two clubs."},
                                                {5, 0, "Copy the game data to the memory card for faster loading."},
                                                {6, 0, "Decide"},
-                                               {7, 0, "Back"},
+                                               {7, 0, "Return"},
                                                {8, 0, "Select"},
                                                {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
     disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
@@ -70,6 +70,14 @@ void addMenu(mkdisc::Disc& disc) {
                                             &err);
     if (help.size() != 1) throw std::runtime_error("menu help layout: " + err);
     disc.add(mkdisc::kCommonText, 0x0041, packw::packZlib(help[0]), "mnhelp.bin");
+
+    // The button guide's strip behind the boxes of its buttons.
+    const auto guide = lytw::layoutsFromText("layout\ntexture mn_parts\n"
+                                             "scene 0 0 700\nquad 0 -240 116 480 24 0 3584 4096 4096\n"
+                                             "anim 0 0:1\nend\n",
+                                             &err);
+    if (guide.size() != 1) throw std::runtime_error("menu guide layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0042, packw::packZlib(guide[0]), "mnguide.bin");
 }
 
 }  // namespace
