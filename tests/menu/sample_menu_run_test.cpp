@@ -15,6 +15,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // Highlight pixels (the chosen row's yellow) in the band of screen rows [y0, y1).
+// Bright pixels (texts, bars) in a band of screen rows.
+int brightIn(const texw::Picture& p, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const u32 c = p.at(x, y);
+            if ((c & 0xff) > 180 && (c >> 8 & 0xff) > 180 && (c >> 16 & 0xff) > 180) ++n;
+        }
+    return n;
+}
+
 int yellowIn(const texw::Picture& p, int y0, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -51,6 +62,9 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
         const int first = yellowIn(p, 96, 127), second = yellowIn(p, 136, 167);
         EXPECT_GT(c.firstChosen ? first : second, 100) << c.shot;
         EXPECT_EQ(c.firstChosen ? second : first, 0) << c.shot;
+        EXPECT_GT(brightIn(p, 4, 22), 20) << c.shot;      // the header's title
+        EXPECT_GT(brightIn(p, 236, 252), 50) << c.shot;   // the EasyHelp line
+        EXPECT_GT(brightIn(p, 256, 272), 20) << c.shot;   // the button guide
     }
     fs::remove_all(dir);
 }
