@@ -1,11 +1,6 @@
 #include "menu/menu_entries.h"
 
 // Weak: the toolkit's modules replace them as they are built.
-__attribute__((weak)) void mnBtnGuideClear() {}
-__attribute__((weak)) void mnBtnGuideSetLabel(int, const char*) {}
-__attribute__((weak)) void mnBtnGuideSetBarVisible(int) {}
 __attribute__((weak)) void mnNowLoadingIconStart() {}
 __attribute__((weak)) void mnNowLoadingIconStop() {}
 __attribute__((weak)) void mnNowLoadingIconSetVisible(int) {}
-__attribute__((weak)) void mnPadEvLockAll() {}
-__attribute__((weak)) void mnPadEvUnlockAll() {}

@@ -1,4 +1,52 @@
 #include "menu/menu_system.h"
 
-void mnSysInit() {}
-void mnTaskRunBeginList() {}
+#include "gfx2d/message_files.h"
+#include "gfx2d/text_object.h"
+#include "menu/button_guide.h"
+#include "menu/easy_help.h"
+#include "menu/header.h"
+#include "menu/menu_links.h"
+#include "menu/menu_resources.h"
+#include "menu/pad_events.h"
+#include "menu/sample_menu.h"
+#include "menu/ui_colour.h"
+#include "runtime/task.h"
+
+// Start-up runs once per program over freshly made heaps: nothing the toolkit
+// held before (a run of the program earlier in the same process) is still there.
+static void forgetEarlierRun() {
+    mnListPoolReset();
+    mnTaskListsForget();
+    mnPadEvSlotsForget();
+    mnFilterNodesForget();
+    mnResUsesReset();
+    mnFontSetForget();
+    mnSampleMenuForget();
+    mnHeaderForget();
+    mnEasyHelpForget();
+    mnBtnGuideForget();
+}
+
+void mnSysInit() {
+    forgetEarlierRun();
+    const f32 spacing[2] = {1.0f, 0.0f};
+    txtSetDefaultSpacing(spacing);
+    mnTaskListsCreate();
+    tskAdd(mnTaskRunHookList, 5);
+    mnPadEvSlotsInit();
+    mnPadEvInit();
+    mnLinkLayoutTextPalette(kUiPaletteSize, mnUiColorPalette());
+}
+
+void mnSysTerm() {
+    mnPartsTerm();
+    int n = 0;
+    const MnResEntry* common = mnResCommonList(&n);
+    mnResListRelease(common, n);
+    const MnResEntry* boot = mnResBootList(&n);
+    mnResListRelease(boot, n);
+    // At program end every message table goes, whoever loaded it: a table left
+    // behind would outlive the heaps it lives in.
+    msgUnloadAll();
+    mnPadEvQuit();
+}

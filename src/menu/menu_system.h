@@ -1,6 +1,8 @@
-// Menu system start-up and menu task list 0.
+// Menu system start-up: the task lists, the pad events and the text palette.
 #pragma once
 
 #include "console/types.h"
+#include "menu/menu_task.h"
+
 void mnSysInit();
-void mnTaskRunBeginList();
+void mnSysTerm();   // program end: the standard parts, the toolkit's lists and the pad events

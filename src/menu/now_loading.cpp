@@ -14,3 +14,6 @@ int mnNowLoadingClose(int) {
 int mnNowLoadingGetStat() { return gShown ? 0 : 1; }
 int mnNowLoadingIsActive() { return gShown; }
 int mnNowLoadingIsShown() { return gShown; }
+
+void mnNowloadingMainInit() {}
+void mnNowLoadingTerm() { gShown = 0; }

@@ -20,6 +20,7 @@
 #include "commentary/commentary.h"
 #include "matchview/match_camera.h"
 #include "menu/edit_mode.h"
+#include "menu/button_guide.h"
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
 #include "net/online.h"

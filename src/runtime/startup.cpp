@@ -301,6 +301,7 @@ void sysShutdown() {
     instExit();
     sysTrace("shutdown user records");
     urecExit();
+    mnSysTerm();
     sysTrace("shutdown pad");
     padShutdown();
     sysTrace("shutdown services");

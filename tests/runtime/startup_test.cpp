@@ -176,7 +176,7 @@ TEST_F(Startup, StartupState) {
     sysStartup();
     EXPECT_EQ(sysFirstPowerNotice(), 1);
     EXPECT_EQ(sysBlock().startupWord, 1u);
-    EXPECT_EQ(tskCount(), 44);
+    EXPECT_EQ(tskCount(), 45);   // the menu hook list runs as a frame task too
     EXPECT_EQ(gfxGetFallbackArea(), 8);
     EXPECT_EQ(gfxGetDisplayParam(), 2);
     EXPECT_GE(sysPowerCallbackId(), 0);

@@ -6,7 +6,10 @@
 #include "football/database.h"
 #include "football/squads.h"
 #include "football/teams.h"
+#include "gfx2d/message_files.h"
 #include "match/match_players.h"
+#include "menu/menu_resources.h"
+#include "menu/sample_menu.h"
 #include "overlays/game/game.h"
 #include "overlays/select/select.h"
 #include "runtime/file_loader.h"
@@ -20,6 +23,7 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
+constexpr u32 kRowPlay = 0x7a0002, kRowInstall = 0x7a0003;   // the common menu messages
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -54,7 +58,25 @@ void flowModeMainMenu() {
         return;
     }
     sloMenuFrame();
-    if (!sloInstalling() && sloCursor() == SLO_ENTRY_PLAY && padAllPressed(0, PSP_CTRL_CROSS)) startSampleMatch();
+    // The main menu finishes the boot (the common menu resources and the
+    // standard parts) and puts the menu font set in place; its screen opens
+    // after that, and until then the set-up menu answers alone.
+    const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
+    if (ready && !mnSampleMenuIsOpen()) {
+        const char* rows[kMnSampleRows] = {msgGetText(kRowPlay), msgGetText(kRowInstall)};
+        if (!rows[0]) rows[0] = "Play a match";
+        if (!rows[1]) rows[1] = "Install data";
+        mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
+    }
+    mnSampleMenuSetEnabled(!sloInstalling());
+    mnSampleMenuTakeCancelled();
+    const int decided = mnSampleMenuIsOpen() ? mnSampleMenuTakeDecided()
+                        : padAllPressed(0, PSP_CTRL_CROSS) ? int(sloCursor())
+                                                           : -1;
+    if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
+        mnSampleMenuClose();
+        startSampleMatch();
+    }
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the

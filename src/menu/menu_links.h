@@ -1,0 +1,16 @@
+// The services of the 2D layer that the menu resource lists reach through one
+// door: layout files and sprite-animation files.
+#pragma once
+
+#include "console/types.h"
+
+void mnLinkLayoutLoad(u32 fileId, s32 keepHeap);
+int mnLinkLayoutFound(u32 fileId);
+void mnLinkLayoutUnload(u32 fileId);
+void mnLinkLayoutTextPalette(int count, const u8 (*colours)[4]);
+void mnLinkSpriteAnimLoad(u32 fileId, s32 keepHeap);
+int mnLinkSpriteAnimFound(u32 fileId);
+void mnLinkSpriteAnimUnload(u32 fileId);
+
+// The sound front end's recolouring of the menu palette texture (0x4e4f).
+void uiTintTexturePalette(int index);

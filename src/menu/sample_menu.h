@@ -1,0 +1,17 @@
+// The sample menu screen of the main menu mode: a list of rows in boxes, the
+// chosen row highlighted, answering the pad through pad events.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr int kMnSampleRows = 2;
+
+int mnSampleMenuPrepare();   // 1 once the menu parts texture is in (or missing for good)
+void mnSampleMenuOpen(const char* const* rows, int count, int cursor);
+void mnSampleMenuClose();
+int mnSampleMenuIsOpen();
+int mnSampleMenuCursor();
+int mnSampleMenuTakeDecided();    // the row decided since the last call, or -1
+int mnSampleMenuTakeCancelled();  // 1 once per cancel press
+void mnSampleMenuSetEnabled(int on);   // a disabled menu ignores the pad
+void mnSampleMenuForget();   // program start: nothing of an earlier run is open

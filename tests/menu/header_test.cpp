@@ -1,0 +1,95 @@
+// The header: styles over the main instances, the fall-back without the A/B
+// texture, titles by id and by string, and save and restore.
+#include "menu_rig.h"
+
+#include "font_writer.h"
+#include "gfx2d/text_rig.h"
+#include "gfx2d/font.h"
+#include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
+#include "layout_writer.h"
+#include "menu/header.h"
+#include "runtime/heap.h"
+
+#include <cstring>
+
+namespace {
+
+struct Header : mnrig::MenuTest {
+    void SetUp() override {
+        mnrig::MenuTest::SetUp();
+        mnTaskListsCreate();
+        mnHeaderForget();
+        fontSysInit(0);
+        fontInitTable(kFontDefCount, fontDefinitionTable());
+        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 8, 16)));
+        mnFontSetApply(0, 1);   // the menu alias the header's text box names
+        std::string err;
+        const auto files = lytw::layoutsFromText(
+            "layout\nfont vqs\nscene 0 -120 0\ntext 0 0 -200 -10 400 20\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nend\n", &err);
+        ASSERT_EQ(files.size(), 1u) << err;
+        void* data = memAllocAny(u32(files[0].size()));
+        std::memcpy(data, files[0].data(), files[0].size());
+        ASSERT_NE(lytRegister(kMnHeaderLayout, data, u32(files[0].size()), memGetCurrentHeap()), nullptr);
+        const auto msgs = msgw::writeMessages({{0x7a, {{1, 0, "Main Menu"}, {2, 0, "Options"}}}}, false);
+        void* m = memAllocAny(u32(msgs.size()));
+        std::memcpy(m, msgs.data(), msgs.size());
+        ASSERT_EQ(msgBuildTable(0x30012, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+    }
+    void TearDown() override {
+        mnHeaderDelete();
+        msgUnloadAll();
+        lytUnload(kMnHeaderLayout);
+        mnrig::MenuTest::TearDown();
+    }
+};
+
+TEST_F(Header, StyleTwoShowsTheFourthInstanceUntilAnotherStyle) {
+    EXPECT_EQ(mnHeaderState()->style, 9);
+    EXPECT_EQ(mnHeaderSetBasis(2, 0x7a0001, 1), 2);
+    EXPECT_EQ(mnHeaderIsActive(), 1);
+    EXPECT_EQ(lytIsVisible(mnHeaderInst(3)), 1);
+    EXPECT_EQ(lytIsVisible(mnHeaderInst(0)), 1);
+    EXPECT_EQ(lytIsVisible(mnHeaderInst(2)), 0);
+    EXPECT_STREQ(mnHeaderTitle(), "Main Menu");
+    EXPECT_EQ(mnHeaderSetStyle(0), 1);
+    EXPECT_EQ(lytIsVisible(mnHeaderInst(3)), 0);
+    EXPECT_EQ(mnHeaderSetStyle(12), 1);   // out of range: nothing changes
+}
+
+TEST_F(Header, AbStylesWithoutTheirTextureFallBackToStyleZero) {
+    EXPECT_EQ(mnHeaderSetBasis(6, 0x7a0001, 1), 1);
+    EXPECT_EQ(mnHeaderState()->style, 0);
+    EXPECT_EQ(mnHeaderInst(4), nullptr);
+    EXPECT_EQ(lytIsVisible(mnHeaderInst(0)), 1);
+}
+
+TEST_F(Header, TitlesByIdAndByStringAndRestoreOfASavedString) {
+    mnHeaderSetBasis(0, 0x7a0001, 1);
+    char caller[32] = "Edit Team";
+    mnHeaderSetText(caller);
+    EXPECT_STREQ(mnHeaderTitle(), "Edit Team");
+    EXPECT_EQ(mnHeaderState()->msgId, -1);
+    mnHeaderSetMsg(0x7a0001);   // the earlier id comes back after a string
+    EXPECT_STREQ(mnHeaderTitle(), "Main Menu");
+    mnHeaderSetMsg(0x7a0099);   // no such text: the title stays
+    EXPECT_STREQ(mnHeaderTitle(), "Main Menu");
+
+    mnHeaderSetText(caller);
+    mnHeaderSetVisible(0);
+    const MnHeaderState saved = *mnHeaderState();
+    std::strcpy(caller, "gone");   // the caller's buffer changes: the header kept its own copy
+    mnHeaderDelete();
+    EXPECT_EQ(mnHeaderIsActive(), 0);
+    EXPECT_EQ(mnHeaderState()->style, 0);
+    EXPECT_EQ(saved.msgId, -1);
+    EXPECT_NE(saved.text, nullptr);
+    mnHeaderRestore(&saved);
+    EXPECT_STREQ(mnHeaderState()->text, "Edit Team");
+    EXPECT_EQ(mnHeaderState()->msgId, -1);
+    EXPECT_STREQ(mnHeaderTitle(), "Edit Team");
+    EXPECT_EQ(mnHeaderState()->visible2, 0);
+    EXPECT_EQ(lytIsVisible(mnHeaderInst(0)), 0);
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The menu toolkit's message files in every language's text archive: the boot
+// list's file (slot 0x11: the button-guide icons and the guide's labels and
+// number separators) and the common list's file (slot 0x12: the sample menu
+// screen's header, rows, help lines and guide labels).
+#include "disc.h"
+#include "font_writer.h"
+#include "layout_writer.h"
+#include "packed_writer.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Texts in the source form, with their escapes encoded.
+std::string text(const std::string& source) {
+    std::string out, err;
+    if (!msgw::encodeText(source, &out, &err)) throw std::runtime_error("menu messages: " + err);
+    return out;
+}
+
+std::vector<u8> packed(const std::vector<msgw::Block>& blocks) { return packw::packZlib(msgw::writeMessages(blocks)); }
+
+// Block 0x67: one inline button icon per guide entry, ids 0x670004 ... 0x670031.
+msgw::Block guideIcons() {
+    msgw::Block b{0x67, {}};
+    const s16 ids[] = {0x04, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x2b, 0x2c, 0x2d, 0x2e, 0x31};
+    char icon = 'a';
+    for (s16 id : ids) b.entries.push_back({id, 0, text(std::string("{i:j") + icon++ + "}")});
+    return b;
+}
+
+void addMenu(mkdisc::Disc& disc) {
+    std::vector<msgw::Block> boot = {guideIcons()};
+    boot.push_back({0x6c, {{0x23, 0, "Back"}, {0x28, 0, "Help"}, {0x29, 0, "Exit"}, {0xca, 0, ","}, {0xcb, 0, "."}}});
+    disc.addCategory(3, 0x11, packed(boot), "msgmenuboot.bin");
+
+    const std::vector<msgw::Block> common = {{0x7a,
+                                              {{1, 0, "Main Menu"},
+                                               {2, 0, "Play a match"},
+                                               {3, 0, "Install data"},
+                                               {4, 0, "Start an exhibition match between two clubs."},
+                                               {5, 0, "Copy the game data to the memory card for faster loading."},
+                                               {6, 0, "Decide"},
+                                               {7, 0, "Return"},
+                                               {8, 0, "Select"},
+                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
+    disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
+
+    // The header layout: animation 0 the title's text box, 1 the bar, 2 the
+    // style-2 tab, 3 nothing (the instance that stays hidden).
+    std::string err;
+    const auto header = lytw::layoutsFromText("layout\ntexture mn_parts\nfont vqs\n"
+                                              "scene 0 0 30\ntext 0 0 -224 -130 320 24\n"
+                                              "scene 0 0 40\nquad 0 -240 -136 480 34 0 0 4096 512\n"
+                                              "scene 0 0 40\nquad 0 150 -132 84 26 0 2048 1024 2560\n"
+                                              "scene 0 0 40\n"
+                                              "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nanim 0 3:1\nend\n",
+                                              &err);
+    if (header.size() != 1) throw std::runtime_error("menu header layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0043, packw::packZlib(header[0]), "mnheader.bin");
+
+    // The help bar: animation 0 the bar, 1 its two clip anchors, 2 nothing.
+    const auto help = lytw::layoutsFromText("layout\ntexture mn_parts\n"
+                                            "scene 0 0 60\nquad 0 -240 98 480 26 0 3072 4096 3584\n"
+                                            "scene 0 0 60\nanchor 0 -232 98 464 26\nanchor 1 0 0 1 1\n"
+                                            "scene 0 0 60\n"
+                                            "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nend\n",
+                                            &err);
+    if (help.size() != 1) throw std::runtime_error("menu help layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0041, packw::packZlib(help[0]), "mnhelp.bin");
+
+    // The button guide's strip behind the boxes of its buttons.
+    const auto guide = lytw::layoutsFromText("layout\ntexture mn_parts\n"
+                                             "scene 0 0 700\nquad 0 -240 116 480 24 0 3584 4096 4096\n"
+                                             "anim 0 0:1\nend\n",
+                                             &err);
+    if (guide.size() != 1) throw std::runtime_error("menu guide layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0042, packw::packZlib(guide[0]), "mnguide.bin");
+}
+
+}  // namespace
+
+MKDISC_CONTENT(menu, addMenu);
