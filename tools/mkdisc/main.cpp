@@ -121,7 +121,11 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[++i];
-        else {
+        else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: mkdisc --out DIR\n"
+                        "Writes the sample disc into DIR/disc and the sample memory card into DIR/ms0.\n");
+            return 0;
+        } else {
             std::fprintf(stderr, "usage: mkdisc --out DIR\n");
             return 2;
         }

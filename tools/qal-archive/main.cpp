@@ -24,11 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: qal-archive list ARCHIVE\n       qal-archive extract ARCHIVE [DIR]\n"
                  "       qal-archive unpack PACKED OUT\n");
-    return 2;
+    return to == stdout ? 0 : 2;
 }
 
 struct Archive {
@@ -266,6 +266,7 @@ int unpack(const char* in, const char* outPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) return usage(stdout);
     if (argc < 3) return usage();
     const std::string cmd = argv[1];
     if (cmd == "unpack") return argc == 4 ? unpack(argv[2], argv[3]) : usage();

@@ -22,8 +22,8 @@
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
+int usage(FILE* to = stderr) {
+    std::fprintf(to,
                  "usage: qal-text decode MSGFILE\n"
                  "       qal-text encode SOURCE MSGFILE\n"
                  "       qal-text cp932 to-utf8|from-utf8   (standard input to standard output)\n");
@@ -183,7 +183,7 @@ int cp932(bool toUtf8) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        usage();
+        usage(stdout);
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "decode") == 0) return decode(argv[2]);
