@@ -118,3 +118,17 @@ TEST_F(ArchiveTool, HelpIsNoMistake) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every tool answers --help on standard output with status 0, as the README says.
+TEST(ToolHelp, EveryToolPrintsItsUsageAndSucceeds) {
+    for (const char* t : {"qal-archive", "qal-tex", "qal-db", "qal-sound", "qal-text", "qal-view", "mkdisc"}) {
+        int status = -1;
+        const std::string out = run(tool(t) + " --help", &status);
+        EXPECT_EQ(status, 0) << t;
+        EXPECT_NE(out.find("usage"), std::string::npos) << t;
+    }
+}
+
+}  // namespace

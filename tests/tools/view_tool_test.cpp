@@ -1,6 +1,7 @@
 // qal-view, run as a program on the sample figure and its walk.
 #include "anim_writer.h"
 #include "model_samples.h"
+#include "packed_writer.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,17 @@ TEST_F(ViewTool, RefusesBadInputAndWritesNothing) {
     }
     EXPECT_EQ(run(path("figure.mdl") + " --out " + path("one")), 0);
     EXPECT_TRUE(fs::exists(dir / "one" / "frame_000.png"));
+}
+
+// The sample disc holds the model, its textures and the walk packed.
+TEST_F(ViewTool, ReadsPackedFilesAsTheDiscHoldsThem) {
+    writeFile(dir / "figure.pak", packw::packZlib(mdlw::build(mdlw::figure())));
+    writeFile(dir / "tex.pak", packw::packZlib(mdlw::modelTextureSet()));
+    writeFile(dir / "walk.pak", packw::packZlib(animw::buildSkeletal(animw::figureWalk(), true, true)));
+    EXPECT_EQ(run(path("figure.pak") + " --tex " + path("tex.pak") + " --anim " + path("walk.pak") +
+                  " --frames 2 --out " + path("packed")),
+              0);
+    EXPECT_TRUE(fs::exists(dir / "packed" / "frame_001.png"));
 }
 
 }  // namespace

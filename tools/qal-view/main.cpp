@@ -78,9 +78,19 @@ bool loadFile(const std::string& path, Loaded* out, std::string* why) {
     u32 size = u32(bytes.size());
     const auto* packed = reinterpret_cast<const PackedHeader*>(bytes.data());
     if (size >= kPackedHeaderSize && packCheck(packed, size) && packed->storedSize == size - kPackedHeaderSize) {
-        auto* at = static_cast<u8*>(memAllocAligned(1, 64, kMaxFile));
-        const s64 n = at ? packExpandInto(packed, size, at, kMaxFile) : -1;
-        if (n <= 0) {
+        // Only what the header says, so several packed files fit the heap.
+        const u32 want = packOutputSize(packed);
+        if (want == 0 || want > kMaxFile) {
+            *why = path + ": expands to " + std::to_string(want) + " bytes, not 1 to 8 MB";
+            return false;
+        }
+        auto* at = static_cast<u8*>(memAllocAligned(1, 64, want));
+        if (!at) {
+            *why = path + ": no room in console memory";
+            return false;
+        }
+        const s64 n = packExpandInto(packed, size, at, want);
+        if (n != s64(want)) {
             *why = path + ": packed data damaged";
             return false;
         }
