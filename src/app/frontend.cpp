@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "console/audio.h"
 #include "console/ctrl.h"
 #include "console/display.h"
 #include "console/kernel.h"
@@ -62,6 +63,10 @@ void onFrame(u32 done) {
     applyInput(fe, frame + 1);
 }
 
+// The start-up's time is not part of the run: the WAV begins with frame 1, so
+// that a press on frame N is heard at frame N of the sound too.
+void onStart() { audio::beginRun(); }
+
 // Runs at each vertical blank: the window's copy of the shown picture.
 void onVblank(FrontEnd& fe) {
     if (!fe.wantPicture) return;
@@ -84,12 +89,14 @@ void feConsoleMain(FrontEnd& fe) {
     gFrontEnd = &fe;
     applyInput(fe, 1);
     sysSetHostFrameHook(onFrame);
+    sysSetHostStartHook(onStart);
     display::addVblankListener([&fe] { onVblank(fe); });
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     if (appRunProgram() != 0) fe.failure = appFailure();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
     logf("front end: stopped after %llu frames", static_cast<unsigned long long>(fe.frame.load()));
     sysSetHostFrameHook(nullptr);
+    sysSetHostStartHook(nullptr);
     gFrontEnd = nullptr;
     kernel::halt();
     fe.consoleDone = true;

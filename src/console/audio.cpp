@@ -314,6 +314,18 @@ void openDevice(std::function<void(const s16*, u32)> feed) {
     s.back = Back::Device;
 }
 
+void beginRun() {
+    Sink& s = sink();
+    std::lock_guard<std::mutex> g(s.lock);
+    followBoot(s);
+    consume(s, nowFrame());
+    if (s.back == Back::Wav && s.wav) {
+        if (std::fseek(s.wav, 44, SEEK_SET) != 0) s.wavFailed = true;
+        s.wavFrames = 0;
+    }
+    s.capture.clear();
+}
+
 bool close(u64 totalFrames, std::string& error) {
     Sink& s = sink();
     std::lock_guard<std::mutex> g(s.lock);

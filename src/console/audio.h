@@ -4,8 +4,11 @@
 // A blocking write returns when the channel's previous buffer has been taken:
 // the sink consumes at 44,100 frames a second of the kernel's clock (virtual or
 // real), so a writer is paced as on the console and a headless run's sound is
-// exactly as long as the run. Without a running kernel nothing blocks and every
-// write is taken at once, in order (tests).
+// exactly as long as the run. A buffer written at time t starts at sink frame
+// t x 44100, or where the channel's buffer before it ends: a writer that keeps
+// one buffer queued (the sound driver's 256-frame grains) is heard one grain
+// after it mixed. Without a running kernel nothing blocks and every write is
+// taken at once, in order (tests).
 #pragma once
 
 #include "console/types.h"
@@ -70,6 +73,10 @@ void openCapture();
 bool openWav(const std::string& path, std::string& error);
 // A device fed with each run of consumed frames (interleaved stereo s16).
 void openDevice(std::function<void(const s16* frames, u32 count)> feed);
+// The run's sound begins now: a WAV file or capture leaves out what was taken
+// before (the program's start-up), so that its frame k is the sound of time
+// k / 44100 s after the run's frame 1 began.
+void beginRun();
 // Takes what is due, pads with silence or cuts to `totalFrames` (for a WAV file:
 // the run's length) and closes the back end. false when the file failed.
 bool close(u64 totalFrames, std::string& error);

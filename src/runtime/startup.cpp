@@ -86,6 +86,7 @@ UmdDriveRecord gUmd = {};
 
 u32 gFrameLimit = 0;
 SysHostFrameHook gHostFrameHook = nullptr;
+SysHostStartHook gHostStartHook = nullptr;
 
 MainArenaRecord gArena = {};
 
@@ -189,6 +190,7 @@ int sysMain() {
     fedisableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
     gnetStaticInit();
     sysStartup();
+    if (gHostStartHook) gHostStartHook();
     u32 frames = 0;
     while (!sysExitRequested()) {
         sysFrame();
@@ -202,6 +204,7 @@ int sysMain() {
 
 void sysSetFrameLimit(u32 n) { gFrameLimit = n; }
 void sysSetHostFrameHook(SysHostFrameHook hook) { gHostFrameHook = hook; }
+void sysSetHostStartHook(SysHostStartHook hook) { gHostStartHook = hook; }
 
 void sysStartup() {
     step(1, "power lock");
@@ -564,6 +567,7 @@ void sysStartupResetForTest() {
     gUmd = UmdDriveRecord{};
     gFrameLimit = 0;
     gHostFrameHook = nullptr;
+    gHostStartHook = nullptr;
     for (auto* e = gAvModules; e->name; ++e) e->result = 0;
     for (auto* e = gUsbModules; e->name; ++e) e->result = 0;
 }

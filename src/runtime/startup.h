@@ -16,11 +16,14 @@ int sysMain();
 // and the exit flag is set, so the main loop ends and the shutdown runs in order.
 void sysFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 const std::string& sysFatalMessage();  // empty while there is none
-// Host additions for the front end: stop after n frames (0: no limit), and a
-// hook run on the main thread after every frame with the frame's number (1, 2, ...).
+// Host additions for the front end: stop after n frames (0: no limit), a hook
+// run on the main thread after every frame with the frame's number (1, 2, ...),
+// and one run once when the start-up is done, just before frame 1 begins.
 void sysSetFrameLimit(u32 n);
 using SysHostFrameHook = void (*)(u32 frame);
 void sysSetHostFrameHook(SysHostFrameHook hook);
+using SysHostStartHook = void (*)();
+void sysSetHostStartHook(SysHostStartHook hook);
 void sysStartup();
 void sysShutdown();
 

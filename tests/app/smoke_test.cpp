@@ -193,6 +193,32 @@ TEST_F(AppSmoke, TheLogShowsEveryLoad) {
     EXPECT_NE(text.find("host " + (dir / "host0").string()), std::string::npos);
 }
 
+// The WAV's frame k is the sound of time k / 44100 s after frame 1 began, so a
+// menu cursor move is heard within a few frames of the press that made it: one
+// frame to the sound front end, a driver tick, a mix pass and the output's own
+// grain. The start-up before frame 1 (about six frames) is not in the file.
+TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "s.pad") << "500 down\n560 up\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "600", "--wav",
+                        (dir / "s.wav").string(), "--pad-script", (dir / "s.pad").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string wav = slurp(dir / "s.wav");
+    constexpr u32 kLength = u32(600ull * 44100 * 1001 / 60000);  // 600 frames at 59.94 Hz
+    ASSERT_EQ(wav.size(), 44u + kLength * 4);
+    EXPECT_EQ(rdU32(reinterpret_cast<const u8*>(wav.data()) + 40), kLength * 4);
+    auto sounding = [&](u32 at) { return rdU32(reinterpret_cast<const u8*>(wav.data()) + 44 + 4 * size_t(at)) != 0; };
+    auto frameStart = [](u32 frame) { return u32(u64(frame - 1) * 44100 * 1001 / 60000); };
+    for (u32 i = 0; i < frameStart(500); ++i) ASSERT_FALSE(sounding(i)) << "sound before any press at frame " << i * 59.94 / 44100 + 1;
+    for (u32 press : {500u, 560u}) {
+        u32 at = frameStart(press);
+        while (at < kLength && !sounding(at)) ++at;
+        const double late = at * 59.94 / 44100 + 1 - press;  // frames after the press's frame began
+        EXPECT_LT(late, 3.5) << "press at frame " << press;
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Under an address-space limit too small for console memory the run says so.
 // The limit is tried at a few sizes: the smallest ones stop the loader first.

@@ -93,3 +93,30 @@ TEST(Audio, BlockingWritesArePacedByTheClockAndTheWavHasTheRunsLength) {
     std::filesystem::remove(path);
     audio::reset();
 }
+
+TEST(Audio, ARunsWavBeginsWhereTheRunBegins) {
+    audio::reset();
+    const std::string path = (std::filesystem::temp_directory_path() / "qal-audio-run-test.wav").string();
+    std::string err;
+    ASSERT_TRUE(audio::openWav(path, err)) << err;
+    kernel::boot();
+    ASSERT_EQ(sceAudioOutput2Reserve(256), 0);
+    const std::vector<s16> before = constant(256, 5, 5), after = constant(256, 9, 9);
+    sceAudioOutput2OutputBlocking(0x8000, before.data());  // the start-up's sound
+    sceKernelDelayThread(10000);
+    audio::beginRun();
+    sceAudioOutput2OutputBlocking(0x8000, after.data());
+    sceAudioOutput2OutputBlocking(0x8000, after.data());  // queued past now: kept in place
+    kernel::halt();
+    sceAudioOutput2Release();
+    ASSERT_TRUE(audio::close(1000, err)) << err;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 44u + 1000u * 4);
+    EXPECT_EQ(rdU32(bytes.data() + 40), 1000u * 4);
+    EXPECT_EQ(rdU16(bytes.data() + 44), 9);
+    EXPECT_EQ(rdU16(bytes.data() + 44 + 4 * 511), 9);
+    EXPECT_EQ(rdU16(bytes.data() + 44 + 4 * 512), 0);
+    std::filesystem::remove(path);
+    audio::reset();
+}
