@@ -1,11 +1,14 @@
 // A whole match in-process: phases, the period clock, the change of ends, the
-// event log and the result.
+// event log and the result; the same seed plays the same match.
 #include "match_rig.h"
 
 #include "console/log.h"
 #include "match/match_actors.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +28,48 @@ TEST_F(MatchFlow, AWholeMatchRunsToItsEnd) {
     matchrig::play(40000);
     EXPECT_TRUE(gwbGet()->run.matchOver);
     EXPECT_TRUE(logContains("game: full time"));
+}
+
+// The match's own lines of a run from a seed, up to its end.
+std::vector<std::string> playedLines(u32 seed) {
+    matchrig::halt();
+    matchrig::boot();
+    logCapture(true);
+    logClearCaptured();
+    if (!matchrig::prepare(seed)) return {};
+    matchrig::play(40000);
+    std::vector<std::string> out;
+    for (const std::string& l : logCaptured())
+        if (l.rfind("game:", 0) == 0) out.push_back(l);
+    return out;
+}
+
+TEST_F(MatchFlow, EachSeedPlaysShotsAndGoalsWithAKickOffAfterEach) {
+    for (u32 seed : {1u, 2u, 5u}) {
+        SCOPED_TRACE(seed);
+        const std::vector<std::string> lines = playedLines(seed);
+        ASSERT_FALSE(lines.empty());
+        u32 goals = 0, shots = 0, kickoffsAfterGoals = 0;
+        bool afterGoal = false;
+        for (const std::string& l : lines) {
+            if (l.rfind("game: goal for team ", 0) == 0) {
+                ++goals;
+                afterGoal = true;
+            } else if (l.rfind("game: kick-off to team ", 0) == 0 && afterGoal) {
+                ++kickoffsAfterGoals;
+                afterGoal = false;
+            } else if (l.rfind("game: events ", 0) == 0) {
+                const size_t at = l.find("shots ");
+                ASSERT_NE(at, std::string::npos);
+                shots = u32(std::stoul(l.substr(at + 6)));
+            }
+        }
+        EXPECT_GE(goals, 1u);
+        EXPECT_GE(shots, goals + 2);   // not every shot goes in
+        // every goal but perhaps one in the last minute is followed by a kick-off
+        EXPECT_GE(kickoffsAfterGoals + 1, goals);
+        EXPECT_EQ(playedLines(seed), lines);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A whole match between two sample clubs from a pad script, through the game
-// flow, to its end and back to the main menu; the same script twice gives the
-// same log.
+// flow, with goals and the kick-offs after them, to its end and back to the
+// main menu; the same script twice gives the same log.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,6 +52,12 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const size_t end = text.find("game: full time: Harbour Rovers ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
     EXPECT_NE(text.find("game: events ", end), std::string::npos);
+    // the match has a goal, and play restarts from the centre after it
+    const size_t goal = text.find("game: goal for team ");
+    ASSERT_NE(goal, std::string::npos) << gameLines(text);
+    EXPECT_LT(goal, end);
+    const size_t kickoff = text.find("game: kick-off to team ", goal);
+    EXPECT_LT(kickoff, end) << gameLines(text);
     // back at the main menu after the match
     EXPECT_NE(text.find("select: set-up menu", end), std::string::npos);
     EXPECT_EQ(text.find("not resident"), std::string::npos);

@@ -127,7 +127,7 @@ MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
 
 void holdFor(GmoEngine* e) {
     e->holdSteps = 0;
-    e->holdLimit = 8 + R(24);
+    e->holdLimit = 10 + R(30);
 }
 
 void steer(MatchActor& a, f32 tx, f32 tz, s32 speed) {
@@ -152,7 +152,7 @@ void moveActors(GmoEngine* e) {
         const f32 sf = f32(a.sideFactor);
         const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
         if (holder == &a) {
-            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, a.paceB * 7 / 10);
+            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, a.paceB);
         } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
             steer(a, bx, bz, a.paceB);
         } else {
@@ -220,19 +220,88 @@ void measure() {
     }
 }
 
+// The nearest outfield player of the other team to a, and his distance.
+MatchActor* nearestOpponent(const MatchActor* a, f32* dist) {
+    MatchActor* best = nullptr;
+    f32 bd = 0.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* m = mchActor(id);
+        if (!active(*m) || m->team == a->team || m->posCode == 0) continue;
+        const f32 dd = distSq(a->pos[0], a->pos[2], m->pos[0], m->pos[2]);
+        if (!best || dd < bd) {
+            best = m;
+            bd = dd;
+        }
+    }
+    *dist = best ? std::sqrt(bd) : 1.0e9f;
+    return best;
+}
+
+void shoot(GmoEngine* e, MatchActor* h) {
+    const f32 sf = f32(h->sideFactor);
+    // aim inside a post, the far one more often
+    const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
+    const f32 tz = side * f32(200 + R(650));
+    const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
+    u8 d[8];
+    timeData(d);
+    d[1] = h->team;
+    wrU16(d + 2, positionCell(h->pos[0], h->pos[2]));
+    gmoLogEvent(GMO_EV_SHOT, playerKey(h), d);
+    if (h->team < 2) e->shots[h->team]++;
+    balLaunchWithSpin(h, dir, s32(20000 + R(6000)), s32(R(4)));
+    balRecordTouch(5);
+}
+
+// A team-mate ahead of the holder and clear of markers; null when none is worth it.
+MatchActor* passTarget(const MatchActor* h) {
+    const f32 sf = f32(h->sideFactor);
+    MatchActor* best = nullptr;
+    f32 bestScore = 0.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* m = mchActor(id);
+        if (m == h || !active(*m) || m->team != h->team || m->posCode == 0) continue;
+        const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], m->pos[0], m->pos[2]));
+        if (dd < 900.0f || dd > 9000.0f) continue;
+        f32 free = 0.0f;
+        nearestOpponent(m, &free);
+        const f32 fwd = sf * (m->pos[0] - h->pos[0]);
+        const f32 score = 1.2f * fwd + std::min(free, 2000.0f) - 0.3f * std::fabs(dd - 4500.0f) + f32(R(1500));
+        if (!best || score > bestScore) {
+            best = m;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
+    const f32 sf = f32(h->sideFactor);
+    // lead the receiver toward goal
+    const f32 tx = m->pos[0] + sf * 500.0f, tz = m->pos[2];
+    const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
+    const u16 dir = gmoActorAngleToPoint(h, tx, tz);
+    const s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
+    const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
+    if (h->team < 2) e->passes[h->team]++;
+    balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+}
+
 void decide(GmoEngine* e) {
     MatchRunState* r = run();
     BallState* b = balGet();
     if (!r->ballHolder && b->state != BALL_HELD) {
-        // the owner, or else the nearer chaser, collects a slow ball at his feet
+        // the owner, or else the nearer chaser, collects a ball at his feet
         MatchActor* o = r->ballOwner ? mchActor(r->ballOwner) : nullptr;
-        if (!o) {
+        if (!o || o->ballRange >= 150) {
             MatchActor* c0 = r->nearPair[0][0] ? mchActor(r->nearPair[0][0]) : nullptr;
             MatchActor* c1 = r->nearPair[1][0] ? mchActor(r->nearPair[1][0]) : nullptr;
             o = !c1 || (c0 && c0->ballRange <= c1->ballRange) ? c0 : c1;
         }
         const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
-        if (o && o->ballRange < 110 && b->y > -60.0f && b->speed < 7000 && (owner || o->touchCooldown == 0) && active(*o)) {
+        // a poke's short cooldown does not stop the next touch being a trap
+        const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
+        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o)) {
             balGiveToActor(o);
             if (r->touchHistory[0] != o->id) balPushToucher(o->id);
             holdFor(e);
@@ -240,48 +309,38 @@ void decide(GmoEngine* e) {
         return;
     }
     if (!r->ballHolder || b->state != BALL_HELD) return;
-    if (++e->holdSteps < e->holdLimit) return;
     MatchActor* h = mchActor(r->ballHolder);
+    ++e->holdSteps;
     const f32 sf = f32(h->sideFactor);
     const f32 toGoal = 13465.0f - sf * h->pos[0];
-    h->touchCooldown = u8(r->frameTable60[16]);
-    if (toGoal < 8600.0f && std::fabs(h->pos[2]) < 5200.0f) {
-        const f32 tz = f32(s32(R(1500)) - 750);
-        const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
-        u8 d[8];
-        timeData(d);
-        d[1] = h->team;
-        wrU16(d + 2, positionCell(h->pos[0], h->pos[2]));
-        gmoLogEvent(GMO_EV_SHOT, playerKey(h), d);
-        if (h->team < 2) e->shots[h->team]++;
-        balLaunchWithSpin(h, dir, s32(15000 + R(7000)), s32(2 + R(9)));
-        balRecordTouch(5);
-    } else {
-        MatchActor* best = nullptr;
-        f32 bestScore = 0.0f;
-        for (u32 id = 1; id <= 22; ++id) {
-            MatchActor* m = mchActor(id);
-            if (m == h || !active(*m) || m->team != h->team || m->posCode == 0) continue;
-            const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], m->pos[0], m->pos[2]));
-            if (dd < 600.0f) continue;
-            const f32 fwd = sf * (m->pos[0] - h->pos[0]);
-            const f32 score = fwd - 0.4f * std::fabs(dd - 3000.0f) + f32(R(1200));
-            if (!best || score > bestScore) {
-                best = m;
-                bestScore = score;
-            }
-        }
-        if (!best) {
-            holdFor(e);
-            return;
-        }
-        const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], best->pos[0], best->pos[2]));
-        const u16 dir = gmoActorAngleToPoint(h, best->pos[0], best->pos[2]);
-        const s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
-        const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
-        if (h->team < 2) e->passes[h->team]++;
-        balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    f32 pressed = 0.0f;
+    MatchActor* opp = nearestOpponent(h, &pressed);
+    // a marker at the holder's feet wins the ball now and then
+    if (opp && pressed < 120.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(6) == 0) {
+        h->touchCooldown = u8(r->frameTable60[16]);
+        balGiveToActor(opp);
+        balPushToucher(opp->id);
+        holdFor(e);
+        return;
     }
+    const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
+    const bool chance = inRange && (toGoal < 2600.0f || e->holdSteps >= e->holdLimit / 2 || pressed < 500.0f);
+    const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
+    if (!chance && !wantPass) return;
+    if (chance) {
+        h->touchCooldown = u8(r->frameTable60[16]);
+        shoot(e, h);
+        holdFor(e);
+        return;
+    }
+    MatchActor* m = passTarget(h);
+    if (!m || (sf * (m->pos[0] - h->pos[0]) < 0.0f && pressed > 1500.0f && toGoal > 3000.0f)) {
+        // nobody better placed and space ahead: carry on
+        holdFor(e);
+        return;
+    }
+    h->touchCooldown = u8(r->frameTable60[16]);
+    pass(e, h, m);
     holdFor(e);
 }
 
@@ -658,6 +717,8 @@ void gmoRestartKick(s32, s32) {
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
+        logf("game: kick-off to team %u at %u - %u", u32(mstSetup()->team[e->restartTeam & 1]), u32(e->goals[0]),
+             u32(e->goals[1]));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
         if (taker) {
