@@ -42,6 +42,7 @@ constexpr s32 wrapMul(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a
 // Little-endian loads and stores on unaligned bytes (file data).
 inline u16 rdU16(const void* p) { u16 v; std::memcpy(&v, p, 2); return v; }
 inline u32 rdU32(const void* p) { u32 v; std::memcpy(&v, p, 4); return v; }
+inline f32 rdF32(const void* p) { f32 v; std::memcpy(&v, p, 4); return v; }
 inline void wrU16(void* p, u16 v) { std::memcpy(p, &v, 2); }
 inline void wrU32(void* p, u32 v) { std::memcpy(p, &v, 4); }
 // Big-endian forms, for the archive tables.

@@ -7,17 +7,6 @@ namespace {
 
 f32 gTimeBase = 1.0f;
 
-u32 rd32(const u8* p) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-u16 rd16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
-f32 rdF(const u8* p) {
-    f32 f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
 f32 bitsF(u32 b) {
     f32 f;
     std::memcpy(&f, &b, 4);
@@ -25,11 +14,11 @@ f32 bitsF(u32 b) {
 }
 
 const u8* readF(const u8* in, f32* out, int n) {
-    for (int i = 0; i < n; ++i) out[i] = rdF(in + 4 * i);
+    for (int i = 0; i < n; ++i) out[i] = rdF32(in + 4 * i);
     return in + 4 * n;
 }
 const u8* readH(const u8* in, f32* out, int n) {
-    for (int i = 0; i < n; ++i) out[i] = anmHalfToFloat(rd16(in + 2 * i));
+    for (int i = 0; i < n; ++i) out[i] = anmHalfToFloat(rdU16(in + 2 * i));
     return in + 2 * n;
 }
 
@@ -46,7 +35,7 @@ template <int C>
 const u8* cSF(AnmKey* k, const u8* in) { return readF(in, &k->scalar[kSlot[C - 3]], 1); }
 
 const u8* c0H(AnmKey* k, const u8* in) {
-    for (int i = 0; i < 4; ++i) k->rot[i] = f32(s16(rd16(in + 2 * i))) * anmS16Scale();
+    for (int i = 0; i < 4; ++i) k->rot[i] = f32(s16(rdU16(in + 2 * i))) * anmS16Scale();
     return in + 8;
 }
 const u8* c1H(AnmKey* k, const u8* in) { return anmReadSplitF32(in, k->pos, 3); }
@@ -88,33 +77,33 @@ f32 anmHalfToFloat(u16 h) {
 
 const u8* anmReadSplitF32(const u8* in, f32* out, int n) {
     for (int i = 0; i < n; ++i) {
-        u32 b = u32(rd16(in + 4 * i)) | (u32(rd16(in + 4 * i + 2)) << 16);
+        u32 b = u32(rdU16(in + 4 * i)) | (u32(rdU16(in + 4 * i + 2)) << 16);
         out[i] = bitsF(b);
     }
     return in + 4 * n;
 }
 
-int anmIsValid(const void* block) { return block && rd32(static_cast<const u8*>(block)) == kAnimBlockTag; }
-int anmIsLooped(const void* block) { return int(rd32(static_cast<const u8*>(block) + 4) & 1); }
-f32 anmGetLength(const void* block) { return rdF(static_cast<const u8*>(block) + 8); }
+int anmIsValid(const void* block) { return block && rdU32(static_cast<const u8*>(block)) == kAnimBlockTag; }
+int anmIsLooped(const void* block) { return int(rdU32(static_cast<const u8*>(block) + 4) & 1); }
+f32 anmGetLength(const void* block) { return rdF32(static_cast<const u8*>(block) + 8); }
 
 int anmCheckBlock(const void* block, u32 size) {
     if (!block || size < 24 || !anmIsValid(block)) return 0;
     const u8* b = static_cast<const u8*>(block);
-    u32 flags = rd32(b + 4), mask = rd32(b + 20) & 0x1FF;
+    u32 flags = rdU32(b + 4), mask = rdU32(b + 20) & 0x1FF;
     bool comp = flags & 2;
-    f32 len = rdF(b + 8);
+    f32 len = rdF32(b + 8);
     if (!std::isfinite(len) || len < 0) return 0;
     if (u64(24) + channelBytes(mask, comp, false) > size) return 0;
-    u32 rec = rd16(b + 14), table = rd32(b + 16);
+    u32 rec = rdU16(b + 14), table = rdU32(b + 16);
     if (rec < channelBytes(mask, comp, true)) return 0;
     if (u64(table) + 4 > size) return 0;
-    u32 n = rd32(b + table);
+    u32 n = rdU32(b + table);
     if (n == 0 || n > (size - table - 4) / 4) return 0;
     u64 end = u64(table) + 4 + u64(n) * 4 + u64(n) * rec;
     if (end > size) return 0;
     for (u32 i = 0; i < n; ++i)
-        if (!std::isfinite(rdF(b + table + 4 + 4 * i))) return 0;
+        if (!std::isfinite(rdF32(b + table + 4 + 4 * i))) return 0;
     return 1;
 }
 
@@ -128,12 +117,12 @@ void anmSelectDecoders(KeyframePlayer* p) {
         p->decoders = nullptr;
         return;
     }
-    p->decoders = (rd32(p->animation + 4) & 2) ? kAnmHalfDecoders : kAnmPlainDecoders;
+    p->decoders = (rdU32(p->animation + 4) & 2) ? kAnmHalfDecoders : kAnmPlainDecoders;
 }
 
 void anmSetBase(KeyframePlayer* p, const void* block) {
     const u8* b = static_cast<const u8*>(block);
-    u32 mask = rd32(b + 20);
+    u32 mask = rdU32(b + 20);
     decode(p->decoders, &p->key0, b + 24, mask, false);
     decode(p->decoders, &p->key1, b + 24, mask, false);
 }
@@ -167,19 +156,19 @@ int anmFindKey(const u8* times, u32 stride, u32 count, f32 t) {
     u32 last = count - 2;  // highest interval start a lookup may pick
     if (count <= 5) {
         for (u32 i = 0; i + 2 < count; ++i)
-            if (rdF(times + i * stride) >= t) return int(i);
+            if (rdF32(times + i * stride) >= t) return int(i);
         return int(last);
     }
     u32 lo = 0, hi = last, mid = 0;
     while (lo < hi) {
         mid = (lo + hi) / 2;
-        f32 v = rdF(times + mid * stride);
+        f32 v = rdF32(times + mid * stride);
         if (v == t) return int(mid);
         if (v < t) lo = mid + 1;
         else hi = mid;
     }
     mid = lo;
-    f32 v = rdF(times + mid * stride);
+    f32 v = rdF32(times + mid * stride);
     if (v == 0.0f && mid > 0) --mid;
     else if (v < t && mid < last) ++mid;
     return int(mid);
@@ -187,16 +176,16 @@ int anmFindKey(const u8* times, u32 stride, u32 count, f32 t) {
 
 void anmSampleKeys(KeyframePlayer* p, const void* block, f32 t) {
     const u8* b = static_cast<const u8*>(block);
-    const u8* table = b + rd32(b + 16);
-    u32 n = rd32(table);
+    const u8* table = b + rdU32(b + 16);
+    u32 n = rdU32(table);
     if (n == 0) return;
     const u8* times = table + 4;
     int k = anmFindKey(times, 4, n, t);
-    f32 t0 = k == 0 ? 0.0f : rdF(times + 4 * (k - 1));
-    f32 t1 = rdF(times + 4 * k);
+    f32 t0 = k == 0 ? 0.0f : rdF32(times + 4 * (k - 1));
+    f32 t1 = rdF32(times + 4 * k);
     p->sinceKey0 = t - t0;
     p->interval = t1 - t0;
-    u32 rec = rd16(b + 14), mask = rd32(b + 20);
+    u32 rec = rdU16(b + 14), mask = rdU32(b + 20);
     const u8* recs = times + 4 * n;
     decode(p->decoders, &p->key0, recs + rec * u32(k), mask, true);
     u32 k1 = (t1 == 0.0f || u32(k) + 1 >= n) ? u32(k) : u32(k) + 1;

@@ -43,26 +43,8 @@ void ensureDir() {
     gCtl.cacheFlags |= kCamDirValid;
 }
 
-void rigidInverse(Mat4* out, const Mat4& m) {
-    Mat4 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = m.m[j][i];
-    for (int j = 0; j < 3; ++j) {
-        f32 s = 0;
-        for (int k = 0; k < 3; ++k) s += m.m[3][k] * r.m[k][j];
-        r.m[3][j] = -s;
-    }
-    r.m[3][3] = 1;
-    *out = r;
-}
-
-void mul(Mat4* out, const Mat4& a, const Mat4& b) {
-    Mat4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    *out = r;
-}
+void rigidInverse(Mat4* out, const Mat4& m) { geoMatRigidInverse(out, &m); }
+void mul(Mat4* out, const Mat4& a, const Mat4& b) { geoMatMul(out, &a, &b); }
 
 void correct(CameraState& b) {
     u32 kind = gCtl.correctionRequest;

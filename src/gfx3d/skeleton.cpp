@@ -7,18 +7,6 @@
 
 namespace {
 
-u32 rd32(const u8* p) {
-    u32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-u16 rd16(const u8* p) { return u16(p[0] | (p[1] << 8)); }
-f32 rdF(const u8* p) {
-    f32 f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
-
 constexpr u8 kTransInterp[8] = {1, 1, 0, 1, 1, 0, 0, 0};
 
 bool isSharedKind(u32 kind) { return kind >= 1 && kind <= 5; }
@@ -38,17 +26,17 @@ u32 sharedTransBytes(u32 kind, bool root, bool firstInterval, bool compressed) {
 const u8* readRot(const u8* in, Quat* q, bool compressed) {
     f32* v = &q->x;
     if (compressed) {
-        for (int i = 0; i < 4; ++i) v[i] = f32(s16(rd16(in + 2 * i))) * anmS16Scale();
+        for (int i = 0; i < 4; ++i) v[i] = f32(s16(rdU16(in + 2 * i))) * anmS16Scale();
         return in + 8;
     }
-    for (int i = 0; i < 4; ++i) v[i] = rdF(in + 4 * i);
+    for (int i = 0; i < 4; ++i) v[i] = rdF32(in + 4 * i);
     return in + 16;
 }
 
 const u8* readTrans(const u8* in, Vec4* t, u32 bytes) {
     f32 v[3];
     if (bytes == 6)
-        for (int i = 0; i < 3; ++i) v[i] = anmHalfToFloat(rd16(in + 2 * i));
+        for (int i = 0; i < 3; ++i) v[i] = anmHalfToFloat(rdU16(in + 2 * i));
     else anmReadSplitF32(in, v, 3);
     *t = Vec4{v[0], v[1], v[2], 1.0f};
     return in + bytes;
@@ -64,7 +52,7 @@ void sklReadTrans(const u8** c0, const u8** c1, SkeletonBone* b, u32 bytes) {
     *c1 = readTrans(*c1, &b->key1Trans, bytes);
 }
 
-f32 recTime(const u8* rec, bool compressed) { return compressed ? sklTimeCode(rd16(rec)) : rdF(rec); }
+f32 recTime(const u8* rec, bool compressed) { return compressed ? sklTimeCode(rdU16(rec)) : rdF32(rec); }
 
 u32 rotRecBytes(bool c) { return c ? 10 : 20; }
 u32 transRecBytes(bool c, bool root) { return c ? (root ? 14 : 8) : 16; }
@@ -102,38 +90,38 @@ f32 sklTimeCode(u16 c) {
 int sklCheckBlock(const void* block, u32 size, u32 boneCount) {
     if (!block || size < 28 || boneCount == 0 || boneCount > 4096) return 0;
     const u8* b = static_cast<const u8*>(block);
-    u32 flags = rd32(b + 4), kind = sklBlockKind(flags);
+    u32 flags = rdU32(b + 4), kind = sklBlockKind(flags);
     bool comp = flags & kSkaCompressed, noRot = flags & kSkaNoRotations;
-    f32 len = rdF(b + 8);
+    f32 len = rdF32(b + 8);
     if (kind > 7 || !std::isfinite(len) || len < 0) return 0;
-    u32 et = rd32(b + 16);
+    u32 et = rdU32(b + 16);
     if (u64(et) + 4 > size) return 0;
-    u32 n = rd32(b + et);
+    u32 n = rdU32(b + et);
     if (n == 0 || u64(n) * 8 > size - et - 4) return 0;
     const u8* entries = b + et + 4;
     for (u32 i = 0; i < n; ++i)
-        if (!std::isfinite(rdF(entries + 8 * i)) || rd32(entries + 8 * i + 4) >= size) return 0;
+        if (!std::isfinite(rdF32(entries + 8 * i)) || rdU32(entries + 8 * i + 4) >= size) return 0;
     if (isSharedKind(kind)) {
         // Root-ness is not known here, so every bone may take the widest form.
         u64 per = (noRot ? 0 : (comp ? 8 : 16)) + (kind == 5 ? 0 : 12);
         for (u32 i = 0; i < n; ++i)
-            if (rd32(entries + 8 * i + 4) + per * boneCount > size) return 0;
+            if (rdU32(entries + 8 * i + 4) + per * boneCount > size) return 0;
         return 1;
     }
-    u32 rt = rd32(b + 20), tt = rd32(b + 24);
+    u32 rt = rdU32(b + 20), tt = rdU32(b + 24);
     if (!noRot && u64(rt) + 4ull * boneCount > size) return 0;
     if (tt && u64(tt) + 4ull * boneCount > size) return 0;
     for (u32 i = 0; i < n; ++i) {
-        u32 d = rd32(entries + 8 * i + 4);
+        u32 d = rdU32(entries + 8 * i + 4);
         if (u64(d) + 2ull * boneCount > size) return 0;
         for (u32 j = 0; j < boneCount; ++j) {
             u32 ri = b[d + 2 * j], ti = b[d + 2 * j + 1];
             if (!noRot) {
-                u32 off = rd32(b + rt + 4 * j);
+                u32 off = rdU32(b + rt + 4 * j);
                 if (u64(off) + 4 + u64(ri + 2) * rotRecBytes(comp) > size) return 0;
             }
             if (tt) {
-                u32 off = rd32(b + tt + 4 * j);
+                u32 off = rdU32(b + tt + 4 * j);
                 if (off && u64(off) + 4 + u64(ti + 2) * (comp ? 14u : 16u) > size) return 0;
             }
         }
@@ -161,23 +149,23 @@ int sklSetAnimation(Skeleton* s, const void* block, f32 time) {
     return 0;
 }
 
-f32 sklAnimLength(const void* block) { return rdF(static_cast<const u8*>(block) + 8); }
+f32 sklAnimLength(const void* block) { return rdF32(static_cast<const u8*>(block) + 8); }
 
 int sklKindInterpolatesTrans(const void* block) {
-    return kTransInterp[sklBlockKind(rd32(static_cast<const u8*>(block) + 4)) & 7];
+    return kTransInterp[sklBlockKind(rdU32(static_cast<const u8*>(block) + 4)) & 7];
 }
 
 void sklSampleShared(Skeleton* s, const u8* b, int p, f32 t) {
-    u32 flags = rd32(b + 4), kind = sklBlockKind(flags);
+    u32 flags = rdU32(b + 4), kind = sklBlockKind(flags);
     bool comp = flags & kSkaCompressed, noRot = flags & kSkaNoRotations;
     if (noRot) s->poseFlags |= kSklKeysInterpolated;
-    const u8* table = b + rd32(b + 16);
-    u32 n = rd32(table);
+    const u8* table = b + rdU32(b + 16);
+    u32 n = rdU32(table);
     const u8* e = table + 4;
-    f32 t0 = p == 0 ? 0.0f : rdF(e + 8 * (p - 1));
-    f32 t1 = rdF(e + 8 * p);
-    const u8* c0 = b + rd32(e + 8 * p + 4);
-    const u8* c1 = (t1 - t0 == 0 || u32(p) + 1 >= n) ? c0 : b + rd32(e + 8 * (p + 1) + 4);
+    f32 t0 = p == 0 ? 0.0f : rdF32(e + 8 * (p - 1));
+    f32 t1 = rdF32(e + 8 * p);
+    const u8* c0 = b + rdU32(e + 8 * p + 4);
+    const u8* c1 = (t1 - t0 == 0 || u32(p) + 1 >= n) ? c0 : b + rdU32(e + 8 * (p + 1) + 4);
     bool first = p == 0;
     for (SkeletonBone* bone = s->bones; bone; bone = bone->next) {
         if (!noRot) {
@@ -197,18 +185,18 @@ void sklSampleShared(Skeleton* s, const u8* b, int p, f32 t) {
 }
 
 void sklSampleTracks(Skeleton* s, const u8* b, int p, f32 t) {
-    u32 flags = rd32(b + 4);
+    u32 flags = rdU32(b + 4);
     bool comp = flags & kSkaCompressed, noRot = flags & kSkaNoRotations;
     if (noRot) s->poseFlags |= kSklKeysInterpolated;
-    const u8* e = b + rd32(b + 16) + 4;
-    const u8* pairs = b + rd32(e + 8 * p + 4);
-    u32 rt = rd32(b + 20), tt = rd32(b + 24);
+    const u8* e = b + rdU32(b + 16) + 4;
+    const u8* pairs = b + rdU32(e + 8 * p + 4);
+    u32 rt = rdU32(b + 20), tt = rdU32(b + 24);
     u32 j = 0;
     for (SkeletonBone* bone = s->bones; bone; bone = bone->next, ++j) {
         u32 ri = pairs[2 * j], ti = pairs[2 * j + 1];
         if (!noRot) {
             u32 rs = rotRecBytes(comp);
-            const u8* r0 = b + rd32(b + rt + 4 * j) + 4 + ri * rs;
+            const u8* r0 = b + rdU32(b + rt + 4 * j) + 4 + ri * rs;
             const u8* r1 = r0 + rs;
             u32 hdr = comp ? 2 : 4;
             readRot(r0 + hdr, &bone->key0Rot, comp);
@@ -217,7 +205,7 @@ void sklSampleTracks(Skeleton* s, const u8* b, int p, f32 t) {
             bone->rotInterval = recTime(r1, comp) - a;
             bone->rotSince = t - a;
         }
-        u32 toff = tt ? rd32(b + tt + 4 * j) : 0;
+        u32 toff = tt ? rdU32(b + tt + 4 * j) : 0;
         if (!toff) {
             bone->transInterval = 0;
             continue;
@@ -241,11 +229,11 @@ void sklSampleKeys(Skeleton* s, const void* block, f32 t) {
     f32 len = sklAnimLength(b);
     if (!(t >= 0)) t = 0;
     if (t > len) t = len;
-    const u8* table = b + rd32(b + 16);
-    u32 n = rd32(table);
+    const u8* table = b + rdU32(b + 16);
+    u32 n = rdU32(table);
     if (n == 0) return;
     int p = anmFindKey(table + 4, 8, n, t);
-    if (isSharedKind(sklBlockKind(rd32(b + 4)))) sklSampleShared(s, b, p, t);
+    if (isSharedKind(sklBlockKind(rdU32(b + 4)))) sklSampleShared(s, b, p, t);
     else sklSampleTracks(s, b, p, t);
 }
 

@@ -35,29 +35,8 @@ void worldFromLocal(SkeletonBone* b) {
 
 bool small(f32 v) { return v <= 0.001f && v >= -0.001f; }
 
-void rigidInverse(Mat4* out, const Mat4& m) {
-    Mat4 r{};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) r.m[i][j] = m.m[j][i];
-    for (int j = 0; j < 3; ++j) {
-        f32 s = 0;
-        for (int k = 0; k < 3; ++k) s += m.m[3][k] * r.m[k][j];
-        r.m[3][j] = -s;
-    }
-    r.m[3][3] = 1.0f;
-    *out = r;
-}
-
-void mul(Mat4* out, const Mat4& a, const Mat4& b) {
-    Mat4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            f32 s = 0;
-            for (int k = 0; k < 4; ++k) s += a.m[i][k] * b.m[k][j];
-            r.m[i][j] = s;
-        }
-    *out = r;
-}
+void rigidInverse(Mat4* out, const Mat4& m) { geoMatRigidInverse(out, &m); }
+void mul(Mat4* out, const Mat4& a, const Mat4& b) { geoMatMul(out, &a, &b); }
 
 }  // namespace
 

@@ -259,3 +259,27 @@ int geoRayTriangle(const Vec4* origin, const Vec4* dir, const Vec4* a, const Vec
     if (outT) *outT = t;
     return t >= 0 ? 1 : 0;
 }
+
+void geoMatMul(Mat4* out, const Mat4* a, const Mat4* b) {
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            f32 v = 0;
+            for (int k = 0; k < 4; ++k) v += a->m[i][k] * b->m[k][j];
+            r.m[i][j] = v;
+        }
+    *out = r;
+}
+
+void geoMatRigidInverse(Mat4* out, const Mat4* m) {
+    Mat4 r{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) r.m[i][j] = m->m[j][i];
+    for (int j = 0; j < 3; ++j) {
+        f32 v = 0;
+        for (int k = 0; k < 3; ++k) v += m->m[3][k] * r.m[k][j];
+        r.m[3][j] = -v;
+    }
+    r.m[3][3] = 1.0f;
+    *out = r;
+}

@@ -24,6 +24,10 @@ f32 pltVecDot(const Vec4* a, const Vec4* b);
 void pltVecNormalize(Vec4* out, const Vec4* in);
 void pltVecCopy(Vec4* out, const Vec4* in);
 void pltMatCopy(Mat4* out, const Mat4* in);
+// out = a x b (row vectors); out may be a or b.
+void geoMatMul(Mat4* out, const Mat4* a, const Mat4* b);
+// The inverse of a rotation and translation: transposed rotation, translation taken back.
+void geoMatRigidInverse(Mat4* out, const Mat4* m);
 void pltMatLookAt(Mat4* out, const Vec4* eye, const Vec4* zAxis, const Vec4* up);
 
 void vmthNormalize2(f32* out, const f32* in);
