@@ -113,9 +113,9 @@ int dbLangDataExpand(u8* block, u32 size, u32 first, u32 count) {
         const u32 entry = s32(k) < n ? rdU32(mem::ptr<u8>(table + 4 * k)) : 0;
         if (entry == 0) continue;   // this language has no such table
         // Relocation checked the entry lies inside the block; the header and
-        // payload must too.
+        // payload must too, and the header sits on a word boundary.
         s64 got = -1;
-        if (entry >= base && entry < base + size)
+        if (entry >= base && entry < base + size && (entry - base) % 4 == 0)
             got = packExpandInto(mem::ptr<const PackedHeader>(entry), base + size - entry, mem::ptr<void>(gDest[j].addr),
                                  gDest[j].capacity);
         if (got < 0) {

@@ -163,6 +163,15 @@ TEST_F(Database, ASubBlockLargerThanItsDestinationFailsItsFile) {
         for (u32 i = c.capacity; i < c.capacity + 8; ++i) ASSERT_EQ(d[i], 0xEE) << c.what << " wrote past its destination";
         EXPECT_EQ(dbLangDataFailedSubBlocks() >> 33 & 1, c.ok ? 0u : 1u) << c.what;
     }
+    // A header off its word boundary is refused, not read unaligned.
+    dbLangDataClearFailures();
+    std::vector<u8> block = relocBlock({packed(std::vector<u8>(32, 5), true)});
+    block.insert(block.begin() + 12, 0);
+    wrU32(&block[8], 13);
+    std::vector<u8> dest(32, 0xEE);
+    dbLangDataSetSlotSized(toConsole(dest), 33, 32);
+    EXPECT_EQ(dbLangDataExpand(toConsole(block), u32(block.size()), 33, 1), 0);
+    EXPECT_EQ(dbLangDataFailedSubBlocks() >> 33 & 1, 1u);
 }
 
 TEST_F(Database, DamagedBlocksAndUnknownFilesChangeNothing) {
