@@ -96,10 +96,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size >= sizeof(TexSet) && fileRelocateBlock(at, u32(size))) {
         txmRegisterLoadedSet(at, u32(size));
         const auto* set = reinterpret_cast<const TexSet*>(at);
+        // The set's words are the input's: only table slots and members inside it are read.
+        const u32 lo = mem::addrOf(at), hi = lo + u32(size);
         for (s32 i = 0; i < set->count && i < 64; ++i) {
-            const u32 e = rdU32(mem::ptr<u8>(set->table) + 4 * i);
+            const u32 slot = set->table + 4 * u32(i);
+            if (slot < lo || slot + 4 > hi) break;
+            const u32 e = rdU32(mem::ptr<u8>(slot));
+            if (e < lo || e + 16 > hi) continue;
             auto* m = mem::ptr<TexImage>(e);
-            if (e && txmFind(rdU32(mem::ptr<u8>(e) + 12)) == m) exercise(m);
+            if (txmFind(rdU32(mem::ptr<u8>(e) + 12)) == m) exercise(m);
         }
     }
     return 0;
