@@ -49,7 +49,7 @@ struct Out {
     }
 };
 
-// One value as the C formatter shows it, from a specification that holds only
+// One value as the C formatter shows it, from a conversion field that holds only
 // flags, width, precision and the conversion: length modifiers are dropped and
 // the wide forms taken as the narrow ones.
 bool formatValue(Out& o, const char* spec, int specLen, char conv, const FmtArg& a) {

@@ -47,7 +47,7 @@ int fmtParseField(const char* text, FmtField* out);
 // Formats into out of `size` bytes (0: no limit); the length written, or 0 when
 // the format is null or refused (the output is then empty). Refused: an
 // argument number beyond the field count or left unused, a missing or
-// mistyped argument, a specification too long, the n and p conversions, and
+// mistyped argument, a conversion field too long, the n and p conversions, and
 // texts without fields that need arguments they were not given.
 int fmtFormat(char* out, u32 size, const char* format, const FmtArg* args, int count);
 
