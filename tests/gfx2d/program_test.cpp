@@ -11,7 +11,7 @@
 #include "gfx2d_samples.h"
 #include "gfx3d/display_frame.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 

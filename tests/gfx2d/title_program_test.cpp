@@ -5,9 +5,9 @@
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "gfx3d/display_frame.h"
-#include "runtime/flow.h"
+#include "program/flow.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 
