@@ -12,7 +12,6 @@ u8 mdaModeTeamFirstSlot() { return 0; }
 u8 mdaMatchupSlot(int which) { return u8(which); }
 u32 mdaModePlayer() { return 0; }
 
-int mdaIsActive() { return 0; }
 int mdaCareerPlayerFlag() { return 0; }
 void* mdaCareerPlayerRecordLocal() { return nullptr; }
 void* mdaModePlayerRecord(u32) { return nullptr; }

@@ -17,7 +17,7 @@ u32 mdaModePlayer();              // the mode's player for the current event
 
 // Block A's answers to the football database. No career block is kept yet, so
 // block A is never active and every query gives its "absent" value.
-int mdaIsActive();
+int mdaIsActive();   // competition/mode_blocks
 int mdaCareerPlayerFlag();
 void* mdaCareerPlayerRecordLocal();
 void* mdaModePlayerRecord(u32 playerId);

@@ -1,5 +1,10 @@
 #include "net/online.h"
 
 void onlFrame() {}
-u8 onlIsOnline() { return 0; }
+namespace {
+u8 gOnline = 0;
+}
+
+u8 onlIsOnline() { return gOnline; }
+void onlSetOnline(u8 on) { gOnline = on ? 1 : 0; }
 void adhEntry() {}

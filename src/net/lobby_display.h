@@ -1,0 +1,4 @@
+// The lobby display of the network sessions.
+#pragma once
+
+void lobbyDisplayStep();
