@@ -2,7 +2,6 @@
 
 namespace { u8 gPosition = 0; }
 void mdaRunner() {}
-u16 mdaCareerPlayerId() { return 0x7000; }  // the first of the mode's own players
 int mdbNoRecord() { return 0; }
 void mdaCareerStartHooks() {}
 int mdaCareerSide() { return 0; }
@@ -12,7 +11,6 @@ u8 mdaModeTeamFirstSlot() { return 0; }
 u8 mdaMatchupSlot(int which) { return u8(which); }
 u32 mdaModePlayer() { return 0; }
 
-int mdaCareerPlayerFlag() { return 0; }
 void* mdaCareerPlayerRecordLocal() { return nullptr; }
 void* mdaModePlayerRecord(u32) { return nullptr; }
 u32 mdaModePlayerIndex(u32) { return 255; }

@@ -4,7 +4,7 @@
 #include "console/types.h"
 
 void mdaRunner();                 // flow mode 8
-u16 mdaCareerPlayerId();
+u16 mdaCareerPlayerId();        // competition/career_record
 int mdbNoRecord();
 void mdaCareerStartHooks();       // the career's own start hooks
 int mdaCareerSide();              // the career player's side
@@ -18,7 +18,7 @@ u32 mdaModePlayer();              // the mode's player for the current event
 // Block A's answers to the football database. No career block is kept yet, so
 // block A is never active and every query gives its "absent" value.
 int mdaIsActive();   // competition/mode_blocks
-int mdaCareerPlayerFlag();
+u8 mdaCareerPlayerFlag();       // competition/career_record
 void* mdaCareerPlayerRecordLocal();
 void* mdaModePlayerRecord(u32 playerId);
 u32 mdaModePlayerIndex(u32 playerId);        // low byte, 255 absent

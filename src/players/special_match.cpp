@@ -1,0 +1,11 @@
+#include "players/special_match.h"
+
+namespace {
+u8 gFlagA = 0;
+u8 gFlagB = 0;
+}  // namespace
+
+u8 mmsGetSpecialFlagA() { return gFlagA; }
+void mmsSetSpecialFlagA(u8 value) { gFlagA = value; }
+u8 mmsGetSpecialFlagB() { return gFlagB; }
+void mmsSetSpecialFlagB(u8 value) { gFlagB = value; }
