@@ -10,6 +10,7 @@ struct LcoState {
     u32 bitQueries[5];  // companions step through the players asked
     ModeRoster roster;
     ModeFlags flags;
+    u32 matchSubKind;
 };
 
 const StandInFn* fns();
@@ -28,6 +29,18 @@ u32 lcoCompetitionId() {
 
 void lcoSetCompetitionId(u32 id) {
     if (LcoState* s = live("lcoSetCompetitionId")) s->competitionId = id;
+}
+
+// The calendar value counts days from the first of August.
+u8 lcoMonthOfDate(u32 date) { return u8((7 + date / 30) % 12 + 1); }
+
+u32 lcoMatchSubKind() {
+    LcoState* s = live("lcoMatchSubKind");
+    return s ? s->matchSubKind : 0;
+}
+
+void lcoSetMatchSubKind(u32 kind) {
+    if (LcoState* s = live("lcoSetMatchSubKind")) s->matchSubKind = kind;
 }
 
 namespace {
@@ -58,7 +71,7 @@ const StandInFn kLcoFns[] = {
     STI_FN(lcoPlayerRecord), STI_FN(lcoCompetitionId), STI_FN(lcoModeBit0),   STI_FN(lcoModeBit1),
     STI_FN(lcoModeBit1Next), STI_FN(lcoModeBit2),      STI_FN(lcoModeBit3),   STI_FN(lcoModeBit3Next),
     STI_FN(lcoModeBit4),     STI_FN(lcoModeBit4Next),  STI_FN(lcoModeValueA), STI_FN(lcoModeValueB),
-    STI_FN(lcoModeValueC),
+    STI_FN(lcoModeValueC),   STI_FN(lcoMonthOfDate),    STI_FN(lcoMatchSubKind),
 };
 const StandInFn* fns() { return kLcoFns; }
 

@@ -20,4 +20,8 @@ s32 lcoModeValueA(u32 playerId, u32 slot);  // -1 none
 s32 lcoModeValueB(u32 playerId);            // -1 none
 u32 lcoModeValueC(u32 playerId);            // 255 none
 
+u8 lcoMonthOfDate(u32 date);   // 1-12
+u32 lcoMatchSubKind();
+
 void lcoSetCompetitionId(u32 id);
+void lcoSetMatchSubKind(u32 kind);

@@ -20,6 +20,10 @@ struct LpoState {
     u8 pad[3];
     u8 players[kLpoPlayers][kPlayerRecordSize];
     u8 shirts[kTeams][kSlots];  // number + 1, 0 = not set
+    u8 stages[kLpoStages][kLpoStageBytes];
+    u32 phaseKind;
+    u32 calendarDate;
+    u32 calendarTouches;
 };
 
 const StandInFn* fns();
@@ -137,6 +141,41 @@ u32 lpoStageTeamId(u32 index) {
     return s->stageTeams[index];
 }
 
+u32 lpoPhaseKind(u32) {
+    LpoState* s = live("lpoPhaseKind");
+    return s ? s->phaseKind : 0;
+}
+
+const u8* lpoStageRecord(u32 index) {
+    LpoState* s = live("lpoStageRecord");
+    return s && index < kLpoStages ? s->stages[index] : nullptr;
+}
+
+void lpoCalendarTouch() {
+    if (LpoState* s = live("lpoCalendarTouch")) s->calendarTouches++;
+}
+
+u32 lpoCalendarDate() {
+    LpoState* s = live("lpoCalendarDate");
+    return s ? s->calendarDate : 0;
+}
+
+void lpoSetPhaseKind(u32 kind) {
+    if (LpoState* s = live("lpoSetPhaseKind")) s->phaseKind = kind;
+}
+
+void lpoSetStage(u32 index, u8 round, u8 halfLength, u8 rounds) {
+    LpoState* s = live("lpoSetStage");
+    if (!s || index >= kLpoStages) return;
+    s->stages[index][0] = round;
+    s->stages[index][3] = halfLength;
+    s->stages[index][4] = rounds;
+}
+
+void lpoSetCalendarDate(u32 date) {
+    if (LpoState* s = live("lpoSetCalendarDate")) s->calendarDate = date;
+}
+
 namespace {
 
 const StandInFn kLpoFns[] = {
@@ -144,7 +183,8 @@ const StandInFn kLpoFns[] = {
     STI_FN(lpoModePlayerSlot), STI_FN(lpoOwnsPlayer),        STI_FN(lpoModeTeamPlayerId), STI_FN(lpoSquadPlayerId),
     STI_FN(lpoSquadShirtNumber), STI_FN(lpoSetSquadShirtNumber), STI_FN(lpoUserTeamId),  STI_FN(lpoPlayerCondition),
     STI_FN(lpoSquadOrder),    STI_FN(lpoPairValue),          STI_FN(lpoPairValueCareer), STI_FN(lpoCupTeamCount),
-    STI_FN(lpoCurrentStage),  STI_FN(lpoStageTeamId),
+    STI_FN(lpoCurrentStage),  STI_FN(lpoStageTeamId),        STI_FN(lpoPhaseKind),      STI_FN(lpoStageRecord),
+    STI_FN(lpoCalendarTouch), STI_FN(lpoCalendarDate),
 };
 const u8 kLpoInits[] = {0};
 const StandInFn* fns() { return kLpoFns; }

@@ -30,5 +30,17 @@ u32 lpoCupTeamCount(u32 stage);
 u32 lpoCurrentStage();
 u32 lpoStageTeamId(u32 index);                // 0xffff past the end
 
+// The programme's stages: byte 0 the current round, 3 the half-season
+// length, 4 the last round index plus one.
+inline constexpr u32 kLpoStages = 16;
+inline constexpr u32 kLpoStageBytes = 12;
+u32 lpoPhaseKind(u32 competition);            // 0-4
+const u8* lpoStageRecord(u32 index);          // null past the stages
+void lpoCalendarTouch();
+u32 lpoCalendarDate();                        // days from the first of August
+
 // Host control of the programme's state (tests, later competition work).
 void lpoSetProgState(int state);
+void lpoSetPhaseKind(u32 kind);
+void lpoSetStage(u32 index, u8 round, u8 halfLength, u8 rounds);
+void lpoSetCalendarDate(u32 date);

@@ -1,0 +1,6 @@
+// The set-up screens' standard transition picture.
+#pragma once
+
+#include "console/types.h"
+
+s32 mstTransPicId();
