@@ -1,3 +1,5 @@
+#include "../competition/mode_rig.h"
+#include "competition/career_record.h"
 #include "console/memory.h"
 #include "football/match_team_data.h"
 #include "gfx3d/display_frame.h"
@@ -97,6 +99,8 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
 TEST_F(GameWork, StartValuesByGameMode) {
     struct Case { u8 gameMode; u16 careerId; };
     const Case cases[] = {{0, 0}, {1, 0}, {4, 0}, {7, 0}, {10, 0}, {13, 0x7000}, {14, 0}, {255, 0}};
+    moderig::layBlocks();   // a career whose own player is 0x7000
+    wrU16(moderig::a(kCareerRecordOffset + 372), 0x7000);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.gameMode));
         gwbReset();
