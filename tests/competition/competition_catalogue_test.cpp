@@ -21,7 +21,7 @@ protected:
         putStandIn(kLcoStandIn);
         ASSERT_EQ(loadNow(kLpoOverlay), 1);
         ASSERT_EQ(loadNow(kLcoOverlay), 1);
-        moderig::layBlocks();
+        moderig::layBlocks(false);
     }
     void setCurrent(u8 id) { moderig::b(12 + 2)[0] = id; }
     void setRefs(u8 cupStage, u8 leagueStage) {

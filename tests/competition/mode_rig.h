@@ -25,16 +25,19 @@ inline u32 blockBAddr() { return areaBase(6) + kModeBlockBOffset; }
 
 inline void setWord(u32 addr, u32 v) { wrU32(mem::ptr(addr), v); }
 
-// Both blocks cleared and present; no online session; game mode 0.
-inline void layBlocks() {
+// Both blocks cleared and present (block A left out while another overlay
+// holds area 5); no online session; game mode 0.
+inline void layBlocks(bool blockA = true) {
     mem::init();
     onlSetOnline(0);
     gwbSetGameMode(0);
-    std::memset(mem::ptr(blockAAddr()), 0, kModeBlockASize);
+    if (blockA) std::memset(mem::ptr(blockAAddr()), 0, kModeBlockASize);
     std::memset(mem::ptr(blockBAddr()), 0, kModeBlockBSize);
     std::memset(mem::ptr(areaBase(6) + kCompanionBAt), 0, 64);
-    for (int w = 0; w < 4; ++w) setWord(areaBase(5) + kModeBlockAPointersOffset + 8 * w, 0);
-    setWord(areaBase(5) + kModeBlockAPointersOffset, blockAAddr());
+    if (blockA) {
+        for (int w = 0; w < 4; ++w) setWord(areaBase(5) + kModeBlockAPointersOffset + 8 * w, 0);
+        setWord(areaBase(5) + kModeBlockAPointersOffset, blockAAddr());
+    }
     setWord(areaBase(6) + kModeBlockBPointersOffset, blockBAddr());
     setWord(areaBase(6) + kModeBlockBPointersOffset + 8, areaBase(6) + kCompanionBAt);
     setWord(areaBase(6) + kModeBlockBPointersOffset + 16, areaBase(6) + kStageRefsBAt);

@@ -2,32 +2,13 @@
 
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
+#include "overlays/league_prog/league_prog_state.h"
 
 namespace {
 
-constexpr u32 kTeams = 373;
-constexpr u32 kSlots = 32;
-constexpr u32 kStageTeams = 8;
 constexpr u8 kNoShirt = 255;
 
-struct LpoState {
-    s32 progState;
-    u32 frames;
-    u32 userTeam;
-    u32 stage;
-    u16 stageTeams[kStageTeams];
-    u8 stageTeamCount;
-    u8 pad[3];
-    u8 players[kLpoPlayers][kPlayerRecordSize];
-    u8 shirts[kTeams][kSlots];  // number + 1, 0 = not set
-    u8 stages[kLpoStages][kLpoStageBytes];
-    u32 phaseKind;
-    u32 calendarDate;
-    u32 calendarTouches;
-};
-
-const StandInFn* fns();
-LpoState* live(const char* entry) { return stiState<LpoState>(kLpoArea, fns(), entry); }
+LpoState* live(const char* entry) { return lpoLive(entry); }
 
 bool ownPlayer(u32 id) { return id >= kLpoFirstPlayer && id < kLpoFirstPlayer + kLpoPlayers; }
 
@@ -184,12 +165,17 @@ const StandInFn kLpoFns[] = {
     STI_FN(lpoSquadShirtNumber), STI_FN(lpoSetSquadShirtNumber), STI_FN(lpoUserTeamId),  STI_FN(lpoPlayerCondition),
     STI_FN(lpoSquadOrder),    STI_FN(lpoPairValue),          STI_FN(lpoPairValueCareer), STI_FN(lpoCupTeamCount),
     STI_FN(lpoCurrentStage),  STI_FN(lpoStageTeamId),        STI_FN(lpoPhaseKind),      STI_FN(lpoStageRecord),
-    STI_FN(lpoCalendarTouch), STI_FN(lpoCalendarDate),
+    STI_FN(lpoCalendarTouch), STI_FN(lpoCalendarDate),       STI_FN(lpoCurrentMatchUp), STI_FN(lpoBracketHeader),
+    STI_FN(lpoBracketSlot),   STI_FN(lpoBracketOrder),       STI_FN(lpoCupEntrantSlot), STI_FN(lpoTeamSlotMarked),
+    STI_FN(lpoTeamSlotUsed),  STI_FN(lpoTeamStageIndex),     STI_FN(lpoFixtureTeam),    STI_FN(lpoTeamSlotOfIndex),
+    STI_FN(lpoCompetitionRecord), STI_FN(lpoEventFlag),      STI_FN(lpoCupFlag),
 };
 const u8 kLpoInits[] = {0};
-const StandInFn* fns() { return kLpoFns; }
 
 }  // namespace
+
+const StandInFn* lpoFns() { return kLpoFns; }
+LpoState* lpoLive(const char* entry) { return stiState<LpoState>(kLpoArea, kLpoFns, entry); }
 
 extern const StandIn kLpoStandIn{"league_prog", kLpoOverlay, kLpoArea, kLpoFns, std::size(kLpoFns), kLpoInits, 1,
                                  64, sizeof(LpoState) - 64, nullptr};

@@ -39,8 +39,36 @@ const u8* lpoStageRecord(u32 index);          // null past the stages
 void lpoCalendarTouch();
 u32 lpoCalendarDate();                        // days from the first of August
 
+// The competition's records: the current match-up (byte 1 its cup), the cups'
+// bracket headers (+2 current slot, +6 slot count, +10 order count, byte 16
+// state) and slots (bytes 5 and 6 the entrants, byte 22 bit 0 decided), the
+// competition record with its stage entries, and the team slots' marks.
+inline constexpr u32 kLpoStageCount = 4;
+inline constexpr u32 kLpoCompetitionRecordOffset = 400000;   // in block B
+const u8* lpoCurrentMatchUp();
+const u8* lpoBracketHeader(u32 cup);
+const u8* lpoBracketSlot(u32 cup, u32 slot);
+u32 lpoBracketOrder(u32 cup, u32 i);
+u32 lpoCupEntrantSlot(u32 entrant);           // team slot, 255 none
+u32 lpoTeamSlotMarked(u32 teamSlot);
+u32 lpoTeamSlotUsed(u32 teamSlot);
+u32 lpoTeamStageIndex(u32 competition, u32 teamSlot);
+u32 lpoFixtureTeam(u32 round, u32 match, u32 side, u32 stage);
+u32 lpoTeamSlotOfIndex(u32 index);
+const u8* lpoCompetitionRecord();
+u32 lpoEventFlag();
+u32 lpoCupFlag();
+
 // Host control of the programme's state (tests, later competition work).
 void lpoSetProgState(int state);
 void lpoSetPhaseKind(u32 kind);
 void lpoSetStage(u32 index, u8 round, u8 halfLength, u8 rounds);
 void lpoSetCalendarDate(u32 date);
+u8* lpoEditMatchUp();                          // host-side editing of the records above
+u8* lpoEditBracketHeader(u32 cup);
+u8* lpoEditBracketSlot(u32 cup, u32 slot);
+void lpoSetBracketOrder(u32 cup, u32 i, u32 slot);
+void lpoSetEntrant(u32 entrant, u32 teamSlot);
+void lpoSetTeamSlot(u32 teamSlot, u32 marked, u32 used, u32 stage, u32 index);
+void lpoSetFixture(u32 round, u32 match, u32 stage, u32 home, u32 away);
+void lpoSetFlags(u32 eventFlag, u32 cupFlag);

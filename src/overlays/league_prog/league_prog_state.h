@@ -1,0 +1,51 @@
+// The programme stand-in's state, in its area's data and zero parts.
+#pragma once
+
+#include "overlays/common/mode_roster.h"
+#include "overlays/common/standin.h"
+#include "overlays/league_prog/league_prog.h"
+
+constexpr u32 kTeams = 373;
+constexpr u32 kSlots = 32;
+constexpr u32 kStageTeams = 8;
+
+inline constexpr u32 kLpoCups = 4;
+inline constexpr u32 kLpoBracketSlots = 32;
+inline constexpr u32 kLpoSlotBytes = 24;
+inline constexpr u32 kLpoEntrants = 64;
+inline constexpr u32 kLpoTeamSlots = 110;
+inline constexpr u32 kLpoFixtureRounds = 38;
+inline constexpr u32 kLpoFixtureMatches = 10;
+
+struct LpoState {
+    s32 progState;
+    u32 frames;
+    u32 userTeam;
+    u32 stage;
+    u16 stageTeams[kStageTeams];
+    u8 stageTeamCount;
+    u8 pad[3];
+    u8 players[kLpoPlayers][kPlayerRecordSize];
+    u8 shirts[kTeams][kSlots];  // number + 1, 0 = not set
+    u8 stages[kLpoStages][kLpoStageBytes];
+    u32 phaseKind;
+    u32 calendarDate;
+    u32 calendarTouches;
+    u8 matchUp[8];                 // byte 1 the cup; all zero: none
+    u8 brackets[kLpoCups][kLpoSlotBytes];
+    u8 slots[kLpoCups][kLpoBracketSlots][kLpoSlotBytes];
+    u8 order[kLpoCups][kLpoBracketSlots];
+    u8 entrantSlot[kLpoEntrants];
+    u8 teamMarked[kLpoTeamSlots];
+    u8 teamUsed[kLpoTeamSlots];
+    u8 teamStage[kLpoTeamSlots];
+    u8 teamOfIndex[kLpoTeamSlots];
+    u8 fixtures[kLpoStageCount][kLpoFixtureRounds][kLpoFixtureMatches][2];
+    u32 eventFlag;
+    u32 cupFlag;
+};
+
+const StandInFn* lpoFns();
+LpoState* lpoLive(const char* entry);   // null when the programme is not resident
+
+
