@@ -45,9 +45,9 @@ u8* mdbHeader() {
     return b ? b + kModeHeaderOffset : nullptr;
 }
 
-u8* mdaPointerWord(int word) {
+u8* mdaPointerWord(int word, u32 size) {
     if (word < 1 || word > 3 || mdaUnavailable()) return nullptr;
-    return target(pointerWordA(word), 4);
+    return target(pointerWordA(word), size);
 }
 u8* mdbCompanion() { return mdbUnavailable() ? nullptr : target(pointerWordB(1), 64); }
 u8* mdbStageRefs() { return mdbUnavailable() ? nullptr : target(pointerWordB(2), 10686); }

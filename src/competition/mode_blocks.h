@@ -32,7 +32,7 @@ u8* mdaHeader();     // block A + 12
 u8* mdbBlock();
 u8* mdbHeader();     // block B + 12
 // Block A's pointer words 1-3 and block B's words 1 and 2 (null while absent).
-u8* mdaPointerWord(int word);
+u8* mdaPointerWord(int word, u32 size = 4);   // null unless size bytes lie in console memory
 u8* mdbCompanion();
 u8* mdbStageRefs();
 

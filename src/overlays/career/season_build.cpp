@@ -1,0 +1,101 @@
+#include "overlays/career/season_build.h"
+
+#include "competition/career_clubs.h"
+#include "competition/competition_record.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr u32 kMaxStageTeams = 20;
+
+// A small generator of its own, so a seed gives one season whatever else
+// draws numbers.
+u32 mix(u32 x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+
+u8 quickGoals(u32 seed) {
+    static constexpr u8 kWeights[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5};
+    return kWeights[mix(seed) % sizeof kWeights];
+}
+
+}  // namespace
+
+s32 faoBuildLeagueStage(const u8* slots, u32 n, u32 cycles) {
+    u8* rec = compRecord();
+    if (!rec || !slots || n < 2 || n > kMaxStageTeams || cycles == 0) return -1;
+    const u32 stage = rec[kCompStageCount];
+    if (stage >= kCompStages) return -1;
+    const u32 t = n + (n & 1);
+    const u32 c = t - 1;
+    const u32 m = t / 2;
+    const u32 base = compStageBase(stage);
+    u32 pairs = 0;
+    for (u32 s = 0; s < stage; ++s) pairs += compStageRecord(s)->matchesPerRound * compStageRecord(s)->roundsPerCycle;
+    if (base + t > kCompTeams || pairs + m * c > kCompFixturePairs || c * cycles > 255) return -1;
+
+    StageRecord* st = compStageRecord(stage);
+    *st = StageRecord{};
+    st->roundsPerCycle = u8(c);
+    st->rounds = u8(c * cycles);
+    st->matchesPerRound = u8(m);
+    st->legs = 1;
+    st->meetings = u8(cycles);
+    compSetStageTeamCount(stage, u8(t));
+    compSetStageCycles(stage, u8(cycles));
+    for (u32 i = 0; i < t; ++i) rec[base + i] = i < n ? slots[i] : kCompFreePlace;
+    rec[kCompStageCount] = u8(stage + 1);
+    compSetTeamCount(u8(base + t));
+
+    // The circle: place 0 stays, the others turn one step a round; the home
+    // side alternates so that every club plays about as often at home.
+    std::vector<u8> ring(t);
+    for (u32 i = 0; i < t; ++i) ring[i] = u8(i);
+    for (u32 r = 0; r < c; ++r) {
+        for (u32 k = 0; k < m; ++k) {
+            u8 home = ring[k], away = ring[t - 1 - k];
+            if ((k == 0 && (r & 1)) || (k > 0 && (k & 1))) std::swap(home, away);
+            u8* pair = rec + kCompFixtures + 2 * (pairs + r * m + k);
+            pair[0] = home;
+            pair[1] = away;
+        }
+        const u8 last = ring[t - 1];
+        for (u32 i = t - 1; i > 1; --i) ring[i] = ring[i - 1];
+        ring[1] = last;
+    }
+    return s32(stage);
+}
+
+void faoEnterResult(u32 stage, u32 round, u32 match, u8 homeGoals, u8 awayGoals) {
+    const u8 home = compFixtureTeam(round, match, 0, stage);
+    const u8 away = compFixtureTeam(round, match, 1, stage);
+    if (home >= kCompTeams || away >= kCompTeams || home == away) return;
+    compSetGoals(home, round, 0, homeGoals);
+    compSetGoals(away, round, 0, awayGoals);
+    compSetRoundDecided(home, round, 1);
+    compSetRoundDecided(away, round, 1);
+}
+
+void faoPlayRoundQuick(u32 stage, u32 round, u32 seed) {
+    const StageRecord* st = compStageRecord(stage);
+    u8* rec = compRecord();
+    if (!st || !rec || round >= st->rounds) return;
+    for (u32 m = 0; m < st->matchesPerRound; ++m) {
+        const u8 home = compFixtureTeam(round, m, 0, stage);
+        const u8 away = compFixtureTeam(round, m, 1, stage);
+        if (home >= kCompTeams || away >= kCompTeams) continue;
+        if (compTeamSlotOfIndex(home) >= kModeTeamSlots || compTeamSlotOfIndex(away) >= kModeTeamSlots) continue;
+        if (compRoundDecided(home, round) && compRoundDecided(away, round)) continue;
+        const u32 key = seed * 7919u + stage * 104729u + round * 131u + m;
+        faoEnterResult(stage, round, m, quickGoals(key), quickGoals(key ^ 0x9e3779b9u));
+        compApplyMatch(round, m, stage, rec + kCompStandings);
+    }
+    compRankStage(round, stage, rec + kCompRankLists, rec + kCompStandings);
+}
