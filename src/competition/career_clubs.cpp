@@ -65,3 +65,5 @@ u8 mdaEventKindClass(u32 event) {
     if (k == 4 || k >= 6) return 255;
     return 0;
 }
+
+u8 mdaEventKindFlag() { return mdaEventKindClass(mdaCurrentEvent()); }

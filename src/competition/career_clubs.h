@@ -43,3 +43,4 @@ void mdaSetSeasonByte11(u8 v);
 
 // 1 for an event of kind 1, 255 for kinds 4 and 6 and above, else 0.
 u8 mdaEventKindClass(u32 event);
+u8 mdaEventKindFlag();   // the class of the current event

@@ -1,12 +1,17 @@
 #include "overlays/career/career.h"
 
+#include "overlays/career/season_build.h"
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
 
 namespace {
 
+constexpr u32 kScriptKinds = 23, kScriptWeeks = 53;
+
 struct FaoState {
     u32 situation;
+    u32 scripted;   // 1: the calendar answers from the script below
+    u8 script[kScriptKinds][kScriptWeeks][2];   // round from 1 in bits 0-5, leg in bits 6-7
     u32 careerPlayer;   // a roster player id
     u32 bitQueries[5];
     u8 careerRecord[kPlayerRecordSize];
@@ -74,6 +79,32 @@ s32 faoModeValueA(u32 id, u32) { return modeValueA(flagsOf(live("faoModeValueA")
 s32 faoModeValueB(u32 id) { return modeValueB(flagsOf(live("faoModeValueB")), id); }
 u32 faoModeValueC(u32 id) { return modeValueC(flagsOf(live("faoModeValueC")), id); }
 
+namespace {
+SeasonDate dateOf(FaoState* s, u32 kind, u32 week, u32 day) {
+    if (!s) return {};
+    if (!s->scripted) return faoSeasonDate(kind, week, day);
+    if (kind >= kScriptKinds || week >= kScriptWeeks || day > 1) return {};
+    const u8 v = s->script[kind][week][day];
+    return {v != 0, u8(v & 0x3f), u8(v >> 6)};
+}
+}  // namespace
+
+void faoScriptCalendar(u32 kind, u32 week, u32 day, u8 round, u8 leg) {
+    FaoState* s = live("faoScriptCalendar");
+    if (!s || kind >= kScriptKinds || week >= kScriptWeeks || day > 1) return;
+    s->scripted = 1;
+    s->script[kind][week][day] = u8((round & 0x3f) | (leg & 3) << 6);
+}
+
+u32 faoGroupQueryA(u32 kind, u32 week, u32 day) {
+    return dateOf(live("faoGroupQueryA"), kind, week, day).match ? 1 : 0;
+}
+u32 faoGroupQueryB(u32 kind, u32 week, u32 day) { return dateOf(live("faoGroupQueryB"), kind, week, day).round; }
+u32 faoGroupQueryC(u32 kind, u32 week, u32 day) { return dateOf(live("faoGroupQueryC"), kind, week, day).leg; }
+u32 faoGroupQueryD(u32 week, u32 day, u32 club) {
+    return live("faoGroupQueryD") && day == 0 ? faoSeasonLeagueOpponent(week, club) : 255;
+}
+
 int faoIsOwnPlayer(u32 side, u32 slot) {
     auto* s = stiState<FaoScreenState>(kFaoScreenArea, screenFns(), "faoIsOwnPlayer");
     return s && s->ownSide == side && s->ownSlot == slot ? 1 : 0;
@@ -86,7 +117,8 @@ const StandInFn kFaoFns[] = {
     STI_FN(faoTeamPlayerInfo), STI_FN(faoTeamShirtNumber), STI_FN(faoSituationCode),   STI_FN(faoModeBit0),
     STI_FN(faoModeBit1),     STI_FN(faoModeBit1Next),     STI_FN(faoModeBit3),           STI_FN(faoModeBit3Next),
     STI_FN(faoModeBit4),     STI_FN(faoModeBit4Next),     STI_FN(faoModeValueA),         STI_FN(faoModeValueB),
-    STI_FN(faoModeValueC),
+    STI_FN(faoModeValueC),   STI_FN(faoGroupQueryA),      STI_FN(faoGroupQueryB),        STI_FN(faoGroupQueryC),
+    STI_FN(faoGroupQueryD),  STI_FN(faoScriptCalendar),
 };
 const u8 kFaoInits[] = {0};
 const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer)};

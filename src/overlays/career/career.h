@@ -26,5 +26,15 @@ s32 faoModeValueA(u32 playerId, u32 slot);  // -1 none
 s32 faoModeValueB(u32 playerId);            // -1 none
 u32 faoModeValueC(u32 playerId);            // 255 none
 
+// The season calendar (kind, week 0-52, day slot 0-1): 1 when the kind has a
+// match then, its round from 1, its leg code (0 one leg, 1 first, 2 second)
+// and, for the league, the club's opponent (255 none).
+u32 faoGroupQueryA(u32 kind, u32 week, u32 day);
+u32 faoGroupQueryB(u32 kind, u32 week, u32 day);
+u32 faoGroupQueryC(u32 kind, u32 week, u32 day);
+u32 faoGroupQueryD(u32 week, u32 day, u32 club);
+// Tests: a calendar of their own in place of the built season's (round 1-63).
+void faoScriptCalendar(u32 kind, u32 week, u32 day, u8 round, u8 leg);
+
 // Career screens (area 9): 1 when the side's squad slot is the career player.
 int faoIsOwnPlayer(u32 side, u32 slot);

@@ -2,6 +2,7 @@
 
 #include "competition/career_clubs.h"
 #include "competition/competition_record.h"
+#include "competition/cup_bracket.h"
 
 #include <utility>
 #include <vector>
@@ -98,4 +99,43 @@ void faoPlayRoundQuick(u32 stage, u32 round, u32 seed) {
         compApplyMatch(round, m, stage, rec + kCompStandings);
     }
     compRankStage(round, stage, rec + kCompRankLists, rec + kCompStandings);
+}
+
+namespace {
+
+bool roundHasTwoLegs(u32 cup, u32 round) {
+    const u8* h = cupHeader(cup);
+    for (u32 n = 0; h && n < rdU16(h + 6); ++n)
+        if (const u8* s = cupSlot(cup, n); s && s[0] == round && (s[22] & CUP_TWO_LEGS)) return true;
+    return false;
+}
+
+}  // namespace
+
+SeasonDate faoSeasonDate(u32 kind, u32 week, u32 day) {
+    const u8* rec = compRecord();
+    if (!rec) return {};
+    if (kind == 0 && day == 0) {
+        const StageRecord* s = rec[kCompStageCount] ? compStageRecord(0) : nullptr;
+        if (s && week < s->rounds) return {true, u8(week + 1), 0};
+        return {};
+    }
+    if (kind != 2 || day != 1) return {};
+    const u32 cup = mdaSeasonByte1();
+    const u8* h = cupHeader(cup);
+    if (!h || rdU16(h + 6) == 0 || week == 0) return {};
+    u32 at = 1;
+    for (u32 round = 1; round <= cupRoundsFor(rdU16(h + 14)); ++round) {
+        const u32 legs = roundHasTwoLegs(cup, round) ? 2 : 1;
+        if (week < at + legs) return {true, u8(round), u8(legs == 1 ? 0 : week - at + 1)};
+        at += legs;
+    }
+    return {};
+}
+
+u8 faoSeasonLeagueOpponent(u32 week, u32 club) {
+    const u8 i = compStageIndexOfSlot(0, club);
+    if (!faoSeasonDate(0, week, 0).match || i == 255) return 255;
+    const u8 o = compOpponentInRound(week, i);
+    return o == kCompNoMatch ? 255 : compTeamSlotOfIndex(o);
 }

@@ -13,3 +13,14 @@ s32 faoBuildLeagueStage(const u8* slots, u32 n, u32 cycles);
 void faoPlayRoundQuick(u32 stage, u32 round, u32 seed);
 // Enters one match's goals and marks both teams' round decided.
 void faoEnterResult(u32 stage, u32 round, u32 match, u8 homeGoals, u8 awayGoals);
+
+// The season's calendar as the career overlay lays it: league round r in
+// week r, day slot 0; the national cup's legs one a week from week 1, day
+// slot 1. The match of a kind in (week, day slot), or none.
+struct SeasonDate {
+    bool match;
+    u8 round;   // from 1
+    u8 leg;     // 0 one leg, 1 first, 2 second
+};
+SeasonDate faoSeasonDate(u32 kind, u32 week, u32 day);
+u8 faoSeasonLeagueOpponent(u32 week, u32 club);   // team slot, 255 none
