@@ -15,7 +15,7 @@
 
 namespace moderig {
 
-inline constexpr u32 kBlockAAt = 0x5400;       // from the base of area 5
+inline constexpr u32 kBlockAAt = 0x5500;       // from the base of area 5, its fixed place
 inline constexpr u32 kCompanionBAt = 0x40;     // from the base of area 6, below block B
 inline constexpr u32 kStageRefsBAt = 0xDB000;  // from the base of area 6, past block B
 

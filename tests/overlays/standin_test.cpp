@@ -314,7 +314,10 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
         {"cmoUserTeamPlayerId", 49, [] { return cmoUserTeamPlayerId(2); }, 6002, 0},
         {"faoModePlayerRecord", 39, [&] { return ptrIn(faoModePlayerRecord(6001), 10); }, 1, 0},
         {"faoCareerPlayerRecord", 39, [&] { return ptrIn(faoCareerPlayerRecord(), 10); }, 1, 0},
-        {"faoPlayerRecord", 39, [&] { return s64(faoPlayerRecord(6000) == faoCareerPlayerRecord()) + ptrIn(faoPlayerRecord(6001), 10); }, 2, 1},
+        {"faoPlayerRecord", 39, [&] {
+             u8* own = static_cast<u8*>(faoCareerPlayerRecord());
+             return s64(own && faoPlayerRecord(6000) == own + 52) + ptrIn(faoPlayerRecord(6001), 10);
+         }, 2, 0},
         {"faoTeamPlayerInfo", 39, [] { return faoTeamPlayerInfo(202, 0); }, 6000, 0},
         {"faoTeamShirtNumber", 39, [] { return faoTeamShirtNumber(202, 9); }, 10, 255},
         {"faoSituationCode", 39, [] { return faoSituationCode(); }, 0, 14},

@@ -4,9 +4,12 @@
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
 
+
 namespace {
 
 constexpr u32 kScriptKinds = 23, kScriptWeeks = 53;
+
+constexpr u32 kAbilitiesAt = 52;   // the ability block inside a player record
 
 struct FaoState {
     u32 situation;
@@ -48,7 +51,13 @@ void* faoCareerPlayerRecord() {
 void* faoPlayerRecord(u32 id) {
     FaoState* s = live("faoPlayerRecord");
     if (!s) return nullptr;
-    return id == s->careerPlayer ? s->careerRecord : rosterRecord(&s->roster, id);
+    u8* record = static_cast<u8*>(id == s->careerPlayer ? s->careerRecord : rosterRecord(&s->roster, id));
+    return record ? record + kAbilitiesAt : nullptr;
+}
+
+u32 faoSquadPlayerId(u32 team, u32 pos) { return live("faoSquadPlayerId") ? rosterPlayerId(team, pos) : 0; }
+u32 faoSquadShirt(u32 team, u32 pos) {
+    return live("faoSquadShirt") && rosterPlayerId(team, pos) ? pos + 1 : 0;
 }
 
 u32 faoTeamPlayerInfo(u32 team, u32 slot) { return live("faoTeamPlayerInfo") ? rosterPlayerId(team, slot) : 0; }
@@ -118,7 +127,7 @@ const StandInFn kFaoFns[] = {
     STI_FN(faoModeBit1),     STI_FN(faoModeBit1Next),     STI_FN(faoModeBit3),           STI_FN(faoModeBit3Next),
     STI_FN(faoModeBit4),     STI_FN(faoModeBit4Next),     STI_FN(faoModeValueA),         STI_FN(faoModeValueB),
     STI_FN(faoModeValueC),   STI_FN(faoGroupQueryA),      STI_FN(faoGroupQueryB),        STI_FN(faoGroupQueryC),
-    STI_FN(faoGroupQueryD),  STI_FN(faoScriptCalendar),
+    STI_FN(faoGroupQueryD),  STI_FN(faoScriptCalendar),   STI_FN(faoSquadPlayerId),      STI_FN(faoSquadShirt),
 };
 const u8 kFaoInits[] = {0};
 const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer)};

@@ -11,7 +11,9 @@ inline constexpr s32 kFaoScreenArea = 9;
 
 void* faoModePlayerRecord(u32 playerId);    // 124-byte record, null none
 void* faoCareerPlayerRecord();              // the career player's own record
-void* faoPlayerRecord(u32 playerId);        // 36-byte ability entry, null none
+void* faoPlayerRecord(u32 playerId);        // the player's 72-byte ability block, null none
+u32 faoSquadPlayerId(u32 team, u32 pos);    // the career's own squads: player id, 0 none
+u32 faoSquadShirt(u32 team, u32 pos);
 u32 faoTeamPlayerInfo(u32 team, u32 slot);  // player id, 0 none
 u32 faoTeamShirtNumber(u32 team, u32 slot); // low byte, 255 none
 u32 faoSituationCode();                     // 14: the career data does not apply

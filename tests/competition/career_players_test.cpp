@@ -1,0 +1,117 @@
+// Block A's players and mode records: the value formula, status entries, the
+// mode flag record and the block's clear.
+#include "mode_rig.h"
+
+#include "competition/career_players.h"
+#include "competition/career_record.h"
+
+#include <array>
+
+namespace {
+
+using namespace moderig;
+using CareerPlayers = Fixture;
+
+using Block = std::array<u8, 72>;
+
+TEST_F(CareerPlayers, AbilityReadersSkipTheirHoles) {
+    Block b{};
+    for (u32 i = 0; i < 72; ++i) b[i] = u8(0x80 | i);
+    EXPECT_EQ(mdaAbilityFlagA(b.data(), 0), 1);
+    EXPECT_EQ(mdaAbilityFlagA(b.data(), 1), 0);
+    EXPECT_EQ(mdaAbilityFlagA(b.data(), 13), 0);
+    EXPECT_EQ(mdaAbilityFlagB(b.data(), 10), 0);
+    b[30] = 0x05;
+    EXPECT_EQ(mdaAbilityFlagB(b.data(), 14), 1);
+    EXPECT_EQ(mdaAbilityFlagB(b.data(), 15), 0);
+    EXPECT_EQ(mdaAbilityFlagB(b.data(), 16), 1);
+    EXPECT_EQ(mdaAbilityValue(b.data(), 0), 2);     // low seven bits of byte 2
+    EXPECT_EQ(mdaAbilityValue(b.data(), 21), 0x98); // byte 24 whole
+    EXPECT_EQ(mdaAbilityValue(b.data(), 25), 0x97);
+    b[29] = 0x2b;   // bits 0-2 = 3, bits 3-5 = 5
+    EXPECT_EQ(mdaAbilityValue(b.data(), 26), 3);
+    EXPECT_EQ(mdaAbilityValue(b.data(), 27), 5);
+    EXPECT_EQ(mdaAbilityValue(b.data(), 29), 0);
+}
+
+TEST_F(CareerPlayers, PlayerValueAddsFlagsStepsAndSkillsWithinItsRange) {
+    Block zero{};
+    // Every value 0: 29 steps of 1.
+    EXPECT_EQ(mdaPlayerValueOf(zero.data()), 29);
+    EXPECT_EQ(mdaPlayerValueOf(nullptr), 1);
+
+    Block b{};
+    b[2 + 4] = 0x80;            // flag A 4: at least 30
+    b[2 + 7] = 0x80;            // flag A 7 leaves 30 standing
+    b[2 + 0] = 0x80 | 75;       // flag A 0: 50, value 0 = 75 -> step 7 (30)
+    b[16] |= 0x80;              // flag B 0
+    b[30] = 0x03;               // flag B 14 and 15
+    // 50 + 30 + 28 other values of 0 + (2 x 3)^2
+    u32 steps = 0;
+    for (u32 i = 1; i <= 28; ++i) steps += std::array<u32, 10>{1, 2, 3, 5, 7, 12, 20, 30, 45, 70}[i < 26 ? mdaAbilityValue(b.data(), i) / 10 : mdaAbilityValue(b.data(), i)];
+    EXPECT_EQ(steps, 28u);
+    EXPECT_EQ(mdaPlayerValueOf(b.data()), 50 + 30 + 28 + 36);
+
+    // Bytes of 100 and more count as the top step. Every bit set gives the
+    // most a block can: 50 + 26 x 70 + 3 x 30 + (2 x 21)^2.
+    Block top{};
+    for (u32 i = 0; i < 72; ++i) top[i] = 0xff;
+    EXPECT_EQ(mdaPlayerValueOf(top.data()), 50 + 26 * 70 + 3 * 30 + 42 * 42);
+    Block big{};
+    for (u32 i = 21; i <= 25; ++i) big[i == 25 ? 23 : 24 + (i - 21)] = 250;
+    // Bytes 23-25 and 27 also carry flags B 7, 8, 9 and 11: (2 x 4)^2.
+    EXPECT_EQ(mdaPlayerValueOf(big.data()), 24 + 5 * 70 + 64);
+}
+
+TEST_F(CareerPlayers, StatusEntriesByIdRange) {
+    EXPECT_EQ(mdaPlayerStatus(0), a(kModePlayerEntriesOffset));
+    EXPECT_EQ(mdaPlayerStatus(4989), a(kModePlayerEntriesOffset + 24 * 4989));
+    EXPECT_EQ(mdaPlayerStatus(6000), a(kSeasonRecordOffset - 364 + 24 * 6000));
+    EXPECT_EQ(mdaPlayerStatus(5000), nullptr);
+    u8* e = mdaPlayerStatus(7);
+    wrU32(e, 0x00155400u | (3u << 10));
+    wrU16(e + 4, 0xfc07);
+    e[14] = 4;
+    EXPECT_EQ(mdaPlayerStatusBits4(7), 7);
+    EXPECT_EQ(mdaPlayerStatusBits10(7), (0x00155400u >> 10 | 3u) & 0x7ff);
+    EXPECT_EQ(mdaPlayerStatusByte14(7), 5);
+    mdaSetPlayerStatusByte15(7, 66);
+    EXPECT_EQ(mdaPlayerStatusByte15(7), 66);
+    EXPECT_EQ(mdaPlayerStatusByte14(5000), 0);
+}
+
+TEST_F(CareerPlayers, ModeMapTakesFreeEntriesUntilFull) {
+    for (u32 n = 0; n < kModeMapEntries; ++n) wrU16(mdaModeRecord() + 72 + 4 * n, 0xffff);
+    mdaModeMapSet(40, 3);
+    mdaModeMapSet(40, 4);
+    EXPECT_EQ(mdaModeMapGet(40), 4);
+    for (u16 k = 1; k < kModeMapEntries; ++k) mdaModeMapSet(u16(1000 + k), 1);
+    mdaModeMapSet(77, 9);
+    EXPECT_EQ(mdaModeMapGet(77), 0) << "a full map drops the new key";
+    mdaSetModeFlag16(17);
+    EXPECT_EQ(mdaModeFlag16(1), 1);
+    mdaSetModeFlagB(9);
+    EXPECT_EQ(mdaModeFlagB(1), 1);
+    EXPECT_EQ(mdaModeFlagA(1), 0);
+    onlSetOnline(1);
+    EXPECT_EQ(mdaModeValue(), 5u);
+    EXPECT_EQ(mdaModeMapGet(40), 0);
+}
+
+TEST_F(CareerPlayers, ClearingTheBlockKeepsTheCareerPlayerFlag) {
+    mdaSetCareerPlayerFlag(1);
+    a(1000)[0] = 7;
+    a(kModeBlockASize - 1)[0] = 9;
+    mdaClearModeData();
+    EXPECT_EQ(a(1000)[0], 0);
+    EXPECT_EQ(a(kModeBlockASize - 1)[0], 0);
+    EXPECT_EQ(mdaCareerPlayerFlag(), 1);
+    for (u32 n = 0; n < 8; ++n) EXPECT_EQ(rdU16(mdaModeRecord() + 596 + 2 * n), 0xffff);
+    a(1000)[0] = 7;
+    onlSetOnline(1);
+    mdaClearModeData();
+    onlSetOnline(0);
+    EXPECT_EQ(a(1000)[0], 7);
+}
+
+}  // namespace
