@@ -14,7 +14,4 @@ u32 mdaModePlayer() { return 0; }
 void* mdaCareerPlayerRecordLocal() { return nullptr; }
 void* mdaModePlayerRecord(u32) { return nullptr; }
 u32 mdaModePlayerIndex(u32) { return 255; }
-u32 mdaSquadPlayerId(u32, u32) { return 0; }
-u32 mdaModeTeamPlayerId(u32, u32, u32) { return 0; }
-u32 mdaSquadShirtNumber(u32, u32) { return 0; }
 void* mdbSpecialPlayerRecord() { return nullptr; }

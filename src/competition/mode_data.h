@@ -22,7 +22,4 @@ u8 mdaCareerPlayerFlag();       // competition/career_record
 void* mdaCareerPlayerRecordLocal();
 void* mdaModePlayerRecord(u32 playerId);
 u32 mdaModePlayerIndex(u32 playerId);        // low byte, 255 absent
-u32 mdaSquadPlayerId(u32 team, u32 slot);
-u32 mdaModeTeamPlayerId(u32 team, u32 slot, u32 source);
-u32 mdaSquadShirtNumber(u32 team, u32 slot);
 void* mdbSpecialPlayerRecord();

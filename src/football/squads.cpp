@@ -1,5 +1,6 @@
 #include "football/squads.h"
 
+#include "competition/career_squads.h"
 #include "competition/mode_data.h"
 #include "football/players.h"
 #include "overlays/career/career.h"
@@ -96,10 +97,10 @@ u16 dbSquadPlayerId(TeamId team, u32 slot, u32 source) {
     if (source > 2) source = 0;
     const u8 mode = gwbGameMode();
     if (dbCareerActive()) {
-        if (in(team, 311, 326)) return u16(mdaModeTeamPlayerId(team, slot, source));
+        if (in(team, 311, 326)) return mdaUserTeamPlayerId(team, slot, source);
         if (in(team, 202, 241)) return u16(faoTeamPlayerInfo(team, slot));
         if (team <= 59) {
-            if (source == 0) return u16(mdaSquadPlayerId(team, slot));
+            if (source == 0) return mdaSquadPlayerId(team, slot);
             return cellValue(source == 1 ? dbSquadSlotRef(team, slot) : dbSquadSlotRefAlt(team, slot));
         }
     } else {
@@ -121,7 +122,7 @@ u16 dbSquadPlayerId(TeamId team, u32 slot, u32 source) {
     if (in(team, 67, 201)) {
         if (source == 0 && mode == GAME_MODE_CAREER_LEAGUE && ovlGetAreaOverlay(kLpoArea) == kLpoOverlay)
             return u16(lpoSquadPlayerId(team, slot));
-        if (source == 0 && mode == GAME_MODE_CAREER) return u16(mdaSquadPlayerId(team, slot));
+        if (source == 0 && mode == GAME_MODE_CAREER) return mdaSquadPlayerId(team, slot);
         return cellValue(source == 2 ? dbSquadSlotRefAlt(team, slot) : dbSquadSlotRef(team, slot));
     }
     if ((in(team, 351, 356) || team == 329 || team == 330 || in(team, 242, 279)) && slot < 32)
@@ -199,7 +200,7 @@ u8 dbSquadShirtNumberMode(TeamId team, u32 slot) {
     if (gwbGameMode() == GAME_MODE_CAREER) {
         if (in(team, 202, 241)) return u8(faoTeamShirtNumber(team, slot));
         if (team == 201 && mdaIsActive()) return dbSquadShirtNumber(team, slot, 1);
-        return u8(mdaSquadShirtNumber(team, slot));
+        return mdaSquadShirtOfTeam(team, slot);
     }
     if (dbProgState() == 2) return u8(lpoSquadShirtNumber(team, slot));
     return dbSquadShirtNumber(team, slot, 1);

@@ -2,7 +2,9 @@
 // mode flag record and the block's clear.
 #include "mode_rig.h"
 
+#include "competition/career_clubs.h"
 #include "competition/career_players.h"
+#include "competition/career_squads.h"
 #include "competition/career_record.h"
 
 #include <array>
@@ -112,6 +114,27 @@ TEST_F(CareerPlayers, ClearingTheBlockKeepsTheCareerPlayerFlag) {
     mdaClearModeData();
     onlSetOnline(0);
     EXPECT_EQ(a(1000)[0], 7);
+}
+
+TEST_F(CareerPlayers, SquadsGoThroughTheOrderTableAndKeepSixteenBitIds) {
+    for (u32 t = 0; t < kModeTeamSlots; ++t) wrU16(mdaTeamSlot(t), 0xffff);
+    u8* club = mdaTeamSlot(4);
+    wrU16(club, 130);
+    for (u32 n = 0; n < kSquadSize; ++n) club[kSquadOrderAt + n] = u8(31 - n);
+    wrU16(mdaSquadEntry(4, 31), 4321);
+    mdaSquadEntry(4, 31)[3] = 9;
+    EXPECT_EQ(mdaSquadPlayerId(130, 0), 4321);
+    EXPECT_EQ(mdaSquadShirtOfTeam(130, 0), 9);
+    EXPECT_EQ(mdaSquadPlayerId(131, 0), 0);
+    EXPECT_EQ(mdaSquadPlayerId(130, 32), 0);
+    EXPECT_EQ(mdaSquadOrderIndex(4, 32), 255);
+
+    wrU16(mdaSquadEntry(179, 3), 0x7003);
+    wrU16(mdaSquadEntry(180, 0), 0x7020);
+    EXPECT_EQ(mdaUserTeamPlayerId(311, 3, 0), 0x7003);
+    EXPECT_EQ(mdaUserTeamPlayerId(312, 0, 0), 0x7020);
+    EXPECT_EQ(mdaUserTeamPlayerId(313, 0, 0), 0);
+    EXPECT_EQ(mdaUserTeamPlayerId(311, 3, 1), 0);
 }
 
 }  // namespace

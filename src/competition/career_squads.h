@@ -1,0 +1,18 @@
+// The career clubs' squads in block A: each team slot's 32 player entries,
+// reached by squad position through its order table.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr u32 kSquadEntriesAt = 484;   // inside a team slot
+inline constexpr u32 kSquadOrderAt = 1265;
+inline constexpr u32 kSquadSize = 32;
+
+u8 mdaSlotOfBaseTeam(u16 teamId);            // 255 when no slot holds it
+u8 mdaSquadOrderIndex(u32 slot, u32 n);      // 255 past 31
+u8* mdaSquadEntry(u32 slot, u32 i);
+u16 mdaSquadPlayerIdOf(u32 slot, u32 pos);
+u16 mdaSquadPlayerId(u32 teamId, u32 pos);   // the slot found by team id; 0 none
+u8 mdaSquadShirtOfTeam(u32 teamId, u32 pos); // among slots 0-178; 0 none
+// The user teams' players (ids 311 and 312 in slots 179 and 180), 16 bits.
+u16 mdaUserTeamPlayerId(u32 teamId, u32 pos, u32 source);
