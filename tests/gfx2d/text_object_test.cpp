@@ -96,6 +96,38 @@ TEST_F(TextObjects, FullPagesGetTheNextIdAndFreedCellsAreReused) {
     EXPECT_EQ(txtGlyphPageCount(23, 0), 2);
 }
 
+TEST_F(TextObjects, AGlyphWhosePictureOverrunsItsFootprintTakesNoCells) {
+    // Cells of (10 + 2) / 2 = 6 bytes; X, Y and Z take one each, W a block of three.
+    fontw::FontIn f;
+    f.cellWidth = 10;
+    f.lineHeight = 12;
+    f.palette = fontw::greyPalette(16);
+    for (u32 code : {u32('X'), u32('Y'), u32('Z')}) f.glyphs.push_back({code, 10, 12, 10, 12, std::vector<u8>(120, 5)});
+    f.glyphs.push_back({'W', 30, 12, 30, 12, std::vector<u8>(360, 9)});
+    ASSERT_TRUE(textrig::attachFont(23, fontw::writeFont(f)));
+    GlyphCell* x = txtGlyphGet(23, 'X', 0, nullptr);
+    GlyphCell* y = txtGlyphGet(23, 'Y', 0, nullptr);
+    GlyphCell* z = txtGlyphGet(23, 'Z', 0, nullptr);
+    ASSERT_TRUE(x && y && z);
+    txtFreeGlyphRun(y);   // cell 1 is free again, between X and Z
+    // Damage W: a footprint of one byte by one row for its 15-byte rows.
+    auto* w = const_cast<Glyph*>(fontFindGlyph(fontGlyphFontSlot(23, 'W'), 'W'));
+    ASSERT_NE(w, nullptr);
+    w->footWidth = 1;
+    w->footHeight = 1;
+    auto zPixels = [&] {
+        std::vector<int> v;
+        for (int py = 0; py < 12; ++py)
+            for (int px = 24; px < 36; ++px) v.push_back(txtGlyphPagePixel(z->page, px, py));
+        return v;
+    };
+    const std::vector<int> before = zPixels();
+    EXPECT_EQ(txtGlyphGet(23, 'W', 0, nullptr), nullptr);
+    EXPECT_EQ(zPixels(), before);   // Z's cell keeps its picture
+    txtFreeGlyphRun(x);
+    txtFreeGlyphRun(z);
+}
+
 TEST_F(TextObjects, EdgePicturesAndPalettes) {
     // one glyph pixel in the middle of a 4 x 4 box
     fontw::FontIn f;
