@@ -13,6 +13,7 @@
 #include "gfx2d/image_set.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/render_queue.h"
+#include "gfx2d/sprite_anim.h"
 #include "gfx2d/text_decoder.h"
 #include "gfx2d/text_texture.h"
 #include "gfx2d/texture_names.h"
@@ -374,6 +375,7 @@ void sysInitText() {
     imsInitByteMaps(96);
     wgtSysInit();
     lytResetLists();
+    sanmResetInstList();
     tdecInitInline();
 }
 
