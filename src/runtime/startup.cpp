@@ -366,6 +366,7 @@ void sysInitText() {
     txhInitNames(256);
     fontSysInit(int(cfgGet(1)));
     fontInitTable(37, fontDefinitionTable());
+    for (int f : {23, 24, 10, 11, 12, 15, 16, 21, 22}) fontSetKerning(f, fontKerningTableOf(f));
     for (int f : kAdvanceFonts) fontSetAdvanceTable(f, fontAdvanceTableOf(f));
     ttxReset();
     imsReset();
