@@ -1,4 +1,7 @@
 #include "gfx2d/char_flags.h"
+#include "gfx2d/gs_state.h"
+#include "gfx2d/layout.h"
+#include "gfx2d/widget.h"
 #include "gfx2d/text_layout.h"
 #include "gfx2d/text_object.h"
 #include "gfx3d/texture_manager.h"
@@ -389,6 +392,45 @@ TEST_F(TextObjects, AutoObjectsQueueThemselves) {
     rqRunFrameNodes();
     EXPECT_EQ(rqLayerCount(4), 1);
     txtFree(u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextObjects, TextAndStateWidgetsUpdateToTheirSizes) {
+    latin();
+    wgtSysInit();
+    Widget* root = wgtNewRoot();
+    const f32 box[4] = {0, 0, 200, 40}, none[2] = {0, 0}, origin[3] = {0, 0, 0};
+    wgtSetRect(root, box, nullptr);
+    Widget* text = wgtNewText(root, 23, none, "ABC");
+    ASSERT_NE(text, nullptr);
+    wgtSetVisible(text, 1);
+    Widget* state = wgtNewState(root);
+    ASSERT_NE(state, nullptr);
+    rqSetFrameFlags(RQ_FRAME_NODES | RQ_FRAME_GEOMETRY);
+    EXPECT_EQ(text->update(text, origin), 16u);            // the text object's size value
+    EXPECT_EQ(state->update(state, origin), kGsnEntrySize);
+    EXPECT_FLOAT_EQ(wgtTextGetWidth(text), 30.0f);          // three 10-pixel boxes
+    // Spacing restyles only when it changes; an edge change marks everything.
+    const f32 spacing[2] = {2, 6};
+    wgtTextSetSpacing(text, spacing);
+    EXPECT_EQ(text->dirty, WGT_RESTYLED);
+    f32 now[2];
+    txtGetSpacing(static_cast<WgtText*>(text)->text, now);
+    EXPECT_EQ(now[1], 6.0f);
+    text->dirty = 0;
+    wgtTextSetSpacing(text, spacing);
+    EXPECT_EQ(text->dirty, 0);
+    wgtTextSetEdge(text, 2, kEdge);
+    EXPECT_EQ(text->dirty, 0xff);
+    text->dirty = 0;
+    wgtTextSetEdge(text, 2, kEdge);   // the same edge: nothing changes
+    EXPECT_EQ(text->dirty, 0);
+    EXPECT_EQ(wgtTextGetWidth(nullptr), 0.0f);
+    wgtFreeRoot(root);
+    EXPECT_EQ(lytAttachGetKind(nullptr), 3u);
 }
 
 }  // namespace
