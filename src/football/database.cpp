@@ -3,6 +3,8 @@
 #include "competition/mode_data.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/teams.h"
+#include "football/user_data.h"
 #include "overlays/database/database_lang.h"
 #include "overlays/league_prog/league_prog.h"
 #include "runtime/flow.h"
@@ -75,6 +77,11 @@ u8* dbSetSlot(u8* p, u32 s) {
     if (!p) return slot(s);
     gSlots[s] = mem::addrOf(p);
     if (s == DB_SLOT_USER_TEAM_A || s == DB_SLOT_USER_TEAM_B) userTeam(s - DB_SLOT_USER_TEAM_A)->dataBlock.set(p);
+    // Names from the image and the card end inside their fields, so that no
+    // reader runs past one into the next record.
+    if (s == DB_SLOT_CLUB_RECORDS) dbTeamRecordsTerminateNames(p, kSlotSizes[s] / kClubRecordSize);
+    if (s == DB_SLOT_USER_TEAM_A || s == DB_SLOT_USER_TEAM_B) dbTeamRecordsTerminateNames(p, 1);
+    if (s == DB_SLOT_STADIUM_NAMES || s == DB_SLOT_LEAGUES) dbUserNamesTerminate(p, s);
     return p;
 }
 

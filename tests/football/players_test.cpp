@@ -3,6 +3,7 @@
 #include "football/name_alias.h"
 #include "football/players.h"
 #include "football/squads.h"
+#include "overlays/league_common/league_common.h"
 #include "overlays/league_prog/league_prog.h"
 #include "runtime/game_work.h"
 
@@ -112,10 +113,22 @@ TEST_F(Players, ModeOwnedIdsGoToTheCompetitionProgramme) {
     EXPECT_EQ(dbSquadPlayerId(311, 4, 0), 0);
 }
 
+// With the league overlay resident and the programme in state 2, ids that the
+// programme owns but the overlay's records do not cover have no ability block.
+TEST_F(Players, AProgrammePlayerWithoutAnAbilityBlockReadsNeutral) {
+    standIn(kLpoOverlay);
+    standIn(kLcoOverlay);
+    lpoSetProgState(2);
+    ASSERT_EQ(dbPlayerAbilities(0x7003), nullptr);
+    EXPECT_EQ(dbPlayerAbility9(0x7003), 0u);
+    EXPECT_EQ(dbSquadPlayerAbilities(311, 3, 0), nullptr);
+    EXPECT_EQ(dbPlayerBitField(dbPlayerAbilities(0x7003), 3), 0);
+    EXPECT_EQ(dbPlayerBitField2(dbPlayerAbilities(0x7003), 3), 0u);
+}
+
 TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
     const struct { u32 id, cat; const char* name; const char* shirt; } cases[] = {
         {7, 0, "Ada Brook", "BROOK"},
-        {7, 4, "Ada Brook", "BROOK"},
         {8, 0, "Other Eight", "OTHER8"},   // key 1 on a national team: variant B
         {8, 3, "Alias Eight", "EIGHT"},    // key 1 on a club: variant A
         {9, 0, "Alias Nine", "NINE"},      // the first of two records wins
@@ -127,7 +140,11 @@ TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
         EXPECT_STREQ(dbPlayerNameText(c.id, c.cat), c.name) << c.id << " cat " << c.cat;
         EXPECT_EQ(std::string(dbPlayerShirtNameCat(c.id, c.cat)), c.shirt) << c.id << " cat " << c.cat;
     }
-    // Raw access returns the empty name itself; no record or no alias, the fall-back.
+    // Raw access returns the stored parts themselves, the empty name too; no
+    // record or no alias, the fall-back.
+    EXPECT_EQ(static_cast<const void*>(dbPlayerNameText(7, 4)), basePlayer(7));
+    EXPECT_EQ(static_cast<const void*>(dbPlayerNameVariantText(8, 4)), basePlayer(8));
+    EXPECT_STREQ(dbPlayerShirtNameCat(7, 4), "BROOK");
     EXPECT_EQ(dbPlayerPart(8, 0, 4, 0), basePlayer(8));
     EXPECT_EQ(dbPlayerPart(10, 0, 0, 0), dbEmptyPlayerRecord()->name);
     EXPECT_EQ(dbPlayerPart(4990, 0, 0, 0), dbEmptyPlayerRecord()->name);
