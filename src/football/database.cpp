@@ -188,7 +188,7 @@ u8* dbTeamTableB() { return teamTables() + 3 * kTeamTable1 + 2 * kTeamTable4; }
 
 namespace {
 
-constexpr u8 kStoreEntries[] = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 24, 25, 26, 27, 28};
+constexpr u8 kStoreEntries[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 24, 25, 26, 27, 28};
 constexpr s32 kStoreHeap = 1;   // the main arena: kept for the run
 
 }  // namespace
@@ -233,10 +233,9 @@ void dbLangOverlaySelect(u32 language) {
     gOverlayLanguage = language;
 }
 
-// Nothing requested counts as nothing pending.
 int dbLangOverlayIsLoaded() {
-    if (gOverlayLanguage == kNoLanguage) return 1;
-    return fileIsDone(ovlGetFileId(kLangOverlays[gOverlayLanguage]));
+    // With nothing recorded the id is no overlay's, which the loader never holds.
+    return fileIsDone(ovlGetFileId(gOverlayLanguage == kNoLanguage ? -1 : kLangOverlays[gOverlayLanguage]));
 }
 
 u32 dbLanguage() {

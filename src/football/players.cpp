@@ -199,7 +199,9 @@ const char* dbSquadPlayerNameText(TeamId team, u32 slot, u32 source) {
 const char* dbPlayerNameTextSrc1(u32 id, u32 category) {
     u32 chars = 0;
     if (!dbPlayerRecord(id, 1)) return nullptr;
-    return toText(namePart(id, category, 1, &chars), chars);
+    // The part first: it sets how many characters the field holds.
+    const u8* name = namePart(id, category, 1, &chars);
+    return toText(name, chars);
 }
 
 int dbSetPlayerName(u32 id, const char* utf8) {
