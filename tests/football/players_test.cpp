@@ -1,11 +1,13 @@
 #include "db_rig.h"
 
+#include "commentary/commentary.h"
 #include "football/name_alias.h"
 #include "football/players.h"
 #include "football/squads.h"
 #include "overlays/league_common/league_common.h"
 #include "overlays/league_prog/league_prog.h"
 #include "runtime/game_work.h"
+#include "runtime/settings.h"
 
 #include <string>
 #include <vector>
@@ -154,8 +156,17 @@ TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
     EXPECT_EQ(*dbPlayerPart(4990, 3, 0, 0), 0);
     EXPECT_EQ(dbPlayerNameCallCat(7, 0), 321);
     EXPECT_EQ(dbNameAliasValue(9, 0), 900);
-    // A number A of 0xffff gives the language's default even when B is set.
+    // A number A of 0xffff gives the sound language's default even when B is
+    // set: word 2 of that language's row of the commentary's table.
+    const u16 defaults[2][6] = {{0, 0, 500, 501, 0, 0}, {0, 0, 600, 601, 0, 0}};
+    cmtSetDefaultNameCallTable(&defaults[0][0], 2);
+    cfgSet(0, 1);
+    EXPECT_EQ(dbNameAliasValue(8, 3), 600);
+    EXPECT_EQ(dbNameAliasValue(8, 0), 77);   // variant B has its own
+    EXPECT_EQ(dbNameAliasValue(4000, 0), 600);   // no alias record
+    cfgSet(0, 2);   // past the table's last row
     EXPECT_EQ(dbNameAliasValue(8, 3), 0xffff);
+    cmtSetDefaultNameCallTable(nullptr, 0);
 }
 
 TEST_F(Players, ADamagedAliasFileHoldsNoNames) {
