@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/heap.h"
-#include "support/fuzz_console.h"
+#include "fuzz_console.h"
 
 namespace fuzz {
 inline BumpPool gPool{0x09000000, 0x09F00000};
