@@ -116,14 +116,14 @@ TEST(MixerThreads, ARestartKeepsTheKeyQueues) {
 TEST(MixerThreads, SpeechIsHeardAfterASuspendAndResume) {
     Running r;
     sdrvStart();
+    skInit();   // the speech player holds its channel from start-up on
+    const SkHandle h = skCreate(nullptr, 170490, 2, 1);
+    ASSERT_GE(h, 0);
     sdrvSuspend();
     sdrvResume();
-    skInit();
     std::vector<s16> pcm(8000);
     for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16(i % 64 < 32 ? 9000 : -9000);
     const std::vector<u8> wav = streams::wavBytes(pcm, 1, 44100);
-    const SkHandle h = skCreate(nullptr, 170490, 2, 1);
-    ASSERT_GE(h, 0);
     skStartMem(h, wav.data(), u32(wav.size()));
     skServer();
     sceKernelDelayThread(300000);
