@@ -26,17 +26,21 @@ struct Header : mnrig::MenuTest {
         fontInitTable(kFontDefCount, fontDefinitionTable());
         ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 8, 16)));
         mnFontSetApply(0, 1);   // the menu alias the header's text box names
-        std::string err;
-        const auto files = lytw::layoutsFromText(
-            "layout\nfont vqs\nscene 0 -120 0\ntext 0 0 -200 -10 400 20\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nend\n", &err);
-        ASSERT_EQ(files.size(), 1u) << err;
-        void* data = memAllocAny(u32(files[0].size()));
-        std::memcpy(data, files[0].data(), files[0].size());
-        ASSERT_NE(lytRegister(kMnHeaderLayout, data, u32(files[0].size()), memGetCurrentHeap()), nullptr);
+        ASSERT_NO_FATAL_FAILURE(registerLayout(kMnHeaderLayout, 4));
         const auto msgs = msgw::writeMessages({{0x7a, {{1, 0, "Main Menu"}, {2, 0, "Options"}}}}, false);
         void* m = memAllocAny(u32(msgs.size()));
         std::memcpy(m, msgs.data(), msgs.size());
         ASSERT_EQ(msgBuildTable(0x30012, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+    }
+    // A layout of one scene with a title text box and `anims` animations.
+    static void registerLayout(u32 id, int anims) {
+        std::string text = "layout\nfont vqs\nscene 0 -120 0\ntext 0 0 -200 -10 400 20\n", err;
+        for (int i = 0; i < anims; ++i) text += "anim 0 0:1\n";
+        const auto files = lytw::layoutsFromText(text + "end\n", &err);
+        ASSERT_EQ(files.size(), 1u) << err;
+        void* data = memAllocAny(u32(files[0].size()));
+        std::memcpy(data, files[0].data(), files[0].size());
+        ASSERT_NE(lytRegister(id, data, u32(files[0].size()), memGetCurrentHeap()), nullptr);
     }
     void TearDown() override {
         mnHeaderDelete();
@@ -100,13 +104,7 @@ TEST_F(Header, TitlesByIdAndByStringAndRestoreOfASavedString) {
 // A title made on instance 1 before the first A/B style goes with the main
 // instances at the term; the next set-up makes it again, on B.
 TEST_F(Header, ATermAfterAnAbStyleLeavesNoTitleBehind) {
-    std::string err;
-    const auto ab = lytw::layoutsFromText(
-        "layout\nfont vqs\nscene 0 -120 0\ntext 0 0 -200 -10 400 20\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nend\n", &err);
-    ASSERT_EQ(ab.size(), 1u) << err;
-    void* data = memAllocAny(u32(ab[0].size()));
-    std::memcpy(data, ab[0].data(), ab[0].size());
-    ASSERT_NE(lytRegister(kMnHeaderLayoutAB, data, u32(ab[0].size()), memGetCurrentHeap()), nullptr);
+    ASSERT_NO_FATAL_FAILURE(registerLayout(kMnHeaderLayoutAB, 3));
     ASSERT_NE(txhAcquire(txmCreate(nullptr, kMnHeaderTexture, 3, 16, 16)), nullptr);
 
     mnHeaderSetBasis(0, 0x7a0001, 1);
