@@ -1,7 +1,7 @@
 // The title screen inside the running program on the sample disc: its two
 // lines of text reach the displayed frame through the layer passes, the start
 // line blinks, and the lines go once the hub moves on to a demonstration.
-#include "runtime/flow.h"
+#include "program/flow.h"
 #include "support/program_rig.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "support/archive_rig.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "console/memory.h"
 #include "gfx3d/display_frame.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <filesystem>
 

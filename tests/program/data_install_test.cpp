@@ -1,7 +1,7 @@
 // The system message window and the data install: the install through the
 // install dialog's stand-in onto a card folder, loads from the installed
 // copies, interrupted installs, the setting switch and the check after loading.
-#include "runtime/data_install.h"
+#include "program/data_install.h"
 
 #include "archive_writer.h"
 #include "console/ctrl.h"
