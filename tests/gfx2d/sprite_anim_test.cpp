@@ -6,7 +6,7 @@
 #include "gfx2d/tex_create.h"
 #include "layout_samples.h"
 #include "runtime/heap.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <cstring>
 #include <vector>
