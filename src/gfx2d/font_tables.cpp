@@ -66,19 +66,6 @@ constexpr Face kFaces[] = {
     {22, 26},
 };
 
-int rowOf(u32 c) {
-    if (c >= 'A' && c <= 'Z') return int(c - 'A');
-    if (c >= 'a' && c <= 'z') return int(c - 'a') + 26;
-    switch (c) {
-    case '"': return 52;
-    case '\'': return 53;
-    case ',': return 54;
-    case '.': return 55;
-    case '?': return 56;
-    default: return 57;   // kInvQ
-    }
-}
-
 // One face's rows, each a run of pairs ending with kEnd, in one pool.
 struct KernFace {
     std::vector<KernPair> pool;
@@ -94,7 +81,7 @@ struct KernFace {
         for (int r = 0; r < kKernRows; ++r) {
             bool any = false;
             for (const Pair& p : pairs) {
-                if (rowOf(p.left) != r) continue;
+                if (fontKernRow(p.left) != r) continue;
                 if (!any) start[size_t(r)] = int(pool.size());
                 any = true;
                 pool.push_back({p.right, p.adjust});

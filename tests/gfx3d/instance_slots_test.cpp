@@ -18,6 +18,17 @@ struct InstanceSlots : ModelRig {
         mdiSet3dOn(1);
         fig = load(mdlw::figure());
     }
+    // The words the model draw task puts in the frame's lists for one instance on layer 1; the instance goes.
+    static std::vector<u32> drawnWords(ModelInstance* m) {
+        mdiAddToLayer(m, 1);
+        beginFrame(0);
+        const u32 from = gfxListBuffer().used;
+        mdiDrawTask();
+        const std::vector<u32> all = listWords();
+        mdiRemoveFromLayer(m);
+        mdiDestroy(m);
+        return std::vector<u32>(all.begin() + from / 4, all.end());
+    }
 };
 
 TEST_F(InstanceSlots, CreateLaysOutSlotsAndDefaults) {
@@ -87,15 +98,8 @@ TEST_F(InstanceSlots, ASubModelsCullSwitchCullsItsFaces) {
         mdiSetSub(m, 0, fig);
         m->subs->shown = 1;
         mdiSetSubCull(m, 0, on);
-        mdiAddToLayer(m, 1);
-        beginFrame(0);
-        const u32 from = gfxListBuffer().used;
-        mdiDrawTask();
-        const std::vector<u32> all = listWords();
-        mdiRemoveFromLayer(m);
-        mdiDestroy(m);
         int enables = 0;
-        for (u32 a : argsOf(std::vector<u32>(all.begin() + from / 4, all.end()), 0x1D)) enables += a & 1;
+        for (u32 a : argsOf(drawnWords(m), 0x1D)) enables += a & 1;
         return enables;
     };
     const int off = cullWords(0), on = cullWords(1);
@@ -114,14 +118,7 @@ TEST_F(InstanceSlots, ASlotWithoutAMatrixStandsAtTheLocalMatrix) {
         mdiSetSub(m, 0, ball);
         m->subs->shown = 1;
         if (!own) mdiSetSubMatrix(m, 0, nullptr);
-        mdiAddToLayer(m, 1);
-        beginFrame(0);
-        const u32 from = gfxListBuffer().used;
-        mdiDrawTask();
-        const std::vector<u32> all = listWords();
-        mdiRemoveFromLayer(m);
-        mdiDestroy(m);
-        return std::vector<u32>(all.begin() + from / 4, all.end());
+        return drawnWords(m);
     };
     EXPECT_EQ(words(false), words(true));
 }

@@ -131,39 +131,26 @@ void drawSpline(u32 arg) {
             else transformVertex(vs, l, d, grid[size_t(j) * size_t(su) + size_t(i)]);
         }
     }
+    // Two triangles a grid cell, wound as the patch face says.
     const bool flip = enabled(PFACE);
-    if (l.through) {
+    auto cells = [&](const auto& pts, auto draw) {
         for (int j = 0; j + 1 < sv; ++j)
             for (int i = 0; i + 1 < su; ++i) {
-                const RVert& p00 = flat[size_t(j) * size_t(su) + size_t(i)];
-                const RVert& p10 = flat[size_t(j) * size_t(su) + size_t(i) + 1];
-                const RVert& p01 = flat[size_t(j + 1) * size_t(su) + size_t(i)];
-                const RVert& p11 = flat[size_t(j + 1) * size_t(su) + size_t(i) + 1];
+                const auto& p00 = pts[size_t(j) * size_t(su) + size_t(i)];
+                const auto& p10 = pts[size_t(j) * size_t(su) + size_t(i) + 1];
+                const auto& p01 = pts[size_t(j + 1) * size_t(su) + size_t(i)];
+                const auto& p11 = pts[size_t(j + 1) * size_t(su) + size_t(i) + 1];
                 if (flip) {
-                    rasterTriangle(rc, p00, p01, p10);
-                    rasterTriangle(rc, p10, p01, p11);
+                    draw(p00, p01, p10);
+                    draw(p10, p01, p11);
                 } else {
-                    rasterTriangle(rc, p00, p10, p01);
-                    rasterTriangle(rc, p10, p11, p01);
+                    draw(p00, p10, p01);
+                    draw(p10, p11, p01);
                 }
             }
-        return;
-    }
-    for (int j = 0; j + 1 < sv; ++j) {
-        for (int i = 0; i + 1 < su; ++i) {
-            const CVert& p00 = grid[size_t(j) * size_t(su) + size_t(i)];
-            const CVert& p10 = grid[size_t(j) * size_t(su) + size_t(i) + 1];
-            const CVert& p01 = grid[size_t(j + 1) * size_t(su) + size_t(i)];
-            const CVert& p11 = grid[size_t(j + 1) * size_t(su) + size_t(i) + 1];
-            if (flip) {
-                emitTriangle(rc, p00, p01, p10);
-                emitTriangle(rc, p10, p01, p11);
-            } else {
-                emitTriangle(rc, p00, p10, p01);
-                emitTriangle(rc, p10, p11, p01);
-            }
-        }
-    }
+    };
+    if (l.through) cells(flat, [&](const RVert& a, const RVert& b, const RVert& c) { rasterTriangle(rc, a, b, c); });
+    else cells(grid, [&](const CVert& a, const CVert& b, const CVert& c) { emitTriangle(rc, a, b, c); });
 }
 
 }  // namespace ge
