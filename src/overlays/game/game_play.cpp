@@ -241,7 +241,7 @@ void shoot(GmoEngine* e, MatchActor* h) {
     const f32 sf = f32(h->sideFactor);
     // aim inside a post, the far one more often
     const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
-    const f32 tz = side * f32(200 + R(650));
+    const f32 tz = side * f32(450 + R(420));
     const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
     u8 d[8];
     timeData(d);
@@ -249,8 +249,9 @@ void shoot(GmoEngine* e, MatchActor* h) {
     wrU16(d + 2, positionCell(h->pos[0], h->pos[2]));
     gmoLogEvent(GMO_EV_SHOT, playerKey(h), d);
     if (h->team < 2) e->shots[h->team]++;
-    balLaunchWithSpin(h, dir, s32(20000 + R(6000)), s32(R(4)));
+    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
     balRecordTouch(5);
+    gmoCameraKick(h, 0);
 }
 
 // A team-mate ahead of the holder and clear of markers; null when none is worth it.
@@ -285,6 +286,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
     const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
     if (h->team < 2) e->passes[h->team]++;
     balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    gmoCameraKick(h, lift);
 }
 
 void decide(GmoEngine* e) {
@@ -392,6 +394,7 @@ void gmoEngineInit(GmoEngine* e) {
     e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
     e->ballPlay.carrier = 255;
     cosTable();
+    gmoFillMotionBank();
 }
 
 u32 gmoSetMatchLength(u32 setting) {
@@ -744,6 +747,7 @@ void gmoRestartKick(s32, s32) {
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);
+    gmoCameraRestart(taker);
 }
 
 void gmoPlayStepA() {
@@ -753,6 +757,7 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     moveActors(e);
     measure();
+    gmoCameraStep();
 }
 
 void gmoPlayStepB() {
