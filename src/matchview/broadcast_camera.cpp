@@ -1,7 +1,6 @@
 // The broadcast camera: side and end views that follow the ball with lead,
 // smoothing and the flight framing, and the user's focus lock.
 #include "gfx3d/fade.h"
-#include "gfx3d/view.h"
 #include "matchview/camera_inputs.h"
 #include "football/user_data.h"
 #include "screens/setup/setup_submode.h"
@@ -250,16 +249,26 @@ void endView(const CameraTypeRecord& t, CameraPair* p, bool smoothed, const Came
 const CameraTypeRecord* mcmTypeRecord(u32 type) { return type < 12 ? &kTypes[type] : nullptr; }
 int mcmSnapPending() { return gSnap ? 1 : 0; }
 
+// Through the live camera as a pinhole: the focal distance is the screen
+// distance in pixels of the 480 x 272 screen.
 f32 mcam::ballScreenX() {
     const Ball b = ball();
-    const ScePspFMatrix4* m = vwGetScreenViewMatrix();
-    if (!m) return 240.0f;
-    const f32 p[3] = {-0.2f * b.x, 0.2f * b.y, 0.2f * b.z};
-    const f32* r = m->m;
-    const f32 x = p[0] * r[0] + p[1] * r[4] + p[2] * r[8] + r[12];
-    const f32 w = p[0] * r[3] + p[1] * r[7] + p[2] * r[11] + r[15];
-    if (w == 0.0f) return 240.0f;
-    return x / w - 1808.0f;
+    f32 e[3], t[3];
+    liveEye(e);
+    liveTarget(t);
+    f32 f[3] = {t[0] - e[0], t[1] - e[1], t[2] - e[2]};
+    const f32 fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (fl == 0.0f) return 240.0f;
+    for (f32& v : f) v /= fl;
+    // right = forward x up, with up (0, -1, 0) in match space
+    f32 r[3] = {f[2], 0.0f, -f[0]};
+    const f32 rl = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+    if (rl == 0.0f) return 240.0f;
+    r[0] /= rl, r[2] /= rl;
+    const f32 d[3] = {b.x - e[0], b.y - e[1], b.z - e[2]};
+    const f32 z = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
+    if (z <= 0.0f) return -1.0f;
+    return 240.0f + camGetFocal() * (d[0] * r[0] + d[2] * r[2]) / z;
 }
 
 void mcmBroadcastCompute(CameraPair* pair) {

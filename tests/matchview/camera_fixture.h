@@ -15,7 +15,7 @@
 #include <vector>
 
 class CameraFixture : public ::testing::Test {
-protected:
+public:
     std::vector<std::pair<int, int>> changes;
     static CameraFixture* self;
 
