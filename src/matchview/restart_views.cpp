@@ -271,6 +271,7 @@ void mcmEventScene() {
 
 void mcmStadiumShots() {
     MatchCameraSettings& s = S();
+    if (s.subMode > 4) return;   // a sub-mode from a peer that names no variant
     const int variant = s.subMode == 0 ? 3 : s.subMode - 1;
     if (s.sceneStep == 0) {
         stsShotLoad(variant);

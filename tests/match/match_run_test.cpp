@@ -24,7 +24,8 @@ std::string gameLines(const std::string& log) {
     std::istringstream in(log);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.rfind("game:", 0) == 0 || line.rfind("setup:", 0) == 0) out += line + "\n";
+        if (line.rfind("game:", 0) == 0 || line.rfind("setup:", 0) == 0 || line.rfind("camera:", 0) == 0)
+            out += line + "\n";
     return out;
 }
 
@@ -57,6 +58,9 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     ASSERT_NE(goal, std::string::npos) << gameLines(text);
     EXPECT_LT(goal, end);
     const size_t kickoff = text.find("game: kick-off to team ", goal);
+    // the log names the camera's modes: the kick-off zoom after each kick-off, then play
+    EXPECT_NE(text.find("camera: mode 0 -> 1", text.find("game: kick-off to team ")), std::string::npos);
+    EXPECT_NE(text.find("camera: mode 1 -> 3", kickoff), std::string::npos);
     EXPECT_LT(kickoff, end) << gameLines(text);
     // back at the main menu after the match
     EXPECT_NE(text.find("select: set-up menu", end), std::string::npos);

@@ -1,6 +1,7 @@
 // Camera modes, the broadcast camera and the restart views worked by hand.
 #include "camera_fixture.h"
 
+#include "football/match_conditions.h"
 #include "matchview/follow_camera.h"
 #include "stadium/match_scene.h"
 
@@ -182,6 +183,70 @@ TEST_F(Modes, TypeSevenCutsPitchSideAndReturns) {
     mcmUpdate();
     mcmUpdate();
     EXPECT_EQ(mcmFixedViewPosition(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's restarts: the view of each kind, the kick and the hand-over.
+struct RestartCase {
+    GmoRestart kind;
+    f32 x, z;
+    std::vector<int> modes;   // the modes entered, in order
+};
+
+class Restarts : public CameraFixture, public ::testing::WithParamInterface<RestartCase> {};
+
+TEST_P(Restarts, EachKindShowsItsViewThenTheSetPieceViewThenPlay) {
+    const RestartCase& c = GetParam();
+    for (u32 id = 1; id < 23; ++id) {
+        place(id, f32(id) * 500.0f - 6000.0f, 0.0f)->controller->active = 1;
+        mchActor(id)->team = mchActor(id)->side;
+        mchActor(id)->posCode = u8(id == 1 || id == 12 ? 0 : 5);
+    }
+    GmoEngine* e = gmoEngine("test");
+    e->restartKind = c.kind;
+    e->restartTeam = 0;
+    e->restartX = c.x;
+    e->restartZ = c.z;
+    gmoRestartKick(0, 0);
+    const u8 taker = mchRun()->setPieceTaker;
+    ASSERT_NE(taker, 0);
+    for (int i = 0; i < 30; ++i) {
+        gmoCameraStep();
+        mcmUpdate();
+    }
+    gmoCameraKick(mchActor(taker), 0);
+    for (int i = 0; i < 60; ++i) {
+        gmoCameraStep();
+        mcmUpdate();
+    }
+    std::vector<int> entered;
+    for (auto ch : changes) entered.push_back(ch.second);
+    EXPECT_EQ(entered, c.modes);
+    EXPECT_EQ(mcmGetMode(), 3);
+    EXPECT_EQ(mcmSettings()->shot, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
+                         ::testing::Values(RestartCase{GMO_RESTART_THROW_IN, 2000.0f, 8700.0f, {10, 5, 8, 3}},
+                                           RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {10, 5, 8, 3}},
+                                           RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
+                                           RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {1, 3}}));
+
+TEST_F(Modes, InPlayUpdateFollowsTheMatchFlagAndSituation) {
+    struct { u8 flag, situation, mode; bool runs; } cases[] = {
+        {0, 0, 22, true}, {6, 7, 22, true}, {4, 0, 22, false}, {0, 3, 22, false}, {0, 3, 2, true},
+    };
+    for (auto c : cases) {
+        cndSetMatchFlag(c.flag);
+        mchRun()->situation = c.situation;
+        mcmSettings()->mode = c.mode;
+        camSetEyeXyz(1.0f, 2.0f, 3.0f);
+        mcmUpdateInPlay();
+        EXPECT_EQ(eye().x != 1.0f, c.runs) << int(c.flag) << " " << int(c.situation) << " " << int(c.mode);
+    }
 }
 
 }  // namespace
