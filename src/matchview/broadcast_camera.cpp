@@ -67,16 +67,7 @@ Goal situationPoint(u32 actor) {
     return g;
 }
 
-bool lastTouchOnSide0(u8 actorId) { return actorId == 0 || sideOf(actorId) == 0; }
-
-void moveLead(const CameraTypeRecord& t, u8 actorId) {
-    const f32 target = lastTouchOnSide0(actorId) ? f32(t.leadDistance) : -f32(t.leadDistance);
-    const f32 step = ff() * 24.0f;
-    f32 v = S().leadOffset;
-    if (v < target) v = std::min(v + step, target);
-    else v = std::max(v - step, target);
-    S().leadOffset = s16(v);
-}
+void moveLead(const CameraTypeRecord& t, u8 actorId) { mcam::moveLead(t.leadDistance, actorId); }
 
 void sideView(const CameraTypeRecord& t, CameraPair* p, bool smoothed, u32 zoomAdd, const CameraPair& live) {
     MatchCameraSettings& s = S();
@@ -245,6 +236,15 @@ void endView(const CameraTypeRecord& t, CameraPair* p, bool smoothed, const Came
 }
 
 }  // namespace
+
+void mcam::moveLead(s16 leadDistance, u8 actorId) {
+    const f32 target = (actorId == 0 || sideOf(actorId) == 0) ? f32(leadDistance) : -f32(leadDistance);
+    const f32 step = ff() * 24.0f;
+    f32 v = S().leadOffset;
+    if (v < target) v = std::min(v + step, target);
+    else v = std::max(v - step, target);
+    S().leadOffset = s16(v);
+}
 
 const CameraTypeRecord* mcmTypeRecord(u32 type) { return type < 12 ? &kTypes[type] : nullptr; }
 int mcmSnapPending() { return gSnap ? 1 : 0; }

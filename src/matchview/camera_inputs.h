@@ -110,6 +110,8 @@ inline void nearFar() { camSetNearFar(50.0f, 16000.0f); }
 
 void goalKickCounterReset();   // mode 7's frame counter, on entering it
 void releaseSetupLocks();
+// The broadcast lead moves by ff x 24 towards +-leadDistance by the actor's side.
+void moveLead(s16 leadDistance, u8 actorId);
 // The ball's projected horizontal position in screen pixels (0 at the left edge).
 f32 ballScreenX();
 

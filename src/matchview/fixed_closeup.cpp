@@ -24,8 +24,11 @@ struct LineShot {
     u32 timer;
 } gLine;
 
-// The player's 16-bit height field (bits 2-8 the height above 148 cm); not kept yet.
-u32 mchPlayerHeightField(const MatchActor*) { return 0; }
+// The player's height field: bits 2-8 the height above 148 cm (ability byte 36).
+u32 heightField(const MatchActor* a) {
+    const MatchPlayer* p = mchPlayer(a->team, a->slot);
+    return p ? u32(p->abilityTail[0] & 127) << 2 : 0;
+}
 
 bool type7() { return S().cameraType == 7; }
 
@@ -181,12 +184,7 @@ void mcmFixedView(CameraPair* p, int smoothed) {
     gFix.last = gFix.index;
     if (!paused()) {
         if (gFix.view == 0) {
-            const u8 last = lastTouchActor();
-            const f32 goal = (last == 0 || sideOf(last) == 0) ? f32(t.leadDistance) : -f32(t.leadDistance);
-            const f32 step = ff() * 24.0f;
-            f32 v = s.leadOffset;
-            v = v < goal ? std::min(v + step, goal) : std::max(v - step, goal);
-            s.leadOffset = s16(v);
+            moveLead(t.leadDistance, lastTouchActor());
         } else {
             s.leadOffset = 0;
         }
@@ -410,7 +408,7 @@ void mcmCloseup() {
     case 3: {
         f32 h = P[1];
         if (real) {
-            const u32 hb = mchPlayerHeightField(A);
+            const u32 hb = heightField(A);
             h = -std::trunc(f32(((hb & 511) / 4 + 148) * 388 / 183));
         }
         const f32 k = 2.0f - L / 31488.0f;

@@ -250,3 +250,28 @@ TEST_F(Modes, InPlayUpdateFollowsTheMatchFlagAndSituation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Modes, CloseupShotsByNumber) {
+    place(5, 20000.0f, 9000.0f);
+    gmoSetFocusBody(5);
+    mcmRequestMode(10);
+    mcmSettings()->flightRise = 0;
+    mcmSettings()->viewAngle = 0;
+    mcmSettings()->shot = 7;   // one frame, then it pans as shot 8
+    mcmUpdate();
+    EXPECT_EQ(mcmSettings()->shot, 8);
+    EXPECT_EQ(eye().z, 9000.0f - 5632.0f);
+    mcmSettings()->shot = 3;   // k = 2: the subject within 15456 and 7638
+    mcmUpdate();
+    EXPECT_EQ(target().x, 15456.0f);
+    EXPECT_EQ(target().z, 7638.0f);
+    const Vec4 e = eye();
+    mcmSettings()->shot = 5;   // not a close-up shot: nothing moves
+    mcmUpdate();
+    EXPECT_EQ(eye().x, e.x);
+    EXPECT_EQ(eye().z, e.z);
+}
+
+}  // namespace
