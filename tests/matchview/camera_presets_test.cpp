@@ -31,15 +31,18 @@ TEST_F(Presets, StartOnAShortSideBecomesShotElevenWithTheFirstEye) {
 }
 
 TEST_F(Presets, PanConvergesAndTheZoomViewIsCapped) {
+    // a corner's record is of kind 11: the pan's focal goal is 510
+    gmoEngine("test")->restartKind = GMO_RESTART_CORNER;
+    gmoCameraRestart(mchActor(3));
     gmoCameraStep();
     camSetFocal(4000.0f);
     const GmoSideRecord* r = gmoSideRecord(0);
     ASSERT_NE(r, nullptr);
-    // the current record is a restart's of kind 1 here: the pan goal is 700
+    ASSERT_EQ(r->kind, 11);
     for (int i = 0; i < 3; ++i) {
         const f32 before = camGetFocal();
         mcmPresetPan();
-        EXPECT_FLOAT_EQ(camGetFocal(), (700.0f + 50.0f * before) / 51.0f);
+        EXPECT_FLOAT_EQ(camGetFocal(), (510.0f + 50.0f * before) / 51.0f);
     }
     mcmSettings()->shot = 13;   // eye entry 9
     camSetFocal(4400.0f);
