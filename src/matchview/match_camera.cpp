@@ -246,6 +246,7 @@ void mcmLoadUserSettings() {
     gSet.cameraType = u[5] <= 13 ? u[5] : 2;
     gSet.zoomLevel = u[6];
     gSet.focusUser = u[7] <= kFocusNone ? u[7] : kFocusNone;
+    logf("camera: type %u, zoom %u, focus %u", u32(gSet.cameraType), u32(gSet.zoomLevel), gSet.focusUser);
 }
 
 void mcmUpdate() {

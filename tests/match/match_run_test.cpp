@@ -58,6 +58,8 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     ASSERT_NE(goal, std::string::npos) << gameLines(text);
     EXPECT_LT(goal, end);
     const size_t kickoff = text.find("game: kick-off to team ", goal);
+    // the sample card's camera settings: type 2, no focus lock
+    EXPECT_NE(text.find("camera: type 2, zoom 0, focus 8"), std::string::npos);
     // the log names the camera's modes: the kick-off zoom after each kick-off, then play
     EXPECT_NE(text.find("camera: mode 0 -> 1", text.find("game: kick-off to team ")), std::string::npos);
     EXPECT_NE(text.find("camera: mode 1 -> 3", kickoff), std::string::npos);
