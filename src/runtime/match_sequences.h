@@ -1,5 +1,6 @@
 // Match set-up, loading and unloading sequences. Not built yet: each sequence
-// finishes at once, and the set-up clears the match-over byte.
+// finishes at once; the set-up starts the statistics recording and clears the
+// match-over byte, and the unloading's first step, the match end, stops it.
 #pragma once
 
 #include "console/types.h"
@@ -7,4 +8,5 @@
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
 int mldMatchSetup();  // 1
+int mldMatchEnd();    // 1
 int mldUnload();
