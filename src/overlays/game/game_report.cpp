@@ -30,6 +30,7 @@ void gmoFullTimeReport() {
              dbTeamName(s->team[side], 0, 0), m.goals, m.periodGoals[0], m.periodGoals[1] + m.periodGoals[2] + m.periodGoals[3],
              m.stat6, m.stat12, mssCountTeamStat(0, 255, side, 24), m.stat14, u32(m.stat16), m.sideValue);
     }
+    logf("game: played steps %u", gmoPlayedSteps());
     for (u32 side = 0; side < 2; ++side)
         for (u32 n = 1;; ++n) {
             GoalInfo g{};
