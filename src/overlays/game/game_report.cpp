@@ -8,6 +8,8 @@
 #include "overlays/game/game_stats.h"
 #include "screens/setup/setup_flow.h"
 
+#include <cstdio>
+
 namespace {
 
 const char* nameOf(u32 side, u32 slot) {
@@ -29,6 +31,18 @@ void gmoFullTimeReport() {
              "possession %u steps",
              dbTeamName(s->team[side], 0, 0), m.goals, m.periodGoals[0], m.periodGoals[1] + m.periodGoals[2] + m.periodGoals[3],
              m.stat6, m.stat12, mssCountTeamStat(0, 255, side, 24), m.stat14, u32(m.stat16), m.sideValue);
+    }
+    // who took part: each side's players with a summary record
+    for (u32 side = 0; side < 2; ++side) {
+        char names[18 * 48] = {};
+        u32 len = 0;
+        for (u32 slot = 0; slot < 32; ++slot) {
+            const MatchPlayer* p = mchPlayer(side, slot);
+            if (!p || !p->playerId || gmoPlayerSlot(side, slot) >= 18) continue;
+            len += u32(std::snprintf(names + len, sizeof names - len, "%s%s", len ? ", " : "", p->name));
+            if (len >= sizeof names) break;
+        }
+        logf("game: players for %s: %s", dbTeamName(s->team[side], 0, 0), names);
     }
     logf("game: played steps %u", gmoPlayedSteps());
     for (u32 side = 0; side < 2; ++side)
