@@ -245,6 +245,12 @@ struct GmoEngine {
 
 GmoEngine* gmoEngine(const char* entry);   // null unless resident
 
+// The actor of a record as gmoEvActor answers it: time stamps, line-ups and line
+// values name no player.
+inline u8 gmoActorOf(const GmoEvent& ev) {
+    return ev.kind == 1 || ev.kind == 30 || ev.kind == 31 || ev.kind == 32 ? 255 : ev.actor;
+}
+
 // Chance.
 s32 gmoRandomOffset(s32 n);                 // uniform in [-n/2, n - n/2)
 void gmoRandomScript(const u32* values, u32 count);  // answers taken first, each modulo n

@@ -138,23 +138,25 @@ u32 gmoEvLast() {
 u32 gmoEvFindNextIn(u32 i, u32 list) { return gmoEvFindNext(i, list); }
 
 u32 gmoEvFindForwardKind(u32 i, u8 kind) {
-    for (u32 j = i, e = gmoEvEnd(); j < e; ++j)
-        if (gmoEvKind(j) == kind) return j;
+    const GmoEngine* e = gmoEngine("gmoEvFindForwardKind");
+    for (u32 j = i; e && j < e->eventCount; ++j)
+        if (e->events[j].kind == kind) return j;
     return kNone;
 }
 
 u32 gmoEvFindBackKind(u32 i, u8 kind) {
-    const u32 end = gmoEvEnd();
-    if (end == 0 || i == kNone) return kNone;
-    for (u32 j = std::min(i, end - 1) + 1; j > 0; --j)
-        if (gmoEvKind(j - 1) == kind) return j - 1;
+    const GmoEngine* e = gmoEngine("gmoEvFindBackKind");
+    if (!e || e->eventCount == 0 || i == kNone) return kNone;
+    for (u32 j = std::min(i, e->eventCount - 1) + 1; j > 0; --j)
+        if (e->events[j - 1].kind == kind) return j - 1;
     return kNone;
 }
 
 u32 gmoEvNextOfActor(u32 i) {
-    if (i == kNone) return kNone;
-    for (u32 j = i + 1, e = gmoEvEnd(); j < e; ++j)
-        if (gmoEvActor(j) != 255) return j;
+    const GmoEngine* e = gmoEngine("gmoEvNextOfActor");
+    if (!e || i == kNone) return kNone;
+    for (u32 j = i + 1; j < e->eventCount; ++j)
+        if (gmoActorOf(e->events[j]) != 255) return j;
     return kNone;
 }
 
