@@ -5,7 +5,7 @@
 #include "console/memory.h"
 #include "overlays/database/database_lang.h"
 #include "overlays/league_prog/league_prog.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"

@@ -1,4 +1,4 @@
-#include "runtime/data_install.h"
+#include "program/data_install.h"
 
 #include "console/ctrl.h"
 #include "console/kernel.h"
@@ -20,7 +20,7 @@
 #include "runtime/language.h"
 #include "runtime/ms_monitor.h"
 #include "runtime/pad.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "runtime/sys_utils.h"
 #include "sound/bgm.h"
 #include "sound/sound_cues.h"
