@@ -1,19 +1,24 @@
 #include "runtime/match_sequences.h"
 
-#include "match/match_stats.h"
 #include "runtime/game_work.h"
+
+namespace {
+MldStatsHooks gStats{};
+}
+
+void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
 
 int mldFull() { return 1; }
 int mldShort() { return 1; }
 int mldMatchSetup() {
-    mssStartEventLog(-1);
+    if (gStats.startEventLog) gStats.startEventLog(-1);
     GameWorkBlock* g = gwbGet();
     g->run.matchOver = 0;
     g->run.setupByte = 210;
     return 1;
 }
 int mldMatchEnd() {
-    mssStopEventLog();
+    if (gStats.stopEventLog) gStats.stopEventLog();
     return 1;
 }
 int mldUnload() {

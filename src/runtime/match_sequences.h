@@ -7,6 +7,13 @@
 
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
+// The statistics recording the set-up starts and the match end stops.
+struct MldStatsHooks {
+    void (*startEventLog)(s32 flags);
+    void (*stopEventLog)();
+};
+void mldSetStatsHooks(const MldStatsHooks& hooks);
+
 int mldMatchSetup();  // 1
 int mldMatchEnd();    // 1
 int mldUnload();
