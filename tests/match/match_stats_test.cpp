@@ -6,6 +6,7 @@
 #include "match_rig.h"
 
 #include "football/match_rules_tie.h"
+#include "match/match_actors.h"
 #include "match/match_stats.h"
 #include "overlays/game/game_stats.h"
 
@@ -324,6 +325,47 @@ TEST_F(MatchStats, ZoneMapsGrowEveryThirdMinute) {
     EXPECT_EQ(wins(), 3u);
     mssRefreshZoneMaps();
     EXPECT_EQ(wins(), 3u);   // once, even at a final minute that is a multiple of 3
+}
+
+u32 ahead(f32 x) { return x > 0.0f ? 1 : 0; }
+u32 longRun(f32 xStart, f32 xEnd, f32) { return xEnd - xStart > 1000.0f ? 1 : 0; }
+
+// Paths, runs and marked passes are measured in the side's attacking direction.
+TEST_F(MatchStats, PathsRunsAndMarkedPasses) {
+    stamp(0);
+    const u32 lone = ev(15, kA, cell(150, 100));
+    ev(22, kQ);   // a stop
+    EXPECT_EQ(mssPlayerPathLength(lone, lone + 2, kA), 0.0f);   // a run of one event
+    const u32 run = ev(15, kA, cell(150, 100));
+    ev(11, kA, cell(160, 100), 0, 0x10);   // 10 columns on
+    ev(13, kA, cell(170, 100));
+    ev(10, kQ, cell(170, 100));
+    EXPECT_NEAR(mssPlayerPathLength(run, gmoEvEnd(), kA), 20.0f * 86.591637f / 256.0f, 1e-3f);
+    EXPECT_EQ(mssPlayerPathLength(kNone, gmoEvEnd(), kA), 0.0f);
+    EXPECT_EQ(mssKind15SpanStart(run), lone);           // back over his actions, not the stop
+    EXPECT_EQ(mssKind15SpanEnd(run), run + 1);           // the pass ends his run
+    EXPECT_EQ(mssKind15SpanStart(run + 1), kNone);
+    EXPECT_EQ(mssCountKind11Marked(0, 255, 0, ahead), 1u);   // x of column 160 is past the middle
+    EXPECT_EQ(mssCountKind11Marked(0, 255, 1, ahead), 0u);
+    EXPECT_EQ(mssCountKind15Spans(0, 255, 0, longRun), 0u);  // 10 columns are under 1000
+    EXPECT_EQ(mssPossessionEnd(run), gmoEvLast());            // nobody after kQ: the last event
+    ev(12, kQ);
+    EXPECT_EQ(mssPossessionEnd(run), run + 2);                // kQ takes it and plays on
+    EXPECT_EQ(mssPossessionEnd(gmoEvLast()), kNone);
+}
+
+TEST_F(MatchStats, QuarterHourOfTheClock) {
+    MatchRunState* r = mchRun();
+    r->period = 0;
+    r->periodStepsLeft = 0;
+    r->regularTimeOver = 1;   // added time of the first half: minute 45 with the flag
+    EXPECT_EQ(gmoMatchTimeCode(), 0x80 | 45);
+    EXPECT_EQ(mssQuarterHourIndex(), 2);
+    r->period = 1;
+    r->regularTimeOver = 0;
+    r->periodStepsLeft = 45 * gmoStepsPerMinute(1);
+    EXPECT_EQ(gmoMatchTimeCode(), 45);
+    EXPECT_EQ(mssQuarterHourIndex(), 3);
 }
 
 TEST_F(MatchStats, RecordingGroupsAndSteps) {
