@@ -86,7 +86,7 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     // every scorer named for a side plays for it (an own goal for the other side)
     std::string players[2];
     for (int side = 0; side < 2; ++side) {
-        const std::string head = std::string("game: players for ") + teams[side] + ": ";
+        const std::string head = std::string("game: squad for ") + teams[side] + ": ";
         const size_t at = text.find(head, end);
         ASSERT_NE(at, std::string::npos);
         players[side] = ", " + text.substr(at + head.size(), text.find('\n', at) - at - head.size()) + ",";

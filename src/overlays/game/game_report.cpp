@@ -32,7 +32,7 @@ void gmoFullTimeReport() {
              dbTeamName(s->team[side], 0, 0), m.goals, m.periodGoals[0], m.periodGoals[1] + m.periodGoals[2] + m.periodGoals[3],
              m.stat6, m.stat12, mssCountTeamStat(0, 255, side, 24), m.stat14, u32(m.stat16), m.sideValue);
     }
-    // who took part: each side's players with a summary record
+    // each side's squad with a summary record
     for (u32 side = 0; side < 2; ++side) {
         char names[18 * 48] = {};
         u32 len = 0;
@@ -42,7 +42,7 @@ void gmoFullTimeReport() {
             len += u32(std::snprintf(names + len, sizeof names - len, "%s%s", len ? ", " : "", p->name));
             if (len >= sizeof names) break;
         }
-        logf("game: players for %s: %s", dbTeamName(s->team[side], 0, 0), names);
+        logf("game: squad for %s: %s", dbTeamName(s->team[side], 0, 0), names);
     }
     logf("game: played steps %u", gmoPlayedSteps());
     for (u32 side = 0; side < 2; ++side)
