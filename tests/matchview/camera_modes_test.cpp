@@ -233,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
                          ::testing::Values(RestartCase{GMO_RESTART_THROW_IN, 2000.0f, 8700.0f, {10, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {10, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
+                                           RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {5, 8, 3}},
                                            RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {1, 3}}));
 
 TEST_F(Modes, InPlayUpdateFollowsTheMatchFlagAndSituation) {

@@ -108,6 +108,10 @@ void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
         break;
     case GMO_RESTART_CORNER: mcmPresetStart(); break;
     case GMO_RESTART_GOAL_KICK: mcmRequestMode(7); break;
+    case GMO_RESTART_FREE_KICK:
+        mcmRequestMode(5);
+        S().subMode = 1;
+        break;
     default: break;
     }
 }
