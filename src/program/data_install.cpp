@@ -296,9 +296,7 @@ int instApplySetting(int context) {
         const int kind = errorKindContext(cls, context);
         sysMsgShow(kind, 1, 0);
         gApplyInner = 61;
-        // Without a message there is nothing to confirm: no wait on a prompt nobody sees.
-        if (kind != kSysMsgNone) return 0;
-        break;
+        return 0;
     }
     case 61:
         if (sysMsgInput(1) == 0) return 0;

@@ -30,6 +30,7 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -180,12 +181,14 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
+            stsStartMatchScene();
             gMatchStep = 6;
             setLevel1Zero();
         }
         break;
     case 5:
         if (mldShort()) {
+            stsStartMatchScene();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -193,6 +196,8 @@ void flowModeMatch() {
     case 6:
         if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
         mldMatchSetup();
+        mcmReset();
+        mcmLoadUserSettings();
         if (careerMode()) careerPosition();
         gMatchStep = 7;
         setLevel1Zero();
@@ -229,6 +234,7 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
+            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }

@@ -6,6 +6,7 @@
 #include "gfx2d/tex_create.h"
 #include "layout_samples.h"
 #include "runtime/heap.h"
+#include "program/startup.h"
 
 #include <cstring>
 #include <vector>
@@ -54,10 +55,7 @@ struct SpriteAnims : g2d::Rig {
 };
 
 TEST_F(SpriteAnims, KeysOfTheThreeKindsApplyToASprite) {
-    const std::vector<u32> px(32 * 32, 0xffffffffu);
-    const TxhRect r{0, 0, 32, 32};
-    TexHandle* tex = txhCreateFromPixels(21600, 4, &r, px.data(), nullptr);
-    txhAddName(21600, "sa_tex");
+    TexHandle* tex = g2d::namedTexture(21600, "sa_tex", 32, 0xffffffffu);
     AnimFixture f;
     SprAnimRes* res = reg(0x10300, f.b);
     ASSERT_NE(res, nullptr);
@@ -124,3 +122,15 @@ TEST_F(SpriteAnims, DamagedFilesAndTheSampleFile) {
 }
 
 }  // namespace
+
+TEST_F(SpriteAnims, StartUpEmptiesTheInstanceList) {
+    AnimFixture f;
+    SprAnimRes* res = reg(0x10301, f.b);
+    ASSERT_NE(res, nullptr);
+    SprAnimInst* a = sanmNewInst(res);
+    SprAnimInst* b = sanmNewInst(res);
+    EXPECT_EQ(b->gprev, a);   // appended at the tail of the global list
+    sysInitText();
+    SprAnimInst* c = sanmNewInst(res);
+    EXPECT_EQ(c->gprev, nullptr);   // the first of an empty list
+}

@@ -236,6 +236,16 @@ TEST_F(DataInstall, InterruptedInstallLeavesNoHalfCopy) {
     release();
     EXPECT_EQ(instGetSetting(), 0);
     EXPECT_EQ(arcInstalledMode(), 0);
+    // Context 0 shows no message, and still takes the input step before it
+    // reports the failure.
+    instResetForTest();
+    instSetSetting(1);
+    EXPECT_EQ(instApplySetting(0), 0);
+    EXPECT_EQ(instApplySetting(0), 0);
+    EXPECT_EQ(sysMsgKind(), kSysMsgNone);
+    EXPECT_EQ(instGetSetting(), 1);
+    EXPECT_EQ(instApplySetting(0), -1);
+    EXPECT_EQ(instGetSetting(), 0);
 }
 
 TEST_F(DataInstall, ExistingFolderAsksFirstAndNoKeepsIt) {

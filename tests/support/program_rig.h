@@ -7,8 +7,8 @@
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "gfx3d/display_frame.h"
-#include "runtime/settings.h"
 #include "program/startup.h"
+#include "runtime/settings.h"
 
 #include <filesystem>
 
