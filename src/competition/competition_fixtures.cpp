@@ -23,12 +23,21 @@ struct Geometry {
     u32 T, C, R, M, L, K;
 };
 
+u32 baseOf(u8* rec, u32 stage) {
+    u32 sum = 0;
+    for (u32 s = 0; s < stage; ++s) sum += stageAt(rec, s)[2];
+    return sum & 0xff;
+}
+
 bool geometry(u8* rec, u32 stage, Geometry& g) {
     const u8* s = stageAt(rec, stage);
     if (!s) return false;
-    g = Geometry{stage, compStageBase(stage), s[2], s[3], s[4], s[5], s[6], s[7]};
+    g = Geometry{stage, baseOf(rec, stage), s[2], s[3], s[4], s[5], s[6], s[7]};
     return true;
 }
+
+// The sizes alone, for the sums over earlier stages.
+Geometry sizes(const u8* s) { return Geometry{0, 0, s[2], s[3], s[4], s[5], s[6], s[7]}; }
 
 // Round r as a round of its cycle and the cycle itself.
 void cycleOf(const Geometry& g, u32 r, u32& inCycle, u32& cycle) {
@@ -47,10 +56,7 @@ bool groupStage(u32 stage) { return stage >= 5 && stage <= 12; }
 template <typename F>
 u32 blockStart(u8* rec, u32 stage, F size) {
     u32 sum = 0;
-    for (u32 s = 0; s < stage; ++s) {
-        Geometry g;
-        if (geometry(rec, s, g)) sum += size(g);
-    }
+    for (u32 s = 0; s < stage && s < kCompStages; ++s) sum += size(sizes(stageAt(rec, s)));
     return sum;
 }
 
@@ -232,13 +238,17 @@ int compRoundDecided(u32 i, u32 r) {
 }
 
 void compApplyMatch(u32 r, u32 m, u32 stage, u8* entries) {
-    u8* rec = compRecord();
-    Geometry g;
-    if (!rec || !entries || !geometry(rec, stage, g)) return;
     const u8 home = compFixtureTeam(r, m, 0, stage);
     const u8 away = compFixtureTeam(r, m, 1, stage);
     if (home >= kCompTeams || away >= kCompTeams || home == away) return;
     if (compTeamSlotOfIndex(home) >= kModeTeamSlots || compTeamSlotOfIndex(away) >= kModeTeamSlots) return;
+    compint::applyResult(r, stage, home, away, entries);
+}
+
+void compint::applyResult(u32 r, u32 stage, u8 home, u8 away, u8* entries) {
+    u8* rec = compRecord();
+    Geometry g;
+    if (!rec || !entries || !geometry(rec, stage, g)) return;
     const u32 k = g.C ? r / g.C : 255;
     const u32 gh = std::min<u32>(compRoundGoals(home, r), 254);
     const u32 ga = std::min<u32>(compRoundGoals(away, r), 254);

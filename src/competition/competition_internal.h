@@ -11,5 +11,7 @@ u8* stageAt(u8* record, u32 stage);
 u8* recordByWord();
 // Team i's decided bit for round r, read without marking free rounds.
 bool decidedBit(u32 index, u32 round);
+// A match's result counted in, for two teams the caller has checked.
+void applyResult(u32 round, u32 stage, u8 home, u8 away, u8* entries);
 
 }  // namespace compint

@@ -231,19 +231,19 @@ u8 compStageListCount(u32 stage) {
 }
 
 u8 compStageBase(u32 stage) {
-    if (stage >= kCompStages) return 0;
+    u8* r = compRecord();
+    if (!r || stage >= kCompStages) return 0;
     u8 sum = 0;
-    for (u32 s = 0; s < stage; ++s)
-        if (const StageRecord* r = compStageRecord(s)) sum = u8(sum + r->teams);
+    for (u32 s = 0; s < stage; ++s) sum = u8(sum + stageAt(r, s)[2]);
     return sum;
 }
 
 u8 compStageOfTeam(u32 i) {
-    const u8* r = compRecord();
+    u8* r = compRecord();
     if (!r || i >= r[kCompTeamCount]) return kCompNoStage;
     u32 sum = 0;
     for (u32 s = 0; s < kCompStages; ++s) {
-        sum += compStageRecord(s)->teams;
+        sum += stageAt(r, s)[2];
         if (i < sum) return u8(s);
     }
     return kCompNoStage;
@@ -366,22 +366,32 @@ int compCompareAwayGoals(u32 a, u32 b) {
     return cmp(s32(awayA), s32(awayB));
 }
 
-int compStandingsCompare(u32 a, u32 b, const u8* entries) {
+namespace {
+
+// The rules of a stage, known up front (255: the season state's basic keys).
+u8 ruleStage(u32 a) { return mdaSeasonStateByte() != 0 ? 255 : compStageOfTeam(a); }
+
+int compareByRule(u8 stage, u32 a, u32 b, const u8* entries) {
     const StandingsEntry* ea = entryOf(entries, a);
     const StandingsEntry* eb = entryOf(entries, b);
-    if (mdaSeasonStateByte() != 0) return basicKeys(ea, eb);
-    const u8 stage = compStageOfTeam(a);
+    if (stage == 255) return basicKeys(ea, eb);
     if (stage <= 1) return compareRuleStage0(a, b, ea, eb);
     if (stage == 2) return compareRuleStage2(a, b, ea, eb);
     if (stage >= 5 && stage <= 12) return compareRuleGroups(a, b, entries);
     return basicKeys(ea, eb);
 }
 
+}  // namespace
+
+int compStandingsCompare(u32 a, u32 b, const u8* entries) { return compareByRule(ruleStage(a), a, b, entries); }
+
+// The teams of one list share their stage and its rules.
 void compSortStageList(u8* list, u32 start, u32 end, const u8* entries) {
     if (!list || end <= start) return;
+    const u8 rule = ruleStage(list[start]);
     for (u32 last = end; last > start; --last) {
         for (u32 i = start; i < last; ++i) {
-            const int c = compStandingsCompare(list[i], list[i + 1], entries);
+            const int c = compareByRule(rule, list[i], list[i + 1], entries);
             if (c == -1 || (c == 0 && compIndexUserMark(list[i]) == 0 && compIndexUserMark(list[i + 1]) != 0))
                 swapBytes(list[i], list[i + 1]);
         }
@@ -398,15 +408,16 @@ void compRankStage(u32 round, u32 stage, u8* list, u8* entries) {
     for (u32 i = 0; i < n; ++i) l[i] = u8(base + i);
     compSortStageList(l, 0, n - 1, entries);
     setPosition(l[0], round, 1);
+    const u8 rule = ruleStage(l[0]);
     bool run = false;
     for (u32 i = 1; i < n; ++i) {
         const u32 cur = l[i], prev = l[i - 1];
-        if (compStandingsCompare(cur, prev, entries) != 0) {
+        if (compareByRule(rule, cur, prev, entries) != 0) {
             setPosition(cur, round, u8(i + 1));
             run = false;
             continue;
         }
-        if (i < n - 1 && !run && compStandingsCompare(cur, l[i + 1], entries) == 0) run = true;
+        if (i < n - 1 && !run && compareByRule(rule, cur, l[i + 1], entries) == 0) run = true;
         if (run) {
             setPosition(cur, round, position(prev, round));
             continue;
@@ -490,7 +501,7 @@ void compRebuildStandings(u32 limit, u8* list, u8* entries) {
                 if (home >= kCompTeams || away >= kCompTeams || home == away) continue;
                 if (compTeamSlotOfIndex(home) >= kModeTeamSlots || compTeamSlotOfIndex(away) >= kModeTeamSlots) continue;
                 if (!decidedBit(home, j) || !decidedBit(away, j)) continue;
-                compApplyMatch(j, m, i, entries);
+                applyResult(j, i, home, away, entries);
             }
             compRankStage(j, i, list, entries);
         }

@@ -52,11 +52,6 @@ void reset() {
     std::memset(ptr<void>(kEdramBase), 0, kEdramEnd - kEdramBase);
 }
 
-bool contains(u32 addr, u32 size) {
-    u64 end = u64(addr) + size;
-    return (addr >= kMainBase && end <= kMainEnd) || (addr >= kEdramBase && end <= kEdramEnd);
-}
-
 bool contains(const void* p, std::size_t size) {
     auto a = reinterpret_cast<std::uintptr_t>(p);
     if (a > 0xFFFFFFFFu || size > 0xFFFFFFFFu) return false;

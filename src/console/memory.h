@@ -34,7 +34,10 @@ void init();
 // their places (modules hold their addresses for the whole run) and read as zero.
 void reset();
 
-bool contains(u32 addr, u32 size = 1);
+inline bool contains(u32 addr, u32 size = 1) {
+    const u64 end = u64(addr) + size;
+    return (addr >= kMainBase && end <= kMainEnd) || (addr >= kEdramBase && end <= kEdramEnd);
+}
 bool contains(const void* p, std::size_t size = 1);
 inline u32 addrOf(const void* p) { return static_cast<u32>(reinterpret_cast<std::uintptr_t>(p)); }
 template <typename T = u8>
