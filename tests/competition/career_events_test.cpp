@@ -5,11 +5,13 @@
 #include "competition/career_calendar.h"
 #include "competition/career_clubs.h"
 #include "competition/career_events.h"
+#include "competition/career_meetings.h"
 #include "competition/career_record.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -110,6 +112,68 @@ TEST_F(CareerEvents, FinalChecksAskTheCupOfTheEvent) {
     mdaSetCurrentEvent(0);
     EXPECT_EQ(mdaEventStageCheck(), 0);
     EXPECT_EQ(mdaFinalCheck(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+using CareerMeetings = CareerEvents;
+
+TEST_F(CareerMeetings, StoredByOpponentWithSideRoundAndTheSourceCopied) {
+    mdaClearMeetingRecords();
+    EXPECT_EQ(mdaMeetingRecord(18)[0], 255);
+    EXPECT_EQ(mdaMeetingRecord(18)[1], 152);
+    EXPECT_EQ(mdaMeetingRecord(19), nullptr);
+    compStageRecord(0)->currentRound = 5;
+    mdaSetCurrentEvent(0);
+    std::vector<u8> src(kMeetingRecordBytes, 0);
+    for (u32 i = 0; i < 36; ++i) src[i] = u8(i + 1);
+    for (u32 k = 0; k < 36; ++k) wrU16(&src[38 + 2 * k], u16(1000 + k));
+    src[112] = 0xab;
+    src[112 + 2 * 18 * 13 * 8 - 1] = 0xcd;
+
+    mdaStoreMeeting(src.data(), 0, 40, 1);
+    u8* r = mdaMeetingRecordOf(40);
+    ASSERT_EQ(r, mdaMeetingRecord(0));
+    EXPECT_EQ(r[1], (5 << 2) | 1);
+    EXPECT_EQ(r[2], 1);
+    EXPECT_EQ(r[37], 36);
+    EXPECT_EQ(rdU16(r + 38), 1000);
+    EXPECT_EQ(rdU16(r + 38 + 70), 1035);
+    EXPECT_EQ(r[112], 0xab);
+    EXPECT_EQ(r[3855], 0xcd);
+    EXPECT_EQ(mdaLastMeetingByte(1, 17), 36);
+    EXPECT_EQ(mdaLastMeetingValue(0, 0), 1000);
+
+    // The same opponent reuses its record; a twentieth opponent finds none.
+    mdaStoreMeeting(src.data(), 0, 41, 0);
+    mdaStoreMeeting(src.data(), 0, 40, 0);
+    EXPECT_EQ(mdaFindMeetingRecord(40), 0);
+    EXPECT_EQ(mdaHeader()[kLastMeetingHeaderByte], 0);
+    for (u32 c = 42; c < 59; ++c) mdaStoreMeeting(src.data(), 0, c, 0);
+    EXPECT_EQ(mdaFindMeetingRecord(255), 255);
+    mdaStoreMeeting(src.data(), 0, 99, 0);
+    EXPECT_EQ(mdaMeetingRecordOf(99), nullptr);
+
+    // Cup events and clubs past 178 keep no record; the summary still moves.
+    mdaClearMeetingRecords();
+    mdaSetCurrentEvent(2);
+    mdaStoreMeeting(nullptr, 254, 40, 0);
+    EXPECT_EQ(mdaMeetingRecordOf(40), nullptr);
+    EXPECT_EQ(mdaLastMeetingByte(0, 0), 255);
+    EXPECT_EQ(mdaLastMeetingValue(0, 0), 0);
+    mdaSetCurrentEvent(0);
+    mdaStoreMeeting(src.data(), 0, 179, 0);
+    EXPECT_EQ(mdaMeetingRecordOf(179), nullptr);
+
+    // The player's match: the opponent is the other side of the companion.
+    mdaMatchUpHeader()[1] = 7;
+    mdaCompanion()[kCompanionSide0Slot] = 12;
+    mdaCompanion()[kCompanionSide0Slot + 1] = 7;
+    mdaStoreLastMeeting(src.data(), 0);
+    ASSERT_NE(mdaMeetingRecordOf(12), nullptr);
+    EXPECT_EQ(mdaMeetingRecordOf(12)[1] & 3, 1);
 }
 
 }  // namespace
