@@ -1,7 +1,6 @@
 #include "competition/mode_data.h"
 
 namespace { u8 gPosition = 0; }
-void mdaRunner() {}
 int mdbNoRecord() { return 0; }
 void mdaCareerStartHooks() {}
 int mdaCareerSide() { return 0; }

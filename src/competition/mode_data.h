@@ -3,7 +3,6 @@
 
 #include "console/types.h"
 
-void mdaRunner();                 // flow mode 8
 u16 mdaCareerPlayerId();        // competition/career_record
 int mdbNoRecord();
 void mdaCareerStartHooks();       // the career's own start hooks

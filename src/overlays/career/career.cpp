@@ -1,5 +1,8 @@
 #include "overlays/career/career.h"
 
+#include "competition/mode_blocks.h"
+#include "console/log.h"
+#include "runtime/overlay.h"
 #include "overlays/career/season_build.h"
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
@@ -14,6 +17,7 @@ constexpr u32 kAbilitiesAt = 52;   // the ability block inside a player record
 struct FaoState {
     u32 situation;
     u32 scripted;   // 1: the calendar answers from the script below
+    u32 frames;     // career frames run, the seed of the quick results
     u8 script[kScriptKinds][kScriptWeeks][2];   // round from 1 in bits 0-5, leg in bits 6-7
     u32 careerPlayer;   // a roster player id
     u32 bitQueries[5];
@@ -114,6 +118,34 @@ u32 faoGroupQueryD(u32 week, u32 day, u32 club) {
     return live("faoGroupQueryD") && day == 0 ? faoSeasonLeagueOpponent(week, club) : 255;
 }
 
+extern const StandIn kFaoStandIn;
+
+namespace {
+constexpr u32 kSeasonClubs = 4;
+}
+
+void faoCareerFrame() {
+    FaoState* s = live("faoCareerFrame");
+    if (!s) return;
+    if (faoSeasonStep(kSeasonClubs, ++s->frames) == 1) mdaExitRequest1();
+}
+
+void faoCareerLeave() {
+    if (live("faoCareerLeave")) logf("career: leaving");
+}
+
+// The runner asks these two after it has released the career's areas: the
+// image is still in place (bound) though no longer ready.
+bool stillInPlace() { return stiBound(kFaoArea) == &kFaoStandIn && ovlGetAreaOverlay(kFaoArea) == kFaoOverlay; }
+
+void faoCareerSave() {
+    if (stillInPlace()) logf("career: season kept in block A");
+}
+
+void faoCareerExit() {
+    if (stillInPlace()) logf("career: exit %u", mdaExitByte());
+}
+
 int faoIsOwnPlayer(u32 side, u32 slot) {
     auto* s = stiState<FaoScreenState>(kFaoScreenArea, screenFns(), "faoIsOwnPlayer");
     return s && s->ownSide == side && s->ownSlot == slot ? 1 : 0;
@@ -128,6 +160,7 @@ const StandInFn kFaoFns[] = {
     STI_FN(faoModeBit4),     STI_FN(faoModeBit4Next),     STI_FN(faoModeValueA),         STI_FN(faoModeValueB),
     STI_FN(faoModeValueC),   STI_FN(faoGroupQueryA),      STI_FN(faoGroupQueryB),        STI_FN(faoGroupQueryC),
     STI_FN(faoGroupQueryD),  STI_FN(faoScriptCalendar),   STI_FN(faoSquadPlayerId),      STI_FN(faoSquadShirt),
+    STI_FN(faoCareerFrame),  STI_FN(faoCareerLeave),      STI_FN(faoCareerSave),         STI_FN(faoCareerExit),
 };
 const u8 kFaoInits[] = {0};
 const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer)};

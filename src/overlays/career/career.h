@@ -38,5 +38,11 @@ u32 faoGroupQueryD(u32 week, u32 day, u32 club);
 // Tests: a calendar of their own in place of the built season's (round 1-63).
 void faoScriptCalendar(u32 kind, u32 week, u32 day, u8 round, u8 leg);
 
+// The career's frame and its way out: leave, save and exit steps.
+void faoCareerFrame();
+void faoCareerLeave();
+void faoCareerSave();
+void faoCareerExit();
+
 // Career screens (area 9): 1 when the side's squad slot is the career player.
 int faoIsOwnPlayer(u32 side, u32 slot);

@@ -3,6 +3,9 @@
 #include "competition/career_clubs.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
+#include "competition/career_record.h"
+#include "competition/mode_blocks.h"
+#include "console/log.h"
 
 #include <utility>
 #include <vector>
@@ -138,4 +141,54 @@ u8 faoSeasonLeagueOpponent(u32 week, u32 club) {
     if (!faoSeasonDate(0, week, 0).match || i == 255) return 255;
     const u8 o = compOpponentInRound(week, i);
     return o == kCompNoMatch ? 255 : compTeamSlotOfIndex(o);
+}
+
+namespace {
+
+constexpr u16 kFirstClubTeam = 67;
+
+void logTable(const char* what) {
+    const StageRecord* s = compStageRecord(0);
+    logf("career: %s after round %u of %u", what, s->currentRound, s->rounds);
+    for (u32 pos = 0; pos < s->listLength; ++pos) {
+        const u8 i = compStageTeamAt(pos, 0);
+        if (i == 255 || compTeamSlotOfIndex(i) >= kModeTeamSlots) continue;
+        logf("career:   %u. slot %u team %u  W%u D%u L%u  %u:%u  %u pts", pos + 1, compTeamSlotOfIndex(i),
+             compTeamIdOfIndex(i), compIndexWins(i), compIndexDraws(i), compIndexLosses(i), compIndexScored(i),
+             compIndexConceded(i), compIndexPoints(i));
+    }
+}
+
+}  // namespace
+
+int faoSeasonStep(u32 clubs, u32 seed) {
+    u8* rec = compRecord();
+    if (!rec || !mdaMatchUpHeader()) return 0;
+    if (rec[kCompStageCount] == 0) {
+        std::vector<u8> slots(clubs);
+        for (u32 i = 0; i < clubs; ++i) {
+            u8* t = mdaTeamSlot(i);
+            if (!t) return 0;
+            wrU16(t, u16(kFirstClubTeam + i));
+            t[2] = i == 0 ? 1 : 0;
+            slots[i] = u8(i);
+        }
+        for (u32 i = clubs; i < kModeTeamSlots; ++i) wrU16(mdaTeamSlot(i), 0xffff);
+        if (faoBuildLeagueStage(slots.data(), clubs, 2) != 0) return 0;
+        compSetCompStageCount(0, 1);
+        mdaMatchUpHeader()[1] = 0;
+        mdaSetCurrentEvent(0);
+        compRecompute();
+        logf("career: season of %u clubs over %u rounds", clubs, compStageRecord(0)->rounds);
+        return 0;
+    }
+    StageRecord* s = compStageRecord(0);
+    if (s->currentRound < s->rounds) {
+        faoPlayRoundQuick(0, s->currentRound, seed);
+        s->currentRound++;
+        logTable("table");
+        return 0;
+    }
+    logTable("final table");
+    return 1;
 }

@@ -24,3 +24,9 @@ struct SeasonDate {
 };
 SeasonDate faoSeasonDate(u32 kind, u32 week, u32 day);
 u8 faoSeasonLeagueOpponent(u32 week, u32 club);   // team slot, 255 none
+
+// One step of the career overlay's season: the first builds a league of
+// `clubs` clubs meeting twice (slot 0 the player's), each later one plays the
+// next round with quick results and logs the table; after the last round it
+// logs the final table and answers 1.
+int faoSeasonStep(u32 clubs, u32 seed);
