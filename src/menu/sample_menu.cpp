@@ -37,11 +37,12 @@ SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
 constexpr MnResEntry kScreenList[1] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}};
-constexpr u32 kTitleMsg = 0x7a0001, kFirstHelpMsg = 0x7a0004;   // one help line per row
+constexpr u32 kTitleMsg = 0x7a0001;
+constexpr u32 kHelpMsgs[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000b};   // one help line per row
 constexpr u32 kMenuTexFile = 0x10F10;   // the disc's menu texture file: its textures are made by id on demand
 
 void showCursor() {
-    mnEasyHelpSetMsg(kFirstHelpMsg + u32(gMenu.cursor));
+    mnEasyHelpSetMsg(kHelpMsgs[gMenu.cursor]);
     for (int i = 0; i < gMenu.count; ++i) {
         const bool on = i == gMenu.cursor;
         u8 c[4];

@@ -4,7 +4,7 @@
 
 #include "console/types.h"
 
-inline constexpr int kMnSampleRows = 2;
+inline constexpr int kMnSampleRows = 3;
 
 int mnSampleMenuPrepare();   // 1 once the menu parts texture is in (or missing for good)
 void mnSampleMenuOpen(const char* const* rows, int count, int cursor);

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -217,6 +219,67 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
         const double late = at * 59.94 / 44100 + 1 - press;  // frames after the press's frame began
         EXPECT_LT(late, 3.5) << "press at frame " << press;
     }
+}
+
+// The main menu's third row starts a career: a short league with quick
+// results, its table logged after every round, then back to the main menu.
+// Every table holds together: points are 3 a win and 1 a draw, wins equal
+// losses, goal differences sum to 0, positions run 1..n down the list.
+TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "c.pad") << "460 down\n470 down\n480 cross\n";
+    auto once = [&](const std::string& log) {
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "520",
+                            "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return slurp(dir / log);
+    };
+    const std::string text = once("c1.log");
+    std::istringstream lines(text);
+    std::string line, careerLines;
+    int tables = 0, rows = 0;
+    int sumDiff = 0, sumW = 0, sumL = 0, lastPos = 0;
+    auto closeTable = [&] {
+        if (rows == 0) return;
+        EXPECT_EQ(sumDiff, 0);
+        EXPECT_EQ(sumW, sumL);
+        EXPECT_EQ(rows, 4);
+        sumDiff = sumW = sumL = lastPos = rows = 0;
+    };
+    bool finalSeen = false, backInMenu = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("career:", 0) == 0) careerLines += line + "\n";
+        if (line.find("career: table after round") == 0 || line.find("career: final table") == 0) {
+            closeTable();
+            ++tables;
+            finalSeen = finalSeen || line.find("final table after round 6 of 6") != std::string::npos;
+            continue;
+        }
+        unsigned pos, slot, team, w, d, l, gf, ga, pts;
+        if (std::sscanf(line.c_str(), "career:   %u. slot %u team %u  W%u D%u L%u  %u:%u  %u pts", &pos, &slot, &team,
+                        &w, &d, &l, &gf, &ga, &pts) == 9) {
+            EXPECT_EQ(pts, 3 * w + d) << line;
+            EXPECT_EQ(int(pos), lastPos + 1) << line;
+            lastPos = int(pos);
+            sumDiff += int(gf) - int(ga);
+            sumW += int(w);
+            sumL += int(l);
+            ++rows;
+        }
+        if (finalSeen && line == "flow: mode 4") backInMenu = true;
+    }
+    closeTable();
+    EXPECT_EQ(tables, 7) << text;
+    EXPECT_TRUE(finalSeen);
+    EXPECT_TRUE(backInMenu) << "the career ends in the main menu";
+    // The same pad script gives the same season.
+    const std::string again = once("c2.log");
+    std::string againCareer;
+    std::istringstream lines2(again);
+    while (std::getline(lines2, line))
+        if (line.rfind("career:", 0) == 0) againCareer += line + "\n";
+    EXPECT_EQ(careerLines, againCareer);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -49,7 +49,7 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("menu: sample menu open, 2 rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: sample menu open, 3 rows"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: row 1 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: row 0 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: cancel"), std::string::npos);

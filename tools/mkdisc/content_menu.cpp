@@ -45,7 +45,9 @@ void addMenu(mkdisc::Disc& disc) {
                                                {6, 0, "Decide"},
                                                {7, 0, "Return"},
                                                {8, 0, "Select"},
-                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
+                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")},
+                                               {10, 0, "Career"},
+                                               {11, 0, "Play a season with your club against three others."}}}};
     disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
 
     // The header layout: animation 0 the title's text box, 1 the bar, 2 the

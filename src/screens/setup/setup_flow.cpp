@@ -6,6 +6,7 @@
 #include "football/database.h"
 #include "football/squads.h"
 #include "football/teams.h"
+#include "competition/career_players.h"
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
 #include "menu/menu_resources.h"
@@ -23,7 +24,9 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowPlay = 0x7a0002, kRowInstall = 0x7a0003;   // the common menu messages
+constexpr u32 kRowPlay = 0x7a0002, kRowInstall = 0x7a0003, kRowCareer = 0x7a000a;   // the common menu messages
+constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
+bool gCareerPending = false;
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -44,6 +47,20 @@ void startSampleMatch() {
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
+
+// The career starts once its work overlay holds a cleared block A.
+void startCareerWhenReady() {
+    if (ovlGetAreaOverlay(5) != kCareerWorkOverlay || !ovlIsAreaReady(5)) {
+        flowOvlLoad(kCareerWorkOverlay);
+        return;
+    }
+    if (!fileAllDone()) return;
+    gCareerPending = false;
+    gwbSetGameMode(GAME_MODE_CAREER);
+    mdaClearModeData();
+    logf("setup: career chosen");
+    flowSetMode(0, FLOW_MODE_A_HUB);
+}
 }  // namespace
 
 MatchSetup* mstSetup() {
@@ -63,9 +80,10 @@ void flowModeMainMenu() {
     // after that, and until then the set-up menu answers alone.
     const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
-        const char* rows[kMnSampleRows] = {msgGetText(kRowPlay), msgGetText(kRowInstall)};
+        const char* rows[kMnSampleRows] = {msgGetText(kRowPlay), msgGetText(kRowInstall), msgGetText(kRowCareer)};
         if (!rows[0]) rows[0] = "Play a match";
         if (!rows[1]) rows[1] = "Install data";
+        if (!rows[2]) rows[2] = "Career";
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
     }
     mnSampleMenuSetEnabled(!sloInstalling());
@@ -77,6 +95,11 @@ void flowModeMainMenu() {
         mnSampleMenuClose();
         startSampleMatch();
     }
+    if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
+        mnSampleMenuClose();
+        gCareerPending = true;
+    }
+    if (gCareerPending) startCareerWhenReady();
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
