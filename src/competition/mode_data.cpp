@@ -11,6 +11,4 @@ u8 mdaMatchupSlot(int which) { return u8(which); }
 u32 mdaModePlayer() { return 0; }
 
 void* mdaCareerPlayerRecordLocal() { return nullptr; }
-void* mdaModePlayerRecord(u32) { return nullptr; }
-u32 mdaModePlayerIndex(u32) { return 255; }
 void* mdbSpecialPlayerRecord() { return nullptr; }

@@ -19,6 +19,4 @@ u32 mdaModePlayer();              // the mode's player for the current event
 int mdaIsActive();   // competition/mode_blocks
 u8 mdaCareerPlayerFlag();       // competition/career_record
 void* mdaCareerPlayerRecordLocal();
-void* mdaModePlayerRecord(u32 playerId);
-u32 mdaModePlayerIndex(u32 playerId);        // low byte, 255 absent
 void* mdbSpecialPlayerRecord();

@@ -1,5 +1,6 @@
 #include "football/players.h"
 
+#include "competition/career_tables.h"
 #include "competition/mode_data.h"
 #include "console/memory.h"
 #include "football/name_alias.h"
@@ -111,7 +112,7 @@ PlayerRecord* dbPlayerRecord(u32 id, u32 source) {
         return nullptr;
     }
     if (id >= kProgFirst && id <= kProgLast) {
-        if (mode == GAME_MODE_CAREER) return static_cast<PlayerRecord*>(mdaModePlayerRecord(id));
+        if (mode == GAME_MODE_CAREER) return static_cast<PlayerRecord*>(mdaCareerPlayerRecord(id));
         return progResident() ? static_cast<PlayerRecord*>(lpoModePlayerRecord(id)) : nullptr;
     }
     if (id >= kUserFirst && id <= kUserLast) return userTeamPlayer(id);
@@ -274,7 +275,7 @@ int dbPlayerIsEmpty(u32 id) {
     }
     const u8 mode = gwbGameMode();
     if (dbCareerActive()) {
-        if (id >= kProgFirst && id <= kProgLast) return (mdaModePlayerIndex(id) & 0xff) == 255 ? 1 : 0;
+        if (id >= kProgFirst && id <= kProgLast) return mdaCareerPlayerIndex(id) == 255 ? 1 : 0;
         if (id >= kModeFirst && id <= 0x6FFF) return 0;
     } else if (dbProgState() == 2 && id >= kProgFirst && id <= kProgLast) {
         return (lpoModePlayerSlot(id) & 0xff) == 255 ? 1 : 0;

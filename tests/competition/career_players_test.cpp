@@ -138,3 +138,75 @@ TEST_F(CareerPlayers, SquadsGoThroughTheOrderTableAndKeepSixteenBitIds) {
 }
 
 }  // namespace
+
+#include "competition/career_tables.h"
+#include "football/players.h"
+
+namespace {
+
+using CareerTables = moderig::Fixture;
+
+TEST_F(CareerTables, RegionAndGroupTablesByTheirCells) {
+    struct Case {
+        u8 region, format, index;
+        u16 team;
+    } groups[] = {{0, 1, 9, 3}, {0, 2, 31, 0}, {4, 2, 5, 53}, {1, 1, 7, 228}, {2, 1, 5, 230}, {2, 2, 3, 43},
+                  {2, 2, 4, 0xffff}, {3, 1, 11, 232}, {5, 1, 0, 0xffff}, {1, 3, 0, 0xffff}};
+    for (const Case& c : groups)
+        EXPECT_EQ(mdaGroupTeam(c.region, c.format, c.index), c.team)
+            << int(c.region) << " " << int(c.format) << " " << int(c.index);
+    EXPECT_EQ(mdaRegionTeam(4, 16), 241);
+    EXPECT_EQ(mdaRegionTeam(1, 8), 223);
+    EXPECT_EQ(mdaRegionTeam(2, 6), 0xffff);
+    EXPECT_EQ(mdaGroupSize(2, 2), 4);
+    EXPECT_EQ(mdaGroupSize(3, 2), 2);
+    EXPECT_EQ(mdaGroupSize(6, 1), 0);
+}
+
+TEST_F(CareerTables, CareerPlayersBecomePlayerRecordsInTheirOwnBuffers) {
+    u8* p = mdaCareerPlayerPtr(3);
+    wrU32(p, 0x00abcdefu);
+    for (u32 i = 0; i < 72; ++i) p[4 + i] = u8(i);
+    std::memcpy(p + 76, "N\0a\0m\0e\0", 8);
+    std::memcpy(p + 108, "SHIRT", 5);
+    wrU16(p + 126, 0x7003);
+    EXPECT_EQ(mdaCareerPlayerIndex(0x7003), 3);
+    EXPECT_EQ(mdaCareerPlayerById(0x7003), p);
+    EXPECT_EQ(mdaCareerPlayerIndex(0x7004), 255);
+    wrU16(mdaCareerPlayerPtr(33) + 126, 0x7021);
+    EXPECT_EQ(mdaCareerPlayerIndex(0x7021), 255) << "records past 31 are reached by index only";
+
+    auto* r = static_cast<u8*>(mdaCareerPlayerRecord(0x7003));
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(std::memcmp(r, "N\0a\0m\0e\0", 8), 0);
+    EXPECT_EQ(std::memcmp(r + 32, "SHIRT", 5), 0);
+    EXPECT_EQ(rdU16(r + 48), 0xcdef);
+    EXPECT_EQ(r[50], 255);
+    EXPECT_EQ(r[51], 0);
+    EXPECT_EQ(r[52 + 71], 71);
+    r[0] = 'X';
+    EXPECT_EQ(mdaCareerPlayerRecord(0x7003), r) << "the fourth buffer, rebuilt";
+    EXPECT_EQ(r[0], 'N');
+    EXPECT_NE(mdaCareerPlayerRecord(0x7003), nullptr);
+    onlSetOnline(1);
+    EXPECT_EQ(mdaCareerPlayerRecord(0x7003), nullptr);
+    EXPECT_EQ(mdaCareerPlayerIndex(0x7003), 255);
+}
+
+TEST_F(CareerTables, CareerPlayersSquadPositionInEitherMatchTeam) {
+    mdaSetRecHalf372(0x7005);
+    u8* club = mdaTeamSlot(9);
+    for (u32 n = 0; n < kSquadSize; ++n) club[kSquadOrderAt + n] = u8(n);
+    wrU16(mdaSquadEntry(9, 12), 0x7005);
+    mdaMatchUpHeader()[1] = 4;
+    mdaMatchUpHeader()[2] = 9;
+    EXPECT_EQ(mdaCareerSquadPosSide1(), 255);
+    EXPECT_EQ(mdaCareerSquadPosSide2(), 12);
+    gwbSetGameMode(GAME_MODE_CAREER);
+    mdaSetCareerPlayerFlag(1);
+    EXPECT_EQ(mdaCareerPlayerIfActive(77), 77u);
+    mdaSetCareerPlayerFlag(0);
+    EXPECT_EQ(mdaCareerPlayerIfActive(77), 0u);
+}
+
+}  // namespace
