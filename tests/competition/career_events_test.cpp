@@ -177,3 +177,56 @@ TEST_F(CareerMeetings, StoredByOpponentWithSideRoundAndTheSourceCopied) {
 }
 
 }  // namespace
+
+#include "competition/career_ranking.h"
+
+namespace {
+
+using CareerRanking = CareerEvents;
+
+TEST_F(CareerRanking, LevelValuesShareARankAndTheLastRankAnswers) {
+    // entry: player, club, value B, value A
+    struct E {
+        u16 player;
+        u8 club, b, a;
+    } entries[] = {{501, 30, 2, 9}, {502, 12, 1, 9}, {503, 7, 0, 7}, {504, 12, 0, 5}};
+    for (u32 n = 0; n < 4; ++n) {
+        u8* e = mdaRankEntry(n);
+        wrU16(e, entries[n].player);
+        e[2] = entries[n].club;
+        e[4] = entries[n].b;
+        e[5] = entries[n].a;
+        mdaRankListA()[n] = u8(n);
+    }
+    mdaSetRankCountA(4);
+    const u8 ranks[4] = {1, 1, 3, 4};
+    for (u32 n = 0; n < 4; ++n) EXPECT_EQ(mdaRankInListA(entries[n].club, entries[n].player), ranks[n]) << n;
+    EXPECT_EQ(mdaRankInListA(255, 501), 0);
+    EXPECT_EQ(mdaRankInListA(12, 501), 0);
+    EXPECT_EQ(mdaValueAtRankA(1), 9);
+    EXPECT_EQ(mdaValueAtRankA(2), 0) << "no group holds rank 2";
+    EXPECT_EQ(mdaValueAtRankA(4), 5) << "the fourth of four entries is ranked";
+    EXPECT_EQ(mdaValueAtRankA(5), 0);
+
+    // Rank 1 is shared: a club of the match wins over another club, and a
+    // club other than the player's own settles it.
+    mdaCompanion()[kCompanionSide0Slot] = 12;
+    mdaCompanion()[kCompanionSide0Slot + 1] = 7;
+    mdaMatchUpHeader()[1] = 12;
+    EXPECT_EQ(mdaPlayerAtRank(1, 1), 502);
+    EXPECT_EQ(mdaPlayerAtRank(3, 1), 503);
+    mdaCompanion()[kCompanionSide0Slot] = 40;
+    EXPECT_EQ(mdaPlayerAtRank(1, 1), 501) << "no club of the match: the first entry";
+    EXPECT_EQ(mdaPlayerAtRank(2, 1), 0);
+
+    EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 4);
+    mdaSetPlayerRoleSlot(1, 31, 2);
+    EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 2);
+    onlSetOnline(1);
+    EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 4);
+    onlSetOnline(0);
+    mdaClearPlayerRoleSlots();
+    EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 4);
+}
+
+}  // namespace
