@@ -80,7 +80,7 @@ void layoutPage(MnHelpWin* w, MnHelpWinPage& p) {
         makeClip(w);
         if (!w->scrollBar) {
             w->scrollBar = wgtNewScrollBar(w->frame.frameWidget);
-            wgtScrollBarSetStyle(w->scrollBar, 0);
+            wgtScrollBarSetStyle(w->scrollBar, 1);   // runs along y beside the text
             wgtSetVisible(w->scrollBar, 1);
         }
         clipItems(w, frontOf(w));

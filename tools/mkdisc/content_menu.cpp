@@ -45,7 +45,30 @@ void addMenu(mkdisc::Disc& disc) {
                                                {6, 0, "Decide"},
                                                {7, 0, "Return"},
                                                {8, 0, "Select"},
-                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
+                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")},
+                                               {0x0a, 0, "Help"},
+                                               {0x0b, 0, "Clubs"},
+                                               {0x0c, 0, "How to play: the controls and the modes."},
+                                               {0x0d, 0, "The clubs of the game and their players."},
+                                               {0x0e, 0, "Play a match now?"},
+                                               {0x0f, 0, "Yes"},
+                                               {0x10, 0, "No"},
+                                               {0x20, 0, "HOW TO PLAY"},
+                                               {0x21, 0, "Move the cursor with the direction buttons."},
+                                               {0x22, 0, "Press CROSS to decide and TRIANGLE to go back."},
+                                               {0x23, 0, "In a match the stick moves the player you control."},
+                                               {0x24, 0, "CROSS passes along the ground."},
+                                               {0x25, 0, "SQUARE shoots; hold it longer for more power."},
+                                               {0x26, 0, "CIRCLE plays a long ball or a cross."},
+                                               {0x27, 0, "TRIANGLE plays a through ball."},
+                                               {0x28, 0, "R runs with the ball at full speed."},
+                                               {0x29, 0, "L changes the player you control."},
+                                               {0x2a, 0, "Without the ball CROSS presses the opponent."},
+                                               {0x2b, 0, "SQUARE slides in for a tackle."},
+                                               {0x2c, 0, "START pauses the match."},
+                                               {0x2d, 0, "Install data copies the game to the card."},
+                                               {0x2e, 0, "Loading from the card is faster."},
+                                               {0x2f, 0, "Clubs shows every club of the game."}}}};
     disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
 
     // The header layout: animation 0 the title's text box, 1 the bar, 2 the
