@@ -5,10 +5,13 @@
 #include "menu/button_guide.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
+#include "menu/help_window.h"
+#include "menu/layout_fade.h"
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/sample_menu.h"
+#include "menu/status_icon.h"
 #include "menu/ui_colour.h"
 #include "runtime/task.h"
 
@@ -25,6 +28,9 @@ static void forgetEarlierRun() {
     mnHeaderForget();
     mnEasyHelpForget();
     mnBtnGuideForget();
+    mnScrollHelpForget();
+    mnFadeForget();
+    mnStatIconForget();
 }
 
 void mnSysInit() {
