@@ -1,5 +1,6 @@
 #include "menu/menu_system.h"
 
+#include "football/name_text_lists.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "menu/button_guide.h"
@@ -31,6 +32,7 @@ static void forgetEarlierRun() {
     mnScrollHelpForget();
     mnFadeForget();
     mnStatIconForget();
+    ntxListsForget();
 }
 
 void mnSysInit() {

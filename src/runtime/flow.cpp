@@ -23,6 +23,7 @@
 #include "menu/button_guide.h"
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
+#include "menu/sprite_tools.h"
 #include "net/online.h"
 #include "net/session.h"
 #include "overlays/bootset/bootset.h"
@@ -89,8 +90,19 @@ const char* const kFlowDebugEntryNames[kFlowDebugEntries] = {
 
 // ---- state
 
+namespace {
+// The number texts (digit pictures) are made when the menus run, unless online.
+int gNumberTexts = 0;   // 0 not started, 1 running, 2 made
+void numberTextsStep() {
+    if (gNumberTexts == 2 || onlIsOnline()) return;
+    if (gNumberTexts == 0 && ntxNumberJobStart()) gNumberTexts = 1;
+    if (gNumberTexts == 1 && ntxNumberJobStep()) gNumberTexts = 2;
+}
+}  // namespace
+
 void flowReset() {
     for (FlowLevel& l : gFlow.level) l = FlowLevel{0, 0};
+    gNumberTexts = 0;
 }
 
 FlowState& flowState() { return gFlow; }
@@ -125,6 +137,7 @@ int flowOvlLoad(s32 overlay) {
     return r;
 }
 
+
 void flowResetForTest() {
     flowReset();
     gHub = FlowHubState{0, 0, 4, 3, 0, 0, {0, 0, 0}};
@@ -148,7 +161,10 @@ void flowFrame() {
         break;
     case FLOW_BOOT_CHECKS: flowModeBootChecks(); break;
     case FLOW_START_HUB: flowModeStartHub(); break;
-    case FLOW_MAIN_MENU: flowModeMainMenu(); break;
+    case FLOW_MAIN_MENU:
+        numberTextsStep();
+        flowModeMainMenu();
+        break;
     case FLOW_MATCH_PREP:
         mstPrepStep();   // hands over itself, to mode 4, 9 or 10
         break;
