@@ -10,6 +10,7 @@
 #include "menu/layout_fade.h"
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
+#include "menu/mode_support.h"
 #include "menu/pad_events.h"
 #include "menu/sample_menu.h"
 #include "menu/status_icon.h"
@@ -33,6 +34,7 @@ static void forgetEarlierRun() {
     mnFadeForget();
     mnStatIconForget();
     ntxListsForget();
+    mnModeSupportForget();
 }
 
 void mnSysInit() {

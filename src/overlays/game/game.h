@@ -126,6 +126,7 @@ void gmoStepPost();
 void gmoStepBegin();
 void gmoStepEnd();
 int gmoReplayActive();   // 0: no playback running
+int gmoReplayKind();     // the running playback's kind
 int gmoResetReady();     // 1
 
 // Chance: uniform in [0, n); 0 for n = 0, which callers pass.
