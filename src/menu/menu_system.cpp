@@ -4,6 +4,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "menu/button_guide.h"
+#include "menu/emblem_cache.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
 #include "menu/help_window.h"
@@ -35,6 +36,7 @@ static void forgetEarlierRun() {
     mnStatIconForget();
     ntxListsForget();
     mnModeSupportForget();
+    mnTeamImgCacheForget();
 }
 
 void mnSysInit() {

@@ -147,6 +147,39 @@ ImagePicture frame(u16 id) {
     return p;
 }
 
+// Club emblems: a shield in the club's colour with a white rim, on a shared
+// palette. Emblem ids 1..4 are the sample clubs' (teams 68..71), 102 the
+// fall-back emblem (grey with a light band).
+constexpr u32 kEmblemColours[] = {0xff808080u, 0xffd06020u, 0xff2030d0u, 0xff30a040u, 0xff20d0e0u, 0xffc0c0c0u};
+constexpr u16 kEmblemIds[] = {0, 1, 2, 3, 4, 102};
+std::vector<u8> emblemPalette() {
+    std::vector<u8> p(1024, 0);
+    auto put = [&](int i, u32 c) {
+        p[size_t(i * 4)] = u8(c), p[size_t(i * 4 + 1)] = u8(c >> 8), p[size_t(i * 4 + 2)] = u8(c >> 16);
+        p[size_t(i * 4 + 3)] = 128;   // alpha on the 0..128 scale
+    };
+    for (int i = 0; i < 6; ++i) put(1 + i, kEmblemColours[i]);
+    put(7, 0xffffffffu);
+    return p;
+}
+ImagePicture emblem(int which, int size, bool withPalette) {
+    ImagePicture p;
+    p.id = kEmblemIds[which];
+    p.indices.resize(size_t(size * size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // A shield: straight sides down to two thirds, then a point.
+            const int m = size / 16 + 1, half = size / 2, dx = x < half ? half - 1 - x : x - half;
+            const int bottom = size - m, side = half - m, taper = y > size * 2 / 3 ? (y - size * 2 / 3) * side / (bottom - size * 2 / 3 + 1) : 0;
+            const bool in = y >= m && y < bottom && dx < side - taper;
+            const bool rim = in && (y < m + 2 || dx >= side - taper - 2);
+            const bool band = which == 5 && y > size / 3 && y < size / 2;
+            p.indices[size_t(y * size + x)] = !in ? 0 : rim || band ? 7 : u8(1 + which);
+        }
+    if (withPalette) p.palette = emblemPalette();
+    return p;
+}
+
 }  // namespace
 
 std::vector<u8> sampleMenuTextureFile() {
@@ -161,14 +194,16 @@ std::vector<u8> sampleTitleTextureFile() {
 
 std::vector<u8> sampleImageSet(int set) {
     ImageSetSpec s;
+    const int emblems = int(sizeof kEmblemIds / sizeof kEmblemIds[0]);
     if (set == 1) {
         s.perPicturePalette = true;
-        for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < emblems; ++i) s.categories[0].push_back(emblem(i, 32, true));
+        for (int c = 1; c < 3; ++c)
             for (u16 id : {u16(0), u16(1), u16(2)}) s.categories[c].push_back(picture(id, 32, 32, c * 3 + id, true));
     } else {
         s.pictureWidth = s.pictureHeight = s.textureWidth = s.textureHeight = 64;
         s.perPicturePalette = false;
-        for (u16 id : {u16(0), u16(1), u16(2)}) s.categories[0].push_back(picture(id, 64, 64, id, id == 0));
+        for (int i = 0; i < emblems; ++i) s.categories[0].push_back(emblem(i, 64, i == 0));
         s.categories[1].push_back(picture(0, 64, 64, 5, true));
         s.categories[2].push_back(frame(0));
         s.categories[2].push_back(frame(1));
