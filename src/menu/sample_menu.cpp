@@ -12,6 +12,7 @@
 #include "menu/message_window.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
+#include "menu/sample_clubs.h"
 #include "menu/ui_colour.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
@@ -43,7 +44,10 @@ struct SampleMenu {
 SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
-constexpr MnResEntry kScreenList[1] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}};
+// The header, and the emblem image sets of the clubs page.
+constexpr MnResEntry kScreenList[3] = {
+    {MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}, {MN_RES_IMAGESET, 1, 2, {}}, {MN_RES_IMAGESET, 2, 2, {}}};
+constexpr int kScreenListCount = 3;
 constexpr u32 kTitleMsg = 0x7a0001;
 constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
@@ -103,6 +107,13 @@ void showCursor() {
     }
 }
 
+void showRows(int on) {
+    for (int i = 0; i < gMenu.count; ++i) {
+        mnBoxSetVisible(&gMenu.box[i], on);
+        txtSetVisible(gMenu.text[i], u8(on));
+    }
+}
+
 int onMove(int pad, int bit, int, int) {
     (void)pad;
     if (!gMenu.enabled) return 0;
@@ -133,6 +144,10 @@ int onDecide(int, int, int, int) {
     switch (gMenu.cursor) {
     case MN_SAMPLE_PLAY: askPlay(); break;
     case MN_SAMPLE_HELP: openHelp(); break;
+    case MN_SAMPLE_CLUBS:
+        showRows(0);   // the page takes the rows' place
+        mnSampleClubsOpen();
+        break;
     default: gMenu.decided = gMenu.cursor; break;
     }
     return 1;
@@ -154,9 +169,9 @@ int onCancel(int, int, int, int) {
 int mnSampleMenuPrepare() {
     if (!gListStarted) {
         gListStarted = 1;
-        mnResListStart(kScreenList, 1);
+        mnResListStart(kScreenList, kScreenListCount);
     }
-    if (!mnResListPoll(kScreenList, 1)) return 0;
+    if (!mnResListPoll(kScreenList, kScreenListCount)) return 0;
     if (txhFind(kMnBoxTexture)) return 1;
     if (!gTexRequested) {
         gTexRequested = 1;
@@ -202,6 +217,7 @@ void mnSampleMenuClose() {
     if (!gMenu.open) return;
     mnMsgWinDelete(gMenu.ask);
     if (mnScrollHelpIsOpen()) mnScrollHelpClose();
+    mnSampleClubsClose();
     for (int s : gMenu.slots) mnPadEvDelete(s);
     mnHeaderDelete();
     mnEasyHelpSetText(nullptr);
@@ -214,9 +230,13 @@ void mnSampleMenuClose() {
 }
 
 int mnSampleMenuIsOpen() { return gMenu.open; }
-int mnSampleMenuBusy() { return gMenu.ask || mnScrollHelpIsOpen() ? 1 : 0; }
+int mnSampleMenuBusy() { return gMenu.ask || mnScrollHelpIsOpen() || mnSampleClubsIsOpen() ? 1 : 0; }
 
 void mnSampleMenuFrame() {
+    if (mnSampleClubsIsOpen()) {
+        mnSampleClubsFrame();
+        if (!mnSampleClubsIsOpen()) showRows(1);
+    }
     if (!gMenu.ask) return;
     mnMsgWinUpdate(gMenu.ask);
     if (mnMsgWinGetStat(gMenu.ask) == 4) {
@@ -240,6 +260,7 @@ int mnSampleMenuTakeCancelled() {
 }
 
 void mnSampleMenuForget() {
+    mnSampleClubsForget();
     gMenu = SampleMenu{};
     gTexRequested = 0;
     gListStarted = 0;

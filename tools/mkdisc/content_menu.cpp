@@ -101,6 +101,26 @@ void addMenu(mkdisc::Disc& disc) {
                                              &err);
     if (guide.size() != 1) throw std::runtime_error("menu guide layout: " + err);
     disc.add(mkdisc::kCommonText, 0x0042, packw::packZlib(guide[0]), "mnguide.bin");
+
+    // The status icon: four looks of a 14 x 16 marker arrow from the menu parts
+    // texture (animation 3 - state); the arrows of looks 3 and 2 (left, right)
+    // move out and back over the 46 frames that every arrow shares.
+    std::string icon = "layout\ntexture mn_parts\n";
+    for (int look = 0; look < 4; ++look)
+        for (int step = 0; step < 2; ++step) {
+            const int dx = look == 3 ? -step * 2 : look == 2 ? step * 2 : 0;
+            const char* uv = look == 3 ? "4064 3232 3200 3904" : "3200 3232 4064 3904";   // look 3 mirrored
+            icon += "scene " + std::to_string(dx) + " 0 10\nquad 0 0 0 14 16 " + uv + "\n";
+        }
+    for (int look = 0; look < 4; ++look) {
+        icon += "anim 0";
+        for (int f = 0; f < 46; ++f) icon += " " + std::to_string(look * 2 + (f < 23 ? 0 : 1)) + ":1";
+        icon += "\n";
+    }
+    icon += "end\n";
+    const auto statIcon = lytw::layoutsFromText(icon, &err);
+    if (statIcon.size() != 1) throw std::runtime_error("menu status icon layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x003f, packw::packZlib(statIcon[0]), "mnstaticon.bin");
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+// The clubs page through the whole program: the sample clubs' emblems in
+// their colours, the cursor moving to the chosen club, the page scrolling to
+// later clubs, and TRIANGLE back to the menu.
+#include "texture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+texw::Picture shot(const fs::path& dir, int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot_%05d.png", frame);
+    texw::Picture p;
+    EXPECT_TRUE(texw::readPng((dir / name).string(), &p)) << name;
+    return p;
+}
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const texw::Picture& p, int x, int y) {
+    const u32 c = p.at(x, y);
+    return {int(c & 0xff), int(c >> 8 & 0xff), int(c >> 16 & 0xff)};
+}
+// Yellow cursor rim pixels in a band around a cell.
+int rimIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = at(p, x, y);
+            n += c.r > 90 && c.g > 80 && c.b < 60;   // the rim at any pulse phase
+        }
+    return n;
+}
+
+TEST(SampleClubsRun, EmblemsCursorAndScroll) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-clubs-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, shots = dir / "shots", log = dir / "run.log", pad = dir / "p.pad";
+    std::ofstream(pad) << "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 triangle\n";
+    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
+                            " --frames 740 --shots " + shots.string() + " --shot-every 10 --pad-script " + pad.string() +
+                            " --log " + log.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("menu: clubs opened, 135 clubs"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: club 69 chosen"), std::string::npos);
+    EXPECT_NE(text.find("menu: club 77 chosen"), std::string::npos);
+    EXPECT_NE(text.find("menu: clubs closed"), std::string::npos);
+    // Cells of 46 x 40 from (-130, -64) on pitches 70 x 56: screen centres (133 + 70 c, 92 + 56 r).
+    auto centre = [](int c, int r) { return std::pair<int, int>{133 + 70 * c, 92 + 56 * r}; };
+    const auto first = shot(shots, 590);
+    struct { int cell; int r, g, b; } clubs[] = {{1, 0x20, 0x60, 0xd0}, {2, 0xd0, 0x30, 0x20}, {3, 0x40, 0xa0, 0x30}, {4, 0xe0, 0xd0, 0x20}};
+    for (auto c : clubs) {
+        const auto [x, y] = centre(c.cell % 4, c.cell / 4);
+        const Rgb px = at(first, x, y);
+        EXPECT_NEAR(px.r, c.r, 40) << "cell " << c.cell;
+        EXPECT_NEAR(px.g, c.g, 40) << "cell " << c.cell;
+        EXPECT_NEAR(px.b, c.b, 40) << "cell " << c.cell;
+    }
+    // The cursor's rim surrounds the chosen cell: first club 67, then 69 after two moves right.
+    auto rimAround = [&](const texw::Picture& p, int c, int r) {
+        const auto [x, y] = centre(c, r);
+        return rimIn(p, x - 34, y - 30, x + 34, y + 30) - rimIn(p, x - 20, y - 16, x + 20, y + 16);
+    };
+    EXPECT_GT(rimAround(first, 0, 0), 40);
+    const auto moved = shot(shots, 630);
+    EXPECT_GT(rimAround(moved, 2, 0), 40);
+    EXPECT_LT(rimAround(moved, 0, 0), 10);
+    // Two rows down: the page has scrolled one row, club 77 sits in the second row.
+    const auto scrolled = shot(shots, 690);
+    EXPECT_GT(rimAround(scrolled, 2, 1), 40);
+    const Rgb yellow = at(scrolled, centre(0, 0).first, centre(0, 0).second);   // club 71 now heads the page
+    EXPECT_GT(yellow.r, 180);
+    EXPECT_GT(yellow.g, 160);
+    fs::remove_all(dir);
+}
+
+}  // namespace
