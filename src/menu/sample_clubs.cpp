@@ -1,10 +1,13 @@
 #include "menu/sample_clubs.h"
 
 #include "console/log.h"
+#include "football/players.h"
+#include "football/squads.h"
 #include "football/teams.h"
 #include "gfx2d/text_object.h"
 #include "menu/arrow_box.h"
 #include "menu/common_cursor.h"
+#include "menu/comparison_list.h"
 #include "menu/emblem_grid.h"
 #include "menu/pad_events.h"
 #include "menu/scroll_list.h"
@@ -16,7 +19,8 @@ namespace {
 
 constexpr u32 kFirstClub = 67, kClubs = 135;   // teams 67..201
 constexpr int kColumns = 4, kRows = 2, kPage = kColumns * kRows;
-constexpr f32 kGridX = -130, kGridY = -64, kPitchX = 70, kPitchY = 56;
+constexpr f32 kGridX = -232, kGridY = -64, kPitchX = 62, kPitchY = 56;
+constexpr int kCompareRows = 5;   // the first five abilities of the club's first two players
 constexpr f32 kDepth = 150;
 
 struct Clubs {
@@ -28,6 +32,7 @@ struct Clubs {
     MnCmncsrWork* cursor;
     MnArrowBox* arrows;
     TextObj* name;
+    MnCmpList* compare;
 };
 Clubs gClubs{};
 
@@ -42,12 +47,22 @@ void fillPage() {
     }
 }
 
+void comparePlayers() {
+    const u32 team = teamOf(gClubs.index);
+    for (int side = 0; side < 2; ++side) {
+        const u32 id = dbSquadPlayerId(TeamId(team), u32(side), 0);
+        mnCmpListSetSide(gClubs.compare, side, id ? dbPlayerAbilities(id) : nullptr);
+    }
+    mnCmpListRefresh(gClubs.compare);
+}
+
 void showChoice() {
     const int top = gClubs.scroll ? gClubs.scroll->top : 0;
     f32 r[4];
     if (mnEmblemGridGetCellRect(gClubs.grid, r, gClubs.index - top * kColumns)) mnCmncsrSetRect(gClubs.cursor, r);
     const char* n = dbTeamName(TeamId(teamOf(gClubs.index)), 0, 0);
     txtSetString(gClubs.name, n ? n : "");
+    comparePlayers();
 }
 
 int onMove(int, int bit, int, int) {
@@ -83,16 +98,22 @@ void mnSampleClubsOpen() {
     gClubs.scroll = mnScrollSetSub(0, int((kClubs + kColumns - 1) / kColumns), kRows, 1, kGridY, kPitchY);
     gClubs.cursor = mnCmncsrSetSub(3);
     mnCmncsrSetZ(gClubs.cursor, kDepth - 10);
-    const f32 box[3] = {-120, 64, 240};
+    const f32 box[3] = {-232, 64, 232};
     gClubs.arrows = mnArrowBoxCreate(0, box);
     mnArrowBoxSetZ(gClubs.arrows, kDepth - 10);
     mnArrowBoxSetAnim(gClubs.arrows, 0);
     mnArrowBoxSetVisible(gClubs.arrows, 1);
-    const f32 pos[3] = {-100, 64, 0};
+    const f32 pos[3] = {-216, 64, 0};
     gClubs.name = txtNewAuto(38, pos, "");
     txtSetBox(gClubs.name, 200, 16);
     txtSetHAlign(gClubs.name, 1);
     txtSetDepth(gClubs.name, kDepth - 10);
+    const f32 cmp[4] = {10, -60, 0, 18};
+    gClubs.compare = mnCmpListCreate(1, cmp, kCompareRows);
+    mnCmpListSetTwoSided(gClubs.compare, 1);
+    mnCmpListSetZ(gClubs.compare, kDepth - 10);
+    for (int i = 0; i < kCompareRows; ++i) mnCmpRowSetup(mnCmpListGetRow(gClubs.compare, i), MN_CMP_ABILITY, i);
+    mnCmpListSelect(gClubs.compare, 0);
     fillPage();
     showChoice();
     // The screen beneath waits while the page is up.
@@ -119,6 +140,7 @@ void mnSampleClubsClose() {
     mnCmncsrDelete(gClubs.cursor);
     mnArrowBoxDelete(gClubs.arrows);
     txtFree(gClubs.name);
+    mnCmpListDelete(gClubs.compare);
     gClubs = Clubs{};
     logf("menu: clubs closed");
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,8 +59,8 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     EXPECT_NE(text.find("menu: club 69 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: club 77 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: clubs closed"), std::string::npos);
-    // Cells of 46 x 40 from (-130, -64) on pitches 70 x 56: screen centres (133 + 70 c, 92 + 56 r).
-    auto centre = [](int c, int r) { return std::pair<int, int>{133 + 70 * c, 92 + 56 * r}; };
+    // Cells of 46 x 40 from (-232, -64) on pitches 62 x 56: screen centres (31 + 62 c, 92 + 56 r).
+    auto centre = [](int c, int r) { return std::pair<int, int>{31 + 62 * c, 92 + 56 * r}; };
     const auto first = shot(shots, 590);
     struct { int cell; int r, g, b; } clubs[] = {{1, 0x20, 0x60, 0xd0}, {2, 0xd0, 0x30, 0x20}, {3, 0x40, 0xa0, 0x30}, {4, 0xe0, 0xd0, 0x20}};
     for (auto c : clubs) {
@@ -72,7 +73,7 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     // The cursor's rim surrounds the chosen cell: first club 67, then 69 after two moves right.
     auto rimAround = [&](const texw::Picture& p, int c, int r) {
         const auto [x, y] = centre(c, r);
-        return rimIn(p, x - 34, y - 30, x + 34, y + 30) - rimIn(p, x - 20, y - 16, x + 20, y + 16);
+        return rimIn(p, x - 31, y - 30, x + 31, y + 30) - rimIn(p, x - 20, y - 16, x + 20, y + 16);
     };
     EXPECT_GT(rimAround(first, 0, 0), 40);
     const auto moved = shot(shots, 630);
@@ -84,6 +85,11 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     const Rgb yellow = at(scrolled, centre(0, 0).first, centre(0, 0).second);   // club 71 now heads the page
     EXPECT_GT(yellow.r, 180);
     EXPECT_GT(yellow.g, 160);
+    // The comparison of the chosen club's first two players: labels and both sides' values.
+    int lit = 0;
+    for (int y = 76; y < 160; ++y)
+        for (int x = 250; x < 470; ++x) lit += at(moved, x, y).r > 180;
+    EXPECT_GT(lit, 300) << "the comparison rows";
     fs::remove_all(dir);
 }
 

@@ -68,7 +68,10 @@ void addMenu(mkdisc::Disc& disc) {
                                                {0x2c, 0, "START pauses the match."},
                                                {0x2d, 0, "Install data copies the game to the card."},
                                                {0x2e, 0, "Loading from the card is faster."},
-                                               {0x2f, 0, "Clubs shows every club of the game."}}}};
+                                               {0x2f, 0, "Clubs shows every club of the game."}}},
+                                              // the comparison list's first ability labels
+                                              {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},
+                                                      {0x58, 0, "Speed"}, {0x5b, 0, "Stamina"}}}};
     disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
 
     // The header layout: animation 0 the title's text box, 1 the bar, 2 the
