@@ -9,6 +9,8 @@
 #include "menu/common_cursor.h"
 #include "menu/comparison_list.h"
 #include "menu/emblem_grid.h"
+#include "menu/layout_fade.h"
+#include "menu/node_arrays.h"
 #include "menu/pad_events.h"
 #include "menu/scroll_list.h"
 #include "sound/sound_front.h"
@@ -33,6 +35,8 @@ struct Clubs {
     MnArrowBox* arrows;
     TextObj* name;
     MnCmpList* compare;
+    MnNodeSet* panel;
+    int panelState;   // 0 none, 1 fading in or shown, 2 fading out
 };
 Clubs gClubs{};
 
@@ -66,7 +70,7 @@ void showChoice() {
 }
 
 int onMove(int, int bit, int, int) {
-    if (!gClubs.open || gClubs.closing || mnScrollIsMoving(gClubs.scroll)) return 1;
+    if (!gClubs.open || gClubs.closing || gClubs.panelState || mnScrollIsMoving(gClubs.scroll)) return 1;
     const int step = bit == MN_EV_LEFT ? -1 : bit == MN_EV_RIGHT ? 1 : bit == MN_EV_UP ? -kColumns : kColumns;
     const int to = std::clamp(gClubs.index + step, 0, int(kClubs) - 1);
     if (to == gClubs.index) return 1;
@@ -80,8 +84,36 @@ int onMove(int, int bit, int, int) {
     return 1;
 }
 
+const char* clubName(const char*) { return dbTeamName(TeamId(teamOf(gClubs.index)), 0, 0); }
+
+int onDecide(int, int, int, int) {
+    if (!gClubs.open || gClubs.closing || gClubs.panelState) return 1;
+    gClubs.panel = mnNodeSetCreate(kMnClubPanelLayout, 0);
+    if (!mnNodeSetInst(gClubs.panel)) {
+        mnNodeSetFree(gClubs.panel);
+        gClubs.panel = nullptr;
+        return 1;
+    }
+    static const MnNodeTextEntry kTexts[2] = {{0, clubName, 1}, {1, nullptr, 2}};
+    MnNodeSetDesc d{};
+    d.texts = kTexts, d.textCount = 2;
+    mnNodeSetBuild(gClubs.panel, &d, 0);
+    mnNodeSetSetAlpha(gClubs.panel, 255);   // the fade works on the opacity
+    mnNodeSetSetLayer(gClubs.panel, 1);     // over the page
+    SD_call(kSoundMenuDecide);
+    gClubs.panelState = 1;
+    logf("menu: club %u panel opened", unsigned(teamOf(gClubs.index)));
+    return 1;
+}
+
 int onClose(int, int, int, int) {
     if (!gClubs.open || gClubs.closing) return 1;
+    if (gClubs.panelState == 1) {   // the panel goes first
+        SD_call(kSoundMenuCancel);
+        gClubs.panelState = 2;
+        return 1;
+    }
+    if (gClubs.panelState) return 1;
     SD_call(kSoundMenuCancel);
     gClubs.closing = 1;
     return 1;
@@ -120,6 +152,7 @@ void mnSampleClubsOpen() {
     mnPadEvLockAll();
     for (int bit : {MN_EV_UP, MN_EV_DOWN, MN_EV_LEFT, MN_EV_RIGHT}) mnPadEvSetDecoded(0, bit, MN_PADEV_REPEAT, onMove);
     mnPadEvSetDecoded(0, MN_EV_TRIANGLE, MN_PADEV_PRESSED, onClose);
+    mnPadEvSetDecoded(0, MN_EV_CROSS, MN_PADEV_PRESSED, onDecide);
     gClubs.open = 1;
     logf("menu: clubs opened, %u clubs", unsigned(kClubs));
 }
@@ -128,13 +161,26 @@ int mnSampleClubsIsOpen() { return gClubs.open; }
 int mnSampleClubsChosen() { return gClubs.open ? int(teamOf(gClubs.index)) : -1; }
 
 void mnSampleClubsFrame() {
-    if (gClubs.open && gClubs.closing) mnSampleClubsClose();
+    if (!gClubs.open) return;
+    if (gClubs.panelState == 1) {
+        mnFadeInStep(mnNodeSetInst(gClubs.panel));
+    } else if (gClubs.panelState == 2 && mnFadeOutStep()) {
+        mnNodeSetFree(gClubs.panel);
+        gClubs.panel = nullptr;
+        gClubs.panelState = 0;
+        logf("menu: club panel closed");
+    }
+    if (gClubs.closing) mnSampleClubsClose();
 }
 
 void mnSampleClubsClose() {
     if (!gClubs.open) return;
     mnPadEvClearUnlocked();
     mnPadEvUnlockAll();
+    if (gClubs.panel) {
+        mnFadeCancel();
+        mnNodeSetFree(gClubs.panel);
+    }
     mnEmblemGridDelete(gClubs.grid);
     mnScrollDelete(gClubs.scroll);
     mnCmncsrDelete(gClubs.cursor);

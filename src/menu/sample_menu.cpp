@@ -44,10 +44,12 @@ struct SampleMenu {
 SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
-// The header, and the emblem image sets of the clubs page.
-constexpr MnResEntry kScreenList[3] = {
-    {MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}, {MN_RES_IMAGESET, 1, 2, {}}, {MN_RES_IMAGESET, 2, 2, {}}};
-constexpr int kScreenListCount = 3;
+// The header, and the emblem image sets and detail panel of the clubs page.
+constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
+                                       {MN_RES_IMAGESET, 1, 2, {}},
+                                       {MN_RES_IMAGESET, 2, 2, {}},
+                                       {MN_RES_LAYOUT, kMnClubPanelLayout, 2, {}}};
+constexpr int kScreenListCount = 4;
 constexpr u32 kTitleMsg = 0x7a0001;
 constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;

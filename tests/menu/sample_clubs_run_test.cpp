@@ -48,9 +48,10 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     char tmpl[] = "/tmp/qal-clubs-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, shots = dir / "shots", log = dir / "run.log", pad = dir / "p.pad";
-    std::ofstream(pad) << "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 triangle\n";
+    std::ofstream(pad) << "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 cross\n"
+                          "720 triangle\n740 triangle\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 740 --shots " + shots.string() + " --shot-every 10 --pad-script " + pad.string() +
+                            " --frames 780 --shots " + shots.string() + " --shot-every 10 --pad-script " + pad.string() +
                             " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
@@ -58,7 +59,13 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     EXPECT_NE(text.find("menu: clubs opened, 135 clubs"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: club 69 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: club 77 chosen"), std::string::npos);
-    EXPECT_NE(text.find("menu: clubs closed"), std::string::npos);
+    // CROSS fades the club's panel in; the first TRIANGLE fades it out, the second leaves the page.
+    const size_t panel = text.find("menu: club 77 panel opened"), panelGone = text.find("menu: club panel closed"),
+                 closed = text.find("menu: clubs closed");
+    ASSERT_NE(panel, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_LT(panel, panelGone);
+    EXPECT_LT(panelGone, closed);
     // Cells of 46 x 40 from (-232, -64) on pitches 62 x 56: screen centres (31 + 62 c, 92 + 56 r).
     auto centre = [](int c, int r) { return std::pair<int, int>{31 + 62 * c, 92 + 56 * r}; };
     const auto first = shot(shots, 590);

@@ -68,7 +68,9 @@ void addMenu(mkdisc::Disc& disc) {
                                                {0x2c, 0, "START pauses the match."},
                                                {0x2d, 0, "Install data copies the game to the card."},
                                                {0x2e, 0, "Loading from the card is faster."},
-                                               {0x2f, 0, "Clubs shows every club of the game."}}},
+                                               {0x2f, 0, "Clubs shows every club of the game."},
+                                               {0x12, 0, "Club"},
+                                               {0x13, 0, "A club of the game's data."}}},
                                               // the comparison list's first ability labels
                                               {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},
                                                       {0x58, 0, "Speed"}, {0x5b, 0, "Stamina"}}}};
@@ -124,6 +126,19 @@ void addMenu(mkdisc::Disc& disc) {
     const auto statIcon = lytw::layoutsFromText(icon, &err);
     if (statIcon.size() != 1) throw std::runtime_error("menu status icon layout: " + err);
     disc.add(mkdisc::kCommonText, 0x003f, packw::packZlib(statIcon[0]), "mnstaticon.bin");
+
+    // The clubs page's detail panel: a card with the club's name and a line
+    // below it (text boxes 1 and 2, messages 0x7a0012 and 0x7a0013), and an
+    // anchor for the emblem. Its scene lies at depth 800, so that the fade puts
+    // the panel at 875 - 800 = 75, over the page.
+    const auto panel = lytw::layoutsFromText("layout\ntexture mn_parts\nfont vqs\n"
+                                             "scene 0 0 800\nquad 0 -150 -70 300 140 1984 128 2432 576\n"
+                                             "text 1 0 -90 -50 220 20 7995410\ntext 2 0 -90 -20 220 20 7995411\n"
+                                             "anchor 0 -130 -50 32 32\n"
+                                             "anim 0 0:1\nend\n",
+                                             &err);
+    if (panel.size() != 1) throw std::runtime_error("clubs panel layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0480, packw::packZlib(panel[0]), "mnclubpanel.bin");
 }
 
 }  // namespace
