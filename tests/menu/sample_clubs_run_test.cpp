@@ -1,28 +1,11 @@
 // The clubs page through the whole program: the sample clubs' emblems in
 // their colours, the cursor moving to the chosen club, the page scrolling to
 // later clubs, and TRIANGLE back to the menu.
-#include "texture_writer.h"
+#include "program_run.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <string>
-
-namespace fs = std::filesystem;
 
 namespace {
-
-texw::Picture shot(const fs::path& dir, int frame) {
-    char name[32];
-    std::snprintf(name, sizeof name, "shot_%05d.png", frame);
-    texw::Picture p;
-    EXPECT_TRUE(texw::readPng((dir / name).string(), &p)) << name;
-    return p;
-}
 
 struct Rgb {
     int r, g, b;
@@ -43,19 +26,12 @@ int rimIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
 }
 
 TEST(SampleClubsRun, EmblemsCursorAndScroll) {
-    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
-    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-clubs-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, shots = dir / "shots", log = dir / "run.log", pad = dir / "p.pad";
-    std::ofstream(pad) << "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 cross\n"
-                          "720 triangle\n740 triangle\n";
-    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 780 --shots " + shots.string() + " --shot-every 10 --pad-script " + pad.string() +
-                            " --log " + log.string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(log);
-    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 cross\n"
+                          "720 triangle\n740 triangle\n", 780);
+    ASSERT_TRUE(r.ok);
+    const std::string& text = r.log;
     EXPECT_NE(text.find("menu: clubs opened, 135 clubs"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: club 69 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: club 77 chosen"), std::string::npos);
@@ -68,7 +44,7 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     EXPECT_LT(panelGone, closed);
     // Cells of 46 x 40 from (-232, -64) on pitches 62 x 56: screen centres (31 + 62 c, 92 + 56 r).
     auto centre = [](int c, int r) { return std::pair<int, int>{31 + 62 * c, 92 + 56 * r}; };
-    const auto first = shot(shots, 590);
+    const auto first = r.shot(590);
     struct { int cell; int r, g, b; } clubs[] = {{1, 0x20, 0x60, 0xd0}, {2, 0xd0, 0x30, 0x20}, {3, 0x40, 0xa0, 0x30}, {4, 0xe0, 0xd0, 0x20}};
     for (auto c : clubs) {
         const auto [x, y] = centre(c.cell % 4, c.cell / 4);
@@ -83,11 +59,11 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
         return rimIn(p, x - 31, y - 30, x + 31, y + 30) - rimIn(p, x - 20, y - 16, x + 20, y + 16);
     };
     EXPECT_GT(rimAround(first, 0, 0), 40);
-    const auto moved = shot(shots, 630);
+    const auto moved = r.shot(630);
     EXPECT_GT(rimAround(moved, 2, 0), 40);
     EXPECT_LT(rimAround(moved, 0, 0), 10);
     // Two rows down: the page has scrolled one row, club 77 sits in the second row.
-    const auto scrolled = shot(shots, 690);
+    const auto scrolled = r.shot(690);
     EXPECT_GT(rimAround(scrolled, 2, 1), 40);
     const Rgb yellow = at(scrolled, centre(0, 0).first, centre(0, 0).second);   // club 71 now heads the page
     EXPECT_GT(yellow.r, 180);
@@ -97,7 +73,6 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     for (int y = 76; y < 160; ++y)
         for (int x = 250; x < 470; ++x) lit += at(moved, x, y).r > 180;
     EXPECT_GT(lit, 300) << "the comparison rows";
-    fs::remove_all(dir);
 }
 
 }  // namespace

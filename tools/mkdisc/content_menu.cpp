@@ -129,10 +129,9 @@ void addMenu(mkdisc::Disc& disc) {
 
     // The clubs page's detail panel: a card with the club's name and a line
     // below it (text boxes 1 and 2, messages 0x7a0012 and 0x7a0013), and an
-    // anchor for the emblem. Its scene lies at depth 800, so that the fade puts
-    // the panel at 875 - 800 = 75, over the page.
+    // anchor for the emblem.
     const auto panel = lytw::layoutsFromText("layout\ntexture mn_parts\nfont vqs\n"
-                                             "scene 0 0 800\nquad 0 -150 -70 300 140 1984 128 2432 576\n"
+                                             "scene 0 0 40\nquad 0 -150 -70 300 140 1984 128 2432 576\n"
                                              "text 1 0 -90 -50 220 20 7995410\ntext 2 0 -90 -20 220 20 7995411\n"
                                              "anchor 0 -130 -50 32 32\n"
                                              "anim 0 0:1\nend\n",
