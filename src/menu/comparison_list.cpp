@@ -118,7 +118,7 @@ Sprite* ensureSprite(MnCmpRow* r, Sprite*& s) {
 }
 
 void place(Sprite* s, f32 x, f32 y, f32 w, f32 h) {
-    const f32 p[3] = {x, y, 0}, rr[4] = {0, 0, w, h};
+    const f32 p[4] = {x, y, 0, 0}, rr[4] = {0, 0, w, h};
     sprSetPos(s, p);
     sprSetRect(s, rr);
 }

@@ -166,10 +166,10 @@ void layoutPage(MnMsgWinWork* w, MnMsgWinPage& p) {
     if (p.hasGauge) {
         const f32 box[4] = {-1, ih - 20, iw + 2, 20};
         mnBoxSetRect(&p.gaugeBox, box);
-        const f32 tp[3] = {7, ih - 15, 0}, tr[4] = {0, 0, iw - 14, 10};
+        const f32 tp[4] = {7, ih - 15, 0, 0}, tr[4] = {0, 0, iw - 14, 10};
         sprSetPos(p.gauge[0], tp);
         sprSetRect(p.gauge[0], tr);
-        const f32 fp[3] = {8, ih - 14, 0}, fr[4] = {0, 0, (iw - 18) * p.gaugeRatio, 8};
+        const f32 fp[4] = {8, ih - 14, 0, 0}, fr[4] = {0, 0, (iw - 18) * p.gaugeRatio, 8};
         sprSetPos(p.gauge[1], fp);
         sprSetRect(p.gauge[1], fr);
     } else {
@@ -346,7 +346,7 @@ MnMsgWinWork* mnMsgWinCreateByZ(int, f32 z) {
     wgtSetVisible(w->iconWidget, 1);
     w->icon = wgtSpritesAdd(w->iconWidget);
     if (w->icon) {
-        const f32 pos[3] = {-9, -15, 0}, r[4] = {0, 0, 32, 32};
+        const f32 pos[4] = {-9, -15, 0, 0}, r[4] = {0, 0, 32, 32};
         sprSetPos(w->icon, pos);
         sprSetRect(w->icon, r);
         sprSetTexture(w->icon, txhFind(kMnBoxTexture));

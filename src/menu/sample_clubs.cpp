@@ -135,7 +135,7 @@ void mnSampleClubsOpen() {
     mnArrowBoxSetZ(gClubs.arrows, kDepth - 10);
     mnArrowBoxSetAnim(gClubs.arrows, 0);
     mnArrowBoxSetVisible(gClubs.arrows, 1);
-    const f32 pos[3] = {-216, 64, 0};
+    const f32 pos[4] = {-216, 64, 0, 0};
     gClubs.name = txtNewAuto(38, pos, "");
     txtSetBox(gClubs.name, 200, 16);
     txtSetHAlign(gClubs.name, 1);

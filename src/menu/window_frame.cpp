@@ -181,7 +181,7 @@ void mnWinFrameInit(MnWinFrame* f) {
         f->dim = sprListAdd(f->dimList);
     }
     if (f->dim) {
-        const f32 pos[3] = {f32(-(sys.screenWidth / 2)), f32(-(sys.screenHeight / 2)), 0};
+        const f32 pos[4] = {f32(-(sys.screenWidth / 2)), f32(-(sys.screenHeight / 2)), 0, 0};
         sprSetPos(f->dim, pos);
         const f32 r[4] = {0, 0, f32(sys.screenWidth), f32(sys.screenHeight)};
         sprSetRect(f->dim, r);

@@ -83,7 +83,7 @@ int layoutRow(MnMsgItem* items, int first, int last, f32* cursor, f32* size, int
         const int v = it->vFlags & 0xf;
         if (v == 1 || v == 2) it->y += f32(v) * 0.5f * (size[1] - cursor[1] - it->h);
         if (Sprite* s = spriteOf(it)) {
-            const f32 p[3] = {it->x, it->y, 0};
+            const f32 p[4] = {it->x, it->y, 0, 0};
             sprSetPos(s, p);
             bottom = std::max(bottom, it->y + it->h);
         } else {

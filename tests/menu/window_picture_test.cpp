@@ -130,8 +130,7 @@ TEST_F(WinPictures, GaugeFillsHalfItsTrack) {
     mnMsgWinSetGaugeRatio(w, 0.5f);
     const u32 shown = shot();
     const MnMsgWinPage& p = w->pages[w->front & 1];
-    f32 track[3], ih = w->frame.inner[3];
-    sprGetPos(p.gauge[0], track);
+    const f32 ih = w->frame.inner[3];
     const f32 trackW = p.gauge[0]->corners[3][0];
     int x0, y;
     inner(8, ih - 10, &x0, &y);
