@@ -29,6 +29,8 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
 
 #include "console/codemap.h"
 
@@ -179,12 +181,14 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
         break;
     case 5:
         if (mldShort()) {
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -246,6 +250,8 @@ void flowModeMatch() {
         if (gmoSaveStep()) gMatchStep = 14;
         break;
     case 14:
+        sdirClose();      // the match sound ends with the match
+        cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
         gmoFlowSet(0, 0);

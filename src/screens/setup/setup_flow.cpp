@@ -11,6 +11,10 @@
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_crowd.h"
+#include "screens/misc/match_end_flag.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
 #include "overlays/select/select.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow.h"
@@ -40,6 +44,7 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
+    s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
     mchSetupMatchSquads();
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
@@ -84,6 +89,11 @@ void flowModeMainMenu() {
 int mstPrepStep() {
     if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
     gwbReset();
+    gwbGet()->run.controlMode = 1;   // a human on side 0
+    gmoCrowdReset();
+    matchEndedSet(0);
+    sdirReset();
+    msndSceneSetUp();
     flowSetMode(0, FLOW_MATCH);
     return 1;
 }
