@@ -24,7 +24,7 @@ struct ChantRow {
     u32 streams[5];
 };
 constexpr u32 kDefaultSet[5] = {161, 162, 163, 164, 165};
-constexpr ChantRow kOwnChants[] = {{67, {289, 290, 291, 292, 293}}, {68, {294, 295, 296, 297, 298}}};
+constexpr ChantRow kOwnChants[] = {{68, {289, 290, 291, 292, 293}}, {69, {294, 295, 296, 297, 298}}};
 constexpr u32 kChantBase[16] = {254, 244, 182, 212, 197, 207, 202, 161, 172, 192, 187, 259, 264, 269, 274, 279};
 constexpr u32 kTeams = 350;
 constexpr u32 kUserA = 371, kUserB = 372;

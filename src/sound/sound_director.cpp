@@ -2,6 +2,7 @@
 
 #include "runtime/settings.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {

@@ -29,8 +29,8 @@ struct CrowdView {
 };
 CrowdView gView{};
 
-constexpr u32 kWhistle = 0x8c040004;   // bank set 1, entry 4: a whistle one-shot
-constexpr u32 kKick = 0x8c040000;      // bank set 1, entry 0: a kick
+constexpr u32 kWhistle = 0x8c040009;   // bank set 1, entry 9: a whistle one-shot
+constexpr u32 kKick = 0x8c040008;      // bank set 1, entry 8: a kick
 
 u8 holder() { return mchRun()->ballHolder; }
 
@@ -120,7 +120,7 @@ int gmoMatchCondT() { return 0; }
 int gmoMatchCondU() { return 0; }
 int gmoMatchCondV() { return 0; }
 int gmoMatchCondW() { return 0; }
-int gmoMatchCondX() { return gmoCrowdFlow(0) == 4 ? 1 : 0; }   // play runs again
+int gmoMatchCondX() { return gmoCrowdFlow(0) == 4 && gmoCrowdFlow(1) != 12 ? 1 : 0; }   // play runs again
 int gmoMatchCondY() { return 1; }
 int gmoMatchCondZ() { return 0; }
 
