@@ -165,7 +165,9 @@ int msndPlayBgm(u32 file) {
 
 int msndPlayOn(u32 file, int ch, int type, int fadeMs) {
     if (SD_isBgmBusy(ch) || refusedInTraining(file)) return 0;
-    return SD_playStream(file, ch, type, fadeMs);
+    const int r = SD_playStream(file, ch, type, fadeMs);
+    logf("sound: stream %u on channel %d (type %d)", file, ch, type);
+    return r;
 }
 
 int mnSeEnableOnce(int v) {

@@ -60,18 +60,19 @@ int enoCueActive(u8 cue, u8 index) {
 }
 
 // The sample show: the teams wait in the tunnel (4), the crowd greets them
-// (1), they line up (6, the ceremony stream) and walk to their places (15).
+// (1), they walk out to the walk-out stream (10, step 7) and take their
+// places (15).
 int enoShowFrame() {
     EnoState* s = live("enoShowFrame");
     if (!s) return 1;
-    static constexpr struct { u32 until; u8 cue; } kShow[] = {{60, 4}, {150, 1}, {330, 6}, {390, 15}};
+    static constexpr struct { u32 until; u8 cue; u32 step; } kShow[] = {{60, 4, 2}, {150, 1, 2}, {330, 10, 7}, {390, 15, 7}};
     OvlArea9CueTable& t = s->cues;
     const u32 f = s->frames++;
     for (const auto& k : kShow)
         if (f < k.until) {
             t.index = 0;
             t.cues[0] = k.cue;
-            t.step = 2;
+            t.step = k.step;
             t.flag = 1;
             return 0;
         }

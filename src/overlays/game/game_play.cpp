@@ -2,6 +2,8 @@
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
 
+#include "console/audio.h"
+
 #include "console/codemap.h"
 #include "console/log.h"
 #include "football/teams.h"
@@ -364,8 +366,10 @@ void outOfPlay(GmoEngine* e) {
             const MatchActor* second = r->touchHistory[1] != 255 && r->touchHistory[1] ? mchActor(r->touchHistory[1]) : nullptr;
             d[5] = playerKey(second);
             gmoLogEvent(own ? GMO_EV_GOAL_AGAINST : GMO_EV_GOAL, playerKey(last), d);
-            logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]), u32(d[0] & 127),
-                 last ? mchPlayer(last->team, last->slot)->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+                 u32(d[0] & 127),
+                 last ? mchPlayer(last->team, last->slot)->name : "?", u32(e->goals[0]), u32(e->goals[1]),
+                 static_cast<unsigned long long>(audio::runFrames()));
             restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
         } else if (lastTeam == defending) {
             restartAt(e, GMO_RESTART_CORNER, scoring, end * 13350.0f, z < 0.0f ? -8620.0f : 8620.0f, GMO_EV_CORNER,
@@ -717,8 +721,8 @@ void gmoRestartKick(s32, s32) {
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u", u32(mstSetup()->team[e->restartTeam & 1]), u32(e->goals[0]),
-             u32(e->goals[1]));
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+             u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
         if (taker) {
