@@ -9,3 +9,5 @@ inline int mnSePlay(int n) { return sdirCuePlay(n); }
 inline int mnSeStop(int n) { return sdirCueStop(n); }
 int mnSeSkipChant();      // non-zero while chants are skipped
 void sdirSetEffectSwitch(int on);
+// Tests: every cue played (play 1) or stopped (play 0).
+void sdirSetCueTrace(void (*fn)(int play, int cue));

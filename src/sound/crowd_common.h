@@ -31,7 +31,7 @@ inline const GmoPresentationEvent& ev() { return pres()->events[0]; }
 inline u32 stepNow() { return mchRun()->stepCount; }
 inline u32 stepsSince(u32 step) { return u32(std::abs(s32(step - stepNow()))); }
 inline s32 flow(int level) { return gmoCrowdFlow(level); }
-inline bool replay() { return gmoReplayActive() != 0; }
+inline bool replay() { return gmoCrowdReplay() != 0; }
 inline int fps() { return crwdFps(); }
 inline u32* W(DirectorNode* n) { return n->work->w; }
 inline s32 whole(f32 v) { return s32(v); }

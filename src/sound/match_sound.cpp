@@ -151,7 +151,15 @@ int msndFadeBgm() {
 int msndBgmBusy() { return SD_isBgmBusy(1); }
 int msndBgmIdle() { return SD_isBgmBusy(1) ? 0 : 1; }
 int msndChannelBusy(int ch) { return SD_isBgmBusy(ch); }
-int msndStopChannel(int ch, int ms) { return SD_stopStream(ch, ms); }
+namespace {
+void (*gStreamTrace)(u32, int, int) = nullptr;
+}
+void msndSetStreamTrace(void (*fn)(u32, int, int)) { gStreamTrace = fn; }
+
+int msndStopChannel(int ch, int ms) {
+    if (gStreamTrace) gStreamTrace(0, ch, ms);
+    return SD_stopStream(ch, ms);
+}
 int msndStopBgmSlow() { return SD_stopStream(1, 1000); }
 
 namespace {
@@ -165,6 +173,7 @@ int msndPlayBgm(u32 file) {
 
 int msndPlayOn(u32 file, int ch, int type, int fadeMs) {
     if (SD_isBgmBusy(ch) || refusedInTraining(file)) return 0;
+    if (gStreamTrace) gStreamTrace(file, ch, -1);
     const int r = SD_playStream(file, ch, type, fadeMs);
     logf("sound: stream %u on channel %d (type %d)", file, ch, type);
     return r;

@@ -44,6 +44,8 @@ void msndSceneMode10();
 void msndSceneVariantOnly();
 int msndScenePreset();
 void msndSetPresetOverride(int preset);
+// Tests: every stream play (ms -1) and stop (file 0) of the channel wrappers.
+void msndSetStreamTrace(void (*fn)(u32 file, int ch, int ms));
 void msndTraceGoalVoiceLanguage();
 void msndMatchEnd();
 u32 msndMatchEndCount();

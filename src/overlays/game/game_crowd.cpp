@@ -28,6 +28,7 @@ struct CrowdView {
     u8 lastRestart;       // the engine's flow level 0 a step ago
 };
 CrowdView gView{};
+GmoCrowdOverrides gOverrides{{-1, -1, -1, -1}, -1, 0};
 
 constexpr u32 kWhistle = 0x8c040009;   // bank set 1, entry 9: a whistle one-shot
 constexpr u32 kKick = 0x8c040008;      // bank set 1, entry 8: a kick
@@ -82,6 +83,7 @@ MatchSoundFn gmoMatchSoundEvent(int i) {
 MatchSoundFn gmoKitHandlerFn(int) { return quiet; }
 
 s32 gmoCrowdFlow(int level) {
+    if (level >= 0 && level < 4 && gOverrides.flow[level] >= 0) return gOverrides.flow[level];
     const s32 f0 = gmoRecords() ? gmoFlowGet(0) : 0;
     if (level == 0) return f0;
     const MatchRunState* r = mchRun();
@@ -114,7 +116,7 @@ int gmoMatchCondM() { return 0; }
 int gmoMatchCondN() { return 0; }
 int gmoMatchCondP() { return 0; }
 int gmoMatchCondQ() { return 0; }
-int gmoMatchCondR() { return gmoReplayActive(); }
+int gmoMatchCondR() { return gmoCrowdReplay(); }
 int gmoMatchCondS() { return 0; }
 int gmoMatchCondT() { return 0; }
 int gmoMatchCondU() { return 0; }
@@ -135,7 +137,7 @@ u8 gmoEventBodyB() { return gView.pres.events[0].body; }
 int gmoEventSideCode() { return 0x80; }
 int gmoEventFlag() { return 0; }
 int gmoEventKind() { return 0; }
-int gmoStoppageIs(int) { return 0; }
+int gmoStoppageIs(int kind) { return kind >= 0 && kind < 32 && (gOverrides.stoppages >> kind & 1) ? 1 : 0; }
 int gmoReplayKind() { return 0; }
 int gmoBodyCondition(u8 a) { return mchActor(a)->runSpeed > 0 ? 1 : 0; }
 int gmoBodyCondB(u8) { return 0; }
@@ -209,4 +211,12 @@ void gmoCrowdInputsStep() {
     if (r->matchOver) matchEndedSet(1);
 }
 
-void gmoCrowdReset() { gView = CrowdView{}; }
+void gmoCrowdReset() {
+    gView = CrowdView{};
+    gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0};
+}
+GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
+int gmoCrowdReplay() {
+    if (gOverrides.replay >= 0) return gOverrides.replay;
+    return gmoRecords() ? gmoReplayActive() : 0;
+}

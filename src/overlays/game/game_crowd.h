@@ -108,3 +108,12 @@ void gmoCrowdReset();
 const HookSet* gmoMatchSoundHooks();
 MatchSoundFn gmoMatchSoundEvent(int i);
 MatchSoundFn gmoKitHandlerFn(int n);
+
+// Tests: answers put in place of the engine's (-1: the engine answers).
+struct GmoCrowdOverrides {
+    s32 flow[4];
+    s32 replay;
+    u32 stoppages;   // bit k: gmoStoppageIs(k)
+};
+GmoCrowdOverrides* gmoCrowdOverrides();
+int gmoCrowdReplay();   // gmoReplayActive unless overridden
