@@ -168,6 +168,7 @@ bool refusedInTraining(u32 file) { return gwbGameMode() == GAME_MODE_TRAINING &&
 
 int msndPlayBgm(u32 file) {
     if (SD_isBgmBusy(1) || refusedInTraining(file)) return 0;
+    if (gStreamTrace) gStreamTrace(file, 1, -1);
     return SD_playStream(file, 1, 4, 0);
 }
 

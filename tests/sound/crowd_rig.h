@@ -17,6 +17,8 @@
 #include "sound/crowd_processes.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
+#include "sound/sound_front.h"
+#include "sound/sound_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,8 @@ struct CrowdRig : ::testing::Test {
     void SetUp() override {
         mem::init();
         mem::reset();
+        SD_resetState();   // sound off: stream channels idle, plays accepted
+        sndStreamReset();
         GameWorkBlock* g = gwbGet();
         g->logicFrameRate = 30;
         g->gameMode = GAME_MODE_EXHIBITION;
