@@ -787,7 +787,8 @@ void gmoPlayExit(s32) {
     MatchRunState* r = run();
     e->clockStarted = 0;
     if (u32(r->period) + 1 < e->periods) {
-        logf("game: end of period %u at %u - %u after %u steps", u32(r->period), u32(e->goals[0]), u32(e->goals[1]), r->stepCount);
+        logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
+             u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         mchSetPeriod(u8(r->period + 1));
         gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
@@ -796,8 +797,8 @@ void gmoPlayExit(s32) {
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]), u32(e->goals[1]),
-             dbTeamName(s->team[1], 0, 0));
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         for (u32 i = 0; i < e->eventCount; ++i) {
             const GmoEvent& ev = e->events[i];
             if (ev.kind != GMO_EV_GOAL && ev.kind != GMO_EV_GOAL_AGAINST) continue;
