@@ -126,52 +126,32 @@ int stPlaying(DirectorNode* n);
 int stBetween(DirectorNode* n);
 int prepPeriod(DirectorNode* n);
 
-int prepFlow5(DirectorNode* n) {
+// A preparing state's hand-over: a fresh list of one condition, then the start state.
+int prepare(DirectorNode* n, ChantCond c, bool kickoffReset = true) {
     ChantWork* w = &gChant;
-    if (flow(1) != 5) return 0;
-    w->kickoffFrames = 0;
+    if (kickoffReset) w->kickoffFrames = 0;
     clearList(w);
-    add(w, chantFlow5);
+    add(w, c);
     crwdSetState(n, stStart);
     return 1;
 }
+
+int prepFlow5(DirectorNode* n) { return flow(1) == 5 ? prepare(n, chantFlow5) : 0; }
 int prepEntry(DirectorNode* n) {
-    ChantWork* w = &gChant;
     const u8 b = entryCue();
-    if (b != 3 && b != 4) return 0;
-    clearList(w);
-    add(w, chantAlways);
-    crwdSetState(n, stStart);
-    return 1;
+    return b == 3 || b == 4 ? prepare(n, chantAlways, false) : 0;
 }
 int prepPeriod(DirectorNode* n) {
-    ChantWork* w = &gChant;
     const u8 p = run()->period;
     if (p == 0) {
         const bool wait = gwbGameMode() != GAME_MODE_TRAINING &&
                           (flowGetMode(0) == FLOW_ATTRACT ? run()->ballHolder == 255 : !playOn());
-        if (wait) return 0;
-        w->kickoffFrames = 0;
-        clearList(w);
-        add(w, chantKickoff);
-    } else if (p <= 3) {
-        if (!gmoMatchCondX()) return 0;
-        w->kickoffFrames = 0;
-        clearList(w);
-        add(w, chantAlways);
-    } else return 0;
-    crwdSetState(n, stStart);
-    return 1;
+        return wait ? 0 : prepare(n, chantKickoff);
+    }
+    if (p <= 3) return gmoMatchCondX() ? prepare(n, chantAlways) : 0;
+    return 0;
 }
-int prepReplay(DirectorNode* n) {
-    ChantWork* w = &gChant;
-    if (gmoMatchCondR()) return 0;
-    w->kickoffFrames = 0;
-    clearList(w);
-    add(w, chantAlways);
-    crwdSetState(n, stStart);
-    return 1;
-}
+int prepReplay(DirectorNode* n) { return gmoMatchCondR() ? 0 : prepare(n, chantAlways); }
 int prepDeadBall(DirectorNode* n) {
     ChantWork* w = &gChant;
     if (gmoMatchCondV()) {

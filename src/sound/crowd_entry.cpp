@@ -149,22 +149,14 @@ void chooseCue() {
     const u8 b = cueByte();
     const u32 s = crwdEntryStepWord();
     if (b == 5) return;
-    if (b == 11) {
+    // cue 11 plays the step-8 stream at steps 8 and 9, cue 10 the step-7 one at 7 and 9
+    if (b == 11 || b == 10) {
+        const int kind = b == 11 ? 8 : 7;
         gEntryState = 0;
-        const s32 f = enoStreamFor(8);
-        if ((s == 8 || s == 9) && f >= 0) {
+        const s32 f = enoStreamFor(kind);
+        if ((s == u32(kind) || s == 9) && f >= 0) {
             msndPlayOn(u32(f), 1, 0, 0);
-            handOver(chooseCue, entryEnd);
-            gEntryState = 1;
-        }
-        return;
-    }
-    if (b == 10) {
-        gEntryState = 0;
-        const s32 f = enoStreamFor(7);
-        if ((s == 7 || s == 9) && f >= 0) {
-            msndPlayOn(u32(f), 1, 0, 0);
-            handOver(chooseCue, entryStep10);
+            handOver(chooseCue, b == 11 ? entryEnd : entryStep10);
             gEntryState = 1;
         }
         return;
