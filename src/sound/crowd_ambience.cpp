@@ -1,7 +1,7 @@
 // The crowd's ambience switch, the phase-12 cue, the result reaction, the
 // ending crowd, the toggles, the entry ceremony cue and the career watcher.
 #include "football/crowd_queries.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/overlay.h"
 #include "screens/setup/ending_queries.h"
 #include "competition/mode_data.h"

@@ -6,7 +6,7 @@
 #include "football/database.h"
 #include "football/teams.h"
 #include "overlays/enter/enter_cues.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/crowd_common.h"
 #include "sound/match_sound.h"

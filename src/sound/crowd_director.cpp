@@ -5,7 +5,7 @@
 #include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "screens/setup/setup_flow.h"

@@ -6,7 +6,7 @@
 #include "overlays/ending/ending_queries.h"
 #include "overlays/enter/enter.h"
 #include "overlays/enter/enter_cues.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
 #include "screens/misc/match_end_flag.h"

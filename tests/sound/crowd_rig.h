@@ -7,7 +7,7 @@
 #include "match/match_actors.h"
 #include "menu/director_cues.h"
 #include "overlays/game/game_crowd.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
 #include "screens/misc/match_end_flag.h"

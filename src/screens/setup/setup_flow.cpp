@@ -20,7 +20,7 @@
 #include "sound/sound_director.h"
 #include "overlays/select/select.h"
 #include "runtime/file_loader.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
