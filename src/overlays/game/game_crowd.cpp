@@ -184,7 +184,6 @@ void gmoCrowdInputsStep() {
     r->playStateByte = f0 == 4 ? 2 : 0;
     r->restartWord = f0 == 4 ? 0x7fff : 1;
     r->restartByte = f0 == 4 ? 0 : 7;
-    r->controlMode = r->controlMode ? r->controlMode : 1;
     gView.ball.recMode = h != 255 ? 4 : 0;
     gView.ball.sideSlot[0] = h != 255 && mchActor(h)->side == 0;
     gView.ball.sideSlot[1] = h != 255 && mchActor(h)->side == 1;
