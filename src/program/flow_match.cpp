@@ -138,6 +138,7 @@ bool finishMatch() {
             flowOvlLoad(17);
             flowOvlLoad(19);
         }
+        msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
         flowSetMode(0, FLOW_MAIN_MENU);
         return true;
     }
@@ -147,7 +148,10 @@ bool finishMatch() {
     case GAME_MODE_LEAGUE:
     case GAME_MODE_CAREER_LEAGUE:
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
-    default: flowSetMode(0, FLOW_MAIN_MENU); break;
+    default:
+        msndMatchEnd();
+        flowSetMode(0, FLOW_MAIN_MENU);
+        break;
     }
     return true;
 }

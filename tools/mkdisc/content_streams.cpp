@@ -102,8 +102,9 @@ void addChants(mkdisc::Disc& disc) {
 void addStreams(mkdisc::Disc& disc) {
     addChants(disc);
     for (u32 i = 0; i <= 80; ++i) {
-        // Menu music (74-80) runs longer; the rest are short stings.
-        const bool menu = i >= 74;
+        // Menu music (74-80) and the ceremony and entrance streams (31-52)
+        // run longer; the rest are short stings.
+        const bool menu = i >= 74 || (i >= 31 && i <= 52);
         const int root = int(i % 12);
         const std::vector<s16> pcm =
             streams::tune({note(root), note(root + 4), note(root + 7)}, menu ? 3.0 : 0.6, kRate, 0.35);
