@@ -4,6 +4,9 @@
 #include "crowd_rig.h"
 
 #include "sound/crowd_entry.h"
+#include "sound/sound_driver.h"
+#include "sound/sound_output.h"
+#include "sound/sound_router.h"
 
 #include <set>
 
@@ -183,6 +186,29 @@ TEST_F(CrowdRig, ChantFadesByHowLongTheyRan) {
     mchActor(3)->pos[0] = 10000.0f;
     frames(1);
     EXPECT_EQ(firstStopMs(), 2666);
+}
+
+// A goal celebration's first phase while the next chant waits cuts what plays
+// on channel 1 over 40000 / fps ms.
+TEST_F(CrowdRig, ACelebrationCutsChannelOneWhileTheStartStateWaits) {
+    sndRouterReset();
+    strmSetFake(0, 0);
+    strmSetFake(1, 0);
+    SD_initHost(mem::ptr<void>(0x09000000));
+    startChant();
+    gmoPresentationState()->focusBody = 0;   // nothing lets a chant start
+    frames(6);
+    EXPECT_TRUE(gStreams.empty());
+    msndPlayOn(51, 1, 0, 0);
+    ASSERT_NE(msndChannelBusy(1), 0);
+    over().flow[1] = 12;
+    over().eventPhase = 0;
+    frames(1);
+    EXPECT_EQ(firstStopMs(), 1333);
+    sdrvStopManual();
+    strmSetFake(0, -1);
+    strmSetFake(1, -1);
+    SD_resetState();
 }
 
 TEST_F(CrowdRig, ChantSources) {

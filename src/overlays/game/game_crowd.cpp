@@ -28,7 +28,7 @@ struct CrowdView {
     u8 lastRestart;       // the engine's flow level 0 a step ago
 };
 CrowdView gView{};
-GmoCrowdOverrides gOverrides{{-1, -1, -1, -1}, -1, 0};
+GmoCrowdOverrides gOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 
 constexpr u32 kWhistle = 0x8c040009;   // bank set 1, entry 9: a whistle one-shot
 constexpr u32 kKick = 0x8c040008;      // bank set 1, entry 8: a kick
@@ -131,7 +131,10 @@ int gmoCrowdState() {
     const u8 a = gmoGoals(0), b = gmoGoals(1);
     return a > b ? 0 : b > a ? 1 : 2;
 }
-int gmoEventPhase() { return gmoCrowdFlow(1) == 12 ? 1 : 0; }
+int gmoEventPhase() {
+    if (gOverrides.eventPhase >= 0) return gOverrides.eventPhase;
+    return gmoCrowdFlow(1) == 12 ? 1 : 0;
+}
 u8 gmoEventBody() { return gView.pres.events[0].body; }
 u8 gmoEventBodyB() { return gView.pres.events[0].body; }
 int gmoEventSideCode() { return 0x80; }
@@ -212,7 +215,7 @@ void gmoCrowdInputsStep() {
 
 void gmoCrowdReset() {
     gView = CrowdView{};
-    gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0};
+    gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 }
 GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
 int gmoCrowdReplay() {

@@ -114,6 +114,7 @@ struct GmoCrowdOverrides {
     s32 flow[4];
     s32 replay;
     u32 stoppages;   // bit k: gmoStoppageIs(k)
+    s32 eventPhase;
 };
 GmoCrowdOverrides* gmoCrowdOverrides();
 int gmoCrowdReplay();   // gmoReplayActive unless overridden
