@@ -32,6 +32,7 @@
 #include "sound/bgm.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
+#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -186,6 +187,7 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
+            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -193,6 +195,7 @@ void flowModeMatch() {
         break;
     case 5:
         if (mldShort()) {
+            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -201,6 +204,8 @@ void flowModeMatch() {
     case 6:
         if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
         mldMatchSetup();
+        mcmReset();
+        mcmLoadUserSettings();
         if (careerMode()) careerPosition();
         gMatchStep = 7;
         setLevel1Zero();
@@ -237,6 +242,7 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
+            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }

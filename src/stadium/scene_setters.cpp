@@ -3,7 +3,7 @@
 #include "stadium/scene_conditions.h"
 
 namespace {
-int gVariant = 1;
+u8 gVariant = 0;
 int gRain = 0;
 int gExtra[2] = {0, 0};
 }  // namespace
@@ -15,10 +15,10 @@ void stsSetConditions(u32 stadium, int rain, int night, int cold) {
     c->cold = u8(cold != 0);
     gRain = rain;
 }
-void stsSetSceneVariant(int variant) { gVariant = variant; }
+void stsSetSceneVariant(int variant) { gVariant = u8(variant); }
 void stsSetScenePreset(int preset) { stsConditions()->preset = u8(preset); }
 int stsGetScenePreset() { return stsConditions()->preset; }
-int stsGetSceneVariant() { return gVariant; }
+u8 stsGetSceneVariant() { return gVariant; }
 void stsSetExtraModel(int side0, int side1) {
     gExtra[0] = side0;
     gExtra[1] = side1;

@@ -7,6 +7,6 @@ void stsSetConditions(u32 stadium, int rain, int night, int cold);
 void stsSetSceneVariant(int variant);
 void stsSetScenePreset(int preset);
 int stsGetScenePreset();
-int stsGetSceneVariant();
+u8 stsGetSceneVariant();   // 0 until a match sets it
 void stsSetExtraModel(int side0, int side1);
 int stsExtraModel(int side);

@@ -131,7 +131,7 @@ int gmoCrowdState() {
     const u8 a = gmoGoals(0), b = gmoGoals(1);
     return a > b ? 0 : b > a ? 1 : 2;
 }
-int gmoEventPhase() {
+s32 gmoEventPhase() {
     if (gOverrides.eventPhase >= 0) return gOverrides.eventPhase;
     return gmoCrowdFlow(1) == 12 ? 1 : 0;
 }
@@ -179,7 +179,6 @@ void gmoCrowdInputsStep() {
     GmoPresentationState& p = gView.pres;
     p.focusBody = h == 255 ? 0 : h;
     p.phase = f0 == 4 ? 1 : 0;
-    r->markedActor = p.focusBody;
     r->markedActor2 = h;
     r->touchActor = r->touchHistory[0];
     r->workByteD = h;

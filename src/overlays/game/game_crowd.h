@@ -63,7 +63,6 @@ int gmoMatchCondK(); int gmoMatchCondL(); int gmoMatchCondM(); int gmoMatchCondN
 int gmoMatchCondQ(); int gmoMatchCondR(); int gmoMatchCondS(); int gmoMatchCondT(); int gmoMatchCondU();
 int gmoMatchCondV(); int gmoMatchCondW(); int gmoMatchCondX(); int gmoMatchCondY(); int gmoMatchCondZ();
 int gmoCrowdState();          // 0 or 1 the side ahead, 2 neither
-int gmoEventPhase();
 u8 gmoEventBody();
 u8 gmoEventBodyB();
 int gmoEventSideCode();
