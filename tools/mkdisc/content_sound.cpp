@@ -187,7 +187,7 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
         const bool goal = cue == 3 || cue == 4 || (cue >= 29 && cue <= 31);
         const std::vector<u8>& pool = cue % 7 == 2 ? groans : cue % 11 == 10 ? whistles : cheers;
         const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? longestCheer : pool[size_t(cue) % pool.size()];
-        const u8 volume = cue <= 1 ? 64 : goal ? 127 : 56;
+        const u8 volume = cue <= 1 ? 64 : goal ? 127 : 44;
         if (kind >= 2 && kind <= 5) out.push_back(seq(entry, cue <= 1 ? heldLoop(prog, volume) : oneNote(prog, 1000), volume));
         else out.push_back({entry, false, prog, 60, volume, 127, {}});
     }

@@ -78,7 +78,8 @@ std::vector<s16> chant(const std::string& words, u32 seed) {
         x[i] += lp * 2500 + clap;
     }
     std::vector<s16> out(n);
-    for (size_t i = 0; i < n; ++i) out[i] = s16(std::clamp(x[i], -30000.0, 30000.0));
+    // Chants sit under the crowd's cheers.
+    for (size_t i = 0; i < n; ++i) out[i] = s16(std::clamp(x[i] * 0.45, -30000.0, 30000.0));
     return out;
 }
 
