@@ -8,20 +8,16 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_format.h"
 #include "menu/ui_colour.h"
-#include "overlays/game/game.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "screens/setup/setup_predicates.h"
-#include "sound/sound_director.h"
-#include "sound/sound_front.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-int gEffectSwitch = 1;
 int gLoadStage = 0;
 int gLoadOverride = -1;
 char gName[128];
@@ -48,8 +44,6 @@ int lookup(const Range (&rows)[N], int key) {
     return 0;
 }
 
-bool replayOfKind4() { return gmoReplayActive() && gmoReplayKind() == 4; }
-
 const char* msgOrBlank(u32 id) {
     const char* t = msgGetText(id);
     return t && *t ? t : kBlank;
@@ -69,23 +63,6 @@ const char* formatOne(const char* format, const char* arg) {
 }
 
 }  // namespace
-
-u32 sdirCuePlay(int n) {
-    if (n < 0 || n >= kSdirCues) return 0;
-    if (gwbGameMode() == 5 && n != 0 && n != 1) return 0;
-    if (replayOfKind4()) return 0;
-    const SoundDirector* d = sdirGet();
-    if (!d || d->effect == 0 || !gEffectSwitch) return 0;
-    SD_call(d->cues[n]);
-    return d->cues[n];
-}
-
-void sdirCueStop(int n) {
-    if (n < 0 || n >= kSdirCues || replayOfKind4() || !gEffectSwitch) return;
-    if (const SoundDirector* d = sdirGet()) SD_stop(d->cues[n]);
-}
-
-void sdirSetEffectSwitch(int on) { gEffectSwitch = on ? 1 : 0; }
 
 const char* mnStageNameText(int mode, int id, int extra) {
     switch (mode) {
@@ -257,7 +234,6 @@ int mnStepLoadOverlay(MnNestedStep* r, s32 overlay) {
 void mnOvlClearAreaOf(s32 overlay) { ovlClearArea(ovlGetArea(OverlayId(overlay))); }
 
 void mnModeSupportForget() {
-    gEffectSwitch = 1;
     gLoadStage = 0;
     gLoadOverride = -1;
 }

@@ -7,12 +7,7 @@
 
 struct Sprite;
 
-// Effect cues.
-u32 sdirCuePlay(int n);
-void sdirCueStop(int n);
-void sdirSetEffectSwitch(int on);   // the global effect switch, 1 at start
-inline u32 mnSePlay(int n) { return sdirCuePlay(n); }
-inline void mnSeStop(int n) { sdirCueStop(n); }
+// The effect cues (sdirCuePlay, sdirCueStop) are in menu/director_cues.h.
 
 // Names for screens (texts stay valid until the next call).
 const char* mnStageNameText(int mode, int id, int extra);

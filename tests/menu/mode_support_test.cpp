@@ -1,5 +1,5 @@
 // Mode support routines: tweens, counters, nested steps held in 0..9, the
-// loading panel sets, effect cue gates and stage names through the bounded
+// loading panel sets and stage names through the bounded
 // positional formatter.
 #include "menu_rig.h"
 
@@ -7,6 +7,7 @@
 #include "gfx2d/message_files.h"
 #include "menu/mode_support.h"
 #include "runtime/game_work.h"
+#include "menu/director_cues.h"
 #include "runtime/heap.h"
 #include "sound/sound_director.h"
 
@@ -19,11 +20,9 @@ struct ModeSupport : mnrig::MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         mnModeSupportForget();
-        *sdirGet() = SoundDirector{};
         gwbSetGameMode(0);
     }
     void TearDown() override {
-        *sdirGet() = SoundDirector{};
         msgUnloadAll();
         MenuTest::TearDown();
     }
@@ -81,18 +80,25 @@ TEST_F(ModeSupport, LoadingPanelSets) {
 
 TEST_F(ModeSupport, EffectCueGates) {
     SoundDirector* d = sdirGet();
+    const u8 mode = d->mode;
+    const u32 cue1 = d->cues[1], cue7 = d->cues[7];
     d->cues[1] = 0x8c008002;
     d->cues[7] = 0x8c008005;
-    EXPECT_EQ(sdirCuePlay(7), 0u);   // effect byte 0
-    d->effect = 1;
-    EXPECT_EQ(sdirCuePlay(7), 0x8c008005u);
+    d->mode = 0;
+    EXPECT_EQ(sdirCuePlay(7), 0);   // the director's effect byte off
+    d->mode = 1;
+    EXPECT_EQ(sdirCuePlay(7), 1);
     gwbSetGameMode(5);
-    EXPECT_EQ(sdirCuePlay(7), 0u);
-    EXPECT_EQ(sdirCuePlay(1), 0x8c008002u);
+    EXPECT_EQ(sdirCuePlay(7), 0);   // game mode 5 plays cues 0 and 1 only
+    EXPECT_EQ(sdirCuePlay(1), 1);
     gwbSetGameMode(0);
     sdirSetEffectSwitch(0);
-    EXPECT_EQ(sdirCuePlay(7), 0u);
-    EXPECT_EQ(mnSePlay(50), 0u);
+    EXPECT_EQ(sdirCuePlay(7), 0);
+    EXPECT_EQ(sdirCueStop(7), 0);
+    sdirSetEffectSwitch(1);
+    EXPECT_EQ(sdirCueStop(7), 1);
+    EXPECT_EQ(mnSePlay(50), 0);
+    d->mode = mode, d->cues[1] = cue1, d->cues[7] = cue7;
 }
 
 TEST_F(ModeSupport, StageNamesFormatMessagesSafely) {

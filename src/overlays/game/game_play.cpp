@@ -3,6 +3,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 
+#include "console/audio.h"
 #include "console/codemap.h"
 #include "console/log.h"
 #include "football/teams.h"
@@ -269,7 +270,7 @@ void shoot(GmoEngine* e, MatchActor* h) {
     const f32 sf = f32(h->sideFactor);
     // aim inside a post, the far one more often
     const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
-    const f32 tz = side * f32(200 + R(650));
+    const f32 tz = side * f32(450 + R(420));
     const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
     // aimed inside the posts and struck true: on target
     const bool onTarget = std::fabs(tz) < kGoalHalfWidth - 60.0f && R(4) != 0;
@@ -282,8 +283,9 @@ void shoot(GmoEngine* e, MatchActor* h) {
         e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
     }
     e->stats.lastPass = 0xffffffffu;
-    balLaunchWithSpin(h, dir, s32(20000 + R(6000)), s32(R(4)));
+    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
     balRecordTouch(5);
+    gmoCameraKick(h, 0);
 }
 
 // A team-mate ahead of the holder and clear of markers; null when none is worth it.
@@ -323,6 +325,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
     balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    gmoCameraKick(h, lift);
 }
 
 // A foul by a marker on the holder: a free kick where it happened, now and then
@@ -464,8 +467,9 @@ void outOfPlay(GmoEngine* e) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
             const u8 scorer = logGoal(e, scoring, last, x, z);
             const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
-            logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]),
-                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
+                 static_cast<unsigned long long>(audio::runFrames()));
             restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
             return;
         }
@@ -500,6 +504,7 @@ void gmoEngineInit(GmoEngine* e) {
     e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
     e->ballPlay.carrier = 255;
     cosTable();
+    gmoFillMotionBank();
 }
 
 u32 gmoSetMatchLength(u32 setting) {
@@ -861,8 +866,8 @@ void gmoRestartKick(s32, s32) {
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u", u32(mstSetup()->team[e->restartTeam & 1]), u32(e->goals[0]),
-             u32(e->goals[1]));
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+             u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
         if (taker) {
@@ -888,6 +893,7 @@ void gmoRestartKick(s32, s32) {
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);
+    gmoCameraRestart(taker);
 }
 
 void gmoPlayStepA() {
@@ -897,6 +903,7 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     moveActors(e);
     measure();
+    gmoCameraStep();
 }
 
 void gmoPlayStepB() {
@@ -927,7 +934,8 @@ void gmoPlayExit(s32) {
     MatchRunState* r = run();
     e->clockStarted = 0;
     if (u32(r->period) + 1 < e->periods) {
-        logf("game: end of period %u at %u - %u after %u steps", u32(r->period), u32(e->goals[0]), u32(e->goals[1]), r->stepCount);
+        logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
+             u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         mchSetPeriod(u8(r->period + 1));
         gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
@@ -936,8 +944,8 @@ void gmoPlayExit(s32) {
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]), u32(e->goals[1]),
-             dbTeamName(s->team[1], 0, 0));
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",
