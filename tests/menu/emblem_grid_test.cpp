@@ -25,15 +25,7 @@ struct Emblems : g2d::Rig {
         imsInitTable(3, imsBootFileTable());
         imsSetCategorySizesFrom(kSizes);
         for (int set : {1, 2}) {
-            const auto bytes = g2dw::sampleImageSet(set);
-            void* block = memAlloc(1, u32(bytes.size()));
-            std::memcpy(block, bytes.data(), bytes.size());
-            FileLoadResult r{};
-            std::memcpy(r.callerData, &set, 4);
-            r.fileId = imsBootFileTable()[set].fileId;
-            r.data = mem::addrOf(block);
-            r.size = u32(bytes.size());
-            imsOnLoaded(&r);
+            g2d::loadSet(set, g2dw::sampleImageSet(set));
             ASSERT_EQ(imsIsLoaded(set), 1);
         }
         mnListPoolReset();
