@@ -363,6 +363,13 @@ int compBracketSlotFlag() {
 }
 
 int cupAtFinal() { return atFinalHeader(currentCupHeader()) ? 1 : 0; }
+int compStageCheck() { return cupAtFinal(); }
+
+int compRoundFlag() {
+    const u8* r = cupRecord();
+    const u8* s = r ? currentSlotOf(r[1]) : nullptr;
+    return s && (s[22] & CUP_TWO_LEGS) && (s[22] & CUP_FIRST_LEG) ? 1 : 0;
+}
 
 int cupPlayerInFinal() {
     const u8* r = cupRecord();

@@ -54,6 +54,8 @@ u8 compBracketByte16();
 u16 compBracketByte14();
 int compBracketSlotFlag();
 int cupAtFinal();
+int compStageCheck();   // the current cup at its final
+int compRoundFlag();    // the current cup's current tie has two legs, the first played
 int cupPlayerInFinal();
 int cupPlayerInExtraFinal();
 int cupAtMarkedRound();

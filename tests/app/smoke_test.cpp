@@ -221,14 +221,14 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     }
 }
 
-// The main menu's third row starts a career: a short league with quick
+// The main menu's fifth row starts a career: a short league with quick
 // results, its table logged after every round, then back to the main menu.
 // Every table holds together: points are 3 a win and 1 a draw, wins equal
 // losses, goal differences sum to 0, positions run 1..n down the list.
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "c.pad") << "460 down\n470 down\n480 cross\n";
+    std::ofstream(dir / "c.pad") << "460 down\n470 down\n480 down\n490 down\n500 cross\n";
     auto once = [&](const std::string& log) {
         ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "520",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});

@@ -1,0 +1,5 @@
+#include "overlays/league_prog/league_queries.h"
+
+int lpoStageRound() { return 0; }
+int lpoBracketRound() { return 0; }
+int lpoRoundFlag() { return 0; }

@@ -1,0 +1,8 @@
+// The competition programme overlay's answers about the current round.
+#pragma once
+
+#include "overlays/league_prog/league_prog.h"   // lpoEventFlag
+
+int lpoStageRound();
+int lpoBracketRound();
+int lpoRoundFlag();
