@@ -230,9 +230,12 @@ u8 mdaEventKind(u32 event) {
 
 void mdaAddMinutes(ModeTime* time, s32 minutes) {
     if (!time) return;
+    // Floor division: a sum below zero borrows an hour instead of leaving
+    // negative minutes.
     const s32 s = minutes + time->minutes;
-    time->hours = s16(time->hours + s / 60);
-    time->minutes = s16(s % 60);
+    const s32 carry = s >= 0 ? s / 60 : -((59 - s) / 60);
+    time->hours = s16(time->hours + carry);
+    time->minutes = s16(s - 60 * carry);
 }
 
 void mdaCareerRecordResetForTest() { gMirror381 = 0; }

@@ -102,7 +102,8 @@ TEST(CareerTime, AddMinutesCarriesIntoHours) {
         ModeTime start;
         s32 minutes;
         ModeTime end;
-    } cases[] = {{{10, 50}, 130, {13, 0}}, {{10, 50}, -20, {10, 30}}, {{0, 0}, 59, {0, 59}}};
+    } cases[] = {{{10, 50}, 130, {13, 0}}, {{10, 50}, -20, {10, 30}}, {{0, 0}, 59, {0, 59}},
+                 {{10, 50}, -60, {9, 50}}, {{10, 0}, -121, {7, 59}}, {{1, 0}, -60, {0, 0}}};
     for (const Case& c : cases) {
         ModeTime t = c.start;
         mdaAddMinutes(&t, c.minutes);
