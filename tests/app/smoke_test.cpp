@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -248,7 +249,13 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
         sumDiff = sumW = sumL = lastPos = rows = 0;
     };
     bool finalSeen = false, backInMenu = false;
+    std::map<unsigned, std::vector<unsigned>> homeOf;   // opponent -> the home slot of each meeting
     while (std::getline(lines, line)) {
+        unsigned home, away;
+        if (std::sscanf(line.c_str(), "career: next match slot %u v slot %u", &home, &away) == 2) {
+            EXPECT_TRUE(home == 0 || away == 0) << line;
+            homeOf[home == 0 ? away : home].push_back(home);
+        }
         if (line.rfind("career:", 0) == 0) careerLines += line + "\n";
         if (line.find("career: table after round") == 0 || line.find("career: final table") == 0) {
             closeTable();
@@ -271,6 +278,13 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     closeTable();
     EXPECT_EQ(tables, 7) << text;
+    EXPECT_NE(text.find("career: calendar of slot 0: 6 dates"), std::string::npos);
+    // The player's club meets each of the three others twice, once at home.
+    ASSERT_EQ(homeOf.size(), 3u);
+    for (const auto& [opponent, homes] : homeOf) {
+        ASSERT_EQ(homes.size(), 2u) << opponent;
+        EXPECT_NE(homes[0], homes[1]) << opponent;
+    }
     EXPECT_TRUE(finalSeen);
     EXPECT_TRUE(backInMenu) << "the career ends in the main menu";
     // The same pad script gives the same season.

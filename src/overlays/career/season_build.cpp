@@ -2,6 +2,7 @@
 
 #include "competition/career_clubs.h"
 #include "competition/competition_record.h"
+#include "competition/career_calendar.h"
 #include "competition/cup_bracket.h"
 #include "competition/career_record.h"
 #include "competition/mode_blocks.h"
@@ -159,6 +160,18 @@ void logTable(const char* what) {
     }
 }
 
+// The player's next match into the companion record, as the match would
+// see it; answers the side of the player's club, 255 when it has none.
+u32 prepareNextMatch() {
+    mdaFindNextMatch();
+    u8* c = mdaCompanion();
+    if (!c) return 255;
+    c[kCompanionSide0Slot] = mdaNextMatchSlot(0);
+    c[kCompanionSide0Slot + 1] = mdaNextMatchSlot(1);
+    const u8 own = mdaMatchSlot1();
+    return c[kCompanionSide0Slot] == own ? 0 : c[kCompanionSide0Slot + 1] == own ? 1 : 255;
+}
+
 }  // namespace
 
 int faoSeasonStep(u32 clubs, u32 seed) {
@@ -180,13 +193,26 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         mdaSetCurrentEvent(0);
         compRecompute();
         logf("career: season of %u clubs over %u rounds", clubs, compStageRecord(0)->rounds);
+        prepareNextMatch();
+        mdaClearClubCalendar();
+        mdaBuildClubCalendar();
+        u32 entries = 0;
+        for (const ClubCalendarEntry* e = mdaClubCalendar(0); e && entries < kCalendarEntries && e[entries].event != 255;)
+            ++entries;
+        logf("career: calendar of slot %u: %u dates", mdaCompanion() ? mdaCompanion()[kCompanionSide0Slot] : 255,
+             entries);
         return 0;
     }
     StageRecord* s = compStageRecord(0);
     if (s->currentRound < s->rounds) {
+        const u32 side = prepareNextMatch();
+        logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
         faoPlayRoundQuick(0, s->currentRound, seed);
+        // The round just played counts as it is: no trial result is added.
+        const bool secured = side != 255 && compObjectiveSecured0(side, 0, 0);
         s->currentRound++;
         logTable("table");
+        if (secured) logf("career: first place secured");
         return 0;
     }
     logTable("final table");
