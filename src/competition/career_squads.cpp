@@ -1,7 +1,15 @@
 #include "competition/career_squads.h"
 
 #include "competition/career_clubs.h"
+#include "competition/career_record.h"
+#include "competition/mode_blocks.h"
 #include "football/database.h"
+#include "football/squads.h"
+#include "football/teams.h"
+#include "overlays/career/career.h"
+#include "overlays/database/database_lang.h"
+
+#include <cstring>
 
 namespace {
 
@@ -42,6 +50,56 @@ u8 mdaSquadShirtOfTeam(u32 teamId, u32 pos) {
     const u8 slot = slotOfTeam(teamId, 179);
     const u8* e = mdaSquadEntry(slot, mdaSquadOrderIndex(slot, pos));
     return e ? e[3] : 0;
+}
+
+namespace {
+
+constexpr u32 kStartersAt = 1254, kFormationAt = 76, kFormationBytes = 364, kFilledWordAt = 52;
+constexpr u32 kSeasonFlagOffset = kSeasonRecordOffset + 313905;
+constexpr u16 kEditedUserTeam = 371;
+
+bool in(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+void mdaFillSquadEntry(u16 teamId, u32 slot, u32 pos) {
+    u8* e = mdaSquadEntry(slot, pos);
+    if (!e || in(teamId, 311, 326)) return;
+    u16 id = 0;
+    u8 shirt = 0;
+    if (teamId == 0xffff) {
+        // an empty place
+    } else if (in(teamId, 202, 241)) {
+        if (!mdaIsActive()) return;
+        id = u16(faoSquadPlayerId(teamId, pos));
+        shirt = u8(faoSquadShirt(teamId, pos));
+    } else {
+        id = dbSquadPlayerId(TeamId(teamId), pos, 1);
+        shirt = dbSquadShirtNumber(TeamId(teamId), pos, 1);
+    }
+    wrU16(e, id);
+    e[3] = shirt;
+    e[16] = u8((e[16] & 0xf0) | 2);
+}
+
+void mdaFillTeamSlot(u16 teamId, u32 slot) {
+    u8* t = mdaTeamSlot(slot);
+    if (!t) return;
+    wrU16(t, teamId);
+    const RegionRecord* region = dbRegionTeamRecord(TeamId(teamId));
+    const bool wholeSquad = region && (region->flags & 0x02);   // byte 14 bit 1
+    for (u32 pos = 0; pos < kSquadSize; ++pos) {
+        t[kSquadOrderAt + pos] = u8(pos);
+        if (pos < 11) t[kStartersAt + pos] = u8(pos);
+        if (wholeSquad || pos < 23) mdaFillSquadEntry(teamId, slot, pos);
+        else wrU16(mdaSquadEntry(slot, pos), 0);
+    }
+    if (const u8* f = dbTeamFormationRecord(TeamId(teamId))) std::memcpy(t + kFormationAt, f, kFormationBytes);
+    wrU16(t + kFormationAt, teamId);
+    const u8* seasonFlag = mdaAt(kSeasonFlagOffset);
+    if (teamId == kEditedUserTeam && !(seasonFlag && *seasonFlag == 1))
+        for (u32 i = 0; i < 32; ++i) t[82 + i] = u8(i);
+    wrU32(t + kFilledWordAt, 0);
 }
 
 u16 mdaUserTeamPlayerId(u32 teamId, u32 pos, u32 source) {

@@ -14,5 +14,9 @@ u8* mdaSquadEntry(u32 slot, u32 i);
 u16 mdaSquadPlayerIdOf(u32 slot, u32 pos);
 u16 mdaSquadPlayerId(u32 teamId, u32 pos);   // the slot found by team id; 0 none
 u8 mdaSquadShirtOfTeam(u32 teamId, u32 pos); // among slots 0-178; 0 none
+// A club copied into a team slot: its squad in squad order, the first 11 as
+// starters, its formation record.
+void mdaFillTeamSlot(u16 teamId, u32 slot);
+void mdaFillSquadEntry(u16 teamId, u32 slot, u32 pos);
 // The user teams' players (ids 311 and 312 in slots 179 and 180), 16 bits.
 u16 mdaUserTeamPlayerId(u32 teamId, u32 pos, u32 source);

@@ -210,3 +210,34 @@ TEST_F(CareerTables, CareerPlayersSquadPositionInEitherMatchTeam) {
 }
 
 }  // namespace
+
+namespace {
+
+using CareerSquadFill = moderig::Fixture;
+
+TEST_F(CareerSquadFill, AFilledSlotHasItsOrderStartersAndFormationMark) {
+    u8* t = mdaTeamSlot(7);
+    std::memset(t, 0xee, kModeTeamSlotBytes);
+    mdaFillTeamSlot(0xffff, 7);
+    EXPECT_EQ(mdaTeamSlotTeamId(7), 0xffff);
+    for (u32 n = 0; n < kSquadSize; ++n) EXPECT_EQ(mdaSquadOrderIndex(7, n), n);
+    EXPECT_EQ(t[1254 + 10], 10);
+    EXPECT_EQ(mdaSquadPlayerIdOf(7, 0), 0);
+    EXPECT_EQ(mdaSquadEntry(7, 0)[16] & 0x0f, 2);
+    EXPECT_EQ(rdU16(t + 76), 0xffff);
+    EXPECT_EQ(rdU32(t + 52), 0u);
+
+    // The edited user team numbers its formation bytes 82-113, unless the
+    // season says otherwise; its squad stays as it was.
+    mdaFillTeamSlot(371, 8);
+    EXPECT_EQ(mdaTeamSlot(8)[82], 0);
+    EXPECT_EQ(mdaTeamSlot(8)[113], 31);
+    moderig::a(kSeasonRecordOffset + 313905)[0] = 1;
+    mdaFillTeamSlot(371, 9);
+    EXPECT_EQ(mdaTeamSlot(9)[113], mdaTeamSlot(9)[114]) << "the formation copy as it came";
+    wrU16(mdaSquadEntry(10, 0), 1234);
+    mdaFillTeamSlot(315, 10);
+    EXPECT_EQ(rdU16(mdaSquadEntry(10, 0)), 1234) << "user teams fill their own squads";
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include "competition/career_clubs.h"
 #include "competition/competition_record.h"
 #include "competition/career_calendar.h"
+#include "competition/career_squads.h"
+#include "football/squads.h"
 #include "competition/cup_bracket.h"
 #include "competition/career_record.h"
 #include "competition/mode_blocks.h"
@@ -146,7 +148,7 @@ u8 faoSeasonLeagueOpponent(u32 week, u32 club) {
 
 namespace {
 
-constexpr u16 kFirstClubTeam = 67;
+constexpr u16 kFirstClubTeam = 67, kLastClubTeam = 201;
 
 void logTable(const char* what) {
     const StageRecord* s = compStageRecord(0);
@@ -178,11 +180,16 @@ int faoSeasonStep(u32 clubs, u32 seed) {
     u8* rec = compRecord();
     if (!rec || !mdaMatchUpHeader()) return 0;
     if (rec[kCompStageCount] == 0) {
+        // The first clubs of the data with a squad, then any to make up the number.
+        std::vector<u16> teams;
+        for (u16 t = kFirstClubTeam; t <= kLastClubTeam && teams.size() < clubs; ++t)
+            if (dbSquadPlayerId(TeamId(t), 0, 1) != 0) teams.push_back(t);
+        for (u16 t = kFirstClubTeam; teams.size() < clubs; ++t) teams.push_back(t);
         std::vector<u8> slots(clubs);
         for (u32 i = 0; i < clubs; ++i) {
             u8* t = mdaTeamSlot(i);
             if (!t) return 0;
-            wrU16(t, u16(kFirstClubTeam + i));
+            mdaFillTeamSlot(teams[i], i);
             t[2] = i == 0 ? 1 : 0;
             slots[i] = u8(i);
         }
@@ -193,6 +200,8 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         mdaSetCurrentEvent(0);
         compRecompute();
         logf("career: season of %u clubs over %u rounds", clubs, compStageRecord(0)->rounds);
+        for (u32 i = 0; i < clubs; ++i)
+            logf("career: slot %u team %u, first player %u", i, mdaTeamSlotTeamId(i), mdaSquadPlayerIdOf(i, 0));
         prepareNextMatch();
         mdaClearClubCalendar();
         mdaBuildClubCalendar();
