@@ -29,6 +29,7 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "sound/scene_setup.h"
 
 #include "console/codemap.h"
 
@@ -173,6 +174,7 @@ void flowModeMatch() {
         [[fallthrough]];
     case 3:
         gwbStartValues();
+        msndSceneSetUp();   // the scene conditions from the set-up, before the scene loads
         setLevel1Zero();
         if (g->gameMode == GAME_MODE_FULL_LOAD || g->gameMode == GAME_MODE_USER_MUSIC) gMatchStep = 4;
         else gMatchStep = mstPrepCheck() ? 5 : 4;

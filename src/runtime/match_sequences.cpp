@@ -2,7 +2,17 @@
 
 #include "runtime/game_work.h"
 
-int mldFull() { return 1; }
+namespace {
+MldStepFn gStadiumLoad = nullptr;
+MldStopFn gStadiumStop = nullptr;
+}  // namespace
+
+void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
+    gStadiumLoad = load;
+    gStadiumStop = stop;
+}
+
+int mldFull() { return gStadiumLoad ? gStadiumLoad() : 1; }
 int mldShort() { return 1; }
 int mldMatchSetup() {
     GameWorkBlock* g = gwbGet();
@@ -10,4 +20,7 @@ int mldMatchSetup() {
     g->run.setupByte = 210;
     return 1;
 }
-int mldUnload() { return 1; }
+int mldUnload() {
+    if (gStadiumStop) gStadiumStop();
+    return 1;
+}

@@ -49,8 +49,12 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_front.h"
 #include "sound/sound_output.h"
-#include "stadium/goal_net.h"
-#include "stadium/stadium_effects.h"
+#include "stadium/goal_net_geometry.h"
+#include "stadium/match_load.h"
+#include "net/online.h"
+#include "runtime/game_work.h"
+#include "runtime/match_sequences.h"
+#include "stadium/scene_effects.h"
 
 #include <fenv.h>
 
@@ -277,6 +281,7 @@ void sysStartup() {
     sysInitText();
     step(29, "stadium effects");
     stfxInit();
+    mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     step(30, "player models");
     selectHeap(1);
     pmdInitActors();

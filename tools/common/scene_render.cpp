@@ -1,0 +1,145 @@
+#include "scene_render.h"
+
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "gfx3d/camera.h"
+#include "gfx3d/display_core.h"
+#include "gfx3d/display_frame.h"
+#include "gfx3d/render_state.h"
+#include "gfx3d/texture_manager.h"
+#include "gfx3d/view.h"
+#include "gfx3d/volatile_memory.h"
+#include "matchview/scene_parts.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
+#include "runtime/scene_files.h"
+#include "stadium/scene_conditions.h"
+#include "stadium/scene_effects.h"
+#include "stadium/stadium_scene.h"
+
+#include <cstring>
+
+namespace scnr {
+
+namespace {
+
+constexpr u32 kSky = 0xFF000000u;
+
+// The loader's delivery of one file: a raw block on heap 1 and the callback with the expand flag.
+bool deliver(const std::map<u32, std::vector<u8>>& files, u32 id, void (*cb)(const FileLoadResult*), int slot,
+             std::string* why) {
+    auto it = files.find(id);
+    if (it == files.end()) {
+        *why = "scene file " + std::to_string(id) + " is missing";
+        return false;
+    }
+    void* raw = memAlloc(1, u32(it->second.size()));
+    if (!raw) {
+        *why = "no room for scene file " + std::to_string(id);
+        return false;
+    }
+    std::memcpy(raw, it->second.data(), it->second.size());
+    FileLoadResult r{};
+    const u32 data[2] = {1, u32(slot)};
+    std::memcpy(r.callerData, data, sizeof data);
+    r.fileId = id;
+    r.data = mem::addrOf(raw);
+    r.size = u32(it->second.size());
+    cb(&r);
+    return true;
+}
+
+}  // namespace
+
+bool begin(std::string* why) {
+    mem::init();
+    mem::reset();
+    kernel::boot();
+    txmInit();
+    gfxInit();
+    memInit();
+    memCreateHeap(1, 0x09000000, 0x09600000);
+    memCreateHeap(5, 0x09600000, 0x09E00000);
+    memSetCurrentHeap(1);
+    vwInit();
+    rstMaterialDefaults();
+    gfxVolatileAcquire();
+    if (gfxGetVolatileState() != GFX_VOLATILE_HELD) {
+        *why = "the volatile memory could not be held";
+        return false;
+    }
+    camInit();
+    camSetDefaults();
+    stfxInit();
+    stsSettings(5, 1);
+    return true;
+}
+
+void end() {
+    memShutdown();
+    kernel::halt();
+}
+
+bool start(const std::map<u32, std::vector<u8>>& files, const Conditions& c, std::string* why) {
+    stsSetConditions(c.stadium, 0, c.night ? 1 : 0, 0);
+    stsSetScenePreset(c.preset);
+    stsSetSceneVariant(1);
+    stsSetCrowdLevels(c.crowd[0], c.crowd[1]);
+    stsResetLoadState();
+    stsSelectSceneBase();
+    const bool both = c.crowd[0] && c.crowd[1];
+    if (!deliver(files, 74444, stsOnSlotFileLoaded, 0, why) ||
+        !deliver(files, stsGetSceneBaseFileId(), stsOnBaseFileLoaded, 1, why) ||
+        (both && !deliver(files, stsGetLightFileId(), stsOnSlotFileLoaded, 4, why)) ||
+        (stsGetPresetFileId() && !deliver(files, stsGetPresetFileId(), stsOnPresetFileLoaded, 3, why)) ||
+        !deliver(files, stsGetSceneFileId(), stsOnSceneFileLoaded, 2, why) ||
+        !deliver(files, 74592, stsOnSlotFileLoaded, 5, why))
+        return false;
+    stsStartMatchScene();
+    stsSetDrawEnabled(1);
+    return true;
+}
+
+void stop() { stsStop(); }
+
+void frame() {
+    mcmHoldBroadcastView();
+    camFrameUpdate();
+    gfxListResetFrame();
+    const DisplayListBuffer& b = gfxListBuffer();
+    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
+    gfxClearScreen(kSky);
+    gfxFrameStartTask();
+    stsUpdateTask();
+    stsDrawTaskFirst();
+    stsDrawTaskStands();
+    stsDrawTaskLast();
+}
+
+texw::Picture grab() {
+    texw::Picture p;
+    p.w = 480;
+    p.h = 272;
+    p.rgba.assign(size_t(p.w) * p.h * 4, 0);
+    const u32 buf = gfxDrawBufferAddr();
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            const u16 v = rdU16(mem::ptr<u8>(buf + u32(y * 512 + x) * 2));
+            const u32 r = (v & 31) << 3, g = ((v >> 5) & 31) << 3, bl = ((v >> 10) & 31) << 3;
+            p.set(x, y, r | g << 8 | bl << 16 | 0xFF000000u);
+        }
+    return p;
+}
+
+bool project(f32 x, f32 y, f32 z, int* sx, int* sy) {
+    const f32 p[4] = {-0.2f * x, 0.2f * y, 0.2f * z, 1};
+    const f32* m = vwGetScreenViewMatrix()->m;
+    f32 o[4];
+    for (int j = 0; j < 4; ++j) o[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
+    if (o[3] <= 0) return false;
+    *sx = int(o[0] / o[3] - 2048 + 240);
+    *sy = int(o[1] / o[3] - 2048 + 136);
+    return true;
+}
+
+}  // namespace scnr
