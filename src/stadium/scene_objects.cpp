@@ -26,6 +26,7 @@ constexpr u32 kVramTexId = 10000;
 
 SceneObject* gObjects = nullptr;
 u32 gDrawn = 0, gBatches = 0;
+void (*gTrace)(int object) = nullptr;
 
 // A VRAM buffer and what was moved into it: its main-memory source and size.
 struct VramBuffer {
@@ -75,6 +76,7 @@ void sceneObjDraw(SceneObject* o) {
     mdlDrawNow(o->model.get(), o->work.get(), &o->matrix);
     rstClipPlanesOff();
     ++gDrawn;
+    if (gTrace) gTrace(int(o - gObjects));
 }
 
 bool drawable(const SceneObject* o) { return o->model && o->work && o->visible; }
@@ -212,6 +214,8 @@ u32 stsTakeDrawnObjectCount() {
     gDrawn = 0;
     return n;
 }
+void stsSetDrawTrace(void (*fn)(int object)) { gTrace = fn; }
+
 u32 stsTakeBatchCount() {
     const u32 n = gBatches;
     gBatches = 0;

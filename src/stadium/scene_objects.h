@@ -47,6 +47,8 @@ void stsDrawObjectGroup(int group);
 // Objects drawn since the counter was last read (tests and benches).
 u32 stsTakeDrawnObjectCount();
 u32 stsTakeBatchCount();
+// Called with each object as it is drawn (tests).
+void stsSetDrawTrace(void (*fn)(int object));
 
 void stsAllocObjects();
 // Sets `count` objects from `firstObject` from the entries of a model table.

@@ -1,6 +1,7 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
+#include "overlays/game/game_net.h"
 
 #include "console/codemap.h"
 #include "console/log.h"
@@ -366,6 +367,7 @@ void outOfPlay(GmoEngine* e) {
             gmoLogEvent(own ? GMO_EV_GOAL_AGAINST : GMO_EV_GOAL, playerKey(last), d);
             logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]), u32(d[0] & 127),
                  last ? mchPlayer(last->team, last->slot)->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            gmoQueueNetShot(x, b->y, z);
             restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
         } else if (lastTeam == defending) {
             restartAt(e, GMO_RESTART_CORNER, scoring, end * 13350.0f, z < 0.0f ? -8620.0f : 8620.0f, GMO_EV_CORNER,
