@@ -194,22 +194,26 @@ TEST_F(SceneData, SettingsAndLightSets) {
 TEST_F(SceneData, BoardsScrollOncePerCycle) {
     ASSERT_TRUE(startSample());
     EXPECT_EQ(stsBoardScrollStep(), 0);
-    stsSetEffectsEnabled(1);
-    for (int i = 0; i < 1079; ++i) stsBoardTimer();
-    EXPECT_EQ(stsBoardScrollStep(), 0);   // at rest for a whole cycle
-    EXPECT_EQ(stsBoardScrollOffset(), 0.0f);
-    stsBoardTimer();                      // frame 1080: the timer wraps, the scroll starts
+    // To a wrap of the 1080-frame cycle: a scroll of 50 frames starts there.
+    for (int i = 0; i < 3000 && stsBoardTimerValue() != 0; ++i) stsBoardTimer();
+    EXPECT_EQ(stsBoardScrollStep(), 1);
+    const f32 start = stsBoardScrollOffset();
+    for (int i = 0; i < 49; ++i) stsBoardTimer();
+    EXPECT_EQ(stsBoardScrollStep(), 0);
+    EXPECT_NEAR(stsBoardScrollOffset() - start, 0.245f, 1e-4f);   // 50 steps of 0.005 with the first
+    const f32 rest = stsBoardScrollOffset();
+    for (int i = 0; i < 1030; ++i) stsBoardTimer();
+    EXPECT_EQ(stsBoardScrollStep(), 0);   // at rest for the rest of the cycle
+    EXPECT_EQ(stsBoardScrollOffset(), rest);
+    stsBoardTimer();
     EXPECT_EQ(stsBoardTimerValue(), 0);
     EXPECT_EQ(stsBoardScrollStep(), 1);
-    for (int i = 0; i < 49; ++i) stsBoardTimer();
-    EXPECT_EQ(stsBoardScrollStep(), 0);   // 50 frames of scroll
-    EXPECT_NEAR(stsBoardScrollOffset(), 0.25f, 1e-4f);
-    stsBoardTimer();
-    EXPECT_EQ(stsBoardScrollStep(), 0);
 }
 
 TEST_F(SceneData, EffectMasks) {
     stfxClearMasks();
+    stfxTakeSteppedKinds();
+    stfxTakeDrawnKinds();
     stfxCreate(0x80);
     EXPECT_EQ(stfxCreatedMask(), 0x80u);
     EXPECT_NE(stfxState(7), nullptr);
