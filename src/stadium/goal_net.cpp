@@ -13,7 +13,9 @@ namespace {
 constexpr u32 kBucketCapacity[kGnetBuckets] = {20, 16, 12, 20, 40, 40, 40, 18, 18, 40, 32, 24, 40, 0, 0, 0, 28, 28};
 constexpr u32 kRing = 21;
 constexpr f32 kGround = -7.68f;
-constexpr f32 kSettle2 = 2.56f;
+// A sample moves when a component's square passes 2.56; compared on the
+// component, so that a sample of exactly 1.6 counts as still.
+constexpr f32 kSettle = 1.6f;
 
 GoalNet* gInstance = nullptr;
 
@@ -285,7 +287,7 @@ void GoalNet::settleTest(const f32* sum) {
         const GnetMotion m = motion_.front();
         motion_.pop();
         motion_.push(m);
-        for (int k = 0; k < 3; ++k) moving |= m.v[k] * m.v[k] > kSettle2;
+        for (int k = 0; k < 3; ++k) moving |= std::fabs(m.v[k]) > kSettle;
     }
     if (!moving) settled_ = 1;
 }

@@ -132,13 +132,14 @@ texw::Picture grab() {
 }
 
 bool project(f32 x, f32 y, f32 z, int* sx, int* sy) {
-    const f32 p[4] = {-0.2f * x, 0.2f * y, 0.2f * z, 1};
-    const f32* m = vwGetScreenViewMatrix()->m;
-    f32 o[4];
-    for (int j = 0; j < 4; ++j) o[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + p[3] * m[12 + j];
-    if (o[3] <= 0) return false;
-    *sx = int(o[0] / o[3] - 2048 + 240);
-    *sy = int(o[1] / o[3] - 2048 + 136);
+    const f32 p[3] = {-0.2f * x, 0.2f * y, 0.2f * z};
+    const f32* m = vwGetViewMatrix()->m;
+    f32 v[3];
+    for (int j = 0; j < 3; ++j) v[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
+    if (v[2] <= 0) return false;
+    const f32 k = vwState().screenDistance / kVwAspect;
+    *sx = int(240.0f + k * v[0] / v[2]);
+    *sy = int(136.0f + k * v[1] / v[2]);
     return true;
 }
 

@@ -417,7 +417,7 @@ std::vector<u8> sampleBaseFile(int stadium, bool night) {
     std::vector<std::vector<u8>> objects(26);
     objects[0] = modelBytes(sky(l));
     objects[1] = modelBytes(surround());
-    objects[2] = modelBytes(mdlw::pitchWith(kTexGrass, kTexLines, 16));
+    objects[2] = modelBytes(mdlw::pitchWith(kTexGrass, kTexLines, 28));
     objects[3] = modelBytes(endBoards());   // replaced by the scene file's
     objects[4] = modelBytes(boxes(kTexConcrete, {{0, -1000, -3450, 300, 60, 20}}));   // scoreboard
     objects[5] = modelBytes(boxes(kTexConcrete, {{-3300, -700, -2600, 15, 700, 15}, {3300, -700, -2600, 15, 700, 15},
