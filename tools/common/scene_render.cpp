@@ -24,6 +24,8 @@ namespace scnr {
 namespace {
 
 constexpr u32 kSky = 0xFF000000u;
+bool gOwnCamera = false;
+f32 gEye[3], gTarget[3];
 
 // The loader's delivery of one file: a raw block on heap 1 and the callback with the expand flag.
 bool deliver(const std::map<u32, std::vector<u8>>& files, u32 id, void (*cb)(const FileLoadResult*), int slot,
@@ -102,8 +104,19 @@ bool start(const std::map<u32, std::vector<u8>>& files, const Conditions& c, std
 
 void stop() { stsStop(); }
 
+void setCamera(const f32* eye, const f32* target) {
+    gOwnCamera = eye && target;
+    if (!gOwnCamera) return;
+    std::memcpy(gEye, eye, sizeof gEye);
+    std::memcpy(gTarget, target, sizeof gTarget);
+}
+
 void frame() {
     mcmHoldBroadcastView();
+    if (gOwnCamera) {
+        camSetEyeXyz(gEye[0], gEye[1], gEye[2]);
+        camSetTargetXyz(gTarget[0], gTarget[1], gTarget[2]);
+    }
     camFrameUpdate();
     gfxListResetFrame();
     const DisplayListBuffer& b = gfxListBuffer();

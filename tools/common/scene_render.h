@@ -27,6 +27,8 @@ void end();
 // starts it; false with the first file missing.
 bool start(const std::map<u32, std::vector<u8>>& files, const Conditions& c, std::string* why);
 void stop();
+// The camera of the frames (game units); null: the broadcast view.
+void setCamera(const f32* eye, const f32* target);
 // One frame of the scene's tasks into the draw buffer.
 void frame();
 texw::Picture grab();

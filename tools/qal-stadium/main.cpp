@@ -3,6 +3,8 @@
 //   qal-stadium info FILE
 //   qal-stadium render [--disc DIR] [--stadium N] [--night] [--frames N] --out DIR
 #include "archive_reader.h"
+#include "console/kernel.h"
+#include "runtime/scene_files.h"
 #include "scene_render.h"
 #include "scene_writer.h"
 #include "stadium_info.h"
@@ -39,11 +41,15 @@ int fail(const std::string& m) {
 }
 
 int info(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return fail("cannot read " + path + ": not a file");
     std::ifstream f(path, std::ios::binary);
     if (!f) return fail("cannot read " + path);
     std::vector<u8> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     std::string out, why;
-    if (!stadiumInfo(bytes, &out, &why)) return fail(path + ": " + why);
+    const bool ok = stadiumInfo(bytes, &out, &why);
+    kernel::halt();
+    if (!ok) return fail(path + ": " + why);
     std::fputs(out.c_str(), stdout);
     return 0;
 }
@@ -91,6 +97,7 @@ int render(int argc, char** argv) {
         scnr::end();
         return fail(why);
     }
+    std::printf("base file %u\n", stsGetSceneBaseFileId());
     std::vector<texw::Picture> pictures;
     for (int i = 0; i < frames; ++i) {
         scnr::frame();
