@@ -19,7 +19,8 @@ SceneBlocks gBlocks{};
 SceneBlocks& stsBlocks() { return gBlocks; }
 
 SceneBlock stsExpandPacked(const u8* file, u32 size, bool relocate) {
-    if (!file || size < kPackedHeaderSize) return {};
+    // Headers are read as words: one off a word boundary is refused.
+    if (!file || size < kPackedHeaderSize || (reinterpret_cast<uintptr_t>(file) & 3)) return {};
     const auto* h = reinterpret_cast<const PackedHeader*>(file);
     if (!packCheck(h, size)) return {};
     const u32 out = packOutputSize(h);
@@ -41,7 +42,7 @@ SceneBlock stsExpandMember(const u8* file, u32 size, u32 index, bool relocate) {
     const s32 count = s32(rdU32(rb));
     const u32 table = rdU32(rb + 4);
     if (count <= 0 || index >= u32(count)) return {};
-    if (u64(table) + 4ull * u64(u32(count)) > rbSize) return {};
+    if ((table & 3) || u64(table) + 4ull * u64(u32(count)) > rbSize) return {};
     const u32 off = rdU32(rb + table + 4 * index);
     if (off == 0 || off >= rbSize) return {};
     return stsExpandPacked(rb + off, rbSize - off, relocate);
@@ -56,7 +57,7 @@ u32 stsTableCount(const SceneBlock& t) {
     if (!t.p || t.size < sizeof(RelocBlock)) return 0;
     const s32 count = s32(rdU32(t.p));
     const u32 table = rdU32(t.p + 4) - mem::addrOf(t.p);
-    if (count <= 0 || u64(table) + 4ull * u64(u32(count)) > t.size) return 0;
+    if (count <= 0 || (table & 3) || u64(table) + 4ull * u64(u32(count)) > t.size) return 0;
     return u32(count);
 }
 
@@ -64,7 +65,7 @@ SceneBlock stsTableEntry(const SceneBlock& t, u32 index) {
     if (index >= stsTableCount(t)) return {};
     const u32 base = mem::addrOf(t.p);
     const u32 e = rdU32(t.p + (rdU32(t.p + 4) - base) + 4 * index);
-    if (e == 0 || e < base || e - base >= t.size) return {};
+    if (e == 0 || e < base || e - base >= t.size || (e & 3)) return {};
     return {t.p + (e - base), t.size - (e - base)};
 }
 
