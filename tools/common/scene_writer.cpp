@@ -249,11 +249,17 @@ Model sky(const Look& l) {
     return m;
 }
 
+// The ground round the pitch's grass, out to beyond the stands: a ring, so that
+// nothing is drawn twice under the pitch.
 Model surround() {
     Model m = model({kTexSurround});
     Mesh g = unlit(0);
-    const float a[3] = {-9000, 1, -8000}, b[3] = {9000, 1, -8000}, c[3] = {-9000, 1, 8000}, d[3] = {9000, 1, 8000};
-    face(g, a, b, c, d, 36, 32, 16);
+    const float gx = 3000, gz = 2000, ox = 9000, oz = 8000;
+    const float rings[4][4] = {{-ox, -oz, ox, -gz}, {-ox, gz, ox, oz}, {-ox, -gz, -gx, gz}, {gx, -gz, ox, gz}};
+    for (const auto& r : rings) {
+        const float a[3] = {r[0], 1, r[1]}, b[3] = {r[2], 1, r[1]}, c[3] = {r[0], 1, r[3]}, d[3] = {r[2], 1, r[3]};
+        face(g, a, b, c, d, (r[2] - r[0]) / 500, (r[3] - r[1]) / 500, 8);
+    }
     m.meshes.push_back(g);
     return m;
 }
