@@ -10,6 +10,7 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "match/match_runtime.h"
+#include "match/match_stats.h"
 #include "match/squad_management.h"
 #include "football/players.h"
 #include "football/user_data.h"
@@ -146,6 +147,10 @@ void phaseRestart() {
     case 0:
         if (!fadeRequest(1, 16)) return;
         mchResetForKickoff();
+        if (gameMode() == GAME_MODE_TRAINING) {
+            mssStopEventLog();
+            mssStartEventLog(-17);
+        }
         gmoRestartBegin();
         gmoFlowSet(1, 1);
         return;
@@ -272,6 +277,7 @@ void phasePlay() {
     }
     gmoPlayStepA();
     gmoPlayStepB();
+    mssFrame();
     gmoPlayStepC();
     gmoPlayStepD();
     gmoPlayStepE();

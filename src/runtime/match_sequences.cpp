@@ -3,9 +3,12 @@
 #include "runtime/game_work.h"
 
 namespace {
+MldStatsHooks gStats{};
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
 }  // namespace
+
+void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
 
 void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
     gStadiumLoad = load;
@@ -15,12 +18,18 @@ void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
 int mldFull() { return gStadiumLoad ? gStadiumLoad() : 1; }
 int mldShort() { return 1; }
 int mldMatchSetup() {
+    if (gStats.startEventLog) gStats.startEventLog(-1);
     GameWorkBlock* g = gwbGet();
     g->run.matchOver = 0;
     g->run.setupByte = 210;
     return 1;
 }
+int mldMatchEnd() {
+    if (gStats.stopEventLog) gStats.stopEventLog();
+    return 1;
+}
 int mldUnload() {
+    mldMatchEnd();
     if (gStadiumStop) gStadiumStop();
     return 1;
 }

@@ -1,16 +1,26 @@
-// Match set-up, loading and unloading sequences. The stadium's steps come
-// through hooks its module registers at start-up; the rest is not built yet:
-// those parts finish at once, and the set-up clears the match-over byte.
+// Match set-up, loading and unloading sequences. The stadium's steps and the
+// statistics recording come through hooks the program installs; the rest is
+// not built yet: those parts finish at once, the set-up starts the recording
+// and clears the match-over byte, and the unloading's first step, the match
+// end, stops it.
 #pragma once
 
 #include "console/types.h"
 
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
-int mldMatchSetup();  // 1
-int mldUnload();
+// The statistics recording the set-up starts and the match end stops.
+struct MldStatsHooks {
+    void (*startEventLog)(s32 flags);
+    void (*stopEventLog)();
+};
+void mldSetStatsHooks(const MldStatsHooks& hooks);
 
 // The stadium scene's loading sequence (0 while waiting, 1 done) and its stop.
 using MldStepFn = int (*)();
 using MldStopFn = void (*)();
 void mldSetStadiumHooks(MldStepFn load, MldStopFn stop);
+
+int mldMatchSetup();  // 1
+int mldMatchEnd();    // 1
+int mldUnload();

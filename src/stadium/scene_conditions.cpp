@@ -1,5 +1,7 @@
 #include "stadium/scene_conditions.h"
 
+#include "runtime/scene_files.h"
+
 namespace {
 SceneConditions gConditions{};
 u16 gSceneHeap = 5;
@@ -33,3 +35,8 @@ void stsSetSceneHeap(int heap) { gSceneHeap = u16(heap); }
 void stsSetEffectHeap(int heap) { gEffectHeap = u16(heap); }
 int stsSceneHeap() { return gSceneHeap; }
 int stsEffectHeap() { return gEffectHeap; }
+
+StsSceneConditions stsSceneConditions() {
+    const SceneConditions& c = gConditions;
+    return StsSceneConditions{c.stadium, c.night, c.cold, c.preset, u8(c.fastDraw ? 1 : 0)};
+}

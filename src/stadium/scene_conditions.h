@@ -31,6 +31,9 @@ void stsSetUpdateFlag();
 int stsIsFastDraw();
 void stsSetFastDraw(int on);
 
+// The conditions as the scene file choices read them (registered at start-up).
+struct StsSceneConditions stsSceneConditions();
+
 // Heaps of the scene objects and blocks, and of the effect states and net records.
 void stsSetSceneHeap(int heap);
 void stsSetEffectHeap(int heap);

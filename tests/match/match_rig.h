@@ -15,6 +15,7 @@
 #include "overlay_image.h"
 #include "overlays/common/standin.h"
 #include "overlays/game/game.h"
+#include "program/hooks.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
@@ -81,6 +82,7 @@ inline bool loadEngine() {
 inline bool prepare(u32 seed) {
     installClubs();
     if (!loadEngine()) return false;
+    prgInstallHooks();
     gwbReset();
     gmoRandomSeed(seed);
     MatchSetup* s = mstSetup();

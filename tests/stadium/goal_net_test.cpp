@@ -183,8 +183,12 @@ TEST_F(GoalNetSim, ANetMadeAfterShutdownIsInertUntilBuilt) {
     ASSERT_NE(late, nullptr);
     EXPECT_EQ(late->pointCount(), 0);
     EXPECT_EQ(late->active(), 0.0f);
-    gmoQueueNetShot(13800, -300, 0);
+    int applied = 0, destroyed = 0;
+    Probe probe(&applied, &destroyed);
+    late->queueCommand(&probe);   // inactive: dropped at once
     late->step();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(applied, 0);
     EXPECT_EQ(late->pendingCommands(), 0);
     ASSERT_TRUE(startSample());   // the next scene builds it
     EXPECT_EQ(gnetInstance()->pointCount(), 239);

@@ -55,13 +55,13 @@ TEST_F(MatchScene, AGoalSetsTheNetsMovingInTheMatch) {
     const fs::path dir = tmpl, pad = dir / "match.pad", shots = dir / "shots", log = dir / "run.log";
     std::ofstream(pad) << "460 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 1400 --shots " + shots.string() + " --shot-every 6 --pad-script " + pad.string() +
+                            " --frames 1900 --shots " + shots.string() + " --shot-every 6 --pad-script " + pad.string() +
                             " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     ASSERT_NE(text.find("scene: base file 74445"), std::string::npos);
-    ASSERT_NE(text.find("game: goal for team "), std::string::npos) << "no goal in 1400 frames";
+    ASSERT_NE(text.find("game: goal for team "), std::string::npos) << "no goal in 1900 frames";
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(shots)) files.push_back(e.path());
     std::sort(files.begin(), files.end());

@@ -4,6 +4,7 @@
 
 #include "gfx3d/camera.h"
 #include "gfx3d/view.h"
+#include "runtime/settings.h"
 #include "stadium/boards_sky.h"
 #include "stadium/collision.h"
 #include "stadium/scene_conditions.h"
@@ -194,19 +195,25 @@ TEST_F(SceneData, SettingsAndLightSets) {
 TEST_F(SceneData, BoardsScrollOncePerCycle) {
     ASSERT_TRUE(startSample());
     EXPECT_EQ(stsBoardScrollStep(), 0);
-    // To a wrap of the 1080-frame cycle: a scroll of 50 frames starts there.
-    for (int i = 0; i < 3000 && stsBoardTimerValue() != 0; ++i) stsBoardTimer();
+    // To a wrap of the cycle: a scroll of 50 frames starts there.
+    do stsBoardTimer();
+    while (stsBoardTimerValue() != 0);
     EXPECT_EQ(stsBoardScrollStep(), 1);
     const f32 start = stsBoardScrollOffset();
     for (int i = 0; i < 49; ++i) stsBoardTimer();
     EXPECT_EQ(stsBoardScrollStep(), 0);
     EXPECT_NEAR(stsBoardScrollOffset() - start, 0.245f, 1e-4f);   // 50 steps of 0.005 with the first
     const f32 rest = stsBoardScrollOffset();
-    for (int i = 0; i < 1030; ++i) stsBoardTimer();
-    EXPECT_EQ(stsBoardScrollStep(), 0);   // at rest for the rest of the cycle
-    EXPECT_EQ(stsBoardScrollOffset(), rest);
-    stsBoardTimer();
-    EXPECT_EQ(stsBoardTimerValue(), 0);
+    int frames = 49;
+    do {
+        stsBoardTimer();
+        ++frames;
+        if (stsBoardTimerValue() != 0) {
+            ASSERT_EQ(stsBoardScrollStep(), 0) << frames;   // at rest for the rest of the cycle
+            ASSERT_EQ(stsBoardScrollOffset(), rest);
+        }
+    } while (stsBoardTimerValue() != 0 && frames < 5000);
+    EXPECT_EQ(frames, cfgGetRateFlag() ? 900 : 1080);   // 18 seconds either way
     EXPECT_EQ(stsBoardScrollStep(), 1);
 }
 

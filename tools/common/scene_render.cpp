@@ -74,6 +74,7 @@ bool begin(std::string* why) {
     camSetDefaults();
     stfxInit();
     stsSettings(5, 1);
+    stsSetConditionsHook(stsSceneConditions);
     return true;
 }
 

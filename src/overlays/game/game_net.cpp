@@ -2,6 +2,7 @@
 
 #include "runtime/heap.h"
 #include "stadium/goal_net.h"
+#include "stadium/stadium_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +54,11 @@ GnetCommand* gmoNetShotCommand(f32 x, f32 y, f32 z) {
     return m ? new (m) NetShot(x, y, z) : nullptr;
 }
 
+// Only a standing scene has a net to shoot into.
 void gmoQueueNetShot(f32 x, f32 y, f32 z) {
-    if (GnetCommand* c = gmoNetShotCommand(x, y, z)) gnetInstance()->queueCommand(c);
+    if (!stsIsBuilt()) return;
+    GnetCommand* c = gmoNetShotCommand(x, y, z);
+    if (!c) return;
+    if (GoalNet* net = gnetInstance()) net->queueCommand(c);
+    else c->destroy();
 }
