@@ -16,12 +16,6 @@ using strig::Rig;
 
 struct MatchScene : Rig {};
 
-struct Box {
-    int x0 = 480, x1 = -1, y0 = 272, y1 = -1;
-    bool holds(int x, int y) const { return x >= x0 - 3 && x <= x1 + 3 && y >= y0 - 3 && y <= y1 + 3; }
-};
-
-// The stadium at full brightness (not in a fade): sky and grass as the scene alone draws them.
 bool near(u32 a, u32 b) {
     for (int s = 0; s < 24; s += 8)
         if (std::abs(int(a >> s & 255) - int(b >> s & 255)) > 8) return false;
@@ -40,16 +34,8 @@ TEST_F(MatchScene, AGoalSetsTheNetsMovingInTheMatch) {
     scnr::frame();
     const texw::Picture alone = scnr::grab();
     const Look look{alone.at(240, 6), alone.at(250, 150)};
-    Box goals[2];
-    for (int g = 0; g < 2; ++g)
-        for (f32 x : {13440.0f, 14200.0f})
-            for (f32 y : {0.0f, -742.0f})
-                for (f32 z : {-1100.0f, 1100.0f}) {
-                    int sx, sy;
-                    ASSERT_TRUE(scnr::project(g ? x : -x, y, z, &sx, &sy));
-                    goals[g].x0 = std::min(goals[g].x0, sx), goals[g].x1 = std::max(goals[g].x1, sx);
-                    goals[g].y0 = std::min(goals[g].y0, sy), goals[g].y1 = std::max(goals[g].y1, sy);
-                }
+    strig::ScreenBox goals[2];
+    ASSERT_TRUE(strig::goalBoxes(goals));
     char tmpl[] = "/tmp/qal-scene-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad", shots = dir / "shots", log = dir / "run.log";

@@ -80,21 +80,8 @@ TEST_F(ScenePicture, AShotBulgesTheNetsInsideTheGoalsAndTheySettleBack) {
     for (int i = 0; i < 4000 && net->isMoving(); ++i) net->step();
     ASSERT_EQ(net->isMoving(), 0);
     const texw::Picture still = shot();
-    // The screen boxes of both goals (one net is drawn at both ends): goal line to the
-    // tie supports, ground to above the bar, across the ties.
-    struct Box {
-        int x0 = 480, x1 = -1, y0 = 272, y1 = -1;
-        bool holds(int x, int y) const { return x >= x0 - 3 && x <= x1 + 3 && y >= y0 - 3 && y <= y1 + 3; }
-    } boxes[2];
-    for (int g = 0; g < 2; ++g)
-        for (f32 x : {13440.0f, 14200.0f})
-            for (f32 y : {0.0f, -742.0f})
-                for (f32 z : {-1100.0f, 1100.0f}) {
-                    int sx, sy;
-                    ASSERT_TRUE(scnr::project(g ? x : -x, y, z, &sx, &sy));
-                    Box& b = boxes[g];
-                    b.x0 = std::min(b.x0, sx), b.x1 = std::max(b.x1, sx), b.y0 = std::min(b.y0, sy), b.y1 = std::max(b.y1, sy);
-                }
+    strig::ScreenBox boxes[2];
+    ASSERT_TRUE(strig::goalBoxes(boxes));
     gmoQueueNetShot(13800, -320, 0);
     texw::Picture moved;
     for (int i = 0; i < 8; ++i) moved = shot();

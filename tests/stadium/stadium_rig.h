@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -41,6 +42,25 @@ struct Rig : ::testing::Test {
         return ok;
     }
 };
+
+// The screen boxes of both goals in the current view: goal line to the tie
+// supports, ground to above the bar, across the ties (one net is drawn at both ends).
+struct ScreenBox {
+    int x0 = 480, x1 = -1, y0 = 272, y1 = -1;
+    bool holds(int x, int y) const { return x >= x0 - 3 && x <= x1 + 3 && y >= y0 - 3 && y <= y1 + 3; }
+};
+inline bool goalBoxes(ScreenBox boxes[2]) {
+    for (int g = 0; g < 2; ++g)
+        for (f32 x : {13440.0f, 14200.0f})
+            for (f32 y : {0.0f, -742.0f})
+                for (f32 z : {-1100.0f, 1100.0f}) {
+                    int sx, sy;
+                    if (!scnr::project(g ? x : -x, y, z, &sx, &sy)) return false;
+                    ScreenBox& b = boxes[g];
+                    b.x0 = std::min(b.x0, sx), b.x1 = std::max(b.x1, sx), b.y0 = std::min(b.y0, sy), b.y1 = std::max(b.y1, sy);
+                }
+    return true;
+}
 
 inline void put16(std::vector<u8>& b, size_t at, u16 v) { std::memcpy(b.data() + at, &v, 2); }
 inline void put32(std::vector<u8>& b, size_t at, u32 v) { std::memcpy(b.data() + at, &v, 4); }

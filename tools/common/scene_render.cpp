@@ -1,5 +1,7 @@
 #include "scene_render.h"
 
+#include "picture_files.h"
+
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "gfx3d/camera.h"
@@ -130,20 +132,7 @@ void frame() {
     stsDrawTaskLast();
 }
 
-texw::Picture grab() {
-    texw::Picture p;
-    p.w = 480;
-    p.h = 272;
-    p.rgba.assign(size_t(p.w) * p.h * 4, 0);
-    const u32 buf = gfxDrawBufferAddr();
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-            const u16 v = rdU16(mem::ptr<u8>(buf + u32(y * 512 + x) * 2));
-            const u32 r = (v & 31) << 3, g = ((v >> 5) & 31) << 3, bl = ((v >> 10) & 31) << 3;
-            p.set(x, y, r | g << 8 | bl << 16 | 0xFF000000u);
-        }
-    return p;
-}
+texw::Picture grab() { return picf::grabDrawBuffer(); }
 
 bool project(f32 x, f32 y, f32 z, int* sx, int* sy) {
     const f32 p[3] = {-0.2f * x, 0.2f * y, 0.2f * z};

@@ -304,35 +304,28 @@ Model boxes(u32 tex, const std::vector<std::array<float, 6>>& list) {
     return m;
 }
 
-// Perimeter boards along both touchlines: board i shows slot 10300 + i.
-Model touchlineBoards() {
+// Boards on slots 10300 + first .. first + 3: along both touchlines (8 boards
+// of 1200) or behind both goals (4).
+Model boards(int first, int count, bool touchlines) {
     std::vector<u32> slots;
-    for (int i = 0; i < kBoards; ++i) slots.push_back(kBoardSlot + u32(i));
+    for (int i = 0; i < count; ++i) slots.push_back(kBoardSlot + u32(first + i));
     Model m = model(slots);
-    for (int i = 0; i < kBoards; ++i) {
+    const int perSide = count / 2;
+    for (int i = 0; i < count; ++i) {
         Mesh b = unlit(u32(i));
-        const float z = i < 4 ? -kBoardZ : kBoardZ, x0 = -2400 + 1200.0f * float(i % 4), x1 = x0 + 1200;
-        const float a[3] = {x0, -50, z}, bb[3] = {x1, -50, z}, c[3] = {x0, 0, z}, d[3] = {x1, 0, z};
+        const float side = i < perSide ? -1.0f : 1.0f, s0 = -1200.0f * float(perSide) / 2 + 1200.0f * float(i % perSide);
+        const float s1 = s0 + 1200;
+        float a[3], bb[3], c[3], d[3];
+        if (touchlines) a[0] = c[0] = s0, bb[0] = d[0] = s1, a[2] = bb[2] = c[2] = d[2] = side * kBoardZ;
+        else a[2] = c[2] = s0, bb[2] = d[2] = s1, a[0] = bb[0] = c[0] = d[0] = side * kBoardX;
+        a[1] = bb[1] = -50, c[1] = d[1] = 0;
         face(b, a, bb, c, d);
         m.meshes.push_back(b);
     }
     return m;
 }
-
-// Boards behind both goals, on the last four slots.
-Model endBoards() {
-    std::vector<u32> slots;
-    for (int i = 4; i < kBoards; ++i) slots.push_back(kBoardSlot + u32(i));
-    Model m = model(slots);
-    for (int i = 0; i < 4; ++i) {
-        Mesh b = unlit(u32(i));
-        const float x = i < 2 ? -kBoardX : kBoardX, z0 = -1200 + 1200.0f * float(i % 2), z1 = z0 + 1200;
-        const float a[3] = {x, -50, z0}, bb[3] = {x, -50, z1}, c[3] = {x, 0, z0}, d[3] = {x, 0, z1};
-        face(b, a, bb, c, d);
-        m.meshes.push_back(b);
-    }
-    return m;
-}
+Model touchlineBoards() { return boards(0, kBoards, true); }
+Model endBoards() { return boards(4, 4, false); }
 
 // The goal frames at both ends, around the net: goal line 2688, back 2787, posts at 190.2, bar at 128.
 Model goalFrames() {

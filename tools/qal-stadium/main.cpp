@@ -5,6 +5,7 @@
 #include "archive_reader.h"
 #include "console/kernel.h"
 #include "runtime/scene_files.h"
+#include "picture_files.h"
 #include "scene_render.h"
 #include "scene_writer.h"
 #include "stadium_info.h"
@@ -105,25 +106,7 @@ int render(int argc, char** argv) {
     }
     scnr::stop();
     scnr::end();
-    std::error_code ec;
-    const fs::path dir(outDir);
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) return fail("cannot make " + outDir);
-    const fs::path scratch = dir / ".qal-stadium-partial";
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch, ec);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%03zu.png", i);
-        names.push_back(name);
-        if (!texw::writePng((scratch / name).string(), pictures[i])) {
-            fs::remove_all(scratch, ec);
-            return fail("cannot write " + (dir / name).string());
-        }
-    }
-    for (const std::string& n : names) fs::rename(scratch / n, dir / n, ec);
-    fs::remove_all(scratch, ec);
+    if (!picf::writeFrames(outDir, pictures, &why)) return fail(why);
     std::printf("%zu picture%s in %s\n", pictures.size(), pictures.size() == 1 ? "" : "s", outDir.c_str());
     return 0;
 }
