@@ -1,14 +1,24 @@
 #include "picture_files.h"
 
 #include "console/memory.h"
+#include "gfx3d/display_core.h"
 #include "gfx3d/display_frame.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
 namespace picf {
+
+void startFrame(u32 colour) {
+    gfxListResetFrame();
+    const DisplayListBuffer& b = gfxListBuffer();
+    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
+    gfxClearScreen(colour);
+    gfxFrameStartTask();
+}
 
 texw::Picture grabDrawBuffer() {
     texw::Picture p;

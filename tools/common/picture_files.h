@@ -2,6 +2,7 @@
 // all or nothing (through a scratch folder, renamed into place at the end).
 #pragma once
 
+#include "console/types.h"
 #include "texture_writer.h"
 
 #include <string>
@@ -9,6 +10,9 @@
 
 namespace picf {
 
+// A fresh frame for a tool's own drawing: the display lists rewound and
+// cleared, the screen cleared to `colour` (ABGR), the 3D frame started.
+void startFrame(u32 colour);
 // The 480 x 272 draw buffer of the display core as an RGBA picture.
 texw::Picture grabDrawBuffer();
 // false with the file that could not be written; nothing is left behind then.

@@ -121,11 +121,7 @@ void frame() {
         camSetTargetXyz(gTarget[0], gTarget[1], gTarget[2]);
     }
     camFrameUpdate();
-    gfxListResetFrame();
-    const DisplayListBuffer& b = gfxListBuffer();
-    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
-    gfxClearScreen(kSky);
-    gfxFrameStartTask();
+    picf::startFrame(kSky);
     stsUpdateTask();
     stsDrawTaskFirst();
     stsDrawTaskStands();

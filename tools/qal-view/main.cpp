@@ -292,11 +292,7 @@ int run(const Options& o) {
         if (skeletal) mdiSetAnimation(inst, anim.at, t);
         if (camera) camApplyAnimation(&player, nullptr, 1, 0, 1.0f, t, 0);
         camFrameUpdate();
-        gfxListResetFrame();
-        const DisplayListBuffer& b = gfxListBuffer();
-        std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
-        gfxClearScreen(kGround);
-        gfxFrameStartTask();
+        picf::startFrame(kGround);
         mdiPoseTask();
         mdiLayer0Task();
         mdiDrawTask();
