@@ -195,6 +195,8 @@ void flowModeMatch() {
     case 6:
         if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
         mldMatchSetup();
+        mcmReset();
+        mcmLoadUserSettings();
         if (careerMode()) careerPosition();
         gMatchStep = 7;
         setLevel1Zero();

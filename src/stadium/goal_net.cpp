@@ -1,5 +1,6 @@
 #include "stadium/goal_net.h"
 
+#include "console/log.h"
 #include "runtime/heap.h"
 #include "stadium/goal_net_geometry.h"
 #include "stadium/goal_nets_scene.h"
@@ -342,8 +343,13 @@ void GoalNet::step() {
         asleep_ = 1;
     }
     if (runCommands()) {
+        if (settled_) logf("scene: the goal net is struck");
         asleep_ = 0;
         settled_ = 0;
+        wasMoving_ = 1;
+    } else if (settled_ && wasMoving_) {
+        logf("scene: the goal net is still again");
+        wasMoving_ = 0;
     }
 }
 

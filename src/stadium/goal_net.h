@@ -114,6 +114,7 @@ private:
     GnetRingQueue<GnetCommand*> commands_;
     f32* ties_[28] = {};
     f32 active_ = 0.0f;
+    u8 wasMoving_ = 0;   // woken by a command since it last settled
 };
 
 GoalNet* gnetInstance();

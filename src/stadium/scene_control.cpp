@@ -6,7 +6,8 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/packed_file.h"
-#include "matchview/scene_parts.h"
+#include "matchview/match_camera.h"
+#include "runtime/scene_files.h"
 #include "stadium/boards_sky.h"
 #include "stadium/collision.h"
 #include "stadium/effects/effect_kinds.h"
@@ -69,8 +70,23 @@ void stsBuildScene() {
     gBuilt = true;
 }
 
+namespace {
+
+// The light set's first fog entry is the scene's fog.
+void applyLightSetFog() {
+    const u8* set = stsGetLightSet();
+    if (!set) return;
+    fogSetLevel(set[kLightSetFog0]);
+    fogSetColor(set[kLightSetFog0 + 1], set[kLightSetFog0 + 2], set[kLightSetFog0 + 3]);
+    fogSetRange(s32(rdU32(set + kLightSetFog0 + 4)), s32(rdU32(set + kLightSetFog0 + 8)));
+    fogApply();
+}
+
+}  // namespace
+
 void stsStartMatchScene() {
     stsBuildScene();
+    applyLightSetFog();
     stfxClearEntranceFlag();
     camSetUpdateHook(mcmScenePartsFrame);
     stsSetFrameHook(nullptr);

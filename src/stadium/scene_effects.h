@@ -5,6 +5,7 @@
 #include "console/types.h"
 
 inline constexpr u32 kStfxAllKinds = 0x1ffff;
+inline constexpr u32 kStfxLightGlow = 0x40;
 
 void stsInit();
 inline void stfxInit() { stsInit(); }
@@ -28,6 +29,9 @@ void stfxFreeCrowdFlags();
 void stfxRestartCrowdFlags(int variant);
 void stfxNoOpA();
 void stfxNoOpB();
+// The light glows on or off in both masks, and the kinds both drawn and stepped.
+inline void stfxSetLightGlowOn(int on) { on ? stfxResume(kStfxLightGlow) : stfxSuspend(kStfxLightGlow); }
+inline u32 stfxActiveMask() { return stfxDrawMask() & stfxUpdateMask(); }
 // Other pieces' names for two of the presets.
 inline void stsEffectsStart() { stfxStartMatchEffects(); }
 inline void stsEffectsFlags() { stfxCrowdToFlashes(); }

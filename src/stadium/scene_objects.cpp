@@ -131,13 +131,41 @@ void stsShowAllObjects() {
     for (int n = 0; n < kSceneObjects && gObjects; ++n) {
         SceneObject* o = &gObjects[n];
         o->visible = 1;
+        o->hiddenParts = 0;
         if (!o->model || !o->work) continue;
         const int parts = mdlPartCount(o->model.get());
         for (int p = 0; p < parts; ++p) mdlSetPartVisible(o->work.get(), p, 1);
     }
 }
 void stsSetObjectPartVisible(int n, int part, int on) {
-    if (SceneObject* o = withModel(n)) mdlSetPartVisible(o->work.get(), part, on);
+    SceneObject* o = obj(n);
+    if (!o || part < 0) return;
+    if (part < 32) o->hiddenParts = on ? o->hiddenParts & ~(1u << part) : o->hiddenParts | 1u << part;
+    // Parts past the model's own are only remembered: the work has no flag for them.
+    if (o->model && o->work && part < mdlPartCount(o->model.get())) mdlSetPartVisible(o->work.get(), part, on);
+}
+int stsObjectVisible(int n) {
+    const SceneObject* o = obj(n);
+    return o ? o->visible : 0;
+}
+int stsObjectPartVisible(int n, int part) {
+    const SceneObject* o = obj(n);
+    return o && part >= 0 && part < 32 ? !(o->hiddenParts >> part & 1) : 0;
+}
+int stsObjectMipMode(int n) {
+    const SceneObject* o = obj(n);
+    return o ? o->mip : 0;
+}
+int stsObjectClip(int n) {
+    const SceneObject* o = obj(n);
+    return o ? o->flags & 1 : 0;
+}
+int stsObjectLayer(int n) {
+    const SceneObject* o = obj(n);
+    return o ? o->flags : 0;
+}
+void stsSetObjectLayer(int n, int flags) {
+    if (SceneObject* o = obj(n)) o->flags = u8(flags);
 }
 void stsSetObjectClip(int n) {
     if (SceneObject* o = withModel(n)) o->flags |= 1;
@@ -145,9 +173,10 @@ void stsSetObjectClip(int n) {
 void stsClearObjectClip(int n) {
     if (SceneObject* o = withModel(n)) o->flags &= u8(~1u);
 }
+// Every object, loaded or not: an empty object's flags are never drawn with.
 void stsResetObjectFlags() {
     for (int n = 0; n < kSceneObjects; ++n)
-        if (SceneObject* o = withModel(n)) o->flags = kLoadFlags[n];
+        if (SceneObject* o = obj(n)) o->flags = kLoadFlags[n];
 }
 void stsSetObjectMipMode(int n, int mip) {
     if (SceneObject* o = obj(n)) o->mip = u8(mip);

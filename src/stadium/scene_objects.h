@@ -16,7 +16,9 @@ struct alignas(16) SceneObject {
     u8 flags;                       // bit 0 clip planes, bit 1 back-face culling
     u8 visible;
     u8 mip;                         // 255 unchanged, 253 levels off, else levels on
-    u8 pad2[13];
+    u8 pad2;
+    u32 hiddenParts;                // parts switched off, also kept for objects without a model
+    u8 pad3[8];
 };
 static_assert(sizeof(SceneObject) == 96);
 static_assert(offsetof(SceneObject, matrix) == 16);
@@ -42,6 +44,13 @@ void stsSetObjectPosition(int object, f32 x, f32 y, f32 z);
 void stsSetObjectTexture(int object, u32 texId, u32 newTexId, u32 paletteId);
 void stsSetObjectTextureScroll(int object, u32 texId, u32 newTexId, f32 vOffset, f32 vScale);
 void stsSetObjectTexVOffset(int object, u32 firstTexId, int count, f32 vOffset);
+// The switches as the camera's presets read them back; 0 while no scene stands.
+int stsObjectVisible(int object);   // the byte, with or without a model
+int stsObjectPartVisible(int object, int part);
+int stsObjectMipMode(int object);
+int stsObjectClip(int object);
+int stsObjectLayer(int object);     // the flags byte
+void stsSetObjectLayer(int object, int flags);
 void stsDrawObject(int object);
 void stsDrawObjectGroup(int group);
 // Objects drawn since the counter was last read (tests and benches).

@@ -25,7 +25,8 @@ std::string gameLines(const std::string& log) {
     std::istringstream in(log);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.rfind("game:", 0) == 0 || line.rfind("setup:", 0) == 0) out += line + "\n";
+        if (line.rfind("game:", 0) == 0 || line.rfind("setup:", 0) == 0 || line.rfind("camera:", 0) == 0)
+            out += line + "\n";
     return out;
 }
 
@@ -58,6 +59,11 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     ASSERT_NE(goal, std::string::npos) << gameLines(text);
     EXPECT_LT(goal, end);
     const size_t kickoff = text.find("game: kick-off to team ", goal);
+    // the sample card's camera settings: type 2, no focus lock
+    EXPECT_NE(text.find("camera: type 2, zoom 0, focus 8"), std::string::npos);
+    // the log names the camera's modes: the kick-off zoom after each kick-off, then play
+    EXPECT_NE(text.find("camera: mode 0 -> 1", text.find("game: kick-off to team ")), std::string::npos);
+    EXPECT_NE(text.find("camera: mode 1 -> 3", kickoff), std::string::npos);
     EXPECT_LT(kickoff, end) << gameLines(text);
     // both sides' figures: goals as the final score, shots >= on target >= goals,
     // the possession steps of both sides the steps played, each scorer his side's

@@ -73,7 +73,7 @@ TEST_F(SceneControl, TheSceneFileReplacesObjects3_7And18) {
         const u8* model = reinterpret_cast<const u8*>(stsObjects()[n].model.get());
         EXPECT_TRUE(model >= m.p && model < m.p + m.size) << n;
     }
-    const u8* pitch = reinterpret_cast<const u8*>(stsObjects()[2].model.get());
+    const u8* pitch = reinterpret_cast<const u8*>(stsObjects()[5].model.get());
     EXPECT_TRUE(pitch >= stsBlocks().objectModels.p && pitch < stsBlocks().objectModels.p + stsBlocks().objectModels.size);
 }
 

@@ -57,9 +57,9 @@ TEST_F(SceneObjects, TheLayersDrawInTheirOrder) {
     stsSetDrawTrace(trace);
     scnr::frame();
     stsSetDrawTrace(nullptr);
-    // The sample's objects: sky, surround, pitch, end boards, scoreboard, poles, flags, dugouts,
-    // the four stands, the roof, the touchline boards and the goal frames.
-    const std::vector<int> want = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 18, 21};
+    // The sample's objects by layer: the sky, group 1 (ground, end boards), objects 4, 5, 6
+    // and 7 one by one (25 is empty), the stands, the roof, then group 7 before group 6.
+    const std::vector<int> want = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 19, 18};
     EXPECT_EQ(gOrder, want);
     // Without drawing or without the volatile memory held nothing is drawn.
     stsSetDrawEnabled(0);
@@ -75,7 +75,7 @@ TEST_F(SceneObjects, GroupsBatchOnlyWhatTheyDraw) {
     stsTakeBatchCount();
     stsDrawObjectGroup(3);   // the four stands: one batch
     EXPECT_EQ(stsTakeBatchCount(), 1u);
-    stsDrawObjectGroup(7);   // no object of group 7 in the sample
+    stsDrawObjectGroup(8);   // no object of group 8 in the sample
     EXPECT_EQ(stsTakeBatchCount(), 0u);
     stsSetObjectsVisible(8, 5, 0);
     stsDrawObjectGroup(3);
@@ -86,8 +86,8 @@ TEST_F(SceneObjects, GroupsBatchOnlyWhatTheyDraw) {
 
 TEST_F(SceneObjects, PositionsAndNumbers) {
     ASSERT_TRUE(startSample());
-    stsSetObjectPosition(2, 100, 50, -25);
-    const f32* m = stsObjects()[2].matrix.m;
+    stsSetObjectPosition(5, 100, 50, -25);
+    const f32* m = stsObjects()[5].matrix.m;
     EXPECT_FLOAT_EQ(m[12], -20);
     EXPECT_FLOAT_EQ(m[13], 10);
     EXPECT_FLOAT_EQ(m[14], -5);
@@ -100,6 +100,7 @@ TEST_F(SceneObjects, PositionsAndNumbers) {
     EXPECT_EQ(stsIsObjectVisible(21), 0);
     EXPECT_EQ(stsIsObjectVisible(18), 1);
     EXPECT_EQ(stsIsObjectVisible(12), 0);   // no model
+    EXPECT_EQ(stsObjectVisible(12), 1);     // though its switch is on
     // Flags back from the load table; mip bytes of 14-17.
     stsClearObjectClip(18);
     stsSetObjectClip(8);
@@ -107,7 +108,7 @@ TEST_F(SceneObjects, PositionsAndNumbers) {
     EXPECT_EQ(stsObjects()[18].flags, 3);
     EXPECT_EQ(stsObjects()[8].flags, 2);
     EXPECT_EQ(stsObjects()[14].mip, 254);
-    EXPECT_EQ(stsObjects()[2].mip, 255);
+    EXPECT_EQ(stsObjects()[5].mip, 255);
 }
 
 }  // namespace

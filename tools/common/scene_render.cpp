@@ -11,7 +11,6 @@
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
 #include "gfx3d/volatile_memory.h"
-#include "matchview/scene_parts.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/scene_files.h"
@@ -26,6 +25,9 @@ namespace scnr {
 namespace {
 
 constexpr u32 kSky = 0xFF000000u;
+// The broadcast view from the main stand (game units).
+constexpr f32 kBroadcastEye[3] = {0, -9000, 19000}, kBroadcastTarget[3] = {0, 0, 0};
+constexpr f32 kFocal = 400;
 bool gOwnCamera = false;
 f32 gEye[3], gTarget[3];
 
@@ -115,11 +117,12 @@ void setCamera(const f32* eye, const f32* target) {
 }
 
 void frame() {
-    mcmHoldBroadcastView();
-    if (gOwnCamera) {
-        camSetEyeXyz(gEye[0], gEye[1], gEye[2]);
-        camSetTargetXyz(gTarget[0], gTarget[1], gTarget[2]);
-    }
+    const f32* e = gOwnCamera ? gEye : kBroadcastEye;
+    const f32* t = gOwnCamera ? gTarget : kBroadcastTarget;
+    camSetEyeXyz(e[0], e[1], e[2]);
+    camSetTargetXyz(t[0], t[1], t[2]);
+    camSetFocal(kFocal);
+    camSetNearFar(50, 60000);
     camFrameUpdate();
     picf::startFrame(kSky);
     stsUpdateTask();

@@ -144,6 +144,8 @@ using mdlw::Model;
 using mdlw::Vertex;
 
 // Scene units: a fifth of the match's, y down; the pitch is 2688 x 1741.
+// The camera's scene-part presets switch parts 0-9 of the boards off by view.
+constexpr u8 kBoardPart = 10;
 constexpr float kHalfX = 2688, kHalfZ = 1741, kBoardZ = 1900, kBoardX = 2900;
 
 Vertex vtx(float x, float y, float z, float u, float v, u32 colour = 0xFFFFFFFFu) {
@@ -289,8 +291,8 @@ Model stand(int side, u32 seatTex) {
 Model roof() {
     Model m = model({kTexRoof});
     Mesh r = unlit(0);
-    // Over the far stand once the object's half turn is applied.
-    const float a[3] = {-3100, -900, -2300}, b[3] = {3100, -900, -2300}, c[3] = {-3100, -980, -3500}, d[3] = {3100, -980, -3500};
+    // Over the far stand (model +z).
+    const float a[3] = {-3100, -900, 2300}, b[3] = {3100, -900, 2300}, c[3] = {-3100, -980, 3500}, d[3] = {3100, -980, 3500};
     face(r, a, b, c, d, 12, 3, 6);
     m.meshes.push_back(r);
     return m;
@@ -310,9 +312,11 @@ Model boards(int first, int count, bool touchlines) {
     std::vector<u32> slots;
     for (int i = 0; i < count; ++i) slots.push_back(kBoardSlot + u32(first + i));
     Model m = model(slots);
+    m.parts = kBoardPart + 1;
     const int perSide = count / 2;
     for (int i = 0; i < count; ++i) {
         Mesh b = unlit(u32(i));
+        b.part = kBoardPart;
         const float side = i < perSide ? -1.0f : 1.0f, s0 = -1200.0f * float(perSide) / 2 + 1200.0f * float(i % perSide);
         const float s1 = s0 + 1200;
         float a[3], bb[3], c[3], d[3];
@@ -411,23 +415,36 @@ std::vector<u8> modelBytes(const Model& m) { return mdlw::build(m); }
 
 }  // namespace
 
+// The objects as the camera's scene-part presets see them: 0 sky, 1 the
+// ground, 4 scoreboard, 5 the pitch with the goal frames, 6 corner poles,
+// 7 dugouts, 8 and 9 the end stands, 10 the far and 11 the near stand,
+// 16 the far stand's roof, 18 and 19 the boards.
 std::vector<u8> sampleBaseFile(int stadium, bool night) {
     const Look l = lookOf(stadium, night);
     std::vector<std::vector<u8>> objects(26);
     objects[0] = modelBytes(sky(l));
     objects[1] = modelBytes(surround());
-    objects[2] = modelBytes(mdlw::pitchWith(kTexGrass, kTexLines, 28));
     objects[3] = modelBytes(endBoards());   // replaced by the scene file's
-    objects[4] = modelBytes(boxes(kTexConcrete, {{0, -1000, -3450, 300, 60, 20}}));   // scoreboard
-    objects[5] = modelBytes(boxes(kTexConcrete, {{-3300, -700, -2600, 15, 700, 15}, {3300, -700, -2600, 15, 700, 15},
-                                                 {-3300, -700, 3600, 15, 700, 15}, {3300, -700, 3600, 15, 700, 15}}));
+    objects[4] = modelBytes(boxes(kTexConcrete, {{0, -1000, 3450, 300, 60, 20}}));   // scoreboard
+    Model pitch = mdlw::pitchWith(kTexGrass, kTexLines, 28);
+    pitch.slots.push_back(kTexFrame);
+    for (Mesh f : goalFrames().meshes) {
+        f.slot = u32(pitch.slots.size() - 1);
+        pitch.meshes.push_back(f);
+    }
+    objects[5] = modelBytes(pitch);
     objects[6] = modelBytes(boxes(kTexFrame, {{-kHalfX, -15, -kHalfZ, 1, 15, 1}, {kHalfX, -15, -kHalfZ, 1, 15, 1},
                                               {-kHalfX, -15, kHalfZ, 1, 15, 1}, {kHalfX, -15, kHalfZ, 1, 15, 1}}));
     objects[7] = modelBytes(boxes(kTexConcrete, {{0, -20, -1950, 200, 20, 30}}));
-    for (int s = 0; s < 4; ++s) objects[size_t(8 + s)] = modelBytes(stand(s, s == 1 ? kTexVariant : kTexCrowd));
-    objects[14] = modelBytes(roof());
+    // The half turn of every object puts model +z on the far side (game -z, away
+    // from the main stand) and model +x at the game's +x end.
+    objects[8] = modelBytes(stand(2, kTexCrowd));
+    objects[9] = modelBytes(stand(3, kTexCrowd));
+    objects[10] = modelBytes(stand(0, kTexVariant));
+    objects[11] = modelBytes(stand(1, kTexCrowd));
+    objects[16] = modelBytes(roof());
     objects[18] = modelBytes(touchlineBoards());   // replaced by the scene file's
-    objects[21] = modelBytes(goalFrames());
+    objects[19] = modelBytes(endBoards());
     const u8 d = l.dim;
     std::vector<std::vector<u8>> members(7);
     members[0] = packw::packZlib(baseTextures(l));

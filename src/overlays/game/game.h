@@ -239,6 +239,7 @@ struct GmoEngine {
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
+    alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
 };
@@ -397,3 +398,59 @@ u16 gmoPoseActorDir(u32 id);
 u16 gmoPoseActorAngle(u32 id);
 void gmoPoseActorPos(u32 id, f32 out[4]);
 void gmoPoseBallPos(f32 out[3]);
+
+// ---- the camera's questions and the engine's camera work
+
+struct GmoSideRecord {
+    s16 x, z;
+    u8 kind;     // 1, 2, 3, 4, 8, 9, 11, 13 pick the presets' rules
+    u8 pad[3];
+};
+struct GmoSidePlayRecord {
+    s16 refX, refZ;        // refX's sign is the side's attack sign
+    s16 players[11][2];    // x, z of each outfield slot
+};
+
+void gmoSituationPoint(f32* x, f32* z, u32 actor);
+u8 gmoFocusBody();
+void gmoSetFocusBody(u8 actor);
+int gmoSideFlag(int side);
+u16 gmoMarkedFrames();
+int gmoTakerLongFlag();
+s32 gmoSceneTime();
+u8 gmoSceneSide();
+u8 gmoSceneActorKind(int i);
+s32 gmoSceneActorWeight(u32 actor);
+u8* gmoSceneSideTable(int side);   // 23 per-actor base values
+s16 gmoPlaySideA();
+s16 gmoPlaySideB();
+s16 gmoPossessionSide();
+const GmoSideRecord* gmoSideRecord(int which);   // 0 the current one, -1 the previous one
+GmoSidePlayRecord* gmoSidePlayRecord(int side);
+int gmoPostCamReady();
+void gmoPostCamPoint(f32 out[3]);
+f32 gmoReplayClock();
+s32 gmoEventPhase();
+f32* gmoSharedWeight();
+u32 gmoInputWord(u32 kind);        // the controller's pad mask
+void gmoCameraMode12();
+void gmoCameraMode13();
+void gmoCameraMode14();
+void gmoCameraMode15();
+void gmoCameraMode16();
+void gmoCameraMode17();
+void gmoCameraMode18();
+void gmoCameraMode19();
+void gmoCameraMode20();
+void gmoCameraMode28();
+void gmoCameraMode29();
+void gmoCameraMode33();
+void gmoCameraLeave13();
+void gmoSceneEnd();
+// Fills the motion bank with the engine's motion headers and lengths.
+void gmoFillMotionBank();
+// One logic frame of the camera's and motions' work: the controllers advance
+// and the camera modes follow the restarts and play.
+void gmoCameraStep();
+void gmoCameraRestart(MatchActor* taker);   // a restart is set: its camera mode
+void gmoCameraKick(MatchActor* a, s32 lift); // the ball is kicked

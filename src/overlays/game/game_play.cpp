@@ -270,7 +270,7 @@ void shoot(GmoEngine* e, MatchActor* h) {
     const f32 sf = f32(h->sideFactor);
     // aim inside a post, the far one more often
     const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
-    const f32 tz = side * f32(200 + R(650));
+    const f32 tz = side * f32(450 + R(420));
     const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
     // aimed inside the posts and struck true: on target
     const bool onTarget = std::fabs(tz) < kGoalHalfWidth - 60.0f && R(4) != 0;
@@ -283,8 +283,9 @@ void shoot(GmoEngine* e, MatchActor* h) {
         e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
     }
     e->stats.lastPass = 0xffffffffu;
-    balLaunchWithSpin(h, dir, s32(20000 + R(6000)), s32(R(4)));
+    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
     balRecordTouch(5);
+    gmoCameraKick(h, 0);
 }
 
 // A team-mate ahead of the holder and clear of markers; null when none is worth it.
@@ -324,6 +325,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
     balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    gmoCameraKick(h, lift);
 }
 
 // A foul by a marker on the holder: a free kick where it happened, now and then
@@ -502,6 +504,7 @@ void gmoEngineInit(GmoEngine* e) {
     e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
     e->ballPlay.carrier = 255;
     cosTable();
+    gmoFillMotionBank();
 }
 
 u32 gmoSetMatchLength(u32 setting) {
@@ -890,6 +893,7 @@ void gmoRestartKick(s32, s32) {
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);
+    gmoCameraRestart(taker);
 }
 
 void gmoPlayStepA() {
@@ -899,6 +903,7 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     moveActors(e);
     measure();
+    gmoCameraStep();
 }
 
 void gmoPlayStepB() {
