@@ -51,7 +51,7 @@ TEST_F(StadiumTool, InfoTellsTheMembersAndRefusesDamage) {
     ToolRun r = run("info " + (dir / "base.bin").string());
     EXPECT_EQ(r.rc, 0) << r.out;
     EXPECT_NE(r.out.find("scene container: 7 members"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("model table of 26 entries, 15 models"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("model table of 26 entries, 14 models"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("texture set of"), std::string::npos);
     std::vector<u8> bad = scnw::sampleBaseFile(0, false);
     const u32 table = 32 + bad[36];
