@@ -2,7 +2,9 @@
 
 #include "competition/mode_data.h"
 #include "console/memory.h"
+#include "football/formations.h"
 #include "football/match_team_data.h"
+#include "match/effective_abilities.h"
 #include "gfx3d/display_frame.h"
 #include "match/match_host.h"
 #include "match/match_runtime.h"
@@ -71,6 +73,8 @@ void gwbReset() {
     mtdSetOptionLevel(2);
 
     for (int side = 0; side < 2; side++) frmClearTacticsBytes(side);
+    mchSetAbilityFlagA(0);
+    mchSetAbilityFlagB(0);
 
     for (int u = 0; u < kMatchUsers; u++) {
         MatchUser* user = mchUser(u);

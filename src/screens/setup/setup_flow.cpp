@@ -4,6 +4,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
+#include "football/match_team_data.h"
 #include "football/squads.h"
 #include "football/teams.h"
 #include "gfx2d/message_files.h"
@@ -17,6 +18,7 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/match_start.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -40,7 +42,9 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
-    mchSetupMatchSquads();
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -82,8 +86,10 @@ void flowModeMainMenu() {
 // Match preparation: the engine takes area 10, the game work is reset for the
 // match, and the match mode follows.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
+    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
     gwbReset();
+    // The match start after the reset, which would otherwise clear the side records.
+    mstSampleMatchStart();
     flowSetMode(0, FLOW_MATCH);
     return 1;
 }
