@@ -19,8 +19,10 @@
 namespace {
 
 constexpr u8 kDefaultRoleSlots[kRoleSlotsSize] = {8, 8, 8, 8, 5, 5};
+// Levels, two setting bytes, four setting bytes, three key players (u16), their
+// roles and shares, three setting bytes, the block's team values, a reserved 0.
 constexpr u8 kDefaultTactics[kTacticsRecordSize] = {30, 30, 40, 50, 50, 50, 50, 50, 50, 50, 1, 40, 0, 2, 3, 8, 0, 0,
-                                                    0,  7,  7,  7,  0,  0,  0,  50, 50, 1,  1, 1,  1, 1,  1, 1, 1, 0};
+                                                    0,  0,  0,  0,  7,  7,  7,  0,  0,  0, 50, 50, 1, 1, 1, 1, 1, 0};
 
 // A formation table from its codes, x, y (slots 1-10) and values A and B (slots 0-10).
 struct TableText {

@@ -93,6 +93,15 @@ TEST_F(TeamData, LanguageFileOneFillsEachRunOfTheTables) {
     EXPECT_EQ(mtdTeamTacticsSetting(210, 0), 88);
     EXPECT_EQ(mtdTeamTacticsSetting(300, 1), 2);
     EXPECT_EQ(mtdTeamRoleSlot(220, 0), 8);
+    // the default tactics record: no key players, roles 7, shares 0, then 50 50 1
+    const u8* d = mtdTeamTacticsRecord(300);
+    for (u32 i = 16; i < 22; ++i) EXPECT_EQ(d[i], 0) << i;
+    EXPECT_EQ(d[22], 7);
+    EXPECT_EQ(d[25], 0);
+    EXPECT_EQ(d[28], 50);
+    EXPECT_EQ(d[30], 1);
+    EXPECT_EQ(d[35], 0);
+    EXPECT_EQ(std::memcmp(d, dbw::TeamTables{}.tactics, kTacticsRecordSize), 0);   // the sample disc's defaults
 
     // a user team reads its base team's tables while that is a national team
     UserTeamRecord* u = dbUserTeamRecord(kUserTeamA);

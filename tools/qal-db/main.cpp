@@ -235,7 +235,7 @@ void dumpTactics(TeamId t) {
         const u16 id = rdU16(tac + 16 + 2 * k);
         if (!id) continue;
         const u32 slot = dbSquadIndexOfPlayer(id, t);
-        const char* name = dbPlayerIsEmpty(id) ? "-" : dbPlayerNameTextForTeam(id, t);
+        const char* name = slot == 255 ? "-" : dbPlayerNameTextForTeam(id, t);
         std::printf("%s %u %s (role %u, share %u, %s)", any ? ";" : "", id, name ? name : "-", tac[22 + k], tac[25 + k],
                     slot == 255 ? "not in the squad" : ("squad slot " + std::to_string(slot)).c_str());
         any = true;

@@ -61,8 +61,8 @@ void gmoLogKickoff() {
         char name[16];
         frmFormationName(name, sizeof name, st->curCodes);
         const u8* r = mtdSideRatings(int(t));
-        logf("game: team %u %s plays %s (ratings %u %u %u %u %u)", u32(setup->team[t]),
-             dbTeamName(setup->team[t], 0, 0), name, r[0], r[1], r[2], r[3], r[4]);
+        logf("game: team %u %s plays %s (ratings %u %u %u %u %u, captain slot %u)", u32(setup->team[t]),
+             dbTeamName(setup->team[t], 0, 0), name, r[0], r[1], r[2], r[3], r[4], u32(tr->extraRoleSlot));
         std::string eleven;
         for (u32 k = 0; k < 11; ++k) {
             const MatchPlayer* p = mchPlayer(t, tr->order[k]);
