@@ -60,6 +60,11 @@ struct Tables {
     u8 ready;   // 0 after console memory is cleared: the defaults go in again
 };
 
+static_assert(sizeof Tables::roleSlots == mtdTeamTableCapacity(kSubRoleSlots));
+static_assert(sizeof Tables::formationsMain == mtdTeamTableCapacity(kSubFormationsMain));
+static_assert(sizeof Tables::tacticsMain == mtdTeamTableCapacity(kSubTacticsMain));
+static_assert(sizeof Tables::formations329 == mtdTeamTableCapacity(kSubFormations329));
+
 struct MatchSides {
     SideTeamRecord team[2];
     SideTacticsRecord tactics[2];
@@ -188,20 +193,6 @@ int mtdTeamTacticsByte32(TeamId team) { return mtdTeamTacticsRecord(team)[32]; }
 int mtdTeamTacticsByte33(TeamId team) { return mtdTeamTacticsRecord(team)[33]; }
 int mtdTeamTacticsByte34(TeamId team) { return mtdTeamTacticsRecord(team)[34]; }
 
-u32 mtdTeamTableCapacity(u32 sub) {
-    switch (sub) {
-    case kSubRoleSlots: return sizeof Tables::roleSlots;
-    case kSubFormations202: return sizeof Tables::formations202;
-    case kSubFormations311: return sizeof Tables::formations311;
-    case kSubFormations327: return sizeof Tables::formations327;
-    case kSubFormations329: return sizeof Tables::formations329;
-    case kSubFormationsMain: return sizeof Tables::formationsMain;
-    case kSubTacticsMain: return sizeof Tables::tacticsMain;
-    case kSubTactics202: return sizeof Tables::tactics202;
-    case kSubTactics311: return sizeof Tables::tactics311;
-    default: return 0;
-    }
-}
 
 void mtdTeamTablesSetDefaults() {
     Tables* t = tables();

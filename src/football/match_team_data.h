@@ -91,7 +91,20 @@ inline constexpr u32 kSubTactics202 = 15;      // teams 202-241
 inline constexpr u32 kSubTactics311 = 16;      // teams 311-326
 inline constexpr u32 kTableFile = 1;
 // Capacity of each of those sub-blocks (0 for any other).
-u32 mtdTeamTableCapacity(u32 sub);
+constexpr u32 mtdTeamTableCapacity(u32 sub) {
+    switch (sub) {
+    case kSubRoleSlots: return 202 * kRoleSlotsSize;
+    case kSubFormations202: return 40 * kFormationTableSize;
+    case kSubFormations311: return 16 * kFormationTableSize;
+    case kSubFormations327:
+    case kSubFormations329: return 2 * kFormationTableSize;
+    case kSubFormationsMain: return 240 * kFormationTableSize;
+    case kSubTacticsMain: return 240 * kTacticsRecordSize;
+    case kSubTactics202: return 40 * kTacticsRecordSize;
+    case kSubTactics311: return 16 * kTacticsRecordSize;
+    default: return 0;
+    }
+}
 // Fills every table with the default records and registers the tables as the
 // destinations of language data file 1; the caller then loads the file.
 void mtdTeamTablesSetDestinations();
