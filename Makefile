@@ -30,7 +30,7 @@ test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=0 ctest --preset asan
 
 bench: build
-	@for b in build/bench_*; do echo "== $$b"; $$b; done
+	@for b in build/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf build build-asan $(OUT)

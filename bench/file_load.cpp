@@ -1,18 +1,23 @@
 // Loader throughput: 64 MB of packed files loaded and expanded through
 // fileLoad (host direct device, both loader threads, one frame service per
 // frame), beside zlib's own uncompress of the same payloads. Figures are MB/s
-// of expanded data.
+// of expanded data; "vs_zlib" is the loader's speed over zlib's in the same
+// run (the goal is 0.9 or more). Loads that never complete end the run with a
+// message and a failing status.
 #include "runtime/file_loader.h"
 
 #include "console/io.h"
 #include "console/kernel.h"
 #include "console/memory.h"
+#include "gfx3d/display_core.h"
 #include "packed_writer.h"
 #include "runtime/heap.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +64,8 @@ struct Setup {
             write("OVER/" + name, packed.back());
         }
         write("filelist.bin", packw::fileListImage(list));
+        // The loader serves requests only while the volatile area is the game's.
+        gfxVolatileAcquire();
         fileInit(FILE_DEV_HOST_DIRECT);
     }
     ~Setup() {
@@ -79,21 +86,64 @@ Setup& setup() {
 }
 
 u64 gDelivered;
+bool gFailed = false;
 
 void onLoaded(const FileLoadResult* r) {
     gDelivered += r->size;
     memFree(mem::ptr<void>(r->data));
 }
 
+using Clock = std::chrono::steady_clock;
+constexpr auto kLoadLimit = std::chrono::seconds(30);   // a whole pass takes well under a second
+
+// zlib's own uncompress of every payload; false on a zlib error.
+bool zlibPass(const Setup& s, std::vector<u8>& out) {
+    for (const auto& p : s.packed) {
+        uLongf n = kFileBytes;
+        if (uncompress(out.data(), &n, p.data() + 32, uLong(p.size() - 32)) != Z_OK) return false;
+        benchmark::DoNotOptimize(out.data());
+    }
+    return true;
+}
+
 void BM_FileLoad(benchmark::State& state) {
-    setup();
+    Setup& s = setup();
+    std::vector<u8> out(kFileBytes);
+    Clock::duration loaderTime{}, zlibTime{};
     for (auto _ : state) {
+        const auto t0 = Clock::now();
         gDelivered = 0;
         for (int f = 0; f < kFiles; f++) fileLoad(fileMakeId(FILE_CAT_OVERLAY, u32(f)), onLoaded, nullptr, 0);
-        while (!fileAllDone()) fileFrameService();
-        if (gDelivered != u64(kFiles) * kFileBytes) state.SkipWithError("short delivery");
+        while (!fileAllDone()) {
+            fileFrameService();
+            if (Clock::now() - t0 > kLoadLimit) {
+                std::fprintf(stderr, "bench_file_load: the loads did not complete within %lld s (%llu of %llu bytes delivered)\n",
+                             static_cast<long long>(kLoadLimit.count()), static_cast<unsigned long long>(gDelivered),
+                             static_cast<unsigned long long>(u64(kFiles) * kFileBytes));
+                gFailed = true;
+                state.SkipWithError("the loads never completed");
+                return;
+            }
+        }
+        loaderTime += Clock::now() - t0;
+        if (gDelivered != u64(kFiles) * kFileBytes) {
+            gFailed = true;
+            state.SkipWithError("short delivery");
+            return;
+        }
+        // zlib on the same payloads, side by side, outside the loader's timing.
+        state.PauseTiming();
+        const auto z0 = Clock::now();
+        if (!zlibPass(s, out)) {
+            gFailed = true;
+            state.SkipWithError("zlib");
+            return;
+        }
+        zlibTime += Clock::now() - z0;
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(s64(state.iterations()) * kFiles * kFileBytes);
+    if (loaderTime.count() > 0) state.counters["vs_zlib"] = double(zlibTime.count()) / double(loaderTime.count());
 }
 BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -101,10 +151,10 @@ void BM_ZlibUncompress(benchmark::State& state) {
     Setup& s = setup();
     std::vector<u8> out(kFileBytes);
     for (auto _ : state) {
-        for (auto& p : s.packed) {
-            uLongf n = kFileBytes;
-            if (uncompress(out.data(), &n, p.data() + 32, uLong(p.size() - 32)) != Z_OK) state.SkipWithError("zlib");
-            benchmark::DoNotOptimize(out.data());
+        if (!zlibPass(s, out)) {
+            gFailed = true;
+            state.SkipWithError("zlib");
+            return;
         }
     }
     state.SetBytesProcessed(s64(state.iterations()) * kFiles * kFileBytes);
@@ -113,4 +163,10 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRe
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return gFailed ? 1 : 0;
+}

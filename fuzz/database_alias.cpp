@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
     mem::init();
-    fuzzstub::gNext = 0x09000000;
+    fuzzstub::gPool.reset();
     dbResetAll();
     dbNameAliasReset();
     static u8* players = nullptr;

@@ -59,7 +59,7 @@ void readEverything() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3 || size > (1u << 20)) return 0;
     mem::init();
-    fuzzstub::gNext = 0x09000000;
+    fuzzstub::gPool.reset();
     if (!gImage) {
         gImage = static_cast<u8*>(mem::staticAlloc(kDbFileSize));
         gDest = mem::ptr<u8>(0x09E00000);

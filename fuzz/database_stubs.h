@@ -8,22 +8,14 @@
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "screens/setup/setup_flow.h"
+#include "support/fuzz_console.h"
 
 namespace fuzzstub {
-inline u32 gNext = 0x09000000;
+inline fuzz::BumpPool gPool{0x09000000, 0x09F00000};
 }
 
-void* memAlloc(HeapId, u32 size) {
-    const u32 at = (fuzzstub::gNext + 15) & ~15u;
-    if (at + size > 0x09F00000) return nullptr;
-    fuzzstub::gNext = at + size;
-    return mem::ptr<void>(at);
-}
-void* memCalloc(HeapId h, u32 n, u32 size) {
-    void* p = memAlloc(h, n * size);
-    if (p) std::memset(p, 0, n * size);
-    return p;
-}
+void* memAlloc(HeapId, u32 size) { return fuzzstub::gPool.take(size); }
+void* memCalloc(HeapId, u32 n, u32 size) { return fuzzstub::gPool.takeZeroed(n, size); }
 void* memCallocAny(u32 n, u32 size) { return memCalloc(1, n, size); }
 s32 memFree(void*) { return 0; }
 HeapId memHeapOfPointer(const void*) { return -1; }

@@ -1,7 +1,7 @@
 // Fuzz target: font files. A file that passes the check is relocated in
 // console memory and every glyph look-up and pixel stream is read back.
-#include "console/memory.h"
 #include "gfx2d/font.h"
+#include "support/fuzz_console.h"
 
 #include <zlib.h>
 
@@ -11,11 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool mapped = false;
-    if (!mapped) {
-        mem::init();
-        mapped = true;
-    }
+    fuzz::mapMemory();
     if (size > (1u << 20)) return 0;
     u8* file = mem::ptr<u8>(0x08800000);
     std::memcpy(file, data, size);

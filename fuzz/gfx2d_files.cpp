@@ -3,12 +3,11 @@
 // kept and made one by one) and unloaded; an image set is loaded and every
 // picture of every category decoded into its texture and released. The heap,
 // the loader, the GU and the render queue are small stand-ins here.
-#include "console/memory.h"
 #include "gfx2d/image_set.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/texture_names.h"
 #include "gfx3d/texture_manager.h"
-#include "runtime/heap.h"
+#include "support/texture_stubs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +15,7 @@
 
 namespace {
 
-constexpr u32 kPoolBase = 0x09000000, kPoolEnd = 0x09F00000;
-u32 gPoolTop = kPoolBase;
-
-void* bump(u32 size) {
-    const u32 at = (gPoolTop + 15) & ~15u;
-    if (size > kPoolEnd - at) return nullptr;
-    gPoolTop = at + size;
-    return mem::ptr<void>(at);
-}
+using fuzz::bump;
 
 FileLoadResult resultFor(u32 fileId, const uint8_t* data, size_t size, u32 word) {
     FileLoadResult r{};
@@ -40,22 +31,8 @@ FileLoadResult resultFor(u32 fileId, const uint8_t* data, size_t size, u32 word)
 }  // namespace
 
 // The engine's neighbours, as little as the 2D readers need of them.
-void* memCalloc(HeapId, u32 count, u32 size) {
-    const u64 n = u64(count) * size;
-    void* p = n > 0xFFFFFFFFu ? nullptr : bump(u32(n));
-    if (p) std::memset(p, 0, size_t(n));
-    return p;
-}
 void* memCallocAny(u32 count, u32 size) { return memCalloc(1, count, size); }
 void* memAlloc(HeapId, u32 size) { return bump(size); }
-void* memAllocAny(u32 size) { return bump(size); }
-s32 memFree(void*) { return 0; }
-HeapId memGetCurrentHeap() { return 1; }
-void sceKernelDcacheWritebackAll() {}
-void sceGuTexMode(int, int, int, int) {}
-void sceGuTexImage(int, int, int, int, const void*) {}
-void sceGuClutMode(unsigned int, unsigned int, unsigned int, unsigned int) {}
-void sceGuClutLoad(int, const void*) {}
 void sceGuShadeModel(int) {}
 void sceGuColor(unsigned int) {}
 void* sceGuGetMemory(int) { return nullptr; }
@@ -75,10 +52,9 @@ int txhWindingTest(const ScreenVertex*, int) { return 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    static bool mapped = (mem::init(), true);
-    (void)mapped;
+    fuzz::mapMemory();
     // As a texture file, made at once and then kept for making on demand.
-    gPoolTop = kPoolBase;
+    fuzz::gPool.reset();
     txmInit();
     txhReset();
     txhAddNameList(txhBuiltinNameList());

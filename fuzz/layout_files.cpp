@@ -2,14 +2,12 @@
 // console memory; a file that passes lytCheck is relocated twice, checked
 // after each pass, and every scene, part, vertex, text box, anchor, animation
 // and frame is read through its pointers.
-#include "console/memory.h"
 #include "gfx2d/layout.h"
+#include "support/fuzz_console.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 
@@ -41,17 +39,10 @@ u32 walk(const LayoutRes& l) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool mapped = (mem::init(), true);
-    (void)mapped;
+    fuzz::mapMemory();
     if (size > kInputMax) return 0;
-    u8* block = mem::ptr<u8>(kInputAt);
-    std::memcpy(block, data, size);
-    if (!lytCheck(block, u32(size))) return 0;
-    lytRelocateFrom(block, data);
-    if (!lytCheck(block, u32(size))) return 0;   // overlapping tables that read differently now
-    const std::vector<u8> once(block, block + size);
-    lytRelocateFrom(block, once.data());
-    if (!lytCheck(block, u32(size))) return 0;   // a second walk of tables that overlap may differ
+    u8* block = fuzz::placeInput(kInputAt, data, size);
+    if (!fuzz::relocatesTwice(block, data, size, lytCheck, lytRelocateFrom)) return 0;
     LayoutRes l{};
     l.data = block;
     l.scenes = const_cast<LayoutTable*>(at<LayoutTable>(reinterpret_cast<const u32*>(block)[1]));

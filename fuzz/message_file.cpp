@@ -1,8 +1,7 @@
 // Fuzz target: message files. A file is built into a table in console memory,
 // every text is read to its terminator, and the table is unloaded again.
-#include "console/memory.h"
 #include "gfx2d/message_files.h"
-#include "runtime/heap.h"
+#include "support/fuzz_console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,11 +19,8 @@ __attribute__((weak)) void logf(const char*, ...) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
     if (!ready) {
-        mem::init();
-        memInit();
         // Above the static records, where the heap table itself lives.
-        memCreateHeap(1, mem::kStaticEnd, 0x09800000);
-        memSetCurrentHeap(1);
+        fuzz::bootHeap(mem::kStaticEnd, 0x09800000);
         ready = true;
     }
     if (size > (1u << 20)) return 0;

@@ -6,7 +6,6 @@
 #include "console/display.h"
 #include "console/ge/ge.h"
 #include "console/gu.h"
-#include "console/memory.h"
 #include "gfx3d/display_core.h"
 #include "gfx3d/display_frame.h"
 #include "gfx3d/lights.h"
@@ -15,6 +14,7 @@
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
 #include "runtime/heap.h"
+#include "support/fuzz_console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,17 +26,12 @@ constexpr u32 kInputAt = 0x08900000, kInputMax = 0x100000;
 constexpr u32 kPoolBase = 0x09000000, kPoolEnd = 0x09800000;
 constexpr u32 kListAt = 0x09800000, kListBytes = 0x80000;
 constexpr u32 kScratchAt = 0x08400000;
-u32 gPoolTop = kPoolBase, gScratchTop = kScratchAt;
+fuzz::BumpPool gPool{kPoolBase, kPoolEnd};
+u32 gScratchTop = kScratchAt;
 DisplayListBuffer gBuf{};
 TexImage* gTex = nullptr;
 
-void* bump(u32 size, u32 align) {
-    const u32 at = (gPoolTop + align - 1) & ~(align - 1);
-    if (size > kPoolEnd - at) return nullptr;
-    gPoolTop = at + size;
-    std::memset(mem::ptr<void>(at), 0, size);
-    return mem::ptr<void>(at);
-}
+void* bump(u32 size, u32 align) { return gPool.takeZeroed(1, size, align); }
 
 }  // namespace
 
@@ -84,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)once;
     if (size > kInputMax) return 0;
-    gPoolTop = kPoolBase;
+    gPool.reset();
     std::memset(mem::ptr<void>(kInputAt), 0, kInputMax);
     std::memcpy(mem::ptr<void>(kInputAt), data, size);
     auto* model = mem::ptr<ModelData>(kInputAt);

@@ -2,12 +2,12 @@
 // manager, with the program's rule that only stand-ins run. The first byte is
 // the archive member (and so the overlay and its area); the rest is the image,
 // laid at the area's base as the loader's read leaves it.
-#include "console/memory.h"
 #include "overlays/common/standin.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/overlay_io.h"
+#include "support/fuzz_console.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -28,11 +28,8 @@ OverlayId overlayOfMember(u32 member) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    mem::init();
     mem::reset();
-    memInit();
-    memCreateHeap(1, kHeapBase, kHeapEnd);
-    memSetCurrentHeap(1);
+    fuzz::bootHeap(kHeapBase, kHeapEnd);
     ovlInit();
     return 0;
 }

@@ -1,31 +1,22 @@
 // Fuzz target: sprite-animation files as the loader hands them over. A file
 // that passes sanmCheck is relocated twice, checked after each pass, and every
 // key of every kind of every animation is read.
-#include "console/memory.h"
 #include "gfx2d/sprite_anim.h"
+#include "support/fuzz_console.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
 
 namespace {
 constexpr u32 kInputAt = 0x08900000, kInputMax = 0x100000;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool mapped = (mem::init(), true);
-    (void)mapped;
+    fuzz::mapMemory();
     if (size > kInputMax) return 0;
-    u8* block = mem::ptr<u8>(kInputAt);
-    std::memcpy(block, data, size);
-    if (!sanmCheck(block, u32(size))) return 0;
-    sanmRelocateFrom(block, data);
-    if (!sanmCheck(block, u32(size))) return 0;   // overlapping tables that read differently now
-    const std::vector<u8> once(block, block + size);
-    sanmRelocateFrom(block, once.data());
-    if (!sanmCheck(block, u32(size))) return 0;   // a second walk of tables that overlap may differ
+    u8* block = fuzz::placeInput(kInputAt, data, size);
+    if (!fuzz::relocatesTwice(block, data, size, sanmCheck, sanmRelocateFrom)) return 0;
     SprAnimRes res{};
     res.data = block;
     res.anims = reinterpret_cast<LayoutTable*>(uintptr_t(reinterpret_cast<const u32*>(block)[1]));

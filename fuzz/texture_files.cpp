@@ -3,10 +3,9 @@
 // and every member of a set that registers, is read in every way the engine
 // reads records: unswizzled, decoded, bound, converted, read back, blitted and
 // recoloured. The heap, the cache write-back and the GU are small stand-ins here.
-#include "console/memory.h"
 #include "gfx3d/texture_manager.h"
-#include "runtime/heap.h"
 #include "runtime/reloc_block.h"
+#include "support/texture_stubs.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,15 +15,7 @@
 namespace {
 
 constexpr u32 kInputAt = 0x08800000;
-constexpr u32 kPoolBase = 0x09000000, kPoolEnd = 0x09F00000;
-u32 gPoolTop = kPoolBase;
-
-void* bump(u32 size) {
-    const u32 at = (gPoolTop + 15) & ~15u;
-    if (size > kPoolEnd - at) return nullptr;
-    gPoolTop = at + size;
-    return mem::ptr<void>(at);
-}
+using fuzz::bump;
 
 volatile u32 gSink;
 
@@ -63,27 +54,10 @@ void exercise(TexImage* tex) {
 
 }  // namespace
 
-// The engine's neighbours, as little as the texture code needs of them.
-void* memCalloc(HeapId, u32 count, u32 size) {
-    const u64 n = u64(count) * size;
-    void* p = n > 0xFFFFFFFFu ? nullptr : bump(u32(n));
-    if (p) std::memset(p, 0, size_t(n));
-    return p;
-}
-void* memAllocAny(u32 size) { return bump(size); }
-s32 memFree(void*) { return 0; }
-HeapId memGetCurrentHeap() { return 1; }
-void sceKernelDcacheWritebackAll() {}
-void sceGuTexMode(int, int, int, int) {}
-void sceGuTexImage(int, int, int, int, const void*) {}
-void sceGuClutMode(unsigned int, unsigned int, unsigned int, unsigned int) {}
-void sceGuClutLoad(int, const void*) {}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
-    static bool mapped = (mem::init(), true);
-    (void)mapped;
-    gPoolTop = kPoolBase;
+    fuzz::mapMemory();
+    fuzz::gPool.reset();
     txmInit();
     u8* at = mem::ptr<u8>(kInputAt);
     std::memcpy(at, data, size);

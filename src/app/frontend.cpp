@@ -9,7 +9,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "console/utility.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 namespace {
 

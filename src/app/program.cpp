@@ -1,7 +1,7 @@
 #include "app/program.h"
 
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <atomic>
 

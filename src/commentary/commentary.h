@@ -5,6 +5,7 @@
 
 int cmtReleasePhraseData();   // 1
 void cmtMatchStartStep();     // the commentary start step of the boot finish
-// The default name-call number of a language (0xffff: no spoken name). The
-// commentary keeps no name-call table yet.
+// The default name-call number of a language: word 2 + index of its six-word
+// row in the registered table (0xffff: no table, no such row).
 u16 cmtDefaultNameCall(u32 language, u32 index);
+void cmtSetDefaultNameCallTable(const u16* words, u32 rows);   // null: none

@@ -272,6 +272,15 @@ int sceWaveAudioSetVolume(int ch, int left, int right) {
     return 0;
 }
 
+int sceWaveAudioGetVolume(int ch, int* left, int* right) {
+    Sink& s = sink();
+    std::lock_guard<std::mutex> g(s.lock);
+    if (!validCh(ch) || !left || !right) return SCE_AUDIO_ERROR_INVALID_CHANNEL;
+    *left = s.ch[ch].left;
+    *right = s.ch[ch].right;
+    return 0;
+}
+
 namespace audio {
 
 void openNull() {

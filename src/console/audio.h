@@ -63,6 +63,7 @@ int sceWaveExit();
 int sceWaveStart(int samples);
 int sceWaveStop();
 int sceWaveAudioSetVolume(int ch, int left, int right);
+int sceWaveAudioGetVolume(int ch, int* left, int* right);
 
 // Host side.
 namespace audio {

@@ -1,6 +1,6 @@
 #include "football/attract_demo.h"
 
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 
 void flowModeAttract() {
     flowHub().demoFinished = 0;

@@ -3,9 +3,11 @@
 #include "competition/mode_data.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/teams.h"
+#include "football/user_data.h"
 #include "overlays/database/database_lang.h"
 #include "overlays/league_prog/league_prog.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
@@ -75,6 +77,11 @@ u8* dbSetSlot(u8* p, u32 s) {
     if (!p) return slot(s);
     gSlots[s] = mem::addrOf(p);
     if (s == DB_SLOT_USER_TEAM_A || s == DB_SLOT_USER_TEAM_B) userTeam(s - DB_SLOT_USER_TEAM_A)->dataBlock.set(p);
+    // Names from the image and the card end inside their fields, so that no
+    // reader runs past one into the next record.
+    if (s == DB_SLOT_CLUB_RECORDS) dbTeamRecordsTerminateNames(p, kSlotSizes[s] / kClubRecordSize);
+    if (s == DB_SLOT_USER_TEAM_A || s == DB_SLOT_USER_TEAM_B) dbTeamRecordsTerminateNames(p, 1);
+    if (s == DB_SLOT_STADIUM_NAMES || s == DB_SLOT_LEAGUES) dbUserNamesTerminate(p, s);
     return p;
 }
 
@@ -181,7 +188,7 @@ u8* dbTeamTableB() { return teamTables() + 3 * kTeamTable1 + 2 * kTeamTable4; }
 
 namespace {
 
-constexpr u8 kStoreEntries[] = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 24, 25, 26, 27, 28};
+constexpr u8 kStoreEntries[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 24, 25, 26, 27, 28};
 constexpr s32 kStoreHeap = 1;   // the main arena: kept for the run
 
 }  // namespace
@@ -226,10 +233,9 @@ void dbLangOverlaySelect(u32 language) {
     gOverlayLanguage = language;
 }
 
-// Nothing requested counts as nothing pending.
 int dbLangOverlayIsLoaded() {
-    if (gOverlayLanguage == kNoLanguage) return 1;
-    return fileIsDone(ovlGetFileId(kLangOverlays[gOverlayLanguage]));
+    // With nothing recorded the id is no overlay's, which the loader never holds.
+    return fileIsDone(ovlGetFileId(gOverlayLanguage == kNoLanguage ? -1 : kLangOverlays[gOverlayLanguage]));
 }
 
 u32 dbLanguage() {

@@ -177,6 +177,8 @@ const char* dbPlayerNameText(u32 id, u32 category) {
         name = dbPlayerNameRecord(id, category);
     } else {
         name = namePart(id, category, 0, &chars);
+        // Raw: the stored 16-bit part itself, unconverted.
+        if (category == 4) return reinterpret_cast<const char*>(name);
     }
     return toText(name, chars);
 }
@@ -184,6 +186,7 @@ const char* dbPlayerNameText(u32 id, u32 category) {
 const char* dbPlayerNameVariantText(u32 id, u32 category) {
     u32 chars = 0;
     const u8* name = namePart(id, category, 0, &chars);
+    if (category == 4) return reinterpret_cast<const char*>(name);
     return toText(name, chars);
 }
 
@@ -196,7 +199,9 @@ const char* dbSquadPlayerNameText(TeamId team, u32 slot, u32 source) {
 const char* dbPlayerNameTextSrc1(u32 id, u32 category) {
     u32 chars = 0;
     if (!dbPlayerRecord(id, 1)) return nullptr;
-    return toText(namePart(id, category, 1, &chars), chars);
+    // The part first: it sets how many characters the field holds.
+    const u8* name = namePart(id, category, 1, &chars);
+    return toText(name, chars);
 }
 
 int dbSetPlayerName(u32 id, const char* utf8) {
@@ -301,7 +306,11 @@ PlayerAbilities* dbPlayerAbilitiesSrc1(u32 id) {
     return &dbPlayerRecordOrEmpty(0, 0)->abilities;
 }
 
-u32 dbPlayerAbility9(u32 id) { return rdU16(dbPlayerAbilities(id)->bytes + 60) & 0x1ff; }
+u32 dbPlayerAbility9(u32 id) {
+    // A programme's player that its league overlay does not hold has no block.
+    const PlayerAbilities* a = dbPlayerAbilities(id);
+    return a ? rdU16(a->bytes + 60) & 0x1ff : 0;
+}
 
 int dbPlayerBitField(const PlayerAbilities* a, u32 field) {
     if (!a || field > 22) return 0;

@@ -83,6 +83,14 @@ const char* dbTeamRecordName(const ClubTeamRecord* r, u32 which) {
     return which ? r->shortName : r->name;
 }
 
+void dbTeamRecordsTerminateNames(u8* records, u32 count) {
+    for (u32 i = 0; records && i < count; ++i) {
+        auto* r = reinterpret_cast<ClubTeamRecord*>(records + i * kClubRecordSize);
+        r->name[sizeof r->name - 1] = 0;
+        r->shortName[sizeof r->shortName - 1] = 0;
+    }
+}
+
 ClubTeamRecord* dbTeamRecord(TeamId t) {
     if (in(t, 67, 201)) {
         u8* recs = dbClubRecords();

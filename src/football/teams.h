@@ -37,6 +37,8 @@ static_assert(offsetof(ClubTeamRecord, kitNumberStyle) == 80);
 const char* dbTeamName(TeamId team, u32 which, u32 raw);
 const char* dbTeamNameImpl(TeamId team, u32 which, u32 raw);
 const char* dbTeamRecordName(const ClubTeamRecord* r, u32 which);
+// Ends each name and short name of `count` records inside its field.
+void dbTeamRecordsTerminateNames(u8* records, u32 count);
 void dbSetTeamName(TeamId team, u32 which, const char* text);
 void dbTeamUpdateEditedFlag(TeamId team);
 void dbSetTeamNameEdited(TeamId team, u8 value);

@@ -157,7 +157,7 @@ const char* leagueName(u32 league, bool mapped) {
     const u32 id = dbLeagueIdMapped(league);
     if (id >= kLeagueCount) return nullptr;
     const u8* r = dbLeagueRecord(id);
-    if (r && r[kLeagueFlagAt]) return storedName(r + kLeagueNameAt);
+    if (r && r[kLeagueFlagAt]) return reinterpret_cast<const char*>(r + kLeagueNameAt);
     return leagueDefault(id, mapped);
 }
 
@@ -199,9 +199,19 @@ int dbSetLeagueName(u32 league, u32, const char* text, u32 reset) {
 
 // ---- stadiums
 
+void dbUserNamesTerminate(u8* slot, u32 which) {
+    if (!slot) return;
+    if (which == DB_SLOT_STADIUM_NAMES)
+        for (u32 n = 0; n < kStadiumCount; ++n) slot[n * kStadiumNameSize + kStadiumNameSize - 1] = 0;
+    if (which == DB_SLOT_LEAGUES)
+        for (u32 n = 0; n < kLeagueCount; ++n) slot[n * kLeagueRecordSize + kLeagueNameAt + kStadiumNameSize - 1] = 0;
+}
+
+// Names in the slot end inside their fields (terminated when installed and
+// by every setter), so each call answers its own name.
 const char* dbNameSlotText(u32 n) {
     const u8* b = dbNameSlots();
-    return b && n < kStadiumCount ? storedName(b + n * kStadiumNameSize) : nullptr;
+    return b && n < kStadiumCount ? reinterpret_cast<const char*>(b + n * kStadiumNameSize) : nullptr;
 }
 
 const char* dbNameSlotTextOrDefault(u32 n) {

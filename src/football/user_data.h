@@ -69,6 +69,8 @@ u8 dbLeagueNameEdited(u32 league, u32 ignored);
 void dbSetLeagueNameEdited(u32 league, u32 ignored, u8 value);
 int dbSetLeagueName(u32 league, u32 ignored, const char* text, u32 reset);
 
+// Ends each stadium name (slot 3) or edited league name (slot 4) inside its field.
+void dbUserNamesTerminate(u8* slot, u32 which);
 const char* dbNameSlotText(u32 stadium);
 const char* dbNameSlotTextOrDefault(u32 stadium);
 int dbSetNameSlotText(u32 stadium, const char* text);

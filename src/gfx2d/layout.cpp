@@ -1,6 +1,7 @@
 #include "gfx2d/layout.h"
 
 #include "console/log.h"
+#include "gfx2d/file_reloc.h"
 #include "gfx2d/font.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/texture_names.h"
@@ -21,10 +22,6 @@ LayoutGroup* gGroupTail = nullptr;
 
 template <class T> T* at(u32 address) { return reinterpret_cast<T*>(uintptr_t(address)); }
 u32 addr(const void* p) { return u32(uintptr_t(p)); }
-
-void reloc(u32* word, u32 base) {
-    if (*word != 0 && *word <= base) *word += base;
-}
 
 const LayoutFileHeader* header(const LayoutRes* l) { return reinterpret_cast<const LayoutFileHeader*>(l->data); }
 const LayoutTable* table(const LayoutRes* l, int which) {
@@ -112,22 +109,11 @@ void lytRelocate(void* data) { lytRelocateFrom(data, data); }
 
 void lytRelocateFrom(void* data, const void* source) {
     if (!data || !source) return;
-    const u32 base = addr(data);
-    const auto* src = static_cast<const u8*>(source);
-    auto* dst = static_cast<u8*>(data);
-    // Every offset and count is read from the source, so a word relocated
-    // earlier never changes what is walked later.
-    auto word = [&](u32 o) {
-        u32 v;
-        memcpy(&v, src + o, 4);
-        return v;
-    };
-    auto off = [&](u32 v) { return v > base ? v - base : v; };
-    auto put = [&](u32 o) {
-        u32 v = word(o);
-        reloc(&v, base);
-        memcpy(dst + o, &v, 4);
-    };
+    const RelocWalk w(data, source);
+    const u8* src = w.src;
+    auto word = [&](u32 o) { return w.word(o); };
+    auto off = [&](u32 v) { return w.off(v); };
+    auto put = [&](u32 o) { w.put(o); };
     auto names = [&](u32 t) {
         put(t + 4);
         const u32 arr = off(word(t + 4));
@@ -203,22 +189,10 @@ void lytOnGroupLoaded(const FileLoadResult* r) {
 
 LayoutRes* lytRegister(u32 key, void* data, u32 size, s32 heap) {
     if (!data || lytFind(key)) return nullptr;
-    // Offsets are trusted only once the whole file was walked.
-    if (!lytCheck(data, size)) {
-        logf("layout %08x: damaged file refused", key);
-        return nullptr;
-    }
-    // Walked from a copy: tables that overlap in a damaged file cannot steer
-    // the walk with words it already relocated.
-    void* copy = memAllocAny(size);
-    if (!copy) return nullptr;
-    memcpy(copy, data, size);
-    lytRelocateFrom(data, copy);
-    memFree(copy);
-    // Overlapping tables may read differently once relocated; they are checked again.
-    if (!lytCheck(data, size)) {
-        logf("layout %08x: damaged file refused", key);
-        return nullptr;
+    switch (relocateCheckedCopy(data, size, lytCheck, lytRelocateFrom)) {
+    case RelocResult::ok: break;
+    case RelocResult::damaged: logf("layout %08x: damaged file refused", key); return nullptr;
+    case RelocResult::noMemory: return nullptr;
     }
     auto* l = static_cast<LayoutRes*>(memCalloc(heap, 1, sizeof(LayoutRes)));
     if (!l) return nullptr;

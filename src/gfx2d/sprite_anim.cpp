@@ -1,6 +1,7 @@
 #include "gfx2d/sprite_anim.h"
 
 #include "console/log.h"
+#include "gfx2d/file_reloc.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/texture_names.h"
@@ -22,9 +23,6 @@ constexpr u32 kColourAt[3] = {30, 14, 0};
 
 template <class T> T* at(u32 address) { return reinterpret_cast<T*>(uintptr_t(address)); }
 u32 addr(const void* p) { return u32(uintptr_t(p)); }
-void reloc(u32* w, u32 base) {
-    if (*w != 0 && *w <= base) *w += base;
-}
 
 const LayoutTable* names(const SprAnimRes* r) { return at<const LayoutTable>(reinterpret_cast<const u32*>(r->data)[0]); }
 
@@ -68,20 +66,10 @@ void sanmRelocate(void* data) { sanmRelocateFrom(data, data); }
 
 void sanmRelocateFrom(void* data, const void* source) {
     if (!data || !source) return;
-    const u32 base = addr(data);
-    const auto* src = static_cast<const u8*>(source);
-    auto* dst = static_cast<u8*>(data);
-    auto word = [&](u32 o) {
-        u32 v;
-        memcpy(&v, src + o, 4);
-        return v;
-    };
-    auto off = [&](u32 v) { return v > base ? v - base : v; };
-    auto put = [&](u32 o) {
-        u32 v = word(o);
-        reloc(&v, base);
-        memcpy(dst + o, &v, 4);
-    };
+    const RelocWalk w(data, source);
+    auto word = [&](u32 o) { return w.word(o); };
+    auto off = [&](u32 v) { return w.off(v); };
+    auto put = [&](u32 o) { w.put(o); };
     put(0);
     put(4);
     const u32 t = off(word(0));
@@ -113,20 +101,10 @@ void sanmOnLoaded(const FileLoadResult* r) {
 
 SprAnimRes* sanmRegister(u32 key, void* data, u32 size, s32 heap) {
     if (!data || sanmFind(key)) return nullptr;
-    if (!sanmCheck(data, size)) {
-        logf("sprite animation %08x: damaged file refused", key);
-        return nullptr;
-    }
-    // Walked from a copy, then checked again: overlapping tables of a damaged
-    // file can neither steer the walk nor slip through changed.
-    void* copy = memAllocAny(size);
-    if (!copy) return nullptr;
-    memcpy(copy, data, size);
-    sanmRelocateFrom(data, copy);
-    memFree(copy);
-    if (!sanmCheck(data, size)) {
-        logf("sprite animation %08x: damaged file refused", key);
-        return nullptr;
+    switch (relocateCheckedCopy(data, size, sanmCheck, sanmRelocateFrom)) {
+    case RelocResult::ok: break;
+    case RelocResult::damaged: logf("sprite animation %08x: damaged file refused", key); return nullptr;
+    case RelocResult::noMemory: return nullptr;
     }
     auto* r = static_cast<SprAnimRes*>(memCalloc(heap, 1, sizeof(SprAnimRes)));
     if (!r) return nullptr;

@@ -4,7 +4,7 @@
 #include "football/database.h"
 #include "football/players.h"
 #include "football/squads.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
 

@@ -140,9 +140,8 @@ void mnBtnGuideInit() {
     gG.style = 0;
 }
 
-// Fifteen entries fill every slot, so a count of 15 is taken as well.
 void mnBtnGuideSet(const MnBtnGuideEntry* entries, int count) {
-    if (!entries || count < 0 || count > kMnBtnGuideSlots) return;
+    if (!entries || count < 0 || count >= kMnBtnGuideSlots) return;
     if (!gG.style) {
         gG.visible = 1;
         mnBtnGuideLayout();
@@ -155,7 +154,7 @@ void mnBtnGuideSet(const MnBtnGuideEntry* entries, int count) {
 }
 
 void mnBtnGuideSetTexts(const MnBtnGuideTextEntry* entries, int count) {
-    if (!entries || count <= 0 || count > kMnBtnGuideSlots) return;
+    if (!entries || count <= 0 || count >= kMnBtnGuideSlots) return;
     if (!gG.style) gG.visible = 1;
     clearLabels();
     for (int i = 0; i < count; ++i) storeLabel(entries[i].slot, entries[i].text);
@@ -195,6 +194,8 @@ void mnBtnGuideSetVisible(int on) {
     gG.visible = on ? 1 : 0;
     mnBtnGuideLayout();
 }
+
+void mnBtnGuideNop(int) {}
 
 void mnBtnGuideSetStyle(int on) { gG.style = on ? 1 : 0; }
 

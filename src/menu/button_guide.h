@@ -35,6 +35,7 @@ void mnBtnGuideSetLayer(int layer);
 void mnBtnGuidePush();
 void mnBtnGuidePop();
 void mnBtnGuideLayout();
+void mnBtnGuideNop(int);   // takes one argument and does nothing
 
 // Inspection (tests, diagnostics).
 const char* mnBtnGuideLabel(int slot);

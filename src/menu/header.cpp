@@ -22,13 +22,6 @@ struct MnHeaderWork {
     s32 active;
 };
 
-// Title strings are copied (callers' buffers do not live long enough), into a
-// few buffers in turn, so that a saved state still names its string after the
-// header was deleted and later titles were set.
-constexpr int kTitleBuffers = 4;
-char gTexts[kTitleBuffers][kMnHeaderTitleSize];
-int gNextText = 0;
-
 constexpr int kMainAnims[4] = {1, 0, 3, 2};
 MnHeaderWork gH{};
 
@@ -159,16 +152,12 @@ int mnHeaderSetStyle(int style) {
 void mnHeaderSetMsg(s32 msgId) { setMsg(msgId, false, 0, 0.0f); }
 void mnHeaderSetMsgAt(s32 msgId, int layer, f32 depth) { setMsg(msgId, true, layer, depth); }
 
+// The string is the caller's: it lasts as long as the title shows it, and as
+// long as a saved state that names it may be restored.
 void mnHeaderSetText(const char* text) {
     if (!gH.active || !text) return;
-    char* copy = gTexts[gNextText];
-    gNextText = (gNextText + 1) % kTitleBuffers;
-    if (copy != text) {
-        std::memmove(copy, text, std::min(std::strlen(text), size_t(kMnHeaderTitleSize - 1)));
-        copy[std::min(std::strlen(text), size_t(kMnHeaderTitleSize - 1))] = 0;
-    }
-    showTitle(copy, false, 0, 0.0f);
-    gH.state.text = copy;
+    showTitle(text, false, 0, 0.0f);
+    gH.state.text = text;
     gH.state.msgId = -1;
 }
 
@@ -194,8 +183,10 @@ int mnHeaderIsActive() { return gH.active; }
 
 void mnHeaderTerm() {
     if (!gH.active) return;
-    for (auto*& i : gH.main) freeInst(i);   // the title attachment goes with its instance
-    if (!gH.a) gH.title = nullptr;
+    // A title made before the first A/B style hangs on instance 1 and goes
+    // with it; one on B stays.
+    if (gH.title && gH.title->owner != gH.b) gH.title = nullptr;
+    for (auto*& i : gH.main) freeInst(i);
     mnTaskKill(gH.task);
     gH.task = nullptr;
 }
@@ -217,11 +208,9 @@ int mnHeaderDelete() {
 void mnHeaderRestore(const MnHeaderState* saved) {
     if (!saved) return;
     const MnHeaderState s = *saved;
-    char text[kMnHeaderTitleSize] = {};
-    if (s.text) std::strncpy(text, s.text, sizeof text - 1);
     mnHeaderDelete();
     mnHeaderSetBasis(s.style, s.msgId, s.visible);
-    if (s.msgId == -1 && s.text) mnHeaderSetText(text);
+    if (s.msgId == -1 && s.text) mnHeaderSetText(s.text);
     mnHeaderSetVisible(s.visible2);
 }
 

@@ -14,7 +14,7 @@ inline constexpr int kMnHeaderTitleSize = 128;
 struct MnHeaderState {
     s32 style;          // 9 none
     s32 msgId;          // -1 when the title is a string
-    const char* text;   // the header's own copy of the title string, or null
+    const char* text;   // the caller's title string (not copied), or null
     u8 visible;
     u8 setupByte;
     u8 inst3Shown;

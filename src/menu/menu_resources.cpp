@@ -108,6 +108,7 @@ constexpr s32 kMainFont[2] = {23, 32};
 constexpr u32 kMainFontHeaps[2] = {0, 14};
 s8 gFontSet = 2;   // neither set
 s8 gFontStep = 0;
+s8 gFontTarget = 2;   // the set a switch under way puts in place
 int gParts = 0;
 
 int clampSet(int set) { return set < 0 ? 0 : set > 1 ? 1 : set; }
@@ -209,8 +210,8 @@ MnResListJob* mnResListJobNew(const MnResEntry* list, int count) {
     return j;
 }
 
-// The job stays until mnResListJobFree, which releases its resources: freeing
-// it here on completion would leave that release with a freed record.
+// Done, the record is freed and the resources stay loaded: the caller
+// releases them with mnResListFree on its list.
 int mnResListJobStep(MnResListJob* job) {
     if (!job) return 1;
     switch (job->step) {
@@ -220,10 +221,11 @@ int mnResListJobStep(MnResListJob* job) {
         return 0;
     case 1:
         if (!mnResListIsLoaded(job->list, job->count)) return 0;
-        job->step = 2;
-        return 1;
-    default: return 1;
+        break;
+    default: break;
     }
+    memFree(job);
+    return 1;
 }
 
 void mnResListJobFree(MnResListJob* job) {
@@ -267,9 +269,12 @@ int mnFontSetSwitch(int set) {
         }
         fontLoad(kMainFont[set], kMainFontHeaps);
         mnFontSetApply(set, 0);
+        gFontTarget = s8(set);
         gFontStep = 1;
         return 0;
     }
+    // The set chosen at the first step, whatever the later calls ask.
+    set = gFontTarget;
     if (!fileAllDone()) return 0;
     fontLock(kMainFont[set]);
     gFontSet = s8(set);

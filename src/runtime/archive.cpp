@@ -10,7 +10,7 @@
 #include "console/display.h"
 #include "console/power.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "runtime/system.h"
 #include "console/io.h"
 
 #include <cstdio>

@@ -1,45 +1,13 @@
 #include "runtime/game_work.h"
 
-#include "competition/mode_data.h"
 #include "console/memory.h"
-#include "football/formations.h"
-#include "football/match_team_data.h"
-#include "match/effective_abilities.h"
-#include "gfx3d/display_frame.h"
-#include "match/match_host.h"
-#include "match/match_runtime.h"
-#include "match/match_users.h"
-#include "matchview/match_camera.h"
-#include "net/block_transfer.h"
-#include "overlays/game/game.h"
-#include "players/player_setup.h"
-#include "runtime/overlay.h"
-#include "runtime/settings.h"
-#include "runtime/sys_utils.h"
-#include "screens/setup/setup_flow.h"
-#include "stadium/stadium_effects.h"
-#include "stadium/stadium_scene.h"
 
 #include <cstring>
 
 namespace {
 
 GameWorkBlock* gBlock = nullptr;
-
-constexpr u32 kNoTeam = 0xffff;
-constexpr s32 kNetSetupValue = 573;
-constexpr u32 kStartLightSet = 0x10066;
-
-// The engine's records, only while it is in its area: the reset also runs at
-// boot, when another overlay holds area 10.
-GmoRecords* engineRecords() {
-    if (ovlGetAreaOverlay(kGmoArea) != kGmoOverlay || !ovlIsAreaReady(kGmoArea)) return nullptr;
-    return gmoRecords();
-}
-
-bool engineResident() { return engineRecords() != nullptr; }
-
-u8 logicRate() { return cfgGetRateFlag() ? 25 : 30; }
+GwbResetHook gResetHook = nullptr;
 
 }  // namespace
 
@@ -51,100 +19,13 @@ GameWorkBlock* gwbGet() {
 u8 gwbGameMode() { return gwbGet()->gameMode; }
 void gwbSetGameMode(u8 mode) { gwbGet()->gameMode = mode; }
 
+void gwbSetResetHook(GwbResetHook fn) { gResetHook = fn; }
+
 void gwbReset() {
     GameWorkBlock* g = gwbGet();
     u8* bytes = reinterpret_cast<u8*>(g);
     std::memset(bytes + kGwbHeadSize, 0, kGwbTailSize);
     std::memset(bytes, 0, kGwbHeadSize);
 
-    if (GmoRecords* r = engineRecords()) std::memset(r->setup, 0, sizeof r->setup);
-
-    mcmSetPresetTable();
-    stsSetDefaultTable();
-    mchInstallActorCallback();
-
-    for (int side = 0; side < 2; side++) lupRebuildForTeam(side, kNoTeam);
-    for (int side = 0; side < 2; side++) frmResetSide(side);
-
-    MatchSetup* setup = mstSetup();
-    g->cameraSetting = 2;
-    setup->night = 0;
-    setup->winter = 0;
-    mtdSetOptionLevel(2);
-
-    for (int side = 0; side < 2; side++) frmClearTacticsBytes(side);
-    mchSetAbilityFlagA(0);
-    mchSetAbilityFlagB(0);
-
-    for (int u = 0; u < kMatchUsers; u++) {
-        MatchUser* user = mchUser(u);
-        user->byte0 = 0xff;
-        user->byte3 = 4;
-        mchSetUserPad(u, 255);
-    }
-
-    setup->stadium = 0;
-    if (GmoRecords* r = engineRecords()) std::memset(r->sideTable, 0, sizeof r->sideTable);
-
-    mchSetMatchWords(0xffffffffu, 1);
-
-    g->frameMode = cfgGetRateFlag() ? 1 : 0;
-    mchSetFrameRate(g->frameMode == 1 ? 50 : 30);
-    gfxSetDisplayParam(2);
-
-    g->logicFrameRate = logicRate();
-
-    stfxSetEffectBuffer();
-    mchSetHostSetting(1);
-    mchClearActorWords();
-}
-
-int gwbStartValues() {
-    GameWorkBlock* g = gwbGet();
-    mchUpdateElapsedTime();
-
-    nbxOpen();
-    nbxResetStep();
-    nbxAddHandler(0, nbxMatchHandlerNode());
-    if (sysIsNetSession()) nbxAddHandler(0, nbxNetHandlerNode());
-
-    g->logicFrameRate = logicRate();
-
-    const bool engine = engineResident();
-    if (engine) {
-        gmoEventNodeSet(0);
-        gmoReplayStart(1);
-        if (sysIsNetSession()) gmoNetSetup(kNetSetupValue);
-        else gmoLocalSetup();
-    }
-
-    g->run.returnToMenu = 0;
-
-    for (int side = 0; side < 2; side++) {
-        frmSetFormationByte(side, 11);
-        frmSetComControlledBit(side);
-    }
-
-    stsSetLightSet(kStartLightSet, 4);
-
-    g->kitBytes[0] = 0;
-    g->kitBytes[1] = 1;
-    const MatchSetup* setup = mstSetup();
-    const u8 setupBytes[4] = {setup->stadium, setup->night, setup->winter, setup->stageEmblem};
-    aprKitStep(setupBytes, g->kitBytes[1]);
-
-    if (engine) {
-        const s32 answer = gmoStartQuery(0);
-        if (GmoRecords* r = engineRecords()) r->startAnswer = answer;
-    }
-
-    g->hookBytes[0] = 0;
-    g->hookBytes[1] = 1;
-    if (MchFrameHook* hooks = mchGetFrameHooks())
-        if (hooks[0]) hooks[0]();
-
-    g->endRecordFlag = g->gameMode == GAME_MODE_COMPETITION && mdbNoRecord() ? 1 : 0;
-    g->careerPlayerId = g->gameMode == GAME_MODE_CAREER ? mdaCareerPlayerId() : 0;
-    g->startByte = 0;
-    return 1;
+    if (gResetHook) gResetHook();
 }

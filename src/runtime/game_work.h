@@ -121,7 +121,10 @@ static_assert(offsetof(GameWorkBlock, run) == kGwbHeadSize);
 
 GameWorkBlock* gwbGet();   // the block, in console memory
 void gwbReset();           // cleared, and the match-independent start values
-int gwbStartValues();      // match start values; 1
+// The program's half of the reset: the subsystems' start values, run after the
+// block is cleared.
+using GwbResetHook = void (*)();
+void gwbSetResetHook(GwbResetHook fn);
 
 u8 gwbGameMode();
 void gwbSetGameMode(u8 mode);

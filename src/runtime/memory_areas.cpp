@@ -3,14 +3,26 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "gfx2d/image_set.h"
-#include "players/character_resource.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
-#include "runtime/startup.h"
-#include "screens/setup/match_setup.h"
-#include "stadium/stadium_scene.h"
+#include "runtime/system.h"
 
 namespace {
+
+// The records of characters, set-up screens and the stadium that the layouts
+// free or ask about: their owners register them at start-up.
+MarHooks gHooks{};
+
+void hkFreeCharResource(int slot) {
+    if (gHooks.freeCharResource) gHooks.freeCharResource(slot);
+}
+int hkCharResourceLoaded(int slot) { return gHooks.charResourceLoaded ? gHooks.charResourceLoaded(slot) : 0; }
+int hkCharResourceInUse(int slot) { return gHooks.charResourceInUse ? gHooks.charResourceInUse(slot) : 0; }
+int hkSetupLargeLayout() { return gHooks.setupLargeLayout ? gHooks.setupLargeLayout() : 0; }
+u32 hkStadiumLargeLayout() { return gHooks.stadiumLargeLayout ? gHooks.stadiumLargeLayout() : 0; }
+void hkStadiumSetLoadHeaps(int heap) {
+    if (gHooks.stadiumSetLoadHeaps) gHooks.stadiumSetLoadHeaps(heap);
+}
 
 struct MarState {
     MemArea areas[kMemAreaCount];
@@ -59,12 +71,12 @@ void destroyIfExists(MemAreaId a) {
 void setArea5(u32 base, u32 size) { marSetArea(5, base, size); }
 
 void freeSlotIfLoaded(int slot) {
-    if (chrIsResourceLoaded(slot)) chrFreeResource(slot);
+    if (hkCharResourceLoaded(slot)) hkFreeCharResource(slot);
 }
 
 void heap7Layout(s32 keep, u32 keptStart, u32 end) {
     freeSlotIfLoaded(1);
-    if (chrResourceInUse(0)) chrFreeResource(0);
+    if (hkCharResourceInUse(0)) hkFreeCharResource(0);
     if (memHeapExists(7)) return;
     marPushLimits();
     u32 start = kMarArea7Base;
@@ -88,6 +100,8 @@ bool heapOver(u32 lo, u32 hi) {
 }
 
 }  // namespace
+
+void marSetHooks(const MarHooks& hooks) { gHooks = hooks; }
 
 // ---- table and heaps
 
@@ -291,7 +305,7 @@ void marResetArea5() {
 }
 
 void marArea5Large() {
-    chrFreeResource(0);
+    hkFreeCharResource(0);
     freeSlotIfLoaded(4);
     marDestroyHeap(5);
     marDestroyHeap(4);
@@ -306,8 +320,8 @@ void marRestoreArea9() {
 }
 
 void marWidenArea9() {
-    chrFreeResource(2);
-    chrFreeResource(3);
+    hkFreeCharResource(2);
+    hkFreeCharResource(3);
     marDestroyHeap(12);
     marSetArea(9, marGetRawBase(9), 0x1E3800);
     marCreateHeap(9);
@@ -352,13 +366,13 @@ void marCreateHeap11(s32 reserve) {
 void marReleaseLargeHeaps() {
     marDestroyHeap(23);
     marDestroyHeap(9);
-    if (mstIsLargeLayout()) destroyIfExists(10);
+    if (hkSetupLargeLayout()) destroyIfExists(10);
     destroyIfExists(11);
     if (st()->area5Away) marArea5Home();
 }
 
 void marEnterLargeLayout() {
-    if (stsLargeLayout() == 0) {
+    if (hkStadiumLargeLayout() == 0) {
         for (MemAreaId a : {23, 11, 9, 10}) marCreateHeap(a);
     } else {
         marCreateHeap(9);
@@ -370,7 +384,7 @@ void marEnterLargeLayout() {
 void marArea5Away() {
     MarState* s = st();
     if (s->area5Away == 1) return;
-    chrFreeResource(0);
+    hkFreeCharResource(0);
     marDestroyHeap(5);
     marDestroyHeap(4);
     setArea5(kMarArea5AwayBase, kMarArea5AwaySize);
@@ -398,13 +412,13 @@ void marRenewHeaps() {
 }
 
 void marBigHeap4() {
-    chrFreeResource(4);
-    chrFreeResource(2);
-    chrFreeResource(3);
+    hkFreeCharResource(4);
+    hkFreeCharResource(2);
+    hkFreeCharResource(3);
     destroyIfExists(5);
     destroyIfExists(4);
     destroyIfExists(12);
-    chrFreeResource(0);
+    hkFreeCharResource(0);
     u32 base = st()->areas[5].base;
     memCreateHeap(4, base, base + 0x369800);
 }
@@ -415,18 +429,18 @@ s32 marSplitHeap10() {
     marDestroyHeap(10);
     marSetArea(10, marGetRawBase(10), 0xBE000);
     marCreateHeap(12);
-    stsSetLoadHeaps(0);
+    hkStadiumSetLoadHeaps(0);
     return 1;
 }
 
 s32 marMergeHeap10() {
     marDestroyHeap(5);
     marCreateHeap(5);
-    chrFreeResource(3);
+    hkFreeCharResource(3);
     marDestroyHeap(12);
     marSetArea(10, marGetRawBase(10), 0x12C800);
     marCreateHeap(10);
-    stsSetLoadHeaps(10);
+    hkStadiumSetLoadHeaps(10);
     return 1;
 }
 
@@ -503,7 +517,7 @@ void marParkCompetitionFor(s32 gameMode, bool matchPreparation) {
         marDestroyHeap(4);
         setArea5(kMarParkBase, 0x424800);
     } else {
-        chrFreeResource(0);
+        hkFreeCharResource(0);
         setArea5(kMarParkBase, 0x556800);
     }
     marCreateHeap(5);
@@ -511,7 +525,7 @@ void marParkCompetitionFor(s32 gameMode, bool matchPreparation) {
 
 void marUnparkCompetitionFor(s32 gameMode, bool matchPreparation) {
     MarState* s = st();
-    chrFreeResource(0);
+    hkFreeCharResource(0);
     marDestroyHeap(5);
     if (matchPreparation) {
         setArea5(kMarArea5Home, kMarArea5Size);

@@ -108,3 +108,15 @@ u32 marBssHeapBase();
 
 s32 marMoveImageSet(s32 set, s32 heap);
 void marReplaceImageSetData(s32 set, void* block);
+
+// What the layouts need of the characters' resource slots, the set-up screens
+// and the stadium; unset entries answer 0 and free nothing.
+struct MarHooks {
+    void (*freeCharResource)(int slot);
+    int (*charResourceLoaded)(int slot);
+    int (*charResourceInUse)(int slot);
+    int (*setupLargeLayout)();
+    u32 (*stadiumLargeLayout)();
+    void (*stadiumSetLoadHeaps)(int heap);
+};
+void marSetHooks(const MarHooks& hooks);

@@ -3,7 +3,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
-#include "runtime/startup.h"
+#include "runtime/system.h"
 
 void* ovlioCalloc(u32 size) { return memCallocAny(1, size); }
 void* ovlioAlloc(u32 size) { return memAllocAny(size); }

@@ -2,7 +2,6 @@
 
 #include "console/log.h"
 #include "gfx3d/view.h"
-#include "stadium/scene_conditions.h"
 
 namespace {
 
@@ -31,6 +30,10 @@ constexpr auto kPreset = [] {
 constexpr u32 kLight[2] = {74404, 74405};
 
 u32 gSceneBase = kBase.v[0];
+StsConditionsHook gConditions = nullptr;
+
+// The stadium keeps the match's conditions; none registered reads as stadium 0 by day.
+StsSceneConditions conditions() { return gConditions ? gConditions() : StsSceneConditions{}; }
 
 struct Fog {
     u8 level, r, g, b;
@@ -40,8 +43,10 @@ Fog gFog{};
 
 }  // namespace
 
+void stsSetConditionsHook(StsConditionsHook fn) { gConditions = fn; }
+
 void stsSelectSceneBase() {
-    const SceneConditions& c = *stsConditions();
+    const StsSceneConditions c = conditions();
     u32 k = 2u * c.stadium + (c.night ? 1 : 0);
     if (k >= 2 * kStadiums) {
         logf("scene: stadium %u has no scene; stadium 0 is used", c.stadium);
@@ -50,12 +55,12 @@ void stsSelectSceneBase() {
     gSceneBase = kBase.v[k];
 }
 
-u32 stsGetSceneBaseFileId() { return stsIsFastDraw() ? kSceneFastDrawBase : gSceneBase; }
+u32 stsGetSceneBaseFileId() { return conditions().fastDraw ? kSceneFastDrawBase : gSceneBase; }
 
-u32 stsGetSceneFileId() { return stsGetSceneBaseFileId() + (stsConditions()->preset == 14 ? 2 : 1); }
+u32 stsGetSceneFileId() { return stsGetSceneBaseFileId() + (conditions().preset == 14 ? 2 : 1); }
 
 u32 stsGetPresetFileId() {
-    const u8 p = stsConditions()->preset;
+    const u8 p = conditions().preset;
     if (p >= kPresets) {
         logf("scene: preset %u is unknown; preset 0 is used", p);
         return kPreset.v[0];
@@ -63,7 +68,7 @@ u32 stsGetPresetFileId() {
     return kPreset.v[p];
 }
 
-u32 stsGetLightFileId() { return kLight[stsConditions()->cold ? 1 : 0]; }
+u32 stsGetLightFileId() { return kLight[conditions().cold ? 1 : 0]; }
 
 void fogSetLevel(u8 level) { gFog.level = level; }
 void fogSetColor(u8 r, u8 g, u8 b) {

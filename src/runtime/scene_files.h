@@ -3,6 +3,18 @@
 
 #include "console/types.h"
 
+// The match's scene conditions as the file choices read them.
+struct StsSceneConditions {
+    u8 stadium;   // 0..23
+    u8 night;     // 0/1
+    u8 cold;      // 0/1
+    u8 preset;    // scene preset 0..38
+    u8 fastDraw;  // 1: the fast-draw scene
+};
+// The stadium registers where its conditions are read (start-up).
+using StsConditionsHook = StsSceneConditions (*)();
+void stsSetConditionsHook(StsConditionsHook fn);
+
 inline constexpr u32 kSceneFastDrawBase = 74589;
 
 void stsSelectSceneBase();

@@ -6,9 +6,11 @@
 #include "gfx3d/view.h"
 #include "runtime/language.h"
 #include "runtime/platform.h"
-#include "sound/sound_front.h"
 
 namespace {
+
+// The sound front end takes the language and its volume here.
+CfgSoundHooks gSoundHooks{};
 
 SettingsWords gWords;
 SystemBlock gBlock;
@@ -62,6 +64,8 @@ int sysLanguageForSystem(int systemLanguage, int list) {
     }
 }
 
+void cfgSetSoundHooks(const CfgSoundHooks& hooks) { gSoundHooks = hooks; }
+
 void sysInitLanguage() {
     gBlock = SystemBlock{};
     gBlock.startupWord = 1;
@@ -69,8 +73,8 @@ void sysInitLanguage() {
     int sys = pltGetSystemLanguage();
     gWords.word[0] = u32(sysLanguageForSystem(sys, 0));
     gWords.word[1] = u32(sysLanguageForSystem(sys, 1));
-    sndSetLanguage(int(gWords.word[0]));
-    SD_setVolumeCat2(15);
+    if (gSoundHooks.setLanguage) gSoundHooks.setLanguage(int(gWords.word[0]));
+    if (gSoundHooks.setVolumeCat2) gSoundHooks.setVolumeCat2(15);
 }
 
 void sysReadSystemParams() {

@@ -36,6 +36,13 @@ void cfgSet(int index, u32 value);
 u32 cfgGetRateFlag();
 void cfgSetRateWords(u32 flag, u32 value);
 
+// The sound front end's language and category-2 volume, set by the language
+// start-up; the sound registers them at start-up.
+struct CfgSoundHooks {
+    void (*setLanguage)(int language);
+    void (*setVolumeCat2)(int level);
+};
+void cfgSetSoundHooks(const CfgSoundHooks& hooks);
 void sysInitLanguage();
 // The game language chosen for a system language code: list 0 sound, 1 text.
 int sysLanguageForSystem(int systemLanguage, int list);

@@ -3,7 +3,6 @@
 #include "console/log.h"
 #include "console/power.h"
 #include "console/rtc.h"
-#include "players/restore_steps.h"
 #include "runtime/heap.h"
 
 #include <cstdarg>
@@ -175,18 +174,6 @@ int dbgPrintf(const char* format, ...) {
     va_end(ap);
     logf("%s", text);
     return 0;
-}
-
-void sysRestoreCharResources() {
-    chrRegisterTextureIds();
-    stsRestoreVramBuffers();
-    chrRestoreTextureLists();
-    chrRestoreKitModelCache();
-    chrRestoreBodyTextures();
-    chrRestoreModelData();
-    chrRestoreCompositeTextures();
-    chrRestoreCharTextures();
-    chrRestoreKindData();
 }
 
 void posCounterpartCodes(u32 code, u8* out) {

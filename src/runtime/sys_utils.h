@@ -47,7 +47,7 @@ u32 sysSwap32(u32 x);
 // as the format.
 int dbgPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-void sysRestoreCharResources();
+
 
 // Six counterpart codes of a position code 17..40; six 255s for any other.
 void posCounterpartCodes(u32 code, u8* out);

@@ -1,16 +1,8 @@
 #include "runtime/task.h"
 
-#include "gfx2d/render_queue.h"
 #include "gfx3d/camera.h"
 #include "gfx3d/display_frame.h"
 #include "gfx3d/fade.h"
-#include "gfx3d/model_passes.h"
-#include "matchview/ball_trail.h"
-#include "matchview/match_camera.h"
-#include "players/character.h"
-#include "players/player_model.h"
-#include "screens/misc/emblem_editor.h"
-#include "stadium/stadium_scene.h"
 
 namespace {
 
@@ -21,52 +13,11 @@ bool gInPass = false;
 bool gPendingRelease = false;
 TaskNode* gWalkNext = nullptr;  // where the walker goes after the running task
 
-void emptyTask();
-
-// Table A goes in unclamped; only its first entry has a function.
-const TaskTableEntry kTableA[] = {
-    {gfxListResetFrame, 0, 1},
-    {nullptr, 0, 0},
-    {nullptr, 0, 0},
-    {nullptr, 55, 0},
-    {nullptr, 55, 0},
-};
-const u32 kTableACount = 5;
-
-// Table B goes in clamped to 3..44.
-const TaskTableEntry kTableB[] = {
-    {gfxFrameStartTask, 3, 1},
-    {stsUpdateTask, 4, 1},
-    {stsDrawTaskFirst, 5, 1},
-    {rqRunFrameNodes, 6, 1},
-    {pmdBallFrameTask, 7, 0},
-    {pmdPoseTask, 8, 0},
-    {chrFrameTask, 9, 0},
-    {mdiPoseTask, 10, 1},
-    {mdiLayer0Task, 11, 1},
-    {pmdLookTask, 12, 1},
-    {pmdEyeTextureTask, 13, 1},
-    {emptyTask, 14, 1},  // the joint matrices are copied by the pose task
-    {trlUpdateTask, 15, 1},
-    {stsDrawTaskStands, 16, 1},
-    {rqDrawLayer2, 17, 1},
-    {mdiDrawTask, 18, 1},
-    {stsDrawTaskLast, 19, 1},
-    {trlDrawTask, 20, 1},
-    {mcmClockTask, 21, 1},
-    {rqDrawLayer0, 22, 1},
-    {fadeRequestTask, 23, 1},
-    {gfxEmptyTask, 24, 1},
-    {stsEmptyTask, 25, 1},
-    {rqDrawLayer3, 26, 1},
-    {fadeOverlayTask, 27, 1},
-    {rqDrawLayer1, 28, 1},
-};
-const u32 kTableBCount = 26;
-static_assert(sizeof(kTableB) / sizeof(kTableB[0]) == kTableBCount);
-static_assert(sizeof(kTableA) / sizeof(kTableA[0]) == kTableACount);
-
-void emptyTask() {}
+const TaskTableEntry* gTableA = nullptr;
+u32 gTableACount = 0;
+const TaskTableEntry* gTableB = nullptr;
+u32 gTableBCount = 0;
+TaskFn gPassEnd = nullptr;  // the emblem editor's selection mask, after every pass
 
 void insertTable(const TaskTableEntry* t, u32 n, int clamp) {
     for (u32 i = 0; i < n; ++i) tskInsert(t[i].fn, t[i].prio, t[i].flag, clamp);
@@ -98,14 +49,25 @@ void releaseRemoved() {
 
 }  // namespace
 
+void tskEmptyTask() {}
+
+void tskSetStartTables(const TaskTableEntry* a, u32 aCount, const TaskTableEntry* b, u32 bCount) {
+    gTableA = a;
+    gTableACount = aCount;
+    gTableB = b;
+    gTableBCount = bCount;
+}
+
+void tskSetPassEndHook(TaskFn fn) { gPassEnd = fn; }
+
 void tskInit() {
     gSentinel = TaskNode{};
     gSentinel.prev = gSentinel.next = &gSentinel;
     for (auto& n : gPool) n = TaskNode{};
     gCount = 0;
     gPendingRelease = false;
-    insertTable(kTableA, kTableACount, 0);
-    insertTable(kTableB, kTableBCount, 1);
+    if (gTableA) insertTable(gTableA, gTableACount, 0);
+    if (gTableB) insertTable(gTableB, gTableBCount, 1);
 }
 
 void tskInsert(TaskFn fn, int prio, int flag, int clamp) {
@@ -176,13 +138,13 @@ void tskRunAll() {
     gInPass = false;
     gWalkNext = nullptr;
     if (gPendingRelease) releaseRemoved();
-    emdSelMaskUpdate();
+    if (gPassEnd) gPassEnd();
     fadeApplyClearColor();
 }
 
 void tskAddPlaceholders() {
     static const u8 kPrios[17] = {3, 25, 27, 10, 14, 21, 11, 18, 5, 16, 20, 6, 17, 22, 26, 28, 28};
-    for (u8 p : kPrios) tskAdd(emptyTask, p);
+    for (u8 p : kPrios) tskAdd(tskEmptyTask, p);
 }
 
 int tskCount() { return int(gCount); }

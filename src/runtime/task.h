@@ -22,6 +22,11 @@ struct TaskTableEntry {
 
 inline constexpr int kTaskPoolSize = 56;
 
+// The tables tskInit inserts: table A unclamped, table B clamped to 3..44.
+void tskSetStartTables(const TaskTableEntry* a, u32 aCount, const TaskTableEntry* b, u32 bCount);
+void tskEmptyTask();
+// Run after each pass, before the clear colour is applied.
+void tskSetPassEndHook(TaskFn fn);   // stands in a table slot or a placeholder
 void tskInit();
 void tskInsert(TaskFn fn, int prio, int flag, int clamp);
 void tskAdd(TaskFn fn, int prio);

@@ -2,7 +2,7 @@
 
 #include "overlays/title/title.h"
 #include "runtime/file_loader.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 

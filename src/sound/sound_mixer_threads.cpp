@@ -41,6 +41,10 @@ struct Threads {
     u64 boot = 0;  // the kernel the threads belong to
     u64 manualFrames = 0, manualTicks = 0;
     int outputSwitch = 1;
+    // Wave channel 0 (the stream kit's speech) as a shutdown found it, given
+    // back by the next start.
+    bool waveSaved = false;
+    int waveLeft = 0, waveRight = 0;
 };
 Threads T;
 
@@ -180,6 +184,9 @@ static void forgetOldKernel() {
     T.mixRun = T.tickRun = 0;
     T.mutexes = false;
     T.initialised = 0;
+    // A fresh console: nothing queued, nothing saved of its wave channel.
+    T.keyOff.count = T.keyOn.count = 0;
+    T.waveSaved = false;
     closeMixer();
     if (T.channelReserved) sceAudioOutput2Release();
     T.channelReserved = false;
@@ -195,7 +202,7 @@ int sdrvInit() {
         undoStart();
         return -1;
     }
-    sdrvClearKeyQueues();
+    // The queues keep what a shutdown left in them; a driver reset empties them.
     int r = sceKernelCreateLwMutex(&T.konMutex, "kon_mutex", 0, 0, nullptr);
     if (r < 0) {
         logf("Error:sceKernelCreateLwMutex(MUTEX_KON):%d", r);
@@ -228,6 +235,8 @@ int sdrvInit() {
         undoStart();
         return -1;
     }
+    if (T.waveSaved) sceWaveAudioSetVolume(0, T.waveLeft, T.waveRight);
+    T.waveSaved = false;
     T.initialised = 1;
     return 0;
 }
@@ -248,6 +257,7 @@ int sdrvShutdown() {
         }
     }
     closeMixer();
+    if (!T.waveSaved && sceWaveAudioGetVolume(0, &T.waveLeft, &T.waveRight) == 0) T.waveSaved = true;
     sceWaveAudioSetVolume(0, 0, 0);
     if (T.channelReserved) sceAudioOutput2Release();
     T.channelReserved = false;

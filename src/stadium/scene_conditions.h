@@ -14,3 +14,5 @@ struct SceneConditions {
 SceneConditions* stsConditions();
 int stsIsFastDraw();
 void stsSetFastDraw(int on);
+// The conditions as the scene file choices read them (registered at start-up).
+struct StsSceneConditions stsSceneConditions();

@@ -109,6 +109,27 @@ TEST_F(BootData, TheDiscImageAndTheLanguageDataAreInstalled) {
     EXPECT_STREQ(dbPlayerNameText(6, 0), "Alias Six");
 }
 
+// Sub-block 0 of language file 0 is the default copy of the base players:
+// source 1 reads it, for the name-call number and the abilities too.
+TEST_F(BootData, BasePlayersHaveTheirDefaultCopies) {
+    std::vector<u8> defaults(kBasePlayers * kPlayerRecordSize, 0);
+    u8* r5 = &defaults[5 * kPlayerRecordSize];
+    dbrig::putName16(r5, "Default Ada");
+    wrU16(r5 + 48, 4321);
+    r5[52 + 60] = 0x2A;
+    files[0x287] = dbw::langDataFile({defaults});
+    writeDisc();
+    ASSERT_GT(runDataSet(), 0);
+    ASSERT_NE(dbLangBasePlayersDefault(), nullptr);
+    const PlayerRecord* d = dbPlayerRecord(5, 1);
+    ASSERT_EQ(static_cast<const void*>(d), dbLangBasePlayersDefault() + 5 * kPlayerRecordSize);
+    EXPECT_STREQ(dbPlayerNameTextSrc1(5, 0), "Default Ada");
+    EXPECT_EQ(dbPlayerNameCall(5, 0), 4321);
+    EXPECT_EQ(dbPlayerAbilitiesSrc1(5), &d->abilities);
+    EXPECT_EQ(dbPlayerAbilitiesSrc1(5)->bytes[60], 0x2A);
+    EXPECT_STREQ(dbPlayerNameText(5, 0), "Ada Brook");   // the live record is the image's
+}
+
 TEST_F(BootData, ATruncatedImageIsRefusedAndStartUpGoesOn) {
     image.resize(image.size() - 1);
     writeDisc();

@@ -1,10 +1,13 @@
 #include "db_rig.h"
 
+#include "commentary/commentary.h"
 #include "football/name_alias.h"
 #include "football/players.h"
 #include "football/squads.h"
+#include "overlays/league_common/league_common.h"
 #include "overlays/league_prog/league_prog.h"
 #include "runtime/game_work.h"
+#include "runtime/settings.h"
 
 #include <string>
 #include <vector>
@@ -112,10 +115,22 @@ TEST_F(Players, ModeOwnedIdsGoToTheCompetitionProgramme) {
     EXPECT_EQ(dbSquadPlayerId(311, 4, 0), 0);
 }
 
+// With the league overlay resident and the programme in state 2, ids that the
+// programme owns but the overlay's records do not cover have no ability block.
+TEST_F(Players, AProgrammePlayerWithoutAnAbilityBlockReadsNeutral) {
+    standIn(kLpoOverlay);
+    standIn(kLcoOverlay);
+    lpoSetProgState(2);
+    ASSERT_EQ(dbPlayerAbilities(0x7003), nullptr);
+    EXPECT_EQ(dbPlayerAbility9(0x7003), 0u);
+    EXPECT_EQ(dbSquadPlayerAbilities(311, 3, 0), nullptr);
+    EXPECT_EQ(dbPlayerBitField(dbPlayerAbilities(0x7003), 3), 0);
+    EXPECT_EQ(dbPlayerBitField2(dbPlayerAbilities(0x7003), 3), 0u);
+}
+
 TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
     const struct { u32 id, cat; const char* name; const char* shirt; } cases[] = {
         {7, 0, "Ada Brook", "BROOK"},
-        {7, 4, "Ada Brook", "BROOK"},
         {8, 0, "Other Eight", "OTHER8"},   // key 1 on a national team: variant B
         {8, 3, "Alias Eight", "EIGHT"},    // key 1 on a club: variant A
         {9, 0, "Alias Nine", "NINE"},      // the first of two records wins
@@ -127,7 +142,11 @@ TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
         EXPECT_STREQ(dbPlayerNameText(c.id, c.cat), c.name) << c.id << " cat " << c.cat;
         EXPECT_EQ(std::string(dbPlayerShirtNameCat(c.id, c.cat)), c.shirt) << c.id << " cat " << c.cat;
     }
-    // Raw access returns the empty name itself; no record or no alias, the fall-back.
+    // Raw access returns the stored parts themselves, the empty name too; no
+    // record or no alias, the fall-back.
+    EXPECT_EQ(static_cast<const void*>(dbPlayerNameText(7, 4)), basePlayer(7));
+    EXPECT_EQ(static_cast<const void*>(dbPlayerNameVariantText(8, 4)), basePlayer(8));
+    EXPECT_STREQ(dbPlayerShirtNameCat(7, 4), "BROOK");
     EXPECT_EQ(dbPlayerPart(8, 0, 4, 0), basePlayer(8));
     EXPECT_EQ(dbPlayerPart(10, 0, 0, 0), dbEmptyPlayerRecord()->name);
     EXPECT_EQ(dbPlayerPart(4990, 0, 0, 0), dbEmptyPlayerRecord()->name);
@@ -137,8 +156,17 @@ TEST_F(Players, NamesFromRecordsAndTheAliasFile) {
     EXPECT_EQ(*dbPlayerPart(4990, 3, 0, 0), 0);
     EXPECT_EQ(dbPlayerNameCallCat(7, 0), 321);
     EXPECT_EQ(dbNameAliasValue(9, 0), 900);
-    // A number A of 0xffff gives the language's default even when B is set.
+    // A number A of 0xffff gives the sound language's default even when B is
+    // set: word 2 of that language's row of the commentary's table.
+    const u16 defaults[2][6] = {{0, 0, 500, 501, 0, 0}, {0, 0, 600, 601, 0, 0}};
+    cmtSetDefaultNameCallTable(&defaults[0][0], 2);
+    cfgSet(0, 1);
+    EXPECT_EQ(dbNameAliasValue(8, 3), 600);
+    EXPECT_EQ(dbNameAliasValue(8, 0), 77);   // variant B has its own
+    EXPECT_EQ(dbNameAliasValue(4000, 0), 600);   // no alias record
+    cfgSet(0, 2);   // past the table's last row
     EXPECT_EQ(dbNameAliasValue(8, 3), 0xffff);
+    cmtSetDefaultNameCallTable(nullptr, 0);
 }
 
 TEST_F(Players, ADamagedAliasFileHoldsNoNames) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -66,24 +67,46 @@ TEST(QalDb, BadArgumentsAndDamagedDiscs) {
     }
 }
 
-// A disc whose database image is one byte short: refused with a message.
-TEST(QalDb, ATruncatedImageIsReported) {
-    rig::ScratchDir dir{"qaldb"};
-    ASSERT_TRUE(dir.ok());
+// A disc of the sample overlays and the given database image.
+void writeDisc(const rig::ScratchDir& dir, const std::vector<u8>& bytes) {
     namespace fs = std::filesystem;
     const fs::path usr = fs::path(dir.str()) / "PSP_GAME/USRDIR";
     fs::create_directories(usr);
     fs::copy_file(fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR/OVER.cpk", usr / "OVER.cpk");
-    dbw::Image img;
-    std::vector<u8> bytes = img.bytes();
-    bytes.pop_back();
     CpkOptions opt;
     opt.align = 2048;
     dir.write("PSP_GAME/USRDIR/0TEXT.cpk", cpkBuild({{0x30, "", "database.bin", packw::packZlib(bytes), true, ""}}, opt));
     dir.write("PSP_GAME/USRDIR/0SOUND.cpk", cpkBuild({{0, "", "readme.bin", packw::packStored(bytes.data(), 16), false, ""}}, opt));
+}
+
+// A disc whose database image is one byte short: refused with a message.
+TEST(QalDb, ATruncatedImageIsReported) {
+    rig::ScratchDir dir{"qaldb"};
+    ASSERT_TRUE(dir.ok());
+    dbw::Image img;
+    std::vector<u8> bytes = img.bytes();
+    bytes.pop_back();
+    writeDisc(dir, bytes);
     const ToolRun r = qalDb("dump --disc " + dir.str());
     EXPECT_EQ(r.status, 1) << r.out;
     EXPECT_NE(r.out.find("1095431 bytes, want 1095432"), std::string::npos) << r.out;
+}
+
+// An edited club whose name fills its 49-byte field shows 48 bytes of it, not
+// the next club's record.
+TEST(QalDb, AnUnterminatedClubNameIsCutAtItsField) {
+    rig::ScratchDir dir{"qaldb"};
+    ASSERT_TRUE(dir.ok());
+    dbw::Image img;
+    u8* club = img.at(745128 + 88 * (100 - 67));
+    std::memset(club, 'Q', 49);
+    std::memcpy(club + 49, "QQQ", 4);
+    club[56] = 1;
+    std::memcpy(club + 88, "Next Club", 10);
+    writeDisc(dir, img.bytes());
+    const ToolRun r = qalDb("dump --disc " + dir.str() + " --team 100");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("team 100: " + std::string(48, 'Q') + " (QQQ)"), std::string::npos) << r.out;
 }
 
 }  // namespace

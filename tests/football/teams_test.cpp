@@ -55,6 +55,24 @@ TEST_F(Teams, ClubNamesFollowTheLanguageDataUntilEdited) {
     EXPECT_STREQ(dbTeamName(10, 0, 0), "Team 010 f");
 }
 
+// A card image whose club and user team names fill their fields: the names
+// end inside them once installed, not in the next record.
+TEST_F(Teams, NamesFromAnImageEndInsideTheirFields) {
+    std::memset(clubRecord(100), 'A', 49);
+    std::memcpy(clubRecord(100) + 49, "BBBB", 4);
+    clubRecord(100)[56] = 1;
+    putClub(101, "Next Club", "NXT", 1, 6);
+    dbInstallDatabaseFile(img);
+    u8* block = static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize));
+    std::memset(block, 'U', 53);
+    dbSetSlot(block, DB_SLOT_USER_TEAM_A);
+    EXPECT_EQ(std::string(dbTeamName(100, 0, 0)), std::string(48, 'A'));
+    EXPECT_STREQ(dbTeamName(100, 1, 0), "BBB");
+    EXPECT_STREQ(dbTeamName(101, 0, 0), "Next Club");
+    EXPECT_EQ(std::string(dbTeamName(371, 0, 0)), std::string(48, 'U'));
+    EXPECT_STREQ(dbTeamName(371, 1, 0), "UUU");
+}
+
 TEST_F(Teams, EmblemIdsByRange) {
     putClub(100, "C", "CCC", 0, 77);
     dbUserTeamRecord(371)->baseTeam = 67;

@@ -87,6 +87,25 @@ TEST_F(UserData, LeagueNamesWithAliasesAndBoundedCopies) {
     EXPECT_EQ(league(0)[83], 0);
 }
 
+// Names that fill their fields in an image are cut at the field; each stadium
+// name is its own text, not one shared buffer.
+TEST_F(UserData, StoredNamesEndInsideTheirFields) {
+    install();
+    std::memset(img + kStadiumsAt, 'S', 61);
+    std::memcpy(img + kStadiumsAt + 61, "Home", 5);
+    std::memset(league(5) + 21, 'L', 63);   // over the flag byte's neighbour too
+    league(5)[83] = 1;
+    std::memcpy(league(6) + 21, "Sixth", 6);
+    league(6)[83] = 1;
+    dbInstallDatabaseFile(img);
+    const char* first = dbNameSlotText(0);
+    const char* second = dbNameSlotText(1);
+    EXPECT_EQ(std::string(first), std::string(60, 'S'));
+    EXPECT_STREQ(second, "Home");
+    EXPECT_EQ(std::string(dbLeagueName(15)), std::string(60, 'L'));
+    EXPECT_STREQ(dbLeagueName(13), "Sixth");
+}
+
 TEST_F(UserData, StadiumNames) {
     install();
     EXPECT_EQ(dbSetNameSlotText(3, "Gull Point"), 1);

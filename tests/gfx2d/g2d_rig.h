@@ -5,6 +5,7 @@
 #include "console/gu.h"
 #include "console/memory.h"
 #include "gfx2d/render_queue.h"
+#include "gfx2d/tex_create.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/texture_names.h"
 #include "gfx3d/display_frame.h"
@@ -15,10 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace g2d {
 
 inline constexpr u32 kHeapBase = 0x09400000, kHeapEnd = 0x09C00000;
+
+// A size x size texture of one 32-bit colour, registered under id and name.
+inline TexHandle* namedTexture(u32 id, const char* name, int size, u32 colour) {
+    const std::vector<u32> px(size_t(size) * size_t(size), colour);
+    const TxhRect r{0, 0, size, size};
+    TexHandle* tex = txhCreateFromPixels(id, 4, &r, px.data(), nullptr);
+    txhAddName(id, name);
+    return tex;
+}
 
 struct Rig : ::testing::Test {
     void SetUp() override {

@@ -93,10 +93,7 @@ struct Layouts : Rig {
 };
 
 TEST_F(Layouts, AFixtureRelocatesInPlaceAndBindsItsNames) {
-    const std::vector<u32> px(16 * 16, 0xff0000ffu);
-    const TxhRect r{0, 0, 16, 16};
-    TexHandle* tex = txhCreateFromPixels(21500, 4, &r, px.data(), nullptr);
-    txhAddName(21500, "tx");
+    TexHandle* tex = g2d::namedTexture(21500, "tx", 16, 0xff0000ffu);
     Fixture f;
     LayoutRes* l = reg(0x10100, f.b);
     ASSERT_NE(l, nullptr);
@@ -142,10 +139,7 @@ TEST_F(Layouts, UnboundNamesLeaveEmptySlotsUntilARebind) {
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->slots[0].id, 0u);
     EXPECT_EQ(l->slots[0].handle, nullptr);
-    const std::vector<u32> px(16 * 16, 0xff00ff00u);
-    const TxhRect r{0, 0, 16, 16};
-    TexHandle* tex = txhCreateFromPixels(21501, 4, &r, px.data(), nullptr);
-    txhAddName(21501, "tx");
+    TexHandle* tex = g2d::namedTexture(21501, "tx", 16, 0xff00ff00u);
     lytRebindAllTextures();
     EXPECT_EQ(l->slots[0].handle, tex);
 }

@@ -1,21 +1,14 @@
 // The 2D layer inside the running program on the sample disc: texture files
 // and an image set load through the file loader during the game flow, and a
 // sprite list and an image group are drawn by the frame's layer passes.
-#include "console/io.h"
-#include "console/kernel.h"
-#include "console/memory.h"
 #include "gfx2d/image_set.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/texture_names.h"
 #include "gfx2d_samples.h"
-#include "gfx3d/display_frame.h"
-#include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -27,7 +20,7 @@ Seen gSeen;
 SpriteList* gList = nullptr;
 ImageSpriteGroup* gGroup = nullptr;
 
-u16 shownPixel(int x, int y) { return rdU16(mem::ptr<u8>(gfxDisplayBufferAddr() + u32(y * 512 + x) * 2)); }
+using rig::shownPixel;
 
 void hook(u32 frame) {
     if (frame == 40) {
@@ -68,19 +61,9 @@ void hook(u32 frame) {
 }
 
 TEST(Program, TheFrameLoadsAndDrawsTheTwoDSamples) {
-    const std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
-    if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc in " << disc;
-    mem::init();
-    mem::reset();
-    kernel::boot();
-    io::reset();
-    sysStartupResetForTest();
-    sysSettingsResetForTest();
-    io::setRoot("disc0:", disc.string());
-    sysSetFrameLimit(110);
-    sysSetHostFrameHook(hook);
-    EXPECT_EQ(sysMain(), 0);
-    kernel::halt();
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    EXPECT_EQ(rig::runProgram(disc, 110, hook), 0);
     EXPECT_EQ(gSeen.titleTex, 1);
     EXPECT_EQ(gSeen.menuFileKept, 1);
     EXPECT_EQ(gSeen.menuTexMade, 1);

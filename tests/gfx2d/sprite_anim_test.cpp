@@ -54,10 +54,7 @@ struct SpriteAnims : g2d::Rig {
 };
 
 TEST_F(SpriteAnims, KeysOfTheThreeKindsApplyToASprite) {
-    const std::vector<u32> px(32 * 32, 0xffffffffu);
-    const TxhRect r{0, 0, 32, 32};
-    TexHandle* tex = txhCreateFromPixels(21600, 4, &r, px.data(), nullptr);
-    txhAddName(21600, "sa_tex");
+    TexHandle* tex = g2d::namedTexture(21600, "sa_tex", 32, 0xffffffffu);
     AnimFixture f;
     SprAnimRes* res = reg(0x10300, f.b);
     ASSERT_NE(res, nullptr);

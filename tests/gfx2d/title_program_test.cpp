@@ -1,18 +1,12 @@
 // The title screen inside the running program on the sample disc: its two
 // lines of text reach the displayed frame through the layer passes, the start
 // line blinks, and the lines go once the hub moves on to a demonstration.
-#include "console/io.h"
-#include "console/kernel.h"
-#include "console/memory.h"
-#include "gfx3d/display_frame.h"
-#include "runtime/flow.h"
-#include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/flow.h"
+#include "support/program_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -24,10 +18,9 @@ struct Band {
 
 Band probe(int y0, int y1) {
     Band b;
-    const u32 buf = gfxDisplayBufferAddr();
     for (int y = y0; y < y1; ++y)
         for (int x = 40; x < 440; ++x) {
-            const u16 p = rdU16(mem::ptr<u8>(buf + u32(y * 512 + x) * 2));
+            const u16 p = rig::shownPixel(x, y);
             const int r = p & 31, g = (p >> 5) & 31, bl = (p >> 10) & 31;
             if (r + g + bl == 0) continue;
             ++b.lit;
@@ -63,19 +56,9 @@ void hook(u32) {
 }
 
 TEST(Program, TheTitleScreenShowsItsTextUntilTheHubMovesOn) {
-    const std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
-    if (!std::filesystem::exists(disc / "PSP_GAME")) GTEST_SKIP() << "no sample disc in " << disc;
-    mem::init();
-    mem::reset();
-    kernel::boot();
-    io::reset();
-    sysStartupResetForTest();
-    sysSettingsResetForTest();
-    io::setRoot("disc0:", disc.string());
-    sysSetFrameLimit(150);
-    sysSetHostFrameHook(hook);
-    EXPECT_EQ(sysMain(), 0);
-    kernel::halt();
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    EXPECT_EQ(rig::runProgram(disc, 150, hook), 0);
     // Shown over the frames of the title and of the intro movie that follows it.
     EXPECT_GE(gSeen.titleFrames, 30);
     EXPECT_GT(gSeen.nameLit, 300);

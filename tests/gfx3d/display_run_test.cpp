@@ -6,9 +6,9 @@
 #include "console/memory.h"
 #include "console/power.h"
 #include "gfx3d/display_frame.h"
-#include "runtime/frame.h"
+#include "program/frame.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 

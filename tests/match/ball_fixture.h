@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         matchrig::boot();
         ASSERT_TRUE(matchrig::loadEngine());
+        prgInstallHooks();
         gwbReset();
         for (int i = 0; i < kActorCount; ++i) mchActors()[i].controller->active = 0;
         mchClearTouchHistory();

@@ -15,6 +15,7 @@
 #include "overlay_image.h"
 #include "overlays/common/standin.h"
 #include "overlays/game/game.h"
+#include "program/hooks.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
@@ -83,6 +84,7 @@ inline bool loadEngine() {
 inline bool prepare(u32 seed) {
     installClubs();
     if (!loadEngine()) return false;
+    prgInstallHooks();
     gwbReset();
     gmoRandomSeed(seed);
     rndSeed(seed);   // the players' conditions of the day

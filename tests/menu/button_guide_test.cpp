@@ -59,11 +59,20 @@ TEST_F(ButtonGuide, SlotFiveComesFirstAndExcludedLabelsAreRefused) {
     EXPECT_STREQ(mnBtnGuideLabel(0), "Decide");
     mnBtnGuideSetText(15, "x");
     EXPECT_EQ(mnBtnGuideLabel(15)[0], 0);
-    // Every slot at once is taken too.
+    // Counts of 15 or more change nothing, by message or by string.
     MnBtnGuideEntry all[kMnBtnGuideSlots];
-    for (int i = 0; i < kMnBtnGuideSlots; ++i) all[i] = {i, 0x7a0006};
+    MnBtnGuideTextEntry texts[kMnBtnGuideSlots];
+    for (int i = 0; i < kMnBtnGuideSlots; ++i) {
+        all[i] = {i, 0x7a0007};
+        texts[i] = {i, "Every"};
+    }
     mnBtnGuideSet(all, kMnBtnGuideSlots);
-    EXPECT_STREQ(mnBtnGuideLabel(14), "Decide");
+    mnBtnGuideSetTexts(texts, kMnBtnGuideSlots);
+    EXPECT_STREQ(mnBtnGuideLabel(0), "Decide");
+    EXPECT_EQ(mnBtnGuideLabel(14)[0], 0);
+    mnBtnGuideSet(all, kMnBtnGuideSlots - 1);
+    EXPECT_EQ(mnBtnGuideLabel(0)[0], mnBtnGuideLabel(5)[0]);   // fourteen are taken
+    EXPECT_EQ(mnBtnGuideLabel(14)[0], 0);
 }
 
 TEST_F(ButtonGuide, LongLabelsShrinkByOneFactorAndNeverBelowFivePixels) {

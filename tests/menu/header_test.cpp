@@ -7,6 +7,8 @@
 #include "gfx2d/font.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx3d/texture_manager.h"
 #include "layout_writer.h"
 #include "menu/header.h"
 #include "runtime/heap.h"
@@ -24,17 +26,21 @@ struct Header : mnrig::MenuTest {
         fontInitTable(kFontDefCount, fontDefinitionTable());
         ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 8, 16)));
         mnFontSetApply(0, 1);   // the menu alias the header's text box names
-        std::string err;
-        const auto files = lytw::layoutsFromText(
-            "layout\nfont vqs\nscene 0 -120 0\ntext 0 0 -200 -10 400 20\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nanim 0 0:1\nend\n", &err);
-        ASSERT_EQ(files.size(), 1u) << err;
-        void* data = memAllocAny(u32(files[0].size()));
-        std::memcpy(data, files[0].data(), files[0].size());
-        ASSERT_NE(lytRegister(kMnHeaderLayout, data, u32(files[0].size()), memGetCurrentHeap()), nullptr);
+        ASSERT_NO_FATAL_FAILURE(registerLayout(kMnHeaderLayout, 4));
         const auto msgs = msgw::writeMessages({{0x7a, {{1, 0, "Main Menu"}, {2, 0, "Options"}}}}, false);
         void* m = memAllocAny(u32(msgs.size()));
         std::memcpy(m, msgs.data(), msgs.size());
         ASSERT_EQ(msgBuildTable(0x30012, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+    }
+    // A layout of one scene with a title text box and `anims` animations.
+    static void registerLayout(u32 id, int anims) {
+        std::string text = "layout\nfont vqs\nscene 0 -120 0\ntext 0 0 -200 -10 400 20\n", err;
+        for (int i = 0; i < anims; ++i) text += "anim 0 0:1\n";
+        const auto files = lytw::layoutsFromText(text + "end\n", &err);
+        ASSERT_EQ(files.size(), 1u) << err;
+        void* data = memAllocAny(u32(files[0].size()));
+        std::memcpy(data, files[0].data(), files[0].size());
+        ASSERT_NE(lytRegister(id, data, u32(files[0].size()), memGetCurrentHeap()), nullptr);
     }
     void TearDown() override {
         mnHeaderDelete();
@@ -78,18 +84,41 @@ TEST_F(Header, TitlesByIdAndByStringAndRestoreOfASavedString) {
     mnHeaderSetText(caller);
     mnHeaderSetVisible(0);
     const MnHeaderState saved = *mnHeaderState();
-    std::strcpy(caller, "gone");   // the caller's buffer changes: the header kept its own copy
+    EXPECT_EQ(saved.text, caller);   // the caller's string, not a copy
+    // Later titles do not change what the saved state names.
+    const char* later[5] = {"One", "Two", "Three", "Four", "Five"};
+    for (const char* t : later) mnHeaderSetText(t);
+    EXPECT_STREQ(mnHeaderTitle(), "Five");
     mnHeaderDelete();
     EXPECT_EQ(mnHeaderIsActive(), 0);
     EXPECT_EQ(mnHeaderState()->style, 0);
     EXPECT_EQ(saved.msgId, -1);
-    EXPECT_NE(saved.text, nullptr);
     mnHeaderRestore(&saved);
-    EXPECT_STREQ(mnHeaderState()->text, "Edit Team");
+    EXPECT_EQ(mnHeaderState()->text, caller);
     EXPECT_EQ(mnHeaderState()->msgId, -1);
     EXPECT_STREQ(mnHeaderTitle(), "Edit Team");
     EXPECT_EQ(mnHeaderState()->visible2, 0);
     EXPECT_EQ(lytIsVisible(mnHeaderInst(0)), 0);
+}
+
+// A title made on instance 1 before the first A/B style goes with the main
+// instances at the term; the next set-up makes it again, on B.
+TEST_F(Header, ATermAfterAnAbStyleLeavesNoTitleBehind) {
+    ASSERT_NO_FATAL_FAILURE(registerLayout(kMnHeaderLayoutAB, 3));
+    ASSERT_NE(txhAcquire(txmCreate(nullptr, kMnHeaderTexture, 3, 16, 16)), nullptr);
+
+    mnHeaderSetBasis(0, 0x7a0001, 1);
+    EXPECT_EQ(mnHeaderSetStyle(3), 1);
+    ASSERT_NE(mnHeaderInst(5), nullptr);
+    mnHeaderTerm();
+    EXPECT_EQ(mnHeaderIsActive(), 1);
+    mnHeaderSetMsg(0x7a0002);
+    EXPECT_EQ(mnHeaderSetBasis(3, 0x7a0002, 1), 1);
+    EXPECT_STREQ(mnHeaderTitle(), "Options");
+    EXPECT_EQ(mnHeaderInst(5)->attachCount, 1);   // the title is B's now
+    mnHeaderDelete();
+    txhReleaseById(kMnHeaderTexture);
+    lytUnload(kMnHeaderLayoutAB);
 }
 
 }  // namespace

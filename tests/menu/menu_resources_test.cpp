@@ -85,14 +85,23 @@ TEST_F(MenuResources, ReleasingOneListKeepsWhatAnotherListStillHolds) {
     EXPECT_EQ(msgFindTable(langFileId(0x22)), nullptr);
 }
 
-TEST_F(MenuResources, JobsStartThenReportDoneAndReleaseOnFree) {
+TEST_F(MenuResources, AFinishedJobFreesItsRecordAndKeepsTheResources) {
     haveMessages(0x24, 0x73);
     const MnResEntry list[] = {{MN_RES_MSGFILE, 0x24, 1, {}}};
+    const s32 heap = memGetCurrentHeap(), live = memGetLiveCount(heap);
     MnResListJob* job = mnResListJobNew(list, 1);
     ASSERT_NE(job, nullptr);
+    EXPECT_EQ(memGetLiveCount(heap), live + 1);
     EXPECT_EQ(mnResListJobStep(job), 0);   // starts the loads; all there already
     EXPECT_EQ(mnResListJobStep(job), 1);
-    EXPECT_EQ(mnResListJobStep(job), 1);   // the record stays until it is freed
+    EXPECT_EQ(memGetLiveCount(heap), live);   // the record is gone
+    EXPECT_NE(msgFindTable(langFileId(0x24)), nullptr);
+    mnResListFree(list, 1);
+    EXPECT_EQ(msgFindTable(langFileId(0x24)), nullptr);
+    // A job freed before it is done releases what it loaded.
+    haveMessages(0x24, 0x73);
+    job = mnResListJobNew(list, 1);
+    EXPECT_EQ(mnResListJobStep(job), 0);
     mnResListJobFree(job);
     EXPECT_EQ(msgFindTable(langFileId(0x24)), nullptr);
     EXPECT_EQ(mnResListJobStep(nullptr), 1);
@@ -128,6 +137,16 @@ TEST_F(MenuResources, FontSetSwitchTakesTwoStepsAndRegistersTheSetsAliases) {
         EXPECT_FLOAT_EQ(a->scaleX, c.scaled ? 0.8f : 1.0f) << c.alias;
     }
     EXPECT_EQ(mnFontSetSwitch(7), 0);   // clamped to set 1
+    idle();
+    EXPECT_EQ(mnFontSetSwitch(1), 1);
+    EXPECT_EQ(mnFontSetGet(), 1);
+    // The later step finishes the set its first step chose.
+    EXPECT_EQ(mnFontSetSwitch(0), 0);
+    idle();
+    EXPECT_EQ(mnFontSetSwitch(1), 1);
+    EXPECT_EQ(mnFontSetGet(), 0);
+    EXPECT_EQ(fontAliasFind(38)->target, 23);
+    EXPECT_EQ(mnFontSetSwitch(1), 0);   // a new switch back to set 1 starts
     idle();
     EXPECT_EQ(mnFontSetSwitch(1), 1);
     EXPECT_EQ(mnFontSetGet(), 1);

@@ -14,8 +14,8 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
-#include "support/console_rig.h"
+#include "program/startup.h"
+#include "support/archive_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr u32 kHeap1Base = 0x09000000, kHeap1End = 0x09400000;
-constexpr u32 kHeap24Base = 0x09400000, kHeap24End = 0x09440000;
+using rig::gLoaded;
+using rig::kHeap24Base;
+using rig::kHeap24End;
+using rig::onLoaded;
 
 std::vector<u8> content(u32 tag, std::size_t n) {
     std::vector<u8> d(n);
@@ -38,47 +40,17 @@ std::vector<u8> content(u32 tag, std::size_t n) {
     return d;
 }
 
-struct Loaded {
-    u32 fileId = 0;
-    std::vector<u8> bytes;
-};
-std::vector<Loaded> gLoaded;
-void onLoaded(const FileLoadResult* r) {
-    Loaded l;
-    l.fileId = r->fileId;
-    if (r->data) l.bytes.assign(mem::ptr<u8>(r->data), mem::ptr<u8>(r->data) + r->size);
-    gLoaded.push_back(l);
-}
-
-class ArchiveLayer : public ::testing::Test {
+class ArchiveLayer : public rig::DiscAndCard {
 protected:
-    rig::ScratchDir dir{"arc"};
+    ArchiveLayer() : DiscAndCard("arc") {}
 
     void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        rig::bootConsole(kHeap1Base, kHeap1End);
-        memCreateHeap(24, kHeap24Base, kHeap24End);
-        fs::create_directories(dir / "disc/PSP_GAME/USRDIR");
-        fs::create_directories(dir / "ms0/PSP/SAVEDATA/QVZX73906DAT");
-        io::reset();
-        io::setRoot("disc0:", dir / "disc");
-        io::setRoot("ms0:", dir / "ms0");
-        gfxVolatileAcquire();
-        gLoaded.clear();
+        bootDiscAndCard("ms0/PSP/SAVEDATA/QVZX73906DAT");
         sysStartupResetForTest();
-        cfgSet(0, 4);
-        cfgSet(1, 4);
         for (const char* n : {"0SOUND.cpk", "SSOUND.cpk", "0TEXT.cpk", "STEXT.cpk", "OVER.cpk", "ITEXT.cpk", "ISOUND.cpk"})
             putArchive(disc(n), n);
     }
-    void TearDown() override {
-        arcShutdownAll();
-        rig::haltConsole();
-        io::setRoot("disc0:", "");
-        io::setRoot("ms0:", "");
-    }
-    std::string disc(const std::string& n) { return dir / ("disc/PSP_GAME/USRDIR/" + n); }
-    std::string card(const std::string& n) { return dir / ("ms0/PSP/SAVEDATA/QVZX73906DAT/" + n); }
+    void TearDown() override { haltDiscAndCard(); }
     // Member 0 says where it came from; member 1 is a packed file.
     static void putArchive(const std::string& path, const std::string& label) {
         std::vector<u8> who(label.begin(), label.end());
@@ -102,15 +74,7 @@ protected:
         }
         return n;
     }
-    std::string whoIs(int category) {
-        gLoaded.clear();
-        FileLoadOptions raw{FILE_LOAD_UNCHANGED, 0, 0, 0, 0};
-        fileLoadEx(fileMakeId(u32(category), 0), onLoaded, nullptr, 0, &raw);
-        frames();
-        if (gLoaded.size() != 1 || gLoaded[0].bytes.size() < 64) return "";
-        std::string s(gLoaded[0].bytes.begin(), gLoaded[0].bytes.begin() + 64);
-        return s.substr(0, s.find(' '));
-    }
+    static std::string whoIs(int category) { return DiscAndCard::whoIs(category, 100); }
 };
 
 TEST_F(ArchiveLayer, StartUpBindsTheFiveArchives) {

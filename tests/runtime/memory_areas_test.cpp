@@ -2,10 +2,11 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "players/character_resource.h"
+#include "program/hooks.h"
 #include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 #include "runtime/overlay.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "stadium/stadium_scene.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ protected:
         logCapture(true);
         logClearCaptured();
         sysInitMainArena();
+        prgInstallHooks();
         marInit();
         ovlInit();
         for (s32 i = 0; i < kChrResourceSlots; ++i) chrResourceSlots()[i].data = 0;

@@ -6,7 +6,7 @@
 #include "console/log.h"
 #include "overlays/overlay_rig.h"
 #include "runtime/overlay_io.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 
 #include <gtest/gtest.h>
 

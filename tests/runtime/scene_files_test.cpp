@@ -1,4 +1,5 @@
 #include "gfx3d/view.h"
+#include "program/hooks.h"
 #include "runtime/scene_files.h"
 #include "stadium/scene_conditions.h"
 
@@ -8,6 +9,7 @@ namespace {
 
 struct SceneFiles : ::testing::Test {
     void SetUp() override {
+        prgInstallHooks();
         *stsConditions() = SceneConditions{};
         vwInit();
     }

@@ -1,9 +1,12 @@
 // The stream kit: its state machine on a good stream and on one that cannot be
 // opened, attenuation, and the two decoders, through the capture sink.
 #include "console/audio.h"
+#include "console/io.h"
 #include "console/log.h"
+#include "kits/fskit/fskit.h"
 #include "kits/streamkit/streamkit.h"
 #include "stream_files.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -148,4 +151,40 @@ TEST(StreamKit, DecodersConvertToTheOutputRate) {
     std::filesystem::remove_all(dir);
     ASSERT_TRUE(skDecode(mp3.data(), u32(mp3.size()), out));
     EXPECT_NEAR(double(out.size()) / 2, 44100, 3000);
+}
+
+// Twenty minutes of an 8 kHz mono WAV file play to their last frame while the
+// kit holds only a few chunks of it at a time.
+TEST(StreamKit, ALongStreamPlaysInConstantMemory) {
+    rig::ScratchDir dir{"sklong"};
+    ASSERT_TRUE(dir.ok());
+    constexpr u32 kRate = 8000, kSeconds = 20 * 60;
+    std::vector<s16> pcm(size_t(kRate) * kSeconds);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16((i % 80) * 400 - 16000);
+    dir.write("long.wav", streams::wavBytes(pcm, 1, kRate));
+    pcm = {};
+    io::setRoot("host0:", dir.str());
+    const u32 config[kFsCfgWords] = {0, 6, 6, 0, 2, 0, 6, 10, 256};
+    std::vector<u8> work(fsWorkSize(config));
+    ASSERT_EQ(fsInit(config, work.data(), u32(work.size())), 0);
+    Kit k;
+    audio::openNull();
+    const SkHandle h = skCreate(nullptr, 170490, 2, 1);
+    ASSERT_GE(h, 0);
+    skStartFname(h, "host0:/long.wav");
+    skServer();   // opens it and plays the first grain
+    ASSERT_EQ(skGetStat(h), SK_STATE_PLAYING);
+    u64 grains = 1;
+    while (skGetStat(h) == SK_STATE_PLAYING && grains < 60000) {
+        skPump(1024);
+        ++grains;
+    }
+    EXPECT_EQ(skGetStat(h), SK_STATE_ENDED);
+    const u64 frames = u64(kSeconds) * 44100;
+    EXPECT_EQ(grains, (frames + 1023) / 1024);
+    EXPECT_GT(skDecoderHighWater(h), 0u);
+    EXPECT_LT(skDecoderHighWater(h), 128u * 1024);   // the whole file is 19 MB, its output 211 MB
+    skDestroy(h);
+    fsFinish();
+    io::setRoot("host0:", "");
 }

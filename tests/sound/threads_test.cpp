@@ -5,6 +5,10 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/sas.h"
+#include "kits/streamkit/streamkit.h"
+#include "stream_files.h"
+
+#include <cstring>
 
 using srig::sid;
 
@@ -79,4 +83,53 @@ TEST(MixerThreads, FailedStartIsReportedAndCanBeRetried) {
     __sceSasExit();
     EXPECT_EQ(sdrvInit(), 0);
     EXPECT_EQ(sdrvShutdown(), 1);
+}
+
+// What a shutdown leaves in the key queues is still there when the mixer
+// output starts again: the first mix pass keys the voice on.
+TEST(MixerThreads, ARestartKeepsTheKeyQueues) {
+    Running r;
+    sdrvStart();
+    ASSERT_EQ(sdrvShutdown(), 1);
+    // One looping block of loud samples, full sustain, a hold.
+    static u8 block[16] = {0x00, 0x06};
+    std::memset(block + 2, 0x77, 14);
+    DriverVoice& v = gSdrv.voices[3];
+    v.sample = block;
+    v.sampleSize = 16;
+    v.loop = 1;
+    v.env1 = 0x000F;
+    v.env2 = 0x1FC0;
+    sdrvPostKeyOn(0, 1u << 3);
+    u32 on = 0, off = 0;
+    sdrvKeyQueueCounts(&on, &off);
+    ASSERT_EQ(on, 1u);
+    ASSERT_EQ(sdrvInit(), 0);
+    sceKernelDelayThread(20000);
+    EXPECT_GT(__sceSasGetEnvelopeHeight(3), 0);
+    sdrvKeyQueueCounts(&on, &off);
+    EXPECT_EQ(on, 0u);
+}
+
+// A suspend silences wave channel 0, where the stream kit plays speech; the
+// resume gives it back its levels, so speech is heard again.
+TEST(MixerThreads, SpeechIsHeardAfterASuspendAndResume) {
+    Running r;
+    sdrvStart();
+    skInit();   // the speech player holds its channel from start-up on
+    const SkHandle h = skCreate(nullptr, 170490, 2, 1);
+    ASSERT_GE(h, 0);
+    sdrvSuspend();
+    sdrvResume();
+    std::vector<s16> pcm(8000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16(i % 64 < 32 ? 9000 : -9000);
+    const std::vector<u8> wav = streams::wavBytes(pcm, 1, 44100);
+    skStartMem(h, wav.data(), u32(wav.size()));
+    skServer();
+    sceKernelDelayThread(300000);
+    int loud = 0;
+    for (s16 v : audio::captured()) loud += v > 4000 || v < -4000;
+    EXPECT_GT(loud, 4000);
+    skDestroy(h);
+    skFinish();
 }

@@ -188,13 +188,18 @@ int dumpTeams() {
     return 0;
 }
 
+// The registered position, 0 for a player without an ability block.
+u32 position(u32 id) {
+    const PlayerAbilities* a = dbPlayerAbilities(id);
+    return a ? a->bytes[1] >> 4 : 0;
+}
+
 int dumpPlayers() {
     std::printf("  id name                     shirt name       pos call\n");
     for (u32 id = 1; id < kBasePlayers; ++id) {
         if (dbPlayerPart(id, 0, 0, 0) == dbEmptyPlayerRecord()->name) continue;
-        const PlayerAbilities* a = dbPlayerAbilities(id);
-        std::printf("%4u %-24s %-16s %3u %5u\n", id, dbPlayerNameText(id, 0), shirtName(id, 0).c_str(),
-                    a->bytes[1] >> 4, dbPlayerNameCallCat(id, 0));
+        std::printf("%4u %-24s %-16s %3u %5u\n", id, dbPlayerNameText(id, 0), shirtName(id, 0).c_str(), position(id),
+                    dbPlayerNameCallCat(id, 0));
     }
     return 0;
 }
@@ -266,7 +271,7 @@ int dumpTeam(TeamId t) {
         if (dbPlayerIsEmpty(id)) continue;
         const u8 no = dbSquadShirtNumber(t, s, 0);
         std::printf("  %4u %3s %6u %-24s %-16s %3u\n", s, no == 255 ? "-" : std::to_string(no).c_str(), id,
-                    dbPlayerNameTextForTeam(id, t), shirtName(id, t).c_str(), dbPlayerAbilities(id)->bytes[1] >> 4);
+                    dbPlayerNameTextForTeam(id, t), shirtName(id, t).c_str(), position(id));
     }
     return 0;
 }

@@ -4,12 +4,12 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "kits/fskit/fskit.h"
-
-#include <mpg123.h>
+#include "kits/streamkit/stream_decoder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -31,8 +31,9 @@ struct Handle {
     u32 index = 0;
     const u8* mem = nullptr;
     u32 memSize = 0;
-    std::vector<s16> pcm;  // interleaved stereo
-    size_t pos = 0;        // frames played
+    std::unique_ptr<SkDecoder> dec;   // the open stream, decoded as it plays
+    std::vector<u8> whole;            // a compressed member, which loads only whole
+    size_t highWater = 0;             // the most bytes its decoding held at once
 };
 
 struct Kit {
@@ -47,98 +48,55 @@ Kit K;
 
 bool valid(SkHandle h) { return h >= 0 && h < kSkHandles && K.h[h].used; }
 
-u32 rd32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
-u16 rd16(const u8* p) { return u16(p[0] | p[1] << 8); }
+constexpr s64 kWholeMemberMax = 64 * 1024 * 1024;
 
-void toOutputRate(const s16* in, size_t frames, u32 channels, u32 rate, std::vector<s16>& out) {
-    if (rate == 0 || channels == 0) return;
-    const size_t n = size_t(u64(frames) * 44100 / rate);
-    out.resize(n * 2);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t j = std::min(frames - 1, size_t(u64(i) * rate / 44100));
-        const s16 l = in[j * channels], r = channels > 1 ? in[j * channels + 1] : l;
-        out[2 * i] = l;
-        out[2 * i + 1] = r;
-    }
-}
-
-bool decodeWav(const u8* d, u32 size, std::vector<s16>& out) {
-    if (size < 12 || std::memcmp(d, "RIFF", 4) != 0 || std::memcmp(d + 8, "WAVE", 4) != 0) return false;
-    u32 channels = 0, rate = 0, bits = 0, fmt = 0;
-    u32 at = 12;
-    while (at + 8 <= size) {
-        const u32 len = rd32(d + at + 4);
-        const u8* body = d + at + 8;
-        const u32 avail = size - at - 8;
-        if (std::memcmp(d + at, "fmt ", 4) == 0 && len >= 16 && avail >= 16) {
-            fmt = rd16(body);
-            channels = rd16(body + 2);
-            rate = rd32(body + 4);
-            bits = rd16(body + 14);
-        } else if (std::memcmp(d + at, "data", 4) == 0) {
-            if (fmt != 1 || bits != 16 || channels < 1 || channels > 2 || rate < 8000 || rate > 96000) return false;
-            const u32 bytes = std::min(len, avail);
-            const size_t frames = bytes / (2 * channels);
-            std::vector<s16> in(frames * channels);
-            for (size_t i = 0; i < in.size(); ++i) in[i] = s16(rd16(body + 2 * i));
-            out.clear();
-            if (frames) toOutputRate(in.data(), frames, channels, rate, out);
-            return true;
-        }
-        if (len > size) return false;
-        at += 8 + len + (len & 1);
-    }
-    return false;
-}
-
-bool decodeMp3(const u8* d, u32 size, std::vector<s16>& out) {
-    static const bool ready = mpg123_init() == MPG123_OK;
-    if (!ready) return false;
-    mpg123_handle* m = mpg123_new(nullptr, nullptr);
-    if (!m) return false;
-    mpg123_param(m, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-    mpg123_format_none(m);
-    for (long r : {8000L, 11025L, 12000L, 16000L, 22050L, 24000L, 32000L, 44100L, 48000L})
-        mpg123_format(m, r, MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-    std::vector<s16> raw;
-    long rate = 0;
-    int channels = 0, enc = 0;
-    bool ok = mpg123_open_feed(m) == MPG123_OK && mpg123_feed(m, d, size) == MPG123_OK;
-    unsigned char buf[16384];
-    while (ok) {
-        size_t got = 0;
-        const int r = mpg123_read(m, buf, sizeof buf, &got);
-        if (r == MPG123_NEW_FORMAT) {
-            mpg123_getformat(m, &rate, &channels, &enc);
-            continue;
-        }
-        raw.insert(raw.end(), reinterpret_cast<s16*>(buf), reinterpret_cast<s16*>(buf) + got / 2);
-        if (r != MPG123_OK) break;
-    }
-    mpg123_delete(m);
-    if (!ok || rate <= 0 || channels < 1 || channels > 2 || raw.empty()) return false;
-    toOutputRate(raw.data(), raw.size() / size_t(channels), u32(channels), u32(rate), out);
-    return true;
-}
-
-bool readAll(Handle& h, std::vector<u8>& bytes) {
-    if (h.source == Source::Mem) {
-        if (!h.mem) return false;
-        bytes.assign(h.mem, h.mem + h.memSize);
-        return true;
-    }
-    const s32 binder = h.source == Source::Afs ? h.binder : 0;
-    const s64 size = h.source == Source::Afs ? fsFileSizeById(binder, h.index) : fsFileSize(0, h.path.c_str());
-    if (size <= 0 || size > 64 * 1024 * 1024) return false;
-    bytes.assign(size_t(size), 0);
+// One load through the file kit, waited for; the bytes it read, -1 on a failure.
+s64 fsRead(const Handle& h, u64 offset, u32 n, u8* out, int* error) {
     const FsLoader l = fsLoaderCreate();
-    if (!l) return false;
-    const int r = h.source == Source::Afs ? fsLoadById(l, binder, h.index, 0, u32(size), bytes.data())
-                                          : fsLoad(l, 0, h.path.c_str(), 0, u32(size), bytes.data());
+    if (!l || offset > 0xffffffffu) return -1;
+    const int r = h.source == Source::Afs ? fsLoadById(l, h.binder, h.index, u32(offset), n, out)
+                                          : fsLoad(l, 0, h.path.c_str(), u32(offset), n, out);
     int st = r == 0 ? fsLoaderStatus(l) : kFsStatusError;
     for (int i = 0; st == kFsStatusBusy && i < 1000; ++i) st = fsLoaderStatus(l);
+    const s64 got = st == kFsStatusComplete ? fsLoaderLoadedSize(l) : -1;
+    if (error) *error = st == kFsStatusComplete ? 0 : fsLoaderErrorCode(l);
     fsLoaderDestroy(l);
-    return st == kFsStatusComplete;
+    return got;
+}
+
+// What the decoder reads: the memory block, the file or member a chunk at a
+// time, or a compressed member loaded whole.
+bool openReader(Handle& h, SkReadFn* read, u64* size) {
+    auto fromMemory = [](const u8* base, u64 total) {
+        return [base, total](u64 off, u32 n, u8* out) -> s64 {
+            if (off >= total) return 0;
+            const u64 k = std::min<u64>(n, total - off);
+            std::memcpy(out, base + off, size_t(k));
+            return s64(k);
+        };
+    };
+    if (h.source == Source::Mem) {
+        if (!h.mem) return false;
+        *read = fromMemory(h.mem, h.memSize);
+        *size = h.memSize;
+        return true;
+    }
+    const s64 total = h.source == Source::Afs ? fsFileSizeById(h.binder, h.index) : fsFileSize(0, h.path.c_str());
+    if (total <= 0) return false;
+    u8 probe[16];
+    int error = 0;
+    if (fsRead(h, 0, u32(std::min<s64>(total, 16)), probe, &error) >= 0) {
+        Handle* hp = &h;
+        *read = [hp](u64 off, u32 n, u8* out) { return fsRead(*hp, off, n, out, nullptr); };
+        *size = u64(total);
+        return true;
+    }
+    if (h.source != Source::Afs || error != kFsErrBadArchive || total > kWholeMemberMax) return false;
+    h.whole.assign(size_t(total), 0);
+    if (fsRead(h, 0, u32(total), h.whole.data(), nullptr) != total) return false;
+    *read = fromMemory(h.whole.data(), h.whole.size());
+    *size = h.whole.size();
+    return true;
 }
 
 std::string describe(const Handle& h) {
@@ -151,15 +109,23 @@ std::string describe(const Handle& h) {
 
 // A stream that cannot be opened or decoded ends at once, so its channel moves on.
 void open(Handle& h) {
-    std::vector<u8> bytes;
-    h.pcm.clear();
-    h.pos = 0;
-    if (!readAll(h, bytes) || !skDecode(bytes.data(), u32(bytes.size()), h.pcm)) {
+    h.whole.clear();
+    h.dec = std::make_unique<SkDecoder>();
+    SkReadFn read;
+    u64 size = 0;
+    if (!openReader(h, &read, &size) || !h.dec->open(std::move(read), size)) {
         logf("streamkit: cannot open %s", describe(h).c_str());
+        h.dec.reset();
+        h.whole = {};
         h.state = SK_STATE_ENDED;
         return;
     }
     h.state = SK_STATE_PLAYING;
+}
+
+void close(Handle& h) {
+    h.dec.reset();
+    h.whole = {};
 }
 
 int gain(int att) {
@@ -172,8 +138,7 @@ void start(SkHandle hid, Source s) {
     h.source = s;
     h.state = SK_STATE_STARTING;
     h.paused = false;
-    h.pcm.clear();
-    h.pos = 0;
+    close(h);
 }
 
 // One grain of every playing stream; false when nothing played.
@@ -184,13 +149,15 @@ bool pumpGrain(u32 frames) {
         int ch = -1, left = 0;
         {
             std::lock_guard<std::recursive_mutex> g(K.lock);
-            if (!h.used || h.state != SK_STATE_PLAYING || h.paused || h.channel < 0) continue;
-            const size_t total = h.pcm.size() / 2;
-            const size_t n = std::min<size_t>(frames, total - h.pos);
+            if (!h.used || h.state != SK_STATE_PLAYING || h.paused || h.channel < 0 || !h.dec) continue;
             std::fill(buf.begin(), buf.end(), s16(0));
-            std::copy_n(h.pcm.begin() + ptrdiff_t(h.pos * 2), n * 2, buf.begin());
-            h.pos += n;
-            if (h.pos >= total) h.state = SK_STATE_ENDED;
+            h.dec->decode(buf.data(), frames);
+            const bool ended = h.dec->finished();
+            h.highWater = std::max(h.highWater, h.dec->highWater() + h.whole.capacity());
+            if (ended) {
+                h.state = SK_STATE_ENDED;
+                close(h);
+            }
             ch = h.channel;
             left = std::min(gain(h.attenuation), 0xffff);
         }
@@ -210,7 +177,23 @@ int kitThread(SceSize, void*) {
 
 bool skDecode(const u8* data, u32 size, std::vector<s16>& stereo) {
     if (!data || size == 0) return false;
-    return decodeWav(data, size, stereo) || decodeMp3(data, size, stereo);
+    SkDecoder d;
+    auto read = [data, size](u64 off, u32 n, u8* out) -> s64 {
+        if (off >= size) return 0;
+        const u32 k = u32(std::min<u64>(n, size - off));
+        std::memcpy(out, data + off, k);
+        return k;
+    };
+    if (!d.open(read, size)) return false;
+    stereo.clear();
+    s16 block[2 * 1024];
+    while (u32 n = d.decode(block, 1024)) stereo.insert(stereo.end(), block, block + 2 * n);
+    return true;
+}
+
+size_t skDecoderHighWater(SkHandle hid) {
+    std::lock_guard<std::recursive_mutex> g(K.lock);
+    return valid(hid) ? K.h[hid].highWater : 0;
 }
 
 void skInit() {
@@ -304,8 +287,7 @@ void skStop(SkHandle hid) {
     if (!valid(hid)) return;
     Handle& h = K.h[hid];
     h.state = SK_STATE_IDLE;
-    h.pcm.clear();
-    h.pos = 0;
+    close(h);
 }
 
 void skSetPause(SkHandle hid, int on) {

@@ -1,6 +1,7 @@
 // The stream kit: stream players that open a file by name, by member id in an
 // archive binder or from memory, decode it (16-bit PCM WAV, or MP3) and play
-// it once on an audio output channel of their own.
+// it a bounded chunk at a time as it plays once on an audio output channel of
+// their own.
 #pragma once
 
 #include "console/types.h"
@@ -41,3 +42,6 @@ void skPump(u32 frames);
 // Decodes a 16-bit PCM WAV or an MP3 file to interleaved stereo at 44.1 kHz;
 // false when the bytes are neither.
 bool skDecode(const u8* data, u32 size, std::vector<s16>& stereo);
+// The most bytes a handle's decoding has held at once since it was made: the
+// decoder's buffers, which do not grow with the stream's length.
+size_t skDecoderHighWater(SkHandle h);

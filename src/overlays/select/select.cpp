@@ -5,11 +5,16 @@
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
 #include "runtime/archive.h"
-#include "runtime/data_install.h"
 #include "runtime/pad.h"
 #include "sound/sound_front.h"
 
 namespace {
+
+// The data install belongs to the program, which registers it at start-up.
+SloInstallCalls gInstall{};
+
+int installStep() { return gInstall.step ? gInstall.step() : 1; }
+int installSetting() { return gInstall.setting ? gInstall.setting() : 0; }
 
 struct SloState {
     u32 pendingSteps;  // frames the pending step still needs
@@ -26,6 +31,8 @@ const StandInFn* fns();
 SloState* live(const char* entry) { return stiState<SloState>(kSloArea, fns(), entry); }
 
 }  // namespace
+
+void sloSetInstallCalls(const SloInstallCalls& calls) { gInstall = calls; }
 
 void* sloPlayerRecord(u32 id) {
     SloState* s = live("sloPlayerRecord");
@@ -52,12 +59,12 @@ void sloMenuFrame() {
         logf("select: set-up menu (entries: play, install data)");
     }
     if (s->installing) {
-        if (instInstallStep() != 1) return;
+        if (installStep() != 1) return;
         s->installing = 0;
         int bound = 0;
         for (int i = 0; i < kArcBinderSlots; ++i) bound += arcSlot(i).installed;
         logf("select: install ended; installed-data setting %d, %d archives bound from the installed copies",
-             instGetSetting(), bound);
+             installSetting(), bound);
         return;
     }
     if (padAllPressed(0, PSP_CTRL_UP) && s->cursor > 0) {

@@ -17,3 +17,10 @@ enum SloEntry : u32 { SLO_ENTRY_PLAY = 0, SLO_ENTRY_INSTALL = 1, SLO_ENTRIES = 2
 void sloMenuFrame();
 u32 sloCursor();            // the entry chosen by the cursor
 int sloInstalling();        // 1 while the install runs
+
+// The install steps the set-up menu runs and the setting it reports.
+struct SloInstallCalls {
+    int (*step)();      // 1 when the install has ended
+    int (*setting)();
+};
+void sloSetInstallCalls(const SloInstallCalls& calls);

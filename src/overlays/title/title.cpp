@@ -8,7 +8,7 @@
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 

@@ -14,7 +14,7 @@
 #include "overlays/game/game.h"
 #include "overlays/select/select.h"
 #include "runtime/file_loader.h"
-#include "runtime/flow.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"

@@ -1,4 +1,4 @@
-#include "runtime/data_install.h"
+#include "program/data_install.h"
 
 #include "console/ctrl.h"
 #include "console/kernel.h"
@@ -20,7 +20,7 @@
 #include "runtime/language.h"
 #include "runtime/ms_monitor.h"
 #include "runtime/pad.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "runtime/sys_utils.h"
 #include "sound/bgm.h"
 #include "sound/sound_cues.h"
@@ -296,9 +296,7 @@ int instApplySetting(int context) {
         const int kind = errorKindContext(cls, context);
         sysMsgShow(kind, 1, 0);
         gApplyInner = 61;
-        // Without a message there is nothing to confirm: no wait on a prompt nobody sees.
-        if (kind != kSysMsgNone) return 0;
-        break;
+        return 0;
     }
     case 61:
         if (sysMsgInput(1) == 0) return 0;

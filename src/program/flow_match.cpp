@@ -1,6 +1,6 @@
 // Flow mode 9: the match, from the engine's preparation through loading, play,
 // unloading and the save, to the hand-over by game mode.
-#include "runtime/flow.h"
+#include "program/flow.h"
 
 #include "commentary/commentary.h"
 #include "competition/mode_data.h"
@@ -22,8 +22,9 @@
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game.h"
-#include "runtime/data_install.h"
+#include "program/data_install.h"
 #include "runtime/file_loader.h"
+#include "program/game_work_setup.h"
 #include "runtime/game_work.h"
 #include "runtime/match_sequences.h"
 #include "runtime/memory_areas.h"

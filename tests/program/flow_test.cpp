@@ -20,15 +20,17 @@
 #include "overlays/game/game.h"
 #include "overlays/overlay_rig.h"
 #include "packed_writer.h"
+#include "program/hooks.h"
 #include "runtime/file_loader.h"
-#include "runtime/flow.h"
-#include "runtime/frame.h"
+#include "program/flow.h"
+#include "program/frame.h"
+#include "program/game_work_setup.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/intro_movie.h"
@@ -51,6 +53,7 @@ class FlowRig : public ovlrig::Rig {
 protected:
     void SetUp() override {
         ovlrig::Rig::SetUp();
+        prgInstallHooks();
         u32 n = 0;
         const StandIn* const* all = stiAll(&n);
         for (u32 i = 0; i < n; i++)

@@ -1,5 +1,6 @@
-// The game flow: the top-level state machine that runs one mode function per
-// frame. Mode functions are step machines that hand over with flowSetMode.
+// The game flow's state: the mode of each of the three levels, the start hub's
+// record and the trace of hand-overs. The mode functions that step through it
+// belong to the program; subsystems and mode stand-ins read and hand over here.
 #pragma once
 
 #include "console/types.h"
@@ -56,7 +57,6 @@ struct FlowHubState {
 };
 
 void flowReset();
-void flowFrame();
 s32 flowGetMode(int level);
 s32 flowGetFrames(int level);
 void flowSetMode(int level, s32 mode);
@@ -64,52 +64,20 @@ void flowNextMode(int level);
 FlowState& flowState();
 FlowHubState& flowHub();
 
-s32 flowGetMatchStep();
-// The match step's black backdrop (null until shown).
-const struct SpriteList* flowMatchBackdrop();
-void flowResetMatchStep();
-
-// Screen transitions for the mode overlays.
-int flowTransition(int direction, int speed);
-int flowPictureClear();
-void flowResetFade();
-int flowFadeInDone();
-int flowFadeIdle();
-
-// Boot.
-int flowModeBootLoad();
-int flowRunBootset();
-void flowModeBootChecks();
-int flowDefaultDataStep();
-int sysBootFinish();
-void bsoSetCaller(s32 code);
-s32 bsoGetCaller();
-
-// The other modes of this module.
-void flowModeStartHub();
-void flowDebugMenu();
-int flowDebugMenuInput();
-void flowDebugMenuStart();
-s32 flowDebugCursor();
-s32 flowDebugStep();   // 0 choosing, 1 starting
-void flowDebugSetCursor(s32 cursor);
-inline constexpr int kFlowDebugEntries = 16;
-extern const char* const kFlowDebugEntryNames[kFlowDebugEntries];
-void flowModeUserHook();
-void flowModeMatch();
-
-using FlowUserHook = void (*)();
-void flowSetUserHook(FlowUserHook fn);
-FlowUserHook flowGetUserHook();
-
 // Trace of level-0 hand-overs ("mode N") and of the overlay loads the flow
 // has accepted for an overlay not ready in its area ("load N"): the first
 // 4096 lines are kept, and every line goes to the log.
 const std::vector<std::string>& flowTraceLines();
 void flowTraceClear();
+void flowTrace(const std::string& line);
 
-// Counters and state back to their load values (tests).
-void flowResetForTest();
-
-// Used by the mode functions of this module.
 int flowOvlLoad(s32 overlay);   // ovlLoad, traced when it starts a read
+
+// The boot's last steps load resources of nearly every subsystem, so the
+// program installs them; until it does, the boot counts as finished.
+using FlowBootFinishFn = int (*)();
+void flowSetBootFinish(FlowBootFinishFn fn);
+int sysBootFinish();
+
+// State, hub and trace back to their load values (tests).
+void flowStateResetForTest();

@@ -6,6 +6,8 @@
 #include "net/block_transfer.h"
 #include "players/match_rate.h"
 #include "players/player_setup.h"
+#include "program/game_work_setup.h"
+#include "program/hooks.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
@@ -19,6 +21,7 @@ namespace {
 
 struct GameWork : ::testing::Test {
     void SetUp() override {
+        prgInstallHooks();
         mem::init();
         sysSettingsResetForTest();
         sysNetSessionEnd();

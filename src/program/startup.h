@@ -4,6 +4,7 @@
 
 #include "console/kernel.h"
 #include "console/types.h"
+#include "runtime/system.h"
 
 #include <string>
 #include <vector>
@@ -11,11 +12,6 @@
 // Runs on the calling console thread ("user_main"): start-up, frames until the
 // exit flag is set (sysRequestExit), shutdown. Returns 0, or 1 after a fatal failure.
 int sysMain();
-// A failure the program cannot run past (an archive start-up cannot bind, an
-// overlay image that is missing or damaged): the first one is kept and logged,
-// and the exit flag is set, so the main loop ends and the shutdown runs in order.
-void sysFatal(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-const std::string& sysFatalMessage();  // empty while there is none
 // Host additions for the front end: stop after n frames (0: no limit), a hook
 // run on the main thread after every frame with the frame's number (1, 2, ...),
 // and one run once when the start-up is done, just before frame 1 begins.
@@ -27,10 +23,6 @@ void sysSetHostStartHook(SysHostStartHook hook);
 void sysStartup();
 void sysShutdown();
 
-// Start-up trace: one line per step, also sent to the log.
-void sysTrace(const std::string& line);
-const std::vector<std::string>& sysTraceLines();
-void sysTraceClear();
 
 // Hooks and handlers.
 using SysPowerHook = void (*)(u32 flags);
@@ -115,17 +107,6 @@ void sysShutdownServices();
 void sysInitMemory();
 void sysInitText();
 
-// The main arena taken from the C library heap: {start, start, 0, end, 0}.
-struct MainArenaRecord {
-    u32 start;
-    u32 cur;
-    u32 used;
-    u32 end;
-    u32 spare;
-};
-static_assert(sizeof(MainArenaRecord) == 20);
-void sysInitMainArena();
-const MainArenaRecord& sysMainArena();
 
 // Back to the load state (tests): power bytes, notices, hooks, trace.
 void sysStartupResetForTest();

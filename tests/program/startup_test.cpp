@@ -9,14 +9,15 @@
 #include "console/utility.h"
 #include "gfx3d/display_frame.h"
 #include "matchview/match_camera.h"
-#include "runtime/data_install.h"
-#include "runtime/frame.h"
+#include "program/data_install.h"
+#include "program/frame.h"
+#include "program/hooks.h"
 #include "runtime/language.h"
 #include "runtime/ms_monitor.h"
 #include "runtime/pad.h"
 #include "runtime/platform.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "runtime/task.h"
 #include "sound/movie.h"
 #include "sound/mp3_player.h"
@@ -376,6 +377,7 @@ TEST_F(Startup, LanguageWordsFollowEverySystemLanguage) {
     for (int sys = 0; sys < 12; ++sys) {
         utility::setLanguage(sys);
         rtbLangListBuild();
+        prgInstallHooks();
         sysInitLanguage();
         EXPECT_EQ(cfgGet(0), expected[sys]) << sys;
         EXPECT_EQ(cfgGet(1), expected[sys]) << sys;

@@ -1,4 +1,5 @@
 #include "gfx3d/display_frame.h"
+#include "program/hooks.h"
 #include "runtime/task.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ struct TaskList : ::testing::Test {
     void SetUp() override {
         gfxInit();
         gfxVolatileAcquire();
+        prgInstallHooks();
         tskInit();
         tskAddPlaceholders();
         gRan.clear();

@@ -1,4 +1,4 @@
-#include "runtime/flow.h"
+#include "program/flow.h"
 
 #include "competition/mode_data.h"
 #include "console/log.h"
@@ -50,31 +50,22 @@
 
 namespace {
 
-FlowState gFlow{};
-FlowHubState gHub{0, 0, 4, 3, 0, 0, {0, 0, 0}};
 s32 gBootCounter = 0;      // shared by sysBootFinish and flowDefaultDataStep
 s32 gBootsetCounter = 0;
 s32 gBootsetCaller = 0;
 s32 gDebugStep = 0;
 s32 gDebugCursor = 0;
 FlowUserHook gUserHook = nullptr;
-std::vector<std::string> gTrace;
 
 constexpr s32 kTitleMovieSlot = 16;
 constexpr s32 kBootTexSlot = 18;
 constexpr s32 kBootMsgSlot = 1;
 constexpr int kPowerTickActive = 0;
 
-// The hub cycles for as long as nobody presses a button: the kept trace is
-// bounded, the log has every line.
-constexpr size_t kTraceKept = 4096;
 
-void trace(const std::string& line) {
-    if (gTrace.size() < kTraceKept) gTrace.push_back(line);
-    logf("flow: %s", line.c_str());
-}
 
-bool validLevel(int level) { return level >= 0 && level < kFlowLevels; }
+int bootFinish();
+
 
 void handOver(s32 mode) { flowSetMode(0, mode); }
 
@@ -89,56 +80,26 @@ const char* const kFlowDebugEntryNames[kFlowDebugEntries] = {
 
 // ---- state
 
-void flowReset() {
-    for (FlowLevel& l : gFlow.level) l = FlowLevel{0, 0};
-}
-
-FlowState& flowState() { return gFlow; }
-FlowHubState& flowHub() { return gHub; }
-
-s32 flowGetMode(int level) { return validLevel(level) ? gFlow.level[level].mode : 0; }
-s32 flowGetFrames(int level) { return validLevel(level) ? gFlow.level[level].frames : 0; }
-
-void flowSetMode(int level, s32 mode) {
-    if (!validLevel(level)) return;
-    // Restarts of the same mode are not hand-overs.
-    if (level == 0 && gFlow.level[0].mode != mode) trace("mode " + std::to_string(mode));
-    gFlow.level[level] = FlowLevel{mode, 0};
-    for (int l = level + 1; l < kFlowLevels; l++) gFlow.level[l] = FlowLevel{0, 0};
-}
-
-void flowNextMode(int level) {
-    if (validLevel(level)) flowSetMode(level, gFlow.level[level].mode + 1);
-}
 
 void flowSetUserHook(FlowUserHook fn) { gUserHook = fn; }
 FlowUserHook flowGetUserHook() { return gUserHook; }
 
-const std::vector<std::string>& flowTraceLines() { return gTrace; }
-void flowTraceClear() { gTrace.clear(); }
 
-int flowOvlLoad(s32 overlay) {
-    const OverlayArea* a = ovlGetAreaRecord(ovlGetArea(overlay));
-    const bool wasReady = a && a->overlay == overlay && a->state == OVL_AREA_READY;
-    const int r = ovlLoad(overlay);
-    if (r && !wasReady) trace("load " + std::to_string(overlay));
-    return r;
-}
+void flowInstallHooks() { flowSetBootFinish(bootFinish); }
 
 void flowResetForTest() {
-    flowReset();
-    gHub = FlowHubState{0, 0, 4, 3, 0, 0, {0, 0, 0}};
+    flowStateResetForTest();
+    flowSetBootFinish(bootFinish);
     gBootCounter = gBootsetCounter = gBootsetCaller = 0;
     gDebugStep = gDebugCursor = 0;
     gUserHook = nullptr;
     flowResetMatchStep();
-    gTrace.clear();
 }
 
 // ---- dispatcher
 
 void flowFrame() {
-    const s32 mode = gFlow.level[0].mode;
+    const s32 mode = flowState().level[0].mode;
     switch (mode) {
     case FLOW_BOOT_LOAD:
         if (flowModeBootLoad()) handOver(FLOW_BOOTSET);
@@ -166,8 +127,8 @@ void flowFrame() {
     case FLOW_ATTRACT:
         powerTick();
         flowModeAttract();
-        if (!gHub.skipFlag && padAllPressed(0, PAD_START)) gHub.skipFlag = 1;
-        if (!gHub.skipFlag && padAllPressed(0, PAD_CROSS)) gHub.skipFlag = 1;
+        if (!flowHub().skipFlag && padAllPressed(0, PAD_START)) flowHub().skipFlag = 1;
+        if (!flowHub().skipFlag && padAllPressed(0, PAD_CROSS)) flowHub().skipFlag = 1;
         break;
     case FLOW_ENDING:
         powerTick();
@@ -183,14 +144,14 @@ void flowFrame() {
     case FLOW_USER_HOOK: flowModeUserHook(); break;
     default: break;
     }
-    for (FlowLevel& l : gFlow.level) l.frames = wrapAdd(l.frames, 1);
+    for (FlowLevel& l : flowState().level) l.frames = wrapAdd(l.frames, 1);
 }
 
 // ---- boot modes
 
 int flowModeBootLoad() {
     for (;;) {
-        switch (gFlow.level[1].mode) {
+        switch (flowState().level[1].mode) {
         case 0:
             gfxBusyIndicatorOn();
             break;
@@ -251,8 +212,8 @@ s32 bsoGetCaller() { return gBootsetCaller; }
 int flowRunBootset() {
     switch (gBootsetCounter) {
     case 0:
-        if (gFlow.level[0].mode == FLOW_BOOTSET) gBootsetCaller = 1;
-        else if (gFlow.level[0].mode == FLOW_BOOT_CHECKS) gBootsetCaller = 4;
+        if (flowState().level[0].mode == FLOW_BOOTSET) gBootsetCaller = 1;
+        else if (flowState().level[0].mode == FLOW_BOOT_CHECKS) gBootsetCaller = 4;
         [[fallthrough]];
     case 1:
         flowOvlLoad(kBsoOverlay);
@@ -314,7 +275,9 @@ int flowDefaultDataStep() {
     }
 }
 
-int sysBootFinish() {
+namespace {
+
+int bootFinish() {
     switch (gBootCounter) {
     case 0:
         fontLoad(25, nullptr);
@@ -344,7 +307,7 @@ int sysBootFinish() {
         return 0;
     case 3:
         mnPartsInit();
-        rndSeed(wrapMul(u32(gFlow.level[0].frames), 142970932u));
+        rndSeed(wrapMul(u32(flowState().level[0].frames), 142970932u));
         gBootCounter = 4;
         return 1;
     default:
@@ -352,8 +315,10 @@ int sysBootFinish() {
     }
 }
 
+}  // namespace
+
 void flowModeBootChecks() {
-    switch (gFlow.level[1].mode) {
+    switch (flowState().level[1].mode) {
     case 0:
         if (flowDefaultDataStep()) flowNextMode(1);
         return;
@@ -406,29 +371,29 @@ void restartHub() { flowSetMode(0, FLOW_START_HUB); }
 void flowModeStartHub() {
     powerTick();
     pltPadStickReset();
-    switch (gFlow.level[1].mode) {
+    switch (flowState().level[1].mode) {
     case 0: {
-        gHub.itemKind = 4;
-        gHub.demoKind = 3;
+        flowHub().itemKind = 4;
+        flowHub().demoKind = 3;
         bool next = true;
-        switch (kHubCycle[gHub.passCount % 16]) {
-        case HUB_TITLE1: gHub.itemKind = 1; break;
-        case HUB_TITLE2: gHub.itemKind = 2; break;
-        case HUB_MOVIE: gHub.skipFlag = 0; break;
+        switch (kHubCycle[flowHub().passCount % 16]) {
+        case HUB_TITLE1: flowHub().itemKind = 1; break;
+        case HUB_TITLE2: flowHub().itemKind = 2; break;
+        case HUB_MOVIE: flowHub().skipFlag = 0; break;
         case HUB_MOVIE_COUNT:
-            gHub.skipFlag = 0;
-            gHub.demoCount++;
+            flowHub().skipFlag = 0;
+            flowHub().demoCount++;
             break;
-        case HUB_DEMO0: gHub.demoKind = 0; next = false; break;
-        case HUB_DEMO2: gHub.demoKind = 2; next = false; break;
+        case HUB_DEMO0: flowHub().demoKind = 0; next = false; break;
+        case HUB_DEMO2: flowHub().demoKind = 2; next = false; break;
         }
         if (next) flowNextMode(1);
-        gHub.passCount++;
-        if (gHub.skipFlag == 1) {
+        flowHub().passCount++;
+        if (flowHub().skipFlag == 1) {
             restartHub();
             return;
         }
-        if (gHub.demoKind != 3) {
+        if (flowHub().demoKind != 3) {
             movIntroTitleRelease();
             mstHubHook();
             handOver(FLOW_ATTRACT);
@@ -440,14 +405,14 @@ void flowModeStartHub() {
         flowNextMode(1);
         [[fallthrough]];
     case 2:
-        if (gHub.itemKind == 4) {
+        if (flowHub().itemKind == 4) {
             movIntroPlay(langFileId(kTitleMovieSlot));
             flowNextMode(1);
         } else {
             if (SD_isBgmBusy(1)) return;
             ttoStep();
-            if (gHub.itemKind == 1) ttoChoice(0);
-            if (ttoChoice(gHub.itemKind) == 1) gHub.skipFlag = 1;
+            if (flowHub().itemKind == 1) ttoChoice(0);
+            if (ttoChoice(flowHub().itemKind) == 1) flowHub().skipFlag = 1;
             ttoLeave();
             chrLoadResource(0);
             restartHub();

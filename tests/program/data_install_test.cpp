@@ -1,7 +1,7 @@
 // The system message window and the data install: the install through the
 // install dialog's stand-in onto a card folder, loads from the installed
 // copies, interrupted installs, the setting switch and the check after loading.
-#include "runtime/data_install.h"
+#include "program/data_install.h"
 
 #include "archive_writer.h"
 #include "console/ctrl.h"
@@ -17,7 +17,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/pad.h"
 #include "runtime/settings.h"
-#include "support/console_rig.h"
+#include "support/archive_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,9 @@ const char* testText(u32 id) {
     return it == gTexts.end() ? nullptr : it->second.c_str();
 }
 
-constexpr u32 kHeap1Base = 0x09000000, kHeap1End = 0x09400000;
-constexpr u32 kHeap24Base = 0x09400000, kHeap24End = 0x09440000;
+using rig::gLoaded;
+using rig::onLoaded;
+
 const char* const kArchives[] = {"0SOUND.cpk", "SSOUND.cpk", "0TEXT.cpk", "STEXT.cpk"};
 
 std::vector<u8> readAll(const fs::path& p) {
@@ -56,34 +57,14 @@ std::vector<u8> noise(u32 seed, std::size_t n) {
     return d;
 }
 
-struct Loaded {
-    std::vector<u8> bytes;
-};
-std::vector<Loaded> gLoaded;
-void onLoaded(const FileLoadResult* r) {
-    Loaded l;
-    if (r->data) l.bytes.assign(mem::ptr<u8>(r->data), mem::ptr<u8>(r->data) + r->size);
-    gLoaded.push_back(l);
-}
-
-class DataInstall : public ::testing::Test {
+class DataInstall : public rig::DiscAndCard {
 protected:
-    rig::ScratchDir dir{"inst"};
+    DataInstall() : DiscAndCard("inst") {}
 
     void SetUp() override {
-        ASSERT_TRUE(dir.ok());
-        rig::bootConsole(kHeap1Base, kHeap1End);
-        memCreateHeap(24, kHeap24Base, kHeap24End);
-        fs::create_directories(dir / "disc/PSP_GAME/USRDIR");
-        fs::create_directories(dir / "ms0");
-        io::reset();
-        io::setRoot("disc0:", dir / "disc");
-        io::setRoot("ms0:", dir / "ms0");
-        gfxVolatileAcquire();
+        bootDiscAndCard("ms0");
         // The install setting lives in the user data record.
         dbSetSlot(static_cast<u8*>(mem::staticAlloc(dbSlotSize(0))), 0);
-        cfgSet(0, 4);
-        cfgSet(1, 4);
         u32 seed = 1;
         for (const char* n : kArchives) putArchive(disc(n), n, seed++);
         putArchive(disc("OVER.cpk"), "OVER.cpk", 9);
@@ -101,13 +82,8 @@ protected:
         utility::resetInstall();
         instResetForTest();
         instSetSetting(0);
-        arcShutdownAll();
-        rig::haltConsole();
-        io::setRoot("disc0:", "");
-        io::setRoot("ms0:", "");
+        haltDiscAndCard();
     }
-    std::string disc(const std::string& n) { return dir / ("disc/PSP_GAME/USRDIR/" + n); }
-    std::string card(const std::string& n) { return dir / ("ms0/PSP/SAVEDATA/QVZX73906DAT/" + n); }
     static std::string installed(const std::string& n) { return n.substr(0, n.size() - 3) + "DNS"; }
     // Member 0 says which archive it is; member 2 is incompressible, so each
     // archive takes several chunks of the dialog's copy.
@@ -124,15 +100,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) arcFrameService();
     }
-    std::string whoIs(int category) {
-        gLoaded.clear();
-        FileLoadOptions raw{FILE_LOAD_UNCHANGED, 0, 0, 0, 0};
-        fileLoadEx(fileMakeId(u32(category), 0), onLoaded, nullptr, 0, &raw);
-        for (int i = 0; i < 200 && !fileAllDone(); ++i) arcFrameService();
-        if (gLoaded.size() != 1 || gLoaded[0].bytes.size() < 64) return "";
-        std::string s(gLoaded[0].bytes.begin(), gLoaded[0].bytes.begin() + 64);
-        return s.substr(0, s.find(' '));
-    }
+    static std::string whoIs(int category) { return DiscAndCard::whoIs(category, 200); }
     // Runs a step function once a frame until it answers; 0 when it never did.
     template <typename F>
     int untilDone(F step, int max = 400) {
@@ -268,6 +236,16 @@ TEST_F(DataInstall, InterruptedInstallLeavesNoHalfCopy) {
     release();
     EXPECT_EQ(instGetSetting(), 0);
     EXPECT_EQ(arcInstalledMode(), 0);
+    // Context 0 shows no message, and still takes the input step before it
+    // reports the failure.
+    instResetForTest();
+    instSetSetting(1);
+    EXPECT_EQ(instApplySetting(0), 0);
+    EXPECT_EQ(instApplySetting(0), 0);
+    EXPECT_EQ(sysMsgKind(), kSysMsgNone);
+    EXPECT_EQ(instGetSetting(), 1);
+    EXPECT_EQ(instApplySetting(0), -1);
+    EXPECT_EQ(instGetSetting(), 0);
 }
 
 TEST_F(DataInstall, ExistingFolderAsksFirstAndNoKeepsIt) {

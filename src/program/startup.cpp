@@ -1,4 +1,6 @@
-#include "runtime/startup.h"
+#include "program/startup.h"
+
+#include "program/hooks.h"
 
 #include "console/kernel.h"
 #include "console/log.h"
@@ -31,10 +33,10 @@
 #include "players/character.h"
 #include "players/player_model.h"
 #include "runtime/archive.h"
-#include "runtime/data_install.h"
+#include "program/data_install.h"
 #include "runtime/file_loader.h"
-#include "runtime/flow.h"
-#include "runtime/frame.h"
+#include "program/flow.h"
+#include "program/frame.h"
 #include "runtime/heap.h"
 #include "runtime/language.h"
 #include "runtime/memory_areas.h"
@@ -60,8 +62,6 @@
 
 namespace {
 
-std::vector<std::string> gTrace;
-std::string gFatal;
 
 SceUID gMainThread = 0;
 SysPowerHook gPowerHook = nullptr;
@@ -88,7 +88,6 @@ u32 gFrameLimit = 0;
 SysHostFrameHook gHostFrameHook = nullptr;
 SysHostStartHook gHostStartHook = nullptr;
 
-MainArenaRecord gArena = {};
 
 // Kind 0..2 go through the utility module loader; other kinds count as loaded.
 SysModuleEntry gAvModules[] = {
@@ -161,29 +160,9 @@ void selectHeap(int heap) {
 
 }  // namespace
 
-// ---- trace
-
-void sysTrace(const std::string& line) {
-    gTrace.push_back(line);
-    logf("%s", line.c_str());
-}
-const std::vector<std::string>& sysTraceLines() { return gTrace; }
-void sysTraceClear() { gTrace.clear(); }
 
 // ---- program
 
-void sysFatal(const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    logf("fatal: %s", buf);
-    if (gFatal.empty()) gFatal = buf;
-    sysRequestExit();
-}
-
-const std::string& sysFatalMessage() { return gFatal; }
 
 int sysMain() {
     // IEEE results instead of traps for invalid operation, divide by zero and overflow.
@@ -199,7 +178,7 @@ int sysMain() {
         if (gFrameLimit && frames >= gFrameLimit) sysRequestExit();
     }
     sysShutdown();
-    return gFatal.empty() ? 0 : 1;
+    return sysFatalMessage().empty() ? 0 : 1;
 }
 
 void sysSetFrameLimit(u32 n) { gFrameLimit = n; }
@@ -207,6 +186,7 @@ void sysSetHostFrameHook(SysHostFrameHook hook) { gHostFrameHook = hook; }
 void sysSetHostStartHook(SysHostStartHook hook) { gHostStartHook = hook; }
 
 void sysStartup() {
+    prgInstallHooks();
     step(1, "power lock");
     scePowerLock(0);
     step(2, "clock frequencies");
@@ -341,16 +321,6 @@ void sysShutdownServices() {
     umdDeactivate();
 }
 
-void sysInitMainArena() {
-    mem::init();
-    constexpr u32 kArenaBytes = (mem::kClibHeapSize / 1024 - 10) * 1024;
-    u32 start = mem::kClibHeapBase;
-    std::memset(mem::ptr<u8>(start), 0, kArenaBytes);
-    gArena = MainArenaRecord{start, start, 0, start + kArenaBytes, 0};
-    memInit();
-}
-
-const MainArenaRecord& sysMainArena() { return gArena; }
 
 void sysInitMemory() {
     sysInitMainArena();
@@ -547,8 +517,7 @@ const SysModuleEntry* sysAvModuleTable() { return gAvModules; }
 const SysModuleEntry* sysUsbModuleTable() { return gUsbModules; }
 
 void sysStartupResetForTest() {
-    gTrace.clear();
-    gFatal.clear();
+    sysSystemResetForTest();
     gMainThread = 0;
     gPowerHook = nullptr;
     gExitHook = nullptr;

@@ -2,9 +2,9 @@
 #include "console/memory.h"
 #include "gfx3d/display_frame.h"
 #include "match/match_host.h"
-#include "runtime/frame.h"
+#include "program/frame.h"
 #include "runtime/settings.h"
-#include "runtime/startup.h"
+#include "program/startup.h"
 #include "runtime/task.h"
 #include "sound/voice_clock.h"
 

@@ -1,0 +1,316 @@
+// The AVX2 forms, compiled by target attributes: blended rows sixteen pixels at a time, the batch's
+// shading eight fragments at a time from a decoded level, and the rows of a small batched triangle.
+#include "console/ge/ge_raster_internal.h"
+
+#include <array>
+#include <bit>
+
+#if defined(QAL_GE_AVX2)
+
+namespace ge::rast {
+
+// The same blend sixteen pixels at a time.
+#define QAL_TERM(v, ia, src) \
+    _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(v, ia), 8), _mm256_load_si256(reinterpret_cast<const __m256i*>(src)))
+#define QAL_EXPAND5(v5) _mm256_or_si256(_mm256_slli_epi16(v5, 3), _mm256_srli_epi16(v5, 2))
+__attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, int n, const s16* dd) {
+    const __m256i m31 = _mm256_set1_epi16(31), top = _mm256_set1_epi16(s16(0x8000));
+    const __m256i dv = dd ? _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(dd)))
+                          : _mm256_setzero_si256();
+    const __m256i lo = _mm256_setzero_si256(), hi = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i ia = _mm256_load_si256(reinterpret_cast<const __m256i*>(s.ia + i));
+        __m256i r = QAL_EXPAND5(_mm256_and_si256(d, m31));
+        __m256i g = QAL_EXPAND5(_mm256_and_si256(_mm256_srli_epi16(d, 5), m31));
+        __m256i b = QAL_EXPAND5(_mm256_and_si256(_mm256_srli_epi16(d, 10), m31));
+        r = QAL_TERM(r, ia, s.r + i);
+        g = QAL_TERM(g, ia, s.g + i);
+        b = QAL_TERM(b, ia, s.b + i);
+        if (dd) {
+            r = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(r, dv), lo), hi);
+            g = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(g, dv), lo), hi);
+            b = _mm256_min_epi16(_mm256_max_epi16(_mm256_add_epi16(b, dv), lo), hi);
+        }
+        __m256i o = _mm256_or_si256(_mm256_srli_epi16(r, 3), _mm256_slli_epi16(_mm256_srli_epi16(g, 3), 5));
+        o = _mm256_or_si256(o, _mm256_slli_epi16(_mm256_srli_epi16(b, 3), 10));
+        o = _mm256_or_si256(o, _mm256_and_si256(d, top));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), o);
+    }
+    blendTail(row, s, i, n, dd);
+}
+#undef QAL_TERM
+#undef QAL_EXPAND5
+
+namespace {
+
+// The lanes of texFixed4 and lerpColour4, eight at a time.
+QAL_AVX2 inline __m256i texFixed8(__m256 t) {
+    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
+    b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
+    return _mm256_sub_epi32(_mm256_cvttps_epi32(b), _mm256_set1_epi32(32768 << 8));
+}
+QAL_AVX2 inline __m256i nearest8(__m256 t) {
+    t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
+    const __m256i i = _mm256_cvttps_epi32(t);
+    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
+}
+QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
+    const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i f2 = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    const __m256i g2 = _mm256_sub_epi16(_mm256_set1_epi16(256), f2);
+    const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lo), g2), _mm256_mullo_epi16(_mm256_and_si256(b, lo), f2));
+    const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(a, 8), lo), g2),
+                                        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(b, 8), lo), f2));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, _mm256_set1_epi32(s32(0xFF00FF00u))));
+}
+QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
+    if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
+    return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
+}
+// (L, R) pairs of eight lanes, as loaded, apart into the L and the R of each lane.
+QAL_AVX2 inline void pairsApart(const __m128i* p, __m256i& left, __m256i& right) {
+    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1]))),
+                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[4], p[5])), 1);
+    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[2], p[3]))),
+                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[6], p[7])), 1);
+    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
+    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+QAL_AVX2 inline void store8(void* p, __m256i v) {
+    _mm_store_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
+    _mm_store_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
+}
+
+}  // namespace
+
+// Fragments [k, end) of the batch, end - k a multiple of eight, from a decoded level: what shadeBatch does
+// four at a time, each lane the same, then the tests and writes four at a time.
+// ws is its own copy, which no pixel store can alias, so its fields stay in registers.
+template <bool Linear, int Blend>
+QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    const u32* img = bt.img;
+    const u32 stride = bt.stride;
+    int written = 0;
+    for (; k < end; k += 8) {
+        const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
+        const __m256 w = _mm256_loadu_ps(fb.w + k), z = _mm256_loadu_ps(fb.z + k);
+        const __m256 iw = _mm256_div_ps(one, w);
+        const __m256 su = _mm256_mul_ps(_mm256_mul_ps(u, iw), lw), sv = _mm256_mul_ps(_mm256_mul_ps(v, iw), lh);
+        const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
+        alignas(16) s32 zi[8];
+        store8(zi, _mm256_cvttps_epi32(zc));
+        alignas(16) u32 off[8];
+        __m256i tex;
+        if constexpr (Linear) {
+            const __m256i tu = texFixed8(su), tv = texFixed8(sv);
+            const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
+            const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
+            const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
+                                     : _mm256_add_epi32(_mm256_and_si256(x0, _mm256_set1_epi32(bt.wm)), onei);
+            const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
+                                     : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
+            store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
+            __m128i top[8], bot[8];
+            for (int j = 0; j < 8; ++j) {
+                top[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j]));
+                bot[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + stride));
+            }
+            __m256i a00, a10, a01, a11;
+            pairsApart(top, a00, a10);
+            pairsApart(bot, a01, a11);
+            const __m256i wbits = _mm256_set1_epi32(kWeightBits);
+            const __m256i ax = _mm256_and_si256(fx, wbits), ay = _mm256_and_si256(fy, wbits);
+            tex = lerpColour8(lerpColour8(a00, a10, ax), lerpColour8(a01, a11, ax), ay);
+        } else {
+            const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
+            store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
+            const u32* base = img + stride + 1;
+            tex = _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
+                                    s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
+        }
+        // Modulate as modulate4.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k));
+        const __m256i c01 = _mm256_unpacklo_epi8(col, zero), t01 = _mm256_unpacklo_epi8(tex, zero);
+        const __m256i c23 = _mm256_unpackhi_epi8(col, zero), t23 = _mm256_unpackhi_epi8(tex, zero);
+        const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c01, t01), _mm256_add_epi16(c01, t01)), 8);
+        const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c23, t23), _mm256_add_epi16(c23, t23)), 8);
+        const __m256i o = _mm256_packus_epi16(m01, m23);
+        alignas(16) u32 out[8], rgb[8];
+        store8(out, o);
+        if constexpr (!Blend) {
+            const __m256i m31 = _mm256_set1_epi32(31);
+            const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31), g5 = _mm256_and_si256(_mm256_srli_epi32(o, 11), m31);
+            const __m256i b5 = _mm256_and_si256(_mm256_srli_epi32(o, 19), m31);
+            store8(rgb, _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi32(g5, 5)), _mm256_slli_epi32(b5, 10)));
+        }
+        written += writeFrags<Blend>(ws, fb, k, 4, out, rgb, zi);
+        written += writeFrags<Blend>(ws, fb, k + 4, 4, out + 4, rgb + 4, zi + 4);
+    }
+    return written;
+}
+template int shadeDecoded8<false, 0>(WriteState, const BatchTex&, const FragBatch&, int, int);
+template int shadeDecoded8<false, 1>(WriteState, const BatchTex&, const FragBatch&, int, int);
+template int shadeDecoded8<true, 0>(WriteState, const BatchTex&, const FragBatch&, int, int);
+template int shadeDecoded8<true, 1>(WriteState, const BatchTex&, const FragBatch&, int, int);
+
+namespace {
+
+// Eight fragments at pixels (x, y) into the batch at j, as emitRow has them.
+QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, __m256i x, __m256i y) {
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half), fy = _mm256_add_ps(_mm256_cvtepi32_ps(y), half);
+    auto at = [&](int q) QAL_AVX2 {
+        return _mm256_add_ps(_mm256_add_ps(_mm256_broadcast_ss(p.c + q), _mm256_mul_ps(_mm256_broadcast_ss(p.dy + q), fy)),
+                             _mm256_mul_ps(_mm256_broadcast_ss(p.dx + q), fx));
+    };
+    _mm256_storeu_ps(fr.u + j, at(0));
+    _mm256_storeu_ps(fr.v + j, at(1));
+    _mm256_storeu_ps(fr.w + j, at(2));
+    _mm256_storeu_ps(fr.z + j, at(3));
+    __m256i col = _mm256_set1_epi32(s32(p.flat));
+    if (p.smooth) {
+        // as emitRow, in each half
+        const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
+        const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
+        const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
+        col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.col + j), col);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.fbAt + j), _mm256_add_epi32(_mm256_madd_epi16(y, _mm256_set1_epi32(p.fbw)), x));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.zbAt + j), _mm256_add_epi32(_mm256_madd_epi16(y, _mm256_set1_epi32(p.zbw)), x));
+}
+
+// Lane tables for gathering the covered pixels of a box up to eight wide into whole groups:
+// the covered lanes of each row mask packed from lane 0 and how many they are, and a rotation
+// that moves lane 0 to lane n.
+constexpr auto kPackLanes = [] {
+    std::array<u64, 256> t{};
+    for (u32 m = 0; m < 256; ++m)
+        for (u32 x = 0, k = 0; x < 8; ++x)
+            if (m >> x & 1) t[m] |= u64(x) << (8 * k++);
+    return t;
+}();
+constexpr auto kLaneCount = [] {
+    std::array<u8, 256> t{};
+    for (u32 m = 0; m < 256; ++m) t[m] = u8(std::popcount(m));
+    return t;
+}();
+alignas(32) constexpr auto kRotateLanes = [] {
+    std::array<std::array<s32, 8>, 8> t{};
+    for (int n = 0; n < 8; ++n)
+        for (int i = 0; i < 8; ++i) t[n][i] = (i - n) & 7;
+    return t;
+}();
+
+// A vertex's (u/w, v/w, 1/w, z, r, g, b, a), what the planes interpolate.
+QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm_loadu_ps(&v->r), texPlanes(v)); }
+
+}  // namespace
+
+// batchSmallRows eight pixels at a time: coverage of a row chunk in one register. In a box up to
+// eight wide the covered pixels of all rows are gathered into groups of eight; wider rows go out a
+// group at a time.
+QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
+                                                          int maxY, const RVert* const* v, FragPlanes& fp) {
+    __m256i row[3], ys[3];
+    const int boxW = maxX - minX + 1;
+    const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
+    const s32 px = minX * 16 + 8, py = minY * 16 + 8;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // The three edges k -> k + 1 side by side: their steps and their values at the box's first pixel centre.
+    const __m128i X = _mm_setr_epi32(vx[0], vx[1], vx[2], 0), Y = _mm_setr_epi32(vy[0], vy[1], vy[2], 0);
+    const __m128i dx = _mm_sub_epi32(_mm_shuffle_epi32(X, _MM_SHUFFLE(3, 0, 2, 1)), X);
+    const __m128i dy = _mm_sub_epi32(_mm_shuffle_epi32(Y, _MM_SHUFFLE(3, 0, 2, 1)), Y);
+    // top and left edges own their pixels: bias 0 where dy < 0 or (dy == 0 and dx > 0), else -1
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i owns = _mm_or_si128(_mm_cmpgt_epi32(zero, dy), _mm_and_si128(_mm_cmpeq_epi32(dy, zero), _mm_cmpgt_epi32(dx, zero)));
+    const __m128i start = _mm_add_epi32(_mm_sub_epi32(_mm_mullo_epi32(dx, _mm_sub_epi32(_mm_set1_epi32(py), Y)),
+                                                      _mm_mullo_epi32(dy, _mm_sub_epi32(_mm_set1_epi32(px), X))),
+                                        _mm_xor_si128(owns, _mm_set1_epi32(-1)));
+    const __m128i xStep = _mm_slli_epi32(_mm_sub_epi32(zero, dy), 4), yStep = _mm_slli_epi32(dx, 4);
+    alignas(16) s32 step8[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(step8), _mm_slli_epi32(xStep, 3));
+    auto edge = [&](__m128i v, int k) QAL_AVX2 { return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(v), _mm256_set1_epi32(k)); };
+    for (int k = 0; k < 3; ++k) {
+        row[k] = _mm256_add_epi32(edge(start, k), _mm256_mullo_epi32(lane, edge(xStep, k)));
+        ys[k] = edge(yStep, k);
+    }
+    // The geometry in pixels as rasterTriangle has it: lanes 1 and 2 of ex, ey are the edges from vertex 0
+    // to vertices 1 and 2, lanes 0 and 1 of fxy the position of vertex 0.
+    const __m128 sixteenth = _mm_set1_ps(1.0f / 16.0f);
+    const __m128 ex = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(X, _mm_shuffle_epi32(X, 0))), sixteenth);
+    const __m128 ey = _mm_mul_ps(_mm_cvtepi32_ps(_mm_sub_epi32(Y, _mm_shuffle_epi32(Y, 0))), sixteenth);
+    const __m128 fxy = _mm_mul_ps(_mm_cvtepi32_ps(_mm_unpacklo_epi32(X, Y)), sixteenth);
+    const __m128 cross = _mm_mul_ps(ex, _mm_shuffle_ps(ey, ey, _MM_SHUFFLE(3, 1, 2, 0)));   // lane 1 ex1 ey2, lane 2 ex2 ey1
+    const float det = _mm_cvtss_f32(_mm_shuffle_ps(cross, cross, 1)) - _mm_cvtss_f32(_mm_shuffle_ps(cross, cross, 2));
+    auto at = [&](__m128 x, int k) QAL_AVX2 { return _mm256_permutevar8x32_ps(_mm256_castps128_ps256(x), _mm256_set1_epi32(k)); };
+    // The eight planes at once, each lane as the four-lane planes() has it.
+    const __m256 q0 = planeInputs8(v[0]), d1 = _mm256_sub_ps(planeInputs8(v[1]), q0), d2 = _mm256_sub_ps(planeInputs8(v[2]), q0);
+    const __m256 inv = _mm256_set1_ps(1.0f / det);
+    _mm256_store_ps(fp.dx, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d1, at(ey, 2)), _mm256_mul_ps(d2, at(ey, 1))), inv));
+    _mm256_store_ps(fp.dy, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(d2, at(ex, 1)), _mm256_mul_ps(d1, at(ex, 2))), inv));
+    _mm256_store_ps(fp.c, _mm256_sub_ps(_mm256_sub_ps(q0, _mm256_mul_ps(_mm256_load_ps(fp.dx), at(fxy, 0))),
+                                        _mm256_mul_ps(_mm256_load_ps(fp.dy), at(fxy, 1))));
+    FragBatch& fr = g_frags;
+    int j = fr.n;
+    auto put = [&](__m256i x, __m256i y, int n) QAL_AVX2 {
+        group8(fr, j, fp, x, y);
+        j += n;
+        if (j > fp.flushAt) {
+            fr.n = j;
+            flushFrags();
+            j = 0;
+        }
+    };
+    if (boxW <= 8) {
+        // Pixels as (y << 16 | x) in the lanes of `acc`, `n` of them so far.
+        __m256i acc = _mm256_setzero_si256();
+        int n = 0;
+        __m256i rowPos = _mm256_add_epi32(_mm256_set1_epi32(minY << 16 | minX), lane);
+        for (int y = minY; y <= maxY; ++y) {
+            const __m256i out = _mm256_or_si256(_mm256_or_si256(row[0], row[1]), row[2]);
+            row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
+            const u32 covered = ~u32(_mm256_movemask_ps(_mm256_castsi256_ps(out))) & u32(boxMask);
+            // the row's covered pixels packed, then turned so that the first lands on lane n
+            const __m256i packed = _mm256_permutevar8x32_epi32(
+                rowPos, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kPackLanes[covered]))));
+            const __m256i turned = _mm256_permutevar8x32_epi32(packed, _mm256_load_si256(reinterpret_cast<const __m256i*>(kRotateLanes[n].data())));
+            acc = _mm256_blendv_epi8(acc, turned, _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(n - 1)));
+            rowPos = _mm256_add_epi32(rowPos, _mm256_set1_epi32(1 << 16));
+            n += kLaneCount[covered];
+            if (n >= 8) {   // a whole group; what did not fit waits in the low lanes of `turned`
+                put(_mm256_and_si256(acc, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(acc, 16), 8);
+                acc = turned;
+                n -= 8;
+            }
+        }
+        if (n) put(_mm256_and_si256(acc, _mm256_set1_epi32(0xFFFF)), _mm256_srli_epi32(acc, 16), n);
+        fr.n = j;
+        return;
+    }
+    for (int y = minY; y <= maxY; ++y) {
+        __m256i b0 = row[0], b1 = row[1], b2 = row[2];
+        row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
+        u64 outside = u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(b0, b1), b2))));
+        for (int x = 8; x < boxW; x += 8) {
+            b0 = _mm256_add_epi32(b0, _mm256_set1_epi32(step8[0]));
+            b1 = _mm256_add_epi32(b1, _mm256_set1_epi32(step8[1]));
+            b2 = _mm256_add_epi32(b2, _mm256_set1_epi32(step8[2]));
+            outside |= u64(u32(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(b0, b1), b2))))) << x;
+        }
+        const u64 covered = ~outside & boxMask;
+        if (!covered) continue;
+        const int lz = __builtin_ctzll(covered), xl = minX + lz, n = 63 - __builtin_clzll(covered) - lz + 1;
+        const __m256i yv = _mm256_set1_epi32(y);
+        for (int i = 0; i < n; i += 8) put(_mm256_add_epi32(_mm256_set1_epi32(xl + i), lane), yv, std::min(8, n - i));
+    }
+    fr.n = j;
+}
+
+}  // namespace ge::rast
+
+#endif

@@ -1,0 +1,368 @@
+// The SSE2 forms: blended rows eight pixels at a time, and the fragment batch of the 3D road (its rows,
+// its shading four fragments at a time and its set-up).
+#include "console/ge/ge_raster_internal.h"
+
+#include <vector>
+
+#if defined(__SSE2__)
+
+namespace ge::rast {
+
+// dst = src term + (dst x (256 - a)) >> 8 on 5551 pixels, eight at a time. The sum needs no clamp:
+// each term is rounded down, and together they are at most 255 x 257 / 256.
+void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
+    const __m128i m31 = _mm_set1_epi16(31), top = _mm_set1_epi16(s16(0x8000));
+    const __m128i dv = dd ? _mm_load_si128(reinterpret_cast<const __m128i*>(dd)) : _mm_setzero_si128();
+    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
+    auto term = [&](__m128i v, __m128i ia, const u16* src) {
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(v, ia), 8), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
+    };
+    auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i ia = _mm_load_si128(reinterpret_cast<const __m128i*>(s.ia + i));
+        __m128i r = expand(_mm_and_si128(d, m31));
+        __m128i g = expand(_mm_and_si128(_mm_srli_epi16(d, 5), m31));
+        __m128i b = expand(_mm_and_si128(_mm_srli_epi16(d, 10), m31));
+        r = term(r, ia, s.r + i);
+        g = term(g, ia, s.g + i);
+        b = term(b, ia, s.b + i);
+        if (dd) {
+            r = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(r, dv), lo), hi);
+            g = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(g, dv), lo), hi);
+            b = _mm_min_epi16(_mm_max_epi16(_mm_add_epi16(b, dv), lo), hi);
+        }
+        __m128i o = _mm_or_si128(_mm_srli_epi16(r, 3), _mm_slli_epi16(_mm_srli_epi16(g, 3), 5));
+        o = _mm_or_si128(o, _mm_slli_epi16(_mm_srli_epi16(b, 3), 10));
+        o = _mm_or_si128(o, _mm_and_si128(d, top));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), o);
+    }
+    blendTail(row, s, i, n, dd);
+}
+
+BlendRowFn pickBlendRow() {
+#if defined(QAL_GE_AVX2)
+    if (cpuHasAvx2()) return blendRowAvx2;
+#endif
+    return blendRowSse2;
+}
+
+FragBatch g_frags;
+
+namespace {
+
+inline __m128i wrapV(__m128i x, int m, bool clamp) {
+    const __m128i mv = _mm_set1_epi32(m);
+    if (!clamp) return _mm_and_si128(x, mv);
+    x = _mm_andnot_si128(_mm_srai_epi32(x, 31), x);      // below 0: 0
+    const __m128i over = _mm_cmpgt_epi32(x, mv);          // above m: m
+    return _mm_or_si128(_mm_and_si128(over, mv), _mm_andnot_si128(over, x));
+}
+
+// (a x (256 - f) + b x f) >> 8 per byte of four 8888 colours, f in 0..256 per colour.
+inline __m128i lerpColour4(__m128i a, __m128i b, __m128i f) {
+    const __m128i lo = _mm_set1_epi32(0x00FF00FF);
+    const __m128i f2 = _mm_or_si128(f, _mm_slli_epi32(f, 16));
+    const __m128i g2 = _mm_sub_epi16(_mm_set1_epi16(256), f2);
+    const __m128i rb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(a, lo), g2), _mm_mullo_epi16(_mm_and_si128(b, lo), f2));
+    const __m128i ga = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(a, 8), lo), g2),
+                                     _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(b, 8), lo), f2));
+    return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, _mm_set1_epi32(s32(0xFF00FF00u))));
+}
+
+// nearestTexel per lane.
+inline __m128i nearest4(__m128 t) {
+    t = _mm_max_ps(_mm_min_ps(t, _mm_set1_ps(4.0e6f)), _mm_set1_ps(-4.0e6f));
+    const __m128i i = _mm_cvttps_epi32(t);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpge_ps(_mm_cvtepi32_ps(i), t)));
+}
+
+// 24.8 texel coordinates of four fragments: the lanes of texFixed(t).
+inline __m128i texFixed4(__m128 t) {
+    __m128 b = _mm_mul_ps(_mm_add_ps(t, _mm_set1_ps(32768.0f)), _mm_set1_ps(256.0f));
+    b = _mm_min_ps(_mm_set1_ps(2.0e9f), _mm_max_ps(_mm_setzero_ps(), b));   // operand order keeps a NaN a NaN
+    return _mm_sub_epi32(_mm_cvttps_epi32(b), _mm_set1_epi32(32768 << 8));
+}
+
+// x * k in each 32-bit lane, modulo 2^32 (SSE2 has no 32-bit lane multiply).
+inline __m128i mulLanes(__m128i x, u32 k) {
+    const __m128i kv = _mm_set1_epi32(s32(k));
+    const __m128i even = _mm_mul_epu32(x, kv);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(x, 32), kv);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Byte offsets of four texels, as a row part and a column part (a 2 x 2 footprint shares them).
+template <bool Swz>
+inline __m128i rowPart4(__m128i y, u32 rowBytes) {
+    if constexpr (Swz)
+        return _mm_add_epi32(mulLanes(_mm_srli_epi32(y, 3), 8 * rowBytes), _mm_slli_epi32(_mm_and_si128(y, _mm_set1_epi32(7)), 4));
+    else return mulLanes(y, rowBytes);
+}
+template <u8 Fmt, bool Swz>
+inline __m128i colPart4(__m128i x) {
+    __m128i bx;
+    if constexpr (Fmt == T8888) bx = _mm_slli_epi32(x, 2);
+    else if constexpr (Fmt == TIdx8) bx = x;
+    else if constexpr (Fmt == TIdx4) bx = _mm_srli_epi32(x, 1);
+    else bx = _mm_slli_epi32(x, 1);
+    if constexpr (Swz) return _mm_add_epi32(_mm_slli_epi32(_mm_srli_epi32(bx, 4), 7), _mm_and_si128(bx, _mm_set1_epi32(15)));
+    else return bx;
+}
+// The texel at byte offset `off` of the level (x is its column, for the nibble of 4-bit texels).
+template <u8 Fmt>
+inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
+    if constexpr (Fmt == T5650) return expand5650(rdU16(v.data + off));
+    else if constexpr (Fmt == T5551) return expand5551(rdU16(v.data + off));
+    else if constexpr (Fmt == T4444) return expand4444(rdU16(v.data + off));
+    else if constexpr (Fmt == T8888) return rdU32(v.data + off);
+    else if constexpr (Fmt == TIdx4) {
+        const u8 b = v.data[off];
+        return v.pal[(x & 1) ? (b >> 4) : (b & 15)];
+    } else return v.pal[v.data[off]];
+}
+
+// Modulate four fragments: (colour x texel + colour + texel) >> 8 per channel, which is at most 65535.
+inline __m128i modulate4(const FragBatch& fb, int k, __m128i tex) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i col = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fb.col + k));
+    auto half = [](__m128i a, __m128i b) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_add_epi16(a, b)), 8); };
+    return _mm_packus_epi16(half(_mm_unpacklo_epi8(col, zero), _mm_unpacklo_epi8(tex, zero)),
+                            half(_mm_unpackhi_epi8(col, zero), _mm_unpackhi_epi8(tex, zero)));
+}
+
+// Fragments [k, n) of the batch.
+template <u8 Fmt, bool Swz, bool Linear, int Blend>
+int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int k, int n) {
+    const LevelView& view = bt.view;
+    const __m128 lw = _mm_set1_ps(bt.lw), lh = _mm_set1_ps(bt.lh), one = _mm_set1_ps(1.0f);
+    const WriteState ws(c);
+    int written = 0;
+#if defined(QAL_GE_AVX2)
+    if (bt.img && n - k >= 8 && cpuHasAvx2()) {
+        const int end = k + ((n - k) & ~7);
+        written += shadeDecoded8<Linear, Blend>(ws, bt, fb, k, end);
+        k = end;
+    }
+#endif
+    for (; k < n; k += 4) {
+        const __m128 u = _mm_loadu_ps(fb.u + k), v = _mm_loadu_ps(fb.v + k);
+        const __m128 w = _mm_loadu_ps(fb.w + k), z = _mm_loadu_ps(fb.z + k);
+        const __m128 iw = _mm_div_ps(one, w);
+        const __m128 su = _mm_mul_ps(_mm_mul_ps(u, iw), lw), sv = _mm_mul_ps(_mm_mul_ps(v, iw), lh);
+        // depthOf per lane: a NaN or anything at or below 0 gives 0
+        const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
+        alignas(16) s32 zi[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(zi), _mm_cvttps_epi32(zc));
+        alignas(16) u32 t00[4];
+        __m128i tex;
+        if constexpr (Linear) {
+            const __m128i tu = texFixed4(su), tv = texFixed4(sv);
+            const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
+            const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
+            const __m128i wbits = _mm_set1_epi32(kWeightBits);
+            if (bt.img) {
+                // The decoded level has a border, so each footprint is two pairs of neighbours.
+                const __m128i xa = bt.cu ? wrapV(_mm_add_epi32(x0, onei), bt.wm + 1, true)
+                                         : _mm_add_epi32(_mm_and_si128(x0, _mm_set1_epi32(bt.wm)), onei);
+                const __m128i ya = bt.cv ? wrapV(_mm_add_epi32(y0, onei), bt.hm + 1, true)
+                                         : _mm_add_epi32(_mm_and_si128(y0, _mm_set1_epi32(bt.hm)), onei);
+                alignas(16) u32 off[4];
+                _mm_store_si128(reinterpret_cast<__m128i*>(off), _mm_add_epi32(mulLanes(ya, bt.stride), xa));
+                const u32* img = bt.img;
+                const u32 down = bt.stride;
+                auto pair = [&](int j, u32 d) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + d)); };
+                // (L0 R0 L1 R1) and (L2 R2 L3 R3), then the lefts and the rights apart
+                const __m128 t01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0, 0), pair(1, 0)));
+                const __m128 t23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2, 0), pair(3, 0)));
+                const __m128 b01 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(0, down), pair(1, down)));
+                const __m128 b23 = _mm_castsi128_ps(_mm_unpacklo_epi64(pair(2, down), pair(3, down)));
+                const __m128i ax = _mm_and_si128(fx, wbits), ay = _mm_and_si128(fy, wbits);
+                auto lefts = [](__m128 a, __m128 b) { return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))); };
+                auto rights = [](__m128 a, __m128 b) { return _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1))); };
+                const __m128i top = lerpColour4(lefts(t01, t23), rights(t01, t23), ax);
+                const __m128i bot = lerpColour4(lefts(b01, b23), rights(b01, b23), ax);
+                tex = lerpColour4(top, bot, ay);
+            } else {
+            const __m128i xa = wrapV(x0, bt.wm, bt.cu), xb = wrapV(_mm_add_epi32(x0, onei), bt.wm, bt.cu);
+            const __m128i ya = wrapV(y0, bt.hm, bt.cv), yb = wrapV(_mm_add_epi32(y0, onei), bt.hm, bt.cv);
+            const __m128i ra = rowPart4<Swz>(ya, view.rowBytes), rb = rowPart4<Swz>(yb, view.rowBytes);
+            const __m128i ca = colPart4<Fmt, Swz>(xa), cb = colPart4<Fmt, Swz>(xb);
+            alignas(16) u32 o00[4], o10[4], o01[4], o11[4], xs0[4], xs1[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(o00), _mm_add_epi32(ra, ca));
+            _mm_store_si128(reinterpret_cast<__m128i*>(o10), _mm_add_epi32(ra, cb));
+            _mm_store_si128(reinterpret_cast<__m128i*>(o01), _mm_add_epi32(rb, ca));
+            _mm_store_si128(reinterpret_cast<__m128i*>(o11), _mm_add_epi32(rb, cb));
+            if constexpr (Fmt == TIdx4) {
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs0), xa);
+                _mm_store_si128(reinterpret_cast<__m128i*>(xs1), xb);
+            }
+            alignas(16) u32 t10[4], t01[4], t11[4];
+            for (int j = 0; j < 4; ++j) {
+                const u32 x0j = Fmt == TIdx4 ? xs0[j] : 0u, x1j = Fmt == TIdx4 ? xs1[j] : 0u;
+                t00[j] = fetchAt<Fmt>(view, o00[j], x0j);
+                t10[j] = fetchAt<Fmt>(view, o10[j], x1j);
+                t01[j] = fetchAt<Fmt>(view, o01[j], x0j);
+                t11[j] = fetchAt<Fmt>(view, o11[j], x1j);
+            }
+            const __m128i ax = _mm_and_si128(fx, wbits), ay = _mm_and_si128(fy, wbits);
+            const __m128i top = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t00)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t10)), ax);
+            const __m128i bot = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t01)),
+                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t11)), ax);
+            tex = lerpColour4(top, bot, ay);
+            }
+        } else if (bt.img) {
+            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
+            alignas(16) u32 o[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(mulLanes(ys, bt.stride), xs));
+            const u32* img = bt.img + bt.stride + 1;
+            tex = _mm_setr_epi32(s32(img[o[0]]), s32(img[o[1]]), s32(img[o[2]]), s32(img[o[3]]));
+        } else {
+            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
+            alignas(16) u32 o[4], xv[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(rowPart4<Swz>(ys, view.rowBytes), colPart4<Fmt, Swz>(xs)));
+            if constexpr (Fmt == TIdx4) _mm_store_si128(reinterpret_cast<__m128i*>(xv), xs);
+            for (int j = 0; j < 4; ++j) t00[j] = fetchAt<Fmt>(view, o[j], Fmt == TIdx4 ? xv[j] : 0u);
+            tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
+        }
+        alignas(16) u32 out[4], rgb[4];
+        const __m128i o = modulate4(fb, k, tex);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), o);
+        if constexpr (!Blend) {   // the 5551 colour bits, ready to write
+            const __m128i m31 = _mm_set1_epi32(31);
+            const __m128i r5 = _mm_and_si128(_mm_srli_epi32(o, 3), m31), g5 = _mm_and_si128(_mm_srli_epi32(o, 11), m31);
+            const __m128i b5 = _mm_and_si128(_mm_srli_epi32(o, 19), m31);
+            _mm_store_si128(reinterpret_cast<__m128i*>(rgb),
+                            _mm_or_si128(_mm_or_si128(r5, _mm_slli_epi32(g5, 5)), _mm_slli_epi32(b5, 10)));
+        }
+        written += writeFrags<Blend>(ws, fb, k, std::min(4, n - k), out, rgb, zi);
+    }
+    return written;
+}
+
+}  // namespace
+
+Pending g_pending;
+
+void flushFrags() {
+    const Pending& p = g_pending;
+    FragBatch& fr = g_frags;
+    if (!fr.n) return;
+    int written = 0;
+    if (p.one)
+        for (int k = 0; k < fr.n; ++k) written += p.fn(*p.c, p.bt, fr, k, k + 1);
+    else
+        written = p.fn(*p.c, p.bt, fr, 0, fr.n);
+    fr.n = 0;
+    mutableStats().pixels += u64(written);
+}
+
+namespace {
+
+template <u8 F, bool S>
+BatchFn pickBatchFilter(bool linear, int blend) {
+    if (linear) return blend ? shadeBatch<F, S, true, 1> : shadeBatch<F, S, true, 0>;
+    return blend ? shadeBatch<F, S, false, 1> : shadeBatch<F, S, false, 0>;
+}
+
+}  // namespace
+
+// True when the level a draw samples lies apart from the buffers it writes.
+bool texApart(const RasterCtx& c, const Sampler& smp) {
+    const TexLevel& l = c.t.lv[smp.level];
+    const u8* lo = l.data;
+    const u8* hi = l.data + u64(l.rowBytes) * u64(l.h);
+    auto apart = [&](const u8* a, int stride) {
+        const u8* b = a + u64(std::max(c.sy1 + 1, 0)) * u64(stride) * 2;
+        return hi <= a || lo >= b;
+    };
+    return apart(c.fb, c.fbw) && (!c.depthTest || apart(reinterpret_cast<const u8*>(c.zb), c.zbw));
+}
+
+namespace {
+
+// Levels decoded for the draw that uses them most.
+std::vector<u32> g_decoded[8];
+
+}  // namespace
+
+// Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
+const u32* decodeLevel(const RasterCtx& c, int lv) {
+    const TexLevel& l = c.t.lv[lv];
+    const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
+    std::vector<u32>& img = g_decoded[lv];
+    img.resize(size_t(stride) * (h + 2));
+    for (u32 py = 0; py < h + 2; ++py) {
+        const u32 ty = u32(wrapCoord(int(py) - 1, int(h), c.t.clampV));
+        for (u32 px = 0; px < stride; ++px)
+            img[py * stride + px] = texel(c.t, l, u32(wrapCoord(int(px) - 1, int(w), c.t.clampU)), ty);
+    }
+    return img.data();
+}
+
+// The batched road: 5551 target, textured with modulate, perspective, no fog, dither, stencil or masks.
+BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
+    if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.fog || c.dither || !c.persp) return nullptr;
+    if (!c.tex || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
+    int blend;
+    if (!c.blend) blend = 0;
+    else if (c.bSrc == 2 && c.bDst == 3 && c.bOp == 0) blend = 1;
+    else return nullptr;
+    const bool sw = c.t.swizzle;
+    switch (c.t.fmt) {
+    case T5551: return sw ? pickBatchFilter<T5551, true>(smp.linear, blend) : pickBatchFilter<T5551, false>(smp.linear, blend);
+    case T8888: return sw ? pickBatchFilter<T8888, true>(smp.linear, blend) : pickBatchFilter<T8888, false>(smp.linear, blend);
+    case TIdx4: return sw ? pickBatchFilter<TIdx4, true>(smp.linear, blend) : pickBatchFilter<TIdx4, false>(smp.linear, blend);
+    case TIdx8: return sw ? pickBatchFilter<TIdx8, true>(smp.linear, blend) : pickBatchFilter<TIdx8, false>(smp.linear, blend);
+    default: return nullptr;
+    }
+}
+
+// The rows of a small batched triangle: coverage eight pixels at a time, then the fragments into the batch.
+// Kept apart from the general loop so that its values stay in registers.
+// vx, vy: the snapped vertices, wound clockwise, within 64 pixels of each other, so that every edge
+// value in the box fits 32 bits.
+__attribute__((noinline)) void batchSmallRows(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
+                                              const FragPlanes& fp) {
+    __m128i elo[3], ehi[3], e8[3], row[3], ys[3];
+    const int boxW = maxX - minX + 1;
+    const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
+    const s32 px = minX * 16 + 8, py = minY * 16 + 8;
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = k == 2 ? 0 : k + 1;
+        const s32 dx = vx[k1] - vx[k], dy = vy[k1] - vy[k];
+        const s32 bias = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : -1;   // top and left edges own their pixels
+        // (0, d, 2d, 3d), then 4d and 8d on, by additions
+        const __m128i d1 = _mm_set1_epi32(-16 * dy), d2 = _mm_add_epi32(d1, d1), d4 = _mm_add_epi32(d2, d2);
+        elo[k] = _mm_add_epi32(_mm_and_si128(d1, _mm_setr_epi32(0, -1, 0, -1)), _mm_and_si128(d2, _mm_setr_epi32(0, 0, -1, -1)));
+        ehi[k] = _mm_add_epi32(elo[k], d4);
+        e8[k] = _mm_add_epi32(d4, d4);
+        row[k] = _mm_set1_epi32(dx * (py - vy[k]) - dy * (px - vx[k]) + bias);
+        ys[k] = _mm_set1_epi32(16 * dx);
+    }
+    FragBatch& fr = g_frags;
+    int j = fr.n;
+    for (int y = minY; y <= maxY; ++y) {
+        __m128i b0 = row[0], b1 = row[1], b2 = row[2];
+        row[0] = _mm_add_epi32(row[0], ys[0]); row[1] = _mm_add_epi32(row[1], ys[1]); row[2] = _mm_add_epi32(row[2], ys[2]);
+        u64 outside = 0;
+        for (int x = 0; x < boxW; x += 8) {
+            const __m128i lo = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, elo[0]), _mm_add_epi32(b1, elo[1])), _mm_add_epi32(b2, elo[2]));
+            const __m128i hi = _mm_or_si128(_mm_or_si128(_mm_add_epi32(b0, ehi[0]), _mm_add_epi32(b1, ehi[1])), _mm_add_epi32(b2, ehi[2]));
+            const u32 m = u32(_mm_movemask_ps(_mm_castsi128_ps(lo))) | u32(_mm_movemask_ps(_mm_castsi128_ps(hi))) << 4;
+            outside |= u64(m) << x;
+            b0 = _mm_add_epi32(b0, e8[0]); b1 = _mm_add_epi32(b1, e8[1]); b2 = _mm_add_epi32(b2, e8[2]);
+        }
+        const u64 covered = ~outside & boxMask;
+        if (!covered) continue;
+        const int lz = __builtin_ctzll(covered);
+        j = emitRow(fp, j, minX + lz, 63 - __builtin_clzll(covered) - lz + 1, y);
+    }
+    fr.n = j;
+}
+
+}  // namespace ge::rast
+
+#endif

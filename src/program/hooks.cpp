@@ -1,0 +1,26 @@
+#include "program/hooks.h"
+
+#include "overlays/select/select.h"
+#include "players/character_resource.h"
+#include "program/data_install.h"
+#include "program/flow.h"
+#include "program/game_work_setup.h"
+#include "program/task_table.h"
+#include "runtime/memory_areas.h"
+#include "runtime/scene_files.h"
+#include "runtime/settings.h"
+#include "screens/setup/match_setup.h"
+#include "sound/sound_front.h"
+#include "stadium/scene_conditions.h"
+#include "stadium/stadium_scene.h"
+
+void prgInstallHooks() {
+    tskInstallStartTables();
+    flowInstallHooks();
+    gwbInstallHooks();
+    marSetHooks(MarHooks{chrFreeResource, chrIsResourceLoaded, chrResourceInUse, mstIsLargeLayout, stsLargeLayout,
+                         stsSetLoadHeaps});
+    cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
+    stsSetConditionsHook(stsSceneConditions);
+    sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+}

@@ -1,0 +1,5 @@
+// The calls lower layers make into higher ones, registered once before
+// anything starts.
+#pragma once
+
+void prgInstallHooks();

@@ -1,0 +1,47 @@
+// What whole-program tests share: the built sample disc, a run of the program
+// over it for a number of frames with a hook called after each, and reads of
+// the frame that is shown.
+#pragma once
+
+#include "console/io.h"
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "gfx3d/display_frame.h"
+#include "program/startup.h"
+#include "runtime/settings.h"
+
+#include <filesystem>
+
+namespace rig {
+
+// The sample disc the build writes; empty when it was not built.
+inline std::filesystem::path sampleDisc() {
+    const std::filesystem::path disc = std::filesystem::path(QAL_BINARY_DIR) / "disc";
+    return std::filesystem::exists(disc / "PSP_GAME") ? disc : std::filesystem::path();
+}
+
+// Runs the program on a fresh console over `disc` until `frames` frames have
+// passed, calling `hook` after each; answers what the program returned.
+inline int runProgram(const std::filesystem::path& disc, u32 frames, SysHostFrameHook hook) {
+    mem::init();
+    mem::reset();
+    kernel::boot();
+    io::reset();
+    sysStartupResetForTest();
+    sysSettingsResetForTest();
+    io::setRoot("disc0:", disc.string());
+    sysSetFrameLimit(frames);
+    sysSetHostFrameHook(hook);
+    const int result = sysMain();
+    sysSetHostFrameHook(nullptr);
+    sysSetFrameLimit(0);
+    kernel::halt();
+    return result;
+}
+
+// A pixel of the shown 480x272 frame (a 512-pixel stride, 16 bits a pixel).
+inline u16 shownPixel(int x, int y) {
+    return rdU16(mem::ptr<u8>(gfxDisplayBufferAddr() + u32(y * 512 + x) * 2));
+}
+
+}  // namespace rig
