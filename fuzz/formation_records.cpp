@@ -5,25 +5,21 @@
 // the exchange record imported, the side read back out, its lines re-laid
 // with players missing, its formation named, and the actors set up for a
 // kick-off from what the side now holds.
-#include "database_stubs.h"
-
 #include "football/formations.h"
 #include "football/lineups.h"
 #include "football/match_team_data.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/squad_management.h"
+#include "support/fuzz_console.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        mem::init();
-        ready = true;
-    }
+    static bool ready = (fuzz::bootHeap(0x09400000, 0x09C00000), true);
+    (void)ready;
     if (size < 1) return 0;
     const int side = data[0] & 1;
     const int kind = (data[0] >> 1) & 3;

@@ -1,5 +1,6 @@
 #include "football/side_swap.h"
 
+#include "console/codemap.h"
 #include "console/memory.h"
 #include "football/formations.h"
 #include "football/kits.h"
@@ -8,10 +9,13 @@
 #include "football/match_team_data.h"
 #include "football/teams.h"
 #include "football/user_data.h"
+#include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_players.h"
 #include "match/squad_management.h"
 #include "net/online.h"
+#include "net/online_step.h"
+#include "overlays/netlib/netlib.h"
 #include "overlays/game/game.h"
 #include "runtime/game_work.h"
 #include "screens/setup/match_start.h"
@@ -24,6 +28,15 @@
 namespace {
 
 u32 gSwapFlag = 0;
+u32* gNodes = nullptr;   // two nodes of three words
+
+// The nodes are filled again after console memory was cleared.
+u32 node(int which) {
+    if (!gNodes) gNodes = static_cast<u32*>(mem::staticAlloc(24));
+    u32* n = gNodes + 3 * which;
+    if (!n[0]) n[0] = which == 0 ? codemap::resident(&mtdNetFlagHandler) : codemap::resident(&mtdNetSessionHandler);
+    return mem::addrOf(n);
+}
 
 u8 option(u32 n) {
     const u8* o = dbUserDataMatchOptions();
@@ -170,3 +183,17 @@ void mtdSwapSides(int kind) {
     sqaAutoLineup(0);
     sqaAutoLineup(1);
 }
+
+int mtdNetFlagHandler() {
+    mchRun()->frameModeByte = 1;
+    return 0;
+}
+
+int mtdNetSessionHandler() {
+    onlSetStep(0, 9);
+    nloSessionCommand(5, 9);
+    return nloRequestDone(0);
+}
+
+u32 mtdNetFlagHandlerNode() { return node(0); }
+u32 mtdNetSessionHandlerNode() { return node(1); }

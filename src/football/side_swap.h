@@ -9,3 +9,10 @@ int mtdSwapAllowed();
 void mtdSwapSides(int kind);
 void mtdResetSwapFlag();
 u32 mtdSwapFlag();
+
+// The two handler nodes the network block transfer calls: 12-byte records
+// {callback, 0, 0} in console memory.
+int mtdNetFlagHandler();      // the match run state's frame-mode byte = 1
+int mtdNetSessionHandler();   // session step 9 and the library's command (5, 9)
+u32 mtdNetFlagHandlerNode();
+u32 mtdNetSessionHandlerNode();

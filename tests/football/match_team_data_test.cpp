@@ -3,6 +3,7 @@
 // the home/away exchange.
 #include "match/match_rig.h"
 
+#include "console/codemap.h"
 #include "database_writer.h"
 #include "football/formations.h"
 #include "football/lineups.h"
@@ -326,6 +327,20 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
     mtdSwapSides(2);
     EXPECT_EQ(mtdSwapFlag(), 0u);
     o[17] = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TeamData, TheMatchHandlerNodeSetsTheFrameModeByte) {
+    const u32* node = mem::ptr<u32>(mtdNetFlagHandlerNode());
+    EXPECT_EQ(node[1], 0u);
+    EXPECT_EQ(node[2], 0u);
+    mchRun()->frameModeByte = 0;
+    codemap::call<int>(node[0]);
+    EXPECT_EQ(mchRun()->frameModeByte, 1);
+    EXPECT_NE(mtdNetSessionHandlerNode(), mtdNetFlagHandlerNode());
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#include "net/online_step.h"
+
+namespace {
+s32 gSteps[4] = {};
+}
+
+void onlSetStep(u32 level, s32 step) {
+    if (level < 4) gSteps[level] = step;
+}
+s32 onlGetStep(u32 level) { return level < 4 ? gSteps[level] : 0; }
