@@ -2,10 +2,13 @@
 
 #include "football/match_conditions.h"
 #include "football/match_team_data.h"
+#include "console/memory.h"
 #include "match/ball_step.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "overlays/game/game.h"
+#include "players/character_resource.h"
+#include "players/match_characters.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -48,6 +51,21 @@ void park(MatchActor& a) {
 
 bool parked(const MatchActor& a) { return a.pos[0] == kParkX && a.pos[2] == kParkZ; }
 
+u8 gExtraState = 0;   // 0 idle, 1 loading, 2 loaded
+u8* gEngineBlock = nullptr;
+
+void hideReferee() {
+    mchActor(0)->controller->active = 0;
+    chrSetShown(0, 0);
+}
+
+void setKind(u32 actor, u8 kind) {
+    MatchCharacter* c = chrMatchCharacter(actor);
+    if (!c) return;
+    c->kind = kind;
+    if (mchActor(actor)->controller->active && c->loadByte == 0) c->loadByte = 1;
+}
+
 }  // namespace
 
 void mchUpdateActorFatigue() {
@@ -68,13 +86,13 @@ void mchClearActorFatigue() {
 void mchSetupActors() {
     MatchRunState* r = mchRun();
     mchUpdateActorFatigue();
-    MatchActor& ref = *mchActor(0);
-    ref.controller->active = 0;
+    hideReferee();
     const bool pitchRule = onPitchRule(), emptyRule = gmoCheckEmptySlots() != 0;
     for (u32 k = 0; k < 22; ++k) {
         MatchActor& a = *mchActor(k + 1);
         MotionController* c = a.controller.get();
         motEndBlend(c);
+        chrMatchCharacter(k + 1)->refresh = 1;
         const u8 s = u8((r->endsSwapped ^ (k / 11)) & 1);
         const SideTeamRecord* tr = mtdSideTeam(s);
         const SideTacticsRecord* st = mtdSideTactics(s);
@@ -101,13 +119,18 @@ void mchSetupActors() {
             const s32 form = 5 * (s32(m->condition) - 2) + s32(p(m, 3, 20));
             a.formValue = u8(form < 0 ? 0 : form > 100 ? 100 : form);
         }
+        chrUpdateBodyShape(k + 1);
         if (pitchRule) {
             const bool on = m && (m->inPlay != 0 || m->injuryEvent[0] != 0);
             c->active = on ? 1 : 0;
             if (!on) park(a);
+            chrSetShown(k + 1, c->active);
         }
         if (emptyRule) {
-            if (!m || m->isEmpty) c->active = 0;
+            if (!m || m->isEmpty) {
+                c->active = 0;
+                chrSetShown(k + 1, 0);
+            }
             if (c->active && parked(a)) {
                 a.actionState = 255;
                 a.actionCounter = 0;
@@ -125,7 +148,7 @@ void mchResetForKickoff() {
     r->possession[holderTeam] = 0;
     r->possession[holderTeam ^ 1] = 1;
     MatchActor& ref = *mchActor(0);
-    ref.controller->active = 0;
+    hideReferee();
     ref.actionState = 224;
     ref.actionCounter = 0;
     for (u32 id = 0; id < u32(kActorCount); ++id) mchActor(id)->id = u8(id);
@@ -150,6 +173,48 @@ void mchResetForKickoff() {
 }
 
 void mchSetActorPosCode(u32 actor, u8 code) { mchActor(actor)->posCode = code; }
+
+void mchInitActorModelKinds() {
+    for (u32 id = 0; id < u32(kActorCount); ++id) setKind(id, id == 0 ? 2 : id == 1 || id == 12 ? 0 : 1);
+    chrRelease(0);
+}
+
+void mchInitActorModelKindsRelease() {
+    mchInitActorModelKinds();
+    chrRelease(0);
+}
+
+void mchSetActorModelKind(u32 actor, u8 kind) { setKind(actor, kind); }
+
+void mchActorMotionInit(u32 actor) {
+    const MatchCharacter* c = chrMatchCharacter(actor);
+    if (c && c->loadByte == 2) motInit(mchActor(actor)->controller.get());
+}
+
+int mchLoadExtraMotionStep() {
+    const u8 b = mchRun()->extraMotionIndex;
+    if (b >= 210) return 1;
+    if (gExtraState == 2) {
+        gExtraState = 0;
+        return 1;
+    }
+    if (gExtraState == 0) {
+        const u32 key = motExtraFileKey(b);
+        if (key != chrGetLoadedFileId(4)) {
+            gmoLoadExtraMotion(key);
+            gExtraState = 1;
+        }
+    }
+    if (chrIsResourceLoaded(4)) gExtraState = 2;
+    return 0;
+}
+
+u8* mchEngineBlock() {
+    if (!gEngineBlock) gEngineBlock = static_cast<u8*>(mem::staticAlloc(908));
+    return gEngineBlock;
+}
+
+void mchClearEngineBlock() { std::memset(mchEngineBlock(), 0, 908); }
 
 void mchSetActorFormationFlags(int side, const u8* present) {
     if ((side != 0 && side != 1) || !present) return;

@@ -103,6 +103,7 @@ void phaseKickoff() {
         sqaReadFormationSlots(side, gKickoffLineup[side]);
     }
     mchSetPeriod(gameMode() == GAME_MODE_USER_MUSIC ? gStartPeriod : 0);
+    mchClearActorFatigue();
     gmoKickoffA();
     gmoKickoffB();
     gmoKickoffC();

@@ -78,7 +78,7 @@ struct MatchRunState {
     u8 matchOver;            // set by the match engine when the match has ended
     u8 returnToMenu;         // back to the main menu after the match
     u8 setupByte;            // 210 after the match set-up
-    u8 padH;
+    u8 extraMotionIndex;     // the engine's extra motion; 210 and above: none
 };
 static_assert(sizeof(MatchRunState) == 228);
 static_assert(offsetof(MatchRunState, stepCount) == 4);

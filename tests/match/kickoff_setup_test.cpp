@@ -6,6 +6,8 @@
 #include "football/match_team_data.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
+#include "players/character_resource.h"
+#include "players/match_characters.h"
 #include "players/match_rate.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +105,28 @@ TEST_F(Kickoff, TheEngineStandsTheElevensAtTheirFormationPlaces) {
     EXPECT_TRUE(apart);
     EXPECT_EQ(balGet()->active, 1);
     EXPECT_EQ(mchRun()->markerX, 32767);
+}
+
+TEST_F(Kickoff, ModelKindsAndTheExtraMotion) {
+    mchSetupActors();
+    mchActor(5)->controller->active = 0;
+    chrMatchCharacter(3)->loadByte = 2;
+    const u32 released = chrMatchCharacter(0)->releases;
+    mchInitActorModelKindsRelease();
+    EXPECT_EQ(chrMatchCharacter(0)->kind, 2);
+    EXPECT_EQ(chrMatchCharacter(1)->kind, 0);
+    EXPECT_EQ(chrMatchCharacter(12)->kind, 0);
+    EXPECT_EQ(chrMatchCharacter(13)->kind, 1);
+    EXPECT_EQ(chrMatchCharacter(2)->loadByte, 1);   // shown and not loaded: reloaded
+    EXPECT_EQ(chrMatchCharacter(3)->loadByte, 2);
+    EXPECT_EQ(chrMatchCharacter(5)->loadByte, 0);   // not shown
+    EXPECT_EQ(chrMatchCharacter(0)->releases, released + 2);
+    EXPECT_EQ(chrMatchCharacter(0)->shown, 0);
+    mchRun()->extraMotionIndex = 210;
+    EXPECT_EQ(mchLoadExtraMotionStep(), 1);   // no extra motion
+    mchRun()->extraMotionIndex = 4;
+    EXPECT_EQ(mchLoadExtraMotionStep(), 0);
+    EXPECT_EQ(chrResourceSlots()[4].fileId, motExtraFileKey(4));
 }
 
 }  // namespace

@@ -264,6 +264,8 @@ u32 gmoSetMatchLength(u32 setting);   // steps per minute for a length setting (
 void gmoRestartBegin();
 // 1 while the engine asks empty squad slots to stay off the pitch.
 int gmoCheckEmptySlots();
+// Starts loading the extra motion file of a key into character resource slot 4.
+void gmoLoadExtraMotion(u32 key);
 // The engine's two result counts of a team (null when it is not resident).
 const s16* gmoTeamResultCounts(u32 team);
 // Every active player actor to his place in his side's current formation.

@@ -15,6 +15,7 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_players.h"
+#include "players/character_resource.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -705,6 +706,12 @@ void gmoRestartBegin() {
     r->possession[0] = r->possession[1] = 1;
     r->ballPlayTimer = 64.0f;
     gmoPlaceAtFormation();
+}
+
+void gmoLoadExtraMotion(u32 key) {
+    if (!gmoEngine("gmoLoadExtraMotion")) return;
+    chrResourceSlots()[4].fileId = key;
+    chrLoadResource(4);
 }
 
 int gmoCheckEmptySlots() { return gmoEngine("gmoCheckEmptySlots") ? 1 : 0; }
