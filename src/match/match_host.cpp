@@ -12,6 +12,7 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "match/match_runtime.h"
+#include "match/match_stats.h"
 #include "match/squad_management.h"
 #include "football/match_team_data.h"
 #include "football/players.h"
@@ -152,6 +153,10 @@ void phaseRestart() {
     case 0:
         if (!fadeRequest(1, 16)) return;
         mchResetForKickoff();
+        if (gameMode() == GAME_MODE_TRAINING) {
+            mssStopEventLog();
+            mssStartEventLog(-17);
+        }
         gmoRestartBegin();
         gmoFlowSet(1, 1);
         return;
@@ -278,6 +283,7 @@ void phasePlay() {
     }
     gmoPlayStepA();
     gmoPlayStepB();
+    mssFrame();
     gmoPlayStepC();
     gmoPlayStepD();
     gmoPlayStepE();

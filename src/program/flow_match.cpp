@@ -32,6 +32,7 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -183,12 +184,14 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
+            stsStartMatchScene();
             gMatchStep = 6;
             setLevel1Zero();
         }
         break;
     case 5:
         if (mldShort()) {
+            stsStartMatchScene();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -196,6 +199,8 @@ void flowModeMatch() {
     case 6:
         if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
         mldMatchSetup();
+        mcmReset();
+        mcmLoadUserSettings();
         if (careerMode()) careerPosition();
         gMatchStep = 7;
         setLevel1Zero();
@@ -232,6 +237,7 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
+            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }

@@ -61,7 +61,8 @@ struct MatchRunState {
     u8 contactLock;
     u8 situation;
     u8 restartByte2;
-    u8 padF[2];
+    u8 setPieceTaker;        // actor id of the set-piece taker (255: actor 1)
+    u8 markedActor;          // the actor the camera marks, 0 none
     s32 landingX, landingZ;  // 32767: no prediction
     s32 markerX, markerZ;    // 32767: off
     u8 skipSecondStep;
@@ -72,13 +73,14 @@ struct MatchRunState {
     f32 ballPlayTimer;
     u8 frameTable60[33];
     u8 markerFlag;
-    u8 padG[2];
+    u8 extraMotionIndex;     // the engine's extra motion; 210 and above: none
+    u8 padG;
     u32 markerDuration;
     u8 ballPlay[32];         // the contact decisions' values
     u8 matchOver;            // set by the match engine when the match has ended
     u8 returnToMenu;         // back to the main menu after the match
     u8 setupByte;            // 210 after the match set-up
-    u8 extraMotionIndex;     // the engine's extra motion; 210 and above: none
+    u8 kickoffWait;          // logic frames the kick-off zoom waits
 };
 static_assert(sizeof(MatchRunState) == 228);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
@@ -96,7 +98,7 @@ struct GameWorkBlock {
     u8 logicFrameRate;       // 30, or 25 with the frame-rate flag
     u8 matchFlag;            // kMatchFlagDemo: a demonstration
     u8 gameMode;             // GameMode
-    u8 cameraSetting;        // 2 after a reset
+    u8 headByte7;
     u8 displaySavedValid;
     u8 endRecordFlag;        // game mode 14 without a competition record
     u16 careerPlayerId;      // game mode 13: the mode's own player
