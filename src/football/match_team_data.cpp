@@ -1,5 +1,6 @@
 #include "football/match_team_data.h"
 
+#include "competition/condition_source.h"
 #include "console/memory.h"
 #include "football/formations.h"
 #include "football/match_rules.h"
@@ -12,7 +13,9 @@
 #include "match/squad_management.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
+#include "overlays/league_prog/league_prog.h"
 #include "screens/setup/setup_flow.h"
+#include "screens/setup/setup_submode.h"
 
 #include <cstring>
 
@@ -334,6 +337,26 @@ void mtdLoadSideTactics(int side, TeamId team) {
 
 // ---- the preparation passes
 
+namespace {
+
+void allConditions(int side, int c) {
+    for (u32 s = 0; s < 32; ++s) mchPlayer(u32(side), s)->condition = u8(c);
+}
+
+// A mode's condition beyond the five levels plays as the nearest one.
+u8 level(int c) { return u8(c < 0 ? 0 : c > 4 ? 4 : c); }
+
+// Position l takes the condition of the mode's squad entry its order names;
+// an entry beyond the squad sets nothing.
+void fromOrder(int side, int (*condition)(u32, u32), u32 (*order)(u32, u32), u32 t) {
+    for (u32 l = 0; l < 32; ++l) {
+        const u32 slot = order(t, l);
+        if (slot < 32) mchPlayer(u32(side), l)->condition = level(condition(t, slot));
+    }
+}
+
+}  // namespace
+
 int mtdSetSideConditions(int side) {
     switch (gwbGameMode()) {
     case 0:
@@ -342,12 +365,39 @@ int mtdSetSideConditions(int side) {
         const u8* o = dbUserDataMatchOptions();
         const u8 c = o ? o[side == 1 ? 4 : 3] : 0;
         if (c == 0) return 0;
-        // A stored choice above 5 plays as the worst condition.
-        const u8 cond = u8(c - 1 > 4 ? 4 : c - 1);
-        for (u32 s = 0; s < 32; ++s) mchPlayer(u32(side), s)->condition = cond;
+        allConditions(side, level(c - 1));
         return 1;
     }
-    default: return 0;   // the competition and career modes keep their own conditions
+    case 1:
+    case 2:
+    case 4:
+    case 14: {
+        fromOrder(side, lpoPlayerCondition, lpoSquadOrder, mdbSideTeamSlot(side));
+        return 1;
+    }
+    case 5: {
+        if (mdbIsLeagueContext()) {
+            const u32 t = mdbSideTeamSlot(side);
+            for (u32 k = 0; k < 32; ++k) mchPlayer(u32(side), k)->condition = level(lpoPlayerCondition(t, k));
+            return 1;
+        }
+        switch (mstSubModeGet()) {
+        case 2: {
+            const int v = mstSubModeConditionSetting();
+            if (v == 0) return 0;
+            allConditions(side, level(v - 1));
+            return 1;
+        }
+        case 4: allConditions(side, 2); return 1;
+        case 5:
+        case 6: allConditions(side, side == 1 ? 4 : 0); return 1;
+        default: return 0;
+        }
+    }
+    case GAME_MODE_CAREER:
+        fromOrder(side, mdaPlayerCondition, mdaSquadOrder, mdaSideTeamSlot(side));
+        return 1;
+    default: return 0;
     }
 }
 
@@ -371,6 +421,9 @@ void mtdInitPlayerWork() {
                     if (rndInt(v * 10) >= 25) --c;
                 }
                 p->condition = u8(c);
+                // The one-team mode's second sub-mode plays both sides alike.
+                if (side == 1 && gwbGameMode() == GAME_MODE_TRAINING && mstSubModeGet() == 2)
+                    p->condition = mchPlayer(0, s)->condition;
             }
         SideTeamRecord* tr = mtdSideTeam(side);
         if (gwbGameMode() == GAME_MODE_FULL_LOAD) {

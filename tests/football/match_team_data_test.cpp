@@ -209,6 +209,13 @@ TEST_F(TeamData, ConditionsFromTheMatchOptionsDrawNothing) {
     mtdInitPlayerWork();
     EXPECT_NE(rndGetState(0), before);
     o[3] = o[4] = 0;
+    // the career takes its conditions from its own data, drawing nothing
+    gwbSetGameMode(GAME_MODE_CAREER);
+    const u32 career = rndGetState(0);
+    EXPECT_EQ(mtdSetSideConditions(0), 1);
+    mtdInitPlayerWork();
+    EXPECT_EQ(rndGetState(0), career);
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
 }
 
 TEST_F(TeamData, OptionLevels) {
