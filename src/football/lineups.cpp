@@ -4,12 +4,26 @@
 #include "football/match_rules.h"
 #include "football/match_team_data.h"
 #include "football/teams.h"
+#include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/squad_management.h"
+#include "net/online_step.h"
+#include "overlays/formation/formation.h"
+#include "overlays/game/game.h"
+#include "runtime/overlay.h"
+#include "runtime/sys_utils.h"
 
 #include <cstring>
 
 namespace {
+
+bool engineResident() { return ovlGetAreaOverlay(ovlGetArea(kGmoOverlay)) == kGmoOverlay; }
+
+// A network session whose options swap whole squads, with every peer settled.
+bool orderWide() {
+    return sysIsNetSession() && onlGetMatchOption1() == 0 && onlGetMatchOption2() != 0 && adhFindPeerState(-1) < 0 &&
+           adhFindPeerState(1) < 0;
+}
 
 constexpr u8 kDefaultCodes[11] = {0, 1, 7, 8, 9, 12, 22, 23, 26, 36, 40};
 constexpr u8 kDefaultPlaces[10][2] = {{9, 41},  {9, 63},  {11, 19}, {11, 85}, {18, 52},
@@ -114,6 +128,13 @@ void mtdExportLineup(int side, u8* r) {
     if (!r || !tr) return;
     std::memset(r, 0, kLineupExchangeSize);
     sqaReadFormationSlots(side, r + 22);
+    if (engineResident()) {
+        r[0] = gmoSideValueB(0);
+        r[1] = gmoSideValueB(1);
+        r[2] = gmoSideValueA(0);
+        r[3] = gmoSideValueA(1);
+        if (const TacticalRecord* t = frmRecord(side)) r[20] = t->work[3];
+    }
     const u8* c = mtdSubCounters(side);
     const u32 count = c[0] > 7 ? 7 : c[0], first = c[1] > 7 ? 7 : c[1];
     r[18] = u8(count);
@@ -127,14 +148,25 @@ void mtdExportLineup(int side, u8* r) {
 void mtdImportLineup(int side, const u8* r) {
     SideTeamRecord* tr = mtdSideTeam(side);
     if (!r || !tr) return;
-    u8 order[11];
-    std::memcpy(order, tr->order, 11);
+    const u32 watched = orderWide() ? 32 : 11;
+    u8 order[32];
+    std::memcpy(order, tr->order, 32);
     const u8 extra = tr->extraRoleSlot;
     sqaApplyFormationData(side, r + 22, 3);
+    if (ovlGetAreaOverlay(kFmoArea) == kFmoOverlay)
+        if (u8* work = static_cast<u8*>(fmoSideWork(u32(side)))) std::memcpy(work + 2398, r + 22, kLineupDataSize);
     bool changed = extra != tr->extraRoleSlot;
-    for (u32 i = 0; i < 11; ++i) changed = changed || order[i] != tr->order[i];
+    for (u32 i = 0; i < watched; ++i) changed = changed || order[i] != tr->order[i];
     if (changed) mchSetFormationChanged(1);
-    if (TacticalRecord* t = frmRecord(side)) t->work[3] = r[20];
+    if (engineResident()) {
+        // The values follow the side of the actor on the ball.
+        if (r[0] != 255 && mchActor(mchRun()->ballOwner)->side == side)
+            for (u32 j = 0; j < 2; ++j) {
+                gmoSetSideValueB(r[j], j);
+                gmoSetSideValueA(r[2 + j], j);
+            }
+        if (TacticalRecord* t = frmRecord(side)) t->work[3] = r[20];
+    }
     // The record may come from a peer: the pending entries never run past the seventh.
     u8* c = mtdSubCounters(side);
     const u32 first = c[1] > 7 ? 7 : c[1];

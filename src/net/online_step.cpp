@@ -8,3 +8,6 @@ void onlSetStep(u32 level, s32 step) {
     if (level < 4) gSteps[level] = step;
 }
 s32 onlGetStep(u32 level) { return level < 4 ? gSteps[level] : 0; }
+int onlGetMatchOption1() { return 0; }
+int onlGetMatchOption2() { return 0; }
+int adhFindPeerState(int) { return -1; }

@@ -11,6 +11,7 @@
 #include "football/match_team_data.h"
 #include "football/side_swap.h"
 #include "football/user_data.h"
+#include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/squad_management.h"
 #include "runtime/settings.h"
@@ -300,6 +301,19 @@ TEST_F(TeamData, ImportKeepsThePlannedChangesInsideTheSeven) {
     EXPECT_EQ(r[18], 4);
     EXPECT_EQ(r[4], 20);
     EXPECT_EQ(r[4 + 2 * 4], 255);
+    // the engine's side values travel with the side of the actor on the ball
+    r[0] = 5, r[1] = 6, r[2] = 7, r[3] = 8, r[20] = 9;
+    mchSetupActors();
+    mchRun()->ballOwner = 14;   // a side-1 actor
+    mtdImportLineup(0, r);
+    EXPECT_EQ(gmoSideValueB(0), 0);
+    EXPECT_EQ(frmRecord(0)->work[3], 9);
+    mtdImportLineup(1, r);
+    EXPECT_EQ(gmoSideValueB(0), 5);
+    EXPECT_EQ(gmoSideValueA(1), 8);
+    mtdExportLineup(0, r);
+    EXPECT_EQ(r[1], 6);
+    EXPECT_EQ(r[20], 9);
 }
 
 // Two plain exchanges, a kick-off between them, bring each side back.

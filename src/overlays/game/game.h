@@ -239,6 +239,8 @@ struct GmoEngine {
     u32 loggedHandlers[kGmoHandlers];   // code addresses: void (u32 index)
     u32 minuteHandlers[kGmoHandlers];   // void (u32 timeByte)
     u8 changes[2];
+    u8 sideValueA[2];           // per side, exchanged with a side's line-up
+    u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
@@ -313,6 +315,11 @@ u32 gmoSetMatchLength(u32 setting);   // steps per minute for a length setting (
 void gmoRestartBegin();
 // 1 while the engine asks empty squad slots to stay off the pitch.
 int gmoCheckEmptySlots();
+// The engine's two values of a side that travel with its line-up (0 when not resident).
+u8 gmoSideValueA(u32 side);
+u8 gmoSideValueB(u32 side);
+void gmoSetSideValueA(u8 value, u32 side);
+void gmoSetSideValueB(u8 value, u32 side);
 // Starts loading the extra motion file of a key into character resource slot 4.
 void gmoLoadExtraMotion(u32 key);
 // The engine's two result counts of a team (null when it is not resident).

@@ -860,6 +860,21 @@ void gmoLoadExtraMotion(u32 key) {
     chrLoadResource(4);
 }
 
+u8 gmoSideValueA(u32 side) {
+    GmoEngine* e = gmoEngine("gmoSideValueA");
+    return e && side < 2 ? e->sideValueA[side] : 0;
+}
+u8 gmoSideValueB(u32 side) {
+    GmoEngine* e = gmoEngine("gmoSideValueB");
+    return e && side < 2 ? e->sideValueB[side] : 0;
+}
+void gmoSetSideValueA(u8 value, u32 side) {
+    if (GmoEngine* e = gmoEngine("gmoSetSideValueA"); e && side < 2) e->sideValueA[side] = value;
+}
+void gmoSetSideValueB(u8 value, u32 side) {
+    if (GmoEngine* e = gmoEngine("gmoSetSideValueB"); e && side < 2) e->sideValueB[side] = value;
+}
+
 int gmoCheckEmptySlots() { return gmoEngine("gmoCheckEmptySlots") ? 1 : 0; }
 
 const s16* gmoTeamResultCounts(u32 team) {
