@@ -11,3 +11,8 @@ u32 mdaSideTeamSlot(int side);   // block A's
 int mdaPlayerCondition(u32 teamSlot, u32 squadSlot);   // 0-4
 u32 mdaSquadOrder(u32 teamSlot, u32 position);
 int mdbIsLeagueContext();
+
+// Competition questions of the formation screen: block B's competition is one
+// of 36-38; block A's current event is 14 or 15.
+int mdbIsCompetition36to38();
+int mdaIsEvent14or15();

@@ -11,3 +11,4 @@ s32 onlGetStep(u32 level) { return level < 4 ? gSteps[level] : 0; }
 int onlGetMatchOption1() { return 0; }
 int onlGetMatchOption2() { return 0; }
 int adhFindPeerState(int) { return -1; }
+int onlGetPlayKind() { return -1; }

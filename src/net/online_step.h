@@ -11,3 +11,5 @@ s32 onlGetStep(u32 level);
 int onlGetMatchOption1();
 int onlGetMatchOption2();
 int adhFindPeerState(int state);
+// The network play kind, -1 outside network play.
+int onlGetPlayKind();

@@ -5,6 +5,7 @@
 
 #include "console/codemap.h"
 #include "database_writer.h"
+#include "football/formation_resources.h"
 #include "football/formations.h"
 #include "football/lineups.h"
 #include "football/match_rules.h"
@@ -362,6 +363,29 @@ TEST_F(TeamData, TheMatchHandlerNodeSetsTheFrameModeByte) {
     codemap::call<int>(node[0]);
     EXPECT_EQ(mchRun()->frameModeByte, 1);
     EXPECT_NE(mtdNetSessionHandlerNode(), mtdNetFlagHandlerNode());
+}
+
+}  // namespace
+
+namespace {
+
+// The language texture slot by game mode; a second load while shown loads nothing.
+TEST_F(TeamData, FormationScreenResourcesLoadOnce) {
+    struct { u8 mode; s32 slot; } cases[] = {{0, 79}, {1, 84}, {2, 77}, {4, 85}, {12, 78}, {13, 80}, {7, 79}};
+    for (auto c : cases) {
+        gwbSetGameMode(c.mode);
+        mtdFormationResLoad(nullptr, 1, 0);
+        EXPECT_EQ(mtdFormationResTextureSlot(), c.slot) << int(c.mode);
+        gwbSetGameMode(1);
+        mtdFormationResLoad(nullptr, 1, 0);
+        EXPECT_EQ(mtdFormationResTextureSlot(), c.slot);
+        EXPECT_EQ(mtdFormationResShown(), 1);
+        mtdFormationResUnload();
+        EXPECT_EQ(mtdFormationResShown(), 0);
+        EXPECT_EQ(mtdFormationResTextureSlot(), -1);
+    }
+    mtdFormationResUnload();   // not shown: nothing
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
 }
 
 }  // namespace
