@@ -77,23 +77,23 @@ void mtdBuildLineupData(u32 team, u8* d) {
     for (int n = 0; n < 4; ++n) d[kLupSettings + n] = u8(mtdTeamTacticsSetting(t, n));
 }
 
-void mtdBuildLineupStoreRecord(u8* r, u32 team) {
+namespace {
+
+// A stored record: team id, the team's name (full or short) cut to fit, and
+// its line-up at the record's offset.
+void buildRecord(u8* r, u32 size, u32 team, u32 nameKind, u32 nameMax, u32 lineupAt) {
     if (!r) return;
-    std::memset(r, 0, kLineupStoreRecordSize);
+    std::memset(r, 0, size);
     const TeamId t = mtdValidTeamId(team);
     wrU16(r, t);
-    if (t != kTeamNone) copyName(r + 2, dbTeamName(t, 0, 0), 48);
-    mtdBuildLineupData(t, r + 52);
+    if (t != kTeamNone) copyName(r + 2, dbTeamName(t, nameKind, 0), nameMax);
+    mtdBuildLineupData(t, r + lineupAt);
 }
 
-void mtdBuildFormationRecord(u8* r, u32 team) {
-    if (!r) return;
-    std::memset(r, 0, kFormationRecordSize);
-    const TeamId t = mtdValidTeamId(team);
-    wrU16(r, t);
-    if (t != kTeamNone) copyName(r + 2, dbTeamName(t, 1, 0), 3);
-    mtdBuildLineupData(t, r + 6);
-}
+}  // namespace
+
+void mtdBuildLineupStoreRecord(u8* r, u32 team) { buildRecord(r, kLineupStoreRecordSize, team, 0, 48, 52); }
+void mtdBuildFormationRecord(u8* r, u32 team) { buildRecord(r, kFormationRecordSize, team, 1, 3, 6); }
 
 void mtdResetFormationRecordSlots(u8* r) {
     if (!r) return;
