@@ -32,7 +32,8 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowPlay = 0x7a0002, kRowInstall = 0x7a0003;   // the common menu messages
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs"};
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -69,18 +70,19 @@ void flowModeMainMenu() {
         flowOvlLoad(kSloOverlay);
         return;
     }
-    sloMenuFrame();
+    // The screen's own question and popups take the pad while they are up.
+    if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
     // The main menu finishes the boot (the common menu resources and the
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
     const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
-        const char* rows[kMnSampleRows] = {msgGetText(kRowPlay), msgGetText(kRowInstall)};
-        if (!rows[0]) rows[0] = "Play a match";
-        if (!rows[1]) rows[1] = "Install data";
+        const char* rows[kMnSampleRows];
+        for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
     }
     mnSampleMenuSetEnabled(!sloInstalling());
+    mnSampleMenuFrame();
     mnSampleMenuTakeCancelled();
     const int decided = mnSampleMenuIsOpen() ? mnSampleMenuTakeDecided()
                         : padAllPressed(0, PSP_CTRL_CROSS) ? int(sloCursor())
