@@ -6,6 +6,7 @@ namespace {
 SceneConditions gConditions{};
 u16 gSceneHeap = 5;
 u16 gEffectHeap = 1;
+int gExtraModel[2] = {0, 0};
 }  // namespace
 
 SceneConditions* stsConditions() { return &gConditions; }
@@ -25,6 +26,11 @@ void stsSetCrowdLevels(int a, int b) {
     gConditions.crowdLevel[0] = u8(a);
     gConditions.crowdLevel[1] = u8(b);
 }
+void stsSetExtraModel(int side0, int side1) {
+    gExtraModel[0] = side0;
+    gExtraModel[1] = side1;
+}
+int stsExtraModel(int side) { return gExtraModel[side & 1]; }
 void stsSetDrawEnabled(int on) { gConditions.drawEnabled = u8(on); }
 void stsSetEffectsEnabled(int on) { gConditions.effectsEnabled = u8(on); }
 void stsSetUpdateFlag() { gConditions.updateFlag = 1; }

@@ -25,6 +25,9 @@ void stsSetScenePreset(int preset);
 void stsGetScenePreset(u8* out);
 void stsSetSceneVariant(int variant);
 void stsSetCrowdLevels(int a, int b);
+// The extra-model bytes of the two ends (the set-up's scene options, 0-3).
+void stsSetExtraModel(int side0, int side1);
+int stsExtraModel(int side);
 void stsSetDrawEnabled(int on);
 void stsSetEffectsEnabled(int on);
 void stsSetUpdateFlag();
