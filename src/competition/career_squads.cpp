@@ -1,5 +1,6 @@
 #include "competition/career_squads.h"
 
+#include "competition/career_calendar.h"
 #include "competition/career_clubs.h"
 #include "competition/career_record.h"
 #include "competition/mode_blocks.h"
@@ -32,6 +33,13 @@ u8 mdaSlotOfBaseTeam(u16 teamId) {
 u8 mdaSquadOrderIndex(u32 slot, u32 n) {
     const u8* t = mdaTeamSlot(slot);
     return t && n < kSquadSize ? t[kSquadOrderAt + n] : 255;
+}
+
+u32 mdaSquadOrder(u32 slot, u32 n) { return mdaSquadOrderIndex(slot, n); }
+
+u32 mdaSideTeamSlot(int side) {
+    const u8* c = mdaCompanion();
+    return c ? c[kCompanionSide0Slot + (side & 1)] : 255;
 }
 
 u8* mdaSquadEntry(u32 slot, u32 i) {

@@ -10,6 +10,8 @@ inline constexpr u32 kSquadSize = 32;
 
 u8 mdaSlotOfBaseTeam(u16 teamId);            // 255 when no slot holds it
 u8 mdaSquadOrderIndex(u32 slot, u32 n);      // 255 past 31
+u32 mdaSquadOrder(u32 slot, u32 n);          // the same, for the match's condition readers
+u32 mdaSideTeamSlot(int side);               // the team slot of a match side (companion record)
 u8* mdaSquadEntry(u32 slot, u32 i);
 u16 mdaSquadPlayerIdOf(u32 slot, u32 pos);
 u16 mdaSquadPlayerId(u32 teamId, u32 pos);   // the slot found by team id; 0 none
