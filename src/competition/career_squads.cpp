@@ -9,6 +9,7 @@
 #include "football/teams.h"
 #include "overlays/career/career.h"
 #include "overlays/database/database_lang.h"
+#include "runtime/game_work.h"
 
 #include <cstring>
 
@@ -28,6 +29,63 @@ u8 mdaSlotOfBaseTeam(u16 teamId) {
         if (id != 0xffff && dbBaseTeamId(TeamId(id)) == teamId) return u8(a);
     }
     return 255;
+}
+
+namespace {
+constexpr u32 kNameAt = 3, kNameBytes = 49, kHistoryAt = 440, kCounterAt = 56;
+char gName[kNameBytes + 1];   // the override, always ended, whatever the card holds
+}
+
+const char* mdaTeamName(u32 slot) {
+    const u8* t = mdaTeamSlot(slot);
+    if (!t || rdU16(t) == 0xffff) return nullptr;
+    if (t[kNameAt] != 0) {
+        std::memcpy(gName, t + kNameAt, kNameBytes);
+        gName[kNameBytes] = 0;
+        return gName;
+    }
+    return dbTeamName(TeamId(rdU16(t)), 0, 0);
+}
+
+void mdaSetUserMark(u32 slot, u8 v) {
+    if (u8* t = mdaTeamSlot(slot)) t[2] = v;
+}
+u8 mdaUserMark(u32 slot) { return mdaTeamSlotUserMark(slot); }
+int mdaIsUserClub(u32 slot) {
+    const u8 m = mdaTeamSlotUserMark(slot);
+    return m >= 1 && m <= 32 ? 1 : 0;
+}
+
+u32 mdaCountTeamsOfKind() {
+    if (gwbGameMode() == 9) return 0;
+    u32 n = 0;
+    for (u32 a = 0; a <= 130; ++a) n += u32(mdaIsUserClub(a));
+    return n;
+}
+
+u8* mdaTeamHistory(u32 slot) {
+    u8* t = mdaTeamSlot(slot);
+    return t ? t + kHistoryAt : nullptr;
+}
+
+void mdaShiftTeamHistory(u32 slot) {
+    if (u8* h = mdaTeamHistory(slot)) {
+        h[42] = h[41];
+        h[41] = h[40];
+        h[40] = h[39];
+    }
+}
+
+u8 mdaSlotCounter(u32 slot) {
+    const u8* t = mdaTeamSlot(slot);
+    return t ? t[kCounterAt] : 0;
+}
+void mdaBumpSlotCounter(u32 slot) {
+    if (u8* t = mdaTeamSlot(slot)) t[kCounterAt]++;
+}
+void mdaClearSlotCounters() {
+    for (u32 a = 0; a < kModeTeamSlots; ++a)
+        if (u8* t = mdaTeamSlot(a)) t[kCounterAt] = 0;
 }
 
 u8 mdaSquadOrderIndex(u32 slot, u32 n) {

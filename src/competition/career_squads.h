@@ -9,6 +9,16 @@ inline constexpr u32 kSquadOrderAt = 1265;
 inline constexpr u32 kSquadSize = 32;
 
 u8 mdaSlotOfBaseTeam(u16 teamId);            // 255 when no slot holds it
+const char* mdaTeamName(u32 slot);           // the override, else the data's name; null unused
+void mdaSetUserMark(u32 slot, u8 v);
+u8 mdaUserMark(u32 slot);
+int mdaIsUserClub(u32 slot);
+u32 mdaCountTeamsOfKind();                   // the player's clubs among slots 0-130
+u8* mdaTeamHistory(u32 slot);
+void mdaShiftTeamHistory(u32 slot);
+u8 mdaSlotCounter(u32 slot);
+void mdaBumpSlotCounter(u32 slot);
+void mdaClearSlotCounters();
 u8 mdaSquadOrderIndex(u32 slot, u32 n);      // 255 past 31
 u32 mdaSquadOrder(u32 slot, u32 n);          // the same, for the match's condition readers
 u32 mdaSideTeamSlot(int side);               // the team slot of a match side (companion record)

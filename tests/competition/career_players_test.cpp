@@ -241,3 +241,43 @@ TEST_F(CareerSquadFill, AFilledSlotHasItsOrderStartersAndFormationMark) {
 }
 
 }  // namespace
+
+namespace {
+
+using CareerSlots = moderig::Fixture;
+
+TEST_F(CareerSlots, NamesMarksHistoryAndCounters) {
+    for (u32 s = 0; s < kModeTeamSlots; ++s) wrU16(mdaTeamSlot(s), 0xffff);
+    EXPECT_EQ(mdaTeamName(3), nullptr) << "an unused slot";
+    u8* t = mdaTeamSlot(3);
+    wrU16(t, 90);
+    std::memset(t + 3, 'A', 49);   // an override without its end
+    t[52] = 'Z';
+    const char* name = mdaTeamName(3);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::strlen(name), 49u);
+
+    mdaSetUserMark(3, 32);
+    mdaSetUserMark(4, 33);
+    mdaSetUserMark(131, 1);
+    EXPECT_EQ(mdaIsUserClub(3), 1);
+    EXPECT_EQ(mdaIsUserClub(4), 0);
+    EXPECT_EQ(mdaCountTeamsOfKind(), 1u) << "slots past 130 do not count";
+    gwbSetGameMode(9);
+    EXPECT_EQ(mdaCountTeamsOfKind(), 0u);
+
+    u8* h = mdaTeamHistory(3);
+    h[39] = 1, h[40] = 2, h[41] = 3, h[42] = 4;
+    mdaShiftTeamHistory(3);
+    EXPECT_EQ(h[42], 3);
+    EXPECT_EQ(h[41], 2);
+    EXPECT_EQ(h[40], 1);
+    mdaBumpSlotCounter(3);
+    mdaBumpSlotCounter(3);
+    EXPECT_EQ(mdaSlotCounter(3), 2);
+    mdaClearSlotCounters();
+    EXPECT_EQ(mdaSlotCounter(3), 0);
+    EXPECT_EQ(mdaSlotCounter(181), 0);
+}
+
+}  // namespace
