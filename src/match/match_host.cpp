@@ -18,6 +18,7 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
+#include "sound/sound_hooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -310,12 +311,13 @@ void mchFrameStep() {
     MatchRunState* r = run();
     if (r->pauseState != 0) {
         gmoFrameIdle();
-        return;
+    } else {
+        r->stepsThisFrame = 0;
+        mchStep();
+        if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
+        r->skipSecondStep = 0;
     }
-    r->stepsThisFrame = 0;
-    mchStep();
-    if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
-    r->skipSecondStep = 0;
+    sndCallPendingHook();
 }
 
 void mchPeriodClockStep() {

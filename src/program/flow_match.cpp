@@ -3,6 +3,8 @@
 #include "program/flow.h"
 
 #include "commentary/commentary.h"
+#include "commentary/lifecycle.h"
+#include "commentary/phrase_data.h"
 #include "competition/mode_data.h"
 #include "console/power.h"
 #include "football/match_conditions.h"
@@ -30,6 +32,7 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "sound/match_sound.h"
 
 #include "console/codemap.h"
 
@@ -175,6 +178,9 @@ void flowModeMatch() {
     case 3:
         gwbStartValues();
         setLevel1Zero();
+        // The loading's first step: the phrase image of the sound language, then the match sound.
+        cmtLoadPhraseData();
+        msndMatchStartFull();
         if (g->gameMode == GAME_MODE_FULL_LOAD || g->gameMode == GAME_MODE_USER_MUSIC) gMatchStep = 4;
         else gMatchStep = mstPrepCheck() ? 5 : 4;
         break;
@@ -229,6 +235,7 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
+            cmtShutdown();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }

@@ -1,5 +1,6 @@
 #include "sound/match_sound.h"
 
+#include "commentary/lifecycle.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "sound/sound_bank_load.h"
@@ -61,7 +62,10 @@ void msndStartupA() {}
 void msndStartupB(int) {}
 void msndStart() {}
 void msndBootStart() { msndRequestSpecial101(); }
-void msndMatchStartFull() { SD_call(0x22000101); }
+void msndMatchStartFull() {
+    cmtStart();
+    SD_call(0x22000101);
+}
 void msndTraceGoalVoiceLanguage() {}
 
 void msndMatchEnd() {
