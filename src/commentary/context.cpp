@@ -4,6 +4,7 @@
 #include "commentary/match_info.h"
 #include "commentary/phrase_data.h"
 #include "commentary/queries.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "football/players.h"
 #include "match/match_players.h"
@@ -555,6 +556,7 @@ int cmtNameCallFill(u8* block, u32 size) {
     fileRelocateBlock(block, size);
     C.overrideNameA = C.overrideNameB = -1;
     N.filled = filled;
+    logf("cmt: names filled %d", filled);
     return filled;
 }
 

@@ -143,6 +143,7 @@ int cmtStart() {
     cmtLeadTrackerReset(&W.lead, 1, W.info.kind);
     cmtChanceWatchInit(1);
     cmtEventLogReset(&W.log, 1);
+    cmtEventLogCountReset();
     cmtPlayStartInit(1);
     cmtSequenceReset(1);
     cmtFoulRecordReset(1);
@@ -217,7 +218,7 @@ int cmtShutdown() {
     std::memset(static_cast<void*>(&W), 0, sizeof W);
     if (keepSide) W.memorySide = side;
     gRunning = 0;
-    logf("cmt: shutdown");
+    logf("cmt: shutdown, %u events copied", cmtEventLogCopied());
     return 1;
 }
 
