@@ -9,3 +9,5 @@ void cmtMatchStartStep();     // the commentary start step of the boot finish
 // row of the number-base table, or of a registered table (0xffff: no row).
 u16 cmtDefaultNameCall(u32 language, u32 index);
 void cmtSetDefaultNameCallTable(const u16* words, u32 rows);   // null: the number-base table
+// Start and end of the commentary with the match sound.
+#include "commentary/lifecycle.h"

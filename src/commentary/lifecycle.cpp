@@ -17,7 +17,7 @@
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
 #include "sound/sound_front.h"
-#include "sound/sound_hooks.h"
+#include "sound/sound_director.h"
 #include "sound/voice_queue.h"
 
 #include <cstring>
@@ -229,7 +229,7 @@ int cmtFrame() {
 }
 
 int cmtHookFrame() { return cmtFrame(); }
-int cmtHookStop() { return cmtTaskEndFrom(4); }
+void cmtHookStop() { cmtTaskEndFrom(4); }
 
 int cmtInstallLateTriggers() {
     if (gLateSet) return 1;

@@ -14,7 +14,7 @@ int cmtRestart();
 int cmtShutdown();
 int cmtFrame();
 int cmtHookFrame();
-int cmtHookStop();
+void cmtHookStop();
 int cmtRunning();
 int cmtInstallLateTriggers();
 int cmtResetModules(int how);

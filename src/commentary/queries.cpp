@@ -4,7 +4,7 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "overlays/game/game.h"
-#include "overlays/game/presentation_history.h"
+#include "overlays/game/game_crowd.h"
 #include "runtime/game_work.h"
 
 namespace {
@@ -69,4 +69,4 @@ f32 cmqScaleBySide(u32 actor, int flag, f32 x) {
 u8 cmqGetFirstLegGoals(u32) { return 0; }
 u8 cmqAwayGoalRule() { return 0; }
 u8 cmqGetLogicFrameRate() { return gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30; }
-const u8* cmqPresentationHistory() { return gmoPresentationHistory(); }
+const u8* cmqPresentationHistory() { return gmoPresentationState()->history[0]; }

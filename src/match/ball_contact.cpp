@@ -3,6 +3,7 @@
 #include "match/ball_step.h"
 #include "match/ball_motion.h"
 #include "match/match_players.h"
+#include "matchview/match_camera.h"
 #include "overlays/game/game.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-BallCameraLink gCamera{};
 AbilitySnapshot gNoAbilities{};
 
 BallState* ball() { return balGet(); }
@@ -79,10 +79,12 @@ void takeAtBody(MatchActor* p) {
     }
 }
 
+// A controlled touch ends the camera's flight shot and holds its framing.
 void cameraTouch(s32 frames) {
-    if (gCamera.touchFlag) {
-        gCamera.touchFlag = 0;
-        gCamera.touchFrames = u8(frames);
+    MatchCameraSettings* s = mcmSettings();
+    if (s->shot) {
+        s->shot = 0;
+        s->holdFrames = frames;
     }
 }
 
@@ -316,7 +318,6 @@ int chestDown(MatchActor* p, u16 A, u16 Na) {
 
 }  // namespace
 
-BallCameraLink* balCameraLink() { return &gCamera; }
 
 void balContactScan() {
     MatchRunState* r = run();
@@ -660,7 +661,7 @@ int balChallenge(MatchActor* p, int take) {
         if (r->ballOwner && !holding(p)) {
             MatchActor* O = mchActor(r->ballOwner);
             if (O->side == p->side) return 0;
-            gCamera.challengeWord = 60.0f;
+            mcmSettings()->smoothWeight = 60.0f;
             if (O->actionState == 0 && O->actionCounter == 3 && O->stateTimer != 0) return 1;
             s32 s = b->speed * (R(3) + 5) / 10 + s32(s64(p->runSpeed) * p->runSpeed / 8704);
             const s32 u = d(b->dir, gmoActorAngleToPoint(p, b->predX[0], b->predZ[0]));
@@ -725,7 +726,7 @@ int balChallenge(MatchActor* p, int take) {
             C->actionState = 24;
             C->actionCounter = 0;
         }
-        gCamera.touchFrames = u8(Fr(16));
+        mcmSettings()->holdFrames = Fr(16);
     }
     if (take == 1) takeAtBody(p);
     return 0;

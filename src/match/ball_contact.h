@@ -16,11 +16,3 @@ int balFirstTimeTouch(MatchActor* p, u16 a, int touch, u32 kind);
 void balDribbleTouch(MatchActor* p, u16 a);
 s32 balKickLift(MatchActor* p, u16 a);
 void balSetContactPart(MatchActor* p);
-
-// The camera's values that ball play sets (read by the match camera).
-struct BallCameraLink {
-    u8 touchFlag;
-    u8 touchFrames;
-    f32 challengeWord;
-};
-BallCameraLink* balCameraLink();

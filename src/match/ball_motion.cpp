@@ -207,7 +207,7 @@ bool held(bool live, BallMotion& m) {
     r->landingX = 32767;
     MotionController* mc = c->controller.get();
     gmoActorBallJointPos(c, mc->motion, c->facing, mc->variant, mc->frame);
-    if (mc->blending) {
+    if (mc->blendFrames != 0) {
         f32 w = -1.0f;
         if (mc->motion == 639 || mc->motion == 999 || mc->motion == 641) w = 2.0f * mc->blendWeight;
         else if (mc->motion == 940) w = mc->blendWeight;

@@ -64,6 +64,12 @@ struct MatchActor {
     // the match engine's own values
     f32 homeX, homeZ;
     u32 engineTimer;
+    // set-piece values the restart views read
+    u8 setPieceFlag;
+    u8 padR;
+    u16 restartKind;     // 2: a long restart
+    u16 restartWord2;    // non-zero: the goal kick pans across
+    u16 padR2;
 };
 
 // The ten motion fields of a ball step.

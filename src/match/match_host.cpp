@@ -1,5 +1,7 @@
 #include "match/match_host.h"
 
+#include "sound/sound_director.h"
+
 #include "console/codemap.h"
 #include "console/power.h"
 #include "gfx3d/camera.h"
@@ -10,6 +12,7 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "match/match_runtime.h"
+#include "match/match_stats.h"
 #include "match/squad_management.h"
 #include "football/players.h"
 #include "football/user_data.h"
@@ -18,7 +21,6 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
-#include "sound/sound_hooks.h"
 
 #include <cmath>
 #include <cstring>
@@ -147,6 +149,10 @@ void phaseRestart() {
     case 0:
         if (!fadeRequest(1, 16)) return;
         mchResetForKickoff();
+        if (gameMode() == GAME_MODE_TRAINING) {
+            mssStopEventLog();
+            mssStartEventLog(-17);
+        }
         gmoRestartBegin();
         gmoFlowSet(1, 1);
         return;
@@ -273,6 +279,7 @@ void phasePlay() {
     }
     gmoPlayStepA();
     gmoPlayStepB();
+    mssFrame();
     gmoPlayStepC();
     gmoPlayStepD();
     gmoPlayStepE();
@@ -307,7 +314,8 @@ void mchFrame() {
     if (run()->frameModeByte == 1) gDrawAfterUpdate = 0;
 }
 
-void mchFrameStep() {
+// The crowd director and the commentary's pass run every frame, paused too.
+int mchFrameStep() {
     MatchRunState* r = run();
     if (r->pauseState != 0) {
         gmoFrameIdle();
@@ -317,7 +325,8 @@ void mchFrameStep() {
         if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
         r->skipSecondStep = 0;
     }
-    sndCallPendingHook();
+    sdirFrame();
+    return sndCallPendingHook();
 }
 
 void mchPeriodClockStep() {

@@ -1,6 +1,7 @@
 #include "players/match_rate.h"
 
 #include "match/match_actors.h"
+#include "matchview/motion.h"
 #include "players/player_setup.h"
 
 namespace {
@@ -22,6 +23,7 @@ void mchSetFrameRate(int fps) {
     gRate.dragK = 4551266.0f;
     gRate.liftL = 1400000.0f;
     gRate.flightC = 180.0f;
+    motSetFrameFactor(gRate.frameFactor);
     fillFrameTable();
 }
 

@@ -33,6 +33,8 @@
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
 #include "sound/match_sound.h"
+#include "sound/sound_director.h"
+#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -139,6 +141,7 @@ bool finishMatch() {
             flowOvlLoad(17);
             flowOvlLoad(19);
         }
+        msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
         flowSetMode(0, FLOW_MAIN_MENU);
         return true;
     }
@@ -148,7 +151,10 @@ bool finishMatch() {
     case GAME_MODE_LEAGUE:
     case GAME_MODE_CAREER_LEAGUE:
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
-    default: flowSetMode(0, FLOW_MAIN_MENU); break;
+    default:
+        msndMatchEnd();
+        flowSetMode(0, FLOW_MAIN_MENU);
+        break;
     }
     return true;
 }
@@ -178,20 +184,23 @@ void flowModeMatch() {
     case 3:
         gwbStartValues();
         setLevel1Zero();
-        // The loading's first step: the phrase image of the sound language, then the match sound.
+        // The phrase image of the sound language loads with the match.
         cmtLoadPhraseData();
-        msndMatchStartFull();
         if (g->gameMode == GAME_MODE_FULL_LOAD || g->gameMode == GAME_MODE_USER_MUSIC) gMatchStep = 4;
         else gMatchStep = mstPrepCheck() ? 5 : 4;
         break;
     case 4:
         if (mldFull()) {
+            stsStartMatchScene();
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
         break;
     case 5:
         if (mldShort()) {
+            stsStartMatchScene();
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -199,6 +208,8 @@ void flowModeMatch() {
     case 6:
         if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
         mldMatchSetup();
+        mcmReset();
+        mcmLoadUserSettings();
         if (careerMode()) careerPosition();
         gMatchStep = 7;
         setLevel1Zero();
@@ -235,7 +246,7 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
-            cmtShutdown();
+            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }
@@ -254,6 +265,8 @@ void flowModeMatch() {
         if (gmoSaveStep()) gMatchStep = 14;
         break;
     case 14:
+        sdirClose();      // the match sound ends with the match
+        cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
         gmoFlowSet(0, 0);

@@ -9,6 +9,7 @@
 #include "match/match_host.h"
 #include "match/match_runtime.h"
 #include "match/match_users.h"
+#include "match/user_actors.h"
 #include "matchview/match_camera.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game.h"
@@ -53,7 +54,7 @@ void resetSubsystems() {
     for (int side = 0; side < 2; side++) frmResetSide(side);
 
     MatchSetup* setup = mstSetup();
-    g->cameraSetting = 2;
+    mcmSettings()->cameraType = 2;
     setup->night = 0;
     setup->winter = 0;
     mtdSetOptionLevel(2);
@@ -65,6 +66,7 @@ void resetSubsystems() {
         user->byte0 = 0xff;
         user->byte3 = 4;
         mchSetUserPad(u, 255);
+        mchSetUserActor(u, 255);
     }
 
     setup->stadium = 0;

@@ -1,11 +1,13 @@
 #include "program/hooks.h"
 
+#include "match/match_stats.h"
 #include "overlays/select/select.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
 #include "program/game_work_setup.h"
 #include "program/task_table.h"
+#include "runtime/match_sequences.h"
 #include "runtime/memory_areas.h"
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
@@ -23,4 +25,5 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+    mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
 }

@@ -61,7 +61,8 @@ struct MatchRunState {
     u8 contactLock;
     u8 situation;
     u8 restartByte2;
-    u8 padF[2];
+    u8 setPieceTaker;        // actor id of the set-piece taker (255: actor 1)
+    u8 markedActor;          // the actor the camera marks, 0 none
     s32 landingX, landingZ;  // 32767: no prediction
     s32 markerX, markerZ;    // 32767: off
     u8 skipSecondStep;
@@ -78,9 +79,23 @@ struct MatchRunState {
     u8 matchOver;            // set by the match engine when the match has ended
     u8 returnToMenu;         // back to the main menu after the match
     u8 setupByte;            // 210 after the match set-up
-    u8 padH;
+    u8 kickoffWait;          // logic frames the kick-off zoom waits
+    // What the crowd and the commentary read beside the fields above. Their
+    // names elsewhere: the countdown is periodStepsLeft, the second countdown
+    // addedSteps, the play-on flag countdownActive.
+    s32 restartWord;         // 0x7fff: no restart pending
+    u8 markedActor2;
+    u8 touchActor;
+    u8 workByteA;            // the side of the current event
+    u8 workByteB;            // set around restarts
+    u8 workByteC;
+    u8 workByteD;            // an actor number
+    u8 playStateByte;        // 4 and 5 are read
+    u8 controlMode;          // 0 none, 1 side 0, 2 side 1, 3 both, 4 and 5 side 0
+    u8 restartFlag2;
+    u8 padI[3];
 };
-static_assert(sizeof(MatchRunState) == 228);
+static_assert(sizeof(MatchRunState) == 244);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
 static_assert(offsetof(MatchRunState, touchAge) == 44);
 static_assert(offsetof(MatchRunState, landingX) == 124);
@@ -96,7 +111,7 @@ struct GameWorkBlock {
     u8 logicFrameRate;       // 30, or 25 with the frame-rate flag
     u8 matchFlag;            // kMatchFlagDemo: a demonstration
     u8 gameMode;             // GameMode
-    u8 cameraSetting;        // 2 after a reset
+    u8 headByte7;
     u8 displaySavedValid;
     u8 endRecordFlag;        // game mode 14 without a competition record
     u16 careerPlayerId;      // game mode 13: the mode's own player

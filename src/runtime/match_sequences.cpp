@@ -2,12 +2,26 @@
 
 #include "runtime/game_work.h"
 
+namespace {
+MldStatsHooks gStats{};
+}
+
+void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
+
 int mldFull() { return 1; }
 int mldShort() { return 1; }
 int mldMatchSetup() {
+    if (gStats.startEventLog) gStats.startEventLog(-1);
     GameWorkBlock* g = gwbGet();
     g->run.matchOver = 0;
     g->run.setupByte = 210;
     return 1;
 }
-int mldUnload() { return 1; }
+int mldMatchEnd() {
+    if (gStats.stopEventLog) gStats.stopEventLog();
+    return 1;
+}
+int mldUnload() {
+    mldMatchEnd();
+    return 1;
+}

@@ -1,10 +1,19 @@
 // Match set-up, loading and unloading sequences. Not built yet: each sequence
-// finishes at once, and the set-up clears the match-over byte.
+// finishes at once; the set-up starts the statistics recording and clears the
+// match-over byte, and the unloading's first step, the match end, stops it.
 #pragma once
 
 #include "console/types.h"
 
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
+// The statistics recording the set-up starts and the match end stops.
+struct MldStatsHooks {
+    void (*startEventLog)(s32 flags);
+    void (*stopEventLog)();
+};
+void mldSetStatsHooks(const MldStatsHooks& hooks);
+
 int mldMatchSetup();  // 1
+int mldMatchEnd();    // 1
 int mldUnload();

@@ -4,10 +4,10 @@
 #include "commentary/match_info.h"
 #include "commentary/records.h"
 #include "match/match_actors.h"
-#include "overlays/game/presentation_history.h"
+#include "overlays/game/game_crowd.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
-#include "sound/sound_hooks.h"
+#include "sound/sound_director.h"
 
 namespace {
 
@@ -102,8 +102,8 @@ TEST_F(Records, TheEventLogCopiesNewEntriesOnce) {
     EXPECT_EQ(log.reach[1][3], -40395.0f);
     CommentaryTask* fill = cmtTaskCreate(4, cmtEventLogFill, 3, nullptr);
     fill->data[0] = &log;
-    u8* h = gmoPresentationHistory();
-    std::memset(h, 0, (kGmoHistoryEntries + 1) * kGmoHistoryEntrySize);
+    u8* h = gmoPresentationState()->history[0];
+    std::memset(h, 0, kGmoHistoryEntries * 64);
     auto newest = [&](u32 type, u32 stamp, u8 actor) {
         std::memmove(h + 64, h, 9 * 64);
         std::memset(h, 0, 64);

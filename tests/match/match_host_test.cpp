@@ -170,7 +170,7 @@ TEST_F(MatchHost, AShortMatchThroughItsPhases) {
     EXPECT_EQ(minutes[91], 0x80 | 90);
     EXPECT_EQ(gmoPeriodOfTime(minutes[45]), 0u);
     EXPECT_EQ(gmoPeriodOfTime(minutes[91]), 1u);
-    EXPECT_EQ(lineups, 8u);   // two records per side at each kick-off of a half
+    EXPECT_EQ(lineups, 4u);   // one record per side at each kick-off of a half
     // one change a side at half time: squad slot 11 plays the last forward's place
     EXPECT_EQ(gmoEvCountKind(GMO_EV_CHANGE), 2u);
     EXPECT_EQ(mchActor(11)->slot, 11);

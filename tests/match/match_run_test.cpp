@@ -3,6 +3,7 @@
 // main menu; the same script twice gives the same log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +25,8 @@ std::string gameLines(const std::string& log) {
     std::istringstream in(log);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.rfind("game:", 0) == 0 || line.rfind("setup:", 0) == 0) out += line + "\n";
+        if (line.rfind("game:", 0) == 0 || line.rfind("setup:", 0) == 0 || line.rfind("camera:", 0) == 0)
+            out += line + "\n";
     return out;
 }
 
@@ -57,7 +59,61 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     ASSERT_NE(goal, std::string::npos) << gameLines(text);
     EXPECT_LT(goal, end);
     const size_t kickoff = text.find("game: kick-off to team ", goal);
+    // the sample card's camera settings: type 2, no focus lock
+    EXPECT_NE(text.find("camera: type 2, zoom 0, focus 8"), std::string::npos);
+    // the log names the camera's modes: the kick-off zoom after each kick-off, then play
+    EXPECT_NE(text.find("camera: mode 0 -> 1", text.find("game: kick-off to team ")), std::string::npos);
+    EXPECT_NE(text.find("camera: mode 1 -> 3", kickoff), std::string::npos);
     EXPECT_LT(kickoff, end) << gameLines(text);
+    // both sides' figures: goals as the final score, shots >= on target >= goals,
+    // the possession steps of both sides the steps played, each scorer his side's
+    int score[2] = {-1, -1};
+    ASSERT_EQ(std::sscanf(text.c_str() + end, "game: full time: Harbour Rovers %d - %d", &score[0], &score[1]), 2);
+    const char* teams[2] = {"Harbour Rovers", "Kestrel Town"};
+    unsigned possession = 0;
+    for (int side = 0; side < 2; ++side) {
+        const std::string head = std::string("game: statistics for ") + teams[side] + ": ";
+        const size_t at = text.find(head, end);
+        ASSERT_NE(at, std::string::npos) << gameLines(text);
+        int goals, first, second, shots, onTarget, fouls;
+        unsigned passes, cards, steps;
+        ASSERT_EQ(std::sscanf(text.c_str() + at + head.size(),
+                              "goals %d (%d + %d), shots %d, on target %d, passes %u, fouls %d, cards %u, possession %u steps",
+                              &goals, &first, &second, &shots, &onTarget, &passes, &fouls, &cards, &steps),
+                  9)
+            << text.substr(at, 200);
+        EXPECT_EQ(goals, score[side]);
+        EXPECT_EQ(first + second, goals);
+        EXPECT_GE(shots, onTarget);
+        EXPECT_GE(onTarget, goals);
+        EXPECT_GT(passes, 0u);
+        possession += steps;
+    }
+    // every scorer named for a side plays for it (an own goal for the other side)
+    std::string players[2];
+    for (int side = 0; side < 2; ++side) {
+        const std::string head = std::string("game: squad for ") + teams[side] + ": ";
+        const size_t at = text.find(head, end);
+        ASSERT_NE(at, std::string::npos);
+        players[side] = ", " + text.substr(at + head.size(), text.find('\n', at) - at - head.size()) + ",";
+    }
+    int scorers[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        const std::string head = std::string("game: scorer for ") + teams[side] + ": ";
+        for (size_t s = text.find(head, end); s != std::string::npos; s = text.find(head, s + 1)) {
+            const std::string line = text.substr(s + head.size(), text.find('\n', s) - s - head.size());
+            const bool own = line.find("(own goal)") != std::string::npos;
+            const std::string name = line.substr(0, line.rfind(' ', line.find('\'')));
+            EXPECT_NE(players[own ? 1 - side : side].find(", " + name + ","), std::string::npos) << line;
+            ++scorers[side];
+        }
+        EXPECT_EQ(scorers[side], score[side]);
+    }
+    unsigned played = 0;
+    const size_t ps = text.find("game: played steps ", end);
+    ASSERT_NE(ps, std::string::npos);
+    ASSERT_EQ(std::sscanf(text.c_str() + ps, "game: played steps %u", &played), 1);
+    EXPECT_EQ(possession, played);
     // back at the main menu after the match
     EXPECT_NE(text.find("select: set-up menu", end), std::string::npos);
     EXPECT_EQ(text.find("not resident"), std::string::npos);

@@ -27,10 +27,8 @@ protected:
         logClearCaptured();
         matchrig::halt();
     }
-    static u32 log(u8 kind, u8 minute) {
-        u8 d[8] = {minute, minute};
-        return gmoLogEvent(kind, 3, d);
-    }
+    // A time stamp carries its minute in byte 1, other events their actor.
+    static u32 log(u8 kind, u8 minute) { return gmoLogEvent(kind, kind == GMO_EV_TIME ? minute : 3, nullptr); }
 };
 
 TEST_F(GameEngine, ChanceIsScriptedThenSeeded) {
@@ -94,7 +92,7 @@ TEST_F(GameEngine, TheEventLogAndItsSearches) {
     EXPECT_EQ(gmoEvCountIn(0, 100, shot), 3u);   // the range ends with the log
     EXPECT_EQ(gmoEvFindNext(0, 0), 4u);          // the scoring kinds
     EXPECT_EQ(gmoEvFindNext(0, 2), 2u);          // the restarts
-    EXPECT_EQ(gmoEvFindPrevIn(4, 3), 0u);        // time stamps
+    EXPECT_EQ(gmoEvFindPrevIn(4, 1), 3u);        // actions
     EXPECT_EQ(gmoEvFindNext(0, 6), 0xffffffffu); // no such list
     EXPECT_EQ(gmoEvIndexOfMark(5), 5u);
     EXPECT_EQ(gmoEvNext(6), 0xffffffffu);
@@ -102,8 +100,10 @@ TEST_F(GameEngine, TheEventLogAndItsSearches) {
     EXPECT_EQ(gmoEvKind(7), 0);                  // past the end
     EXPECT_EQ(gmoEvData(99), nullptr);
     const u8 d[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(gmoEvSetData(1, d), 1);
+    EXPECT_EQ(gmoEvSetData(1, d), 1);            // bytes 0-7: the kind and actor too
     EXPECT_EQ(gmoEvData(1)[7], 8);
+    EXPECT_EQ(gmoEvKind(1), 1);
+    EXPECT_EQ(gmoEvActor(1), 255);               // a time stamp names no player
     EXPECT_EQ(gmoEvSetData(7, d), 0);
 }
 

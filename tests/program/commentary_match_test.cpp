@@ -5,8 +5,10 @@
 #include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/lifecycle.h"
+#include "commentary/records.h"
 #include "commentary/scheduler.h"
 #include "console/ctrl.h"
+#include "overlays/game/game_crowd.h"
 #include "runtime/archive.h"
 #include "sound/sound_front.h"
 
@@ -20,6 +22,7 @@ struct Seen {
     u32 startFrame = 0, gateFrame = 0, endFrame = 0, sayFrame = 0, busyFrame = 0;
     int said = -1;
     int names = -1;
+    u32 lastSerial = 0, newEntries = 0;
     std::vector<int> samples;
     CmtStartReport start{};
 };
@@ -41,6 +44,11 @@ void hook(u32 frame) {
         gSeen.names = cmtNameCallFilledCount();
         gSeen.said = cmtSayEvent0(1);
     }
+    // The engine's new history entries the commentary should have copied: one a frame at most.
+    const u8* h = gmoPresentationState()->history[0];
+    const u32 type = rdU32(h + 4), serial = rdU32(h + 28);
+    if (cmtRunning() && gSeen.gateFrame && serial != gSeen.lastSerial && type != 0 && type != 16) gSeen.newEntries++;
+    gSeen.lastSerial = serial;
     if (gSeen.sayFrame && !gSeen.busyFrame && SD_voiceCmd(0, 6, 0, 0, 0, 0, 0)) gSeen.busyFrame = frame;
     if (gSeen.startFrame && !gSeen.endFrame && !cmtRunning()) gSeen.endFrame = frame;
 }
@@ -64,7 +72,9 @@ TEST(CommentaryMatch, AMatchStartsRunsAndEndsTheCommentary) {
     EXPECT_GE(gSeen.samples[0], 0x2E800);
     EXPECT_LE(gSeen.samples[0], 0x2E802);   // one of event 0's three lines
     EXPECT_GT(gSeen.busyFrame, gSeen.sayFrame) << "the voice track never played the line";
-    EXPECT_GT(gSeen.endFrame, gSeen.busyFrame);   // the match ended and shut the commentary down
+    EXPECT_GT(gSeen.endFrame, gSeen.busyFrame);
+    EXPECT_GT(gSeen.newEntries, 0u);
+    EXPECT_EQ(cmtEventLogCopied(), gSeen.newEntries);   // the match ended and shut the commentary down
 }
 
 }  // namespace

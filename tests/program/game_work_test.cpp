@@ -3,6 +3,7 @@
 #include "gfx3d/display_frame.h"
 #include "match/match_runtime.h"
 #include "match/match_users.h"
+#include "matchview/match_camera.h"
 #include "net/block_transfer.h"
 #include "players/match_rate.h"
 #include "players/player_setup.h"
@@ -74,7 +75,6 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
         const u8* b = reinterpret_cast<const u8*>(g);
         for (u32 i = 0; i < sizeof *g; i++) {
             u8 want = 0;
-            if (i == offsetof(GameWorkBlock, cameraSetting)) want = 2;
             if (i == offsetof(GameWorkBlock, logicFrameRate)) want = flag ? 25 : 30;
             if (i == offsetof(GameWorkBlock, frameMode)) want = u8(flag);
             const u32 table = offsetof(GameWorkBlock, run) + offsetof(MatchRunState, frameTable60);
@@ -82,6 +82,7 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
             ASSERT_EQ(b[i], want) << "byte " << i;
         }
         EXPECT_EQ(mtdGetOptionLevel(), 2);
+        EXPECT_EQ(mcmSettings()->cameraType, 2);
         EXPECT_EQ(gfxGetDisplayParam(), 2);
         EXPECT_EQ(mstSetup()->night, 0);
         EXPECT_EQ(mstSetup()->winter, 0);

@@ -104,7 +104,7 @@ TEST_F(Startup, MainRunsStartupFramesAndShutdownInOrder) {
     EXPECT_EQ(sysTraceLines(), expect);
     // What start-up left behind.
     EXPECT_GT(sysMainThreadId(), 0);
-    EXPECT_EQ(mcmGetModeChangeHandler(), mcmChangeMode);
+    EXPECT_EQ(mcmSettings()->modeCallback, mcmChangeMode);
     EXPECT_EQ(rtbLangListCount(0), 0);   // cleared by shutdown
     const MainArenaRecord& a = sysMainArena();
     EXPECT_EQ(a.start, mem::kClibHeapBase);

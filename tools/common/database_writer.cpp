@@ -153,6 +153,8 @@ void Image::setStadiumName(u32 n, const std::string& name) {
 void Image::setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::string& profile) {
     u8* u = slot(0);
     u[720 + 1] = 2;        // match option level
+    u[776 + 5] = 2;        // camera type 2, zoom 0
+    u[776 + 7] = 8;        // the camera locks on no user
     u[776 + 20] = 1;       // autosave on
     u[810] = 1;
     u[812] = dataLanguage;

@@ -147,11 +147,13 @@ struct GmoBallPlayRecord {
     s32 word;        // 16 once the ball is held
 };
 
+// The 16-byte event record (laid out in overlays/game/game_stats.h).
 struct GmoEvent {
     u8 kind;
-    u8 actor;        // PlayerKey: side x 32 + squad slot, 255 none
-    u8 data[8];      // byte 0 the time byte
+    u8 actor;        // PlayerKey: side x 32 + squad slot, 255 none; the time byte or side for kinds 1, 30-32
+    u8 data[14];     // record bytes 2-15
 };
+static_assert(sizeof(GmoEvent) == 16);
 
 inline constexpr u32 kGmoEventCapacity = 6000;
 inline constexpr u32 kGmoHandlers = 8;
@@ -159,13 +161,50 @@ inline constexpr u32 kGmoScript = 64;
 
 // Event kinds the engine logs.
 enum GmoEventKind : u8 {
-    GMO_EV_TIME = 1, GMO_EV_GOAL = 3, GMO_EV_GOAL_AGAINST = 4, GMO_EV_THROW_IN = 6, GMO_EV_GOAL_KICK = 7,
-    GMO_EV_CORNER = 8, GMO_EV_SHOT = 10, GMO_EV_PASS = 11, GMO_EV_CHANGE = 29, GMO_EV_LINEUP = 30,
-    GMO_EV_LINEUP_B = 31, GMO_EV_CHANGE_WINDOW = 34,
+    GMO_EV_TIME = 1, GMO_EV_GOAL = 3, GMO_EV_GOAL_AGAINST = 4, GMO_EV_FOUL = 6, GMO_EV_CARD = 7,
+    GMO_EV_SHOT = 10, GMO_EV_PASS = 11, GMO_EV_CHALLENGE = 13, GMO_EV_THROW_IN = 21, GMO_EV_GOAL_KICK = 22,
+    GMO_EV_CORNER = 23, GMO_EV_CHANGE = 29, GMO_EV_LINEUP = 30, GMO_EV_LINEUP_B = 31, GMO_EV_CHANGE_WINDOW = 34,
 };
 inline constexpr u32 kGmoKindLists = 6;
 
-enum GmoRestart : u8 { GMO_RESTART_KICKOFF, GMO_RESTART_THROW_IN, GMO_RESTART_GOAL_KICK, GMO_RESTART_CORNER };
+enum GmoRestart : u8 {
+    GMO_RESTART_KICKOFF, GMO_RESTART_THROW_IN, GMO_RESTART_GOAL_KICK, GMO_RESTART_CORNER, GMO_RESTART_FREE_KICK
+};
+
+inline constexpr u32 kGmoStepTrace = 96;
+
+// The statistics modules' state (overlays/game/game_stats.cpp).
+struct GmoStats {
+    u8 recording;
+    u8 haveTaken;
+    u16 cameraValue;
+    u32 handlers[8][kGmoHandlers];      // sources A-H: code addresses
+    u32 handlerCalls;
+    u32 stepCount;
+    u8 stepTrace[kGmoStepTrace];
+    u32 frameSteps[12];
+    u16 own[2][6];                      // goals, shots, on target, passes, fouls, cards
+    u32 possession[2];
+    u32 playedSteps;
+    u32 touches[2][32];
+    u8 goalsBy[2][32];
+    u8 assistsBy[2][32];
+    u8 booked[2][32];
+    u8 playerTime[2][32];
+    u8 slotOps[2][18];
+    u8 lastHolder;
+    u8 pad[3];
+    u16 periodGoals[2][4];
+    u32 lastLineupEvent, lastTimeEvent;
+    u32 lastShot[2];                    // the side's last shot since the last stop, -1 none
+    u32 lastPass;                       // the last pass not yet received, -1 none
+    u8 assistFor[2];                    // PlayerKey of the last passer to reach a team-mate, 255 none
+    u8 receiver[2];                     // who received that pass
+    u8 timeRecord[8];                   // source A's record: time byte, 0, minute + 1
+    alignas(4) u8 changeList[28];       // source B's record
+    alignas(4) u8 live[1512];           // the live summary pair
+    alignas(4) u8 taken[1512];          // the pair handed over at full time
+};
 
 struct GmoEngine {
     u32 script[kGmoScript];     // scripted random answers, used before the stream
@@ -200,10 +239,18 @@ struct GmoEngine {
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
+    alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
+    GmoStats stats;
 };
 
 GmoEngine* gmoEngine(const char* entry);   // null unless resident
+
+// The actor of a record as gmoEvActor answers it: time stamps, line-ups and line
+// values name no player.
+inline u8 gmoActorOf(const GmoEvent& ev) {
+    return ev.kind == 1 || ev.kind == 30 || ev.kind == 31 || ev.kind == 32 ? 255 : ev.actor;
+}
 
 // Chance.
 s32 gmoRandomOffset(s32 n);                 // uniform in [-n/2, n - n/2)
@@ -246,12 +293,14 @@ u32 gmoEvFindIf(u32 begin, u32 end, u32 pred);
 u32 gmoEvFindLastIf(u32 begin, u32 end, u32 pred);
 u32 gmoEvFindNth(u32 begin, u32 end, u32 pred, u32 n);
 u32 gmoEvCountIn(u32 begin, u32 end, u32 pred);
-int gmoEvKindInList(u8 kind, u32 list);
+int gmoEvKindInList(u8 kind, u32 list);   // the six lists of overlays/game/game_stats.h
 u32 gmoEvFindNext(u32 i, u32 list);
 u32 gmoEvFindPrevIn(u32 i, u32 list);
 u32 gmoEvCountKind(u8 kind);
 u32 gmoEvIndexOfMark(u32 minute);
-u32 gmoLogEvent(u8 kind, u8 actor, const u8* data8);   // the new index, -1 when the log is full
+// Logs kind and actor (record bytes 0 and 1) with record bytes 2-15 from rest14
+// (zero when null): the new index, -1 when the log is full.
+u32 gmoLogEvent(u8 kind, u8 actor, const u8* rest14);
 void gmoEvLoggedAdd(u32 fn);
 void gmoNotifyAddA(u32 fn);
 
@@ -349,3 +398,59 @@ u16 gmoPoseActorDir(u32 id);
 u16 gmoPoseActorAngle(u32 id);
 void gmoPoseActorPos(u32 id, f32 out[4]);
 void gmoPoseBallPos(f32 out[3]);
+
+// ---- the camera's questions and the engine's camera work
+
+struct GmoSideRecord {
+    s16 x, z;
+    u8 kind;     // 1, 2, 3, 4, 8, 9, 11, 13 pick the presets' rules
+    u8 pad[3];
+};
+struct GmoSidePlayRecord {
+    s16 refX, refZ;        // refX's sign is the side's attack sign
+    s16 players[11][2];    // x, z of each outfield slot
+};
+
+void gmoSituationPoint(f32* x, f32* z, u32 actor);
+u8 gmoFocusBody();
+void gmoSetFocusBody(u8 actor);
+int gmoSideFlag(int side);
+u16 gmoMarkedFrames();
+int gmoTakerLongFlag();
+s32 gmoSceneTime();
+u8 gmoSceneSide();
+u8 gmoSceneActorKind(int i);
+s32 gmoSceneActorWeight(u32 actor);
+u8* gmoSceneSideTable(int side);   // 23 per-actor base values
+s16 gmoPlaySideA();
+s16 gmoPlaySideB();
+s16 gmoPossessionSide();
+const GmoSideRecord* gmoSideRecord(int which);   // 0 the current one, -1 the previous one
+GmoSidePlayRecord* gmoSidePlayRecord(int side);
+int gmoPostCamReady();
+void gmoPostCamPoint(f32 out[3]);
+f32 gmoReplayClock();
+s32 gmoEventPhase();
+f32* gmoSharedWeight();
+u32 gmoInputWord(u32 kind);        // the controller's pad mask
+void gmoCameraMode12();
+void gmoCameraMode13();
+void gmoCameraMode14();
+void gmoCameraMode15();
+void gmoCameraMode16();
+void gmoCameraMode17();
+void gmoCameraMode18();
+void gmoCameraMode19();
+void gmoCameraMode20();
+void gmoCameraMode28();
+void gmoCameraMode29();
+void gmoCameraMode33();
+void gmoCameraLeave13();
+void gmoSceneEnd();
+// Fills the motion bank with the engine's motion headers and lengths.
+void gmoFillMotionBank();
+// One logic frame of the camera's and motions' work: the controllers advance
+// and the camera modes follow the restarts and play.
+void gmoCameraStep();
+void gmoCameraRestart(MatchActor* taker);   // a restart is set: its camera mode
+void gmoCameraKick(MatchActor* a, s32 lift); // the ball is kicked

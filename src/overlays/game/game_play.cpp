@@ -1,7 +1,9 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
+#include "overlays/game/game_stats.h"
 
+#include "console/audio.h"
 #include "console/codemap.h"
 #include "console/log.h"
 #include "football/teams.h"
@@ -12,6 +14,7 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_players.h"
+#include "match/match_stats.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -52,11 +55,6 @@ f32 distSq(f32 ax, f32 az, f32 bx, f32 bz) {
     return dx * dx + dz * dz;
 }
 
-void timeData(u8* d) {
-    std::memset(d, 0, 8);
-    d[0] = gmoCurrentTimeCode();
-}
-
 u16 positionCell(f32 x, f32 z) {
     s32 c = s32((x + 13465.0f) / 86.591637f), r = s32((z + 8729.0f) / 83.531097f);
     c = std::clamp(c, 0, 311);
@@ -64,20 +62,30 @@ u16 positionCell(f32 x, f32 z) {
     return u16(c + 312 * r);
 }
 
+// Record bytes 2-15 of an event at a place: the cell, the detail and outcome bytes.
+struct Rest {
+    u8 b[14];
+};
+Rest at(f32 x, f32 z, u8 detail = 0, u8 outcome = 0) {
+    Rest r{};
+    wrU16(r.b, positionCell(x, z));
+    r.b[2] = detail;
+    r.b[3] = outcome;
+    return r;
+}
+u8* record(GmoEngine* e, u32 i) { return i < e->eventCount ? &e->events[i].kind : nullptr; }
+
 bool active(const MatchActor& a) { return a.controller->active != 0; }
+
+// The line value of a line-up place: keeper 0, defence 1, midfield 2, attack 3.
+u8 placeLine(u32 k) { return u8(k == 0 ? 0 : k < 5 ? 1 : k < 9 ? 2 : 3); }
 
 void logLineups(GmoEngine* e) {
     (void)e;
     for (u32 team = 0; team < 2; ++team) {
-        u8 d[8];
-        timeData(d);
-        d[1] = u8(team);
-        for (u32 k = 0; k < 6; ++k) d[2 + k] = u8(gmoLineupSquadSlot(team, k) | (k == 0 ? 0 : k < 5 ? 1 : 2) << 5);
-        gmoLogEvent(GMO_EV_LINEUP, 255, d);
-        timeData(d);
-        d[1] = u8(team);
-        for (u32 k = 6; k < 11; ++k) d[2 + k - 6] = u8(gmoLineupSquadSlot(team, k) | (k < 9 ? 2 : 3) << 5);
-        gmoLogEvent(GMO_EV_LINEUP_B, 255, d);
+        Rest r{};
+        for (u32 k = 0; k < 11; ++k) r.b[2 + k] = u8(gmoLineupSquadSlot(team, k) | placeLine(k) << 5);
+        gmoLogEvent(GMO_EV_LINEUP, u8(team), r.b);
     }
 }
 
@@ -85,12 +93,38 @@ void timeStamp(GmoEngine* e) {
     const u8 tb = gmoCurrentTimeCode();
     if (tb == e->lastMinute) return;
     e->lastMinute = tb;
-    u8 d[8];
-    timeData(d);
-    d[1] = tb;
-    gmoLogEvent(GMO_EV_TIME, 255, d);
+    gmoLogEvent(GMO_EV_TIME, tb, nullptr);
     for (u32 fn : e->minuteHandlers)
         if (fn) codemap::call<void, u32>(fn, u32(tb));
+    u8* rec = e->stats.timeRecord;
+    std::memset(rec, 0, sizeof e->stats.timeRecord);
+    rec[0] = tb;
+    rec[2] = u8((tb & 127) + 1);
+    gmoNotifyPostA(2, rec);
+}
+
+// A stop of play: a shot or pass still open no longer leads anywhere.
+void playStops(GmoEngine* e) {
+    e->stats.lastShot[0] = e->stats.lastShot[1] = 0xffffffffu;
+    e->stats.lastPass = 0xffffffffu;
+    e->stats.assistFor[0] = e->stats.assistFor[1] = 255;
+}
+
+// A pass in flight ends with whoever collects the ball.
+void passReceived(GmoEngine* e, const MatchActor* by) {
+    GmoStats& s = e->stats;
+    u8* rec = s.lastPass != 0xffffffffu ? record(e, s.lastPass) : nullptr;
+    s.lastPass = 0xffffffffu;
+    if (!by || by->team > 1) return;
+    s.lastShot[by->team ^ 1] = 0xffffffffu;
+    if (!rec) return;
+    const u8 passer = rec[1];
+    if (passer == playerKey(by)) return;
+    const bool mate = passer != 255 && (passer >> 5) == by->team;
+    rec[5] = u8((rec[5] & ~3u) | (mate ? 1u : 2u));
+    s.assistFor[by->team] = mate ? passer : 255;
+    s.receiver[by->team] = playerKey(by);
+    if (!mate) s.assistFor[by->team ^ 1] = 255;
 }
 
 void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
@@ -98,13 +132,8 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     e->restartTeam = team;
     e->restartX = x;
     e->restartZ = z;
-    if (evKind) {
-        u8 d[8];
-        timeData(d);
-        d[1] = team;
-        wrU16(d + 2, positionCell(x, z));
-        gmoLogEvent(evKind, key, d);
-    }
+    playStops(e);
+    if (evKind) gmoLogEvent(evKind, key, at(x, z).b);
     gmoFlowSet(0, 3);
     gmoFlowSet(1, 0);
 }
@@ -241,16 +270,22 @@ void shoot(GmoEngine* e, MatchActor* h) {
     const f32 sf = f32(h->sideFactor);
     // aim inside a post, the far one more often
     const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
-    const f32 tz = side * f32(200 + R(650));
+    const f32 tz = side * f32(450 + R(420));
     const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
-    u8 d[8];
-    timeData(d);
-    d[1] = h->team;
-    wrU16(d + 2, positionCell(h->pos[0], h->pos[2]));
-    gmoLogEvent(GMO_EV_SHOT, playerKey(h), d);
-    if (h->team < 2) e->shots[h->team]++;
-    balLaunchWithSpin(h, dir, s32(20000 + R(6000)), s32(R(4)));
+    // aimed inside the posts and struck true: on target
+    const bool onTarget = std::fabs(tz) < kGoalHalfWidth - 60.0f && R(4) != 0;
+    const u32 i = gmoLogEvent(GMO_EV_SHOT, playerKey(h), at(h->pos[0], h->pos[2], 1, onTarget ? 1 : 2).b);
+    if (h->team < 2) {
+        e->shots[h->team]++;
+        e->stats.own[h->team][1]++;
+        if (onTarget) e->stats.own[h->team][2]++;
+        e->stats.lastShot[h->team] = i;
+        e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
+    }
+    e->stats.lastPass = 0xffffffffu;
+    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
     balRecordTouch(5);
+    gmoCameraKick(h, 0);
 }
 
 // A team-mate ahead of the holder and clear of markers; null when none is worth it.
@@ -283,8 +318,37 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
     const u16 dir = gmoActorAngleToPoint(h, tx, tz);
     const s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
     const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
-    if (h->team < 2) e->passes[h->team]++;
+    if (h->team < 2) {
+        e->passes[h->team]++;
+        e->stats.own[h->team][3]++;
+    }
+    e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
+    if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
     balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    gmoCameraKick(h, lift);
+}
+
+// A foul by a marker on the holder: a free kick where it happened, now and then
+// a booking, and a second booking sends the marker off the pitch.
+void foul(GmoEngine* e, MatchActor* by, const MatchActor* on) {
+    const u8 t = by->team & 1, slot = u8(by->slot & 31);
+    u8 kind = GMO_EV_FOUL, outcome = 0;
+    if (R(4) == 0) {
+        kind = GMO_EV_CARD;
+        outcome = 1;
+        if (e->stats.booked[t][slot]++) outcome |= 4;
+        e->stats.own[t][5]++;
+    }
+    e->stats.own[t][4]++;
+    gmoLogEvent(kind, playerKey(by), at(by->pos[0], by->pos[2], 0, outcome).b);
+    MatchPlayer* p = mchPlayer(t, slot);
+    logf("game: foul by %s%s", p ? p->name : "?", outcome & 4 ? ", sent off" : outcome ? ", booked" : "");
+    if (outcome & 4) {
+        if (p) p->inPlay = 0;
+        by->controller->active = 0;
+        by->pos[2] = 9600.0f;
+    }
+    restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
 }
 
 void decide(GmoEngine* e) {
@@ -302,6 +366,7 @@ void decide(GmoEngine* e) {
         // a poke's short cooldown does not stop the next touch being a trap
         const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
         if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o)) {
+            passReceived(e, o);
             balGiveToActor(o);
             if (r->touchHistory[0] != o->id) balPushToucher(o->id);
             holdFor(e);
@@ -317,6 +382,13 @@ void decide(GmoEngine* e) {
     MatchActor* opp = nearestOpponent(h, &pressed);
     // a marker at the holder's feet wins the ball now and then
     if (opp && pressed < 120.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(6) == 0) {
+        if (R(5) == 0) {
+            foul(e, opp, h);
+            return;
+        }
+        gmoLogEvent(GMO_EV_CHALLENGE, playerKey(opp), at(opp->pos[0], opp->pos[2], 0, 1).b);
+        e->stats.lastPass = 0xffffffffu;
+        if (opp->team < 2) e->stats.assistFor[opp->team] = e->stats.assistFor[opp->team ^ 1] = 255;
         h->touchCooldown = u8(r->frameTable60[16]);
         balGiveToActor(opp);
         balPushToucher(opp->id);
@@ -344,6 +416,42 @@ void decide(GmoEngine* e) {
     holdFor(e);
 }
 
+// Logs a goal for the scoring team: the scorer of the last shot that went in,
+// touched on the way or not; a finish by a team-mate with no shot logged yet is
+// his shot too; otherwise the defender's own goal. The assist is the team-mate
+// whose pass reached the scorer. The scorer's key.
+u8 logGoal(GmoEngine* e, u8 scoring, const MatchActor* last, f32 x, f32 z) {
+    GmoStats& s = e->stats;
+    u8* shot = s.lastShot[scoring] != 0xffffffffu ? record(e, s.lastShot[scoring]) : nullptr;
+    u8 kind = GMO_EV_GOAL, scorer;
+    if (last && last->team == scoring && (!shot || shot[1] != playerKey(last))) {
+        scorer = playerKey(last);
+        gmoLogEvent(GMO_EV_SHOT, scorer, at(last->pos[0], last->pos[2], 1, 1).b);
+        e->shots[scoring]++;
+        s.own[scoring][1]++;
+        s.own[scoring][2]++;
+    } else if (shot) {
+        scorer = shot[1];
+        if ((shot[5] & 3) != 1) {
+            shot[5] = u8((shot[5] & ~3u) | 1);
+            s.own[scoring][2]++;
+        }
+    } else {
+        kind = GMO_EV_GOAL_AGAINST;
+        const u8 d = u8(scoring ^ 1);
+        scorer = last && last->team == d ? playerKey(last) : u8(d << 5 | gmoLineupSquadSlot(d, 0));
+    }
+    const u8 assist = kind == GMO_EV_GOAL && s.receiver[scoring] == scorer ? s.assistFor[scoring] : 255;
+    gmoLogEvent(kind, scorer, at(x, z, 0, assist).b);
+    s.own[scoring][0]++;
+    s.periodGoals[scoring][std::min<u32>(run()->period, 3)]++;
+    if (kind == GMO_EV_GOAL) {
+        s.goalsBy[scoring][scorer & 31]++;
+        if (assist != 255) s.assistsBy[scoring][assist & 31]++;
+    }
+    return scorer;
+}
+
 void outOfPlay(GmoEngine* e) {
     MatchRunState* r = run();
     BallState* b = balGet();
@@ -357,17 +465,21 @@ void outOfPlay(GmoEngine* e) {
         const f32 end = x > 0.0f ? 1.0f : -1.0f;
         if (std::fabs(z) < kGoalHalfWidth && b->y > kCrossbarY) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
-            u8 d[8];
-            timeData(d);
-            d[1] = scoring;
-            const bool own = last && last->team != scoring;
-            const MatchActor* second = r->touchHistory[1] != 255 && r->touchHistory[1] ? mchActor(r->touchHistory[1]) : nullptr;
-            d[5] = playerKey(second);
-            gmoLogEvent(own ? GMO_EV_GOAL_AGAINST : GMO_EV_GOAL, playerKey(last), d);
-            logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]), u32(d[0] & 127),
-                 last ? mchPlayer(last->team, last->slot)->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            const u8 scorer = logGoal(e, scoring, last, x, z);
+            const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
+                 static_cast<unsigned long long>(audio::runFrames()));
             restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
-        } else if (lastTeam == defending) {
+            return;
+        }
+        // a shot that went wide or over was off target after all
+        const u32 missed = e->stats.lastShot[scoring];
+        if (u8* shot = missed != 0xffffffffu ? record(e, missed) : nullptr; shot && (shot[5] & 3) == 1) {
+            shot[5] = u8((shot[5] & ~3u) | 2);
+            e->stats.own[scoring][2]--;
+        }
+        if (lastTeam == defending) {
             restartAt(e, GMO_RESTART_CORNER, scoring, end * 13350.0f, z < 0.0f ? -8620.0f : 8620.0f, GMO_EV_CORNER,
                       playerKey(last));
         } else {
@@ -392,6 +504,7 @@ void gmoEngineInit(GmoEngine* e) {
     e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
     e->ballPlay.carrier = 255;
     cosTable();
+    gmoFillMotionBank();
 }
 
 u32 gmoSetMatchLength(u32 setting) {
@@ -495,7 +608,7 @@ void gmoAddedTimeShow(s32 minutes) {
 
 // ---- event log
 
-u32 gmoLogEvent(u8 kind, u8 actor, const u8* data8) {
+u32 gmoLogEvent(u8 kind, u8 actor, const u8* rest14) {
     GmoEngine* e = gmoEngine("gmoLogEvent");
     if (!e) return 0xffffffffu;
     if (e->eventCount >= kGmoEventCapacity) {
@@ -509,10 +622,11 @@ u32 gmoLogEvent(u8 kind, u8 actor, const u8* data8) {
     GmoEvent& ev = e->events[i];
     ev.kind = kind;
     ev.actor = actor;
-    if (data8) std::memcpy(ev.data, data8, 8);
-    else std::memset(ev.data, 0, 8);
+    if (rest14) std::memcpy(ev.data, rest14, sizeof ev.data);
+    else std::memset(ev.data, 0, sizeof ev.data);
     for (u32 fn : e->loggedHandlers)
         if (fn) codemap::call<void, u32>(fn, i);
+    gmoStatPostLogged(i);
     return i;
 }
 
@@ -534,14 +648,28 @@ void gmoNotifyAddA(u32 fn) {
             }
 }
 
+// While a search runs, the engine is resident for all of it: the predicates'
+// reads of the log take the engine from the search, not from the area lookup
+// (nested searches keep the outer one's).
+static GmoEngine* gSearching = nullptr;
+
+namespace {
+struct SearchScope {
+    GmoEngine* saved;
+    explicit SearchScope(GmoEngine* e) : saved(gSearching) { gSearching = e; }
+    ~SearchScope() { gSearching = saved; }
+};
+GmoEngine* logEngine(const char* entry) { return gSearching ? gSearching : gmoEngine(entry); }
+}  // namespace
+
 static const GmoEvent* event(u32 i) {
-    GmoEngine* e = gmoEngine("gmoEv");
+    GmoEngine* e = logEngine("gmoEv");
     return e && i < e->eventCount ? &e->events[i] : nullptr;
 }
 
 u32 gmoEvBegin() { return 0; }
 u32 gmoEvEnd() {
-    GmoEngine* e = gmoEngine("gmoEvEnd");
+    GmoEngine* e = logEngine("gmoEvEnd");
     return e ? e->eventCount : 0;
 }
 u32 gmoEvNext(u32 i) { return i + 1 < gmoEvEnd() ? i + 1 : 0xffffffffu; }
@@ -550,80 +678,92 @@ u8 gmoEvKind(u32 i) {
     const GmoEvent* ev = event(i);
     return ev ? ev->kind : 0;
 }
+// Time stamps, line-ups and line values name no player: byte 1 holds their time or side.
 u8 gmoEvActor(u32 i) {
     const GmoEvent* ev = event(i);
-    return ev ? ev->actor : 255;
+    return ev ? gmoActorOf(*ev) : 255;
 }
 const u8* gmoEvData(u32 i) {
     const GmoEvent* ev = event(i);
-    return ev ? ev->data : nullptr;
+    return ev ? &ev->kind : nullptr;
 }
 int gmoEvSetData(u32 i, const u8* data8) {
     GmoEngine* e = gmoEngine("gmoEvSetData");
     if (!e || i >= e->eventCount || !data8) return 0;
-    std::memcpy(e->events[i].data, data8, 8);
+    std::memcpy(&e->events[i].kind, data8, 8);
     return 1;
 }
 
+// Ranges are half-open; the last-match search leaves the limit itself out. A
+// predicate is resolved once a search, not once an event; an unknown address
+// matches nothing.
 static u32 rangeEnd(u32 end) { return std::min(end, gmoEvEnd()); }
-static bool test(u32 pred, u32 i) { return codemap::call<u32, u32>(pred, i) != 0; }
+using GmoPred = u32(u32);
+static GmoPred* resolve(u32 pred) { return codemap::lookup<GmoPred>(pred); }
 
 u32 gmoEvFindIf(u32 begin, u32 end, u32 pred) {
-    for (u32 i = begin, e = rangeEnd(end); i < e; ++i)
-        if (test(pred, i)) return i;
+    SearchScope scope(gmoEngine("gmoEvFindIf"));
+    GmoPred* f = resolve(pred);
+    for (u32 i = begin, e = rangeEnd(end); f && i < e; ++i)
+        if (f(i)) return i;
     return 0xffffffffu;
 }
 
 u32 gmoEvFindLastIf(u32 begin, u32 end, u32 pred) {
-    for (u32 i = rangeEnd(end); i > begin; --i)
-        if (test(pred, i - 1)) return i - 1;
-    return 0xffffffffu;
+    SearchScope scope(gmoEngine("gmoEvFindLastIf"));
+    GmoPred* f = resolve(pred);
+    if (!f || begin == 0xffffffffu) return 0xffffffffu;
+    u32 last = 0xffffffffu;
+    // forward, so that predicates with state see the events in their order
+    for (u32 i = begin, e = rangeEnd(end); i < e; ++i)
+        if (f(i)) last = i;
+    return last;
 }
 
 u32 gmoEvFindNth(u32 begin, u32 end, u32 pred, u32 n) {
-    for (u32 i = begin, e = rangeEnd(end); i < e && n > 0; ++i)
-        if (test(pred, i) && --n == 0) return i;
+    SearchScope scope(gmoEngine("gmoEvFindNth"));
+    GmoPred* f = resolve(pred);
+    for (u32 i = begin, e = rangeEnd(end); f && i < e && n > 0; ++i)
+        if (f(i) && --n == 0) return i;
     return 0xffffffffu;
 }
 
+// The sum of the predicate's answers: a predicate that answers a count adds it.
 u32 gmoEvCountIn(u32 begin, u32 end, u32 pred) {
+    SearchScope scope(gmoEngine("gmoEvCountIn"));
+    GmoPred* f = resolve(pred);
     u32 n = 0;
-    for (u32 i = begin, e = rangeEnd(end); i < e; ++i) n += test(pred, i) ? 1 : 0;
+    for (u32 i = begin, e = rangeEnd(end); f && i < e; ++i) n += f(i);
     return n;
 }
 
-int gmoEvKindInList(u8 kind, u32 list) {
-    static constexpr u8 kLists[kGmoKindLists][4] = {
-        {GMO_EV_GOAL, GMO_EV_GOAL_AGAINST, 5, 0}, {GMO_EV_SHOT, GMO_EV_PASS, GMO_EV_GOAL, 5},
-        {GMO_EV_THROW_IN, GMO_EV_GOAL_KICK, GMO_EV_CORNER, 0}, {GMO_EV_TIME, 0, 0, 0},
-        {GMO_EV_LINEUP, GMO_EV_LINEUP_B, 0, 0}, {GMO_EV_CHANGE, GMO_EV_CHANGE_WINDOW, 0, 0}};
-    if (list >= kGmoKindLists || kind == 0) return 0;
-    for (u8 k : kLists[list])
-        if (k == kind) return 1;
-    return 0;
-}
-
 u32 gmoEvFindNext(u32 i, u32 list) {
-    for (u32 j = i + 1, e = gmoEvEnd(); j < e; ++j)
-        if (gmoEvKindInList(gmoEvKind(j), list)) return j;
+    const GmoEngine* e = logEngine("gmoEvFindNext");
+    if (!e || i == 0xffffffffu) return 0xffffffffu;
+    for (u32 j = i + 1; j < e->eventCount; ++j)
+        if (gmoEvKindInList(e->events[j].kind, list)) return j;
     return 0xffffffffu;
 }
 
 u32 gmoEvFindPrevIn(u32 i, u32 list) {
-    for (u32 j = std::min(i, gmoEvEnd()); j > 0; --j)
-        if (gmoEvKindInList(gmoEvKind(j - 1), list)) return j - 1;
+    const GmoEngine* e = logEngine("gmoEvFindPrevIn");
+    if (!e) return 0xffffffffu;
+    for (u32 j = std::min(i, e->eventCount); j > 0; --j)
+        if (gmoEvKindInList(e->events[j - 1].kind, list)) return j - 1;
     return 0xffffffffu;
 }
 
 u32 gmoEvCountKind(u8 kind) {
+    const GmoEngine* e = logEngine("gmoEvCountKind");
     u32 n = 0;
-    for (u32 i = 0, e = gmoEvEnd(); i < e; ++i) n += gmoEvKind(i) == kind ? 1 : 0;
+    for (u32 i = 0; e && i < e->eventCount; ++i) n += e->events[i].kind == kind ? 1 : 0;
     return n;
 }
 
 u32 gmoEvIndexOfMark(u32 minute) {
-    for (u32 i = 0, e = gmoEvEnd(); i < e; ++i)
-        if (gmoEvKind(i) == GMO_EV_TIME && gmoEvData(i)[1] == minute) return i;
+    const GmoEngine* e = logEngine("gmoEvIndexOfMark");
+    for (u32 i = 0; e && i < e->eventCount; ++i)
+        if (e->events[i].kind == GMO_EV_TIME && e->events[i].actor == minute) return i;
     return 0xffffffffu;
 }
 
@@ -640,21 +780,29 @@ u8 gmoLineupSquadSlot(u32 team, u32 place) {
     return e->lineup[team][place];
 }
 
-// At half time each side brings on its first substitute for its last forward.
+// At half time each side brings on its first substitute for its last forward, in
+// one change window.
 void halfTimeChanges(GmoEngine* e) {
     gmoLineupSquadSlot(0, 0);
+    bool window = false;
     for (u32 t = 0; t < 2; ++t) {
         const MatchPlayer* sub = mchPlayer(t, 11);
         if (!sub || !sub->playerId || e->changes[t] || e->lineup[t][10] == 11) continue;
-        u8 d[8];
-        timeData(d);
-        d[1] = u8(t);
-        d[5] = u8(t * 32 + 11);
-        gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + e->lineup[t][10]), d);
-        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name,
-             mchPlayer(t, e->lineup[t][10])->name);
+        if (!window) gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
+        window = true;
+        Rest r{};
+        r.b[0] = u8(11 | placeLine(10) << 5);
+        const u8 out = e->lineup[t][10];
+        gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + out), r.b);
+        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, mchPlayer(t, out)->name);
         e->lineup[t][10] = 11;
         e->changes[t]++;
+        auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
+        std::memset(list, 0, sizeof *list);
+        list->incoming[0] = 11;
+        list->outgoing[0] = out;
+        list->count = 1;
+        gmoNotifyPostB(t, list);
     }
 }
 
@@ -711,14 +859,15 @@ void gmoRestartKick(s32, s32) {
         e->clockPending = 0;
         e->clockStarted = 1;
         e->lastMinute = 255;
+        timeStamp(e);
         logLineups(e);
     }
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u", u32(mstSetup()->team[e->restartTeam & 1]), u32(e->goals[0]),
-             u32(e->goals[1]));
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+             u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
         if (taker) {
@@ -744,6 +893,7 @@ void gmoRestartKick(s32, s32) {
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);
+    gmoCameraRestart(taker);
 }
 
 void gmoPlayStepA() {
@@ -753,6 +903,7 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     moveActors(e);
     measure();
+    gmoCameraStep();
 }
 
 void gmoPlayStepB() {
@@ -783,7 +934,8 @@ void gmoPlayExit(s32) {
     MatchRunState* r = run();
     e->clockStarted = 0;
     if (u32(r->period) + 1 < e->periods) {
-        logf("game: end of period %u at %u - %u after %u steps", u32(r->period), u32(e->goals[0]), u32(e->goals[1]), r->stepCount);
+        logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
+             u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         mchSetPeriod(u8(r->period + 1));
         gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
@@ -792,15 +944,9 @@ void gmoPlayExit(s32) {
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]), u32(e->goals[1]),
-             dbTeamName(s->team[1], 0, 0));
-        for (u32 i = 0; i < e->eventCount; ++i) {
-            const GmoEvent& ev = e->events[i];
-            if (ev.kind != GMO_EV_GOAL && ev.kind != GMO_EV_GOAL_AGAINST) continue;
-            const MatchPlayer* p = ev.actor != 255 ? mchPlayer(ev.actor / 32, ev.actor % 32) : nullptr;
-            logf("game: goal %u' for %s: %s%s", u32(ev.data[0] & 127), dbTeamName(s->team[ev.data[1] & 1], 0, 0),
-                 p ? p->name : "?", ev.kind == GMO_EV_GOAL_AGAINST ? " (own goal)" : "");
-        }
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
+        gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",
              e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),

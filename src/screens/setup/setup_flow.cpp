@@ -11,6 +11,13 @@
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_crowd.h"
+#include "overlays/enter/enter.h"
+#include "overlays/enter/enter_cues.h"
+#include "sound/crowd_entry.h"
+#include "screens/misc/match_end_flag.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
 #include "overlays/select/select.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
@@ -40,6 +47,7 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
+    s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
     mchSetupMatchSquads();
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
@@ -83,11 +91,30 @@ void flowModeMainMenu() {
 // match, and the match mode follows.
 int mstPrepStep() {
     if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
     gwbReset();
-    flowSetMode(0, FLOW_MATCH);
-    return 1;
+    gwbGet()->run.controlMode = 1;   // a human on side 0
+    gmoCrowdReset();
+    matchEndedSet(0);
+    sdirReset();
+    msndSceneSetUp();
+    // The exhibition match begins with the teams' entrance.
+    flowSetMode(0, gwbGameMode() == GAME_MODE_EXHIBITION ? FLOW_ENTER : FLOW_MATCH);
+    return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
 }
-void flowModeEnter() {}
+
+// The entrance: the entry overlay takes area 9 and shows the teams coming out
+// while the crowd's entry chain plays its sounds and streams; then the match.
+void flowModeEnter() {
+    if (ovlGetAreaOverlay(kEnoArea) != kEnoOverlay || !ovlIsAreaReady(kEnoArea)) {
+        flowOvlLoad(kEnoOverlay);
+        return;
+    }
+    const int done = enoShowFrame();
+    crwdAmbienceFrame();
+    sdirFrame();
+    if (done && !crwdEntryHold()) flowSetMode(0, FLOW_MATCH);
+}
 void flowModeEnding() {}
 void flowModeTraining() {}
 void mstEndingFocusSet(int actor, int side) {

@@ -1,0 +1,306 @@
+// The match engine's camera work: its motion headers for the bank, the 23
+// controllers' motions, the camera modes of kick-offs, play and restarts, and
+// the answers to the camera's questions.
+#include "overlays/game/game.h"
+
+#include "match/match_actors.h"
+#include "matchview/match_camera.h"
+#include "matchview/motion.h"
+#include "players/match_rate.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct MotionDef {
+    u16 id;
+    u8 contact;
+    u8 cls;
+    u8 length;
+    u8 flags;       // bit 0 loops
+    u8 loopStart2, loopEnd2;
+    u16 followMotion;
+    u16 followPos;
+    u16 eventFrame2;
+};
+
+constexpr u16 kIdle = 447, kRun = 17, kKick = 120, kTrap = 121;
+
+// Ball play's classes and contact codes, and the engine's idle, run, kick and trap.
+constexpr MotionDef kMotions[] = {
+    {17, 1, 2, 24, 1, 0, 12, 0, 0, 0},     {18, 1, 2, 24, 1, 0, 12, 0, 0, 0},   {41, 2, 3, 30, 0, 0, 0, kIdle, 0, 5},
+    {47, 0, 2, 20, 0, 0, 0, 0, 0, 0},      {48, 0, 2, 20, 0, 0, 0, 0, 0, 0},    {49, 0, 2, 20, 0, 0, 0, 0, 0, 0},
+    {50, 0, 2, 20, 0, 0, 0, 0, 0, 0},      {51, 0, 2, 20, 1, 0, 0, 0, 0, 0},    {52, 0, 2, 20, 1, 0, 0, 0, 0, 0},
+    {104, 6, 4, 30, 0, 0, 0, 0, 0, 0},     {107, 6, 4, 30, 0, 0, 0, 0, 0, 0},   {111, 6, 5, 30, 0, 0, 0, 0, 0, 0},
+    {kKick, 19, 0, 24, 0, 0, 0, kIdle, 0, 5}, {kTrap, 19, 0, 16, 0, 0, 0, kIdle, 0, 3},
+    {264, 11, 9, 24, 0, 0, 0, 0, 0, 0},    {265, 11, 9, 36, 0, 0, 0, 0, 0, 0},  {270, 11, 9, 30, 0, 0, 0, 0, 0, 0},
+    {298, 16, 10, 30, 0, 0, 0, 0, 0, 0},   {309, 16, 10, 30, 0, 0, 0, 0, 0, 0}, {365, 12, 11, 30, 0, 0, 0, 0, 0, 0},
+    {388, 13, 11, 30, 0, 0, 0, 0, 0, 0},   {400, 16, 12, 30, 0, 0, 0, 0, 0, 0}, {kIdle, 14, 12, 30, 1, 0, 15, 0, 0, 0},
+    {454, 16, 13, 30, 0, 0, 0, 0, 0, 0},   {478, 0, 6, 24, 0, 0, 0, 0, 0, 0},   {554, 17, 14, 30, 1, 0, 15, 0, 0, 0},
+    {568, 0, 7, 40, 0, 0, 0, 0, 0, 0},     {569, 0, 7, 40, 0, 0, 0, 0, 0, 0},   {595, 18, 15, 30, 0, 0, 0, 0, 0, 0},
+    {596, 18, 15, 30, 0, 0, 0, 0, 0, 0},   {639, 0, 8, 30, 0, 0, 0, 0, 0, 0},   {641, 0, 8, 30, 0, 0, 0, 0, 0, 0},
+    {670, 7, 16, 30, 0, 0, 0, 0, 0, 0},    {682, 8, 16, 30, 0, 0, 0, 0, 0, 0},  {692, 9, 17, 30, 1, 0, 0, 0, 0, 0},
+    {746, 16, 18, 30, 0, 0, 0, 0, 0, 0},   {788, 0, 2, 30, 0, 0, 0, 0, 0, 0},   {793, 0, 7, 30, 0, 0, 0, 0, 0, 0},
+    {799, 0, 6, 20, 0, 0, 0, 0, 0, 0},     {800, 0, 6, 20, 0, 0, 0, 0, 0, 0},   {817, 4, 19, 30, 0, 0, 0, 0, 0, 0},
+    {819, 0, 7, 30, 0, 0, 0, 0, 0, 0},     {825, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {828, 16, 20, 30, 0, 0, 0, 0, 0, 0},
+    {831, 16, 20, 30, 0, 0, 0, 0, 0, 0},   {835, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {836, 16, 20, 30, 0, 0, 0, 0, 0, 0},
+    {837, 16, 20, 30, 0, 0, 0, 0, 0, 0},   {839, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {840, 16, 20, 30, 0, 0, 0, 0, 0, 0},
+    {841, 16, 20, 30, 0, 0, 0, 0, 0, 0},   {845, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {852, 16, 20, 30, 0, 0, 0, 0, 0, 0},
+    {868, 16, 21, 30, 0, 0, 0, 0, 0, 0},   {882, 16, 21, 30, 0, 0, 0, 0, 0, 0}, {894, 0, 1, 30, 0, 0, 0, 0, 0, 0},
+    {895, 0, 1, 30, 0, 0, 0, 0, 0, 0},     {898, 0, 1, 30, 0, 0, 0, 0, 0, 0},   {899, 0, 1, 30, 0, 0, 0, 0, 0, 0},
+    {900, 0, 1, 30, 0, 0, 0, 0, 0, 0},     {901, 0, 1, 30, 0, 0, 0, 0, 0, 0},   {940, 0, 8, 30, 0, 0, 0, 0, 0, 0},
+    {999, 0, 8, 30, 0, 0, 0, 0, 0, 0},
+};
+constexpr u32 kMotionDefs = sizeof kMotions / sizeof kMotions[0];
+
+// The engine's camera and motion state, kept in its own area's bytes.
+struct CameraWork {
+    MotionHeader headers[kMotionDefs];
+    GmoSideRecord sideRecords[2];        // current, previous
+    GmoSidePlayRecord sidePlay[2];
+    u8 sceneTable[2][kActorCount];
+    f32 sharedWeight;
+    u8 focusBody;
+    u8 phase;                            // 0 play, 1 restart shown, 2 kicked (mode 8)
+    u8 restartKind;
+    u8 kickedFrames;
+    u32 restartFrames;
+    u8 lastHolder;
+};
+
+CameraWork* work(const char* entry) {
+    static_assert(sizeof(CameraWork) <= 2048);
+    GmoEngine* e = gmoEngine(entry);
+    return e ? reinterpret_cast<CameraWork*>(e->cameraWork) : nullptr;
+}
+
+MatchCameraSettings& S() { return *mcmSettings(); }
+
+void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
+    MatchRunState* r = mchRun();
+    w->restartKind = e->restartKind;
+    w->phase = 1;
+    w->restartFrames = 0;
+    w->kickedFrames = 0;
+    u8* st = e->stateRecord;
+    st[0] = 0;   // situation-active
+    st[1] = 0;   // set-piece over
+    r->setPieceTaker = taker ? taker->id : 0;
+    r->markedActor = taker ? taker->id : 0;
+    w->focusBody = taker ? taker->id : 0;
+    if (taker) {
+        taker->setPieceFlag = 0;
+        taker->kickDir = taker->facing;
+        taker->restartKind = 0;
+        taker->restartWord2 = 0;
+    }
+    switch (e->restartKind) {
+    case GMO_RESTART_KICKOFF:
+        r->kickoffWait = u8(evsFramesFor60Hz(30));
+        mcmForceMode(1);
+        break;
+    case GMO_RESTART_THROW_IN:
+        S().shot = 3;
+        S().flightRise = 0;
+        S().viewAngle = u16(e->restartZ > 0.0f ? 32768 : 0);
+        mcmRequestMode(10);
+        break;
+    case GMO_RESTART_CORNER: mcmPresetStart(); break;
+    case GMO_RESTART_GOAL_KICK: mcmRequestMode(7); break;
+    case GMO_RESTART_FREE_KICK:
+        mcmRequestMode(5);
+        S().subMode = 1;
+        break;
+    default: break;
+    }
+}
+
+void controllerStep() {
+    MatchActor* all = mchActors();
+    for (int i = 0; i < kActorCount; ++i) {
+        MatchActor& a = all[i];
+        MotionController* c = a.controller.get();
+        if (!c || !c->active) continue;
+        const u16 m = c->motion;
+        const bool ours = m == kIdle || m == kRun || m == 0;
+        if (m == kKick || m == kTrap) {
+            if (motIsAtEnd(c)) motFollowOnBlend(c);
+        } else if (!ours) {
+            // ball play's own motions run to their end, then the player stands again
+            if (c->counter == kMotionEnded && c->blendFrames == 0) motChangeWithBlend(c, kIdle, 0);
+        } else {
+            if (a.runSpeed >= 1024 && m != kRun) motChangeWithBlend(c, kRun, 0);
+            else if (a.runSpeed < 512 && m != kIdle) motChangeWithBlend(c, kIdle, 0);
+        }
+        motSetSpeedPercent(c, c->motion == kRun ? std::min(a.runSpeed / 64, 100) - 50 : 0);
+        motAdvance(c);
+        motApplyLoopSection(c);
+    }
+}
+
+}  // namespace
+
+void gmoFillMotionBank() {
+    CameraWork* w = work("gmoFillMotionBank");
+    if (!w) return;
+    motBankClear();
+    MotionBank* b = motBank();
+    for (u32 i = 0; i < kMotionDefs; ++i) {
+        const MotionDef& d = kMotions[i];
+        MotionHeader& h = w->headers[i];
+        std::memset(&h, 0, sizeof h);
+        h.flags = u8((d.flags & 1) | (d.contact & 31) << 1);
+        h.loopStart2 = d.loopStart2;
+        h.loopEnd2 = d.loopEnd2;
+        h.followMotion = d.followMotion;
+        h.followPos = d.followPos;
+        h.eventFrame2 = d.eventFrame2;
+        h.classByte = u8(d.cls << 1);
+        b->headers[d.id].set(&h);
+        b->lengths[d.id] = d.length;
+    }
+    motSetKeyTable(motBuiltKeyTable());
+}
+
+// Called by the kick of a restart or a lofted ball.
+void gmoCameraKick(MatchActor* a, s32 lift) {
+    CameraWork* w = work("gmoCameraKick");
+    if (!w) return;
+    if (MotionController* c = a->controller.get()) {
+        motSet(c, kKick, 0);
+        motBlendFromCurrentPose(c, 4);
+    }
+    if (lift > 0) {
+        S().shot = 1;
+        S().holdFrames = evsFramesFor60Hz(16);
+    }
+    if (w->phase == 1) {
+        GmoEngine* e = gmoEngine("gmoCameraKick");
+        e->stateRecord[1] = 1;   // set-piece over
+        a->setPieceFlag = 1;
+        w->phase = 2;
+        if (w->restartKind == GMO_RESTART_KICKOFF) {
+            S().shot = 0;
+            mcmRequestMode(3);
+            w->phase = 0;
+        } else if (S().mode == 10) {
+            mcmRequestMode(5);
+            S().subMode = 3;
+        }
+    }
+}
+
+void gmoCameraRestart(MatchActor* taker) {
+    CameraWork* w = work("gmoCameraRestart");
+    GmoEngine* e = gmoEngine("gmoCameraRestart");
+    if (w && e) restartCamera(w, e, taker);
+}
+
+void gmoCameraStep() {
+    CameraWork* w = work("gmoCameraStep");
+    if (!w) return;
+    controllerStep();
+    MatchActor* t = mchActor(mchRun()->setPieceTaker);
+    if (w->phase == 1) {
+        ++w->restartFrames;
+        // the restart shown first, then the taker's view before the kick
+        if (w->restartKind == GMO_RESTART_CORNER && S().mode == 10) mcmPresetFollow();
+        if ((w->restartKind == GMO_RESTART_THROW_IN || w->restartKind == GMO_RESTART_CORNER) &&
+            w->restartFrames == u32(evsFramesFor60Hz(20))) {
+            mcmRequestMode(5);
+            S().subMode = 1;
+        }
+        (void)t;
+    } else if (w->phase == 2) {
+        if (S().mode == 5 || S().mode == 10) mcmRequestMode(8);
+        if (++w->kickedFrames >= evsFramesFor60Hz(40)) {
+            S().shot = 0;
+            mcmRequestMode(3);
+            w->phase = 0;
+            gmoEngine("gmoCameraStep")->stateRecord[1] = 0;
+        }
+    }
+    w->sideRecords[1] = w->sideRecords[0];
+    const BallState* b = balGet();
+    w->sideRecords[0].x = s16(b->x);
+    w->sideRecords[0].z = s16(b->z);
+    w->sideRecords[0].kind = u8(w->restartKind == GMO_RESTART_CORNER ? 11 : 1);
+    for (int side = 0; side < 2; ++side) {
+        GmoSidePlayRecord& r = w->sidePlay[side];
+        r.refX = s16(side == 0 ? 8000 : -8000);
+        r.refZ = 0;
+        for (int k = 0; k < 11; ++k) {
+            const MatchActor* a = mchActor(u32(1 + side * 11 + k));
+            r.players[k][0] = s16(a->pos[0]);
+            r.players[k][1] = s16(a->pos[2]);
+        }
+    }
+}
+
+// ---- the camera's questions
+
+void gmoSituationPoint(f32* x, f32* z, u32 actor) {
+    const MatchActor* a = mchActor(actor);
+    *x = a->pos[0];
+    *z = a->pos[2];
+}
+u8 gmoFocusBody() {
+    CameraWork* w = work("gmoFocusBody");
+    return w ? w->focusBody : 0;
+}
+void gmoSetFocusBody(u8 actor) {
+    if (CameraWork* w = work("gmoSetFocusBody")) w->focusBody = actor;
+}
+int gmoSideFlag(int side) { return side == 0 ? 1 : 0; }
+u16 gmoMarkedFrames() {
+    GmoEngine* e = gmoEngine("gmoMarkedFrames");
+    return e ? u16(std::min<u32>(e->holdSteps, 65535)) : 0;
+}
+int gmoTakerLongFlag() { return 0; }
+s32 gmoSceneTime() { return 150; }
+u8 gmoSceneSide() { return 0; }
+u8 gmoSceneActorKind(int) { return 0; }
+s32 gmoSceneActorWeight(u32) { return 0; }
+u8* gmoSceneSideTable(int side) {
+    CameraWork* w = work("gmoSceneSideTable");
+    return w && (side == 0 || side == 1) ? w->sceneTable[side] : nullptr;
+}
+s16 gmoPlaySideA() { return 0; }
+s16 gmoPlaySideB() { return 1; }
+s16 gmoPossessionSide() {
+    const u8 h = mchRun()->ballHolder;
+    return h ? s16(mchActor(h)->side) : 0;
+}
+const GmoSideRecord* gmoSideRecord(int which) {
+    CameraWork* w = work("gmoSideRecord");
+    if (!w || (which != 0 && which != -1)) return nullptr;
+    return &w->sideRecords[which == 0 ? 0 : 1];
+}
+GmoSidePlayRecord* gmoSidePlayRecord(int side) {
+    CameraWork* w = work("gmoSidePlayRecord");
+    return w && (side == 0 || side == 1) ? &w->sidePlay[side] : nullptr;
+}
+int gmoPostCamReady() { return 0; }
+void gmoPostCamPoint(f32 out[3]) { std::memset(out, 0, 3 * sizeof(f32)); }
+f32 gmoReplayClock() { return 0.0f; }
+f32* gmoSharedWeight() {
+    CameraWork* w = work("gmoSharedWeight");
+    return w ? &w->sharedWeight : nullptr;
+}
+u32 gmoInputWord(u32) { return 0; }
+// The engine's own camera modes place nothing yet.
+void gmoCameraMode12() {}
+void gmoCameraMode13() {}
+void gmoCameraMode14() {}
+void gmoCameraMode15() {}
+void gmoCameraMode16() {}
+void gmoCameraMode17() {}
+void gmoCameraMode18() {}
+void gmoCameraMode19() {}
+void gmoCameraMode20() {}
+void gmoCameraMode28() {}
+void gmoCameraMode29() {}
+void gmoCameraMode33() {}
+void gmoCameraLeave13() {}
+void gmoSceneEnd() {}
