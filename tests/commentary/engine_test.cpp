@@ -1,5 +1,9 @@
 #include "cmt_rig.h"
 
+#include "overlays/common/standin.h"
+#include "phrase_writer.h"
+#include "runtime/overlay.h"
+
 #include <random>
 
 namespace {
@@ -295,6 +299,39 @@ TEST_F(Engine, TheTableRowsAndLanguagesAreTheTellingOnes) {
     EXPECT_EQ(cmtPhraseLanguage(5).row, 9);
     EXPECT_EQ(cmtPhraseLanguage(5).phraseSet, 1);
     EXPECT_EQ(cmtPhraseLanguage(3).overlay, 61);   // realconditionI
+}
+
+}  // namespace
+
+namespace {
+
+// A say on the sample disc's Italian image: the drain's requests, as the voice
+// channel receives them, for the generator's fixed seed.
+TEST(SampleImage, EventTwoSaysItsGoldenLines) {
+    crig::Rig rig;
+    const StandIn* s = stiFind("realconditionI");
+    ASSERT_NE(s, nullptr);
+    const std::vector<u8> img = phw::phraseImageBuild(*s);
+    const u32 base = ovlAreaFixedBase(kPhraseArea);
+    std::memcpy(mem::ptr<void>(base), img.data(), img.size());
+    cmtUsePhraseImage(base, u32(img.size()));
+    cmtGetContext()->row = 3;
+    cmtRandSeed(5489);
+    u32 w[1];
+    ConditionBitset set;
+    cmtBitsetInit(&set, 1, w);
+    // Event 2 is a no-repeat event: a say that draws the leaf said last says nothing.
+    std::vector<int> results;
+    for (int i = 0; i < 6; ++i) {
+        set.noWait = 1;
+        results.push_back(cmtSay(2, &set, 1));
+        cmtQueueSpeech(13, 0, 0, 0);
+    }
+    cmtDrainSpeech();
+    EXPECT_EQ(results, (std::vector<int>{1, 1, 0, 0, 1, 1}));
+    const crig::Voice a = {0, 0x2E804, 100, 127, 150}, b = {0, 0x2E805, 100, 127, 150}, stop = {13, 0, 0, 0, 0};
+    const std::vector<crig::Voice> golden = {a, stop, b, stop, stop, stop, a, stop, b, stop};
+    EXPECT_EQ(crig::gVoice, golden);
 }
 
 }  // namespace
