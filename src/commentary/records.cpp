@@ -1,11 +1,13 @@
 #include "commentary/records.h"
 
+#include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
 #include "commentary/scheduler.h"
 #include "commentary/watchers_entries.h"
 #include "match/match_actors.h"
+#include "overlays/game/game.h"
 
 #include <cmath>
 #include <cstring>
@@ -394,3 +396,165 @@ int cmtEventLogClearNew(CommentaryTask* t) {
 
 u32 cmtEventLogCopied() { return gCopied; }
 void cmtEventLogCountReset() { gCopied = 0; }
+
+// More of the lead tracker.
+
+int cmtLeadLevelGoal(LeadTracker* t, s16 value, int flag, u32 slot) {
+    if (t->aggCode[0] != 13) return 1;
+    if (flag == 0 && slot < 2) {
+        t->levelCount[slot]++;
+        t->levelValue = value;
+    }
+    t->markGoals[0] = t->markGoals[1] = -1;
+    t->markValue = 0;
+    return 1;
+}
+
+int cmtLeadMarkGoals(LeadTracker* t, const s16 goals[2], u32 side, s16 value) {
+    if (side >= 2) return 0;
+    if (t->aggCode[side] == 15 || (t->aggCode[side] == 16 && t->prevAggCode[side] != 15)) {
+        t->markGoals[0] = goals[0];
+        t->markGoals[1] = goals[1];
+        t->markValue = value;
+    }
+    return 1;
+}
+
+u32 cmtLeadGoalless(const LeadTracker* t, u32 side) { return side < 2 ? t->goalless[side] : 0; }
+s32 cmtLeadNextAggCode(const LeadTracker* t, u32 side) { return side < 2 ? t->nextAggCode[side] : 13; }
+int cmtIsLegKind(s32 kind) { return kind == 10 || kind == 11; }
+
+// Zone marks and spells.
+
+s32* cmtZoneSpell(ZoneStats* s, u32 side, u32 which) {
+    if (side >= 2) return nullptr;
+    return which == 0 ? &s->side[side].zone : &s->side[side].prevZone;
+}
+
+int cmtMark(ZoneStats* s, u32 mark, u32 slot, s32 kind) {
+    if (mark >= 10 || slot >= 2) return 0;
+    ZoneMark& m = s->marks[mark];
+    m.kind = kind;
+    m.slot[slot][1] = m.slot[slot][0];
+    m.slot[slot][0] = kind == 1 ? s32(s->frames) : kind == 2 ? s32(s->activeFrames) : 0;
+    return 1;
+}
+
+int cmtMarkPeriod(ZoneStats* s, u32 slot) {
+    if (s->marking) {
+        const u8 p = cmqGetPeriod();
+        if (p < 5) s->periodStamp[p] = s->activeFrames;
+        s->marking = 0;
+    }
+    return cmtMark(s, 0, slot, 2);
+}
+
+s32 cmtMarkTime(const ZoneStats* s, u32 mark, u32 slot) {
+    return mark < 10 && slot < 2 ? s->marks[mark].slot[slot][0] : kNoMark;
+}
+
+s32 cmtMarkInterval(const ZoneStats* s, u32 mark, u32 slot) {
+    return mark < 10 && slot < 2 ? s->marks[mark].slot[slot][0] - s->marks[mark].slot[slot][1] : 0;
+}
+
+int cmtSinceMark(s32* out, const ZoneStats* s, u32 mark, u32 slot) {
+    if (slot >= 2 || mark >= 10 || s->marks[mark].slot[slot][0] == kNoMark) {
+        *out = -12345678;
+        return 0;
+    }
+    *out = s32(s->activeFrames) - s->marks[mark].slot[slot][0];
+    return 1;
+}
+
+u32 cmtActiveFrames(const ZoneStats* s) { return s->activeFrames; }
+u32 cmtPeriodStamp(const ZoneStats* s, u32 period) { return period < 5 ? s->periodStamp[period] : 0; }
+
+// Presentation-entry tests.
+
+namespace {
+
+u32 code(const u8* e) { return u32(readWord(e, 0)); }
+u8 sub(const u8* e) { return e[33]; }
+
+}  // namespace
+
+int cmtEntryKick(const u8* e) { return e && code(e) == 1 && (sub(e) == 7 || sub(e) == 8); }
+int cmtEntryCode(const u8* e, u32 c) { return e && code(e) == c; }
+int cmtEntryCode3Flag(const u8* e) { return e && code(e) == 3 && (e[37] & 1); }
+int cmtEntrySub(const u8* e, u32 s) { return e && code(e) == 1 && sub(e) == s; }
+int cmtEntrySub4Clear(const u8* e) { return e && code(e) == 1 && !(e[6] & 1) && sub(e) == 4; }
+int cmtEntrySub6or16(const u8* e) { return e && code(e) == 1 && (sub(e) == 6 || sub(e) == 16); }
+
+int cmtEntrySubSet(const u8* e) {
+    if (!e || code(e) != 1) return 0;
+    const u8 s = sub(e);
+    return s == 6 || s == 11 || s == 12 || s == 13 || s == 16;
+}
+
+int cmtEntryOtherSub(const u8* e) { return e && code(e) == 1 && (sub(e) < 6 || sub(e) > 15); }
+
+int cmtEntryCorner(const u8* e) {
+    if (!e) return 0;
+    return (code(e) == 1 && sub(e) >= 11 && sub(e) <= 13) || (code(e) == 3 && readWord(e, 32) == 10);
+}
+
+int cmtEntryStep8(const u8* e) { return e && code(e) == 3 && readWord(e, 32) == 8; }
+
+int cmtEntryRestart(const u8* e) {
+    if (!e) return 0;
+    const u8 step = e[32];
+    return (code(e) == 7 && (step == 2 || step == 3)) || (code(e) == 9 && step == 2);
+}
+
+int cmtEntryDetail2(const u8* e) { return e && (e[5] == 2 || e[5] == 12); }
+int cmtEntryDetail3(const u8* e) { return e && (e[5] == 3 || e[5] == 13); }
+int cmtEntryDetailSet(const u8* e) { return e && ((e[5] >= 2 && e[5] <= 5) || e[5] == 12 || e[5] == 13); }
+int cmtEntryFlag(const u8* e) { return e && (e[6] & 1); }
+int cmtIsCodeSet(u32 n) { return (n & 0xff) == 3 || (n & 0xff) == 4 || (n & 0xff) == 11 || (n & 0xff) == 12; }
+int cmtIsCode15or16(u32 n) { return n == 15 || n == 16; }
+int cmtIsCode6or13(u32 n) { return (n & 0xff) == 6 || (n & 0xff) == 13; }
+
+// Team and language queries.
+
+int cmtUserSide(u8* out, int how, u8 fallback) {
+    auto random = [] { return u8(cmtRandBelow(2) == 0 ? 1 : 0); };
+    u8 s = 0;
+    switch (cmqGetControlMode()) {
+    case 1: case 4: case 5: s = 0; break;
+    case 2: s = 1; break;
+    case 0:
+    case 3: {
+        const u8 c = cmqGetCrowdState();
+        switch (how) {
+        case 0: s = c == 1 ? 1 : c == 2 ? random() : 0; break;
+        case 1: s = c == 0 ? 1 : c == 2 ? random() : 0; break;
+        case 2: s = random(); break;
+        case 3: s = fallback; break;
+        default: s = 0; break;
+        }
+        break;
+    }
+    default: s = 0; break;
+    }
+    *out = s;
+    return 1;
+}
+
+int cmtLanguageIs(int flag, std::initializer_list<s32> languages) {
+    const s32 lang = cmtGetContext()->language;
+    u32 n = 0;
+    for (s32 l : languages) {
+        if (l == 19 || ++n > 7) break;
+        if (l == lang) return flag;
+    }
+    return flag == 0 ? 1 : 0;
+}
+
+int cmtOutside(u16 v, u16 lo, u16 hi) { return v < lo || v > hi; }
+int cmtStrictlyInside(u16 v, u16 lo, u16 hi) { return lo < v && v < hi; }
+
+u16 cmtPostAngle(s32 side, f32 x, f32 z) {
+    if (std::fabs(z) < kPostTest) return 0;
+    const f32 px = 13440.0f * f32(side), pz = z > kPostTest ? 951.0f : -951.0f;
+    return u16(gmoAngleBetween(balGet(), x, z, px, pz) & 0xffff);
+}

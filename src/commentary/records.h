@@ -4,6 +4,8 @@
 
 #include "console/types.h"
 
+#include <initializer_list>
+
 struct CommentaryTask;
 
 // Situation flags.
@@ -137,3 +139,49 @@ CommentaryTask* cmtRestartWhenStopped(s32 priority, void* data, s32 kind);
 // Events copied since the last reset of the counter (the start log reads it).
 u32 cmtEventLogCopied();
 void cmtEventLogCountReset();
+
+// More of the lead tracker.
+int cmtLeadLevelGoal(LeadTracker* t, s16 value, int flag, u32 slot);
+int cmtLeadMarkGoals(LeadTracker* t, const s16 goals[2], u32 side, s16 value);
+u32 cmtLeadGoalless(const LeadTracker* t, u32 side);
+s32 cmtLeadNextAggCode(const LeadTracker* t, u32 side);
+int cmtIsLegKind(s32 kind);
+
+// Zone marks and spells.
+// The {zone, frames} pair of a side's current (0) or previous (1) spell; null for side 255.
+s32* cmtZoneSpell(ZoneStats* s, u32 side, u32 which);
+int cmtMark(ZoneStats* s, u32 mark, u32 slot, s32 kind);
+int cmtMarkPeriod(ZoneStats* s, u32 slot);
+s32 cmtMarkTime(const ZoneStats* s, u32 mark, u32 slot);
+s32 cmtMarkInterval(const ZoneStats* s, u32 mark, u32 slot);
+int cmtSinceMark(s32* out, const ZoneStats* s, u32 mark, u32 slot);
+u32 cmtActiveFrames(const ZoneStats* s);
+u32 cmtPeriodStamp(const ZoneStats* s, u32 period);
+
+// Presentation-entry tests, given the address of an entry's code word (null: false).
+int cmtEntryKick(const u8* e);
+int cmtEntryCode(const u8* e, u32 code);
+int cmtEntryCode3Flag(const u8* e);
+int cmtEntrySub(const u8* e, u32 sub);
+int cmtEntrySub4Clear(const u8* e);
+int cmtEntrySub6or16(const u8* e);
+int cmtEntrySubSet(const u8* e);
+int cmtEntryOtherSub(const u8* e);
+int cmtEntryCorner(const u8* e);
+int cmtEntryStep8(const u8* e);
+int cmtEntryRestart(const u8* e);
+int cmtEntryDetail2(const u8* e);
+int cmtEntryDetail3(const u8* e);
+int cmtEntryDetailSet(const u8* e);
+int cmtEntryFlag(const u8* e);
+int cmtIsCodeSet(u32 n);
+int cmtIsCode15or16(u32 n);
+int cmtIsCode6or13(u32 n);
+
+// Team and language queries.
+int cmtUserSide(u8* out, int how, u8 fallback);
+// The context's sound language against a list ended by 19 (seven values at most).
+int cmtLanguageIs(int flag, std::initializer_list<s32> languages);
+int cmtOutside(u16 v, u16 lo, u16 hi);
+int cmtStrictlyInside(u16 v, u16 lo, u16 hi);
+u16 cmtPostAngle(s32 side, f32 x, f32 z);

@@ -1,5 +1,6 @@
 #include "cmt_rig.h"
 
+#include "commentary/context.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
 #include "commentary/records.h"
@@ -92,6 +93,70 @@ TEST_F(Records, ZoneSpellsFollowPossession) {
     EXPECT_EQ(z.side[0].prevFrames, 2);
     EXPECT_EQ(z.side[0].frames, 0);
     EXPECT_EQ(z.zoneTime[0][3], 2u);   // period 0 adds the closed spell
+}
+
+TEST_F(Records, MarksEntriesAndLanguages) {
+    ZoneStats z{};
+    cmtZoneStatsReset(&z, 1);
+    s32 since = 0;
+    EXPECT_EQ(cmtSinceMark(&since, &z, 3, 0), 0);
+    EXPECT_EQ(since, -12345678);
+    EXPECT_EQ(cmtSinceMark(&since, &z, 3, 255), 0);
+    z.frames = 40;
+    z.activeFrames = 25;
+    cmtMark(&z, 3, 0, 1);
+    z.frames = 70;
+    cmtMark(&z, 3, 0, 1);
+    EXPECT_EQ(cmtMarkTime(&z, 3, 0), 70);
+    EXPECT_EQ(cmtMarkInterval(&z, 3, 0), 30);
+    z.activeFrames = 90;
+    cmtMarkPeriod(&z, 1);   // the first mark of period 0 stamps it
+    EXPECT_EQ(cmtPeriodStamp(&z, 0), 90u);
+    z.activeFrames = 95;
+    cmtMarkPeriod(&z, 1);
+    EXPECT_EQ(cmtPeriodStamp(&z, 0), 90u);
+    EXPECT_EQ(cmtSinceMark(&since, &z, 0, 1), 1);
+    EXPECT_EQ(since, 0);
+    cmtZoneStatsReset(&z, 2);   // marks 0 and 6 go; 3 stays
+    EXPECT_EQ(cmtMarkTime(&z, 0, 1), kNoMark);
+    EXPECT_EQ(cmtMarkTime(&z, 3, 0), 70);
+    EXPECT_EQ(cmtZoneSpell(&z, 255, 0), nullptr);
+    // Entries from the code word: code, detail byte 5, flag byte 6, step 32, sub 33, flag B 37.
+    u8 e[64] = {};
+    auto put = [&](u32 code, u8 detail, u8 step, u8 sub) {
+        std::memset(e, 0, sizeof e);
+        std::memcpy(e, &code, 4);
+        e[5] = detail;
+        e[32] = step;
+        e[33] = sub;
+    };
+    put(1, 0, 0, 7);
+    EXPECT_TRUE(cmtEntryKick(e));
+    put(1, 0, 0, 12);
+    EXPECT_TRUE(cmtEntryCorner(e));
+    EXPECT_TRUE(cmtEntrySubSet(e));
+    EXPECT_FALSE(cmtEntryOtherSub(e));
+    put(3, 0, 10, 0);
+    EXPECT_TRUE(cmtEntryCorner(e));
+    put(9, 13, 2, 0);
+    EXPECT_TRUE(cmtEntryRestart(e));
+    EXPECT_TRUE(cmtEntryDetail3(e));
+    EXPECT_TRUE(cmtEntryDetailSet(e));
+    EXPECT_FALSE(cmtEntryKick(nullptr));
+    EXPECT_TRUE(cmtIsCodeSet(0x10b));
+    EXPECT_FALSE(cmtIsCode15or16(0x10f));
+    cmtGetContext()->language = 5;
+    EXPECT_EQ(cmtLanguageIs(0, {5, 19}), 0);
+    EXPECT_EQ(cmtLanguageIs(1, {3, 5, 19}), 1);
+    cmtGetContext()->language = 3;
+    EXPECT_EQ(cmtLanguageIs(0, {5, 19}), 1);
+    EXPECT_EQ(cmtLanguageIs(1, {19, 3}), 0);   // 19 ends the list
+    u8 side = 9;
+    cmtUserSide(&side, 3, 1);   // control mode 0: the fallback
+    EXPECT_EQ(side, 1);
+    EXPECT_TRUE(cmtOutside(5, 6, 9));
+    EXPECT_FALSE(cmtStrictlyInside(6, 6, 9));
+    EXPECT_EQ(cmtPostAngle(1, 5000, 100), 0);
 }
 
 TEST_F(Records, TheEventLogCopiesNewEntriesOnce) {
