@@ -371,7 +371,7 @@ int cmtEventLogFill(CommentaryTask* t) {
         } else {
             const u32 o = team ^ 1;
             std::memmove(&l->reach[o][1], &l->reach[o][0], 3 * sizeof(f32));
-            l->reach[o][0] = cmqScaleBySide(actor, 0, x);
+            l->reach[o][0] = cmqScaleBySide(actor, -1, x);
         }
     }
     if ((type == readWord(p, 0) && type == 4) || cmtGetSituation(11) || cmtInStoppage()) return 0;

@@ -69,7 +69,7 @@ TEST_F(Context, NameCallBlocksAreCheckedBeforeUse) {
 TEST_F(Context, NamesAndShirtNumbersOfTheBallHolder) {
     // The ball holder is actor 9: side 0, slot 8, shirt 9, name samples from the table.
     MatchActor* a = mchActor(9);
-    a->side = 0;
+    a->team = 0;
     a->slot = 8;
     gwbGet()->run.touchHistory[0] = 9;
     MatchPlayer* p = mchPlayer(0, 8);
@@ -163,7 +163,7 @@ TEST_F(Context, MatchInformationQueries) {
     EXPECT_EQ(cmiResultBits(&v, &info, 255), 0);
     EXPECT_EQ(v, 0);
     // A player without a memo entry.
-    mchActor(3)->side = 1;
+    mchActor(3)->team = 1;
     mchActor(3)->slot = 4;
     mchPlayer(1, 4)->playerId = 321;
     EXPECT_EQ(cmiPlayerLastGoals(&info, 3), 255);

@@ -3,6 +3,7 @@
 #include "commentary/context.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
+#include "commentary/queries.h"
 #include "commentary/records.h"
 #include "match/match_actors.h"
 #include "overlays/game/game_crowd.h"
@@ -71,7 +72,7 @@ TEST_F(Records, ZoneSpellsFollowPossession) {
     cmtZoneStatsReset(&z, 1);
     EXPECT_EQ(z.marks[3].slot[1][0], kNoMark);
     for (u32 a = 1; a <= 22; ++a) {
-        mchActor(a)->side = a <= 11 ? 0 : 1;
+        mchActor(a)->team = a <= 11 ? 0 : 1;
         mchActor(a)->sideFactor = a <= 11 ? 1 : -1;
     }
     balGet()->x = 0;   // zone 3 for both directions
@@ -157,6 +158,47 @@ TEST_F(Records, MarksEntriesAndLanguages) {
     EXPECT_TRUE(cmtOutside(5, 6, 9));
     EXPECT_FALSE(cmtStrictlyInside(6, 6, 9));
     EXPECT_EQ(cmtPostAngle(1, 5000, 100), 0);
+}
+
+TEST_F(Records, QueriesNormaliseActorsAndFillSets) {
+    mchActor(1)->team = 1;
+    mchActor(1)->sideFactor = -1;
+    mchActor(24 % 23)->team = 1;
+    EXPECT_EQ(cmqGetActorTeam(255), 255);   // not normalised
+    EXPECT_EQ(cmqGetActorTeam(24), 1);      // 24 is actor 1
+    u8 team = 0, slot = 0;
+    EXPECT_EQ(cmqGetActorTeamSlot(&team, &slot, 0), 0);   // strict: the referee is nobody
+    EXPECT_EQ(team, 255);
+    EXPECT_EQ(cmqGetActorTeamSlot(&team, &slot, 40), 0);
+    EXPECT_EQ(cmqGetActorTeamSlot(&team, &slot, 1), 1);
+    EXPECT_EQ(team, 1);
+    EXPECT_EQ(cmqScaleBySide(1, 1, 100.0f), -100.0f);
+    EXPECT_EQ(cmqScaleBySide(1, -1, 100.0f), 100.0f);
+    EXPECT_TRUE(cmqIsGoalkeeper(12));
+    EXPECT_FALSE(cmqIsGoalkeeper(255));
+    // A forced result: side 1 loses 0-3, whatever the engine counted.
+    cmtSetSituation(22, 1);
+    EXPECT_EQ(cmqGetScore(1), 0);
+    EXPECT_EQ(cmqGetScore(0), 3);
+    cmtSetSituation(22, 0);
+    u32 w[1];
+    ConditionBitset set;
+    cmtBitsetInit(&set, 1, w);
+    const u8 others[] = {255, 0, 1, 255, 0, 0};
+    for (u32 r = 0; r < 6; ++r) {
+        EXPECT_EQ(cmtBitsetSetSides(&set, 1, r), 1);
+        EXPECT_EQ(set.otherSide, others[r]) << r;
+    }
+    cmtBitsetSetSides(&set, 0, 9);   // 6 or more: the other side stays
+    EXPECT_EQ(set.otherSide, 0);
+    cmtBitsetSetTeamOf(&set, 1);
+    EXPECT_EQ(set.team, 1);
+    gwbGet()->run.countdownActive = 2;
+    EXPECT_EQ(cmqIsPlayRunning(), 2);
+    gwbGet()->run.countdownActive = 0;
+    gwbGet()->run.restartByte = 3;
+    EXPECT_EQ(cmqIsPlayRunning(), 0);
+    gwbGet()->run.restartByte = 0;
 }
 
 TEST_F(Records, TheEventLogCopiesNewEntriesOnce) {
