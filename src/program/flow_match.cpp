@@ -10,6 +10,8 @@
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
 #include "football/match_situation.h"
+#include "football/match_team_data.h"
+#include "football/position_ratings.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
 #include "gfx2d/sprite.h"
@@ -66,9 +68,10 @@ void careerPosition() {
     const int side = (first == mdaMatchupSlot(0) || first == mdaMatchupSlot(1)) ? 0 : 1;
     const u32 slot = gmoPlayerSlot(u32(side), mdaModePlayer());
     if (slot == 255 || slot >= 18) return;
-    u8 slots[18];
-    sqaReadFormationSlots(side, slots);
-    mdaSetCareerPosition(pabPositionCategory(slots[slot]));
+    if (slot > 10) return;
+    u8 data[kLineupDataSize];
+    sqaReadFormationSlots(side, data);
+    mdaSetCareerPosition(u8(pabPositionCategory(data[kLupBlocks + kFbCodes + slot])));
 }
 
 void showBlackBackdrop() {
