@@ -373,6 +373,70 @@ int cmtCountSample(s32* out, u32 which, u32 arg) {
     return *out != -1;
 }
 
+int cmtPickTeamNameSide(const CommentaryContext* ctx, s32* out, u32 sel) {
+    u8 s = 0;
+    switch (sel) {
+    case 0: s = 0; break;
+    case 1: s = controlFallback(); break;
+    case 4: s = byScore(true); break;
+    case 5: s = byScore(false); break;
+    case 8: s = cmqGetWorkByteA() & 1; break;
+    case 9: s = otherSide(cmqGetWorkByteA() & 1); break;
+    case 10: cmtPickSide(&s, 2); break;
+    case 11: cmtPickSide(&s, 3); break;
+    case 12: s = teamOf(cmqGetEventActor(1)); break;
+    case 13: s = otherSide(teamOf(cmqGetEventActor(9))); break;
+    case 15: s = u8(ctx->sideFlag & 1); break;
+    case 18: s = otherSide(u8(ctx->sideFlag & 1)); break;
+    case 19: s = otherSide(u8(ctx->otherSideFlag & 1)); break;
+    default: s = 0; break;   // the selectors on records not kept here, and the empty side service
+    }
+    *out = ctx->teamName[s][8];
+    return 1;
+}
+
+int cmtSpotlightSample(s32* out, u32 which) {
+    *out = -1;
+    if (which < 1 || which > 4 || C.featuredSide == 255) return 0;
+    const u8 holderTeam = cmqGetActorTeam(cmqGetTouchRecord(0));
+    const u8 dTeam = cmqGetActorTeam(cmqGetWorkByteD());
+    const bool ok = which == 1 || which == 3 ? holderTeam == C.featuredSide
+                  : which == 2             ? holderTeam != C.featuredSide
+                                           : dTeam != C.featuredSide;
+    if (!ok) return 0;
+    *out = C.spotlightSample[which];
+    return *out != -1;
+}
+
+int cmtFeaturedSample(s32* out, u32 side, u32 index, u32 selector) {
+    (void)side;
+    *out = -1;
+    if (index < 1 || index > 29 || C.featuredSide == 255) return 0;
+    u8 team = 255, slot = 255;
+    auto ofActor = [&](u32 a) {
+        team = cmqGetActorTeam(a == 255 ? 1 : a);
+        slot = cmqGetActorSlot(a);
+    };
+    switch (selector) {
+    case 1: ofActor(cmqGetTouchRecord(0)); break;
+    case 2: ofActor(cmqGetTouchRecord(1)); break;
+    case 5: team = u8(C.featuredSide); slot = u8(C.featuredSlot); break;
+    case 7:
+        if (C.featuredSlot == 255) return 0;
+        ofActor(u32(C.featuredSlot));
+        break;
+    default: team = 0; slot = 0; break;   // 0, 6, 8 and above; 3 and 4 read records not kept here
+    }
+    if (cmqGetPlayerCallSetting() != 0) return 0;
+    if (team != C.featuredSide || slot >= 32 || index == 29) return 0;
+    if (index != 26 && index != 27 && index != 28 && index == C.lastFeature) return 0;
+    if (index == 20 || index == 21) return 0;   // they need a presentation entry's detail byte
+    *out = C.featuredPlayerSample[slot][index - 1];
+    if (*out == -1) return 0;
+    C.lastFeature = u8(index);
+    return 1;
+}
+
 int cmtResolveVariable(s32* out, u32 side, u32 kind, u32 x, u32 y, const ConditionBitset* set) {
     *out = -1;
     switch (kind) {
@@ -395,12 +459,9 @@ int cmtResolveVariable(s32* out, u32 side, u32 kind, u32 x, u32 y, const Conditi
         *out = familyDraw(C.familyB[x], C.familyBRange[x]);
         break;
     case 7: *out = familyC(x); break;
-    case 8: {
-        u8 s;
-        cmtPickSide(&s, y);
-        *out = C.teamName[s][8];
-        break;
-    }
+    case 8: cmtPickTeamNameSide(&C, out, y); break;
+    case 9: cmtSpotlightSample(out, x); break;
+    case 10: cmtFeaturedSample(out, side, x, y); break;
     case 12:
         if (C.language == 5) *out = 149786 + s32(cmtRandBelow(5));
         break;
@@ -452,11 +513,17 @@ int cmtResolveMain(s32* out, s32 v1, s32 v2, const PhraseItem* item, ConditionBi
         r = k && C.familyA[k] != -1 ? familyDraw(C.familyA[k], C.familyARange[k]) : -1;
         break;
     }
+    case 4: cmtFeaturedSample(&r, side, a >= 26 && a <= 29 ? 3 : a + 1, piVar1Y(*item)); break;
+    case 13: {
+        static const u8 kWhich[4] = {1, 2, 3, 4};
+        cmtSpotlightSample(&r, a < 4 ? kWhich[a] : 0);
+        break;
+    }
     case 26: *out = r; return 1;
     case 14:
         r = a == 19 ? C.refereeName : -1;
         break;
-    default: r = -1; break;   // 4, 13, 15-25: the featured, spotlight and profile lines; 11, 12, 27, 29-255
+    default: r = -1; break;   // 15-25: the profile lines (not built); 11, 12, 27, 29-255
     }
     if (C.featuredSide != 255 && set && r != -1) {
         const u32 f = piSideFilter(*item);

@@ -56,6 +56,9 @@ int cmtFindSubject(u8* team, u8* slot, u32 what, const ConditionBitset* set);
 int cmtPickSide(u8* out, u32 selector);
 int cmtScoreSample(s32* out, u32 which, u32 order);
 int cmtCountSample(s32* out, u32 which, u32 arg);
+int cmtPickTeamNameSide(const CommentaryContext* ctx, s32* out, u32 selector);
+int cmtSpotlightSample(s32* out, u32 which);
+int cmtFeaturedSample(s32* out, u32 side, u32 index, u32 selector);
 
 // Name-call table.
 inline constexpr u32 kNameCallIndexCount = 6418;

@@ -129,6 +129,28 @@ TEST_F(Context, ScoreCountAndFamilySamples) {
     EXPECT_EQ(cmtResolveVariable(&out, 0, 1, 10, 0, nullptr), 0);
 }
 
+TEST_F(Context, FeaturedPhrasesAreNotSaidTwiceInARow) {
+    CommentaryContext* c = cmtGetContext();
+    c->featuredSide = 1;
+    c->featuredSlot = 4;
+    c->lastFeature = 255;
+    for (auto& p : c->featuredPlayerSample)
+        for (s32& w : p) w = -1;
+    c->featuredPlayerSample[4][4] = 151005;    // index 5
+    c->featuredPlayerSample[4][26] = 151027;   // index 27
+    s32 out = 0;
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 5, 5), 1);
+    EXPECT_EQ(out, 151005);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 5, 5), 0);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 29, 5), 0);
+    c->featuredSide = 0;   // the player is not on the featured side
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);   // selector 5 takes the featured side itself
+    c->featuredSide = 255;
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 0);
+}
+
 TEST_F(Context, NumberBasesAndTheDefaultNameCall) {
     EXPECT_EQ(cmtNumberBaseOf(3, 0), 135002);
     EXPECT_EQ(cmtNumberBaseOf(9, 1), 141022);
