@@ -36,7 +36,6 @@
 #include "sound/bgm.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
-#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -194,7 +193,6 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
-            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -202,7 +200,6 @@ void flowModeMatch() {
         break;
     case 5:
         if (mldShort()) {
-            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -249,7 +246,6 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
-            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }
