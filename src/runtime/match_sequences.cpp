@@ -4,11 +4,19 @@
 
 namespace {
 MldStatsHooks gStats{};
+void (*gModelKinds)() = nullptr;
 }
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
 
-int mldFull() { return 1; }
+void mldSetModelKindsHook(void (*modelKinds)()) { gModelKinds = modelKinds; }
+
+int mldPlayers() {
+    if (gModelKinds) gModelKinds();
+    return 1;
+}
+
+int mldFull() { return mldPlayers(); }
 int mldShort() { return 1; }
 int mldMatchSetup() {
     if (gStats.startEventLog) gStats.startEventLog(-1);

@@ -1,12 +1,17 @@
 // Match set-up, loading and unloading sequences. Not built yet: each sequence
-// finishes at once; the set-up starts the statistics recording and clears the
-// match-over byte, and the unloading's first step, the match end, stops it.
+// finishes at once; the full loading runs its players step, the set-up starts
+// the statistics recording and clears the match-over byte, and the
+// unloading's first step, the match end, stops it.
 #pragma once
 
 #include "console/types.h"
 
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
+// The players step: of its work only the actors' model kinds are built, set
+// through the match's hook.
+int mldPlayers();     // 1
+void mldSetModelKindsHook(void (*modelKinds)());
 // The statistics recording the set-up starts and the match end stops.
 struct MldStatsHooks {
     void (*startEventLog)(s32 flags);
