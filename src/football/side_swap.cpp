@@ -127,10 +127,12 @@ void mtdSwapSides(int kind) {
         tac[side][3] = frmSwitch2(side);
     }
     const u8 kit0 = tkitSpecialKit(0), kit1 = tkitSpecialKit(1);
-    s8 ctl[8];
+    u8 ctl[kCtlSelBufferSize];
     mstCtlSelRead(ctl);
-    for (s8& c : ctl)
-        if (c != 0 && c != 10) c = s8(-c);
+    for (u32 e = 0; e < 8; ++e) {
+        u8& side = ctl[e * kCtlSelEntrySize + 1];
+        if (side != 0 && side != 10) side = u8(-s8(side));
+    }
     mstCtlSelWrite(ctl);
 
     gSwapFlag = 1 - gSwapFlag;

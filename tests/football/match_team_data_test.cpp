@@ -331,7 +331,16 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
     sqaReadFormationSlots(0, start[0]);
     sqaReadFormationSlots(1, start[1]);
     ASSERT_EQ(mtdSwapFlag(), 0u);
+    u8 ctl[kCtlSelBufferSize] = {};
+    const s8 sides[8] = {-1, 1, 0, 10, -2, 2, 0, 0};
+    for (u32 e = 0; e < 8; ++e) ctl[e * kCtlSelEntrySize + 1] = u8(sides[e]), ctl[e * kCtlSelEntrySize] = u8(e);
+    mstCtlSelWrite(ctl);
     mtdSwapSides(2);
+    mstCtlSelRead(ctl);
+    for (u32 e = 0; e < 8; ++e) {
+        EXPECT_EQ(s8(ctl[e * kCtlSelEntrySize + 1]), sides[e] == 10 ? 10 : -sides[e]) << e;   // 0 and 10 stay
+        EXPECT_EQ(ctl[e * kCtlSelEntrySize], e);
+    }
     EXPECT_EQ(mstSetup()->team[0], matchrig::kAway);
     EXPECT_EQ(mtdSwapFlag(), 1u);
     EXPECT_EQ(mrlIsTwoLegTie(), 1);
