@@ -17,6 +17,7 @@
 #include "net/online_step.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/game/game.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
@@ -64,9 +65,10 @@ void setCarriedThird(u8 value) {
 }  // namespace
 
 int mtdSwapAllowed() {
-    // A demonstration match runs in the attract cycle: never exchanged.
-    if (cndGetMatchFlag() == kMatchFlagDemo || onlIsOnline() || gwbGameMode() != GAME_MODE_EXHIBITION ||
-        option(17) == 0)
+    // Never in the attract cycle, nor for its demonstration match, which runs
+    // in the match mode here.
+    if (flowGetMode(0) == FLOW_ATTRACT || cndGetMatchFlag() == kMatchFlagDemo || onlIsOnline() ||
+        gwbGameMode() != GAME_MODE_EXHIBITION || option(17) == 0)
         return 0;
     return 1;
 }

@@ -15,6 +15,8 @@
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/squad_management.h"
+#include "net/online.h"
+#include "runtime/flow_state.h"
 #include "runtime/settings.h"
 #include "screens/setup/match_start.h"
 
@@ -353,7 +355,14 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
         sqaReadFormationSlots(side, end);
         EXPECT_EQ(std::memcmp(start[side], end, kLineupDataSize), 0) << side;
     }
-    // the exchange is the exhibition's only
+    // the exchange is the exhibition's only, outside the attract cycle and online play
+    EXPECT_EQ(mtdSwapAllowed(), 1);
+    flowSetMode(0, FLOW_ATTRACT);
+    EXPECT_EQ(mtdSwapAllowed(), 0);
+    flowSetMode(0, FLOW_MATCH);
+    onlSetOnline(1);
+    EXPECT_EQ(mtdSwapAllowed(), 0);
+    onlSetOnline(0);
     gwbSetGameMode(GAME_MODE_LEAGUE);
     mtdSwapSides(2);
     EXPECT_EQ(mtdSwapFlag(), 0u);
