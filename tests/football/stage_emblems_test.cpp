@@ -1,14 +1,11 @@
 // The stage emblems: attached from the stage's teams, copied into keyed
 // textures, looked up by team, released and freed; and the set left unused.
-#include "gfx2d/g2d_rig.h"
+#include "support/emblem_rig.h"
 
 #include "competition/stage_teams.h"
 #include "football/stage_emblems.h"
-#include "gfx2d/image_set.h"
 #include "gfx2d/texture_handle.h"
-#include "gfx2d_samples.h"
 #include "menu/emblem_cache.h"
-#include "menu/menu_list.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
 
@@ -16,20 +13,10 @@
 
 namespace {
 
-struct StageEmblems : g2d::Rig {
+struct StageEmblems : emblemrig::Rig {
     void SetUp() override {
         Rig::SetUp();
-        static const u32 kSizes[3] = {144, 210, 12};
-        imsReset();
-        imsInitTable(3, imsBootFileTable());
-        imsSetCategorySizesFrom(kSizes);
-        for (int set : {1, 2}) {
-            g2d::loadSet(set, g2dw::sampleImageSet(set));
-            ASSERT_EQ(imsIsLoaded(set), 1);
-        }
-        mnListPoolReset();
-        mnTeamImgCacheForget();
-        mnTeamImgCacheInit();
+        if (HasFatalFailure()) return;
         gwbSetGameMode(GAME_MODE_CAREER);
         mstSetup()->stageEmblem = 1;
         compSetEventKindFlags(0, 255);
