@@ -4,10 +4,18 @@
 
 namespace {
 MldStatsHooks gStats{};
+MldStepFn gStadiumLoad = nullptr;
+MldStopFn gStadiumStop = nullptr;
 void (*gModelKinds)() = nullptr;
-}
+int gFullStep = 0;   // 0 the stadium, 1 the players
+}  // namespace
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
+
+void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
+    gStadiumLoad = load;
+    gStadiumStop = stop;
+}
 
 void mldSetModelKindsHook(void (*modelKinds)()) { gModelKinds = modelKinds; }
 
@@ -16,7 +24,15 @@ int mldPlayers() {
     return 1;
 }
 
-int mldFull() { return mldPlayers(); }
+int mldFull() {
+    if (gFullStep == 0) {
+        if (gStadiumLoad && !gStadiumLoad()) return 0;
+        gFullStep = 1;
+    }
+    mldPlayers();
+    gFullStep = 0;
+    return 1;
+}
 int mldShort() { return 1; }
 int mldMatchSetup() {
     if (gStats.startEventLog) gStats.startEventLog(-1);
@@ -31,5 +47,6 @@ int mldMatchEnd() {
 }
 int mldUnload() {
     mldMatchEnd();
+    if (gStadiumStop) gStadiumStop();
     return 1;
 }
