@@ -1,10 +1,17 @@
 #include "net/online.h"
 
-void onlFrame() {}
-namespace {
-u8 gOnline = 0;
-}
+#include "console/memory.h"
 
-u8 onlIsOnline() { return gOnline; }
-void onlSetOnline(u8 on) { gOnline = on ? 1 : 0; }
+namespace {
+// In console memory: a new boot starts offline.
+u8* gOnline = nullptr;
+u8* online() {
+    if (!gOnline) gOnline = static_cast<u8*>(mem::staticAlloc(1));
+    return gOnline;
+}
+}  // namespace
+
+void onlFrame() {}
+u8 onlIsOnline() { return *online(); }
+void onlSetOnline(u8 on) { *online() = on; }
 void adhEntry() {}
