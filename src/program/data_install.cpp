@@ -148,7 +148,7 @@ void clampCursor(int c, int count) {
 
 // The music condition before a dialog: wait while row 0 wants to play and the
 // manager is free to start it.
-bool musicWait() { return bgmPlaylistParam(0) > 0 && bgmIsBusy() == 0; }
+bool musicWait() { return bgmPlaylistCount(0) > 0 && bgmIsBusy() == 0; }
 
 int errorKindContext(int cls, int context) {
     if (context == 0) return kSysMsgNone;

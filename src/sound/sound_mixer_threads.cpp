@@ -6,6 +6,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/sas.h"
+#include "sound/mp3_player.h"
 
 #include <algorithm>
 #include <atomic>
@@ -265,12 +266,15 @@ int sdrvShutdown() {
     return 1;
 }
 
-void sdrvResume() {
-    if (T.outputSwitch) sdrvInit();
+int sdrvResume() {
+    mp3StartThread(0);
+    return T.outputSwitch ? sdrvInit() : 0;
 }
 
-void sdrvSuspend() {
-    if (T.outputSwitch) sdrvShutdown();
+int sdrvSuspend() {
+    mp3StopCurrent();
+    mp3EndThread(0);
+    return T.outputSwitch ? sdrvShutdown() : 0;
 }
 
 void sdrvSetOutputSwitch(int on) { T.outputSwitch = on; }
