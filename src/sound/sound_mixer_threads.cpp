@@ -352,6 +352,7 @@ void sdrvManualRun(u32 grains, s16* out) {
         while (T.manualTicks * 44100 <= T.manualFrames * 80) {
             sdrvTick();
             ++T.manualTicks;
+            ++T.alarmCount;  // the alarm that would have woken the tick
         }
         sdrvMixPass(out ? out + 512 * size_t(g) : scratch);
         T.manualFrames += 256;
