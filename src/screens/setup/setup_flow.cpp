@@ -16,6 +16,7 @@
 #include "overlays/enter/enter_cues.h"
 #include "sound/crowd_entry.h"
 #include "screens/misc/match_end_flag.h"
+#include "sound/bgm.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
 #include "overlays/select/select.h"
@@ -46,6 +47,8 @@ void startSampleMatch() {
         logf("setup: no two clubs with squads; no match");
         return;
     }
+    // The chants need the music channel.
+    bgmPlaylistStop();
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
     mchSetupMatchSquads();
@@ -66,6 +69,7 @@ void flowModeMainMenu() {
         return;
     }
     sloMenuFrame();
+    if (!sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
     // The main menu finishes the boot (the common menu resources and the
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
