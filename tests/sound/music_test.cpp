@@ -306,3 +306,64 @@ TEST(BgmPlaylists, BoundsAndAllocation) {
     EXPECT_EQ(bgmGetMode(), 1);
     EXPECT_EQ(bgmGetPlaylistChannel(), 1);
 }
+
+namespace {
+
+// Runs a keyed list for n tracks, ending each once the player has it; the
+// files the player was given, in order.
+std::vector<u32> listTracks(int n) {
+    std::vector<u32> files;
+    u32 last = 0;
+    int prev = -1;
+    for (int frame = 0; frame < 200 * n && int(files.size()) < n; ++frame) {
+        SD_main();
+        const int st = strmGetState(1);
+        if (st == 3 && prev != 3) files.push_back(strmFakeFile(1));
+        if (st == 3 && strmFakeFile(1) == last) strmSetFakeState(1, 5);
+        last = strmFakeFile(1);
+        prev = strmGetState(1);
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST(BgmTrackList, KeyedListsPlayInTheirOrder) {
+    Front f;
+    EXPECT_EQ(bgmListFind(0x9a0884cd), 5);
+    EXPECT_EQ(bgmListFind(0x9a088400), -1);
+    EXPECT_EQ(bgmListPlay(0x9a0884c8), -1);  // no current list yet
+    SD_call(0x9a0884cd);
+    EXPECT_EQ(bgmListIsActive(), 1);
+    EXPECT_EQ(bgmListPlay(0x9a0884c9), -2);  // busy
+    EXPECT_EQ(listTracks(7), (std::vector<u32>{60, 58, 61, 60, 58, 61, 60}));
+}
+
+TEST(BgmTrackList, RandomListPlaysEveryTrackBeforeARepeat) {
+    Front f;
+    SD_call(0x9a0884c9);
+    const std::vector<u32> files = listTracks(12);
+    ASSERT_EQ(files.size(), 12u);
+    EXPECT_EQ(files[0], 76u);  // the row's start index, the first time only
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const std::set<u32> seen(files.begin() + 4 * cycle, files.begin() + 4 * cycle + 4);
+        EXPECT_EQ(seen, (std::set<u32>{74, 75, 76, 77})) << cycle;
+    }
+    EXPECT_NE(files[4], files[3]);
+    EXPECT_NE(files[8], files[7]);
+    // The stop key fades the list out with its selector's 500 ms.
+    SD_stop(0x9a08852c);
+    for (int i = 0; i < 2; ++i) SD_main();
+    EXPECT_EQ(sndStreamGetParam(1, kOutLen), 30);
+    for (int i = 0; i < 80 && bgmListIsActive(); ++i) SD_main();
+    EXPECT_EQ(bgmListIsActive(), 0);
+    // Started again, the row no longer begins at its start index every time.
+    std::set<u32> firsts;
+    for (int round = 0; round < 12; ++round) {
+        ASSERT_EQ(bgmListPlay(0x9a0884c9), 0);
+        firsts.insert(listTracks(1).at(0));
+        bgmListStop(0);
+        for (int i = 0; i < 80 && bgmListIsActive(); ++i) SD_main();
+    }
+    EXPECT_GT(firsts.size(), 1u);
+}
