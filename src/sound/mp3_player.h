@@ -23,3 +23,8 @@ u32 mp3VolumeOf(int level);
 void mp3NotifySuspend();
 void mp3NotifyResume();
 int mp3PowerNotice();
+
+void mp3SetUserMusicPause(int on);
+// One pass of the player thread's loop, for a player stepped by hand (made
+// without the kernel running); false once the thread would end.
+bool mp3ThreadPass(Mp3Player* p);

@@ -299,7 +299,8 @@ void SD_convertTagText(const char* text, char* out) {
 }
 
 void SD_convertMusicTags() {
-    mp3RescanFolder();
+    // The refresh rescans and also marks the tracks available to the players.
+    mp3RefreshTracks();
     char buf[kSdTagTextBytes];
     for (int i = 0; i < mp3GetTrackCount(); ++i) {
         for (char* field : {mp3GetTrackTitle(i), mp3GetTrackArtist(i)}) {
@@ -312,7 +313,7 @@ void SD_convertMusicTags() {
 }
 
 void SD_convertMusicTagsIfPresent() {
-    if (mp3FolderExists()) SD_convertMusicTags();
+    if (mp3CheckFolder("FERROX_QAL") == 0) SD_convertMusicTags();
 }
 
 void strmSetFake(int channel, int state) {
