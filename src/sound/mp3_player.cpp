@@ -136,6 +136,8 @@ int openStream(Mp3Player* p) {
         return readAt(fd, start + off, out, u32(std::min<u64>(n, len - off)));
     };
     if (!p->d.dec->open(read, len)) return -1;
+    // Muted while idle; the writes' own levels set the volume while it plays.
+    sceAudioChangeChannelVolume(int(p->channel), 0x8000, 0x8000);
     p->state = 3;
     return 0;
 }
