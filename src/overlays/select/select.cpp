@@ -8,6 +8,7 @@
 #include "runtime/pad.h"
 #include "menu/jukebox_log.h"
 #include "sound/bgm.h"
+#include "sound/misc/palette_tint.h"
 #include "sound/sound_front.h"
 #include "sound/sound_output.h"
 #include "sound/user_music.h"
@@ -88,6 +89,8 @@ void sloMenuFrame() {
         s->shown = 1;
         logf("select: set-up menu (entries: play, install data)");
     }
+    // The untinted menu palette, before the first theme is applied to it.
+    if (!uiPaletteSaved()) uiSavePalette();
     if (!s->musicReady) {
         s->musicReady = 1;
         setUpMusic();
