@@ -220,8 +220,16 @@ TEST(BgmPlaylists, EveryTrackOnceBeforeARepeat) {
     EXPECT_EQ(strmFakeFile(1), gStarted.back());
     bgmPlaylistStop();
     EXPECT_EQ(bgmIsPlaylistActive(), 0);
-    bgmInit(1);  // forgets the callback
-    bgmSetNowPlayingCallback(nullptr);
+    ASSERT_TRUE(untilIdle(1));
+    // A restart of the manager forgets the callback and the table.
+    bgmInit(1);
+    EXPECT_EQ(bgmPlaylistCount(0), 0);
+    ASSERT_EQ(bgmPlaylistTableAlloc(1), 1);
+    fillRow(0, files);
+    const size_t told = gStarted.size();
+    bgmPlaylistPlay(0);
+    EXPECT_EQ(bgmIsPlaylistActive(), 1);
+    EXPECT_EQ(gStarted.size(), told);
 }
 
 TEST(BgmPlaylists, FromTopOnlyOnItsFirstCall) {
