@@ -4,6 +4,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
+#include "football/match_team_data.h"
 #include "football/squads.h"
 #include "football/teams.h"
 #include "gfx2d/message_files.h"
@@ -25,13 +26,15 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/match_start.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowPlay = 0x7a0002, kRowInstall = 0x7a0003;   // the common menu messages
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs"};
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -51,7 +54,9 @@ void startSampleMatch() {
     bgmPlaylistStop();
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    mchSetupMatchSquads();
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -68,19 +73,20 @@ void flowModeMainMenu() {
         flowOvlLoad(kSloOverlay);
         return;
     }
-    sloMenuFrame();
+    // The screen's own question and popups take the pad while they are up.
+    if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
     if (!sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
     // The main menu finishes the boot (the common menu resources and the
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
     const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
-        const char* rows[kMnSampleRows] = {msgGetText(kRowPlay), msgGetText(kRowInstall)};
-        if (!rows[0]) rows[0] = "Play a match";
-        if (!rows[1]) rows[1] = "Install data";
+        const char* rows[kMnSampleRows];
+        for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
     }
     mnSampleMenuSetEnabled(!sloInstalling());
+    mnSampleMenuFrame();
     mnSampleMenuTakeCancelled();
     const int decided = mnSampleMenuIsOpen() ? mnSampleMenuTakeDecided()
                         : padAllPressed(0, PSP_CTRL_CROSS) ? int(sloCursor())
@@ -94,9 +100,11 @@ void flowModeMainMenu() {
 // Match preparation: the engine takes area 10, the game work is reset for the
 // match, and the match mode follows.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
+    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
     if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
     gwbReset();
+    // The match start after the reset, which would otherwise clear the side records.
+    mstSampleMatchStart();
     gwbGet()->run.controlMode = 1;   // a human on side 0
     gmoCrowdReset();
     matchEndedSet(0);
