@@ -94,6 +94,11 @@ void soutFrame() {
 
 void soutTerm() {
     if (!gOutputUp) return;
+    // The MP3 player's thread and channel go with the console that made them.
+    for (Mp3Player*& m : P.mp3) {
+        mp3Delete(m);
+        m = nullptr;
+    }
     skFinish();
     P.ready = 0;
     for (SkHandle& h : gHandleBlock) h = -1;
