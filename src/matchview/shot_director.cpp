@@ -195,7 +195,6 @@ int mcmDirCondition(u32 word) {
 
 void mcmDirAction(u8 op, f32 v) {
     gActionRan = true;
-    if (gObserver) gObserver(op, v);
     const f32 cur = mcmGetFraming();
     switch (op) {
     case 1: mcmSetGroup(v, mcmGetGroupLimit(), 3), mcmUpdateLookAround(); break;
@@ -245,6 +244,7 @@ void mcmDirAction(u8 op, f32 v) {
     case 25: mcmSetSubjectFlags(0x100); break;
     default: break;
     }
+    if (gObserver) gObserver(op, v);
 }
 
 void mcmDirMeasure() {

@@ -449,6 +449,8 @@ void gmoCameraLeave13();
 void gmoSceneEnd();
 // The goal scene (camera mode 18) and the shot clock the camera's director reads.
 void gmoGoalSceneReset();
+// Loads the sample camera-animation libraries and registers them with the camera.
+void gmoCameraLibsLoad();
 void gmoGoalSceneStart(u8 scorer, u8 defending);
 int gmoGoalSceneActive();
 int gmoGoalSceneStep();      // 1 while it runs, 2 on its last step

@@ -5,6 +5,8 @@
 #include "overlays/game/game.h"
 
 #include "console/log.h"
+#include "gfx3d/animation.h"
+#include "runtime/file_loader.h"
 #include "gfx3d/camera.h"
 #include "match/match_actors.h"
 #include "matchview/follow_camera.h"
@@ -12,6 +14,8 @@
 #include "matchview/motion.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -80,16 +84,15 @@ void logFrame() {
     mchGetActorPos(mchActor(gScene.scorer), p);
     ViewBasis b;
     mcmViewBasis(&b, w->target, w->eye);
-    V4 v, top;
-    mcmWorldToView(b, &v, v4(p[0], p[1] - 90.0f, p[2], 1.0f));
-    mcmWorldToView(b, &top, v4(p[0], p[1] - 180.0f, p[2], 1.0f));
-    V4 foot;
-    mcmWorldToView(b, &foot, v4(p[0], p[1], p[2], 1.0f));
+    // the scorer's standing height as the camera's cheap volume gives it
+    V4 mid, top, foot;
+    mcmWorldToView(b, &mid, v4(p[0], -244.24f, p[2], 1.0f));
+    mcmWorldToView(b, &top, v4(p[0], -438.48f, p[2], 1.0f));
+    mcmWorldToView(b, &foot, v4(p[0], -50.0f, p[2], 1.0f));
     const f32 F = w->focal;
-    const f32 sx = v.z > 1.0f ? v.x * F / v.z : 1e9f, sy = v.z > 1.0f ? v.y * F / v.z : 1e9f;
-    const f32 h = v.z > 1.0f ? (foot.y - top.y) * F / v.z : 0.0f;
-    V4 sub;
-    mcmWorldToView(b, &sub, v4(p[0], p[1] - 219.24f, p[2], 1.0f));
+    const bool ahead = mid.z > 1.0f;
+    const f32 sx = ahead ? mid.x * F / mid.z : 1e9f, sy = ahead ? mid.y * F / mid.z : 1e9f;
+    const f32 h = ahead ? (foot.y * F / foot.z - top.y * F / top.z) : 0.0f;
     logf("camera: goal frame %u: screen %.1f %.1f height %.2f speed %d eye %.1f %.1f %.1f aim %.1f %.1f %.1f focal "
          "%.3f depth %.2f framing %.3f",
          gScene.frames, f64(sx), f64(sy), f64(h), mchActor(gScene.scorer)->runSpeed, f64(w->eye.x), f64(w->eye.y),
@@ -161,3 +164,40 @@ f32 gmoShotProgress() {
 u32 gmoShotElapsedFrames() { return gScene.shotStart; }
 u32 gmoSceneFrameClock() { return gScene.clock; }
 void gmoShotExtendTo(u32 clock) { gScene.extendTo = clock; }
+
+// ---- the sample camera libraries, until the stadium loader hands them over
+
+namespace {
+constexpr FileId kCameraLibFile[2] = {fileMakeId(1, 0xEA00), fileMakeId(1, 0xEA01)};
+constexpr u32 kLibEntries = 60;
+u32 gLibEntries[2][kLibEntries];
+
+void libLoaded(const FileLoadResult* r) {
+    if (!r || !r->data) return;
+    const u32 lib = r->fileId == kCameraLibFile[1] ? 1 : 0;
+    u8* block = reinterpret_cast<u8*>(static_cast<std::uintptr_t>(r->data));
+    if (mcmAnimLibParse(block, r->size, gLibEntries[lib], kLibEntries) < 0) {
+        logf("camera: library %u refused", lib);
+        return;
+    }
+    mcmSetAnimLib(lib, gLibEntries[lib], kLibEntries);
+    logf("camera: library %u registered", lib);
+}
+
+bool libStillThere(u32 lib) {
+    const u32 a = gLibEntries[lib][1];
+    return a != 0 && anmIsValid(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a)));
+}
+}  // namespace
+
+void gmoCameraLibsLoad() {
+    for (u32 lib = 0; lib < 2; ++lib) {
+        if (libStillThere(lib)) {
+            mcmSetAnimLib(lib, gLibEntries[lib], kLibEntries);
+            continue;
+        }
+        std::memset(gLibEntries[lib], 0, sizeof gLibEntries[lib]);
+        mcmSetAnimLib(lib, nullptr, 0);
+        fileLoad(kCameraLibFile[lib], libLoaded, nullptr, 0);
+    }
+}

@@ -498,6 +498,7 @@ void outOfPlay(GmoEngine* e) {
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
     gmoGoalSceneReset();
+    gmoCameraLibsLoad();
     e->periods = 2;
     e->periodMinutes = 45;
     e->lastMinute = 255;
