@@ -137,6 +137,12 @@ void mcmPlanSolve(f32* P, f32* Q, f32* T, f32 a, f32 b, f32 c) {
 }
 
 void mcmPlanStep(f32* step, f32* v, f32* T, f32 a, f32 b, f32 c, f32 dt) {
+    if (*T <= dt) {   // the move ends within this frame
+        *v = b;
+        *step = c + b;
+        *T = 0.0f;
+        return;
+    }
     f32 P, Q;
     mcmPlanSolve(&P, &Q, T, a / dt, b / dt, c);
     const f32 Pf = P * dt;

@@ -16,6 +16,7 @@ namespace {
 
 MatchCameraWork& W() { return *mcmWork(); }
 u32 gLastChange = 0;
+u32 gProjections = 0;   // staggers the refreshes whatever the frame rate
 constexpr f32 kFar = 40000.0f;
 
 bool isBody(u32 id) { return id < 27; }
@@ -98,7 +99,7 @@ void projectSubjects() {
     u32 framedSet = w.lookMask;
     for (u32 i = 1; i < w.framedCount && i < 2; ++i) framedSet |= mcmSubjectBit(w.framed[i]);
     const bool first = fcam::firstFrame();
-    const u32 t = fcam::frames();
+    const u32 t = first ? (gProjections = 0) : ++gProjections;
     for (u32 id = 0; id < kSubjectCount; ++id) {
         if (id == primary) {
             f32 x, y, z, ew, eh;
