@@ -96,7 +96,7 @@ void logFrame() {
     logf("camera: goal frame %u: screen %.1f %.1f height %.2f speed %d eye %.1f %.1f %.1f aim %.1f %.1f %.1f focal "
          "%.3f depth %.2f framing %.3f",
          gScene.frames, f64(sx), f64(sy), f64(h), mchActor(gScene.scorer)->runSpeed, f64(w->eye.x), f64(w->eye.y),
-         f64(w->eye.z), f64(w->target.x), f64(w->target.y), f64(w->target.z), f64(F), f64(w->subjectDepth),
+         f64(w->eye.z), f64(w->target.x), f64(w->target.y), f64(w->target.z), f64(F), f64(mid.z),
          f64(mcmGetFraming()));
 }
 
