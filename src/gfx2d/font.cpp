@@ -216,8 +216,7 @@ int fontGlyphFont(int font, TextCharCode code) {
 
 // ---- kerning
 
-namespace {
-int kernRow(TextCharCode c) {
+int fontKernRow(TextCharCode c) {
     if (c >= 'A' && c <= 'Z') return int(c - 'A');
     if (c >= 'a' && c <= 'z') return int(c - 'a') + 26;
     switch (c) {
@@ -230,9 +229,8 @@ int kernRow(TextCharCode c) {
     }
     return -1;
 }
-}  // namespace
 
-int fontKernIsKernChar(TextCharCode code) { return kernRow(code) >= 0 ? 1 : 0; }
+int fontKernIsKernChar(TextCharCode code) { return fontKernRow(code) >= 0 ? 1 : 0; }
 
 void fontKernBegin(KernState* st, int font) {
     st->mode = 0;
@@ -255,7 +253,7 @@ void fontKernBegin(KernState* st, int font) {
 }
 
 void fontKernSetLeft(KernState* st, TextCharCode code) {
-    int r = kernRow(code);
+    int r = fontKernRow(code);
     if (r < 0 || !st->rows) return;
     st->row = st->rows->rows[r];
     if (st->row) st->mode = 2;

@@ -136,4 +136,6 @@ FontSlot* fontGlyphFontSlot(int font, TextCharCode code);
 void fontKernBegin(KernState* state, int font);
 void fontKernSetLeft(KernState* state, TextCharCode code);
 f32 fontKernAdjust(KernState* state, TextCharCode code);
+// The kerning row of a left character: A-Z, a-z, then " ' , . ? and the inverted question mark; -1 for others.
+int fontKernRow(TextCharCode code);
 int fontKernIsKernChar(TextCharCode code);

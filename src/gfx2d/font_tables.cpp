@@ -1,6 +1,8 @@
 // The game's font definitions and kerning tables.
 #include "gfx2d/font.h"
 
+#include <vector>
+
 namespace {
 
 constexpr s32 kCjkFallback[] = {34, 35, 36, 25, -1};
@@ -22,59 +24,87 @@ constexpr FontDef kDefs[kFontDefCount] = {
 };
 
 constexpr u32 kEnd = 0xFFFFFFFFu;
+constexpr u32 kInvQ = 0xC2BF;   // the inverted question mark
 
-// Rows are indexed A-Z, a-z, " ' , . ? U+00BF.
-enum { rA = 0, rF = 5, rL = 11, rP = 15, rT = 19, rV = 21, rW = 22, rY = 24, ri = 34, rQuote = 52, rApos = 53, rInv = 57 };
+struct Pair {
+    u32 left, right;
+    f32 adjust;
+};
 
-// The pairs every kerned face shares, in pixels at the face's own size.
-constexpr KernPair kA[] = {{'T', -2}, {'V', -1}, {'W', -1}, {'Y', -2}, {'v', -1}, {'w', -1}, {'y', -1}, {'\'', -1}, {'"', -1}, {kEnd, 0}};
-constexpr KernPair kF[] = {{',', -2}, {'.', -2}, {'A', -1}, {'a', -1}, {kEnd, 0}};
-constexpr KernPair kL[] = {{'T', -2}, {'V', -2}, {'W', -1}, {'Y', -2}, {'\'', -2}, {'"', -2}, {kEnd, 0}};
-constexpr KernPair kP[] = {{',', -2}, {'.', -2}, {'A', -1}, {kEnd, 0}};
-constexpr KernPair kT[] = {{'.', -2}, {',', -2}, {'A', -2}, {'a', -2}, {'e', -2}, {'o', -2}, {'r', -1}, {'u', -1}, {'y', -1}, {kEnd, 0}};
-constexpr KernPair kV[] = {{'A', -1}, {'a', -1}, {'e', -1}, {'o', -1}, {',', -2}, {'.', -2}, {kEnd, 0}};
-constexpr KernPair kW[] = {{'A', -1}, {'a', -1}, {'e', -1}, {'o', -1}, {',', -1}, {'.', -1}, {kEnd, 0}};
-constexpr KernPair kY[] = {{'A', -2}, {'a', -2}, {'e', -2}, {'o', -2}, {',', -2}, {'.', -2}, {kEnd, 0}};
-constexpr KernPair kQuote[] = {{',', -3}, {'.', -3}, {'A', -1}, {kEnd, 0}};
-constexpr KernPair kApos[] = {{',', -2}, {'.', -2}, {'A', -1}, {'s', -1}, {kEnd, 0}};
-constexpr KernPair kInv[] = {{'T', -2}, {'V', -1}, {'Y', -1}, {kEnd, 0}};
+// The pairs of the kerned faces in pixels at each face's own size, the most telling first: a face with
+// n pairs kerns the first n, with its own values where the face has them.
+constexpr Pair kPairs[] = {
+    {'A', 'T', -2}, {'A', 'V', -1}, {'L', 'T', -2}, {'T', '.', -2}, {'"', ',', -3}, {kInvQ, 'T', -2},
+    {'A', 'Y', -2}, {'A', 'W', -1}, {'L', 'V', -2}, {'L', 'Y', -2}, {'L', 'W', -1}, {'T', ',', -2},
+    {'T', 'A', -2}, {'T', 'a', -2}, {'T', 'e', -2}, {'T', 'o', -2}, {'V', 'A', -1}, {'V', 'a', -1},
+    {'V', ',', -2}, {'V', '.', -2}, {'W', 'A', -1}, {'W', 'a', -1}, {'W', ',', -1}, {'W', '.', -1},
+    {'Y', 'A', -2}, {'Y', 'a', -2}, {'Y', ',', -2}, {'Y', '.', -2}, {'F', ',', -2}, {'F', '.', -2},
+    {'F', 'A', -1}, {'P', ',', -2}, {'P', '.', -2}, {'P', 'A', -1}, {'"', '.', -3}, {'\'', ',', -2},
+    {'\'', '.', -2}, {'A', 'v', -1}, {'A', 'w', -1}, {'A', 'y', -1}, {'A', '\'', -1}, {'A', '"', -1},
+    {'L', '\'', -2}, {'L', '"', -2}, {'T', 'r', -1}, {'T', 'u', -1}, {'T', 'y', -1}, {'V', 'e', -1},
+    {'V', 'o', -1}, {'W', 'e', -1}, {'W', 'o', -1}, {'Y', 'e', -2}, {'Y', 'o', -2}, {'F', 'a', -1},
+    {'"', 'A', -1}, {'\'', 'A', -1}, {'\'', 's', -1}, {kInvQ, 'V', -1}, {kInvQ, 'Y', -1}, {'R', 'T', -1},
+    {'R', 'V', -1}, {'R', 'Y', -1}, {'K', 'o', -1}, {'K', 'e', -1}, {'O', 'V', -1}, {'O', 'Y', -1},
+    {'O', 'A', -1}, {'D', 'A', -1}, {'D', 'V', -1}, {'D', 'Y', -1}, {'r', ',', -1}, {'r', '.', -1},
+    {'y', ',', -1}, {'y', '.', -1}, {'v', ',', -1}, {'v', '.', -1}, {'w', ',', -1}, {'w', '.', -1},
+    {'f', '\'', 1}, {'f', '"', 1},
+};
+static_assert(sizeof(kPairs) / sizeof(kPairs[0]) == 80);
 
-constexpr FontKernTable makeBase() {
-    FontKernTable t{};
-    t.rows[rA] = kA; t.rows[rF] = kF; t.rows[rL] = kL; t.rows[rP] = kP; t.rows[rT] = kT;
-    t.rows[rV] = kV; t.rows[rW] = kW; t.rows[rY] = kY; t.rows[rQuote] = kQuote;
-    t.rows[rApos] = kApos; t.rows[rInv] = kInv;
-    return t;
-}
-constexpr FontKernTable kBase = makeBase();
+// A face's own values for pairs of the list, and pairs of its own that take the list's last places.
+constexpr Pair kLargeOwn[] = {{'A', 'T', -4}, {'A', 'V', -3}, {'A', 'Y', -5}, {'A', 'W', -2}};   // the large display face
+constexpr Pair kSmallExtra[] = {{'i', 'b', 1}, {'i', 'l', 1}, {'i', 'k', 1}};                     // the small condensed face
+struct Face {
+    int font, count;
+    const Pair* own = nullptr;
+    int ownCount = 0;
+    const Pair* extra = nullptr;
+    int extraCount = 0;
+};
+constexpr Face kFaces[] = {
+    {23, 80}, {24, 32, kLargeOwn, 4}, {10, 32}, {11, 28}, {12, 52}, {15, 65}, {16, 39}, {21, 76, nullptr, 0, kSmallExtra, 3},
+    {22, 26},
+};
 
-// The large display face pulls its capitals closer.
-constexpr KernPair kLargeA[] = {{'T', -4}, {'V', -3}, {'W', -2}, {'Y', -5}, {kEnd, 0}};
-constexpr FontKernTable makeLarge() {
-    FontKernTable t = makeBase();
-    t.rows[rA] = kLargeA;
-    return t;
-}
-constexpr FontKernTable kLarge = makeLarge();
-
-// The small condensed face opens a few narrow pairs.
-constexpr KernPair kSmalli[] = {{'b', 1}, {'l', 1}, {'k', 1}, {kEnd, 0}};
-constexpr FontKernTable makeSmall() {
-    FontKernTable t = makeBase();
-    t.rows[ri] = kSmalli;
-    return t;
-}
-constexpr FontKernTable kSmall = makeSmall();
+// One face's rows, each a run of pairs ending with kEnd, in one pool.
+struct KernFace {
+    std::vector<KernPair> pool;
+    FontKernTable table{};
+    explicit KernFace(const Face& f) {
+        std::vector<Pair> pairs(kPairs, kPairs + (f.count - f.extraCount));
+        for (Pair& p : pairs)
+            for (int k = 0; k < f.ownCount; ++k)
+                if (f.own[k].left == p.left && f.own[k].right == p.right) p.adjust = f.own[k].adjust;
+        pairs.insert(pairs.end(), f.extra, f.extra + f.extraCount);
+        std::vector<int> start(kKernRows, -1);
+        pool.reserve(pairs.size() + kKernRows);
+        for (int r = 0; r < kKernRows; ++r) {
+            bool any = false;
+            for (const Pair& p : pairs) {
+                if (fontKernRow(p.left) != r) continue;
+                if (!any) start[size_t(r)] = int(pool.size());
+                any = true;
+                pool.push_back({p.right, p.adjust});
+            }
+            if (any) pool.push_back({kEnd, 0});
+        }
+        for (int r = 0; r < kKernRows; ++r)
+            if (start[size_t(r)] >= 0) table.rows[r] = &pool[size_t(start[size_t(r)])];
+    }
+};
 
 }  // namespace
 
 const FontDef* fontDefinitionTable() { return kDefs; }
 
 const FontKernTable* fontKerningTableOf(int font) {
-    switch (font) {
-    case 23: case 10: case 11: case 12: case 15: case 16: case 22: return &kBase;
-    case 24: return &kLarge;
-    case 21: return &kSmall;
-    }
+    static const std::vector<KernFace> faces = [] {
+        std::vector<KernFace> v;
+        v.reserve(sizeof(kFaces) / sizeof(kFaces[0]));   // no move: the tables point into the pools
+        for (const Face& f : kFaces) v.emplace_back(f);
+        return v;
+    }();
+    for (size_t i = 0; i < faces.size(); ++i)
+        if (kFaces[i].font == font) return &faces[i].table;
     return nullptr;
 }

@@ -306,5 +306,6 @@ int lytDetachChild(LayoutAttach* a);
 
 LayoutAttach* lytAttachNew(LayoutInst* inst);
 int lytAttachUnlink(LayoutAttach* a);
+u32 lytAttachGetKind(const LayoutAttach* a);   // 0 text object, 1 sprite list, 2 child instance; 3 for null
 void lytFreeAttachments(LayoutInst* inst);
 void lytRebindAttachments(LayoutInst* inst);

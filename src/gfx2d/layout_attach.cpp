@@ -327,6 +327,8 @@ int lytAttachUnlink(LayoutAttach* a) {
     return 1;
 }
 
+u32 lytAttachGetKind(const LayoutAttach* a) { return a ? a->kind : 3; }
+
 void lytFreeAttachments(LayoutInst* inst) {
     if (!inst) return;
     for (LayoutAttach* a = inst->firstAttach; a;) {

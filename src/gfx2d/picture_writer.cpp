@@ -35,10 +35,11 @@ void prepare(PictureJob* j, u32 workBytes, int y0, int rows, int x0, int cols) {
         for (int c = 0; c < cols; ++c) j->preparedPixels[r * cols + c] = u8(sourcePixel(j, x0 + c, y0 + r));
 }
 
-// A new texture under the key with one use; 0 when the key is taken already.
-TexHandle* newTexture(u32 key, int kind) {
-    if (txhFind(key)) return nullptr;
+// A new texture under the key with one use. A key that has a handle already keeps its texture and gains
+// a use: the result is null then, and *made is still 1 (0 only when no record could be made).
+TexHandle* newTexture(u32 key, int kind, int* made) {
     TexImage* tex = txmCreate(nullptr, key, kind, kSide, kSide);
+    *made = tex ? 1 : 0;
     if (!tex) return nullptr;
     TexHandle* h = txhAcquire(tex);
     if (!h) memFree(tex);
@@ -68,7 +69,8 @@ int imsComposePlain(PictureJob* j) {
     // Rows 0 to 47 of the texture: 60 columns stretched to 64.
     for (int r = 0; r < 48; ++r)
         for (int c = 0; c < kSide; ++c) area[r * kSide + c] = j->preparedPixels[r * 60 + int(f32(c) * 0.9375f)];
-    TexHandle* h = newTexture(j->key, kTexKindT8);
+    int made = 0;
+    TexHandle* h = newTexture(j->key, kTexKindT8, &made);
     if (h) {
         txhWritePixels(h, area, nullptr);
         u8 pal[1024] = {};
@@ -76,7 +78,7 @@ int imsComposePlain(PictureJob* j) {
         txhSetPalette(h, pal);
     }
     memFree(area);
-    return h ? 1 : 0;
+    return made;
 }
 
 void imsPrepareFull(PictureJob* j) {
@@ -131,10 +133,7 @@ int imsComposeOnFrame(PictureJob* j) {
                 const u8* f = composed + (r * kSide + c) * 4;
                 image[r * kSide + c] = u16((f[0] >> 3) | (f[1] >> 3) << 5 | (f[2] >> 3) << 10 | (f[3] ? 0x8000 : 0));
             }
-        if (TexHandle* h = newTexture(j->key, kTexKind5551)) {
-            txhWritePixels(h, image, nullptr);
-            ok = 1;
-        }
+        if (TexHandle* h = newTexture(j->key, kTexKind5551, &ok)) txhWritePixels(h, image, nullptr);
     }
     memFree(frame);
     memFree(work);

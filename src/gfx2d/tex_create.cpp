@@ -12,7 +12,7 @@ namespace {
 // Bytes of w texels of a kind (kind 1 rounds up to whole bytes).
 u32 rowBytesOf(int kind, u32 w) {
     switch (kind) {
-    case 1: return (w + 1) / 2;
+    case 1: return w / 2;   // two texels a byte; an odd last texel has no byte of its own
     case 2: return w;
     case 3: return 2 * w;
     case 4: return 4 * w;
@@ -290,9 +290,11 @@ const void* txhWritePixels(TexHandle* h, const void* pixels, const TxhRect* rect
         const u32 W = tex->width, H = tex->height, stride = txmLevelRowBytes(tex, 0);
         const u32 x0 = u32(r.x) < W ? u32(r.x) : W, x1 = u32(r.x + r.w) < W ? u32(r.x + r.w) : W;
         const u32 y0 = u32(r.y) < H ? u32(r.y) : H;
+        // 4-bit rows hold w / 2 bytes: the texels past them are not in the caller's buffer.
+        const u32 xEnd = kind == 1 && x1 > u32(r.x) + 2 * srcRow ? u32(r.x) + 2 * srcRow : x1;
         for (u32 row = 0; y0 + row < H && row < u32(r.h); ++row) {
             if (kind == 1) {
-                for (u32 x = x0; x < x1; ++x)
+                for (u32 x = x0; x < xEnd; ++x)
                     setTexel(lin, 1, stride, x, y0 + row, texelAt(copy, 1, srcRow, x - u32(r.x), row));
             } else {
                 const u32 bpp = rowBytesOf(kind, 1);
@@ -317,9 +319,10 @@ void* txhReadPixels(TexHandle* h, void* buffer, const TxhRect* rect) {
         txhSwapNibbles(kind, W, H, buffer);
         return buffer;
     }
-    auto clamp = [](s32 v, s32 hi) { return v < 0 ? 0 : (v > hi ? hi : v); };
-    const s32 x0 = clamp(rect->x, W), x1 = clamp(rect->x + rect->w, W);
-    const s32 y0 = clamp(rect->y, H), y1 = clamp(rect->y + rect->h, H);
+    auto clamp = [](s64 v, s32 hi) { return s32(v < 0 ? 0 : (v > hi ? hi : v)); };
+    const s32 x0 = clamp(rect->x, W), x1 = clamp(s64(rect->x) + rect->w, W);
+    const s32 y0 = clamp(rect->y, H), y1 = clamp(s64(rect->y) + rect->h, H);
+    if (x1 <= x0 || y1 <= y0) return nullptr;   // nothing of the rectangle lies on the texture
     auto* lin = static_cast<u8*>(txmUnswizzleAll(tex, nullptr));
     if (!lin) return nullptr;
     txhSwapNibbles(kind, W, H, lin);
@@ -330,7 +333,7 @@ void* txhReadPixels(TexHandle* h, void* buffer, const TxhRect* rect) {
         if (kind == 1) {
             // Converted rows hold the left texel in the high nibble.
             std::memset(dst, 0, outRow);
-            for (u32 x = 0; x < cw; ++x) {
+            for (u32 x = 0; x < 2 * outRow; ++x) {
                 const u8 b = lin[u32(y) * stride + (u32(x0) + x) / 2];
                 const int v = ((u32(x0) + x) & 1) ? b & 15 : b >> 4;
                 dst[x / 2] |= u8((x & 1) ? v : v << 4);

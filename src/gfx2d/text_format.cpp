@@ -199,12 +199,17 @@ int fmtFormat(char* out, u32 size, const char* format, const FmtArg* args, int c
     }
     int highest = 0;
     for (int k = 0; k < nf; ++k) highest = fields[k].argNumber > highest ? fields[k].argNumber : highest;
-    if (highest > nf || highest > count) return 0;
+    if (highest > nf) return 0;
+    // The arguments in order of number; a number that no field uses takes no place among them.
+    int slot[kFmtMaxFields + 1] = {};
+    int taken = 0;
     for (int n = 1; n <= highest; ++n) {
         int type = 0;
         for (int k = 0; k < nf && !type; ++k)
             if (fields[k].argNumber == n) type = fields[k].argType;
-        if (!type || args[n - 1].type != type) return 0;
+        if (!type) continue;
+        if (taken >= count || args[taken].type != type) return 0;
+        slot[n] = taken++;
     }
     for (int k = 0; k < nf; ++k) {
         char c = fields[k].conversion;
@@ -213,7 +218,7 @@ int fmtFormat(char* out, u32 size, const char* format, const FmtArg* args, int c
     for (int k = 0; k < nf && !o.full; ++k) {
         const FmtField& f = fields[k];
         o.put(f.text, u32(f.literalLen));
-        if (!formatValue(o, f.dollar + 1, f.specLen, f.conversion, args[f.argNumber - 1])) {
+        if (!formatValue(o, f.dollar + 1, f.specLen, f.conversion, args[slot[f.argNumber]])) {
             out[0] = 0;
             return 0;
         }

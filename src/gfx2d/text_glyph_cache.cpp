@@ -212,6 +212,9 @@ GlyphCell* txtGlyphCreate(GlyphCacheFont& cf, GlyphPageList* l, TextCharCode cod
     const int across = std::max(1, (g->footWidth + kExtraW[edgeMode] + l->cellWidth - 1) / l->cellWidth);
     const int down = std::max(1, (g->footHeight + kExtraH[edgeMode] + l->cellHeight - 1) / l->cellHeight);
     if (across > l->cellsPerRow || down > l->cellRows) return nullptr;   // larger than a page
+    // The picture must lie inside the cells its footprint takes: a damaged font's would draw over its neighbours.
+    const int boxW = g->bytesPerRow + kExtraW[edgeMode], boxH = g->rows + kExtraH[edgeMode];
+    if (boxW > across * l->cellWidth || boxH > down * l->cellHeight) return nullptr;
     GlyphPage* page = nullptr;
     int x = 0, y = 0;
     for (GlyphPage* p = l->head; p && !page; p = p->next)
@@ -229,8 +232,8 @@ GlyphCell* txtGlyphCreate(GlyphCacheFont& cf, GlyphPageList* l, TextCharCode cod
     c->down = u8(down);
     c->advance = g->advance;
     c->height = g->height;
-    c->boxWidth = u8(g->bytesPerRow + kExtraW[edgeMode]);
-    c->boxRows = u8(g->rows + kExtraH[edgeMode]);
+    c->boxWidth = u8(boxW);
+    c->boxRows = u8(boxH);
     const int texelMul = cf.format == 1 ? 2 : 1;
     const u32 left = u32(x * l->cellWidth * texelMul), top = u32(y * l->cellHeight);
     const u32 right = left + u32(c->boxWidth * texelMul), bottom = top + c->boxRows;

@@ -71,7 +71,7 @@ u32 textUpdate(Widget* w, const f32* origin) {
         txtUpdate(t->text);
     }
     w->dirty = 0;
-    return 0;
+    return t->text ? u32(t->text->sizeValue) : 0;
 }
 
 void textDraw(void* node) {
@@ -130,7 +130,7 @@ u32 stateUpdate(Widget* w, const f32* origin) {
     w->dirty = 0;
     wgtSetDepth(w, origin[2]);
     gsnRefresh(s->node);
-    return 0;
+    return s->node && s->node->entry ? s->node->entry->size : 0;
 }
 
 void stateDraw(void* node) {
@@ -432,6 +432,26 @@ void wgtTextSetAlpha(Widget* w, u8 alpha) {
 const char* wgtTextGetString(Widget* w) {
     WgtText* t = asText(w);
     return t ? txtGetString(t->text) : nullptr;
+}
+
+f32 wgtTextGetWidth(Widget* w) {
+    WgtText* t = asText(w);
+    return t ? txtGetWidth(t->text) : 0.0f;
+}
+
+void wgtTextSetEdge(Widget* w, int mode, const u8* colours) {
+    WgtText* t = asText(w);
+    if (t && txtSetEdge(t->text, mode, colours)) t->dirty = 0xff;
+}
+
+void wgtTextSetSpacing(Widget* w, const f32* spacing) {
+    WgtText* t = asText(w);
+    if (!t || !spacing) return;
+    f32 now[2];
+    txtGetSpacing(t->text, now);
+    if (now[0] == spacing[0] && now[1] == spacing[1]) return;
+    txtSetSpacing(t->text, spacing);
+    t->dirty |= WGT_RESTYLED;
 }
 
 Widget* wgtNewSprites(Widget* parent) {

@@ -142,6 +142,9 @@ void wgtTextClearShrink(Widget* text);
 void wgtTextSetColor(Widget* text, const u8* rgba);
 void wgtTextSetAlpha(Widget* text, u8 alpha);
 const char* wgtTextGetString(Widget* text);
+f32 wgtTextGetWidth(Widget* text);
+void wgtTextSetEdge(Widget* text, int mode, const u8* colours);   // all dirty bits set when the edge changes
+void wgtTextSetSpacing(Widget* text, const f32* spacing);         // {character, line}; restyled when it changes
 Widget* wgtNewSprites(Widget* parent);
 void wgtSpritesSetKind(Widget* widget, u32 kind);
 Sprite* wgtSpritesAdd(Widget* widget);

@@ -88,6 +88,8 @@ struct PatchEntry {
 static_assert(sizeof(PatchEntry) == 12);
 
 inline constexpr u32 kMdlWorkTag = 0xfffe0003;
+// The tag of the models whose materials an instance may change (any tag with the upper half set is a model).
+inline constexpr u32 kMdlModelTag = 0xffff0003;
 
 struct ModelWork {
     u32 tag;

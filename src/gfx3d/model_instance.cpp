@@ -272,9 +272,7 @@ void mdiBuildSkeletons(ModelInstance* inst, const u8* mirrorMap) {
 void mdiBuildSharedSkeletons(const Mat4* m, int n, const s16* parents, const u8* mirrorMap) {
     if (n < 1) n = 1;
     for (int i = 0; i < 2; ++i) {
-        // a rebuild replaces the previous pair instead of leaking it
-        memFree(gShared[i]);
-        memFree(gSharedBones[i]);
+        // A rebuild leaves the previous pair alone: whoever took its pointers may still pose it.
         gShared[i] = static_cast<Skeleton*>(zeroed(sizeof(Skeleton)));
         gSharedBones[i] = static_cast<SkeletonBone*>(zeroed(u32(sizeof(SkeletonBone) * u32(n))));
         if (!gShared[i] || !gSharedBones[i]) continue;

@@ -6,7 +6,7 @@ namespace {
 using ModelOp = void (*)(const ModelData*, ModelWork*, u32 texId, const void* arg);
 
 void applyTo(const ModelData* model, ModelWork* work, u32 texId, ModelOp op, const void* arg) {
-    if (!model || !work || !mdlIsModel(model)) return;
+    if (!model || !work || model->tag != kMdlModelTag) return;
     op(model, work, texId, arg);
 }
 

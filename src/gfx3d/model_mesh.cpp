@@ -204,10 +204,9 @@ void mdlDrawMesh(const ModelData* model, const MeshRecord* mesh, ModelWork* work
     if (mesh->shading == 1 || mesh->shading == 6) {
         if (gM.lightingOn) {
             sceGuDisable(GU_LIGHTING);
+            sceGuMaterial(GU_AMBIENT, 0xFFFFFFFF);
             gM.lightingOn = 0;
         }
-        // Every unlit mesh shows its texture and colours as they are, whatever came before.
-        sceGuMaterial(GU_AMBIENT, 0xFFFFFFFF);
     } else if (!gM.lightingOn) {
         sceGuEnable(GU_LIGHTING);
         gM.lightingOn = 1;
@@ -257,7 +256,10 @@ void mdlDrawMeshGeometry(const MeshRecord* mesh, ModelWork* work) {
 void mdlDrawMeshSecondPass(const MeshRecord* mesh, ModelWork*) {
     cull(mesh);
     const u32 id = rstSwitches().secondPassTex;
-    if (!gfxBindTexture(id, id)) return;
+    if (gM.lastSlot != s32(id)) {
+        if (!gfxBindTexture(id, id)) return;
+        gM.lastSlot = s32(id);   // the next mesh's slot differs, so it binds its own texture again
+    }
     static const ScePspFVector3 kU{1, 0, 0}, kV{0, 1, 0};
     sceGuLight(2, GU_DIRECTIONAL, GU_DIFFUSE, &kU);
     sceGuLight(3, GU_DIRECTIONAL, GU_DIFFUSE, &kV);
@@ -276,12 +278,4 @@ void mdlDrawMeshSecondPass(const MeshRecord* mesh, ModelWork*) {
     const RenderState& rs = rstState();
     sceGuBlendFunc(int(rs.blendOp), int(rs.blendSrc), int(rs.blendDst), rs.blendFixA, rs.blendFixB);
     sceGuTexMapMode(0, 0, 0);
-    // Lights 2 and 3 spanned the map: the collected lights go back for the meshes after,
-    // and the next mesh binds its own texture again.
-    for (int i = 2; i < lgtActiveCount() && i < 4; ++i) {
-        const f32* d = lgtActiveDirection(i);
-        const ScePspFVector3 v{d[0], d[1], d[2]};
-        sceGuLight(i, GU_DIRECTIONAL, GU_DIFFUSE, &v);
-    }
-    gM.lastSlot = -1;
 }

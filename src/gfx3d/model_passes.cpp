@@ -87,7 +87,7 @@ void attachJoint(ModelInstance* inst, const MdiSubSlot& s) {
 }
 
 void drawSub(const MdiSubSlot& s) {
-    if (s.cull) rstSetCulling(1, 0);
+    if (s.cull) rstSetCulling(1, 1);   // every mesh of the sub-model culls its back faces
     int part = s.part;
     if (s.attach == 1) part += 1;
     else if (s.attach == 2) part += 4;
@@ -134,17 +134,19 @@ void drawInstance(ModelInstance* inst) {
         }
         mdlListClose();
     } else {
+        // A slot without a matrix of its own stands at the instance's local matrix.
+        const ScePspFMatrix4* local = reinterpret_cast<const ScePspFMatrix4*>(&inst->local);
         ScePspFMatrix4 m;
         for (int i = 0; i < inst->morphCount; ++i) {
             const MdiMorphSlot& s = inst->morphs.get()[i];
             if (!s.shown || !s.model || !s.work) continue;
-            mdlMatMul(&m, s.matrix ? s.matrix.get() : world, world);
+            mdlMatMul(&m, s.matrix ? s.matrix.get() : local, world);
             mdlDrawNow(s.model.get(), s.work.get(), &m);
         }
         for (int i = 0; i < inst->subCount; ++i) {
             const MdiSubSlot& s = inst->subs.get()[i];
             if (!s.shown || !s.model || !s.work) continue;
-            mdlMatMul(&m, s.matrix ? s.matrix.get() : world, world);
+            mdlMatMul(&m, s.matrix ? s.matrix.get() : local, world);
             mdlDrawNow(s.model.get(), s.work.get(), &m);
         }
     }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 TexLinear::TexLinear(const TexImage* tex) {
-    const u32 n = txmLinearBytes(tex);
+    const u32 n = u32(txmLinearBytes(tex));   // records are checked or made within 4 GB
     data_ = static_cast<u8*>(memAllocAny(n ? n : 1));
     if (data_) txmUnswizzle(data_, tex);
 }
@@ -37,11 +37,11 @@ bool isIndexed(const TexImage* t) { return t && (t->format == 4 || t->format == 
 
 // Pixel bytes of every level, as the layout places them, bounded by the record.
 u32 pixelBytes(const TexImage* tex) {
-    u32 n = 0;
+    u64 n = 0;
     for (int k = 0; k <= txmExtraLevels(tex); ++k)
         n += txmImageBytes(tex->format, txmLevelWidth(tex, k), txmLevelHeight(tex, k), 1);
     const u32 room = tex->totalSize > tex->pixelOffset ? tex->totalSize - tex->pixelOffset : 0;
-    return n < room ? n : room;
+    return n < room ? u32(n) : room;
 }
 
 u32 rd32(const u8* p) { return rdU32(p); }
@@ -222,12 +222,12 @@ void txmClearPixels(TexImage* tex) {
 
 void txmCopyFromLevel(TexImage* dst, const TexImage* src, int level) {
     if (!dst || !src || level < 0) return;
-    u32 skip = 0;
+    u64 skip = 0;
     for (int k = 0; k < level; ++k) skip += txmImageBytes(src->format, src->width >> k, src->height >> k, 1);
     const u32 have = pixelBytes(src);
     if (skip >= have) return;
     u32 n = pixelBytes(dst);
-    if (n > have - skip) n = have - skip;
+    if (n > have - skip) n = u32(have - skip);
     std::memmove(txmGetPixels(dst), txmGetPixels(src) + skip, n);
     if (txmGetClut(dst)) txmCopyClut(dst, src);
     sceKernelDcacheWritebackAll();

@@ -17,7 +17,7 @@ int exponentOf(int n) {
     return e;
 }
 
-// Linear row bytes of a whole width in a GU format.
+// Linear row bytes of a whole width in a GU format (at most 0xFFFF x 4).
 u32 rowBytesOf(int guFormat, int width) {
     if (width <= 0) return 0;
     switch (guFormat) {
@@ -44,12 +44,12 @@ int txmExtraLevels(const TexImage* tex) {
     return n > kTexMaxExtraLevels ? kTexMaxExtraLevels : n;
 }
 
-u32 txmImageBytes(int guFormat, int width, int height, int swizzled) {
+u64 txmImageBytes(int guFormat, int width, int height, int swizzled) {
     if (width <= 0 || height <= 0) return 0;
-    u32 row = rowBytesOf(guFormat, width), rows = u32(height);
+    u64 row = rowBytesOf(guFormat, width), rows = u64(u32(height));
     if (swizzled) {
-        row = (row + 15) & ~15u;
-        rows = (rows + 7) & ~7u;
+        row = (row + 15) & ~u64(15);
+        rows = (rows + 7) & ~u64(7);
     }
     return row * rows;
 }
@@ -70,26 +70,28 @@ int txmLevelStride(const TexImage* tex, int level) {
     }
 }
 
-u32 txmLinearBytes(const TexImage* tex) {
+u64 txmLinearBytes(const TexImage* tex) {
     if (!tex) return 0;
-    u32 n = 0;
-    for (int k = 0; k <= txmExtraLevels(tex); ++k) n += txmLevelRowBytes(tex, k) * txmLevelRows(tex, k);
+    u64 n = 0;
+    for (int k = 0; k <= txmExtraLevels(tex); ++k) n += u64(txmLevelRowBytes(tex, k)) * txmLevelRows(tex, k);
     return n;
 }
 
-u32 txmBytesWithClut(int kind, int width, int height) {
+u64 txmBytesWithClut(int kind, int width, int height) {
     if (!validKind(kind)) return 0;
     return 64 + kTexKindTable[kind].clutBytes + txmImageBytes(kTexKindTable[kind].guFormat, width, height, 1);
 }
 
-u32 txmBytesNoClut(int kind, int width, int height) {
+u64 txmBytesNoClut(int kind, int width, int height) {
     if (!validKind(kind)) return 0;
     return 64 + txmImageBytes(kTexKindTable[kind].guFormat, width, height, 1);
 }
 
 TexImage* txmAllocForKind(int kind, int width, int height, HeapId heap) {
     if (!validKind(kind)) return nullptr;
-    return static_cast<TexImage*>(memCalloc(heap, 1, txmBytesWithClut(kind, width, height)));
+    const u64 bytes = txmBytesWithClut(kind, width, height);
+    if (bytes > 0xFFFFFFFFu) return nullptr;   // more than a record's size field holds
+    return static_cast<TexImage*>(memCalloc(heap, 1, u32(bytes)));
 }
 
 TexImage* txmBuildHeader(void* buf, u32 id, int kind, int width, int height, int extraLevels, int withClut) {
@@ -99,14 +101,15 @@ TexImage* txmBuildHeader(void* buf, u32 id, int kind, int width, int height, int
     const int fmt = kTexKindTable[kind].guFormat;
     if (kind == kTexKindDxt1) withClut = 0;
     const u32 clutBytes = withClut ? kTexKindTable[kind].clutBytes : 0;
-    u32 levelBytes[kTexMaxExtraLevels + 1];
-    u32 allLevels = 0;
+    u64 levelBytes[kTexMaxExtraLevels + 1];
+    u64 allLevels = 0;
     for (int k = 0; k <= extraLevels; ++k) {
         levelBytes[k] = txmImageBytes(fmt, width >> k, height >> k, 1);
         allLevels += levelBytes[k];
     }
+    if (64 + clutBytes + allLevels > 0xFFFFFFFFu) return nullptr;   // more than a record's size field holds
     if (!buf) {
-        buf = memCalloc(memGetCurrentHeap(), 1, 64 + clutBytes + allLevels);
+        buf = memCalloc(memGetCurrentHeap(), 1, u32(64 + clutBytes + allLevels));
         if (!buf) return nullptr;
     }
     auto* t = static_cast<TexImage*>(buf);
@@ -131,10 +134,10 @@ TexImage* txmBuildHeader(void* buf, u32 id, int kind, int width, int height, int
         break;
     }
     t->format = u8(fmt);
-    // Kinds without palette bytes get no palette offset, so it never points at their pixels.
-    t->clutOffset = clutBytes ? 64 : 0;
+    // A record made with a palette has it at 64, also for the kinds whose palette holds no bytes.
+    t->clutOffset = withClut ? 64 : 0;
     t->pixelOffset = u16(64 + clutBytes);
-    t->totalSize = 64 + clutBytes + allLevels;
+    t->totalSize = u32(64 + clutBytes + allLevels);
     t->magic = kTexMagic;
     t->version = 1;
     t->id = id;
@@ -143,11 +146,11 @@ TexImage* txmBuildHeader(void* buf, u32 id, int kind, int width, int height, int
     t->swizzled = kind == kTexKindDxt1 ? 0 : 1;
     t->widthExp = u8(exponentOf(width));
     t->heightExp = u8(exponentOf(height));
-    t->pixelBytes16 = levelBytes[0] / 16;
+    t->pixelBytes16 = u32(levelBytes[0] / 16);
     t->clutBytes16 = clutBytes / 16;
     t->format2 = u8(fmt);
     t->bufferWidth2 = u8(t->bufferWidth + (width % 64 ? 1 : 0));
-    u32 s = 0;
+    u64 s = 0;
     for (int k = 0; k <= extraLevels; ++k) {
         if (k >= 1) t->levelTable[k - 1] = u16(s);
         s += levelBytes[k] / 16;
@@ -187,10 +190,10 @@ void forEachLevel(const TexImage* tex, bool fromTable, F fn) {
     for (int k = 0; k <= txmExtraLevels(tex); ++k) {
         if (k >= 1 && fromTable) at = tex->pixelOffset + 16u * tex->levelTable[k - 1];
         const u32 r = txmLevelRowBytes(tex, k), h = txmLevelRows(tex, k), s = (r + 15) & ~15u;
-        const u32 bytes = s * ((h + 7) & ~7u);
+        const u64 bytes = u64(s) * ((h + 7) & ~7u);
         if (r && h && at + bytes > tex->totalSize) return;
         fn(k, at, r, s, h);
-        at += bytes;
+        at += u32(bytes);
     }
 }
 
@@ -232,7 +235,9 @@ void* txmUnswizzleTo(const TexImage* tex, void* out) {
 void* txmUnswizzleAll(const TexImage* tex, void* out) {
     if (!tex) return nullptr;
     if (!out) {
-        out = memAllocAny(txmLinearBytes(tex) ? txmLinearBytes(tex) : 1);
+        const u64 bytes = txmLinearBytes(tex);
+        if (bytes > 0xFFFFFFFFu) return nullptr;
+        out = memAllocAny(bytes ? u32(bytes) : 1);
         if (!out) return nullptr;
     }
     return txmUnswizzleTo(tex, out);
@@ -258,8 +263,8 @@ int txmCheckImage(const TexImage* tex, u32 size) {
     // Every level where the table (the binding's view) puts it, in both size rules.
     for (int k = 0; k <= txmExtraLevels(tex); ++k) {
         const u32 at = tex->pixelOffset + (k ? 16u * tex->levelTable[k - 1] : 0u);
-        const u32 bytes = txmImageBytes(tex->format, txmLevelWidth(tex, k), txmLevelHeight(tex, k), 1);
-        const u32 laid = ((txmLevelRowBytes(tex, k) + 15) & ~15u) * ((txmLevelRows(tex, k) + 7) & ~7u);
+        const u64 bytes = txmImageBytes(tex->format, txmLevelWidth(tex, k), txmLevelHeight(tex, k), 1);
+        const u64 laid = u64((txmLevelRowBytes(tex, k) + 15) & ~15u) * ((txmLevelRows(tex, k) + 7) & ~7u);
         if (u64(at) + (bytes > laid ? bytes : laid) > total) return 0;
     }
     return 1;

@@ -72,10 +72,11 @@ static_assert(sizeof(TexSet) == 8);
 
 int txmKindOf(const TexImage* tex);                 // 0 when the format is not a kind
 int txmExtraLevels(const TexImage* tex);             // at most kTexMaxExtraLevels
-u32 txmImageBytes(int guFormat, int width, int height, int swizzled);
-u32 txmLinearBytes(const TexImage* tex);
-u32 txmBytesWithClut(int kind, int width, int height);
-u32 txmBytesNoClut(int kind, int width, int height);
+// Sizes in 64 bits: a header's sides (up to 0xFFFF) can describe more than 4 GB.
+u64 txmImageBytes(int guFormat, int width, int height, int swizzled);
+u64 txmLinearBytes(const TexImage* tex);
+u64 txmBytesWithClut(int kind, int width, int height);
+u64 txmBytesNoClut(int kind, int width, int height);
 TexImage* txmAllocForKind(int kind, int width, int height, HeapId heap);
 // Writes the header into buf, or into a zeroed block of the current heap when
 // buf is null; null for kinds outside 1-5 or when memory runs out.

@@ -33,6 +33,9 @@ struct VolatileMemory {
     // The top allocations were copied out at the last release.
     bool topSaved = false;
     bool everHeld = false;
+    // The current block is the volatile memory, whose top holds the top allocations; a fallback
+    // block carries none of them.
+    bool topInBlock = false;
 };
 
 struct VramPool {
@@ -99,6 +102,7 @@ void gfxVolatileAcquire() {
     giveBackArea();
     gV.blockBase = mem::addrOf(base);
     gV.blockSize = u32(size);
+    gV.topInBlock = true;
     gV.bottomUsed = 0;
     clear(gV.blockBase, gV.blockSize);
     gfxListAllocBuffer();
@@ -142,6 +146,7 @@ void gfxVolatileRelease(int lentFlag) {
     sceKernelVolatileMemUnlock(0);
     gV.blockBase = 0;
     gV.blockSize = 0;
+    gV.topInBlock = false;
     gV.savedBottomUsed = gV.bottomUsed;
     gV.state = GFX_VOLATILE_RELEASED;
     gV.lent = u8(lentFlag);
@@ -151,16 +156,9 @@ void gfxVolatileRelease(int lentFlag) {
         gV.blockSize = gV.fallbackSize;
         gV.bottomUsed = 0;
         clear(gV.blockBase, gV.blockSize);
-        // The scratch blocks go at the end, so models can still be drawn.
-        if (gV.blockSize >= kScratchBytes + 4096) {
-            const u32 listBytes = (gV.blockSize - kScratchBytes) & ~63u;
-            gfxListSetBuffer(mem::ptr<void>(gV.blockBase), listBytes);
-            gV.bottomUsed = listBytes;
-            mdlScratchAlloc();
-        } else {
-            gfxListSetBuffer(mem::ptr<void>(gV.blockBase), gV.blockSize);
-            gV.bottomUsed = gV.blockSize;
-        }
+        // The lists take the whole buffer; nothing else is placed over them.
+        gfxListSetBuffer(mem::ptr<void>(gV.blockBase), gV.blockSize);
+        gV.bottomUsed = gV.blockSize;
         gV.state = GFX_VOLATILE_FALLBACK;
         return;
     }
@@ -196,7 +194,8 @@ void gfxVolatileResume() {
 
 void* gfxVolatileAllocBottom(u32 size) {
     const u32 g = granule(size);
-    if (!gV.blockBase || u64(gV.bottomUsed) + g + gV.topUsed > gV.blockSize) return nullptr;
+    const u32 top = gV.topInBlock ? gV.topUsed : 0;
+    if (!gV.blockBase || u64(gV.bottomUsed) + g + top > gV.blockSize) return nullptr;
     const u32 p = gV.blockBase + gV.bottomUsed;
     clear(p, size);
     gV.bottomUsed += g;

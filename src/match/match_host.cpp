@@ -1,5 +1,7 @@
 #include "match/match_host.h"
 
+#include "sound/sound_director.h"
+
 #include "console/codemap.h"
 #include "console/power.h"
 #include "gfx3d/camera.h"
@@ -312,16 +314,19 @@ void mchFrame() {
     if (run()->frameModeByte == 1) gDrawAfterUpdate = 0;
 }
 
-void mchFrameStep() {
+// The crowd director and the commentary's pass run every frame, paused too.
+int mchFrameStep() {
     MatchRunState* r = run();
     if (r->pauseState != 0) {
         gmoFrameIdle();
-        return;
+    } else {
+        r->stepsThisFrame = 0;
+        mchStep();
+        if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
+        r->skipSecondStep = 0;
     }
-    r->stepsThisFrame = 0;
-    mchStep();
-    if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
-    r->skipSecondStep = 0;
+    sdirFrame();
+    return sndCallPendingHook();
 }
 
 void mchPeriodClockStep() {

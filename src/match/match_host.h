@@ -9,7 +9,7 @@ void mchSetDrawAfterUpdate(u8 value);
 u8 mchGetDrawAfterUpdate();
 int mchIsDrawAfterUpdate();
 void mchFrame();              // one display frame of the match
-void mchFrameStep();
+int mchFrameStep();   // the commentary hook's answer
 void mchStep();
 void mchPeriodClockStep();
 u32 mchFrameCount();          // frames since the program started

@@ -30,6 +30,8 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
 #include "stadium/match_scene.h"
 
 #include "console/codemap.h"
@@ -137,6 +139,7 @@ bool finishMatch() {
             flowOvlLoad(17);
             flowOvlLoad(19);
         }
+        msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
         flowSetMode(0, FLOW_MAIN_MENU);
         return true;
     }
@@ -146,7 +149,10 @@ bool finishMatch() {
     case GAME_MODE_LEAGUE:
     case GAME_MODE_CAREER_LEAGUE:
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
-    default: flowSetMode(0, FLOW_MAIN_MENU); break;
+    default:
+        msndMatchEnd();
+        flowSetMode(0, FLOW_MAIN_MENU);
+        break;
     }
     return true;
 }
@@ -182,6 +188,7 @@ void flowModeMatch() {
     case 4:
         if (mldFull()) {
             stsStartMatchScene();
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -189,6 +196,7 @@ void flowModeMatch() {
     case 5:
         if (mldShort()) {
             stsStartMatchScene();
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -253,6 +261,8 @@ void flowModeMatch() {
         if (gmoSaveStep()) gMatchStep = 14;
         break;
     case 14:
+        sdirClose();      // the match sound ends with the match
+        cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
         gmoFlowSet(0, 0);

@@ -15,6 +15,7 @@
 #include "gfx2d/image_set.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/render_queue.h"
+#include "gfx2d/sprite_anim.h"
 #include "gfx2d/text_decoder.h"
 #include "gfx2d/text_texture.h"
 #include "gfx2d/texture_names.h"
@@ -335,6 +336,7 @@ void sysInitText() {
     txhInitNames(256);
     fontSysInit(int(cfgGet(1)));
     fontInitTable(37, fontDefinitionTable());
+    for (int f : {23, 24, 10, 11, 12, 15, 16, 21, 22}) fontSetKerning(f, fontKerningTableOf(f));
     for (int f : kAdvanceFonts) fontSetAdvanceTable(f, fontAdvanceTableOf(f));
     ttxReset();
     imsReset();
@@ -344,6 +346,7 @@ void sysInitText() {
     imsInitByteMaps(96);
     wgtSysInit();
     lytResetLists();
+    sanmResetInstList();
     tdecInitInline();
 }
 

@@ -75,8 +75,8 @@ PltRect pltTranslateScissor(u32 xWord, u32 yWord) {
     if (y1 > 271) y1 = 271;
     if (x0 > x1) x0 = x1;
     if (y0 > y1) y0 = y1;
-    // A degenerate rectangle stays degenerate: widening it to the whole screen
-    // would draw what the clip was meant to hide.
+    // A rectangle narrower or lower than two pixels scissors the whole screen.
+    if (x1 - x0 + 1 < 2 || y1 - y0 + 1 < 2) return PltRect{0, 0, 480, 272};
     return PltRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 

@@ -371,6 +371,37 @@ TEST(GeResults, FlatSplinePatchKeepsItsColour) {
     }
 }
 
+// In through mode the control points are pixels: the patch is drawn where they say, in their colour,
+// and a patch without colours takes the material colour.
+TEST(GeResults, SplinePatchesAreDrawnInThroughMode) {
+    start();
+    struct V2 { u32 c; float x, y, z; };   // GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D
+    struct P2 { float x, y, z; };          // GU_VERTEX_32BITF | GU_TRANSFORM_2D
+    std::vector<V2> coloured;
+    std::vector<P2> plain;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            coloured.push_back({0xFF0000FFu, 40.0f + 30.0f * float(i), 40.0f + 30.0f * float(j), 0});
+            plain.push_back({240.0f + 30.0f * float(i), 40.0f + 30.0f * float(j), 0});
+        }
+    V2* g = place(coloured);
+    P2* q = place(plain);
+    runList([&] {
+        sceGuDrawBuffer(GU_PSM_8888, nullptr, 512);
+        sceGuClear(GU_COLOR_BUFFER_BIT);
+        sceGuPatchDivide(4, 4);
+        sceGuDrawSpline(GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 4, 4, 3, 3, nullptr, g);
+        sceGuColor(0xFF00FF00u);
+        sceGuDrawSpline(GU_VERTEX_32BITF | GU_TRANSFORM_2D, 4, 4, 3, 3, nullptr, q);
+    });
+    // Open edges reach the outer control points: 40 to 130 in both directions.
+    EXPECT_EQ(px8888(85, 85) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(px8888(45, 125) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(px8888(35, 85) & 0xFFFFFF, 0u);
+    EXPECT_EQ(px8888(135, 85) & 0xFFFFFF, 0u);
+    EXPECT_EQ(px8888(285, 85) & 0xFFFFFF, 0x00FF00u);
+}
+
 // A black and a white texel magnified: the weights step by sixteenths, (255 x 16k) >> 8.
 TEST(GeResults, BilinearWeightsComeInSixteenthsOfATexel) {
     start();
@@ -531,3 +562,41 @@ TEST(GeResults, FogWithEqualNearAndFarIsFullFog) {
     });
     EXPECT_RGB(240, 136, (Rgb{0, 0, 255}), 0);
 }
+
+namespace {
+
+// Decal and blend texture functions and fog mix as the blend unit does, each term (c x (f + 1)) >> 8:
+// a mix by 127 or 128 of 200 and 100 gives 100 + 50 = 150, where a division by 255 gives 149.
+TEST(GeResults, DecalBlendAndFogMixAsTheBlendUnit) {
+    start();
+    u32* half = place(std::vector<u32>(4, 0x80646464u));   // texel 100, alpha 128
+    u32* grey = place(std::vector<u32>(4, 0xFF808080u));   // texel 128 for the blend function
+    runList([&] {
+        sceGuDrawBuffer(GU_PSM_8888, nullptr, 512);
+        sceGuClear(GU_COLOR_BUFFER_BIT);
+        texture(GU_PSM_8888, 2, 2, half);
+        sceGuTexFunc(1, 1);   // decal, with the texture's alpha
+        colourSprite2D(0, 0, 20, 20, 2, 2, 0xFFC8C8C8u);   // colour 200
+        texture(GU_PSM_8888, 2, 2, grey);
+        sceGuTexEnvColor(0x646464);                      // 100
+        sceGuTexFunc(2, 0);   // blend with the environment colour
+        colourSprite2D(40, 0, 60, 20, 2, 2, 0xFFC8C8C8u);
+        sceGuDisable(GU_TEXTURE_2D);
+    });
+    EXPECT_EQ(px8888(10, 10) & 0xFF, 150u) << "decal";
+    EXPECT_EQ(px8888(50, 10) & 0xFF, 150u) << "blend";
+    // Fog halfway (the quad at z 0 between -1 and 1): 200 towards black by 127 of 255 is 100, not 99.
+    CFV* q = place(std::vector<CFV>{{0xFF0000C8, -1, -1, 0}, {0xFF0000C8, 1, -1, 0}, {0xFF0000C8, -1, 1, 0}, {0xFF0000C8, 1, 1, 0}});
+    runList([&] {
+        sceGuDrawBuffer(GU_PSM_8888, nullptr, 512);
+        sceGuClear(GU_COLOR_BUFFER_BIT);
+        flatCamera();
+        sceGuFog(-1.0f, 1.0f, 0x000000);
+        sceGuEnable(GU_FOG);
+        sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr, q);
+        sceGuDisable(GU_FOG);
+    });
+    EXPECT_EQ(px8888(240, 136) & 0xFF, 100u) << "fog";
+}
+
+}  // namespace

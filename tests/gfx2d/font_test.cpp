@@ -147,6 +147,23 @@ TEST_F(TextTest, LockingAndLoading) {
     EXPECT_EQ(asked[1], 0x1003Bu);
 }
 
+TEST_F(TextTest, EachKernedFaceHasItsOwnPairs) {
+    struct { int font, pairs; } faces[] = {{23, 80}, {24, 32}, {10, 32}, {11, 28}, {12, 52}, {15, 65}, {16, 39}, {21, 76}, {22, 26}};
+    int total = 0;
+    for (auto f : faces) {
+        const FontKernTable* t = fontKerningTableOf(f.font);
+        ASSERT_NE(t, nullptr) << f.font;
+        int n = 0;
+        for (const KernPair* row : t->rows)
+            for (const KernPair* p = row; p && p->right != 0xFFFFFFFFu; ++p) ++n;
+        EXPECT_EQ(n, f.pairs) << f.font;
+        total += n;
+    }
+    EXPECT_EQ(total, 430);
+    EXPECT_NE(fontKerningTableOf(23), fontKerningTableOf(10));
+    EXPECT_EQ(fontKerningTableOf(25), nullptr);
+}
+
 TEST_F(TextTest, Kerning) {
     for (int f : {23, 24, 10, 11, 12, 15, 16, 21, 22}) fontSetKerning(f, fontKerningTableOf(f));
     KernState k{};

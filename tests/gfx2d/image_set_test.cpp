@@ -89,16 +89,7 @@ std::vector<u8> handMadeSet(bool own, int damage = 0) {
     return b;
 }
 
-void loadSet(int set, const std::vector<u8>& bytes) {
-    void* block = memAlloc(1, u32(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    FileLoadResult r{};
-    std::memcpy(r.callerData, &set, 4);
-    r.fileId = imsBootFileTable()[set].fileId;
-    r.data = mem::addrOf(block);
-    r.size = u32(bytes.size());
-    imsOnLoaded(&r);
-}
+using g2d::loadSet;
 
 TEST_F(ImageSets, KeysFromSetAndCategoryBases) {
     struct { int set, id, cat; u32 key; } cases[] = {
@@ -246,9 +237,14 @@ TEST_F(ImageSets, ThePlainWriterCropsAndStretchesTheMiddle) {
     EXPECT_EQ(out[0], 2);
     EXPECT_EQ(out[63], 61);
     EXPECT_EQ(out[47 * 64 + 32], 32);
-    // A key with a texture already is refused.
-    EXPECT_EQ(imsWritePicture(px.data(), pal.data(), 2, 28990), 0);
-    EXPECT_EQ(txhGetUseCount(h), 1);
+    // A key with a texture already keeps it and gains a use.
+    std::vector<u8> other(64 * 64, 7);
+    EXPECT_EQ(imsWritePicture(other.data(), pal.data(), 2, 28990), 1);
+    EXPECT_EQ(txhFind(28990), h);
+    EXPECT_EQ(txhGetUseCount(h), 2);
+    txhReadPixels(h, out.data(), nullptr);
+    EXPECT_EQ(out[0], 2);   // the first picture stays
+    txhRelease(h);
     EXPECT_EQ(imsWritePicture(nullptr, pal.data(), 2, 28991), 0);
     // 4-bit pictures unpack the low nibble first.
     PictureJob job{};

@@ -6,6 +6,7 @@
 #include "gfx2d/tex_create.h"
 #include "layout_samples.h"
 #include "runtime/heap.h"
+#include "program/startup.h"
 
 #include <cstring>
 #include <vector>
@@ -121,3 +122,15 @@ TEST_F(SpriteAnims, DamagedFilesAndTheSampleFile) {
 }
 
 }  // namespace
+
+TEST_F(SpriteAnims, StartUpEmptiesTheInstanceList) {
+    AnimFixture f;
+    SprAnimRes* res = reg(0x10301, f.b);
+    ASSERT_NE(res, nullptr);
+    SprAnimInst* a = sanmNewInst(res);
+    SprAnimInst* b = sanmNewInst(res);
+    EXPECT_EQ(b->gprev, a);   // appended at the tail of the global list
+    sysInitText();
+    SprAnimInst* c = sanmNewInst(res);
+    EXPECT_EQ(c->gprev, nullptr);   // the first of an empty list
+}

@@ -77,6 +77,37 @@ TEST_F(TexCreate, FourBitBuffersKeepTheLeftTexelHighAndStayUnchanged) {
     txhRelease(h);
 }
 
+TEST_F(TexCreate, ReadRectanglesAreClampedAndOddFourBitRowsStayInTheirBytes) {
+    u8 px[8] = {0x21, 0x43, 0x65, 0x87, 0xa9, 0xcb, 0xed, 0x0f};
+    std::vector<u8> pal(64, 255);
+    const TxhRect whole{0, 0, 4, 4};
+    TexHandle* h = txhCreateFromPixels(21522, 1, &whole, px, pal.data());
+    ASSERT_NE(h, nullptr);
+    // Empty or inside-out rectangles are refused and the buffer is not touched.
+    std::vector<u8> buf(64, 0xEE);
+    for (const TxhRect r : {TxhRect{2, 0, -3, 2}, TxhRect{0, 1, 2, -1}, TxhRect{5, 0, 2, 2}, TxhRect{0, 0, 0, 4},
+                            TxhRect{1, 1, 0x7FFFFFFF, -0x7FFFFFFF}}) {
+        EXPECT_EQ(txhReadPixels(h, buf.data(), &r), nullptr) << r.x << " " << r.w << " " << r.h;
+        EXPECT_EQ(buf, std::vector<u8>(64, 0xEE));
+    }
+    // Three texels wide: rows of 3 / 2 = 1 byte, as txhPixelBytes counts them; nothing past them.
+    const TxhRect odd{0, 0, 3, 2};
+    ASSERT_EQ(txhPixelBytes(h, &odd), 3u);   // 3 x 2 / 2
+    EXPECT_EQ(txhReadPixels(h, buf.data(), &odd), buf.data());
+    EXPECT_EQ(buf[0], 0x21);
+    EXPECT_EQ(buf[1], 0x65);
+    EXPECT_EQ(buf[2], 0xEE);
+    // Writing three-texel rows reads one byte of each.
+    const u8 in[2] = {0x99, 0x77};
+    txhWritePixels(h, in, &odd);
+    u8 out[8] = {};
+    txhReadPixels(h, out, nullptr);
+    EXPECT_EQ(out[0], 0x99);
+    EXPECT_EQ(out[1], 0x43);   // the third texel of the row is past its bytes: it stays
+    EXPECT_EQ(out[2], 0x77);
+    txhRelease(h);
+}
+
 TEST_F(TexCreate, ScaledCopyTakesEverySecondTexelOfEverySecondRow) {
     TexHandle* src = ramp(21530, 64, 32);
     const f32 half[2] = {0.5f, 0.5f};

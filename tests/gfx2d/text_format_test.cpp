@@ -16,7 +16,8 @@ TEST(Formatter, FieldsTakeTheirArgumentByNumber) {
         {"%1$x|-%1$X|", {255}, "ff-FF", 5},
         {"%1$ld|", {-4}, "-4", 2},
         {"%1$d| and %3$d|", {1, 2, 3}, "", 0},     // highest number above the field count
-        {"%1$d|%1$d|%3$d|", {1, 2, 3}, "", 0},     // argument 2 left unused
+        {"%1$d|%1$d|%3$d|", {1, 2}, "112", 3},     // argument 2 unused: the second takes number 3
+        {"%3$s|-%1$d|-%3$s|", {4, "x"}, "x-4-x", 5},
         {"%1$s|", {5}, "", 0},                     // mistyped argument
         {"%1$d|", {}, "", 0},                      // missing argument
         {"%1$n|", {"x"}, "", 0},

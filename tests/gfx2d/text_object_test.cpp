@@ -1,4 +1,7 @@
 #include "gfx2d/char_flags.h"
+#include "gfx2d/gs_state.h"
+#include "gfx2d/layout.h"
+#include "gfx2d/widget.h"
 #include "gfx2d/text_layout.h"
 #include "gfx2d/text_object.h"
 #include "gfx3d/texture_manager.h"
@@ -94,6 +97,38 @@ TEST_F(TextObjects, FullPagesGetTheNextIdAndFreedCellsAreReused) {
     txtFreeGlyphRun(c[1]);
     ASSERT_TRUE(textrig::attachFont(24, boxFont({'Z'}, 60, 60)));
     EXPECT_EQ(txtGlyphPageCount(23, 0), 2);
+}
+
+TEST_F(TextObjects, AGlyphWhosePictureOverrunsItsFootprintTakesNoCells) {
+    // Cells of (10 + 2) / 2 = 6 bytes; X, Y and Z take one each, W a block of three.
+    fontw::FontIn f;
+    f.cellWidth = 10;
+    f.lineHeight = 12;
+    f.palette = fontw::greyPalette(16);
+    for (u32 code : {u32('X'), u32('Y'), u32('Z')}) f.glyphs.push_back({code, 10, 12, 10, 12, std::vector<u8>(120, 5)});
+    f.glyphs.push_back({'W', 30, 12, 30, 12, std::vector<u8>(360, 9)});
+    ASSERT_TRUE(textrig::attachFont(23, fontw::writeFont(f)));
+    GlyphCell* x = txtGlyphGet(23, 'X', 0, nullptr);
+    GlyphCell* y = txtGlyphGet(23, 'Y', 0, nullptr);
+    GlyphCell* z = txtGlyphGet(23, 'Z', 0, nullptr);
+    ASSERT_TRUE(x && y && z);
+    txtFreeGlyphRun(y);   // cell 1 is free again, between X and Z
+    // Damage W: a footprint of one byte by one row for its 15-byte rows.
+    auto* w = const_cast<Glyph*>(fontFindGlyph(fontGlyphFontSlot(23, 'W'), 'W'));
+    ASSERT_NE(w, nullptr);
+    w->footWidth = 1;
+    w->footHeight = 1;
+    auto zPixels = [&] {
+        std::vector<int> v;
+        for (int py = 0; py < 12; ++py)
+            for (int px = 24; px < 36; ++px) v.push_back(txtGlyphPagePixel(z->page, px, py));
+        return v;
+    };
+    const std::vector<int> before = zPixels();
+    EXPECT_EQ(txtGlyphGet(23, 'W', 0, nullptr), nullptr);
+    EXPECT_EQ(zPixels(), before);   // Z's cell keeps its picture
+    txtFreeGlyphRun(x);
+    txtFreeGlyphRun(z);
 }
 
 TEST_F(TextObjects, EdgePicturesAndPalettes) {
@@ -357,6 +392,45 @@ TEST_F(TextObjects, AutoObjectsQueueThemselves) {
     rqRunFrameNodes();
     EXPECT_EQ(rqLayerCount(4), 1);
     txtFree(u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextObjects, TextAndStateWidgetsUpdateToTheirSizes) {
+    latin();
+    wgtSysInit();
+    Widget* root = wgtNewRoot();
+    const f32 box[4] = {0, 0, 200, 40}, none[2] = {0, 0}, origin[3] = {0, 0, 0};
+    wgtSetRect(root, box, nullptr);
+    Widget* text = wgtNewText(root, 23, none, "ABC");
+    ASSERT_NE(text, nullptr);
+    wgtSetVisible(text, 1);
+    Widget* state = wgtNewState(root);
+    ASSERT_NE(state, nullptr);
+    rqSetFrameFlags(RQ_FRAME_NODES | RQ_FRAME_GEOMETRY);
+    EXPECT_EQ(text->update(text, origin), 16u);            // the text object's size value
+    EXPECT_EQ(state->update(state, origin), kGsnEntrySize);
+    EXPECT_FLOAT_EQ(wgtTextGetWidth(text), 30.0f);          // three 10-pixel boxes
+    // Spacing restyles only when it changes; an edge change marks everything.
+    const f32 spacing[2] = {2, 6};
+    wgtTextSetSpacing(text, spacing);
+    EXPECT_EQ(text->dirty, WGT_RESTYLED);
+    f32 now[2];
+    txtGetSpacing(static_cast<WgtText*>(text)->text, now);
+    EXPECT_EQ(now[1], 6.0f);
+    text->dirty = 0;
+    wgtTextSetSpacing(text, spacing);
+    EXPECT_EQ(text->dirty, 0);
+    wgtTextSetEdge(text, 2, kEdge);
+    EXPECT_EQ(text->dirty, 0xff);
+    text->dirty = 0;
+    wgtTextSetEdge(text, 2, kEdge);   // the same edge: nothing changes
+    EXPECT_EQ(text->dirty, 0);
+    EXPECT_EQ(wgtTextGetWidth(nullptr), 0.0f);
+    wgtFreeRoot(root);
+    EXPECT_EQ(lytAttachGetKind(nullptr), 3u);
 }
 
 }  // namespace

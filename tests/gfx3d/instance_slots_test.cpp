@@ -18,6 +18,17 @@ struct InstanceSlots : ModelRig {
         mdiSet3dOn(1);
         fig = load(mdlw::figure());
     }
+    // The words the model draw task puts in the frame's lists for one instance on layer 1; the instance goes.
+    static std::vector<u32> drawnWords(ModelInstance* m) {
+        mdiAddToLayer(m, 1);
+        beginFrame(0);
+        const u32 from = gfxListBuffer().used;
+        mdiDrawTask();
+        const std::vector<u32> all = listWords();
+        mdiRemoveFromLayer(m);
+        mdiDestroy(m);
+        return std::vector<u32>(all.begin() + from / 4, all.end());
+    }
 };
 
 TEST_F(InstanceSlots, CreateLaysOutSlotsAndDefaults) {
@@ -75,6 +86,68 @@ TEST_F(InstanceSlots, JointCopyScalesRowsAndStopsAtTheModel) {
     mdiSetPartVisibility(m, 1, 0x10);
     EXPECT_EQ(mdlPartVisible(m->parts.get()[0].work.get(), 1), 0);
     EXPECT_NE(mdlPartVisible(m->parts.get()[1].work.get(), 1), 0);
+    mdiDestroy(m);
+}
+
+TEST_F(InstanceSlots, ASubModelsCullSwitchCullsItsFaces) {
+    // The figure as a sub-model of itself: two parts, so its cull switch holds.
+    auto cullWords = [&](int on) {
+        ModelInstance* m = mdiCreate(0, 1, 0, 1, 0);
+        m->enabled = 1;
+        mdiSetPart(m, 0, fig);
+        mdiSetSub(m, 0, fig);
+        m->subs->shown = 1;
+        mdiSetSubCull(m, 0, on);
+        int enables = 0;
+        for (u32 a : argsOf(drawnWords(m), 0x1D)) enables += a & 1;
+        return enables;
+    };
+    const int off = cullWords(0), on = cullWords(1);
+    // Every mesh of the sub-model turns culling on, more than its own flags do.
+    EXPECT_GT(on, off);
+}
+
+TEST_F(InstanceSlots, ASlotWithoutAMatrixStandsAtTheLocalMatrix) {
+    ModelData* ball = load(mdlw::football());
+    auto words = [&](bool own) {
+        ModelInstance* m = mdiCreate(0, 0, 0, 1, 0);
+        m->enabled = 1;
+        m->position = Vec4{10, -40, 30, 1};
+        mdiBuildWorldMatrix(m);
+        m->local.m[3][0] = 25;   // the local matrix moves the slot aside
+        mdiSetSub(m, 0, ball);
+        m->subs->shown = 1;
+        if (!own) mdiSetSubMatrix(m, 0, nullptr);
+        return drawnWords(m);
+    };
+    EXPECT_EQ(words(false), words(true));
+}
+
+TEST_F(InstanceSlots, RebuildingTheSharedSkeletonsKeepsTheEarlierOnes) {
+    const Mat4 m[2] = {};
+    const s16 parents[2] = {-1, 0};
+    mdiBuildSharedSkeletons(m, 2, parents, nullptr);
+    Skeleton* first = mdiGetSharedSkeleton(0);
+    ASSERT_NE(first, nullptr);
+    SkeletonBone* bones = first->bones;
+    mdiBuildSharedSkeletons(m, 2, parents, nullptr);
+    EXPECT_NE(mdiGetSharedSkeleton(0), first);
+    EXPECT_EQ(first->bones, bones);   // the earlier record is still its own
+    EXPECT_EQ(bones[0].next, &bones[1]);
+}
+
+TEST_F(InstanceSlots, MaterialsSkipModelsWithAnotherTag) {
+    const std::vector<u8> b = mdlw::build(mdlw::figure());
+    auto* other = static_cast<ModelData*>(place(b));
+    other->tag = 0xffff0001;   // a model, but not one whose materials change
+    ModelInstance* m = mdiCreate(0, 2, 0, 0, 0);
+    mdiSetPart(m, 0, fig);
+    mdiSetPart(m, 1, other);
+    mdiSetUvOffset(m, mdlw::kTexKit, 0.25f, 0.5f);
+    EXPECT_EQ(mdlSlotUvMatrixFor(fig, m->parts->work.get(), mdlw::kTexKit)->m[12], 0.25f);
+    const ScePspFMatrix4* uv = mdlSlotUvMatrixFor(other, m->parts.get()[1].work.get(), mdlw::kTexKit);
+    ASSERT_NE(uv, nullptr);
+    EXPECT_EQ(uv->m[12], 0);
     mdiDestroy(m);
 }
 

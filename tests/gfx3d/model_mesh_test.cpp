@@ -86,10 +86,28 @@ TEST_F(MeshDraw, LightingSwitchesBetweenLitAndUnlitMeshes) {
     ASSERT_GE(lighting.size(), 3u);
     lighting.pop_back();   // switched off after the model
     EXPECT_EQ(lighting, (std::vector<u32>{1, 0, 1}));
-    // Both unlit meshes get the white ambient material, whatever came before.
+    // The white ambient material goes with switching the lighting off, once for the two unlit meshes.
     int white = 0;
     for (u32 a : argsOf(words, 0x55)) white += a == 0xFFFFFF;
-    EXPECT_EQ(white, 2);
+    EXPECT_EQ(white, 1);
+}
+
+TEST_F(MeshDraw, SecondPassKeepsItsTextureAndLeavesTheMapLights) {
+    mdlw::Model src = quads({0, 1});
+    for (mdlw::Mesh& q : src.meshes) q.secondPass = 1;
+    const ModelData* m = load(src);
+    const f32 c[4] = {1, 1, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        const f32 d[4] = {0, 0, 1.0f + f32(i), 0};
+        lgtSetKind1(i, d, c);
+    }
+    rstSetSecondPass(mdlw::kTexShine);
+    const std::vector<u32> words = drawModel(m, workFor(m));
+    rstSetSecondPass(0);
+    // Light 2's direction: once from the frame's lights, then once per pass, never sent back after a pass.
+    EXPECT_EQ(countCmd(words, 0x63 + 3 * 2), 1 + 2);
+    // Each mesh binds its own slot and the pass its texture: four bindings for two meshes.
+    EXPECT_EQ(countCmd(words, 0xA0), 4);
 }
 
 TEST_F(MeshDraw, SkinnedMeshSendsItsBonesAndWeights) {

@@ -116,6 +116,11 @@ TEST_F(TexImageTest, SizesOfImagesAndKinds) {
     EXPECT_EQ(txmBytesWithClut(kTexKindT8, 16, 16), 64u + 1024 + 256);
     EXPECT_EQ(txmBytesWithClut(kTexKindT4, 0, 16), 64u + 64);
     EXPECT_EQ(txmBytesNoClut(kTexKindT8, 0, 16), 64u);
+    // The sides of a header reach past 4 GB: sizes do not wrap.
+    EXPECT_EQ(txmImageBytes(3, 32768, 32768, 1), u64(1) << 32);
+    EXPECT_EQ(txmBytesWithClut(kTexKind8888, 0xFFFF, 0xFFFF), 64 + u64(262144) * 0x10000);   // rows padded to 16 bytes
+    EXPECT_EQ(txmCreate(nullptr, 1, kTexKind8888, 0xFFFF, 0xFFFF), nullptr);
+    EXPECT_EQ(txmAllocForKind(kTexKind8888, 0xFFFF, 0xFFFF, 1), nullptr);
     TexImage* a = txmAllocForKind(kTexKindT4, 32, 32, 1);
     ASSERT_NE(a, nullptr);
     EXPECT_GE(memUsableSize(a), 64u + 64 + 512);
@@ -168,6 +173,36 @@ TEST_F(TexImageTest, UnswizzleIntoNewOrGivenBuffers) {
     EXPECT_EQ(txmUnswizzleTo(nullptr, given.data()), nullptr);
     EXPECT_EQ(txmUnswizzleTo(t, nullptr), nullptr);
     EXPECT_EQ(txmGetClut(txmCreateNoClut(nullptr, 2, kTexKindT8, 4, 4)), nullptr);
+}
+
+TEST_F(TexImageTest, ColourKindsMadeWithAPaletteHaveItAt64) {
+    for (int kind : {kTexKind5551, kTexKind8888}) {
+        TexImage* t = txmCreate(nullptr, 1, kind, 8, 8);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->clutOffset, 64);
+        EXPECT_EQ(t->pixelOffset, 64);   // the palette takes no bytes
+        EXPECT_EQ(txmCreateNoClut(nullptr, 2, kind, 8, 8)->clutOffset, 0);
+    }
+    EXPECT_EQ(txmCreate(nullptr, 3, kTexKindDxt1, 8, 8)->clutOffset, 0);   // never a palette
+}
+
+TEST_F(TexImageTest, AHeaderClaimingMoreThanItsBlockIsRefused) {
+    // 128 bytes whose header says 32768 x 32768 8888: exactly 4 GB of pixels.
+    std::vector<u8> b(128, 0);
+    auto put16 = [&](size_t o, u32 v) { b[o] = u8(v); b[o + 1] = u8(v >> 8); };
+    auto put32 = [&](size_t o, u32 v) { put16(o, v & 0xFFFF); put16(o + 2, v >> 16); };
+    put32(0, kTexMagic);
+    put32(4, 1);
+    put32(8, 128);              // total bytes
+    put32(12, 7);               // id
+    put16(16, 64);              // pixel offset
+    put16(20, 32768);
+    put16(22, 32768);
+    b[25] = 3;                  // 8888
+    b[26] = b[27] = 15;         // exponents
+    u8* at = mem::ptr<u8>(0x09000000);
+    std::memcpy(at, b.data(), b.size());
+    EXPECT_EQ(txmCheckImage(reinterpret_cast<TexImage*>(at), 128), 0);
 }
 
 TEST_F(TexImageTest, AHandMadeBlockReadsAsLaidOut) {

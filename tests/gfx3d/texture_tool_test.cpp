@@ -152,3 +152,27 @@ TEST_F(TextureTool, BadFilesLeaveNothingBehind) {
     EXPECT_EQ(run("--help"), 0);
     EXPECT_EQ(run("dump"), 2);
 }
+
+TEST_F(TextureTool, AHeaderLargerThanItsFileIsRefused) {
+    // A 128-byte texture block whose header claims 32768 x 32768 8888 pixels.
+    std::vector<u8> b(128, 0);
+    auto put16 = [&](size_t o, u32 v) { b[o] = u8(v); b[o + 1] = u8(v >> 8); };
+    put16(0, 0x7294); put16(2, 0x2985);   // magic
+    b[4] = 1;
+    b[8] = 128;                            // total bytes
+    b[12] = 7;                             // id
+    b[16] = 64;                            // pixel offset
+    put16(20, 32768); put16(22, 32768);
+    b[25] = 3; b[26] = 15; b[27] = 15;
+    put(dir / "big.tex", b);
+    const std::string file = (dir / "big.tex").string();
+    EXPECT_EQ(run("info " + file), 1);
+    EXPECT_EQ(run("dump " + file + " " + (dir / "out").string()), 1);
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    const std::string err = (dir / "err.txt").string();
+    const int rc = std::system((tool() + " info " + file + " 2>" + err).c_str());
+    (void)rc;
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("does not match its data"), std::string::npos) << said;
+}

@@ -1,4 +1,5 @@
 #include "console/power.h"
+#include "gfx3d/model_draw.h"
 #include "gfx_rig.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
@@ -45,6 +46,35 @@ TEST_F(Volatile, ReleaseBorrowsTheFreeFallbackAreaAndAcquireReturnsIt) {
     EXPECT_EQ(gfxIsVolatileLent(), 0);
     EXPECT_EQ(gfxListBuffer().base, heldBase);
     EXPECT_EQ(ovlGetAreaRecord(8)->state, OVL_AREA_FREE);
+}
+
+TEST_F(Volatile, TheFallbackAreaGetsListsAndScratchWhateverTheTopHolds) {
+    ASSERT_NE(gfxVolatileAllocTop(256 * 1024), nullptr);   // a large top allocation of the held block
+    gfxVolatileRelease(1);
+    EXPECT_EQ(gfxGetVolatileState(), GFX_VOLATILE_FALLBACK);
+    EXPECT_EQ(gfxListIsReady(), 1);
+    EXPECT_EQ(gfxListBuffer().base, ovlAreaBase(8));
+    mdlDrawContextInit();
+    const DrawContext* c = mdlCurrentContext();
+    EXPECT_NE(c->jointMatrices, 0u);
+    EXPECT_NE(c->morphPositions, 0u);
+    EXPECT_GE(c->morphPositions, ovlAreaBase(8));
+    EXPECT_LT(c->morphPositions, ovlAreaBase(8) + ovlAreaSize(8));
+    gfxVolatileAcquire();
+    EXPECT_EQ(gfxVolatileTopUsed(), 256u * 1024);
+}
+
+TEST_F(Volatile, AFallbackBufferIsAllLists) {
+    void* buf = memAllocAligned(1, 64, 64 * 1024);
+    ASSERT_NE(buf, nullptr);
+    gfxSetFallbackBuffer(buf, 64 * 1024);
+    gfxVolatileRelease(1);
+    EXPECT_EQ(gfxGetVolatileState(), GFX_VOLATILE_FALLBACK);
+    EXPECT_EQ(gfxListBuffer().base, mem::addrOf(buf));
+    EXPECT_EQ(gfxListBuffer().size, 64u * 1024);
+    EXPECT_EQ(gfxVolatileAllocBottom(64), nullptr);   // nothing is placed over the lists
+    gfxVolatileAcquire();
+    gfxClearFallbackBuffer();
 }
 
 TEST_F(Volatile, ReleaseWithTheFallbackAreaInUseLeavesNoLists) {

@@ -78,16 +78,17 @@ TEST(Platform, AlphaTex1ClampTranslation) {
     EXPECT_EQ(v, 1);
 }
 
-TEST(Platform, ScissorClampsAndKeepsDegenerateRects) {
+TEST(Platform, ScissorClampsAndOpensNarrowRectsToTheScreen) {
     auto w = [](u32 a, u32 b) { return a | b << 16; };
     struct { u32 x, y; PltRect r; } cases[] = {
         {w(10, 100), w(20, 50), {10, 20, 91, 31}},
         {w(10, 600), w(0, 400), {10, 0, 470, 272}},   // x1 600 -> 479, y1 -> 271
         {w(0, 479), w(0, 271), {0, 0, 480, 272}},
-        // One pixel wide, or wholly off screen: the clip stays that small instead
-        // of opening the whole screen.
-        {w(30, 30), w(0, 271), {30, 0, 1, 272}},
-        {w(500, 600), w(0, 10), {479, 0, 1, 11}},
+        {w(30, 31), w(5, 6), {30, 5, 2, 2}},          // two by two is the smallest kept
+        // One pixel wide or high, or wholly off screen: the whole screen.
+        {w(30, 30), w(0, 271), {0, 0, 480, 272}},
+        {w(0, 100), w(40, 40), {0, 0, 480, 272}},
+        {w(500, 600), w(0, 10), {0, 0, 480, 272}},
     };
     for (auto c : cases) {
         PltRect r = pltTranslateScissor(c.x, c.y);

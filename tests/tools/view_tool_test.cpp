@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,61 @@ TEST_F(ViewTool, RefusesBadInputAndWritesNothing) {
     }
     EXPECT_EQ(run(path("figure.mdl") + " --out " + path("one")), 0);
     EXPECT_TRUE(fs::exists(dir / "one" / "frame_000.png"));
+}
+
+// What a run printed on standard output and standard error, and its exit status.
+struct Said {
+    int rc;
+    std::string out;
+};
+Said runSaying(const std::string& args, const fs::path& file) {
+    const int rc = std::system((tool() + " " + args + " >" + file.string() + " 2>&1").c_str());
+    std::ifstream in(file);
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+}
+
+TEST_F(ViewTool, ModelsWithoutTexturesAreDrawnWholeAndLit) {
+    const std::pair<const char*, mdlw::Model> models[] = {
+        {"football", mdlw::football()}, {"pitch", mdlw::pitch()}, {"goal", mdlw::goalFrame()}, {"figure", mdlw::figure()}};
+    for (const auto& [name, m] : models) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(name) + ".mdl";
+        writeFile(dir / file, mdlw::build(m));
+        const Said said = runSaying(path(file.c_str()) + " --out " + (dir / name).string(), dir / "said.txt");
+        ASSERT_EQ(said.rc, 0) << said.out;
+        EXPECT_NE(said.out.find("drawn untextured"), std::string::npos) << said.out;
+        texw::Picture p;
+        ASSERT_TRUE(texw::readPng((dir / name / "frame_000.png").string(), &p));
+        // The model's pixels: neither the green ground nor its darker shadow.
+        std::vector<u32> colours;
+        int x0 = 480, y0 = 272, x1 = -1, y1 = -1;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const u32 c = p.at(x, y);
+                if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+                const Rgb v = px(p, x, y);
+                if (v.g - v.r > 12 && v.g - v.b > 12) continue;   // ground or shadow
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        EXPECT_GE(colours.size(), 16u);
+        ASSERT_GE(x1, 0) << "nothing of the model is drawn";
+        // The whole model is in view, top rows (the figure's head) included, and it is not a speck.
+        EXPECT_GT(x0, 0);
+        EXPECT_GT(y0, 0);
+        EXPECT_LT(x1, p.w - 1);
+        EXPECT_LT(y1, p.h - 1);
+        EXPECT_TRUE(y1 - y0 >= p.h / 4 || x1 - x0 >= p.w / 4) << x0 << "," << y0 << " " << x1 << "," << y1;
+    }
+}
+
+TEST_F(ViewTool, ATextureFileOfAnotherKindIsRefusedByItsKind) {
+    const Said model = runSaying(path("figure.mdl") + " --tex " + path("figure.mdl") + " --out " + path("k1"), dir / "k1.txt");
+    EXPECT_EQ(model.rc, 1);
+    EXPECT_NE(model.out.find("a model block, not a texture"), std::string::npos) << model.out;
+    const Said anim = runSaying(path("figure.mdl") + " --tex " + path("walk.ska") + " --out " + path("k2"), dir / "k2.txt");
+    EXPECT_EQ(anim.rc, 1);
+    EXPECT_NE(anim.out.find("a skeletal animation, not a texture"), std::string::npos) << anim.out;
+    EXPECT_EQ(anim.out.find("damaged"), std::string::npos) << anim.out;
 }
 
 // The sample disc holds the model, its textures and the walk packed.

@@ -1,6 +1,7 @@
 #include "model_writer.h"
 
 #include "ge_asm.h"
+#include "gfx3d/model_data.h"
 
 #include <algorithm>
 #include <cmath>
@@ -326,7 +327,7 @@ std::vector<u8> build(const Model& m) {
     Block blk;
     blk.alloc(128, 16);
     auto& b = blk.b;
-    put32(b, 0, 0xffff0001u);
+    put32(b, 0, kMdlModelTag);
     const u32 J = u32(m.joints.size()), S = u32(m.skins.size());
     put32(b, 12, J);
     if (m.initialMatrices && J) {

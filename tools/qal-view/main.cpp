@@ -109,7 +109,22 @@ bool loadFile(const std::string& path, Loaded* out, std::string* why) {
     return true;
 }
 
-bool registerTextures(const std::string& path, const Loaded& l, std::string* why) {
+// What a file that is not a texture block is, for the message that refuses it; empty when unknown.
+std::string otherKind(const Loaded& l, const ModelData* model) {
+    if (l.size >= sizeof(ModelData) && mdlIsModel(reinterpret_cast<const ModelData*>(l.at)) &&
+        mdlCheckBlock(reinterpret_cast<ModelData*>(l.at), l.size))
+        return "a model block";
+    if (anmIsValid(l.at) && anmCheckBlock(l.at, l.size)) return "a keyframe animation";
+    if (sklCheckBlock(l.at, l.size, u32(mdlJointCount(model)))) return "a skeletal animation";
+    return "";
+}
+
+bool registerTextures(const std::string& path, const Loaded& l, const ModelData* model, std::string* why) {
+    const std::string kind = otherKind(l, model);
+    if (!kind.empty()) {
+        *why = path + ": " + kind + ", not a texture block or texture set";
+        return false;
+    }
     if (l.size >= sizeof(TexImage) && rdU32(l.at) == kTexMagic) {
         auto* tex = reinterpret_cast<TexImage*>(l.at);
         if (!txmCheckImage(tex, l.size)) {
@@ -129,7 +144,15 @@ bool registerTextures(const std::string& path, const Loaded& l, std::string* why
         const u32 e = rdU32(mem::ptr<u8>(set->table) + 4 * i);
         if (!e) continue;
         const u32 off = e - base;
-        if (e < base || off + sizeof(TexImage) > l.size || !txmCheckImage(mem::ptr<TexImage>(e), l.size - off)) {
+        if (e < base || off + sizeof(TexImage) > l.size) {
+            *why = path + ": member " + std::to_string(i) + " lies outside the file";
+            return false;
+        }
+        if (rdU32(mem::ptr<u8>(e)) != kTexMagic) {
+            *why = path + ": a relocatable block whose member " + std::to_string(i) + " is not a texture record";
+            return false;
+        }
+        if (!txmCheckImage(mem::ptr<TexImage>(e), l.size - off)) {
             *why = path + ": member " + std::to_string(i) + " is damaged";
             return false;
         }
@@ -138,18 +161,42 @@ bool registerTextures(const std::string& path, const Loaded& l, std::string* why
     return true;
 }
 
-// Centre and radius of the model from its bounds, or its joints.
-void modelExtent(const ModelData* m, f32* c, f32* r) {
+// Every texture slot of the model that no --tex file gave gets a white texture: the model is drawn
+// untextured (and lit as its meshes say). Returns the ids it stands in for.
+std::vector<u32> standInTextures(const ModelData* m) {
+    std::vector<u32> missing;
+    const u32* slots = mdlSlotTable(m);
+    for (u32 i = 0; i < m->slotCount; ++i) {
+        const u32 id = slots[i];
+        if (!id || txmFind(id)) continue;
+        TexImage* t = txmCreate(nullptr, id, kTexKind8888, 8, 8);
+        if (!t) break;
+        const std::vector<u32> white(64, 0xFFFFFFFFu);
+        txmSetPixels(t, white.data());
+        txmRegister(t);
+        missing.push_back(id);
+    }
+    return missing;
+}
+
+// Centre and radius of the model from its bounds, or its joints; `reach` is the half diagonal of the
+// box, the radius of a sphere around the whole model.
+void modelExtent(const ModelData* m, f32* c, f32* r, f32* reach) {
     f32 lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
     bool any = false;
     if (m->bounds) {
+        // The corners lie in the first joint's space: into model space by its matrix (row vectors).
         const f32* b = mdlAt<const f32>(m, m->bounds);
-        for (int k = 0; k < 8; ++k)
+        const f32* j = m->jointMatrices && m->jointCount ? mdlAt<const f32>(m, m->jointMatrices) : nullptr;
+        for (int k = 0; k < 8; ++k) {
+            const f32* p = b + 4 * k;
             for (int i = 0; i < 3; ++i) {
-                lo[i] = std::fmin(lo[i], b[4 * k + i]);
-                hi[i] = std::fmax(hi[i], b[4 * k + i]);
+                const f32 v = j ? p[0] * j[i] + p[1] * j[4 + i] + p[2] * j[8 + i] + j[12 + i] : p[i];
+                lo[i] = std::fmin(lo[i], v);
+                hi[i] = std::fmax(hi[i], v);
                 any = true;
             }
+        }
     }
     if (!any && m->jointMatrices && m->jointCount) {
         const f32* j = mdlAt<const f32>(m, m->jointMatrices);
@@ -166,12 +213,14 @@ void modelExtent(const ModelData* m, f32* c, f32* r) {
     // The ground (y = 0) stays in the picture, with the shadow on it.
     lo[1] = std::fmin(lo[1], 0.0f);
     hi[1] = std::fmax(hi[1], 0.0f);
-    f32 d = 0;
+    f32 d = 0, diag = 0;
     for (int i = 0; i < 3; ++i) {
         c[i] = (lo[i] + hi[i]) / 2;
         d = std::fmax(d, hi[i] - lo[i]);
+        diag += (hi[i] - lo[i]) * (hi[i] - lo[i]);
     }
     *r = std::fmax(d / 2, 10.0f);
+    *reach = std::fmax(std::sqrt(diag) / 2, 10.0f);
 }
 
 texw::Picture grab() {
@@ -250,7 +299,13 @@ int run(const Options& o) {
     if (!mdlCheckBlock(md, model.size)) return fail(o.model + ": not a model block (or damaged)");
     for (const std::string& t : o.tex) {
         Loaded l;
-        if (!loadFile(t, &l, &why) || !registerTextures(t, l, &why)) return fail(why);
+        if (!loadFile(t, &l, &why) || !registerTextures(t, l, md, &why)) return fail(why);
+    }
+    const std::vector<u32> missing = standInTextures(md);
+    if (!missing.empty()) {
+        std::string ids;
+        for (u32 id : missing) ids += (ids.empty() ? "" : ", ") + std::to_string(id);
+        std::printf("qal-view: no texture for id%s %s: drawn untextured\n", missing.size() == 1 ? "" : "s", ids.c_str());
     }
     Loaded anim;
     bool skeletal = false, camera = false;
@@ -273,16 +328,23 @@ int run(const Options& o) {
     mdiSet3dOn(1);
     camInit();
     camSetDefaults();
-    f32 c[3], r;
-    modelExtent(md, c, &r);
-    // Render space is the game world x mirrored and a fifth: the camera takes game units.
-    const f32 e[3] = {c[0] + 1.6f * r, c[1] - 0.8f * r, c[2] + 1.6f * r};
+    f32 c[3], r, reach;
+    modelExtent(md, c, &r, &reach);
+    // Render space is the game world x mirrored and a fifth: the camera takes game units. The eye
+    // stands along (2, -1, 2) / 3 at twice the radius of a sphere round the whole model (its bounds and
+    // the ground under it), which keeps all of it in the picture at the focal distance of 400.
+    const f32 away = 2 * reach / 3;
+    const f32 e[3] = {c[0] + 2 * away, c[1] - away, c[2] + 2 * away};
     camSetEyeXyz(-5 * e[0], 5 * e[1], 5 * e[2]);
     camSetTargetXyz(-5 * c[0], 5 * c[1], 5 * c[2]);
     camSetFocal(400);
     camSetNearFar(5, 5 * 20 * r + 1000);
     const f32 front[4] = {-0.4f, 0.6f, 0.7f, 0}, white[4] = {1, 1, 1, 1};
     lgtSetKind1(0, front, white);
+    // Distance fades the far side of the model towards the ground, so that even a flat model shows its depth.
+    const f32 dist = 3 * away;
+    vwSetFogColor(0x60, 0x80, 0x60);
+    vwSetFogRange(std::fmax(dist - reach, 1.0f), dist + 3 * reach);
 
     ModelInstance* inst = mdiCreate(skeletal ? 1 : 0, 1, 0, 0, 1);
     if (!inst) return fail("no room for the model instance");

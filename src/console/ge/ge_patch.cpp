@@ -53,7 +53,8 @@ void drawSpline(u32 arg) {
     const u32 tu = (arg >> 16) & 3, tv = (arg >> 18) & 3;
     if (nu < 4 || nv < 4) return;
     const VLayout l = layoutOf(s.reg[VTYPE]);
-    if (l.size == 0 || l.through) return;
+    if (l.size == 0) return;
+    if (l.through && l.pos == 1) return;   // 8-bit positions draw nothing in through mode, as other primitives
     if (l.idx == 3) { fail("vertex type 0x%06x has no valid index size", l.vtype); return; }
     const u32 count = u32(nu * nv);
 
@@ -78,7 +79,7 @@ void drawSpline(u32 arg) {
 
     RasterCtx rc;
     const RasterFlushAtEnd flushAtEnd;
-    if (!rasterSetup(rc, false)) return;
+    if (!rasterSetup(rc, l.through)) return;
 
     std::vector<DVert> cp(count);
     for (u32 i = 0; i < count; ++i) decodeVertex(l, vp + idx[i] * u32(l.size), cp[i]);
@@ -96,7 +97,12 @@ void drawSpline(u32 arg) {
 
     VertexStage vs;
     vertexStageSetup(vs, l);
-    std::vector<CVert> grid(size_t(su) * size_t(sv));
+    std::vector<CVert> grid(l.through ? 0 : size_t(su) * size_t(sv));
+    // Through mode: the points are pixels and texels, drawn as they are (no transform, lighting or fog).
+    std::vector<RVert> flat(l.through ? size_t(su) * size_t(sv) : 0);
+    const float iw = rc.tex ? 1.0f / float(rc.t.lv[0].w) : 1.0f, ih = rc.tex ? 1.0f / float(rc.t.lv[0].h) : 1.0f;
+    const float matCol[4] = {float(s.reg[AMC] & 0xFF), float((s.reg[AMC] >> 8) & 0xFF), float((s.reg[AMC] >> 16) & 0xFF),
+                             float(s.reg[AMA] & 0xFF)};
     constexpr int kFloats = 3 + 3 + 2 + 4 + 8;   // every attribute of DVert, contiguous
     static_assert(offsetof(DVert, pos) == 0 && offsetof(DVert, w) == 12 * sizeof(float));
     for (int j = 0; j < sv; ++j) {
@@ -117,28 +123,34 @@ void drawSpline(u32 arg) {
             // The weights sum to 1 only within rounding: a flat colour must come out as it went in.
             for (int k = 0; d.hasCol && k < 4; ++k) d.col[k] = std::clamp(std::floor(d.col[k] + 0.5f), 0.0f, 255.0f);
             if (!l.tc) {
-                d.uv[0] = float(i) / float(su - 1);
-                d.uv[1] = float(j) / float(sv - 1);
+                // Without coordinates of its own the patch spans the texture (in texels in through mode).
+                d.uv[0] = float(i) / float(su - 1) * (l.through && rc.tex ? float(rc.t.lv[0].w) : 1.0f);
+                d.uv[1] = float(j) / float(sv - 1) * (l.through && rc.tex ? float(rc.t.lv[0].h) : 1.0f);
             }
-            transformVertex(vs, l, d, grid[size_t(j) * size_t(su) + size_t(i)]);
+            if (l.through) throughVertex(d, matCol, iw, ih, flat[size_t(j) * size_t(su) + size_t(i)]);
+            else transformVertex(vs, l, d, grid[size_t(j) * size_t(su) + size_t(i)]);
         }
     }
+    // Two triangles a grid cell, wound as the patch face says.
     const bool flip = enabled(PFACE);
-    for (int j = 0; j + 1 < sv; ++j) {
-        for (int i = 0; i + 1 < su; ++i) {
-            const CVert& p00 = grid[size_t(j) * size_t(su) + size_t(i)];
-            const CVert& p10 = grid[size_t(j) * size_t(su) + size_t(i) + 1];
-            const CVert& p01 = grid[size_t(j + 1) * size_t(su) + size_t(i)];
-            const CVert& p11 = grid[size_t(j + 1) * size_t(su) + size_t(i) + 1];
-            if (flip) {
-                emitTriangle(rc, p00, p01, p10);
-                emitTriangle(rc, p10, p01, p11);
-            } else {
-                emitTriangle(rc, p00, p10, p01);
-                emitTriangle(rc, p10, p11, p01);
+    auto cells = [&](const auto& pts, auto draw) {
+        for (int j = 0; j + 1 < sv; ++j)
+            for (int i = 0; i + 1 < su; ++i) {
+                const auto& p00 = pts[size_t(j) * size_t(su) + size_t(i)];
+                const auto& p10 = pts[size_t(j) * size_t(su) + size_t(i) + 1];
+                const auto& p01 = pts[size_t(j + 1) * size_t(su) + size_t(i)];
+                const auto& p11 = pts[size_t(j + 1) * size_t(su) + size_t(i) + 1];
+                if (flip) {
+                    draw(p00, p01, p10);
+                    draw(p10, p01, p11);
+                } else {
+                    draw(p00, p10, p01);
+                    draw(p10, p11, p01);
+                }
             }
-        }
-    }
+    };
+    if (l.through) cells(flat, [&](const RVert& a, const RVert& b, const RVert& c) { rasterTriangle(rc, a, b, c); });
+    else cells(grid, [&](const CVert& a, const CVert& b, const CVert& c) { emitTriangle(rc, a, b, c); });
 }
 
 }  // namespace ge

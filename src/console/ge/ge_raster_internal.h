@@ -47,6 +47,8 @@ inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 inline int modulate(int a, int b) { return (a * b + a + b) >> 8; }
 // One blend term: (c x (f + 1)) >> 8, so a factor of 255 passes c whole and 0 drops it.
 inline int blendTerm(int c, int f) { return (c * (f + 1)) >> 8; }
+// a mixed towards b by f (0..255) as the blend unit mixes: each term rounded down on its own.
+inline int mixTerms(int a, int b, int f) { return blendTerm(a, 255 - f) + blendTerm(b, f); }
 
 inline u32 bytesPerPixel(u8 fpf) { return fpf == 3 ? 4 : 2; }
 
@@ -191,14 +193,14 @@ inline void applyTexture(const TexCtx& t, u32 tx, int& r, int& g, int& b, int& a
         break;
     case 1:
         if (t.useAlpha) {
-            r = (r * (255 - ta) + tr * ta) / 255; g = (g * (255 - ta) + tg * ta) / 255; b = (b * (255 - ta) + tb * ta) / 255;
+            r = mixTerms(r, tr, ta); g = mixTerms(g, tg, ta); b = mixTerms(b, tb, ta);
         } else {
             r = tr; g = tg; b = tb;
         }
         break;
     case 2: {
         const int er = int(t.env & 0xFF), eg = int((t.env >> 8) & 0xFF), eb = int((t.env >> 16) & 0xFF);
-        r = (r * (255 - tr) + er * tr) / 255; g = (g * (255 - tg) + eg * tg) / 255; b = (b * (255 - tb) + eb * tb) / 255;
+        r = mixTerms(r, er, tr); g = mixTerms(g, eg, tg); b = mixTerms(b, eb, tb);
         if (t.useAlpha) a = modulate(a, ta);
         break;
     }
@@ -218,9 +220,9 @@ inline void applyFog(const RasterCtx& c, float f, int& r, int& g, int& b) {
     const int fi = f >= 1.0f ? 255 : (f <= 0.0f ? 0 : int(f * 255.0f));
     if (fi == 255) return;
     const int fr = int(c.fogColour & 0xFF), fg = int((c.fogColour >> 8) & 0xFF), fb = int((c.fogColour >> 16) & 0xFF);
-    r = (r * fi + fr * (255 - fi)) / 255;
-    g = (g * fi + fg * (255 - fi)) / 255;
-    b = (b * fi + fb * (255 - fi)) / 255;
+    r = mixTerms(fr, r, fi);
+    g = mixTerms(fg, g, fi);
+    b = mixTerms(fb, b, fi);
 }
 
 struct Sampler {

@@ -98,9 +98,9 @@ void fogSpan(const RasterCtx& c, u32* col, float f0, float df, int n) {
         const int f = ff >= 1.0f ? 255 : (ff <= 0.0f ? 0 : int(ff * 255.0f));
         if (f == 255) continue;
         const u32 v = col[i];
-        const int r = (int(v & 0xFF) * f + fr * (255 - f)) / 255;
-        const int g = (int((v >> 8) & 0xFF) * f + fg * (255 - f)) / 255;
-        const int b = (int((v >> 16) & 0xFF) * f + fb * (255 - f)) / 255;
+        const int r = mixTerms(fr, int(v & 0xFF), f);
+        const int g = mixTerms(fg, int((v >> 8) & 0xFF), f);
+        const int b = mixTerms(fb, int((v >> 16) & 0xFF), f);
         col[i] = packRgba(r, g, b, int(v >> 24));
     }
 }

@@ -1104,15 +1104,7 @@ void drawPrimitive(u32 type, u32 count) {
         matCol[3] = float(s.reg[AMA] & 0xFF);
         for (u32 i = 0; i < nv; ++i) {
             decodeVertex(l, vp + (minIdx + i) * u32(l.size), d);
-            RVert& r = g_rv[i];
-            r.x = d.pos[0]; r.y = d.pos[1];
-            r.z = std::clamp(d.pos[2], 0.0f, 65535.0f);
-            r.rw = 1.0f;
-            r.u = d.uv[0] * iw; r.v = d.uv[1] * ih;
-            const float* c = d.hasCol ? d.col : matCol;
-            r.r = c[0]; r.g = c[1]; r.b = c[2]; r.a = c[3];
-            r.fog = 1.0f;
-            snapVertex(r);
+            throughVertex(d, matCol, iw, ih, g_rv[i]);
         }
         auto V = [&](u32 i) -> const RVert& { return g_rv[g_idx[i] - minIdx]; };
         switch (type) {

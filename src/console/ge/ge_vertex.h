@@ -3,6 +3,8 @@
 
 #include "console/ge/ge_raster.h"
 
+#include <algorithm>
+
 namespace ge {
 
 struct VLayout {
@@ -27,6 +29,19 @@ struct DVert {
 };
 
 void decodeVertex(const VLayout& l, const u8* p, DVert& d);
+
+// A through-mode vertex for the rasteriser: pixels and depth as given, texture coordinates in texels
+// divided by the level-0 size (iw, ih), and the vertex colour or, without one, the material colour.
+inline void throughVertex(const DVert& d, const float* matCol, float iw, float ih, RVert& r) {
+    r.x = d.pos[0]; r.y = d.pos[1];
+    r.z = std::clamp(d.pos[2], 0.0f, 65535.0f);
+    r.rw = 1.0f;
+    r.u = d.uv[0] * iw; r.v = d.uv[1] * ih;
+    const float* c = d.hasCol ? d.col : matCol;
+    r.r = c[0]; r.g = c[1]; r.b = c[2]; r.a = c[3];
+    r.fog = 1.0f;
+    snapVertex(r);
+}
 
 // A vertex after transform, in clip space.
 struct CVert {

@@ -3,6 +3,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 
+#include "console/audio.h"
 #include "console/codemap.h"
 #include "console/log.h"
 #include "football/teams.h"
@@ -466,8 +467,9 @@ void outOfPlay(GmoEngine* e) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
             const u8 scorer = logGoal(e, scoring, last, x, z);
             const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
-            logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]),
-                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
+                 static_cast<unsigned long long>(audio::runFrames()));
             // the scorer celebrates first; the kick-off follows the goal scene
             const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
             e->restartTeam = defending;
@@ -869,8 +871,8 @@ void gmoRestartKick(s32, s32) {
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u", u32(mstSetup()->team[e->restartTeam & 1]), u32(e->goals[0]),
-             u32(e->goals[1]));
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+             u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
         if (taker) {
@@ -944,7 +946,8 @@ void gmoPlayExit(s32) {
     MatchRunState* r = run();
     e->clockStarted = 0;
     if (u32(r->period) + 1 < e->periods) {
-        logf("game: end of period %u at %u - %u after %u steps", u32(r->period), u32(e->goals[0]), u32(e->goals[1]), r->stepCount);
+        logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
+             u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         mchSetPeriod(u8(r->period + 1));
         gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
@@ -953,8 +956,8 @@ void gmoPlayExit(s32) {
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]), u32(e->goals[1]),
-             dbTeamName(s->team[1], 0, 0));
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",
