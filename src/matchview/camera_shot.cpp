@@ -153,13 +153,7 @@ void startCommon(u8 options, u8 kind, const void* data, u8 optionBits, u32 lengt
     if (options & 2) w.pointAngle = mcmSubjectAngle(w.relative[0]);
     if (!(options & 1) && !fixed) mcmSetFramingTime(0.0f);
     w.flags &= ~kFwOverlayAnim;
-    w.followTime = 0.0f;
-    FramingChannels& c = w.channels;
-    c.panState = c.zoomState = c.panRequests = c.zoomRequests = 0;
-    w.shake.state = 0;
-    w.measured = 0.0f;
-    w.framedMask = 0;
-    mcmSparePoses();
+    mcmCutReset();   // follow time, framing motion, shake, measured framing, framed mask, poses
     w.sideClass = 0;
     w.offsetMode = 0;
     w.viewOffset = v4(0, 0, 0, 0);

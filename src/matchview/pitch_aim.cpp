@@ -125,18 +125,14 @@ void mcmPitchAimAdjust(V4* aim, f32 F) {
             gA = gC = 0;
         }
     }
-    if (cls & 24) {
-        const f32 upper = (cls & 16) ? kHalfLength + 400.0f + fcam::clampf(aim->x - kHalfLength, 0.0f, 1000.0f) - hw : 40395.0f;
-        const f32 lower = (cls & 8) ? -(kHalfLength + 400.0f + fcam::clampf(-aim->x - kHalfLength, 0.0f, 1000.0f) - hw) : -40395.0f;
-        if (aim->x > upper) aim->x = blend(gA, aim->x, upper);
-        else if (aim->x < lower) aim->x = blend(gA, aim->x, lower);
-        else gA = 0;
-    }
-    if (cls & 96) {
-        const f32 upper = (cls & 32) ? kHalfWidth + 400.0f + fcam::clampf(aim->z - kHalfWidth, 0.0f, 1000.0f) - hw : 26187.0f;
-        const f32 lower = (cls & 64) ? -(kHalfWidth + 400.0f + fcam::clampf(-aim->z - kHalfWidth, 0.0f, 1000.0f) - hw) : -26187.0f;
-        if (aim->z > upper) aim->z = blend(gC, aim->z, upper);
-        else if (aim->z < lower) aim->z = blend(gC, aim->z, lower);
-        else gC = 0;
-    }
+    // the ends (x) and the touch lines (z): a limit per side whose class bit is set
+    auto limit = [&](f32& v, u8& n, f32 line, f32 far, bool up, bool low) {
+        const f32 upper = up ? line + 400.0f + fcam::clampf(v - line, 0.0f, 1000.0f) - hw : far;
+        const f32 lower = low ? -(line + 400.0f + fcam::clampf(-v - line, 0.0f, 1000.0f) - hw) : -far;
+        if (v > upper) v = blend(n, v, upper);
+        else if (v < lower) v = blend(n, v, lower);
+        else n = 0;
+    };
+    if (cls & 24) limit(aim->x, gA, kHalfLength, 40395.0f, (cls & 16) != 0, (cls & 8) != 0);
+    if (cls & 96) limit(aim->z, gC, kHalfWidth, 26187.0f, (cls & 32) != 0, (cls & 64) != 0);
 }

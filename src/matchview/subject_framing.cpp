@@ -300,6 +300,19 @@ void applyLeadRoom(V4* aim, f32* m, f32 hw, f32 hh) {
     }
 }
 
+// The average position of the relative subjects.
+V4 relativeCentre() {
+    const MatchCameraWork& w = W();
+    V4 sum = v4(0, 0, 0, 0);
+    const u32 n = std::max<u32>(w.relativeCount, 1);
+    for (u32 i = 0; i < n && i < 2; ++i) {
+        V4 p = v4(0, 0, 0, 0);
+        mcmSubjectPos(&p, w.relative[i]);
+        sum = fcam::add(sum, p);
+    }
+    return fcam::scale(sum, 1.0f / f32(n));
+}
+
 }  // namespace
 
 // ---- accessors
@@ -346,14 +359,7 @@ void mcmApplySubjectOptions(u8 o) {
         w.framedCount = 1;
     }
     if (o & 8) {
-        V4 sum = v4(0, 0, 0, 0);
-        const u32 n = std::max<u32>(w.relativeCount, 1);
-        for (u32 i = 0; i < n && i < 2; ++i) {
-            V4 p = v4(0, 0, 0, 0);
-            mcmSubjectPos(&p, w.relative[i]);
-            sum = fcam::add(sum, p);
-        }
-        w.point = fcam::scale(sum, 1.0f / f32(n));
+        w.point = relativeCentre();
         w.point.w = 1.0f;
         w.pointAngle = mcmSubjectAngle(w.relative[0]);
         w.relative[0] = kSubjectPoint;
@@ -550,14 +556,7 @@ void mcmSubjectStep() {
         };
         turn(w.eye);
         turn(w.target);
-        V4 o = v4(0, 0, 0, 0);
-        const u32 n = std::max<u32>(w.relativeCount, 1);
-        for (u32 i = 0; i < n && i < 2; ++i) {
-            V4 p = v4(0, 0, 0, 0);
-            mcmSubjectPos(&p, w.relative[i]);
-            o = fcam::add(o, p);
-        }
-        o = fcam::scale(o, 1.0f / f32(n));
+        V4 o = relativeCentre();
         if (isBody(w.framed[0])) {
             const f32 dy = (f32(w.framed[0] < 23 ? pmdActorHeight(w.framed[0]) : 183) - 183.0f) * -2.56f;
             o.y = std::min(o.y + dy, -10.0f - w.eye.y);
