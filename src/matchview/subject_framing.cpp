@@ -137,11 +137,17 @@ void projectSubjects() {
     }
 }
 
+// The framing depth: the primary's view depth, the aim distance without one.
+f32 primaryDepth() {
+    const MatchCameraWork& w = W();
+    return w.framed[0] < kSubjectCount ? w.viewPos[w.framed[0]][2] : w.basis.origin.w;
+}
+
 void keepNearby(u32* mask, f32 radius) {
     MatchCameraWork& w = W();
     const f32 F = mcmGetFraming();
     const f32 hw = fcam::halfWidth(F), hh = fcam::halfHeight(F);
-    const f32 D = w.viewPos[w.framed[0]][2];
+    const f32 D = primaryDepth();
     const f32 band = fcam::clampf(0.2f * D, radius * hw, 4.0f * radius * hw);
     for (u32 id = 0; id < kSubjectCount; ++id) {
         if (!(*mask & mcmSubjectBit(id))) continue;
@@ -162,6 +168,7 @@ f32 limitGrowth(u32* mask, u32 countLimit, f32 limit) {
         b[1] = w.viewPos[id][1] - w.viewExt[id][1], b[3] = w.viewPos[id][1] + w.viewExt[id][1];
     };
     auto area = [](const f32 b[4]) { return std::max(b[2] - b[0], 0.0f) * std::max(b[3] - b[1], 0.0f); };
+    if (primary >= kSubjectCount) return 1.0f;   // no group round no subject
     f32 g[4];
     box(primary, g);
     f32 sum = area(g);
@@ -214,7 +221,7 @@ void dropFastMovers(u32* mask, u32 primary, f32 seconds) {
         V4 vv;
         mcmWorldToView(w.basis, &vv, d);
         const f32 z = w.viewPos[id][2];
-        const f32 s = z > 1.0f ? w.viewPos[w.framed[0]][2] / z : 1.0f;
+        const f32 s = z > 1.0f ? primaryDepth() / z : 1.0f;
         if (std::fabs(vv.x * s) >= r || std::fabs(vv.y * s) >= r) *mask &= ~mcmSubjectBit(id);
     }
 }
