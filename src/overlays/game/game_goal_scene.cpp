@@ -57,7 +57,7 @@ void startShot() {
     const u8 p = nearestPosition(a);
     mcmSetSubject(gScene.scorer);
     mcmStartFixedShot(p);
-    mcmSetFramingTime(0.0f);
+    mcmSetFramingTime(0.3f);
     mcmSetFraming(kFramingSize);
     mcmSetLeadFacing(0.5f);
     mcmSetLeadVelocity(0.5f);
