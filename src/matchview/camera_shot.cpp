@@ -307,13 +307,7 @@ void mcmShotStep(CameraShot* sp) {
     if (kind == 4) {
         if (back) u = d - u;
         camApplyAnimation(&s.animPlayer, nullptr, 0, 0, 1.0f, u, 5);
-        Vec4 v;
-        camGetTarget(&v);
-        w.target = v4(v.x, v.y, v.z, 1.0f);
-        camGetEye(&v);
-        w.eye = v4(v.x, v.y, v.z, 1.0f);
-        w.focal = camGetFocal();
-        w.roll = camGetRoll() * 57.2958f;
+        fcam::readCamera();
     } else if (kind == 2 || kind == 3) {
         f32 sp01 = d != 0.0f ? u / d : 0.0f;
         if (back) sp01 = 1.0f - sp01;

@@ -101,13 +101,7 @@ int mcmFollowUpdate() {
         camRequestClamp(2);
         return 0;
     }
-    Vec4 v;
-    camGetTarget(&v);
-    gWork.target = v4(v.x, v.y, v.z, 1.0f);
-    camGetEye(&v);
-    gWork.eye = v4(v.x, v.y, v.z, 1.0f);
-    gWork.focal = camGetFocal();
-    gWork.roll = camGetRoll() * 57.2958f;
+    fcam::readCamera();
     const int ended = mcmShotClock();
     mcmSubjectStep();
     mcmFramingMotionStep();
@@ -271,3 +265,13 @@ void mcmFixedPosition(u32 index, f32 out[3]) {
 }
 
 f32 fcam::pi() { return kPi; }
+
+void fcam::readCamera() {
+    Vec4 v;
+    camGetTarget(&v);
+    gWork.target = v4(v.x, v.y, v.z, 1.0f);
+    camGetEye(&v);
+    gWork.eye = v4(v.x, v.y, v.z, 1.0f);
+    gWork.focal = camGetFocal();
+    gWork.roll = camGetRoll() * 57.2958f;
+}

@@ -24,6 +24,8 @@ inline bool firstFrame() { return mcmWork()->followTime <= 0.0f; }
 // Whole frames of the follow time.
 inline u32 frames() { return u32(mcmWork()->followTime > 0.0f ? mcmWork()->followTime : 0.0f); }
 f32 pi();
+// The 3D camera's target, eye, focal and roll (degrees) into the work camera.
+void readCamera();
 
 extern V4 gPositions[kFixedCount];
 extern u8 gLastSubject[kFixedCount];
