@@ -1,5 +1,6 @@
 #include "program/hooks.h"
 
+#include "match/kickoff_setup.h"
 #include "match/match_stats.h"
 #include "overlays/select/select.h"
 #include "players/character_resource.h"
@@ -29,5 +30,6 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
+    mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
 }
