@@ -1,6 +1,7 @@
 #include "program/hooks.h"
 
 #include "match/match_stats.h"
+#include "menu/edit_mode.h"
 #include "overlays/select/select.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
@@ -26,4 +27,5 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
+    mnEditSetTransition(flowTransition);
 }
