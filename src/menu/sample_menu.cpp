@@ -14,6 +14,7 @@
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/sample_clubs.h"
+#include "menu/sprite_tools.h"
 #include "menu/status_icon.h"
 #include "menu/ui_colour.h"
 #include "runtime/file_loader.h"
@@ -184,6 +185,8 @@ int mnSampleMenuPrepare() {
             return 0;
         }
         if (!fileAllDone()) return 0;
+        if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnPosGlyphTexture, memGetCurrentHeap()))
+            logf("menu: the position glyph sheet %u is missing", unsigned(kMnPosGlyphTexture));
         if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnBoxTexture, memGetCurrentHeap())) {
             logf("menu: the menu parts texture %u is missing; boxes draw untextured", unsigned(kMnBoxTexture));
             return 1;
