@@ -42,6 +42,8 @@ void mchSetPhaseStepB(u8 v);
 u8 mchGetFormationChanged();
 void mchSetFormationChanged(u8 v);
 void mchKickoffStamina();
+// The line-up data the kick-off set-up read out of a side.
+const u8* mchKickoffLineup(int side);
 void mchNop();
 void mchSetHostSetting(int value);
 void mchInstallActorCallback();

@@ -8,6 +8,8 @@
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
 #include "football/match_situation.h"
+#include "football/match_team_data.h"
+#include "football/position_ratings.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
 #include "gfx2d/sprite.h"
@@ -32,7 +34,6 @@
 #include "sound/bgm.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
-#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -64,9 +65,10 @@ void careerPosition() {
     const int side = (first == mdaMatchupSlot(0) || first == mdaMatchupSlot(1)) ? 0 : 1;
     const u32 slot = gmoPlayerSlot(u32(side), mdaModePlayer());
     if (slot == 255 || slot >= 18) return;
-    u8 slots[18];
-    sqaReadFormationSlots(side, slots);
-    mdaSetCareerPosition(pabPositionCategory(slots[slot]));
+    if (slot > 10) return;
+    u8 data[kLineupDataSize];
+    sqaReadFormationSlots(side, data);
+    mdaSetCareerPosition(u8(pabPositionCategory(data[kLupBlocks + kFbCodes + slot])));
 }
 
 void showBlackBackdrop() {
@@ -187,7 +189,6 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
-            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -195,7 +196,6 @@ void flowModeMatch() {
         break;
     case 5:
         if (mldShort()) {
-            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -242,7 +242,6 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
-            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }

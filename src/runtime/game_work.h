@@ -73,7 +73,8 @@ struct MatchRunState {
     f32 ballPlayTimer;
     u8 frameTable60[33];
     u8 markerFlag;
-    u8 padG[2];
+    u8 extraMotionIndex;     // the engine's extra motion; 210 and above: none
+    u8 padG;
     u32 markerDuration;
     u8 ballPlay[32];         // the contact decisions' values
     u8 matchOver;            // set by the match engine when the match has ended

@@ -4,11 +4,18 @@
 
 namespace {
 MldStatsHooks gStats{};
-}
+MldStepFn gStadiumLoad = nullptr;
+MldStopFn gStadiumStop = nullptr;
+}  // namespace
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
 
-int mldFull() { return 1; }
+void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
+    gStadiumLoad = load;
+    gStadiumStop = stop;
+}
+
+int mldFull() { return gStadiumLoad ? gStadiumLoad() : 1; }
 int mldShort() { return 1; }
 int mldMatchSetup() {
     if (gStats.startEventLog) gStats.startEventLog(-1);
@@ -23,5 +30,6 @@ int mldMatchEnd() {
 }
 int mldUnload() {
     mldMatchEnd();
+    if (gStadiumStop) gStadiumStop();
     return 1;
 }

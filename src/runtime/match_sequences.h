@@ -1,6 +1,8 @@
-// Match set-up, loading and unloading sequences. Not built yet: each sequence
-// finishes at once; the set-up starts the statistics recording and clears the
-// match-over byte, and the unloading's first step, the match end, stops it.
+// Match set-up, loading and unloading sequences. The stadium's steps and the
+// statistics recording come through hooks the program installs; the rest is
+// not built yet: those parts finish at once, the set-up starts the recording
+// and clears the match-over byte, and the unloading's first step, the match
+// end, stops it.
 #pragma once
 
 #include "console/types.h"
@@ -13,6 +15,11 @@ struct MldStatsHooks {
     void (*stopEventLog)();
 };
 void mldSetStatsHooks(const MldStatsHooks& hooks);
+
+// The stadium scene's loading sequence (0 while waiting, 1 done) and its stop.
+using MldStepFn = int (*)();
+using MldStopFn = void (*)();
+void mldSetStadiumHooks(MldStepFn load, MldStopFn stop);
 
 int mldMatchSetup();  // 1
 int mldMatchEnd();    // 1

@@ -52,6 +52,13 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const std::string& text = logs[0];
     EXPECT_NE(text.find("setup: match chosen: Harbour Rovers v Kestrel Town"), std::string::npos) << text;
     EXPECT_NE(text.find("game: period 1 begins, ends changed"), std::string::npos);
+    // each club in its own formation, with the role slots its tables gave it
+    // (the match start runs after the game work reset), its eleven and the day's weather
+    EXPECT_NE(text.find("game: team 68 Harbour Rovers plays 4-4-2 (ratings "), std::string::npos) << gameLines(text);
+    EXPECT_NE(text.find("game: team 69 Kestrel Town plays 3-5-2 (ratings "), std::string::npos);
+    EXPECT_NE(text.find(", captain slot 6)"), std::string::npos);
+    EXPECT_NE(text.find("game: team 68 eleven: 0 Jory Vosper ("), std::string::npos);
+    EXPECT_NE(text.find("game: weather "), std::string::npos);
     const size_t end = text.find("game: full time: Harbour Rovers ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
     EXPECT_NE(text.find("game: events ", end), std::string::npos);

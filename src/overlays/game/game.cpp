@@ -258,3 +258,6 @@ const StandInFn* fns() { return kGmoFns; }
 
 extern const StandIn kGmoStandIn{"game", kGmoOverlay, kGmoArea, kGmoFns, std::size(kGmoFns), kGmoInits, 1,
                                  sizeof(GmoRecords), sizeof(GmoEngine), nullptr};
+
+const u8* gmoMatchResult() { return nullptr; }
+int gmoSpecialMatchFlag() { return 0; }

@@ -4,6 +4,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
+#include "football/match_team_data.h"
 #include "football/squads.h"
 #include "football/teams.h"
 #include "gfx2d/message_files.h"
@@ -24,6 +25,7 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/match_start.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -49,7 +51,9 @@ void startSampleMatch() {
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    mchSetupMatchSquads();
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -92,9 +96,11 @@ void flowModeMainMenu() {
 // Match preparation: the engine takes area 10, the game work is reset for the
 // match, and the match mode follows.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
+    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
     if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
     gwbReset();
+    // The match start after the reset, which would otherwise clear the side records.
+    mstSampleMatchStart();
     gwbGet()->run.controlMode = 1;   // a human on side 0
     gmoCrowdReset();
     matchEndedSet(0);
