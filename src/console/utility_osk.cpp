@@ -52,12 +52,7 @@ int sceUtilityOskInitStart(SceUtilityOskParam* params) {
     return 0;
 }
 
-int sceUtilityOskGetStatus() {
-    const int s = gS.status;
-    if (s == PSP_UTILITY_DIALOG_INIT) gS.status = PSP_UTILITY_DIALOG_VISIBLE;
-    else if (s == PSP_UTILITY_DIALOG_FINISHED) gS.status = PSP_UTILITY_DIALOG_NONE;
-    return s;
-}
+int sceUtilityOskGetStatus() { return utilityDialogReportStatus(gS.status); }
 
 int sceUtilityOskUpdate(int) {
     if (gS.status != PSP_UTILITY_DIALOG_VISIBLE) return SCE_UTILITY_ERROR_WRONG_STATE;
