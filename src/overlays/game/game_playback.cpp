@@ -13,3 +13,5 @@ int gmoPlaybackStart(s32, const EdoSequence* list, EdoSequenceHook) {
     logf("game: playback of %d files from 0x%x", int(list->count), unsigned(list->entries[0].fileId));
     return 1;
 }
+
+int gmoSubModeCheck() { return 1; }
