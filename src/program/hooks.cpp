@@ -1,5 +1,6 @@
 #include "program/hooks.h"
 
+#include "match/kickoff_setup.h"
 #include "match/match_stats.h"
 #include "menu/edit_mode.h"
 #include "overlays/select/select.h"
@@ -31,5 +32,6 @@ void prgInstallHooks() {
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
     mnEditSetTransition(flowTransition);
+    mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
 }

@@ -6,6 +6,8 @@ namespace {
 MldStatsHooks gStats{};
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
+void (*gModelKinds)() = nullptr;
+int gFullStep = 0;   // 0 the stadium, 1 the players
 }  // namespace
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
@@ -15,7 +17,22 @@ void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
     gStadiumStop = stop;
 }
 
-int mldFull() { return gStadiumLoad ? gStadiumLoad() : 1; }
+void mldSetModelKindsHook(void (*modelKinds)()) { gModelKinds = modelKinds; }
+
+int mldPlayers() {
+    if (gModelKinds) gModelKinds();
+    return 1;
+}
+
+int mldFull() {
+    if (gFullStep == 0) {
+        if (gStadiumLoad && !gStadiumLoad()) return 0;
+        gFullStep = 1;
+    }
+    mldPlayers();
+    gFullStep = 0;
+    return 1;
+}
 int mldShort() { return 1; }
 int mldMatchSetup() {
     if (gStats.startEventLog) gStats.startEventLog(-1);
