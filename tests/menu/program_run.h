@@ -28,11 +28,15 @@ struct Run {
         if (!dir.empty()) fs::remove_all(dir);
     }
     std::vector<s16> wav;   // interleaved stereo, when the run wrote sound
-    // The loudest sample of frames [f0, f1) of the run (frame 1 starts at sample 0).
-    int peak(int f0, int f1) const {
+    // The loudest sample of frames [f0, f1) of the run (frame 1 starts at
+    // sample 0), or of its difference from a run given as the base.
+    int peak(int f0, int f1, const Run* base = nullptr) const {
         const auto at = [](int f) { return size_t(double(f - 1) * 44100.0 / 59.94) * 2; };
         int m = 0;
-        for (size_t i = at(f0); i < at(f1) && i < wav.size(); ++i) m = std::max(m, std::abs(int(wav[i])));
+        for (size_t i = at(f0); i < at(f1) && i < wav.size(); ++i) {
+            const int b = base && i < base->wav.size() ? base->wav[i] : 0;
+            m = std::max(m, std::abs(int(wav[i]) - b));
+        }
         return m;
     }
     texw::Picture shot(int frame) const {
