@@ -21,4 +21,5 @@ int chrIsResourceLoaded(int slot);
 u32 chrGetLoadedFileId(int slot);
 int chrResourceInUse(int slot);             // always 0: the layouts keep slot 0 where they ask this
 void chrLoadResource(int slot);  // starts loading a slot's motion file
+void chrLoadResourceFile(int slot, u32 file);   // the same with that file
 u32 chrLoadRequests();
