@@ -26,4 +26,5 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
+    mldSetCharHooks(MldCharHooks{chrLoadResource});
 }

@@ -1,14 +1,46 @@
 #include "runtime/match_sequences.h"
 
+#include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 
 namespace {
 MldStatsHooks gStats{};
+MldCharHooks gChar{};
+u8 gFullStep = 0, gCharStep = 0;
 }
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
 
-int mldFull() { return 1; }
+void mldSetCharHooks(const MldCharHooks& hooks) { gChar = hooks; }
+
+int mldCharResources(u32 mask) {
+    switch (gCharStep) {
+    case 0:
+        for (int slot = 0; slot < 4; ++slot)
+            if ((mask >> slot & 1) && gChar.loadResource) gChar.loadResource(slot);
+        gCharStep = 1;
+        [[fallthrough]];
+    case 1:
+        if (!fileAllDone()) return 0;
+        gCharStep = 2;
+        return 1;
+    case 2:
+        return 1;
+    default:
+        gCharStep = 0;
+        return mldCharResources(mask);
+    }
+}
+
+int mldFull() {
+    if (gFullStep == 0) {
+        gCharStep = 0;
+        gFullStep = 1;
+    }
+    if (!mldCharResources(15)) return 0;
+    gFullStep = 0;
+    return 1;
+}
 int mldShort() { return 1; }
 int mldMatchSetup() {
     if (gStats.startEventLog) gStats.startEventLog(-1);

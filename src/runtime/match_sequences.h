@@ -1,6 +1,8 @@
-// Match set-up, loading and unloading sequences. Not built yet: each sequence
-// finishes at once; the set-up starts the statistics recording and clears the
-// match-over byte, and the unloading's first step, the match end, stops it.
+// Match set-up, loading and unloading sequences. Not built yet: the full load
+// only starts the four character resource loads and waits for the loader;
+// the other sequences finish at once. The set-up starts the statistics
+// recording and clears the match-over byte, and the unloading's first step,
+// the match end, stops it.
 #pragma once
 
 #include "console/types.h"
@@ -13,6 +15,13 @@ struct MldStatsHooks {
     void (*stopEventLog)();
 };
 void mldSetStatsHooks(const MldStatsHooks& hooks);
+// The character resource loads of the full load.
+struct MldCharHooks {
+    void (*loadResource)(int slot);
+};
+void mldSetCharHooks(const MldCharHooks& hooks);
+// The character resources of the mask's slots 0-3 (level 2): 0 while loading.
+int mldCharResources(u32 mask);
 
 int mldMatchSetup();  // 1
 int mldMatchEnd();    // 1

@@ -36,8 +36,8 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-match-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The main menu is up from about frame 420 with its cursor on "play".
-    std::ofstream(pad) << "450 cross\n";
+    // The main menu is up from about frame 455 with its cursor on "play".
+    std::ofstream(pad) << "460 cross\n";
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
