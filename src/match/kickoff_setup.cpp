@@ -25,7 +25,7 @@ void mchFormationPlace(u32 k, f32* x, f32* z) {
 void mchSetupActors() {
     MatchRunState* r = mchRun();
     MatchActor* all = mchActors();
-    motInit(all[0].controller.get());
+    motInit(all[0].controller.get(), all[0].controller->character);
     all[0].controller->active = 0;
     for (u32 side = 0; side < 2; ++side) {
         const u8 team = u8(side ^ (r->endsSwapped & 1));
@@ -34,7 +34,7 @@ void mchSetupActors() {
             const u8 slot = gmoLineupSquadSlot(team, k);
             const MatchPlayer* p = mchPlayer(team, slot);
             MotionController* c = a.controller.get();
-            motInit(c);
+            motInit(c, c->character);
             c->active = p->playerId != 0 && p->inPlay ? 1 : 0;
             a.id = u8(1 + side * 11 + k);
             a.playerId = s16(p->playerId);

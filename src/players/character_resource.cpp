@@ -46,7 +46,7 @@ s32 motionFrames(const MotionHeader* m, u32 base, u32 size) {
     u16 off;
     std::memcpy(&off, reinterpret_cast<const u8*>(m) + 24, 2);
     const u32 anim = addrOf(m) + off;
-    if (size && !inside(anim, 12, base, size)) return -1;
+    if (size && ((anim & 3) || !inside(anim, 12, base, size))) return -1;
     f32 t;
     std::memcpy(&t, ptrOf(anim) + 8, 4);
     const f32 frames = anmTimeToFrames(t) + 0.5f;
@@ -171,7 +171,8 @@ int chrInstallMotions(u32 first, void* block, u32 size) {
     for (s32 j = 0; j < n; ++j) {
         const u32 m = rd32(motions + 4 * j);
         const MotionHeader* h = reinterpret_cast<const MotionHeader*>(ptrOf(m));
-        s32 frames = m && inside(m, sizeof(MotionHeader), base, size) ? motionFrames(h, base, size) : -1;
+        // the readers take the header's fields in place: a motion must be word-aligned
+        s32 frames = m && !(m & 3) && inside(m, sizeof(MotionHeader), base, size) ? motionFrames(h, base, size) : -1;
         if (frames < 0) {
             h = fallback;
             frames = h ? motionFrames(h, 0, 0) : 0;
