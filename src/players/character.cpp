@@ -1,8 +1,11 @@
 // Least form until the character model build lands: no skeletons or cache
-// buffers yet, no references to drop; the frame task runs the visibility pass.
+// buffers yet, no references to drop; the frame task runs the visibility
+// pass and the light step of every built character.
 #include "players/character.h"
 
+#include "players/character_light.h"
 #include "players/character_record.h"
+#include "stadium/stadium_lights.h"
 
 void chrBuildSkeletons() {}
 void chrAllocCacheBuffers() {}
@@ -10,4 +13,10 @@ void chrReleaseCaches(CharacterRecord*, int) {}
 void chrMarkDirty(CharacterRecord* c) {
     if (c) c->refresh = 1;
 }
-void chrFrameTask() { chrUpdateVisibility(); }
+void chrFrameTask() {
+    chrUpdateVisibility();
+    for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
+        if (c->modelState == 2) chrUpdateLight(c);
+}
+
+void chrMatchLoadPlayers() { chrApplyLightSet(stsGetLightSet()); }

@@ -11,3 +11,5 @@ void chrAllocCacheBuffers();
 // Drops the character's cache references; freeing 1 also frees entries nobody uses.
 void chrReleaseCaches(CharacterRecord* c, int freeing);
 void chrMarkDirty(CharacterRecord* c);   // drawn on the next frame without the view test
+// The characters' steps of the match load (the scene's light set).
+void chrMatchLoadPlayers();

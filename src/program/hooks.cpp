@@ -2,6 +2,7 @@
 
 #include "match/match_stats.h"
 #include "overlays/select/select.h"
+#include "players/character.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
@@ -26,5 +27,5 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
-    mldSetCharHooks(MldCharHooks{chrLoadResource});
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
 }

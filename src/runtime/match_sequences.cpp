@@ -34,6 +34,7 @@ int mldCharResources(u32 mask) {
 
 int mldFull() {
     if (gFullStep == 0) {
+        if (gChar.players) gChar.players();
         gCharStep = 0;
         gFullStep = 1;
     }

@@ -1,5 +1,6 @@
 // Match set-up, loading and unloading sequences. Not built yet: the full load
-// only starts the four character resource loads and waits for the loader;
+// runs the characters' steps, starts the four character resource loads and
+// waits for the loader;
 // the other sequences finish at once. The set-up starts the statistics
 // recording and clears the match-over byte, and the unloading's first step,
 // the match end, stops it.
@@ -15,8 +16,9 @@ struct MldStatsHooks {
     void (*stopEventLog)();
 };
 void mldSetStatsHooks(const MldStatsHooks& hooks);
-// The character resource loads of the full load.
+// The characters' steps of the full load and its character resource loads.
 struct MldCharHooks {
+    void (*players)();
     void (*loadResource)(int slot);
 };
 void mldSetCharHooks(const MldCharHooks& hooks);
