@@ -9,3 +9,6 @@ void cmtMatchStartStep();     // the commentary start step of the boot finish
 // row in the registered table (0xffff: no table, no such row).
 u16 cmtDefaultNameCall(u32 language, u32 index);
 void cmtSetDefaultNameCallTable(const u16* words, u32 rows);   // null: none
+// Start and end of the commentary with the match sound.
+void cmtStart();
+void cmtShutdown();

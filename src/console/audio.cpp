@@ -30,6 +30,7 @@ struct Sink {
     std::deque<s32> pending;
     u64 base = 0;
     u64 bootSeen = 0;
+    u64 runBase = 0;   // the frame the run's sound began at
     Back back = Back::Null;
     std::vector<s16> capture;
     std::FILE* wav = nullptr;
@@ -328,6 +329,7 @@ void beginRun() {
     std::lock_guard<std::mutex> g(s.lock);
     followBoot(s);
     consume(s, nowFrame());
+    s.runBase = nowFrame();
     if (s.back == Back::Wav && s.wav) {
         if (std::fseek(s.wav, 44, SEEK_SET) != 0) s.wavFailed = true;
         s.wavFrames = 0;
@@ -357,6 +359,13 @@ bool close(u64 totalFrames, std::string& error) {
 bool close() {
     std::string e;
     return close(0, e);
+}
+
+u64 runFrames() {
+    Sink& s = sink();
+    std::lock_guard<std::mutex> g(s.lock);
+    const u64 now = nowFrame();
+    return now > s.runBase ? now - s.runBase : 0;
 }
 
 u64 framesConsumed() {

@@ -83,6 +83,8 @@ void beginRun();
 bool close(u64 totalFrames, std::string& error);
 bool close();
 
+// Sound frames since the run's sound began (its frame in a WAV file).
+u64 runFrames();
 // Frames handed to the back end so far.
 u64 framesConsumed();
 // The capture back end's frames (interleaved stereo).

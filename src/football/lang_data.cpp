@@ -1,6 +1,7 @@
 // Per-language data: seven files of relocatable blocks whose entries are packed
 // sub-blocks, expanded into the destinations callers set before each load.
 #include "football/database.h"
+#include "football/match_team_data.h"
 
 #include "console/log.h"
 #include "console/memory.h"
@@ -25,10 +26,6 @@ constexpr std::array<u32, kLangSubBlocks> kSizes = {
     828,                                          // file 5
     1492, 373, 373, 1492, 1492, 373};             // file 6
 
-// The match set-up fills sub-blocks 7 and 14 with tables of the main teams
-// 0-201: role slots of 6 bytes and tactics records of 36 bytes.
-constexpr u32 kRoleSlotsCapacity = 202 * 6;
-constexpr u32 kTacticsCapacity = 202 * 36;
 
 struct Destination {
     u32 addr;
@@ -65,8 +62,8 @@ u32 dbLangFirstSubBlock(u32 file) { return file <= kLangFiles ? kFirstSub[file] 
 u32 dbLangDataSize(u32 sub) { return sub < kLangSubBlocks ? kSizes[sub] : 0; }
 
 u32 dbLangDataCapacity(u32 sub) {
-    if (sub == 7) return kRoleSlotsCapacity;
-    if (sub == 14) return kTacticsCapacity;
+    // The team tables of file 1 whose sub-blocks list no size of their own.
+    if (sub == kSubRoleSlots || sub == kSubFormationsMain || sub == kSubTacticsMain) return mtdTeamTableCapacity(sub);
     return dbLangDataSize(sub);
 }
 

@@ -1,38 +1,55 @@
 #include "football/strategy_keys.h"
 
+#include "console/memory.h"
+#include "football/user_data.h"
+
 #include <cstring>
 
 namespace {
 
-u8 gRecords[2][8][kStrategyKeyRecordSize];
-bool gReady = false;
+struct KeyRecords {
+    u8 match[8][kStrategyKeyRecordSize];
+    u8 user[8][kStrategyKeyRecordSize];   // while the database has no user data
+    u8 ready;
+};
+KeyRecords* gKeys = nullptr;
 
-// Bytes 15..30: two groups of eight functions; the default order keeps every
-// function on its own button.
-void fill(u8* r) {
-    static constexpr u8 kRemap[16] = {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 16, 17, 18, 19};
+// Option bytes 1, 0, 0, 0, 1; every pad bit mapped onto itself.
+void fillDefault(u8* r) {
+    static constexpr u8 kMap[16] = {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 16, 17, 18, 19};
     std::memset(r, 0, kStrategyKeyRecordSize);
-    std::memcpy(r + 15, kRemap, 16);
+    r[0] = 1;
+    r[4] = 1;
+    std::memcpy(r + 15, kMap, 16);
 }
 
-void ensure() {
-    if (gReady) return;
-    mtdStrategyKeysReset();
+KeyRecords* keys() {
+    if (!gKeys) gKeys = mem::staticRecord<KeyRecords>();
+    if (!gKeys->ready) mtdStrategyKeysReset();
+    return gKeys;
+}
+
+u8* userRecord(int controller) {
+    if (u8* u = dbUserDataStrategyKeys(u32(controller))) return u;
+    return keys()->user[controller];
 }
 
 }  // namespace
 
 void mtdStrategyKeysReset() {
-    for (auto& s : gRecords)
-        for (auto& r : s) fill(r);
-    gReady = true;
+    if (!gKeys) gKeys = mem::staticRecord<KeyRecords>();
+    for (auto& r : gKeys->match) fillDefault(r);
+    for (auto& r : gKeys->user) fillDefault(r);
+    gKeys->ready = 1;
+}
+
+void mtdStrategyKeysCopyForMatch() {
+    for (int c = 0; c < 8; ++c) std::memcpy(keys()->match[c], userRecord(c), kStrategyKeyRecordSize);
 }
 
 u8* mtdStrategyKeyRecordMut(int controller, int source) {
-    ensure();
-    int s = source == 0 ? 0 : 1;
-    if (controller < 0 || controller >= 8) return gRecords[1][0];
-    return gRecords[s][controller];
+    if (controller < 0 || controller >= 8) return userRecord(0);
+    return source ? userRecord(controller) : keys()->match[controller];
 }
 
 const u8* mtdStrategyKeyRecord(int controller, int source) { return mtdStrategyKeyRecordMut(controller, source); }

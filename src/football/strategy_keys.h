@@ -5,9 +5,14 @@
 
 inline constexpr int kStrategyKeyRecordSize = 36;
 
-// source 1: the user's saved configuration; 0: the copy taken for the match.
-// An index of 8 or more gives the user's record of controller 0.
+// source non-zero: the user's saved configuration (the user data's controller
+// record); 0: the copy taken for the match. A controller of 8 or more gives the
+// user's record of controller 0.
 const u8* mtdStrategyKeyRecord(int controller, int source);
 // The record a test or the set-up screens write into.
 u8* mtdStrategyKeyRecordMut(int controller, int source);
+// Match copies and the stand-in user records (used while no user data is
+// installed) back to the default record.
 void mtdStrategyKeysReset();
+// The match copies taken from the user's records.
+void mtdStrategyKeysCopyForMatch();

@@ -1,3 +1,41 @@
 #include "football/team_images.h"
 
-void timgCacheInit() {}
+#include "menu/emblem_cache.h"
+
+namespace {
+s16 gTexel[4][2];
+int sizeOf(int sizeClass) { return mnTeamImgIsLarge(sizeClass); }
+}  // namespace
+
+void timgCacheInit() { mnTeamImgCacheInit(); }
+
+MnTeamImgSet* timgSetCreate(int slots) { return mnTeamImgSetNew(slots); }
+void timgSetFree(MnTeamImgSet* set) { mnTeamImgSetFree(set); }
+
+int timgAttach(MnTeamImgSet* set, int sizeClass, s32 id) { return mnTeamImgAttach(set, id, sizeOf(sizeClass)) ? 1 : 0; }
+void timgDetach(MnTeamImgSet* set, int sizeClass, s32 id) { mnTeamImgDetach(set, id, sizeOf(sizeClass)); }
+
+s32 timgEmblemIdForSet(const MnTeamImgSet*, u32 team) {
+    if (team >= 67 && team <= 201) return s32(team - 67);
+    if (team <= 66) return s32(144 + team);
+    return kEmblemNone;
+}
+
+int timgAttachTeam(MnTeamImgSet* set, int sizeClass, u32 team) {
+    return timgAttach(set, sizeClass, timgEmblemIdForSet(set, team));
+}
+
+s32 timgClampEmblemId(const MnTeamImgSet*, u32 number) {
+    if (number < 144) return s32(number);
+    return number == 0xffff ? 101 : kEmblemNone;
+}
+
+TexHandle* timgFindEmblem(MnTeamImgSet* set, int sizeClass, s32 id, const s16 (**texel)[2], f32* rect) {
+    TexHandle* t = mnTeamImgGetTex(set, id, sizeOf(sizeClass), gTexel, rect);
+    if (t && texel) *texel = gTexel;
+    return t;
+}
+
+TexHandle* timgFindTeam(MnTeamImgSet* set, int sizeClass, u32 team, const s16 (**texel)[2], f32* rect) {
+    return timgFindEmblem(set, sizeClass, timgEmblemIdForSet(set, team), texel, rect);
+}

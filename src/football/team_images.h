@@ -1,5 +1,22 @@
-// Team emblem image cache.
+// Team image sets: per-screen emblem sets on the menus' emblem image cache.
+// Least forms of the database's team image functions until the saves land:
+// clubs 67..201 show emblems 0..134 of the built-in sets, national teams
+// 0..66 emblems 144..210, every other team none.
 #pragma once
 
 #include "console/types.h"
+
+struct MnTeamImgSet;
+struct TexHandle;
+
 void timgCacheInit();
+MnTeamImgSet* timgSetCreate(int slots);
+void timgSetFree(MnTeamImgSet* set);
+int timgAttach(MnTeamImgSet* set, int sizeClass, s32 emblemId);
+void timgDetach(MnTeamImgSet* set, int sizeClass, s32 emblemId);
+int timgAttachTeam(MnTeamImgSet* set, int sizeClass, u32 team);
+s32 timgEmblemIdForSet(const MnTeamImgSet* set, u32 team);
+s32 timgClampEmblemId(const MnTeamImgSet* set, u32 number);
+// The attached picture's texture; *texel points at its texel corners until the next call.
+TexHandle* timgFindEmblem(MnTeamImgSet* set, int sizeClass, s32 emblemId, const s16 (**texel)[2], f32* rect);
+TexHandle* timgFindTeam(MnTeamImgSet* set, int sizeClass, u32 team, const s16 (**texel)[2], f32* rect);

@@ -1,5 +1,6 @@
 #include "match/ball_motion.h"
 
+#include "football/match_conditions.h"
 #include "overlays/game/game.h"
 #include "players/match_rate.h"
 
@@ -7,9 +8,6 @@
 #include <cmath>
 
 namespace {
-
-u16 gWindAngle = 0;
-f32 gWindStrength = 0.0f;
 
 s32 knuckleS(s32 v) { return s32(s64(v) * 100 / 30340); }
 
@@ -80,9 +78,9 @@ void flight(bool live, BallMotion& m, f32 dt) {
     }
 
     if (m.y < -64.0f) {
-        const s32 d = trunc32(256.0f * gWindStrength / (10.0f * f32(rv->fps)));
-        m.x += dt * f32(gmoPolarX(gWindAngle, d));
-        m.z += dt * f32(gmoPolarZ(gWindAngle, d));
+        const s32 d = trunc32(256.0f * cndWindStrength() / (10.0f * f32(rv->fps)));
+        m.x += dt * f32(gmoPolarX(cndWindAngle16(), d));
+        m.z += dt * f32(gmoPolarZ(cndWindAngle16(), d));
     }
 
     if (live) spinInFlight(m);
@@ -241,11 +239,6 @@ bool held(bool live, BallMotion& m) {
 }
 
 }  // namespace
-
-void balSetWind(u16 angle, f32 strength) {
-    gWindAngle = angle;
-    gWindStrength = strength;
-}
 
 void balMotionStep(int simulate, BallMotion& m, f32 dt) {
     const bool live = simulate == 0;

@@ -9,5 +9,3 @@
 void balMotionStep(int simulate, BallMotion& m, f32 dt);
 // Turns the drawn ball about the axis of tilt and heading by rate / 10240 rad.
 void balSpinDrawable(BallState* ball, f32 tilt, f32 heading, f32 rate);
-// The match's wind: direction and strength (0.3 x the stored wind byte).
-void balSetWind(u16 angle, f32 strength);

@@ -59,7 +59,9 @@ struct MatchActor {
     u8 engineBytes[2];
     u32 distSqTo[kActorCount];
     u8 appearanceChanged;
-    u8 pad[3];
+    u8 formationFlagPrev;   // cleared when the side's formation flags are copied in
+    u8 formationFlag;       // the formation slot's present byte
+    u8 pad;
     u32 engineMeasure;
     // the match engine's own values
     f32 homeX, homeZ;

@@ -1,5 +1,7 @@
 #include "match/match_host.h"
 
+#include "sound/sound_director.h"
+
 #include "console/codemap.h"
 #include "console/power.h"
 #include "gfx3d/camera.h"
@@ -12,6 +14,7 @@
 #include "match/match_runtime.h"
 #include "match/match_stats.h"
 #include "match/squad_management.h"
+#include "football/match_team_data.h"
 #include "football/players.h"
 #include "football/user_data.h"
 #include "overlays/enter/enter.h"
@@ -33,6 +36,8 @@ u8 gDoubleStep = 0;
 u8 gKickoffDone = 0;
 s32 gStaminaReset = 1;
 u32 gMatchFrames = 0;
+// Each side's line-up as the kick-off set-up read it out.
+u8 gKickoffLineup[2][kLineupDataSize];
 
 MatchRunState* run() { return &gwbGet()->run; }
 // The entrance screens answer only while their overlay holds area 9 (the
@@ -89,16 +94,17 @@ void phaseKickoff() {
     r->newestToucherSnap = 255;
     for (int side = 0; side < 2; ++side) {
         r->phaseStepB = 0;
+        mtdSideTeam(side)->lastByte = 11;
         r->sideKickoff[side][0] = r->sideKickoff[side][1] = 0;
         if (gameMode() != GAME_MODE_TRAINING)
             for (u32 slot = 0; slot < u32(kSquadSlots); ++slot) {
                 MatchPlayer* p = mchPlayer(u32(side), slot);
                 p->matchCounts[0] = p->matchCounts[1] = 0;
             }
-        u8 slots[18];
-        sqaReadFormationSlots(side, slots);
+        sqaReadFormationSlots(side, gKickoffLineup[side]);
     }
     mchSetPeriod(gameMode() == GAME_MODE_USER_MUSIC ? gStartPeriod : 0);
+    mchClearActorFatigue();
     gmoKickoffA();
     gmoKickoffB();
     gmoKickoffC();
@@ -312,16 +318,19 @@ void mchFrame() {
     if (run()->frameModeByte == 1) gDrawAfterUpdate = 0;
 }
 
-void mchFrameStep() {
+// The crowd director and the commentary's pass run every frame, paused too.
+int mchFrameStep() {
     MatchRunState* r = run();
     if (r->pauseState != 0) {
         gmoFrameIdle();
-        return;
+    } else {
+        r->stepsThisFrame = 0;
+        mchStep();
+        if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
+        r->skipSecondStep = 0;
     }
-    r->stepsThisFrame = 0;
-    mchStep();
-    if (gDoubleStep == 1 && r->skipSecondStep == 0) mchStep();
-    r->skipSecondStep = 0;
+    sdirFrame();
+    return sndCallPendingHook();
 }
 
 void mchPeriodClockStep() {
@@ -423,6 +432,8 @@ u8 mchGetPhaseStepB() { return run()->phaseStepB; }
 void mchSetPhaseStepB(u8 v) { run()->phaseStepB = v; }
 u8 mchGetFormationChanged() { return run()->formationChanged; }
 void mchSetFormationChanged(u8 v) { run()->formationChanged = v; }
+const u8* mchKickoffLineup(int side) { return gKickoffLineup[side & 1]; }
+
 void mchNop() {}
 void mchSetHostSetting(int) {}
 void mchInstallActorCallback() {}

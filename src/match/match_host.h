@@ -9,7 +9,7 @@ void mchSetDrawAfterUpdate(u8 value);
 u8 mchGetDrawAfterUpdate();
 int mchIsDrawAfterUpdate();
 void mchFrame();              // one display frame of the match
-void mchFrameStep();
+int mchFrameStep();   // the commentary hook's answer
 void mchStep();
 void mchPeriodClockStep();
 u32 mchFrameCount();          // frames since the program started
@@ -42,6 +42,8 @@ void mchSetPhaseStepB(u8 v);
 u8 mchGetFormationChanged();
 void mchSetFormationChanged(u8 v);
 void mchKickoffStamina();
+// The line-up data the kick-off set-up read out of a side.
+const u8* mchKickoffLineup(int side);
 void mchNop();
 void mchSetHostSetting(int value);
 void mchInstallActorCallback();

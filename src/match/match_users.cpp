@@ -11,3 +11,10 @@ MatchUser* mchUser(int user) {
 void mchSetUserPad(int user, int pad) {
     if (MatchUser* u = mchUser(user)) u->pad = pad;
 }
+int mchIsSideComputer(int side) {
+    for (int n = 0; n < kMatchUsers; ++n) {
+        const MatchUser* u = mchUser(n);
+        if (u->byte0 < 8 && u->byte1 == side) return 0;
+    }
+    return 1;
+}

@@ -2,7 +2,7 @@
 // the change windows, the line he held at a moment and for most of the match.
 #include "match/match_stats.h"
 
-#include "football/match_rules_tie.h"
+#include "football/position_ratings.h"
 #include "match/squad_management.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
@@ -175,5 +175,5 @@ u32 mssPlayerMainLine(u8 key) {
 }
 
 u32 pabAptitudeForPosition(const u8* block, u8 positionCode) {
-    return pabAptitudeLevel(block, pabPositionCategory(positionCode));
+    return u32(pabAptitudeLevel(block, pabPositionCategory(positionCode)));
 }

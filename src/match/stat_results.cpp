@@ -3,7 +3,7 @@
 #include "match/match_stats.h"
 
 #include "console/codemap.h"
-#include "football/match_rules_tie.h"
+#include "football/match_rules.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 

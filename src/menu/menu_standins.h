@@ -1,8 +1,9 @@
 // Standard parts the menu system starts and stops that come with their own
-// modules later: the status icon and the jukebox now-playing line.
+// modules later: the jukebox now-playing line. The status icon's own header
+// is menu/status_icon.h.
 #pragma once
 
-void mnStatIconLoad();
-void mnStatIconUnload();
+#include "menu/status_icon.h"
+
 void mnJukeLogSetSub();
 void mnJukeLogTerm();

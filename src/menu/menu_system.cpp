@@ -1,14 +1,20 @@
 #include "menu/menu_system.h"
 
+#include "football/name_text_lists.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "menu/button_guide.h"
+#include "menu/emblem_cache.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
+#include "menu/help_window.h"
+#include "menu/layout_fade.h"
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
+#include "menu/mode_support.h"
 #include "menu/pad_events.h"
 #include "menu/sample_menu.h"
+#include "menu/status_icon.h"
 #include "menu/ui_colour.h"
 #include "runtime/task.h"
 
@@ -25,6 +31,12 @@ static void forgetEarlierRun() {
     mnHeaderForget();
     mnEasyHelpForget();
     mnBtnGuideForget();
+    mnScrollHelpForget();
+    mnFadeForget();
+    mnStatIconForget();
+    ntxListsForget();
+    mnModeSupportForget();
+    mnTeamImgCacheForget();
 }
 
 void mnSysInit() {

@@ -1,24 +1,30 @@
 #include "menu/sample_menu.h"
 
 #include "console/log.h"
+#include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/box_parts.h"
 #include "menu/button_guide.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
+#include "menu/help_window.h"
+#include "menu/message_window.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
+#include "menu/sample_clubs.h"
 #include "menu/ui_colour.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
+#include "sound/sound_front.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr f32 kRowX = -120.0f, kRowY = -40.0f, kRowW = 240.0f, kRowH = 30.0f, kRowGap = 40.0f;
+constexpr f32 kRowX = -120.0f, kRowY = -70.0f, kRowW = 240.0f, kRowH = 28.0f, kRowGap = 34.0f;
 constexpr f32 kDepth = 200.0f;
+constexpr f32 kPopupDepth = 60.0f;   // nearer than the rows: drawn over them
 constexpr int kMenuFont = 38;   // the standard menu alias
 constexpr int kLookRow = 9, kLookChosen = 10;
 
@@ -32,16 +38,66 @@ struct SampleMenu {
     MnBoxPart box[kMnSampleRows];
     TextObj* text[kMnSampleRows];
     int slots[4];
+    MnMsgWinWork* ask;   // the play question while it is up
+    int askCursor;
 };
 SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
-constexpr MnResEntry kScreenList[1] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}}};
-constexpr u32 kTitleMsg = 0x7a0001, kFirstHelpMsg = 0x7a0004;   // one help line per row
+// The header, and the emblem image sets and detail panel of the clubs page.
+constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
+                                       {MN_RES_IMAGESET, 1, 2, {}},
+                                       {MN_RES_IMAGESET, 2, 2, {}},
+                                       {MN_RES_LAYOUT, kMnClubPanelLayout, 2, {}}};
+constexpr int kScreenListCount = 4;
+constexpr u32 kTitleMsg = 0x7a0001;
+constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d};   // one help line per row
+constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
+constexpr u32 kHelpTextMsg = 0x7a0020;
+constexpr int kHelpTextLines = 16;
+MnTextRef gHelpRefs[kHelpTextLines];
+const MnTextRef* gHelpPtrs[kHelpTextLines];
+
+const char* textOr(u32 id, const char* fallback) {
+    const char* t = msgGetText(id);
+    return t ? t : fallback;
+}
+
+void askPlay() {
+    gMenu.ask = mnMsgWinCreateByZ(kMenuFont, kPopupDepth);
+    if (!gMenu.ask) return;
+    MnMsgWinData d{};
+    d.lines[0] = {1, textOr(kAskMsg, "Play a match now?"), 0};
+    d.choices[0] = {1, textOr(kYesMsg, "Yes"), 0};
+    d.choices[1] = {1, textOr(kNoMsg, "No"), 0};
+    mnMsgWinSetData(gMenu.ask, &d);
+    gMenu.askCursor = 0;
+    mnMsgWinSetCursor(gMenu.ask, 0);
+    mnMsgWinOpenStd(gMenu.ask);
+    logf("menu: play asked");
+}
+
+void answer(bool yes) {
+    SD_call(yes ? kSoundMenuDecide : kSoundMenuCancel);
+    mnMsgWinClose(gMenu.ask);
+    logf(yes ? "menu: play confirmed" : "menu: play refused");
+    if (yes) gMenu.decided = MN_SAMPLE_PLAY;
+}
+
+void openHelp() {
+    for (int i = 0; i < kHelpTextLines; ++i) {
+        gHelpRefs[i] = {2, nullptr, kHelpTextMsg + u32(i)};
+        gHelpPtrs[i] = &gHelpRefs[i];
+    }
+    const MnScrollHelpData d{gHelpPtrs, kHelpTextLines};
+    mnScrollHelpSetSub(&d);
+    mnScrollHelpSetZ(kPopupDepth);
+    logf("menu: help opened");
+}
 constexpr u32 kMenuTexFile = 0x10F10;   // the disc's menu texture file: its textures are made by id on demand
 
 void showCursor() {
-    mnEasyHelpSetMsg(kFirstHelpMsg + u32(gMenu.cursor));
+    mnEasyHelpSetMsg(kRowHelpMsg[gMenu.cursor]);
     for (int i = 0; i < gMenu.count; ++i) {
         const bool on = i == gMenu.cursor;
         u8 c[4];
@@ -53,9 +109,24 @@ void showCursor() {
     }
 }
 
+void showRows(int on) {
+    for (int i = 0; i < gMenu.count; ++i) {
+        mnBoxSetVisible(&gMenu.box[i], on);
+        txtSetVisible(gMenu.text[i], u8(on));
+    }
+}
+
 int onMove(int pad, int bit, int, int) {
     (void)pad;
     if (!gMenu.enabled) return 0;
+    if (gMenu.ask) {
+        if (mnMsgWinGetStat(gMenu.ask) != 2) return 1;
+        const int to = std::clamp(gMenu.askCursor + (bit == MN_EV_UP ? -1 : 1), 0, 1);
+        if (to != gMenu.askCursor) SD_call(kSoundMenuCursor);
+        gMenu.askCursor = to;
+        mnMsgWinSetCursor(gMenu.ask, to);
+        return 1;
+    }
     const int to = std::clamp(gMenu.cursor + (bit == MN_EV_UP ? -1 : 1), 0, gMenu.count - 1);
     if (to != gMenu.cursor) {
         gMenu.cursor = to;
@@ -67,13 +138,29 @@ int onMove(int pad, int bit, int, int) {
 
 int onDecide(int, int, int, int) {
     if (!gMenu.enabled) return 0;
-    gMenu.decided = gMenu.cursor;
+    if (gMenu.ask) {
+        if (mnMsgWinGetStat(gMenu.ask) == 2) answer(gMenu.askCursor == 0);
+        return 1;
+    }
     logf("menu: row %d decided", gMenu.cursor);
+    switch (gMenu.cursor) {
+    case MN_SAMPLE_PLAY: askPlay(); break;
+    case MN_SAMPLE_HELP: openHelp(); break;
+    case MN_SAMPLE_CLUBS:
+        showRows(0);   // the page takes the rows' place
+        mnSampleClubsOpen();
+        break;
+    default: gMenu.decided = gMenu.cursor; break;
+    }
     return 1;
 }
 
 int onCancel(int, int, int, int) {
     if (!gMenu.enabled) return 0;
+    if (gMenu.ask) {
+        if (mnMsgWinGetStat(gMenu.ask) == 2) answer(false);
+        return 1;
+    }
     gMenu.cancelled = 1;
     logf("menu: cancel");
     return 1;
@@ -84,9 +171,9 @@ int onCancel(int, int, int, int) {
 int mnSampleMenuPrepare() {
     if (!gListStarted) {
         gListStarted = 1;
-        mnResListStart(kScreenList, 1);
+        mnResListStart(kScreenList, kScreenListCount);
     }
-    if (!mnResListPoll(kScreenList, 1)) return 0;
+    if (!mnResListPoll(kScreenList, kScreenListCount)) return 0;
     if (txhFind(kMnBoxTexture)) return 1;
     if (!gTexRequested) {
         gTexRequested = 1;
@@ -119,7 +206,7 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.slots[0] = mnPadEvSetDecoded(0, MN_EV_UP, MN_PADEV_PRESSED, onMove);
     gMenu.slots[1] = mnPadEvSetDecoded(0, MN_EV_DOWN, MN_PADEV_PRESSED, onMove);
     gMenu.slots[2] = mnPadEvSetDecoded(0, MN_EV_CROSS, MN_PADEV_PRESSED, onDecide);
-    gMenu.slots[3] = mnPadEvSetDecoded(0, MN_EV_CIRCLE, MN_PADEV_PRESSED, onCancel);
+    gMenu.slots[3] = mnPadEvSetDecoded(0, MN_EV_TRIANGLE, MN_PADEV_PRESSED, onCancel);
     mnHeaderSetBasis(0, s32(kTitleMsg), 1);
     const MnBtnGuideEntry guide[2] = {{5, 0x7a0006}, {6, 0x7a0007}};   // decide, back
     mnBtnGuideSet(guide, 2);
@@ -130,6 +217,9 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
 
 void mnSampleMenuClose() {
     if (!gMenu.open) return;
+    mnMsgWinDelete(gMenu.ask);
+    if (mnScrollHelpIsOpen()) mnScrollHelpClose();
+    mnSampleClubsClose();
     for (int s : gMenu.slots) mnPadEvDelete(s);
     mnHeaderDelete();
     mnEasyHelpSetText(nullptr);
@@ -142,6 +232,20 @@ void mnSampleMenuClose() {
 }
 
 int mnSampleMenuIsOpen() { return gMenu.open; }
+int mnSampleMenuBusy() { return gMenu.ask || mnScrollHelpIsOpen() || mnSampleClubsIsOpen() ? 1 : 0; }
+
+void mnSampleMenuFrame() {
+    if (mnSampleClubsIsOpen()) {
+        mnSampleClubsFrame();
+        if (!mnSampleClubsIsOpen()) showRows(1);
+    }
+    if (!gMenu.ask) return;
+    mnMsgWinUpdate(gMenu.ask);
+    if (mnMsgWinGetStat(gMenu.ask) == 4) {
+        mnMsgWinDelete(gMenu.ask);
+        gMenu.ask = nullptr;
+    }
+}
 int mnSampleMenuCursor() { return gMenu.cursor; }
 void mnSampleMenuSetEnabled(int on) { gMenu.enabled = on ? 1 : 0; }
 
@@ -158,6 +262,7 @@ int mnSampleMenuTakeCancelled() {
 }
 
 void mnSampleMenuForget() {
+    mnSampleClubsForget();
     gMenu = SampleMenu{};
     gTexRequested = 0;
     gListStarted = 0;

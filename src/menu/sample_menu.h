@@ -4,14 +4,17 @@
 
 #include "console/types.h"
 
-inline constexpr int kMnSampleRows = 2;
+inline constexpr int kMnSampleRows = 4;
+enum : int { MN_SAMPLE_PLAY = 0, MN_SAMPLE_INSTALL = 1, MN_SAMPLE_HELP = 2, MN_SAMPLE_CLUBS = 3 };
 
 int mnSampleMenuPrepare();   // 1 once the menu parts texture is in (or missing for good)
 void mnSampleMenuOpen(const char* const* rows, int count, int cursor);
 void mnSampleMenuClose();
 int mnSampleMenuIsOpen();
 int mnSampleMenuCursor();
-int mnSampleMenuTakeDecided();    // the row decided since the last call, or -1
+int mnSampleMenuTakeDecided();    // the row decided since the last call (play once confirmed), or -1
+void mnSampleMenuFrame();         // the screen's own windows, once a frame
+int mnSampleMenuBusy();           // 1 while a question or a popup of the screen is open
 int mnSampleMenuTakeCancelled();  // 1 once per cancel press
 void mnSampleMenuSetEnabled(int on);   // a disabled menu ignores the pad
 void mnSampleMenuForget();   // program start: nothing of an earlier run is open

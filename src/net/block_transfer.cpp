@@ -5,7 +5,6 @@
 namespace {
 int gOpen = 0;
 int gCount[2] = {0, 0};
-u32 gMatchNode = 0, gNetNode = 0;
 }  // namespace
 void nbxOpen() {
     gOpen = 1;
@@ -20,13 +19,5 @@ void nbxAddHandler(int list, u32 node) {
     if (gOpen && node && list >= 0 && list < 2) gCount[list]++;
 }
 void nbxSendNext() {}
-u32 nbxMatchHandlerNode() {
-    if (!gMatchNode) gMatchNode = mem::addrOf(mem::staticAlloc(12));
-    return gMatchNode;
-}
-u32 nbxNetHandlerNode() {
-    if (!gNetNode) gNetNode = mem::addrOf(mem::staticAlloc(12));
-    return gNetNode;
-}
 int nbxHandlerCount(int list) { return list >= 0 && list < 2 ? gCount[list] : 0; }
 int nbxIsOpen() { return gOpen; }

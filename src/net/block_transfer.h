@@ -8,7 +8,5 @@ void nbxClose();
 void nbxResetStep();
 void nbxAddHandler(int list, u32 node);  // node: a 12-byte handler record
 void nbxSendNext();
-u32 nbxMatchHandlerNode();
-u32 nbxNetHandlerNode();
 int nbxHandlerCount(int list);
 int nbxIsOpen();

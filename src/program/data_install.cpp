@@ -71,7 +71,7 @@ constexpr int kTitleForm = 9;
 constexpr int kLangMsgSlot = 12;
 
 struct Window {
-    MnMsgWin* win;
+    MnMsgWinWork* win;
     s16 kind;
     s16 cursor;
 };
@@ -180,12 +180,12 @@ void sysMsgShow(int kind, int open, int value) {
     formatValue(gText, sizeof gText, joined, value);
 
     MnMsgWinData data{};
-    data.lines[0] = gText;
+    data.lines[0] = {1, gText, 0};
     if (kind == 5) {
         std::snprintf(gProgress, sizeof gProgress, "\n%d%%", value);
-        data.lines[1] = gProgress;
+        data.lines[1] = {1, gProgress, 0};
     }
-    for (int j = 0; j < e.choiceCount && j < 2; ++j) data.choices[j] = textOf(e.choiceIds[j]);
+    for (int j = 0; j < e.choiceCount && j < 2; ++j) data.choices[j] = {1, textOf(e.choiceIds[j]), 0};
 
     deleteWindow();
     gWin.win = mnMsgWinCreateByZ(kMsgFont, 0);
@@ -196,8 +196,8 @@ void sysMsgShow(int kind, int open, int value) {
     if (open == 1) mnMsgWinSetDataOpen(gWin.win, &data);
     else mnMsgWinSetData(gWin.win, &data);
     if (e.arrows) {
-        mnMsgWinSetLineAlign(gWin.win, 1, 1);
-        mnMsgWinAddArrows(gWin.win, 0.0f);
+        mnMsgWinSetLineFlags(gWin.win, 1, 1);
+        mnMsgWinAddArrows(gWin.win);
         mnMsgWinSetArrowsVisible(gWin.win, 0);
     }
     if (e.choiceCount > 0) {
@@ -245,7 +245,7 @@ int sysMsgInput(int action) {
         if (padAllPressed(0, PSP_CTRL_CROSS)) {
             if (e.choiceCount < 0) return 0;
             SD_call(kSoundDecide);
-            mnMsgWinSetState(gWin.win, 6);
+            mnMsgWinClose(gWin.win);
             return e.choiceCount == 0 ? 1 : gWin.cursor + 1;
         }
         if (e.choiceCount <= 0) return 0;
@@ -260,13 +260,13 @@ int sysMsgInput(int action) {
         }
         mnMsgWinSetCursor(gWin.win, gWin.cursor);
         return 0;
-    case 2: mnMsgWinSetState(gWin.win, 6); return 0;
+    case 2: mnMsgWinClose(gWin.win); return 0;
     default: return 0;
     }
 }
 
 s16 sysMsgKind() { return gWin.kind; }
-const MnMsgWin* sysMsgWindow() { return gWin.win; }
+const MnMsgWinWork* sysMsgWindow() { return gWin.win; }
 const char* sysMsgText() { return gText; }
 void sysMsgSetTextSource(SysMsgTextFn fn) { gTextSource = fn; }
 

@@ -7,7 +7,7 @@
 
 #include "console/types.h"
 
-struct MnMsgWin;
+struct MnMsgWinWork;
 
 inline constexpr int kSysMsgKinds = 26;
 inline constexpr s16 kSysMsgNone = 26;
@@ -31,7 +31,7 @@ void sysMsgUpdate();
 int sysMsgInput(int action);
 // Inspection (tests, the set-up menus).
 s16 sysMsgKind();
-const MnMsgWin* sysMsgWindow();
+const MnMsgWinWork* sysMsgWindow();
 const char* sysMsgText();  // the formatted text of the current window
 // Where the window's texts come from: the message tables unless set (tests).
 using SysMsgTextFn = const char* (*)(u32 id);

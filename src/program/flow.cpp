@@ -23,6 +23,7 @@
 #include "menu/button_guide.h"
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
+#include "menu/sprite_tools.h"
 #include "net/online.h"
 #include "net/session.h"
 #include "overlays/bootset/bootset.h"
@@ -80,6 +81,15 @@ const char* const kFlowDebugEntryNames[kFlowDebugEntries] = {
 
 // ---- state
 
+namespace {
+// The number texts (digit pictures) are made when the menus run, unless online.
+int gNumberTexts = 0;   // 0 not started, 1 running, 2 made
+void numberTextsStep() {
+    if (gNumberTexts == 2 || onlIsOnline()) return;
+    if (gNumberTexts == 0 && ntxNumberJobStart()) gNumberTexts = 1;
+    if (gNumberTexts == 1 && ntxNumberJobStep()) gNumberTexts = 2;
+}
+}  // namespace
 
 void flowSetUserHook(FlowUserHook fn) { gUserHook = fn; }
 FlowUserHook flowGetUserHook() { return gUserHook; }
@@ -87,12 +97,14 @@ FlowUserHook flowGetUserHook() { return gUserHook; }
 
 void flowInstallHooks() { flowSetBootFinish(bootFinish); }
 
+
 void flowResetForTest() {
     flowStateResetForTest();
     flowSetBootFinish(bootFinish);
     gBootCounter = gBootsetCounter = gBootsetCaller = 0;
     gDebugStep = gDebugCursor = 0;
     gUserHook = nullptr;
+    gNumberTexts = 0;
     flowResetMatchStep();
 }
 
@@ -109,7 +121,10 @@ void flowFrame() {
         break;
     case FLOW_BOOT_CHECKS: flowModeBootChecks(); break;
     case FLOW_START_HUB: flowModeStartHub(); break;
-    case FLOW_MAIN_MENU: flowModeMainMenu(); break;
+    case FLOW_MAIN_MENU:
+        numberTextsStep();
+        flowModeMainMenu();
+        break;
     case FLOW_MATCH_PREP:
         mstPrepStep();   // hands over itself, to mode 4, 9 or 10
         break;

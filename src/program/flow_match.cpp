@@ -8,6 +8,8 @@
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
 #include "football/match_situation.h"
+#include "football/match_team_data.h"
+#include "football/position_ratings.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
 #include "gfx2d/sprite.h"
@@ -30,6 +32,8 @@
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/bgm.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
 #include "stadium/match_scene.h"
 
 #include "console/codemap.h"
@@ -62,9 +66,10 @@ void careerPosition() {
     const int side = (first == mdaMatchupSlot(0) || first == mdaMatchupSlot(1)) ? 0 : 1;
     const u32 slot = gmoPlayerSlot(u32(side), mdaModePlayer());
     if (slot == 255 || slot >= 18) return;
-    u8 slots[18];
-    sqaReadFormationSlots(side, slots);
-    mdaSetCareerPosition(pabPositionCategory(slots[slot]));
+    if (slot > 10) return;
+    u8 data[kLineupDataSize];
+    sqaReadFormationSlots(side, data);
+    mdaSetCareerPosition(u8(pabPositionCategory(data[kLupBlocks + kFbCodes + slot])));
 }
 
 void showBlackBackdrop() {
@@ -137,6 +142,7 @@ bool finishMatch() {
             flowOvlLoad(17);
             flowOvlLoad(19);
         }
+        msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
         flowSetMode(0, FLOW_MAIN_MENU);
         return true;
     }
@@ -146,7 +152,10 @@ bool finishMatch() {
     case GAME_MODE_LEAGUE:
     case GAME_MODE_CAREER_LEAGUE:
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
-    default: flowSetMode(0, FLOW_MAIN_MENU); break;
+    default:
+        msndMatchEnd();
+        flowSetMode(0, FLOW_MAIN_MENU);
+        break;
     }
     return true;
 }
@@ -182,6 +191,7 @@ void flowModeMatch() {
     case 4:
         if (mldFull()) {
             stsStartMatchScene();
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -189,6 +199,7 @@ void flowModeMatch() {
     case 5:
         if (mldShort()) {
             stsStartMatchScene();
+            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -253,6 +264,8 @@ void flowModeMatch() {
         if (gmoSaveStep()) gMatchStep = 14;
         break;
     case 14:
+        sdirClose();      // the match sound ends with the match
+        cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
         gmoFlowSet(0, 0);

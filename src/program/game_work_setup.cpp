@@ -4,8 +4,11 @@
 
 #include "competition/mode_data.h"
 #include "console/memory.h"
+#include "football/formations.h"
+#include "football/side_swap.h"
 #include "football/match_team_data.h"
 #include "gfx3d/display_frame.h"
+#include "match/effective_abilities.h"
 #include "match/match_host.h"
 #include "match/match_runtime.h"
 #include "match/match_users.h"
@@ -60,6 +63,8 @@ void resetSubsystems() {
     mtdSetOptionLevel(2);
 
     for (int side = 0; side < 2; side++) frmClearTacticsBytes(side);
+    mchSetAbilityFlagA(0);
+    mchSetAbilityFlagB(0);
 
     for (int u = 0; u < kMatchUsers; u++) {
         MatchUser* user = mchUser(u);
@@ -95,8 +100,8 @@ int gwbStartValues() {
 
     nbxOpen();
     nbxResetStep();
-    nbxAddHandler(0, nbxMatchHandlerNode());
-    if (sysIsNetSession()) nbxAddHandler(0, nbxNetHandlerNode());
+    nbxAddHandler(0, mtdNetFlagHandlerNode());
+    if (sysIsNetSession()) nbxAddHandler(0, mtdNetSessionHandlerNode());
 
     g->logicFrameRate = logicRate();
 

@@ -73,15 +73,30 @@ struct MatchRunState {
     f32 ballPlayTimer;
     u8 frameTable60[33];
     u8 markerFlag;
-    u8 padG[2];
+    u8 extraMotionIndex;     // the engine's extra motion; 210 and above: none
+    u8 padG;
     u32 markerDuration;
     u8 ballPlay[32];         // the contact decisions' values
     u8 matchOver;            // set by the match engine when the match has ended
     u8 returnToMenu;         // back to the main menu after the match
     u8 setupByte;            // 210 after the match set-up
     u8 kickoffWait;          // logic frames the kick-off zoom waits
+    // What the crowd and the commentary read beside the fields above. Their
+    // names elsewhere: the countdown is periodStepsLeft, the second countdown
+    // addedSteps, the play-on flag countdownActive.
+    s32 restartWord;         // 0x7fff: no restart pending
+    u8 markedActor2;
+    u8 touchActor;
+    u8 workByteA;            // the side of the current event
+    u8 workByteB;            // set around restarts
+    u8 workByteC;
+    u8 workByteD;            // an actor number
+    u8 playStateByte;        // 4 and 5 are read
+    u8 controlMode;          // 0 none, 1 side 0, 2 side 1, 3 both, 4 and 5 side 0
+    u8 restartFlag2;
+    u8 padI[3];
 };
-static_assert(sizeof(MatchRunState) == 228);
+static_assert(sizeof(MatchRunState) == 244);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
 static_assert(offsetof(MatchRunState, touchAge) == 44);
 static_assert(offsetof(MatchRunState, landingX) == 124);

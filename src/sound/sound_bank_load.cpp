@@ -102,6 +102,17 @@ const u8* SD_builtinTable6() {
     return t6.b;
 }
 
+void SD_installSystemBank(int slot, const void* data, u32 size) {
+    if (slot < 0 || slot >= kSystemBankSlots || !gSystem[slot].address) return;
+    BankSlot& s = gSystem[slot];
+    const u32 n = size < s.reservedSize ? size : s.reservedSize;
+    std::memcpy(reinterpret_cast<void*>(uintptr_t(s.address)), data, n);
+    s.actualSize = n;
+    s.loaded = 1;
+    gFailed[slot] = false;
+    registerSystemBanks();
+}
+
 const BankSlot& SD_systemBankSlot(int slot) { return gSystem[slot >= 0 && slot < kSystemBankSlots ? slot : 0]; }
 
 void SD_layoutBankSlots(void* base) {

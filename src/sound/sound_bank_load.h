@@ -25,5 +25,8 @@ int SD_loadBankStep();
 // loaded one after another from `address`.
 void SD_armVoiceBankLoad(int set, const u32* fileIds, int count, u32 address);
 const BankSlot& SD_systemBankSlot(int slot);
+// Puts a bank file's bytes (cut to its slot) in place and registers the banks,
+// without the file loader: for benches and tools.
+void SD_installSystemBank(int slot, const void* data, u32 size);
 // The built-in sound table 6 (340 bytes).
 const u8* SD_builtinTable6();

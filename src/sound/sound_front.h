@@ -6,7 +6,8 @@
 // The menu cues.
 inline constexpr u32 kSoundMenuCursor = 0x8c008002;
 inline constexpr u32 kSoundMenuDecide = 0x8c028000;
-inline constexpr u32 kSoundMenuCancel = 0x8c008003;
+inline constexpr u32 kSoundMenuCancel = 0x8c008001;
+inline constexpr u32 kSoundMenuChange = 0x8c008003;   // a value changed
 inline constexpr u32 kSoundMenuRefused = 0x8c008005;
 
 void SD_init();

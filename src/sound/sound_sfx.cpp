@@ -376,6 +376,7 @@ void sfxApplyPendingVolume() {
 
 void sfxSetPlaylistMode(int mode) { X.pickMode = mode; }
 void sfxAllowVoices(int flag) { X.voicesAllowed = flag; }
+int sfxVoicesAllowed() { return X.voicesAllowed; }
 void sfxResetPlaylistPick(int) {
     X.pickCounter[0] = X.pickCounter[1] = 0;
     X.lastPick[0] = X.lastPick[1] = -1;

@@ -43,6 +43,7 @@ int sfxScaleTime(int ms);
 void sfxApplyPendingVolume();
 void sfxSetPlaylistMode(int mode);
 void sfxAllowVoices(int flag);
+int sfxVoicesAllowed();
 void sfxResetPlaylistPick(int full);
 // Inspection for the tests (null outside 0-31).
 const SfxSlot* sfxSlot(int slot);

@@ -74,7 +74,6 @@ int stsObjectLayer(int o) { return valid(o) ? g.layer[o] : 0; }
 void stsSetObjectLayer(int o, int layer) {
     if (valid(o)) g.layer[o] = u8(layer);
 }
-u8 stsGetSceneVariant() { return 0; }
 int stsSceneFlag8() { return 0; }
 void stsSetRefreshFlag() { g.refresh = 1; }
 u8 stsRefreshFlag() { return g.refresh; }

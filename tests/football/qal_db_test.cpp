@@ -38,6 +38,16 @@ TEST(QalDb, ShowsASampleClubWithItsSquad) {
     EXPECT_NE(r.out.find("team 68: Harbour Rovers (HAR)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("squad (22 of 32 slots)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("kit 0:"), std::string::npos) << r.out;
+    // its formations as the sample disc gives them: the tables and the formation record agree
+    EXPECT_NE(r.out.find("formation 0: 4-4-2, codes 0 7 1 9 8 12 19 23 22 40 36, places (2,52) (9,63)"),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("formation record: 4-4-2, codes 0 7 1 9 8 12 19 23 22 40 36"), std::string::npos);
+    EXPECT_NE(r.out.find("role slots: 9 10 7 3 10, extra role slot 6"), std::string::npos);
+    EXPECT_NE(r.out.find("key players: 110 "), std::string::npos);
+    EXPECT_NE(r.out.find("(role 1, share 60, squad slot 9)"), std::string::npos);
+    const ToolRun away = qalDb("dump --team 69");
+    EXPECT_NE(away.out.find("formation 1: 3-5-2"), std::string::npos) << away.out;
+    EXPECT_NE(away.out.find("4000 - (role 1, share 40, not in the squad)"), std::string::npos) << away.out;
     const ToolRun teams = qalDb("dump --teams");
     EXPECT_EQ(teams.status, 0);
     EXPECT_NE(teams.out.find("Norrmark"), std::string::npos);

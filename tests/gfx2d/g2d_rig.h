@@ -4,6 +4,7 @@
 
 #include "console/gu.h"
 #include "console/memory.h"
+#include "gfx2d/image_set.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/tex_create.h"
 #include "gfx2d/texture_handle.h"
@@ -11,11 +12,15 @@
 #include "gfx3d/display_frame.h"
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 #include <vector>
 
 namespace g2d {
@@ -89,6 +94,18 @@ struct Rig : ::testing::Test {
         gfxListEnd();
     }
 };
+
+// An image set file handed to the image sets as its load would hand it over.
+inline void loadSet(int set, const std::vector<u8>& bytes) {
+    void* block = memAlloc(1, u32(bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    FileLoadResult r{};
+    std::memcpy(r.callerData, &set, 4);
+    r.fileId = imsBootFileTable()[set].fileId;
+    r.data = mem::addrOf(block);
+    r.size = u32(bytes.size());
+    imsOnLoaded(&r);
+}
 
 inline bool near(const Rig::Rgb& c, int r, int g, int b, int tol = 16) {
     return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;

@@ -89,16 +89,7 @@ std::vector<u8> handMadeSet(bool own, int damage = 0) {
     return b;
 }
 
-void loadSet(int set, const std::vector<u8>& bytes) {
-    void* block = memAlloc(1, u32(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    FileLoadResult r{};
-    std::memcpy(r.callerData, &set, 4);
-    r.fileId = imsBootFileTable()[set].fileId;
-    r.data = mem::addrOf(block);
-    r.size = u32(bytes.size());
-    imsOnLoaded(&r);
-}
+using g2d::loadSet;
 
 TEST_F(ImageSets, KeysFromSetAndCategoryBases) {
     struct { int set, id, cat; u32 key; } cases[] = {

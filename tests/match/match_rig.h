@@ -20,6 +20,8 @@
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
+#include "runtime/settings.h"
+#include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -85,10 +87,11 @@ inline bool prepare(u32 seed) {
     prgInstallHooks();
     gwbReset();
     gmoRandomSeed(seed);
+    rndSeed(seed);   // the players' conditions of the day
     MatchSetup* s = mstSetup();
     s->team[0] = kHome;
     s->team[1] = kAway;
-    mchSetupMatchSquads();
+    mstMatchStart();
     gmoFlowBegin();
     return true;
 }

@@ -36,8 +36,9 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-match-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The main menu is up from about frame 455 with its cursor on "play".
-    std::ofstream(pad) << "460 cross\n";
+    // The main menu is up from about frame 455 with its cursor on "play"; the
+    // second press answers its question with "yes".
+    std::ofstream(pad) << "460 cross\n480 cross\n";
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
@@ -51,6 +52,13 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const std::string& text = logs[0];
     EXPECT_NE(text.find("setup: match chosen: Harbour Rovers v Kestrel Town"), std::string::npos) << text;
     EXPECT_NE(text.find("game: period 1 begins, ends changed"), std::string::npos);
+    // each club in its own formation, with the role slots its tables gave it
+    // (the match start runs after the game work reset), its eleven and the day's weather
+    EXPECT_NE(text.find("game: team 68 Harbour Rovers plays 4-4-2 (ratings "), std::string::npos) << gameLines(text);
+    EXPECT_NE(text.find("game: team 69 Kestrel Town plays 3-5-2 (ratings "), std::string::npos);
+    EXPECT_NE(text.find(", captain slot 6)"), std::string::npos);
+    EXPECT_NE(text.find("game: team 68 eleven: 0 Jory Vosper ("), std::string::npos);
+    EXPECT_NE(text.find("game: weather "), std::string::npos);
     const size_t end = text.find("game: full time: Harbour Rovers ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
     EXPECT_NE(text.find("game: events ", end), std::string::npos);

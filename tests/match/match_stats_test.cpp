@@ -5,7 +5,7 @@
 // engine's own counters.
 #include "match_rig.h"
 
-#include "football/match_rules_tie.h"
+#include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
 #include "overlays/game/game_stats.h"
@@ -41,11 +41,11 @@ protected:
     void SetUp() override {
         matchrig::boot();
         ASSERT_TRUE(matchrig::prepare(7));
-        mrlClearTie();
+        mrlReset();
     }
     void TearDown() override {
         mssStopEventLog();
-        mrlClearTie();
+        mrlReset();
         matchrig::halt();
     }
 };
@@ -146,7 +146,7 @@ TEST_F(MatchStats, ResultsWithTheTwoLeggedRules) {
     mrlStartTwoLegTie(1, 0, 1, 2, 2, 0);
     EXPECT_EQ(mssCompareTwoLegged(1, 1, 0, 0), 2u);
     EXPECT_EQ(mssCompareResult(0, 0, 0, 1), 1u);
-    mrlClearTie();
+    mrlReset();
     EXPECT_EQ(mssCompareResult(1, 1, 0, 0), 2u);
 }
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Highlight pixels (the chosen row's yellow) in the band of screen rows [y0, y1).
+// Highlight pixels (the chosen row's orange rim) in the band of screen rows [y0, y1).
 // Bright pixels (texts, bars) in a band of screen rows.
 int brightIn(const texw::Picture& p, int y0, int y1) {
     int n = 0;
@@ -31,7 +31,7 @@ int yellowIn(const texw::Picture& p, int y0, int y1) {
     for (int y = y0; y < y1; ++y)
         for (int x = 120; x < 360; ++x) {
             const u32 c = p.at(x, y);
-            if ((c & 0xff) > 200 && (c >> 8 & 0xff) > 200 && (c >> 16 & 0xff) < 100) ++n;
+            if ((c & 0xff) > 200 && (c >> 8 & 0xff) > 100 && (c >> 16 & 0xff) < 100) ++n;
         }
     return n;
 }
@@ -42,24 +42,24 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
     char tmpl[] = "/tmp/qal-menu-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, shots = dir / "shots", log = dir / "run.log", pad = dir / "menu.pad";
-    std::ofstream(pad) << "540 down\n600 up\n610 circle\n";
+    std::ofstream(pad) << "540 down\n600 up\n610 triangle\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 660 --shots " + shots.string() + " --shot-every 30 --pad-script " + pad.string() +
                             " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("menu: sample menu open, 2 rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: sample menu open, 4 rows"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: row 1 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: row 0 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: cancel"), std::string::npos);
-    // Row 0 lies on screen rows 96-126, row 1 on 136-166.
+    // Row 0 lies on screen rows 66-94, row 1 on 100-128.
     struct { const char* shot; bool firstChosen; } cases[] = {
         {"shot_00510.png", true}, {"shot_00570.png", false}, {"shot_00630.png", true}};
     for (auto c : cases) {
         texw::Picture p;
         ASSERT_TRUE(texw::readPng((shots / c.shot).string(), &p)) << c.shot;
-        const int first = yellowIn(p, 96, 127), second = yellowIn(p, 136, 167);
+        const int first = yellowIn(p, 66, 95), second = yellowIn(p, 100, 129);
         EXPECT_GT(c.firstChosen ? first : second, 100) << c.shot;
         EXPECT_EQ(c.firstChosen ? second : first, 0) << c.shot;
         EXPECT_GT(brightIn(p, 4, 22), 20) << c.shot;      // the header's title

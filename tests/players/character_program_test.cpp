@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListAndTheFourMotionFiles) {
-    const std::string text = run("460 cross\n", 1500);
+    const std::string text = run("460 cross\n480 cross\n", 1800);
     EXPECT_EQ(sums(text, "0x104d9").size(), 1u);
     const char* slots[] = {"slot 0 motion file 0x104db installed from motion 0",
                            "slot 1 motion file 0x104da installed from motion 541",

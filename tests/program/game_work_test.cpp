@@ -81,7 +81,7 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
             if (i >= table && i < table + 33) want = u8(evsFramesFor60Hz(s32(i - table)));   // the frame-rate set-up's table
             ASSERT_EQ(b[i], want) << "byte " << i;
         }
-        EXPECT_EQ(mtdGetOptionLevel(), 2);
+        EXPECT_EQ(mtdGetOptionLevel(), 3);   // level 2 as the option level table stores it
         EXPECT_EQ(mcmSettings()->cameraType, 2);
         EXPECT_EQ(gfxGetDisplayParam(), 2);
         EXPECT_EQ(mstSetup()->night, 0);

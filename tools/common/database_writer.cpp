@@ -48,8 +48,11 @@ std::vector<u8> playerRecord(const Player& p) {
     r[51] = p.aliasKey;
     u8* a = &r[52];
     a[1] = u8(p.position << 4);
-    for (u32 b = 2; b <= 27; ++b) a[b] = p.ability & 0x7f;
-    a[29] = 1 << 6;   // side preference 1
+    for (u32 b = 2; b <= 27; ++b) a[b] = p.spread ? u8((p.ability + (b * p.spread) % 17 - 8) & 0x7f) : u8(p.ability & 0x7f);
+    a[0] = u8(p.strongFoot & 1);
+    a[28] = u8((p.weakFoot & 7) << 3);
+    a[29] = u8((p.sidePref & 3) << 6 | (p.weakFoot & 7) << 3 | (p.recovery & 7));
+    if (p.aptitude) a[p.position == 0 ? 2 : p.position + 1u] |= 0x80;
     return r;
 }
 
@@ -145,6 +148,67 @@ void Image::setFormation(u32 team, const std::string& shortName) {
     b[76] = 2;
 }
 
+void TeamTables::setKeyPlayer(u32 k, u16 player, u8 role, u8 share) {
+    if (k >= 3) throw std::out_of_range("dbw: key player");
+    wrU16(tactics + 16 + 2 * k, player);
+    tactics[22 + k] = role;
+    tactics[25 + k] = share;
+}
+
+std::vector<u8> lineupData(const TeamTables& t) {
+    std::vector<u8> l(358, 0);
+    for (u32 i = 0; i < 32; ++i) l[i] = u8(i);
+    std::memcpy(&l[96], t.tactics + 12, 4);
+    l[102] = 2;
+    std::memcpy(&l[105], t.roles, 6);
+    for (u32 f = 0; f < 3; ++f) {
+        u8* b = &l[111 + 82 * f];
+        b[0] = 1;
+        for (u32 s = 1; s <= 10; ++s) {
+            b[1 + 2 * (s - 1)] = t.table[10 + s - 1];
+            b[2 + 2 * (s - 1)] = t.table[20 + s - 1];
+            b[21 + s] = t.table[s - 1];
+        }
+        for (u32 s = 0; s <= 10; ++s) {
+            b[32 + s] = t.table[30 + s];
+            b[43 + s] = t.table[41 + s];
+            b[54 + s] = b[21 + s] == 4 ? 0 : 1;
+            b[65 + s] = 255;
+        }
+        b[77] = t.tactics[31];
+        b[78] = t.tactics[32];
+        b[79] = t.tactics[33];
+        b[80] = u8(t.tactics[34] & 15);
+        b[81] = 1 << 6;   // block flag 4
+    }
+    return l;
+}
+
+void Image::setFormation(u32 team, const std::string& shortName, const TeamTables& t) {
+    if (team > 201) throw std::out_of_range("dbw: formation");
+    u8* f = slot(18) + team * 364;
+    std::memset(f, 0, 364);
+    wrU16(f, u16(team));
+    putText(f + 2, shortName, 4);
+    const std::vector<u8> l = lineupData(t);
+    std::memcpy(f + 6, l.data(), l.size());
+}
+
+std::vector<std::vector<u8>> teamTableSubBlocks(const TeamTables (&teams)[202]) {
+    std::vector<std::vector<u8>> subs(11);
+    const TeamTables defaults;
+    std::vector<u8>& roles = subs[0];
+    std::vector<u8>& tables = subs[6];
+    std::vector<u8>& tactics = subs[7];
+    for (u32 n = 0; n < 240; ++n) {
+        const TeamTables& t = n < 202 ? teams[n] : defaults;
+        if (n < 202) roles.insert(roles.end(), t.roles, t.roles + 6);
+        tables.insert(tables.end(), t.table, t.table + 52);
+        tactics.insert(tactics.end(), t.tactics, t.tactics + 36);
+    }
+    return subs;
+}
+
 void Image::setStadiumName(u32 n, const std::string& name) {
     if (n >= 24) throw std::out_of_range("dbw: stadium");
     putText(slot(3) + n * 61, name, 61);
@@ -158,6 +222,14 @@ void Image::setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::strin
     u[776 + 20] = 1;       // autosave on
     u[810] = 1;
     u[812] = dataLanguage;
+    // The eight controllers' strategy keys: options 1, 0, 0, 0, 1 and every pad bit on itself.
+    static const u8 kKeyMap[16] = {8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 16, 17, 18, 19};
+    for (u32 c = 0; c < 8; ++c) {
+        u8* k = u + 96 + 54 * c;
+        k[0] = 1;
+        k[4] = 1;
+        std::memcpy(k + 15, kKeyMap, 16);
+    }
     u[813] = systemLanguage;
     putUcs2(u + 984, profile, 16);
 }

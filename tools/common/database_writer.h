@@ -23,6 +23,12 @@ struct Player {
     u8 aliasKey = 0;
     u8 position = 0;         // registered position 0-12
     u8 ability = 60;         // every 7-bit ability value
+    u8 spread = 0;           // when set, ability byte k is ability + (k * spread) % 17 - 8
+    bool aptitude = false;   // sets the aptitude flag of the registered position
+    u8 sidePref = 1;         // ability byte 29 bits 6-7
+    u8 strongFoot = 0;       // ability byte 0 bit 0
+    u8 weakFoot = 0;         // frequency (byte 29 bits 3-5) and accuracy (byte 28 bits 3-5)
+    u8 recovery = 0;         // ability byte 29 bits 0-2
 };
 // A 124-byte player record.
 std::vector<u8> playerRecord(const Player& p);
@@ -43,12 +49,33 @@ public:
     // Kit k of a team's set: shirt, shorts and socks colours (5:5:5).
     void setKitColours(u32 team, u32 kit, u16 shirt, u16 shorts, u16 socks);
     void setFormation(u32 team, const std::string& shortName);
+    // A formation record whose line-up is built from a team's tables, as the
+    // program builds one.
+    void setFormation(u32 team, const std::string& shortName, const struct TeamTables& t);
     void setStadiumName(u32 n, const std::string& name);
     void setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::string& profile);
 
 private:
     std::vector<u8> bytes_;
 };
+
+// A team's tables of language data file 1: role slots, formation table and
+// tactics record, with the program's default records to start from.
+struct TeamTables {
+    u8 roles[6] = {8, 8, 8, 8, 5, 5};
+    u8 table[52] = {7,  3,  1,  14, 10, 16, 15, 26, 40, 36, 10, 9,  10, 20, 17, 25, 28, 32,
+                    43, 39, 72, 52, 32, 62, 41, 79, 26, 55, 66, 38, 0,  0,  0,  0,  0,  1,
+                    24, 40, 0,  0,  0,  1,  0,  0,  0,  0,  1,  0,  2,  1,  1,  1};
+    u8 tactics[36] = {30, 30, 40, 50, 50, 50, 50, 50, 50, 50, 1, 40, 0, 2, 3, 8, 0, 0,
+                      0,  0,  0,  0,  7,  7,  7,  0,  0,  0, 50, 50, 1, 1, 1, 1, 1, 0};
+    void setKeyPlayer(u32 k, u16 player, u8 role, u8 share);
+};
+// The 358-byte line-up data of a team's tables.
+std::vector<u8> lineupData(const TeamTables& t);
+// The sub-blocks of language data file 1 (sub-blocks 7-17): role slots of
+// teams 0-201 in 7, formation tables of teams 0-201 then 242-279 in 13,
+// tactics of the same teams in 14; the other runs keep the defaults.
+std::vector<std::vector<u8>> teamTableSubBlocks(const TeamTables (&teams)[202]);
 
 // A per-language data file: a packed file (zlib) holding a relocatable block
 // whose entries point at packed sub-blocks, stored or zlib by turns. An empty

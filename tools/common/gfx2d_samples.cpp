@@ -43,11 +43,57 @@ constexpr Look kBarLooks[] = {
     {21, 73, 30, 78, 0xffffffffu, 0xffffffffu},   // colour overlay
 };
 
+// Pictures the windows, cursors and gauges cut by texel rectangle.
+struct Spot {
+    int u0, v0, u1, v1;   // inclusive
+    u32 (*at)(int dx, int dy, int w, int h);
+};
+u32 solidWhite(int, int, int, int) { return rgba(255, 255, 255); }
+// A 9-slice corner: a light rim on the outer (top and left) edges round a white fill.
+u32 boxCorner(int dx, int dy, int, int) { return dx < 2 || dy < 2 ? rgba(255, 255, 255) : rgba(235, 240, 245); }
+// The choice box: a bar whose ends fade, lit along its top.
+u32 choiceBar(int dx, int dy, int, int) { return dy < 2 ? rgba(255, 255, 255) : rgba(220, 228, 235, u32(dx < 3 ? 120 + dx * 40 : 255)); }
+// Cursor looks: a thick rim, clear inside.
+u32 cursorRim(int dx, int dy, int, int) { return dx < 3 || dy < 3 ? rgba(255, 230, 60) : rgba(255, 230, 60, 40); }
+u32 cursorDecided(int dx, int dy, int, int) { return dx < 3 || dy < 3 ? rgba(255, 140, 40) : rgba(255, 140, 40, 90); }
+u32 gaugeTrack(int, int, int, int) { return rgba(40, 44, 52); }
+u32 gaugeFill(int, int dy, int, int) { return rgba(60, u32(200 + dy * 6), 90); }
+// The corner icon: a blue disc with a white bar and dot, clear round it.
+u32 cornerIcon(int dx, int dy, int w, int h) {
+    const int cx = dx - w / 2, cy = dy - h / 2, r = w / 2 - 1;
+    if (cx * cx + cy * cy > r * r) return rgba(0, 0, 0, 0);
+    const bool mark = cx >= -2 && cx <= 1 && (cy <= 6 && cy >= -3 ? true : cy >= -8 && cy <= -6);
+    return mark ? rgba(255, 255, 255) : rgba(40, 120, 220);
+}
+// A marker: a right-pointing arrow head.
+u32 marker(int dx, int dy, int, int h) {
+    const int half = h / 2, d = dy < half ? dy : h - 1 - dy;
+    return dx <= d * 2 ? rgba(255, 200, 60) : rgba(0, 0, 0, 0);
+}
+constexpr Spot kSpots[] = {
+    {81, 1, 101, 21, solidWhite},        // the window fill box (its vertex colours tint it)
+    {2, 24, 14, 36, cursorRim},          // cursor, normal
+    {16, 24, 28, 36, cursorDecided},     // cursor, decided
+    {25, 39, 39, 53, cursorRim},         // glow cursor
+    {116, 16, 122, 30, cursorRim},       // list cursor, normal and decided
+    {41, 39, 52, 50, cursorRim},         // the framed-row cursor
+    {58, 24, 65, 31, boxCorner},         // bars of the cursor of kind 0
+    {63, 98, 80, 116, choiceBar},        // choice and gauge boxes
+    {37, 67, 43, 80, gaugeFill},         // gauge fill (sampled at 40, 70..77)
+    {114, 122, 119, 127, gaugeTrack},    // gauge track (sampled at 117, 125)
+    {120, 124, 127, 127, solidWhite},    // dimming and one-texel looks
+    {1, 87, 33, 119, cornerIcon},        // corner icon, variant 0
+    {102, 63, 127, 88, cornerIcon},      // corner icon, variant 1
+    {100, 101, 127, 122, marker},        // picture item and markers
+};
+
 u32 menuParts(int x, int y) {
     for (const Look& l : kFrameLooks)
         if (x >= l.u0 && x <= l.u1 && y >= l.v0 && y <= l.v1) return x - l.u0 < 2 || y - l.v0 < 2 ? l.rim : l.fill;
     for (const Look& l : kBarLooks)
         if (x >= l.u0 && x <= l.u1 && y >= l.v0 && y <= l.v1) return x == l.u0 || x == l.u1 ? l.rim : l.fill;
+    for (const Spot& s : kSpots)
+        if (x >= s.u0 && x <= s.u1 && y >= s.v0 && y <= s.v1) return s.at(x - s.u0, y - s.v0, s.u1 - s.u0 + 1, s.v1 - s.v0 + 1);
     const int cx = x % 32, cy = y % 32;
     const bool edge = cx < 2 || cy < 2 || cx > 29 || cy > 29;
     const u32 shade = u32(64 + 32 * ((x / 32 + y / 32) % 4));
@@ -101,6 +147,39 @@ ImagePicture frame(u16 id) {
     return p;
 }
 
+// Club emblems: a shield in the club's colour with a white rim, on a shared
+// palette. Emblem ids 1..4 are the sample clubs' (teams 68..71), 102 the
+// fall-back emblem (grey with a light band).
+constexpr u32 kEmblemColours[] = {0xff808080u, 0xffd06020u, 0xff2030d0u, 0xff30a040u, 0xff20d0e0u, 0xffc0c0c0u};
+constexpr u16 kEmblemIds[] = {0, 1, 2, 3, 4, 102};
+std::vector<u8> emblemPalette() {
+    std::vector<u8> p(1024, 0);
+    auto put = [&](int i, u32 c) {
+        p[size_t(i * 4)] = u8(c), p[size_t(i * 4 + 1)] = u8(c >> 8), p[size_t(i * 4 + 2)] = u8(c >> 16);
+        p[size_t(i * 4 + 3)] = 128;   // alpha on the 0..128 scale
+    };
+    for (int i = 0; i < 6; ++i) put(1 + i, kEmblemColours[i]);
+    put(7, 0xffffffffu);
+    return p;
+}
+ImagePicture emblem(int which, int size, bool withPalette) {
+    ImagePicture p;
+    p.id = kEmblemIds[which];
+    p.indices.resize(size_t(size * size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // A shield: straight sides down to two thirds, then a point.
+            const int m = size / 16 + 1, half = size / 2, dx = x < half ? half - 1 - x : x - half;
+            const int bottom = size - m, side = half - m, taper = y > size * 2 / 3 ? (y - size * 2 / 3) * side / (bottom - size * 2 / 3 + 1) : 0;
+            const bool in = y >= m && y < bottom && dx < side - taper;
+            const bool rim = in && (y < m + 2 || dx >= side - taper - 2);
+            const bool band = which == 5 && y > size / 3 && y < size / 2;
+            p.indices[size_t(y * size + x)] = !in ? 0 : rim || band ? 7 : u8(1 + which);
+        }
+    if (withPalette) p.palette = emblemPalette();
+    return p;
+}
+
 }  // namespace
 
 std::vector<u8> sampleMenuTextureFile() {
@@ -115,14 +194,16 @@ std::vector<u8> sampleTitleTextureFile() {
 
 std::vector<u8> sampleImageSet(int set) {
     ImageSetSpec s;
+    const int emblems = int(sizeof kEmblemIds / sizeof kEmblemIds[0]);
     if (set == 1) {
         s.perPicturePalette = true;
-        for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < emblems; ++i) s.categories[0].push_back(emblem(i, 32, true));
+        for (int c = 1; c < 3; ++c)
             for (u16 id : {u16(0), u16(1), u16(2)}) s.categories[c].push_back(picture(id, 32, 32, c * 3 + id, true));
     } else {
         s.pictureWidth = s.pictureHeight = s.textureWidth = s.textureHeight = 64;
         s.perPicturePalette = false;
-        for (u16 id : {u16(0), u16(1), u16(2)}) s.categories[0].push_back(picture(id, 64, 64, id, id == 0));
+        for (int i = 0; i < emblems; ++i) s.categories[0].push_back(emblem(i, 64, i == 0));
         s.categories[1].push_back(picture(0, 64, 64, 5, true));
         s.categories[2].push_back(frame(0));
         s.categories[2].push_back(frame(1));

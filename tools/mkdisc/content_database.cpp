@@ -2,9 +2,11 @@
 // player-name alias file. Every name is invented.
 #include "database_writer.h"
 #include "disc.h"
+#include "football/formations.h"
 #include "overlays/database/database_lang.h"
 #include "packed_writer.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -53,6 +55,38 @@ std::string shirtOf(u32 id) {
     return s;
 }
 
+// The clubs' formations: a preset of the formation screen each (preset, and
+// its options: sweeper, wide and attack arrangements).
+struct SampleFormation {
+    u32 team;
+    u8 preset;
+    u8 options[4];
+    u8 roles[6];
+};
+const SampleFormation kFormations[] = {
+    {68, 3, {3, 0, 2, 0}, {9, 10, 7, 3, 10, 6}},    // 4-4-2
+    {69, 12, {12, 0, 2, 0}, {8, 9, 6, 2, 8, 7}},    // 3-5-2
+    {70, 0, {0, 0, 0, 0}, {10, 9, 8, 4, 9, 5}},     // 4-3-2-1
+    {71, 13, {13, 0, 2, 2}, {9, 8, 10, 1, 9, 4}},   // 3-4-3
+};
+
+dbw::TeamTables tablesFromPreset(const SampleFormation& f) {
+    dbw::TeamTables t;
+    u8 body[kFormationBodySize] = {};
+    frmApplyPreset(body, nullptr, f.options);
+    for (u32 s = 1; s <= 10; ++s) {
+        t.table[s - 1] = body[kBodyCodes + s];
+        t.table[10 + s - 1] = body[kBodyCoords + 2 * (s - 1)];
+        t.table[20 + s - 1] = body[kBodyCoords + 2 * (s - 1) + 1];
+    }
+    for (u32 s = 0; s <= 10; ++s) {
+        t.table[30 + s] = body[kBodyValueA + s];
+        t.table[41 + s] = body[kBodyValueB + s];
+    }
+    std::memcpy(t.roles, f.roles, 6);
+    return t;
+}
+
 // Norrmark's players carry no names of their own: the alias file names them.
 bool namedByAlias(u32 team) { return team == 2; }
 
@@ -63,6 +97,19 @@ void addDatabase(mkdisc::Disc& disc) {
                                     "Stonegate Arena"};
     for (u32 n = 0; n < 24; ++n) img.setStadiumName(n, n < 6 ? stadiums[n] : "Stadium " + std::to_string(n));
 
+    // The team tables: defaults, and each sample club its own formation and
+    // key players (Kestrel Town's first key player has left; a player of its
+    // squad is a key player of Rivermouth and is taken on in his place).
+    static dbw::TeamTables tables[202];
+    for (const SampleFormation& f : kFormations) tables[f.team] = tablesFromPreset(f);
+    tables[68].setKeyPlayer(0, 110, 1, 60);
+    tables[68].setKeyPlayer(1, 118, 2, 50);
+    tables[68].setKeyPlayer(2, 105, 3, 20);
+    tables[69].setKeyPlayer(0, 4000, 1, 40);
+    tables[69].setKeyPlayer(1, 132, 2, 35);
+    tables[71].setKeyPlayer(0, 127, 3, 45);
+    tables[70].setKeyPlayer(0, 150, 1, 30);
+
     // Every team has kits, formation records and club records.
     for (u32 t = 0; t <= 201; ++t) {
         const u16 a = rgb(64 + t % 5 * 40, 64 + t % 7 * 24, 64 + t % 3 * 60), b = rgb(240, 240, 240);
@@ -70,7 +117,7 @@ void addDatabase(mkdisc::Disc& disc) {
         img.setKitColours(t, 1, b, a, b);
         const char* own = dboSampleTeamName(t, 1);
         const std::string sn = own ? own : "T" + std::string(t < 10 ? "00" : t < 100 ? "0" : "") + std::to_string(t);
-        img.setFormation(t, sn);
+        img.setFormation(t, sn, tables[t]);
         if (t >= 67) {
             const char* name = dboSampleTeamName(t, 0);
             img.setClubRecord(t, name ? name : "Club " + std::to_string(t), sn, t % 144, u8(t % 16), u8(t % 24));
@@ -85,6 +132,16 @@ void addDatabase(mkdisc::Disc& disc) {
             dbw::Player p;
             p.position = positionOf(i);
             p.ability = u8(50 + (id * 13) % 40);
+            if (s.team >= 68) {
+                // The clubs' players differ ability by ability, know their
+                // own position, and favour a side and a foot.
+                p.spread = u8(3 + id % 11);
+                p.aptitude = true;
+                p.sidePref = u8(id % 3);
+                p.strongFoot = u8(id % 2);
+                p.weakFoot = u8(id % 8);
+                p.recovery = u8(2 + id % 5);
+            }
             p.nameCall = u16(100 + id);
             if (namedByAlias(s.team)) {
                 // Key 1 on every fifth player: a national side then shows name B.
@@ -138,6 +195,7 @@ void addDatabase(mkdisc::Disc& disc) {
     }
     disc.add(mkdisc::kCommonSound, 0x0288, dbw::langDataFile(f4), "lang4.bin");
     disc.add(mkdisc::kCommonText, 0x0038, dbw::langDataFile(f5), "lang5.bin");
+    disc.add(mkdisc::kCommonText, 0x0039, dbw::langDataFile(dbw::teamTableSubBlocks(tables)), "lang1.bin");
     disc.add(mkdisc::kCommonText, 0x0031, dbw::langDataFile(f6), "lang6.bin");
 }
 

@@ -45,7 +45,35 @@ void addMenu(mkdisc::Disc& disc) {
                                                {6, 0, "Decide"},
                                                {7, 0, "Return"},
                                                {8, 0, "Select"},
-                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")}}}};
+                                               {9, 0, text("Choose a mode and press {i:ja} to decide.")},
+                                               {0x0a, 0, "Help"},
+                                               {0x0b, 0, "Clubs"},
+                                               {0x0c, 0, "How to play: the controls and the modes."},
+                                               {0x0d, 0, "The clubs of the game and their players."},
+                                               {0x0e, 0, "Play a match now?"},
+                                               {0x0f, 0, "Yes"},
+                                               {0x10, 0, "No"},
+                                               {0x20, 0, "HOW TO PLAY"},
+                                               {0x21, 0, "Move the cursor with the direction buttons."},
+                                               {0x22, 0, "Press CROSS to decide and TRIANGLE to go back."},
+                                               {0x23, 0, "In a match the stick moves the player you control."},
+                                               {0x24, 0, "CROSS passes along the ground."},
+                                               {0x25, 0, "SQUARE shoots; hold it longer for more power."},
+                                               {0x26, 0, "CIRCLE plays a long ball or a cross."},
+                                               {0x27, 0, "TRIANGLE plays a through ball."},
+                                               {0x28, 0, "R runs with the ball at full speed."},
+                                               {0x29, 0, "L changes the player you control."},
+                                               {0x2a, 0, "Without the ball CROSS presses the opponent."},
+                                               {0x2b, 0, "SQUARE slides in for a tackle."},
+                                               {0x2c, 0, "START pauses the match."},
+                                               {0x2d, 0, "Install data copies the game to the card."},
+                                               {0x2e, 0, "Loading from the card is faster."},
+                                               {0x2f, 0, "Clubs shows every club of the game."},
+                                               {0x12, 0, "Club"},
+                                               {0x13, 0, "A club of the game's data."}}},
+                                              // the comparison list's first ability labels
+                                              {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},
+                                                      {0x58, 0, "Speed"}, {0x5b, 0, "Stamina"}}}};
     disc.addCategory(3, 0x12, packed(common), "msgmenu.bin");
 
     // The header layout: animation 0 the title's text box, 1 the bar, 2 the
@@ -78,6 +106,38 @@ void addMenu(mkdisc::Disc& disc) {
                                              &err);
     if (guide.size() != 1) throw std::runtime_error("menu guide layout: " + err);
     disc.add(mkdisc::kCommonText, 0x0042, packw::packZlib(guide[0]), "mnguide.bin");
+
+    // The status icon: four looks of a 14 x 16 marker arrow from the menu parts
+    // texture (animation 3 - state); the arrows of looks 3 and 2 (left, right)
+    // move out and back over the 46 frames that every arrow shares.
+    std::string icon = "layout\ntexture mn_parts\n";
+    for (int look = 0; look < 4; ++look)
+        for (int step = 0; step < 2; ++step) {
+            const int dx = look == 3 ? -step * 2 : look == 2 ? step * 2 : 0;
+            const char* uv = look == 3 ? "4064 3232 3200 3904" : "3200 3232 4064 3904";   // look 3 mirrored
+            icon += "scene " + std::to_string(dx) + " 0 10\nquad 0 0 0 14 16 " + uv + "\n";
+        }
+    for (int look = 0; look < 4; ++look) {
+        icon += "anim 0";
+        for (int f = 0; f < 46; ++f) icon += " " + std::to_string(look * 2 + (f < 23 ? 0 : 1)) + ":1";
+        icon += "\n";
+    }
+    icon += "end\n";
+    const auto statIcon = lytw::layoutsFromText(icon, &err);
+    if (statIcon.size() != 1) throw std::runtime_error("menu status icon layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x003f, packw::packZlib(statIcon[0]), "mnstaticon.bin");
+
+    // The clubs page's detail panel: a card with the club's name and a line
+    // below it (text boxes 1 and 2, messages 0x7a0012 and 0x7a0013), and an
+    // anchor for the emblem.
+    const auto panel = lytw::layoutsFromText("layout\ntexture mn_parts\nfont vqs\n"
+                                             "scene 0 0 40\nquad 0 -150 -70 300 140 1984 128 2432 576\n"
+                                             "text 1 0 -90 -50 220 20 7995410\ntext 2 0 -90 -20 220 20 7995411\n"
+                                             "anchor 0 -130 -50 32 32\n"
+                                             "anim 0 0:1\nend\n",
+                                             &err);
+    if (panel.size() != 1) throw std::runtime_error("clubs panel layout: " + err);
+    disc.add(mkdisc::kCommonText, 0x0480, packw::packZlib(panel[0]), "mnclubpanel.bin");
 }
 
 }  // namespace

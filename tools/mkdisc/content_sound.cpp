@@ -5,10 +5,13 @@
 #include "disc.h"
 
 #include "adpcm_encoder.h"
+#include "sound/crowd_director.h"
 #include "sound/sound_bank.h"
+#include "sound/sound_sfx.h"
 #include "sound_bank_writer.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -51,12 +54,31 @@ std::vector<s16> menuSound(u32 index, size_t n, bool loop) {
     return toPcm(x, loop ? 9000 : 14000);
 }
 
+// The roles of body 1's samples: looped beds, and one-shot whistles, kicks,
+// groans and cheers.
+enum class Role { Bed, Whistle, Kick, Groan, Cheer };
+Role crowdRole(u32 index, size_t bytes, bool loop) {
+    if (loop) return Role::Bed;
+    if (index % 5 == 4) return Role::Whistle;
+    if (bytes <= 3400) return Role::Kick;
+    if (index % 5 == 2) return Role::Groan;
+    return Role::Cheer;
+}
+
 // Crowd sounds: many voices as noise shaped by slow swells; cheers rise and
-// fall; whistles are pure and bright.
+// fall; groans sink; whistles are pure and bright; kicks are short thumps.
 std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
     std::vector<double> x(n);
     Rng r{0x5eed0000u + index};
-    const bool whistle = !loop && index % 5 == 4;
+    const Role role = crowdRole(index, n / 28 * 16, loop);
+    const bool whistle = role == Role::Whistle;
+    if (role == Role::Kick) {
+        for (size_t i = 0; i < n; ++i) {
+            const double t = double(i) / 44100.0;
+            x[i] = (std::sin(2 * M_PI * (90 + 60 * std::exp(-t * 40)) * t) + 0.4 * r.next()) * std::exp(-t * 30);
+        }
+        return toPcm(x, 15000);
+    }
     double lp = 0, lp2 = 0;
     const double cut = 0.08 + 0.02 * double(index % 7);
     const double swell = loop ? loopFrequency(0.7 + 0.1 * double(index % 4), n) : 0;
@@ -74,6 +96,7 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
         double env;
         if (loop) env = 0.75 + 0.25 * std::sin(2 * M_PI * swell * t);
         else env = std::sin(M_PI * double(i) / double(n)) * (1 + 0.3 * std::sin(2 * M_PI * 3 * t));
+        if (role == Role::Groan) env *= 1.0 - 0.6 * double(i) / double(n);
         x[i] = body * env;
     }
     return toPcm(x, whistle ? 12000 : loop ? 13000 : 14000);
@@ -132,6 +155,60 @@ std::vector<u8> oneNote(u8 program, u32 steps) {
 sbw::TxEntry shot(u32 id, u8 program) { return {id, false, program, 60, 110, 127, {}}; }
 sbw::TxEntry seq(u32 id, std::vector<u8> kdt, u8 volume = 127) { return {id, true, 0, 0, 0, volume, std::move(kdt)}; }
 
+// Programs of body 1 by role, in sample order.
+std::vector<u8> programsOf(Role want) {
+    u32 count = 0;
+    const SampleInfo* t = sdrvBuiltinSamples(1, &count);
+    std::vector<u8> out;
+    for (u32 k = 0; k < count; ++k)
+        if (crowdRole(k, t[k].size, t[k].loop != 0) == want) out.push_back(u8(k));
+    return out;
+}
+
+// Every crowd cue of a level that lies in a bank set: a held bed for cues 0
+// and 1, a cheer, groan or whistle otherwise; ids of kinds 2-5 are sequences,
+// 6-9 one-shots.
+void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
+    const std::vector<u8> beds = programsOf(Role::Bed), cheers = programsOf(Role::Cheer),
+                          groans = programsOf(Role::Groan), whistles = programsOf(Role::Whistle);
+    u32 count = 0;
+    const SampleInfo* info = sdrvBuiltinSamples(1, &count);
+    u8 longestCheer = cheers.at(0);
+    for (u8 c : cheers)
+        if (info[c].size > info[longestCheer].size) longestCheer = c;
+    std::set<u32> have;
+    for (const sbw::TxEntry& e : out) have.insert(e.id);
+    for (int cue = 0; cue < kDirectorCues; ++cue) {
+        const u32 id = crwdCueOf(level, cue);
+        if (!id || ((id >> 18) & 7) != bankSet || !have.insert(id & 0x3ff).second) continue;
+        const u32 kind = (id >> 25) & 15, entry = id & 0x3ff;
+        // The goal cheers (cues 3, 4 and the celebration's 29-31) are the
+        // longest cheer at full level; the other reactions sit lower.
+        const bool goal = cue == 3 || cue == 4 || (cue >= 29 && cue <= 31);
+        const std::vector<u8>& pool = cue % 7 == 2 ? groans : cue % 11 == 10 ? whistles : cheers;
+        const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? longestCheer : pool[size_t(cue) % pool.size()];
+        const u8 volume = cue <= 1 ? 64 : goal ? 127 : 44;
+        if (kind >= 2 && kind <= 5) out.push_back(seq(entry, cue <= 1 ? heldLoop(prog, volume) : oneNote(prog, 1000), volume));
+        else out.push_back({entry, false, prog, 60, volume, 127, {}});
+    }
+}
+
+// The voice lists of the effect scheduler's crowd slots (bank set 7).
+void addVoiceLists(std::vector<sbw::TxEntry>& out) {
+    const std::vector<u8> cheers = programsOf(Role::Cheer);
+    std::set<u32> have;
+    for (int slot = 0; slot < kSfxSlots; ++slot)
+        for (const SfxVariant& v : sfxBuiltinParams(slot).variant)
+            for (s32 i = 0; i < v.count; ++i) {
+                const u32 id = v.ids[i];
+                if (((id >> 18) & 7) != 7 || !have.insert(id & 0x3ff).second) continue;
+                const u32 kind = (id >> 25) & 15, entry = id & 0x3ff;
+                const u8 prog = cheers[entry % cheers.size()];
+                if (kind >= 2 && kind <= 5) out.push_back(seq(entry, oneNote(prog, 500), 40));
+                else out.push_back({entry, false, prog, 60, 40, 127, {}});
+            }
+}
+
 struct File {
     u32 fileId;
     const char* name;
@@ -144,11 +221,12 @@ void addSoundBanks(mkdisc::Disc& disc) {
     std::vector<sbw::TxEntry> system, play, club, cz, yaji;
     for (u32 e = 0; e < 12; ++e) system.push_back(shot(e, u8(e)));  // menu ids 0x8c008000 + e
     for (u32 e = 0; e < 20; ++e) play.push_back(shot(e, u8(20 + e)));
-    club = {seq(51, heldLoop(0, 110)), seq(52, oneNote(12, 1200)), seq(53, heldLoop(1, 100)),
-            seq(54, oneNote(14, 900))};
-    cz = {seq(201, heldLoop(5, 110)), shot(202, 12)};
-    for (u32 e = 0; e < 6; ++e) yaji.push_back(seq(251 + e, oneNote(u8(40 + e), 600)));
-    for (u32 e = 0; e < 6; ++e) yaji.push_back(shot(0x116 + e, u8(46 + e)));
+    club = {seq(53, heldLoop(1, 50)), seq(54, oneNote(14, 900))};
+    addCrowdCues(club, 3, 2);
+    club.push_back(shot(0x191, programsOf(Role::Cheer).at(3)));   // the entrance crowd
+    cz = {seq(201, heldLoop(5, 50)), shot(202, 12)};
+    addCrowdCues(cz, 0, 5);
+    addVoiceLists(yaji);
     const File files[] = {
         {74380, "00_SYSTEM.tx", sbw::txBuild(system), 1488},   {74381, "01_PLAY.tx", sbw::txBuild(play), 13936},
         {74382, "02_CL_GAME.tx", sbw::txBuild(club), 30048},   {74383, "05_CZ_GAME.tx", sbw::txBuild(cz), 9008},

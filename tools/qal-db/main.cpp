@@ -7,7 +7,9 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
+#include "football/formations.h"
 #include "football/kits.h"
+#include "football/match_team_data.h"
 #include "football/name_alias.h"
 #include "football/players.h"
 #include "football/squads.h"
@@ -37,7 +39,7 @@ constexpr const char* kUsage =
     "  dump              a summary: the image, the user data, the stadiums, the teams with players\n"
     "  --teams           every team that has players: id, category, names, emblem, stadium, squad size\n"
     "  --players         every base player with a name: id, name, shirt name, position, name call\n"
-    "  --team ID         one team (0-372) with its kits and its squad\n"
+    "  --team ID         one team (0-372) with its kits, formations, role slots, key players and squad\n"
     "  --disc DIR        the disc folder to read\n"
     "  --help            this text\n";
 
@@ -124,6 +126,16 @@ bool loadDatabase(const Disc& d, std::string* why) {
         if (!block || !dbLangDataExpand(block, size, first, count))
             std::fprintf(stderr, "qal-db: language file %u is damaged; its tables stay empty\n", f);
     }
+    // The team tables of language data file 1, as the match set-up loads them.
+    if (member(d, dbLangFileId(kTableFile, dbLanguage()), bytes, why)) {
+        u8* block = expandPacked(bytes, &size, why);
+        mtdTeamTablesSetDestinations();
+        const u32 first = dbLangFirstSubBlock(kTableFile), count = dbLangFirstSubBlock(kTableFile + 1) - first;
+        if (!block || !dbLangDataExpand(block, size, first, count))
+            std::fprintf(stderr, "qal-db: language file %u is damaged; the team tables keep their defaults\n", kTableFile);
+    } else {
+        std::fprintf(stderr, "qal-db: language file %u: %s\n", kTableFile, why->c_str());
+    }
     if (member(d, kNameAliasFileId, bytes, why)) {
         if (!dbNameAliasInstall(bytes.data(), u32(bytes.size()), 1)) std::fprintf(stderr, "qal-db: the alias file is damaged\n");
     } else {
@@ -192,6 +204,50 @@ int dumpPlayers() {
     return 0;
 }
 
+// The team's three formations from its tables, the formation record's, its
+// role slots and key players.
+void dumpTactics(TeamId t) {
+    auto formation = [](const char* label, const u8* codes, const u8* coords) {
+        char name[16];
+        frmFormationName(name, sizeof name, codes);
+        std::printf("  %s %s, codes", label, name);
+        for (u32 s = 0; s < 11; ++s) std::printf(" %u", codes[s]);
+        std::printf(", places (2,52)");
+        for (u32 s = 1; s < 11; ++s) std::printf(" (%u,%u)", coords[2 * (s - 1)], coords[2 * (s - 1) + 1]);
+        std::printf("\n");
+    };
+    for (int f = 0; f < 3; ++f) {
+        u8 codes[11], coords[20];
+        for (int s = 0; s < 11; ++s) codes[s] = u8(mtdFormationSlotCode(t, s, f));
+        for (int s = 1; s < 11; ++s) {
+            coords[2 * (s - 1)] = u8(mtdFormationSlotX(t, s, f));
+            coords[2 * (s - 1) + 1] = u8(mtdFormationSlotY(t, s, f));
+        }
+        const std::string label = "formation " + std::to_string(f) + ":";
+        formation(label.c_str(), codes, coords);
+    }
+    if (const u8* r = dbTeamFormationRecord(t)) {
+        const u8* b = r + 6 + kLupBlocks;
+        formation("formation record:", b + kFbCodes, b + kFbCoords);
+    }
+    std::printf("  role slots:");
+    for (int k = 0; k < 5; ++k) std::printf(" %d", mtdTeamRoleSlot(t, k));
+    std::printf(", extra role slot %d\n", mtdTeamExtraRoleSlot(t));
+    const u8* tac = mtdTeamTacticsRecord(t);
+    std::printf("  key players:");
+    bool any = false;
+    for (u32 k = 0; k < 3; ++k) {
+        const u16 id = rdU16(tac + 16 + 2 * k);
+        if (!id) continue;
+        const u32 slot = dbSquadIndexOfPlayer(id, t);
+        const char* name = slot == 255 ? "-" : dbPlayerNameTextForTeam(id, t);
+        std::printf("%s %u %s (role %u, share %u, %s)", any ? ";" : "", id, name ? name : "-", tac[22 + k], tac[25 + k],
+                    slot == 255 ? "not in the squad" : ("squad slot " + std::to_string(slot)).c_str());
+        any = true;
+    }
+    std::printf("%s\n", any ? "" : " none");
+}
+
 int dumpTeam(TeamId t) {
     std::printf("team %u: %s (%s)\n", t, dbTeamName(t, 0, 0), dbTeamName(t, 1, 0));
     std::printf("  category %u, country %u, emblem %u, home stadium %u (%s), kit-number style %u\n", dbTeamCategory(t),
@@ -206,6 +262,7 @@ int dumpTeam(TeamId t) {
         rgb(t, k, 2, c);
         std::printf("  kit %d: shirt %s, shorts %s, socks %s\n", k, a, b, c);
     }
+    dumpTactics(t);
     const u32 size = dbSquadSize(t);
     std::printf("  squad (%u of %u slots):\n", playersOf(t), size);
     std::printf("  slot  no     id name                     shirt name       pos\n");

@@ -1,5 +1,7 @@
 #include "overlays/game/game.h"
 
+#include "overlays/game/game_crowd.h"
+
 #include "overlays/common/standin.h"
 
 void gmoEngineInit(GmoEngine* e);
@@ -200,7 +202,10 @@ int gmoFramePost() {
 void gmoStepPre() { hook("gmoStepPre", GMO_HOOK_STEP_PRE); }
 void gmoStepPost() { hook("gmoStepPost", GMO_HOOK_STEP_POST); }
 void gmoStepBegin() { hook("gmoStepBegin", GMO_HOOK_STEP_BEGIN); }
-void gmoStepEnd() { hook("gmoStepEnd", GMO_HOOK_STEP_END); }
+void gmoStepEnd() {
+    hook("gmoStepEnd", GMO_HOOK_STEP_END);
+    if (live("gmoStepEnd")) gmoCrowdInputsStep();
+}
 int gmoReplayActive() {
     live("gmoReplayActive");
     return 0;
@@ -253,3 +258,6 @@ const StandInFn* fns() { return kGmoFns; }
 
 extern const StandIn kGmoStandIn{"game", kGmoOverlay, kGmoArea, kGmoFns, std::size(kGmoFns), kGmoInits, 1,
                                  sizeof(GmoRecords), sizeof(GmoEngine), nullptr};
+
+const u8* gmoMatchResult() { return nullptr; }
+int gmoSpecialMatchFlag() { return 0; }

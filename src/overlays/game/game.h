@@ -52,6 +52,11 @@ struct GmoRecords {
 
 // The engine's records while it is resident, else null.
 GmoRecords* gmoRecords();
+// The two 756-byte match summaries of the last finished match; null while
+// the engine keeps none.
+const u8* gmoMatchResult();
+// 1 when the engine decided the match outside play (a walkover).
+int gmoSpecialMatchFlag();
 
 // Flow levels.
 void gmoFlowBegin();
@@ -233,9 +238,9 @@ struct GmoEngine {
     s16 teamCounts[2][2];
     u32 loggedHandlers[kGmoHandlers];   // code addresses: void (u32 index)
     u32 minuteHandlers[kGmoHandlers];   // void (u32 timeByte)
-    u8 lineup[2][11];           // squad slot at each line-up place, by team
-    u8 lineupSet;
     u8 changes[2];
+    u8 sideValueA[2];           // per side, exchanged with a side's line-up
+    u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
@@ -308,6 +313,24 @@ void gmoNotifyAddA(u32 fn);
 u8 gmoLineupSquadSlot(u32 team, u32 place);   // the squad slot playing at a line-up place
 u32 gmoSetMatchLength(u32 setting);   // steps per minute for a length setting (0-3)
 void gmoRestartBegin();
+// 1 while the engine asks empty squad slots to stay off the pitch.
+int gmoCheckEmptySlots();
+// The engine's two values of a side that travel with its line-up (0 when not resident).
+u8 gmoSideValueA(u32 side);
+u8 gmoSideValueB(u32 side);
+void gmoSetSideValueA(u8 value, u32 side);
+void gmoSetSideValueB(u8 value, u32 side);
+// Starts loading the extra motion file of a key into character resource slot 4.
+void gmoLoadExtraMotion(u32 key);
+// The engine's two result counts of a team (null when it is not resident).
+const s16* gmoTeamResultCounts(u32 team);
+// Every active player actor to his place in his side's current formation.
+void gmoPlaceAtFormation();
+// A formation place (x 0-50 from the own goal line, y 0-104 across) in pitch
+// units for a side: side 1 mirrors both axes.
+void gmoFormationPoint(u32 side, u8 x, u8 y, f32* px, f32* pz);
+// The kick-off report: formation names, elevens, ratings and the weather.
+void gmoLogKickoff();
 int gmoRestartBusy();
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);

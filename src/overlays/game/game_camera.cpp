@@ -249,7 +249,6 @@ GmoSidePlayRecord* gmoSidePlayRecord(int side) {
 int gmoPostCamReady() { return 0; }
 void gmoPostCamPoint(f32 out[3]) { std::memset(out, 0, 3 * sizeof(f32)); }
 f32 gmoReplayClock() { return 0.0f; }
-s32 gmoEventPhase() { return 0; }
 f32* gmoSharedWeight() {
     CameraWork* w = work("gmoSharedWeight");
     return w ? &w->sharedWeight : nullptr;

@@ -3,8 +3,12 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 
+#include "console/audio.h"
 #include "console/codemap.h"
 #include "console/log.h"
+#include "football/match_team_data.h"
+#include "football/position_ratings.h"
+#include "football/team_strategy.h"
 #include "football/teams.h"
 #include "football/user_data.h"
 #include "gfx3d/fade.h"
@@ -14,6 +18,7 @@
 #include "match/match_host.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
+#include "players/character_resource.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -165,6 +170,20 @@ void steer(MatchActor& a, f32 tx, f32 tz, s32 speed) {
     a.runSpeed = speed;
 }
 
+// Run speeds from the kick-off paces: a carrier runs on paceA, a chaser on
+// paceB, and neither beyond a share of paceMax.
+s32 carrySpeed(const MatchActor& a) { return std::min(a.paceA * 4 / 5, s32(a.paceMax) / 5); }
+s32 chaseSpeed(const MatchActor& a) { return std::min(a.paceB * 9 / 20, s32(a.paceMax) / 6); }
+
+// How far a line stands up the pitch: the side's strategy level of the line
+// (0-2, 1 the middle) moves it 900 units back or forward.
+f32 pushUp(const MatchActor& a) {
+    const int line = pabPositionLine(a.posCode);
+    if (line == 0) return 0.0f;
+    const int level = line == 1 ? stgLevel1(a.team) : line == 2 ? stgLevel2(a.team) : stgLevel3(a.team);
+    return 900.0f * f32(level - 1);
+}
+
 void moveActors(GmoEngine* e) {
     MatchRunState* r = run();
     BallState* b = balGet();
@@ -180,11 +199,12 @@ void moveActors(GmoEngine* e) {
         const f32 sf = f32(a.sideFactor);
         const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
         if (holder == &a) {
-            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, a.paceB);
+            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, carrySpeed(a));
         } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
-            steer(a, bx, bz, a.paceB);
+            steer(a, bx, bz, chaseSpeed(a));
         } else {
-            f32 tx = std::clamp(a.homeX + b->x * 0.45f, -12600.0f, 12600.0f), tz = a.homeZ * 0.8f + b->z * 0.3f;
+            const f32 home = a.homeX + sf * pushUp(a);
+            f32 tx = std::clamp(home + b->x * 0.45f, -12600.0f, 12600.0f), tz = a.homeZ * 0.8f + b->z * 0.3f;
             if (a.posCode == 0) {
                 tx = a.homeX + sf * std::clamp((b->x * sf + 13465.0f) * 0.05f, 0.0f, 900.0f);
                 tz = std::clamp(b->z * 0.12f, -700.0f, 700.0f);
@@ -194,7 +214,7 @@ void moveActors(GmoEngine* e) {
                 }
             }
             const f32 dd = std::sqrt(distSq(a.pos[0], a.pos[2], tx, tz));
-            const s32 speed = std::min(a.paceB * 6 / 10, s32(dd * 12.0f));
+            const s32 speed = std::min(chaseSpeed(a) * 6 / 10, s32(dd * 12.0f));
             if (dd < 24.0f) a.runSpeed = 0;
             else steer(a, tx, tz, speed);
         }
@@ -466,8 +486,9 @@ void outOfPlay(GmoEngine* e) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
             const u8 scorer = logGoal(e, scoring, last, x, z);
             const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
-            logf("game: goal for team %u at %u' (%s), %u - %u", u32(mstSetup()->team[scoring]),
-                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]));
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
+                 static_cast<unsigned long long>(audio::runFrames()));
             restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
             return;
         }
@@ -768,36 +789,35 @@ u32 gmoEvIndexOfMark(u32 minute) {
 // ---- play
 
 u8 gmoLineupSquadSlot(u32 team, u32 place) {
-    GmoEngine* e = gmoEngine("gmoLineupSquadSlot");
-    if (!e || team > 1 || place > 10) return u8(place < 11 ? place : 10);
-    if (!e->lineupSet) {
-        for (u32 t = 0; t < 2; ++t)
-            for (u32 k = 0; k < 11; ++k) e->lineup[t][k] = u8(k);
-        e->lineupSet = 1;
-    }
-    return e->lineup[team][place];
+    gmoEngine("gmoLineupSquadSlot");
+    const SideTeamRecord* t = mtdSideTeam(int(team));
+    if (!t || place > 10) return u8(place < 11 ? place : 10);
+    return t->order[place];
 }
 
-// At half time each side brings on its first substitute for its last forward, in
-// one change window.
+// At half time each side brings on its first substitute for its last forward,
+// in one change window: the two swap places in the squad order, and the next
+// kick-off binds him.
 void halfTimeChanges(GmoEngine* e) {
-    gmoLineupSquadSlot(0, 0);
     bool window = false;
     for (u32 t = 0; t < 2; ++t) {
-        const MatchPlayer* sub = mchPlayer(t, 11);
-        if (!sub || !sub->playerId || e->changes[t] || e->lineup[t][10] == 11) continue;
+        SideTeamRecord* side = mtdSideTeam(int(t));
+        const u8 out = side->order[10], on = side->order[11];
+        const MatchPlayer* sub = mchPlayer(t, on);
+        const MatchPlayer* off = mchPlayer(t, out);
+        if (!sub || !off || !sub->playerId || sub->isEmpty || e->changes[t]) continue;
         if (!window) gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
         window = true;
         Rest r{};
-        r.b[0] = u8(11 | placeLine(10) << 5);
-        const u8 out = e->lineup[t][10];
+        r.b[0] = u8(on | placeLine(10) << 5);
         gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + out), r.b);
-        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, mchPlayer(t, out)->name);
-        e->lineup[t][10] = 11;
+        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, off->name);
+        side->order[10] = on;
+        side->order[11] = out;
         e->changes[t]++;
         auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
         std::memset(list, 0, sizeof *list);
-        list->incoming[0] = 11;
+        list->incoming[0] = on;
         list->outgoing[0] = out;
         list->count = 1;
         gmoNotifyPostB(t, list);
@@ -816,7 +836,53 @@ void gmoSideStateClear(u32 period) {
     if (period > 0) logf("game: period %u begins, ends changed", period);
 }
 
-void gmoRestartBegin() { gmoEngine("gmoRestartBegin"); }
+// After the resident restart reset: the ball on the spot, nobody holding it,
+// and every player at his formation place.
+void gmoRestartBegin() {
+    if (!gmoEngine("gmoRestartBegin")) return;
+    MatchRunState* r = run();
+    balReset();
+    BallState* b = balGet();
+    b->touchKind = 0;
+    b->touchLock = 0;
+    b->contactDelay = 0;
+    b->spin = 0;
+    b->curveCount = 0;
+    r->landingZ = r->markerZ = 32767;
+    r->ballHolder = r->ballOwner = 0;
+    r->lastToucher = 0;
+    r->possession[0] = r->possession[1] = 1;
+    r->ballPlayTimer = 64.0f;
+    gmoPlaceAtFormation();
+}
+
+void gmoLoadExtraMotion(u32 key) {
+    if (!gmoEngine("gmoLoadExtraMotion")) return;
+    chrResourceSlots()[4].fileId = key;
+    chrLoadResource(4);
+}
+
+u8 gmoSideValueA(u32 side) {
+    GmoEngine* e = gmoEngine("gmoSideValueA");
+    return e && side < 2 ? e->sideValueA[side] : 0;
+}
+u8 gmoSideValueB(u32 side) {
+    GmoEngine* e = gmoEngine("gmoSideValueB");
+    return e && side < 2 ? e->sideValueB[side] : 0;
+}
+void gmoSetSideValueA(u8 value, u32 side) {
+    if (GmoEngine* e = gmoEngine("gmoSetSideValueA"); e && side < 2) e->sideValueA[side] = value;
+}
+void gmoSetSideValueB(u8 value, u32 side) {
+    if (GmoEngine* e = gmoEngine("gmoSetSideValueB"); e && side < 2) e->sideValueB[side] = value;
+}
+
+int gmoCheckEmptySlots() { return gmoEngine("gmoCheckEmptySlots") ? 1 : 0; }
+
+const s16* gmoTeamResultCounts(u32 team) {
+    GmoEngine* e = gmoEngine("gmoTeamResultCounts");
+    return e && team < 2 ? e->teamCounts[team] : nullptr;
+}
 int gmoRestartBusy() {
     gmoEngine("gmoRestartBusy");
     return 0;
@@ -859,13 +925,14 @@ void gmoRestartKick(s32, s32) {
         e->lastMinute = 255;
         timeStamp(e);
         logLineups(e);
+        if (r->period == 0) gmoLogKickoff();
     }
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u", u32(mstSetup()->team[e->restartTeam & 1]), u32(e->goals[0]),
-             u32(e->goals[1]));
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+             u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
         if (taker) {
@@ -932,7 +999,8 @@ void gmoPlayExit(s32) {
     MatchRunState* r = run();
     e->clockStarted = 0;
     if (u32(r->period) + 1 < e->periods) {
-        logf("game: end of period %u at %u - %u after %u steps", u32(r->period), u32(e->goals[0]), u32(e->goals[1]), r->stepCount);
+        logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
+             u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         mchSetPeriod(u8(r->period + 1));
         gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
@@ -941,8 +1009,8 @@ void gmoPlayExit(s32) {
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]), u32(e->goals[1]),
-             dbTeamName(s->team[1], 0, 0));
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",

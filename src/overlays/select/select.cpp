@@ -56,7 +56,7 @@ void sloMenuFrame() {
     if (!s) return;
     if (!s->shown) {
         s->shown = 1;
-        logf("select: set-up menu (entries: play, install data)");
+        logf("select: set-up menu (entries: play, install data, help, clubs)");
     }
     if (s->installing) {
         if (installStep() != 1) return;

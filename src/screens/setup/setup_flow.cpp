@@ -4,6 +4,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
+#include "football/match_team_data.h"
 #include "football/squads.h"
 #include "football/teams.h"
 #include "gfx2d/message_files.h"
@@ -11,19 +12,28 @@
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_crowd.h"
+#include "overlays/enter/enter.h"
+#include "overlays/enter/enter_cues.h"
+#include "sound/crowd_entry.h"
+#include "screens/misc/match_end_flag.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
 #include "overlays/select/select.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/match_start.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowPlay = 0x7a0002, kRowInstall = 0x7a0003;   // the common menu messages
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs"};
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -40,7 +50,10 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
-    mchSetupMatchSquads();
+    s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -57,18 +70,19 @@ void flowModeMainMenu() {
         flowOvlLoad(kSloOverlay);
         return;
     }
-    sloMenuFrame();
+    // The screen's own question and popups take the pad while they are up.
+    if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
     // The main menu finishes the boot (the common menu resources and the
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
     const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
-        const char* rows[kMnSampleRows] = {msgGetText(kRowPlay), msgGetText(kRowInstall)};
-        if (!rows[0]) rows[0] = "Play a match";
-        if (!rows[1]) rows[1] = "Install data";
+        const char* rows[kMnSampleRows];
+        for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
     }
     mnSampleMenuSetEnabled(!sloInstalling());
+    mnSampleMenuFrame();
     mnSampleMenuTakeCancelled();
     const int decided = mnSampleMenuIsOpen() ? mnSampleMenuTakeDecided()
                         : padAllPressed(0, PSP_CTRL_CROSS) ? int(sloCursor())
@@ -82,12 +96,33 @@ void flowModeMainMenu() {
 // Match preparation: the engine takes area 10, the game work is reset for the
 // match, and the match mode follows.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone()) return 0;
+    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
     gwbReset();
-    flowSetMode(0, FLOW_MATCH);
-    return 1;
+    // The match start after the reset, which would otherwise clear the side records.
+    mstSampleMatchStart();
+    gwbGet()->run.controlMode = 1;   // a human on side 0
+    gmoCrowdReset();
+    matchEndedSet(0);
+    sdirReset();
+    msndSceneSetUp();
+    // The exhibition match begins with the teams' entrance.
+    flowSetMode(0, gwbGameMode() == GAME_MODE_EXHIBITION ? FLOW_ENTER : FLOW_MATCH);
+    return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
 }
-void flowModeEnter() {}
+
+// The entrance: the entry overlay takes area 9 and shows the teams coming out
+// while the crowd's entry chain plays its sounds and streams; then the match.
+void flowModeEnter() {
+    if (ovlGetAreaOverlay(kEnoArea) != kEnoOverlay || !ovlIsAreaReady(kEnoArea)) {
+        flowOvlLoad(kEnoOverlay);
+        return;
+    }
+    const int done = enoShowFrame();
+    crwdAmbienceFrame();
+    sdirFrame();
+    if (done && !crwdEntryHold()) flowSetMode(0, FLOW_MATCH);
+}
 void flowModeEnding() {}
 void flowModeTraining() {}
 void mstEndingFocusSet(int actor, int side) {

@@ -16,9 +16,14 @@ struct MatchSetup {
     u8 endingSide;
     u8 endingScene;
     u8 stadiumKept;
-    u8 pad[3];
+    u8 sideFlagMode;   // 0-3; the crowd's side flags
+    u8 sceneOption[2]; // 0-3 each, from the user's match options: crowd level and extra models
+    u8 weather;        // 0-2, 1 rain
+    u8 winterNext;     // the byte after the winter flag
+    u8 entryByte;
+    u8 setupT;
 };
-static_assert(sizeof(MatchSetup) == 20);
+static_assert(sizeof(MatchSetup) == 24);
 
 MatchSetup* mstSetup();            // in console memory
 

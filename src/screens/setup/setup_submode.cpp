@@ -2,3 +2,5 @@
 #include "screens/setup/setup_submode.h"
 
 int mstSubModeIs4() { return 0; }
+int mstSubModeGet() { return 10; }
+int mstSubModeConditionSetting() { return 0; }

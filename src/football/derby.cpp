@@ -1,0 +1,3 @@
+#include "football/derby.h"
+
+int dbDerbyLevel() { return 0; }

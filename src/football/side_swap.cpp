@@ -1,0 +1,199 @@
+#include "football/side_swap.h"
+
+#include "console/codemap.h"
+#include "console/memory.h"
+#include "football/formations.h"
+#include "football/kits.h"
+#include "football/match_conditions.h"
+#include "football/match_rules.h"
+#include "football/match_team_data.h"
+#include "football/teams.h"
+#include "football/user_data.h"
+#include "match/match_actors.h"
+#include "match/match_host.h"
+#include "match/match_players.h"
+#include "match/squad_management.h"
+#include "net/online.h"
+#include "net/online_step.h"
+#include "overlays/netlib/netlib.h"
+#include "overlays/game/game.h"
+#include "runtime/game_work.h"
+#include "screens/setup/match_start.h"
+#include "screens/setup/setup_flow.h"
+
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+u32 gSwapFlag = 0;
+u32* gNodes = nullptr;   // two nodes of three words
+
+// The nodes are filled again after console memory was cleared.
+u32 node(int which) {
+    if (!gNodes) gNodes = static_cast<u32*>(mem::staticAlloc(24));
+    u32* n = gNodes + 3 * which;
+    if (!n[0]) n[0] = which == 0 ? codemap::resident(&mtdNetFlagHandler) : codemap::resident(&mtdNetSessionHandler);
+    return mem::addrOf(n);
+}
+
+u8 option(u32 n) {
+    const u8* o = dbUserDataMatchOptions();
+    return o ? o[n] : 0;
+}
+
+// What a player carries from the first leg to the second.
+struct Carried {
+    u8 matchCounts[2];
+    u8 injury[60];
+    u8 eventTimes[28];
+    u8 engineState;
+    u8 inPlay;
+};
+
+constexpr size_t kInjuryFrom = offsetof(MatchPlayer, injury);
+constexpr size_t kEventsFrom = offsetof(MatchPlayer, eventTimes);
+static_assert(kInjuryFrom + 60 <= sizeof(MatchPlayer) && kEventsFrom + 28 <= sizeof(MatchPlayer));
+
+void setCarriedThird(u8 value) {
+    for (u32 side = 0; side < 2; ++side)
+        for (u32 s = 0; s < 32; ++s) mchPlayer(side, s)->carriedCounts[2] = value;
+}
+
+}  // namespace
+
+int mtdSwapAllowed() {
+    // A demonstration match runs in the attract cycle: never exchanged.
+    if (cndGetMatchFlag() == kMatchFlagDemo || onlIsOnline() || gwbGameMode() != GAME_MODE_EXHIBITION ||
+        option(17) == 0)
+        return 0;
+    return 1;
+}
+
+void mtdResetSwapFlag() { gSwapFlag = 0; }
+u32 mtdSwapFlag() { return gSwapFlag; }
+
+void mtdSwapSides(int kind) {
+    if (!mtdSwapAllowed()) return;
+    MatchSetup* setup = mstSetup();
+    if (kind == 0) {
+        setup->tie[0] = setup->tie[1] = setup->tie[2] = 0;
+        mstMatchStart();
+        setCarriedThird(2);
+        mrlSetByte339(1);
+        mrlStartTwoLegTie(1, option(18), 0, 0, 0, 1);
+        return;
+    }
+    if (kind != 1 && kind != 2) return;
+    setup->tie[0] = kind == 1 ? u8(option(6) != 0) : 0;
+    setup->tie[1] = kind == 1 ? option(7) : 0;
+    mrlSetByte339(1);
+    const u8 o6 = option(6);
+    if (o6 == 3) setup->tie[2] = 1;
+    else if (o6 == 2) setup->tie[2] = 2;
+    else if (o6 <= 1) setup->tie[2] = 0;
+
+    int goals[2] = {0, 0};
+    static Carried carried[2][32];
+    if (kind == 1) {
+        // Before any finished match there is no summary pair: the first leg counts 0-0.
+        if (const u8* pair = gmoMatchResult()) {
+            goals[0] = s16(rdU16(pair + 8));
+            goals[1] = s16(rdU16(pair + 756 + 8));
+        }
+        if (gmoSpecialMatchFlag()) {
+            goals[0] = 0;
+            goals[1] = 3;
+            if (mrlForfeitSide() > 0) std::swap(goals[0], goals[1]);
+        }
+        for (u32 side = 0; side < 2; ++side)
+            for (u32 s = 0; s < 32; ++s) {
+                const MatchPlayer* p = mchPlayer(side, s);
+                const u8* b = reinterpret_cast<const u8*>(p);
+                Carried& c = carried[side][s];
+                std::memcpy(c.matchCounts, p->matchCounts, 2);
+                std::memcpy(c.injury, b + kInjuryFrom, 60);
+                std::memcpy(c.eventTimes, b + kEventsFrom, 28);
+                c.engineState = p->engineState;
+                c.inPlay = p->inPlay;
+            }
+    }
+    int tac[2][4];
+    for (int side = 0; side < 2; ++side) {
+        tac[side][0] = frmTacticA(side);
+        tac[side][1] = frmTacticB(side);
+        tac[side][2] = frmSwitch1(side);
+        tac[side][3] = frmSwitch2(side);
+    }
+    const u8 kit0 = tkitSpecialKit(0), kit1 = tkitSpecialKit(1);
+    s8 ctl[8];
+    mstCtlSelRead(ctl);
+    for (s8& c : ctl)
+        if (c != 0 && c != 10) c = s8(-c);
+    mstCtlSelWrite(ctl);
+
+    gSwapFlag = 1 - gSwapFlag;
+    std::swap(setup->team[0], setup->team[1]);
+    setup->stadium = dbTeamHomeStadium(setup->team[0], setup->stadium);
+    tkitSetSpecialKit(0, kit1);
+    tkitSetSpecialKit(1, kit0);
+
+    mrlReset();
+    mstTeamPairStep(setup->team[0], setup->team[1]);
+    mchSetupMatchSquads();
+    mtdPrepareMatchPlayers();
+    mtdClearLineupChanged();
+    kitChooseAll();
+    mstMatchStep();
+    mrlStartTwoLegTie(1, option(18), kind == 1 ? 1 : 0, goals[0], goals[1], 1);
+
+    if (kind == 1) {
+        for (u32 side = 0; side < 2; ++side)
+            for (u32 s = 0; s < 32; ++s) {
+                MatchPlayer* p = mchPlayer(side ^ 1, s);
+                u8* b = reinterpret_cast<u8*>(p);
+                const Carried& c = carried[side][s];
+                p->carriedCounts[0] = c.matchCounts[0];
+                p->carriedCounts[1] = c.matchCounts[1];
+                p->carriedCounts[2] = 3;
+                std::memcpy(b + kInjuryFrom, c.injury, 60);
+                std::memcpy(b + kEventsFrom, c.eventTimes, 28);
+                p->engineState = c.engineState;
+                p->inPlay = c.inPlay;
+            }
+    } else {
+        for (int side = 0; side < 2; ++side) frmSetTactics(side ^ 1, tac[side][0], tac[side][1], tac[side][2], tac[side][3]);
+        setCarriedThird(2);
+    }
+
+    mtdPrepareMatchPlayers();
+    static u8 buffer[sizeof(LineupStore)];
+    std::memcpy(buffer, mtdLineupStore(0), sizeof(LineupStore));
+    std::memcpy(mtdLineupStore(0), mtdLineupStore(1), sizeof(LineupStore));
+    std::memcpy(mtdLineupStore(1), buffer, sizeof(LineupStore));
+    // The line-ups the kick-off exported go to the other side.
+    static u8 exported[2][kLineupDataSize];
+    std::memcpy(exported[0], mchKickoffLineup(0), kLineupDataSize);
+    std::memcpy(exported[1], mchKickoffLineup(1), kLineupDataSize);
+    sqaApplyFormationData(0, exported[1], 2);
+    sqaApplyFormationData(1, exported[0], 2);
+    if (kind == 1)
+        for (int side = 0; side < 2; ++side) frmSetTactics(side ^ 1, tac[side][0], tac[side][1], tac[side][2], tac[side][3]);
+    sqaAutoLineup(0);
+    sqaAutoLineup(1);
+}
+
+int mtdNetFlagHandler() {
+    mchRun()->frameModeByte = 1;
+    return 0;
+}
+
+int mtdNetSessionHandler() {
+    onlSetStep(0, 9);
+    nloSessionCommand(5, 9);
+    return nloRequestDone(0);
+}
+
+u32 mtdNetFlagHandlerNode() { return node(0); }
+u32 mtdNetSessionHandlerNode() { return node(1); }

@@ -1,0 +1,13 @@
+// The sound director's cue plays for the match modes.
+#pragma once
+
+#include "console/types.h"
+
+int sdirCuePlay(int n);   // 1 when the cue went to SD_call
+int sdirCueStop(int n);
+inline int mnSePlay(int n) { return sdirCuePlay(n); }
+inline int mnSeStop(int n) { return sdirCueStop(n); }
+int mnSeSkipChant();      // non-zero while chants are skipped
+void sdirSetEffectSwitch(int on);
+// Tests: every cue played (play 1) or stopped (play 0).
+void sdirSetCueTrace(void (*fn)(int play, int cue));

@@ -1,0 +1,14 @@
+#include "net/online_step.h"
+
+namespace {
+s32 gSteps[4] = {};
+}
+
+void onlSetStep(u32 level, s32 step) {
+    if (level < 4) gSteps[level] = step;
+}
+s32 onlGetStep(u32 level) { return level < 4 ? gSteps[level] : 0; }
+int onlGetMatchOption1() { return 0; }
+int onlGetMatchOption2() { return 0; }
+int adhFindPeerState(int) { return -1; }
+int onlGetPlayKind() { return -1; }

@@ -1,0 +1,3 @@
+#include "net/session_stage.h"
+
+int sesStageClass() { return 0; }

@@ -1,0 +1,3 @@
+#pragma once
+
+int sesStageClass();   // the session's stage number modulo 5

@@ -1,0 +1,223 @@
+// The engine's answers to the crowd: its view of play (flow levels, the
+// presentation with the holder in focus and the newest shots and saves), the
+// run-state bytes the crowd reads, and the match sound's hooks and handlers,
+// which play bank-set-1 kicks and whistles.
+#include "overlays/game/game_crowd.h"
+
+#include "match/match_actors.h"
+#include "overlays/game/game.h"
+#include "runtime/game_work.h"
+#include "screens/misc/match_end_flag.h"
+#include "sound/match_hooks.h"
+#include "sound/sound_director.h"
+#include "sound/sound_front.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct CrowdView {
+    GmoPresentationState pres;
+    GmoCrowdMatchState state;
+    GmoBallPlayView ball;
+    u32 frames;
+    u32 lastGoals;        // goals seen, both teams
+    u32 goalStep;         // step of the newest goal, 0 none
+    u32 lastShots;
+    u8 lastRestart;       // the engine's flow level 0 a step ago
+};
+CrowdView gView{};
+GmoCrowdOverrides gOverrides{{-1, -1, -1, -1}, -1, 0, -1};
+
+constexpr u32 kWhistle = 0x8c040009;   // bank set 1, entry 9: a whistle one-shot
+constexpr u32 kKick = 0x8c040008;      // bank set 1, entry 8: a kick
+
+u8 holder() { return mchRun()->ballHolder; }
+
+void pushEvent(u8 phase, u8 body) {
+    GmoPresentationState& p = gView.pres;
+    std::memmove(&p.events[1], &p.events[0], 2 * sizeof(GmoPresentationEvent));
+    GmoPresentationEvent& e = p.events[0];
+    e = GmoPresentationEvent{};
+    e.x = balGet()->x;
+    e.z = balGet()->z;
+    e.step = mchRun()->stepCount;
+    e.phase = phase;
+    e.body = body;
+    e.kindA = 1;
+    e.mode = 1;
+    e.active = 1;
+    e.wordB = s32(balGet()->speed);
+    std::memmove(p.history[1], p.history[0], (kGmoHistoryEntries - 1) * 64);
+    std::memset(p.history[0], 0, 64);
+    p.history[0][0] = phase;
+    p.history[0][1] = body;
+    std::memcpy(p.history[0] + 6, &e.step, 4);
+    p.history[0][32] = gmoGoals(0);
+    p.history[0][33] = gmoGoals(1);
+}
+
+void whistle(int, int) { SD_call(kWhistle); }
+void kick(int, int) { SD_call(kKick); }
+void quiet(int, int) {}
+
+// The seven hooks: 0 kick-off whistle, 1 kick, 2-6 the engine's own.
+constexpr HookSet kHooks = {{whistle, kick, quiet, quiet, quiet, quiet, whistle}};
+
+}  // namespace
+
+GmoPresentationState* gmoPresentationState() { return &gView.pres; }
+GmoCrowdMatchState* gmoCrowdMatchState() { return &gView.state; }
+GmoBallPlayView* gmoBallPlayView() { return &gView.ball; }
+
+s16 gmoResultGoals(u32 team) { return gmoRecords() ? gmoGoals(team & 1) : 0; }
+s16 gmoResultGoalsB(u32) { return 0; }
+
+const HookSet* gmoMatchSoundHooks() { return &kHooks; }
+MatchSoundFn gmoMatchSoundEvent(int i) {
+    if (i == 0 || i == 16) return whistle;
+    if (i == 1) return kick;
+    return nullptr;
+}
+MatchSoundFn gmoKitHandlerFn(int) { return quiet; }
+
+s32 gmoCrowdFlow(int level) {
+    if (level >= 0 && level < 4 && gOverrides.flow[level] >= 0) return gOverrides.flow[level];
+    const s32 f0 = gmoRecords() ? gmoFlowGet(0) : 0;
+    if (level == 0) return f0;
+    const MatchRunState* r = mchRun();
+    if (level == 1) {
+        if (r->matchOver || matchEnded()) return 14;
+        if (gView.goalStep && r->stepCount - gView.goalStep < 4u * gwbGet()->logicFrameRate) return 12;
+        return f0 == 4 ? 1 : 0;
+    }
+    if (level == 3) return r->matchOver ? 1 : 0;
+    return 0;
+}
+
+int gmoMatchCondA() { return 0; }
+int gmoMatchCondB() { return 0; }
+int gmoMatchCondC() { return 0; }
+int gmoMatchCondD() { return 0; }
+int gmoMatchCondE() { return 0; }
+int gmoMatchCondF() { return 0; }
+int gmoMatchCondG(int* out) {
+    const int v = mchRun()->matchOver ? 2 : 0;
+    if (out) *out = v;
+    return v;
+}
+int gmoMatchCondH() { return 0; }
+int gmoMatchCondI() { return 0; }
+int gmoMatchCondJ() { return 0; }
+int gmoMatchCondK() { return 0; }
+int gmoMatchCondL() { return gmoCrowdFlow(0) != 4 ? 1 : 0; }   // the ball is dead
+int gmoMatchCondM() { return 0; }
+int gmoMatchCondN() { return 0; }
+int gmoMatchCondP() { return 0; }
+int gmoMatchCondQ() { return 0; }
+int gmoMatchCondR() { return gmoCrowdReplay(); }
+int gmoMatchCondS() { return 0; }
+int gmoMatchCondT() { return 0; }
+int gmoMatchCondU() { return 0; }
+int gmoMatchCondV() { return 0; }
+int gmoMatchCondW() { return 0; }
+int gmoMatchCondX() { return gmoCrowdFlow(0) == 4 && gmoCrowdFlow(1) != 12 ? 1 : 0; }   // play runs again
+int gmoMatchCondY() { return 1; }
+int gmoMatchCondZ() { return 0; }
+
+int gmoCrowdState() {
+    if (!gmoRecords()) return 2;
+    const u8 a = gmoGoals(0), b = gmoGoals(1);
+    return a > b ? 0 : b > a ? 1 : 2;
+}
+s32 gmoEventPhase() {
+    if (gOverrides.eventPhase >= 0) return gOverrides.eventPhase;
+    return gmoCrowdFlow(1) == 12 ? 1 : 0;
+}
+u8 gmoEventBody() { return gView.pres.events[0].body; }
+u8 gmoEventBodyB() { return gView.pres.events[0].body; }
+int gmoEventSideCode() { return 0x80; }
+int gmoEventFlag() { return 0; }
+int gmoEventKind() { return 0; }
+int gmoStoppageIs(int kind) { return kind >= 0 && kind < 32 && (gOverrides.stoppages >> kind & 1) ? 1 : 0; }
+int gmoReplayKind() { return 0; }
+int gmoBodyCondition(u8 a) { return mchActor(a)->runSpeed > 0 ? 1 : 0; }
+int gmoBodyCondB(u8) { return 0; }
+int gmoBodyCondC(u8) { return 0; }
+int gmoBodyCondD(u8, u16, s32, s32, s32) { return 1; }
+int gmoBodyCondE(u8) { return 0; }
+// A holder deep in the other half is a threat (1), one in his own half safe (2).
+int gmoBodyClassify(u8 a, int* out) {
+    const MatchActor* m = mchActor(a);
+    const int v = m->pos[0] * f32(m->sideFactor) > 6000.0f ? 1 : m->pos[0] * f32(m->sideFactor) < -6000.0f ? 2 : 255;
+    if (out) *out = v;
+    return v;
+}
+s32 gmoBodyMetric(u8 a) { return mchActor(a)->runSpeed; }
+s32 gmoTeamMetric(u32 team) { return gmoRecords() ? gmoGoals(team & 1) : 0; }
+int gmoPlayerFlag(u32) { return 0; }
+int gmoPointInZone(u32 side, f32 x, f32 z) {
+    const f32 end = side ? -1.0f : 1.0f;
+    return x * end > 13465.0f - 2800.0f && x * end < 13465.0f && std::fabs(z) < 3400.0f ? 1 : 0;
+}
+int gmoCompareScores(s32 a, s32 b) { return a != b ? 1 : 0; }
+
+void gmoCrowdProcess() { gView.frames++; }
+void gmoCrowdClose(SoundDirector*) {}
+u32 gmoCrowdProcessFrames() { return gView.frames; }
+u32 gmoLastGoalFrame() { return gView.goalStep; }
+
+void gmoInstallMatchSound() { mhkInstall(&kHooks); }
+void gmoKitHandler(int) {}
+
+void gmoCrowdInputsStep() {
+    if (!gmoRecords()) return;
+    MatchRunState* r = mchRun();
+    const s32 f0 = gmoFlowGet(0);
+    const u8 h = holder();
+    GmoPresentationState& p = gView.pres;
+    p.focusBody = h == 255 ? 0 : h;
+    p.phase = f0 == 4 ? 1 : 0;
+    r->markedActor2 = h;
+    r->touchActor = r->touchHistory[0];
+    r->workByteD = h;
+    r->workByteA = h != 255 ? mchActor(h)->team : 0;
+    r->playStateByte = f0 == 4 ? 2 : 0;
+    r->restartWord = f0 == 4 ? 0x7fff : 1;
+    r->restartByte = f0 == 4 ? 0 : 7;
+    gView.ball.recMode = h != 255 ? 4 : 0;
+    gView.ball.sideSlot[0] = h != 255 && mchActor(h)->side == 0;
+    gView.ball.sideSlot[1] = h != 255 && mchActor(h)->side == 1;
+    gView.state.followedActor = h;
+    gView.state.eventActorA = gView.state.eventActorB = gView.state.eventActorC = h;
+    gView.state.turnState = 255;
+    const u32 goals = u32(gmoGoals(0)) + gmoGoals(1);
+    if (goals != gView.lastGoals) {
+        gView.lastGoals = goals;
+        gView.goalStep = r->stepCount ? r->stepCount : 1;
+        pushEvent(12, u8(r->touchHistory[0]));
+        p.phase = 12;
+        mhkCallEvent(16);
+    }
+    GmoEngine* e = gmoEngine("gmoCrowdInputsStep");
+    const u32 shots = e ? u32(e->shots[0]) + e->shots[1] : 0;
+    if (shots != gView.lastShots) {
+        gView.lastShots = shots;
+        pushEvent(2, r->touchHistory[0]);
+        mhkCall(1);
+    }
+    if (f0 == 4 && gView.lastRestart != 4) mhkCall(0);   // a kick-off or restart whistle
+    gView.lastRestart = u8(f0);
+    if (r->matchOver) matchEndedSet(1);
+}
+
+void gmoCrowdReset() {
+    gView = CrowdView{};
+    gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
+}
+GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
+int gmoCrowdReplay() {
+    if (gOverrides.replay >= 0) return gOverrides.replay;
+    return gmoRecords() ? gmoReplayActive() : 0;
+}

@@ -1,0 +1,12 @@
+// No ending sequence runs yet: its phase never reaches 8.
+#include "screens/setup/ending_queries.h"
+
+#include "screens/setup/setup_flow.h"
+
+int mstEndingAsk() { return 0; }
+int mstEndingAskDone() { return 0; }
+int mstEndingAskDone2() { return 0; }
+int mstEndingIsRunning() { return 0; }
+int mstEndingNeeded() { return 0; }
+int mstEndingSide() { return mstSetup()->endingSide & 1; }
+int mstSubModeTop() { return 0; }

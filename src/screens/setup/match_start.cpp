@@ -1,0 +1,53 @@
+#include "screens/setup/match_start.h"
+
+#include "football/lineups.h"
+#include "football/match_conditions.h"
+#include "football/match_rules.h"
+#include "football/match_team_data.h"
+#include "football/side_swap.h"
+#include "football/strategy_keys.h"
+#include "football/teams.h"
+#include "match/match_players.h"
+#include "screens/setup/setup_flow.h"
+
+#include <cstring>
+
+namespace {
+s8 gCtlSel[8] = {};
+}
+
+void mstTeamPairStep(u16, u16) { mrlSetDerbyLevel(0); }
+void mstMatchStep() {}
+void kitChooseAll() {}
+void mstCtlSelRead(s8* out) {
+    if (out) std::memcpy(out, gCtlSel, 8);
+}
+void mstCtlSelWrite(const s8* in) {
+    if (in) std::memcpy(gCtlSel, in, 8);
+}
+
+void mstMatchStart() {
+    const MatchSetup* s = mstSetup();
+    mrlReset();
+    mstTeamPairStep(s->team[0], s->team[1]);
+    mchSetupMatchSquads();
+    mtdStrategyKeysCopyForMatch();
+    mtdPrepareMatchPlayers();
+    mtdLoadSideTactics(0, s->team[0]);
+    mtdLoadSideTactics(1, s->team[1]);
+    mtdClearLineupChanged();
+    kitChooseAll();
+    mstMatchStep();
+}
+
+void mstSampleMatchStart() {
+    mstMatchStart();
+    mtdSwapSides(0);
+    const MatchSetup* s = mstSetup();
+    for (int side = 0; side < 2; ++side) {
+        const TeamId t = s->team[side];
+        if (t == 329 || t == 330) continue;
+        mtdApplyFormationRecord(side, dbTeamFormationRecord(t), 2);
+    }
+    cndSetUpForStadium(3, 0, 0, 0);
+}

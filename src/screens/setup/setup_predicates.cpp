@@ -1,0 +1,4 @@
+#include "screens/setup/setup_predicates.h"
+
+int mstSubModeIs6() { return 0; }
+int mstFlagZero() { return 0; }

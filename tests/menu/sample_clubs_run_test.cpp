@@ -1,0 +1,78 @@
+// The clubs page through the whole program: the sample clubs' emblems in
+// their colours, the cursor moving to the chosen club, the page scrolling to
+// later clubs, and TRIANGLE back to the menu.
+#include "program_run.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb at(const texw::Picture& p, int x, int y) {
+    const u32 c = p.at(x, y);
+    return {int(c & 0xff), int(c >> 8 & 0xff), int(c >> 16 & 0xff)};
+}
+// Yellow cursor rim pixels in a band around a cell.
+int rimIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = at(p, x, y);
+            n += c.r > 90 && c.g > 80 && c.b < 60;   // the rim at any pulse phase
+        }
+    return n;
+}
+
+TEST(SampleClubsRun, EmblemsCursorAndScroll) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 cross\n"
+                          "720 triangle\n740 triangle\n", 780);
+    ASSERT_TRUE(r.ok);
+    const std::string& text = r.log;
+    EXPECT_NE(text.find("menu: clubs opened, 135 clubs"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: club 69 chosen"), std::string::npos);
+    EXPECT_NE(text.find("menu: club 77 chosen"), std::string::npos);
+    // CROSS fades the club's panel in; the first TRIANGLE fades it out, the second leaves the page.
+    const size_t panel = text.find("menu: club 77 panel opened"), panelGone = text.find("menu: club panel closed"),
+                 closed = text.find("menu: clubs closed");
+    ASSERT_NE(panel, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_LT(panel, panelGone);
+    EXPECT_LT(panelGone, closed);
+    // Cells of 46 x 40 from (-232, -64) on pitches 62 x 56: screen centres (31 + 62 c, 92 + 56 r).
+    auto centre = [](int c, int r) { return std::pair<int, int>{31 + 62 * c, 92 + 56 * r}; };
+    const auto first = r.shot(590);
+    struct { int cell; int r, g, b; } clubs[] = {{1, 0x20, 0x60, 0xd0}, {2, 0xd0, 0x30, 0x20}, {3, 0x40, 0xa0, 0x30}, {4, 0xe0, 0xd0, 0x20}};
+    for (auto c : clubs) {
+        const auto [x, y] = centre(c.cell % 4, c.cell / 4);
+        const Rgb px = at(first, x, y);
+        EXPECT_NEAR(px.r, c.r, 40) << "cell " << c.cell;
+        EXPECT_NEAR(px.g, c.g, 40) << "cell " << c.cell;
+        EXPECT_NEAR(px.b, c.b, 40) << "cell " << c.cell;
+    }
+    // The cursor's rim surrounds the chosen cell: first club 67, then 69 after two moves right.
+    auto rimAround = [&](const texw::Picture& p, int c, int r) {
+        const auto [x, y] = centre(c, r);
+        return rimIn(p, x - 31, y - 30, x + 31, y + 30) - rimIn(p, x - 20, y - 16, x + 20, y + 16);
+    };
+    EXPECT_GT(rimAround(first, 0, 0), 40);
+    const auto moved = r.shot(630);
+    EXPECT_GT(rimAround(moved, 2, 0), 40);
+    EXPECT_LT(rimAround(moved, 0, 0), 10);
+    // Two rows down: the page has scrolled one row, club 77 sits in the second row.
+    const auto scrolled = r.shot(690);
+    EXPECT_GT(rimAround(scrolled, 2, 1), 40);
+    const Rgb yellow = at(scrolled, centre(0, 0).first, centre(0, 0).second);   // club 71 now heads the page
+    EXPECT_GT(yellow.r, 180);
+    EXPECT_GT(yellow.g, 160);
+    // The comparison of the chosen club's first two players: labels and both sides' values.
+    int lit = 0;
+    for (int y = 76; y < 160; ++y)
+        for (int x = 250; x < 470; ++x) lit += at(moved, x, y).r > 180;
+    EXPECT_GT(lit, 300) << "the comparison rows";
+}
+
+}  // namespace

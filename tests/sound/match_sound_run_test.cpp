@@ -1,0 +1,140 @@
+// A whole match from a pad script, recorded to WAV: the crowd is never silent
+// in play, each goal is cheered well over the crowd around it, each kick-off
+// has its whistle, the entrance and chant streams are asked for, and the same
+// run gives the same file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kRate = 44100.0;
+constexpr double kWhistleHz = 3760.0;   // the whistle sample of the sample disc
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The WAV's frames mixed to mono.
+std::vector<float> monoOf(const std::string& wav) {
+    std::vector<float> out;
+    if (wav.size() < 44) return out;
+    const size_t n = (wav.size() - 44) / 4;
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        int16_t l, r;
+        std::memcpy(&l, wav.data() + 44 + 4 * i, 2);
+        std::memcpy(&r, wav.data() + 46 + 4 * i, 2);
+        out[i] = (float(l) + float(r)) * 0.5f;
+    }
+    return out;
+}
+
+double rmsDb(const std::vector<float>& x, double from, double to) {
+    const size_t a = size_t(std::max(0.0, from)), b = std::min(x.size(), size_t(std::max(0.0, to)));
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += double(x[i]) * x[i];
+    const double rms = b > a ? std::sqrt(sum / double(b - a)) : 0.0;
+    return 20.0 * std::log10(std::max(rms, 1e-9) / 32768.0);
+}
+
+// The power of one frequency over a window (Goertzel), in dB.
+double toneDb(const std::vector<float>& x, double from, size_t n, double hz) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / kRate);
+    double s1 = 0, s2 = 0;
+    for (size_t i = size_t(from); i < size_t(from) + n && i < x.size(); ++i) {
+        const double s0 = x[i] + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double p = s1 * s1 + s2 * s2 - k * s1 * s2;
+    return 10.0 * std::log10(std::max(p, 1.0) / (double(n) * double(n)));
+}
+
+std::vector<double> framesOf(const std::string& log, const std::string& pattern) {
+    std::vector<double> out;
+    const std::regex re(pattern + ".*\\(sound frame (\\d+)\\)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back(std::stod((*it)[1].str()));
+    return out;
+}
+
+TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-crowd-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, pad = dir / "match.pad";
+    std::ofstream(pad) << "460 cross\n";
+    std::string wavs[2], log;
+    for (int run = 0; run < 2; ++run) {
+        const fs::path l = dir / "run.log", w = dir / ("run" + std::to_string(run) + ".wav"), card = dir / "card";
+        fs::remove_all(card);
+        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
+                                " --frames 4500 --pad-script " + pad.string() + " --log " + l.string() + " --wav " +
+                                w.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        wavs[run] = slurp(w);
+        log = slurp(l);
+    }
+    EXPECT_EQ(wavs[0], wavs[1]);
+    const std::vector<float> x = monoOf(wavs[0]);
+    const std::vector<double> kickoffs = framesOf(log, "game: kick-off"), goals = framesOf(log, "game: goal for"),
+                              half = framesOf(log, "game: end of period 0"), end = framesOf(log, "game: full time");
+    ASSERT_GE(kickoffs.size(), 3u) << log;
+    ASSERT_FALSE(goals.empty()) << log;
+    ASSERT_EQ(half.size(), 1u);
+    ASSERT_EQ(end.size(), 1u);
+
+    // the entrance's stream, and chants from both clubs' own sets
+    EXPECT_NE(log.find("sound: stream 51 on channel 1"), std::string::npos);
+    const std::regex chant("sound: stream (2[89][0-9]) on channel 1 \\(type 10\\)");
+    int clubs[2] = {0, 0};
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), chant); it != std::sregex_iterator(); ++it) {
+        const int n = std::stoi((*it)[1].str());
+        if (n >= 289 && n <= 293) clubs[0]++;
+        if (n >= 294 && n <= 298) clubs[1]++;
+    }
+    EXPECT_GT(clubs[0], 0);
+    EXPECT_GT(clubs[1], 0);
+
+    // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS
+    const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
+    std::vector<double> windows;
+    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{secondHalf, end[0]}})
+        for (double f = from; f + 2 * kRate <= to; f += kRate / 4) windows.push_back(rmsDb(x, f, f + 2 * kRate));
+    ASSERT_FALSE(windows.empty());
+    EXPECT_GT(*std::min_element(windows.begin(), windows.end()), -50.0);
+    std::vector<double> sorted = windows;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2];
+
+    // each goal: the 3 s after well over the 3 s before, and 2 s of it 6 dB over the median
+    for (double g : goals) {
+        EXPECT_GE(rmsDb(x, g, g + 3 * kRate), rmsDb(x, g - 3 * kRate, g) + 6.0) << "goal at " << g / kRate << " s";
+        double best = -200;
+        for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
+        EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";
+    }
+    // each kick-off: the whistle within half a second
+    for (double k : kickoffs) {
+        double best = -200;
+        for (double f = k; f < k + kRate / 2; f += kRate / 20) best = std::max(best, toneDb(x, f, size_t(kRate / 20), kWhistleHz));
+        EXPECT_GT(best, toneDb(x, k - kRate, size_t(kRate / 20), kWhistleHz) + 20.0) << "kick-off at " << k / kRate << " s";
+    }
+    fs::remove_all(dir);
+}
+
+}  // namespace
