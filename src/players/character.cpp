@@ -1,8 +1,9 @@
 // Least form until the character model build lands: no skeletons or cache
 // buffers yet, no references to drop; the frame task runs the visibility
-// pass and the light step of every built character.
+// pass, the detail level and the light step of every built character.
 #include "players/character.h"
 
+#include "players/character_levels.h"
 #include "players/character_light.h"
 #include "players/character_record.h"
 #include "stadium/stadium_lights.h"
@@ -15,8 +16,11 @@ void chrMarkDirty(CharacterRecord* c) {
 }
 void chrFrameTask() {
     chrUpdateVisibility();
-    for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
-        if (c->modelState == 2) chrUpdateLight(c);
+    for (CharacterRecord* c = chrListHead(); c; c = c->next.get()) {
+        if (c->modelState != 2 || c->hidden) continue;
+        if (!chrSelectLevel(c)) c->hidden = 1;
+        chrUpdateLight(c);
+    }
 }
 
 void chrMatchLoadPlayers() { chrApplyLightSet(stsGetLightSet()); }

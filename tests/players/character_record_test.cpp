@@ -6,7 +6,10 @@
 #include "gfx3d/model_instance.h"
 #include "gfx3d/model_passes.h"
 #include "match/match_host.h"
+#include "players/character_levels.h"
 #include "players/character_record.h"
+#include "gfx3d/camera.h"
+#include "match/user_actors.h"
 #include "runtime/sys_utils.h"
 
 using namespace mdltest;
@@ -170,6 +173,88 @@ TEST_F(CharacterRecords, HandlersAndLockByAddress) {
     EXPECT_EQ(c->levelLock, 1);
     chrSetSetupLock(addr, 0);
     EXPECT_EQ(chrSetupLock(addr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Level handlers that store their level, as the kinds' handlers do.
+template <int L>
+void storeLevel(CharacterRecord* c) {
+    c->detailLevel = L;
+    ++gCalls[L];
+}
+
+struct DetailLevels : CharacterRecords {
+    CharacterRecord* c = nullptr;
+    void SetUp() override {
+        CharacterRecords::SetUp();
+        camInit();
+        for (int& n : gCalls) n = 0;
+        c = chrCreate(4);
+        mdiDestroy(c->instance.get());
+        c->instance.set(mdiCreate(0, 6, 0, 0, 0));
+        c->modelState = 2;
+        u32* table = static_cast<u32*>(memAllocAny(24));
+        table[0] = codemap::resident(storeLevel<0>);
+        table[1] = codemap::resident(storeLevel<1>);
+        table[2] = codemap::resident(storeLevel<2>);
+        table[3] = codemap::resident(storeLevel<3>);
+        table[4] = codemap::resident(storeLevel<4>);
+        table[5] = codemap::resident(storeLevel<5>);
+        chrSetLevelHandlers(c, mem::addrOf(table));
+        chrSetLevelTable(c, chrDetailThresholds(), 6);
+    }
+    void TearDown() override {
+        sysSetNetFrameMode(0);
+        mchSetUserActor(0, 255);
+        mchSetUserActor(2, 255);
+        CharacterRecords::TearDown();
+    }
+    int levelFor(f32 m, u8 cur, int frameMode = 0, u8 option2 = 0) {
+        sysNetSessionBegin(frameMode ? 1 : 0, 0);
+        sysSetNetFrameMode(frameMode);
+        c->view[2] = m;
+        c->detailLevel = cur;
+        c->options[2] = option2;
+        EXPECT_EQ(chrSelectLevel(c), 1);
+        return c->detailLevel;
+    }
+};
+
+TEST_F(DetailLevels, ByMeasureHysteresisAndFrameMode) {
+    struct {
+        f32 m;
+        u8 cur;
+        int mode;
+        u8 opt2;
+        int level;
+    } cases[] = {
+        {1.0f, 0, 0, 0, 1}, {0.62f, 0, 0, 0, 0}, {0.62f, 3, 0, 0, 1}, {7.0f, 0, 0, 0, 4},
+        {7.0f, 0, 2, 0, 5}, {2.0f, 0, 0, 1, 1},  {2.0f, 0, 0, 0, 2},  {0.05f, 2, 0, 0, 0},
+    };
+    for (auto k : cases) EXPECT_EQ(levelFor(k.m, k.cur, k.mode, k.opt2), k.level) << k.m << " from " << int(k.cur);
+}
+
+TEST_F(DetailLevels, FrameModeEightAndTheLock) {
+    mchSetUserActor(2, 4);
+    c->far = 1;
+    EXPECT_EQ(levelFor(0.1f, 0, 8), 3);  // user 2's actor, even far
+    mchSetUserActor(2, 255);
+    EXPECT_EQ(levelFor(0.1f, 0, 8), 4);  // far: at least 4
+    EXPECT_EQ(levelFor(7.0f, 0, 8), 5);
+    c->far = 0;
+    EXPECT_EQ(levelFor(7.0f, 0, 8), 3);  // near: 3
+    chrSetSetupLock(mem::addrOf(c), 1);
+    EXPECT_EQ(levelFor(7.0f, 1, 8), 1);  // locked: never changes
+    for (int& n : gCalls) n = 0;
+    c->view[2] = 0.5f;
+    chrSetSetupLock(mem::addrOf(c), 0);
+    EXPECT_EQ(levelFor(0.5f, 2, 0), 0);
+    EXPECT_EQ(gCalls[0], 1);
+    EXPECT_EQ(levelFor(0.5f, 0, 0), 0);  // unchanged: no handler call
+    EXPECT_EQ(gCalls[0], 1);
 }
 
 }  // namespace
