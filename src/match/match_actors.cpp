@@ -3,7 +3,7 @@
 #include "console/memory.h"
 #include "overlays/game/game.h"
 #include "players/motion.h"
-#include "stadium/pitch_rain.h"
+#include "stadium/scene_settings.h"
 
 #include <cstring>
 

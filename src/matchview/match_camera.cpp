@@ -11,7 +11,11 @@
 #include "players/camera_fog.h"
 #include "runtime/heap.h"
 #include "runtime/sys_utils.h"
-#include "stadium/match_scene.h"
+#include "stadium/camera_shots.h"
+#include "stadium/scene_conditions.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+#include "stadium/scene_settings.h"
 
 namespace {
 
@@ -99,17 +103,17 @@ void mcmEnterMode(int mode) {
     case 5:
         mcmApplySceneFog(1);
         mcam::nearFar();
-        stsSetRefreshFlag();
+        stsSetUpdateFlag();
         break;
     case 6:
         openScene(1);
-        stsSetRefreshFlag();
+        stsSetUpdateFlag();
         break;
     case 7:
         openScene(1);
         camSetFocal(714.972f);
         mcam::goalKickCounterReset();
-        stsSetRefreshFlag();
+        stsSetUpdateFlag();
         break;
     case 8:
         openScene(3);
@@ -120,7 +124,7 @@ void mcmEnterMode(int mode) {
     case 31:
     case 32:
         mcmApplySceneFog(1);
-        stsSetRefreshFlag();
+        stsSetUpdateFlag();
         break;
     case 10:
         if (gSet.shot == 6) mcmLineShotReset();
@@ -144,7 +148,7 @@ void mcmEnterMode(int mode) {
     case 16: openScene(1); break;
     case 17:
         openScene(1);
-        stsSetRefreshFlag();
+        stsSetUpdateFlag();
         break;
     case 18:
     case 19:

@@ -7,7 +7,10 @@
 #include "players/character_record.h"
 #include "players/match_rate.h"
 #include "runtime/game_work.h"
-#include "stadium/match_scene.h"
+#include "stadium/camera_shots.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+#include "stadium/scene_settings.h"
 
 #include <algorithm>
 

@@ -3,7 +3,10 @@
 #include "gfx3d/volatile_memory.h"
 #include "matchview/camera_inputs.h"
 #include "matchview/follow_camera.h"
-#include "stadium/match_scene.h"
+#include "stadium/camera_shots.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+#include "stadium/scene_settings.h"
 #include "stadium/scene_conditions.h"
 
 #include <cmath>
@@ -138,7 +141,7 @@ void partsBroadcast(const View& v) {
         sideRule(v, v.pitch < -0.34906584f && v.target[2] > 0.0f ? 0xc0 : 0, 7000.0f);
         break;
     case 3:
-        for (int o : {4, 3, 18, 19}) stsSetObjectClipOff(o);
+        for (int o : {4, 3, 18, 19}) stsClearObjectClip(o);
         stsSetObjectMipMode(4, 2);
         stsSetObjectMipMode(18, 1);
         fastDrawParts();

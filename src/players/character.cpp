@@ -6,7 +6,9 @@
 #include "players/character_levels.h"
 #include "players/character_light.h"
 #include "players/character_record.h"
-#include "stadium/stadium_lights.h"
+#include "stadium/scene_settings.h"
+
+#include <cstring>
 
 void chrBuildSkeletons() {}
 void chrAllocCacheBuffers() {}
@@ -23,4 +25,14 @@ void chrFrameTask() {
     }
 }
 
-void chrMatchLoadPlayers() { chrApplyLightSet(stsGetLightSet()); }
+// The scene's set lies in its file at any offset: it is applied from an aligned copy.
+void chrMatchLoadPlayers() {
+    static LightSet scene;
+    const u8* s = stsGetLightSet();
+    if (!s) {
+        chrApplyLightSet(nullptr);
+        return;
+    }
+    std::memcpy(&scene, s, sizeof scene);
+    chrApplyLightSet(&scene);
+}

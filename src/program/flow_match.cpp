@@ -34,7 +34,6 @@
 #include "sound/bgm.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
-#include "stadium/match_scene.h"
 
 #include "console/codemap.h"
 
@@ -190,7 +189,6 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
-            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -198,7 +196,6 @@ void flowModeMatch() {
         break;
     case 5:
         if (mldShort()) {
-            stsStartMatchScene();
             msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
@@ -245,7 +242,6 @@ void flowModeMatch() {
     }
     case 10:
         if (mldUnload()) {
-            stsStop();
             gMatchStep = demoMatch() ? 14 : 11;
             setLevel1Zero();
         }

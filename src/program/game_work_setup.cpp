@@ -21,7 +21,8 @@
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
-#include "stadium/stadium_effects.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_settings.h"
 #include "stadium/stadium_scene.h"
 
 #include <cstring>

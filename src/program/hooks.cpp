@@ -14,6 +14,9 @@
 #include "runtime/settings.h"
 #include "screens/setup/match_setup.h"
 #include "sound/sound_front.h"
+#include "net/online.h"
+#include "runtime/game_work.h"
+#include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
 
@@ -27,5 +30,6 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
+    mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
 }

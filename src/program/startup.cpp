@@ -52,8 +52,8 @@
 #include "sound/sound_driver.h"
 #include "sound/sound_front.h"
 #include "sound/sound_output.h"
-#include "stadium/goal_net.h"
-#include "stadium/stadium_effects.h"
+#include "stadium/goal_net_geometry.h"
+#include "stadium/scene_effects.h"
 
 #include <fenv.h>
 

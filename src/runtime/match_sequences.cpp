@@ -7,9 +7,16 @@ namespace {
 MldStatsHooks gStats{};
 MldCharHooks gChar{};
 u8 gFullStep = 0, gCharStep = 0;
-}
+MldStepFn gStadiumLoad = nullptr;
+MldStopFn gStadiumStop = nullptr;
+}  // namespace
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
+
+void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
+    gStadiumLoad = load;
+    gStadiumStop = stop;
+}
 
 void mldSetCharHooks(const MldCharHooks& hooks) { gChar = hooks; }
 
@@ -34,6 +41,7 @@ int mldCharResources(u32 mask) {
 
 int mldFull() {
     if (gFullStep == 0) {
+        if (gStadiumLoad && !gStadiumLoad()) return 0;
         if (gChar.players) gChar.players();
         gCharStep = 0;
         gFullStep = 1;
@@ -56,5 +64,6 @@ int mldMatchEnd() {
 }
 int mldUnload() {
     mldMatchEnd();
+    if (gStadiumStop) gStadiumStop();
     return 1;
 }

@@ -1,9 +1,9 @@
-// Match set-up, loading and unloading sequences. Not built yet: the full load
-// runs the characters' steps, starts the four character resource loads and
-// waits for the loader;
-// the other sequences finish at once. The set-up starts the statistics
-// recording and clears the match-over byte, and the unloading's first step,
-// the match end, stops it.
+// Match set-up, loading and unloading sequences. The stadium's steps, the
+// characters' steps and the statistics recording come through hooks the
+// program installs; the full load runs the stadium's loading, the characters'
+// steps and the four character resource loads. The rest is not built yet:
+// those parts finish at once, the set-up starts the recording and clears the
+// match-over byte, and the unloading's first step, the match end, stops it.
 #pragma once
 
 #include "console/types.h"
@@ -24,6 +24,11 @@ struct MldCharHooks {
 void mldSetCharHooks(const MldCharHooks& hooks);
 // The character resources of the mask's slots 0-3 (level 2): 0 while loading.
 int mldCharResources(u32 mask);
+
+// The stadium scene's loading sequence (0 while waiting, 1 done) and its stop.
+using MldStepFn = int (*)();
+using MldStopFn = void (*)();
+void mldSetStadiumHooks(MldStepFn load, MldStopFn stop);
 
 int mldMatchSetup();  // 1
 int mldMatchEnd();    // 1

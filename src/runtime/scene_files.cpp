@@ -23,7 +23,7 @@ constexpr auto kPreset = [] {
     for (u32 p = 15; p <= 32; ++p) t.v[p] = 74426 + (p - 15);
     for (u32 p = 33; p <= 36; ++p) t.v[p] = 74422 + (p - 33);
     t.v[37] = 74420;
-    t.v[38] = 74445;
+    t.v[38] = 0;   // none: no preset file
     return t;
 }();
 

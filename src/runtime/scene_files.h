@@ -20,7 +20,7 @@ inline constexpr u32 kSceneFastDrawBase = 74589;
 void stsSelectSceneBase();
 u32 stsGetSceneBaseFileId();
 u32 stsGetSceneFileId();
-u32 stsGetPresetFileId();
+u32 stsGetPresetFileId();   // 0 for preset 38 (none)
 u32 stsGetLightFileId();
 
 void fogSetLevel(u8 level);

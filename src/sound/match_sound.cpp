@@ -228,7 +228,9 @@ void msndSceneStandard() {
 
 void msndSceneMode10() {
     sceneConditions();
-    stsSetSceneVariant(stsGetScenePreset() == 14 ? 2 : 1);
+    u8 preset = 0;
+    stsGetScenePreset(&preset);
+    stsSetSceneVariant(preset == 14 ? 2 : 1);
     extraModels();
 }
 

@@ -3,7 +3,10 @@
 
 #include "football/match_conditions.h"
 #include "matchview/follow_camera.h"
-#include "stadium/match_scene.h"
+#include "stadium/camera_shots.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+#include "stadium/scene_settings.h"
 
 #include <cmath>
 

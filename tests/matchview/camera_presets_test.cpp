@@ -4,7 +4,11 @@
 
 #include "gfx3d/volatile_memory.h"
 #include "runtime/settings.h"
-#include "stadium/match_scene.h"
+#include "stadium/camera_shots.h"
+#include "stadium/scene_conditions.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+#include "stadium/scene_settings.h"
 
 #include <cmath>
 
@@ -57,6 +61,10 @@ TEST_F(Presets, PanConvergesAndTheZoomViewIsCapped) {
 }
 
 TEST_F(Presets, TypeZeroFromAboveHidesTheNearStandAndSides) {
+    // The scene's object array, without models: the switches are what is read back.
+    stsSetSceneHeap(1);
+    stsAllocObjects();
+    ASSERT_NE(stsObjects(), nullptr);
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD) gfxVolatileAcquire();
     ASSERT_EQ(gfxGetVolatileState(), GFX_VOLATILE_HELD);
     mcmSettings()->cameraType = 0;
@@ -95,6 +103,7 @@ TEST_F(Presets, TypeZeroFromAboveHidesTheNearStandAndSides) {
     mcmScenePartsFrame();
     EXPECT_EQ(stsObjectVisible(9), 0);
     stsShotStop();
+    stsFreeObjects();
 }
 
 // A match point seen through the camera as a pinhole whose screen distance is

@@ -11,6 +11,7 @@
 #include "players/character_light.h"
 #include "players/character_record.h"
 #include "runtime/heap.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ namespace {
 class CharacterLight : public ::testing::Test {
 protected:
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, 0x09000000, 0x09400000);
-        memSetCurrentHeap(1);
+        rig::bootConsole(0x09000000, 0x09400000);
         mdiInit();
         lgtClearPresets();
         chrResetList();
@@ -36,8 +32,7 @@ protected:
     }
     void TearDown() override {
         chrResetList();
-        memShutdown();
-        kernel::halt();
+        rig::haltConsole();
     }
     static LightSet withKinds(u32 mode, u32 k0, u32 k1, u32 k2) {
         LightSet s = *chrDefaultLightSet();

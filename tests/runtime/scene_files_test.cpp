@@ -26,11 +26,13 @@ TEST_F(SceneFiles, FileChoiceOverTheConditions) {
         {5, 1, 1, 33, 1, 74589, 74590, 74422, 74405},     // fast draw: group 74589 whatever the stadium
         {5, 1, 0, 36, 1, 74589, 74590, 74425, 74404},
         {7, 0, 0, 37, 0, 74487, 74488, 74420, 74404},
-        {7, 0, 0, 38, 0, 74487, 74488, 74445, 74404},
+        {7, 0, 0, 38, 0, 74487, 74488, 0, 74404},         // preset 38: no preset file
         {23, 0, 0, 14, 1, 74589, 74591, 74421, 74404},
     };
     for (auto& c : cases) {
-        *stsConditions() = SceneConditions{c.stadium, c.night, c.cold, c.preset, c.fast};
+        stsSetConditions(c.stadium, 0, c.night, c.cold);
+        stsSetScenePreset(c.preset);
+        stsSetFastDraw(c.fast);
         stsSelectSceneBase();
         EXPECT_EQ(stsGetSceneBaseFileId(), c.base) << int(c.stadium) << "/" << int(c.night);
         EXPECT_EQ(stsGetSceneFileId(), c.scene) << int(c.stadium) << "/" << int(c.preset);
@@ -38,7 +40,9 @@ TEST_F(SceneFiles, FileChoiceOverTheConditions) {
         EXPECT_EQ(stsGetLightFileId(), c.light);
     }
     // Out-of-range bytes stay inside the tables.
-    *stsConditions() = SceneConditions{24, 1, 0, 39, 0};
+    stsSetConditions(24, 0, 1, 0);
+    stsSetScenePreset(39);
+    stsSetFastDraw(0);
     stsSelectSceneBase();
     EXPECT_EQ(stsGetSceneBaseFileId(), 74445u);
     EXPECT_EQ(stsGetPresetFileId(), 74406u);

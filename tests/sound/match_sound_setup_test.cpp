@@ -141,8 +141,8 @@ TEST_F(CrowdRig, ScenePresetByTeamStadiumAndLanguage) {
     mstSetup()->sceneOption[1] = 2;
     msndSceneSetUp();
     EXPECT_EQ(mstSetup()->weather, 0);
-    EXPECT_EQ(stsGetScenePreset(), 20);
-    EXPECT_EQ(stsGetSceneVariant(), 1);
+    EXPECT_EQ(stsConditions()->preset, 20);
+    EXPECT_EQ(stsConditions()->variant, 1);
     EXPECT_EQ(stsExtraModel(1), 2);
 }
 

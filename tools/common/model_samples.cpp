@@ -53,11 +53,13 @@ Model football() {
     return m;
 }
 
-Model pitch() {
+Model pitch() { return pitchWith(kTexGrass, kTexWhite); }
+
+Model pitchWith(u32 grassTex, u32 lineTex, float lineWidth) {
     Model m;
     m.floatPositions = true;
     m.joints = {Joint{}};
-    m.slots = {kTexGrass, kTexWhite};
+    m.slots = {grassTex, lineTex};
     const float hx = 2688, hz = 1741, ex = 3000, ez = 2000;
     Mesh grass = rigid(0, 0);
     const int n = 8;
@@ -74,7 +76,7 @@ Model pitch() {
     m.meshes.push_back(grass);
     Mesh lines = rigid(0, 1);
     lines.shading = 1;
-    const float w = 6;
+    const float w = lineWidth;
     groundStrip(lines, -hx, -hz, hx, -hz, w);
     groundStrip(lines, hx, -hz, hx, hz, w);
     groundStrip(lines, hx, hz, -hx, hz, w);

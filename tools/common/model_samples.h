@@ -23,6 +23,8 @@ enum : int { kHips, kChest, kHead, kArmL, kArmR, kLegL, kLegR, kFigureJoints };
 
 Model football();
 Model pitch();
+// The pitch with its grass and line textures given.
+Model pitchWith(u32 grassTex, u32 lineTex, float lineWidth = 6);
 Model goalFrame();
 Model figure();
 // The figure's morph target weight over 60 frames: 0, up to 31/32 and back.

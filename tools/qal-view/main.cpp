@@ -18,6 +18,7 @@
 #include "runtime/model_draw.h"
 #include "runtime/packed_file.h"
 #include "runtime/reloc_block.h"
+#include "picture_files.h"
 #include "texture_writer.h"
 
 #include <cmath>
@@ -223,21 +224,6 @@ void modelExtent(const ModelData* m, f32* c, f32* r, f32* reach) {
     *reach = std::fmax(std::sqrt(diag) / 2, 10.0f);
 }
 
-texw::Picture grab() {
-    texw::Picture p;
-    p.w = 480;
-    p.h = 272;
-    p.rgba.assign(size_t(p.w) * p.h * 4, 0);
-    const u32 buf = gfxDrawBufferAddr();
-    for (int y = 0; y < p.h; ++y)
-        for (int x = 0; x < p.w; ++x) {
-            const u16 v = rdU16(mem::ptr<u8>(buf + u32(y * 512 + x) * 2));
-            const u32 r = (v & 31) << 3, g = ((v >> 5) & 31) << 3, b = ((v >> 10) & 31) << 3;
-            p.set(x, y, r | g << 8 | b << 16 | 0xFF000000u);
-        }
-    return p;
-}
-
 struct Options {
     std::string model, anim, out;
     std::vector<std::string> tex;
@@ -368,45 +354,16 @@ int run(const Options& o) {
         if (skeletal) mdiSetAnimation(inst, anim.at, t);
         if (camera) camApplyAnimation(&player, nullptr, 1, 0, 1.0f, t, 0);
         camFrameUpdate();
-        gfxListResetFrame();
-        const DisplayListBuffer& b = gfxListBuffer();
-        std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
-        gfxClearScreen(kGround);
-        gfxFrameStartTask();
+        picf::startFrame(kGround);
         mdiPoseTask();
         mdiLayer0Task();
         mdiDrawTask();
-        pictures.push_back(grab());
+        pictures.push_back(picf::grabDrawBuffer());
     }
     mdiRemoveFromLayer(inst);
     mdiDestroy(inst);
 
-    std::error_code ec;
-    const fs::path dir(o.out);
-    fs::create_directories(dir, ec);
-    if (!fs::is_directory(dir)) return fail("cannot make " + o.out);
-    const fs::path scratch = dir / ".qal-view-partial";
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch, ec);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%03zu.png", i);
-        names.push_back(name);
-        if (!texw::writePng((scratch / name).string(), pictures[i])) {
-            fs::remove_all(scratch, ec);
-            return fail("cannot write " + (dir / name).string());
-        }
-    }
-    for (const std::string& n : names) {
-        fs::rename(scratch / n, dir / n, ec);
-        if (ec) {
-            for (const std::string& m : names) fs::remove(dir / m, ec);
-            fs::remove_all(scratch, ec);
-            return fail("cannot write " + (dir / n).string());
-        }
-    }
-    fs::remove_all(scratch, ec);
+    if (!picf::writeFrames(o.out, pictures, &why)) return fail(why);
     std::printf("%zu picture%s in %s\n", pictures.size(), pictures.size() == 1 ? "" : "s", o.out.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
+#include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
 
 #include "console/audio.h"
@@ -489,6 +490,7 @@ void outOfPlay(GmoEngine* e) {
             logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
                  u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
                  static_cast<unsigned long long>(audio::runFrames()));
+            gmoQueueNetShot(x, b->y, z);
             restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
             return;
         }

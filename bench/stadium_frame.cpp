@@ -1,0 +1,69 @@
+// The sample stadium's frame: the scene update, the three layer tasks with the
+// match-time effects on, and both nets stepped and drawn, with a net command
+// every frame. From the broadcast view and from behind one goal, with the GE
+// running the lists and with the GE only taking them (the CPU's share).
+#include "console/ge/ge.h"
+#include "overlays/game/game_net.h"
+#include "scene_render.h"
+#include "scene_writer.h"
+#include "stadium/goal_net.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool gReady = false;
+
+void setUp() {
+    if (gReady) return;
+    std::string why;
+    if (!scnr::begin(&why) || !scnr::start(scnw::sampleSceneFiles(), {0, false, 0, {2, 2}}, &why)) {
+        std::fprintf(stderr, "stadium bench: %s\n", why.c_str());
+        std::exit(1);
+    }
+    stfxStartMatchEffects();
+    stfxEnableCrowdAndFlashes();
+    gReady = true;
+}
+
+void run(benchmark::State& state, bool goalView, bool execute, bool shots) {
+    setUp();
+    const f32 eye[3] = {9000, -2500, -3500}, target[3] = {13600, -300, 0};
+    scnr::setCamera(goalView ? eye : nullptr, goalView ? target : nullptr);
+    ge::setExecute(execute);
+    int n = 0;
+    for (auto _ : state) {
+        if (shots) gmoQueueNetShot(13800, -320, f32((n % 9) - 4) * 150);
+        scnr::frame();
+        ++n;
+    }
+    ge::setExecute(true);
+    ge::clearStats();
+    stsTakeDrawnObjectCount();
+    scnr::frame();
+    const u32 drawn = stsTakeDrawnObjectCount();
+    if (drawn == 0) state.SkipWithError("the stadium drew nothing");
+    state.counters["objects/frame"] = f64(drawn);
+    state.counters["triangles/frame"] = f64(ge::stats().triangles);
+    state.counters["net moving"] = f64(gnetInstance()->isMoving());
+    scnr::setCamera(nullptr, nullptr);
+}
+
+void BM_StadiumBroadcast(benchmark::State& s) { run(s, false, true, false); }
+void BM_StadiumBroadcastCpuOnly(benchmark::State& s) { run(s, false, false, false); }
+void BM_StadiumGoalNetShots(benchmark::State& s) { run(s, true, true, true); }
+void BM_StadiumGoalNetShotsCpuOnly(benchmark::State& s) { run(s, true, false, true); }
+BENCHMARK(BM_StadiumBroadcast)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StadiumBroadcastCpuOnly)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StadiumGoalNetShots)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StadiumGoalNetShotsCpuOnly)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

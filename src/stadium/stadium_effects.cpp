@@ -1,5 +1,0 @@
-#include "stadium/stadium_effects.h"
-
-void stfxInit() {}
-
-void stfxSetEffectBuffer() {}

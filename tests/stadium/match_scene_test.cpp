@@ -1,0 +1,60 @@
+// The whole program: a match started from the menu shows the stadium in
+// every frame, and the first goal sets the nets moving inside the goals.
+#include "stadium_rig.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using strig::Rig;
+
+struct MatchScene : Rig {};
+
+TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-scene-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, pad = dir / "match.pad", shots = dir / "shots", log = dir / "run.log";
+    std::ofstream(pad) << "460 cross\n";
+    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
+                            " --frames 3600 --shots " + shots.string() + " --shot-every 200 --pad-script " + pad.string() +
+                            " --log " + log.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const size_t scene = text.find("scene: base file 74445"), goal = text.find("game: goal for team ");
+    ASSERT_NE(scene, std::string::npos);
+    ASSERT_NE(goal, std::string::npos) << "no goal in 3600 frames";
+    // The goal's command wakes the resting net, which settles again.
+    const size_t struck = text.find("scene: the goal net is struck", goal);
+    EXPECT_NE(struck, std::string::npos);
+    EXPECT_EQ(text.find("scene: the goal net is struck"), struck);   // not before the goal
+    EXPECT_NE(text.find("scene: the goal net is still again", struck), std::string::npos);
+    // While the match is on (the menu is back by frame 3600), the camera shows the pitch's grass.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(shots)) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int grass = 0;
+    for (const fs::path& f : files) {
+        texw::Picture p;
+        ASSERT_TRUE(texw::readPng(f.string(), &p));
+        int green = 0;
+        for (int y = 100; y < 272; y += 17)
+            for (int x = 0; x < 480; x += 24) {
+                const u32 c = p.at(x, y);
+                green += int(c >> 8 & 255) > int(c & 255) + 30 && int(c >> 8 & 255) > int(c >> 16 & 255) + 30;
+            }
+        grass += green > 12;
+    }
+    EXPECT_GT(grass, 10) << "of " << files.size() << " shots";
+    fs::remove_all(dir);
+}
+
+}  // namespace

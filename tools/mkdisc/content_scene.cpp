@@ -1,0 +1,17 @@
+// The stadium scene files (74404-74593): common textures, stadium 0 and
+// stadium 1 by day and night, their scene files, preset 0, the cold-weather,
+// variant and fast-draw files, all in the common text archive.
+#include "disc.h"
+
+#include "scene_writer.h"
+
+namespace {
+
+void addScene(mkdisc::Disc& disc) {
+    for (auto& [id, bytes] : scnw::sampleSceneFiles())
+        disc.add(mkdisc::kCommonText, id & 0xffff, bytes, scnw::sampleFileName(id), false);
+}
+
+}  // namespace
+
+MKDISC_CONTENT(scene, addScene);
