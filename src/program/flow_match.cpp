@@ -3,6 +3,8 @@
 #include "program/flow.h"
 
 #include "commentary/commentary.h"
+#include "commentary/lifecycle.h"
+#include "commentary/phrase_data.h"
 #include "competition/mode_data.h"
 #include "console/power.h"
 #include "football/match_conditions.h"
@@ -184,6 +186,8 @@ void flowModeMatch() {
     case 3:
         gwbStartValues();
         setLevel1Zero();
+        // The phrase image of the sound language loads with the match.
+        cmtLoadPhraseData();
         if (g->gameMode == GAME_MODE_FULL_LOAD || g->gameMode == GAME_MODE_USER_MUSIC) gMatchStep = 4;
         else gMatchStep = mstPrepCheck() ? 5 : 4;
         break;

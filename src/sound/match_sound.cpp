@@ -1,5 +1,6 @@
 #include "sound/match_sound.h"
 
+#include "commentary/lifecycle.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "sound/sound_bank_load.h"

@@ -222,6 +222,29 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 #if !defined(__SANITIZE_ADDRESS__)
 // Under an address-space limit too small for console memory the run says so.
 // The limit is tried at a few sizes: the smallest ones stop the loader first.
+// A match in Italian loads the Italian phrase image and that language's name
+// calls, and the log follows the commentary from its start to its gate.
+TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    const fs::path pad = dir / "match.pad";
+    std::ofstream(pad) << "460 cross\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
+                        "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = slurp(dir / "run.log");
+    const size_t image = log.find("ovl: overlay 61 ready in area 15");   // realconditionI
+    const size_t start = log.find("cmt: start image 61 row 3 set 0 names file 74396");
+    const size_t names = log.find("cmt: names filled 44");
+    const size_t gate = log.find("cmt: gate open");
+    ASSERT_NE(image, std::string::npos) << log;
+    ASSERT_NE(start, std::string::npos) << log;
+    ASSERT_NE(names, std::string::npos) << log;
+    ASSERT_NE(gate, std::string::npos) << log;
+    EXPECT_LT(start, names);
+    EXPECT_LT(start, gate);
+}
+
 TEST_F(AppSmoke, AnAddressSpaceLimitIsNamed) {
     bool named = false;
     for (int kb : {30000, 40000, 50000, 60000}) {

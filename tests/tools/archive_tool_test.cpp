@@ -123,7 +123,7 @@ namespace {
 
 // Every tool answers --help on standard output with status 0, as the README says.
 TEST(ToolHelp, EveryToolPrintsItsUsageAndSucceeds) {
-    for (const char* t : {"qal-archive", "qal-tex", "qal-db", "qal-sound", "qal-text", "qal-view", "mkdisc"}) {
+    for (const char* t : {"qal-archive", "qal-tex", "qal-db", "qal-sound", "qal-text", "qal-view", "qal-speech", "mkdisc"}) {
         int status = -1;
         const std::string out = run(tool(t) + " --help", &status);
         EXPECT_EQ(status, 0) << t;

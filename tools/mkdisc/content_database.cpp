@@ -3,6 +3,7 @@
 #include "database_writer.h"
 #include "disc.h"
 #include "football/formations.h"
+#include "sample_players.h"
 #include "overlays/database/database_lang.h"
 #include "packed_writer.h"
 
@@ -93,6 +94,7 @@ bool namedByAlias(u32 team) { return team == 2; }
 void addDatabase(mkdisc::Disc& disc) {
     dbw::Image img;
     img.setUserDefaults(1, 1, "Player One");
+    img.slot(0)[761 + 1] = 2;   // commentary frequency: normal
     const char* const stadiums[] = {"Gull Point Park", "Elder Lane", "The Foundry", "Copper Meadow", "North Bank Road",
                                     "Stonegate Arena"};
     for (u32 n = 0; n < 24; ++n) img.setStadiumName(n, n < 6 ? stadiums[n] : "Stadium " + std::to_string(n));
@@ -200,5 +202,19 @@ void addDatabase(mkdisc::Disc& disc) {
 }
 
 }  // namespace
+
+namespace mkdisc {
+
+std::vector<SamplePlayer> samplePlayers() {
+    std::vector<SamplePlayer> out;
+    for (const SampleSide& s : kSides)
+        for (u32 i = 0; i < s.players; ++i) {
+            const u16 id = u16(s.firstPlayer + i);
+            out.push_back({id, playerName(id), u16(100 + id), namedByAlias(s.team) ? u16(200 + id) : u16(0xffff)});
+        }
+    return out;
+}
+
+}  // namespace mkdisc
 
 MKDISC_CONTENT(database, addDatabase);

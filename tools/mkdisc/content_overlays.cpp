@@ -4,6 +4,7 @@
 #include "disc.h"
 
 #include "overlay_image.h"
+#include "phrase_writer.h"
 #include "overlays/common/standin.h"
 #include "runtime/overlay.h"
 
@@ -20,7 +21,7 @@ void addOverlays(mkdisc::Disc& disc) {
         const u32 index = kOvlDefaultTable[s.overlay].fileId & 0xFFFF;
         char name[64];
         std::snprintf(name, sizeof name, "%02x_%s.bin", index, s.name);
-        disc.add(mkdisc::kOverlays, index, stiImageBuild(s), name);
+        disc.add(mkdisc::kOverlays, index, phw::isPhraseImage(s) ? phw::phraseImageBuild(s) : stiImageBuild(s), name);
     }
 }
 

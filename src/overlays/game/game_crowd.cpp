@@ -49,13 +49,16 @@ void pushEvent(u8 phase, u8 body) {
     e.mode = 1;
     e.active = 1;
     e.wordB = s32(balGet()->speed);
+    // A history entry starts 4 bytes before its code word: the type, the actor
+    // 4 bytes on, a serial word 24 bytes on, the target actor 32 bytes on.
+    static u32 serial = 0;
     std::memmove(p.history[1], p.history[0], (kGmoHistoryEntries - 1) * 64);
     std::memset(p.history[0], 0, 64);
-    p.history[0][0] = phase;
-    p.history[0][1] = body;
-    std::memcpy(p.history[0] + 6, &e.step, 4);
-    p.history[0][32] = gmoGoals(0);
-    p.history[0][33] = gmoGoals(1);
+    const u32 type = phase, stamp = ++serial;
+    std::memcpy(p.history[0] + 4, &type, 4);
+    p.history[0][8] = body;
+    std::memcpy(p.history[0] + 28, &stamp, 4);
+    p.history[0][36] = 255;
 }
 
 void whistle(int, int) { SD_call(kWhistle); }

@@ -24,8 +24,9 @@ inline constexpr int kGmoHistoryEntries = 10;
 
 // One vocabulary of presentation states: the crowd's view (phase, focus body
 // and the three newest events, newest first) and the commentary's ten 64-byte
-// history entries (byte 0 type, byte 1 actor, word 6 the step, bytes 32/33
-// the sides' goals), filled by the engine as its events happen.
+// history entries, newest first, each starting 4 bytes before its code word
+// (from the code word: the type word, byte 4 the actor, word 6 a serial, byte
+// 32 the target actor), filled by the engine as its events happen.
 struct GmoPresentationState {
     u8 phase;        // 1 in play, 3 shot on, 7 kick, 11 save, 12 goal celebration
     u8 focusBody;    // the holder, 0 none

@@ -1,0 +1,24 @@
+// Entry points of the commentary's line and presentation modules, and of the
+// standings and player memory, that the lifecycle and the builder call.
+#pragma once
+
+#include "console/types.h"
+
+struct CommentaryMatchInfo;
+
+void cmiSnapshotTable(CommentaryMatchInfo* info);
+void cmiSideMemoClear(CommentaryMatchInfo* info);
+void cmiMemoCreate(CommentaryMatchInfo* info);
+void cmiBuildPlayers(CommentaryMatchInfo* info);
+int cmiMemoryRestore(CommentaryMatchInfo* info, u32 side);
+int cmiMemorySave(CommentaryMatchInfo* info, u32 side);
+void cmtStartPresentation(void* const* block);
+void cmtEndingStart(void* const* pair, int kind);
+void cmtShootoutStart(CommentaryMatchInfo* info);
+void cmtSequenceReset(int how);
+void cmtBreakReset(int how);
+void cmtSummaryReset(int how);
+void cmtTimeMarkInit(void* const* block);
+void cmtUserLineInit(void* const* block);
+void cmtSequenceInit(void* const* block);
+void cmtSummaryInit(void* const* block);

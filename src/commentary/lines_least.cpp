@@ -1,0 +1,20 @@
+// Least forms of the line, presentation and memory modules until they are
+// built: nothing is snapshotted, remembered or started.
+#include "commentary/lines_entries.h"
+
+void cmiSnapshotTable(CommentaryMatchInfo*) {}
+void cmiSideMemoClear(CommentaryMatchInfo*) {}
+void cmiMemoCreate(CommentaryMatchInfo*) {}
+void cmiBuildPlayers(CommentaryMatchInfo*) {}
+int cmiMemoryRestore(CommentaryMatchInfo*, u32) { return 0; }
+int cmiMemorySave(CommentaryMatchInfo*, u32) { return 0; }
+void cmtStartPresentation(void* const*) {}
+void cmtEndingStart(void* const*, int) {}
+void cmtShootoutStart(CommentaryMatchInfo*) {}
+void cmtSequenceReset(int) {}
+void cmtBreakReset(int) {}
+void cmtSummaryReset(int) {}
+void cmtTimeMarkInit(void* const*) {}
+void cmtUserLineInit(void* const*) {}
+void cmtSequenceInit(void* const*) {}
+void cmtSummaryInit(void* const*) {}

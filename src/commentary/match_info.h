@@ -1,0 +1,149 @@
+// What is at stake in the match, as the commentary keeps it: the match kind,
+// competition and round, standings, objectives and the per-player memory.
+#pragma once
+
+#include "console/types.h"
+
+struct CmiSideInfo {
+    s32 lastResult;
+    s32 ruleValue;
+    s32 savedObjective;
+    s16 ruleTarget[2];
+    u8 strategyByte;
+    u8 positionClass;
+    u8 spare[2];
+    s32 outlookCode;
+    s32 groupOutlook;
+    s32 decisiveCode;
+    u8 position;
+    u8 prevPosition;
+    s8 samePosition;
+    u8 rivalLevel;
+    s32 trend;
+    s16 lastGoals[2];
+    u8 prevFormation;
+    u8 formation;
+    u8 strengthClass;
+    u8 spare2;
+    s32 nextCompetition;
+    s32 nextFixtureCode;
+    s32 resultBits;
+    s16 flagRun;
+    u8 spare3[2];
+};
+
+struct CmiPlayerMemo {
+    u16 playerId;
+    s16 appearances;
+    s16 absentRun;
+    s16 lastGoals;
+    s16 lastStatA;
+    s16 lastStatB;
+    s16 scoringRun;
+    s16 lastStatC;
+    u8 goalDrought;
+    u8 lineupCode;
+    u8 spare[2];
+    s32 role;
+    s32 matchCount;
+    u32 flags;
+};
+
+struct CmiStandingRow {
+    u16 teamId;
+    u8 bytes[14];
+};
+
+struct CmiStandingTable {
+    s16 count;
+    u8 valid;
+    u8 complete;
+    CmiStandingRow rows[20];
+    CmiStandingRow playing[2];
+};
+
+struct CmiGroupRow {
+    u16 teamId;
+    u8 spare[2];
+    s32 rankCode;
+    s32 decisiveCode;
+};
+
+struct CommentaryMatchInfo {
+    s32 kind;
+    s32 venue;
+    s32 setupFlag;
+    u8 derbyLevel;
+    u8 round;
+    u8 lastRound;
+    u8 night;
+    s32 koRound;
+    s32 roundName;
+    s32 bracketClass;
+    s32 comfortClass;
+    s32 temperatureClass;
+    s32 humidityClass;
+    s32 competition;
+    s32 leagueClass;
+    s32 friendlyCount;
+    s16 stageTarget;
+    u16 teamId[2];
+    s32 objective[2];
+    s32 spotlight[2];
+    CmiSideInfo side[2];
+    CmiPlayerMemo players[2][32];
+    s32 prevRoundResult[2];
+    u8 nextOpponentSlot[2];
+    u8 weather;
+    u8 prevWeather;
+    s32 strengthGap[2];
+    s32 firstLegState[2];
+    s32 firstLegBits[2];
+    u8 drawFlag[2];
+    u8 winsSinceDefeat[2];
+    u8 winsAfterDraw[2];
+    u8 winsBeforeDraw[2];
+    CmiStandingTable table;
+    CmiGroupRow group[4];
+};
+
+enum : s32 {
+    kMatchFriendly = 1,
+    kMatchSpecialEvent = 2,
+    kMatchMode5 = 3,
+    kMatchLeague = 6,
+    kMatchGroup = 8,
+    kMatchTieFirst = 17,
+    kMatchTieSecond = 18,
+    kMatchShootout = 19,
+};
+
+CommentaryMatchInfo* cmiGet();   // the record in the commentary work
+int cmiBuild(CommentaryMatchInfo* info);
+
+u16 cmiTeamId(const CommentaryMatchInfo* info, u32 side);
+u8 cmiCurrentRound(const CommentaryMatchInfo* info);
+s32 cmiRoundNameCode(const CommentaryMatchInfo* info);
+int cmiObjective(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiSideRuleValue(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiLastResult(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiResultBits(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiAggregateState(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiIsSecondLegKind(s32 kind);
+int cmiIsFirstLegKind(s32 kind);
+int cmiIsKindGroupB(const CommentaryMatchInfo* info);
+int cmiIsKnockoutKind(const CommentaryMatchInfo* info);
+int cmiIsNotTieFirstLeg(const CommentaryMatchInfo* info);
+int cmiIsFinal(const CommentaryMatchInfo* info);
+int cmiIsSpotlightOpponent(const CommentaryMatchInfo* info, u32 side);
+int cmiIsSpotlightSide(const CommentaryMatchInfo* info, u32 side);
+int cmiHasSpotlightTeam(const CommentaryMatchInfo* info);
+int cmiIsCompetitionStart(const CommentaryMatchInfo* info);
+int cmiContinuesEarlierStage(const CommentaryMatchInfo* info);
+int cmiIsDerbyPair(const CommentaryMatchInfo* info, int checkPair);
+const CmiPlayerMemo* cmiPlayerMemoAt(const CommentaryMatchInfo* info, u32 side, u32 slot);
+s32 cmiPlayerLastGoals(const CommentaryMatchInfo* info, u32 actor);
+s32 cmiPlayerScoringRun(const CommentaryMatchInfo* info, u32 actor);
+s32 cmiPlayerLineupCodeAt(const CommentaryMatchInfo* info, u32 side, u32 slot);
+// The league stage class of a stage of `rounds` rounds at `round`.
+s32 cmiLeagueClass(u32 round, u32 rounds);

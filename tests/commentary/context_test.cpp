@@ -1,0 +1,204 @@
+#include "cmt_rig.h"
+
+#include "commentary/match_info.h"
+#include "match/match_actors.h"
+#include "match/match_players.h"
+#include "runtime/game_work.h"
+
+namespace {
+
+// A name-call block byte by byte: count 3, table at 8 whose entry 0 names the
+// pair of entries 1 (index array) and 2 (records); record 0 empty.
+std::vector<u8> nameCallBlock(const std::vector<std::pair<u32, std::array<u32, 4>>>& recs, u32 extraRecords = 0) {
+    const u32 indexAt = 20, recordsAt = indexAt + kNameCallIndexCount * 4;
+    std::vector<u8> b(recordsAt + 16 * (recs.size() + 1 + extraRecords), 0);
+    auto w32 = [&](u32 at, u32 v) { std::memcpy(&b[at], &v, 4); };
+    auto w16 = [&](u32 at, u16 v) { std::memcpy(&b[at], &v, 2); };
+    w32(0, 3);
+    w32(4, 8);
+    w32(8, 12);
+    w32(12, indexAt);
+    w32(16, recordsAt);
+    for (u32 r = 0; r < recs.size(); ++r) {
+        w16(indexAt + 4 * recs[r].first, u16(1000 + r));   // the first column: sound language 5's
+        w16(indexAt + 4 * recs[r].first + 2, u16(r + 1));
+        for (u32 k = 0; k < 4; ++k) w32(recordsAt + 16 * (r + 1) + 4 * k, recs[r].second[k]);
+    }
+    return b;
+}
+
+class Context : public ::testing::Test {
+protected:
+    crig::Rig rig;
+};
+
+TEST_F(Context, NameCallBlocksAreCheckedBeforeUse) {
+    const auto good = nameCallBlock({{7, {111, 112, 0, 114}}, {6417, {120, 0, 0, 0}}});
+    ASSERT_TRUE(cmtNameCallBlockValid(good.data(), u32(good.size())));
+    s32 r[4];
+    EXPECT_EQ(cmtNameCallRecord(good.data(), u32(good.size()), 0, 7, r), 1);
+    EXPECT_EQ(r[0], 111);
+    EXPECT_EQ(r[2], -1);   // a word 0 is no sample
+    EXPECT_EQ(r[3], 114);
+    EXPECT_EQ(cmtNameCallRecord(good.data(), u32(good.size()), 0, 6417, r), 1);
+    EXPECT_EQ(cmtNameCallRecord(good.data(), u32(good.size()), 0, 6418, r), 0);
+    EXPECT_EQ(cmtNameCallRecord(good.data(), u32(good.size()), 0, 8, r), 0);   // record 0: nothing
+    // Language 5 reads the first column, whose record numbers lie past the records here.
+    EXPECT_EQ(cmtNameCallRecord(good.data(), u32(good.size()), 5, 7, r), 0);
+    struct Bad {
+        const char* what;
+        u32 at, value;
+        u32 size;
+    } bad[] = {
+        {"too few entries", 0, 2, 0},
+        {"table past the end", 4, 0x7fffffff, 0},
+        {"entry 0 not the pair", 8, 16, 0},
+        {"index array past the end", 12, u32(good.size()) - 100, 0},
+        {"records past the end", 16, u32(good.size()), 0},
+        {"cut short", 0, 3, 100},
+    };
+    for (const Bad& b : bad) {
+        std::vector<u8> f = good;
+        std::memcpy(&f[b.at], &b.value, 4);
+        if (b.size) f.resize(b.size);
+        EXPECT_FALSE(cmtNameCallBlockValid(f.data(), u32(f.size()))) << b.what;
+        EXPECT_EQ(cmtNameCallFill(f.data(), u32(f.size())), -1) << b.what;
+    }
+}
+
+TEST_F(Context, NamesAndShirtNumbersOfTheBallHolder) {
+    // The ball holder is actor 9: side 0, slot 8, shirt 9, name samples from the table.
+    MatchActor* a = mchActor(9);
+    a->team = 0;
+    a->slot = 8;
+    gwbGet()->run.touchHistory[0] = 9;
+    MatchPlayer* p = mchPlayer(0, 8);
+    p->shirtNo = 9;
+    p->nameCallSlots[0] = 150000;
+    p->nameCallSlots[1] = -1;
+    s32 out = 0;
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 1, 1, nullptr), 1);
+    EXPECT_EQ(out, 150000);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 2, 1, nullptr), 0);
+    EXPECT_EQ(out, -1);
+    crig::Rig::soundSettings()[6] = 2;   // shirt numbers
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 1, 1, nullptr), 1);
+    EXPECT_EQ(out, 135159 + 9);
+    EXPECT_EQ(cmtResolveVariable(&out, 2, 2, 1, 1, nullptr), 0);   // side argument 2 takes no number
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 3, 1, nullptr), 0);   // who 3 has no number
+    crig::Rig::soundSettings()[6] = 1;   // no player calls
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 1, 1, nullptr), 0);
+    // Selectors that name no valid player find nothing.
+    crig::Rig::soundSettings()[6] = 0;
+    CommentaryContext* c = cmtGetContext();
+    c->sayTeam = 2;
+    c->saySlot = 0;
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 1, 16, nullptr), 0);
+    c->sayTeam = 0;
+    c->saySlot = 32;
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 1, 16, nullptr), 0);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 1, 24, nullptr), 0);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 2, 5, 1, nullptr), 0);   // who 5
+}
+
+TEST_F(Context, ScoreCountAndFamilySamples) {
+    CommentaryContext* c = cmtGetContext();
+    c->scoreBase[1] = 140767;
+    c->countBase[2] = 140737;
+    c->countB = 4;
+    // Which 1, order 3, side 0 on 1 and side 1 on 3 goals, as the engine reports them.
+    s32 out = 0;
+    cmtScoreSample(&out, 6, 1);
+    EXPECT_EQ(out, -1);
+    EXPECT_EQ(cmtCountSample(&out, 2, 3), 1);
+    EXPECT_EQ(out, 140737 + 6);
+    EXPECT_EQ(cmtCountSample(&out, 2, 0), 1);
+    EXPECT_EQ(out, 140737);
+    c->familyC[1] = 140709;
+    c->familyCRange[1] = 7;
+    for (int i = 0; i < 300; ++i) {
+        cmtResolveVariable(&out, 0, 7, 1, 0, nullptr);
+        ASSERT_NE(out, 140714);
+        ASSERT_GE(out, 140709);
+        ASSERT_LE(out, 140715);
+    }
+    // Slots outside the families and team-name words past 9 give no sample.
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 7, 3, 0, nullptr), 0);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 6, 8, 0, nullptr), 0);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 5, 9, 0, nullptr), 0);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 1, 10, 0, nullptr), 0);
+}
+
+TEST_F(Context, FeaturedPhrasesAreNotSaidTwiceInARow) {
+    CommentaryContext* c = cmtGetContext();
+    c->featuredSide = 1;
+    c->featuredSlot = 4;
+    c->lastFeature = 255;
+    for (auto& p : c->featuredPlayerSample)
+        for (s32& w : p) w = -1;
+    c->featuredPlayerSample[4][4] = 151005;    // index 5
+    c->featuredPlayerSample[4][26] = 151027;   // index 27
+    s32 out = 0;
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 5, 5), 1);
+    EXPECT_EQ(out, 151005);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 5, 5), 0);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 29, 5), 0);
+    c->featuredSide = 0;   // the player is not on the featured side
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);   // selector 5 takes the featured side itself
+    c->featuredSide = 255;
+    EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 0);
+}
+
+TEST_F(Context, NumberBasesAndTheDefaultNameCall) {
+    EXPECT_EQ(cmtNumberBaseOf(3, 0), 135002);
+    EXPECT_EQ(cmtNumberBaseOf(9, 1), 141022);
+    EXPECT_EQ(cmtNumberBaseOf(9, 4), 0);
+    EXPECT_EQ(cmtNumberBaseOf(10, 0), -1);
+    EXPECT_EQ(cmtNumberBaseOf(11, 0), -1);   // no row past the table
+    EXPECT_EQ(cmtNameCallFileIdOf(3), 74396u);
+    EXPECT_EQ(cmtNameCallFileIdOf(8), 74392u);
+    EXPECT_EQ(cmtNameCallFileIdOf(6), 0u);
+    EXPECT_EQ(cmtNameCallFileIdOf(40), 0u);
+}
+
+TEST_F(Context, MatchInformationQueries) {
+    CommentaryMatchInfo info{};
+    struct { u32 round, last; s32 cls; } classes[] = {
+        {0, 255, 7}, {0, 9, 2}, {9, 9, 6}, {1, 9, 3}, {4, 9, 4}, {8, 9, 5}, {1, 1, 6},
+        {1, 2, 4},   // three rounds: thirds of one round
+        {1, 3, 4}, {2, 4, 5},
+        {0, 1, 2},   // two rounds: the first and the last, no thirds to divide by
+    };
+    for (auto c : classes) EXPECT_EQ(cmiLeagueClass(c.round, c.last), c.cls) << c.round << "/" << c.last;
+    info.derbyLevel = 1;
+    info.teamId[0] = 119;
+    info.teamId[1] = 115;
+    EXPECT_EQ(cmiIsDerbyPair(&info, 1), 1);
+    info.teamId[1] = 116;
+    EXPECT_EQ(cmiIsDerbyPair(&info, 1), 0);
+    EXPECT_EQ(cmiIsDerbyPair(&info, 0), 1);
+    s32 v = 9;
+    EXPECT_EQ(cmiObjective(&v, &info, 2), 1);
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(cmiResultBits(&v, &info, 255), 0);
+    EXPECT_EQ(v, 0);
+    // A player without a memo entry.
+    mchActor(3)->team = 1;
+    mchActor(3)->slot = 4;
+    mchPlayer(1, 4)->playerId = 321;
+    EXPECT_EQ(cmiPlayerLastGoals(&info, 3), 255);
+    EXPECT_EQ(cmiPlayerScoringRun(&info, 3), 0);
+    EXPECT_EQ(cmiPlayerLineupCodeAt(&info, 1, 4), 238);
+    info.players[1][5].playerId = 321;
+    info.players[1][5].lastGoals = 2;
+    EXPECT_EQ(cmiPlayerLastGoals(&info, 3), 2);
+    info.kind = 13;
+    info.koRound = 5;
+    EXPECT_EQ(cmiIsFinal(&info), 1);
+    info.kind = 12;
+    EXPECT_EQ(cmiContinuesEarlierStage(&info), 0);
+}
+
+}  // namespace
