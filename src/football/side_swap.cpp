@@ -17,6 +17,7 @@
 #include "net/online_step.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/game/game.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
@@ -64,9 +65,10 @@ void setCarriedThird(u8 value) {
 }  // namespace
 
 int mtdSwapAllowed() {
-    // A demonstration match runs in the attract cycle: never exchanged.
-    if (cndGetMatchFlag() == kMatchFlagDemo || onlIsOnline() || gwbGameMode() != GAME_MODE_EXHIBITION ||
-        option(17) == 0)
+    // Never in the attract cycle, nor for its demonstration match, which runs
+    // in the match mode here.
+    if (flowGetMode(0) == FLOW_ATTRACT || cndGetMatchFlag() == kMatchFlagDemo || onlIsOnline() ||
+        gwbGameMode() != GAME_MODE_EXHIBITION || option(17) == 0)
         return 0;
     return 1;
 }
@@ -127,10 +129,12 @@ void mtdSwapSides(int kind) {
         tac[side][3] = frmSwitch2(side);
     }
     const u8 kit0 = tkitSpecialKit(0), kit1 = tkitSpecialKit(1);
-    s8 ctl[8];
+    u8 ctl[kCtlSelBufferSize];
     mstCtlSelRead(ctl);
-    for (s8& c : ctl)
-        if (c != 0 && c != 10) c = s8(-c);
+    for (u32 e = 0; e < 8; ++e) {
+        u8& side = ctl[e * kCtlSelEntrySize + 1];
+        if (side != 0 && side != 10) side = u8(-s8(side));
+    }
     mstCtlSelWrite(ctl);
 
     gSwapFlag = 1 - gSwapFlag;

@@ -2,6 +2,9 @@
 
 #include "console/memory.h"
 #include "football/user_data.h"
+#include "net/online.h"
+#include "overlays/netlib/netlib.h"
+#include "runtime/sys_utils.h"
 
 #include <cstring>
 
@@ -52,4 +55,13 @@ u8* mtdStrategyKeyRecordMut(int controller, int source) {
     return source ? userRecord(controller) : keys()->match[controller];
 }
 
-const u8* mtdStrategyKeyRecord(int controller, int source) { return mtdStrategyKeyRecordMut(controller, source); }
+// In online play each controller's record is the network library's, while a
+// session runs; otherwise, and when it has none, the user's of controller 0.
+const u8* mtdStrategyKeyRecord(int controller, int source) {
+    if (!onlIsOnline()) return mtdStrategyKeyRecordMut(controller, source);
+    if (sysIsNetSession()) {
+        const auto* info = static_cast<const u32*>(nloControllerInfo(u32(controller), u32(source)));
+        if (info && info[9] && mem::contains(info[9], kStrategyKeyRecordSize)) return mem::ptr<u8>(info[9]);
+    }
+    return userRecord(0);
+}

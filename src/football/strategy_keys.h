@@ -7,7 +7,8 @@ inline constexpr int kStrategyKeyRecordSize = 36;
 
 // source non-zero: the user's saved configuration (the user data's controller
 // record); 0: the copy taken for the match. A controller of 8 or more gives the
-// user's record of controller 0.
+// user's record of controller 0. In online play the network library's record
+// of the controller during a session, else the user's record of controller 0.
 const u8* mtdStrategyKeyRecord(int controller, int source);
 // The record a test or the set-up screens write into.
 u8* mtdStrategyKeyRecordMut(int controller, int source);

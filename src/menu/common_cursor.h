@@ -44,3 +44,5 @@ void mnCmncsrDelete(MnCmncsrWork* c);
 // Copies a texture onto a heap under a new id. The current heap is closed to
 // fall-back allocations during the copy only; both heaps keep their limits.
 TexHandle* mnTexCopyToHeap(u32 textureId, u32 newId, s32 heap);
+// The same copy under the name the database's stage emblems use.
+inline TexHandle* mnTexCopyOnHeap(u32 textureId, u32 newId, s32 heap) { return mnTexCopyToHeap(textureId, newId, heap); }

@@ -5,4 +5,7 @@
 
 void onlFrame();     // flow modes 17 and 18
 u8 onlIsOnline();
+// Host control of the online flag (tests, later online work); no session
+// start sets it yet.
+void onlSetOnline(u8 on);
 void adhEntry();     // the ad hoc entry of the debug menu

@@ -1,5 +1,6 @@
 #include "program/hooks.h"
 
+#include "match/kickoff_setup.h"
 #include "match/match_stats.h"
 #include "overlays/select/select.h"
 #include "players/character.h"
@@ -30,6 +31,7 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
+    mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
 }

@@ -6,9 +6,11 @@
 namespace {
 MldStatsHooks gStats{};
 MldCharHooks gChar{};
-u8 gFullStep = 0, gCharStep = 0;
+u8 gCharStep = 0;
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
+void (*gModelKinds)() = nullptr;
+int gFullStep = 0;   // 0 the stadium and the players, 1 the character resources
 }  // namespace
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
@@ -39,10 +41,19 @@ int mldCharResources(u32 mask) {
     }
 }
 
+void mldSetModelKindsHook(void (*modelKinds)()) { gModelKinds = modelKinds; }
+
+// The characters' light set, then the actors' model kinds.
+int mldPlayers() {
+    if (gChar.players) gChar.players();
+    if (gModelKinds) gModelKinds();
+    return 1;
+}
+
 int mldFull() {
     if (gFullStep == 0) {
         if (gStadiumLoad && !gStadiumLoad()) return 0;
-        if (gChar.players) gChar.players();
+        mldPlayers();
         gCharStep = 0;
         gFullStep = 1;
     }

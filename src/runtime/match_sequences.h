@@ -1,15 +1,20 @@
 // Match set-up, loading and unloading sequences. The stadium's steps, the
-// characters' steps and the statistics recording come through hooks the
-// program installs; the full load runs the stadium's loading, the characters'
-// steps and the four character resource loads. The rest is not built yet:
-// those parts finish at once, the set-up starts the recording and clears the
-// match-over byte, and the unloading's first step, the match end, stops it.
+// characters' steps, the actors' model kinds and the statistics recording
+// come through hooks the program installs; the full load runs the stadium's
+// loading, the players' steps and the four character resource loads. The rest
+// is not built yet: those parts finish at once, the set-up starts the
+// recording and clears the match-over byte, and the unloading's first step,
+// the match end, stops it.
 #pragma once
 
 #include "console/types.h"
 
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
+// The players step: of its work only the actors' model kinds are built, set
+// through the match's hook.
+int mldPlayers();     // 1
+void mldSetModelKindsHook(void (*modelKinds)());
 // The statistics recording the set-up starts and the match end stops.
 struct MldStatsHooks {
     void (*startEventLog)(s32 flags);

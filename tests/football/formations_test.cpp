@@ -1,8 +1,13 @@
 // Formation bodies from the presets, their places and names, the line
 // re-layout, and the strategy record with its key remapping.
+#include "db_rig.h"
+
 #include "football/formations.h"
 #include "football/strategy_keys.h"
 #include "football/team_strategy.h"
+#include "net/online.h"
+#include "overlays/netlib/netlib.h"
+#include "runtime/sys_utils.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +163,45 @@ TEST_F(Strategy, KeyBitsRemapThroughTheMatchRecord) {
     m[15 + 4] = 4;   // pad bit 12 to bit 4
     EXPECT_EQ(stgRemapKeyBits(2, 1u << 12), 1u << 4);
     EXPECT_EQ(mtdStrategyKeyRecord(9, 0), mtdStrategyKeyRecord(0, 1));   // beyond 7: the user's of controller 0
+}
+
+// Online, a session's records are the network library's; without a session
+// or an answer every controller plays with the user's record of controller 0.
+class OnlineKeys : public dbrig::Rig {
+protected:
+    void TearDown() override {
+        sysNetSessionEnd();
+        onlSetOnline(0);
+        mtdStrategyKeysReset();
+        Rig::TearDown();
+    }
+};
+
+TEST_F(OnlineKeys, SessionRecordsComeFromTheNetworkLibrary) {
+    install();
+    standIn(kNloOverlay);
+    auto* answer = static_cast<u32*>(memCalloc(1, 1, 40));
+    auto* peer = static_cast<u8*>(memCalloc(1, 1, kStrategyKeyRecordSize));
+    answer[9] = mem::addrOf(peer);
+    nloSetControllerInfo(3, mem::addrOf(answer));
+    const u8* user0 = mtdStrategyKeyRecord(0, 1);
+    ASSERT_NE(user0, nullptr);
+    const u8* match3 = mtdStrategyKeyRecord(3, 0);
+    EXPECT_NE(match3, user0);
+
+    onlSetOnline(1);
+    EXPECT_EQ(mtdStrategyKeyRecord(3, 0), user0);   // no session yet
+    sysNetSessionBegin(1, 0);
+    EXPECT_EQ(mtdStrategyKeyRecord(3, 0), peer);
+    EXPECT_EQ(mtdStrategyKeyRecord(3, 1), peer);
+    EXPECT_EQ(mtdStrategyKeyRecord(4, 0), user0);   // the library has no answer
+    answer[9] = 0;
+    EXPECT_EQ(mtdStrategyKeyRecord(3, 0), user0);   // an answer without a record
+    answer[9] = 0x10;
+    EXPECT_EQ(mtdStrategyKeyRecord(3, 0), user0);   // nor one outside memory
+
+    onlSetOnline(0);
+    EXPECT_EQ(mtdStrategyKeyRecord(3, 0), match3);
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/squad_management.h"
+#include "net/online.h"
+#include "runtime/flow_state.h"
 #include "runtime/settings.h"
 #include "screens/setup/match_start.h"
 
@@ -331,7 +333,16 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
     sqaReadFormationSlots(0, start[0]);
     sqaReadFormationSlots(1, start[1]);
     ASSERT_EQ(mtdSwapFlag(), 0u);
+    u8 ctl[kCtlSelBufferSize] = {};
+    const s8 sides[8] = {-1, 1, 0, 10, -2, 2, 0, 0};
+    for (u32 e = 0; e < 8; ++e) ctl[e * kCtlSelEntrySize + 1] = u8(sides[e]), ctl[e * kCtlSelEntrySize] = u8(e);
+    mstCtlSelWrite(ctl);
     mtdSwapSides(2);
+    mstCtlSelRead(ctl);
+    for (u32 e = 0; e < 8; ++e) {
+        EXPECT_EQ(s8(ctl[e * kCtlSelEntrySize + 1]), sides[e] == 10 ? 10 : -sides[e]) << e;   // 0 and 10 stay
+        EXPECT_EQ(ctl[e * kCtlSelEntrySize], e);
+    }
     EXPECT_EQ(mstSetup()->team[0], matchrig::kAway);
     EXPECT_EQ(mtdSwapFlag(), 1u);
     EXPECT_EQ(mrlIsTwoLegTie(), 1);
@@ -344,7 +355,14 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
         sqaReadFormationSlots(side, end);
         EXPECT_EQ(std::memcmp(start[side], end, kLineupDataSize), 0) << side;
     }
-    // the exchange is the exhibition's only
+    // the exchange is the exhibition's only, outside the attract cycle and online play
+    EXPECT_EQ(mtdSwapAllowed(), 1);
+    flowSetMode(0, FLOW_ATTRACT);
+    EXPECT_EQ(mtdSwapAllowed(), 0);
+    flowSetMode(0, FLOW_MATCH);
+    onlSetOnline(1);
+    EXPECT_EQ(mtdSwapAllowed(), 0);
+    onlSetOnline(0);
     gwbSetGameMode(GAME_MODE_LEAGUE);
     mtdSwapSides(2);
     EXPECT_EQ(mtdSwapFlag(), 0u);

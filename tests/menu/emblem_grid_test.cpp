@@ -1,7 +1,7 @@
 // Emblem image cache and emblem grid over the sample image sets: keys by id
 // range and size, sharing and release, the full set, cell placement with the
 // shadow offset, fills, emptying and the fall-back emblem.
-#include "gfx2d/g2d_rig.h"
+#include "support/emblem_rig.h"
 
 #include "football/team_images.h"
 #include "gfx2d/image_set.h"
@@ -17,22 +17,7 @@
 
 namespace {
 
-struct Emblems : g2d::Rig {
-    void SetUp() override {
-        Rig::SetUp();
-        static const u32 kSizes[3] = {144, 210, 12};
-        imsReset();
-        imsInitTable(3, imsBootFileTable());
-        imsSetCategorySizesFrom(kSizes);
-        for (int set : {1, 2}) {
-            g2d::loadSet(set, g2dw::sampleImageSet(set));
-            ASSERT_EQ(imsIsLoaded(set), 1);
-        }
-        mnListPoolReset();
-        mnTeamImgCacheForget();
-        mnTeamImgCacheInit();
-    }
-};
+struct Emblems : emblemrig::Rig {};
 
 TEST_F(Emblems, KeysByRangeAndSize) {
     struct { EmblemId id; int flag, size; u32 key; } cases[] = {

@@ -20,6 +20,7 @@
 #include "overlays/game/game.h"
 #include "overlays/overlay_rig.h"
 #include "packed_writer.h"
+#include "players/match_characters.h"
 #include "program/hooks.h"
 #include "runtime/file_loader.h"
 #include "program/flow.h"
@@ -466,6 +467,18 @@ TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
     // Every engine entry was called while the engine was in its area.
     EXPECT_FALSE(logContains("not resident"));
     logCapture(false);
+}
+
+// The full loading sets the characters' kinds: referee, two goalkeepers,
+// outfield players; the referee's model is made again.
+TEST_F(FlowMatch, TheFullLoadingSetsTheActorsModelKinds) {
+    for (u32 a = 0; a < 23; ++a) chrMatchCharacter(a)->kind = 9;
+    const u32 releases = chrMatchCharacter(0)->releases;
+    startMatch(0, 0);
+    runToStep(6);
+    ASSERT_EQ(flowGetMatchStep(), 6);
+    for (u32 a = 0; a < 23; ++a) EXPECT_EQ(chrMatchCharacter(a)->kind, a == 0 ? 2 : a == 1 || a == 12 ? 0 : 1) << a;
+    EXPECT_EQ(chrMatchCharacter(0)->releases, releases + 1);
 }
 
 TEST_F(FlowMatch, DemonstrationStaysInTheMatchModeAtStepZero) {

@@ -1,5 +1,6 @@
 #include "overlays/netlib/netlib.h"
 
+#include "console/memory.h"
 #include "overlays/common/standin.h"
 
 namespace {
@@ -12,6 +13,7 @@ struct NloState {
     u16 member[8];  // member record: id, then flags
     s8 hold;
     u8 pad[3];
+    u32 controllerInfo[8];  // answer records, console addresses
 };
 
 const StandInFn* fns();
@@ -29,9 +31,14 @@ void nloFrameEntryA() {
 
 void nloFrameEntryB() { live("nloFrameEntryB"); }
 
-void* nloControllerInfo(u32, u32) {
-    live("nloControllerInfo");
-    return nullptr;
+void* nloControllerInfo(u32 controller, u32) {
+    NloState* s = live("nloControllerInfo");
+    return s && controller < 8 && s->controllerInfo[controller] ? mem::ptr(s->controllerInfo[controller]) : nullptr;
+}
+
+void nloSetControllerInfo(u32 controller, u32 record) {
+    NloState* s = live("nloSetControllerInfo");
+    if (s && controller < 8) s->controllerInfo[controller] = record;
 }
 
 void* nloMemberRecord() {

@@ -12,6 +12,8 @@ void nloFrameEntryA();
 void nloFrameEntryB();
 
 void* nloControllerInfo(u32 controller, u32 source);  // its tenth word is a strategy key record; null none
+// Host control: the answer record of a controller 0-7 (console address, 0 none).
+void nloSetControllerInfo(u32 controller, u32 record);
 void* nloMemberRecord();        // first 16-bit word: the member id
 int nloMemberState(u32 memberId);  // 3 = in the match
 int nloStatusFlag();

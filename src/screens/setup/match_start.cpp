@@ -13,17 +13,17 @@
 #include <cstring>
 
 namespace {
-s8 gCtlSel[8] = {};
+u8 gCtlSel[kCtlSelBufferSize] = {};
 }
 
 void mstTeamPairStep(u16, u16) { mrlSetDerbyLevel(0); }
 void mstMatchStep() {}
 void kitChooseAll() {}
-void mstCtlSelRead(s8* out) {
-    if (out) std::memcpy(out, gCtlSel, 8);
+void mstCtlSelRead(u8* out) {
+    if (out) std::memcpy(out, gCtlSel, kCtlSelBufferSize);
 }
-void mstCtlSelWrite(const s8* in) {
-    if (in) std::memcpy(gCtlSel, in, 8);
+void mstCtlSelWrite(const u8* in) {
+    if (in) std::memcpy(gCtlSel, in, kCtlSelBufferSize);
 }
 
 void mstMatchStart() {

@@ -10,9 +10,12 @@ void mstMatchStart();
 void mstTeamPairStep(u16 team0, u16 team1);
 void mstMatchStep();
 void kitChooseAll();
-// The eight controller-selection entries: one signed side byte each.
-void mstCtlSelRead(s8* out8);
-void mstCtlSelWrite(const s8* in8);
+// The eight controller-selection entries of 52 bytes; byte 1 of each is its
+// signed side (0 and 10 are not sides).
+inline constexpr u32 kCtlSelEntrySize = 52;
+inline constexpr u32 kCtlSelBufferSize = 8 * kCtlSelEntrySize;
+void mstCtlSelRead(u8* out);
+void mstCtlSelWrite(const u8* in);
 // The sample match as the main menu starts it, after the game work reset:
 // the match start, a pending exchange, each side's own formation record and
 // the day's conditions.

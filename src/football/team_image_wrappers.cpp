@@ -1,0 +1,17 @@
+#include "football/team_image_wrappers.h"
+
+#include "football/team_images.h"
+#include "menu/emblem_cache.h"
+
+int timgSetClassOf(MnTeamImgSet* set, int sizeClass) {
+    mnTeamImgSetSetClass(set, sizeClass);
+    return sizeClass;
+}
+
+u32 timgGetIdForTeam(MnTeamImgSet* set, int size, u32 team) {
+    return mnTeamImgGetId(set, timgEmblemIdForSet(set, team), mnTeamImgIsLarge(size), nullptr, nullptr);
+}
+
+int timgDetachTeam(MnTeamImgSet* set, int size, u32 team) {
+    return mnTeamImgDetach(set, timgEmblemIdForSet(set, team), mnTeamImgIsLarge(size));
+}
