@@ -20,4 +20,3 @@ void mnLinkSpriteAnimUnload(u32 fileId) { sanmUnload(fileId); }
 
 // Weak: the sound front end gives the real recolouring; until then the
 // palette texture is not on the disc, and then nothing happens anyway.
-__attribute__((weak)) void uiTintTexturePalette(int) {}

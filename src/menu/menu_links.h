@@ -12,5 +12,3 @@ void mnLinkSpriteAnimLoad(u32 fileId, s32 keepHeap);
 int mnLinkSpriteAnimFound(u32 fileId);
 void mnLinkSpriteAnimUnload(u32 fileId);
 
-// The sound front end's recolouring of the menu palette texture (0x4e4f).
-void uiTintTexturePalette(int index);

@@ -16,6 +16,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/sys_utils.h"
+#include "sound/misc/palette_tint.h"
 
 namespace {
 constexpr MnResEntry kBootList[2] = {
@@ -278,7 +279,7 @@ int mnFontSetSwitch(int set) {
     if (!fileAllDone()) return 0;
     fontLock(kMainFont[set]);
     gFontSet = s8(set);
-    uiTintTexturePalette(set);
+    uiTintPalette(set);
     mnJukeLogSetSub();
     mnNowloadingMainInit();
     gFontStep = 0;

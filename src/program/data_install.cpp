@@ -147,8 +147,18 @@ void clampCursor(int c, int count) {
 }
 
 // The music condition before a dialog: wait while row 0 wants to play and the
-// manager is free to start it.
-bool musicWait() { return bgmPlaylistParam(0) > 0 && bgmIsBusy() == 0; }
+// manager is free to start it. Music that nobody starts would hold the
+// install for ever, so the wait ends after half a second.
+constexpr int kMusicWaitFrames = 30;
+int gMusicWaited = 0;
+bool musicWait() {
+    if (bgmPlaylistCount(0) > 0 && bgmIsBusy() == 0 && gMusicWaited < kMusicWaitFrames) {
+        ++gMusicWaited;
+        return true;
+    }
+    gMusicWaited = 0;
+    return false;
+}
 
 int errorKindContext(int cls, int context) {
     if (context == 0) return kSysMsgNone;

@@ -4,4 +4,3 @@
 #include "console/types.h"
 
 #include "sound/sound_front.h"
-int bgmPlaylistParam(int row);  // the row's play parameter; 0 none

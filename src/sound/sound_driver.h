@@ -17,8 +17,8 @@ u32* sdrvSubmit(u32 first, const SoundRequest* requests);
 // Resets the driver and starts the mixer, its threads and the alarm.
 void sdrvStart();
 void sdrvReset();
-void sdrvResume();
-void sdrvSuspend();
+int sdrvResume();   // sdrvInit's answer, 0 without the mixer output
+int sdrvSuspend();
 // Bank files by table index 0-7 (null clears). `size` bounds every read of the
 // file; 0 means up to the end of the memory it lies in.
 void sdrvSetBankTableA(int index, void* bank, u32 size = 0);   // instrument bank (.hx)

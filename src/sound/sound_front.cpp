@@ -121,6 +121,10 @@ void initWith(void* raw, bool manual) {
     sdrvMapAndGroups();
     vcqInit();
     sndStreamReset();
+    bgmInit(1);
+    bgmSetMaxPlayTime(2400);
+    bgmChannelsReset();
+    bgmListInit();
     for (int cat = 0; cat < 3; ++cat) sndSetCategoryVolume(cat, 15);
     vcqCommand(0, 15, 0, 0, 0, 0, 0);
     boot(0x22000039, 0, 50);
@@ -142,6 +146,9 @@ void SD_main() {
     F.frame = F.frame >= 0x0fffffff ? 0 : F.frame + 1;
     sndFlushQueues();
     sndStreamUpdate();
+    bgmChannelsUpdate();
+    bgmUpdate();
+    bgmListUpdate();
     vcqUpdate();
     sfxUpdate();
 }
@@ -165,7 +172,7 @@ void SD_call(u32 id) {
             bgmListPlay(id);
             break;
         }
-        if (bgmPlaylistMode() == 1 && id == 0x9a088414) {
+        if (bgmGetMode() == 1 && id == 0x9a088414) {
             bgmPlaylistPlay(4);
             break;
         }
@@ -204,9 +211,7 @@ int SD_isEnabled() { return F.enabled; }
 
 int SD_setEnabled(int on) {
     F.enabled = on;
-    if (on) sdrvResume();
-    else sdrvSuspend();
-    return 0;
+    return on ? sdrvResume() : sdrvSuspend();
 }
 
 int SD_voiceCmd(int track, int command, int value, int lead, int volume, int gap, int spare) {
@@ -254,7 +259,7 @@ void SD_playStreamLoop(u32 file) {
 
 int SD_stopStream(int channel, int fadeMs) {
     if (!F.enabled) return 1;
-    if (channel == bgmPlaylistChannel() && bgmPlaylistActive()) {
+    if (channel == bgmGetPlaylistChannel() && bgmIsPlaylistActive()) {
         bgmPlaylistFadeOut(fadeMs);
         return 1;
     }
@@ -263,21 +268,21 @@ int SD_stopStream(int channel, int fadeMs) {
 
 void SD_fadeOutBgm() {
     if (!F.enabled) return;
-    if (bgmPlaylistChannel() == 1 && bgmPlaylistActive()) bgmPlaylistFadeOut(250);
+    if (bgmGetPlaylistChannel() == 1 && bgmIsPlaylistActive()) bgmPlaylistFadeOut(250);
     else bgmStopChannel(1, 250);
 }
 
 void SD_stopBgmById(u32 id) {
     const int fade = fadeOfSelector(id);
     if (bgmListFind(id) >= 0 || id == 0x9a08852c) bgmListStop(fade);
-    if (bgmPlaylistMode() == 1) bgmPlaylistFadeOut(fade);
+    if (bgmGetMode() == 1) bgmPlaylistFadeOut(fade);
     else bgmStopChannel(int((id >> 10) & 31), fade);
 }
 
 int SD_isBgmBusy(int channel) {
-    return F.enabled && ((channel == 1 && bgmListActive()) || bgmChannelBusy(channel));
+    return F.enabled && ((channel == 1 && bgmListIsActive()) || bgmGetChannelState(channel) != 0);
 }
-int SD_isBgmPlaying() { return F.enabled && (bgmListActive() || bgmChannelBusy(1)); }
+int SD_isBgmPlaying() { return F.enabled && (bgmListIsActive() || bgmGetChannelState(1) != 0); }
 int SD_isBgmActive() { return SD_isBgmPlaying(); }
 
 void SD_sfxPickMode2() { sfxSetPlaylistMode(2); }

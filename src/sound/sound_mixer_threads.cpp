@@ -6,6 +6,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/sas.h"
+#include "sound/mp3_player.h"
 
 #include <algorithm>
 #include <atomic>
@@ -265,12 +266,15 @@ int sdrvShutdown() {
     return 1;
 }
 
-void sdrvResume() {
-    if (T.outputSwitch) sdrvInit();
+int sdrvResume() {
+    mp3StartThread(0);
+    return T.outputSwitch ? sdrvInit() : 0;
 }
 
-void sdrvSuspend() {
-    if (T.outputSwitch) sdrvShutdown();
+int sdrvSuspend() {
+    mp3StopCurrent();
+    mp3EndThread(0);
+    return T.outputSwitch ? sdrvShutdown() : 0;
 }
 
 void sdrvSetOutputSwitch(int on) { T.outputSwitch = on; }
@@ -348,6 +352,7 @@ void sdrvManualRun(u32 grains, s16* out) {
         while (T.manualTicks * 44100 <= T.manualFrames * 80) {
             sdrvTick();
             ++T.manualTicks;
+            ++T.alarmCount;  // the alarm that would have woken the tick
         }
         sdrvMixPass(out ? out + 512 * size_t(g) : scratch);
         T.manualFrames += 256;

@@ -200,16 +200,27 @@ TEST_F(AppSmoke, TheLogShowsEveryLoad) {
 TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    // The menu music plays in both runs; the cues are what the pressed run adds.
     std::ofstream(dir / "s.pad") << "500 down\n560 up\n";
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "600", "--wav",
-                        (dir / "s.wav").string(), "--pad-script", (dir / "s.pad").string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const std::string wav = slurp(dir / "s.wav");
+    std::ofstream(dir / "quiet.pad") << "";
+    auto wavOf = [&](const char* pad, const char* out) {
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "600", "--wav",
+                            (dir / out).string(), "--pad-script", (dir / pad).string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return slurp(dir / out);
+    };
+    const std::string wav = wavOf("s.pad", "s.wav");
+    const std::string quiet = wavOf("quiet.pad", "q.wav");
     constexpr u32 kLength = u32(600ull * 44100 * 1001 / 60000);  // 600 frames at 59.94 Hz
     ASSERT_EQ(wav.size(), 44u + kLength * 4);
+    ASSERT_EQ(quiet.size(), wav.size());
     EXPECT_EQ(rdU32(reinterpret_cast<const u8*>(wav.data()) + 40), kLength * 4);
-    auto sounding = [&](u32 at) { return rdU32(reinterpret_cast<const u8*>(wav.data()) + 44 + 4 * size_t(at)) != 0; };
+    auto word = [](const std::string& w, u32 at) { return rdU32(reinterpret_cast<const u8*>(w.data()) + 44 + 4 * size_t(at)); };
+    auto sounding = [&](u32 at) { return word(wav, at) != word(quiet, at); };
     auto frameStart = [](u32 frame) { return u32(u64(frame - 1) * 44100 * 1001 / 60000); };
+    u32 music = 0;
+    while (music < kLength && word(quiet, music) == 0) ++music;
+    EXPECT_LT(music, frameStart(500)) << "the menu music is heard before the first press";
     for (u32 i = 0; i < frameStart(500); ++i) ASSERT_FALSE(sounding(i)) << "sound before any press at frame " << i * 59.94 / 44100 + 1;
     for (u32 press : {500u, 560u}) {
         u32 at = frameStart(press);

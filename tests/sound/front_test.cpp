@@ -1,6 +1,7 @@
 // The front end's roads by SoundId kind, its special load machine and tables.
 #include "front_rig.h"
 
+#include "sound/bgm.h"
 #include "sound/sound_stream.h"
 
 using frig::Front;
@@ -40,12 +41,18 @@ TEST(SoundFront, RoadsByKind) {
 
     // Kind-11 streams play on the channel of bits 10-14; kind 14 does nothing,
     // but its stop still fades the channel.
+    // The BGM channel starts its stream at the next frame.
     SD_call(0x96088400 | 10);
+    EXPECT_EQ(bgmGetChannelState(1), 3);
+    Front::frames(1);
+    EXPECT_EQ(bgmGetChannelState(1), 4);
     EXPECT_EQ(sndStreamGetParam(1, 12), 1);
     SD_call(0x9c088400 | 10);
     Front::frames(2);
     EXPECT_EQ(strmFakeFile(1), 74u);  // entry 10 of the stream table
     SD_stop(0x9c088400 | 10);
+    EXPECT_EQ(bgmGetChannelState(1), 5);
+    Front::frames(1);
     EXPECT_EQ(sndStreamGetParam(1, 12), 4);
     EXPECT_EQ(sndStreamGetParam(1, 11), 30);  // 500 ms at 60 frames a second
 

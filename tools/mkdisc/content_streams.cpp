@@ -103,12 +103,14 @@ void addChants(mkdisc::Disc& disc) {
 void addStreams(mkdisc::Disc& disc) {
     addChants(disc);
     for (u32 i = 0; i <= 80; ++i) {
-        // Menu music (74-80) and the ceremony and entrance streams (31-52)
-        // run longer; the rest are short stings.
-        const bool menu = i >= 74 || (i >= 31 && i <= 52);
+        // Menu music (74-80) and the jukebox tunes (53-71) are 15 s long, so
+        // that the playlists take turns; the ceremony and entrance streams
+        // (31-52) run 3 s; the rest are short stings.
+        const bool music = i >= 53;
+        const bool ceremony = i >= 31 && i <= 52;
         const int root = int(i % 12);
-        const std::vector<s16> pcm =
-            streams::tune({note(root), note(root + 4), note(root + 7)}, menu ? 3.0 : 0.6, kRate, 0.35);
+        const std::vector<s16> pcm = streams::tune({note(root), note(root + 4), note(root + 7)},
+                                                   music ? 15.0 : ceremony ? 3.0 : 0.6, kRate, 0.35);
         disc.addCategory(0, i, streams::wavBytes(pcm, 1, kRate), "stream" + std::to_string(i) + ".wav");
     }
     disc.addCategory(1, kSilentStream & 0xffff, streams::wavBytes(std::vector<s16>(kRate / 4, 0), 1, kRate),

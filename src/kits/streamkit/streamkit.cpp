@@ -240,7 +240,9 @@ SkHandle skCreate(void*, u32, int, int) {
         Handle& h = K.h[i];
         if (h.used) continue;
         h = Handle{};
-        h.channel = sceAudioChReserve(-1, int(kGrain), PSP_AUDIO_FORMAT_STEREO);
+        // Channels 0 and 2 belong to the movie player and the MP3 player.
+        h.channel = -1;
+        for (int ch = 3; ch < 8 && h.channel < 0; ++ch) h.channel = sceAudioChReserve(ch, int(kGrain), PSP_AUDIO_FORMAT_STEREO);
         if (h.channel < 0) {
             logf("streamkit: no output channel");
             h.channel = -1;

@@ -6,7 +6,12 @@
 #include "overlays/common/standin.h"
 #include "runtime/archive.h"
 #include "runtime/pad.h"
+#include "menu/jukebox_log.h"
+#include "sound/bgm.h"
+#include "sound/misc/palette_tint.h"
 #include "sound/sound_front.h"
+#include "sound/sound_output.h"
+#include "sound/user_music.h"
 
 namespace {
 
@@ -21,6 +26,7 @@ struct SloState {
     u32 cursor;
     u32 installing;
     u32 shown;
+    u32 musicReady;
     ModeRoster roster;
 };
 
@@ -29,6 +35,31 @@ constexpr u32 kCloseSteps = 8;
 
 const StandInFn* fns();
 SloState* live(const char* entry) { return stiState<SloState>(kSloArea, fns(), entry); }
+
+void nowPlaying(u32 file) { mnJukeLogShow(int(file)); }
+
+// Fills a row with fixed tracks, then (when asked) the card's own tracks.
+void fillRow(int row, const u32* files, int n, bool withCard) {
+    const int card = withCard ? mp3GetTrackCount() : 0;
+    if (bgmPlaylistAlloc(row, n + card, 1) != 1 || bgmPlaylistSetCount(row, n + card) != 1) return;
+    for (int i = 0; i < n; ++i) bgmPlaylistSetTrack(row, i, files[i]);
+    for (int i = 0; i < card; ++i) bgmPlaylistSetTrack(row, n + i, u32(i) | 0x80000000u);
+}
+
+// The menu's playlists: row 0 the menu tunes and the card's music, row 4 the
+// menu music that its sound id names, row 7 the jukebox.
+void setUpMusic() {
+    static constexpr u32 kMenu[4] = {74, 75, 76, 77};
+    static constexpr u32 kOther[3] = {78, 79, 80};
+    SD_convertMusicTagsIfPresent();
+    if (bgmPlaylistTableAlloc(8) != 1) return;
+    fillRow(0, kMenu, 4, true);
+    fillRow(4, kOther, 3, false);
+    if (bgmPlaylistAlloc(7, kBgmJukeTracks, 1) == 1 && bgmPlaylistSetCount(7, kBgmJukeTracks) == 1)
+        for (int i = 0; i < kBgmJukeTracks; ++i) bgmPlaylistSetJukeTrack(i, 7, i);
+    bgmSetNowPlayingCallback(nowPlaying);
+    logf("select: menu music: %d tracks in row 0, %d from the card", bgmPlaylistCount(0), mp3GetTrackCount());
+}
 
 }  // namespace
 
@@ -57,6 +88,12 @@ void sloMenuFrame() {
     if (!s->shown) {
         s->shown = 1;
         logf("select: set-up menu (entries: play, install data, help, clubs)");
+    }
+    // The untinted menu palette, before the first theme is applied to it.
+    if (!uiPaletteSaved()) uiSavePalette();
+    if (!s->musicReady) {
+        s->musicReady = 1;
+        setUpMusic();
     }
     if (s->installing) {
         if (installStep() != 1) return;

@@ -17,6 +17,7 @@
 #include "overlays/enter/enter_cues.h"
 #include "sound/crowd_entry.h"
 #include "screens/misc/match_end_flag.h"
+#include "sound/bgm.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
 #include "overlays/select/select.h"
@@ -49,6 +50,8 @@ void startSampleMatch() {
         logf("setup: no two clubs with squads; no match");
         return;
     }
+    // The chants need the music channel.
+    bgmPlaylistStop();
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
     // The team tables come with language data file 1, loaded for the match.
@@ -72,6 +75,7 @@ void flowModeMainMenu() {
     }
     // The screen's own question and popups take the pad while they are up.
     if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
+    if (!sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
     // The main menu finishes the boot (the common menu resources and the
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
