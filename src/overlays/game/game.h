@@ -470,6 +470,18 @@ void gmoCameraMode29();
 void gmoCameraMode33();
 void gmoCameraLeave13();
 void gmoSceneEnd();
+// The goal scene (camera mode 18) and the shot clock the camera's director reads.
+void gmoGoalSceneReset();
+// Loads the sample camera-animation libraries and registers them with the camera.
+void gmoCameraLibsLoad();
+void gmoGoalSceneStart(u8 scorer, u8 defending);
+int gmoGoalSceneActive();
+int gmoGoalSceneStep();      // 1 while it runs, 2 on its last step
+u8 gmoGoalSceneDefending();
+f32 gmoShotProgress();
+u32 gmoShotElapsedFrames();
+u32 gmoSceneFrameClock();
+void gmoShotExtendTo(u32 clock);
 // Fills the motion bank with the engine's motion headers and lengths.
 void gmoFillMotionBank();
 // One logic frame of the camera's and motions' work: the controllers advance

@@ -261,7 +261,6 @@ void gmoCameraMode14() {}
 void gmoCameraMode15() {}
 void gmoCameraMode16() {}
 void gmoCameraMode17() {}
-void gmoCameraMode18() {}
 void gmoCameraMode19() {}
 void gmoCameraMode20() {}
 void gmoCameraMode28() {}

@@ -491,7 +491,10 @@ void outOfPlay(GmoEngine* e) {
                  u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
                  static_cast<unsigned long long>(audio::runFrames()));
             gmoQueueNetShot(x, b->y, z);
-            restartAt(e, GMO_RESTART_KICKOFF, defending, 0.0f, 0.0f, 0, 255);
+            // the scorer celebrates first; the kick-off follows the goal scene
+            const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
+            e->restartTeam = defending;
+            gmoGoalSceneStart(hero ? hero->id : 0, defending);
             return;
         }
         // a shot that went wide or over was off target after all
@@ -517,6 +520,8 @@ void outOfPlay(GmoEngine* e) {
 
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
+    gmoGoalSceneReset();
+    gmoCameraLibsLoad();
     e->periods = 2;
     e->periodMinutes = 45;
     e->lastMinute = 255;
@@ -968,6 +973,13 @@ void gmoPlayStepA() {
     if (!e) return;
     if (e->clockStarted) timeStamp(e);
     fadeRequest(0, 32);   // the picture comes back once play runs
+    if (gmoGoalSceneActive()) {
+        const int r = gmoGoalSceneStep();
+        if (r == 2) restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
+        measure();
+        gmoCameraStep();
+        return;
+    }
     moveActors(e);
     measure();
     gmoCameraStep();
@@ -980,14 +992,14 @@ void gmoPlayStepB() {
 }
 
 void gmoPlayStepC() {
-    if (GmoEngine* e = gmoEngine("gmoPlayStepC")) decide(e);
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive()) decide(e);
 }
 
 void gmoPlayStepD() {}
 
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
-    if (e && gmoFlowGet(0) == 4) outOfPlay(e);
+    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive()) outOfPlay(e);
 }
 
 int gmoPlayEnded() {

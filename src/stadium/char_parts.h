@@ -1,0 +1,6 @@
+// Which model parts of a presentation character's part slot are shown.
+#pragma once
+
+#include "console/types.h"
+
+int stsCharPartShown(u32 character, u32 slot, u32 part);
