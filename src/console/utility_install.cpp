@@ -160,12 +160,7 @@ int sceUtilityGameDataInstallInitStart(SceUtilityGameDataInstallParam* params) {
     return 0;
 }
 
-int sceUtilityGameDataInstallGetStatus() {
-    const int s = gS.status;
-    if (s == PSP_UTILITY_DIALOG_INIT) gS.status = PSP_UTILITY_DIALOG_VISIBLE;
-    else if (s == PSP_UTILITY_DIALOG_FINISHED) gS.status = PSP_UTILITY_DIALOG_NONE;
-    return s;
-}
+int sceUtilityGameDataInstallGetStatus() { return utilityDialogReportStatus(gS.status); }
 
 int sceUtilityGameDataInstallUpdate(int) {
     if (gS.status != PSP_UTILITY_DIALOG_VISIBLE) return SCE_UTILITY_ERROR_WRONG_STATE;

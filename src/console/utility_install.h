@@ -60,6 +60,15 @@ enum : int {
     PSP_UTILITY_DIALOG_FINISHED = 4,
 };
 
+// A dialog's status as its GetStatus call reports it: a starting dialog shows
+// on the first report, a finished one is gone after its report.
+inline int utilityDialogReportStatus(int& status) {
+    const int s = status;
+    if (s == PSP_UTILITY_DIALOG_INIT) status = PSP_UTILITY_DIALOG_VISIBLE;
+    else if (s == PSP_UTILITY_DIALOG_FINISHED) status = PSP_UTILITY_DIALOG_NONE;
+    return s;
+}
+
 enum : s32 {
     SCE_UTILITY_ERROR_BUSY = s32(0x80110001),         // another dialog runs
     SCE_UTILITY_ERROR_WRONG_STATE = s32(0x80110004),

@@ -1,6 +1,8 @@
 #include "menu/director_cues.h"
 
 #include "overlays/game/game.h"
+#include "overlays/game/game_playback.h"
+#include "screens/setup/setup_predicates.h"
 #include "overlays/game/game_crowd.h"
 #include "runtime/game_work.h"
 #include "sound/sound_director.h"
@@ -34,6 +36,6 @@ int sdirCueStop(int n) {
     return 1;
 }
 
-int mnSeSkipChant() { return 0; }
+int mnSubMode6Done() { return mstSubModeIs6() && gmoSubModeCheck() == 0 ? 1 : 0; }
 void sdirSetEffectSwitch(int on) { gEffectSwitch = on; }
 void sdirSetCueTrace(void (*fn)(int, int)) { gTrace = fn; }

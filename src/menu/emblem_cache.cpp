@@ -79,8 +79,12 @@ MnTeamImgEntry* createCustom(EmblemId id, int size) {
     TexHandle* tex = nullptr;
     const u32 key = mnTeamImgFileId(id, 2, size);
     if (pixels && palette) {
-        std::memcpy(pixels, px, 4096);
-        std::memcpy(palette, pal, 1024);
+        // A 16-colour emblem holds half the pixel bytes and 16 colours: copy no more.
+        const bool small = dbCustomEmblemKind(id) == 1;
+        std::memset(pixels, 0, 4096);
+        std::memset(palette, 0, 1024);
+        std::memcpy(pixels, px, small ? 2048 : 4096);
+        std::memcpy(palette, pal, small ? 64 : 1024);
         const TxhRect full{0, 0, 64, 64};
         tex = txhCreateFromPixels(key, dbCustomEmblemKind(id), &full, pixels, palette);
         if (tex && size == 0) {

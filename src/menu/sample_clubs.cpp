@@ -23,7 +23,7 @@ constexpr u32 kFirstClub = 67, kClubs = 135;   // teams 67..201
 constexpr int kColumns = 4, kRows = 2, kPage = kColumns * kRows;
 constexpr f32 kGridX = -232, kGridY = -64, kPitchX = 62, kPitchY = 56;
 constexpr int kCompareRows = 5;   // the first five abilities of the club's first two players
-constexpr f32 kDepth = 150;
+constexpr f32 kDepth = 1000;   // behind the faded panel, which sits at 875
 
 struct Clubs {
     int open;

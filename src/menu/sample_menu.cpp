@@ -1,6 +1,7 @@
 #include "menu/sample_menu.h"
 
 #include "console/log.h"
+#include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
@@ -13,6 +14,8 @@
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/sample_clubs.h"
+#include "menu/sprite_tools.h"
+#include "menu/status_icon.h"
 #include "menu/ui_colour.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
@@ -44,6 +47,7 @@ struct SampleMenu {
 SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
+int gRebound = 0;
 // The header, and the emblem image sets and detail panel of the clubs page.
 constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
                                        {MN_RES_IMAGESET, 1, 2, {}},
@@ -174,15 +178,27 @@ int mnSampleMenuPrepare() {
         mnResListStart(kScreenList, kScreenListCount);
     }
     if (!mnResListPoll(kScreenList, kScreenListCount)) return 0;
-    if (txhFind(kMnBoxTexture)) return 1;
-    if (!gTexRequested) {
-        gTexRequested = 1;
-        if (!txhFileFind(kMenuTexFile)) txhFileLoadHeaps(kMenuTexFile, nullptr);
-        return 0;
+    if (!txhFind(kMnBoxTexture)) {
+        if (!gTexRequested) {
+            gTexRequested = 1;
+            if (!txhFileFind(kMenuTexFile)) txhFileLoadHeaps(kMenuTexFile, nullptr);
+            return 0;
+        }
+        if (!fileAllDone()) return 0;
+        if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnPosGlyphTexture, memGetCurrentHeap()))
+            logf("menu: the position glyph sheet %u is missing", unsigned(kMnPosGlyphTexture));
+        if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnBoxTexture, memGetCurrentHeap())) {
+            logf("menu: the menu parts texture %u is missing; boxes draw untextured", unsigned(kMnBoxTexture));
+            return 1;
+        }
     }
-    if (!fileAllDone()) return 0;
-    if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnBoxTexture, memGetCurrentHeap()))
-        logf("menu: the menu parts texture %u is missing; boxes draw untextured", unsigned(kMnBoxTexture));
+    // Layouts loaded before the texture existed bound nothing to it: the
+    // status icon's arrows and the clubs page's panel card take it now.
+    if (!gRebound) {
+        gRebound = 1;
+        for (u32 key : {kMnStatIconLayout, kMnClubPanelLayout})
+            if (LayoutRes* l = lytFind(key)) lytRebindTextures(l);
+    }
     return 1;
 }
 
@@ -266,4 +282,5 @@ void mnSampleMenuForget() {
     gMenu = SampleMenu{};
     gTexRequested = 0;
     gListStarted = 0;
+    gRebound = 0;
 }

@@ -6,7 +6,9 @@
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/widget.h"
+#include "football/team_images.h"
 #include "menu/box_parts.h"
+#include "menu/sprite_tools.h"
 #include "menu/ui_colour.h"
 
 #include <algorithm>
@@ -201,6 +203,31 @@ int mnMsgItemSetOffset(MnMsgItem* item, const f32* offset) {
 int mnMsgItemSetVFlags(MnMsgItem* item, u8 flags) {
     if (!inUse(item)) return 0;
     item->vFlags = flags;
+    return 1;
+}
+
+int mnMsgItemSetGlyph(MnMsgItem* item, int cell) {
+    Sprite* s = spriteOf(item);
+    if (!s || !mnPosGlyphSet(s, cell)) return 0;
+    const f32 r[4] = {0, 0, f32(mnPosGlyphW()), f32(mnPosGlyphH())};
+    sprSetRect(s, r);
+    item->w = r[2], item->h = r[3];
+    return 1;
+}
+
+int mnMsgItemSetEmblem(MnMsgItem* item, MnTeamImgSet* set, u32 team) {
+    Sprite* s = spriteOf(item);
+    if (!s) return 0;
+    const s16(*texel)[2] = nullptr;
+    f32 r[4] = {};
+    TexHandle* tex = timgFindTeam(set, 1, team, &texel, r);
+    if (!tex && timgAttachTeam(set, 1, team)) tex = timgFindTeam(set, 1, team, &texel, r);
+    if (!tex || !texel) return 0;
+    r[3] = 0.875f * r[2];
+    sprSetTexture(s, tex);
+    sprSetUvCorners(s, texel);
+    sprSetRect(s, r);
+    item->w = r[2], item->h = r[3];
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/types.h"
 
+struct MnTeamImgSet;
 struct Widget;
 
 enum : u8 { MN_ITEM_EMPTY = 0, MN_ITEM_TEXT = 1, MN_ITEM_SPRITE = 2 };
@@ -45,6 +46,9 @@ int mnMsgItemLockColor(MnMsgItem* item, int on);
 int mnMsgItemSetOffset(MnMsgItem* item, const f32* offset);
 int mnMsgItemSetVFlags(MnMsgItem* item, u8 flags);
 int mnMsgItemSetAlign(MnMsgItem* item, u8 flags);
+int mnMsgItemSetGlyph(MnMsgItem* item, int cell);   // sprite items: a position glyph, 24 x 13
+// Sprite items: the team's emblem of size class 1 in the set, attached when missing; 0 when it has none.
+int mnMsgItemSetEmblem(MnMsgItem* item, MnTeamImgSet* set, u32 team);
 const char* mnMsgItemGetText(const MnMsgItem* item);   // text items; null otherwise
 
 int mnMsgItemGetKind(const MnMsgItem* item);

@@ -29,6 +29,7 @@ CharacterResourceSlot gSlots[kChrResourceSlots] = {
     kInitial[6], kInitial[7], kInitial[8], kInitial[9], kInitial[10],
 };
 void (*gHook)(u32) = nullptr;
+u32 gLoadRequests = 0;
 
 CharacterResourceSlot* slotAt(int slot) { return slot >= 0 && slot < kChrResourceSlots ? &gSlots[slot] : nullptr; }
 u8* ptrOf(u32 a) { return reinterpret_cast<u8*>(static_cast<std::uintptr_t>(a)); }
@@ -204,6 +205,7 @@ void* chrReadAheadTarget(u32 fileId) {
 void chrLoadResource(int slot) {
     CharacterResourceSlot* s = slotAt(slot);
     if (!s) return;
+    ++gLoadRequests;
     if (s->data) {
         if (slot <= 3) return;
         marFree(ptrOf(s->data));
@@ -262,6 +264,7 @@ void chrSetResourceFileId(int slot, u32 fileId) {
     if (CharacterResourceSlot* s = slotAt(slot)) s->fileId = fileId;
 }
 int chrResourceInUse(int) { return 0; }
+u32 chrLoadRequests() { return gLoadRequests; }
 void chrResourceIdle() {}
 
 void chrPromoteReadAhead() {

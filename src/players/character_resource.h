@@ -38,3 +38,5 @@ void* chrReadAheadTarget(u32 fileId);
 // with its first motion at `first`. 0 when the block is refused: then nothing
 // of the bank is written.
 int chrInstallMotions(u32 first, void* block, u32 size);
+void chrLoadResourceFile(int slot, u32 file);   // the same with that file
+u32 chrLoadRequests();                      // loads asked of chrLoadResource

@@ -20,6 +20,7 @@
 #include "commentary/commentary.h"
 #include "matchview/match_camera.h"
 #include "menu/edit_mode.h"
+#include "menu/text_input.h"
 #include "menu/button_guide.h"
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
@@ -106,6 +107,8 @@ void flowResetForTest() {
     gUserHook = nullptr;
     gNumberTexts = 0;
     flowResetMatchStep();
+    mnEditModeReset();
+    mnTextInputReset();
 }
 
 // ---- dispatcher
@@ -128,7 +131,7 @@ void flowFrame() {
     case FLOW_MATCH_PREP:
         mstPrepStep();   // hands over itself, to mode 4, 9 or 10
         break;
-    case FLOW_EDIT: mnEditModeFrame(); break;
+    case FLOW_EDIT: flowModeEdit(); break;
     case FLOW_LEAGUE_PROG: lpoModeFrame(); break;
     case FLOW_MODE_A_HUB: mdaRunner(); break;
     case FLOW_MATCH: flowModeMatch(); break;

@@ -2,6 +2,7 @@
 
 #include "match/kickoff_setup.h"
 #include "match/match_stats.h"
+#include "menu/edit_mode.h"
 #include "overlays/select/select.h"
 #include "players/character.h"
 #include "players/character_resource.h"
@@ -31,6 +32,7 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
+    mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});

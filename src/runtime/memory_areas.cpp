@@ -29,7 +29,7 @@ struct MarState {
     u8 created[kMemAreaCount];
     s8 area5Away;
     u8 parked;          // the parking buffer holds the competition overlay's image
-    u8 pad;
+    u8 editLayout;      // the edit mode's layout is in force
     u32 wideningMask;
     u32 stackHead;      // MarSavedLimits address
     s32 stackDepth;     // pushes not yet popped
@@ -312,6 +312,29 @@ void marArea5Large() {
     setArea5(kMarArea5Home, kMarArea5LargeSize);
     marCreateHeap(5);
 }
+
+void marEditLayoutBegin() {
+    MarState* s = st();
+    if (s->editLayout) return;
+    s->editLayout = 1;
+    hkFreeCharResource(0);
+    marDestroyHeap(5);
+    marDestroyHeap(4);
+    setArea5(kMarArea5Home, kMarArea5EditSize);
+    marCreateHeap(5);
+}
+
+void marEditLayoutEnd() {
+    MarState* s = st();
+    if (!s->editLayout) return;
+    s->editLayout = 0;
+    marDestroyHeap(5);
+    setArea5(kMarArea5Home, kMarArea5Size);
+    marCreateHeap(5);
+    marCreateHeap(4);
+}
+
+int marEditLayoutActive() { return st()->editLayout; }
 
 void marRestoreArea9() {
     marDestroyHeap(9);

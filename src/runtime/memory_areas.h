@@ -27,6 +27,7 @@ inline constexpr u32 kMarReserveBase = 0x09369800;   // first 2 KB boundary plus
 inline constexpr u32 kMarArea5Home = 0x09369800;
 inline constexpr u32 kMarArea5Size = 0x110000;
 inline constexpr u32 kMarArea5LargeSize = 0x29F000;
+inline constexpr u32 kMarArea5EditSize = 0x26D000;
 inline constexpr u32 kMarArea5AwayBase = 0x09382000;
 inline constexpr u32 kMarArea5AwaySize = 0x26D000;
 inline constexpr u32 kMarParkBase = 0x090B1800;
@@ -67,7 +68,14 @@ void marWidenArea9();
 void marHeap16To12();
 void marHeap12To16();
 void marCloseArea19();
+// The edit mode's layout: slot 0 freed, heaps 5 and 4 gone, heap 5 over a
+// widened area 5; once until undone. The end puts the default heaps back.
+void marEditLayoutBegin();
+void marEditLayoutEnd();
+int marEditLayoutActive();
 void marOpenHeap19();
+inline void marEditHeap19Create() { marOpenHeap19(); }
+inline void marEditHeap19Destroy() { marCloseArea19(); }
 void marDestroyHeap17();
 void marCreateHeap17();
 void marDestroyHeap11();

@@ -324,6 +324,25 @@ TEST_F(ImageSets, TheDiscSamplesLoadAndBindByName) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(txhFileCreateOne(f, txhIdByName("mn_parts"), 1), 1);
     EXPECT_EQ(txhGetWidth(txhFind(20047)), 128);
+    // The position glyph sheet: each cell's white rim at its corner, its fill
+    // inside, clear between the cells and in blank cell 23.
+    ASSERT_EQ(txhFileCreateOne(f, txhIdByName("mn_posglyph"), 1), 1);
+    TexHandle* sheet = txhFind(0x4e50);
+    ASSERT_NE(sheet, nullptr);
+    std::vector<u32> px(128 * 128);
+    const TxhRect all{0, 0, 128, 128};
+    ASSERT_NE(txhReadPixels(sheet, px.data(), &all), nullptr);
+    auto texel = [&](int x, int y) { return px[size_t(y * 128 + x)]; };
+    for (int n : {0, 5, 9, 22}) {
+        const int x = (n / 8) * 29 + 1, y = (n % 8) * 16 + 1;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(texel(x, y), 0xffffffffu);
+        EXPECT_EQ(texel(x + 23, y + 12), 0xffffffffu);
+        EXPECT_EQ(texel(x + 1, y + 2) >> 24, 0xffu);
+        EXPECT_NE(texel(x + 1, y + 2), 0xffffffffu);
+        EXPECT_EQ(texel(x + 24, y) >> 24, 0u);   // the gap to the next column
+    }
+    EXPECT_EQ(texel(2 * 29 + 1 + 5, 7 * 16 + 1 + 5) >> 24, 0u);   // cell 23
     txhFileUnload(g2dw::kSampleMenuTexFile);
     for (int set : {1, 2}) {
         loadSet(set, g2dw::sampleImageSet(set));

@@ -3,7 +3,13 @@
 // shadow offset, fills, emptying and the fall-back emblem.
 #include "support/emblem_rig.h"
 
+#include "database_writer.h"
+#include "football/custom_emblems.h"
 #include "football/team_images.h"
+#include "gfx2d/tex_create.h"
+#include "gfx2d/texture_handle.h"
+#include "menu/window_items.h"
+#include "gfx2d/widget.h"
 #include "gfx2d/image_set.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d_samples.h"
@@ -14,6 +20,9 @@
 #include "runtime/heap.h"
 
 #include <cstring>
+
+// The database's slot setter; its header's emblem type clashes with the cache's.
+u8* dbSetSlot(u8* p, u32 slot);
 
 namespace {
 
@@ -96,6 +105,159 @@ TEST_F(Emblems, GridCellsShadowsFillsAndFallBack) {
     mnEmblemGridDelete(g);
     EXPECT_EQ(mnTeamImgCacheCount(), 0);
     EXPECT_EQ(mnEmblemGridCreate(1, rect, 0, 3), nullptr);
+}
+
+// A custom emblem store built from the store's table: large emblem 360 in
+// block 0 (the sample picture), small emblems 384 and 385 in the two halves
+// of block 29, and the index entry of 362 naming a large slot past the count.
+struct CustomStore : Emblems {
+    static constexpr u32 kStoreSize = 155624;
+    u8* store = nullptr;
+    void SetUp() override {
+        Emblems::SetUp();
+        store = static_cast<u8*>(memAllocAny(kStoreSize));
+        ASSERT_NE(store, nullptr);
+        std::memset(store, 0, kStoreSize);
+        store[4] = 1;                          // large count
+        store[5] = 2;                          // small count
+        std::memset(store + 6, 93, 90);        // index: none
+        store[6 + 6] = 0;                      // 360 -> slot 0
+        store[6 + 8] = 1;                      // 362 -> slot 1, beyond the large count
+        store[6 + 30] = 30, store[6 + 31] = 31;   // 384, 385 -> the small slots
+        u8* b0 = store + 104;
+        b0[0] = 1, b0[4] = 360 & 0xff, b0[5] = 360 >> 8;
+        dbw::sampleCustomEmblem(b0 + 64, b0 + 64 + 1024);
+        u8* b29 = store + 104 + 29 * 5184;
+        for (int half : {0, 1}) {
+            u8* e = b29 + half * 2176;
+            e[0] = 1, e[4] = u8((384 + half) & 0xff), e[5] = u8((384 + half) >> 8);
+            for (int c = 0; c < 16; ++c) e[64 + 4 * c] = u8(c * 16), e[64 + 4 * c + 3] = 255;
+            std::memset(e + 128, 0x21, 2048);
+        }
+        dbSetSlot(store, 17);
+    }
+    void TearDown() override {
+        dbSetSlot(nullptr, 17);
+        if (store) memFree(store);
+        Emblems::TearDown();
+    }
+};
+
+TEST_F(CustomStore, ReadsTheIndexAndRefusesSlotsOutsideTheCounts) {
+    struct { s32 id; int exists; const u8* palette; const u8* pixels; } cases[] = {
+        {360, 1, store + 104 + 64, store + 104 + 64 + 1024},
+        {361, 0, nullptr, nullptr},
+        {362, 1, nullptr, nullptr},   // the index names slot 1, the count holds one
+        {384, 1, store + 104 + 29 * 5184 + 64, store + 104 + 29 * 5184 + 128},
+        {385, 1, store + 104 + 29 * 5184 + 2176 + 64, store + 104 + 29 * 5184 + 2176 + 128},
+        {444, 1, nullptr, nullptr},
+        {353, 0, nullptr, nullptr},
+        {446, 0, nullptr, nullptr},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(dbCustomEmblemExists(c.id), c.exists);
+        EXPECT_EQ(dbCustomEmblemPalette(c.id), c.palette);
+        EXPECT_EQ(dbCustomEmblemPixels(c.id), c.pixels);
+    }
+    store[4] = 31;   // a count beyond the store: nothing
+    EXPECT_EQ(dbCustomEmblemPixels(360), nullptr);
+}
+
+// Custom emblem 360 at both sizes: its own keys, 64 x 64 large and 32 x 32
+// small through the scratch texture, which is gone afterwards; the picture's
+// colours survive.
+TEST_F(CustomStore, CustomEmblemsAtBothSizes) {
+    MnTeamImgSet* set = mnTeamImgSetNew(4);
+    ASSERT_EQ(mnTeamImgAttach(set, 360, 1), 29156u);
+    ASSERT_EQ(mnTeamImgAttach(set, 360, 0), 29006u);
+    struct { int size, side; } cases[] = {{1, 64}, {0, 32}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.size);
+        TexHandle* t = mnTeamImgGetTex(set, 360, c.size, nullptr, nullptr);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(txhGetWidth(t), c.side);
+        EXPECT_EQ(txhGetHeight(t), c.side);
+        std::vector<u8> px(64 * 64), pal(1024);
+        const TxhRect r{0, 0, s16(c.side), s16(c.side)};
+        ASSERT_NE(txhReadPixels(t, px.data(), &r), nullptr);
+        ASSERT_NE(txhGetPalette(t, pal.data()), nullptr);
+        const int n = c.side;
+        auto colourAt = [&](int x, int y) { return pal.data() + 4 * px[y * n + x]; };
+        EXPECT_EQ(std::memcmp(colourAt(n * 3 / 4, n / 4), dbw::kSampleEmblemGold, 3), 0);
+        EXPECT_EQ(std::memcmp(colourAt(n / 4, n * 3 / 4), dbw::kSampleEmblemNavy, 3), 0);
+        EXPECT_EQ(std::memcmp(colourAt(0, n / 2), dbw::kSampleEmblemRim, 3), 0);
+    }
+    EXPECT_EQ(txhFind(kEmblemScratchTexture), nullptr);
+    // 16-colour emblems, the second in the last half of the store, copy only their own bytes.
+    EXPECT_NE(mnTeamImgAttach(set, 385, 1), 0u);
+    EXPECT_EQ(mnTeamImgAttach(set, 361, 1), 0u);   // not in the store
+    mnTeamImgSetFree(set);
+    EXPECT_EQ(mnTeamImgCacheCount(), 0);
+}
+
+// Generated emblems: a base of the image sets copied, a further team's base on
+// a frame design; a key per size; the base's reference goes with the entry.
+TEST_F(Emblems, GeneratedEmblemsOnTheirBase) {
+    const u8 colours[8] = {255, 0, 0, 255, 0, 0, 255, 255};
+    MnTeamImgSet* set = mnTeamImgSetNew(4);
+    struct { EmblemId base; EmblemId id; int size; u32 key; } cases[] = {
+        {5, 458, 1, 29306}, {200, 459, 1, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.base);
+        ASSERT_EQ(mnTeamImgSetEdit(c.base, 3, colours), 1);
+        const u32 key = mnTeamImgAttach(set, c.id, c.size);
+        ASSERT_NE(key, 0u);
+        if (c.key) {
+            EXPECT_EQ(key, c.key);
+        }
+        EXPECT_EQ(key, mnTeamImgFileId(c.id, 2, c.size));
+        TexHandle* t = mnTeamImgGetTex(set, c.id, c.size, nullptr, nullptr);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(txhFind(key), t);
+        EXPECT_EQ(mnTeamImgCacheCount(), 1);   // the base's reference is released
+        mnTeamImgDetach(set, c.id, c.size);
+        EXPECT_EQ(mnTeamImgCacheCount(), 0);
+    }
+    // The pictures are written 64 x 64: a small base (32 x 32) gives none, and leaves nothing held.
+    EXPECT_EQ(mnTeamImgAttach(set, 458, 0), 0u);
+    EXPECT_EQ(mnTeamImgCacheCount(), 0);
+    mnTeamImgSetFree(set);
+}
+
+// Window items show a position glyph or a team's emblem (attached on demand).
+TEST_F(Emblems, WindowItemsShowGlyphsAndEmblems) {
+    Widget* root = wgtNewRoot();
+    Widget* sprites = wgtNewSprites(root);
+    MnMsgItem pic{}, text{};
+    const MnMsgItemRef picRef{1, nullptr, 1, 0}, textRef{3, "x", 0, 0};
+    ASSERT_EQ(mnMsgItemInitFromEntry(&pic, &picRef, root, sprites, 38), 1);
+    ASSERT_EQ(mnMsgItemInitFromEntry(&text, &textRef, root, sprites, 38), 1);
+    Sprite* s = static_cast<Sprite*>(pic.object);
+    EXPECT_EQ(mnMsgItemSetGlyph(&text, 2), 0);
+    EXPECT_EQ(mnMsgItemSetGlyph(&pic, 24), 0);
+    EXPECT_EQ(mnMsgItemSetGlyph(&pic, 4), 1);
+    EXPECT_EQ(pic.w, 24.0f);
+    EXPECT_EQ(pic.h, 13.0f);
+    EXPECT_TRUE(sprIsVisible(s));
+
+    MnTeamImgSet* set = timgSetCreate(2);
+    EXPECT_EQ(mnMsgItemSetEmblem(&text, set, 68), 0);
+    EXPECT_EQ(mnTeamImgSetCount(set), 0);
+    ASSERT_EQ(mnMsgItemSetEmblem(&pic, set, 68), 1);   // attached on demand
+    EXPECT_EQ(mnTeamImgSetCount(set), 1);
+    EXPECT_EQ(pic.h, 0.875f * pic.w);
+    EXPECT_GT(pic.w, 0.0f);
+    EXPECT_EQ(s->texture, timgFindTeam(set, 1, 68, nullptr, nullptr));
+    const f32 w = pic.w;
+    EXPECT_EQ(mnMsgItemSetEmblem(&pic, set, 500), 0);   // no emblem: the sprite stays as it was
+    EXPECT_EQ(pic.w, w);
+    EXPECT_EQ(mnMsgItemSetEmblem(&pic, set, 68), 1);   // found without a second attachment
+    EXPECT_EQ(mnTeamImgSetCount(set), 1);
+    mnMsgItemFree(&pic, sprites);
+    mnMsgItemFree(&text, sprites);
+    timgSetFree(set);
+    wgtFreeRoot(root);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +27,18 @@ struct Run {
     ~Run() {
         if (!dir.empty()) fs::remove_all(dir);
     }
+    std::vector<s16> wav;   // interleaved stereo, when the run wrote sound
+    // The loudest sample of frames [f0, f1) of the run (frame 1 starts at
+    // sample 0), or of its difference from a run given as the base.
+    int peak(int f0, int f1, const Run* base = nullptr) const {
+        const auto at = [](int f) { return size_t(double(f - 1) * 44100.0 / 59.94) * 2; };
+        int m = 0;
+        for (size_t i = at(f0); i < at(f1) && i < wav.size(); ++i) {
+            const int b = base && i < base->wav.size() ? base->wav[i] : 0;
+            m = std::max(m, std::abs(int(wav[i]) - b));
+        }
+        return m;
+    }
     texw::Picture shot(int frame) const {
         char name[32];
         std::snprintf(name, sizeof name, "shot_%05d.png", frame);
@@ -38,7 +53,7 @@ inline bool available() {
     return fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") && fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc");
 }
 
-inline void run(Run* r, const std::string& pad, int frames) {
+inline void run(Run* r, const std::string& pad, int frames, bool sound = false) {
     char tmpl[] = "/tmp/qal-menurun-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     r->dir = tmpl;
@@ -49,10 +64,27 @@ inline void run(Run* r, const std::string& pad, int frames) {
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (r->dir / "card").string() +
                             " --frames " + std::to_string(frames) + " --shots " + r->shots.string() +
                             " --shot-every 10 --pad-script " + script.string() + " --log " + log.string() +
-                            " >/dev/null 2>&1";
+                            (sound ? " --wav " + (r->dir / "run.wav").string() : std::string()) + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     r->log.assign(std::istreambuf_iterator<char>(in), {});
+    if (sound) {
+        // RIFF chunks up to "data".
+        std::ifstream w(r->dir / "run.wav", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(w)), {});
+        for (size_t i = 12; i + 8 <= bytes.size();) {
+            u32 len = 0;
+            std::memcpy(&len, bytes.data() + i + 4, 4);
+            if (bytes.compare(i, 4, "data") == 0) {
+                const size_t n = std::min<size_t>(len, bytes.size() - i - 8) / 2;
+                r->wav.resize(n);
+                std::memcpy(r->wav.data(), bytes.data() + i + 8, n * 2);
+                break;
+            }
+            i += 8 + size_t(len);
+        }
+        ASSERT_FALSE(r->wav.empty()) << "no sound written";
+    }
     r->ok = true;
 }
 

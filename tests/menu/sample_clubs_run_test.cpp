@@ -73,6 +73,16 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     for (int y = 76; y < 160; ++y)
         for (int x = 250; x < 470; ++x) lit += at(moved, x, y).r > 180;
     EXPECT_GT(lit, 300) << "the comparison rows";
+    // The detail panel's card (faded in after the CROSS at 700) lies over the page; the page shows through it.
+    const auto panelUp = r.shot(720);
+    for (auto [x, y] : {std::pair<int, int>{330, 190}, {100, 190}}) {
+        EXPECT_EQ(at(scrolled, x, y).b, 0) << x << "," << y;
+        EXPECT_GT(at(panelUp, x, y).b, 30) << x << "," << y;
+        EXPECT_LT(at(panelUp, x, y).r, 20) << x << "," << y;
+    }
+    EXPECT_EQ(at(panelUp, 60, 190).b, 0);   // outside the card
+    const Rgb dimmed = at(panelUp, centre(1, 0).first, centre(1, 0).second);
+    EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 0x60) << "a cell under the card";
 }
 
 }  // namespace

@@ -58,4 +58,26 @@ TEST(SamplePopupsRun, HelpScrollsAndThePlayQuestionAnswersBothWays) {
     EXPECT_GT(brightIn(asked, 60, 166, 420, 184), brightIn(asked, 60, 144, 420, 162)) << "the chosen 'no' is the lit box";
 }
 
+// The popup's cues in the captured sound, as the difference from a run that
+// only moves the menu's cursor (the menu's music is the same in both): the
+// open press sounds at once, the moves inside the popup are silent (the menu
+// beneath is locked), the close press sounds, and nothing follows.
+TEST(SamplePopupsRun, HelpPopupCuesInTheSound) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run base, r;
+    mnrun::run(&base, "540 down\n550 down\n", 760, true);
+    mnrun::run(&r, "540 down\n550 down\n560 cross\n600 down\n620 up\n700 triangle\n", 760, true);
+    ASSERT_TRUE(r.ok && base.ok);
+    ASSERT_NE(r.log.find("menu: help opened"), std::string::npos) << r.log;
+    struct { int from, to; bool loud; const char* what; } windows[] = {
+        {520, 559, false, "the same cursor moves"}, {560, 564, true, "the help opens"},
+        {572, 699, false, "the moves inside the popup"}, {700, 704, true, "the help closes"},
+        {712, 760, false, "after closing"},
+    };
+    for (auto w : windows) {
+        if (w.loud) EXPECT_GT(r.peak(w.from, w.to, &base), 2000) << w.what;
+        else EXPECT_LT(r.peak(w.from, w.to, &base), 200) << w.what;
+    }
+}
+
 }  // namespace

@@ -15,6 +15,15 @@
 #include "gfx3d/fade.h"
 #include "football/match_situation.h"
 #include "menu/now_loading.h"
+#include "console/ctrl.h"
+#include "console/utility_osk.h"
+#include "menu/edit_mode.h"
+#include "menu/text_input.h"
+#include "overlays/edit/edit.h"
+#include "overlays/ime/ime.h"
+#include "players/character_resource.h"
+#include "runtime/flow_state.h"
+#include "runtime/memory_areas.h"
 #include "overlay_image.h"
 #include "overlays/common/standin.h"
 #include "overlays/game/game.h"
@@ -133,7 +142,7 @@ TEST_F(FlowModes, HandOverInsideAModeStartsTheNextModeAtFrameOne) {
 // Modes whose functions stay where they are, and values outside the table:
 // the mode stays and every level's frame counter advances.
 TEST_F(FlowModes, DispatchKeepsTheModeAndCountsFrames) {
-    for (s32 mode : {4, 6, 8, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 99, 102, -1, 1000}) {
+    for (s32 mode : {4, 8, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 99, 102, -1, 1000}) {
         SCOPED_TRACE(mode);
         const u32 menuFrames = mstMenuFrames();
         flowSetMode(0, mode);
@@ -278,6 +287,70 @@ TEST_F(FlowModes, DebugMenuEntries) {
             EXPECT_EQ(flowGetMode(0), FLOW_DEBUG_MENU);
         }
     }
+}
+
+// Mode 6 lays out the edit memory, loads the edit and text-input overlays,
+// runs the edit overlay (a name typed on the keyboard) and goes back to the menu.
+TEST_F(FlowModes, EditModeRunsTheEditOverlayAndGoesBackToTheMenu) {
+    ctrl::reset();
+    utility::resetOsk();
+    logCapture(true);
+    logClearCaptured();
+    const u32 requests = chrLoadRequests();
+    flowSetMode(0, FLOW_EDIT);
+    frame();
+    EXPECT_EQ(mnEditModeStep(), 1);
+    EXPECT_EQ(marEditLayoutActive(), 1);
+    EXPECT_EQ(chrResourceSlots()[0].fileId, 5u);
+    EXPECT_EQ(chrLoadRequests(), requests + 1);
+    int n = 0;
+    while (mnEditModeStep() != 3 && n++ < 20) frame();
+    ASSERT_EQ(mnEditModeStep(), 3);
+    EXPECT_EQ(ovlGetAreaOverlay(kEdoArea), kEdoOverlay);
+    EXPECT_EQ(ovlGetAreaOverlay(kImoArea), kImoOverlay);
+    for (n = 0; n < 6; ++n) frame();   // the keyboard comes up
+    EXPECT_EQ(mnTextInputState(), 2);
+    for (u32 b : {PSP_CTRL_CROSS, PSP_CTRL_DOWN, PSP_CTRL_CROSS, PSP_CTRL_START}) {
+        ctrl::setInput(b, 128, 128);
+        frame();
+        ctrl::setInput(0, 128, 128);
+        frame();
+    }
+    for (n = 0; n < 10 && flowGetMode(0) == FLOW_EDIT; ++n) frame();
+    EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
+    EXPECT_TRUE(logContains("edit: emblem name \"AK\""));
+    EXPECT_EQ(ovlGetAreaOverlay(kEdoArea), -1);
+    EXPECT_EQ(ovlGetAreaOverlay(kImoArea), -1);
+    EXPECT_EQ(marEditLayoutActive(), 0);
+    EXPECT_EQ(mnEditModeStep(), 0);
+    logCapture(false);
+    ctrl::reset();
+}
+
+// The sequences: record n % 7 of ten files to the edit overlay when it is in
+// its area, and the hook's two transitions.
+TEST_F(FlowModes, EditSequencesAndTheirHook) {
+    logCapture(true);
+    logClearCaptured();
+    ASSERT_NE(loadNow(kEdoOverlay), 0);
+    struct { s32 n; u32 first; } cases[] = {{0, 0x12362}, {3, 0x12362 + 30}, {9, 0x12362 + 20}, {-1, 0x12362 + 60}};
+    for (auto c : cases) {
+        mnEditStartSequence(c.n);
+        EXPECT_EQ(edoSequenceFirstFile(), c.first) << c.n;
+    }
+    ovlClearArea(kEdoArea);
+    mnEditStartSequence(1);   // neither the edit overlay nor the match engine: refused
+    EXPECT_TRUE(logContains("gmoPlaybackStart: not resident"));
+    logCapture(false);
+
+    static std::vector<std::pair<int, int>> calls;
+    calls.clear();
+    mnEditSetTransition([](int d, int s) { calls.push_back({d, s}); return 1; });
+    mnEditSequenceHook(0, 5, 5, 40);    // closes
+    mnEditSequenceHook(0, 24, 5, 40);   // opens
+    mnEditSequenceHook(0, 6, 5, 40);    // neither
+    mnEditSetTransition(flowTransition);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 32}, {1, 32}}));
 }
 
 TEST_F(FlowModes, DebugBootsetRunsTheOverlayAndComesBack) {

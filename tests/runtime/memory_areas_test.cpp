@@ -262,6 +262,32 @@ TEST_F(MemAreasTest, Area9AndHeap16Layouts) {
     EXPECT_EQ(memHeapExists(5) + memHeapExists(12), 0);
 }
 
+// The edit mode's layout holds once until undone, and its end gives back the
+// default area 5 with heaps 5 and 4; heap 19 comes and goes with area 13 cleared.
+TEST_F(MemAreasTest, EditLayout) {
+    chrResourceSlots()[0].data = 0;
+    marEditLayoutBegin();
+    expectHeapOver(5, 0x9369800, 0x26d000);
+    EXPECT_EQ(memHeapExists(4), 0);
+    EXPECT_EQ(marEditLayoutActive(), 1);
+    marResetArea5();   // something else moves area 5; a second begin does not undo it
+    marEditLayoutBegin();
+    expectHeapOver(5, 0x9369800, 0x110000);
+    marEditLayoutEnd();
+    expectHeapOver(5, 0x9369800, 0x110000);
+    EXPECT_EQ(memHeapExists(4), 1);
+    EXPECT_EQ(marEditLayoutActive(), 0);
+    marArea5Large();
+    marEditLayoutEnd();   // not in force: nothing happens
+    expectHeapOver(5, 0x9369800, 0x29f000);
+
+    marEditHeap19Create();
+    EXPECT_EQ(memHeapExists(19), 1);
+    marEditHeap19Destroy();
+    EXPECT_EQ(memHeapExists(19), 0);
+    EXPECT_EQ(ovlGetAreaOverlay(13), -1);
+}
+
 TEST_F(MemAreasTest, Heap11WithAndWithoutItsReserve) {
     marCreateHeap11(1);
     expectHeapOver(11, 0x97ec000 + 0x80000, 0x105000 - 0x80000);

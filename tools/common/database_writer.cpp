@@ -56,7 +56,9 @@ std::vector<u8> playerRecord(const Player& p) {
     return r;
 }
 
-Image::Image() : bytes_(kImageSize, 0) {}
+Image::Image() : bytes_(kImageSize, 0) {
+    std::memset(slot(17) + 6, 93, 90);   // the custom emblem index: every entry none
+}
 
 u8* Image::slot(u32 s) {
     if (s >= 24 || (kSlotOffsets[s] == 0 && s != 23)) throw std::out_of_range("dbw: slot not in the image");
@@ -146,6 +148,32 @@ void Image::setFormation(u32 team, const std::string& shortName) {
         b[65 + i] = 255;
     }
     b[76] = 2;
+}
+
+void Image::addCustomEmblem(u32 emblemId, const u8* palette, const u8* pixels) {
+    if (emblemId < 354 || emblemId > 383) throw std::out_of_range("dbw: not a large custom emblem id");
+    u8* store = slot(17);
+    const u32 k = store[4];
+    if (2 * (k + 1) + store[5] > 60) throw std::out_of_range("dbw: custom emblem store full");
+    u8* block = store + 104 + k * 5184;
+    block[0] = 1;   // used
+    wrU32(block + 4, emblemId);
+    std::memcpy(block + 64, palette, 1024);
+    std::memcpy(block + 64 + 1024, pixels, 4096);
+    store[6 + (emblemId - 354)] = u8(k);
+    store[4] = u8(k + 1);
+}
+
+void sampleCustomEmblem(u8* palette, u8* pixels) {
+    std::memset(palette, 0, 1024);
+    std::memcpy(palette + 4, kSampleEmblemGold, 4);
+    std::memcpy(palette + 8, kSampleEmblemNavy, 4);
+    std::memcpy(palette + 12, kSampleEmblemRim, 4);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool rim = x < 4 || y < 4 || x >= 60 || y >= 60;
+            pixels[y * 64 + x] = rim ? 3 : x > y ? 1 : 2;
+        }
 }
 
 void TeamTables::setKeyPlayer(u32 k, u16 player, u8 role, u8 share) {

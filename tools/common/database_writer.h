@@ -53,12 +53,22 @@ public:
     // program builds one.
     void setFormation(u32 team, const std::string& shortName, const struct TeamTables& t);
     void setStadiumName(u32 n, const std::string& name);
+    // A 256-colour custom emblem (354..383) in the next large block of the
+    // custom emblem store: 1,024 palette bytes (RGBA), 64 x 64 index bytes.
+    void addCustomEmblem(u32 emblemId, const u8* palette, const u8* pixels);
     void setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::string& profile);
 
 private:
     std::vector<u8> bytes_;
 };
 
+// The sample card's custom emblem 360: a white rim around a field split on
+// the diagonal, gold above (x > y) and navy below.
+inline constexpr u32 kSampleCustomEmblem = 360;
+inline constexpr u8 kSampleEmblemGold[4] = {230, 180, 40, 255};
+inline constexpr u8 kSampleEmblemNavy[4] = {20, 40, 120, 255};
+inline constexpr u8 kSampleEmblemRim[4] = {255, 255, 255, 255};
+void sampleCustomEmblem(u8* palette, u8* pixels);   // 1,024 and 4,096 bytes
 // A team's tables of language data file 1: role slots, formation table and
 // tactics record, with the program's default records to start from.
 struct TeamTables {

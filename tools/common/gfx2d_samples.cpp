@@ -107,6 +107,20 @@ u32 icon(int x, int y) {
     const int dx = x - 16, dy = y - 16;
     return dx * dx + dy * dy < 196 ? rgba(64, 200, 255) : rgba(0, 0, 0, 0);
 }
+// The position glyph sheet: 24 cells of 24 x 13 in three columns of eight
+// (cell n at ((n / 8) x 29 + 1, (n % 8) x 16 + 1)), a pill coloured by the
+// line of the pitch with the cell's number in dots; cell 23 stays clear.
+u32 posGlyph(int x, int y) {
+    for (int n = 0; n < 23; ++n) {
+        const int cx = (n / 8) * 29 + 1, cy = (n % 8) * 16 + 1, dx = x - cx, dy = y - cy;
+        if (dx < 0 || dy < 0 || dx >= 24 || dy >= 13) continue;
+        if (dx == 0 || dy == 0 || dx == 23 || dy == 12) return rgba(255, 255, 255);
+        const bool dot = dy >= 5 && dy <= 7 && dx >= 3 && (dx - 3) % 4 < 2 && (dx - 3) / 4 < 5 && (n >> ((dx - 3) / 4) & 1);
+        if (dot) return rgba(255, 255, 255);
+        return n < 2 ? rgba(230, 200, 40) : n < 8 ? rgba(40, 90, 220) : n < 16 ? rgba(40, 170, 70) : rgba(210, 50, 40);
+    }
+    return rgba(0, 0, 0, 0);
+}
 u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
 
 std::vector<u8> palette(u32 base, int shift) {
@@ -185,6 +199,7 @@ ImagePicture emblem(int which, int size, bool withPalette) {
 std::vector<u8> sampleMenuTextureFile() {
     return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)},
                         {record(20003, texw::k8888, 128, 32, logo), txhBuiltinName(20003)},
+                        {record(20048, texw::k8888, 128, 128, posGlyph), txhBuiltinName(20048)},
                         {record(20049, texw::kT4, 32, 32, icon), txhBuiltinName(20049)}});
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,6 +167,11 @@ void addDatabase(mkdisc::Disc& disc) {
     // Colour blocks: nine palettes of greys to primaries.
     for (u32 blk = 0; blk < 9; ++blk)
         for (u32 c = 0; c < 36; ++c) wrU16(img.slot(22) + 92 * blk + 2 * c, rgb(c * 7, blk * 28, 255 - c * 7));
+    {
+        std::vector<u8> palette(1024), pixels(4096);
+        dbw::sampleCustomEmblem(palette.data(), pixels.data());
+        img.addCustomEmblem(dbw::kSampleCustomEmblem, palette.data(), pixels.data());
+    }
     disc.add(mkdisc::kCommonText, kImageIndex, packw::packZlib(img.bytes()), "database.bin");
     disc.add(mkdisc::kCommonText, kAliasIndex, dbw::aliasFile(aliases), "name_alias.bin", false);
 
