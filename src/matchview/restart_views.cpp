@@ -4,7 +4,7 @@
 #include "matchview/camera_inputs.h"
 #include "matchview/cutscene_engine.h"
 #include "matchview/follow_camera.h"
-#include "players/character_handlers.h"
+#include "players/character_record.h"
 #include "players/match_rate.h"
 #include "runtime/game_work.h"
 #include "stadium/camera_shots.h"

@@ -2,7 +2,6 @@
 
 // The character caches are not built yet: nothing lives in the volatile memory to rebuild.
 void chrRestoreTextureHeaders() {}
-void chrRestoreTextureLists() {}
 void chrRestoreKitModelCache() {}
 void chrRestoreBodyTextures() {}
 void chrRestoreModelData() {}

@@ -4,6 +4,7 @@
 #include "match/match_stats.h"
 #include "menu/edit_mode.h"
 #include "overlays/select/select.h"
+#include "players/character.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
@@ -34,4 +35,5 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
 }

@@ -1,9 +1,10 @@
 #include "program/restore.h"
 
-#include "players/restore_steps.h"
+#include "players/character_rebuild.h"
+#include "stadium/stadium_vram.h"
 
 void sysRestoreCharResources() {
-    chrRegisterTextureIds();
+    chrRestoreTextureHeaders();
     stsRestoreVramBuffers();
     chrRestoreTextureLists();
     chrRestoreKitModelCache();

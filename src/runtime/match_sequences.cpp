@@ -1,13 +1,16 @@
 #include "runtime/match_sequences.h"
 
+#include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 
 namespace {
 MldStatsHooks gStats{};
+MldCharHooks gChar{};
+u8 gCharStep = 0;
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
 void (*gModelKinds)() = nullptr;
-int gFullStep = 0;   // 0 the stadium, 1 the players
+int gFullStep = 0;   // 0 the stadium and the players, 1 the character resources
 }  // namespace
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
@@ -17,9 +20,32 @@ void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
     gStadiumStop = stop;
 }
 
+void mldSetCharHooks(const MldCharHooks& hooks) { gChar = hooks; }
+
+int mldCharResources(u32 mask) {
+    switch (gCharStep) {
+    case 0:
+        for (int slot = 0; slot < 4; ++slot)
+            if ((mask >> slot & 1) && gChar.loadResource) gChar.loadResource(slot);
+        gCharStep = 1;
+        [[fallthrough]];
+    case 1:
+        if (!fileAllDone()) return 0;
+        gCharStep = 2;
+        return 1;
+    case 2:
+        return 1;
+    default:
+        gCharStep = 0;
+        return mldCharResources(mask);
+    }
+}
+
 void mldSetModelKindsHook(void (*modelKinds)()) { gModelKinds = modelKinds; }
 
+// The characters' light set, then the actors' model kinds.
 int mldPlayers() {
+    if (gChar.players) gChar.players();
     if (gModelKinds) gModelKinds();
     return 1;
 }
@@ -27,9 +53,11 @@ int mldPlayers() {
 int mldFull() {
     if (gFullStep == 0) {
         if (gStadiumLoad && !gStadiumLoad()) return 0;
+        mldPlayers();
+        gCharStep = 0;
         gFullStep = 1;
     }
-    mldPlayers();
+    if (!mldCharResources(15)) return 0;
     gFullStep = 0;
     return 1;
 }

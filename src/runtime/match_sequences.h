@@ -1,8 +1,10 @@
 // Match set-up, loading and unloading sequences. The stadium's steps, the
-// actors' model kinds and the statistics recording come through hooks the
-// program installs; the rest is not built yet: those parts finish at once,
-// the set-up starts the recording and clears the match-over byte, and the
-// unloading's first step, the match end, stops it.
+// characters' steps, the actors' model kinds and the statistics recording
+// come through hooks the program installs; the full load runs the stadium's
+// loading, the players' steps and the four character resource loads. The rest
+// is not built yet: those parts finish at once, the set-up starts the
+// recording and clears the match-over byte, and the unloading's first step,
+// the match end, stops it.
 #pragma once
 
 #include "console/types.h"
@@ -19,6 +21,14 @@ struct MldStatsHooks {
     void (*stopEventLog)();
 };
 void mldSetStatsHooks(const MldStatsHooks& hooks);
+// The characters' steps of the full load and its character resource loads.
+struct MldCharHooks {
+    void (*players)();
+    void (*loadResource)(int slot);
+};
+void mldSetCharHooks(const MldCharHooks& hooks);
+// The character resources of the mask's slots 0-3 (level 2): 0 while loading.
+int mldCharResources(u32 mask);
 
 // The stadium scene's loading sequence (0 while waiting, 1 done) and its stop.
 using MldStepFn = int (*)();

@@ -2,6 +2,7 @@
 // controllers' motions, the camera modes of kick-offs, play and restarts, and
 // the answers to the camera's questions.
 #include "overlays/game/game.h"
+#include "overlays/game/game_motions.h"
 
 #include "match/match_actors.h"
 #include "matchview/match_camera.h"
@@ -13,46 +14,8 @@
 
 namespace {
 
-struct MotionDef {
-    u16 id;
-    u8 contact;
-    u8 cls;
-    u8 length;
-    u8 flags;       // bit 0 loops
-    u8 loopStart2, loopEnd2;
-    u16 followMotion;
-    u16 followPos;
-    u16 eventFrame2;
-};
-
 constexpr u16 kIdle = 447, kRun = 17, kKick = 120, kTrap = 121;
-
-// Ball play's classes and contact codes, and the engine's idle, run, kick and trap.
-constexpr MotionDef kMotions[] = {
-    {17, 1, 2, 24, 1, 0, 12, 0, 0, 0},     {18, 1, 2, 24, 1, 0, 12, 0, 0, 0},   {41, 2, 3, 30, 0, 0, 0, kIdle, 0, 5},
-    {47, 0, 2, 20, 0, 0, 0, 0, 0, 0},      {48, 0, 2, 20, 0, 0, 0, 0, 0, 0},    {49, 0, 2, 20, 0, 0, 0, 0, 0, 0},
-    {50, 0, 2, 20, 0, 0, 0, 0, 0, 0},      {51, 0, 2, 20, 1, 0, 0, 0, 0, 0},    {52, 0, 2, 20, 1, 0, 0, 0, 0, 0},
-    {104, 6, 4, 30, 0, 0, 0, 0, 0, 0},     {107, 6, 4, 30, 0, 0, 0, 0, 0, 0},   {111, 6, 5, 30, 0, 0, 0, 0, 0, 0},
-    {kKick, 19, 0, 24, 0, 0, 0, kIdle, 0, 5}, {kTrap, 19, 0, 16, 0, 0, 0, kIdle, 0, 3},
-    {264, 11, 9, 24, 0, 0, 0, 0, 0, 0},    {265, 11, 9, 36, 0, 0, 0, 0, 0, 0},  {270, 11, 9, 30, 0, 0, 0, 0, 0, 0},
-    {298, 16, 10, 30, 0, 0, 0, 0, 0, 0},   {309, 16, 10, 30, 0, 0, 0, 0, 0, 0}, {365, 12, 11, 30, 0, 0, 0, 0, 0, 0},
-    {388, 13, 11, 30, 0, 0, 0, 0, 0, 0},   {400, 16, 12, 30, 0, 0, 0, 0, 0, 0}, {kIdle, 14, 12, 30, 1, 0, 15, 0, 0, 0},
-    {454, 16, 13, 30, 0, 0, 0, 0, 0, 0},   {478, 0, 6, 24, 0, 0, 0, 0, 0, 0},   {554, 17, 14, 30, 1, 0, 15, 0, 0, 0},
-    {568, 0, 7, 40, 0, 0, 0, 0, 0, 0},     {569, 0, 7, 40, 0, 0, 0, 0, 0, 0},   {595, 18, 15, 30, 0, 0, 0, 0, 0, 0},
-    {596, 18, 15, 30, 0, 0, 0, 0, 0, 0},   {639, 0, 8, 30, 0, 0, 0, 0, 0, 0},   {641, 0, 8, 30, 0, 0, 0, 0, 0, 0},
-    {670, 7, 16, 30, 0, 0, 0, 0, 0, 0},    {682, 8, 16, 30, 0, 0, 0, 0, 0, 0},  {692, 9, 17, 30, 1, 0, 0, 0, 0, 0},
-    {746, 16, 18, 30, 0, 0, 0, 0, 0, 0},   {788, 0, 2, 30, 0, 0, 0, 0, 0, 0},   {793, 0, 7, 30, 0, 0, 0, 0, 0, 0},
-    {799, 0, 6, 20, 0, 0, 0, 0, 0, 0},     {800, 0, 6, 20, 0, 0, 0, 0, 0, 0},   {817, 4, 19, 30, 0, 0, 0, 0, 0, 0},
-    {819, 0, 7, 30, 0, 0, 0, 0, 0, 0},     {825, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {828, 16, 20, 30, 0, 0, 0, 0, 0, 0},
-    {831, 16, 20, 30, 0, 0, 0, 0, 0, 0},   {835, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {836, 16, 20, 30, 0, 0, 0, 0, 0, 0},
-    {837, 16, 20, 30, 0, 0, 0, 0, 0, 0},   {839, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {840, 16, 20, 30, 0, 0, 0, 0, 0, 0},
-    {841, 16, 20, 30, 0, 0, 0, 0, 0, 0},   {845, 16, 20, 30, 0, 0, 0, 0, 0, 0}, {852, 16, 20, 30, 0, 0, 0, 0, 0, 0},
-    {868, 16, 21, 30, 0, 0, 0, 0, 0, 0},   {882, 16, 21, 30, 0, 0, 0, 0, 0, 0}, {894, 0, 1, 30, 0, 0, 0, 0, 0, 0},
-    {895, 0, 1, 30, 0, 0, 0, 0, 0, 0},     {898, 0, 1, 30, 0, 0, 0, 0, 0, 0},   {899, 0, 1, 30, 0, 0, 0, 0, 0, 0},
-    {900, 0, 1, 30, 0, 0, 0, 0, 0, 0},     {901, 0, 1, 30, 0, 0, 0, 0, 0, 0},   {940, 0, 8, 30, 0, 0, 0, 0, 0, 0},
-    {999, 0, 8, 30, 0, 0, 0, 0, 0, 0},
-};
-constexpr u32 kMotionDefs = sizeof kMotions / sizeof kMotions[0];
+constexpr u32 kMotionDefs = kGmoMotionCount;
 
 // The engine's camera and motion state, kept in its own area's bytes.
 struct CameraWork {
@@ -141,13 +104,15 @@ void controllerStep() {
 
 }  // namespace
 
+// The installed motion files come first; headers of the engine's own stand in
+// only for motions nothing has installed (a match run without its files).
 void gmoFillMotionBank() {
     CameraWork* w = work("gmoFillMotionBank");
     if (!w) return;
-    motBankClear();
     MotionBank* b = motBank();
     for (u32 i = 0; i < kMotionDefs; ++i) {
-        const MotionDef& d = kMotions[i];
+        const GmoMotionDef& d = kGmoMotions[i];
+        if (b->headers[d.id].get()) continue;
         MotionHeader& h = w->headers[i];
         std::memset(&h, 0, sizeof h);
         h.flags = u8((d.flags & 1) | (d.contact & 31) << 1);

@@ -1,0 +1,76 @@
+// The characters' data through the whole program on the sample disc: the
+// boot installs the shared lists, a match load installs the four common
+// motion files, and the data install's lend of the volatile memory rebuilds
+// the shared lists into the same bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CharacterProgram : public ::testing::Test {
+protected:
+    fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    fs::path dir;
+    void SetUp() override {
+        if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+        char tmpl[] = "/tmp/qal-chr-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    std::string run(const char* script, int frames) {
+        const fs::path pad = dir / "run.pad", log = dir / "run.log", card = dir / "card";
+        fs::remove_all(card);
+        std::ofstream(pad) << script;
+        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +
+                                std::to_string(frames) + " --pad-script " + pad.string() + " --log " + log.string() +
+                                " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        return slurp(log);
+    }
+    static std::vector<std::string> sums(const std::string& text, const char* file) {
+        std::vector<std::string> out;
+        const std::regex re(std::string("chr: shared file ") + file + " installed, [0-9]+ bytes, sum ([0-9a-f]{8})");
+        for (std::sregex_iterator i(text.begin(), text.end(), re), e; i != e; ++i) out.push_back((*i)[1]);
+        return out;
+    }
+};
+
+TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListAndTheFourMotionFiles) {
+    const std::string text = run("460 cross\n480 cross\n", 1800);
+    EXPECT_EQ(sums(text, "0x104d9").size(), 1u);
+    const char* slots[] = {"slot 0 motion file 0x104db installed from motion 0",
+                           "slot 1 motion file 0x104da installed from motion 541",
+                           "slot 2 motion file 0x104d7 installed from motion 1007",
+                           "slot 3 motion file 0x104d6 installed from motion 1208"};
+    for (const char* s : slots) EXPECT_NE(text.find(s), std::string::npos) << s;
+    EXPECT_EQ(text.find("refused"), std::string::npos);
+    EXPECT_EQ(text.find("did not arrive"), std::string::npos);
+    EXPECT_EQ(text.find("chr: shared file 0x104d9 failed"), std::string::npos);
+}
+
+TEST_F(CharacterProgram, TheInstallsLendRebuildsTheSharedListsUnchanged) {
+    const std::string text = run("460 down\n470 cross\n", 3000);
+    ASSERT_NE(text.find("install: complete (result 0x0)"), std::string::npos);
+    const auto s = sums(text, "0x104d9");
+    ASSERT_EQ(s.size(), 2u);  // at boot, and rebuilt when the volatile memory came back
+    EXPECT_EQ(s[0], s[1]);
+}
+
+}  // namespace
