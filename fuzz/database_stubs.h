@@ -31,10 +31,12 @@ int ovlIsAreaReady(OverlayAreaId) { return 0; }
 int ovlLoad(OverlayId) { return 0; }
 void ovlClearArea(OverlayAreaId) {}
 u32 ovlGetFileId(OverlayId) { return 0xFFFFFFFF; }
+u32 ovlAreaFixedBase(OverlayAreaId) { return 0; }   // no mode block is laid
 
 u8 gwbGameMode() { return 0; }
 s32 flowGetMode(int) { return 0; }
 u32 cfgGet(int) { return 1; }
+int rndInt(int) { return 0; }
 u8 onlIsOnline() { return 0; }
 const char* msgGetText(u32) { return nullptr; }
 const char* msgGetTextMapped(u32) { return nullptr; }
@@ -60,6 +62,8 @@ void* faoModePlayerRecord(u32) { return nullptr; }
 void* faoCareerPlayerRecord() { return nullptr; }
 u32 faoTeamPlayerInfo(u32, u32) { return 0; }
 u32 faoTeamShirtNumber(u32, u32) { return 255; }
+u32 faoSquadPlayerId(u32, u32) { return 0; }
+u32 faoSquadShirt(u32, u32) { return 0; }
 void* cmoModePlayerRecord(u32) { return nullptr; }
 void* cmoPlayerAbilities(u32) { return nullptr; }
 void* cmoSpecialPlayerAbilities() { return nullptr; }
