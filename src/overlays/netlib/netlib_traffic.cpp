@@ -1,0 +1,47 @@
+#include "overlays/netlib/netlib_traffic.h"
+
+#include "console/netadhoc/netadhoc.h"
+#include "net/block_transfer.h"
+
+#include <cstring>
+
+namespace {
+u8 gPeers[5][6] = {};
+int gSocket = -1;
+u16 gPort = 0;
+}  // namespace
+
+void nloSetPeerMac(int peer, const u8* mac) {
+    if (peer < 1 || peer > 4) return;
+    if (mac) std::memcpy(gPeers[peer], mac, 6);
+    else std::memset(gPeers[peer], 0, 6);
+}
+
+int nloTrafficOpen(u16 port) {
+    if (gSocket > 0) sceNetAdhocPdpDelete(gSocket, 0), gSocket = -1;
+    if (!port) return 0;
+    u8 mac[6];
+    sceNetGetLocalEtherAddr(mac);
+    gSocket = sceNetAdhocPdpCreate(mac, port, 4096, 0);
+    gPort = port;
+    return gSocket;
+}
+
+int nloSendToPeer(int peer, int, const void* data, int size) {
+    if (peer < 1 || peer > 4 || gSocket <= 0 || !netadhoc::instanceOf(gPeers[peer])) return -1;
+    return sceNetAdhocPdpSend(gSocket, gPeers[peer], gPort, data, u32(size), 0, 1);
+}
+
+void nloTrafficPoll() {
+    if (gSocket <= 0) return;
+    u8 buf[2048], mac[6];
+    u16 port;
+    for (int n = 0; n < 64; ++n) {
+        int size = sizeof buf;
+        if (sceNetAdhocPdpRecv(gSocket, mac, &port, buf, &size, 0, 1) < 0) return;
+        int peer = 0;
+        for (int k = 1; k <= 4; ++k)
+            if (std::memcmp(gPeers[k], mac, 6) == 0) peer = k;
+        if (peer) nbxReceive(peer, buf, size);
+    }
+}
