@@ -24,12 +24,13 @@ struct Bulk {
     const u8* data = nullptr;
     int size = 0, target = -1, receivers = 0;
     int chunks = 0, chunk = 0, chunkOffset = 0, chunkSize = 0;
-    int expected = 0, acks = 0, acksSeen = 0;
+    int expected = 0, acks = 0;
     std::vector<u8> sent;  // per child (host)
     RecvSlot slots[8];
 };
 
 Bulk b;
+int gAcksSeen = 0;  // acknowledgements of the last finished send
 
 int unit() { return pspcMatchingMaxData() >= 1512 ? 1384 : pspcMatchingMaxData(); }
 int fold() { return pspcMatchingMaxData() >= 1512 ? 128 : 0; }
@@ -140,6 +141,7 @@ int am_bulk_send_begin(const void* data, int size, int target) {
     b.expected = b.receivers * (b.chunks + 1);
     b.acks = 0;
     b.done = false;
+    am_set_data_type(AMDT_BULK);
     return 1;
 }
 
@@ -175,47 +177,48 @@ int am_bulk_send_step() {
     }
     case 4: b.state = ackStep(4); return 1;
     case 5:
-        b.acksSeen = b.acks;
+        gAcksSeen = b.acks;
         b.busy = false;
         b.done = true;
         b.data = nullptr;
         b.size = b.chunks = b.chunk = b.chunkOffset = b.chunkSize = b.expected = b.acks = 0;
         b.state = 0;
+        am_set_data_type(0);
         return 3;
     default: return 1;
     }
 }
 
 int am_bulk_is_done() { return b.done; }
-int am_bulk_acks_seen() { return b.acksSeen; }
+int am_bulk_acks_seen() { return gAcksSeen; }
 void am_bulk_ack() {
     if (b.active) b.ackFlag = true;
 }
 
-void am_bulk_recv(const u8* data, int length, const u8* mac) {
-    if (!b.active || !data || !mac || length <= 0) return;
+int am_bulk_recv(const u8* data, int length, const u8* mac) {
+    if (!b.active || !data || !mac || length <= 0) return 0;
     int k = slotOf(mac);
-    if (k < 0) return;
+    if (k < 0) return 0;
     RecvSlot& s = b.slots[k];
     if (s.state == 0) {
-        if (length != 4) return;
+        if (length != 4 || s.complete) return 0;  // a finished slot waits to be taken
         u32 size;
         std::memcpy(&size, data, 4);
         if (size > u32(kBulkMax)) {
             logf("adhoc: bulk of %u bytes from slot %d refused", size, k);
-            return;
+            return 1;
         }
         s = RecvSlot{};
         s.size = int(size);
         s.buffer.assign(size, 0);
         s.state = 1;
         if (size == 0) s.complete = true, s.state = 0;
-        return;
+        return 1;
     }
     if (length > s.size - s.offset) {
         logf("adhoc: bulk chunk of %d bytes runs past slot %d's %d bytes, transfer dropped", length, k, s.size);
         s = RecvSlot{};
-        return;
+        return 1;
     }
     std::memcpy(s.buffer.data() + s.offset, data, length);
     s.offset += length;
@@ -224,6 +227,7 @@ void am_bulk_recv(const u8* data, int length, const u8* mac) {
         s.complete = true;
         s.state = 0;
     }
+    return 1;
 }
 
 int am_bulk_recv_size(int slot) {

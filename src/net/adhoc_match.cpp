@@ -84,10 +84,9 @@ void cancelUnderSema(const u8* mac) {
 
 void onData(int event, const u8* mac, int len, const u8* data) {
     if (event == 11) {
-        // Bulk chunks carry no header: while a transfer is open they go to
-        // the bulk receiver alone, so a chunk never reaches the dispatcher.
-        if (am_bulk_active()) am_bulk_recv(data, len, mac);
-        else am_recv_data(data, len, mac);
+        // Bulk chunks carry no header: a packet the transfer takes never
+        // reaches the dispatcher.
+        if (!am_bulk_recv(data, len, mac)) am_recv_data(data, len, mac);
     } else {
         am_recv_ack();
         am_bulk_ack();
@@ -337,6 +336,8 @@ void adhocMatchingClientHandler(int, int event, u8* mac, int optLen, void* optp)
     case 1: {
         if (optLen != kHelloOptSize || !opt) return;
         if (!gShowAll && !(opt[kPiOpen] && gRecord->hello[kPiOpen])) return;
+        // Only a console whose group names it host is a room (clients say hello too).
+        if (std::memcmp(opt + kPeerInfoSize + kGiHostMac, mac, 6) != 0) return;
         RoomList* l = a4p_roomlist_get();
         int i = a4p_roomlist_add(l, mac, opt);
         if (i <= -2) l->rooms[-i - 2].lifetime = kRoomLifetime;

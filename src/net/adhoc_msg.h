@@ -104,7 +104,9 @@ void am_bulk_close();
 int am_bulk_send_begin(const void* data, int size, int target);
 int am_bulk_send_step();
 int am_bulk_is_done();
-void am_bulk_recv(const u8* data, int length, const u8* mac);
+// 1 when the packet belongs to a transfer: a 4-byte size while the sender's
+// slot is idle, or data while it receives. Everything else is a message.
+int am_bulk_recv(const u8* data, int length, const u8* mac);
 int am_bulk_recv_size(int slot);
 int am_bulk_any_size();
 int am_bulk_take(void* out, int slot);
