@@ -6,6 +6,8 @@
 #include "console/ctrl.h"
 #include "console/display.h"
 #include "console/kernel.h"
+#include "console/netadhoc/netadhoc.h"
+#include "net/adhoc_wrap.h"
 #include "console/log.h"
 #include "console/memory.h"
 #include "console/utility.h"
@@ -86,6 +88,8 @@ void feConsoleMain(FrontEnd& fe) {
     kernel::boot(cfg);
     utility::setLanguage(fe.opt.language);
     if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);
+    netadhoc::configure(fe.opt.adhoc);
+    pspcMatchingEmu = fe.opt.adhocEmu;
     gFrontEnd = &fe;
     applyInput(fe, 1);
     sysSetHostFrameHook(onFrame);

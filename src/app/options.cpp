@@ -45,6 +45,9 @@ std::string appUsage() {
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
            "  --realtime        tie the console clock to the host clock\n"
+           "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
+           "                    peers 127.0.0.1-8 (default: no network)\n"
+           "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
            "  --log FILE        write the run's log\n"
            "  --help, --version\n"
            "window keys: arrows = directions, Z = cross, X = circle, C = square, V = triangle,\n"
@@ -64,6 +67,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
+        {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
     };
     AppOptions opt;
@@ -130,6 +134,19 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
+        else if (arg == "--adhoc") {
+            if (n > 8) {
+                message = "--adhoc takes an instance from 1 to 8";
+                return AppParse::Error;
+            }
+            opt.adhoc = int(n);
+        } else if (arg == "--adhoc-emu") {
+            if (n > 2) {
+                message = "--adhoc-emu takes 1 or 2";
+                return AppParse::Error;
+            }
+            opt.adhocEmu = int(n);
+        }
         else if (arg == "--log") opt.log = value;
         else if (arg == "--help") help = true;
         else if (arg == "--version") version = true;
