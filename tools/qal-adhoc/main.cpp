@@ -25,12 +25,14 @@ namespace {
 
 constexpr u16 kPtpPort = 0x5A00;
 constexpr u64 kFrameUs = 16667;
+constexpr s32 kSetupStep = 10;  // past the lobby: a lost member is an error
 
 struct Options {
     bool host = false;
     int instance = 0, members = 2, emu = 0;
     std::string file, out;
     double timeLimit = 60;
+    int portShift = 0;
 };
 
 int usage(const char* why) {
@@ -46,6 +48,7 @@ int usage(const char* why) {
                  "  --out DIR   where a member writes bulk.bin and ptp.bin\n"
                  "  --time-limit SECONDS  give up after this long (default 60)\n"
                  "  --adhoc-emu 1|2       the own matching over PDP in place of the library's\n"
+                 "  --port-shift S        add S to every port (the same for all instances of a run)\n"
                  "Exits 0 when done, 1 with the message id and code of what failed, 2 on bad options.\n");
     return 2;
 }
@@ -68,6 +71,7 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
         else if (a == "--members" && value(v)) o.members = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--adhoc-emu" && value(v)) o.emu = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--time-limit" && value(v)) o.timeLimit = std::strtod(v.c_str(), &end);
+        else if (a == "--port-shift" && value(v)) o.portShift = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--file" && value(v)) o.file = v;
         else if (a == "--out" && value(v)) o.out = v;
         else return err = "unknown or incomplete option " + a, false;
@@ -77,6 +81,7 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
     if (o.members < 2 || o.members > 8) return err = "--members takes 2-8", false;
     if (o.emu < 0 || o.emu > 2) return err = "--adhoc-emu takes 1 or 2", false;
     if (!(o.timeLimit > 0)) return err = "--time-limit must be above 0", false;
+    if (o.portShift < 0 || o.portShift > 40000) return err = "--port-shift takes 0-40000", false;
     if (o.host && o.file.empty()) return err = "the host needs --file", false;
     if (!o.host && !o.file.empty()) return err = "a member receives: no --file", false;
     if (!o.host && o.out.empty()) return err = "a member needs --out", false;
@@ -206,6 +211,7 @@ int runHost(std::vector<u8>& file) {
     });
     printMembers();
     barrier("members");
+    mod_adhoc_set_step(kSetupStep);
 
     am_bulk_open();
     if (!am_bulk_send_begin(file.data(), int(file.size()), -1)) fail("bulk", -1);
@@ -285,6 +291,7 @@ int runJoin() {
     // The transfer is open before the barrier, so the host's size finds it.
     am_bulk_open();
     barrier("members");
+    mod_adhoc_set_step(kSetupStep);
 
     until("bulk", [] { return am_bulk_recv_size(0) > 0; });
     std::vector<u8> bulk(size_t(am_bulk_recv_size(0)));
@@ -341,6 +348,7 @@ int main(int argc, char** argv) {
     kc.realtime = true;
     kernel::boot(kc);
     netadhoc::configure(opt.instance);
+    netadhoc::setPortShift(u16(opt.portShift));
     pspcMatchingEmu = opt.emu;
     gwbSetGameMode(16);
     am_role = opt.host ? 1 : 2;

@@ -18,6 +18,7 @@ namespace netadhoc::detail {
 namespace {
 
 int gInstance = 0;
+u16 gShift = 0;
 bool gNetInited = false, gAdhocInited = false, gCtlInited = false;
 int gCtlState = 0;
 char gGroup[9] = {};
@@ -56,10 +57,11 @@ void ctlEvent(int event, int error) {
     });
 }
 
+// Port 0 stays 0: the kernel picks one, reported less the shift (u16 arithmetic wraps back).
 sockaddr_in addrOf(int k, u16 port) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(port);
+    a.sin_port = htons(port ? u16(port + gShift) : 0);
     a.sin_addr.s_addr = htonl(ipOfInstance(k));
     return a;
 }
@@ -90,7 +92,7 @@ int udpOpen(u16 port, u16* bound) {
     }
     socklen_t n = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    if (bound) *bound = ntohs(a.sin_port);
+    if (bound) *bound = u16(ntohs(a.sin_port) - gShift);  // wraps back to the port peers send to
     return fd;
 }
 
@@ -144,7 +146,7 @@ int udpRecv(int fd, FrameKind kind, u8* out, int cap, int* from, u16* fromPort) 
         }
         std::memcpy(out, buf + kFrameSize, size);
         *from = k;
-        if (fromPort) *fromPort = ntohs(a.sin_port);
+        if (fromPort) *fromPort = u16(ntohs(a.sin_port) - gShift);
         return size;
     }
 }
@@ -166,6 +168,7 @@ bool configure(int k) {
     return true;
 }
 int instance() { return gInstance; }
+void setPortShift(u16 shift) { gShift = shift; }
 
 void macOf(int k, u8* mac) {
     const u8 m[6] = {0x02, 0, 0, 0, 0, u8(k)};

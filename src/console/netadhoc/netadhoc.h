@@ -116,6 +116,9 @@ inline constexpr int kMaxPayload = 1512;  // what matching delivers whatever the
 // 1..8 makes this instance N; 0 none (no socket is opened). False for others.
 bool configure(int instance);
 int instance();
+// Shifts every port this instance binds or sends to, so that runs side by
+// side (parallel tests) never meet. Every instance of a run takes the same shift.
+void setPortShift(u16 shift);
 // MAC of instance k (1..8) and the instance a MAC names (0 none).
 void macOf(int k, u8* mac);
 int instanceOf(const u8* mac);

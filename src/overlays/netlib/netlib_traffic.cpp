@@ -9,7 +9,10 @@ namespace {
 u8 gPeers[5][6] = {};
 int gSocket = -1;
 u16 gPort = 0;
+std::function<int(int, const u8*, int)> gHook;
 }  // namespace
+
+void nloSetSendHook(std::function<int(int, const u8*, int)> hook) { gHook = std::move(hook); }
 
 void nloSetPeerMac(int peer, const u8* mac) {
     if (peer < 1 || peer > 4) return;
@@ -28,6 +31,7 @@ int nloTrafficOpen(u16 port) {
 }
 
 int nloSendToPeer(int peer, int, const void* data, int size) {
+    if (gHook) return gHook(peer, static_cast<const u8*>(data), size);
     if (peer < 1 || peer > 4 || gSocket <= 0 || !netadhoc::instanceOf(gPeers[peer])) return -1;
     return sceNetAdhocPdpSend(gSocket, gPeers[peer], gPort, data, u32(size), 0, 1);
 }

@@ -4,6 +4,8 @@
 
 #include "console/types.h"
 
+#include <functional>
+
 int nloSendToPeer(int peer, int flags, const void* data, int size);
 // Peer k (1-4) is the console with this MAC; a null MAC forgets it.
 void nloSetPeerMac(int peer, const u8* mac);
@@ -11,3 +13,5 @@ void nloSetPeerMac(int peer, const u8* mac);
 int nloTrafficOpen(u16 port);
 // Receives what arrived; block packets go to nbxReceive.
 void nloTrafficPoll();
+// Tests: takes every send in place of the socket.
+void nloSetSendHook(std::function<int(int peer, const u8* data, int size)> hook);
