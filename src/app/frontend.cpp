@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "app/usb_transfer.h"
 #include "console/audio.h"
 #include "console/ctrl.h"
 #include "console/display.h"
@@ -95,6 +96,11 @@ void feConsoleMain(FrontEnd& fe) {
     sysSetHostFrameHook(onFrame);
     sysSetHostStartHook(onStart);
     display::addVblankListener([&fe] { onVblank(fe); });
+    if (!fe.opt.usb.empty() && (!fe.opt.usbSend.empty() || !fe.opt.usbReceive.empty())) {
+        fe.failure = appUsbTransfer(fe.opt.usb, fe.opt.usbSend, fe.opt.usbReceive);
+        gFrontEnd = nullptr;
+        return;
+    }
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     if (appRunProgram() != 0) fe.failure = appFailure();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());

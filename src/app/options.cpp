@@ -48,6 +48,9 @@ std::string appUsage() {
            "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
            "                    peers 127.0.0.1-8 (default: no network)\n"
            "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
+           "  --usb SOCKET      the USB host (qal-usb-host) listens on this local socket\n"
+           "  --usb-send F      with --usb: send F over the USB link and stop, in place of the program\n"
+           "  --usb-receive F   with --usb: receive into F over the USB link and stop\n"
            "  --log FILE        write the run's log\n"
            "  --help, --version\n"
            "window keys: arrows = directions, Z = cross, X = circle, C = square, V = triangle,\n"
@@ -68,6 +71,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
+        {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
     };
     AppOptions opt;
@@ -146,13 +150,23 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
                 return AppParse::Error;
             }
             opt.adhocEmu = int(n);
-        }
+        } else if (arg == "--usb") opt.usb = value;
+        else if (arg == "--usb-send") opt.usbSend = value;
+        else if (arg == "--usb-receive") opt.usbReceive = value;
         else if (arg == "--log") opt.log = value;
         else if (arg == "--help") help = true;
         else if (arg == "--version") version = true;
     }
     if (help) return AppParse::Help;
     if (version) return AppParse::Version;
+    if (!opt.usbSend.empty() && !opt.usbReceive.empty()) {
+        message = "--usb-send and --usb-receive: one transfer at a time";
+        return AppParse::Error;
+    }
+    if ((!opt.usbSend.empty() || !opt.usbReceive.empty()) && opt.usb.empty()) {
+        message = "--usb-send and --usb-receive need --usb SOCKET";
+        return AppParse::Error;
+    }
     out = opt;
     return AppParse::Run;
 }

@@ -165,3 +165,32 @@ TEST(AdhocTool, AJoinWithoutAHostGivesUpWithACode) {
 }
 
 }  // namespace
+
+namespace {
+
+// qal-usb-host and the program's --usb move 5,000 bytes both ways.
+TEST(UsbTool, FiveThousandBytesBothWays) {
+    char tmpl[] = "/tmp/qal-usbtool-XXXXXX";
+    fs::path dir = ::mkdtemp(tmpl);
+    std::string bin = QAL_BINARY_DIR;
+    std::vector<char> d(5000);
+    for (size_t i = 0; i < d.size(); ++i) d[i] = char(i * 7 + 3);
+    std::ofstream(dir / "in.bin", std::ios::binary).write(d.data(), std::streamsize(d.size()));
+    std::string sock = (dir / "usb.sock").string();
+    std::string common = " --disc " + bin + "/disc --ms " + (dir / "ms").string() + " --usb " + sock;
+    for (const char* way : {"send", "receive"}) {
+        bool hostSends = std::string(way) == "send";
+        std::string hostCmd = bin + "/qal-usb-host " + sock + " " + way + " " +
+                              (dir / (hostSends ? "in.bin" : "out.bin")).string() + " > /dev/null &";
+        std::string psp = bin + "/qal2010_psp" + common +
+                          (hostSends ? " --usb-receive " + (dir / "out.bin").string()
+                                     : " --usb-send " + (dir / "in.bin").string()) + " > /dev/null";
+        fs::remove(dir / "out.bin");
+        ASSERT_EQ(std::system(("timeout 60 sh -c '" + hostCmd + " sleep 0.3; " + psp + "; wait'").c_str()), 0) << way;
+        EXPECT_EQ(slurp(dir / "out.bin"), std::string(d.begin(), d.end())) << way;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
