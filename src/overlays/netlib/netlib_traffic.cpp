@@ -49,3 +49,27 @@ void nloTrafficPoll() {
         if (peer) nbxReceive(peer, buf, size);
     }
 }
+
+namespace {
+int gJitter = 0;
+f32 gScale[3] = {1, 1, 1};
+}  // namespace
+
+f32 nloTimeScale(int index) { return index >= 0 && index < 3 ? gScale[index] : 1.0f; }
+void nloSetTimeScale(int index, f32 value) {
+    if (index >= 0 && index < 3 && value > 0) gScale[index] = value;
+}
+
+void nloCurveEval(NloCurve* c, int, int kind, f32 parameter, f32 interval) {
+    if (!c) return;
+    f32 t = interval > 0 ? parameter / interval : 1.0f;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    if (kind == 3) t = t * t * (3 - 2 * t);
+    else if (kind != 2) t = 1;
+    c->result = c->from + (c->to - c->from) * t;
+}
+
+int nloJitterIndex() { return gJitter; }
+void nloSetJitterIndex(int mode) {
+    if (mode >= 0 && mode <= 2) gJitter = mode;
+}
