@@ -120,10 +120,10 @@ f32 nsyDriftStep(s32 remote, s32 local) {
         gDrift.baseLocal = local;
         gDrift.sum = 0;
     } else {
-        u8 d = u8((local - gDrift.lastLocal) & 0x0F);
+        u8 d = u8(wrapSub(local, gDrift.lastLocal) & 0x0F);
         gDrift.sum = s16(gDrift.sum + d - gDrift.history[gDrift.index]);
         gDrift.history[gDrift.index] = d;
-        estimate = f32(remote - gDrift.lastRemote) * nloTimeScale(0) - f32(d);
+        estimate = f32(wrapSub(remote, gDrift.lastRemote)) * nloTimeScale(0) - f32(d);  // the counter wraps
         f32 size = std::fabs(estimate);
         if (size > 1 && size < 3) {
             (estimate <= 0 ? gDrift.keptLow : gDrift.keptHigh)++;
