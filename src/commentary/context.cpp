@@ -232,13 +232,18 @@ int cmtFindSubject(u8* team, u8* slot, u32 what, const ConditionBitset* set) {
     switch (what) {
     case 1: actor = cmqGetTouchRecord(0); break;
     case 2:
-    case 7: actor = cmqGetEventActor(9); break;
-    case 3: actor = cmqGetEventActor(10); break;
-    case 4: actor = cmqGetMarkedActor(); break;
+    case 7: actor = cmqGetEventActor(nullptr, 9); break;
+    case 3: actor = cmqGetEventActor(nullptr, 10); break;
+    case 4: {
+        u8 m;
+        if (!cmqGetMarkedActor(&m)) return 0;
+        actor = m;
+        break;
+    }
     case 8: actor = cmqGetWorkByteD(); break;
-    case 9: actor = cmqGetEventActor(2); break;
-    case 10: actor = cmqGetEventActor(1); break;
-    case 14: actor = cmqGetEventActor(3); break;
+    case 9: actor = cmqGetEventActor(nullptr, 2); break;
+    case 10: actor = cmqGetEventActor(nullptr, 1); break;
+    case 14: actor = cmqGetEventActor(nullptr, 3); break;
     case 15: actor = C.sayActor; break;
     case 16: direct = true; dt = C.sayTeam; ds = C.saySlot; break;
     case 20:
@@ -306,12 +311,12 @@ int cmtPickSide(u8* out, u32 sel) {
     case 16: s = otherSide(teamOf(cmqGetWorkByteD())); break;
     case 17: s = teamOf(cmqGetWorkByteD()); break;
     case 18:
-    case 24: s = teamOf(cmqGetEventActor(9)); break;
+    case 24: s = teamOf(cmqGetEventActor(nullptr, 9)); break;
     case 19: s = teamOf(C.sayActorB); break;
-    case 20: s = teamOf(cmqGetEventActor(2)); break;
+    case 20: s = teamOf(cmqGetEventActor(nullptr, 2)); break;
     case 22: s = cmqGetWorkByteA() & 1; break;
     case 23: s = otherSide(cmqGetWorkByteA() & 1); break;
-    case 25: s = otherSide(teamOf(cmqGetEventActor(9))); break;
+    case 25: s = otherSide(teamOf(cmqGetEventActor(nullptr, 9))); break;
     case 29: s = controlFallback(); break;
     case 30: s = u8(C.subjectSide & 1); break;
     case 31: s = u8(C.subjectSideB & 1); break;
@@ -384,8 +389,8 @@ int cmtPickTeamNameSide(const CommentaryContext* ctx, s32* out, u32 sel) {
     case 9: s = otherSide(cmqGetWorkByteA() & 1); break;
     case 10: cmtPickSide(&s, 2); break;
     case 11: cmtPickSide(&s, 3); break;
-    case 12: s = teamOf(cmqGetEventActor(1)); break;
-    case 13: s = otherSide(teamOf(cmqGetEventActor(9))); break;
+    case 12: s = teamOf(cmqGetEventActor(nullptr, 1)); break;
+    case 13: s = otherSide(teamOf(cmqGetEventActor(nullptr, 9))); break;
     case 15: s = u8(ctx->sideFlag & 1); break;
     case 18: s = otherSide(u8(ctx->sideFlag & 1)); break;
     case 19: s = otherSide(u8(ctx->otherSideFlag & 1)); break;

@@ -6,3 +6,5 @@
 int lpoStageRound();
 int lpoBracketRound();
 int lpoRoundFlag();
+int lpoStageRoundState();   // 1 at the stage's last round, 2 past it
+u8 lpoStageInEvent();
