@@ -4,6 +4,11 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "runtime/game_work.h"
+#include "commentary/queries.h"
+#include "football/match_conditions.h"
+#include "football/match_rules.h"
+#include "overlays/game/game_answers.h"
+#include "overlays/game/game_crowd.h"
 
 namespace {
 
@@ -199,6 +204,113 @@ TEST_F(Context, MatchInformationQueries) {
     EXPECT_EQ(cmiIsFinal(&info), 1);
     info.kind = 12;
     EXPECT_EQ(cmiContinuesEarlierStage(&info), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ContextSelectors : public ::testing::Test {
+protected:
+    crig::Rig rig;
+    void TearDown() override {
+        std::memset(&gwbGet()->run, 0, sizeof(MatchRunState));
+        std::memset(gmoMatchState(), 0, sizeof(GmoMatchStateRecord));
+        mrlReset();
+        gwbSetGameMode(0);
+    }
+};
+
+TEST_F(ContextSelectors, SubjectsFromTheEngineRecordsAndTheRunState) {
+    for (u32 a = 1; a < 23; ++a) {
+        mchActor(a)->team = a < 12 ? 0 : 1;
+        mchActor(a)->slot = u8(a < 12 ? a - 1 : a - 12);
+    }
+    u8* h = gmoPresentationState()->history[0];
+    std::memset(h, 0, kGmoHistoryEntries * 64);
+    h[4 + 32] = 14;                          // the newest entry's target
+    gmoMatchState()->focusActor[1] = 20;
+    gwbGet()->run.workActor = 3;
+    struct { u32 what; u8 team, slot; } cases[] = {{19, 1, 2}, {12, 1, 8}, {13, 0, 2}};
+    for (auto c : cases) {
+        u8 t = 9, s = 9;
+        EXPECT_EQ(cmtFindSubject(&t, &s, c.what, nullptr), 1) << c.what;
+        EXPECT_EQ(t, c.team) << c.what;
+        EXPECT_EQ(s, c.slot) << c.what;
+    }
+    // Side and slot of the event: the engine names no side (side 1) and no
+    // tactic byte, so the side's first entry is read: slot 0.
+    u8 t = 9, s = 9;
+    EXPECT_EQ(cmtFindSubject(&t, &s, 17, nullptr), 1);
+    EXPECT_EQ(t, 1);
+    // The empty side service gives nobody.
+    EXPECT_EQ(cmtFindSubject(&t, &s, 24, nullptr), 0);
+    EXPECT_EQ(t, 255);
+}
+
+TEST_F(ContextSelectors, SidesFromTheStateRecordAndTheSummary) {
+    gmoMatchState()->sideByte = 3;   // bit 0: side 1
+    struct { u32 sel; u8 side; } cases[] = {
+        {26, 1}, {27, 0},
+        {11, 1}, {12, 0},   // no summary: both teams 0, so team 1 is not smaller
+        {21, 0}, {28, 0},
+    };
+    for (auto c : cases) {
+        u8 s = 9;
+        cmtPickSide(&s, c.sel);
+        EXPECT_EQ(s, c.side) << c.sel;
+    }
+    CommentaryContext* ctx = cmtGetContext();
+    ctx->teamName[0][8] = 146000;
+    ctx->teamName[1][8] = 146001;
+    s32 out = 0;
+    cmtPickTeamNameSide(ctx, &out, 14);
+    EXPECT_EQ(out, 146001);
+    cmtPickTeamNameSide(ctx, &out, 16);   // the side service names no side
+    EXPECT_EQ(out, -1);
+    // Variable kind 15: no subject, so the team of the kept subject side.
+    ctx->teamName[1][0] = 146101;
+    ctx->subjectSide = 1;
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 15, 1, 1, nullptr), 1);
+    EXPECT_EQ(out, 146101);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 15, 2, 1, nullptr), 0);
+}
+
+TEST_F(ContextSelectors, CountsFromTheRulesAndTheWeather) {
+    CommentaryContext* c = cmtGetContext();
+    c->countBase[1] = 140722;
+    c->countBase[4] = 141121;
+    c->countBase[5] = 141180;
+    mrlStartSlotRules();
+    mrlSetSideByte(0, 3);
+    gwbGet()->run.controlMode = 1;   // the user plays side 0
+    s32 out = 0;
+    EXPECT_EQ(cmtCountSample(&out, 1, 5), 1);
+    EXPECT_EQ(out, 140722 + 3);
+    mrlRecord()[320] = 20;   // past the family of 16
+    EXPECT_EQ(cmtCountSample(&out, 1, 6), 0);
+    cndSetTemperature(21.7f);
+    EXPECT_EQ(cmtCountSample(&out, 4, 0), 1);
+    EXPECT_EQ(out, 141121 + 21 + 11);
+    EXPECT_EQ(cmtCountSample(&out, 5, 0), 1);
+    EXPECT_EQ(out, 141180 + cndHumidity() - 6);
+    c->countBase[4] = -1;   // a phrase set without the family
+    EXPECT_EQ(cmtCountSample(&out, 4, 0), 0);
+}
+
+TEST_F(ContextSelectors, CompetitionSamplesNeedTheirTables) {
+    CommentaryContext* c = cmtGetContext();
+    c->refereeName = 150600;
+    PhraseItem item{};
+    auto op14 = [&](u32 a) {
+        item.main = 14u << 24 | a;
+        s32 out = 0;
+        cmtResolveMain(&out, -1, -1, &item, nullptr);
+        return out;
+    };
+    EXPECT_EQ(op14(19), 150600);
+    // The voice data carries no career lists or bases: nothing to say.
+    for (u32 a : {0u, 2u, 5u, 12u, 15u, 16u, 17u, 20u}) EXPECT_EQ(op14(a), -1) << a;
 }
 
 }  // namespace
