@@ -197,3 +197,79 @@ TEST_F(Queries, RunStateRowsAndTheSideTables) {
 }
 
 }  // namespace
+
+namespace {
+
+class TeamQueries : public ::testing::Test {
+protected:
+    crig::Rig rig;
+    void SetUp() override {
+        for (u32 a = 1; a < 23; ++a) {
+            mchActor(a)->team = a < 12 ? 0 : 1;
+            mchActor(a)->slot = u8(a < 12 ? a - 1 : a - 12);
+        }
+    }
+    // Team 1's outfield lines from actor 13 on: codes 1-9 backs, 10-28 midfield.
+    static void lineUp(u32 backs, u32 mid) {
+        mchActor(12)->posCode = 0;
+        for (u32 i = 0; i < 10; ++i) mchActor(13 + i)->posCode = i < backs ? 5 : i < backs + mid ? 15 : 35;
+    }
+};
+
+TEST_F(TeamQueries, ShapesOfTheLineUp) {
+    struct { u32 backs, mid; s32 shape; } cases[] = {
+        {4, 4, 7}, {2, 4, 1}, {3, 3, 1}, {3, 6, 4}, {4, 2, 5}, {4, 5, 8}, {5, 2, 9}, {5, 4, 11}, {3, 2, 0}, {6, 2, 0},
+    };
+    for (auto c : cases) {
+        lineUp(c.backs, c.mid);
+        TeamShape t{};
+        EXPECT_EQ(cmtTeamShape(&t, 1), 1);
+        EXPECT_EQ(t.shape, c.shape) << c.backs << "-" << c.mid;
+        EXPECT_EQ(t.backs, c.backs);
+        EXPECT_EQ(t.midfield, c.mid);
+        EXPECT_EQ(t.others, 10 - c.backs - c.mid);
+    }
+    for (u32 k = 0; k < 11; ++k) mchPlayer(0, k)->inPlay = k < 7;
+    u32 n = 0;
+    cmtCountMatchPlayers(&n, 0);
+    EXPECT_EQ(n, 7u);
+    // Actor 1 on team 1 makes it team 1's goalkeeper: its eleven start there.
+    mchActor(1)->team = 1;
+    mchPlayer(1, 0)->inPlay = 1;
+    cmtCountMatchPlayers(&n, 1);
+    EXPECT_EQ(n, 7u);   // actor 1 and actors 2-7 of the list
+}
+
+TEST_F(TeamQueries, StarPlayersAndHistoryRuns) {
+    mchPlayer(0, 2)->baseAbilities.bytes[19] = 0x80 | 96;   // (96 - 50) x 100 / 50 = 92
+    EXPECT_EQ(cmtIsStarPlayer(3), 1);
+    mchPlayer(0, 2)->baseAbilities.bytes[19] = 95;           // 90: not above
+    EXPECT_EQ(cmtIsStarPlayer(3), 0);
+    u8* h = gmoPresentationState()->history[0];
+    std::memset(h, 0, kGmoHistoryEntries * 64);
+    const u8 subjects[10] = {7, 255, 7, 4, 7, 7, 255, 4, 9, 9};
+    for (u32 i = 0; i < 10; ++i) {
+        h[64 * i + 8] = subjects[i];
+        const u32 serial = 100 + i;
+        std::memcpy(h + 64 * i + 4 + 24, &serial, 4);
+    }
+    const u8* out = nullptr;
+    EXPECT_EQ(cmtFindSubjectRun(&out, 7, 0), 1);   // 7, 255, 7 is one run
+    EXPECT_EQ(out, h + 4);
+    EXPECT_EQ(cmtFindSubjectRun(&out, 7, 1), 1);
+    EXPECT_EQ(out, h + 4 * 64 + 4);
+    EXPECT_EQ(cmtFindSubjectRun(&out, 7, 2), 0);
+    EXPECT_EQ(out, h + 4);
+    // From entry 2 (subject 7): changes at 3 (4), 4 (7), 7 (4), 8 (9).
+    const u8* from = h + 2 * 64 + 4;
+    EXPECT_EQ(cmtFindEarlierSubject(&out, from, 1), 1);
+    EXPECT_EQ(out, h + 3 * 64 + 4);
+    EXPECT_EQ(cmtFindEarlierSubject(&out, from, 3), 1);
+    EXPECT_EQ(out, h + 7 * 64 + 4);
+    EXPECT_EQ(cmtFindEarlierSubject(&out, from, 5), 0);
+    EXPECT_EQ(out, h + 9 * 64 + 4);
+    u8 foreign[64] = {};
+    EXPECT_EQ(cmtFindEarlierSubject(&out, foreign, 1), 0);   // no entry has serial 0
+}
+
+}  // namespace
