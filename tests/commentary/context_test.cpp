@@ -7,6 +7,7 @@
 #include "commentary/queries.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
+#include "screens/setup/setup_flow.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
 
@@ -311,6 +312,77 @@ TEST_F(ContextSelectors, CompetitionSamplesNeedTheirTables) {
     EXPECT_EQ(op14(19), 150600);
     // The voice data carries no career lists or bases: nothing to say.
     for (u32 a : {0u, 2u, 5u, 12u, 15u, 16u, 17u, 20u}) EXPECT_EQ(op14(a), -1) << a;
+}
+
+}  // namespace
+
+namespace {
+
+class Builder : public ::testing::Test {
+protected:
+    crig::Rig rig;
+    void TearDown() override {
+        mrlReset();
+        std::memset(mstSetup()->tie, 0, 3);
+        gwbSetGameMode(0);
+    }
+};
+
+TEST_F(Builder, KnockoutAndVenueCodes) {
+    struct { u32 entrants, r; s32 cls, ko, name; } ko[] = {
+        {2, 0, 1, 5, 6},    // a final of two
+        {16, 2, 4, 3, 4},
+        {16, 1, 4, 1, 3},
+        {32, 3, 5, 3, 4},
+        {8, 1, 3, 1, 4},
+        {4, 2, 2, 5, 6},
+        {4, 0, 2, 0, 0},
+    };
+    for (auto c : ko) {
+        const s32 cls = cmiBracketClassOf(c.entrants);
+        EXPECT_EQ(cls, c.cls) << c.entrants;
+        const s32 k = cmiKoRoundOf(cls, c.r, 0, true);
+        EXPECT_EQ(k, c.ko) << c.entrants << "/" << c.r;
+        EXPECT_EQ(cmiRoundNameOf(k, cls), c.name) << c.entrants << "/" << c.r;
+    }
+    // Four entrants, round 1: a semi-final outside the career in competitions 8, 64 and 66.
+    EXPECT_EQ(cmiKoRoundOf(2, 1, 64, false), 4);
+    EXPECT_EQ(cmiKoRoundOf(2, 1, 64, true), 1);
+    EXPECT_EQ(cmiRoundNameOf(8, 5), 7);
+    struct { u8 code, flag; s32 venue; } venues[] = {{1, 0, 1}, {2, 1, 2}, {3, 0, 0}, {0, 1, 3}, {0, 0, 4}};
+    for (auto v : venues) EXPECT_EQ(cmiVenueOf(v.code, v.flag), v.venue) << int(v.code);
+}
+
+TEST_F(Builder, AFriendlyBuildsItsCodesFromTheSetUp) {
+    static CommentaryMatchInfo info{};
+    info.friendlyCount = 5;
+    MatchSetup* s = mstSetup();
+    s->tie[0] = 1;   // venue code 0 with its flag: venue 3
+    s->tie[1] = 1;
+    s->weather = 1;
+    cndSetTemperature(30.0f);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(cmiBuild(&info), 1);
+    EXPECT_EQ(info.kind, kMatchFriendly);
+    EXPECT_EQ(info.friendlyCount, 8);   // once per build
+    EXPECT_EQ(info.venue, 3);
+    EXPECT_EQ(info.setupFlag, 1);
+    EXPECT_EQ(info.competition, 67);
+    EXPECT_EQ(info.round, 255);
+    EXPECT_EQ(info.leagueClass, 1);
+    EXPECT_EQ(info.koRound, 0);
+    EXPECT_EQ(info.weather, 2);
+    EXPECT_EQ(info.prevWeather, 2);
+    EXPECT_EQ(info.temperatureClass, 3);
+    EXPECT_EQ(info.stageTarget, 30000);
+    EXPECT_EQ(info.objective[0], 15);   // game mode 0
+    // A level first leg: both sides at state 3.
+    mrlStartTwoLegTie(1, 0, 1, 2, 2, 0);
+    cmiBuild(&info);
+    EXPECT_EQ(info.firstLegState[0], 3);
+    mrlStartTwoLegTie(1, 0, 1, 3, 1, 0);
+    cmiBuild(&info);
+    EXPECT_EQ(info.firstLegState[0], 1);
+    EXPECT_EQ(info.firstLegState[1], 2);
 }
 
 }  // namespace
