@@ -45,3 +45,8 @@ struct GmoMatchStateRecord {
 };
 GmoMatchStateRecord* gmoMatchState();
 u8* gmoCommentaryKind();   // two bytes
+
+// Keeps the run-state bytes and the state record the commentary reads in
+// step with the play; called once a step after the crowd's inputs.
+void gmoCommentaryInputsStep();
+void gmoCommentaryInputsReset();
