@@ -386,3 +386,30 @@ TEST_F(Builder, AFriendlyBuildsItsCodesFromTheSetUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Builder, ObjectivesFromTheRuleSlots) {
+    static CommentaryMatchInfo info{};
+    gwbSetGameMode(GAME_MODE_CUP);
+    mrlStartSlotRules();
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 15);   // no rule slot in play
+    mrlInitSlot(0, 4, 1);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 12);   // slot 4 in state 1 decides last
+    mrlInitSlot(0, 4, 2);
+    mrlSetSlotFlagB(0, 4, 1);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 7);    // only its flag B
+    mrlInitSlot(0, 1, 2);
+    mrlSetSlotFlagA(0, 1, 1);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 8);    // rule kind 1 with flag A
+    EXPECT_EQ(info.objective[1], 15);
+    mrlInitSlot(0, 0, 3);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 10);   // slot 0 at 3 overrides
+}
+
+}  // namespace
