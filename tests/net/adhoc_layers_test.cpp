@@ -7,6 +7,9 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_ptp.h"
+#include "overlays/competition/competition_adhoc.h"
+#include "screens/setup/csel_least.h"
 #include "net/adhoc_wrap.h"
 #include "net/setup_least.h"
 #include "runtime/game_work.h"
@@ -371,6 +374,39 @@ TEST_F(Layers, TheNetlibBlockComesBack) {
     std::fill(home.begin(), home.end(), 0);
     adhocRestoreNetlibBlock();  // nothing parked any more
     EXPECT_EQ(home[0], 0);
+}
+
+TEST_F(Layers, ParticipantsAreTheOtherMembersOrTheOpponent) {
+    hostGroup(2);
+    am_role = 2;
+    am_child_index = 0;  // this console is child 0, member 1
+    adhocMatchingRegisterParticipants(0);
+    EXPECT_EQ(sessParticipantCount(), 2);  // the host and child 1
+    u8 opponent[6];
+    mac(opponent, 3);
+    cpoSetOpponentMac(opponent);
+    adhocMatchingRegisterParticipants(1);
+    EXPECT_EQ(sessParticipantCount(), 1);
+    mac(opponent, 7);  // not in the group
+    cpoSetOpponentMac(opponent);
+    adhocMatchingRegisterParticipants(1);
+    EXPECT_EQ(sessParticipantCount(), 0);
+}
+
+TEST_F(Layers, ThePtpChannelWithNoMembersOrNoBytes) {
+    AptConfig c{};
+    apt_init(&c);
+    EXPECT_EQ(apt_send(), 0);
+    u32 bits = 0;
+    EXPECT_EQ(apt_recv(&bits), 0);
+    u8 host[6];
+    mac(host, 1);
+    c.hostMac = host;
+    c.memberCount = 1;
+    c.memberMac[0] = host;
+    apt_init(&c);
+    apt_set_recv(nullptr, nullptr, 0);
+    EXPECT_EQ(apt_recv(&bits), 1);  // nothing to wait for
 }
 
 }  // namespace
