@@ -91,6 +91,7 @@ void feConsoleMain(FrontEnd& fe) {
     if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);
     netadhoc::configure(fe.opt.adhoc);
     pspcMatchingEmu = fe.opt.adhocEmu;
+    pspcInetMode = fe.opt.adhocInet ? 1 : 0;
     gFrontEnd = &fe;
     applyInput(fe, 1);
     sysSetHostFrameHook(onFrame);

@@ -48,6 +48,7 @@ std::string appUsage() {
            "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
            "                    peers 127.0.0.1-8 (default: no network)\n"
            "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
+           "  --adhoc-inet      with --adhoc-emu: internet sockets and the access-point control in place of ad hoc\n"
            "  --usb SOCKET      the USB host (qal-usb-host) listens on this local socket\n"
            "  --usb-send F      with --usb: send F over the USB link and stop, in place of the program\n"
            "  --usb-receive F   with --usb: receive into F over the USB link and stop\n"
@@ -71,7 +72,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
-        {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
+        {"--adhoc-inet", Kind::Flag},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
     };
     AppOptions opt;
@@ -150,7 +151,8 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
                 return AppParse::Error;
             }
             opt.adhocEmu = int(n);
-        } else if (arg == "--usb") opt.usb = value;
+        } else if (arg == "--adhoc-inet") opt.adhocInet = true;
+        else if (arg == "--usb") opt.usb = value;
         else if (arg == "--usb-send") opt.usbSend = value;
         else if (arg == "--usb-receive") opt.usbReceive = value;
         else if (arg == "--log") opt.log = value;
@@ -159,6 +161,10 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
     }
     if (help) return AppParse::Help;
     if (version) return AppParse::Version;
+    if (opt.adhocInet && !opt.adhocEmu) {
+        message = "--adhoc-inet runs the own matching: give --adhoc-emu 1 or 2";
+        return AppParse::Error;
+    }
     if (!opt.usbSend.empty() && !opt.usbReceive.empty()) {
         message = "--usb-send and --usb-receive: one transfer at a time";
         return AppParse::Error;

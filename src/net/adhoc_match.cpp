@@ -179,7 +179,7 @@ void adhocMatchingFillPeerInfo() {
     std::memset(p, 0, kPeerInfoSize);
     std::memcpy(p, prof, 48);  // the profile's name
     p[48] = 0;
-    sceNetGetLocalEtherAddr(p + kPiMac);
+    pspcOwnMac(p + kPiMac);
     p[kPiOpen] = open;
     u8* m = p + kPiBlock;
     std::memcpy(m + 0, prof + 172, 4);

@@ -82,7 +82,7 @@ void wire(const u8* mac, u16 port, const u8* data, int size) {
         if (gWire) gWire(mac, port, data, size);
         return;
     }
-    if (g.socket > 0) sceNetAdhocPdpSend(g.socket, mac, port, data, u32(size), 0, 1);
+    if (g.socket > 0) sceSendTo(g.socket, mac, port, data, u32(size), 0, 1);
 }
 
 int buildCommand(u8* cmd, u32 command, u32 seq, u32 acked) {
@@ -353,7 +353,7 @@ void pollSocket() {
     u8 buf[2048], mac[6];
     u16 port = 0;
     int size = sizeof buf;
-    if (g.socket > 0 && sceNetAdhocPdpRecv(g.socket, mac, &port, buf, &size, 0, 1) >= 0) handle(mac, buf, size);
+    if (g.socket > 0 && pspcNetAdhocPdpRecv(g.socket, mac, &port, buf, &size, 0, 1) >= 0) handle(mac, buf, size);
 }
 
 void step() {
@@ -434,20 +434,20 @@ int create(int mode, int maxMembers, u16 port, int, u32 helloUs, u32 keepAliveUs
     for (auto& p : g.peers) p = Peer{};
     if (!gManual && g.socket > 0 && g.port != port) {
         adhocDbgTrace(1, "AM change port: [%d]->[%d]\n", g.port, port);
-        sceNetAdhocPdpDelete(g.socket, 0);
+        pspcNetAdhocPdpDelete(g.socket, 0);
         g.socket = 0;
     }
     if (!gManual && g.socket <= 0) {
         u8 mac[6];
-        sceNetGetLocalEtherAddr(mac);
-        int s = sceNetAdhocPdpCreate(mac, port, 4096, 0);
+        pspcOwnMac(mac);
+        int s = pspcNetAdhocPdpCreate(mac, port, 4096, 0);
         if (s < 0) {
             adhocDbgPrint("sceNetAdhocPdpCreate() hello_recv failed.\n");
             return kErrRecvSocket;
         }
         g.socket = s;
     }
-    sceNetGetLocalEtherAddr(g.ownMac);
+    pspcOwnMac(g.ownMac);
     g.mode = mode;
     g.maxMembers = maxMembers;
     g.port = port;
@@ -524,7 +524,7 @@ int remove(int id) {
     if (id != kSnpId || !g.created) return kErrNotCreated;
     if (g.running) return kErrRunning;
     g.created = false;
-    if (!gManual && g.socket > 0) sceNetAdhocPdpDelete(g.socket, 0), g.socket = 0;
+    if (!gManual && g.socket > 0) pspcNetAdhocPdpDelete(g.socket, 0), g.socket = 0;
     return 0;
 }
 

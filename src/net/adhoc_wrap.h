@@ -44,6 +44,9 @@ int pspcNetAdhocMatchingGetMembers(int id, int* length, void* buffer);
 // fails, deletes it.
 int pspcDeleteThread(SceUID thread, int timeoutMs, const char* name);
 
+// This console's MAC as the peers see it: in the internet mode its IPv4
+// address and two zero bytes.
+void pspcOwnMac(u8* mac);
 // The largest data a SendData carries on the current path.
 int pspcMatchingMaxData();
 

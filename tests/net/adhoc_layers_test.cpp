@@ -2,6 +2,7 @@
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
+#include "console/netinet.h"
 #include "console/utility.h"
 #include "net/adhoc_core.h"
 #include "net/adhoc_group.h"
@@ -15,6 +16,8 @@
 #include "runtime/game_work.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <vector>
 
@@ -133,6 +136,36 @@ TEST_F(Layers, ALoopbackOutsideTheEightIsRefused) {
     EXPECT_FALSE(netadhoc::allowed(0x7F000009, "test"));
     EXPECT_FALSE(netadhoc::allowed(0x0A000001, "test"));
     EXPECT_EQ(netadhoc::drops().refused, before + 2);
+}
+
+TEST_F(Layers, TheInternetModeMapsTheAccessPointAndStaysOnLoopback) {
+    netadhoc::configure(1);
+    pspcInetMode = 1;
+    ASSERT_EQ(adhocCoreInit(), 0);
+    ASSERT_EQ(pspcNetAdhocctlConnect("LOBBY"), 0);
+    netadhoc::pump();
+    EXPECT_EQ(adhocCorePollingConnect(), 1);
+    int state = 0;
+    pspcNetAdhocctlGetState(&state);
+    EXPECT_EQ(state, 1);
+    struct Case {
+        u32 ap, adhoc;
+    } cases[] = {{0x80410A06, 0x80410B03}, {0x80410A0A, 0x80410B0F}, {0x80410A0F, 0x80410B12}};
+    for (const Case& c : cases) {
+        netinet::injectError(s32(c.ap));
+        netadhoc::pump();
+        EXPECT_EQ(u32(adhocCorePollingError()), c.adhoc);
+    }
+    // Sends reach 127.0.0.1-8 only; the rest is refused.
+    int s = sceNetInetSocket(2, 2, 0);
+    ASSERT_GT(s, 0);
+    u32 before = netadhoc::drops().refused;
+    SceNetInetSockaddrIn far{16, 2, htons(1395), htonl(0x0A000001), {}};
+    EXPECT_EQ(sceNetInetSendto(s, "x", 1, 0, &far, 16), -1);
+    EXPECT_EQ(netadhoc::drops().refused, before + 1);
+    sceNetInetClose(s);
+    adhocCoreTerm();
+    pspcInetMode = 0;
 }
 
 TEST_F(Layers, AHostWithoutChildrenIsDoneAtOnce) {

@@ -139,6 +139,12 @@ TEST(AdhocTool, EightMembersOverTheOwnMatching) {
     EXPECT_NE(host.find("bulk sent: 9000 bytes, 7 chunks, 56 acknowledgements"), std::string::npos) << host;
 }
 
+TEST(AdhocTool, ThreeMembersOverInternetSockets) {
+    Instances run("inet", 5);
+    run.group(3, 5000, {"--adhoc-emu", "1", "--adhoc-inet"});
+    EXPECT_NE(run.output(2).find("host Player 1 7f:00:00:01:00:00"), std::string::npos) << run.output(2);
+}
+
 TEST(AdhocTool, AMemberCutOffMidTransferIsReportedLost) {
     Instances run("cut", 3);
     fs::path f = run.file(25720);

@@ -33,13 +33,14 @@ struct Options {
     std::string file, out;
     double timeLimit = 60;
     int portShift = 0;
+    bool inet = false;
 };
 
 int usage(const char* why) {
     if (why) std::fprintf(stderr, "qal-adhoc: %s\n", why);
     std::fprintf(stderr,
                  "usage: qal-adhoc host|join --adhoc N [--members K] [--file F] [--out DIR]\n"
-                 "                 [--time-limit SECONDS] [--adhoc-emu 1|2]\n"
+                 "                 [--time-limit SECONDS] [--adhoc-emu 1|2 [--adhoc-inet]] [--port-shift S]\n"
                  "  host        open a room, take K-1 members, send F to them by bulk and by PTP\n"
                  "  join        join the first room heard, receive the file into DIR\n"
                  "  --adhoc N   this instance (1-8): MAC 02:00:00:00:00:0N on 127.0.0.N\n"
@@ -48,6 +49,7 @@ int usage(const char* why) {
                  "  --out DIR   where a member writes bulk.bin and ptp.bin\n"
                  "  --time-limit SECONDS  give up after this long (default 60)\n"
                  "  --adhoc-emu 1|2       the own matching over PDP in place of the library's\n"
+                 "  --adhoc-inet          with --adhoc-emu: internet sockets and the access point in place of ad hoc\n"
                  "  --port-shift S        add S to every port (the same for all instances of a run)\n"
                  "Exits 0 when done, 1 with the message id and code of what failed, 2 on bad options.\n");
     return 2;
@@ -71,6 +73,7 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
         else if (a == "--members" && value(v)) o.members = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--adhoc-emu" && value(v)) o.emu = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--time-limit" && value(v)) o.timeLimit = std::strtod(v.c_str(), &end);
+        else if (a == "--adhoc-inet") o.inet = true;
         else if (a == "--port-shift" && value(v)) o.portShift = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--file" && value(v)) o.file = v;
         else if (a == "--out" && value(v)) o.out = v;
@@ -81,6 +84,7 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
     if (o.members < 2 || o.members > 8) return err = "--members takes 2-8", false;
     if (o.emu < 0 || o.emu > 2) return err = "--adhoc-emu takes 1 or 2", false;
     if (!(o.timeLimit > 0)) return err = "--time-limit must be above 0", false;
+    if (o.inet && !o.emu) return err = "--adhoc-inet runs the own matching: give --adhoc-emu", false;
     if (o.portShift < 0 || o.portShift > 40000) return err = "--port-shift takes 0-40000", false;
     if (o.host && o.file.empty()) return err = "the host needs --file", false;
     if (!o.host && !o.file.empty()) return err = "a member receives: no --file", false;
@@ -280,7 +284,7 @@ int runJoin() {
     mod_adhoc_set_step(kLobbyMainStep);
     say("joined");
     u8 own[6];
-    sceNetGetLocalEtherAddr(own);
+    pspcOwnMac(own);
     until("members", [&] {
         if (!am_get_group_changed()) return false;
         am_set_group_changed(0);
@@ -350,6 +354,7 @@ int main(int argc, char** argv) {
     netadhoc::configure(opt.instance);
     netadhoc::setPortShift(u16(opt.portShift));
     pspcMatchingEmu = opt.emu;
+    pspcInetMode = opt.inet ? 1 : 0;
     gwbSetGameMode(16);
     am_role = opt.host ? 1 : 2;
     std::snprintf(reinterpret_cast<char*>(sessProfileBytes()), 48, "Player %d", opt.instance);

@@ -14,6 +14,7 @@ inline constexpr int kFrameSize = 12;
 enum FrameKind : u8 { kPdp = 1, kMatching = 2 };
 
 u64 nowUs();
+u16 portShift();
 u32 ipOfInstance(int k);  // host byte order
 int instanceOfIp(u32 ip);
 u32 groupHash();          // 0 while no group is joined

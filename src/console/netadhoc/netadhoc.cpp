@@ -19,6 +19,7 @@ namespace {
 
 int gInstance = 0;
 u16 gShift = 0;
+bool gIpMacs = false;
 bool gNetInited = false, gAdhocInited = false, gCtlInited = false;
 int gCtlState = 0;
 char gGroup[9] = {};
@@ -75,6 +76,7 @@ u64 nowUs() {
     return u64(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+u16 portShift() { return gShift; }
 u32 ipOfInstance(int k) { return k >= 1 && k <= 8 ? 0x7F000000u | u32(k) : 0; }
 int instanceOfIp(u32 ip) { return (ip & 0xFFFFFF00u) == 0x7F000000u && (ip & 0xFF) >= 1 && (ip & 0xFF) <= 8 ? int(ip & 0xFF) : 0; }
 u32 groupHash() { return gCtlState == 1 && gGroup[0] ? fnv(gGroup) : 0; }
@@ -170,13 +172,23 @@ bool configure(int k) {
 int instance() { return gInstance; }
 void setPortShift(u16 shift) { gShift = shift; }
 
+void setIpMacs(bool on) { gIpMacs = on; }
+
 void macOf(int k, u8* mac) {
+    if (gIpMacs) {
+        const u8 ip[6] = {127, 0, 0, u8(k), 0, 0};
+        std::memcpy(mac, ip, 6);
+        return;
+    }
     const u8 m[6] = {0x02, 0, 0, 0, 0, u8(k)};
     std::memcpy(mac, m, 6);
 }
 
 int instanceOf(const u8* mac) {
-    if (!mac || mac[0] != 0x02 || mac[1] || mac[2] || mac[3] || mac[4]) return 0;
+    if (!mac) return 0;
+    // The internet mode's form: the IPv4 address 127.0.0.k and two zero bytes.
+    if (mac[0] == 127 && !mac[1] && !mac[2] && !mac[4] && !mac[5]) return mac[3] >= 1 && mac[3] <= 8 ? mac[3] : 0;
+    if (mac[0] != 0x02 || mac[1] || mac[2] || mac[3] || mac[4]) return 0;
     return mac[5] >= 1 && mac[5] <= 8 ? mac[5] : 0;
 }
 
@@ -208,6 +220,7 @@ void reset() {
     gNetInited = gAdhocInited = gCtlInited = false;
     gCtlState = 0;
     gGroup[0] = 0;
+    gIpMacs = false;
 }
 
 Drops drops() { return gDrops; }

@@ -119,6 +119,9 @@ int instance();
 // Shifts every port this instance binds or sends to, so that runs side by
 // side (parallel tests) never meet. Every instance of a run takes the same shift.
 void setPortShift(u16 shift);
+// The internet mode names consoles by IPv4 address: MACs then take the form
+// 127.0.0.k and two zero bytes, and every MAC this stand-in reports does.
+void setIpMacs(bool on);
 // MAC of instance k (1..8) and the instance a MAC names (0 none).
 void macOf(int k, u8* mac);
 int instanceOf(const u8* mac);
