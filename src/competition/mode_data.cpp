@@ -1,7 +1,6 @@
 #include "competition/mode_data.h"
 
 namespace { u8 gPosition = 0; }
-int mdbNoRecord() { return 0; }
 void mdaCareerStartHooks() {}
 int mdaCareerSide() { return 0; }
 void mdaSetCareerPosition(u8 category) { gPosition = category; }
@@ -11,4 +10,3 @@ u8 mdaMatchupSlot(int which) { return u8(which); }
 u32 mdaModePlayer() { return 0; }
 
 void* mdaCareerPlayerRecordLocal() { return nullptr; }
-void* mdbSpecialPlayerRecord() { return nullptr; }

@@ -1,10 +1,10 @@
 // Mode data blocks of the competitions and the career (block A).
 #pragma once
 
+#include "competition/league_bridges.h"
 #include "console/types.h"
 
 u16 mdaCareerPlayerId();        // competition/career_record
-int mdbNoRecord();
 void mdaCareerStartHooks();       // the career's own start hooks
 int mdaCareerSide();              // the career player's side
 // The career player's position byte in block A's player record.
@@ -19,4 +19,3 @@ u32 mdaModePlayer();              // the mode's player for the current event
 int mdaIsActive();   // competition/mode_blocks
 u8 mdaCareerPlayerFlag();       // competition/career_record
 void* mdaCareerPlayerRecordLocal();
-void* mdbSpecialPlayerRecord();
