@@ -24,11 +24,13 @@ struct FaoState {
     u8 careerRecord[kPlayerRecordSize];
     ModeRoster roster;
     ModeFlags flags;
+    u8 settingsRecord[kFaoSettingsRecordBytes];
 };
 
 struct FaoScreenState {
     u32 ownSide;
     u32 ownSlot;
+    u32 ratedSlots;   // line-up slots 0-17 that get a rating, one bit each; 0: the first eleven
 };
 
 const StandInFn* fns();
@@ -151,6 +153,27 @@ int faoIsOwnPlayer(u32 side, u32 slot) {
     return s && s->ownSide == side && s->ownSlot == slot ? 1 : 0;
 }
 
+// The season runs from August: week 0 is in month 8, and months past 12
+// belong to the next year.
+u32 faoWeekToMonth(u32 week) {
+    if (!live("faoWeekToMonth")) return 0;
+    return 8 + (week > 52 ? 52 : week) * 12 / 53;
+}
+
+// No special scene stands before the career's matches.
+u32 faoSceneQuery() { return live("faoSceneQuery") ? 1 : 0; }
+
+u8* faoSettingsRecordPtr() {
+    FaoState* s = live("faoSettingsRecordPtr");
+    return s ? s->settingsRecord : nullptr;
+}
+
+int faoIsRatedPlayer(u32 side, u32 slot) {
+    auto* s = stiState<FaoScreenState>(kFaoScreenArea, screenFns(), "faoIsRatedPlayer");
+    if (!s || side > 1 || slot >= 18) return 0;
+    return s->ratedSlots ? (s->ratedSlots >> slot & 1) : slot < 11 ? 1 : 0;
+}
+
 namespace {
 
 const StandInFn kFaoFns[] = {
@@ -161,9 +184,10 @@ const StandInFn kFaoFns[] = {
     STI_FN(faoModeValueC),   STI_FN(faoGroupQueryA),      STI_FN(faoGroupQueryB),        STI_FN(faoGroupQueryC),
     STI_FN(faoGroupQueryD),  STI_FN(faoScriptCalendar),   STI_FN(faoSquadPlayerId),      STI_FN(faoSquadShirt),
     STI_FN(faoCareerFrame),  STI_FN(faoCareerLeave),      STI_FN(faoCareerSave),         STI_FN(faoCareerExit),
+    STI_FN(faoWeekToMonth),  STI_FN(faoSceneQuery),       STI_FN(faoSettingsRecordPtr),
 };
 const u8 kFaoInits[] = {0};
-const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer)};
+const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer), STI_FN(faoIsRatedPlayer)};
 const StandInFn* fns() { return kFaoFns; }
 const StandInFn* screenFns() { return kFaoScreenFns; }
 
@@ -171,5 +195,5 @@ const StandInFn* screenFns() { return kFaoScreenFns; }
 
 extern const StandIn kFaoStandIn{"darozazedu_common", kFaoOverlay, kFaoArea, kFaoFns, std::size(kFaoFns), kFaoInits, 1,
                                  64, sizeof(FaoState) - 64, nullptr};
-extern const StandIn kFaoScreenStandIn{"darozazedu2", kFaoScreenOverlay, kFaoScreenArea, kFaoScreenFns, 1, nullptr, 0,
+extern const StandIn kFaoScreenStandIn{"darozazedu2", kFaoScreenOverlay, kFaoScreenArea, kFaoScreenFns, 2, nullptr, 0,
                                        sizeof(FaoScreenState), 0, nullptr};
