@@ -3,6 +3,7 @@
 #include "mode_rig.h"
 
 #include "../match/match_rig.h"
+#include "competition/career_match.h"
 #include "competition/career_record.h"
 #include "competition/match_snapshot.h"
 #include "match/match_stats.h"
@@ -127,6 +128,24 @@ TEST_F(CareerReport, NothingWithoutHisClubOrInTheCupEventsWithoutTheFlag) {
     mdaBuildMatchSnapshot();
     EXPECT_EQ(rdU32(R() + 80), 0u);
     EXPECT_EQ(moderig::a(kFlags)[82], 0);
+}
+
+// The match flow's view of him: his side, squad position and the position
+// byte in block A's copy of his record.
+TEST_F(CareerReport, HisSideAndPositionForTheMatchFlow) {
+    EXPECT_EQ(mdaCareerSide(), 0);
+    EXPECT_EQ(mdaModePlayer(), kOwnPos);
+    moderig::a(kMatchUp)[1] = 1;   // his club now plays match side 1 of another pairing
+    moderig::a(kMatchUp)[2] = 5;
+    EXPECT_EQ(mdaCareerSide(), 1);
+    mdaSetCareerPosition(6);
+    EXPECT_EQ(mdaCareerPosition(), 6);
+    EXPECT_EQ(static_cast<u8*>(mdaCareerPlayerRecordLocal())[kCareerPositionAt], 6);
+    EXPECT_EQ(moderig::a(kRecord + 124)[kCareerPositionAt], 6);
+    onlSetOnline(1);
+    EXPECT_EQ(mdaCareerPlayerRecordLocal(), nullptr);
+    EXPECT_EQ(mdaCareerPosition(), 0);
+    onlSetOnline(0);
 }
 
 }  // namespace
