@@ -195,6 +195,9 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         }
         for (u32 i = clubs; i < kModeTeamSlots; ++i) wrU16(mdaTeamSlot(i), 0xffff);
         if (faoBuildLeagueStage(slots.data(), clubs, 2) != 0) return 0;
+        cupClearRecord();
+        const s32 cup = faoBuildCup(slots.data(), clubs, 1);
+        if (cup >= 0) mdaSetSeasonByte1(u8(cup));
         compSetCompStageCount(0, 1);
         mdaMatchUpHeader()[1] = 0;
         mdaSetCurrentEvent(0);
@@ -217,6 +220,7 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         const u32 side = prepareNextMatch();
         logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
         faoPlayRoundQuick(0, s->currentRound, seed);
+        faoPlayCupLeg(mdaSeasonByte1(), seed);
         // The round just played counts as it is: no trial result is added.
         const bool secured = side != 255 && compObjectiveSecured0(side, 0, 0);
         s->currentRound++;
@@ -225,5 +229,10 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         return 0;
     }
     logTable("final table");
+    const u8 cup = mdaSeasonByte1();
+    for (u32 n = 0; n < kCupPlayOrder && faoPlayCupLeg(cup, seed); ++n) {
+    }
+    const u8 winner = faoCupWinner(cup);
+    if (winner < kModeTeamSlots) logf("career: cup winner slot %u team %u", winner, mdaTeamSlotTeamId(winner));
     return 1;
 }
