@@ -2,6 +2,8 @@
 // winners sent on, two-legged ties over both legs, a seed gives one cup.
 #include "mode_rig.h"
 
+#include "competition/career_clubs.h"
+#include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
 #include "overlays/career/season_build.h"
 
@@ -65,6 +67,46 @@ TEST_F(SeasonCup, ASeedGivesOneCup) {
         else EXPECT_EQ(now, first);
     }
     EXPECT_EQ(faoBuildCup(nullptr, 4, 0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole seasons through the overlay's season step, for odd and even club
+// counts: the league to its last round, the cup to its final, one result a seed.
+TEST_F(SeasonCup, WholeSeasonsOfOddAndEvenClubCounts) {
+    for (u32 clubs : {5u, 6u}) {
+        std::vector<u8> first;
+        for (u32 run = 0; run < 2; ++run) {
+            SCOPED_TRACE(testing::Message() << clubs << " clubs, run " << run);
+            moderig::layBlocks();
+            moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 16,
+                             moderig::blockAAddr() + kCompRecordOffset);
+            moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 24,
+                             moderig::blockAAddr() + kCupBracketOffset);
+            moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 8, moderig::areaBase(5) + 0x5300);
+            u32 steps = 0;
+            while (faoSeasonStep(clubs, 11) == 0 && steps < 100) ++steps;
+            const StageRecord* st = compStageRecord(0);
+            ASSERT_NE(st, nullptr);
+            EXPECT_EQ(st->rounds, 2 * (clubs + (clubs & 1) - 1));
+            EXPECT_EQ(steps, 1u + st->rounds);   // the build, then a round a step
+            EXPECT_EQ(compStagePlayed(0), 1);
+            EXPECT_LT(faoCupWinner(mdaSeasonByte1()), clubs);
+            u32 points = 0, draws = 0;
+            for (u32 i = 0; i < st->teams; ++i) {
+                if (compTeamSlotOfIndex(i) == kCompFreePlace) continue;
+                EXPECT_EQ(compIndexPoints(i), 3 * compIndexWins(i) + compIndexDraws(i));
+                points += compIndexPoints(i);
+                draws += compIndexDraws(i);
+            }
+            EXPECT_EQ(points, 3 * (clubs * (clubs - 1)) - draws / 2);   // 3 a decided match, 2 a draw
+            std::vector<u8> now(mem::ptr(moderig::blockAAddr()), mem::ptr(moderig::blockAAddr()) + kModeBlockASize);
+            if (run == 0) first = now;
+            else EXPECT_EQ(now, first);
+        }
+    }
 }
 
 }  // namespace
