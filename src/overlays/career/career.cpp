@@ -1,11 +1,17 @@
 #include "overlays/career/career.h"
 
+#include "competition/career_save.h"
+#include "competition/competition_record.h"
+#include "competition/cup_bracket.h"
 #include "competition/mode_blocks.h"
+#include "football/save_job_least.h"
 #include "console/log.h"
 #include "runtime/overlay.h"
 #include "overlays/career/season_build.h"
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
+
+#include <vector>
 
 
 namespace {
@@ -126,9 +132,25 @@ namespace {
 constexpr u32 kSeasonClubs = 4;
 }
 
+// A season left unfinished on the card goes on; a finished one makes way
+// for a new season.
+void loadSavedSeason() {
+    std::vector<u8> image(mdaCareerSaveSize() + 1);
+    const s32 n = svjLoadFile(kCareerSaveName, image.data(), u32(image.size()));
+    if (n < 0 || !mdaCareerLoadImage(image.data(), u32(n))) return;
+    const u8* rec = compRecord();
+    if (rec && rec[kCompStageCount] && !compStagePlayed(0)) {
+        logf("career: season loaded at round %u", compStageRecord(0)->currentRound);
+        return;
+    }
+    compClear();
+    cupClearRecord();
+}
+
 void faoCareerFrame() {
     FaoState* s = live("faoCareerFrame");
     if (!s) return;
+    if (s->frames == 0) loadSavedSeason();
     if (faoSeasonStep(kSeasonClubs, ++s->frames) == 1) mdaExitRequest1();
 }
 
@@ -141,7 +163,11 @@ void faoCareerLeave() {
 bool stillInPlace() { return stiBound(kFaoArea) == &kFaoStandIn && ovlGetAreaOverlay(kFaoArea) == kFaoOverlay; }
 
 void faoCareerSave() {
-    if (stillInPlace()) logf("career: season kept in block A");
+    if (!stillInPlace()) return;
+    std::vector<u8> image(mdaCareerSaveSize());
+    const u32 n = mdaCareerSaveImage(image.data(), u32(image.size()));
+    if (n && svjSaveFile(kCareerSaveName, image.data(), n)) logf("career: season saved, %u bytes", n);
+    else logf("career: season kept in block A");
 }
 
 void faoCareerExit() {
