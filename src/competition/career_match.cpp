@@ -24,17 +24,6 @@ u32 mdaModePlayer() {
     return e >= 17 && e <= 24 ? mdaCareerSquadPosSide2() : mdaCareerSquadPosSide1();
 }
 
-void* mdaCareerPlayerRecordLocal() { return mdaRecPtr124(); }
-
-void mdaSetCareerPosition(u8 category) {
-    if (u8* r = mdaRecPtr124()) r[kCareerPositionAt] = category;
-}
-
-u8 mdaCareerPosition() {
-    const u8* r = mdaRecPtr124();
-    return r ? r[kCareerPositionAt] : 0;
-}
-
 void mdaCareerStartHooks() {
     if (mdaUnavailable()) return;
     mdaClearSnapshot();

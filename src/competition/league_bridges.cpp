@@ -133,15 +133,3 @@ u8 mdbSpecialPlayerPos() {
         if (lpoSquadSlotPlayerId(t, i) == kSpecialPlayerId) return u8(i);
     return 255;
 }
-
-void mdbNoOpA(u8) {}
-void mdbNoOpB(u8) {}
-void mdbNoOpC(u8) {}
-int mdbNoRecord() { return 0; }
-int mdbZeroA() { return 0; }
-int mdbZeroB() { return 0; }
-int mdbZeroC() { return 0; }
-int mdbZeroD() { return 0; }
-int mdbZeroE() { return 0; }
-void* mdbNullRecord() { return nullptr; }
-void* mdbSpecialPlayerRecord() { return mdbNullRecord(); }
