@@ -17,9 +17,11 @@ namespace {
 
 constexpr u32 kMaxStageTeams = 20;
 
+}  // namespace
+
 // A small generator of its own, so a seed gives one season whatever else
 // draws numbers.
-u32 mix(u32 x) {
+u32 faoMix(u32 x) {
     x ^= x >> 16;
     x *= 0x7feb352du;
     x ^= x >> 15;
@@ -28,12 +30,10 @@ u32 mix(u32 x) {
     return x;
 }
 
-u8 quickGoals(u32 seed) {
+u8 faoQuickGoals(u32 seed) {
     static constexpr u8 kWeights[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5};
-    return kWeights[mix(seed) % sizeof kWeights];
+    return kWeights[faoMix(seed) % sizeof kWeights];
 }
-
-}  // namespace
 
 s32 faoBuildLeagueStage(const u8* slots, u32 n, u32 cycles) {
     u8* rec = compRecord();
@@ -101,7 +101,7 @@ void faoPlayRoundQuick(u32 stage, u32 round, u32 seed) {
         if (compTeamSlotOfIndex(home) >= kModeTeamSlots || compTeamSlotOfIndex(away) >= kModeTeamSlots) continue;
         if (compRoundDecided(home, round) && compRoundDecided(away, round)) continue;
         const u32 key = seed * 7919u + stage * 104729u + round * 131u + m;
-        faoEnterResult(stage, round, m, quickGoals(key), quickGoals(key ^ 0x9e3779b9u));
+        faoEnterResult(stage, round, m, faoQuickGoals(key), faoQuickGoals(key ^ 0x9e3779b9u));
         compApplyMatch(round, m, stage, rec + kCompStandings);
     }
     compRankStage(round, stage, rec + kCompRankLists, rec + kCompStandings);

@@ -5,6 +5,10 @@
 
 #include "console/types.h"
 
+// The seasons' own number stream: a mix of a seed, and a quick result's goals.
+u32 faoMix(u32 x);
+u8 faoQuickGoals(u32 seed);
+
 // Appends a round-robin stage of n clubs (team slots) meeting `cycles` times;
 // answers the stage number, or -1 when the record is absent or full.
 s32 faoBuildLeagueStage(const u8* slots, u32 n, u32 cycles);

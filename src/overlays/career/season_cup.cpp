@@ -12,19 +12,6 @@ namespace {
 constexpr u32 kLeg1A = 7, kLeg2A = 8, kPenA = 11, kLeg1B = 9, kLeg2B = 10, kPenB = 16;
 constexpr u8 kNone = 255;
 
-u32 mix(u32 x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-u8 goals(u32 key) {
-    static constexpr u8 kWeights[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4};
-    return kWeights[mix(key) % sizeof kWeights];
-}
-
 u32 playedOrder(const u8* h) { return rdU16(h); }
 u32 orderLength(const u8* h) { return rdU16(h + 10); }
 
@@ -42,7 +29,7 @@ void sendOn(u32 cup, u8* s, u32 n, u8 winner) {
 u8 decide(u8* s, u32 key) {
     const u32 a = s[kLeg1A] + s[kLeg2A], b = s[kLeg1B] + s[kLeg2B];
     if (a != b) return a > b ? s[5] : s[6];
-    u8 pa = u8(3 + mix(key) % 3), pb = u8(3 + mix(key ^ 0x55) % 3);
+    u8 pa = u8(3 + faoMix(key) % 3), pb = u8(3 + faoMix(key ^ 0x55) % 3);
     if (pa == pb) pa = u8(pa + 1);
     s[kPenA] = pa;
     s[kPenB] = pb;
@@ -72,13 +59,13 @@ int faoPlayCupLeg(u32 cup, u32 seed) {
         if ((s[22] & CUP_BYE) || s[6] == kNone || s[5] == s[6]) {
             sendOn(cup, s, n, s[5]);
         } else if ((s[22] & CUP_TWO_LEGS) && !(s[22] & CUP_FIRST_LEG)) {
-            s[kLeg1A] = goals(key);
-            s[kLeg1B] = goals(key ^ 0x9e3779b9u);
+            s[kLeg1A] = faoQuickGoals(key);
+            s[kLeg1B] = faoQuickGoals(key ^ 0x9e3779b9u);
             s[22] |= CUP_FIRST_LEG;
         } else {
             const u32 a = (s[22] & CUP_TWO_LEGS) ? kLeg2A : kLeg1A, b = (s[22] & CUP_TWO_LEGS) ? kLeg2B : kLeg1B;
-            s[a] = goals(key);
-            s[b] = goals(key ^ 0x9e3779b9u);
+            s[a] = faoQuickGoals(key);
+            s[b] = faoQuickGoals(key ^ 0x9e3779b9u);
             sendOn(cup, s, n, decide(s, key));
         }
     }
