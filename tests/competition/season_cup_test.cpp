@@ -3,6 +3,7 @@
 #include "mode_rig.h"
 
 #include "competition/career_clubs.h"
+#include "competition/career_save.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
 #include "overlays/career/season_build.h"
@@ -107,6 +108,35 @@ TEST_F(SeasonCup, WholeSeasonsOfOddAndEvenClubCounts) {
             else EXPECT_EQ(now, first);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A season saved half-way and put back into a cleared block A plays on to
+// the same end as one played straight through.
+TEST_F(SeasonCup, ASavedSeasonPlaysOnFromWhereItStood) {
+    auto lay = [] {
+        moderig::layBlocks();
+        moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 16, moderig::blockAAddr() + kCompRecordOffset);
+        moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 24, moderig::blockAAddr() + kCupBracketOffset);
+        moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 8, moderig::areaBase(5) + 0x5300);
+    };
+    auto block = [] { return std::vector<u8>(moderig::a(0), moderig::a(0) + kModeBlockASize); };
+    lay();
+    for (u32 n = 0; n < 20 && faoSeasonStep(4, 3) == 0;) ++n;
+    const std::vector<u8> straight = block();
+
+    lay();
+    for (u32 n = 0; n < 4; ++n) faoSeasonStep(4, 3);   // built and three rounds played
+    std::vector<u8> saved(mdaCareerSaveSize());
+    ASSERT_EQ(mdaCareerSaveImage(saved.data(), u32(saved.size())), saved.size());
+    lay();
+    ASSERT_EQ(mdaCareerLoadImage(saved.data(), u32(saved.size())), 1);
+    EXPECT_EQ(compStageRecord(0)->currentRound, 3);
+    for (u32 n = 0; n < 20 && faoSeasonStep(4, 3) == 0;) ++n;
+    EXPECT_EQ(block(), straight);
 }
 
 }  // namespace
