@@ -153,10 +153,14 @@ int am_bulk_send_step() {
         b.done = false;
         b.state = 1;
         return 1;
-    case 1: {
+    case 1:
+    case 3: {
         u32 size = u32(b.size);
-        int s = sendChunk(1, reinterpret_cast<const u8*>(&size), 4);
+        int s = b.state == 1 ? sendChunk(1, reinterpret_cast<const u8*>(&size), 4)
+                : b.chunkSize > 0 ? sendChunk(3, b.data + b.chunkOffset, b.chunkSize)
+                                  : -1;
         if (s < 0) {
+            // A failed send starts the transfer over.
             b.state = 0;
             b.busy = false;
             return 2;
@@ -165,16 +169,6 @@ int am_bulk_send_step() {
         return 1;
     }
     case 2: b.state = ackStep(2); return 1;
-    case 3: {
-        int s = b.chunkSize > 0 ? sendChunk(3, b.data + b.chunkOffset, b.chunkSize) : -1;
-        if (s < 0) {
-            b.state = 0;
-            b.busy = false;
-            return 2;
-        }
-        b.state = s;
-        return 1;
-    }
     case 4: b.state = ackStep(4); return 1;
     case 5:
         gAcksSeen = b.acks;

@@ -67,6 +67,14 @@ void cancelTransfer() {
 
 void freeHeader() { gT.header = nullptr; }
 
+// The file is open: the header comes next.
+void startData() {
+    gT.done = 0;
+    gT.remaining = gT.size;
+    gT.position = gT.buffer;
+    setState(2);
+}
+
 int transferMain(SceSize, void*) {
     for (;;) {
         if (sceKernelWaitSema(gSema, 1, nullptr) < 0) return 0;
@@ -90,10 +98,7 @@ void receiveStep() {
         if (gT.file < 0) return gLink.result = gT.file, setState(0);
         u32 mode = 1;
         usbFileIoctl(gT.file, 0x03416102, &mode, 4);
-        gT.done = 0;
-        gT.remaining = gT.size;
-        gT.position = gT.buffer;
-        setState(2);
+        startData();
         [[fallthrough]];
     }
     case 2: {
@@ -152,10 +157,7 @@ void sendStep() {
         u32 mode = 2;
         gLink.result = usbFileIoctl(gT.file, 0x03416102, &mode, 4);
         if (gLink.result < 0) return cancelTransfer(), setState(4);
-        gT.done = 0;
-        gT.remaining = gT.size;
-        gT.position = gT.buffer;
-        setState(2);
+        startData();
         [[fallthrough]];
     }
     case 2: {

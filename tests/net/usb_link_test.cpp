@@ -72,6 +72,26 @@ struct UsbLink : ::testing::Test {
         for (int i = 0; i < 100 && !usblIsConnected(); ++i) usblFrame(), sceKernelDelayThread(10000);
         ASSERT_TRUE(usblIsConnected());
     }
+    // The host announces `size` bytes and sends `blocks` blocks of ones; the
+    // console receives into one block.
+    std::vector<u8> receive(u32 size, int blocks) {
+        serve([size, blocks](int fd) {
+            u8 h[16] = {'T', 'Q', 'P', 'S', 'P'};
+            std::memcpy(h + 8, &size, 4);
+            ::send(fd, h, 16, MSG_NOSIGNAL);
+            std::vector<char> block(kUsbBlock, 1);
+            for (int b = 0; b < blocks; ++b) ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+            char c;
+            (void)!::recv(fd, &c, 1, 0);
+        });
+        connect();
+        std::vector<u8> buf(kUsbBlock, 0);
+        usblSetBuffer(buf.data(), u32(buf.size()));
+        usblSetMode(1);
+        EXPECT_EQ(usblBeginTransfer(), 1);
+        runToIdle();
+        return buf;
+    }
     void runToIdle() {
         for (int i = 0; i < 500; ++i) {
             usblFrame();
@@ -119,40 +139,14 @@ TEST_F(UsbLink, AFiveThousandByteSendIsAHeaderTwoBlocksAndAnAnswer) {
 }
 
 TEST_F(UsbLink, AnEmptyReceiveStillReadsOneBlock) {
-    serve([](int fd) {
-        u8 h[16] = {'T', 'Q', 'P', 'S', 'P'};
-        ::send(fd, h, 16, MSG_NOSIGNAL);
-        std::vector<char> block(kUsbBlock, 1);
-        ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
-        char c;
-        (void)!::recv(fd, &c, 1, 0);
-    });
-    connect();
-    std::vector<u8> buf(kUsbBlock, 0);
-    usblSetBuffer(buf.data(), u32(buf.size()));
-    usblSetMode(1);
-    ASSERT_EQ(usblBeginTransfer(), 1);
-    runToIdle();
+    std::vector<u8> buf = receive(0, 1);
     EXPECT_EQ(usblTransferSize(), 0u);
     EXPECT_EQ(usblBytesDone(), u32(kUsbBlock));
     EXPECT_EQ(buf[0], 1);
 }
 
 TEST_F(UsbLink, AHeaderBeyondTheBufferIsRefused) {
-    serve([](int fd) {
-        u8 h[16] = {'T', 'Q', 'P', 'S', 'P'};
-        u32 size = 3 * kUsbBlock;
-        std::memcpy(h + 8, &size, 4);
-        ::send(fd, h, 16, MSG_NOSIGNAL);
-        char c;
-        (void)!::recv(fd, &c, 1, 0);
-    });
-    connect();
-    std::vector<u8> buf(kUsbBlock, 0);
-    usblSetBuffer(buf.data(), u32(buf.size()));
-    usblSetMode(1);
-    ASSERT_EQ(usblBeginTransfer(), 1);
-    runToIdle();
+    receive(3 * kUsbBlock, 0);
     EXPECT_EQ(usblHasError(), 1);
     EXPECT_EQ(usblBytesDone(), 0u);
 }

@@ -311,16 +311,25 @@ Peer* target(Context* c, const u8* mac, int* k) {
     *k = netadhoc::instanceOf(mac);
     return *k && *k != netadhoc::instance() ? &c->peers[*k] : nullptr;
 }
+
+// The common checks of a call to one peer: 0 and the context, peer and its
+// number, or the error.
+int toPeer(int id, const u8* mac, int optLen, const void* opt, Context** c, Peer** p, int* k) {
+    *c = ctx(id);
+    if (!*c) return SCE_NET_ADHOCMATCHING_ERROR_INVALID_ID;
+    if (!(*c)->running) return SCE_NET_ADHOCMATCHING_ERROR_NOT_RUNNING;
+    *p = target(*c, mac, k);
+    if (!*p) return SCE_NET_ADHOCMATCHING_ERROR_UNKNOWN_TARGET;
+    if (optLen < 0 || optLen > netadhoc::kMaxPayload || (optLen && !opt)) return SCE_NET_ADHOCMATCHING_ERROR_INVALID_ARG;
+    return 0;
+}
 }  // namespace
 
 int sceNetAdhocMatchingSelectTarget(int id, const u8* mac, int optLen, const void* opt) {
-    Context* c = ctx(id);
-    if (!c) return SCE_NET_ADHOCMATCHING_ERROR_INVALID_ID;
-    if (!c->running) return SCE_NET_ADHOCMATCHING_ERROR_NOT_RUNNING;
+    Context* c;
+    Peer* p;
     int k;
-    Peer* p = target(c, mac, &k);
-    if (!p) return SCE_NET_ADHOCMATCHING_ERROR_UNKNOWN_TARGET;
-    if (optLen < 0 || optLen > netadhoc::kMaxPayload || (optLen && !opt)) return SCE_NET_ADHOCMATCHING_ERROR_INVALID_ARG;
+    if (int e = toPeer(id, mac, optLen, opt, &c, &p, &k)) return e;
     const u8* o = static_cast<const u8*>(opt);
     u64 now = nowUs();
     if (c->mode == 1 && p->state == kRequestReceived) {
@@ -339,13 +348,10 @@ int sceNetAdhocMatchingSelectTarget(int id, const u8* mac, int optLen, const voi
 }
 
 int sceNetAdhocMatchingCancelTargetWithOpt(int id, const u8* mac, int optLen, const void* opt) {
-    Context* c = ctx(id);
-    if (!c) return SCE_NET_ADHOCMATCHING_ERROR_INVALID_ID;
-    if (!c->running) return SCE_NET_ADHOCMATCHING_ERROR_NOT_RUNNING;
+    Context* c;
+    Peer* p;
     int k;
-    Peer* p = target(c, mac, &k);
-    if (!p) return SCE_NET_ADHOCMATCHING_ERROR_UNKNOWN_TARGET;
-    if (optLen < 0 || optLen > netadhoc::kMaxPayload || (optLen && !opt)) return SCE_NET_ADHOCMATCHING_ERROR_INVALID_ARG;
+    if (int e = toPeer(id, mac, optLen, opt, &c, &p, &k)) return e;
     // Sent twice: a cancel is not repeated later.
     send(*c, k, kCancel, 0, opt, optLen);
     send(*c, k, kCancel, 0, opt, optLen);
