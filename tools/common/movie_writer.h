@@ -1,0 +1,15 @@
+// Writes movies in our container (console/codec/movie_format.h): a silent
+// priming sound unit first, then pictures and sound units in time order.
+#pragma once
+
+#include "console/types.h"
+
+#include <vector>
+
+namespace movw {
+
+// `pictures`: 480 x 272 RGBA each; `stereo`: interleaved 44.1 kHz samples, the
+// last unit filled with silence.
+std::vector<u8> build(const std::vector<std::vector<u8>>& pictures, const std::vector<s16>& stereo);
+
+}  // namespace movw
