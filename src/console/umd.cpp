@@ -10,6 +10,7 @@ struct State {
     int stat = PSP_UMD_PRESENT | PSP_UMD_INITED;
     SceUID callback = 0;
     int queue = 0;
+    u32 cancels = 0;  // waits that began before a cancel end with it
 };
 
 std::mutex gM;
@@ -47,12 +48,18 @@ int waitStat(int stat, u32 timeout, bool cb) {
                  PSP_UMD_READABLE)) == 0)
         return SCE_UMD_ERROR_INVALID_ARGUMENT;
     SceUInt left = timeout;
+    u32 cancels;
+    {
+        std::lock_guard<std::mutex> g(gM);
+        cancels = state().cancels;
+    }
     for (;;) {
         int queue;
         {
             std::lock_guard<std::mutex> g(gM);
             State& s = state();
             if (s.stat & stat) break;
+            if (s.cancels != cancels) return SCE_KERNEL_ERROR_WAIT_CANCEL;
             queue = s.queue;
         }
         int r = kernel::queueWait(queue, timeout ? &left : nullptr, cb);
@@ -90,6 +97,18 @@ int sceUmdGetDriveStat() {
 int sceUmdWaitDriveStat(int stat) { return waitStat(stat, 0, false); }
 int sceUmdWaitDriveStatWithTimer(int stat, u32 timeout) { return waitStat(stat, timeout, false); }
 int sceUmdWaitDriveStatCB(int stat, u32 timeout) { return waitStat(stat, timeout, true); }
+
+int sceUmdCancelWaitDriveStat() {
+    int queue;
+    {
+        std::lock_guard<std::mutex> g(gM);
+        State& s = state();
+        ++s.cancels;
+        queue = s.queue;
+    }
+    kernel::queueWakeAll(queue);
+    return 0;
+}
 
 int sceUmdRegisterUMDCallBack(SceUID cbid) {
     if (cbid <= 0) return SCE_UMD_ERROR_INVALID_ARGUMENT;

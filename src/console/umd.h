@@ -27,6 +27,8 @@ int sceUmdGetDriveStat();
 int sceUmdWaitDriveStat(int stat);
 int sceUmdWaitDriveStatWithTimer(int stat, u32 timeout);
 int sceUmdWaitDriveStatCB(int stat, u32 timeout);
+// Ends every wait for the drive state under way with SCE_KERNEL_ERROR_WAIT_CANCEL.
+int sceUmdCancelWaitDriveStat();
 // The callback is notified with the drive state whenever it changes.
 int sceUmdRegisterUMDCallBack(SceUID cbid);
 int sceUmdUnRegisterUMDCallBack(SceUID cbid);

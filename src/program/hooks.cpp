@@ -16,6 +16,7 @@
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
 #include "screens/setup/match_setup.h"
+#include "sound/movie.h"
 #include "sound/sound_front.h"
 #include "net/adhoc_core.h"
 #include "net/online.h"
@@ -39,4 +40,5 @@ void prgInstallHooks() {
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
+    movSetSuspendQuery(sysIsSuspended);
 }

@@ -36,7 +36,7 @@ void addUnit(std::vector<u8>& out, u8 stream, s64 pts, const u8* data, u32 bytes
 
 }  // namespace
 
-std::vector<u8> build(const std::vector<std::vector<u8>>& pictures, const std::vector<s16>& stereo) {
+std::vector<u8> build(const std::vector<std::vector<u8>>& pictures, const std::vector<s16>& stereo, s64 audioShift) {
     std::vector<u8> out(qmov::kHeaderBytes, 0);
     std::memcpy(out.data(), "QMOV", 4);
     put16(&out[4], 1);
@@ -49,7 +49,7 @@ std::vector<u8> build(const std::vector<std::vector<u8>>& pictures, const std::v
     put16(&out[30], 2);
 
     const std::vector<u8> silence(qmov::kAudioUnitBytes, 0);
-    addUnit(out, qmov::kStreamAudio, 0, silence.data(), qmov::kAudioUnitBytes);
+    addUnit(out, qmov::kStreamAudio, audioShift, silence.data(), qmov::kAudioUnitBytes);
     const size_t units = (stereo.size() / 2 + qmov::kUnitSamples - 1) / qmov::kUnitSamples;
     std::vector<u8> packed;
     std::vector<u8> pcm(qmov::kAudioUnitBytes);
@@ -61,7 +61,7 @@ std::vector<u8> build(const std::vector<std::vector<u8>>& pictures, const std::v
             const size_t from = a * qmov::kUnitSamples * 2;
             const size_t n = std::min<size_t>(qmov::kUnitSamples * 2, stereo.size() - from);
             std::memcpy(pcm.data(), stereo.data() + from, n * 2);
-            addUnit(out, qmov::kStreamAudio, at, pcm.data(), qmov::kAudioUnitBytes);
+            addUnit(out, qmov::kStreamAudio, at + audioShift, pcm.data(), qmov::kAudioUnitBytes);
             ++a;
         } else {
             if (pictures[v].size() != qmov::kPictureBytes) throw std::invalid_argument("a picture is not 480 x 272 RGBA");

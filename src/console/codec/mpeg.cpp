@@ -43,6 +43,7 @@ struct MpegStream {
     struct Unit {
         s64 pts;
         std::vector<u8> bytes;
+        int packets;
     };
     std::deque<Unit> ready;
     Unit partial{};
@@ -69,6 +70,8 @@ constexpr u32 kAtracEsBytes = qmov::kAudioUnitBytes;
 
 u32 unitLimit(int type) { return type == SCE_MPEG_STREAM_AVC ? qmov::kVideoUnitMax : qmov::kAudioUnitBytes; }
 
+int freePackets(const SceMpegRingbuffer* r) { return std::max(0, r->packets - r->filled - r->held); }
+
 void takePacket(MpegState* m, const u8* p) {
     qmov::PacketHead h{};
     if (!qmov::parsePacket(p, &h) || h.stream > qmov::kStreamAudio) return;
@@ -80,6 +83,7 @@ void takePacket(MpegState* m, const u8* p) {
         if (h.unitBytes == 0 || h.unitBytes > unitLimit(h.stream)) return;  // a unit no decoder takes
         s.expect = h.unitBytes;
         s.partial.pts = h.pts;
+        s.partial.packets = 0;
     }
     if (s.expect == 0) return;  // a piece of a unit whose start was lost
     if (s.partial.bytes.size() + h.payload > s.expect) {
@@ -88,7 +92,10 @@ void takePacket(MpegState* m, const u8* p) {
         return;
     }
     s.partial.bytes.insert(s.partial.bytes.end(), p + qmov::kPacketHead, p + qmov::kPacketHead + h.payload);
+    ++s.partial.packets;
     if (s.partial.bytes.size() == s.expect) {
+        std::lock_guard<std::mutex> g(gRingLock);
+        m->ring->held += s.partial.packets;
         s.ready.push_back(std::move(s.partial));
         s.partial = {};
         s.expect = 0;
@@ -121,6 +128,10 @@ int getAu(SceMpeg* handle, MpegStream* s, int type, SceMpegAu* au) {
     if (s->ready.empty()) return SCE_MPEG_ERROR_NO_DATA;
     MpegStream::Unit u = std::move(s->ready.front());
     s->ready.pop_front();
+    {
+        std::lock_guard<std::mutex> g(gRingLock);
+        m->ring->held = std::max(0, m->ring->held - u.packets);
+    }
     au->pts = u.pts;
     if (type == SCE_MPEG_STREAM_AVC) {
         m->esAvc = std::move(u.bytes);
@@ -145,21 +156,21 @@ int sceMpegRingbufferConstruct(SceMpegRingbuffer* ring, int packets, void* data,
     if (ring == nullptr || data == nullptr || packets <= 0 || size < sceMpegRingbufferQueryMemSize(packets))
         return SCE_MPEG_ERROR_INVALID_VALUE;
     std::lock_guard<std::mutex> g(gRingLock);
-    *ring = SceMpegRingbuffer{packets, 0, 0, 0, static_cast<u8*>(data), cb, arg};
+    *ring = SceMpegRingbuffer{packets, 0, 0, 0, 0, static_cast<u8*>(data), cb, arg};
     return 0;
 }
 
 int sceMpegRingbufferDestruct(SceMpegRingbuffer* ring) {
     if (ring == nullptr) return SCE_MPEG_ERROR_INVALID_VALUE;
     std::lock_guard<std::mutex> g(gRingLock);
-    ring->filled = ring->readPos = ring->writePos = 0;
+    ring->filled = ring->readPos = ring->writePos = ring->held = 0;
     return 0;
 }
 
 int sceMpegRingbufferAvailableSize(const SceMpegRingbuffer* ring) {
     if (ring == nullptr) return SCE_MPEG_ERROR_INVALID_VALUE;
     std::lock_guard<std::mutex> g(gRingLock);
-    return ring->packets - ring->filled;
+    return freePackets(ring);
 }
 
 int sceMpegRingbufferPut(SceMpegRingbuffer* ring, int packets, int available) {
@@ -170,7 +181,7 @@ int sceMpegRingbufferPut(SceMpegRingbuffer* ring, int packets, int available) {
         int pos, n;
         {
             std::lock_guard<std::mutex> g(gRingLock);
-            n = std::min({want, ring->packets - ring->filled, ring->packets - ring->writePos});
+            n = std::min({want, freePackets(ring), ring->packets - ring->writePos});
             pos = ring->writePos;
         }
         if (n <= 0) break;

@@ -24,6 +24,7 @@ struct SceMpegRingbuffer {
     int packets;   // capacity
     int filled;    // packets held
     int readPos, writePos;
+    int held;      // packets of units taken out of the ring but not yet handed on
     u8* data;
     SceMpegRingbufferCB callback;
     void* cbArg;
@@ -46,7 +47,8 @@ int sceMpegRingbufferQueryMemSize(int packets);
 int sceMpegRingbufferConstruct(SceMpegRingbuffer* ring, int packets, void* data, int size, SceMpegRingbufferCB cb,
                                void* arg);
 int sceMpegRingbufferDestruct(SceMpegRingbuffer* ring);
-int sceMpegRingbufferAvailableSize(const SceMpegRingbuffer* ring);  // free packets
+// Free packets: a unit's packets count as used until the player takes the unit.
+int sceMpegRingbufferAvailableSize(const SceMpegRingbuffer* ring);
 // Calls the read callback for up to `packets` packets, no more than `available`
 // and the free space; returns the packets put or the callback's error.
 int sceMpegRingbufferPut(SceMpegRingbuffer* ring, int packets, int available);
