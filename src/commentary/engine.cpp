@@ -239,7 +239,13 @@ int cmtBitsetSet(ConditionBitset* s, s32 bit, int on) {
 
 // Saying.
 
-int cmtSay(u32 event, ConditionBitset* set, int mode) {
+namespace {
+CmtSayTrace gSayTrace = nullptr;
+}
+
+void cmtSetSayTrace(CmtSayTrace fn) { gSayTrace = fn; }
+
+static int say(u32 event, ConditionBitset* set, int mode) {
     const CommentaryContext& c = *cmtGetContext();
     const u32 root = event < kEventCount ? cmtFindPhraseTree(u32(c.phraseSet), u32(c.row), event) : 0;
     if (!root) return 0;
@@ -254,6 +260,12 @@ int cmtSay(u32 event, ConditionBitset* set, int mode) {
         E.speaking = 1;
         cmtTaskCreate(kSpeakingTask, cmtSpeakingDone, 32, nullptr);
     }
+    return r;
+}
+
+int cmtSay(u32 event, ConditionBitset* set, int mode) {
+    const int r = say(event, set, mode);
+    if (gSayTrace) gSayTrace(event, set, r);
     return r;
 }
 

@@ -4,8 +4,9 @@
 #include "commentary/watchers_entries.h"
 
 int cmtBuildUpHold() { return 0; }
+// An idle run window.
+s32 cmtRunWindowCount() { return 240; }
 void cmtGoalRecordReset(int) {}
-void cmtAttemptReset(int) {}
 void cmtChanceWatchInit(int) {}
 void cmtPlayStartInit(int) {}
 void cmtFoulRecordReset(int) {}
@@ -22,14 +23,11 @@ void cmtStartChanceWatch(void* const*) {}
 void cmtStartPossessionWatch(void* const*) {}
 void cmtStartContactWatch(CommentaryEventLog*) {}
 void cmtStartPairWatch(CommentaryEventLog*) {}
-void cmtAttemptWatchStart(void* const*) {}
 void cmtShotWatchStart(void* const*) {}
 void cmtRunWatchStart(void* const*) {}
 void cmtStartShotWatch(void* const*) {}
 void cmtStartMarkWatch(CommentaryMatchInfo*) {}
 void cmtCarrierWatchStart() {}
 void cmtStartFollowWatch(void* const*) {}
-u8 cmtLastAttemptActor() { return 255; }
-void cmtSetEventFlagA(u8 v) { cmtGetContext()->eventFlagA = v; }
 void cmtOnKick(CommentaryTask*) {}
 void cmtWatchOutcome(CommentaryEventLog*, void*) {}
