@@ -6,12 +6,10 @@
 int cmtBuildUpHold() { return 0; }
 // An idle run window.
 s32 cmtRunWindowCount() { return 240; }
-void cmtGoalRecordReset(int) {}
 void cmtChanceWatchInit(int) {}
 void cmtPlayStartInit(int) {}
 void cmtFoulRecordReset(int) {}
 void cmtRunWatchReset(int) {}
-void cmtGoalWatchStart(void* const*) {}
 void cmtFoulWatchStart(void* const*) {}
 void cmtStartPeriodWatch(void* const*) {}
 void cmtReplayWatchStart(void* const*) {}

@@ -1,6 +1,7 @@
 #include "cmt_rig.h"
 
 #include "commentary/attempts.h"
+#include "commentary/phrase_data.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
@@ -72,7 +73,7 @@ protected:
         cmtLeadTrackerReset(&lead, 1, 0);
         cmtClearSituations();
         cmtAttemptReset(1);
-        for (u32 ev : {1u, 16u, 17u, 48u}) Image::root(ev, img.node(control(1, 2), {img.say(1000 + ev)}));
+        for (u32 ev : {1u, 17u, 48u}) Image::root(cmtEventTreeIndex(ev, 1), img.node(control(1, 2), {img.say(1000 + ev)}));
         for (u32 a = 0; a < 23; ++a) {
             MatchActor* m = mchActor(a);
             m->team = a >= 1 && a <= 11 ? 0 : 1;

@@ -27,6 +27,8 @@ struct CrowdView {
     u32 goalStep;         // step of the newest goal, 0 none
     u32 lastShots;
     u8 lastRestart;       // the engine's flow level 0 a step ago
+    u8 goalSide;          // team of the newest goal
+    u8 lastSide1;         // team 1's goals a step ago
 };
 CrowdView gView{};
 GmoCrowdOverrides gOverrides{{-1, -1, -1, -1}, -1, 0, -1};
@@ -35,6 +37,11 @@ constexpr u32 kWhistle = 0x8c040009;   // bank set 1, entry 9: a whistle one-sho
 constexpr u32 kKick = 0x8c040008;      // bank set 1, entry 8: a kick
 
 u8 holder() { return mchRun()->ballHolder; }
+
+// The four seconds after a goal, while flow level 1 reads 12.
+bool goalPhase(const MatchRunState* r) {
+    return gView.goalStep && r->stepCount - gView.goalStep < 4u * gwbGet()->logicFrameRate;
+}
 
 void pushEvent(u8 phase, u8 body) {
     GmoPresentationState& p = gView.pres;
@@ -187,6 +194,7 @@ void gmoCrowdInputsStep() {
     r->touchActor = r->touchHistory[0];
     r->workByteD = h;
     r->workByteA = h != 255 ? mchActor(h)->team : 0;
+    if (goalPhase(r)) r->workByteA = gView.goalSide;
     r->playStateByte = f0 == 4 ? 2 : 0;
     r->restartWord = f0 == 4 ? 0x7fff : 1;
     r->restartByte = f0 == 4 ? 0 : 7;
@@ -198,7 +206,10 @@ void gmoCrowdInputsStep() {
     gView.state.turnState = 255;
     const u32 goals = u32(gmoGoals(0)) + gmoGoals(1);
     if (goals != gView.lastGoals) {
+        gView.goalSide = gmoGoals(1) != gView.lastSide1 ? 1 : 0;
+        gView.lastSide1 = gmoGoals(1);
         gView.lastGoals = goals;
+        r->workByteA = gView.goalSide;
         gView.goalStep = r->stepCount ? r->stepCount : 1;
         pushEvent(12, u8(r->touchHistory[0]));
         p.phase = 12;
@@ -225,5 +236,12 @@ void gmoCrowdReset() {
 GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
 int gmoCrowdReplay() {
     if (gOverrides.replay >= 0) return gOverrides.replay;
-    return gmoRecords() ? gmoReplayActive() : 0;
+    if (!gmoRecords()) return 0;
+    // A goal's short replay runs from its second second until just after the goal phase.
+    if (gView.goalStep) {
+        const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+        const u32 since = mchRun()->stepCount - gView.goalStep;
+        if (since >= 2 * rate && since < 4 * rate + rate / 2) return 1;
+    }
+    return gmoReplayActive();
 }
