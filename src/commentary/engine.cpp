@@ -5,10 +5,13 @@
 #include "commentary/queries.h"
 #include "commentary/scheduler.h"
 #include "commentary/watchers_entries.h"
+#include "console/audio.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "sound/sound_front.h"
 #include "sound/voice_queue.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -264,7 +267,18 @@ static int say(u32 event, ConditionBitset* set, int mode) {
 }
 
 int cmtSay(u32 event, ConditionBitset* set, int mode) {
+    const u32 from = E.write;
     const int r = say(event, set, mode);
+    if (r == 1) {
+        // The log lists each said line with the samples it queued.
+        char samples[160] = "";
+        u32 used = 0;
+        for (u32 i = from; i != E.write && used + 12 < sizeof samples; i = (i + 1) % kRingSize)
+            if (E.ring[i].type == 0)
+                used += u32(std::snprintf(samples + used, sizeof samples - used, " %d", E.ring[i].sample));
+        logf("cmt: said event %u, samples%s (sound frame %llu)", event, samples,
+             static_cast<unsigned long long>(audio::runFrames()));
+    }
     if (gSayTrace) gSayTrace(event, set, r);
     return r;
 }

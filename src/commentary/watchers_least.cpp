@@ -3,6 +3,29 @@
 #include "commentary/context.h"
 #include "commentary/watchers_entries.h"
 
+#include "commentary/lifecycle.h"
+#include "commentary/records.h"
+#include "commentary/scheduler.h"
+
+namespace {
+
+// The kick-off watcher's least form: no opening lines; the first new event
+// once play is under way installs the late trigger set.
+int kickoffWatch(CommentaryTask* t) {
+    const CommentaryEventLog* log = cmtEventLog();
+    if (!log->isNew) return 0;
+    cmtInstallLateTriggers();
+    cmtTaskEnd(t);
+    return 1;
+}
+
+}  // namespace
+
+void cmtStartKickoffWatch(void* const* block) {
+    cmtSetSituation(2, 1);
+    if (CommentaryTask* t = cmtTaskCreate(7, kickoffWatch, 3, nullptr)) cmtTaskLoadData(t, block);
+}
+
 int cmtBuildUpHold() { return 0; }
 // An idle run window.
 s32 cmtRunWindowCount() { return 240; }
@@ -13,7 +36,6 @@ void cmtRunWatchReset(int) {}
 void cmtFoulWatchStart(void* const*) {}
 void cmtStartPeriodWatch(void* const*) {}
 void cmtReplayWatchStart(void* const*) {}
-void cmtStartKickoffWatch(void* const*) {}
 void cmtBuildUpInit(void* const*) {}
 void cmtPressureWatchStart(void* const*) {}
 void cmtStartPlayStartWatch(void* const*) {}
