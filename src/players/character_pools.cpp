@@ -1,0 +1,79 @@
+#include "players/character_pools.h"
+
+#include "console/log.h"
+#include "console/memory.h"
+#include "gfx3d/volatile_memory.h"
+#include "players/body_cache.h"
+#include "players/kit_model_cache.h"
+#include "players/kit_texture_buffers.h"
+#include "players/model_data_cache.h"
+#include "players/shared_data.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
+#include "runtime/packed_file.h"
+#include "runtime/reloc_block.h"
+
+#include <cstring>
+
+u32 chrPoolAlloc(int memory, u32 size, const char* what) {
+    void* p = memory == CHR_POOL_VRAM  ? gfxVramAlloc(size)
+              : memory == CHR_POOL_TOP ? gfxVolatileAllocTop(size)
+                                       : gfxVolatileAllocBottom(size);
+    if (!p) logf("chr: no room for the %s (%u bytes)", what, size);
+    return mem::addrOf(p);
+}
+
+void chrAllocCacheBuffers() {
+    chrKitModelAllocBuffers();
+    chrBodyAllocBuffers();
+    chrModelDataAllocBuffers();
+    chrKitTexAllocKeptBuffers();
+    chrBootColourAllocBuffers();
+}
+
+u32 chrCopyPacked(u32 dst, u32 capacity, const void* raw, u32 rawSize) {
+    const auto* h = static_cast<const PackedHeader*>(raw);
+    if (!raw || !dst || !packCheck(h, rawSize)) return 0;
+    const u32 len = h->storedSize + kPackedHeaderSize;
+    if (len > capacity) return 0;
+    std::memcpy(mem::ptr(dst), raw, len);
+    return len;
+}
+
+u32 chrPackedSize(u32 packed, u32 packedLength) {
+    const auto* h = mem::ptr<const PackedHeader>(packed);
+    if (!packed || !packCheck(h, packedLength)) return 0;
+    return packOutputSize(h);
+}
+
+int chrRelocate(u32 block, u32 size) { return block && size >= 8 && fileRelocateBlock(mem::ptr(block), size) ? 1 : 0; }
+
+u32 chrExpandRelocate(u32 packed, u32 packedLength, u32 dst, u32 capacity) {
+    const u32 out = chrPackedSize(packed, packedLength);
+    if (!out || !dst || out > capacity) return 0;
+    if (packExpandInto(mem::ptr<const PackedHeader>(packed), packedLength, mem::ptr(dst), out) != s64(out)) return 0;
+    return chrRelocate(dst, out) ? out : 0;
+}
+
+s32 chrBlockCount(u32 block) {
+    if (!block) return 0;
+    const s32 n = mem::ptr<const RelocBlock>(block)->count;
+    return n > 0 ? n : 0;
+}
+
+u32 chrBlockEntry(u32 block, int i) {
+    if (i < 0 || i >= chrBlockCount(block)) return 0;
+    return mem::ptr<const u32>(mem::ptr<const RelocBlock>(block)->tableOffset)[i];
+}
+
+u32 chrHeapBlock(u32 size) {
+    void* p = memAlloc(chrCharHeap(), size);
+    if (!p) logf("chr: character heap %d has no %u bytes", chrCharHeap(), size);
+    return mem::addrOf(p);
+}
+
+u32 chrCallerWord(const FileLoadResult* r) {
+    u32 w;
+    std::memcpy(&w, r->callerData, 4);
+    return w;
+}
