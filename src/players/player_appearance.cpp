@@ -16,5 +16,7 @@ void pmdSetupPlayerModels() {
         c->kitModelId = u16(block[0] | block[1] << 8);
         std::memcpy(c->appearance, block + 2, sizeof c->appearance);
         c->side = actor >= 12 ? 1 : 0;
+        // the officials' choice asks for the referee's model again after the kinds released it
+        if (actor == 0 && c->modelState == 0) c->modelState = 1;
     }
 }

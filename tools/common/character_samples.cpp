@@ -100,14 +100,14 @@ const std::vector<mdlw::Joint>& playerJoints() {
     return joints;
 }
 
-mdlw::Model kitPart(int detail, u32 style) {
+mdlw::Model kitPart(int detail, u32 style, int lastPart) {
     Model m = skeletal();
     const float width = 10.0f - 0.8f * float(detail);
     Mesh torso = rigid(6, 0, 0);
     torso.box(0, 2, 0, width, 12, 5);
     colourAll(torso, kDetailColour[detail % 6] ^ (style * 0x00302010u & 0x00FFFFFFu));
     m.meshes.push_back(torso);
-    for (u8 p = 1; p <= 42; ++p) {
+    for (u8 p = 1; p <= lastPart; ++p) {
         const u16 joint = u16(p % 19);
         Mesh q = rigid(joint, u32(p % 31), p);
         const float s = 1.5f + 0.05f * float(p);
@@ -119,10 +119,11 @@ mdlw::Model kitPart(int detail, u32 style) {
 }
 
 std::vector<u8> kitModelFile(u32 id) {
-    if (id < 256) return block({mdlw::build(kitPart(0, id))});
-    if (id == 256) return block({mdlw::build(kitPart(0, id)), mdlw::build(kitPart(1, id))});
+    if (id < 256) return block({mdlw::build(kitPart(0, id, 42))});
+    if (id == 256) return block({mdlw::build(kitPart(0, id, 42)), mdlw::build(kitPart(1, id, 42))});
     std::vector<std::vector<u8>> versions;
-    for (int d = 0; d < 6; ++d) versions.push_back(mdlw::build(kitPart(d, id)));
+    // the special kits show parts 0-12 only, and their buffer is smaller
+    for (int d = 0; d < 6; ++d) versions.push_back(mdlw::build(kitPart(d, id, 12)));
     return block(versions);
 }
 
@@ -222,6 +223,9 @@ std::vector<u8> bodyFile(u32 key) {
     packw::RelocBlockWriter w(3);
     w.add(0, model.data(), model.size(), 64);
     const u32 texAt = w.add(1, tex.data(), tex.size(), 16);
+    // entry 2 ends the skin; it points at padding so that it lies inside the block
+    const u8 pad[16] = {};
+    w.append(pad, sizeof pad, 16);
     w.setEntry(2, texAt + u32(tex.size()));
     return w.finish();
 }

@@ -15,9 +15,9 @@ namespace chrw {
 
 // The player skeleton: 19 joints, their model-space positions (model units).
 const std::vector<mdlw::Joint>& playerJoints();
-// A kit part model: meshes for parts 0-42 on model textures 100-130; detail
-// 0-5 changes its colours and width, style the kit's colours.
-mdlw::Model kitPart(int detail, u32 style);
+// A kit part model: meshes for parts 0 to lastPart on model textures 100-130;
+// detail 0-5 changes its colours and width, style the kit's colours.
+mdlw::Model kitPart(int detail, u32 style, int lastPart = 42);
 // Kit model file of a kit model id: one part (ids below 256), two (256), or
 // six detail versions (above 256).
 std::vector<u8> kitModelFile(u32 id);

@@ -13,7 +13,6 @@
 #include "runtime/file_loader.h"
 
 #include <cstdio>
-#include <set>
 #include <string>
 
 namespace {
@@ -29,14 +28,12 @@ void addCharacters(mkdisc::Disc& disc) {
     for (u32 id : {0u, 1u, 256u, 257u}) add(disc, chrKitModelTable(id)->fileId, chrw::kitModelFile(id), "kit_%03u.mdl", id);
     add(disc, 0x10578, chrw::bodyPartsFile(1), "body_parts_%u.mdl", 1);
     add(disc, 0x104e0, chrw::bodyPartsFile(2), "body_parts_%u.mdl", 2);
-    std::set<u16> codes;
     for (int part = 0; part < 6; ++part)
         for (u8 tone = 0; tone < 4; ++tone)
-            for (u8 v = 0; v < 2; ++v) codes.insert(chrBodyPartCode(part, tone, v));
-    for (int part = 0; part < 6; ++part)
-        for (u16 code : codes)
-            if (chrBodyPartCode(part, 0, 0) <= code && (part == 5 || code < chrBodyPartCode(part + 1, 0, 0)))
+            for (u8 v = 0; v < 2; ++v) {
+                const u16 code = chrBodyPartCode(part, tone, v);
                 add(disc, kBodyPartFiles + code, chrw::partPictureFile(part, code), "skin_part_%03u.tex", code);
+            }
     for (u32 body = 0; body < 3; ++body) add(disc, 0x1195b + body, chrw::bodyFile(0x1195b + body), "body_%02u.mdl", body);
     for (u32 head = 1; head <= 4; ++head) add(disc, 0x12b91 + head, chrw::headFile(0x12b91 + head, true), "head_%02u.mdl", head);
     for (u32 f : {0x10030u, 0x118a5u, 0x118a6u}) add(disc, f, chrw::sharedModelFile(f), "shared_models_%05x.mdl", f);
