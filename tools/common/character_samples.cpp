@@ -102,6 +102,7 @@ const std::vector<mdlw::Joint>& playerJoints() {
 
 mdlw::Model kitPart(int detail, u32 style, int lastPart) {
     Model m = skeletal();
+    m.parts = u32(lastPart + 1);
     const float width = 10.0f - 0.8f * float(detail);
     Mesh torso = rigid(6, 0, 0);
     torso.box(0, 2, 0, width, 12, 5);
