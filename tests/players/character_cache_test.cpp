@@ -206,3 +206,178 @@ TEST_F(CharacterCaches, KitFilesOverTheirPoolsFail) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shared lists the body and head caches read: the template (list B) and
+// the lookup tables (list C), installed from the sample files.
+void installLists() {
+    SharedFileEntry* b = const_cast<SharedFileEntry*>(chrSharedList(CHR_LIST_B));
+    for (; b->fileId != 0xFFFFFFFFu; ++b) {
+        const auto file = b->fileId == kBodyTemplateFile ? chrw::bodyTemplateFile() : chrw::sharedModelFile(b->fileId);
+        const auto packed = packw::packZlib(file);
+        chrSharedRawDone(b, placed(packed), u32(packed.size()));
+    }
+    SharedFileEntry* c = const_cast<SharedFileEntry*>(chrSharedList(CHR_LIST_C));
+    for (; c->fileId != 0xFFFFFFFFu; ++c) {
+        const auto file = chrw::tablesFile(c->fileId);
+        chrSharedTableDone(c, mem::addrOf(placed(file)), u32(file.size()));
+    }
+    ASSERT_EQ(chrSharedDataFailed(), 0);
+}
+
+CharacterRecord* looks(CharacterRecord* c, u8 tone, std::initializer_list<u8> variants, s8 weight0) {
+    chrSkinTone(c) = tone;
+    int i = 0;
+    for (u8 v : variants) c->appearance[20 + i++] = v;
+    c->appearance[26] = u8(weight0);
+    return c;
+}
+
+// Completes every part request still waiting, from the sample pictures.
+void completeParts() {
+    for (int r = 0; r < 162; ++r) {
+        const BodyPartRequest& q = chrBodyRequests()[r];
+        if (!q.waiters) continue;
+        int part = 5;
+        while (part > 0 && q.code < chrBodyPartCode(part, 3, 0)) --part;
+        const auto packed = packw::packZlib(chrw::partPictureFile(part, u16(q.code)));
+        chrBodyPartDone(const_cast<BodyPartRequest*>(&q), placed(packed), u32(packed.size()), true);
+    }
+}
+
+TEST_F(CharacterCaches, BodiesShareAndMergeTheirPartRequests) {
+    installLists();
+    CharacterRecord* a = looks(character(2, 1), 1, {0, 0, 0, 0, 0, 0}, 0);
+    CharacterRecord* twin = looks(character(3, 1), 1, {0, 0, 0, 0, 0, 0}, 0);
+    chrBodyAcquire(a);
+    chrBodyAcquire(twin);
+    BodyEntry* e = chrBodyRef(2);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(chrBodyRef(3), e);
+    EXPECT_EQ(e->users, 2);
+    EXPECT_EQ(chrBodyPartLoads(), 6u);
+    completeParts();
+    ASSERT_EQ(e->state, 2);
+    ASSERT_EQ(e->partsDone, 6);
+
+    // one part variant apart: the skin and five packed parts come from the first, one part is asked for
+    CharacterRecord* b = looks(character(4, 1), 1, {0, 0, 1, 0, 0, 0}, 0);
+    CharacterRecord* c = looks(character(5, 1), 1, {0, 0, 1, 0, 0, 0}, 1);   // the same part, another build
+    chrBodyAcquire(b);
+    chrBodyAcquire(c);
+    BodyEntry* f = chrBodyRef(4);
+    BodyEntry* g = chrBodyRef(5);
+    ASSERT_NE(f, g);
+    EXPECT_EQ(f->partsDone, 5);
+    EXPECT_EQ(chrBodyPartLoads(), 7u);   // one load for both waiters
+    const u32 at[7] = {0, 0xc00, 0x1600, 0x1bc0, 0x2200, 0x2740, 14528};
+    for (int p = 0; p < 6; ++p) {
+        if (p == 2) continue;
+        EXPECT_EQ(std::memcmp(mem::ptr(f->packedStore + at[p]), mem::ptr(e->packedStore + at[p]), at[p + 1] - at[p]), 0)
+            << p;
+    }
+    completeParts();
+    EXPECT_EQ(f->state, 2);
+    EXPECT_EQ(g->state, 2);
+    EXPECT_NE(std::memcmp(txmGetPixels(f->skin.get()), txmGetPixels(e->skin.get()), 128 * 128), 0);
+    EXPECT_EQ(txmFind(2100 + f->slot), f->skin.get());
+
+    // kind 5 counts as 0; tones past 5 take tone 5's pictures
+    CharacterRecord* d = looks(character(6, 1), 9, {0, 0, 0, 0, 0, 0}, 0);
+    chrBodyKind(d) = 5;
+    BodyEntry* h = chrBodyGet(d);
+    EXPECT_EQ(chrBodyKind(d), 0);
+    EXPECT_EQ(h->bodyKind, 0);
+    EXPECT_EQ(h->partCodes[0], chrBodyPartCode(0, 5, 0));
+}
+
+TEST_F(CharacterCaches, TheTemplateMovesByTheShapeWeights) {
+    installLists();
+    const std::vector<u8> plain = mdlw::build(chrw::bodyTemplateModel());
+    struct {
+        s8 weight;
+        bool moved;
+    } cases[] = {{3, false}, {0, true}, {-2, true}};
+    u32 index = 2;
+    for (auto k : cases) {
+        CharacterRecord* c = character(index++, 1);
+        for (int w = 0; w < 15; ++w) c->appearance[26 + w] = u8(k.weight);
+        BodyEntry* e = chrBodyGet(c);
+        ASSERT_EQ(e->modelSize, plain.size());
+        EXPECT_EQ(std::memcmp(mem::ptr(e->model), plain.data(), plain.size()) != 0, k.moved) << int(k.weight);
+    }
+    // a move table that starts with its end record moves nothing
+    SharedFileEntry* t = const_cast<SharedFileEntry*>(chrSharedList(CHR_LIST_B)) + 3;
+    ASSERT_EQ(t->fileId, kBodyTemplateFile);
+    packw::RelocBlockWriter w(2);
+    w.add(0, plain.data(), plain.size(), 64);
+    const std::vector<u8> none(96, 0);
+    w.add(1, none.data(), none.size(), 16);
+    t->packedCopy = 0;
+    t->data = 0;
+    const auto packed = packw::packZlib(w.finish());
+    chrSharedRawDone(t, placed(packed), u32(packed.size()));
+    CharacterRecord* c = character(index, 1);
+    for (int w = 0; w < 15; ++w) c->appearance[26 + w] = 1;   // a build no entry has yet
+    BodyEntry* e = chrBodyGet(c);
+    EXPECT_EQ(std::memcmp(mem::ptr(e->model), plain.data(), plain.size()), 0);
+}
+
+void readyHead(PlayerModelEntry* e, bool textures) {
+    const auto packed = packw::packZlib(chrw::headFile(e->key, textures));
+    chrModelDataRawDone(e, placed(packed), u32(packed.size()), true);
+}
+
+TEST_F(CharacterCaches, PlayerModelsByKeyAndVariant) {
+    installLists();
+    CharacterRecord* a = character(2, 1);
+    chrModelSelector(a) = 7;
+    chrSetModelId(a, 9);
+    EXPECT_EQ(chrModelDataKey(a), 0x12b92u);
+    EXPECT_EQ(chrModelSelector(a), 0);
+    EXPECT_EQ(chrModelId(a), 1);
+    // body variants 0 and 1 (body ids 0 and 1 of the variant table) bend apart: two entries
+    CharacterRecord* v0 = character(3, 1);
+    CharacterRecord* v1 = character(4, 1);
+    for (CharacterRecord* c : {v0, v1}) chrBodyKind(c) = 2;
+    v1->appearance[16] = 1;
+    PlayerModelEntry* e0 = chrModelDataGet(v0);
+    PlayerModelEntry* e1 = chrModelDataGet(v1);
+    EXPECT_EQ(e0->key, e1->key);
+    EXPECT_NE(e0, e1);
+    EXPECT_EQ(e1->variant, 1);
+    readyHead(e0, true);
+    readyHead(e1, true);
+    ASSERT_EQ(e0->state, 2);
+    EXPECT_NE(std::memcmp(mem::ptr(e0->model), mem::ptr(e1->model), e0->modelSize), 0);
+    EXPECT_EQ(txmFind(1400 + e0->slot), e0->large.get());
+    EXPECT_EQ(txmFind(1450 + e0->slot), e0->small.get());
+    // an extra character's twin comes from the ready pool entry, at once
+    CharacterRecord* extra = character(23, 1);
+    chrBodyKind(extra) = 2;
+    PlayerModelEntry* x = chrModelDataGet(extra);
+    EXPECT_EQ(x->slot, 23);
+    EXPECT_EQ(x->state, 2);
+    EXPECT_EQ(std::memcmp(mem::ptr(x->model), mem::ptr(e0->model), e0->modelSize), 0);
+
+    // a file of the model alone: no textures, the slot's ids stay unregistered
+    CharacterRecord* bare = character(5, 1);
+    chrSetModelId(bare, 3);
+    PlayerModelEntry* b = chrModelDataGet(bare);
+    readyHead(b, false);
+    EXPECT_EQ(b->state, 2);
+    EXPECT_EQ(b->large.get(), nullptr);
+    EXPECT_EQ(txmFind(1400 + b->slot), nullptr);
+
+    // the release flag: a released ready entry goes stale, loses its small texture and loads again
+    chrModelDataSetReleaseFlag(1);
+    chrModelDataReleaseAll();
+    EXPECT_EQ(e0->state, 4);
+    EXPECT_EQ(txmFind(1450 + e0->slot), nullptr);
+    EXPECT_EQ(chrModelDataGet(v0), e0);
+    EXPECT_EQ(e0->state, 1);
+    EXPECT_EQ(fileIsDone(e0->key), 0);   // asked of the disc again
+}
+
+}  // namespace
