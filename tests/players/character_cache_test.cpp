@@ -381,3 +381,69 @@ TEST_F(CharacterCaches, PlayerModelsByKeyAndVariant) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Span {
+    u32 at, size;
+};
+std::vector<u8> bytesOf(Span s) { return std::vector<u8>(mem::ptr(s.at), mem::ptr(s.at) + s.size); }
+u32 texBytes(const TexImage* t) { return t ? t->totalSize : 0; }
+
+// Everything the ready pool entries hold in VRAM and in the bottom of the volatile block.
+std::vector<Span> readyPoolData() {
+    std::vector<Span> out;
+    for (int i = 0; i < 5; ++i)
+        if (const KitModelEntry* e = chrKitModelEntry(i); e->state == 2) out.push_back({e->buffer, e->size});
+    out.push_back({chrKitModelShared()->buffer, chrKitModelShared()->size});
+    for (int i = 0; i < 23; ++i)
+        if (const BodyEntry* e = chrBodyEntry(i); e->state == 2) {
+            out.push_back({e->model, e->modelSize});
+            out.push_back({mem::addrOf(e->skin.get()), texBytes(e->skin.get())});
+        }
+    for (int i = 0; i < 23; ++i)
+        if (const PlayerModelEntry* e = chrModelDataEntry(i); e->state == 2) {
+            out.push_back({e->model, e->modelSize});
+            out.push_back({mem::addrOf(e->large.get()), texBytes(e->large.get())});
+            out.push_back({mem::addrOf(e->small.get()), texBytes(e->small.get())});
+        }
+    return out;
+}
+
+TEST_F(CharacterCaches, ALendOfTheVolatileMemoryRebuildsEveryReadyEntryByteForByte) {
+    installLists();
+    for (u16 id : {0, 1, 2, 3, 257}) {
+        CharacterRecord* c = withKit(character(1 + id % 200, id == 257 ? 2 : 1), id, 0);
+        readyKit(chrKitModelGet(c));
+    }
+    readyShared(1);
+    CharacterRecord* a = looks(character(10, 1), 1, {0, 0, 0, 0, 0, 0}, 0);
+    CharacterRecord* b = looks(character(11, 1), 2, {0, 1, 0, 0, 1, 0}, 1);   // the skin of a, two parts its own
+    CharacterRecord* file = character(12, 1);
+    chrBodyKind(file) = 2;
+    chrBodyAcquire(a);
+    completeParts();
+    chrBodyAcquire(b);
+    completeParts();
+    const auto body = packw::packZlib(chrw::bodyFile(0x1195b));
+    chrBodyFileDone(chrBodyGet(file), placed(body), u32(body.size()), true);
+    readyHead(chrModelDataGet(a), true);
+    readyHead(chrModelDataGet(file), true);
+    // an extra character's body lives on the heap and is left alone
+    CharacterRecord* extra = looks(character(23, 1), 0, {0, 0, 0, 0, 0, 0}, 0);
+    BodyEntry* heap = chrBodyGet(extra);
+    const std::vector<u8> heapModel(mem::ptr(heap->model), mem::ptr(heap->model) + heap->modelSize);
+
+    const std::vector<Span> spans = readyPoolData();
+    ASSERT_GE(spans.size(), 14u);
+    std::vector<std::vector<u8>> before;
+    for (Span s : spans) before.push_back(bytesOf(s));
+    // lent to a system utility and taken back: the bottom and the VRAM pool come back cleared
+    gfxVolatileRelease(1);
+    gfxVolatileAcquire();
+    for (size_t i = 0; i < spans.size(); ++i) EXPECT_EQ(bytesOf(spans[i]), before[i]) << i;
+    EXPECT_EQ(std::vector<u8>(mem::ptr(heap->model), mem::ptr(heap->model) + heap->modelSize), heapModel);
+    EXPECT_EQ(txmFind(2100 + chrBodyRef(11)->slot), chrBodyRef(11)->skin.get());
+}
+
+}  // namespace
