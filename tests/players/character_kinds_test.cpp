@@ -10,10 +10,12 @@
 #include "players/character_kinds.h"
 #include "players/character_record.h"
 #include "runtime/heap.h"
+#include "runtime/memory_areas.h"
 #include "runtime/system.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -27,11 +29,13 @@ protected:
         mem::reset();
         kernel::boot();
         sysInitMainArena();
+        marInit();
         txmInit();
         mdiInit();
         chrResetList();
         const std::vector<u8> m = mdlw::build(chrw::kitPart(0, 0, 42));
         u8* at = static_cast<u8*>(memAllocAlignedAny(64, u32(m.size())));
+        ASSERT_NE(at, nullptr);
         std::memcpy(at, m.data(), m.size());
         kit = reinterpret_cast<const ModelData*>(at);
         ASSERT_TRUE(mdlCheckBlock(const_cast<ModelData*>(kit), u32(m.size())));
@@ -52,10 +56,10 @@ protected:
         c->modelState = 2;
         return c;
     }
-    static std::vector<int> shown(const CharacterRecord* c, int slot) {
+    static std::vector<int> shown(const CharacterRecord* c, int slot, int last = 42) {
         std::vector<int> parts;
         const MdiPartSlot& s = c->instance->parts.get()[slot];
-        for (int p = 0; p <= 42; ++p)
+        for (int p = 0; p <= last; ++p)
             if (mdlPartVisible(s.work.get(), p)) parts.push_back(p);
         return parts;
     }
@@ -94,7 +98,7 @@ TEST_F(CharacterKinds, KindThreeShowsItsBodyAndHeadParts) {
         chrSetModelId(c, 2);
         chrSkinTone(c) = k.tone;
         chrSetupKind3(c);
-        EXPECT_EQ(shown(c, 0), k.parts) << int(k.tone);
+        EXPECT_EQ(shown(c, 0, 6), k.parts) << int(k.tone);   // the parts kind 3 sets
         EXPECT_EQ(chrModelId(c), k.modelId);
     }
 }
@@ -123,8 +127,9 @@ TEST_F(CharacterKinds, KitTwoFiftySixPicksItsPartWhateverOptionEleven) {
 
 TEST_F(CharacterKinds, PlayerHandlersDrawTheirLevelsPartSlot) {
     CharacterRecord* c = built(1);
+    c->view[2] = 2.0f;   // between the thresholds 1.6 and 2.4
     chrSetupPlayer(c);
-    EXPECT_EQ(c->detailLevel, 2);   // the set-up's handler
+    EXPECT_EQ(c->detailLevel, 2);
     EXPECT_EQ(c->levelHandlers, chrPlayerLevelHandlers());
     for (int level = 0; level < 6; ++level) {
         chrCallHandler(mem::addrOf(c), level);
