@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListAndTheFourMotionFiles) {
-    const std::string text = run("460 cross\n480 cross\n", 1800);
+    const std::string text = run("485 cross\n505 cross\n", 1800);
     EXPECT_EQ(sums(text, "0x104d9").size(), 1u);
     const char* slots[] = {"slot 0 motion file 0x104db installed from motion 0",
                            "slot 1 motion file 0x104da installed from motion 541",
@@ -66,7 +66,7 @@ TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListAndTheFourMotionFiles) {
 }
 
 TEST_F(CharacterProgram, TheInstallsLendRebuildsTheSharedListsUnchanged) {
-    const std::string text = run("460 down\n470 cross\n", 3000);
+    const std::string text = run("485 down\n495 cross\n", 3000);
     ASSERT_NE(text.find("install: complete (result 0x0)"), std::string::npos);
     const auto s = sums(text, "0x104d9");
     ASSERT_EQ(s.size(), 2u);  // at boot, and rebuilt when the volatile memory came back
