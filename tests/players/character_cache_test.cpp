@@ -447,3 +447,46 @@ TEST_F(CharacterCaches, ALendOfTheVolatileMemoryRebuildsEveryReadyEntryByteForBy
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CharacterCaches, SharedListsReloadIntoTheirBuffersAndRegisterOnce) {
+    installLists();
+    SharedFileEntry* e = const_cast<SharedFileEntry*>(chrSharedList(CHR_LIST_E));
+    const auto set = packw::packZlib(chrw::textureSetFile(e->fileId));
+    chrSharedRawDone(e, placed(set), u32(set.size()));
+    const u32 data = e->data, copy = e->packedCopy;
+    const u32 id = chrw::textureSetIds(e->fileId)[0];
+    TexImage* first = txmFind(id);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mem::addrOf(first) - data < 0x10000, true);   // the set's own record
+    chrSharedRawDone(e, placed(set), u32(set.size()));
+    EXPECT_EQ(e->data, data);
+    EXPECT_EQ(e->packedCopy, copy);
+    EXPECT_EQ(txmFind(id), first);
+    // a list C file again frees its first block; the tables point into the new one
+    SharedFileEntry* c = const_cast<SharedFileEntry*>(chrSharedList(CHR_LIST_C)) + 3;
+    ASSERT_EQ(c->fileId, 0x118a8u);
+    const u32 old = c->data;
+    const auto tables = chrw::tablesFile(0x118a8);
+    chrSharedTableDone(c, mem::addrOf(placed(tables)), u32(tables.size()));
+    EXPECT_NE(c->data, old);
+    EXPECT_EQ(memUsableSize(mem::ptr(old)), 0u);
+    u32 len = 0;
+    const u8* variants = chrSharedByteTable(CHR_TABLE_BODY_VARIANT, &len);
+    EXPECT_EQ(len, 8u);
+    EXPECT_EQ(mem::addrOf(variants) - c->data < tables.size(), true);
+    // the kit bank groups: the leading positive values
+    u32 groups = 0;
+    ASSERT_NE(chrKitBankGroups(&groups), nullptr);
+    EXPECT_EQ(groups, 3u);
+    // a body id past the variant table takes variant 0
+    CharacterRecord* ch = character(2, 1);
+    chrBodyKind(ch) = 2;
+    ch->appearance[16] = 200;
+    EXPECT_EQ(chrBodyModelVariant(ch), 0);
+    ch->appearance[16] = 2;
+    EXPECT_EQ(chrBodyModelVariant(ch), 2);
+}
+
+}  // namespace
