@@ -412,11 +412,21 @@ std::vector<Span> readyPoolData() {
 
 TEST_F(CharacterCaches, ALendOfTheVolatileMemoryRebuildsEveryReadyEntryByteForByte) {
     installLists();
-    for (u16 id : {0, 1, 2, 3, 257}) {
+    for (u16 id : {0, 1, 2, 257}) {
         CharacterRecord* c = withKit(character(1 + id % 200, id == 257 ? 2 : 1), id, 0);
         readyKit(chrKitModelGet(c));
     }
     readyShared(1);
+    // kit 7 from a preloaded pack: ready at once, without a packed copy of its own
+    const auto packedKit = packw::packZlib(chrw::kitModelFile(7));
+    u32* pack = static_cast<u32*>(memCallocAny(4, 9));
+    pack[0] = 8;
+    pack[1 + 7] = mem::addrOf(placed(packedKit));
+    chrKitModelSetPack(mem::addrOf(pack));
+    KitModelEntry* fromPack = chrKitModelGet(withKit(character(7, 1), 7, 0));
+    ASSERT_EQ(fromPack->state, 2);
+    EXPECT_EQ(fromPack->packedCopy, 0u);
+    EXPECT_EQ(fromPack->slot, 3);
     CharacterRecord* a = looks(character(10, 1), 1, {0, 0, 0, 0, 0, 0}, 0);
     CharacterRecord* b = looks(character(11, 1), 2, {0, 1, 0, 0, 1, 0}, 1);   // the skin of a, two parts its own
     CharacterRecord* file = character(12, 1);
