@@ -4,7 +4,7 @@
 #include "players/character.h"
 
 #include "players/body_cache.h"
-#include "players/character_kinds.h"
+#include "players/character_build.h"
 #include "players/character_levels.h"
 #include "players/character_light.h"
 #include "players/character_record.h"
@@ -35,9 +35,7 @@ void chrFrameTask() {
 }
 
 void chrRestoreKindData() {
-    for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
-        if (c->modelState == 2)
-            if (const CharacterKindDesc* d = chrKindDesc(c->kind)) d->restore(c);
+    for (CharacterRecord* c = chrListHead(); c; c = c->next.get()) chrRestoreKind(c);
 }
 
 // The scene's set lies in its file at any offset: it is applied from an aligned copy.

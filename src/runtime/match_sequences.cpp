@@ -58,6 +58,7 @@ int mldFull() {
         gFullStep = 1;
     }
     if (!mldCharResources(15)) return 0;
+    if (gChar.buildAll) gChar.buildAll();
     gFullStep = 0;
     return 1;
 }

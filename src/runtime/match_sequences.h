@@ -26,6 +26,7 @@ struct MldCharHooks {
     void (*players)();
     void (*loadResource)(int slot);
     void (*acquireAll)();   // after the model kinds: the characters' caches
+    void (*buildAll)();     // once the loads are done: the characters' models
 };
 void mldSetCharHooks(const MldCharHooks& hooks);
 // The character resources of the mask's slots 0-3 (level 2): 0 while loading.
