@@ -76,11 +76,8 @@ u32 modelBuffer(BodyEntry* e, u32 size) {
 }
 void* skinBuffer(BodyEntry* e) {
     if (pool(e)) return cache()->skins ? mem::ptr(cache()->skins + e->slot * kSkinBytes) : nullptr;
-    if (TexImage* old = e->skin.get()) {
-        if (txmFind(old->id) == old) txmUnregister(old);
-        memFree(old);
-        e->skin.set(nullptr);
-    }
+    chrFreeTexture(e->skin.get());
+    e->skin.set(nullptr);
     return mem::ptr(chrHeapBlock(kSkinBytes));
 }
 
@@ -148,10 +145,9 @@ void requestPart(BodyEntry* e, int part, u16 code) {
     const u32 fileId = kBodyPartFiles + code;
     if (k->partPack && code < mem::ptr<const u32>(k->partPack + 32)[0]) {
         const u32 packed = mem::ptr<const u32>(k->partPack + 36)[code];
-        if (packed) return chrBodyPartDone(rec, mem::ptr(packed), mem::ptr<const u32>(packed)[1] + 32, false);
+        if (packed) return chrBodyPartDone(rec, mem::ptr(packed), chrPackedLength(packed), false);
     }
-    if (const u32 pre = chrPrefetchedData(fileId))
-        return chrBodyPartDone(rec, mem::ptr(pre), mem::ptr<const u32>(pre)[1] + 32, false);
+    if (const u32 pre = chrPrefetchedData(fileId)) return chrBodyPartDone(rec, mem::ptr(pre), chrPackedLength(pre), false);
     // every part arrives packed, so each pool waiter keeps its copy for the rebuild
     FileLoadOptions o{};
     o.flags = FILE_LOAD_UNCHANGED;
@@ -181,13 +177,7 @@ bool installFile(BodyEntry* e, u32 block, u32 size) {
 }
 
 bool installPacked(BodyEntry* e, u32 packed, u32 len) {
-    const u32 size = chrPackedSize(packed, len);
-    if (!size) return false;
-    void* tmp = memAllocAny(size);
-    if (!tmp) return false;
-    const bool ok = chrExpandRelocate(packed, len, mem::addrOf(tmp), size) && installFile(e, mem::addrOf(tmp), size);
-    memFree(tmp);
-    return ok;
+    return chrWithExpanded(packed, len, [](void* x, u32 b, u32 n) { return installFile(static_cast<BodyEntry*>(x), b, n); }, e);
 }
 
 void fileCallback(const FileLoadResult* r) {
@@ -204,22 +194,13 @@ void heapFileCallback(const FileLoadResult* r) {
 
 void loadFile(BodyEntry* e) {
     if (const u32 pre = chrPrefetchedData(e->key)) {
-        const u32 len = mem::ptr<const u32>(pre)[1] + kPackedHeaderSize;
+        const u32 len = chrPackedLength(pre);
         if (pool(e)) return chrBodyFileDone(e, mem::ptr(pre), len, false);
         if (installPacked(e, pre, len)) e->state = 2;
         else markFailed(e, "is damaged");
         return;
     }
-    const u32 self = mem::addrOf(e);
-    int queued;
-    if (pool(e)) {
-        FileLoadOptions o{};
-        o.flags = FILE_LOAD_UNCHANGED;
-        queued = fileLoadEx(e->key, fileCallback, &self, 4, &o);
-    } else {
-        queued = fileLoad(e->key, heapFileCallback, &self, 4);
-    }
-    if (!queued) markFailed(e, "was not queued");
+    if (!chrLoadEntryFile(e->key, mem::addrOf(e), pool(e), fileCallback, heapFileCallback)) markFailed(e, "was not queued");
 }
 
 bool sees(const BodyEntry* from, const BodyEntry* other) { return !pool(from) || pool(other); }
@@ -280,22 +261,11 @@ bool bodyTwin(BodyEntry* e) {
     return false;
 }
 
-void dropRef(CharacterRecord* c) {
-    BodyCache* k = cache();
-    if (c->index >= 27 || !k->refs[c->index]) return;
-    auto* e = mem::ptr<BodyEntry>(k->refs[c->index]);
-    k->refs[c->index] = 0;
-    if (e->users) --e->users;
-}
-
 void acquire(CharacterRecord* c) {
     if (c->index >= 27) return;
     normaliseKind(c);
-    dropRef(c);
-    if (BodyEntry* e = chrBodyGet(c)) {
-        ++e->users;
-        cache()->refs[c->index] = mem::addrOf(e);
-    }
+    chrDropRef<BodyEntry>(cache()->refs, c, c->index);
+    chrTakeRef(cache()->refs, c->index, chrBodyGet(c));
 }
 
 }  // namespace
@@ -407,13 +377,9 @@ BodyEntry* chrBodyGet(CharacterRecord* c) {
     for (int i = first; i < end && !take; ++i)
         if (k->entries[i].state == 0) take = &k->entries[i];
     if (!take) {
-        const int n = end - first;
-        for (int t = 0; t < n; ++t) {
-            k->counter = u8(k->counter + 1);
-            take = &k->entries[first + ((int(k->counter) - first) % n + n) % n];
-            if (take->users == 0 && take->state == 2) break;
-        }
-        if (take->users != 0 || take->state == 1) {
+        // a loading pool entry still has its part requests out: not taken either
+        take = chrReplacement(k->entries, first, end, &k->counter, 2);
+        if (!take || take->state == 1) {
             logf("chr: body key 0x%05x has no free slot", key);
             return nullptr;
         }
@@ -451,13 +417,7 @@ void chrBodyAcquireAll() {
             list[n] = c;
             keys[n++] = normaliseKind(c) == 0 ? -1 : s32(keyOf(c));
         }
-    // the exchange sort the slots' order depends on
-    for (int j = 0; j < n; ++j)
-        for (int i = j + 1; i < n; ++i)
-            if (keys[i] < keys[j]) {
-                std::swap(keys[i], keys[j]);
-                std::swap(list[i], list[j]);
-            }
+    chrExchangeSort(list, keys, n);
     for (int i = 0; i < n; ++i) acquire(list[i]);
 }
 
@@ -466,23 +426,17 @@ void chrBodyAcquire(CharacterRecord* c) {
 }
 
 void chrBodyRelease(CharacterRecord* c, int freeUnused) {
-    BodyCache* k = cache();
-    if (!c || c->index > 26 || !k->refs[c->index]) return;
-    auto* e = mem::ptr<BodyEntry>(k->refs[c->index]);
-    k->refs[c->index] = 0;
-    if (e->users) --e->users;
-    if (e->users == 0 && freeUnused) chrBodyFree(e);
+    BodyEntry* e = c ? chrDropRef<BodyEntry>(cache()->refs, c, c->index) : nullptr;
+    if (e && e->users == 0 && freeUnused) chrBodyFree(e);
 }
 
 void chrBodyFree(BodyEntry* e) {
     BodyCache* k = cache();
     if (!pool(e)) {
-        for (Ptr32<TexImage>* t : {&e->skin, &e->second})
-            if (TexImage* tex = t->get()) {
-                if (txmFind(tex->id) == tex) txmUnregister(tex);
-                memFree(tex);
-                t->set(nullptr);
-            }
+        for (Ptr32<TexImage>* t : {&e->skin, &e->second}) {
+            chrFreeTexture(t->get());
+            t->set(nullptr);
+        }
         if (e->buffer) memFree(mem::ptr(e->buffer));
         e->buffer = e->model = e->modelCopy = 0;
         e->state = 0;

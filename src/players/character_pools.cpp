@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "console/memory.h"
+#include "gfx3d/texture_manager.h"
 #include "gfx3d/volatile_memory.h"
 #include "players/body_cache.h"
 #include "players/kit_model_cache.h"
@@ -14,6 +15,7 @@
 #include "runtime/reloc_block.h"
 
 #include <cstring>
+#include <utility>
 
 u32 chrPoolAlloc(int memory, u32 size, const char* what) {
     void* p = memory == CHR_POOL_VRAM  ? gfxVramAlloc(size)
@@ -76,4 +78,40 @@ u32 chrCallerWord(const FileLoadResult* r) {
     u32 w;
     std::memcpy(&w, r->callerData, 4);
     return w;
+}
+
+bool chrWithExpanded(u32 packed, u32 packedLength, bool (*install)(void* ctx, u32 block, u32 size), void* ctx) {
+    const u32 size = chrPackedSize(packed, packedLength);
+    if (!size) return false;
+    void* tmp = memAllocAny(size);
+    if (!tmp) return false;
+    const u32 at = mem::addrOf(tmp);
+    const bool ok = chrExpandRelocate(packed, packedLength, at, size) && install(ctx, at, size);
+    memFree(tmp);
+    return ok;
+}
+
+int chrLoadEntryFile(u32 fileId, u32 entry, bool poolSlot, void (*raw)(const FileLoadResult*),
+                     void (*heap)(const FileLoadResult*)) {
+    if (!poolSlot) return fileLoad(fileId, heap, &entry, 4);
+    FileLoadOptions o{};
+    o.flags = FILE_LOAD_UNCHANGED;
+    return fileLoadEx(fileId, raw, &entry, 4, &o);
+}
+
+u32 chrPackedLength(u32 packed) { return mem::ptr<const PackedHeader>(packed)->storedSize + kPackedHeaderSize; }
+
+void chrFreeTexture(TexImage* t) {
+    if (!t) return;
+    if (txmFind(t->id) == t) txmUnregister(t);
+    memFree(t);
+}
+
+void chrExchangeSort(CharacterRecord** list, s32* keys, int n) {
+    for (int j = 0; j < n; ++j)
+        for (int i = j + 1; i < n; ++i)
+            if (keys[i] < keys[j]) {
+                std::swap(keys[i], keys[j]);
+                std::swap(list[i], list[j]);
+            }
 }

@@ -159,21 +159,10 @@ void requestShared(u8 variant) {
     if (!fileLoadEx(kSharedFile[variant], sharedCallback, &self, 4, &o)) s.failed = 1;
 }
 
-void dropRef(CharacterRecord* c) {
-    KitCache* k = cache();
-    if (c->index >= 27 || !k->refs[c->index]) return;
-    KitModelEntry* e = mem::ptr<KitModelEntry>(k->refs[c->index]);
-    k->refs[c->index] = 0;
-    if (e->users) --e->users;
-}
-
 void acquire(CharacterRecord* c) {
     if (c->index >= 27) return;
-    dropRef(c);
-    if (KitModelEntry* e = chrKitModelGet(c)) {
-        ++e->users;
-        cache()->refs[c->index] = mem::addrOf(e);
-    }
+    chrDropRef<KitModelEntry>(cache()->refs, c, c->index);
+    chrTakeRef(cache()->refs, c->index, chrKitModelGet(c));
 }
 
 bool fromPack(KitModelEntry* e) {
@@ -184,7 +173,7 @@ bool fromPack(KitModelEntry* e) {
     const u32 packed = mem::ptr<const u32>(k->pack)[1 + e->kitModelId];
     if (!packed) return false;
     // the pack's files sit in memory already: their length is what their header says
-    const u32 len = mem::ptr<const u32>(packed)[1] + 32;
+    const u32 len = chrPackedLength(packed);
     const u32 size = chrPackedSize(packed, len);
     // slot 4 takes the special kit buffer, as its loads do
     const bool pool = e->slot < 5;
@@ -260,14 +249,8 @@ KitModelEntry* chrKitModelGet(CharacterRecord* c) {
     for (int i = first; i < end && !take; ++i)
         if (k->entries[i].state == 0) take = &k->entries[i];
     if (!take) {
-        const int n = end - first;
-        for (int t = 0; t < n; ++t) {
-            k->counter = u8(k->counter + 1);
-            take = &k->entries[first + ((int(k->counter) - first) % n + n) % n];
-            if (take->users == 0 && take->state == 2) break;
-        }
-        // a kit others still wear is never taken from under them
-        if (take->users != 0) {
+        take = chrReplacement(k->entries, first, end, &k->counter, 2);
+        if (!take) {
             logf("chr: kit model %u has no free slot", id);
             return nullptr;
         }
@@ -286,16 +269,8 @@ KitModelEntry* chrKitModelGet(CharacterRecord* c) {
     e->state = 1;
     e->slot = slot;
     if (fromPack(e)) return e;
-    const u32 self = mem::addrOf(e);
-    int queued;
-    if (slot < 5) {
-        FileLoadOptions o{};
-        o.flags = FILE_LOAD_UNCHANGED;
-        queued = fileLoadEx(kTable.e[id].fileId, kitCallback, &self, 4, &o);
-    } else {
-        queued = fileLoad(kTable.e[id].fileId, heapKitCallback, &self, 4);
-    }
-    if (!queued) markFailed(e, "was not queued");
+    if (!chrLoadEntryFile(kTable.e[id].fileId, mem::addrOf(e), slot < 5, kitCallback, heapKitCallback))
+        markFailed(e, "was not queued");
     return e;
 }
 
@@ -311,12 +286,8 @@ void chrKitModelAcquire(CharacterRecord* c) {
 }
 
 void chrKitModelRelease(CharacterRecord* c, int freeUnused) {
-    KitCache* k = cache();
-    if (!c || c->index > 26 || !k->refs[c->index]) return;
-    KitModelEntry* e = mem::ptr<KitModelEntry>(k->refs[c->index]);
-    k->refs[c->index] = 0;
-    if (e->users) --e->users;
-    if (e->users == 0 && freeUnused) chrKitModelFree(e);
+    KitModelEntry* e = c ? chrDropRef<KitModelEntry>(cache()->refs, c, c->index) : nullptr;
+    if (e && e->users == 0 && freeUnused) chrKitModelFree(e);
 }
 
 void chrKitModelFree(KitModelEntry* e) {

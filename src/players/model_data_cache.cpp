@@ -114,13 +114,7 @@ bool install(PlayerModelEntry* e, u32 block, u32 blockSize) {
 
 // Expands a packed file into a scratch block, installs it and frees the block.
 bool installPacked(PlayerModelEntry* e, u32 packed, u32 len) {
-    const u32 size = chrPackedSize(packed, len);
-    if (!size) return false;
-    void* tmp = memAllocAny(size);
-    if (!tmp) return false;
-    const bool ok = chrExpandRelocate(packed, len, mem::addrOf(tmp), size) && install(e, mem::addrOf(tmp), size);
-    memFree(tmp);
-    return ok;
+    return chrWithExpanded(packed, len, [](void* x, u32 b, u32 n) { return install(static_cast<PlayerModelEntry*>(x), b, n); }, e);
 }
 
 void rawCallback(const FileLoadResult* r) {
@@ -137,43 +131,29 @@ void heapCallback(const FileLoadResult* r) {
 }
 
 void load(PlayerModelEntry* e) {
-    const u32 self = mem::addrOf(e);
     if (const u32 pre = chrPrefetchedData(e->key)) {
-        const u32 len = mem::ptr<const u32>(pre)[1] + kPackedHeaderSize;
+        const u32 len = chrPackedLength(pre);
         if (pool(e)) chrModelDataRawDone(e, mem::ptr(pre), len, false);
         else if (installPacked(e, pre, len)) e->state = 2;
         else markFailed(e, "is damaged");
         return;
     }
-    int queued;
-    if (pool(e)) {
-        FileLoadOptions o{};
-        o.flags = FILE_LOAD_UNCHANGED;
-        queued = fileLoadEx(e->key, rawCallback, &self, 4, &o);
-    } else {
-        queued = fileLoad(e->key, heapCallback, &self, 4);
-    }
-    if (!queued) markFailed(e, "was not queued");
+    if (!chrLoadEntryFile(e->key, mem::addrOf(e), pool(e), rawCallback, heapCallback)) markFailed(e, "was not queued");
 }
 
 u8 variantOf(CharacterRecord* c) { return chrBodyModelVariant(c); }
 
-void dropRef(CharacterRecord* c) {
-    ModelCache* k = cache();
-    if (c->index >= 27 || !k->refs[c->index]) return;
-    auto* e = mem::ptr<PlayerModelEntry>(k->refs[c->index]);
-    k->refs[c->index] = 0;
-    k->counter = e->slot;
-    if (e->users) --e->users;
+// Dropping a reference also points the counter at the dropped entry.
+PlayerModelEntry* dropRef(CharacterRecord* c) {
+    PlayerModelEntry* e = chrDropRef<PlayerModelEntry>(cache()->refs, c, c->index);
+    if (e) cache()->counter = e->slot;
+    return e;
 }
 
 void acquire(CharacterRecord* c) {
     if (c->index >= 27) return;
     dropRef(c);
-    if (PlayerModelEntry* e = chrModelDataGet(c)) {
-        ++e->users;
-        cache()->refs[c->index] = mem::addrOf(e);
-    }
+    chrTakeRef(cache()->refs, c->index, chrModelDataGet(c));
 }
 
 bool twinCopy(PlayerModelEntry* e) {
@@ -272,13 +252,8 @@ PlayerModelEntry* chrModelDataGet(CharacterRecord* c) {
     for (int i = first; i < end && !take; ++i)
         if (k->entries[i].state == 0) take = &k->entries[i];
     if (!take) {
-        const int n = end - first;
-        for (int t = 0; t < n; ++t) {
-            k->counter = u8(k->counter + 1);
-            take = &k->entries[first + ((int(k->counter) - first) % n + n) % n];
-            if (take->users == 0 && take->state >= 2) break;
-        }
-        if (take->users != 0) {
+        take = chrReplacement(k->entries, first, end, &k->counter, 2);
+        if (!take) {
             logf("chr: player model 0x%05x has no free slot", key);
             return nullptr;
         }
@@ -299,20 +274,14 @@ PlayerModelEntry* chrModelDataLookup(CharacterRecord* c) { return chrModelDataGe
 
 void chrModelDataAcquireAll() {
     CharacterRecord* list[27];
-    u32 keys[27];
+    s32 keys[27];
     int n = 0;
     for (CharacterRecord* c = chrListHead(); c && n < 27; c = c->next.get())
         if (c->modelState != 0) {
             list[n] = c;
-            keys[n++] = chrModelDataKey(c);
+            keys[n++] = s32(chrModelDataKey(c));
         }
-    // the exchange sort the slots' order depends on
-    for (int j = 0; j < n; ++j)
-        for (int i = j + 1; i < n; ++i)
-            if (keys[i] < keys[j]) {
-                std::swap(keys[i], keys[j]);
-                std::swap(list[i], list[j]);
-            }
+    chrExchangeSort(list, keys, n);
     for (int i = 0; i < n; ++i) acquire(list[i]);
 }
 
@@ -321,24 +290,17 @@ void chrModelDataAcquire(CharacterRecord* c) {
 }
 
 void chrModelDataRelease(CharacterRecord* c, int freeUnused) {
-    ModelCache* k = cache();
-    if (!c || c->index >= 27 || !k->refs[c->index]) return;
-    auto* e = mem::ptr<PlayerModelEntry>(k->refs[c->index]);
-    k->refs[c->index] = 0;
-    k->counter = e->slot;
-    if (e->users) --e->users;
-    if (e->users == 0 && freeUnused) chrModelDataFree(e);
+    PlayerModelEntry* e = c ? dropRef(c) : nullptr;
+    if (e && e->users == 0 && freeUnused) chrModelDataFree(e);
 }
 
 void chrModelDataFree(PlayerModelEntry* e) {
     if (e->state == 1 && !e->failed) fileCancel(e->key);
     if (!pool(e)) {
-        for (Ptr32<TexImage>* t : {&e->large, &e->small})
-            if (TexImage* tex = t->get()) {
-                if (txmFind(tex->id) == tex) txmUnregister(tex);
-                memFree(tex);
-                t->set(nullptr);
-            }
+        for (Ptr32<TexImage>* t : {&e->large, &e->small}) {
+            chrFreeTexture(t->get());
+            t->set(nullptr);
+        }
         if (e->model) memFree(mem::ptr(e->model));
     }
     e->model = 0;
