@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "console/memory.h"
+#include "gfx3d/model_data.h"
 #include "gfx3d/model_draw.h"
 #include "gfx3d/texture_manager.h"
 #include "players/character_pools.h"
@@ -160,7 +161,7 @@ bool installFile(BodyEntry* e, u32 block, u32 size) {
     const u32 e0 = chrBlockEntry(block, 0), e1 = chrBlockEntry(block, 1), e2 = chrBlockEntry(block, 2);
     if (chrBlockCount(block) != 3 || !e0 || e1 <= e0 || e2 <= e1 || e2 > block + size) return false;
     const auto* piece = mem::ptr<const TexImage>(e1);
-    if (!txmCheckImage(piece, e2 - e1)) return false;
+    if (!txmCheckImage(piece, e2 - e1) || !mdlCheckBlock(mem::ptr(e0), e1 - e0)) return false;
     e->modelSize = e1 - e0;
     e->textureSize = e2 - e1;
     e->buffer = modelBuffer(e, e->modelSize);
@@ -277,7 +278,8 @@ u16 chrBodyPartCode(int part, u8 skinTone, u8 variant) {
 
 void chrBodyBuildFromTemplate(BodyEntry* e) {
     const u32 tmpl = chrSharedModel(12), moves = chrSharedModel(13);
-    const u32 size = tmpl && moves > tmpl ? moves - tmpl : 0;
+    u32 size = tmpl && moves > tmpl ? moves - tmpl : 0;
+    if (size && !mdlCheckBlock(mem::ptr(tmpl), size)) size = 0;
     e->buffer = size ? modelBuffer(e, size) : 0;
     if (!e->buffer) return markFailed(e, "has no template or no room for it");
     e->modelSize = size;

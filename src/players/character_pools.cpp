@@ -48,7 +48,17 @@ u32 chrPackedSize(u32 packed, u32 packedLength) {
     return packOutputSize(h);
 }
 
-int chrRelocate(u32 block, u32 size) { return block && size >= 8 && fileRelocateBlock(mem::ptr(block), size) ? 1 : 0; }
+// A table laid over the block's own two header words would be rewritten by
+// the relocation itself: such a block is refused.
+int chrRelocate(u32 block, u32 size) {
+    if (!block || size < 8) return 0;
+    s32 count;
+    u32 table;
+    std::memcpy(&count, mem::ptr(block), 4);
+    std::memcpy(&table, mem::ptr(block + 4), 4);
+    if (count > 0 && table < 8) return 0;
+    return fileRelocateBlock(mem::ptr(block), size) ? 1 : 0;
+}
 
 u32 chrExpandRelocate(u32 packed, u32 packedLength, u32 dst, u32 capacity) {
     const u32 out = chrPackedSize(packed, packedLength);
@@ -57,15 +67,20 @@ u32 chrExpandRelocate(u32 packed, u32 packedLength, u32 dst, u32 capacity) {
     return chrRelocate(dst, out) ? out : 0;
 }
 
+// A file's table may sit at any offset: its words are read byte-wise.
 s32 chrBlockCount(u32 block) {
     if (!block) return 0;
-    const s32 n = mem::ptr<const RelocBlock>(block)->count;
+    s32 n;
+    std::memcpy(&n, mem::ptr(block), 4);
     return n > 0 ? n : 0;
 }
 
 u32 chrBlockEntry(u32 block, int i) {
     if (i < 0 || i >= chrBlockCount(block)) return 0;
-    return mem::ptr<const u32>(mem::ptr<const RelocBlock>(block)->tableOffset)[i];
+    u32 table, e;
+    std::memcpy(&table, mem::ptr(block + 4), 4);
+    std::memcpy(&e, mem::ptr(table + 4 * u32(i)), 4);
+    return e;
 }
 
 u32 chrHeapBlock(u32 size) {

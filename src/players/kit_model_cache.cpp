@@ -3,6 +3,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "gfx3d/model_data.h"
 #include "players/character_pools.h"
 #include "players/character_record.h"
 #include "runtime/file_loader.h"
@@ -91,10 +92,17 @@ void shareInto(KitModelEntry* e) {
     }
 }
 
+// Part model i of a relocated block: a model whose offsets lie inside the block, else null.
+const ModelData* blockPart(u32 block, u32 size, int i) {
+    const u32 at = chrBlockEntry(block, i);
+    if (!at || at < block || at - block >= size || !mdlCheckBlock(mem::ptr(at), block + size - at)) return nullptr;
+    return mem::ptr<const ModelData>(at);
+}
+
 void installEntry(KitModelEntry* e) {
     const u32 b = e->buffer;
     for (auto& p : e->parts) p.set(nullptr);
-    auto part = [&](int i) { return mem::ptr<const ModelData>(chrBlockEntry(b, i)); };
+    auto part = [&](int i) { return blockPart(b, e->size, i); };
     if (e->kitModelId < 256) {
         e->parts[1].set(part(0));
     } else if (e->kitModelId == 256) {
@@ -114,7 +122,7 @@ void installEntry(KitModelEntry* e) {
 void installShared() {
     KitCache* k = cache();
     KitModelEntry& s = k->shared;
-    for (int i = 0; i < kKitModelSlots; ++i) s.parts[i].set(mem::ptr<const ModelData>(chrBlockEntry(s.buffer, i)));
+    for (int i = 0; i < kKitModelSlots; ++i) s.parts[i].set(blockPart(s.buffer, s.size, i));
     s.state = 2;
     for (KitModelEntry& e : k->entries)
         if (e.state != 0 && e.kitModelId <= 256) shareInto(&e);

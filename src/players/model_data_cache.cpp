@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "console/memory.h"
+#include "gfx3d/model_data.h"
 #include "gfx3d/model_draw.h"
 #include "gfx3d/texture_manager.h"
 #include "players/body_cache.h"
@@ -97,7 +98,8 @@ bool install(PlayerModelEntry* e, u32 block, u32 blockSize) {
         e->large.set(nullptr);
         e->small.set(nullptr);
     }
-    if (!buffers(e, three)) return false;
+    // the model is used as it is: its own offsets and counts are checked first
+    if (!mdlCheckBlock(mem::ptr(m), e->modelSize) || !buffers(e, three)) return false;
     std::memcpy(mem::ptr(e->model), mem::ptr(m), e->modelSize);
     if (three) {
         TexImage* large = txmCreateNoClut(e->large.get(), 1400 + e->slot, kTexKindT8, 128, 128);

@@ -80,7 +80,7 @@ void installEntry(SharedFileEntry* e) {
     if (!e->data)
         e->data = mem::addrOf(list == CHR_LIST_F ? gfxVramAlloc(out) : gfxVolatileAllocBottom(out));
     if (!e->data || packExpandInto(h, packedLen, ptrOf(e->data), out) != s64(out) ||
-        !fileRelocateBlock(ptrOf(e->data), out)) {
+        !chrRelocate(e->data, out)) {
         logf("chr: shared file 0x%05x failed", e->fileId);
         gFailed = 1;
         return;
@@ -143,9 +143,12 @@ void load(int list, FileLoadCallback done, bool raw) {
 bool inBlock(u32 at, u32 bytes, u32 base, u32 size) { return at >= base && bytes <= size && at - base <= size - bytes; }
 
 // Entry i of a relocated block with the bytes to the next entry or the end.
+// Entries never point back into the block's header or table, which the
+// handlers' rewrites would otherwise change under them.
 ByteTable entryOf(u32 block, u32 size, int i) {
-    const u32 at = chrBlockEntry(block, i);
-    if (!at || !inBlock(at, 0, block, size)) return {};
+    const u32 at = chrBlockEntry(block, i), table = rd32(block + 4);
+    const u64 tableEnd = u64(table) + 4 * u64(chrBlockCount(block));
+    if (!at || !inBlock(at, 0, block, size) || at < tableEnd || (at < block + 8)) return {};
     u32 end = block + size;
     const u32 next = chrBlockEntry(block, i + 1);
     if (next > at && next <= end) end = next;
@@ -166,9 +169,9 @@ bool installTables(SharedFileEntry* e, u32 block, u32 size) {
     switch (e->parameter) {
     case 0: {
         gShape = entryOf(block, size, 0);
+        const ByteTable light = entryOf(block, size, 1);
         for (u32 i = 0; i < 6 && gShape.at; ++i)
             if (!absolute(gShape.at + 4 * i, gShape.at, block, size)) gShape = {};
-        const ByteTable light = entryOf(block, size, 1);
         bool ok = light.at != 0;
         for (u32 i = 0; i < 2 && ok; ++i) {
             ok = absolute(light.at + 4 * i, light.at, block, size);
