@@ -66,6 +66,16 @@ protected:
     }
 };
 
+TEST_F(CharacterCaches, ASecondAllocationLeavesThePoolsWhereTheyAre) {
+    const u32 top = gfxVolatileTopUsed();
+    const u32 kit = mem::addrOf(chrKitModelShared());
+    void* vram = gfxVramAlloc(64);
+    chrAllocCacheBuffers();
+    EXPECT_EQ(gfxVolatileTopUsed(), top);
+    EXPECT_EQ(static_cast<u8*>(gfxVramAlloc(64)), static_cast<u8*>(vram) + 64);   // nothing taken between
+    EXPECT_EQ(mem::addrOf(chrKitModelShared()), kit);
+}
+
 TEST_F(CharacterCaches, BodyFileInstallsItsModelAndSkin) {
     CharacterRecord* c = character(3, 0);
     chrBodyKind(c) = 2;
