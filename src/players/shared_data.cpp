@@ -46,6 +46,14 @@ u32 gListDBytes = 0;
 u8 gFailed = 0;
 s32 gCharHeap = 1;
 
+// The entries hold console addresses: a cleared console (a fresh start) clears them too.
+void sync() {
+    static u32* mark = static_cast<u32*>(mem::staticAlloc(4));
+    if (mark && *mark == 1) return;
+    if (mark) *mark = 1;
+    chrResetSharedData();
+}
+
 u8* ptrOf(u32 a) { return mem::ptr(a); }
 u32 rd32(u32 a) {
     u32 v;
@@ -211,6 +219,7 @@ bool installTables(SharedFileEntry* e, u32 block, u32 size) {
 }  // namespace
 
 void chrSharedRawDone(SharedFileEntry* e, const void* raw, u32 size) {
+    sync();
     const auto* h = static_cast<const PackedHeader*>(raw);
     if (!raw || !packCheck(h, size)) {
         logf("chr: shared file 0x%05x did not arrive", e->fileId);
@@ -244,6 +253,7 @@ void chrSharedRawDone(SharedFileEntry* e, const void* raw, u32 size) {
 }
 
 void chrSharedTableDone(SharedFileEntry* e, u32 block, u32 size) {
+    sync();
     if (e->data) memFree(ptrOf(e->data));
     e->data = block;
     if (!chrRelocate(block, size) || !installTables(e, block, size)) {
@@ -255,6 +265,7 @@ void chrSharedTableDone(SharedFileEntry* e, u32 block, u32 size) {
 }
 
 void chrLoadSharedData() {
+    sync();
     chrSetCharHeap(1);
     load(CHR_LIST_A, rawDone, true);
     chrLoadResource(0);
@@ -267,6 +278,7 @@ void chrLoadSharedData() {
 }
 
 void chrRestoreTextureLists() {
+    sync();
     for (int l : {CHR_LIST_A, CHR_LIST_B, CHR_LIST_E, CHR_LIST_F})
         for (SharedFileEntry* e = kLists[l]; e->fileId != kEnd; ++e)
             if (e->packedCopy) installEntry(e);
@@ -293,10 +305,19 @@ void chrResetSharedData() {
     chrSetLightTable(0, 0);
 }
 
-const SharedFileEntry* chrSharedList(int list) { return list >= 0 && list < CHR_LISTS ? kLists[list] : nullptr; }
-const SharedFileEntry* chrSharedListA() { return gListA; }
-const void* chrDefaultAnimation(u32 i) { return i < kChrDefaultAnimations ? ptrOf(gDefaultAnims[i]) : nullptr; }
-u32 chrSharedModel(u32 i) { return i < kChrSharedModels ? gModels[i] : 0; }
+const SharedFileEntry* chrSharedList(int list) {
+    sync();
+    return list >= 0 && list < CHR_LISTS ? kLists[list] : nullptr;
+}
+const SharedFileEntry* chrSharedListA() { return chrSharedList(CHR_LIST_A); }
+const void* chrDefaultAnimation(u32 i) {
+    sync();
+    return i < kChrDefaultAnimations ? ptrOf(gDefaultAnims[i]) : nullptr;
+}
+u32 chrSharedModel(u32 i) {
+    sync();
+    return i < kChrSharedModels ? gModels[i] : 0;
+}
 u32 chrSharedModelBytes(u32 i) {
     if (i >= kChrSharedModels || !gModels[i]) return 0;
     u32 end = gModelEnds[i];
@@ -306,6 +327,7 @@ u32 chrSharedModelBytes(u32 i) {
 int chrSharedDataFailed() { return gFailed; }
 u32 chrSharedListDBytes() { return gListDBytes; }
 const u8* chrSharedByteTable(int table, u32* length) {
+    sync();
     const ByteTable t = table >= 0 && table < CHR_BYTE_TABLES ? gTables[table] : ByteTable{};
     if (length) *length = t.length;
     return t.at ? ptrOf(t.at) : nullptr;
