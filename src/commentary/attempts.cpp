@@ -2,6 +2,7 @@
 
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/entry_fields.h"
 #include "commentary/lines_entries.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
@@ -25,21 +26,9 @@ u8 gLastActor = 255;
 u8 gHandlerA = 0;
 u8 gHandlerB = 0;
 
-s32 word(const u8* e, u32 at) {
-    s32 v;
-    std::memcpy(&v, e + at, 4);
-    return v;
-}
-f32 real(const u8* e, u32 at) {
-    f32 v;
-    std::memcpy(&v, e + at, 4);
-    return v;
-}
-u16 half(const u8* e, u32 at) {
-    u16 v;
-    std::memcpy(&v, e + at, 2);
-    return v;
-}
+s32 word(const u8* e, u32 at) { return cmtEntryWord(e, at); }
+f32 real(const u8* e, u32 at) { return cmtEntryReal(e, at); }
+u16 half(const u8* e, u32 at) { return cmtEntryHalf(e, at); }
 u32 type(const u8* e) { return u32(word(e, 0)); }
 u8 actor(const u8* e) { return e[4]; }
 u8 flagBit(const u8* e) { return e[6] & 1; }

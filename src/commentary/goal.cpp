@@ -3,6 +3,7 @@
 #include "commentary/attempts.h"
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/entry_fields.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
@@ -38,16 +39,8 @@ ZoneStats* zoneOf(const CommentaryTask* t) { return static_cast<ZoneStats*>(t->d
 
 s32 kindOf(const CommentaryTask* t) { return infoOf(t) ? infoOf(t)->kind : 0; }
 
-s32 word(const u8* e, u32 at) {
-    s32 v;
-    std::memcpy(&v, e + at, 4);
-    return v;
-}
-f32 real(const u8* e, u32 at) {
-    f32 v;
-    std::memcpy(&v, e + at, 4);
-    return v;
-}
+s32 word(const u8* e, u32 at) { return cmtEntryWord(e, at); }
+f32 real(const u8* e, u32 at) { return cmtEntryReal(e, at); }
 u32 type(const u8* e) { return u32(word(e, 0)); }
 
 // The overlay's ten newest presentation entries, from their type words.

@@ -1,4 +1,5 @@
 #include "cmt_rig.h"
+#include "said_trace.h"
 
 #include "commentary/attempts.h"
 #include "commentary/phrase_data.h"
@@ -17,21 +18,10 @@ namespace {
 using crig::control;
 using crig::Image;
 
-struct Said {
-    u32 event;
-    std::vector<s32> bits;
-    int said;
-};
-std::vector<Said> gSaid;
-
-void trace(u32 event, const ConditionBitset* set, int said) {
-    Said s{event, {}, said};
-    for (s32 b = 0; b < set->size; ++b)
-        if (cmtBitsetTest(set, b)) s.bits.push_back(b);
-    gSaid.push_back(s);
-}
-
-bool has(const Said& s, s32 bit) { return std::find(s.bits.begin(), s.bits.end(), bit) != s.bits.end(); }
+using said::gSaid;
+using said::Said;
+using said::has;
+using said::trace;
 
 // A 64-byte log entry from its type word on.
 struct Entry {
@@ -108,11 +98,7 @@ protected:
             cmtTaskRun();
         }
     }
-    std::vector<u32> events() const {
-        std::vector<u32> out;
-        for (const Said& s : gSaid) out.push_back(s.event);
-        return out;
-    }
+    static std::vector<u32> events() { return said::events(); }
 };
 
 TEST_F(Attempts, AnAttemptIsSaidThenItsOutcome) {

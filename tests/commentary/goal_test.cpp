@@ -1,4 +1,5 @@
 #include "cmt_rig.h"
+#include "said_trace.h"
 
 #include "commentary/attempts.h"
 #include "commentary/goal.h"
@@ -15,18 +16,9 @@
 
 namespace {
 
-struct Said {
-    u32 event;
-    std::vector<s32> bits;
-};
-std::vector<Said> gSaid;
-
-void trace(u32 event, const ConditionBitset* set, int) {
-    Said s{event, {}};
-    for (s32 b = 0; b < set->size; ++b)
-        if (cmtBitsetTest(set, b)) s.bits.push_back(b);
-    gSaid.push_back(s);
-}
+using said::gSaid;
+using said::Said;
+using said::trace;
 
 bool has(const std::vector<s32>& bits, s32 b) { return std::find(bits.begin(), bits.end(), b) != bits.end(); }
 
@@ -90,11 +82,7 @@ protected:
             cmtTaskRun();
         }
     }
-    std::vector<u32> events() const {
-        std::vector<u32> out;
-        for (const Said& s : gSaid) out.push_back(s.event);
-        return out;
-    }
+    static std::vector<u32> events() { return said::events(); }
     const Said* last(u32 event) const {
         for (auto it = gSaid.rbegin(); it != gSaid.rend(); ++it)
             if (it->event == event) return &*it;
