@@ -5,6 +5,7 @@
 
 #include "commentary/lifecycle.h"
 #include "commentary/records.h"
+#include "commentary/run_watch.h"
 #include "commentary/scheduler.h"
 
 namespace {
@@ -27,12 +28,9 @@ void cmtStartKickoffWatch(void* const* block) {
 }
 
 int cmtBuildUpHold() { return 0; }
-// An idle run window.
-s32 cmtRunWindowCount() { return 240; }
 void cmtChanceWatchInit(int) {}
 void cmtPlayStartInit(int) {}
 void cmtFoulRecordReset(int) {}
-void cmtRunWatchReset(int) {}
 void cmtFoulWatchStart(void* const*) {}
 void cmtStartPeriodWatch(void* const*) {}
 void cmtReplayWatchStart(void* const*) {}
@@ -44,10 +42,11 @@ void cmtStartPossessionWatch(void* const*) {}
 void cmtStartContactWatch(CommentaryEventLog*) {}
 void cmtStartPairWatch(CommentaryEventLog*) {}
 void cmtShotWatchStart(void* const*) {}
-void cmtRunWatchStart(void* const*) {}
 void cmtStartShotWatch(void* const*) {}
 void cmtStartMarkWatch(CommentaryMatchInfo*) {}
 void cmtCarrierWatchStart() {}
 void cmtStartFollowWatch(void* const*) {}
 void cmtOnKick(CommentaryTask*) {}
 void cmtWatchOutcome(CommentaryEventLog*, void*) {}
+// The kick triggers' flank-switch test: no switch is seen until they are built.
+int cmtIsFlankSwitch(u8, u8) { return 0; }
