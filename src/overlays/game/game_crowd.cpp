@@ -43,7 +43,8 @@ bool goalPhase(const MatchRunState* r) {
     return gView.goalStep && r->stepCount - gView.goalStep < 4u * gwbGet()->logicFrameRate;
 }
 
-void pushEvent(u8 phase, u8 body) {
+// A shot enters the history as an attempt (type 3) of kind 3 from the ball's point.
+void pushEvent(u8 phase, u8 body, u32 historyType = 0, s32 kind = -1) {
     GmoPresentationState& p = gView.pres;
     std::memmove(&p.events[1], &p.events[0], 2 * sizeof(GmoPresentationEvent));
     GmoPresentationEvent& e = p.events[0];
@@ -62,11 +63,17 @@ void pushEvent(u8 phase, u8 body) {
     static u32 serial = 0;
     std::memmove(p.history[1], p.history[0], (kGmoHistoryEntries - 1) * 64);
     std::memset(p.history[0], 0, 64);
-    const u32 type = phase, stamp = ++serial;
+    const u32 type = historyType ? historyType : phase, stamp = ++serial;
     std::memcpy(p.history[0] + 4, &type, 4);
     p.history[0][8] = body;
     std::memcpy(p.history[0] + 28, &stamp, 4);
-    p.history[0][36] = 255;
+    if (kind >= 0) {
+        std::memcpy(p.history[0] + 16, &e.x, 4);
+        std::memcpy(p.history[0] + 24, &e.z, 4);
+        std::memcpy(p.history[0] + 36, &kind, 4);
+    } else {
+        p.history[0][36] = 255;
+    }
 }
 
 void whistle(int, int) { SD_call(kWhistle); }
@@ -219,7 +226,7 @@ void gmoCrowdInputsStep() {
     const u32 shots = e ? u32(e->shots[0]) + e->shots[1] : 0;
     if (shots != gView.lastShots) {
         gView.lastShots = shots;
-        pushEvent(2, r->touchHistory[0]);
+        pushEvent(2, r->touchHistory[0], 3, 3);
         mhkCall(1);
     }
     if (f0 == 4 && gView.lastRestart != 4) mhkCall(0);   // a kick-off or restart whistle
