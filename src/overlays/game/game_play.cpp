@@ -7,6 +7,7 @@
 #include "console/audio.h"
 #include "console/codemap.h"
 #include "console/log.h"
+#include "football/match_conditions.h"
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
 #include "football/team_strategy.h"
@@ -937,7 +938,10 @@ void gmoRestartKick(s32, s32) {
         e->lastMinute = 255;
         timeStamp(e);
         logLineups(e);
-        if (r->period == 0) gmoLogKickoff();
+        if (r->period == 0) {
+            gmoLogKickoff();
+            cndSetMatchFlag(0);   // the in-play camera runs from the first kick-off
+        }
     }
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;

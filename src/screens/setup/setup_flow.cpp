@@ -10,6 +10,7 @@
 #include "competition/career_players.h"
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
+#include "matchview/match_start.h"
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
@@ -120,20 +121,29 @@ void flowModeMainMenu() {
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
-// match, and the match mode follows.
+// match, then the match start sequence loads what the match needs and hands
+// over to the match mode.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
-    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
-    gwbReset();
-    // The match start after the reset, which would otherwise clear the side records.
-    mstSampleMatchStart();
-    gwbGet()->run.controlMode = 1;   // a human on side 0
-    gmoCrowdReset();
-    matchEndedSet(0);
-    sdirReset();
-    msndSceneSetUp();
+    static bool loading = false;   // the reset is done; the start sequence runs
+    if (!loading) {
+        if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
+        if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+        gwbReset();
+        // The match start after the reset, which would otherwise clear the side records.
+        mstSampleMatchStart();
+        gwbGet()->run.controlMode = 1;   // a human on side 0
+        gmoCrowdReset();
+        matchEndedSet(0);
+        sdirReset();
+        msndSceneSetUp();
+        loading = true;
+    }
+    const s32 before = flowMatchStartStepNumber();
+    flowMatchStartStep();
+    if (before != 5) return 0;
+    loading = false;
     // The exhibition match begins with the teams' entrance.
-    flowSetMode(0, gwbGameMode() == GAME_MODE_EXHIBITION ? FLOW_ENTER : FLOW_MATCH);
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) flowSetMode(0, FLOW_ENTER);
     return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
 }
 
