@@ -217,11 +217,12 @@ u32 gmoRandom(u32 n) {
     if (!d || n == 0) return 0;
     GmoEngine* e = reinterpret_cast<GmoEngine*>(d + 1);
     if (e->scriptPos < e->scriptCount) return e->script[e->scriptPos++] % n;
-    u32 x = d->randomState ? d->randomState : kGmoRandomSeed;
+    u32& state = gmoSceneDrawsOwnStream() ? e->sceneRandomState : d->randomState;
+    u32 x = state ? state : kGmoRandomSeed;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    d->randomState = x;
+    state = x;
     return u32((u64(x) * n) >> 32);
 }
 

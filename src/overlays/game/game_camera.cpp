@@ -148,6 +148,7 @@ void gmoCameraKick(MatchActor* a, s32 lift) {
         a->setPieceFlag = 1;
         w->phase = 2;
         if (w->restartKind == GMO_RESTART_KICKOFF) {
+            gmoPresentationStop();   // a kick ends the presentation
             S().shot = 0;
             mcmRequestMode(3);
             w->phase = 0;

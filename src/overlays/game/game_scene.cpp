@@ -368,6 +368,14 @@ int gmoPresentationStep() {
 
 int gmoPresentationActive() { return gPres.phase ? 1 : 0; }
 
+int gmoSceneDrawsOwnStream() { return gScene.kind != SCENE_NONE || gPres.phase ? 1 : 0; }
+
+void gmoPresentationStop() {
+    if (!gPres.phase) return;
+    gPres.phase = 0;
+    trlEnable(1);
+}
+
 // ---- the sample camera libraries, until the stadium loader hands them over
 
 namespace {
