@@ -211,3 +211,5 @@ void evsCopyEntryWithKind(u8* dst15, const u8* src15);
 
 // ---- moving camera positions
 void mcmApproachStep(f32* x, f32* v, f32 targetVelocity, f32 d, f32 vmax, f32 ramp, f32 dt);
+// The point function of positions 39 and 40; dt <= 0 restarts.
+void mcmRailPositionStep(V4* point, V4* velocity, V4* lastGoal, u32 position, u32 subject, f32 dt);

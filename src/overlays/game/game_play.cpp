@@ -1013,14 +1013,16 @@ void gmoPlayStepB() {
 }
 
 void gmoPlayStepC() {
-    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !gmoPresentationActive()) decide(e);
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !gmoPresentationActive() && !e->matchOverLogged)
+        decide(e);
 }
 
 void gmoPlayStepD() {}
 
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
-    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive()) outOfPlay(e);
+    // after full time the ball is dead
+    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->matchOverLogged) outOfPlay(e);
 }
 
 int gmoPlayEnded() {

@@ -292,10 +292,10 @@ void gmoCameraMode18() {
 // ---- the time-up scene (camera mode 21 runs the director itself)
 
 void gmoTimeUpStart(u32 steps) {
+    mcmForceMode(21);   // a goal scene still running ends first
     startScene(SCENE_TIME_UP, 0, steps);
     gScene.lastRoot = "TmupTSC_Sel00";
     trlClear();
-    mcmForceMode(21);
     logf("camera: time-up scene for %u steps", steps);
 }
 
