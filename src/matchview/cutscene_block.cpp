@@ -3,6 +3,7 @@
 #include "matchview/cutscene_block.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -94,6 +95,8 @@ std::string evsCheckBlock(const u8* b, u32 size, EvsBlockInfo* info) {
         const char* name = reinterpret_cast<const char*>(b + h + 4);
         const size_t len = strnlen(name, 24);
         if (len == 0 || len == 24) return fmt("script %u: name empty or not terminated", i);
+        for (size_t k = 0; k < len; ++k)
+            if (!std::isalnum(u8(name[k])) && name[k] != '_') return fmt("script %u: name has a character other than letters, digits and _", i);
         for (size_t k = len; k < 24; ++k)
             if (name[k]) return fmt("script %u: bytes after the name", i);
         const u32 next = i + 1 < count ? rd(b + in.headers[i + 1]) : table;
@@ -120,6 +123,7 @@ std::string evsCheckBlock(const u8* b, u32 size, EvsBlockInfo* info) {
             u32 q = h + kHeader;
             while (q + 1 < next && b[q] != 0) q += 2;
             if (q + 1 >= next) return fmt("script %u: data after the header is not a rule list", i);
+            if (next != ((q + 2 + 3) & ~3u)) return fmt("script %u: bytes after its rule list", i);
             for (u32 z = q + 2; z < next; ++z)
                 if (b[z]) return fmt("script %u: bytes after its rule list", i);
         }
@@ -243,6 +247,8 @@ bool evsAssemble(const std::string& src, std::vector<u8>* out, std::string* erro
             if (t.size() != 2 && !(t.size() == 4 && t[2] == "word")) return fail("expected: script NAME [word N]");
             name = t[1];
             if (name.size() > 23) return fail("script name longer than 23 characters");
+            for (char c : name)
+                if (!std::isalnum(u8(c)) && c != '_') return fail("script names take letters, digits and _");
             if (byName.count(name)) return fail("script " + name + " defined twice");
             word = 0;
             if (t.size() == 4 && !parseInt(t[3], &word)) return fail("bad word " + t[3]);
