@@ -217,12 +217,11 @@ u32 gmoRandom(u32 n) {
     if (!d || n == 0) return 0;
     GmoEngine* e = reinterpret_cast<GmoEngine*>(d + 1);
     if (e->scriptPos < e->scriptCount) return e->script[e->scriptPos++] % n;
-    u32& state = gmoSceneDrawsOwnStream() ? e->sceneRandomState : d->randomState;
-    u32 x = state ? state : kGmoRandomSeed;
+    u32 x = d->randomState ? d->randomState : kGmoRandomSeed;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    state = x;
+    d->randomState = x;
     return u32((u64(x) * n) >> 32);
 }
 

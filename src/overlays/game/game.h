@@ -244,7 +244,6 @@ struct GmoEngine {
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
-    u32 sceneRandomState;       // the presentation's own stream, so that scenes leave play's draws alone
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
@@ -506,7 +505,6 @@ void gmoPresentationStart(int first);
 int gmoPresentationStep();   // 1 while it runs
 void gmoPresentationStop();
 int gmoPresentationActive();
-int gmoSceneDrawsOwnStream();   // 1 while a presentation scene or shot runs
 // Fills the motion bank with the engine's motion headers and lengths.
 void gmoFillMotionBank();
 // One logic frame of the camera's and motions' work: the controllers advance

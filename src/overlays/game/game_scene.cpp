@@ -347,6 +347,9 @@ void beginShot() {
 int gmoPresentationStep() {
     if (gPres.phase == 0) return 0;
     ++gPres.frames;
+    // the presentation is no playing time: the step the clock takes is given back
+    MatchRunState* r = mchRun();
+    if (r->countdownActive && r->periodStepsLeft) ++r->periodStepsLeft;
     const u32 cap = 2 * logicRate();
     if (gPres.phase == 1) {
         if (mcmSettings()->sceneDone || gPres.frames >= cap) beginShot();
@@ -367,8 +370,6 @@ int gmoPresentationStep() {
 }
 
 int gmoPresentationActive() { return gPres.phase ? 1 : 0; }
-
-int gmoSceneDrawsOwnStream() { return gScene.kind != SCENE_NONE || gPres.phase ? 1 : 0; }
 
 void gmoPresentationStop() {
     if (!gPres.phase) return;
