@@ -187,7 +187,7 @@ void evsApplyShot() {
     if (gCurrent) std::memcpy(gLastShot, gCurrent->name, sizeof gLastShot);
     const u8 subject = g.shot.subject;
     if (!(g.runFlags & 0x20)) {
-        if (subject < 32) g.usedMask |= 1u << subject;   // ids past the mask's width set no bit
+        if (subject < kSubjectCount) g.usedMask |= 1u << subject;   // ids past the table set no bit
         if (subject != g.subjectHistory[0]) {
             std::memmove(g.subjectHistory + 1, g.subjectHistory, 3);
             g.subjectHistory[0] = subject;

@@ -20,6 +20,7 @@
 #include "match/match_host.h"
 #include "match/match_runtime.h"
 #include "match/squad_management.h"
+#include "matchview/ball_trail.h"
 #include "matchview/match_camera.h"
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
@@ -130,6 +131,7 @@ bool playFrame() {
 // demonstration match, which skips the frame tail.
 bool finishMatch() {
     gMatchStep = 0;
+    trlDisable();   // the trail's record goes with the match
     if (demoMatch()) {
         flowHub().demoFinished = 1;
         return false;
@@ -265,6 +267,7 @@ void flowModeMatch() {
         break;
     case 14:
         sdirClose();      // the match sound ends with the match
+        cmtSaveMemory();  // before the shutdown clears the commentary work
         cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);

@@ -238,8 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
                                            RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {18, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
                                            RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {5, 8, 3}},
-                                           // the first kick-off's presentation, cut short by the kick
-                                           RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {23, 3}}));
+                                           // the kick comes before the presentation's first frame
+                                           RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {3}}));
 
 // Kick-offs open with a presentation: the stadium's shots before the first,
 // then one camera-animation shot, then the kick-off zoom; the second skips the
@@ -251,10 +251,7 @@ TEST_F(Modes, KickOffsOpenWithThePresentationShot) {
         e->restartKind = GMO_RESTART_KICKOFF;
         e->restartTeam = u8(k);
         gmoRestartKick(0, 0);
-        for (int i = 0; i < 200 && gmoPresentationActive(); ++i) {
-            gmoPresentationStep();
-            mcmUpdate();
-        }
+        for (int i = 0; i < 200 && gmoPresentationHoldsPlay(); ++i) mcmUpdate();
         EXPECT_FALSE(gmoPresentationActive());
         std::vector<int> entered;
         for (auto ch : changes) entered.push_back(ch.second);

@@ -232,6 +232,12 @@ struct GmoEngine {
     u32 holdSteps;              // steps the holder has kept the ball
     u32 holdLimit;
     f32 restartX, restartZ;
+    // A ball out of play runs on for a second before its restart is given.
+    struct {
+        u16 steps;              // left to run, 0 none
+        u8 kind, team, evKind, key;
+        f32 x, z;
+    } runOn;
     GmoBallPlayRecord ballPlay;
     GmoBallPlayRecord launched;
     u8 stateRecord[8];
@@ -244,12 +250,17 @@ struct GmoEngine {
     u32 eventCount;
     u8 logFull;
     u8 pad[3];
+    u32 sceneRandomState;       // the presentation's own stream
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
 };
 
 GmoEngine* gmoEngine(const char* entry);   // null unless resident
+
+// A ball off the pitch that met a stand this step comes back off it: at the hit
+// point, turned by the stand's face, at half its speed. 1 when it bounced.
+int gmoBounceOffStands();
 
 // The actor of a record as gmoEvActor answers it: time stamps, line-ups and line
 // values name no player.
@@ -505,6 +516,8 @@ void gmoPresentationStart(int first);
 int gmoPresentationStep();   // 1 while it runs
 void gmoPresentationStop();
 int gmoPresentationActive();
+int gmoSceneDrawsOwnStream();   // 1 while the presentation or the director draws
+int gmoPresentationHoldsPlay();  // steps the presentation; 1 while it holds the match's steps
 // Fills the motion bank with the engine's motion headers and lengths.
 void gmoFillMotionBank();
 // One logic frame of the camera's and motions' work: the controllers advance

@@ -26,6 +26,9 @@ namespace {
 
 enum SceneKind : u8 { SCENE_NONE, SCENE_GOAL, SCENE_CORNER, SCENE_TIME_UP };
 const char* const kSceneNames[] = {"none", "goal", "corner", "time-up"};
+// The director's draws come from the presentation's own stream, so that
+// scenes leave play's chances as they were.
+bool gDirectorDraws;
 
 // The presentation's shot clock, shared by the director's scenes.
 struct Scene {
@@ -51,6 +54,7 @@ struct Scene {
 // The kick-off presentation: the stadium's shots first at the first kick-off,
 // then one camera-animation shot, then the kick-off zoom.
 struct Presentation {
+    u8 pending;       // 2 the first kick-off's, 1 another's, begins with the next frame
     u8 phase;         // 0 off, 1 stadium shots (mode 23), 2 the shot to begin, 3 the shot chain (mode 27)
     u32 frames;
 } gPres;
@@ -284,7 +288,9 @@ void gmoCameraMode18() {
         enterDirector(gScene.kind == SCENE_GOAL ? "ComnSCZAE_Normal" : "ComnSCZAE_CornerOut", seconds);
     }
     ++gScene.clock;
+    gDirectorDraws = true;
     evsFrame();
+    gDirectorDraws = false;
     if (gScene.kind == SCENE_GOAL) logFrame();
     ++gScene.frames;
 }
@@ -318,16 +324,12 @@ int gmoTimeUpStep() {
 
 // ---- the kick-off presentation
 
+// Asked for in the kick-off's step; it begins with the next frame, which the
+// match then spends on it instead of on play.
 void gmoPresentationStart(int first) {
     gPres = Presentation{};
+    gPres.pending = u8(first ? 2 : 1);
     trlDisable();
-    if (first) {
-        gPres.phase = 1;
-        mcmSetSubMode(0);
-        mcmForceMode(23);
-    } else {
-        gPres.phase = 2;
-    }
 }
 
 namespace {
@@ -335,11 +337,13 @@ void beginShot() {
     gPres.phase = 3;
     gPres.frames = 0;
     const u8 taker = mchRun()->setPieceTaker;
+    gDirectorDraws = true;
     const u8 params[6] = {u8(taker < 23 ? taker : 0), u8(gmoRandom(9)), 0, 2, 1, 0xff};
     rtbShotSetup(params);
     mcmSetExternalCamera(rtbShotFrame);
     rtbShotBegin();
     logf("camera: presentation shot %u on subject %u", rtbChooseShot(), u32(params[0]));
+    gDirectorDraws = false;
 }
 }  // namespace
 
@@ -347,9 +351,6 @@ void beginShot() {
 int gmoPresentationStep() {
     if (gPres.phase == 0) return 0;
     ++gPres.frames;
-    // the presentation is no playing time: the step the clock takes is given back
-    MatchRunState* r = mchRun();
-    if (r->countdownActive && r->periodStepsLeft) ++r->periodStepsLeft;
     const u32 cap = 2 * logicRate();
     if (gPres.phase == 1) {
         if (mcmSettings()->sceneDone || gPres.frames >= cap) beginShot();
@@ -369,11 +370,28 @@ int gmoPresentationStep() {
     return 1;
 }
 
-int gmoPresentationActive() { return gPres.phase ? 1 : 0; }
+int gmoPresentationActive() { return gPres.phase || gPres.pending ? 1 : 0; }
+
+int gmoSceneDrawsOwnStream() { return gDirectorDraws || gPres.phase ? 1 : 0; }
+
+// The presentation holds play: no match step runs while it is shown.
+int gmoPresentationHoldsPlay() {
+    if (gPres.pending) {
+        gPres.phase = u8(gPres.pending == 2 ? 1 : 2);
+        gPres.pending = 0;
+        if (gPres.phase == 1) {
+            mcmSetSubMode(0);
+            mcmForceMode(23);
+        }
+    }
+    if (!gPres.phase) return 0;
+    gmoPresentationStep();
+    return gPres.phase ? 1 : 0;
+}
 
 void gmoPresentationStop() {
-    if (!gPres.phase) return;
-    gPres.phase = 0;
+    if (!gPres.phase && !gPres.pending) return;
+    gPres = Presentation{};
     trlEnable(1);
 }
 
