@@ -99,6 +99,9 @@ std::string evsCheckBlock(const u8* b, u32 size, EvsBlockInfo* info) {
             if (!std::isalnum(u8(name[k])) && name[k] != '_') return fmt("script %u: name has a character other than letters, digits and _", i);
         for (size_t k = len; k < 24; ++k)
             if (name[k]) return fmt("script %u: bytes after the name", i);
+        for (u32 j = 0; j < i; ++j)
+            if (std::strncmp(name, reinterpret_cast<const char*>(b + in.headers[j] + 4), 24) == 0)
+                return fmt("script %u: name also names script %u", i, j);
         const u32 next = i + 1 < count ? rd(b + in.headers[i + 1]) : table;
         if (next < h + kHeader) return fmt("script %u: overlaps the next script", i);
         in.dataEnd[i] = next;
@@ -231,7 +234,7 @@ bool evsAssemble(const std::string& src, std::vector<u8>* out, std::string* erro
     std::istringstream in(src);
     std::string line;
     int ln = 0;
-    bool open = false, lastInsnEnd = false;
+    bool open = false;
     std::string name;
     u32 word = 0, first = 0;
     const auto fail = [&](const std::string& m) {
@@ -253,17 +256,14 @@ bool evsAssemble(const std::string& src, std::vector<u8>* out, std::string* erro
             word = 0;
             if (t.size() == 4 && !parseInt(t[3], &word)) return fail("bad word " + t[3]);
             open = true;
-            lastInsnEnd = false;
             first = u32(v.size());
             continue;
         }
         if (t[0] == "end") {
             if (!open) return fail("end outside a script");
             if (t.size() != 1) return fail("end takes nothing");
-            if (!lastInsnEnd) {
-                put(v, 0);
-                for (int a = 0; a < 4; ++a) put(v, 0);
-            }
+            put(v, 0);   // the closing End (a listing leaves it out)
+            for (int a = 0; a < 4; ++a) put(v, 0);
             const u32 h = u32(v.size());
             put(v, first);
             char nm[24] = {};
@@ -315,7 +315,6 @@ bool evsAssemble(const std::string& src, std::vector<u8>* out, std::string* erro
             }
             put(v, x);
         }
-        lastInsnEnd = op == 0;
     }
     if (open) return fail("script " + name + " has no end");
     if (headers.empty()) return fail("no scripts");

@@ -20,7 +20,7 @@ s32 si(u32 a) { return s32(a); }
 u32 rnd(u32 n) { return gmoRandom(n); }
 // a + ((b - a) x r) / n with the product taken in 32-bit integers.
 f32 lerp(s32 a, s32 b, s32 r, s32 n) {
-    const s32 prod = s32(u32(b - a) * u32(r));
+    const s32 prod = s32((u32(b) - u32(a)) * u32(r));
     return f32(a) + f32(prod) / f32(n);
 }
 u8 prio(const u8* t, u8 id) { return id < kSubjectCount ? t[id] : 0; }
@@ -240,7 +240,7 @@ void pickPosition() {
     evsShotSetPosition(&Sh(), u8(gmoPickCameraPosition(Sh().subject, g.candidates, mask)));
     if (Sh().position == kEvsNoPosition) evsShotSetPosition(&Sh(), gmoDefaultCameraPosition());
 }
-u16 degrees(u32 a) { return u16(s32(a) * 32768 / 180); }
+u16 degrees(u32 a) { return u16(s64(s32(a)) * 32768 / 180); }
 int opPickPositionByDirection(const EventInstruction& in) {
     evsOrderByDirection(Sh().subject, degrees(in.a[0]), G().candidates);
     pickPosition();
