@@ -96,6 +96,12 @@ TEST(CutsceneBlock, TheCheckRefusesEachFault) {
     v = good;
     v[84] = 0;        // an empty name
     EXPECT_NE(check(v), "");
+    v = good;
+    std::memcpy(&v[156], "First\0", 6);   // two scripts of one name
+    EXPECT_NE(check(v), "");
+    v = good;
+    v[86] = ' ';      // a name the listing could not give back
+    EXPECT_NE(check(v), "");
     EXPECT_NE(evsCheckBlock(good.data(), u32(good.size()) - 4, nullptr), "");
     EXPECT_NE(evsCheckBlock(nullptr, 0, nullptr), "");
 }
