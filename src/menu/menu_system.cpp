@@ -14,6 +14,8 @@
 #include "menu/mode_support.h"
 #include "menu/pad_events.h"
 #include "menu/sample_menu.h"
+#include "menu/jukebox_log.h"
+#include "menu/screen_transition.h"
 #include "menu/status_icon.h"
 #include "menu/ui_colour.h"
 #include "runtime/task.h"
@@ -34,6 +36,8 @@ static void forgetEarlierRun() {
     mnScrollHelpForget();
     mnFadeForget();
     mnStatIconForget();
+    mnJukeLogForget();
+    mnTransForget();
     ntxListsForget();
     mnModeSupportForget();
     mnTeamImgCacheForget();
