@@ -12,6 +12,7 @@
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
 #include "menu/mode_support.h"
+#include "menu/now_loading.h"
 #include "menu/pad_events.h"
 #include "menu/sample_menu.h"
 #include "menu/jukebox_log.h"
@@ -38,6 +39,7 @@ static void forgetEarlierRun() {
     mnStatIconForget();
     mnJukeLogForget();
     mnTransForget();
+    mnNowLoadingForget();
     ntxListsForget();
     mnModeSupportForget();
     mnTeamImgCacheForget();
