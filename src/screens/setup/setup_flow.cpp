@@ -39,24 +39,10 @@ constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
-// The sample match loads behind the Now-Loading screen, which stays up at
-// least this long once shown so that its spinner is seen turning.
-constexpr int kLoadingHoldFrames = 60;
-bool gPlayPending = false;
+// The sample match loads behind the Now-Loading screen. It opens as the match
+// is chosen and closes as the entrance begins, without holding either up: the
+// match keeps the frames it has always started on.
 bool gLoadingClosing = false;
-int gLoadingShown = 0;
-
-bool gPanelsAsked = false;
-
-// 1 once the match's images are in and the loading screen, with its panels,
-// has been up for its hold.
-bool loadingScreenHeld() {
-    if (!gPanelsAsked) {
-        if (!mnNowLoadingMatchLoadStep()) return false;
-        gPanelsAsked = true;
-    }
-    return ++gLoadingShown >= kLoadingHoldFrames;
-}
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -105,7 +91,7 @@ MatchSetup* mstSetup() {
 void flowModeMainMenu() {
     gMenuFrames++;
     // Back from a match: the Now-Loading screen that covered the way out closes first.
-    if (mnNowLoadingIsActive() && !gPlayPending) gLoadingClosing = true;
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
     if (gLoadingClosing) {
         if (mnNowLoadingClose(0) != 1) return;
         gLoadingClosing = false;
@@ -122,7 +108,7 @@ void flowModeMainMenu() {
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
     const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
-    if (ready && !mnSampleMenuIsOpen() && !gPlayPending) {
+    if (ready && !mnSampleMenuIsOpen()) {
         const char* rows[kMnSampleRows];
         for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
@@ -135,12 +121,7 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
-        gPlayPending = true;
-        gLoadingShown = 0;
-        gPanelsAsked = false;
-    }
-    if (gPlayPending && mnNowLoadingOpen(0) == 1) {
-        gPlayPending = false;
+        mnNowLoadingOpen(0);
         startSampleMatch();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
@@ -154,8 +135,6 @@ void flowModeMainMenu() {
 // match, and the match mode follows.
 int mstPrepStep() {
     if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
-    // The panels of the loading screen come with the match's image load.
-    if (mnNowLoadingIsActive() && !loadingScreenHeld()) return 0;
     if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
     gwbReset();
     // The match start after the reset, which would otherwise clear the side records.
@@ -177,12 +156,10 @@ void flowModeEnter() {
         flowOvlLoad(kEnoOverlay);
         return;
     }
-    // The entrance is seen: the loading screen goes first.
+    // The entrance is seen: the loading screen is asked to close every frame
+    // until it is gone, while the entrance runs on.
     if (mnNowLoadingIsActive()) gLoadingClosing = true;
-    if (gLoadingClosing) {
-        if (mnNowLoadingClose(0) != 1) return;
-        gLoadingClosing = false;
-    }
+    if (gLoadingClosing && mnNowLoadingClose(0) == 1) gLoadingClosing = false;
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
