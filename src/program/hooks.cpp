@@ -9,6 +9,7 @@
 #include "program/data_install.h"
 #include "program/flow.h"
 #include "program/game_work_setup.h"
+#include "program/startup.h"
 #include "program/task_table.h"
 #include "runtime/match_sequences.h"
 #include "runtime/memory_areas.h"
@@ -16,6 +17,7 @@
 #include "runtime/settings.h"
 #include "screens/setup/match_setup.h"
 #include "sound/sound_front.h"
+#include "net/adhoc_core.h"
 #include "net/online.h"
 #include "runtime/game_work.h"
 #include "stadium/match_load.h"
@@ -36,4 +38,5 @@ void prgInstallHooks() {
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
+    adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
 }
