@@ -154,6 +154,23 @@ void showSelValue(MnSelector* w, int index, bool force) {
     if (w->icon && it.iconId != -1) sprSetTexture(w->icon, txhFind(u32(it.iconId)));
 }
 
+// Both widgets: deleting while open closes first; opening is refused while
+// disabled or already open.
+template <class W> void deleteWidget(W* w, void* rows) {
+    if (w->state != 0) dropHandlers(w->slots, w->lockOthers);
+    mnCmncsrDelete(w->cursor);
+    wgtFreeRoot(w->root);
+    memFree(rows);
+    memFree(w);
+}
+
+template <class W> int openWidget(W* w) {
+    if (!w) return -1;
+    if (w->disabled || w->state != 0) return 0;
+    w->state = 1;
+    return 1;
+}
+
 }  // namespace
 
 int mnListStepOver(const u8* disabled, int count, int from, int dir, bool wrap) {
@@ -233,20 +250,10 @@ MnPullDown* mnPullDownCreate(const MnListItemDesc* items, const f32* rect, int c
 }
 
 void mnPullDownDelete(MnPullDown* w) {
-    if (!w) return;
-    if (w->state != 0) dropHandlers(w->slots, w->lockOthers);
-    mnCmncsrDelete(w->cursor);
-    wgtFreeRoot(w->root);
-    memFree(w->rows);
-    memFree(w);
+    if (w) deleteWidget(w, w->rows);
 }
 
-int mnPullDownOpen(MnPullDown* w) {
-    if (!w) return -1;
-    if (w->disabled || w->state != 0) return 0;
-    w->state = 1;
-    return 1;
-}
+int mnPullDownOpen(MnPullDown* w) { return openWidget(w); }
 
 int mnPullDownStep(MnPullDown* w) {
     if (!w) return -1;
@@ -399,20 +406,10 @@ MnSelector* mnSelectorCreate(const MnListItemDesc* items, const f32* rect, int c
 }
 
 void mnSelectorDelete(MnSelector* w) {
-    if (!w) return;
-    if (w->state != 0) dropHandlers(w->slots, w->lockOthers);
-    mnCmncsrDelete(w->cursor);
-    wgtFreeRoot(w->root);
-    memFree(w->items);
-    memFree(w);
+    if (w) deleteWidget(w, w->items);
 }
 
-int mnSelectorOpen(MnSelector* w) {
-    if (!w) return -1;
-    if (w->disabled || w->state != 0) return 0;
-    w->state = 1;
-    return 1;
-}
+int mnSelectorOpen(MnSelector* w) { return openWidget(w); }
 
 int mnSelectorStep(MnSelector* w) {
     if (!w) return -1;
