@@ -142,11 +142,12 @@ int adhocMatchingStart(int portOffset, int maxMembers) {
     if (r < 0) return r;
     adhocMatchingFillPeerInfo();
     if (am_role == 1) {
-        u8* g = group();
-        std::memcpy(g + kGiHostMac, peerInfo() + kPiMac, 6);
-        std::memcpy(g + kGiNames, peerInfo(), 32);
+        u8* const own = gRecord->hello;   // the record is there: its id was just set
+        u8* const g = own + kPeerInfoSize;
+        std::memcpy(g + kGiHostMac, own + kPiMac, 6);
+        std::memcpy(g + kGiNames, own, 32);
         g[kGiNames + 31] = 0;
-        std::memcpy(g + kGiBlocks, peerInfo() + kPiBlock, 48);
+        std::memcpy(g + kGiBlocks, own + kPiBlock, 48);
         semLock();
         republish();
         semUnlock();
