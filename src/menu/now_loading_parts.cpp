@@ -8,6 +8,7 @@
 #include "gfx2d/texture_handle.h"
 #include "menu/menu_task.h"
 #include "players/kit_image_sets.h"
+#include "players/character_record.h"
 #include "players/match_characters.h"
 #include "players/special_match.h"
 #include "runtime/file_loader.h"
@@ -285,7 +286,7 @@ int mnKitImageLoadStep() {
         unxReleaseKitImageSets();
         timgSharedResRelease();
         gKitStep = 0;
-        for (u32 actor = 1; actor <= 22; ++actor) chrSetShown(actor, 1);
+        for (u32 actor = 1; actor <= 22; ++actor) chrSetShown(chrMatchCharacter(actor), 1);
         return 1;
     }
 }
