@@ -12,6 +12,7 @@
 #include "match/match_players.h"
 #include "matchview/match_start.h"
 #include "menu/menu_resources.h"
+#include "menu/now_loading.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
@@ -39,6 +40,10 @@ constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
+// The sample match loads behind the Now-Loading screen. It opens as the match
+// is chosen and closes as the entrance begins, without holding either up: the
+// match keeps the frames it has always started on.
+bool gLoadingClosing = false;
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -86,6 +91,12 @@ MatchSetup* mstSetup() {
 }
 void flowModeMainMenu() {
     gMenuFrames++;
+    // Back from a match: the Now-Loading screen that covered the way out closes first.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing) {
+        if (mnNowLoadingClose(0) != 1) return;
+        gLoadingClosing = false;
+    }
     // The set-up menus' overlay answers the main menu once it is in area 10.
     if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
         flowOvlLoad(kSloOverlay);
@@ -111,6 +122,7 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
+        mnNowLoadingOpen(0);
         startSampleMatch();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
@@ -154,6 +166,10 @@ void flowModeEnter() {
         flowOvlLoad(kEnoOverlay);
         return;
     }
+    // The entrance is seen: the loading screen is asked to close every frame
+    // until it is gone, while the entrance runs on.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing && mnNowLoadingClose(0) == 1) gLoadingClosing = false;
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
