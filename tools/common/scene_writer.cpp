@@ -513,6 +513,7 @@ std::vector<u8> shotTable(const std::vector<ShotW>& shots) {
         appF(out, s.focal1);
         for (f32 v : s.eye1) appF(out, v);
         for (f32 v : s.target1) appF(out, v);
+        app32(out, 0);   // the word before the commands is not read
         for (u32 w : s.commands) app32(out, w);
         app32(out, 0xff000001u);
     }

@@ -243,7 +243,8 @@ struct GmoEngine {
     u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
-    u8 pad[3];
+    u8 presentation;            // 0 before the opening sweep, 1 while it plays, 2 after
+    u16 presentationFrames;
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
@@ -332,6 +333,11 @@ void gmoFormationPoint(u32 side, u8 x, u8 y, f32* px, f32* pz);
 // The kick-off report: formation names, elevens, ratings and the weather.
 void gmoLogKickoff();
 int gmoRestartBusy();
+// The stadium's part in the match: the opening sweep, goal flashes and the full-time show.
+int gmoStadiumOpeningBusy(GmoEngine* e);
+void gmoStadiumGoal();
+void gmoStadiumAfterGoal();
+void gmoStadiumFullTime();
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);
 void gmoRestartMode10();

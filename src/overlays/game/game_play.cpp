@@ -495,6 +495,7 @@ void outOfPlay(GmoEngine* e) {
             const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
             e->restartTeam = defending;
             gmoGoalSceneStart(hero ? hero->id : 0, defending);
+            gmoStadiumGoal();
             return;
         }
         // a shot that went wide or over was off target after all
@@ -891,8 +892,8 @@ const s16* gmoTeamResultCounts(u32 team) {
     return e && team < 2 ? e->teamCounts[team] : nullptr;
 }
 int gmoRestartBusy() {
-    gmoEngine("gmoRestartBusy");
-    return 0;
+    GmoEngine* e = gmoEngine("gmoRestartBusy");
+    return e ? gmoStadiumOpeningBusy(e) : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
@@ -975,6 +976,7 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     if (gmoGoalSceneActive()) {
         const int r = gmoGoalSceneStep();
+        if (r == 2) gmoStadiumAfterGoal();
         if (r == 2) restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
         measure();
         gmoCameraStep();
@@ -1026,6 +1028,7 @@ void gmoPlayExit(s32) {
         logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
              u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
+        gmoStadiumFullTime();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",
              e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),

@@ -1,0 +1,318 @@
+// Stand areas, the effect kinds' rules and the camera sequences, on fixtures
+// laid out byte by byte and on the sample stadium.
+#include "stadium_rig.h"
+
+#include "gfx3d/camera.h"
+#include "runtime/settings.h"
+#include "stadium/camera_shots.h"
+#include "stadium/effects/effect_kinds.h"
+#include "stadium/scene_conditions.h"
+#include "stadium/scene_effects.h"
+#include "stadium/scene_objects.h"
+#include "stadium/stadium_scene.h"
+#include "stadium/stand_data.h"
+
+#include <cmath>
+
+namespace {
+
+using strig::Rig;
+
+void put32(std::vector<u8>& b, u32 at, u32 v) { std::memcpy(b.data() + at, &v, 4); }
+void putF(std::vector<u8>& b, u32 at, f32 v) { std::memcpy(b.data() + at, &v, 4); }
+
+// Stand data: 13 header words; stand 1's area list at 64 (word 0), stand 0's
+// at 256 (word 3), the light list at 512 (word 8); the other words name an
+// empty list at 52.
+struct StandBytes {
+    std::vector<u8> b = std::vector<u8>(2048, 0);
+    StandBytes() {
+        for (u32 w = 0; w < 13; ++w) put32(b, 4 * w, 52);
+    }
+    // `n` areas at `at`, each kind bits `kinds` and all corners at height y.
+    void areas(u32 word, u32 at, u32 n, u16 kinds, f32 y) {
+        put32(b, 4 * word, at);
+        put32(b, at, n);
+        for (u32 i = 0; i < n && at + 4 + 64 * (i + 1) <= b.size(); ++i) {
+            const u32 a = at + 4 + 64 * i;
+            for (u32 c = 0; c < 4; ++c) putF(b, a + 12 * c, 100.0f * f32(i)), putF(b, a + 12 * c + 4, y);
+            std::memcpy(b.data() + a + 60, &kinds, 2);
+        }
+    }
+    void lights(u32 n) {
+        put32(b, 32, 512);
+        put32(b, 512, n);
+        for (u32 i = 0; i < n && 516 + 20 * i + 20 <= b.size(); ++i) putF(b, 516 + 20 * i, 1), putF(b, 516 + 20 * i + 8, f32(i));
+    }
+};
+
+struct StadiumLife : Rig {
+    void install(StandBytes& s, int levelA, int levelB, int swap = 0) {
+        stsSetCrowdLevels(levelA, levelB);
+        stsConditions()->endsSwapped = u8(swap);
+        stsSetStandData(place(s.b));
+    }
+};
+
+TEST_F(StadiumLife, SupportersCountsAndPicks) {
+    StandBytes s;
+    s.areas(0, 64, 2, 0x6, -300);   // stand 1: two banner areas of both variants
+    s.areas(3, 256, 1, 0x8, -5000); // stand 0: one high area of kind 8
+    install(s, 2, 0);
+    // Team 2 fills stand 0 (no supporters); stands 1-3 take team 1's level 2.
+    EXPECT_EQ(stsStandSupporters(0), 0);
+    EXPECT_EQ(stsStandSupporters(1), 1);
+    EXPECT_EQ(stsStandSupporters(3), 1);
+    EXPECT_EQ(stsStandCount(1, 1), 10);
+    EXPECT_EQ(stsStandCount(0, 1), 8);
+    EXPECT_EQ(stsStandCount(1, 0), 0);
+    // Three picks of kind 2 give both areas before either repeats.
+    StandArea* a = stsPickStandArea(1, 2);
+    StandArea* b = stsPickStandArea(1, 2);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_NE(stsPickStandArea(1, 2), nullptr);
+    // The swap puts team 2 in stand 1.
+    stsConditions()->endsSwapped = 1;
+    EXPECT_EQ(stsStandSupporters(1), 0);
+    EXPECT_EQ(stsStandSupporters(0), 1);
+}
+
+TEST_F(StadiumLife, HighAreasAreSkippedForCrowdKindsOnly) {
+    StandBytes s;
+    s.areas(0, 64, 2, 0x7 | 0x8, -5000);
+    install(s, 1, 1);
+    // Every area fails the height test: a null answer, not an endless cycle.
+    EXPECT_EQ(stsPickStandArea(1, 2), nullptr);
+    EXPECT_EQ(stsPickStandArea(1, 4), nullptr);
+    EXPECT_NE(stsPickStandArea(1, 8), nullptr);
+    EXPECT_EQ(stsPickStandArea(1, 0x10), nullptr);   // no area of that kind
+}
+
+TEST_F(StadiumLife, LightPointsAreCappedAndChecked) {
+    StandBytes s;
+    s.lights(40);
+    install(s, 1, 1);
+    EXPECT_EQ(stsLightPointCount(), 28);
+    f32 pos[3], size;
+    int group, flare;
+    EXPECT_EQ(stsLightPoint(27, pos, &size, &group, &flare), 1);
+    EXPECT_EQ(pos[0], 27.0f);
+    EXPECT_EQ(stsLightPoint(28, pos, &size, &group, &flare), 0);
+    EXPECT_EQ(stsLightPoint(-1, pos, &size, &group, &flare), 0);
+}
+
+TEST_F(StadiumLife, ListsThatLeaveTheBlockCountAsEmpty) {
+    StandBytes s;
+    s.areas(0, 64, 1000, 0x7, -300);   // 1000 areas do not fit
+    put32(s.b, 32, 4000);                // the lights past the block
+    install(s, 1, 1);
+    EXPECT_EQ(stsPickStandArea(1, 2), nullptr);
+    EXPECT_EQ(stsLightPointCount(), 0);
+    EXPECT_EQ(stsStandKinds(1), 0);
+}
+
+TEST_F(StadiumLife, FlashGroupsArmFireAndWaitForTheMode) {
+    ASSERT_TRUE(startSample());
+    stfxCreate(0x80);
+    stfxArmFlashes(0xf);
+    stfxArmFlashes(4);
+    stfxSetFlashChance(2, 0);
+    stfxSetFlashChance(3, 0);
+    void* st = stfxState(7);
+    for (int i = 0; i < 5; ++i) {
+        stfxFlashesUpdate(st);
+        EXPECT_EQ(stfxFlashFired(2), 1);
+        EXPECT_EQ(stfxFlashFired(0) | stfxFlashFired(1) | stfxFlashFired(3), 0);
+    }
+    // Group 3 fires in the update but is drawn only in mode 1.
+    stfxArmFlashes(8);
+    stfxSetFlashChance(3, 0);
+    stfxFlashesUpdate(st);
+    stfxFlashesDraw(st, 3);
+    EXPECT_EQ(stfxFlashFired(3), 1);
+    stfxSetFlashMode(1);
+    stfxFlashesDraw(st, 3);
+    EXPECT_EQ(stfxFlashFired(3), 0);
+}
+
+TEST_F(StadiumLife, SmokeLifeColoursAndZeroAim) {
+    ASSERT_TRUE(startSample());
+    stfxCreate(0x4000);
+    void* st = stfxState(14);
+    const f32 pos[3] = {0, -10, 0}, aim[3] = {0, -3, 0}, down[3] = {0, 1, 0}, zero[3] = {0, 0, 0};
+    stfxSmokeStart(0, pos, down, 10, 20, 0.9f);   // aims downwards: ignored
+    stfxSmokeStart(0, pos, aim, 10, 2, 0.9f);     // too narrow
+    stfxSmokeStart(0, pos, aim, 10, 20, 1.0f);
+    stfxSmokeUpdate(st);
+    EXPECT_EQ(stfxSmokeLive(0), 0u);
+    stfxSmokeStart(0, pos, aim, 10, 20, 0.9f);
+    stfxSmokeUpdate(st);   // puff 0 is born
+    int frames = 0;
+    while (stfxSmokeLife(0, 0) > 0 && frames < 100) stfxSmokeUpdate(st), ++frames;
+    EXPECT_EQ(frames, 44);
+    // The 8-bit closeness of the colours.
+    struct Case {
+        u8 a[4], b[4];
+        bool dflt;
+    } cases[] = {{{200, 0, 0, 255}, {195, 5, 3, 255}, true},
+                 {{0, 0, 0, 255}, {86, 85, 85, 255}, true},
+                 {{0, 0, 0, 255}, {50, 0, 0, 255}, false}};
+    for (const Case& c : cases) {
+        stfxSetSmokeColour(0, c.a);
+        stfxSetSmokeColour(1, c.b);
+        u8 out[4];
+        ASSERT_EQ(stfxSmokeColourOf(0, out), 1);
+        EXPECT_EQ(out[0] == 255 && out[1] == 255 && out[2] == 255, c.dflt) << int(c.b[0]);
+    }
+    // A zero aim: the puff stands still and is free after its first step.
+    stfxSmokeStart(1, pos, zero, 10, 20, 0.9f);
+    stfxSmokeUpdate(st);
+    EXPECT_EQ(stfxSmokeLife(1, 0), 1.0f);
+    stfxSmokeUpdate(st);
+    EXPECT_EQ(stfxSmokeLife(1, 0), 0.0f);
+    EXPECT_FALSE(std::isnan(stfxSmokeLife(1, 0)));
+}
+
+TEST_F(StadiumLife, ConfettiFiresThirtyThenTwoAFrame) {
+    ASSERT_TRUE(startSample());
+    stfxCreate(0x2000);
+    const f32 from[3] = {0, -40, 0}, aim[3] = {0, -5, 0}, up[3] = {0, 1, 0}, ground[3] = {0, 0, 0};
+    stfxConfettiStart(ground, aim, 2, 40, 0.5f, 0.9f);
+    stfxConfettiStart(from, up, 2, 40, 0.5f, 0.9f);
+    stfxConfettiStart(from, aim, 2, 80, 0.5f, 0.9f);
+    stfxConfettiStart(from, aim, 2, 40, 0.5f, 1.0f);
+    EXPECT_EQ(stfxConfettiCount(), 0u);
+    stfxConfettiStart(from, aim, 2, 40, 0.5f, 0.9f);
+    EXPECT_EQ(stfxConfettiCount(), 30u);
+    stfxConfettiUpdate(stfxState(13));
+    EXPECT_EQ(stfxConfettiCount(), 32u);
+    for (int i = 0; i < 400; ++i) stfxConfettiUpdate(stfxState(13));
+    EXPECT_LE(stfxConfettiCount(), 625u);
+}
+
+TEST_F(StadiumLife, CarpetCountTextureAndFade) {
+    ASSERT_TRUE(startSample());
+    stfxCreate(0x8000);
+    stfxSetCarpetCount(5);
+    stfxSetCarpetCount(1);
+    stfxSetCarpetTexture(1, 123);   // past the count: ignored, nothing breaks
+    stfxSetCarpetAlpha(200);
+    stfxSetCarpetFade(2, 200, 10);
+    void* st = stfxState(15);
+    stfxCarpetsUpdate(st);
+    EXPECT_EQ(stfxCarpetAlpha(), 198);
+    for (int i = 0; i < 9; ++i) stfxCarpetsUpdate(st);
+    EXPECT_EQ(stfxCarpetAlpha(), 0);
+}
+
+TEST_F(StadiumLife, GustLevels) {
+    struct {
+        int f, level;
+    } cases[] = {{77, 7}, {13, 1}, {0, 10}, {90, 10}, {27, 9}};
+    for (const auto& c : cases) EXPECT_EQ(stfxCornerGustLevel(c.f), c.level) << c.f;
+}
+
+TEST_F(StadiumLife, GlowFacingWithoutFocalStaysANumber) {
+    ASSERT_TRUE(startSample());
+    stfxCreate(0x40);
+    ASSERT_NE(stfxState(6), nullptr);
+    camSetFocal(0);
+    scnr::frame();
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(std::isnan(stfxGlowFacing(i)));
+}
+
+// The sample's sequence 0: three shots of 40, 30 and 24 frames.
+TEST_F(StadiumLife, SequenceZeroPlaysEveryShotAndItsCommands) {
+    ASSERT_TRUE(startSample());
+    stsShotLoad(0);
+    ASSERT_EQ(stsCameraShotCount(), 3u);
+    EXPECT_EQ(stsCameraSequenceFrames(), 41u + 31u + 25u);
+    stsShotStart();
+    u32 frames = 0;
+    int done = 0;
+    while (!done && frames < 1000) {
+        done = stsShotFrameCounted();
+        ++frames;
+        Vec4 eye;
+        camGetEye(&eye);
+        if (frames == 1) {
+            EXPECT_EQ(eye.x, -26000.0f);   // shot 0's start key
+            EXPECT_EQ(stsIsObjectVisible(7), 0);
+            EXPECT_NE(stfxDrawMask() & 0x800, 0u);
+        }
+        if (frames == 42) {
+            EXPECT_EQ(stsIsObjectVisible(7), 1);
+        }
+    }
+    EXPECT_EQ(frames, 41u + 31u + 25u);
+    stsShotStop();
+    EXPECT_EQ(stfxCreatedMask() & kSequenceEffects, 0u);
+}
+
+TEST_F(StadiumLife, PairModeAndRestrictedFlags) {
+    ASSERT_TRUE(startSample());
+    stsShotLoad(0);
+    // Pair mode with a draw of 1 starts at the even shot 0 and plays two shots.
+    u32 seed = 1;
+    for (; seed < 1000; ++seed) {
+        rndSeed(seed);
+        if (rndInt(3) == 1) break;
+    }
+    rndSeed(seed);
+    stsSetCameraShotMode(2, 1);
+    stsStartCameraSequence();
+    EXPECT_EQ(stsCameraShotPosition(), 0);
+    u32 frames = 0;
+    while (!stsPlayCameraShots() && frames < 1000) ++frames;
+    EXPECT_EQ(frames + 1, 41u + 31u);
+    // Restricted: shot 0's 0x200 | 0x400 | 0x80 | 0x40 | 0x10 leaves only the glows.
+    rndSeed(seed);
+    stsStartCameraSequence();
+    stsPlayCameraShots();
+    EXPECT_EQ(stfxDrawMask() & kSequenceEffects, 0x40u);
+    stsEndCameraSequence();
+}
+
+TEST_F(StadiumLife, ScreenFlashSubtractsThenAdds) {
+    ASSERT_TRUE(startSample());
+    scnr::frame();
+    const texw::Picture before = scnr::grab();
+    stfxCreate(0x80);
+    stfxResume(0x80);
+    stfxArmFlashes(1);
+    stfxSetFlashChance(0, 0);
+    scnr::frame();
+    const texw::Picture after = scnr::grab();
+    // A few pixels change with the scene between the two frames.
+    int black = 0, blackTo50 = 0, lighter = 0;
+    for (int y = 0; y < 272; y += 4)
+        for (int x = 0; x < 480; x += 4) {
+            const int b = int(before.at(x, y) & 255), a = int(after.at(x, y) & 255);
+            if (b == 0) ++black, blackTo50 += a == 50;
+            if (b == 255) {
+                EXPECT_EQ(a, 255);
+            }
+            lighter += a > b;
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(blackTo50 * 10, black * 9);
+    EXPECT_GT(lighter, 0);
+}
+
+TEST_F(StadiumLife, StreamersShowInThePresentationFrames) {
+    scnr::Conditions c;
+    c.crowd[0] = c.crowd[1] = 2;
+    ASSERT_TRUE(startSample(c));
+    stsShotLoad(0);
+    stsShotStart();
+    for (int i = 0; i < 30; ++i) {
+        stsShotFrameCounted();
+        camFrameUpdate();
+        scnr::setCamera(nullptr, nullptr);
+        stsUpdateTask();
+    }
+    EXPECT_GT(stfxStreamersActive(), 0u);
+}
+
+}  // namespace
