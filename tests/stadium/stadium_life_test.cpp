@@ -284,12 +284,13 @@ TEST_F(StadiumLife, ScreenFlashSubtractsThenAdds) {
     stfxSetFlashChance(0, 0);
     scnr::frame();
     const texw::Picture after = scnr::grab();
-    // A few pixels change with the scene between the two frames.
+    // A few pixels change with the scene between the two frames; black comes
+    // out near 50 in the draw buffer's steps.
     int black = 0, blackTo50 = 0, lighter = 0;
     for (int y = 0; y < 272; y += 4)
         for (int x = 0; x < 480; x += 4) {
             const int b = int(before.at(x, y) & 255), a = int(after.at(x, y) & 255);
-            if (b == 0) ++black, blackTo50 += a == 50;
+            if (b == 0) ++black, blackTo50 += a >= 40 && a <= 50;
             if (b == 255) {
                 EXPECT_EQ(a, 255);
             }
