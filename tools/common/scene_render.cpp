@@ -56,6 +56,16 @@ bool deliver(const std::map<u32, std::vector<u8>>& files, u32 id, void (*cb)(con
     return true;
 }
 
+// The camera's frame, then the scene's tasks into a cleared draw buffer.
+void drawTasks() {
+    camFrameUpdate();
+    picf::startFrame(kSky);
+    stsUpdateTask();
+    stsDrawTaskFirst();
+    stsDrawTaskStands();
+    stsDrawTaskLast();
+}
+
 }  // namespace
 
 bool begin(std::string* why) {
@@ -124,12 +134,7 @@ void frame() {
     camSetTargetXyz(t[0], t[1], t[2]);
     camSetFocal(kFocal);
     camSetNearFar(50, 60000);
-    camFrameUpdate();
-    picf::startFrame(kSky);
-    stsUpdateTask();
-    stsDrawTaskFirst();
-    stsDrawTaskStands();
-    stsDrawTaskLast();
+    drawTasks();
 }
 
 texw::Picture grab() { return picf::grabDrawBuffer(); }
@@ -145,12 +150,7 @@ bool sequence(int kind, std::vector<texw::Picture>* out, std::string* why) {
     for (u32 i = 0; !done && i < 100000; ++i) {
         done = stsShotFrameCounted();
         camSetNearFar(50, 60000);
-        camFrameUpdate();
-        picf::startFrame(kSky);
-        stsUpdateTask();
-        stsDrawTaskFirst();
-        stsDrawTaskStands();
-        stsDrawTaskLast();
+        drawTasks();
         out->push_back(grab());
     }
     stsShotStop();
