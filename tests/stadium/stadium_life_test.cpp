@@ -237,7 +237,7 @@ TEST_F(StadiumLife, SequenceZeroPlaysEveryShotAndItsCommands) {
         Vec4 eye;
         camGetEye(&eye);
         if (frames == 1) {
-            EXPECT_EQ(eye.x, -26000.0f);   // shot 0's start key
+            EXPECT_EQ(eye.x, -12500.0f);   // shot 0's start key
             EXPECT_EQ(stsIsObjectVisible(7), 0);
             EXPECT_NE(stfxDrawMask() & 0x800, 0u);
         }

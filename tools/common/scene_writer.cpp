@@ -525,14 +525,14 @@ std::vector<u8> shotTable(const std::vector<ShotW>& shots) {
 std::vector<ShotW> sampleShots(int set) {
     const u32 kEffects = 0xff000004u, kHide = 0xff000002u, kParts = 0xff000003u, kFog = 0xff000005u;
     if (set == 0)
-        return {{40, 3, 3, 300, {-26000, -3000, 9000}, {0, -1500, 0}, 360, {-14000, -5000, 17000}, {0, 0, 0},
+        return {{40, 3, 3, 300, {-12500, -2500, 7000}, {0, -500, 0}, 360, {-14000, -5000, 17000}, {0, 0, 0},
                  {kEffects, 0x200 | 0x400 | 0x80 | 0x40 | 0x10, kHide, 1u << 7}},
                 {30, 2, 0, 360, {-14000, -5000, 17000}, {0, 0, 0}, 400, {6000, -7000, 19000}, {0, 0, 0},
-                 {kEffects, 0x200 | 0x40 | 0x80, kFog, 0}},
+                 {kEffects, 0x200 | 0x40 | 0x80 | 0x1 | 0x4, kFog, 0}},
                 {24, 1, 1, 400, {6000, -7000, 19000}, {0, 0, 0}, 400, {0, -9000, 19000}, {0, 0, 0},
                  {kEffects, 0x200 | 0x400, kParts, 18, 1, 0xff000001u}}};
     return {{50, 3, 3, 320, {-20000, -4000, -15000}, {0, -500, 0}, 400, {0, -9000, 19000}, {0, 0, 0},
-             {kEffects, 0x200 | 0x400 | 0x40 | 0x80}},
+             {kEffects, 0x200 | 0x400 | 0x40 | 0x80 | 0x2 | 0x8 | 0x10}},
             {40, 3, 1, 400, {0, -9000, 19000}, {0, 0, 0}, 380, {14000, -6000, 16000}, {0, 0, 0},
              {kEffects, 0x200 | 0x40}}};
 }
@@ -613,8 +613,30 @@ std::vector<u8> sampleCommonTextures() {
     t.push_back(tex8(kTexTies, 16, 16, 0, [](int, int) { return 0xFFE8E8E8u; }));
     // The net: a square mesh of threads, clear between them; two smaller levels.
     t.push_back(tex8(kTexNet, 16, 16, 2, [](int x, int y) { return x < 2 || y < 2 ? 0xFFFFFFFFu : 0x00FFFFFFu; }));
-    t.push_back(flat(10048, 0xFFFFFFFFu));
-    t.push_back(flat(10052, 0xFFE02020u));
+    // Soft round sprites: the floodlight glows (two groups), the photo flashes,
+    // the smoke puff, and the lens flare's sheet of four cells and its ring.
+    auto soft = [](f32 dx, f32 dy, f32 r, u32 rgb) {
+        const f32 d = std::sqrt(dx * dx + dy * dy) / r;
+        const u32 a = d >= 1 ? 0 : u32(255 * (1 - d) * (1 - d));
+        return (a & 0xF0u) << 24 | rgb;
+    };
+    t.push_back(tex8(10048, 32, 32, 0, [&](int x, int y) { return soft(f32(x) - 15.5f, f32(y) - 15.5f, 16, 0xFFF0D0u); }));
+    t.push_back(tex8(11010, 32, 32, 0, [&](int x, int y) { return soft(f32(x) - 15.5f, f32(y) - 15.5f, 16, 0xFFFFFFu); }));
+    t.push_back(tex8(11006, 16, 16, 0, [&](int x, int y) {
+        const f32 dx = f32(x) - 7.5f, dy = f32(y) - 7.5f;
+        return std::fabs(dx) < 1 || std::fabs(dy) < 1 ? 0xFFFFFFFFu : soft(dx, dy, 6, 0xFFFFFFu);
+    }));
+    t.push_back(tex8(11001, 32, 32, 0, [&](int x, int y) { return soft(f32(x) - 15.5f, f32(y) - 15.5f, 16, 0xE8E8E8u); }));
+    t.push_back(tex8(11007, 32, 32, 0, [&](int x, int y) {
+        const int cx = x < 16 ? 8 : 24, cy = y < 16 ? 8 : 24;
+        return soft(f32(x - cx) + 0.5f, f32(y - cy) + 0.5f, 8, x < 16 ? 0x80C0FFu : 0xFFC080u);
+    }));
+    t.push_back(tex8(11008, 32, 32, 0, [&](int x, int y) {
+        const f32 d = std::sqrt((f32(x) - 15.5f) * (f32(x) - 15.5f) + (f32(y) - 15.5f) * (f32(y) - 15.5f));
+        return std::fabs(d - 12) < 2 ? 0x60A0FFA0u : 0x00000000u;
+    }));
+    // The corner flags' cloth: red and yellow halves.
+    t.push_back(tex8(10052, 16, 16, 0, [](int x, int) { return x < 8 ? 0xFFE02020u : 0xFFF0D020u; }));
     return packw::packZlib(texw::textureSet(t));
 }
 

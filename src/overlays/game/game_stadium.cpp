@@ -45,6 +45,11 @@ int gmoStadiumOpeningBusy(GmoEngine* e) {
     }
     if (e->presentation == 0) {
         e->presentation = 1;
+        for (int side = 0; side < 2; ++side) {
+            u8 c[4];
+            kitColour(side, c);
+            stfxSetClothColours(side, c);
+        }
         e->presentationFrames = 0;
         mcmSetSubMode(0);
         mcmForceMode(kOpeningMode);

@@ -11,12 +11,11 @@ struct KindInfo {
     void (*update)(void*);
     void (*draw)(void*);
 };
-// The crowd flags, banners and giant flag keep their records without behaviour yet.
 const KindInfo kKinds[kStfxKinds] = {
     {0, kCornerStateBytes, stfxCornerFlagsInit, stfxCornerFlagsUpdate, stfxCornerFlagsDraw},
-    {1, 27120, nullptr, nullptr, nullptr},
-    {2, 18816, nullptr, nullptr, nullptr},
-    {3, 10688, nullptr, nullptr, nullptr},
+    {1, kCrowdFlagStateBytes, stfxCrowdFlagsInit, stfxCrowdFlagsUpdate, stfxCrowdFlagsDraw},
+    {2, kBannerStateBytes, stfxBannersInit, stfxBannersUpdate, stfxBannersDraw},
+    {3, kGiantFlagStateBytes, stfxGiantFlagInit, stfxGiantFlagUpdate, stfxGiantFlagDraw},
     {6, kGlowStateBytes, stfxLightGlowsInit, nullptr, stfxLightGlowsDraw},
     {7, kFlashStateBytes, stfxFlashesInit, stfxFlashesUpdate, nullptr},
     {11, 12224, stfxStreamersInit, stfxStreamersUpdate, stfxStreamersDraw},
@@ -31,7 +30,6 @@ const KindInfo* kindOf(int bit) {
     return nullptr;
 }
 
-u8 gClothSwitch = 0;
 int gEntrance[2] = {};
 int gEntranceFlag = 0;
 
@@ -43,7 +41,7 @@ u32 stfxStateBytes(int bit) {
 }
 
 int stfxKindCanCreate(int bit) {
-    if (bit >= 1 && bit <= 3) return gClothSwitch;
+    if (bit >= 1 && bit <= 3) return stfxClothSwitch();
     if (bit == 6) return stfxGlowCanCreate();
     return 1;
 }
@@ -65,8 +63,6 @@ void stfxKindDraw(int bit, void* s, int pass) {
     if (k && k->draw) k->draw(s);
 }
 
-void stfxSetupCloth() { gClothSwitch = u8(stsStandSupporters(1) || stsStandSupporters(0)); }
-void stfxLayoutCrowd(int) {}
 
 void stfxSetEntranceSelectors(int a, int b) {
     gEntrance[0] = a;

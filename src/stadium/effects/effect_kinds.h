@@ -12,6 +12,8 @@ inline constexpr u8 kStfxKindBits[kStfxKinds] = {0, 1, 2, 3, 6, 7, 11, 12, 13, 1
 // corner poles' whole geometry, and the sprites' corner data beside glows, flashes and smoke.
 inline constexpr u32 kCornerStateBytes = 8192, kGlowStateBytes = 16 + 24 * 28 + 64, kFlashStateBytes = 20 + 48;
 inline constexpr u32 kSmokeStateBytes = 8704 + 256;
+// The cloths keep their vertices, indices and boxes for the most flags and banners at once.
+inline constexpr u32 kCrowdFlagStateBytes = 65536, kBannerStateBytes = 32768, kGiantFlagStateBytes = 16384;
 
 // Bytes of the state record of the kind at bit `bit`; 0 for no kind.
 u32 stfxStateBytes(int bit);
@@ -24,8 +26,29 @@ void stfxKindDraw(int bit, void* state, int pass);
 
 // Shared cloth parameters, computed at each scene build.
 void stfxSetupCloth();
+int stfxClothSwitch();
+// Colours the side's cloth texture (28990 first side, 28991 second).
+void stfxSetClothColours(int side, const u8* rgba);
+u32 stfxEndTexture(int end);   // 28990 shows the first side's colours, 28991 the second's
 // Lays the crowd flags and banners out for a variant.
 void stfxLayoutCrowd(int variant);
+void stfxLayoutCrowdFlags(int variant);
+void stfxLayoutBanners(int variant);
+
+// Crowd flags, banners and the giant flag.
+void stfxCrowdFlagsInit(void* s);
+void stfxCrowdFlagsUpdate(void* s);
+void stfxCrowdFlagsDraw(void* s);
+u32 stfxCrowdFlagCount(int end);
+void stfxBannersInit(void* s);
+void stfxBannersUpdate(void* s);
+void stfxBannersDraw(void* s);
+u32 stfxBannerCount(int end);
+void stfxGiantFlagInit(void* s);
+void stfxGiantFlagUpdate(void* s);
+void stfxGiantFlagDraw(void* s);
+f32 stfxGiantFlagHeight(int end, int point);   // game units the sheet rose at a point
+int stfxGiantFlagActive(int end);
 // The entrance effect's two selectors.
 void stfxSetEntranceSelectors(int a, int b);
 void stfxClearEntranceFlag();
