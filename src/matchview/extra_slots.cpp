@@ -32,4 +32,3 @@ void mcmExtraSlotSetDrawn(u32 slot, int on) {
     if (slot < kExtraSlots) gDrawn[slot] = u8(on != 0);
 }
 
-void rtbExtraModelStep(u32) {}
