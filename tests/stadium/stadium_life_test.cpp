@@ -9,9 +9,11 @@
 #include "stadium/scene_conditions.h"
 #include "stadium/scene_effects.h"
 #include "stadium/scene_objects.h"
+#include "stadium/scene_settings.h"
 #include "stadium/stadium_scene.h"
 #include "stadium/stand_data.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -314,6 +316,141 @@ TEST_F(StadiumLife, StreamersShowInThePresentationFrames) {
         stsUpdateTask();
     }
     EXPECT_GT(stfxStreamersActive(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+struct CrowdCloth : strig::Rig {
+    void start(int a, int b) {
+        scnr::Conditions c;
+        c.crowd[0] = a, c.crowd[1] = b;
+        ASSERT_TRUE(startSample(c));
+    }
+};
+
+TEST_F(CrowdCloth, BannerAndFlagCountsByLevelAndVariant) {
+    start(3, 3);
+    stfxCreate(0x6);
+    stfxLayoutCrowd(1);
+    EXPECT_EQ(stfxBannerCount(0), 14u);
+    EXPECT_EQ(stfxCrowdFlagCount(0), 6u);
+    // The same variant again lays nothing out, even with fewer supporters now.
+    stsSetCrowdLevels(1, 1);
+    stfxSetupCloth();
+    stfxLayoutCrowd(1);
+    EXPECT_EQ(stfxBannerCount(0), 14u);
+    stsSetCrowdLevels(3, 3);
+    stfxLayoutCrowd(0);
+    EXPECT_EQ(stfxBannerCount(0), 12u);
+    EXPECT_EQ(stfxCrowdFlagCount(1), 4u);
+    // The second side's stand takes 28991 whichever way round the ends are.
+    stsConditions()->endsSwapped = 0;
+    EXPECT_EQ(stfxEndTexture(1), 28991u);
+    EXPECT_EQ(stfxEndTexture(0), 28990u);
+    stsConditions()->endsSwapped = 1;
+    EXPECT_EQ(stfxEndTexture(0), 28991u);
+}
+
+TEST_F(CrowdCloth, AnEndWithoutSupportersHasNoCloth) {
+    start(3, 0);   // team 2 fills stand 0, the end of end 1
+    stfxCreate(0xe);
+    stfxLayoutCrowd(0);
+    EXPECT_EQ(stfxCrowdFlagCount(1), 0u);
+    EXPECT_EQ(stfxBannerCount(1), 0u);
+    EXPECT_GT(stfxBannerCount(0), 0u);
+    EXPECT_EQ(stfxGiantFlagActive(1), 0);
+    EXPECT_EQ(stfxGiantFlagActive(0), 1);
+    stsSetCrowdLevels(0, 0);
+    stfxSetupCloth();
+    stfxFree(0xe);
+    stfxCreate(0xe);
+    EXPECT_EQ(stfxState(1), nullptr);   // no supporters anywhere: no crowd kinds
+}
+
+TEST_F(CrowdCloth, GiantFlagCornersStayPinned) {
+    start(3, 3);
+    stfxCreate(0x8);
+    void* st = stfxState(3);
+    ASSERT_NE(st, nullptr);
+    // Seen from behind the goal of end 0, so the sheet is in view and stepped.
+    const f32 eye[3] = {9000, -3000, 0}, target[3] = {18000, -2000, 0};
+    scnr::setCamera(eye, target);
+    scnr::frame();
+    f32 centre = 0;
+    for (int i = 0; i < 200; ++i) {
+        stfxGiantFlagUpdate(st);
+        for (int corner : {0, 10, 110, 120}) EXPECT_EQ(stfxGiantFlagHeight(0, corner), 0.0f);
+        centre = std::max(centre, std::fabs(stfxGiantFlagHeight(0, 60)));
+    }
+    EXPECT_GT(centre, 0.0f);
+    scnr::setCamera(nullptr, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+struct LifePicture : strig::Rig {
+    // Pixels that differ between two pictures inside a box around a point of game space.
+    static int changedAround(const texw::Picture& a, const texw::Picture& b, int cx, int cy, int r) {
+        int n = 0;
+        for (int y = std::max(0, cy - r); y < std::min(272, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x < std::min(480, cx + r); ++x) n += a.at(x, y) != b.at(x, y);
+        return n;
+    }
+    static int lum(const texw::Picture& p, int x, int y) {
+        const u32 c = p.at(std::clamp(x, 0, 479), std::clamp(y, 0, 271));
+        return int(c & 255) + int(c >> 8 & 255) + int(c >> 16 & 255);
+    }
+};
+
+// Looking into corner 0 (scene (-2690, 0, 1740), game (13450, 0, 8700)).
+constexpr f32 kCornerEye[3] = {11800, -700, 6900}, kCornerTarget[3] = {13450, -350, 8700};
+
+TEST_F(LifePicture, TheNearestCornerFlagWavesOnlyWithTheSceneSwitch) {
+    for (int on = 1; on >= 0; --on) {
+        ASSERT_TRUE(startSample());
+        auto* settings = const_cast<u8*>(stsGetSceneSettings());
+        ASSERT_NE(settings, nullptr);
+        settings[4] = u8(on);
+        stfxFree(0x1);
+        stfxCreate(0x1);
+        stfxResume(0x1);
+        scnr::setCamera(kCornerEye, kCornerTarget);
+        scnr::frame();
+        int sx, sy;
+        ASSERT_TRUE(scnr::project(13450, -400, 8700, &sx, &sy));
+        const texw::Picture first = scnr::grab();
+        int changed = 0;
+        for (int i = 0; i < 40; ++i) {
+            scnr::frame();
+            changed = std::max(changed, changedAround(first, scnr::grab(), sx, sy, 60));
+        }
+        EXPECT_EQ(stfxCornerDrawnFlag(), 0);
+        if (on) {
+            EXPECT_GT(changed, 20);
+        } else {
+            EXPECT_EQ(changed, 0);
+        }
+        scnr::setCamera(nullptr, nullptr);
+        scnr::stop();
+    }
+}
+
+TEST_F(LifePicture, AFloodlightGlowsBrighterThanBesideIt) {
+    ASSERT_TRUE(startSample());
+    // Towards the floodlight at game (-15000, -7000, -12000).
+    const f32 eye[3] = {-3000, -2500, 4000}, target[3] = {-15000, -7000, -12000};
+    scnr::setCamera(eye, target);
+    scnr::frame();
+    const texw::Picture p = scnr::grab();
+    int sx, sy;
+    ASSERT_TRUE(scnr::project(-15000, -7000, -12000, &sx, &sy));
+    EXPECT_GT(stfxGlowFacing(2), 0.7f);   // group 1's first light, straight ahead
+    EXPECT_GT(lum(p, sx, sy), lum(p, sx - 120, sy) + 60);
+    scnr::setCamera(nullptr, nullptr);
 }
 
 }  // namespace

@@ -630,8 +630,10 @@ void stfxGiantFlagInit(void* p) {
             std::memcpy(s->idx + n, t, sizeof t);
             n += 6;
         }
+    // The held edges: sin is exactly 0 at both ends, so the corners never move.
+    auto edge = [](int i) { return i == 0 || i == 10 ? 0.0f : std::sin(kPi * f32(i) / 10); };
     for (int r = 0; r < 11; ++r)
-        for (int c = 0; c < 11; ++c) s->weight[r * 11 + c] = (std::sin(kPi * f32(r) / 10) + std::sin(kPi * f32(c) / 10)) / 2;
+        for (int c = 0; c < 11; ++c) s->weight[r * 11 + c] = (edge(r) + edge(c)) / 2;
     for (int en = 0; en < 2; ++en) {
         GiantEnd& e = s->ends[en];
         const f32* grid = nullptr;
