@@ -265,6 +265,7 @@ void flowModeMatch() {
         break;
     case 14:
         sdirClose();      // the match sound ends with the match
+        cmtSaveMemory();  // before the shutdown clears the commentary work
         cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
