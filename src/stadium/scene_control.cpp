@@ -11,6 +11,8 @@
 #include "stadium/boards_sky.h"
 #include "stadium/collision.h"
 #include "stadium/camera_shots.h"
+#include "stadium/object_tables.h"
+#include "stadium/props.h"
 #include "stadium/effects/effect_kinds.h"
 #include "stadium/stand_data.h"
 #include "stadium/goal_nets_scene.h"
@@ -136,6 +138,9 @@ void stsStop() {
     stsPlayHook(0);
     camSetUpdateHook(nullptr);
     stsSetFrameHook(nullptr);
+    // The props and the tables of their models go with the scene they stood in.
+    stsPropsRemoveAll();
+    stsTableFree01();
     tearDown();
     freeBlocks();
     gBuilt = false;

@@ -454,3 +454,32 @@ TEST_F(LifePicture, AFloodlightGlowsBrighterThanBesideIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LifePicture, SmokeAndConfettiShowAtTheirPlaces) {
+    ASSERT_TRUE(startSample());
+    scnr::frame();
+    const texw::Picture before = scnr::grab();
+    stfxCreate(0x6000);
+    stfxResume(0x6000);
+    const u8 red[4] = {220, 30, 30, 255};
+    stfxSetSmokeColour(0, red);
+    stfxSetConfettiColours(red, red);
+    const f32 pos[3] = {0, -10, 0}, up[3] = {0, -4, 0}, from[3] = {0, -40, 0}, aim[3] = {0, -14, 0};
+    stfxSmokeStart(0, pos, up, 60, 20, 0.96f);
+    stfxConfettiStart(from, aim, 10, 50, 0.6f, 0.9f);
+    for (int i = 0; i < 40; ++i) scnr::frame();
+    const texw::Picture after = scnr::grab();
+    int sx, sy, red1 = 0, red0 = 0;
+    ASSERT_TRUE(scnr::project(0, -150, 0, &sx, &sy));
+    for (int y = std::max(0, sy - 60); y < std::min(272, sy + 60); ++y)
+        for (int x = std::max(0, sx - 60); x < std::min(480, sx + 60); ++x) {
+            const u32 a = after.at(x, y), b = before.at(x, y);
+            red1 += (a & 255) > ((a >> 8) & 255) + 60;
+            red0 += (b & 255) > ((b >> 8) & 255) + 60;
+        }
+    EXPECT_GT(red1, red0 + 20) << red1 << " " << red0;
+}
+
+}  // namespace

@@ -674,4 +674,21 @@ std::string sampleFileName(u32 id) {
     }
 }
 
+std::vector<u8> sampleTrophyModel() {
+    // A cup on a stem and a foot, 40 units high, standing on y = 0.
+    return modelBytes(boxes(kTexTrophy, {{0, -2, 0, 8, 2, 8}, {0, -12, 0, 2, 8, 2}, {0, -28, 0, 9, 8, 9}, {0, -38, 0, 11, 2, 11}}));
+}
+
+std::vector<u8> sampleObjectTable() {
+    std::vector<u8> m0(32, 0), m1(32, 0);
+    const std::vector<u8> models = table({sampleTrophyModel()});
+    const std::vector<u8> set = texw::textureSet({flat(kTexTrophy, 0xFFE8C040u)});
+    m0.insert(m0.end(), models.begin(), models.end());
+    m1.insert(m1.end(), set.begin(), set.end());
+    packw::RelocBlockWriter w(2);
+    w.add(0, m0.data(), m0.size(), 64);
+    w.add(1, m1.data(), m1.size(), 64);
+    return w.finish();
+}
+
 }  // namespace scnw

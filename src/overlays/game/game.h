@@ -249,7 +249,7 @@ struct GmoEngine {
     u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
-    u8 presentation;            // 0 before the opening sweep, 1 while it plays, 2 after
+    u8 presentation;            // 0 before the opening sweep, 1 while it plays, 2 after, 3 the full-time show, 4 over
     u16 presentationFrames;
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
@@ -347,7 +347,10 @@ int gmoRestartBusy();
 int gmoStadiumOpeningBusy(GmoEngine* e);
 void gmoStadiumGoal();
 void gmoStadiumAfterGoal();
-void gmoStadiumFullTime();
+// 1 when the full-time show starts (the match is over once it ends).
+int gmoStadiumFullTime(GmoEngine* e);
+// One frame of the show: 1 while it holds play (presentation 4 once it ended).
+int gmoStadiumShowStep(GmoEngine* e);
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);
 void gmoRestartMode10();

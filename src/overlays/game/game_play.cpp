@@ -999,6 +999,10 @@ void gmoRestartKick(s32, s32) {
 void gmoPlayStepA() {
     GmoEngine* e = gmoEngine("gmoPlayStepA");
     if (!e) return;
+    if (gmoStadiumShowStep(e)) {
+        if (e->presentation == 4) run()->matchOver = 1;
+        return;
+    }
     if (e->clockStarted) timeStamp(e);
     fadeRequest(0, 32);   // the picture comes back once play runs
     if (gmoGoalSceneActive()) {
@@ -1045,7 +1049,7 @@ void gmoPlayStepD() {}
 
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
-    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive()) outOfPlay(e);
+    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && e->presentation < 3) outOfPlay(e);
 }
 
 int gmoPlayEnded() {
@@ -1072,7 +1076,6 @@ void gmoPlayExit(s32) {
         logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
              u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
-        gmoStadiumFullTime();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",
              e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),
@@ -1080,7 +1083,8 @@ void gmoPlayExit(s32) {
              gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
              gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
     }
-    r->matchOver = 1;
+    // The stadium's full-time show runs first; the match is over when it ends.
+    if (!gmoStadiumFullTime(e)) r->matchOver = 1;
 }
 
 void gmoPlayExitB() { gmoEngine("gmoPlayExitB"); }

@@ -1,14 +1,17 @@
 // The stand-in engine's part in the stadium's show: the opening camera sweep
 // before the first kick-off, photo flashes behind the goals after a goal, and
-// confetti, smoke and a carpet at full time.
+// confetti, smoke, a carpet and the trophy at full time.
 #include "overlays/game/game.h"
 
 #include "console/log.h"
 #include "football/kits.h"
+#include "gfx3d/fade.h"
 #include "match/match_actors.h"
 #include "matchview/match_camera.h"
 #include "screens/setup/setup_flow.h"
 #include "stadium/effects/effect_kinds.h"
+#include "stadium/object_tables.h"
+#include "stadium/props.h"
 #include "stadium/scene_effects.h"
 #include "stadium/stadium_scene.h"
 #include "stadium/stand_data.h"
@@ -18,8 +21,11 @@
 namespace {
 
 constexpr int kOpeningMode = 23;
+constexpr u32 kObjectTableFile = 0x1D200;   // slot 0: the trophy
 // The sweep never holds the kick-off longer than this.
 constexpr u16 kOpeningLimit = 900;
+// The full-time show holds the end of the match this long at most.
+constexpr u16 kShowFrames = 240;
 
 // Behind both goals, in game units.
 struct FlashSpots {
@@ -51,11 +57,14 @@ int gmoStadiumOpeningBusy(GmoEngine* e) {
             stfxSetClothColours(side, c);
         }
         e->presentationFrames = 0;
+        // The trophy's table, for the full-time show.
+        stsTableLoad(kObjectTableFile, 0);
         mcmSetSubMode(0);
         mcmForceMode(kOpeningMode);
         logf("game: the opening sweep starts");
         return 1;
     }
+    fadeRequest(0, 16);   // the sweep is seen: the restart faded the picture out
     const bool done = mcmGetMode() == kOpeningMode && mcmSettings()->sceneDone;
     if (!done && ++e->presentationFrames < kOpeningLimit) return 1;
     e->presentation = 2;
@@ -78,8 +87,10 @@ void gmoStadiumAfterGoal() {
     stfxArmFlashes(8);
 }
 
-void gmoStadiumFullTime() {
-    if (!stsIsBuilt()) return;
+int gmoStadiumFullTime(GmoEngine* e) {
+    if (!stsIsBuilt() || e->presentation >= 3) return 0;
+    e->presentation = 3;
+    e->presentationFrames = 0;
     stfxCreate(0xe000);
     stfxResume(0xe000);
     u8 home[4], away[4];
@@ -87,10 +98,10 @@ void gmoStadiumFullTime() {
     kitColour(1, away);
     stfxSetConfettiColours(home, away);
     const f32 from[3] = {0, -40, 0}, aim[3] = {0, -14, 0};
-    stfxConfettiStart(from, aim, 10, 50, 0.6f, 0.9f);
+    stfxConfettiStart(from, aim, 16, 50, 0.6f, 0.9f);
     const f32 smoke[2][3] = {{2700, -10, 0}, {-2700, -10, 0}}, up[3] = {0, -4, 0};
     for (int i = 0; i < 2; ++i) {
-        stfxSmokeStart(i, smoke[i], up, 60, 20, 0.96f);
+        stfxSmokeStart(i, smoke[i], up, 120, 20, 0.96f);
         stfxSetSmokeColour(i, i ? away : home);
     }
     stfxSetCarpetCount(1);
@@ -98,5 +109,27 @@ void gmoStadiumFullTime() {
     const f32 rect[4] = {-3000, -2000, 6000, 4000};
     stfxSetCarpetRect(0, rect);
     stfxSetCarpetFade(1, 220, 40);
+    if (stsTableIsLoaded(0)) {
+        PropListEntry list[2] = {};
+        list[0].kind = 2;   // a sub model: table entry 0
+        for (f32& v : list[0].scale) v = 1;
+        stsPropsCreate(list, 2);
+        const f32 centre[3] = {0, 0, 0};
+        stsPropPlaceAt(stsProp(0), centre, 0);
+    }
+    // The looping sweep looks round the stadium while the confetti flies.
+    mcmSetSubMode(0);
+    mcmForceMode(kOpeningMode);
     logf("game: the full-time show starts");
+    return 1;
+}
+
+int gmoStadiumShowStep(GmoEngine* e) {
+    if (e->presentation != 3) return 0;
+    const bool done = mcmGetMode() == kOpeningMode && mcmSettings()->sceneDone;
+    if (done || ++e->presentationFrames >= kShowFrames) {
+        e->presentation = 4;
+        logf("game: the full-time show ends");
+    }
+    return 1;
 }
