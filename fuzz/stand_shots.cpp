@@ -1,11 +1,14 @@
-// Fuzz target: stand data and camera shot tables. The input goes in as a
-// stand data block, and every query and pick runs over it; then as the prop
-// set of a scene, whose shots play to their end with their commands.
+// Fuzz target: stand data, camera shot tables and object tables. The input
+// goes in as a stand data block, and every query and pick runs over it; as
+// the prop set of a scene, whose shots play to their end with their
+// commands; and as an object table of a model slot, a texture slot and a
+// camera library slot, each freed again.
 #include "console/memory.h"
 #include "runtime/heap.h"
 #include "scene_render.h"
 #include "scene_writer.h"
 #include "stadium/camera_shots.h"
+#include "stadium/object_tables.h"
 #include "stadium/scene_blocks.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stand_data.h"
@@ -69,6 +72,17 @@ void shots(const u8* data, size_t size) {
     memFree(p);
 }
 
+void tables(const u8* data, size_t size) {
+    for (int slot : {0, 2, 5}) {
+        auto* p = static_cast<u8*>(memAllocAligned(1, 64, u32(size ? size : 1)));
+        if (!p) return;
+        std::memcpy(p, data, size);
+        const int taken = slot == 0 ? stsTableParseTexBlock(slot, p, u32(size)) : stsTableParseBlock(slot, p, u32(size));
+        if (taken) stsTableFree(slot);   // the slot owns the block and frees it
+        else memFree(p);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -80,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     standQueries(data, size);
     shots(data, size);
+    tables(data, size);
     return 0;
 }

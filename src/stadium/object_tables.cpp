@@ -146,9 +146,10 @@ int stsTableParseBlock(int slot, u8* block, u32 size) {
     return 1;
 }
 
-int stsTableParseTexBlock(int slot, u8* block, u32 size) {
-    ObjectTable* t = stsTable(slot);
-    if (!t || slot > 1 || !block || size < 8 || !fileRelocateBlock(block, size)) return 0;
+namespace {
+
+int parseTex(ObjectTable* t, u8* block, u32 size) {
+    if (size < 8 || !fileRelocateBlock(block, size)) return 0;
     const s32 members = s32(rdU32(block));
     const u8* tab = mem::ptr<const u8>(rdU32(block + 4));
     u32 m[2] = {};
@@ -181,6 +182,19 @@ int stsTableParseTexBlock(int slot, u8* block, u32 size) {
             t->entries[kTextures + i] = tex[i];
             txmRegister(img);
         }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int stsTableParseTexBlock(int slot, u8* block, u32 size) {
+    ObjectTable* t = stsTable(slot);
+    if (!t || slot > 1 || !block) return 0;
+    // A refused block leaves no entry pointing into it.
+    if (!parseTex(t, block, size)) {
+        std::memset(t->entries, 0, sizeof t->entries);
+        return 0;
     }
     t->block = mem::addrOf(block);
     gBlockSize[slot] = size;
