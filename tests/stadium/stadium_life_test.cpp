@@ -483,3 +483,64 @@ TEST_F(LifePicture, SmokeAndConfettiShowAtTheirPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+// A prop set laid out by hand: {count 1, item offset 8}, then one shot of
+// duration 0 whose commands hide objects 3 and 40 and part 2 of object 30,
+// with no end code: the list stops at the block's end.
+TEST_F(StadiumLife, AShotTableFromItsBytes) {
+    ASSERT_TRUE(startSample());
+    std::vector<u8> b(8 + 68 + 6 * 4, 0);
+    put32(b, 0, 1);
+    put32(b, 4, 8);
+    putF(b, 8 + 8, 500);      // focal at the start
+    putF(b, 8 + 12, 1000);    // eye x at the start
+    putF(b, 8 + 36, 500);
+    const u32 cmds[6] = {0xff000002u, (1u << 3) | (1u << 30), 0xff000003u, 30, 1u << 2, 0x12345678u};
+    for (int i = 0; i < 6; ++i) put32(b, 8 + 68 + 4 * i, cmds[i]);
+    SceneBlock blk = place(b);
+    // As the prop set loader leaves it: the item offsets made addresses.
+    wrU32(blk.p + 4, mem::addrOf(blk.p) + 8);
+    SceneBlock saved = stsBlocks().propSet;
+    stsBlocks().propSet = blk;
+    stsSetCameraShotMode(0, 0);
+    stsStartCameraSequence();
+    EXPECT_EQ(stsCameraSequenceFrames(), 2u);   // duration 0 counts as 1
+    EXPECT_EQ(stsPlayCameraShots(), 0);
+    EXPECT_EQ(stsIsObjectVisible(3), 0);
+    EXPECT_EQ(stsIsObjectVisible(4), 1);
+    Vec4 eye;
+    camGetEye(&eye);
+    EXPECT_EQ(eye.x, 1000.0f);
+    EXPECT_EQ(stsPlayCameraShots(), 1);
+    stsEndCameraSequence();
+    stsBlocks().propSet = saved;
+    // No shots at all: finished at once.
+    stsBlocks().propSet = {};
+    stsStartCameraSequence();
+    EXPECT_EQ(stsPlayCameraShots(), 1);
+    EXPECT_EQ(stsLoopCameraShots(), 1);
+    stsBlocks().propSet = saved;
+}
+
+TEST_F(StadiumLife, StreamersSpawnAtMostOneAFrame) {
+    scnr::Conditions c;
+    c.crowd[0] = c.crowd[1] = 2;
+    ASSERT_TRUE(startSample(c));
+    scnr::frame();
+    stfxCreate(0x800);
+    void* st = stfxState(11);
+    u32 last = 0, most = 0;
+    for (int i = 0; i < 400; ++i) {
+        stfxStreamersUpdate(st);
+        const u32 n = stfxStreamersActive();
+        EXPECT_LE(n, last + 1);
+        EXPECT_LE(n, 100u);
+        most = std::max(most, n);
+        last = n;
+    }
+    EXPECT_GT(most, 20u);
+}
+
+}  // namespace
