@@ -91,13 +91,14 @@ void stsTableLoad(u32 fileId, int slot) {
     if (slot < 0 || slot >= kObjectTables) return;
     stsTableFree(slot);
     gTables[slot].fileId = fileId;
-    const bool temp = gHeap[1] == kTempArea;
+    // With the temporary area as the final heap the file comes as stored and expands there.
+    auto byHeaps = [&](FileLoadCallback raw, FileLoadCallback parse) {
+        if (gHeap[1] == kTempArea) request(fileId, slot, raw, FILE_LOAD_UNCHANGED, gHeap[0], gHeap[0]);
+        else request(fileId, slot, parse, 0, gHeap[0], gHeap[1]);
+    };
     switch (slot) {
     case 0:
-    case 1:
-        if (temp) request(fileId, slot, stsTableOnRawTexLoaded, FILE_LOAD_UNCHANGED, gHeap[0], gHeap[0]);
-        else request(fileId, slot, stsTableParseTex, 0, gHeap[0], gHeap[1]);
-        break;
+    case 1: byHeaps(stsTableOnRawTexLoaded, stsTableParseTex); break;
     case 5:
         handEntries(5, 1);
         if (prefixed(fileId)) {
@@ -107,10 +108,7 @@ void stsTableLoad(u32 fileId, int slot) {
         [[fallthrough]];
     case 2:
     case 3:
-    case 6:
-        if (temp) request(fileId, slot, stsTableOnRawLoaded, FILE_LOAD_UNCHANGED, gHeap[0], gHeap[0]);
-        else request(fileId, slot, stsTableParse, 0, gHeap[0], gHeap[1]);
-        break;
+    case 6: byHeaps(stsTableOnRawLoaded, stsTableParse); break;
     case 4:
         handEntries(4, 0);
         request(fileId, slot, stsTableParse, 0, 1, 1);

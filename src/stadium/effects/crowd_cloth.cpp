@@ -115,6 +115,26 @@ void drawBatch(u32 texture, const MeshBlock& b) {
     mdrEndList();
 }
 
+// Steps the items of both ends, skipping (outside the layout) an end whose
+// box is out of view and an item whose cube of half-size `half` is.
+template <typename State, typename PosOf, typename Step>
+void stepInView(State* s, f32 half, PosOf posOf, Step step) {
+    if (!s->laidOut) return;
+    bool culled[2];
+    for (int en = 0; en < 2; ++en) culled[en] = !s->ends[en].count || (!s->layout && stfxBoxCulled(0, s->ends[en].box, 2));
+    if (!s->layout && culled[0] && culled[1]) return;
+    for (int en = 0; en < 2; ++en) {
+        auto& end = s->ends[en];
+        if (!end.count || (!s->layout && culled[en])) continue;
+        for (u32 j = 0; j < end.count; ++j) {
+            const f32* at = posOf(end, j);
+            const f32 cube[4] = {at[0], at[1], at[2], half};
+            if (!s->layout && stfxBoxCulled(1, cube, 2)) continue;
+            step(end, en, j);
+        }
+    }
+}
+
 // ---- crowd flags
 
 struct CrowdFlag {
@@ -338,19 +358,8 @@ u32 stfxCrowdFlagCount(int end) {
 
 void stfxCrowdFlagsUpdate(void* p) {
     auto* s = static_cast<CrowdFlagState*>(p);
-    if (!s->laidOut) return;
-    bool culled[2];
-    for (int en = 0; en < 2; ++en) culled[en] = !s->ends[en].count || (!s->layout && stfxBoxCulled(0, s->ends[en].box, 2));
-    if (!s->layout && culled[0] && culled[1]) return;
-    for (int en = 0; en < 2; ++en) {
-        FlagEnd& end = s->ends[en];
-        if (!end.count || (!s->layout && culled[en])) continue;
-        for (u32 j = 0; j < end.count; ++j) {
-            const f32 cube[4] = {end.flags[j].pos[0], end.flags[j].pos[1], end.flags[j].pos[2], 300};
-            if (!s->layout && stfxBoxCulled(1, cube, 2)) continue;
-            stepFlag(s, end, kEnds[en], int(j));
-        }
-    }
+    stepInView(s, 300, [](FlagEnd& e, u32 j) { return e.flags[j].pos; },
+               [s](FlagEnd& e, int en, u32 j) { stepFlag(s, e, kEnds[en], int(j)); });
 }
 
 void stfxCrowdFlagsDraw(void* p) {
@@ -518,19 +527,8 @@ u32 stfxBannerCount(int end) {
 
 void stfxBannersUpdate(void* p) {
     auto* s = static_cast<BannerState*>(p);
-    if (!s->laidOut) return;
-    bool culled[2];
-    for (int en = 0; en < 2; ++en) culled[en] = !s->ends[en].count || (!s->layout && stfxBoxCulled(0, s->ends[en].box, 2));
-    if (!s->layout && culled[0] && culled[1]) return;
-    for (int en = 0; en < 2; ++en) {
-        BannerEnd& end = s->ends[en];
-        if (!end.count || (!s->layout && culled[en])) continue;
-        for (u32 j = 0; j < end.count; ++j) {
-            const f32 cube[4] = {end.banners[j].base[0], end.banners[j].base[1], end.banners[j].base[2], 120};
-            if (!s->layout && stfxBoxCulled(1, cube, 2)) continue;
-            stepBanner(s, end, int(j));
-        }
-    }
+    stepInView(s, 120, [](BannerEnd& e, u32 j) { return e.banners[j].base; },
+               [s](BannerEnd& e, int, u32 j) { stepBanner(s, e, int(j)); });
 }
 
 void stfxBannersDraw(void* p) {
