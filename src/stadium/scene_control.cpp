@@ -141,6 +141,7 @@ void stsStop() {
     // The props and the tables of their models go with the scene they stood in.
     stsPropsRemoveAll();
     stsTableFree01();
+    stfxFreeClothTextures();
     tearDown();
     freeBlocks();
     gBuilt = false;

@@ -251,19 +251,23 @@ CrowdFlagState* crowdFlags() { return static_cast<CrowdFlagState*>(stfxState(1))
 }  // namespace
 
 // The sides' cloth textures, until team pictures take their ids: the side's
-// colour with a white band across.
+// colour with a white band across. They live on the scene heap from the
+// scene's build to its stop.
+TexImage* gClothTex[2] = {};
+
 void stfxSetClothColours(int side, const u8* rgba) {
     if (side < 0 || side > 1 || !rgba) return;
     const u32 id = 28990 + u32(side);
     TexImage* t = txmFind(id);
+    if (t && t != gClothTex[side]) return;   // a picture of its own stands under the id
     if (!t) {
-        t = txmCreateNoClut(nullptr, id, kTexKind8888, 16, 16);
+        void* buf = memCalloc(stsSceneHeap(), 1, u32(txmBytesNoClut(kTexKind8888, 16, 16)));
+        t = buf ? txmCreateNoClut(buf, id, kTexKind8888, 16, 16) : nullptr;
         if (!t || !txmRegister(t)) {
-            memFree(t);
+            memFree(buf);
             return;
         }
-    } else if (t->width != 16 || t->height != 16 || txmKindOf(t) != kTexKind8888) {
-        return;   // a texture of its own already stands under the id
+        gClothTex[side] = t;
     }
     u8 px[16 * 16 * 4];
     for (int y = 0; y < 16; ++y)
@@ -276,10 +280,19 @@ void stfxSetClothColours(int side, const u8* rgba) {
     txmSetPixels(t, px);
 }
 
+void stfxFreeClothTextures() {
+    for (TexImage*& t : gClothTex) {
+        if (!t) continue;
+        if (txmFind(t->id) == t) txmUnregister(t);
+        memFree(t);
+        t = nullptr;
+    }
+}
+
 void stfxSetupCloth() {
     static const u8 kFirst[4] = {40, 60, 200, 255}, kSecond[4] = {200, 40, 40, 255};
-    if (!txmFind(28990)) stfxSetClothColours(0, kFirst);
-    if (!txmFind(28991)) stfxSetClothColours(1, kSecond);
+    if (!gClothTex[0]) stfxSetClothColours(0, kFirst);
+    if (!gClothTex[1]) stfxSetClothColours(1, kSecond);
     gCloth.ends[0] = u8(stsStandSupporters(1));
     gCloth.ends[1] = u8(stsStandSupporters(0));
     gCloth.on = u8(gCloth.ends[0] || gCloth.ends[1]);

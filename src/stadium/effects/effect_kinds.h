@@ -29,6 +29,7 @@ void stfxSetupCloth();
 int stfxClothSwitch();
 // Colours the side's cloth texture (28990 first side, 28991 second).
 void stfxSetClothColours(int side, const u8* rgba);
+void stfxFreeClothTextures();
 u32 stfxEndTexture(int end);   // 28990 shows the first side's colours, 28991 the second's
 // Lays the crowd flags and banners out for a variant.
 void stfxLayoutCrowd(int variant);
