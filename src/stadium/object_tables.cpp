@@ -71,12 +71,26 @@ u8* expandRaw(const FileLoadResult* r, u32* size) {
     return dest;
 }
 
-// The entries of a relocated table block, up to `max` of them, into `out`.
+// A table block whose table lies after its two header words: relocated, its
+// table read at the offset it had; every entry inside the block.
+const u8* relocatedTable(u8* block, u32 size, s32* count) {
+    if (size < 8) return nullptr;
+    *count = s32(rdU32(block));
+    const u32 tableOff = rdU32(block + 4);
+    if (*count < 0 || tableOff < 8 || !fileRelocateBlock(block, size)) return nullptr;
+    const u32 base = mem::addrOf(block);
+    for (s32 i = 0; i < *count; ++i) {
+        const u32 a = rdU32(block + tableOff + 4 * u32(i));
+        if (a && (a < base || a - base >= size)) return nullptr;   // entries overlapping the table
+    }
+    return block + tableOff;
+}
+
+// The entries of a table block, up to `max` of them, into `out`.
 int copyEntries(u8* block, u32 size, u32* out, u32 max) {
-    if (size < 8) return 0;
-    const s32 count = s32(rdU32(block));
-    if (count < 0 || !fileRelocateBlock(block, size)) return 0;
-    const u8* tab = mem::ptr<const u8>(rdU32(block + 4));
+    s32 count = 0;
+    const u8* tab = relocatedTable(block, size, &count);
+    if (!tab) return 0;
     const u32 n = u32(count) < max ? u32(count) : max;
     for (u32 i = 0; i < n; ++i) out[i] = rdU32(tab + 4 * i);
     return 1;
@@ -147,9 +161,9 @@ int stsTableParseBlock(int slot, u8* block, u32 size) {
 namespace {
 
 int parseTex(ObjectTable* t, u8* block, u32 size) {
-    if (size < 8 || !fileRelocateBlock(block, size)) return 0;
-    const s32 members = s32(rdU32(block));
-    const u8* tab = mem::ptr<const u8>(rdU32(block + 4));
+    s32 members = 0;
+    const u8* tab = relocatedTable(block, size, &members);
+    if (!tab) return 0;
     u32 m[2] = {};
     for (s32 i = 0; i < members && i < 2; ++i) m[i] = rdU32(tab + 4 * u32(i));
     // Each member: 32 bytes before its own table block, which runs to the next member or the end.
