@@ -5,7 +5,8 @@
 #include "commentary/commentary.h"
 #include "commentary/lifecycle.h"
 #include "commentary/phrase_data.h"
-#include "competition/mode_data.h"
+#include "competition/career_clubs.h"
+#include "competition/career_match.h"
 #include "console/power.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
@@ -20,6 +21,7 @@
 #include "match/match_host.h"
 #include "match/match_runtime.h"
 #include "match/squad_management.h"
+#include "matchview/ball_trail.h"
 #include "matchview/match_camera.h"
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
@@ -64,7 +66,7 @@ void setLevel1Zero() {
 void careerPosition() {
     mdaSetCareerPosition(kCareerPositionByte);
     const u8 first = mdaModeTeamFirstSlot();
-    const int side = (first == mdaMatchupSlot(0) || first == mdaMatchupSlot(1)) ? 0 : 1;
+    const int side = (first == mdaMatchSlot1() || first == mdaMatchSlot2()) ? 0 : 1;
     const u32 slot = gmoPlayerSlot(u32(side), mdaModePlayer());
     if (slot == 255 || slot >= 18) return;
     if (slot > 10) return;
@@ -130,6 +132,7 @@ bool playFrame() {
 // demonstration match, which skips the frame tail.
 bool finishMatch() {
     gMatchStep = 0;
+    trlDisable();   // the trail's record goes with the match
     if (demoMatch()) {
         flowHub().demoFinished = 1;
         return false;

@@ -143,7 +143,9 @@ struct GameWorkBlock {
     u8 kitBytes[2];          // 0 and 1 before the kit step
     u8 hookBytes[2];         // 0 and 1 before match-frame hook 0
     u8 startByte;            // cleared by the start values
-    u8 headPad[3];
+    u8 forcedResult;         // 1: the result is awarded, not played
+    u8 forcedLoser;          // the side that gets no goals then
+    u8 headPad;
     u8 headReserved[kGwbHeadSize - 40];
     // tail: the run state and the match work
     MatchRunState run;

@@ -36,6 +36,8 @@ bool listedFile(u32 index) { return (index >= 1 && index <= 12) || index == 173;
 }  // namespace
 
 void rtbSetRootDivisor(s32 k) { gRootDivisor = k; }
+
+void rtbExtraModelStep(u32 slot) { rtbExtraModelStepSlot(rtbExtraModelSlot(slot)); }
 s32 rtbRootDivisor() { return gRootDivisor; }
 
 void rtbExtraModelStartMotion(ExtraModelSlot* s, u32 motion, s32 startFrame) {

@@ -4,30 +4,9 @@
 #pragma once
 
 #include "console/types.h"
+#include "matchview/extra_slots.h"
 
-#include <cstddef>
-
-// The slot record the camera and cut-scene code own; the fields this step uses.
-struct ExtraModelSlot {
-    u32 character;   // console address of the character record; 0: empty
-    u8 active;
-    u8 pad5[3];
-    s32 speed;       // the root movement's speed of this step
-    s32 baseSpeed;
-    u16 motion;
-    u8 mirror;
-    u8 pad19;
-    u16 facing;
-    u16 moveDir;
-    f32 frameStep;   // frames per step
-    f32 pos[3];
-    f32 disp[3];
-    f32 frame;
-};
-static_assert(offsetof(ExtraModelSlot, speed) == 8 && offsetof(ExtraModelSlot, facing) == 20);
-static_assert(offsetof(ExtraModelSlot, pos) == 28 && offsetof(ExtraModelSlot, disp) == 40);
-static_assert(sizeof(ExtraModelSlot) == 56);
-
+// The slot record is the match camera's (matchview/extra_slots.h).
 void rtbExtraModelStepSlot(ExtraModelSlot* slot);
 void rtbExtraModelStartMotion(ExtraModelSlot* slot, u32 motion, s32 startFrame);
 void rtbExtraModelSetMirror(ExtraModelSlot* slot, int mirror);

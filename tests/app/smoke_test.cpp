@@ -240,9 +240,9 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "c.pad") << "460 down\n470 down\n480 down\n490 down\n500 cross\n";
+    std::ofstream(dir / "c.pad") << "485 down\n495 down\n505 down\n515 down\n525 cross\n";
     auto once = [&](const std::string& log) {
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "520",
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "545",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -289,7 +289,9 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     closeTable();
     EXPECT_EQ(tables, 7) << text;
-    EXPECT_NE(text.find("career: calendar of slot 0: 6 dates"), std::string::npos);
+    // Six league rounds and the two legs of the cup's first round.
+    EXPECT_NE(text.find("career: calendar of slot 0: 8 dates"), std::string::npos);
+    EXPECT_NE(text.find("career: cup winner slot "), std::string::npos);
     // The player's club meets each of the three others twice, once at home.
     ASSERT_EQ(homeOf.size(), 3u);
     for (const auto& [opponent, homes] : homeOf) {
@@ -316,7 +318,7 @@ TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     const fs::path pad = dir / "match.pad";
-    std::ofstream(pad) << "460 cross\n";
+    std::ofstream(pad) << "485 cross\n";
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
                         "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;

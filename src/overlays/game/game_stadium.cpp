@@ -1,6 +1,6 @@
-// The stand-in engine's part in the stadium's show: the opening camera sweep
-// before the first kick-off, photo flashes behind the goals after a goal, and
-// confetti, smoke, a carpet and the trophy at full time.
+// The stand-in engine's part in the stadium's show: the cloth colours and the
+// match's effects around the opening presentation, photo flashes behind the
+// goals after a goal, and confetti, smoke, a carpet and the trophy at full time.
 #include "overlays/game/game.h"
 
 #include "console/log.h"
@@ -20,12 +20,7 @@
 
 namespace {
 
-constexpr int kOpeningMode = 23;
 constexpr u32 kObjectTableFile = 0x1D200;   // slot 0: the trophy
-// The sweep never holds the kick-off longer than this.
-constexpr u16 kOpeningLimit = 900;
-// The full-time show holds the end of the match this long at most.
-constexpr u16 kShowFrames = 240;
 
 // Behind both goals, in game units.
 struct FlashSpots {
@@ -42,36 +37,30 @@ void kitColour(int side, u8* out) {
 
 }  // namespace
 
-// 1 while the sweep holds the first kick-off.
+// The match's first restart: the trophy's table and the sides' cloth colours.
+// The presentation then plays the sweep (camera mode 23).
 int gmoStadiumOpeningBusy(GmoEngine* e) {
-    if (e->presentation == 2) return 0;
-    if (!stsIsBuilt() || mchRun()->period != 0 || !e->clockPending) {
-        e->presentation = 2;
-        return 0;
-    }
-    if (e->presentation == 0) {
-        e->presentation = 1;
-        for (int side = 0; side < 2; ++side) {
-            u8 c[4];
-            kitColour(side, c);
-            stfxSetClothColours(side, c);
-        }
-        e->presentationFrames = 0;
-        // The trophy's table, for the full-time show.
-        stsTableLoad(kObjectTableFile, 0);
-        mcmSetSubMode(0);
-        mcmForceMode(kOpeningMode);
-        logf("game: the opening sweep starts");
-        return 1;
-    }
-    fadeRequest(0, 16);   // the sweep is seen: the restart faded the picture out
-    const bool done = mcmGetMode() == kOpeningMode && mcmSettings()->sceneDone;
-    if (!done && ++e->presentationFrames < kOpeningLimit) return 1;
+    if (e->presentation != 0) return 0;
     e->presentation = 2;
-    logf("game: the opening sweep ends after %u frames", u32(e->presentationFrames));
+    if (!stsIsBuilt()) return 0;
+    stsTableLoad(kObjectTableFile, 0);
+    for (int side = 0; side < 2; ++side) {
+        u8 c[4];
+        kitColour(side, c);
+        stfxSetClothColours(side, c);
+    }
+    return 0;
+}
+
+// After the first presentation, whose sweep ends by freeing its kinds: the
+// match's own effects, once a match.
+void gmoStadiumAfterPresentation() {
+    GmoEngine* e = gmoEngine("gmoStadiumAfterPresentation");
+    if (!e || e->presentationFrames || !stsIsBuilt()) return;
+    e->presentationFrames = 1;
     stfxStartMatchEffects();
     stsSetFlashSpots(&kSpots);
-    return 0;
+    logf("game: the match's stadium effects start");
 }
 
 void gmoStadiumGoal() {
@@ -90,7 +79,6 @@ void gmoStadiumAfterGoal() {
 int gmoStadiumFullTime(GmoEngine* e) {
     if (!stsIsBuilt() || e->presentation >= 3) return 0;
     e->presentation = 3;
-    e->presentationFrames = 0;
     stfxCreate(0xe000);
     stfxResume(0xe000);
     u8 home[4], away[4];
@@ -117,19 +105,6 @@ int gmoStadiumFullTime(GmoEngine* e) {
         const f32 centre[3] = {0, 0, 0};
         stsPropPlaceAt(stsProp(0), centre, 0);
     }
-    // The looping sweep looks round the stadium while the confetti flies.
-    mcmSetSubMode(0);
-    mcmForceMode(kOpeningMode);
     logf("game: the full-time show starts");
-    return 1;
-}
-
-int gmoStadiumShowStep(GmoEngine* e) {
-    if (e->presentation != 3) return 0;
-    const bool done = mcmGetMode() == kOpeningMode && mcmSettings()->sceneDone;
-    if (done || ++e->presentationFrames >= kShowFrames) {
-        e->presentation = 4;
-        logf("game: the full-time show ends");
-    }
     return 1;
 }
