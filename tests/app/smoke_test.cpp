@@ -309,6 +309,82 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     EXPECT_EQ(careerLines, againCareer);
 }
 
+// The sixth row plays a short league: a table after every round that holds
+// together, the player's club gaining what its logged score gives, the
+// opponent's meeting record keyed and stamped with the round and side, and
+// the menu back at the end.
+TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "l.pad") << "460 down\n470 down\n480 down\n490 down\n500 down\n510 cross\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "560", "--pad-script",
+                        (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(dir / "l.log");
+    std::istringstream lines(text);
+    std::string line;
+    int tables = 0, rows = 0, sumDiff = 0, sumW = 0, sumL = 0, lastPos = 0;
+    unsigned userPoints = 0, expected = 0, tableExpected = 0, matches = 0;
+    bool finalSeen = false, menuAfter = false;
+    std::map<unsigned, unsigned> meetings;   // opponent -> meetings logged
+    auto closeTable = [&] {
+        if (rows == 0) return;
+        EXPECT_EQ(sumDiff, 0);
+        EXPECT_EQ(sumW, sumL);
+        EXPECT_EQ(rows, 4);
+        EXPECT_EQ(userPoints, tableExpected) << "table " << tables;
+        sumDiff = sumW = sumL = lastPos = rows = 0;
+    };
+    unsigned round = 0, home = 0, away = 0, hg = 0, ag = 0;
+    while (std::getline(lines, line)) {
+        if (std::sscanf(line.c_str(), "league: round %u: slot %u v slot %u  %u-%u", &round, &home, &away, &hg, &ag) ==
+            5) {
+            ASSERT_TRUE(home == 0 || away == 0) << line;
+            const unsigned own = home == 0 ? hg : ag, other = home == 0 ? ag : hg;
+            expected += own > other ? 3 : own == other ? 1 : 0;
+            ++matches;
+            continue;
+        }
+        unsigned at, key, byte, mr, side, id0, id1;
+        if (std::sscanf(line.c_str(), "league: meeting %u with slot %u, round byte %u (round %u, side %u), first ids %u v %u",
+                        &at, &key, &byte, &mr, &side, &id0, &id1) == 7) {
+            EXPECT_EQ(key, home == 0 ? away : home) << line;
+            EXPECT_EQ(byte, (round - 1) << 2 | (home == 0 ? 0u : 1u)) << line;
+            EXPECT_NE(id0, 0u);
+            EXPECT_NE(id1, 0u);
+            meetings[key]++;
+            continue;
+        }
+        if (line.find("league: table after round") == 0 || line.find("league: final table") == 0) {
+            closeTable();
+            ++tables;
+            tableExpected = expected;
+            finalSeen = finalSeen || line == "league: final table after round 6 of 6";
+            continue;
+        }
+        unsigned pos, slot, team, w, d, l, gf, ga, pts;
+        if (std::sscanf(line.c_str(), "league:   %u. slot %u team %u  W%u D%u L%u  %u:%u  %u pts", &pos, &slot, &team, &w,
+                        &d, &l, &gf, &ga, &pts) == 9) {
+            EXPECT_EQ(pts, 3 * w + d) << line;
+            EXPECT_EQ(int(pos), lastPos + 1) << line;
+            lastPos = int(pos);
+            if (slot == 0) userPoints = pts;
+            sumDiff += int(gf) - int(ga);
+            sumW += int(w);
+            sumL += int(l);
+            ++rows;
+        }
+        if (finalSeen && line.find("menu: sample menu open") == 0) menuAfter = true;
+    }
+    closeTable();
+    EXPECT_EQ(tables, 7) << text;
+    EXPECT_EQ(matches, 6u);
+    // Three opponents, each met twice, each in the record of its own.
+    ASSERT_EQ(meetings.size(), 3u) << text;
+    for (const auto& [opponent, n] : meetings) EXPECT_EQ(n, 2u) << opponent;
+    EXPECT_TRUE(menuAfter) << "the league ends in the main menu";
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Under an address-space limit too small for console memory the run says so.
 // The limit is tried at a few sizes: the smallest ones stop the loader first.

@@ -34,10 +34,12 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014};   // the common menu messages
-const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career"};
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014, 0x7a0016};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career", "League"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
+constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
+bool gLeaguePending = false;
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -76,6 +78,15 @@ void startCareerWhenReady() {
     mdaClearModeData();
     logf("setup: career chosen");
     flowSetMode(0, FLOW_MODE_A_HUB);
+}
+// Exit request 5: the league starts once its programme and work overlays are
+// in; the programme runs it in flow mode 7.
+void startLeagueWhenReady() {
+    if (!flowOvlLoad(kLeagueProgOverlay) || !flowOvlLoad(kLeagueWorkOverlay) || !fileAllDone()) return;
+    gLeaguePending = false;
+    gwbSetGameMode(GAME_MODE_LEAGUE);
+    logf("setup: league chosen");
+    flowSetMode(0, FLOW_LEAGUE_PROG);
 }
 }  // namespace
 
@@ -117,6 +128,11 @@ void flowModeMainMenu() {
         gCareerPending = true;
     }
     if (gCareerPending) startCareerWhenReady();
+    if (!sloInstalling() && decided == int(SLO_ENTRY_LEAGUE)) {
+        mnSampleMenuClose();
+        gLeaguePending = true;
+    }
+    if (gLeaguePending) startLeagueWhenReady();
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
