@@ -233,8 +233,10 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     }
 }
 
-// The main menu's fifth row starts a career: a short league with quick
-// results, its table logged after every round, then back to the main menu.
+// The main menu's fifth row starts a career: a short league, its opening
+// match of the player's club played in full through the match modes and back,
+// the others quick results, its table logged after every round, then back to
+// the main menu.
 // Every table holds together: points are 3 a win and 1 a draw, wins equal
 // losses, goal differences sum to 0, positions run 1..n down the list.
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
@@ -242,7 +244,8 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "c.pad") << "460 down\n470 down\n480 down\n490 down\n500 cross\n";
     auto once = [&](const std::string& log) {
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "520",
+        fs::remove_all(dir / "card");   // each run starts its own season
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "4400",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -300,6 +303,36 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     EXPECT_TRUE(finalSeen);
     EXPECT_TRUE(backInMenu) << "the career ends in the main menu";
+    // The opening own match: sent to the match modes, kicked off, played to
+    // full time, back in the career, its snapshot's score entered.
+    const size_t sent = text.find("career: own match, slot 0 v slot ");
+    const size_t prep = text.find("flow: mode 5", sent);
+    const size_t match = text.find("flow: mode 9", prep);
+    const size_t kick = text.find("game: kick-off to team ", match);
+    const size_t full = text.find("game: full time: ", kick);
+    const size_t stored = text.find("career: match stored ", full);
+    const size_t back = text.find("flow: mode 8", stored);
+    const size_t entered = text.find("career: own match entered, slot ", back);
+    const size_t table = text.find("career: table after round 1 of 6", entered);
+    ASSERT_NE(table, std::string::npos) << text.substr(sent == std::string::npos ? 0 : sent, 4000);
+    const std::string fullLine = text.substr(full, text.find('\n', full) - full);
+    const size_t dash = fullLine.find(" - ");
+    ASSERT_NE(dash, std::string::npos) << fullLine;
+    const unsigned fullHome = unsigned(std::stoul(fullLine.substr(fullLine.rfind(' ', dash - 1) + 1)));
+    const unsigned fullAway = unsigned(std::stoul(fullLine.substr(dash + 3)));
+    unsigned storedHome, storedAway, h, a, eh, ea;
+    ASSERT_EQ(std::sscanf(text.c_str() + stored, "career: match stored %u-%u", &storedHome, &storedAway), 2);
+    ASSERT_EQ(std::sscanf(text.c_str() + entered, "career: own match entered, slot %u v slot %u  %u-%u", &h, &a, &eh, &ea), 4);
+    EXPECT_EQ(storedHome, fullHome) << fullLine;
+    EXPECT_EQ(storedAway, fullAway) << fullLine;
+    EXPECT_EQ(eh, fullHome);
+    EXPECT_EQ(ea, fullAway);
+    EXPECT_EQ(text.find("flow: mode 9", table), std::string::npos) << "only the opening match is played in full";
+    // The player's club (slot 0, at home) has what its score gives after round 1.
+    const size_t row = text.find(". slot 0 team ", table);
+    ASSERT_NE(row, std::string::npos);
+    const unsigned points = unsigned(std::stoul(text.substr(text.rfind("  ", text.find(" pts", row)) + 2)));
+    EXPECT_EQ(points, eh > ea ? 3u : eh == ea ? 1u : 0u) << text.substr(table, 400);
     // The same pad script gives the same season.
     const std::string again = once("c2.log");
     std::string againCareer;

@@ -55,13 +55,9 @@ void startSampleMatch() {
         logf("setup: no two clubs with squads; no match");
         return;
     }
-    // The chants need the music channel.
-    bgmPlaylistStop();
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    // The team tables come with language data file 1, loaded for the match.
-    mtdTeamTablesSetDestinations();
-    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
+    mstSetUpModeMatch(s->team[0], s->team[1]);
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -89,6 +85,17 @@ void startLeagueWhenReady() {
     flowSetMode(0, FLOW_LEAGUE_PROG);
 }
 }  // namespace
+
+void mstSetUpModeMatch(u16 home, u16 away) {
+    MatchSetup* s = mstSetup();
+    s->team[0] = home;
+    s->team[1] = away;
+    // The chants need the music channel.
+    bgmPlaylistStop();
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
+}
 
 MatchSetup* mstSetup() {
     if (!gSetup) gSetup = mem::staticRecord<MatchSetup>();
@@ -140,7 +147,10 @@ void flowModeMainMenu() {
 int mstPrepStep() {
     if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
     if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+    // The mode that asked for the match gets it back at the end.
+    const u8 mode = gwbGameMode();
     gwbReset();
+    gwbSetGameMode(mode);
     // The match start after the reset, which would otherwise clear the side records.
     mstSampleMatchStart();
     gwbGet()->run.controlMode = 1;   // a human on side 0
