@@ -242,10 +242,10 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "c.pad") << "460 down\n470 down\n480 down\n490 down\n500 cross\n";
+    std::ofstream(dir / "c.pad") << "485 down\n495 down\n505 down\n515 down\n525 cross\n";
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "4400",
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "4500",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -349,8 +349,8 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
 TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "l.pad") << "460 down\n470 down\n480 down\n490 down\n500 down\n510 cross\n";
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "560", "--pad-script",
+    std::ofstream(dir / "l.pad") << "485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "585", "--pad-script",
                         (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(dir / "l.log");
@@ -427,7 +427,7 @@ TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     const fs::path pad = dir / "match.pad";
-    std::ofstream(pad) << "460 cross\n";
+    std::ofstream(pad) << "485 cross\n";
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
                         "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;

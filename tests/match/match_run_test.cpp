@@ -36,9 +36,9 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-match-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The main menu is up from about frame 455 with its cursor on "play"; the
+    // The main menu is up from about frame 480 with its cursor on "play"; the
     // second press answers its question with "yes".
-    std::ofstream(pad) << "460 cross\n480 cross\n";
+    std::ofstream(pad) << "485 cross\n505 cross\n";
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";

@@ -29,7 +29,9 @@
 #include "overlays/game/game.h"
 #include "overlays/overlay_rig.h"
 #include "packed_writer.h"
+#include "players/character_record.h"
 #include "players/match_characters.h"
+#include "players/player_model.h"
 #include "program/hooks.h"
 #include "runtime/file_loader.h"
 #include "program/flow.h"
@@ -545,13 +547,16 @@ TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
 // The full loading sets the characters' kinds: referee, two goalkeepers,
 // outfield players; the referee's model is made again.
 TEST_F(FlowMatch, TheFullLoadingSetsTheActorsModelKinds) {
+    pmdInitActors();
     for (u32 a = 0; a < 23; ++a) chrMatchCharacter(a)->kind = 9;
-    const u32 releases = chrMatchCharacter(0)->releases;
+    chrMatchCharacter(0)->modelState = 2;
     startMatch(0, 0);
     runToStep(6);
     ASSERT_EQ(flowGetMatchStep(), 6);
     for (u32 a = 0; a < 23; ++a) EXPECT_EQ(chrMatchCharacter(a)->kind, a == 0 ? 2 : a == 1 || a == 12 ? 0 : 1) << a;
-    EXPECT_EQ(chrMatchCharacter(0)->releases, releases + 1);
+    // released (its instance gone), then asked for again with the officials
+    EXPECT_EQ(chrMatchCharacter(0)->instance.get(), nullptr);
+    EXPECT_EQ(chrMatchCharacter(0)->modelState, 1);
 }
 
 TEST_F(FlowMatch, DemonstrationStaysInTheMatchModeAtStepZero) {
