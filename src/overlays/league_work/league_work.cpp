@@ -3,6 +3,7 @@
 #include "competition/mode_blocks.h"
 #include "console/memory.h"
 #include "overlays/common/standin.h"
+#include "overlays/league_prog/league_prog_state.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 
@@ -16,6 +17,7 @@ constexpr u32 kImageExtent = kModeBlockBOffset;
 constexpr s32 kStageRefsArea = 5;           // past the league programme's image
 constexpr u32 kStageRefsAt = 0x12000;
 constexpr u32 kStageRefsBytes = 10686;
+static_assert(kOvlHeaderSize + 0x400 + sizeof(LpoState) <= kStageRefsAt, "the references lie past the programme's image");
 
 struct LwoState {
     u32 lays;
