@@ -14,6 +14,7 @@
 #include "gfx3d/display_core.h"
 #include "gfx3d/fade.h"
 #include "football/match_situation.h"
+#include "menu/menu_task.h"
 #include "menu/now_loading.h"
 #include "console/ctrl.h"
 #include "console/utility_osk.h"
@@ -386,20 +387,29 @@ TEST_F(FlowModes, UserHookRunsOnlyWhenSet) {
 }
 
 TEST_F(FlowModes, TransitionClosesTheLoadingScreenOrFades) {
-    // Direction 0 closes the Now-Loading screen; 1 once closed with a clear picture.
-    mnNowLoadingOpen(0);
-    EXPECT_EQ(flowTransition(0, 0x1ff), 1);
+    mnTaskListsCreate();
+    auto step = [] {
+        mnTaskRunBeginList();
+        fadeRequestTask();
+        fadeStep();
+    };
+    int n = 0;
+    while (!mnNowLoadingOpen(0) && n++ < 100) step();
+    ASSERT_EQ(mnNowLoadingIsShown(), 1);
+    // Another direction while the screen is up: its shown state, no fade of its own.
+    EXPECT_EQ(flowTransition(1, 8), 1);
+    // Direction 0 closes it: 0 while it goes, 1 once closed with a clear picture.
+    EXPECT_EQ(flowTransition(0, 0x1ff), 0);
+    n = 0;
+    while (!flowTransition(0, 0) && n++ < 200) step();
     EXPECT_EQ(mnNowLoadingIsActive(), 0);
+    EXPECT_EQ(flowPictureClear(), 1);
     fadeRequest(1, 8);   // picture covered
+    step();
     EXPECT_EQ(flowTransition(0, 8), 0);
     flowResetFade();
-    EXPECT_EQ(flowPictureClear(), 1);
+    step();
     EXPECT_EQ(flowTransition(0, 8), 1);
-    // Another direction: the shown state while the screen is up, else a fade.
-    mnNowLoadingOpen(0);
-    EXPECT_EQ(flowTransition(1, 8), 1);
-    EXPECT_EQ(flowPictureClear(), 1);  // no fade was asked for
-    mnNowLoadingClose(0);
     // Fades take frames: 255 / 8 steps of the fade task cover the picture.
     int frames = 0;
     while (!flowTransition(1, 8) && frames < 100) {

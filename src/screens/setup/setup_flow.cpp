@@ -10,7 +10,9 @@
 #include "competition/career_players.h"
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
+#include "matchview/match_start.h"
 #include "menu/menu_resources.h"
+#include "menu/now_loading.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
@@ -40,6 +42,10 @@ constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer
 bool gCareerPending = false;
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
 bool gLeaguePending = false;
+// The sample match loads behind the Now-Loading screen. It opens as the match
+// is chosen and closes as the entrance begins, without holding either up: the
+// match keeps the frames it has always started on.
+bool gLoadingClosing = false;
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -103,6 +109,12 @@ MatchSetup* mstSetup() {
 }
 void flowModeMainMenu() {
     gMenuFrames++;
+    // Back from a match: the Now-Loading screen that covered the way out closes first.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing) {
+        if (mnNowLoadingClose(0) != 1) return;
+        gLoadingClosing = false;
+    }
     // The set-up menus' overlay answers the main menu once it is in area 10.
     if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
         flowOvlLoad(kSloOverlay);
@@ -128,6 +140,7 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
+        mnNowLoadingOpen(0);
         startSampleMatch();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
@@ -143,23 +156,32 @@ void flowModeMainMenu() {
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
-// match, and the match mode follows.
+// match, then the match start sequence loads what the match needs and hands
+// over to the match mode.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
-    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
-    // The mode that asked for the match gets it back at the end.
-    const u8 mode = gwbGameMode();
-    gwbReset();
-    gwbSetGameMode(mode);
-    // The match start after the reset, which would otherwise clear the side records.
-    mstSampleMatchStart();
-    gwbGet()->run.controlMode = 1;   // a human on side 0
-    gmoCrowdReset();
-    matchEndedSet(0);
-    sdirReset();
-    msndSceneSetUp();
+    static bool loading = false;   // the reset is done; the start sequence runs
+    if (!loading) {
+        if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
+        if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+        // The mode that asked for the match gets it back at the end.
+        const u8 mode = gwbGameMode();
+        gwbReset();
+        gwbSetGameMode(mode);
+        // The match start after the reset, which would otherwise clear the side records.
+        mstSampleMatchStart();
+        gwbGet()->run.controlMode = 1;   // a human on side 0
+        gmoCrowdReset();
+        matchEndedSet(0);
+        sdirReset();
+        msndSceneSetUp();
+        loading = true;
+    }
+    const s32 before = flowMatchStartStepNumber();
+    flowMatchStartStep();
+    if (before != 5) return 0;
+    loading = false;
     // The exhibition match begins with the teams' entrance.
-    flowSetMode(0, gwbGameMode() == GAME_MODE_EXHIBITION ? FLOW_ENTER : FLOW_MATCH);
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) flowSetMode(0, FLOW_ENTER);
     return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
 }
 
@@ -170,6 +192,10 @@ void flowModeEnter() {
         flowOvlLoad(kEnoOverlay);
         return;
     }
+    // The entrance is seen: the loading screen is asked to close every frame
+    // until it is gone, while the entrance runs on.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing && mnNowLoadingClose(0) == 1) gLoadingClosing = false;
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
