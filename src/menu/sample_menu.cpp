@@ -11,6 +11,7 @@
 #include "menu/header.h"
 #include "menu/help_window.h"
 #include "menu/message_window.h"
+#include "menu/now_loading.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/sample_clubs.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr f32 kRowX = -120.0f, kRowY = -70.0f, kRowW = 240.0f, kRowH = 28.0f, kRowGap = 34.0f;
+// A longer list starts higher and closes up, to stay clear of the help bar.
+constexpr f32 kListTop = -96.0f, kListBottom = 96.0f;
 constexpr f32 kDepth = 200.0f;
 constexpr f32 kPopupDepth = 60.0f;   // nearer than the rows: drawn over them
 constexpr int kMenuFont = 38;   // the standard menu alias
@@ -55,7 +58,7 @@ constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
                                        {MN_RES_LAYOUT, kMnClubPanelLayout, 2, {}}};
 constexpr int kScreenListCount = 4;
 constexpr u32 kTitleMsg = 0x7a0001;
-constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d, 0x7a0015};   // one help line per row
+constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d, 0x7a0015, 0x7a0017};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
 constexpr u32 kHelpTextMsg = 0x7a0020;
 constexpr int kHelpTextLines = 16;
@@ -192,6 +195,10 @@ int mnSampleMenuPrepare() {
             return 1;
         }
     }
+    // The loading screen's icon and spinner come from the same file.
+    if (TexFile* f = txhFileFind(kMenuTexFile))
+        for (u32 id : {kMnNowLoadingIconTex, kMnNowLoadingIconTexA, kMnNowLoadingSpinnerTex})
+            if (!txhFind(id)) txhFileCreateOne(f, id, memGetCurrentHeap());
     // Layouts loaded before the texture existed bound nothing to it: the
     // status icon's arrows and the clubs page's panel card take it now.
     if (!gRebound) {
@@ -209,8 +216,13 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.cursor = std::clamp(cursor, 0, gMenu.count - 1);
     gMenu.decided = -1;
     gMenu.enabled = 1;
+    f32 top = kRowY, gap = kRowGap;
+    if (gMenu.count > 1 && top + f32(gMenu.count - 1) * gap + kRowH > kListBottom) {
+        top = kListTop;
+        gap = std::min(kRowGap, f32(int((kListBottom - kListTop - kRowH) / f32(gMenu.count - 1))));
+    }
     for (int i = 0; i < gMenu.count; ++i) {
-        const f32 y = kRowY + f32(i) * kRowGap;
+        const f32 y = top + f32(i) * gap;
         mnBoxCreate(&gMenu.box[i], 1, kLookRow);
         const f32 r[4] = {kRowX, y, kRowW, kRowH};
         mnBoxSetRect(&gMenu.box[i], r);

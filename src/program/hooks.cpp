@@ -5,6 +5,7 @@
 #include "menu/edit_mode.h"
 #include "overlays/select/select.h"
 #include "players/character.h"
+#include "players/character_build.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
@@ -38,7 +39,7 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
 }

@@ -249,7 +249,9 @@ struct GmoEngine {
     u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
-    u8 pad[3];
+    u8 presentation;            // 0 before the match's first restart, 2 after; 3 once full time's show began
+    u16 presentationFrames;     // 1 once the match's stadium effects started
+    u32 sceneRandomState;       // the presentation's own stream
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
@@ -342,6 +344,13 @@ void gmoFormationPoint(u32 side, u8 x, u8 y, f32* px, f32* pz);
 // The kick-off report: formation names, elevens, ratings and the weather.
 void gmoLogKickoff();
 int gmoRestartBusy();
+// The stadium's part in the match: the opening sweep, goal flashes and the full-time show.
+int gmoStadiumOpeningBusy(GmoEngine* e);
+void gmoStadiumGoal();
+void gmoStadiumAfterGoal();
+// 1 when the full-time show starts (with the time-up scene).
+int gmoStadiumFullTime(GmoEngine* e);
+void gmoStadiumAfterPresentation();
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);
 void gmoRestartMode10();
@@ -492,6 +501,31 @@ f32 gmoShotProgress();
 u32 gmoShotElapsedFrames();
 u32 gmoSceneFrameClock();
 void gmoShotExtendTo(u32 clock);
+// The cut-scene director's presentation: its gate, notices and the shots it
+// hands over (the follow camera is placed here).
+int gmoSceneWantsShot();
+void gmoSceneAfterDirector();
+void gmoSceneResetNotify();
+void gmoSceneLeave();
+u8 gmoDefaultCameraPosition();
+u32 gmoPickCameraPosition(u8 subject, const u32* candidates43, u32 mask);
+void gmoShotFramed(u8 subject, u8 target, u8 position, f32 distance, f32 seconds);
+u32 gmoShotAnimKind1(u8 subject, u8 anim);   // low byte 1 when the shot is taken
+void gmoShotAnimKind2(u8 subject, u8 anim);
+void gmoShotAnimKind4(u8 subject, u8 anim);
+void gmoShotFollow(u8 subject, f32 seconds);
+// The corner scene (mode 18), the time-up scene (mode 21) and the kick-off
+// presentation (mode 23 at the first kick-off, then mode 27).
+void gmoCornerSceneStart(u8 taker);
+void gmoTimeUpStart(u32 steps);
+int gmoTimeUpActive();
+int gmoTimeUpStep();         // 1 while it runs, 2 on its last step
+void gmoPresentationStart(int first);
+int gmoPresentationStep();   // 1 while it runs
+void gmoPresentationStop();
+int gmoPresentationActive();
+int gmoSceneDrawsOwnStream();   // 1 while the presentation or the director draws
+int gmoPresentationHoldsPlay();  // steps the presentation; 1 while it holds the match's steps
 // Fills the motion bank with the engine's motion headers and lengths.
 void gmoFillMotionBank();
 // One logic frame of the camera's and motions' work: the controllers advance

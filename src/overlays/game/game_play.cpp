@@ -19,6 +19,7 @@
 #include "match/match_host.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
+#include "matchview/ball_trail.h"
 #include "players/character_resource.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
@@ -35,6 +36,7 @@ namespace {
 constexpr f32 kPi = 3.14159265358979f;
 constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
+constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
 constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
 
 const f32* cosTable() {
@@ -140,6 +142,7 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     e->restartX = x;
     e->restartZ = z;
     playStops(e);
+    trlClear();   // a dead ball leaves no trail
     if (evKind) gmoLogEvent(evKind, key, at(x, z).b);
     gmoFlowSet(0, 3);
     gmoFlowSet(1, 0);
@@ -307,6 +310,7 @@ void shoot(GmoEngine* e, MatchActor* h) {
     e->stats.lastPass = 0xffffffffu;
     balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
     balRecordTouch(5);
+    trlStart();   // a shot at goal leaves the rainbow trail
     gmoCameraKick(h, 0);
 }
 
@@ -484,6 +488,7 @@ void runOnThen(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     e->runOn.key = key;
     e->runOn.x = x;
     e->runOn.z = z;
+    trlClear();   // a dead ball leaves no trail
     balGet()->contactDelay = std::max<u8>(balGet()->contactDelay, 2);
     playStops(e);
 }
@@ -522,6 +527,7 @@ void outOfPlay(GmoEngine* e) {
             const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
             e->restartTeam = defending;
             gmoGoalSceneStart(hero ? hero->id : 0, defending);
+            gmoStadiumGoal();
             return;
         }
         // a shot that went wide or over was off target after all
@@ -547,6 +553,7 @@ void outOfPlay(GmoEngine* e) {
 
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
+    trlDisable();
     gmoGoalSceneReset();
     gmoCameraLibsLoad();
     e->periods = 2;
@@ -918,8 +925,8 @@ const s16* gmoTeamResultCounts(u32 team) {
     return e && team < 2 ? e->teamCounts[team] : nullptr;
 }
 int gmoRestartBusy() {
-    gmoEngine("gmoRestartBusy");
-    return 0;
+    GmoEngine* e = gmoEngine("gmoRestartBusy");
+    return e ? gmoStadiumOpeningBusy(e) : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
@@ -1002,7 +1009,14 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     if (gmoGoalSceneActive()) {
         const int r = gmoGoalSceneStep();
+        if (r == 2) gmoStadiumAfterGoal();
         if (r == 2) restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
+        measure();
+        gmoCameraStep();
+        return;
+    }
+    if (gmoTimeUpActive()) {
+        if (gmoTimeUpStep() == 2) run()->matchOver = 1;
         measure();
         gmoCameraStep();
         return;
@@ -1036,14 +1050,17 @@ void gmoPlayStepB() {
 }
 
 void gmoPlayStepC() {
-    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !e->runOn.steps) decide(e);
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC");
+        e && !gmoGoalSceneActive() && !e->matchOverLogged && !e->runOn.steps)
+        decide(e);
 }
 
 void gmoPlayStepD() {}
 
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
-    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive()) outOfPlay(e);
+    // after full time the ball is dead
+    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->matchOverLogged) outOfPlay(e);
 }
 
 int gmoPlayEnded() {
@@ -1077,7 +1094,9 @@ void gmoPlayExit(s32) {
              gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
              gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
     }
-    r->matchOver = 1;
+    // the time-up scene plays before the match is over; the stadium's show begins with it
+    gmoStadiumFullTime(e);
+    if (!gmoTimeUpActive()) gmoTimeUpStart(kTimeUpSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u));
 }
 
 void gmoPlayExitB() { gmoEngine("gmoPlayExitB"); }

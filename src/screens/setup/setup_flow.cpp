@@ -10,7 +10,9 @@
 #include "competition/career_players.h"
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
+#include "matchview/match_start.h"
 #include "menu/menu_resources.h"
+#include "menu/now_loading.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
@@ -34,10 +36,16 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014};   // the common menu messages
-const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career"};
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014, 0x7a0016};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career", "League"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
+constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
+bool gLeaguePending = false;
+// The sample match loads behind the Now-Loading screen. It opens as the match
+// is chosen and closes as the entrance begins, without holding either up: the
+// match keeps the frames it has always started on.
+bool gLoadingClosing = false;
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -53,13 +61,9 @@ void startSampleMatch() {
         logf("setup: no two clubs with squads; no match");
         return;
     }
-    // The chants need the music channel.
-    bgmPlaylistStop();
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    // The team tables come with language data file 1, loaded for the match.
-    mtdTeamTablesSetDestinations();
-    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
+    mstSetUpModeMatch(s->team[0], s->team[1]);
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -77,7 +81,27 @@ void startCareerWhenReady() {
     logf("setup: career chosen");
     flowSetMode(0, FLOW_MODE_A_HUB);
 }
+// Exit request 5: the league starts once its programme and work overlays are
+// in; the programme runs it in flow mode 7.
+void startLeagueWhenReady() {
+    if (!flowOvlLoad(kLeagueProgOverlay) || !flowOvlLoad(kLeagueWorkOverlay) || !fileAllDone()) return;
+    gLeaguePending = false;
+    gwbSetGameMode(GAME_MODE_LEAGUE);
+    logf("setup: league chosen");
+    flowSetMode(0, FLOW_LEAGUE_PROG);
+}
 }  // namespace
+
+void mstSetUpModeMatch(u16 home, u16 away) {
+    MatchSetup* s = mstSetup();
+    s->team[0] = home;
+    s->team[1] = away;
+    // The chants need the music channel.
+    bgmPlaylistStop();
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
+}
 
 MatchSetup* mstSetup() {
     if (!gSetup) gSetup = mem::staticRecord<MatchSetup>();
@@ -85,6 +109,12 @@ MatchSetup* mstSetup() {
 }
 void flowModeMainMenu() {
     gMenuFrames++;
+    // Back from a match: the Now-Loading screen that covered the way out closes first.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing) {
+        if (mnNowLoadingClose(0) != 1) return;
+        gLoadingClosing = false;
+    }
     // The set-up menus' overlay answers the main menu once it is in area 10.
     if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
         flowOvlLoad(kSloOverlay);
@@ -110,6 +140,7 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
+        mnNowLoadingOpen(0);
         startSampleMatch();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
@@ -117,23 +148,40 @@ void flowModeMainMenu() {
         gCareerPending = true;
     }
     if (gCareerPending) startCareerWhenReady();
+    if (!sloInstalling() && decided == int(SLO_ENTRY_LEAGUE)) {
+        mnSampleMenuClose();
+        gLeaguePending = true;
+    }
+    if (gLeaguePending) startLeagueWhenReady();
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
-// match, and the match mode follows.
+// match, then the match start sequence loads what the match needs and hands
+// over to the match mode.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
-    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
-    gwbReset();
-    // The match start after the reset, which would otherwise clear the side records.
-    mstSampleMatchStart();
-    gwbGet()->run.controlMode = 1;   // a human on side 0
-    gmoCrowdReset();
-    matchEndedSet(0);
-    sdirReset();
-    msndSceneSetUp();
+    static bool loading = false;   // the reset is done; the start sequence runs
+    if (!loading) {
+        if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
+        if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+        // The mode that asked for the match gets it back at the end.
+        const u8 mode = gwbGameMode();
+        gwbReset();
+        gwbSetGameMode(mode);
+        // The match start after the reset, which would otherwise clear the side records.
+        mstSampleMatchStart();
+        gwbGet()->run.controlMode = 1;   // a human on side 0
+        gmoCrowdReset();
+        matchEndedSet(0);
+        sdirReset();
+        msndSceneSetUp();
+        loading = true;
+    }
+    const s32 before = flowMatchStartStepNumber();
+    flowMatchStartStep();
+    if (before != 5) return 0;
+    loading = false;
     // The exhibition match begins with the teams' entrance.
-    flowSetMode(0, gwbGameMode() == GAME_MODE_EXHIBITION ? FLOW_ENTER : FLOW_MATCH);
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) flowSetMode(0, FLOW_ENTER);
     return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
 }
 
@@ -144,6 +192,10 @@ void flowModeEnter() {
         flowOvlLoad(kEnoOverlay);
         return;
     }
+    // The entrance is seen: the loading screen is asked to close every frame
+    // until it is gone, while the entrance runs on.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing && mnNowLoadingClose(0) == 1) gLoadingClosing = false;
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
