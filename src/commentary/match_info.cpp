@@ -5,6 +5,7 @@
 #include "commentary/queries.h"
 #include "match/team_ratings.h"
 #include "football/database.h"
+#include "football/match_team_data.h"
 #include "match/match_players.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
@@ -30,9 +31,9 @@ s32 kindByMode() {
 }
 
 s32 strengthGapOf(u32 side) {
-    s32 own[5] = {}, other[5] = {};
-    mchGetTeamRatings(side, own);
-    mchGetTeamRatings(side ^ 1, other);
+    u8 own[5] = {}, other[5] = {};
+    mchGetTeamRatings(own, mtdSideTeamId(int(side & 1)), 0);
+    mchGetTeamRatings(other, mtdSideTeamId(int((side ^ 1) & 1)), 0);
     float a = 0, b = 0;
     for (int i = 0; i < 5; ++i) {
         a += float(own[i]) * 1.0f;

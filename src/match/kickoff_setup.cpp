@@ -121,7 +121,7 @@ void mchSetupActors() {
         }
         chrUpdateBodyShape(k + 1);
         if (pitchRule) {
-            const bool on = m && (m->inPlay != 0 || m->injuryEvent[0] != 0);
+            const bool on = m && (m->inPlay != 0 || m->injuryEvent.treatWait != 0);
             c->active = on ? 1 : 0;
             if (!on) park(a);
             chrSetShown(k + 1, c->active);

@@ -72,6 +72,10 @@ struct MatchActor {
     u16 restartKind;     // 2: a long restart
     u16 restartWord2;    // non-zero: the goal kick pans across
     u16 padR2;
+    // the formation position's values
+    u8 slotValueA, slotValueB;
+    u8 markActor;        // the opponent this player marks, 0 none
+    u8 padF;
 };
 
 // The ten motion fields of a ball step.

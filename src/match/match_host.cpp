@@ -435,6 +435,5 @@ void mchSetFormationChanged(u8 v) { run()->formationChanged = v; }
 const u8* mchKickoffLineup(int side) { return gKickoffLineup[side & 1]; }
 
 void mchNop() {}
-void mchSetHostSetting(int) {}
 void mchInstallActorCallback() {}
 void mchClearActorWords() {}

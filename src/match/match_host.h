@@ -45,6 +45,5 @@ void mchKickoffStamina();
 // The line-up data the kick-off set-up read out of a side.
 const u8* mchKickoffLineup(int side);
 void mchNop();
-void mchSetHostSetting(int value);
 void mchInstallActorCallback();
 void mchClearActorWords();

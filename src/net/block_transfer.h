@@ -10,3 +10,6 @@ void nbxAddHandler(int list, u32 node);  // node: a 12-byte handler record
 void nbxSendNext();
 int nbxHandlerCount(int list);
 int nbxIsOpen();
+// The time word the transfer carries, and its flag word.
+void nbxSetTimeWord(u32 ms);
+u32 nbxTransferFlagWord();

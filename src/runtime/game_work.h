@@ -94,7 +94,8 @@ struct MatchRunState {
     u8 playStateByte;        // 4 and 5 are read
     u8 controlMode;          // 0 none, 1 side 0, 2 side 1, 3 both, 4 and 5 side 0
     u8 restartFlag2;
-    u8 padI[3];
+    u8 injurySwitch;         // 0: no injuries in this match
+    u8 padI[2];
 };
 static_assert(sizeof(MatchRunState) == 244);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
@@ -123,7 +124,10 @@ struct GameWorkBlock {
     u8 hookBytes[2];         // 0 and 1 before match-frame hook 0
     u8 startByte;            // cleared by the start values
     u8 headPad[3];
-    u8 headReserved[kGwbHeadSize - 40];
+    u32 matchFlagWords[2];   // per team: bit k for the actor at line-up index k
+    u32 elapsedMs;           // match time since the start mark, wrapping
+    u32 startMarkMs;
+    u8 headReserved[kGwbHeadSize - 56];
     // tail: the run state and the match work
     MatchRunState run;
     u8 tailReserved[kGwbTailSize - sizeof(MatchRunState)];

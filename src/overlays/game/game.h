@@ -133,6 +133,30 @@ void gmoStepEnd();
 int gmoReplayActive();   // 0: no playback running
 int gmoResetReady();     // 1
 
+struct MatchActor;
+// Injuries: the engine's side of the resident rules.
+u32 gmoSubstitutionsLeft(u32 team);
+u8 gmoPlayerTeamSlot(u32 actor);        // the byte kept with an injury
+void gmoPlayerTeamSlotRemove(const u8* inPlay32, u32 slot, int keeper, u32 detail);
+void gmoKeeperLost(u32 team, u32 slot, u32 planned);
+u8* gmoNewEvent(u32 actor, u32 which);  // a 10-byte record, null none
+u32 gmoSideZoneCount(u32 side);
+s32 gmoSideOfPoint(f32 x, f32 z);       // -1 or 1
+int gmoActorTest(u32 actor);
+int gmoModeTestA();
+int gmoModeTestB();
+int gmoModeTestC();
+int gmoModeKind();
+// A challenge that won the ball: the rated contact, and a fall when it hurts.
+void gmoChallengeContact(MatchActor* winner, MatchActor* loser);
+// One play step of a player down: the fall, the treatment pause, the outcome.
+// 1 while play waits for him.
+int gmoInjuryStep();
+inline constexpr u32 kGmoSubstitutions = 3;
+struct GmoEngine;
+// Play stops for a free kick to the team at a place.
+void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z);
+
 // Chance: uniform in [0, n); 0 for n = 0, which callers pass.
 u32 gmoRandom(u32 n);
 // Restarts the stream (the engine seeds it at load), so that a match replays exactly.
@@ -243,7 +267,9 @@ struct GmoEngine {
     u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
-    u8 pad[3];
+    u8 fallen;                  // actor down after a challenge, 0 none
+    u8 treatSteps;              // steps left of the treatment pause
+    u8 injuryStage;             // 0 none, 1 falling, 2 down, 3 treated
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;

@@ -14,6 +14,7 @@
 #include "football/user_data.h"
 #include "gfx3d/fade.h"
 #include "match/ball_step.h"
+#include "match/injuries.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
@@ -413,6 +414,7 @@ void decide(GmoEngine* e) {
         balGiveToActor(opp);
         balPushToucher(opp->id);
         holdFor(e);
+        gmoChallengeContact(opp, h);
         return;
     }
     const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
@@ -902,7 +904,10 @@ void gmoRestartMode10() { gmoEngine("gmoRestartMode10"); }
 void gmoPauseSet(s32) { gmoEngine("gmoPauseSet"); }
 void gmoResetFade() { gmoEngine("gmoResetFade"); }
 void gmoSceneModeSet(s32) { gmoEngine("gmoSceneModeSet"); }
-void gmoKickoffA() { gmoEngine("gmoKickoffA"); }
+void gmoKickoffA() {
+    // the match option: players can be hurt
+    if (gmoEngine("gmoKickoffA")) mchSetInjurySwitch(1);
+}
 void gmoKickoffB() { gmoEngine("gmoKickoffB"); }
 void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
 int gmoStepBlockA() { return 0; }
@@ -991,8 +996,12 @@ void gmoPlayStepB() {
     run()->ballPlayTimer += 1.0f;
 }
 
+void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
+    if (e) restartAt(e, GMO_RESTART_FREE_KICK, team, x, z, 0, 255);
+}
+
 void gmoPlayStepC() {
-    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive()) decide(e);
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !gmoInjuryStep()) decide(e);
 }
 
 void gmoPlayStepD() {}

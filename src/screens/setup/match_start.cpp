@@ -8,6 +8,7 @@
 #include "football/strategy_keys.h"
 #include "football/teams.h"
 #include "match/match_players.h"
+#include "match/squad_management.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -49,5 +50,6 @@ void mstSampleMatchStart() {
         if (t == 329 || t == 330) continue;
         mtdApplyFormationRecord(side, dbTeamFormationRecord(t), 2);
     }
+    for (int side = 0; side < 2; ++side) sqaAutoLineup(side);
     cndSetUpForStadium(3, 0, 0, 0);
 }

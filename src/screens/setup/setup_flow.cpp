@@ -10,6 +10,7 @@
 #include "competition/career_players.h"
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
+#include "match/match_users.h"
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
@@ -125,6 +126,7 @@ int mstPrepStep() {
     if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
     if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
     gwbReset();
+    mchSetupDefaultUsers();
     // The match start after the reset, which would otherwise clear the side records.
     mstSampleMatchStart();
     gwbGet()->run.controlMode = 1;   // a human on side 0
