@@ -424,6 +424,7 @@ void sqaReadFormationSlots(int side, u8* d) {
     d[kLupBackLine] = back;
     std::memcpy(d + kLupRoleSlots, t->roleSlots, 5);
     d[kLupExtraRole] = t->extraRoleSlot;
+    d[kLineupDataSize - 1] = 0;
 }
 
 void sqaApplyFormationData(int side, const u8* d, int mode) {

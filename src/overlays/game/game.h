@@ -149,11 +149,14 @@ int gmoModeTestC();
 int gmoModeKind();
 // A challenge that won the ball: the rated contact, and a fall when it hurts.
 void gmoChallengeContact(MatchActor* winner, MatchActor* loser);
-// One play step of a player down: the fall, the treatment pause, the outcome.
-// 1 while play waits for him.
+// One play step of a player falling: 1 when play stops for his treatment.
 int gmoInjuryStep();
+// One restart step of the treatment: 1 while it lasts; at its end the player
+// plays on weakened, or leaves and a substitute comes on while any are left.
+int gmoTreatmentStep();
 inline constexpr u32 kGmoSubstitutions = 3;
 struct GmoEngine;
+u8* gmoEnginePeriodByte();   // null while the engine is not resident
 // Play stops for a free kick to the team at a place.
 void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z);
 
@@ -270,6 +273,8 @@ struct GmoEngine {
     u8 fallen;                  // actor down after a challenge, 0 none
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down, 3 treated
+    u8 periodByte;              // the engine's own period mark (the penalty mode sets 1)
+    u8 padP[3];
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;

@@ -20,6 +20,7 @@
 #include "matchview/motion.h"
 #include "screens/setup/setup_flow.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -100,18 +101,21 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
     mchInjuryEndTreatment(a->team, a->slot, 1);
     if (p->inPlay) {
         logf("game: %s treated, plays on (level %d)", p->name, mchGetInjuryLevel(&p->injury));
-        a->actionState = 0;
-    } else {
-        logf("game: %s treated, cannot go on", p->name);
-        if (gmoSubstitutionsLeft(a->team)) replace(e, a);
-        sqaRefreshSide(int(a->team & 1));
-        const SideTeamRecord* t = mtdSideTeam(int(a->team & 1));
-        logf("game: team %u captain slot %u, takers %u %u %u %u %u", u32(mstSetup()->team[a->team & 1]),
-             u32(t->extraRoleSlot), u32(t->roleSlots[0]), u32(t->roleSlots[1]), u32(t->roleSlots[2]),
-             u32(t->roleSlots[3]), u32(t->roleSlots[4]));
+        return;
     }
-    // play restarts with a free kick to the injured player's team; the restart binds the actors anew
-    gmoInjuryRestart(e, u8(a->team & 1), a->pos[0], a->pos[2]);
+    logf("game: %s treated, cannot go on", p->name);
+    const u32 team = a->team & 1;
+    if (gmoSubstitutionsLeft(team)) replace(e, a);
+    else logf("game: %s leaves, no substitutions left", p->name);
+    sqaRefreshSide(int(team));
+    const SideTeamRecord* t = mtdSideTeam(int(team));
+    logf("game: team %u captain slot %u, takers %u %u %u %u %u", u32(mstSetup()->team[team]), u32(t->extraRoleSlot),
+         u32(t->roleSlots[0]), u32(t->roleSlots[1]), u32(t->roleSlots[2]), u32(t->roleSlots[3]),
+         u32(t->roleSlots[4]));
+    // the changed side takes the pitch again
+    mchSetupActors();
+    gmoPlaceAtFormation();
+    mchRefreshUserActors();
 }
 
 }  // namespace
@@ -153,6 +157,11 @@ u32 gmoSideZoneCount(u32 side) {
     return n;
 }
 
+u8* gmoEnginePeriodByte() {
+    GmoEngine* e = gmoEngine("gmoEnginePeriodByte");
+    return e ? &e->periodByte : nullptr;
+}
+
 s32 gmoSideOfPoint(f32 x, f32) { return x < 0.0f ? -1 : 1; }
 int gmoActorTest(u32) { return 0; }
 int gmoModeTestA() { return 0; }
@@ -163,9 +172,8 @@ int gmoModeKind() { return 0; }
 void gmoChallengeContact(MatchActor* winner, MatchActor* loser) {
     GmoEngine* e = gmoEngine("gmoChallengeContact");
     if (!e || e->injuryStage || !winner || !loser || loser->team > 1) return;
-    // one challenge in three is a rated contact
-    if (gmoRandom(3) != 0) return;
-    const u16 first = u16(10 + gmoRandom(50)), second = u16(gmoRandom(24));
+    // the loads grow with the speeds the two meet at
+    const u16 first = u16(10 + std::min(winner->runSpeed / 128, 50)), second = u16(std::min(loser->runSpeed / 256, 48));
     const u8 before = loser->actionState;
     loser->actionState = 20;
     const int down = mchContactInjuryCheck(winner->id, loser->id, first, second);
@@ -187,28 +195,39 @@ void gmoChallengeContact(MatchActor* winner, MatchActor* loser) {
 
 int gmoInjuryStep() {
     GmoEngine* e = gmoEngine("gmoInjuryStep");
-    if (!e || !e->injuryStage) return 0;
+    if (!e || e->injuryStage != 1) return 0;
     MatchActor* a = mchActor(e->fallen);
-    if (e->injuryStage == 1) {
-        const int hit = mchInjuryFallFrame(a->id);
-        if (hit && a->actionState == 70) {
-            MatchPlayer* p = mchPlayer(a->team, a->slot);
-            p->injuryEvent.treatWait = 1;
-            e->injuryStage = 2;
-            e->treatSteps = kTreatSteps;
-            logf("game: play waits while %s is treated", p->name);
-            return 1;
-        }
-        if ((hit && a->actionState == 79) || ++gFallSteps >= kFallGiveUp) {
-            // down without an injury: he gets up and play goes on
-            a->actionState = 0;
-            e->injuryStage = 0;
-            mchResetInjuryPending();
-        }
-        return 0;
+    const int hit = mchInjuryFallFrame(a->id);
+    if (hit && a->actionState == 70) {
+        // play stops for the treatment, which the restart waits for
+        MatchPlayer* p = mchPlayer(a->team, a->slot);
+        p->injuryEvent.treatWait = 1;
+        e->injuryStage = 2;
+        e->treatSteps = kTreatSteps;
+        logf("game: play stops while %s is treated", p->name);
+        gmoInjuryRestart(e, u8(a->team & 1), a->pos[0], a->pos[2]);
+        return 1;
     }
+    if ((hit && a->actionState == 79) || ++gFallSteps >= kFallGiveUp) {
+        // down without an injury: he gets up and play goes on
+        a->actionState = 0;
+        e->injuryStage = 0;
+        mchResetInjuryPending();
+    }
+    return 0;
+}
+
+int gmoTreatmentStep() {
+    GmoEngine* e = gmoEngine("gmoTreatmentStep");
+    if (!e || e->injuryStage != 2) return 0;
     if (e->treatSteps && --e->treatSteps) return 1;
     e->injuryStage = 0;
-    finishTreatment(e, a);
-    return 1;
+    MatchActor* a = nullptr;
+    for (u32 id = 1; id <= 22 && !a; ++id) {
+        MatchActor* x = mchActor(id);
+        const MatchPlayer* p = mchPlayer(x->team, x->slot);
+        if (p && p->injuryEvent.treatWait) a = x;
+    }
+    if (a) finishTreatment(e, a);
+    return 0;
 }

@@ -351,7 +351,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
 
 // A foul by a marker on the holder: a free kick where it happened, now and then
 // a booking, and a second booking sends the marker off the pitch.
-void foul(GmoEngine* e, MatchActor* by, const MatchActor* on) {
+void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u8 t = by->team & 1, slot = u8(by->slot & 31);
     u8 kind = GMO_EV_FOUL, outcome = 0;
     if (R(4) == 0) {
@@ -370,6 +370,7 @@ void foul(GmoEngine* e, MatchActor* by, const MatchActor* on) {
         by->pos[2] = 9600.0f;
     }
     restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
+    if (!(outcome & 4)) gmoChallengeContact(by, on);
 }
 
 void decide(GmoEngine* e) {
@@ -894,7 +895,7 @@ const s16* gmoTeamResultCounts(u32 team) {
 }
 int gmoRestartBusy() {
     gmoEngine("gmoRestartBusy");
-    return 0;
+    return gmoTreatmentStep();
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");

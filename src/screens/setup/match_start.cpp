@@ -50,6 +50,10 @@ void mstSampleMatchStart() {
         if (t == 329 || t == 330) continue;
         mtdApplyFormationRecord(side, dbTeamFormationRecord(t), 2);
     }
-    for (int side = 0; side < 2; ++side) sqaAutoLineup(side);
+    // each side's eleven made sound, its bench filled, its takers and captain chosen
+    for (int side = 0; side < 2; ++side) {
+        sqaSetupSideForMatch(side);
+        sqaRefreshSide(side);
+    }
     cndSetUpForStadium(3, 0, 0, 0);
 }
