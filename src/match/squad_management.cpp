@@ -78,6 +78,29 @@ int chooseRole(const TakerWork* w, int role) {
 
 // ---- a side's line-up work
 
+void sqaFitBenchWishes(int wishes[14], int places) {
+    auto kinds = [&] {
+        int k = 0;
+        for (int c = 0; c < 14; ++c) k += wishes[c] > 0;
+        return k;
+    };
+    for (int d = 0; d < 14 && kinds() > places; ++d) wishes[kDropOrder[d]] = 0;
+    auto sum = [&] {
+        int t = 0;
+        for (int c = 0; c < 14; ++c) t += wishes[c];
+        return t;
+    };
+    while (sum() > places) {
+        bool lowered = false;
+        for (int c = 0; c < 14 && sum() > places; ++c)
+            if (wishes[c] >= 2) {
+                --wishes[c];
+                lowered = true;
+            }
+        if (!lowered) break;
+    }
+}
+
 void sqaFillWork(LineupWork* w, int side, const u8* order) {
     const SideTacticsRecord* st = mtdSideTactics(side);
     if (!w || !st) return;
@@ -163,27 +186,7 @@ void sqaBenchAndReplace(LineupWork* w) {
     }
     // bench fill: the starters' categories are the wishes
     if (n < 32 && w->computerSide == 1) {
-        const int places = n - 11;
-        auto kinds = [&] {
-            int k = 0;
-            for (int c = 0; c < 14; ++c) k += wishes[c] > 0;
-            return k;
-        };
-        for (int d = 0; d < 14 && kinds() > places; ++d) wishes[kDropOrder[d]] = 0;
-        auto sum = [&] {
-            int t = 0;
-            for (int c = 0; c < 14; ++c) t += wishes[c];
-            return t;
-        };
-        while (sum() > places) {
-            bool lowered = false;
-            for (int c = 0; c < 14 && sum() > places; ++c)
-                if (wishes[c] >= 2) {
-                    --wishes[c];
-                    lowered = true;
-                }
-            if (!lowered) break;
-        }
+        sqaFitBenchWishes(wishes, n - 11);
         int next = 11, counted = marked;
         for (int c = 0; c < 13; ++c)
             for (int k = 0; k < wishes[c] && next < 32; ++k) {

@@ -25,6 +25,9 @@ void sqaSetupSideForMatch(int side);
 void sqaAutoLineup(int side);
 void sqaFillWork(LineupWork* w, int side, const u8* order32);
 void sqaBenchAndReplace(LineupWork* w);
+// The bench wishes (starters per category) cut to the bench places: whole
+// categories go in the drop order, then every wish of two or more shrinks.
+void sqaFitBenchWishes(int wishes[14], int places);
 void sqaMirrorMatchLineup();
 void sqaChooseCaptain(int side);
 // The captain's score (bits of the snapshot; position 0 adds 3).
