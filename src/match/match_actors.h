@@ -154,7 +154,7 @@ struct BallPlayValues {
     u8 touchSeqB;
     u8 holdSmoothing;
     u8 conditionWord;     // bit 0: rain on the pitch
-    u8 poseOverride;
+    u8 spare;
     u8 pad[13];
 };
 static_assert(sizeof(BallPlayValues) == sizeof(MatchRunState::ballPlay));
@@ -172,6 +172,8 @@ u16 mchGetActorRunDir(const MatchActor* a);
 u16 mchGetActorAngle(const MatchActor* a);
 void mchGetActorPos(const MatchActor* a, f32 out[4]);
 u8 mchIsPoseOverride();
+// Heading of a body joint of the actor's model (facing added outside the pose override).
+u16 mchGetActorJointHeading(const MatchActor* a, u32 joint);
 void mchSetPoseOverride(u8 v);
 void mchGetBallPos(f32 out[3]);
 int balIsRaining();

@@ -14,6 +14,9 @@
 #include "match/match_users.h"
 #include "overlays/netlib/netlib.h"
 #include "players/character_light.h"
+#include "players/model_hooks.h"
+#include "gfx3d/texture_manager.h"
+#include "console/memory.h"
 #include "stadium/scene_settings.h"
 #include "stadium/stadium_steps.h"
 #include "match/kickoff_setup.h"
@@ -467,5 +470,37 @@ void mchSetFormationChanged(u8 v) { run()->formationChanged = v; }
 const u8* mchKickoffLineup(int side) { return gKickoffLineup[side & 1]; }
 
 void mchNop() {}
-void mchInstallActorCallback() {}
+void mchModelHookNop(u32) {}
+void mchInstallModelHook() { chrSetModelBuiltHook(mchModelHookNop); }
+void mchSetupNop() {}
+
+TexImage* mchFindTexture140() { return txmFind(140); }
+
+int mchNetStep(u32 link) {
+    MatchRunState* r = run();
+    const int s = nloNetFrameBegin(link);
+    if (gmoFrameTakeover()) {
+        gmoFrameIdle();
+        if (gmoFrameAbort()) return gmoFramePost();
+        gmoFrameIdle();
+    } else if (r->pauseState != 0 || nloHoldByte()) {
+        gmoFrameIdle();
+    } else if (s == 1) {
+        nloNetStepBegin();
+        nloNetStepPrepare();
+        r->stepsThisFrame = 0;
+        mchStep();
+        nloNetStepEnd();
+    } else {
+        nloNetStepSkip();
+    }
+    if (const u8* rec = link ? static_cast<const u8*>(mem::ptr(link)) : nullptr)
+        for (int i = 0; i < 3; ++i)
+            if (const u32 fn = rdU32(rec + 4 * i)) codemap::call<void>(fn);
+    sdirFrame();
+    sndCallPendingHook();
+    gmoPlayReset();
+    if (s == 1) gmoPlayRestart();
+    return gmoFramePost();
+}
 void mchClearActorWords() {}

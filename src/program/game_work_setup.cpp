@@ -52,7 +52,7 @@ void resetSubsystems() {
 
     mcmSetPresetTable();
     stsSetDefaultTable();
-    mchInstallActorCallback();
+    mchInstallModelHook();
 
     for (int side = 0; side < 2; side++) lupRebuildForTeam(side, kNoTeam);
     for (int side = 0; side < 2; side++) frmResetSide(side);

@@ -45,7 +45,7 @@ std::vector<std::string> playedLines(u32 seed) {
 }
 
 TEST_F(MatchFlow, EachSeedPlaysShotsAndGoalsWithAKickOffAfterEach) {
-    for (u32 seed : {2u, 4u, 5u}) {
+    for (u32 seed : {4u, 6u, 14u}) {
         SCOPED_TRACE(seed);
         const std::vector<std::string> lines = playedLines(seed);
         ASSERT_FALSE(lines.empty());

@@ -10,6 +10,7 @@
 #include "match/injuries.h"
 #include "match/match_runtime.h"
 #include "players/character_record.h"
+#include "players/model_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,25 @@ TEST_F(RuntimeServices, ElapsedTimeWraps) {
     mchUpdateElapsedTime();
     EXPECT_EQ(mchGetElapsedTime(), 0xfffffff6u);
     EXPECT_EQ(mchNetStampElapsed(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pose override is the host's and outlives the match initialisation, which
+// points the model-built hook at the match's empty one.
+TEST_F(RuntimeServices, TheResetKeepsThePoseOverrideAndSetsTheModelHook) {
+    chrSetModelBuiltHook(nullptr);
+    mchSetPoseOverride(1);
+    gwbReset();
+    EXPECT_EQ(mchIsPoseOverride(), 1);
+    EXPECT_EQ(chrModelBuiltHook(), &mchModelHookNop);
+    mchSetPoseOverride(0);
+    // no joint matrix: the heading is the actor's facing
+    MatchActor* a = mchActor(4);
+    a->facing = 0x1234;
+    EXPECT_EQ(mchGetActorJointHeading(a, 3), 0x1234);
 }
 
 }  // namespace

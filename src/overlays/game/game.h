@@ -156,7 +156,9 @@ int gmoInjuryStep();
 int gmoTreatmentStep();
 inline constexpr u32 kGmoSubstitutions = 3;
 struct GmoEngine;
-u8* gmoEnginePeriodByte();   // null while the engine is not resident
+u8* gmoEnginePeriodByte();
+// The minute's time stamp while play waits (the clock runs on).
+void gmoTimeStampStep();   // null while the engine is not resident
 // Play stops for a free kick to the team at a place.
 void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z);
 

@@ -220,6 +220,7 @@ int gmoInjuryStep() {
 int gmoTreatmentStep() {
     GmoEngine* e = gmoEngine("gmoTreatmentStep");
     if (!e || e->injuryStage != 2) return 0;
+    gmoTimeStampStep();
     if (e->treatSteps && --e->treatSteps) return 1;
     e->injuryStage = 0;
     MatchActor* a = nullptr;

@@ -906,8 +906,10 @@ void gmoPauseSet(s32) { gmoEngine("gmoPauseSet"); }
 void gmoResetFade() { gmoEngine("gmoResetFade"); }
 void gmoSceneModeSet(s32) { gmoEngine("gmoSceneModeSet"); }
 void gmoKickoffA() {
+    if (!gmoEngine("gmoKickoffA")) return;
     // the match option: players can be hurt
-    if (gmoEngine("gmoKickoffA")) mchSetInjurySwitch(1);
+    mchSetInjurySwitch(1);
+    balUpdateRainFlag();
 }
 void gmoKickoffB() { gmoEngine("gmoKickoffB"); }
 void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
@@ -995,6 +997,10 @@ void gmoPlayStepB() {
     if (!gmoEngine("gmoPlayStepB")) return;
     balFrameStep();
     run()->ballPlayTimer += 1.0f;
+}
+
+void gmoTimeStampStep() {
+    if (GmoEngine* e = gmoEngine("gmoTimeStampStep"); e && e->clockStarted) timeStamp(e);
 }
 
 void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
