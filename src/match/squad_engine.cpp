@@ -610,17 +610,7 @@ void sqaLineupEngine(LineupWork* w, LineupLevels lv, const u8* reselect, int sid
         }
     }
     // write-back: empty entries take the lowest slots missing from the list
-    for (int i = 0; i < 32; ++i) {
-        if (l.assign[i] != 255) continue;
-        for (int s = 0; s < 32; ++s) {
-            bool used = false;
-            for (int q = 0; q < 32 && !used; ++q) used = l.assign[q] == s;
-            if (!used) {
-                l.assign[i] = u8(s);
-                break;
-            }
-        }
-    }
+    lowestFree(l, 0, 32);
     std::memcpy(w->order, l.assign, 32);
     bool left = false;
     for (int s = 0; s < 32; ++s) left = left || l.cand[s];

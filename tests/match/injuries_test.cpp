@@ -73,7 +73,10 @@ protected:
                 p->abilities.bytes[28] &= 0x3f;   // tolerance bits 0: bonus 2
             }
     }
-    void TearDown() override { matchrig::halt(); }
+    void TearDown() override {
+        logCapture(false);
+        matchrig::halt();
+    }
     static MatchPlayer* playerOf(u32 actor) { return mchPlayer(mchActor(actor)->team, mchActor(actor)->slot); }
     static u32 scriptLeft() {
         const GmoEngine* e = gmoEngine("test");
@@ -189,19 +192,7 @@ TEST_F(Injuries, TreatmentHealsBackToTheAllowedLevelAndEndingItMayRemove) {
 // Whole matches: at least one seed sees a player hurt at a challenge, treated
 // and replaced; the log's kind, row and length give its level; each seed
 // plays the same twice.
-std::vector<std::string> playedLines(u32 seed) {
-    matchrig::halt();
-    matchrig::boot();
-    logCapture(true);
-    logClearCaptured();
-    if (!matchrig::prepare(seed)) return {};
-    matchrig::play(40000);
-    std::vector<std::string> out;
-    for (const std::string& l : logCaptured())
-        if (l.rfind("game:", 0) == 0) out.push_back(l);
-    logCapture(false);
-    return out;
-}
+using matchrig::playedLines;
 
 TEST_F(Injuries, SeededMatchesHurtTreatAndReplace) {
     bool replaced = false;

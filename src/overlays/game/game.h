@@ -159,6 +159,8 @@ struct GmoEngine;
 u8* gmoEnginePeriodByte();
 // The minute's time stamp while play waits (the clock runs on).
 void gmoTimeStampStep();   // null while the engine is not resident
+// A change made: counted, and its substitution list posted to the listeners.
+void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in);
 // Play stops for a free kick to the team at a place.
 void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z);
 

@@ -85,13 +85,7 @@ void replace(GmoEngine* e, MatchActor* a) {
     gmoLogEvent(GMO_EV_CHANGE, u8(team * 32 + out), rest);
     logf("game: change for team %u: %s on for %s (injured) at position %d", u32(mstSetup()->team[team]), sub->name,
          nameOf(a), pos);
-    e->changes[team]++;
-    auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
-    std::memset(list, 0, sizeof *list);
-    list->incoming[0] = in;
-    list->outgoing[0] = out;
-    list->count = 1;
-    gmoNotifyPostB(team, list);
+    gmoChangeMade(e, team, out, in);
 }
 
 void finishTreatment(GmoEngine* e, MatchActor* a) {

@@ -824,14 +824,18 @@ void halfTimeChanges(GmoEngine* e) {
         logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, off->name);
         side->order[10] = on;
         side->order[11] = out;
-        e->changes[t]++;
-        auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
-        std::memset(list, 0, sizeof *list);
-        list->incoming[0] = on;
-        list->outgoing[0] = out;
-        list->count = 1;
-        gmoNotifyPostB(t, list);
+        gmoChangeMade(e, t, out, on);
     }
+}
+
+void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in) {
+    e->changes[team]++;
+    auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
+    std::memset(list, 0, sizeof *list);
+    list->incoming[0] = in;
+    list->outgoing[0] = out;
+    list->count = 1;
+    gmoNotifyPostB(team, list);
 }
 
 void gmoSideStateClear(u32 period) {
