@@ -51,6 +51,7 @@ void run(benchmark::State& state, bool goalView, bool execute, bool shots) {
     if (drawn == 0) state.SkipWithError("the stadium drew nothing");
     state.counters["objects/frame"] = f64(drawn);
     state.counters["triangles/frame"] = f64(ge::stats().triangles);
+    state.counters["pixels/frame"] = f64(ge::stats().pixels);
     state.counters["net moving"] = f64(gnetInstance()->isMoving());
     scnr::setCamera(nullptr, nullptr);
 }

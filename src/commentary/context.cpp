@@ -4,6 +4,17 @@
 #include "commentary/match_info.h"
 #include "commentary/phrase_data.h"
 #include "commentary/queries.h"
+#include "commentary/records.h"
+#include "commentary/watchers_entries.h"
+#include "competition/competition_catalogue.h"
+#include "competition/competition_record.h"
+#include "competition/mode_blocks.h"
+#include "football/match_conditions.h"
+#include "football/match_rules_side_bytes.h"
+#include "overlays/game/game_answers.h"
+#include "overlays/league_prog/league_queries.h"
+#include "runtime/game_work.h"
+#include "screens/setup/setup_predicates.h"
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/players.h"
@@ -75,6 +86,63 @@ u8 byScore(bool more) {
 u8 teamOf(u8 actor) {
     const u8 t = cmqGetActorTeam(actor);
     return t < 2 ? t : 0;
+}
+
+// The target actor of the engine's newest presentation entry (byte 32 of its
+// event record).
+u8 historyTarget() { return cmqPresentationHistory()[4 + 32]; }
+
+u8 teamStat6(u32 actor) {
+    s16 v;
+    return u8(cmqGetActorTeamStat6(&v, actor));
+}
+
+s32 summaryStat6(u32 team) {
+    s16 v;
+    return cmqGetTeamStat6(&v, team);
+}
+
+// Sample lists and bases of the career and competition lines, per phrase set.
+// The voice data set of this program carries none: every list is empty and
+// every base -1, so trees that use them say nothing.
+struct CareerTables {
+    const s32* lists[12];
+    u32 lengths[12];
+    s32 bases[5];
+};
+constexpr CareerTables kNoCareer = {{}, {}, {-1, -1, -1, -1, -1}};
+const CareerTables& careerTables(s32) { return kNoCareer; }
+
+s32 listAt(const CareerTables& t, u32 list, u32 v) {
+    return list < 12 && t.lists[list] && v < t.lengths[list] ? t.lists[list][v] : -1;
+}
+
+s32 baseAt(const CareerTables& t, u32 base, s32 v) { return t.bases[base] == -1 ? -1 : t.bases[base] + v; }
+
+// Operation 14: competition and career samples by the stage within the event.
+s32 careerSample(u32 a) {
+    const CareerTables& t = careerTables(C.phraseSet);
+    const u32 v = cmqGetStageInEvent();
+    if (a <= 1) return listAt(t, a, v);
+    if (a <= 3) return baseAt(t, a - 2, s32(v));
+    if (a <= 11) return listAt(t, a - 2, v);
+    if (a <= 13) return baseAt(t, a - 9, s32(v));
+    if (a <= 15) return listAt(t, a - 4, v);
+    if (a == 16) {
+        if (gwbGameMode() == GAME_MODE_CAREER)
+            return compStageRoundState() == 1 ? 150166 : baseAt(t, 2, compCurrentStageRound());
+        const u8 c = mdbCurrentCompetitionOr0();
+        const s32 round = lpoStageRound() & 0xff;
+        if (c == 40 || c == 41) return round == 5 ? 150166 : baseAt(t, 2, round);
+        if (c == 42 || c == 43) {
+            const u8* rec = mdbCompanion();
+            const s32 b = rec ? rec[8] : 0;
+            return baseAt(t, 2, (b - 1) % 2);
+        }
+        return (lpoStageRoundState() & 0xff) == 1 ? 150166 : baseAt(t, 2, round);
+    }
+    if (a == 19) return C.refereeName;
+    return -1;
 }
 
 s32 familyDraw(s32 base, s32 range) { return base + s32(cmtRandBelow(u32(range))); }
@@ -232,15 +300,42 @@ int cmtFindSubject(u8* team, u8* slot, u32 what, const ConditionBitset* set) {
     switch (what) {
     case 1: actor = cmqGetTouchRecord(0); break;
     case 2:
-    case 7: actor = cmqGetEventActor(9); break;
-    case 3: actor = cmqGetEventActor(10); break;
-    case 4: actor = cmqGetMarkedActor(); break;
+    case 7: actor = cmqGetEventActor(nullptr, 9); break;
+    case 3: actor = cmqGetEventActor(nullptr, 10); break;
+    case 4: {
+        u8 m;
+        if (!cmqGetMarkedActor(&m)) return 0;
+        actor = m;
+        break;
+    }
     case 8: actor = cmqGetWorkByteD(); break;
-    case 9: actor = cmqGetEventActor(2); break;
-    case 10: actor = cmqGetEventActor(1); break;
-    case 14: actor = cmqGetEventActor(3); break;
+    case 9: actor = cmqGetEventActor(nullptr, 2); break;
+    case 10: actor = cmqGetEventActor(nullptr, 1); break;
+    case 5: {
+        u8 lead;
+        cmqGetOpposingLeadActor(&lead, cmqGetTouchRecord(0));
+        actor = lead;
+        break;
+    }
+    case 6: actor = cmtLastAttemptActor(); break;
+    case 11: actor = gmoMatchState()->focusActor[0]; break;
+    case 12: actor = gmoMatchState()->focusActor[1]; break;
+    case 13: actor = gwbGet()->run.workActor; break;
+    case 14: actor = cmqGetEventActor(nullptr, 3); break;
     case 15: actor = C.sayActor; break;
     case 16: direct = true; dt = C.sayTeam; ds = C.saySlot; break;
+    case 17:
+    case 18: {
+        u8 side, slot;
+        cmqGetEventSide(&side);
+        if (what == 17) cmqGetEventTacticByteB(&slot);
+        else cmqGetEventTacticByteA(&slot);
+        direct = true;
+        dt = side;
+        ds = slot;
+        break;
+    }
+    case 19: actor = historyTarget(); break;
     case 20:
     case 21:
     case 22: actor = u32(C.stageActor[what - 20]) & 0xff; break;
@@ -302,20 +397,34 @@ int cmtPickSide(u8* out, u32 sel) {
     case 7: s = otherSide(teamOf(cmqGetTouchRecord(0))); break;
     case 8: s = cmqGetPeriod() % 2 == 0 ? 1 : 0; break;
     case 9: s = cmqGetPeriod() % 2 == 0 ? 0 : 1; break;
+    case 10: s = teamOf(cmqGetCameraByteA()); break;
+    case 11: s = summaryStat6(1) < summaryStat6(0) ? 0 : 1; break;
+    case 12: s = summaryStat6(1) < summaryStat6(0) ? 1 : 0; break;
     case 13:
     case 16: s = otherSide(teamOf(cmqGetWorkByteD())); break;
+    case 14: s = teamOf(cmtLastAttemptActor()); break;
+    case 15: s = otherSide(teamOf(cmtLastAttemptActor())); break;
     case 17: s = teamOf(cmqGetWorkByteD()); break;
+    case 21: s = cmqGetTeamStat14(1) > cmqGetTeamStat14(0) ? 1 : 0; break;
+    case 26: s = gmoMatchState()->sideByte & 1; break;
+    case 27: s = otherSide(gmoMatchState()->sideByte & 1); break;
+    case 28: {
+        s32 a16, a17, b16, b17;
+        cmqGetTeamStat16(&a16, 0), cmqGetTeamStat17(&a17, 0), cmqGetTeamStat16(&b16, 1), cmqGetTeamStat17(&b17, 1);
+        s = a16 + a17 < b16 + b17 ? 1 : 0;
+        break;
+    }
     case 18:
-    case 24: s = teamOf(cmqGetEventActor(9)); break;
+    case 24: s = teamOf(cmqGetEventActor(nullptr, 9)); break;
     case 19: s = teamOf(C.sayActorB); break;
-    case 20: s = teamOf(cmqGetEventActor(2)); break;
+    case 20: s = teamOf(cmqGetEventActor(nullptr, 2)); break;
     case 22: s = cmqGetWorkByteA() & 1; break;
     case 23: s = otherSide(cmqGetWorkByteA() & 1); break;
-    case 25: s = otherSide(teamOf(cmqGetEventActor(9))); break;
+    case 25: s = otherSide(teamOf(cmqGetEventActor(nullptr, 9))); break;
     case 29: s = controlFallback(); break;
     case 30: s = u8(C.subjectSide & 1); break;
     case 31: s = u8(C.subjectSideB & 1); break;
-    default: s = 0; break;   // selectors that read records not yet kept here
+    default: s = 0; break;
     }
     *out = s;
     return 1;
@@ -361,15 +470,25 @@ int cmtScoreSample(s32* out, u32 which, u32 order) {
 int cmtCountSample(s32* out, u32 which, u32 arg) {
     s32 n = 0;
     switch (arg) {
+    case 1: n = teamStat6(cmqGetWorkByteD()) - 1; break;
+    case 5:
+    case 6: {
+        u8 user = 255;
+        cmtUserSide(&user, 0, 255);
+        n = arg == 5 ? mrlSideByte1(user) : mrlSideByteB(user);
+        break;
+    }
     case 2: n = C.countA - 1; break;
     case 3: n = C.countB - 1; break;
     case 4: n = C.countC - 1; break;
     case 7: n = C.countValue - (which == 5 ? 6 : which == 4 ? 11 : 1); break;
-    default: n = 0; break;   // the statistics and rules counts are not kept here yet
+    default: n = 0; break;
     }
     *out = 0;
     if (which == 1) *out = n >= 0 && n < 16 ? C.countBase[1] + n : -1;
     else if (which == 2 || which == 3) *out = n >= 0 && n < 16 ? C.countBase[which] + 2 * n : -1;
+    else if (which == 4) *out = C.countBase[4] == -1 ? -1 : C.countBase[4] + s32(cndTemperature()) + 11;
+    else if (which == 5) *out = C.countBase[5] == -1 ? -1 : C.countBase[5] + cndHumidity() - 6;
     return *out != -1;
 }
 
@@ -378,18 +497,40 @@ int cmtPickTeamNameSide(const CommentaryContext* ctx, s32* out, u32 sel) {
     switch (sel) {
     case 0: s = 0; break;
     case 1: s = controlFallback(); break;
+    case 2: s = teamOf(cmtLastAttemptActor()); break;
+    case 3: s = otherSide(teamOf(cmtLastAttemptActor())); break;
     case 4: s = byScore(true); break;
     case 5: s = byScore(false); break;
+    case 6: s = teamStat6(12) > teamStat6(1) ? 1 : 0; break;
+    case 7: s = teamStat6(1) > teamStat6(12) ? 1 : 0; break;
     case 8: s = cmqGetWorkByteA() & 1; break;
     case 9: s = otherSide(cmqGetWorkByteA() & 1); break;
     case 10: cmtPickSide(&s, 2); break;
     case 11: cmtPickSide(&s, 3); break;
-    case 12: s = teamOf(cmqGetEventActor(1)); break;
-    case 13: s = otherSide(teamOf(cmqGetEventActor(9))); break;
+    case 12: s = teamOf(cmqGetEventActor(nullptr, 1)); break;
+    case 13: s = otherSide(teamOf(cmqGetEventActor(nullptr, 9))); break;
+    case 14: {
+        s32 a, b;
+        cmqGetTeamStat17(&a, 0), cmqGetTeamStat17(&b, 1);
+        s = b < a ? 0 : 1;
+        break;
+    }
     case 15: s = u8(ctx->sideFlag & 1); break;
     case 18: s = otherSide(u8(ctx->sideFlag & 1)); break;
     case 19: s = otherSide(u8(ctx->otherSideFlag & 1)); break;
-    default: s = 0; break;   // the selectors on records not kept here, and the empty side service
+    case 16:
+    case 17: {
+        // The formation screen's side service gives no side: no team name.
+        int side = -1, slot = -1;
+        mstSideSlotA(&side, &slot);
+        if (side != 0 && side != 1) {
+            *out = -1;
+            return 1;
+        }
+        s = sel == 16 ? u8(side) : otherSide(u8(side));
+        break;
+    }
+    default: s = 0; break;
     }
     *out = ctx->teamName[s][8];
     return 1;
@@ -420,17 +561,23 @@ int cmtFeaturedSample(s32* out, u32 side, u32 index, u32 selector) {
     switch (selector) {
     case 1: ofActor(cmqGetTouchRecord(0)); break;
     case 2: ofActor(cmqGetTouchRecord(1)); break;
+    case 3: ofActor(cmqGetLinkedActorB(cmqGetTouchRecord(0))); break;
+    case 4: ofActor(historyTarget()); break;
     case 5: team = u8(C.featuredSide); slot = u8(C.featuredSlot); break;
     case 7:
         if (C.featuredSlot == 255) return 0;
         ofActor(u32(C.featuredSlot));
         break;
-    default: team = 0; slot = 0; break;   // 0, 6, 8 and above; 3 and 4 read records not kept here
+    default: team = 0; slot = 0; break;   // 0, 6, 8 and above
     }
     if (cmqGetPlayerCallSetting() != 0) return 0;
     if (team != C.featuredSide || slot >= 32 || index == 29) return 0;
     if (index != 26 && index != 27 && index != 28 && index == C.lastFeature) return 0;
-    if (index == 20 || index == 21) return 0;   // they need a presentation entry's detail byte
+    if (index == 20 || index == 21) {
+        // The newest presentation entry's detail byte names the moment.
+        const u8* e = nullptr;
+        if (!cmqFindPresentationEntry(&e, 0) || e[5] != (index == 20 ? 13 : 12)) return 0;
+    }
     *out = C.featuredPlayerSample[slot][index - 1];
     if (*out == -1) return 0;
     C.lastFeature = u8(index);
@@ -465,6 +612,16 @@ int cmtResolveVariable(s32* out, u32 side, u32 kind, u32 x, u32 y, const Conditi
     case 12:
         if (C.language == 5) *out = 149786 + s32(cmtRandBelow(5));
         break;
+    case 15: {
+        if (x != 1 || y != 1) return 0;
+        if (cmtNameLookup(out, side, 1, 24, set)) return 1;
+        // No player: the team of the formation screen's side, when it names one.
+        int sd = -1, sl = -1;
+        mstSideSlotA(&sd, &sl);
+        if (sd == 0 || sd == 1) C.subjectSide = sd;
+        *out = C.teamName[C.subjectSide & 1][0];
+        break;
+    }
     default: break;
     }
     return *out != -1;
@@ -520,9 +677,7 @@ int cmtResolveMain(s32* out, s32 v1, s32 v2, const PhraseItem* item, ConditionBi
         break;
     }
     case 26: *out = r; return 1;
-    case 14:
-        r = a == 19 ? C.refereeName : -1;
-        break;
+    case 14: r = careerSample(a); break;
     default: r = -1; break;   // 15-25: the profile lines (not built); 11, 12, 27, 29-255
     }
     if (C.featuredSide != 255 && set && r != -1) {

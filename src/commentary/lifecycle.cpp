@@ -4,6 +4,7 @@
 #include "commentary/engine.h"
 #include "commentary/lines_entries.h"
 #include "commentary/match_info.h"
+#include "commentary/memory.h"
 #include "commentary/phrase_data.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
@@ -91,6 +92,18 @@ int cmtLateSetFlag() { return gLateSet; }
 void cmtClearLateSet() { gLateSet = 0; }
 CmtStartReport cmtLastStart() { return gReport; }
 
+namespace {
+
+// The side whose memory is carried: the chosen one, or the user's.
+u32 memorySide() {
+    if (W.memorySide != 255) return W.memorySide & 1;
+    u8 s = 0;
+    cmtUserSide(&s, 3, 0);
+    return s & 1;
+}
+
+}  // namespace
+
 int cmtLoadMemory() {
     CommentaryMatchInfo* info = &W.info;
     const s32 kind = info->kind;
@@ -116,8 +129,8 @@ int cmtLoadMemory() {
     bool restore = W.memoryEnable == 1;
     if (restore && cmiIsCompetitionStart(info)) restore = cmiContinuesEarlierStage(info) != 0;
     if (restore && kind == 17) restore = false;
-    // No mode data keeps a saved memory yet.
-    if (restore && !cmiMemoryRestore(info, W.memorySide == 255 ? 0 : W.memorySide)) restore = false;
+    if (restore && !cmtSavedMemoryUsable()) restore = false;
+    if (restore && !cmtMemoryRestore(info, memorySide())) restore = false;
     if (!restore) {
         cmiSideMemoClear(info);
         cmiMemoCreate(info);
@@ -127,7 +140,7 @@ int cmtLoadMemory() {
 
 int cmtSaveMemory() {
     if (!W.memoryEnable) return 0;
-    return cmiMemorySave(&W.info, W.memorySide == 255 ? 0 : W.memorySide);
+    return cmtMemorySave(&W.info, &W.lead, memorySide());
 }
 
 int cmtStart() {

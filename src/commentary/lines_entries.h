@@ -10,8 +10,11 @@ void cmiSnapshotTable(CommentaryMatchInfo* info);
 void cmiSideMemoClear(CommentaryMatchInfo* info);
 void cmiMemoCreate(CommentaryMatchInfo* info);
 void cmiBuildPlayers(CommentaryMatchInfo* info);
-int cmiMemoryRestore(CommentaryMatchInfo* info, u32 side);
-int cmiMemorySave(CommentaryMatchInfo* info, u32 side);
+// Steps of the player and side memory around the saved copy.
+struct LeadTracker;
+int cmiMemoRestore(CommentaryMatchInfo* info, u32 side);
+int cmiSideMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
+int cmiMemoMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
 void cmtStartPresentation(void* const* block);
 void cmtEndingStart(void* const* pair, int kind);
 void cmtShootoutStart(CommentaryMatchInfo* info);

@@ -6,8 +6,9 @@ void cmiSnapshotTable(CommentaryMatchInfo*) {}
 void cmiSideMemoClear(CommentaryMatchInfo*) {}
 void cmiMemoCreate(CommentaryMatchInfo*) {}
 void cmiBuildPlayers(CommentaryMatchInfo*) {}
-int cmiMemoryRestore(CommentaryMatchInfo*, u32) { return 0; }
-int cmiMemorySave(CommentaryMatchInfo*, u32) { return 0; }
+int cmiMemoRestore(CommentaryMatchInfo*, u32) { return 1; }
+int cmiSideMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
+int cmiMemoMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 void cmtStartPresentation(void* const*) {}
 void cmtEndingStart(void* const*, int) {}
 void cmtShootoutStart(CommentaryMatchInfo*) {}

@@ -5,7 +5,6 @@
 #include "commentary/queries.h"
 #include "match/team_ratings.h"
 #include "football/database.h"
-#include "football/match_team_data.h"
 #include "match/match_players.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
@@ -18,29 +17,6 @@ bool inSet(s32 v, std::initializer_list<s32> set) {
     for (s32 x : set)
         if (x == v) return true;
     return false;
-}
-
-constexpr s32 kComfort[3][3] = {{3, 3, 1}, {1, 3, 2}, {1, 2, 2}};
-
-s32 kindByMode() {
-    switch (gwbGameMode()) {
-    case 5: return kMatchMode5;
-    case 7: return kMatchShootout;
-    default: return kMatchFriendly;
-    }
-}
-
-s32 strengthGapOf(u32 side) {
-    u8 own[5] = {}, other[5] = {};
-    mchGetTeamRatings(own, mtdSideTeamId(int(side & 1)), 0);
-    mchGetTeamRatings(other, mtdSideTeamId(int((side ^ 1) & 1)), 0);
-    float a = 0, b = 0;
-    for (int i = 0; i < 5; ++i) {
-        a += float(own[i]) * 1.0f;
-        b += float(other[i]) * 1.0f;
-    }
-    const float d = a * 0.2f - b * 0.2f;
-    return d > 9 ? 1 : d > 4.5f ? 2 : d > -4.5f ? 3 : d > -9 ? 4 : 5;
 }
 
 const CmiPlayerMemo* memoOf(const CommentaryMatchInfo* info, u32 side, u32 slot) {
@@ -56,56 +32,6 @@ const CmiPlayerMemo* memoOfActor(const CommentaryMatchInfo* info, u32 actor) {
 }
 
 }  // namespace
-
-s32 cmiLeagueClass(u32 round, u32 lastRound) {
-    if (lastRound == 255) return 7;
-    if (round == 0) return 2;
-    if (round >= lastRound) return 6;
-    const u32 third = (lastRound + 1) / 3;
-    // A stage shorter than three rounds has no thirds: its middle rounds are the first third.
-    if (third == 0) return 3;
-    const s32 c = s32(round / third) + 3;
-    return c == 6 ? 5 : c;
-}
-
-int cmiBuild(CommentaryMatchInfo* info) {
-    if (!info) return 0;
-    info->kind = kindByMode();
-    const MatchSetup* setup = mstSetup();
-    for (u32 s = 0; s < 2; ++s) info->teamId[s] = setup ? u16(dbBaseTeamId(setup->team[s])) : 0;
-    info->venue = 4;
-    info->setupFlag = 0;
-    info->koRound = 0;
-    info->bracketClass = 0;
-    info->roundName = 0;
-    const bool staged = info->kind == kMatchLeague || info->kind == kMatchGroup;
-    if (!staged) info->round = info->lastRound = 255;
-    info->leagueClass = staged ? cmiLeagueClass(info->round, info->lastRound) : 1;
-    info->competition = 67;
-    for (u32 s = 0; s < 2; ++s) {
-        info->firstLegState[s] = 3;
-        info->spotlight[s] = 1;
-        info->nextOpponentSlot[s] = 255;
-    }
-    info->temperatureClass = 2;
-    info->humidityClass = 2;
-    info->comfortClass = kComfort[info->humidityClass - 1][info->temperatureClass - 1];
-    cmiSnapshotTable(info);
-    if (info->kind == kMatchFriendly) info->friendlyCount++;
-    info->prevWeather = info->weather;
-    if (setup) info->weather = setup->winter ? 3 : 1;
-    for (u32 s = 0; s < 2; ++s) {
-        info->strengthGap[s] = strengthGapOf(s);
-        info->objective[s] = 15;
-        info->drawFlag[s] = info->winsSinceDefeat[s] = info->winsAfterDraw[s] = info->winsBeforeDraw[s] = 0;
-        if (!staged || info->round == 0 || info->round == 255) info->prevRoundResult[s] = 4;
-    }
-    info->night = setup && setup->night == 1 ? 1 : 0;
-    CommentaryContext* c = cmtGetContext();
-    c->stageWordA = c->stageWordB = 0;
-    info->stageTarget = 30000;
-    return 1;
-}
 
 u16 cmiTeamId(const CommentaryMatchInfo* info, u32 side) { return info && side < 2 ? info->teamId[side] : 0; }
 u8 cmiCurrentRound(const CommentaryMatchInfo* info) { return info->round; }

@@ -147,3 +147,10 @@ s32 cmiPlayerScoringRun(const CommentaryMatchInfo* info, u32 actor);
 s32 cmiPlayerLineupCodeAt(const CommentaryMatchInfo* info, u32 side, u32 slot);
 // The league stage class of a stage of `rounds` rounds at `round`.
 s32 cmiLeagueClass(u32 round, u32 rounds);
+// The venue class 1-4 (0 for an unknown code) from the set-up's venue code and flag.
+s32 cmiVenueOf(u8 code, u8 flag);
+// Knock-out codes: the bracket class of an entrant count, the round code of
+// a bracket round index, and the round name of the two.
+s32 cmiBracketClassOf(u32 entrants);
+s32 cmiKoRoundOf(s32 bracketClass, u32 roundIndex, s32 competition, bool careerMode);
+s32 cmiRoundNameOf(s32 koRound, s32 bracketClass);

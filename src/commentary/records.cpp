@@ -286,7 +286,9 @@ int cmtZoneUpdate(ZoneStats* s) {
     if (h == 255) return 0;
     const u8 team = cmqGetActorTeam(h);
     if (team >= 2) return 0;   // an actor off both teams holds nothing here
-    const s32 zone = s32(cmtZoneOf(cmqScaleBySide(h, 1, cmqGetBallX())));
+    f32 ballX;
+    cmqGetBallX(&ballX);
+    const s32 zone = s32(cmtZoneOf(cmqScaleBySide(h, 1, ballX)));
     int decision = 0;
     if (h == s->lastHolder) {
         decision = zone != s->side[team].zone ? 2 : 0;
@@ -364,7 +366,8 @@ int cmtEventLogFill(CommentaryTask* t) {
     const u8 team = cmqGetActorTeam(actor);
     if (team < 2) {
         l->eventCount[team]++;
-        const f32 x = cmqGetBallX();
+        f32 x;
+        cmqGetBallX(&x);
         if (cmtSameTeam(actor, prevActor)) {
             const f32 v = cmqScaleBySide(actor, 1, x);
             if (v > l->reach[team][0]) l->reach[team][0] = v;

@@ -185,3 +185,30 @@ int cmtLanguageIs(int flag, std::initializer_list<s32> languages);
 int cmtOutside(u16 v, u16 lo, u16 hi);
 int cmtStrictlyInside(u16 v, u16 lo, u16 hi);
 u16 cmtPostAngle(s32 side, f32 x, f32 z);
+
+// Comparisons on the pitch (team_queries.cpp).
+int cmtPitchCompare(u32 op, f32 a, f32 b, f32 z);   // op 1 ==, 2 !=, 3 <, 4 >, 5 <=, 6 >=
+int cmtFloatEq(f32 a, f32 b);
+int cmtFloatNe(f32 a, f32 b);
+int cmtFloatLt(f32 a, f32 b);
+int cmtFloatGt(f32 a, f32 b);
+int cmtFloatLe(f32 a, f32 b);
+int cmtFloatGe(f32 a, f32 b);
+int cmtDeepInOwnHalf(u32 actor, f32 x, f32 z);
+int cmtEntryCode4or5(const u32* word);
+// Team queries over a team's eleven actors from its goalkeeper on.
+struct TeamShape {
+    u8 others;     // 10 - backs - midfielders
+    u8 midfield;   // line 2
+    u8 backs;      // line 1
+    u8 pad;
+    s32 shape;     // 0 for none of the listed shapes
+};
+int cmtTeamShape(TeamShape* out, u32 team);
+int cmtCountMatchPlayers(u32* out, u32 team);
+int cmtIsStarPlayer(u32 actor);
+int cmtAnyBelow(u32 actor, u32 count, s32 x);
+// History searches over the engine's presentation history; entries are
+// given as the address of their code word.
+int cmtFindSubjectRun(const u8** out, u8 subject, u32 n);
+int cmtFindEarlierSubject(const u8** out, const u8* entry, u32 n);

@@ -35,5 +35,7 @@ void cmtStartMarkWatch(CommentaryMatchInfo* info);
 void cmtCarrierWatchStart();
 void cmtStartFollowWatch(void* const* block);
 void cmtSetEventFlagA(u8 v);
+// The shooter of the newest goal attempt; 255 before any.
+u8 cmtLastAttemptActor();
 void cmtOnKick(CommentaryTask* task);
 void cmtWatchOutcome(CommentaryEventLog* log, void* zoneStats);

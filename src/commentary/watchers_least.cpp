@@ -29,6 +29,7 @@ void cmtStartShotWatch(void* const*) {}
 void cmtStartMarkWatch(CommentaryMatchInfo*) {}
 void cmtCarrierWatchStart() {}
 void cmtStartFollowWatch(void* const*) {}
+u8 cmtLastAttemptActor() { return 255; }
 void cmtSetEventFlagA(u8 v) { cmtGetContext()->eventFlagA = v; }
 void cmtOnKick(CommentaryTask*) {}
 void cmtWatchOutcome(CommentaryEventLog*, void*) {}

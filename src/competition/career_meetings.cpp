@@ -5,6 +5,7 @@
 #include "competition/career_record.h"
 #include "competition/competition_record.h"
 #include "competition/mode_blocks.h"
+#include "runtime/game_work.h"
 
 #include <cstring>
 
@@ -22,9 +23,7 @@ bool excludedEvent() {
     return mdaEventKind(e) != 0 || e == 3 || e == 4 || e == 9 || e == 10 || e == 17;
 }
 
-// The game work block keeps no awarded-result byte yet; a played match is
-// stored as such.
-u8 forcedResultFlag() { return 0; }
+u8 forcedResultFlag() { return gwbGet()->forcedResult; }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "competition/career_record.h"
 #include "competition/mode_blocks.h"
+#include "competition/mode_settings.h"
 #include "console/memory.h"
 #include "football/players.h"
 #include "net/online.h"
@@ -206,3 +207,6 @@ void mdaClearModeData() {
     for (u32 n = 0; n < 8; ++n) wrU16(block + kModeRecordOffset + 596 + 2 * n, 0xffff);
     mdaSetCareerPlayerFlag(flag);
 }
+
+// Block A's own per-player query: answered only while its switch is set.
+u8 mdaPlayerCondition(u32 id) { return mdaGetQuerySwitch() ? mdaPlayerStatusByte14(id) : 0; }

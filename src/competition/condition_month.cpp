@@ -1,4 +1,12 @@
 #include "competition/condition_month.h"
 
-u8 mdaConditionMonth() { return 8; }
-u8 mdbConditionMonth() { return 8; }
+#include "competition/career_presentation.h"
+#include "competition/competition_catalogue.h"
+
+namespace {
+constexpr u8 kSummer = 8;
+u8 orSummer(u8 m) { return m >= 1 && m <= 12 ? m : kSummer; }
+}  // namespace
+
+u8 mdaConditionMonth() { return orSummer(mdaCurrentMonth()); }
+u8 mdbConditionMonth() { return orSummer(mdbCompetitionMonth()); }

@@ -1,5 +1,6 @@
 #include "competition/mode_data_queries.h"
 
-int mdaEventLeague(int, int) { return 34; }
-const char* mdaEventName(int) { return nullptr; }
-const char* mdaTeamText(int) { return nullptr; }
+#include "competition/career_squads.h"
+
+int mdaEventLeague(int event, int extra) { return event < 0 ? 0 : mdaEventLeagueId(u32(event), u32(extra)); }
+const char* mdaTeamText(int slot) { return slot < 0 ? nullptr : mdaTeamName(u32(slot)); }

@@ -1,6 +1,6 @@
 #include "football/database.h"
 
-#include "competition/mode_data.h"
+#include "competition/mode_blocks.h"
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/teams.h"

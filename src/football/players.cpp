@@ -1,7 +1,9 @@
 #include "football/players.h"
 
 #include "competition/career_tables.h"
-#include "competition/mode_data.h"
+#include "competition/career_match.h"
+#include "competition/career_record.h"
+#include "competition/league_bridges.h"
 #include "console/memory.h"
 #include "football/name_alias.h"
 #include "football/squads.h"

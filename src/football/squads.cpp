@@ -1,7 +1,7 @@
 #include "football/squads.h"
 
 #include "competition/career_squads.h"
-#include "competition/mode_data.h"
+#include "competition/mode_blocks.h"
 #include "football/players.h"
 #include "overlays/career/career.h"
 #include "overlays/competition/competition.h"

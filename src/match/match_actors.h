@@ -72,6 +72,12 @@ struct MatchActor {
     u16 restartKind;     // 2: a long restart
     u16 restartWord2;    // non-zero: the goal kick pans across
     u16 padR2;
+    // the match engine's values the commentary reads
+    s32 stateValue;
+    s32 valueWord;
+    u8 modeByte;
+    u8 sideEntries[2][11];
+    u8 padS;
     // the formation position's values
     u8 slotValueA, slotValueB;
     u8 markActor;        // the opponent this player marks, 0 none

@@ -1,7 +1,6 @@
 #include "program/flow.h"
 
 #include "competition/career_runner.h"
-#include "competition/mode_data.h"
 #include "console/log.h"
 #include "console/power.h"
 #include "football/attract_demo.h"

@@ -5,7 +5,8 @@
 #include "commentary/commentary.h"
 #include "commentary/lifecycle.h"
 #include "commentary/phrase_data.h"
-#include "competition/mode_data.h"
+#include "competition/career_clubs.h"
+#include "competition/career_match.h"
 #include "console/power.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
@@ -64,7 +65,7 @@ void setLevel1Zero() {
 void careerPosition() {
     mdaSetCareerPosition(kCareerPositionByte);
     const u8 first = mdaModeTeamFirstSlot();
-    const int side = (first == mdaMatchupSlot(0) || first == mdaMatchupSlot(1)) ? 0 : 1;
+    const int side = (first == mdaMatchSlot1() || first == mdaMatchSlot2()) ? 0 : 1;
     const u32 slot = gmoPlayerSlot(u32(side), mdaModePlayer());
     if (slot == 255 || slot >= 18) return;
     if (slot > 10) return;
@@ -267,6 +268,7 @@ void flowModeMatch() {
         break;
     case 14:
         sdirClose();      // the match sound ends with the match
+        cmtSaveMemory();  // before the shutdown clears the commentary work
         cmtShutdown();
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);

@@ -2,7 +2,8 @@
 
 #include "runtime/game_work.h"
 
-#include "competition/mode_data.h"
+#include "competition/career_record.h"
+#include "competition/league_bridges.h"
 #include "console/memory.h"
 #include "football/formations.h"
 #include "football/side_swap.h"

@@ -94,10 +94,31 @@ struct MatchRunState {
     u8 playStateByte;        // 4 and 5 are read
     u8 controlMode;          // 0 none, 1 side 0, 2 side 1, 3 both, 4 and 5 side 0
     u8 restartFlag2;
+    u8 markedActor3;
+    u8 restartFlag;          // set by the match engine, cleared by the kick-off phase
+    u8 restartFlagB;
+    u8 chantPlayState;       // 2 is read
+    u8 forcedResultSide;     // the side that loses a forced result
+    u8 networkPause;         // set by the pause and result screens
+    u8 flowFlag;
+    u8 workActor;            // 255 none; written by the match engine only
+    u8 padJ[3];
+    s32 runValueF;
+    f32 sideValues[2];
+    f32 runPoint[3];         // where the current stoppage is
+    // Per side.
+    u8 sideLeadActors[2][2];
+    u8 sidePlayFlags[2];
+    u8 sideLineActors[2];    // 255 none
+    f32 sideLineA[2], sideLineB[2], sideLineC[2];   // pitch x before side scaling
+    u8 sideUserFlags[2];
+    u8 sideEntryIndex[2];    // into the side's 8-byte entries
+    u8 sideFlagsB[2];
     u8 injurySwitch;         // 0: no injuries in this match
-    u8 padI[2];
+    u8 padI[1];
 };
-static_assert(sizeof(MatchRunState) == 244);
+static_assert(sizeof(MatchRunState) == 316);
+static_assert(offsetof(MatchRunState, restartFlag2) == 240);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
 static_assert(offsetof(MatchRunState, touchAge) == 44);
 static_assert(offsetof(MatchRunState, landingX) == 124);
@@ -123,7 +144,9 @@ struct GameWorkBlock {
     u8 kitBytes[2];          // 0 and 1 before the kit step
     u8 hookBytes[2];         // 0 and 1 before match-frame hook 0
     u8 startByte;            // cleared by the start values
-    u8 headPad[3];
+    u8 forcedResult;         // 1: the result is awarded, not played
+    u8 forcedLoser;          // the side that gets no goals then
+    u8 headPad;
     u32 matchFlagWords[2];   // per team: bit k for the actor at line-up index k
     u32 elapsedMs;           // match time since the start mark, wrapping
     u32 startMarkMs;

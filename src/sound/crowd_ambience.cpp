@@ -4,7 +4,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/overlay.h"
 #include "screens/setup/ending_queries.h"
-#include "competition/mode_data.h"
+#include "competition/career_match.h"
 #include "competition/mode_queries.h"
 #include "overlays/league_prog/league_queries.h"
 #include "overlays/ending/ending_queries.h"
@@ -293,7 +293,7 @@ int p30First(DirectorNode* n) {
 int p47Idle(DirectorNode*) { return 0; }
 int p47Watch(DirectorNode* n) {
     if (gwbGameMode() != GAME_MODE_CAREER || flow(1) != 1) return 0;
-    if (mdaMatchupSlot(0) != mdaMatchSlot1() || mdaCounterTotal() < 3500) return 0;
+    if (mdaModeTeamFirstSlot() != mdaMatchSlot1() || mdaCounterTotal() < 3500) return 0;
     const u8 f = focus();
     if (f == 0) return 0;
     const f32 x = factor(f) > 0 ? ev().x : -ev().x;

@@ -289,7 +289,9 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     closeTable();
     EXPECT_EQ(tables, 7) << text;
-    EXPECT_NE(text.find("career: calendar of slot 0: 6 dates"), std::string::npos);
+    // Six league rounds and the two legs of the cup's first round.
+    EXPECT_NE(text.find("career: calendar of slot 0: 8 dates"), std::string::npos);
+    EXPECT_NE(text.find("career: cup winner slot "), std::string::npos);
     // The player's club meets each of the three others twice, once at home.
     ASSERT_EQ(homeOf.size(), 3u);
     for (const auto& [opponent, homes] : homeOf) {

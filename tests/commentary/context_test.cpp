@@ -4,6 +4,12 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "runtime/game_work.h"
+#include "commentary/queries.h"
+#include "football/match_conditions.h"
+#include "football/match_rules.h"
+#include "screens/setup/setup_flow.h"
+#include "overlays/game/game_answers.h"
+#include "overlays/game/game_crowd.h"
 
 namespace {
 
@@ -199,6 +205,211 @@ TEST_F(Context, MatchInformationQueries) {
     EXPECT_EQ(cmiIsFinal(&info), 1);
     info.kind = 12;
     EXPECT_EQ(cmiContinuesEarlierStage(&info), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class ContextSelectors : public ::testing::Test {
+protected:
+    crig::Rig rig;
+    void TearDown() override {
+        std::memset(&gwbGet()->run, 0, sizeof(MatchRunState));
+        std::memset(gmoMatchState(), 0, sizeof(GmoMatchStateRecord));
+        mrlReset();
+        gwbSetGameMode(0);
+    }
+};
+
+TEST_F(ContextSelectors, SubjectsFromTheEngineRecordsAndTheRunState) {
+    for (u32 a = 1; a < 23; ++a) {
+        mchActor(a)->team = a < 12 ? 0 : 1;
+        mchActor(a)->slot = u8(a < 12 ? a - 1 : a - 12);
+    }
+    u8* h = gmoPresentationState()->history[0];
+    std::memset(h, 0, kGmoHistoryEntries * 64);
+    h[4 + 32] = 14;                          // the newest entry's target
+    gmoMatchState()->focusActor[1] = 20;
+    gwbGet()->run.workActor = 3;
+    struct { u32 what; u8 team, slot; } cases[] = {{19, 1, 2}, {12, 1, 8}, {13, 0, 2}};
+    for (auto c : cases) {
+        u8 t = 9, s = 9;
+        EXPECT_EQ(cmtFindSubject(&t, &s, c.what, nullptr), 1) << c.what;
+        EXPECT_EQ(t, c.team) << c.what;
+        EXPECT_EQ(s, c.slot) << c.what;
+    }
+    // Side and slot of the event: the engine names no side (side 1) and no
+    // tactic byte, so the side's first entry is read: slot 0.
+    u8 t = 9, s = 9;
+    EXPECT_EQ(cmtFindSubject(&t, &s, 17, nullptr), 1);
+    EXPECT_EQ(t, 1);
+    // The empty side service gives nobody.
+    EXPECT_EQ(cmtFindSubject(&t, &s, 24, nullptr), 0);
+    EXPECT_EQ(t, 255);
+}
+
+TEST_F(ContextSelectors, SidesFromTheStateRecordAndTheSummary) {
+    gmoMatchState()->sideByte = 3;   // bit 0: side 1
+    struct { u32 sel; u8 side; } cases[] = {
+        {26, 1}, {27, 0},
+        {11, 1}, {12, 0},   // no summary: both teams 0, so team 1 is not smaller
+        {21, 0}, {28, 0},
+    };
+    for (auto c : cases) {
+        u8 s = 9;
+        cmtPickSide(&s, c.sel);
+        EXPECT_EQ(s, c.side) << c.sel;
+    }
+    CommentaryContext* ctx = cmtGetContext();
+    ctx->teamName[0][8] = 146000;
+    ctx->teamName[1][8] = 146001;
+    s32 out = 0;
+    cmtPickTeamNameSide(ctx, &out, 14);
+    EXPECT_EQ(out, 146001);
+    cmtPickTeamNameSide(ctx, &out, 16);   // the side service names no side
+    EXPECT_EQ(out, -1);
+    // Variable kind 15: no subject, so the team of the kept subject side.
+    ctx->teamName[1][0] = 146101;
+    ctx->subjectSide = 1;
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 15, 1, 1, nullptr), 1);
+    EXPECT_EQ(out, 146101);
+    EXPECT_EQ(cmtResolveVariable(&out, 0, 15, 2, 1, nullptr), 0);
+}
+
+TEST_F(ContextSelectors, CountsFromTheRulesAndTheWeather) {
+    CommentaryContext* c = cmtGetContext();
+    c->countBase[1] = 140722;
+    c->countBase[4] = 141121;
+    c->countBase[5] = 141180;
+    mrlStartSlotRules();
+    mrlSetSideByte(0, 3);
+    gwbGet()->run.controlMode = 1;   // the user plays side 0
+    s32 out = 0;
+    EXPECT_EQ(cmtCountSample(&out, 1, 5), 1);
+    EXPECT_EQ(out, 140722 + 3);
+    mrlRecord()[320] = 20;   // past the family of 16
+    EXPECT_EQ(cmtCountSample(&out, 1, 6), 0);
+    cndSetTemperature(21.7f);
+    EXPECT_EQ(cmtCountSample(&out, 4, 0), 1);
+    EXPECT_EQ(out, 141121 + 21 + 11);
+    EXPECT_EQ(cmtCountSample(&out, 5, 0), 1);
+    EXPECT_EQ(out, 141180 + cndHumidity() - 6);
+    c->countBase[4] = -1;   // a phrase set without the family
+    EXPECT_EQ(cmtCountSample(&out, 4, 0), 0);
+}
+
+TEST_F(ContextSelectors, CompetitionSamplesNeedTheirTables) {
+    CommentaryContext* c = cmtGetContext();
+    c->refereeName = 150600;
+    PhraseItem item{};
+    auto op14 = [&](u32 a) {
+        item.main = 14u << 24 | a;
+        s32 out = 0;
+        cmtResolveMain(&out, -1, -1, &item, nullptr);
+        return out;
+    };
+    EXPECT_EQ(op14(19), 150600);
+    // The voice data carries no career lists or bases: nothing to say.
+    for (u32 a : {0u, 2u, 5u, 12u, 15u, 16u, 17u, 20u}) EXPECT_EQ(op14(a), -1) << a;
+}
+
+}  // namespace
+
+namespace {
+
+class Builder : public ::testing::Test {
+protected:
+    crig::Rig rig;
+    void TearDown() override {
+        mrlReset();
+        std::memset(mstSetup()->tie, 0, 3);
+        gwbSetGameMode(0);
+    }
+};
+
+TEST_F(Builder, KnockoutAndVenueCodes) {
+    struct { u32 entrants, r; s32 cls, ko, name; } ko[] = {
+        {2, 0, 1, 5, 6},    // a final of two
+        {16, 2, 4, 3, 4},
+        {16, 1, 4, 1, 3},
+        {32, 3, 5, 3, 4},
+        {8, 1, 3, 1, 4},
+        {4, 2, 2, 5, 6},
+        {4, 0, 2, 0, 0},
+    };
+    for (auto c : ko) {
+        const s32 cls = cmiBracketClassOf(c.entrants);
+        EXPECT_EQ(cls, c.cls) << c.entrants;
+        const s32 k = cmiKoRoundOf(cls, c.r, 0, true);
+        EXPECT_EQ(k, c.ko) << c.entrants << "/" << c.r;
+        EXPECT_EQ(cmiRoundNameOf(k, cls), c.name) << c.entrants << "/" << c.r;
+    }
+    // Four entrants, round 1: a semi-final outside the career in competitions 8, 64 and 66.
+    EXPECT_EQ(cmiKoRoundOf(2, 1, 64, false), 4);
+    EXPECT_EQ(cmiKoRoundOf(2, 1, 64, true), 1);
+    EXPECT_EQ(cmiRoundNameOf(8, 5), 7);
+    struct { u8 code, flag; s32 venue; } venues[] = {{1, 0, 1}, {2, 1, 2}, {3, 0, 0}, {0, 1, 3}, {0, 0, 4}};
+    for (auto v : venues) EXPECT_EQ(cmiVenueOf(v.code, v.flag), v.venue) << int(v.code);
+}
+
+TEST_F(Builder, AFriendlyBuildsItsCodesFromTheSetUp) {
+    static CommentaryMatchInfo info{};
+    info.friendlyCount = 5;
+    MatchSetup* s = mstSetup();
+    s->tie[0] = 1;   // venue code 0 with its flag: venue 3
+    s->tie[1] = 1;
+    s->weather = 1;
+    cndSetTemperature(30.0f);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(cmiBuild(&info), 1);
+    EXPECT_EQ(info.kind, kMatchFriendly);
+    EXPECT_EQ(info.friendlyCount, 8);   // once per build
+    EXPECT_EQ(info.venue, 3);
+    EXPECT_EQ(info.setupFlag, 1);
+    EXPECT_EQ(info.competition, 67);
+    EXPECT_EQ(info.round, 255);
+    EXPECT_EQ(info.leagueClass, 1);
+    EXPECT_EQ(info.koRound, 0);
+    EXPECT_EQ(info.weather, 2);
+    EXPECT_EQ(info.prevWeather, 2);
+    EXPECT_EQ(info.temperatureClass, 3);
+    EXPECT_EQ(info.stageTarget, 30000);
+    EXPECT_EQ(info.objective[0], 15);   // game mode 0
+    // A level first leg: both sides at state 3.
+    mrlStartTwoLegTie(1, 0, 1, 2, 2, 0);
+    cmiBuild(&info);
+    EXPECT_EQ(info.firstLegState[0], 3);
+    mrlStartTwoLegTie(1, 0, 1, 3, 1, 0);
+    cmiBuild(&info);
+    EXPECT_EQ(info.firstLegState[0], 1);
+    EXPECT_EQ(info.firstLegState[1], 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Builder, ObjectivesFromTheRuleSlots) {
+    static CommentaryMatchInfo info{};
+    gwbSetGameMode(GAME_MODE_CUP);
+    mrlStartSlotRules();
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 15);   // no rule slot in play
+    mrlInitSlot(0, 4, 1);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 12);   // slot 4 in state 1 decides last
+    mrlInitSlot(0, 4, 2);
+    mrlSetSlotFlagB(0, 4, 1);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 7);    // only its flag B
+    mrlInitSlot(0, 1, 2);
+    mrlSetSlotFlagA(0, 1, 1);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 8);    // rule kind 1 with flag A
+    EXPECT_EQ(info.objective[1], 15);
+    mrlInitSlot(0, 0, 3);
+    cmiBuild(&info);
+    EXPECT_EQ(info.objective[0], 10);   // slot 0 at 3 overrides
 }
 
 }  // namespace

@@ -177,6 +177,7 @@ TEST_F(Records, QueriesNormaliseActorsAndFillSets) {
     EXPECT_TRUE(cmqIsGoalkeeper(12));
     EXPECT_FALSE(cmqIsGoalkeeper(255));
     // A forced result: side 1 loses 0-3, whatever the engine counted.
+    gwbGet()->run.forcedResultSide = 1;
     cmtSetSituation(22, 1);
     EXPECT_EQ(cmqGetScore(1), 0);
     EXPECT_EQ(cmqGetScore(0), 3);

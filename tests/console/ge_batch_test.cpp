@@ -71,6 +71,7 @@ u32 freshMesh(MV*& verts, u16*& idx) {
 struct MeshCase {
     int fmt, swizzle, filter, wrap;
     bool blend, alphaTest;
+    bool fog = false, dither = false;
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -133,7 +134,18 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
             sceGuEnable(GU_ALPHA_TEST);
             sceGuAlphaFunc(6, 0x50, 0xFF);
         }
+        if (mc.fog) {
+            sceGuFog(-4.0f, -6.5f, 0x305070);
+            sceGuEnable(GU_FOG);
+        }
+        if (mc.dither) {
+            const ScePspIMatrix4 dither = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
+            sceGuSetDither(&dither);
+            sceGuEnable(GU_DITHER);
+        }
         drawTriangles(perTriangle, count, idx, verts);
+        sceGuDisable(GU_FOG);
+        sceGuDisable(GU_DITHER);
         sceGuDisable(GU_BLEND);
         sceGuDisable(GU_ALPHA_TEST);
         sceGuDisable(GU_LIGHTING);
@@ -152,11 +164,14 @@ TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T8, 0, 0, 1, false, false}, {GU_PSM_T4, 1, 1, 1, false, false},
         {GU_PSM_T4, 0, 0, 0, true, false},  {GU_PSM_5551, 0, 1, 0, false, true}, {GU_PSM_5551, 1, 0, 1, true, false},
         {GU_PSM_8888, 0, 1, 1, true, true}, {GU_PSM_8888, 1, 0, 0, false, false},
+        {GU_PSM_T8, 1, 1, 0, true, false, true, true}, {GU_PSM_T4, 0, 0, 1, false, false, true, false},
+        {GU_PSM_5551, 1, 1, 1, false, true, false, true},
     };
     for (const MeshCase& mc : cases) {
         SCOPED_TRACE("format " + std::to_string(mc.fmt) + " swizzle " + std::to_string(mc.swizzle) + " filter " +
                      std::to_string(mc.filter) + " clamp " + std::to_string(mc.wrap) + " blend " + std::to_string(mc.blend) +
-                     " alpha test " + std::to_string(mc.alphaTest));
+                     " alpha test " + std::to_string(mc.alphaTest) + " fog " + std::to_string(mc.fog) + " dither " +
+                     std::to_string(mc.dither));
         const std::vector<u8> one = drawMesh(mc, false, count, verts, idx);
         const std::vector<u8> each = drawMesh(mc, true, count, verts, idx);
         EXPECT_TRUE(one == each);
@@ -164,6 +179,11 @@ TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
         for (int y = 0; y < 272; ++y)
             for (int x = 0; x < 480; ++x) drawn += raw5551(x, y) != raw5551(0, 0);
         EXPECT_GT(drawn, 5000);
+        if (mc.fog || mc.dither) {   // the fog and the dither reach the picture
+            MeshCase plain = mc;
+            plain.fog = plain.dither = false;
+            EXPECT_TRUE(drawMesh(plain, false, count, verts, idx) != one);
+        }
     }
 }
 
@@ -175,7 +195,8 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
     const u32 count = freshMesh(verts, idx);
     const MeshCase cases[] = {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
-        {GU_PSM_8888, 0, 0, 0, false, true},
+        {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
+        {GU_PSM_8888, 0, 1, 1, false, false, true, false},
     };
     // square cells, then cells a few pixels wide and many tall, then the other way round
     const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}};

@@ -550,6 +550,54 @@ TEST(GeResults, ClearModeDithers) {
     }
 }
 
+// Batched 3D fragments with fog, blending and dither on a 5551 buffer, a large quad and a small one: the
+// modulated colour goes halfway to the fog colour (127 of 255), is blended over the cleared colour by its
+// alpha, then takes the dither offset of its place before it is cut to five bits.
+TEST(GeResults, BatchedFragmentsFogThenBlendThenDither) {
+    const ScePspIMatrix4 dither = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
+    start();
+    u32* tex = place(std::vector<u32>(4, 0x80649664u));   // r 100, g 150, b 100, alpha 128
+    TCFV* big = quad3D(40, 40, 240, 80, 0xFFC8C8C8u);
+    TCFV* small = quad3D(300, 40, 306, 46, 0xFFC8C8C8u);
+    auto mod = [](int a, int b) { return (a * b + a + b) >> 8; };
+    auto term = [](int c, int f) { return (c * (f + 1)) >> 8; };
+    const int fog[3] = {0x70, 0x50, 0x30}, texel[3] = {100, 150, 100}, dst5[3] = {16, 8, 4};
+    const int alpha = mod(255, 128);
+    inBothForms([&](const std::string& form) {
+        runList([&] {
+            sceGuClearColor(0x00204080);   // 5-bit r 16, g 8, b 4
+            sceGuClear(GU_COLOR_BUFFER_BIT);
+            flatCamera();
+            texture(GU_PSM_8888, 2, 2, tex);
+            sceGuEnable(GU_BLEND);
+            sceGuBlendFunc(0, 2, 3, 0, 0);
+            sceGuFog(-1.0f, 1.0f, 0x305070);
+            sceGuEnable(GU_FOG);
+            sceGuSetDither(&dither);
+            sceGuEnable(GU_DITHER);
+            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, big);
+            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, small);
+            sceGuDisable(GU_DITHER);
+            sceGuDisable(GU_FOG);
+            sceGuDisable(GU_BLEND);
+            sceGuDisable(GU_TEXTURE_2D);
+        });
+        for (const auto& at : {std::pair{40, 40}, std::pair{41, 41}, std::pair{130, 62}, std::pair{239, 79}, std::pair{302, 43},
+                               std::pair{303, 44}}) {
+            const int x = at.first, y = at.second, dv = dither.m[(y & 3) * 4 + (x & 3)];
+            const u16 got = raw5551(x, y);
+            for (int ch = 0; ch < 3; ++ch) {
+                const int m = mod(200, texel[ch]);
+                const int fogged = term(fog[ch], 255 - 127) + term(m, 127);
+                const int d = dst5[ch] << 3 | dst5[ch] >> 2;
+                const int blended = term(fogged, alpha) + term(d, 255 - alpha);
+                const int want = std::clamp(blended + dv, 0, 255) >> 3;
+                EXPECT_EQ(int(got >> (5 * ch)) & 31, want) << "pixel " << x << "," << y << " channel " << ch << form;
+            }
+        }
+    });
+}
+
 TEST(GeResults, FogWithEqualNearAndFarIsFullFog) {
     start();
     CFV* q = place(std::vector<CFV>{{0xFF0000FF, -1, -1, 12}, {0xFF0000FF, 1, -1, 12}, {0xFF0000FF, -1, 1, 12}, {0xFF0000FF, 1, 1, 12}});

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -51,6 +52,16 @@ TEST(QalDb, ShowsASampleClubWithItsSquad) {
     const ToolRun teams = qalDb("dump --teams");
     EXPECT_EQ(teams.status, 0);
     EXPECT_NE(teams.out.find("Norrmark"), std::string::npos);
+    // Twenty clubs with squads, 68-87, for a league of twenty.
+    u32 clubs = 0;
+    std::istringstream rows(teams.out);
+    for (std::string line; std::getline(rows, line);) {
+        unsigned id = 0, cat = 0;
+        if (std::sscanf(line.c_str(), "%u %u", &id, &cat) == 2 && id >= 68 && id <= 201) ++clubs;
+    }
+    EXPECT_EQ(clubs, 20u) << teams.out;
+    const ToolRun last = qalDb("dump --team 87");
+    EXPECT_NE(last.out.find("squad (18 of 32 slots)"), std::string::npos) << last.out;
     // Norrmark's players are named by the alias file.
     const ToolRun nat = qalDb("dump --team 2");
     EXPECT_NE(nat.out.find("squad (23 of 23 slots)"), std::string::npos) << nat.out;

@@ -4,9 +4,15 @@
 
 #include "console/codemap.h"
 #include "console/log.h"
+#include "console/memory.h"
+#include "match/match_actors.h"
+#include "stadium/collision.h"
+#include "stadium/scene_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -126,6 +132,78 @@ TEST_F(GameEngine, OutsideItsAreaTheEngineAnswersNeutrally) {
     EXPECT_EQ(gmoRandom(10), 0u);
     EXPECT_EQ(gmoBallPlayRecord(), nullptr);
     EXPECT_TRUE(logContains("gmoLogEvent: overlay not resident"));
+}
+
+// A collision set whose four holders share one list of quads (x0 y0 z0 .. x3 y3 z3, normal), placed at `at`.
+SceneBlock collisionSet(u32 at, const std::vector<std::array<s16, 15>>& quads) {
+    u8* b = mem::ptr<u8>(at);
+    const u32 size = u32(40 + 2 + 30 * quads.size() + 18), list = 36;
+    std::memset(b, 0, size);
+    for (u32 h = 0; h < 4; ++h) wrU32(b + 4 * h, 20 + 4 * h), wrU32(b + 20 + 4 * h, list);
+    wrU16(b + list, u16(quads.size()));
+    for (size_t q = 0; q < quads.size(); ++q)
+        for (int k = 0; k < 15; ++k) wrU16(b + list + 2 + 30 * q + 2 * k, u16(quads[q][size_t(k)]));
+    return {b, size};
+}
+
+class DeadBall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        matchrig::boot();
+        ASSERT_TRUE(matchrig::prepare(5));
+    }
+    void TearDown() override {
+        stsSetCollisionSet(0, {});
+        stsSetCollisionSet(1, {});
+        matchrig::halt();
+    }
+    static BallState* looseAt(f32 x, f32 y, f32 z) {
+        BallState* b = balGet();
+        gwbGet()->run.ballHolder = 0;
+        b->state = BALL_ROLLING;
+        b->x = x, b->y = y, b->z = z;
+        return b;
+    }
+};
+
+// A stand wall behind the right goal at x 14000, facing the pitch: a ball crossing it comes back at half speed.
+TEST_F(DeadBall, TheBallComesBackOffTheStands) {
+    const std::array<s16, 15> wall = {14000, -600, -1000, 14000, -600, 1000, 14000, 0, -1000, 14000, 0, 1000, -4096, 0, 0};
+    stsSetCollisionSet(0, collisionSet(matchrig::kScratch + 0x100000, {wall}));
+    stsSetCollisionSet(1, collisionSet(matchrig::kScratch + 0x101000, {}));
+    BallState* b = looseAt(14200, -100, 50);
+    b->prevPos[0] = 13800, b->prevPos[1] = -100, b->prevPos[2] = 50;
+    b->speed = 4000;
+    b->dir = 0;
+    EXPECT_EQ(gmoBounceOffStands(), 1);
+    EXPECT_NEAR(b->x, 14000 - 28, 1.0f);   // the face stands out by the ball's radius
+    EXPECT_NEAR(b->z, 50, 1e-3f);
+    EXPECT_EQ(b->dir, 32768);               // back towards the pitch
+    EXPECT_EQ(b->speed, 2000);
+    // Short of the wall, on the pitch, or moving away: nothing.
+    b = looseAt(13900, -100, 0);
+    b->prevPos[0] = 13850, b->prevPos[1] = -100, b->prevPos[2] = 0;
+    EXPECT_EQ(gmoBounceOffStands(), 0);
+    b = looseAt(100, -100, 0);
+    b->prevPos[0] = 50;
+    EXPECT_EQ(gmoBounceOffStands(), 0);
+    b = looseAt(13600, -100, 0);
+    b->prevPos[0] = 14300, b->prevPos[1] = -100, b->prevPos[2] = 0;
+    EXPECT_EQ(gmoBounceOffStands(), 0);
+}
+
+// Over the touchline the ball runs on for a second, out of everybody's reach; then the throw-in is given.
+TEST_F(DeadBall, TheRestartWaitsASecondWhileTheBallRunsOn) {
+    gmoFlowSet(0, 4);
+    looseAt(2000, -100, 9000);
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    for (u32 i = 0; i <= rate; ++i) {   // the step that finds it out, then a second
+        ASSERT_EQ(gmoFlowGet(0), 4) << "step " << i;
+        gmoPlayStepE();
+        EXPECT_GE(balGet()->contactDelay, 1) << "step " << i;
+    }
+    EXPECT_EQ(gmoFlowGet(0), 3);
+    EXPECT_EQ(gmoRestartValue(0), s32(GMO_RESTART_THROW_IN));
 }
 
 }  // namespace

@@ -43,6 +43,9 @@ const SampleSide kSides[] = {
     {71, 167, 22, {rgb(120, 16, 40), rgb(232, 184, 40), rgb(120, 16, 40)}, {rgb(232, 184, 40), rgb(120, 16, 40), rgb(232, 184, 40)}},
 };
 
+constexpr u32 kFirstLeagueClub = 72, kLeagueClubs = 16, kLeagueSquad = 18;
+constexpr u16 kFirstLeaguePlayer = 400;
+
 // Registered positions of a squad, goalkeepers first.
 u8 positionOf(u32 slot) {
     static const u8 kPos[23] = {0, 2, 3, 3, 4, 2, 6, 7, 7, 8, 11, 12, 0, 3, 4, 6, 7, 9, 11, 12, 0, 5, 10};
@@ -163,6 +166,31 @@ void addDatabase(mkdisc::Disc& disc) {
         else img.setClubSquad(s.team, squad, shirts);
         img.setKitColours(s.team, 0, s.kitA[0], s.kitA[1], s.kitA[2]);
         img.setKitColours(s.team, 1, s.kitB[0], s.kitB[1], s.kitB[2]);
+    }
+    // Sixteen more clubs (teams 72-87) with squads of 18, so that a league of
+    // twenty clubs can be drawn from the data; their players speak no names.
+    for (u32 c = 0; c < kLeagueClubs; ++c) {
+        const u32 team = kFirstLeagueClub + c;
+        std::vector<u16> squad;
+        std::vector<u8> shirts;
+        for (u32 i = 0; i < kLeagueSquad; ++i) {
+            const u16 id = u16(kFirstLeaguePlayer + kLeagueSquad * c + i);
+            dbw::Player p;
+            p.position = positionOf(i);
+            p.ability = u8(45 + (id * 11) % 40);
+            p.spread = u8(2 + id % 9);
+            p.aptitude = true;
+            p.sidePref = u8(id % 3);
+            p.strongFoot = u8(id % 2);
+            p.recovery = u8(2 + id % 5);
+            p.nameCall = u16(100 + id);
+            p.name = playerName(id);
+            p.shirtName = shirtOf(id);
+            img.setBasePlayer(id, p);
+            squad.push_back(id);
+            shirts.push_back(u8(i + 1));
+        }
+        img.setClubSquad(team, squad, shirts);
     }
     // Colour blocks: nine palettes of greys to primaries.
     for (u32 blk = 0; blk < 9; ++blk)

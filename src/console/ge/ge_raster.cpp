@@ -172,10 +172,10 @@ struct SpanBuf {
 SpanBuf g_span;
 
 #if defined(__SSE2__)
-// Makes the pending batch that of this draw, routine and level. Once a draw has used a level for about as
-// many triangles as a sixteenth of its texels, decoding it once costs less than fetching every texel from
-// its format (a draw that writes what it samples never does).
-inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one) {
+// Makes the pending batch that of this draw, routine and level. Once a draw's triangles on a level may
+// have covered about as many pixels as the level has texels (a triangle counting at least 16), decoding it
+// once costs less than fetching every texel from its format (a draw that writes what it samples never does).
+inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u32 boxPixels) {
     Pending& pend = g_pending;
     if (pend.c != &c || pend.fn != batch || pend.level != level) {
         rasterFlush();
@@ -187,7 +187,9 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one) {
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
                    u32(l.w) + 2};
     }
-    if (!pend.bt.img && !one && ++c.decodeCount[level] * 16 >= u32(pend.bt.stride) * u32(pend.bt.hm + 3))
+    if (pend.bt.img || one) return;
+    c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);
+    if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3))
         pend.bt.img = c.decoded[level] = decodeLevel(c, level);
 }
 #endif
@@ -242,15 +244,17 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
     mutableStats().triangles++;
     const RVert* const vs[3] = {v0, v1, v2};
+    const u32 boxPixels = u32(maxX - minX + 1) * u32(maxY - minY + 1);
 #if defined(QAL_GE_AVX2)
     if (small && c.fixedBatch) {
         // The everyday batched triangle: what the first triangle of the draw picked holds for this one.
         const int k = c.t.magFilter & 1;
         const bool one = c.fusedOne[k];
-        usePending(c, reinterpret_cast<BatchFn>(c.fusedRoutine[k]), 0, one);
+        usePending(c, reinterpret_cast<BatchFn>(c.fusedRoutine[k]), 0, one, boxPixels);
         const bool smooth = c.smooth && !sameColours(v0, v1, v2);
         FragPlanes fp(c, smooth, smooth ? 0 : flatColour(a2), one);
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
+        if (fp.fog) fogPlane(fp, vx, vy, vs);
         batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
         return;
     }
@@ -312,8 +316,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     }
     FragPlanes fp(c, smooth, flat, one);
     if (batch) {
-        usePending(c, batch, smp.level, one);
+        usePending(c, batch, smp.level, one, boxPixels);
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
+        if (fp.fog) fogPlane(fp, vx, vy, vs);
 #if defined(QAL_GE_AVX2)
         if (small && cpuHasAvx2()) {
             batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);

@@ -78,6 +78,24 @@ QAL_AVX2 inline void pairsApart(const __m128i* p, __m256i& left, __m256i& right)
     left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
     right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
 }
+// fog4 on eight fragments: each 128-bit half holds four, as the packs and unpacks pair them.
+QAL_AVX2 inline __m256i fog8(__m256i o, const float* f, u32 fogColour) {
+    const __m256 ff = _mm256_max_ps(_mm256_min_ps(_mm256_loadu_ps(f), _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
+    const __m256i fi = _mm256_cvttps_epi32(_mm256_mul_ps(ff, _mm256_set1_ps(255.0f)));
+    const __m256i f16 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fi, fi), _mm256_packs_epi32(fi, fi));
+    const __m256i rgb = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
+    const __m256i a255 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i fc = _mm256_and_si256(_mm256_unpacklo_epi8(_mm256_set1_epi32(s32(fogColour)), zero), rgb);
+    const __m256i one = _mm256_set1_epi16(1), k256 = _mm256_set1_epi16(256);
+    auto mix = [&](__m256i c16, __m256i fl) QAL_AVX2 {
+        fl = _mm256_or_si256(_mm256_and_si256(fl, rgb), a255);
+        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(fc, _mm256_sub_epi16(k256, fl)), 8),
+                                _mm256_srli_epi16(_mm256_mullo_epi16(c16, _mm256_add_epi16(fl, one)), 8));
+    };
+    return _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi32(f16, f16)),
+                               mix(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi32(f16, f16)));
+}
 QAL_AVX2 inline void store8(void* p, __m256i v) {
     _mm_store_si128(static_cast<__m128i*>(p), _mm256_castsi256_si128(v));
     _mm_store_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
@@ -138,7 +156,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256i c23 = _mm256_unpackhi_epi8(col, zero), t23 = _mm256_unpackhi_epi8(tex, zero);
         const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c01, t01), _mm256_add_epi16(c01, t01)), 8);
         const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c23, t23), _mm256_add_epi16(c23, t23)), 8);
-        const __m256i o = _mm256_packus_epi16(m01, m23);
+        __m256i o = _mm256_packus_epi16(m01, m23);
+        if (ws.fog) o = fog8(o, fb.f + k, ws.fogColour);
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
         if constexpr (!Blend) {
@@ -182,6 +201,14 @@ QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, __m256i x
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.col + j), col);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.fbAt + j), _mm256_add_epi32(_mm256_madd_epi16(y, _mm256_set1_epi32(p.fbw)), x));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.zbAt + j), _mm256_add_epi32(_mm256_madd_epi16(y, _mm256_set1_epi32(p.zbw)), x));
+    if (p.fog)
+        _mm256_storeu_ps(fr.f + j, _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(p.fogC), _mm256_mul_ps(_mm256_set1_ps(p.fogDy), fy)),
+                                                 _mm256_mul_ps(_mm256_set1_ps(p.fogDx), fx)));
+    if (p.dither) {
+        const __m256i three = _mm256_set1_epi32(3);
+        const __m256i at = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(y, three), 2), _mm256_and_si256(x, three));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.dv + j), _mm256_i32gather_epi32(p.dith, at, 4));
+    }
 }
 
 // Lane tables for gathering the covered pixels of a box up to eight wide into whole groups:

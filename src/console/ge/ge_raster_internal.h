@@ -325,6 +325,8 @@ struct FragBatch {
     alignas(32) u32 col[kBatch + 8];    // 8888 colour, clamped
     alignas(32) u32 fbAt[kBatch + 8];   // pixel index in the frame buffer
     alignas(32) u32 zbAt[kBatch + 8];   // and in the depth buffer
+    alignas(32) float f[kBatch + 8];    // fog factor, when the draw fogs
+    alignas(32) s32 dv[kBatch + 8];     // dither offset, when the draw dithers
     int n = 0;
 };
 extern FragBatch g_frags;
@@ -358,33 +360,76 @@ struct WriteState {
     u16* frame;
     u16* depth;
     u32 zPass, aPass;
-    bool ztest, zwrite, atest;
+    bool ztest, zwrite, atest, dither, fog;
     u8 atMask, atRef;
+    u32 fogColour;
     PassLanes4 zLanes, aLanes;
     explicit WriteState(const RasterCtx& c)
         : frame(reinterpret_cast<u16*>(c.fb)), depth(c.zb), zPass(passMask(c.zFunc)), aPass(passMask(c.atFunc)),
-          ztest(c.depthTest), zwrite(c.zWrite), atest(c.alphaTest), atMask(c.atMask), atRef(u8(c.atRef & c.atMask)),
-          zLanes(zPass), aLanes(aPass) {}
+          ztest(c.depthTest), zwrite(c.zWrite), atest(c.alphaTest), dither(c.dither), fog(c.fog), atMask(c.atMask),
+          atRef(u8(c.atRef & c.atMask)), fogColour(c.fogColour), zLanes(zPass), aLanes(aPass) {}
 };
 
-// The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as the blend unit rounds.
+// The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as the blend unit rounds,
+// with the dither offset added after the blend when the draw dithers.
 template <int Blend>
-inline void writePixel(u16* p, u32 src, u32 bits) {
+inline void writePixel(u16* p, u32 src, u32 bits, bool dither, int dv) {
     const u32 d = *p;
     if constexpr (!Blend) {
-        *p = u16(bits | (d & 0x8000));
-    } else {
+        if (!dither) {
+            *p = u16(bits | (d & 0x8000));
+            return;
+        }
+    }
+    int orr = int(src & 0xFF), og = int((src >> 8) & 0xFF), ob = int((src >> 16) & 0xFF);
+    if constexpr (Blend != 0) {
         const u32 dx = expand5551(d);
         const int ca = int(src >> 24), ia = 255 - ca;
-        const int orr = blendTerm(int(src & 0xFF), ca) + blendTerm(int(dx & 0xFF), ia);
-        const int og = blendTerm(int((src >> 8) & 0xFF), ca) + blendTerm(int((dx >> 8) & 0xFF), ia);
-        const int ob = blendTerm(int((src >> 16) & 0xFF), ca) + blendTerm(int((dx >> 16) & 0xFF), ia);
-        *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+        orr = blendTerm(orr, ca) + blendTerm(int(dx & 0xFF), ia);
+        og = blendTerm(og, ca) + blendTerm(int((dx >> 8) & 0xFF), ia);
+        ob = blendTerm(ob, ca) + blendTerm(int((dx >> 16) & 0xFF), ia);
     }
+    if (dither) { orr = clamp255(orr + dv); og = clamp255(og + dv); ob = clamp255(ob + dv); }
+    *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
+}
+
+// writePixel on four different pixels at once: their new 5551 values into px (blend, dither offsets dv or none).
+template <int Blend>
+[[gnu::always_inline]] inline void finish4(const u16* frame, const u32* fa, const u32* out, const s32* dv, u32* px) {
+    const __m128i d = _mm_setr_epi32(frame[fa[0]], frame[fa[1]], frame[fa[2]], frame[fa[3]]);
+    const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+    const __m128i m255 = _mm_set1_epi32(255), m31 = _mm_set1_epi32(31);
+    __m128i r = _mm_and_si128(src, m255), g = _mm_and_si128(_mm_srli_epi32(src, 8), m255);
+    __m128i b = _mm_and_si128(_mm_srli_epi32(src, 16), m255);
+    if constexpr (Blend != 0) {
+        // each product stays below 2^16, so the 16-bit multiply gives it whole in the lane's low half
+        const __m128i ca1 = _mm_add_epi32(_mm_srli_epi32(src, 24), _mm_set1_epi32(1));
+        const __m128i ia1 = _mm_sub_epi32(_mm_set1_epi32(257), ca1);
+        auto e = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi32(v5, 3), _mm_srli_epi32(v5, 2)); };
+        auto term = [](__m128i c, __m128i f1) { return _mm_srli_epi32(_mm_mullo_epi16(c, f1), 8); };
+        r = _mm_add_epi32(term(r, ca1), term(e(_mm_and_si128(d, m31)), ia1));
+        g = _mm_add_epi32(term(g, ca1), term(e(_mm_and_si128(_mm_srli_epi32(d, 5), m31)), ia1));
+        b = _mm_add_epi32(term(b, ca1), term(e(_mm_and_si128(_mm_srli_epi32(d, 10), m31)), ia1));
+    }
+    if (dv) {
+        const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dv));
+        auto clamp = [&](__m128i v) {
+            v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
+            const __m128i over = _mm_cmpgt_epi32(v, m255);
+            return _mm_or_si128(_mm_and_si128(over, m255), _mm_andnot_si128(over, v));
+        };
+        r = clamp(_mm_add_epi32(r, k));
+        g = clamp(_mm_add_epi32(g, k));
+        b = clamp(_mm_add_epi32(b, k));
+    }
+    __m128i o = _mm_or_si128(_mm_srli_epi32(r, 3), _mm_slli_epi32(_mm_srli_epi32(g, 3), 5));
+    o = _mm_or_si128(o, _mm_slli_epi32(_mm_srli_epi32(b, 3), 10));
+    o = _mm_or_si128(o, _mm_and_si128(d, _mm_set1_epi32(0x8000)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(px), o);
 }
 
 template <int Blend>
-inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, const u32* out, const u32* rgb, const s32* zi) {
+[[gnu::always_inline]] inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, const u32* out, const u32* rgb, const s32* zi) {
     u16* __restrict frame = ws.frame;
     u16* __restrict depth = ws.depth;
     const bool ztest = ws.ztest, zwrite = ws.zwrite;
@@ -395,6 +440,8 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
     int written = 0;
     const u32* za = fb.zbAt + k;
     const u32* fa = fb.fbAt + k;
+    const s32* dv = fb.dv + k;
+    const bool dither = ws.dither;
     if (m == 4) {
         // Four fragments on four different pixels take their tests together, then write in order.
         const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(za));
@@ -409,10 +456,31 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
                                                  _mm_set1_epi32(atMask));
                 live &= ws.aLanes.passing(ca, _mm_set1_epi32(atRef));
             }
+            if (Blend || dither) {
+                // The four pixels apart: blended and dithered side by side, then stored where they pass.
+                alignas(16) u32 px[4];
+                finish4<Blend>(frame, fa, out, dither ? dv : nullptr, px);
+                if (live == 15) {
+                    for (int j = 0; j < 4; ++j) {
+                        if (zwrite) depth[za[j]] = u16(zi[j]);
+                        frame[fa[j]] = u16(px[j]);
+                    }
+                    return 4;
+                }
+                while (live) {
+                    const int j = __builtin_ctz(live);
+                    live &= live - 1;
+                    if (zwrite) depth[za[j]] = u16(zi[j]);
+                    frame[fa[j]] = u16(px[j]);
+                    ++written;
+                }
+                return written;
+            }
+            // no blend, no dither: the bits are ready
             if (live == 15) {   // the usual case: all four pass, no choices per lane
                 for (int j = 0; j < 4; ++j) {
                     if (zwrite) depth[za[j]] = u16(zi[j]);
-                    writePixel<Blend>(frame + fa[j], out[j], rgb[j]);
+                    writePixel<Blend>(frame + fa[j], out[j], rgb[j], false, 0);
                 }
                 return 4;
             }
@@ -420,7 +488,7 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
                 const int j = __builtin_ctz(live);
                 live &= live - 1;
                 if (zwrite) depth[za[j]] = u16(zi[j]);
-                writePixel<Blend>(frame + fa[j], out[j], rgb[j]);
+                writePixel<Blend>(frame + fa[j], out[j], rgb[j], false, 0);
                 ++written;
             }
             return written;
@@ -434,7 +502,7 @@ inline int writeFrags(const WriteState& ws, const FragBatch& fb, int k, int m, c
         const int ca = int(s >> 24);
         if (atest && !passes(aPass, ca & atMask, atRef)) continue;
         if (ztest && zwrite) *zp = zv;
-        writePixel<Blend>(frame + fa[j], s, rgb[j]);
+        writePixel<Blend>(frame + fa[j], s, rgb[j], dither, dv[j]);
         ++written;
     }
     return written;
@@ -462,15 +530,52 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp);
 // the same in every build. Values 0-3 are u/w, v/w, 1/w and depth, 4-7 the colour.
 struct FragPlanes {
     alignas(32) float c[8], dx[8], dy[8];
+    alignas(32) s32 dith[16];   // the dither matrix, row by row, when the draw dithers
+    float fogC = 0.0f, fogDx = 0.0f, fogDy = 0.0f;   // the fog factor's plane, when the draw fogs
     u32 flat;       // the colour of an unshaded triangle, packed
     s32 fbw, zbw;
-    bool smooth;
+    bool smooth, fog, dither;
     int flushAt;    // the batch is shaded once it holds more fragments than this
 
     // What a triangle sets besides its planes.
     FragPlanes(const RasterCtx& ctx, bool shaded, u32 colour, bool one)
-        : flat(colour), fbw(ctx.fbw), zbw(ctx.zbw), smooth(shaded), flushAt(one ? 0 : kBatch - 8) {}
+        : flat(colour), fbw(ctx.fbw), zbw(ctx.zbw), smooth(shaded), fog(ctx.fog), dither(ctx.dither),
+          flushAt(one ? 0 : kBatch - 8) {
+        if (dither)
+            for (int i = 0; i < 16; ++i) dith[i] = ctx.dith[i];
+    }
 };
+
+// The fog factor's plane from the snapped positions, as the span road has it.
+inline void fogPlane(FragPlanes& p, const s32* vx, const s32* vy, const RVert* const* v) {
+    const float fx0 = float(vx[0]) / 16.0f, fy0 = float(vy[0]) / 16.0f;
+    const float ex1 = float(vx[1] - vx[0]) / 16.0f, ey1 = float(vy[1] - vy[0]) / 16.0f;
+    const float ex2 = float(vx[2] - vx[0]) / 16.0f, ey2 = float(vy[2] - vy[0]) / 16.0f;
+    const float inv = 1.0f / (ex1 * ey2 - ex2 * ey1);
+    const float d1 = v[1]->fog - v[0]->fog, d2 = v[2]->fog - v[0]->fog;
+    p.fogDx = (d1 * ey2 - d2 * ey1) * inv;
+    p.fogDy = (d2 * ex1 - d1 * ex2) * inv;
+    p.fogC = v[0]->fog - p.fogDx * fx0 - p.fogDy * fy0;
+}
+
+// Four fragments mixed towards the fog colour by their factors, each term rounded down as the blend unit has it;
+// alpha is kept.
+inline __m128i fog4(__m128i o, const float* f, u32 fogColour) {
+    const __m128 ff = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(f), _mm_set1_ps(1.0f)), _mm_setzero_ps());
+    const __m128i fi = _mm_cvttps_epi32(_mm_mul_ps(ff, _mm_set1_ps(255.0f)));
+    const __m128i f16 = _mm_unpacklo_epi16(_mm_packs_epi32(fi, fi), _mm_packs_epi32(fi, fi));
+    const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1), a255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i fc = _mm_and_si128(_mm_unpacklo_epi8(_mm_set1_epi32(s32(fogColour)), zero), rgb);
+    const __m128i one = _mm_set1_epi16(1), k256 = _mm_set1_epi16(256);
+    auto mix = [&](__m128i c16, __m128i fl) {
+        fl = _mm_or_si128(_mm_and_si128(fl, rgb), a255);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(fc, _mm_sub_epi16(k256, fl)), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(c16, _mm_add_epi16(fl, one)), 8));
+    };
+    return _mm_packus_epi16(mix(_mm_unpacklo_epi8(o, zero), _mm_unpacklo_epi32(f16, f16)),
+                            mix(_mm_unpackhi_epi8(o, zero), _mm_unpackhi_epi32(f16, f16)));
+}
 
 // (u, v, 1, 1) x (rw, rw, rw, z) from the vertex's (z, rw, u, v), which lie side by side.
 static_assert(offsetof(RVert, rw) == offsetof(RVert, z) + 4 && offsetof(RVert, u) == offsetof(RVert, z) + 8 &&
@@ -507,6 +612,14 @@ inline int emitRow(const FragPlanes& p, int j, int xl, int n, int y) {
         // y and the widths fit 16 bits, so one multiply-add gives each row start
         _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.fbAt + j), _mm_add_epi32(_mm_madd_epi16(yv, _mm_set1_epi32(p.fbw)), x));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.zbAt + j), _mm_add_epi32(_mm_madd_epi16(yv, _mm_set1_epi32(p.zbw)), x));
+        if (p.fog)
+            _mm_storeu_ps(fr.f + j, _mm_add_ps(_mm_add_ps(_mm_set1_ps(p.fogC), _mm_mul_ps(_mm_set1_ps(p.fogDy), fy)),
+                                               _mm_mul_ps(_mm_set1_ps(p.fogDx), fx)));
+        if (p.dither) {
+            const s32* d = p.dith + (y & 3) * 4;
+            const int x0 = xl + i;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(fr.dv + j), _mm_setr_epi32(d[x0 & 3], d[(x0 + 1) & 3], d[(x0 + 2) & 3], d[(x0 + 3) & 3]));
+        }
         j += std::min(4, n - i);
         x = _mm_add_epi32(x, _mm_set1_epi32(4));
         if (j > p.flushAt) {

@@ -228,7 +228,8 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
             tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
         }
         alignas(16) u32 out[4], rgb[4];
-        const __m128i o = modulate4(fb, k, tex);
+        __m128i o = modulate4(fb, k, tex);
+        if (ws.fog) o = fog4(o, fb.f + k, ws.fogColour);
         _mm_store_si128(reinterpret_cast<__m128i*>(out), o);
         if constexpr (!Blend) {   // the 5551 colour bits, ready to write
             const __m128i m31 = _mm_set1_epi32(31);
@@ -304,7 +305,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv) {
 
 // The batched road: 5551 target, textured with modulate, perspective, no fog, dither, stencil or masks.
 BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
-    if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.fog || c.dither || !c.persp) return nullptr;
+    if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || !c.persp) return nullptr;
     if (!c.tex || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
     int blend;
     if (!c.blend) blend = 0;

@@ -1,11 +1,17 @@
 #include "overlays/career/career.h"
 
+#include "competition/career_save.h"
+#include "competition/competition_record.h"
+#include "competition/cup_bracket.h"
 #include "competition/mode_blocks.h"
+#include "football/save_job_least.h"
 #include "console/log.h"
 #include "runtime/overlay.h"
 #include "overlays/career/season_build.h"
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
+
+#include <vector>
 
 
 namespace {
@@ -24,11 +30,13 @@ struct FaoState {
     u8 careerRecord[kPlayerRecordSize];
     ModeRoster roster;
     ModeFlags flags;
+    u8 settingsRecord[kFaoSettingsRecordBytes];
 };
 
 struct FaoScreenState {
     u32 ownSide;
     u32 ownSlot;
+    u32 ratedSlots;   // line-up slots 0-17 that get a rating, one bit each; 0: the first eleven
 };
 
 const StandInFn* fns();
@@ -124,9 +132,25 @@ namespace {
 constexpr u32 kSeasonClubs = 4;
 }
 
+// A season left unfinished on the card goes on; a finished one makes way
+// for a new season.
+void loadSavedSeason() {
+    std::vector<u8> image(mdaCareerSaveSize() + 1);
+    const s32 n = svjLoadFile(kCareerSaveName, image.data(), u32(image.size()));
+    if (n < 0 || !mdaCareerLoadImage(image.data(), u32(n))) return;
+    const u8* rec = compRecord();
+    if (rec && rec[kCompStageCount] && !compStagePlayed(0)) {
+        logf("career: season loaded at round %u", compStageRecord(0)->currentRound);
+        return;
+    }
+    compClear();
+    cupClearRecord();
+}
+
 void faoCareerFrame() {
     FaoState* s = live("faoCareerFrame");
     if (!s) return;
+    if (s->frames == 0) loadSavedSeason();
     if (faoSeasonStep(kSeasonClubs, ++s->frames) == 1) mdaExitRequest1();
 }
 
@@ -139,7 +163,11 @@ void faoCareerLeave() {
 bool stillInPlace() { return stiBound(kFaoArea) == &kFaoStandIn && ovlGetAreaOverlay(kFaoArea) == kFaoOverlay; }
 
 void faoCareerSave() {
-    if (stillInPlace()) logf("career: season kept in block A");
+    if (!stillInPlace()) return;
+    std::vector<u8> image(mdaCareerSaveSize());
+    const u32 n = mdaCareerSaveImage(image.data(), u32(image.size()));
+    if (n && svjSaveFile(kCareerSaveName, image.data(), n)) logf("career: season saved, %u bytes", n);
+    else logf("career: season kept in block A");
 }
 
 void faoCareerExit() {
@@ -149,6 +177,27 @@ void faoCareerExit() {
 int faoIsOwnPlayer(u32 side, u32 slot) {
     auto* s = stiState<FaoScreenState>(kFaoScreenArea, screenFns(), "faoIsOwnPlayer");
     return s && s->ownSide == side && s->ownSlot == slot ? 1 : 0;
+}
+
+// The season runs from August: week 0 is in month 8, and months past 12
+// belong to the next year.
+u32 faoWeekToMonth(u32 week) {
+    if (!live("faoWeekToMonth")) return 0;
+    return 8 + (week > 52 ? 52 : week) * 12 / 53;
+}
+
+// No special scene stands before the career's matches.
+u32 faoSceneQuery() { return live("faoSceneQuery") ? 1 : 0; }
+
+u8* faoSettingsRecordPtr() {
+    FaoState* s = live("faoSettingsRecordPtr");
+    return s ? s->settingsRecord : nullptr;
+}
+
+int faoIsRatedPlayer(u32 side, u32 slot) {
+    auto* s = stiState<FaoScreenState>(kFaoScreenArea, screenFns(), "faoIsRatedPlayer");
+    if (!s || side > 1 || slot >= 18) return 0;
+    return s->ratedSlots ? (s->ratedSlots >> slot & 1) : slot < 11 ? 1 : 0;
 }
 
 namespace {
@@ -161,9 +210,10 @@ const StandInFn kFaoFns[] = {
     STI_FN(faoModeValueC),   STI_FN(faoGroupQueryA),      STI_FN(faoGroupQueryB),        STI_FN(faoGroupQueryC),
     STI_FN(faoGroupQueryD),  STI_FN(faoScriptCalendar),   STI_FN(faoSquadPlayerId),      STI_FN(faoSquadShirt),
     STI_FN(faoCareerFrame),  STI_FN(faoCareerLeave),      STI_FN(faoCareerSave),         STI_FN(faoCareerExit),
+    STI_FN(faoWeekToMonth),  STI_FN(faoSceneQuery),       STI_FN(faoSettingsRecordPtr),
 };
 const u8 kFaoInits[] = {0};
-const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer)};
+const StandInFn kFaoScreenFns[] = {STI_FN(faoIsOwnPlayer), STI_FN(faoIsRatedPlayer)};
 const StandInFn* fns() { return kFaoFns; }
 const StandInFn* screenFns() { return kFaoScreenFns; }
 
@@ -171,5 +221,5 @@ const StandInFn* screenFns() { return kFaoScreenFns; }
 
 extern const StandIn kFaoStandIn{"darozazedu_common", kFaoOverlay, kFaoArea, kFaoFns, std::size(kFaoFns), kFaoInits, 1,
                                  64, sizeof(FaoState) - 64, nullptr};
-extern const StandIn kFaoScreenStandIn{"darozazedu2", kFaoScreenOverlay, kFaoScreenArea, kFaoScreenFns, 1, nullptr, 0,
+extern const StandIn kFaoScreenStandIn{"darozazedu2", kFaoScreenOverlay, kFaoScreenArea, kFaoScreenFns, 2, nullptr, 0,
                                        sizeof(FaoScreenState), 0, nullptr};

@@ -8,6 +8,7 @@ inline constexpr s32 kFaoOverlay = 39;
 inline constexpr s32 kFaoArea = 10;
 inline constexpr s32 kFaoScreenOverlay = 36;
 inline constexpr s32 kFaoScreenArea = 9;
+inline constexpr u32 kFaoSettingsRecordBytes = 128;
 
 void* faoModePlayerRecord(u32 playerId);    // 124-byte record, null none
 void* faoCareerPlayerRecord();              // the career player's own record
@@ -46,3 +47,18 @@ void faoCareerExit();
 
 // Career screens (area 9): 1 when the side's squad slot is the career player.
 int faoIsOwnPlayer(u32 side, u32 slot);
+// Career screens: 1 when the side's line-up slot gets a match rating.
+int faoIsRatedPlayer(u32 side, u32 slot);
+
+// The month (8 onwards, past 12 in the next year) of a season week, the scene
+// before the next match and the overlay's settings record.
+u32 faoWeekToMonth(u32 week);
+u32 faoSceneQuery();
+u8* faoSettingsRecordPtr();
+
+// The career work overlay's steps after a match (overlay 16): the player's
+// result into the season, then its screens' records.
+void faoAfterMatchA();
+void faoAfterMatchB();
+void faoAfterMatchC();
+u32 faoAfterMatchCount();   // steps run since the overlay started

@@ -3,6 +3,9 @@
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
 #include "competition/mode_blocks.h"
+#include "competition/match_snapshot.h"
+#include "console/log.h"
+#include "overlays/career/career.h"
 #include "console/memory.h"
 #include "overlays/common/standin.h"
 #include "runtime/overlay.h"
@@ -17,7 +20,10 @@ constexpr u32 kCompanionAt = 0x5300;   // the companion record below it
 
 struct WorkState {
     u32 starts;
+    u32 afterMatch;
 };
+
+WorkState* work(const char* entry);
 
 void dwoInit() {
     const u32 base = ovlAreaFixedBase(kWorkArea);
@@ -27,10 +33,34 @@ void dwoInit() {
     std::memset(mem::ptr(base + kCompanionAt), 0, 64);
 }
 
-const StandInFn kWorkFns[] = {STI_FN(dwoInit)};
+}  // namespace
+
+void faoAfterMatchA() {
+    WorkState* w = work("faoAfterMatchA");
+    if (!w) return;
+    w->afterMatch++;
+    const u8* snap = mdaSnapshot();
+    if (snap) logf("career: match stored %u-%u", rdU16(snap), rdU16(snap + 2));
+}
+void faoAfterMatchB() {
+    if (WorkState* w = work("faoAfterMatchB")) w->afterMatch++;
+}
+void faoAfterMatchC() {
+    if (WorkState* w = work("faoAfterMatchC")) w->afterMatch++;
+}
+u32 faoAfterMatchCount() {
+    WorkState* w = work("faoAfterMatchCount");
+    return w ? w->afterMatch : 0;
+}
+
+namespace {
+
+const StandInFn kWorkFns[] = {STI_FN(dwoInit), STI_FN(faoAfterMatchA), STI_FN(faoAfterMatchB), STI_FN(faoAfterMatchC),
+                              STI_FN(faoAfterMatchCount)};
 const u8 kWorkInits[] = {0};
+WorkState* work(const char* entry) { return stiState<WorkState>(kWorkArea, kWorkFns, entry); }
 
 }  // namespace
 
-extern const StandIn kCareerWorkStandIn{"darozazedu_work", kWorkOverlay, kWorkArea, kWorkFns, 1, kWorkInits, 1,
+extern const StandIn kCareerWorkStandIn{"darozazedu_work", kWorkOverlay, kWorkArea, kWorkFns, std::size(kWorkFns), kWorkInits, 1,
                                         sizeof(WorkState), 0, nullptr};

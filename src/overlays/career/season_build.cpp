@@ -17,9 +17,11 @@ namespace {
 
 constexpr u32 kMaxStageTeams = 20;
 
+}  // namespace
+
 // A small generator of its own, so a seed gives one season whatever else
 // draws numbers.
-u32 mix(u32 x) {
+u32 faoMix(u32 x) {
     x ^= x >> 16;
     x *= 0x7feb352du;
     x ^= x >> 15;
@@ -28,12 +30,10 @@ u32 mix(u32 x) {
     return x;
 }
 
-u8 quickGoals(u32 seed) {
+u8 faoQuickGoals(u32 seed) {
     static constexpr u8 kWeights[] = {0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 3, 3, 4, 5};
-    return kWeights[mix(seed) % sizeof kWeights];
+    return kWeights[faoMix(seed) % sizeof kWeights];
 }
-
-}  // namespace
 
 s32 faoBuildLeagueStage(const u8* slots, u32 n, u32 cycles) {
     u8* rec = compRecord();
@@ -101,7 +101,7 @@ void faoPlayRoundQuick(u32 stage, u32 round, u32 seed) {
         if (compTeamSlotOfIndex(home) >= kModeTeamSlots || compTeamSlotOfIndex(away) >= kModeTeamSlots) continue;
         if (compRoundDecided(home, round) && compRoundDecided(away, round)) continue;
         const u32 key = seed * 7919u + stage * 104729u + round * 131u + m;
-        faoEnterResult(stage, round, m, quickGoals(key), quickGoals(key ^ 0x9e3779b9u));
+        faoEnterResult(stage, round, m, faoQuickGoals(key), faoQuickGoals(key ^ 0x9e3779b9u));
         compApplyMatch(round, m, stage, rec + kCompStandings);
     }
     compRankStage(round, stage, rec + kCompRankLists, rec + kCompStandings);
@@ -195,6 +195,9 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         }
         for (u32 i = clubs; i < kModeTeamSlots; ++i) wrU16(mdaTeamSlot(i), 0xffff);
         if (faoBuildLeagueStage(slots.data(), clubs, 2) != 0) return 0;
+        cupClearRecord();
+        const s32 cup = faoBuildCup(slots.data(), clubs, 1);
+        if (cup >= 0) mdaSetSeasonByte1(u8(cup));
         compSetCompStageCount(0, 1);
         mdaMatchUpHeader()[1] = 0;
         mdaSetCurrentEvent(0);
@@ -217,6 +220,7 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         const u32 side = prepareNextMatch();
         logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
         faoPlayRoundQuick(0, s->currentRound, seed);
+        faoPlayCupLeg(mdaSeasonByte1(), seed);
         // The round just played counts as it is: no trial result is added.
         const bool secured = side != 255 && compObjectiveSecured0(side, 0, 0);
         s->currentRound++;
@@ -225,5 +229,10 @@ int faoSeasonStep(u32 clubs, u32 seed) {
         return 0;
     }
     logTable("final table");
+    const u8 cup = mdaSeasonByte1();
+    for (u32 n = 0; n < kCupPlayOrder && faoPlayCupLeg(cup, seed); ++n) {
+    }
+    const u8 winner = faoCupWinner(cup);
+    if (winner < kModeTeamSlots) logf("career: cup winner slot %u team %u", winner, mdaTeamSlotTeamId(winner));
     return 1;
 }

@@ -5,6 +5,10 @@
 
 #include "console/types.h"
 
+// The seasons' own number stream: a mix of a seed, and a quick result's goals.
+u32 faoMix(u32 x);
+u8 faoQuickGoals(u32 seed);
+
 // Appends a round-robin stage of n clubs (team slots) meeting `cycles` times;
 // answers the stage number, or -1 when the record is absent or full.
 s32 faoBuildLeagueStage(const u8* slots, u32 n, u32 cycles);
@@ -30,3 +34,13 @@ u8 faoSeasonLeagueOpponent(u32 week, u32 club);   // team slot, 255 none
 // next round with quick results and logs the table; after the last round it
 // logs the final table and answers 1.
 int faoSeasonStep(u32 clubs, u32 seed);
+
+// The season's knock-out cup: a bracket of n clubs (team slots) in block A's
+// cup record, ties over two legs but for the final when asked; answers the
+// cup number, -1 when the record is absent or full.
+s32 faoBuildCup(const u8* slots, u32 n, u32 twoLegs);
+// Plays the cup's next leg in its play order with a quick result from the
+// seed: a bye passes, a decided tie sends its winner on (aggregate, then
+// penalties). Answers 0 once the final is decided and nothing is left.
+int faoPlayCupLeg(u32 cup, u32 seed);
+u8 faoCupWinner(u32 cup);   // team slot, 255 while the final is open

@@ -42,11 +42,14 @@ u32 cmoUserTeamPlayerId(u32 slot) {
     return s ? rosterPlayerId(s->userTeam, slot) : 0;
 }
 
+// The competition's progress while it runs: a match of the programme is due.
+u32 cpoProgressAnswer() { return live("cpoProgressAnswer") ? 1 : 0; }
+
 namespace {
 
 const StandInFn kCmoFns[] = {
     STI_FN(cmoInit),         STI_FN(cmoModePlayerRecord), STI_FN(cmoPlayerAbilities), STI_FN(cmoSpecialPlayerAbilities),
-    STI_FN(cmoTeamPlayerId), STI_FN(cmoUserTeamPlayerId),
+    STI_FN(cmoTeamPlayerId), STI_FN(cmoUserTeamPlayerId), STI_FN(cpoProgressAnswer),
 };
 const u8 kCmoInits[] = {0};
 const StandInFn* fns() { return kCmoFns; }

@@ -11,3 +11,4 @@ void* cmoPlayerAbilities(u32 playerId);   // 36-byte ability block, null none
 void* cmoSpecialPlayerAbilities();        // the block of player 36867
 u32 cmoTeamPlayerId(u32 team, u32 slot);  // 0 none
 u32 cmoUserTeamPlayerId(u32 slot);        // 0 none
+u32 cpoProgressAnswer();                  // 1 while the competition has a match due

@@ -1,5 +1,6 @@
 #include "overlays/game/game.h"
 
+#include "competition/match_snapshot.h"
 #include "overlays/game/game_crowd.h"
 
 #include "overlays/common/standin.h"
@@ -100,7 +101,11 @@ void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }
 void gmoCareerFrameHookA() { hook("gmoCareerFrameHookA", GMO_HOOK_CAREER_FRAME_A); }
 void gmoCareerFrameHookB() { hook("gmoCareerFrameHookB", GMO_HOOK_CAREER_FRAME_B); }
 void gmoPostFrame() { hook("gmoPostFrame", GMO_HOOK_POST_FRAME); }
-void gmoCareerEndHook() { hook("gmoCareerEndHook", GMO_HOOK_CAREER_END); }
+// The career's records of the match are taken while the engine still holds it.
+void gmoCareerEndHook() {
+    hook("gmoCareerEndHook", GMO_HOOK_CAREER_END);
+    if (live("gmoCareerEndHook")) mdaBuildMatchSnapshot();
+}
 
 u32 gmoReplayAnswer() {
     GmoRecords* d = live("gmoReplayAnswer");

@@ -263,6 +263,12 @@ struct GmoEngine {
     u32 holdSteps;              // steps the holder has kept the ball
     u32 holdLimit;
     f32 restartX, restartZ;
+    // A ball out of play runs on for a second before its restart is given.
+    struct {
+        u16 steps;              // left to run, 0 none
+        u8 kind, team, evKind, key;
+        f32 x, z;
+    } runOn;
     GmoBallPlayRecord ballPlay;
     GmoBallPlayRecord launched;
     u8 stateRecord[8];
@@ -285,6 +291,10 @@ struct GmoEngine {
 };
 
 GmoEngine* gmoEngine(const char* entry);   // null unless resident
+
+// A ball off the pitch that met a stand this step comes back off it: at the hit
+// point, turned by the stand's face, at half its speed. 1 when it bounced.
+int gmoBounceOffStands();
 
 // The actor of a record as gmoEvActor answers it: time stamps, line-ups and line
 // values name no player.

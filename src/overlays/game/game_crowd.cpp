@@ -6,6 +6,7 @@
 
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_answers.h"
 #include "runtime/game_work.h"
 #include "screens/misc/match_end_flag.h"
 #include "sound/match_hooks.h"
@@ -213,10 +214,12 @@ void gmoCrowdInputsStep() {
     if (f0 == 4 && gView.lastRestart != 4) mhkCall(0);   // a kick-off or restart whistle
     gView.lastRestart = u8(f0);
     if (r->matchOver) matchEndedSet(1);
+    gmoCommentaryInputsStep();
 }
 
 void gmoCrowdReset() {
     gView = CrowdView{};
+    gmoCommentaryInputsReset();
     gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 }
 GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }

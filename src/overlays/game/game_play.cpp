@@ -25,6 +25,7 @@
 #include "players/motion.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
+#include "stadium/collision.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,15 +123,16 @@ void passReceived(GmoEngine* e, const MatchActor* by) {
     u8* rec = s.lastPass != 0xffffffffu ? record(e, s.lastPass) : nullptr;
     s.lastPass = 0xffffffffu;
     if (!by || by->team > 1) return;
-    s.lastShot[by->team ^ 1] = 0xffffffffu;
+    const u32 team = by->team & 1u;
+    s.lastShot[team ^ 1] = 0xffffffffu;
     if (!rec) return;
     const u8 passer = rec[1];
     if (passer == playerKey(by)) return;
-    const bool mate = passer != 255 && (passer >> 5) == by->team;
+    const bool mate = passer != 255 && (passer >> 5) == team;
     rec[5] = u8((rec[5] & ~3u) | (mate ? 1u : 2u));
-    s.assistFor[by->team] = mate ? passer : 255;
-    s.receiver[by->team] = playerKey(by);
-    if (!mate) s.assistFor[by->team ^ 1] = 255;
+    s.assistFor[team] = mate ? passer : 255;
+    s.receiver[team] = playerKey(by);
+    if (!mate) s.assistFor[team ^ 1] = 255;
 }
 
 void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
@@ -475,7 +477,32 @@ u8 logGoal(GmoEngine* e, u8 scoring, const MatchActor* last, f32 x, f32 z) {
     return scorer;
 }
 
+// The restart waits while the dead ball runs on; nobody plays it meanwhile.
+void runOnThen(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    e->runOn.steps = u16(rate);
+    e->runOn.kind = u8(kind);
+    e->runOn.team = team;
+    e->runOn.evKind = evKind;
+    e->runOn.key = key;
+    e->runOn.x = x;
+    e->runOn.z = z;
+    balGet()->contactDelay = std::max<u8>(balGet()->contactDelay, 2);
+    playStops(e);
+}
+
+// Steps a dead ball running on; true while it runs.
+bool runningOn(GmoEngine* e) {
+    if (!e->runOn.steps) return false;
+    BallState* b = balGet();
+    b->contactDelay = std::max<u8>(b->contactDelay, 2);
+    if (--e->runOn.steps == 0)
+        restartAt(e, GmoRestart(e->runOn.kind), e->runOn.team, e->runOn.x, e->runOn.z, e->runOn.evKind, e->runOn.key);
+    return true;
+}
+
 void outOfPlay(GmoEngine* e) {
+    if (runningOn(e)) return;
     MatchRunState* r = run();
     BallState* b = balGet();
     if (b->state == BALL_HELD) return;
@@ -507,15 +534,15 @@ void outOfPlay(GmoEngine* e) {
             e->stats.own[scoring][2]--;
         }
         if (lastTeam == defending) {
-            restartAt(e, GMO_RESTART_CORNER, scoring, end * 13350.0f, z < 0.0f ? -8620.0f : 8620.0f, GMO_EV_CORNER,
+            runOnThen(e, GMO_RESTART_CORNER, scoring, end * 13350.0f, z < 0.0f ? -8620.0f : 8620.0f, GMO_EV_CORNER,
                       playerKey(last));
         } else {
-            restartAt(e, GMO_RESTART_GOAL_KICK, defending, end * 12300.0f, 0.0f, GMO_EV_GOAL_KICK, playerKey(last));
+            runOnThen(e, GMO_RESTART_GOAL_KICK, defending, end * 12300.0f, 0.0f, GMO_EV_GOAL_KICK, playerKey(last));
         }
         return;
     }
     if (std::fabs(z) >= 8729.0f)
-        restartAt(e, GMO_RESTART_THROW_IN, u8(lastTeam ^ 1), std::clamp(x, -13300.0f, 13300.0f),
+        runOnThen(e, GMO_RESTART_THROW_IN, u8(lastTeam ^ 1), std::clamp(x, -13300.0f, 13300.0f),
                   z < 0.0f ? -8700.0f : 8700.0f, GMO_EV_THROW_IN, playerKey(last));
 }
 
@@ -997,9 +1024,26 @@ void gmoPlayStepA() {
     gmoCameraStep();
 }
 
+int gmoBounceOffStands() {
+    BallState* b = balGet();
+    if (std::fabs(b->x) < 13465.0f && std::fabs(b->z) < 8729.0f) return 0;   // on the pitch: no stand in reach
+    const f32 move[3] = {b->x - b->prevPos[0], b->y - b->prevPos[1], b->z - b->prevPos[2]};
+    if (move[0] == 0.0f && move[1] == 0.0f && move[2] == 0.0f) return 0;
+    f32 hit[3], turned[3];
+    if (!stsCollideStands(hit, turned, b->prevPos, move)) return 0;
+    b->x = hit[0];
+    b->y = hit[1];
+    b->z = hit[2];
+    if (turned[0] != 0.0f || turned[2] != 0.0f) b->dir = gmoAngleOf(turned[0], turned[2]);
+    b->speed /= 2;
+    if (turned[1] * move[1] < 0.0f) b->vertSpeed = -b->vertSpeed * 0.5f;
+    return 1;
+}
+
 void gmoPlayStepB() {
     if (!gmoEngine("gmoPlayStepB")) return;
     balFrameStep();
+    gmoBounceOffStands();
     run()->ballPlayTimer += 1.0f;
 }
 
@@ -1012,7 +1056,8 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 }
 
 void gmoPlayStepC() {
-    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !gmoInjuryStep()) decide(e);
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !e->runOn.steps && !gmoInjuryStep())
+        decide(e);
 }
 
 void gmoPlayStepD() {}

@@ -16,6 +16,7 @@ void lpoInit() {
     LpoState* s = live("lpoInit");
     if (!s) return;
     s->userTeam = 0xffff;
+    s->userSlot = 255;
     // The default programme: a cup of eight clubs, not yet started.
     s->stageTeamCount = kStageTeams;
     for (u32 i = 0; i < kStageTeams; ++i) s->stageTeams[i] = u16(67 + i);
@@ -168,7 +169,9 @@ const StandInFn kLpoFns[] = {
     STI_FN(lpoCalendarTouch), STI_FN(lpoCalendarDate),       STI_FN(lpoCurrentMatchUp), STI_FN(lpoBracketHeader),
     STI_FN(lpoBracketSlot),   STI_FN(lpoBracketOrder),       STI_FN(lpoCupEntrantSlot), STI_FN(lpoTeamSlotMarked),
     STI_FN(lpoTeamSlotUsed),  STI_FN(lpoTeamStageIndex),     STI_FN(lpoFixtureTeam),    STI_FN(lpoTeamSlotOfIndex),
-    STI_FN(lpoCompetitionRecord), STI_FN(lpoEventFlag),      STI_FN(lpoCupFlag),
+    STI_FN(lpoCompetitionRecord), STI_FN(lpoEventFlag),      STI_FN(lpoCupFlag),        STI_FN(lpoUserTeamSlot),
+    STI_FN(lpoSquadSlotPlayerId), STI_FN(lpoSquadEntry),     STI_FN(lpoPlayerValueA),   STI_FN(lpoPlayerValueB),
+    STI_FN(lpoPlayerValueC),  STI_FN(lpoPlayerQuery),        STI_FN(lpoProgramRecord),
 };
 const u8 kLpoInits[] = {0};
 

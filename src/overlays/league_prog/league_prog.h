@@ -72,3 +72,18 @@ void lpoSetEntrant(u32 entrant, u32 teamSlot);
 void lpoSetTeamSlot(u32 teamSlot, u32 marked, u32 used, u32 stage, u32 index);
 void lpoSetFixture(u32 round, u32 match, u32 stage, u32 home, u32 away);
 void lpoSetFlags(u32 eventFlag, u32 cupFlag);
+
+// Squads by team slot, the player values of the career league and the
+// programme record (league_prog_squads.cpp).
+u32 lpoUserTeamSlot();                               // 255 none
+u32 lpoSquadSlotPlayerId(u32 teamSlot, u32 pos);     // 16-bit id, 0 none
+const u8* lpoSquadEntry(u32 teamSlot, u32 entry);    // 16 bytes, null past the squad
+u32 lpoPlayerValueA(u32 playerId);
+u32 lpoPlayerValueB(u32 playerId);
+u32 lpoPlayerValueC(u32 playerId);
+u32 lpoPlayerQuery(u32 playerId, u32 a, u32 b);
+u8* lpoProgramRecord();
+void lpoSetUserTeamSlot(u32 teamSlot);
+void lpoSetSlotTeam(u32 teamSlot, u32 teamId);
+u8* lpoEditSquadEntry(u32 teamSlot, u32 entry);
+void lpoSetPlayerValues(u32 playerId, u16 a, u16 b, u16 c);

@@ -16,6 +16,9 @@ inline constexpr u32 kLpoEntrants = 64;
 inline constexpr u32 kLpoTeamSlots = 110;
 inline constexpr u32 kLpoFixtureRounds = 38;
 inline constexpr u32 kLpoFixtureMatches = 10;
+inline constexpr u32 kLpoSquadEntryBytes = 16;
+inline constexpr u32 kLpoValuePlayers = 8;
+inline constexpr u32 kLpoEntrySlots = 24;
 
 struct LpoState {
     s32 progState;
@@ -43,6 +46,13 @@ struct LpoState {
     u8 fixtures[kLpoStageCount][kLpoFixtureRounds][kLpoFixtureMatches][2];
     u32 eventFlag;
     u32 cupFlag;
+    // Squads by team slot (league_prog_squads.cpp).
+    u8 userSlot;
+    u8 pad2[3];
+    u16 slotTeam[kLpoTeamSlots];   // team id + 1; 0: the slot's own number
+    u8 squadEntries[kLpoEntrySlots][kSlots][kLpoSquadEntryBytes];   // the first team slots only
+    u16 valueIds[kLpoValuePlayers];
+    u16 values[kLpoValuePlayers][3];
 };
 
 const StandInFn* lpoFns();

@@ -27,6 +27,12 @@ static_assert(sizeof(MatchSetup) == 24);
 
 MatchSetup* mstSetup();            // in console memory
 
+// The venue bytes among the three tie bytes: the venue code (0-2), its flag
+// and the extra flag.
+inline u8 mstVenueCode(const MatchSetup* s) { return s->tie[2]; }
+inline u8 mstVenueFlag(const MatchSetup* s) { return s->tie[0]; }
+inline u8 mstExtraFlag(const MatchSetup* s) { return s->tie[1]; }
+
 void flowModeMainMenu();           // flow mode 4
 int mstPrepStep();                 // flow mode 5; hands over to mode 4, 9 or 10 itself
 void flowModeEnter();              // flow mode 10

@@ -1,0 +1,3 @@
+#include "football/user_tie_option_least.h"
+
+int dbUserTieOption() { return 0; }

@@ -1,0 +1,3 @@
+#include "stadium/scene_query_least.h"
+
+int stsQueryStub() { return 0; }
