@@ -64,7 +64,7 @@ int chooseRole(const TakerWork* w, int role) {
     int best = -1, at = -1;
     for (int i = 0; i < 11; ++i) {
         const u8 s = w->order[i];
-        if (!w->mayTake[s]) continue;
+        if (s > 31 || !w->mayTake[s]) continue;
         const int v = sqaTakerScore(w->abilities[s], role, w->codes[i]);
         if (v > best) {
             best = v;
@@ -322,7 +322,7 @@ void sqaBuildTakerWork(TakerWork* w, int side) {
 void sqaChooseTakers(TakerWork* w) {
     for (int r = 0; r < 5; ++r) {
         bool kept = false;
-        for (int i = 0; i < 11 && !kept; ++i) kept = w->order[i] == w->takers[r] && w->mayTake[w->order[i]];
+        for (int i = 0; i < 11 && !kept; ++i) kept = w->order[i] < 32 && w->order[i] == w->takers[r] && w->mayTake[w->order[i]];
         if (kept) continue;
         int s = chooseRole(w, r);
         if (s < 0) {
@@ -345,13 +345,14 @@ void sqaChooseCaptain(int side) {
     if (!t || (side == 1 && gwbGameMode() == GAME_MODE_TRAINING)) return;
     TakerWork w{};
     sqaBuildTakerWork(&w, side);
+    // order entries past the squad and role slots above 31 name nobody
     for (int i = 0; i < 11; ++i)
-        if (w.order[i] == w.captain && w.mayCaptain[w.captain]) return;
+        if (w.order[i] < 32 && w.order[i] == w.captain && w.mayCaptain[w.captain]) return;
     int best = -10;
     u8 at = 0;
     for (int i = 0; i < 11; ++i) {
         const u8 s = w.order[i];
-        if (!w.mayCaptain[s]) continue;
+        if (s > 31 || !w.mayCaptain[s]) continue;
         const int v = sqaCaptainScore(w.abilities[s], i);
         if (v > best) {
             best = v;
@@ -378,12 +379,16 @@ void sqaRefreshSide(int side) {
     if (training) n = 11;
     else
         for (u32 s = 0; s < 32; ++s) n += !mchPlayer(u32(side), s)->isEmpty;
+    auto empty = [side](u8 slot) {
+        const MatchPlayer* p = mchPlayer(u32(side), slot);
+        return !p || p->isEmpty;
+    };
     for (u32 i = 0; i < n; ++i) {
         const u8 out = t->order[i];
-        if (!mchPlayer(u32(side), out)->isEmpty) continue;
+        if (!empty(out)) continue;
         for (u32 j = n; j < 32; ++j) {
             const u8 in = t->order[j];
-            if (mchPlayer(u32(side), in)->isEmpty) continue;
+            if (empty(in)) continue;
             std::swap(t->order[i], t->order[j]);
             replaceRoles(t, mtdSideTactics(side), out, in);
             break;
