@@ -2,10 +2,13 @@
 
 #include "app/program.h"
 #include "app/screenshot.h"
+#include "app/usb_transfer.h"
 #include "console/audio.h"
 #include "console/ctrl.h"
 #include "console/display.h"
 #include "console/kernel.h"
+#include "console/netadhoc/netadhoc.h"
+#include "net/adhoc_wrap.h"
 #include "console/log.h"
 #include "console/memory.h"
 #include "console/utility.h"
@@ -86,11 +89,19 @@ void feConsoleMain(FrontEnd& fe) {
     kernel::boot(cfg);
     utility::setLanguage(fe.opt.language);
     if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);
+    netadhoc::configure(fe.opt.adhoc);
+    pspcMatchingEmu = fe.opt.adhocEmu;
+    pspcInetMode = fe.opt.adhocInet ? 1 : 0;
     gFrontEnd = &fe;
     applyInput(fe, 1);
     sysSetHostFrameHook(onFrame);
     sysSetHostStartHook(onStart);
     display::addVblankListener([&fe] { onVblank(fe); });
+    if (!fe.opt.usb.empty() && (!fe.opt.usbSend.empty() || !fe.opt.usbReceive.empty())) {
+        fe.failure = appUsbTransfer(fe.opt.usb, fe.opt.usbSend, fe.opt.usbReceive);
+        gFrontEnd = nullptr;
+        return;
+    }
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     if (appRunProgram() != 0) fe.failure = appFailure();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());

@@ -45,6 +45,13 @@ std::string appUsage() {
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
            "  --realtime        tie the console clock to the host clock\n"
+           "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
+           "                    peers 127.0.0.1-8 (default: no network)\n"
+           "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
+           "  --adhoc-inet      with --adhoc-emu: internet sockets and the access-point control in place of ad hoc\n"
+           "  --usb SOCKET      the USB host (qal-usb-host) listens on this local socket\n"
+           "  --usb-send F      with --usb: send F over the USB link and stop, in place of the program\n"
+           "  --usb-receive F   with --usb: receive into F over the USB link and stop\n"
            "  --log FILE        write the run's log\n"
            "  --help, --version\n"
            "window keys: arrows = directions, Z = cross, X = circle, C = square, V = triangle,\n"
@@ -64,6 +71,8 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
+        {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
+        {"--adhoc-inet", Kind::Flag},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
     };
     AppOptions opt;
@@ -130,12 +139,40 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
+        else if (arg == "--adhoc") {
+            if (n > 8) {
+                message = "--adhoc takes an instance from 1 to 8";
+                return AppParse::Error;
+            }
+            opt.adhoc = int(n);
+        } else if (arg == "--adhoc-emu") {
+            if (n > 2) {
+                message = "--adhoc-emu takes 1 or 2";
+                return AppParse::Error;
+            }
+            opt.adhocEmu = int(n);
+        } else if (arg == "--adhoc-inet") opt.adhocInet = true;
+        else if (arg == "--usb") opt.usb = value;
+        else if (arg == "--usb-send") opt.usbSend = value;
+        else if (arg == "--usb-receive") opt.usbReceive = value;
         else if (arg == "--log") opt.log = value;
         else if (arg == "--help") help = true;
         else if (arg == "--version") version = true;
     }
     if (help) return AppParse::Help;
     if (version) return AppParse::Version;
+    if (opt.adhocInet && !opt.adhocEmu) {
+        message = "--adhoc-inet runs the own matching: give --adhoc-emu 1 or 2";
+        return AppParse::Error;
+    }
+    if (!opt.usbSend.empty() && !opt.usbReceive.empty()) {
+        message = "--usb-send and --usb-receive: one transfer at a time";
+        return AppParse::Error;
+    }
+    if ((!opt.usbSend.empty() || !opt.usbReceive.empty()) && opt.usb.empty()) {
+        message = "--usb-send and --usb-receive need --usb SOCKET";
+        return AppParse::Error;
+    }
     out = opt;
     return AppParse::Run;
 }

@@ -38,8 +38,27 @@ int sceUtilityGetSystemParamString(int id, char* str, int len) {
     return 0;
 }
 
-int sceUtilityLoadModule(int) { return 0; }
-int sceUtilityUnloadModule(int) { return 0; }
+// The network modules (0x100-0x106) remember that they are loaded.
+namespace {
+u32 gNetModules = 0;
+bool netModule(int module) { return module >= 0x100 && module <= 0x106; }
+}  // namespace
+int sceUtilityLoadModule(int module) {
+    if (!netModule(module)) return 0;
+    std::lock_guard<std::mutex> g(gM);
+    u32 bit = 1u << (module - 0x100);
+    if (gNetModules & bit) return SCE_UTILITY_ERROR_MODULE_LOADED;
+    gNetModules |= bit;
+    return 0;
+}
+int sceUtilityUnloadModule(int module) {
+    if (!netModule(module)) return 0;
+    std::lock_guard<std::mutex> g(gM);
+    u32 bit = 1u << (module - 0x100);
+    if (!(gNetModules & bit)) return SCE_UTILITY_ERROR_MODULE_NOT_LOADED;
+    gNetModules &= ~bit;
+    return 0;
+}
 int sceUtilityLoadAvModule(int) { return 0; }
 int sceUtilityUnloadAvModule(int) { return 0; }
 int sceUtilityLoadUsbModule(int) { return 0; }

@@ -27,6 +27,8 @@ enum : int {
 enum : s32 {
     SCE_UTILITY_ERROR_INVALID_ID = s32(0x80110103),
     SCE_UTILITY_ERROR_INVALID_ARG = s32(0x80110102),
+    SCE_UTILITY_ERROR_MODULE_LOADED = s32(0x80111102),
+    SCE_UTILITY_ERROR_MODULE_NOT_LOADED = s32(0x80111103),
 };
 
 int sceUtilityGetSystemParamInt(int id, int* value);

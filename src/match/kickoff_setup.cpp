@@ -7,6 +7,8 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "overlays/game/game.h"
+#include "players/body_shape.h"
+#include "players/character_record.h"
 #include "players/character_resource.h"
 #include "players/match_characters.h"
 #include "players/match_rate.h"
@@ -56,14 +58,14 @@ u8* gEngineBlock = nullptr;
 
 void hideReferee() {
     mchActor(0)->controller->active = 0;
-    chrSetShown(0, 0);
+    chrSetShown(chrMatchCharacter(0), 0);
 }
 
 void setKind(u32 actor, u8 kind) {
-    MatchCharacter* c = chrMatchCharacter(actor);
+    CharacterRecord* c = chrMatchCharacter(actor);
     if (!c) return;
-    c->kind = kind;
-    if (mchActor(actor)->controller->active && c->loadByte == 0) c->loadByte = 1;
+    chrSetKind(c, kind);
+    if (mchActor(actor)->controller->active && c->modelState == 0) c->modelState = 1;
 }
 
 }  // namespace
@@ -92,7 +94,7 @@ void mchSetupActors() {
         MatchActor& a = *mchActor(k + 1);
         MotionController* c = a.controller.get();
         motEndBlend(c);
-        chrMatchCharacter(k + 1)->refresh = 1;
+        if (CharacterRecord* ch = chrMatchCharacter(k + 1)) ch->refresh = 1;
         const u8 s = u8((r->endsSwapped ^ (k / 11)) & 1);
         const SideTeamRecord* tr = mtdSideTeam(s);
         const SideTacticsRecord* st = mtdSideTactics(s);
@@ -119,17 +121,17 @@ void mchSetupActors() {
             const s32 form = 5 * (s32(m->condition) - 2) + s32(p(m, 3, 20));
             a.formValue = u8(form < 0 ? 0 : form > 100 ? 100 : form);
         }
-        chrUpdateBodyShape(k + 1);
+        chrUpdateBodyShape(chrMatchCharacter(k + 1));
         if (pitchRule) {
             const bool on = m && (m->inPlay != 0 || m->injuryEvent.treatWait != 0);
             c->active = on ? 1 : 0;
             if (!on) park(a);
-            chrSetShown(k + 1, c->active);
+            chrSetShown(chrMatchCharacter(k + 1), c->active);
         }
         if (emptyRule) {
             if (!m || m->isEmpty) {
                 c->active = 0;
-                chrSetShown(k + 1, 0);
+                chrSetShown(chrMatchCharacter(k + 1), 0);
             }
             if (c->active && parked(a)) {
                 a.actionState = 255;
@@ -176,19 +178,19 @@ void mchSetActorPosCode(u32 actor, u8 code) { mchActor(actor)->posCode = code; }
 
 void mchInitActorModelKinds() {
     for (u32 id = 0; id < u32(kActorCount); ++id) setKind(id, id == 0 ? 2 : id == 1 || id == 12 ? 0 : 1);
-    chrRelease(0);
+    chrRelease(chrMatchCharacter(0));
 }
 
 void mchInitActorModelKindsRelease() {
     mchInitActorModelKinds();
-    chrRelease(0);
+    chrRelease(chrMatchCharacter(0));
 }
 
 void mchSetActorModelKind(u32 actor, u8 kind) { setKind(actor, kind); }
 
 void mchActorMotionInit(u32 actor) {
-    const MatchCharacter* c = chrMatchCharacter(actor);
-    if (c && c->loadByte == 2) motInit(mchActor(actor)->controller.get());
+    const CharacterRecord* c = chrMatchCharacter(actor);
+    if (c && c->modelState == 2) motInit(mchActor(actor)->controller.get());
 }
 
 int mchLoadExtraMotionStep() {

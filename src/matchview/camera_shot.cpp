@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-void mcmRailPositionStep(V4* pos, V4* s1, V4* s2, u32 position, u32 subject, f32 seconds);
+#include "matchview/cutscene.h"
 
 namespace {
 

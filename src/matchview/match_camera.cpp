@@ -7,6 +7,7 @@
 #include "football/user_data.h"
 #include "gfx3d/model_passes.h"
 #include "matchview/camera_inputs.h"
+#include "matchview/cutscene.h"
 #include "matchview/follow_camera.h"
 #include "players/camera_fog.h"
 #include "runtime/heap.h"
@@ -190,11 +191,13 @@ void mcmLeaveMode(int mode) {
     case 18:
     case 19:
     case 20:
+        evsLeaveScene();
         resetFollow();
         gmoSceneEnd();
         camSetFocal(gSavedFocal);
         break;
     case 21:
+        evsLeaveScene();
         resetFollow();
         gmoSceneEnd();
         break;

@@ -2,7 +2,7 @@
 // and goal-kick views, the event scene and the stadium's camera shots.
 #include "gfx3d/fade.h"
 #include "matchview/camera_inputs.h"
-#include "matchview/cutscene_engine.h"
+#include "matchview/cutscene.h"
 #include "matchview/follow_camera.h"
 #include "players/character_record.h"
 #include "players/match_rate.h"
@@ -225,17 +225,18 @@ void mcmEventScene() {
         mcmFollowUpdate();
         return;
     }
+    EvsState* e = evsState();
     if (s.sceneStep == 0) {
         evsReset();
         const u32 fps = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
         evsSetMaxShotTime(f32(gmoSceneTime()) / f32(fps));
-        evsSetScriptList("TmupTSC_Sel00");
+        const EventScript* root = evsScriptByName("TmupTSC_Sel00");
+        evsSetScript(root);
         const u8 side = gmoSceneSide();
-        evsSetSide(side);
         for (int i = 0; i < 2; ++i) {
             const u8 k = gmoSceneActorKind(i);
             if (k < 4 || k > 6) continue;
-            evsSetFlagWord(0x2000);
+            evsSetDefaultFlags(0x2000);
             for (u32 a = 0; a < u32(kActorCount); ++a) {
                 const u32 ch = actor(a)->controller->character;
                 chrCallHandler(ch, 2);
@@ -246,27 +247,35 @@ void mcmEventScene() {
         }
         u8* table = gmoSceneSideTable(side ? 1 : 0);
         if (u8* other = gmoSceneSideTable(side ? 0 : 1)) other[0] = 0;
-        evsLoadBaseValues(table);
-        for (u32 a = 0; a < kEvsActors; ++a) evsSetWeight(a, evsBaseValue(a));
-        evsSetExclusionMask(0x1f800000u);
+        // base priorities: the time-up rule list, then the engine's per-actor values
+        u8 base[kSubjectCount] = {};
+        if (root)
+            if (const u8* rules = evsRuleListAfter(evsScriptByName("TmupCSZ_Normal"))) evsApplyPriorityRules(base, rules);
+        for (u32 a = 0; a < kSubjectCount; ++a) {
+            if (table && a < u32(kActorCount)) base[a] = u8(base[a] + table[a]);
+            evsSetBasePriority(a, base[a]);
+            evsSetPriority(a, base[a]);
+        }
+        evsSetExcludedMask(0x1f800000u);
         s.sceneFlag = 0;
         s.sceneStep = 1;
     }
     const f32 fps = f32(gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
-    u32 mask = evsExclusionMask();
+    u32 mask = evsGetExcludedMask();
     for (u32 i = 0; i < u32(kActorCount); ++i) {
         const MatchActor* a = actor(i);
         f32 pos[4], vx, vz;
         actorPos(a, pos);
         actorVel(a, vx, vz);
-        const s32 w = pos[2] > 5237.4f ? 0 : s32(f32(evsBaseValue(i)) * 0.4f + f32(gmoSceneActorWeight(i)) * 0.6f);
-        evsSetWeight(i, w);
+        const s32 w = pos[2] > 5237.4f ? 0 : s32(f32(e->basePriority[i]) * 0.4f + f32(gmoSceneActorWeight(i)) * 0.6f);
+        evsSetPriority(i, u8(w));
         const f32 fx = pos[0] + vx * fps * 2.5f, fz = pos[2] + vz * fps * 2.5f;
-        if (i == 0 || !a->controller->active || std::fabs(fx) > 13465.0f || std::fabs(fz) > 8729.0f) mask |= 1u << a->id;
+        if ((i == 0 || !a->controller->active || std::fabs(fx) > 13465.0f || std::fabs(fz) > 8729.0f) && a->id < 32)
+            mask |= 1u << a->id;
     }
-    evsSetExclusionMask(mask);
+    evsSetExcludedMask(mask);
     evsFrame();
-    if (gLocksHeld && evsShotCount() > 1) {
+    if (gLocksHeld && e->shotCount > 1) {
         releaseSetupLocks();
         gLocksHeld = false;
     }

@@ -1,9 +1,6 @@
-// Standard parts the menu system starts and stops that come with their own
-// modules later: the jukebox now-playing line. The status icon's own header
-// is menu/status_icon.h.
+// The standard parts the menu system starts and stops: the status icon and
+// the jukebox now-playing line.
 #pragma once
 
+#include "menu/jukebox_log.h"
 #include "menu/status_icon.h"
-
-void mnJukeLogSetSub();
-void mnJukeLogTerm();

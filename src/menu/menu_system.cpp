@@ -12,8 +12,11 @@
 #include "menu/menu_links.h"
 #include "menu/menu_resources.h"
 #include "menu/mode_support.h"
+#include "menu/now_loading.h"
 #include "menu/pad_events.h"
 #include "menu/sample_menu.h"
+#include "menu/jukebox_log.h"
+#include "menu/screen_transition.h"
 #include "menu/status_icon.h"
 #include "menu/ui_colour.h"
 #include "runtime/task.h"
@@ -34,6 +37,9 @@ static void forgetEarlierRun() {
     mnScrollHelpForget();
     mnFadeForget();
     mnStatIconForget();
+    mnJukeLogForget();
+    mnTransForget();
+    mnNowLoadingForget();
     ntxListsForget();
     mnModeSupportForget();
     mnTeamImgCacheForget();

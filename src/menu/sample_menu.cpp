@@ -11,6 +11,7 @@
 #include "menu/header.h"
 #include "menu/help_window.h"
 #include "menu/message_window.h"
+#include "menu/now_loading.h"
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/sample_clubs.h"
@@ -192,6 +193,10 @@ int mnSampleMenuPrepare() {
             return 1;
         }
     }
+    // The loading screen's icon and spinner come from the same file.
+    if (TexFile* f = txhFileFind(kMenuTexFile))
+        for (u32 id : {kMnNowLoadingIconTex, kMnNowLoadingIconTexA, kMnNowLoadingSpinnerTex})
+            if (!txhFind(id)) txhFileCreateOne(f, id, memGetCurrentHeap());
     // Layouts loaded before the texture existed bound nothing to it: the
     // status icon's arrows and the clubs page's panel card take it now.
     if (!gRebound) {

@@ -6,8 +6,8 @@
 
 void onlSetStep(u32 level, s32 step);
 s32 onlGetStep(u32 level);
-// The online session's two match options, and the ad hoc peer table's first
-// entry in a state (-1 when none). No session is kept yet: 0, 0 and none.
+// The online session's two match options (no session is kept yet: 0, 0), and
+// the first side-select record on a side (-1 left, 1 right; -1 when none).
 int onlGetMatchOption1();
 int onlGetMatchOption2();
 int adhFindPeerState(int state);

@@ -1,18 +1,27 @@
-// Least form until the character model build lands: no skeletons or cache
-// buffers yet, no references to drop; the frame task runs the visibility
-// pass, the detail level and the light step of every built character.
+// Least form until the character model build lands: no skeletons yet; the
+// frame task runs the visibility pass, the detail level and the light step of
+// every built character, and the match load's steps acquire the three caches.
 #include "players/character.h"
 
+#include "players/body_cache.h"
+#include "players/character_build.h"
 #include "players/character_levels.h"
 #include "players/character_light.h"
 #include "players/character_record.h"
+#include "players/character_rebuild.h"
+#include "players/kit_model_cache.h"
+#include "players/model_data_cache.h"
+#include "players/player_appearance.h"
 #include "stadium/scene_settings.h"
 
 #include <cstring>
 
 void chrBuildSkeletons() {}
-void chrAllocCacheBuffers() {}
-void chrReleaseCaches(CharacterRecord*, int) {}
+void chrReleaseCaches(CharacterRecord* c, int freeing) {
+    chrKitModelRelease(c, freeing);
+    chrBodyRelease(c, freeing);
+    chrModelDataRelease(c, freeing);
+}
 void chrMarkDirty(CharacterRecord* c) {
     if (c) c->refresh = 1;
 }
@@ -25,6 +34,10 @@ void chrFrameTask() {
     }
 }
 
+void chrRestoreKindData() {
+    for (CharacterRecord* c = chrListHead(); c; c = c->next.get()) chrRestoreKind(c);
+}
+
 // The scene's set lies in its file at any offset: it is applied from an aligned copy.
 void chrMatchLoadPlayers() {
     static LightSet scene;
@@ -35,4 +48,11 @@ void chrMatchLoadPlayers() {
     }
     std::memcpy(&scene, s, sizeof scene);
     chrApplyLightSet(&scene);
+}
+
+void chrMatchAcquireAll() {
+    pmdSetupPlayerModels();
+    chrKitModelAcquireAll();
+    chrBodyAcquireAll();
+    chrModelDataAcquireAll();
 }

@@ -95,7 +95,9 @@ CharacterRecord* chrByIndex(u32 index) {
     return nullptr;
 }
 
-void chrSetShown(CharacterRecord* c, int on) { c->shown = u8(on); }
+void chrSetShown(CharacterRecord* c, int on) {
+    if (c) c->shown = u8(on);
+}
 void chrSetKind(CharacterRecord* c, u32 kind) { c->kind = kind; }
 void chrSetLevelHandlers(CharacterRecord* c, u32 table) { c->levelHandlers = table; }
 void chrSetLevelTable(CharacterRecord* c, u32 thresholds, u32 count) {

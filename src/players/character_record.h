@@ -60,6 +60,22 @@ static_assert(offsetof(CharacterRecord, position) == 476 && offsetof(CharacterRe
 
 using ChrLevelHandler = void(CharacterRecord*);
 
+// Appearance parameters by their byte in the 44-byte appearance block, whose
+// bytes 0-1 are the kit model id and the rest the record's appearance bytes.
+inline u8& chrSkinTone(CharacterRecord* c) { return c->appearance[0]; }
+inline u8& chrModelSelector(CharacterRecord* c) { return c->appearance[1]; }
+inline u8& chrBodyKind(CharacterRecord* c) { return c->appearance[2]; }
+inline u16 chrAppearance16(const CharacterRecord* c, int at) { return u16(c->appearance[at] | c->appearance[at + 1] << 8); }
+inline void chrSetAppearance16(CharacterRecord* c, int at, u16 v) {
+    c->appearance[at] = u8(v);
+    c->appearance[at + 1] = u8(v >> 8);
+}
+inline u16 chrModelId(const CharacterRecord* c) { return chrAppearance16(c, 4); }
+inline void chrSetModelId(CharacterRecord* c, u16 v) { chrSetAppearance16(c, 4, v); }
+inline u16 chrBodyId(const CharacterRecord* c) { return chrAppearance16(c, 16); }
+inline u8 chrPartVariant(const CharacterRecord* c, int i) { return c->appearance[20 + i]; }
+inline s8 chrShapeWeight(const CharacterRecord* c, int k) { return s8(c->appearance[26 + k]); }
+
 CharacterRecord* chrCreate(u32 index);
 void chrRelease(CharacterRecord* c);
 void chrReleaseAll();

@@ -17,7 +17,7 @@ struct KitModelEntry {
     u8 state;            // 0 free, 1 loading, 2 ready
     u8 users;
     u8 slot;
-    u8 pad19;
+    u8 failed;           // 1: its file did not arrive or does not fit its pool
     u32 size;
     u32 buffer;
     Ptr32<const ModelData> parts[6];

@@ -31,13 +31,6 @@ int mchGetFrameRate() { return gRate.fps; }
 const MatchRateValues* mchRateValues() { return &gRate; }
 f32 mchFrameFactor() { return gRate.frameFactor; }
 
-s32 evsFramesFor60Hz(s32 n) {
-    const f32 f = gRate.frameFactor;
-    return s32((f32(n) + f * 0.5f) / f);
-}
-
-s32 evsFramesTo60Hz(s32 n) { return s32(f32(n) * gRate.frameFactor); }
-
 void balRecordTouch(u32 kind) {
     BallState* b = balGet();
     BallTouchRecord& t = b->touches;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "matchview/frame_rate.h"
 
 struct MatchRateValues {
     s32 fps;             // 60, 50, 30 or 15
@@ -15,9 +16,6 @@ struct MatchRateValues {
 
 const MatchRateValues* mchRateValues();
 f32 mchFrameFactor();
-// n frames at 60 Hz in logic frames, rounded: trunc((n + F/2) / F); and back.
-s32 evsFramesFor60Hz(s32 n);
-s32 evsFramesTo60Hz(s32 n);
 
 // Touch records of the ball, newest first.
 void balRecordTouch(u32 kind);

@@ -1,9 +1,9 @@
 #include "players/player_setup.h"
 
+#include "players/character_pools.h"
 #include "players/shared_data.h"
 
-// The caches' pools are not laid out yet; the shared lists load now.
-void chrDataSetStepA() {}
+void chrDataSetStepA() { chrAllocCacheBuffers(); }
 void chrDataSetStepB() { chrLoadSharedData(); }
 void chrBootResourceStep() {}
 void pmdSetSettingA(int) {}

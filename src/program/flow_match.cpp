@@ -21,6 +21,7 @@
 #include "match/match_host.h"
 #include "match/match_runtime.h"
 #include "match/squad_management.h"
+#include "matchview/ball_trail.h"
 #include "matchview/match_camera.h"
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
@@ -133,6 +134,7 @@ bool playFrame() {
 // demonstration match, which skips the frame tail.
 bool finishMatch() {
     gMatchStep = 0;
+    trlDisable();   // the trail's record goes with the match
     if (demoMatch()) {
         flowHub().demoFinished = 1;
         return false;

@@ -1,6 +1,7 @@
 #include "program/frame.h"
 
 #include "console/gu.h"
+#include "console/netadhoc/netadhoc.h"
 #include "football/user_record.h"
 #include "gfx3d/display_frame.h"
 #include "gfx3d/model_passes.h"
@@ -43,6 +44,7 @@ void sysFrameBegin() {
     padFrame();
     msMonFrame();
     mnTaskRunBeginList();
+    netadhoc::pump();  // network events reach their handlers here, on the main thread
     if (sysIsNetSession()) {
         nloFrameEntryA();
         nloFrameEntryB();

@@ -5,10 +5,12 @@
 #include "menu/edit_mode.h"
 #include "overlays/select/select.h"
 #include "players/character.h"
+#include "players/character_build.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
 #include "program/game_work_setup.h"
+#include "program/startup.h"
 #include "program/task_table.h"
 #include "runtime/match_sequences.h"
 #include "runtime/memory_areas.h"
@@ -16,6 +18,7 @@
 #include "runtime/settings.h"
 #include "screens/setup/match_setup.h"
 #include "sound/sound_front.h"
+#include "net/adhoc_core.h"
 #include "net/online.h"
 #include "runtime/game_work.h"
 #include "stadium/match_load.h"
@@ -35,5 +38,6 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource});
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
+    adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
 }

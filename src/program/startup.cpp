@@ -29,6 +29,7 @@
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
 #include "matchview/ball_trail.h"
+#include "matchview/cutscene.h"
 #include "matchview/match_camera.h"
 #include "menu/menu_system.h"
 #include "players/character.h"
@@ -264,6 +265,8 @@ void sysStartup() {
     selectHeap(2);
     pmdInitDefaults();
     trlReset();
+    // the compiled-in cut-scenes go through the same check as any block
+    if (!evsInstallBuiltinScripts()) logf("startup: the cut-scene scripts fail their check; no cut-scenes");
     step(31, "menu system");
     selectHeap(2);
     mnSysInit();

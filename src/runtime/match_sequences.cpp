@@ -43,10 +43,10 @@ int mldCharResources(u32 mask) {
 
 void mldSetModelKindsHook(void (*modelKinds)()) { gModelKinds = modelKinds; }
 
-// The characters' light set, then the actors' model kinds.
 int mldPlayers() {
     if (gChar.players) gChar.players();
     if (gModelKinds) gModelKinds();
+    if (gChar.acquireAll) gChar.acquireAll();
     return 1;
 }
 
@@ -58,6 +58,7 @@ int mldFull() {
         gFullStep = 1;
     }
     if (!mldCharResources(15)) return 0;
+    if (gChar.buildAll) gChar.buildAll();
     gFullStep = 0;
     return 1;
 }

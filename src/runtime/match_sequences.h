@@ -11,8 +11,8 @@
 
 int mldFull();        // 0 while waiting, 1 done
 int mldShort();
-// The players step: of its work only the actors' model kinds are built, set
-// through the match's hook.
+// The players step: the characters' light set, the actors' model kinds (the
+// match's hook) and the characters' cache acquisitions.
 int mldPlayers();     // 1
 void mldSetModelKindsHook(void (*modelKinds)());
 // The statistics recording the set-up starts and the match end stops.
@@ -25,6 +25,8 @@ void mldSetStatsHooks(const MldStatsHooks& hooks);
 struct MldCharHooks {
     void (*players)();
     void (*loadResource)(int slot);
+    void (*acquireAll)();   // after the model kinds: the characters' caches
+    void (*buildAll)();     // once the loads are done: the characters' models
 };
 void mldSetCharHooks(const MldCharHooks& hooks);
 // The character resources of the mask's slots 0-3 (level 2): 0 while loading.

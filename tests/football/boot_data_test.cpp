@@ -64,7 +64,7 @@ protected:
             packw::FileListArchive& a = list.archives[{0, cat}];
             a.folder = cat ? "TEXT" : "SOUND";
             a.subFolders = {"data"};
-            a.entries.resize(0x300, {0, ""});
+            a.entries.resize((kDdsImageFileId & 0xFFFF) + 1, {0, ""});
         }
         for (const auto& [id, bytes] : files) {
             const u32 cat = id >> 16, idx = id & 0xFFFF;

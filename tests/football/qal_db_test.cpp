@@ -86,7 +86,7 @@ void writeDisc(const rig::ScratchDir& dir, const std::vector<u8>& bytes) {
     fs::copy_file(fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR/OVER.cpk", usr / "OVER.cpk");
     CpkOptions opt;
     opt.align = 2048;
-    dir.write("PSP_GAME/USRDIR/0TEXT.cpk", cpkBuild({{0x30, "", "database.bin", packw::packZlib(bytes), true, ""}}, opt));
+    dir.write("PSP_GAME/USRDIR/0TEXT.cpk", cpkBuild({{0xD100, "", "database.bin", packw::packZlib(bytes), true, ""}}, opt));
     dir.write("PSP_GAME/USRDIR/0SOUND.cpk", cpkBuild({{0, "", "readme.bin", packw::packStored(bytes.data(), 16), false, ""}}, opt));
 }
 

@@ -7,7 +7,9 @@
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "players/character_resource.h"
+#include "players/character_record.h"
 #include "players/match_characters.h"
+#include "players/player_model.h"
 #include "players/match_rate.h"
 
 #include <gtest/gtest.h>
@@ -108,19 +110,20 @@ TEST_F(Kickoff, TheEngineStandsTheElevensAtTheirFormationPlaces) {
 }
 
 TEST_F(Kickoff, ModelKindsAndTheExtraMotion) {
+    pmdInitActors();
     mchSetupActors();
     mchActor(5)->controller->active = 0;
-    chrMatchCharacter(3)->loadByte = 2;
-    const u32 released = chrMatchCharacter(0)->releases;
+    chrMatchCharacter(3)->modelState = 2;
+    chrMatchCharacter(0)->modelState = 1;
     mchInitActorModelKindsRelease();
     EXPECT_EQ(chrMatchCharacter(0)->kind, 2);
     EXPECT_EQ(chrMatchCharacter(1)->kind, 0);
     EXPECT_EQ(chrMatchCharacter(12)->kind, 0);
     EXPECT_EQ(chrMatchCharacter(13)->kind, 1);
-    EXPECT_EQ(chrMatchCharacter(2)->loadByte, 1);   // shown and not loaded: reloaded
-    EXPECT_EQ(chrMatchCharacter(3)->loadByte, 2);
-    EXPECT_EQ(chrMatchCharacter(5)->loadByte, 0);   // not shown
-    EXPECT_EQ(chrMatchCharacter(0)->releases, released + 2);
+    EXPECT_EQ(chrMatchCharacter(2)->modelState, 1);   // shown and not loaded: reloaded
+    EXPECT_EQ(chrMatchCharacter(3)->modelState, 2);
+    EXPECT_EQ(chrMatchCharacter(5)->modelState, 0);   // not shown
+    EXPECT_EQ(chrMatchCharacter(0)->modelState, 0);   // the referee's model is released
     EXPECT_EQ(chrMatchCharacter(0)->shown, 0);
     mchRun()->extraMotionIndex = 210;
     EXPECT_EQ(mchLoadExtraMotionStep(), 1);   // no extra motion

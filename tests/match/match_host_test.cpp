@@ -41,6 +41,9 @@ TEST_F(MatchHost, DoubleStepRunsTwoStepsOnlyInPlay) {
         before = mchGetStepCount();
     }
     ASSERT_EQ(gmoFlowGet(0), 4);
+    // the kick-off's presentation holds the steps while it is shown
+    while (gmoPresentationActive() && frames++ < 400) frame();
+    before = mchGetStepCount();
     frame();
     EXPECT_EQ(mchGetStepCount() - before, 2u);
     before = mchGetStepCount();

@@ -36,9 +36,9 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-match-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The main menu is up from about frame 455 with its cursor on "play"; the
+    // The main menu is up from about frame 480 with its cursor on "play"; the
     // second press answers its question with "yes".
-    std::ofstream(pad) << "460 cross\n480 cross\n";
+    std::ofstream(pad) << "485 cross\n505 cross\n";
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
@@ -69,8 +69,8 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const size_t kickoff = text.find("game: kick-off to team ", goal);
     // the sample card's camera settings: type 2, no focus lock
     EXPECT_NE(text.find("camera: type 2, zoom 0, focus 8"), std::string::npos);
-    // the log names the camera's modes: the kick-off zoom after each kick-off, then play
-    EXPECT_NE(text.find("camera: mode 0 -> 1", text.find("game: kick-off to team ")), std::string::npos);
+    // the log names the camera's modes: the presentation shot and the kick-off zoom after each kick-off, then play
+    EXPECT_NE(text.find("camera: mode 27 -> 1", text.find("game: kick-off to team ")), std::string::npos);
     EXPECT_NE(text.find("camera: mode 1 -> 3", kickoff), std::string::npos);
     EXPECT_LT(kickoff, end) << gameLines(text);
     // both sides' figures: goals as the final score, shots >= on target >= goals,

@@ -234,10 +234,32 @@ TEST_P(Restarts, EachKindShowsItsViewThenTheSetPieceViewThenPlay) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
                          ::testing::Values(RestartCase{GMO_RESTART_THROW_IN, 2000.0f, 8700.0f, {10, 5, 8, 3}},
-                                           RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {10, 5, 8, 3}},
+                                           // the corner scene, then the taker's view
+                                           RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {18, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
                                            RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {5, 8, 3}},
-                                           RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {1, 3}}));
+                                           // the kick comes before the presentation's first frame
+                                           RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {3}}));
+
+// Kick-offs open with a presentation: the stadium's shots before the first,
+// then one camera-animation shot, then the kick-off zoom; the second skips the
+// stadium's shots.
+TEST_F(Modes, KickOffsOpenWithThePresentationShot) {
+    GmoEngine* e = gmoEngine("test");
+    for (int k = 0; k < 2; ++k) {
+        changes.clear();
+        e->restartKind = GMO_RESTART_KICKOFF;
+        e->restartTeam = u8(k);
+        gmoRestartKick(0, 0);
+        for (int i = 0; i < 200 && gmoPresentationHoldsPlay(); ++i) mcmUpdate();
+        EXPECT_FALSE(gmoPresentationActive());
+        std::vector<int> entered;
+        for (auto ch : changes) entered.push_back(ch.second);
+        EXPECT_EQ(entered, k == 0 ? std::vector<int>({23, 27, 1}) : std::vector<int>({27, 1}));
+        gmoCameraKick(mchActor(mchRun()->setPieceTaker), 0);
+        EXPECT_EQ(mcmGetMode(), 3);
+    }
+}
 
 TEST_F(Modes, InPlayUpdateFollowsTheMatchFlagAndSituation) {
     struct { u8 flag, situation, mode; bool runs; } cases[] = {

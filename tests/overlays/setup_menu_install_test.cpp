@@ -23,8 +23,8 @@ TEST(SetupMenuInstall, PadScriptInstallsAndTheArchivesComeFromTheCard) {
     char tmpl[] = "/tmp/qal-install-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, card = dir / "card", log = dir / "run.log", pad = dir / "install.pad";
-    // The main menu is up from about frame 455: down to "install data", then cross.
-    std::ofstream(pad) << "460 down\n470 cross\n";
+    // The main menu is up from about frame 480: down to "install data", then cross.
+    std::ofstream(pad) << "485 down\n495 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames 600 --pad-script " +
                             pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -1,7 +1,8 @@
 // The characters' data through the whole program on the sample disc: the
 // boot installs the shared lists, a match load installs the four common
-// motion files, and the data install's lend of the volatile memory rebuilds
-// the shared lists into the same bytes.
+// motion files and every character's kit model, body and head, and the data
+// install's lend of the volatile memory rebuilds the shared lists into the
+// same bytes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,25 +53,38 @@ protected:
     }
 };
 
-TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListAndTheFourMotionFiles) {
-    const std::string text = run("460 cross\n480 cross\n", 1800);
-    EXPECT_EQ(sums(text, "0x104d9").size(), 1u);
+TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListsTheMotionsAndEveryCharactersFiles) {
+    const std::string text = run("485 cross\n505 cross\n", 1800);
+    for (const char* f : {"0x104d9", "0x10030", "0x118a5", "0x118a6", "0x10c5e", "0x11928", "0x1192f", "0x1057a"})
+        EXPECT_EQ(sums(text, f).size(), 1u) << f;
+    for (const char* f : {"0x118ab", "0x118aa", "0x118a9", "0x118a8", "0x00286"})
+        EXPECT_NE(text.find(std::string("chr: shared file ") + f + " installed"), std::string::npos) << f;
     const char* slots[] = {"slot 0 motion file 0x104db installed from motion 0",
                            "slot 1 motion file 0x104da installed from motion 541",
                            "slot 2 motion file 0x104d7 installed from motion 1007",
                            "slot 3 motion file 0x104d6 installed from motion 1208"};
     for (const char* s : slots) EXPECT_NE(text.find(s), std::string::npos) << s;
-    EXPECT_EQ(text.find("refused"), std::string::npos);
-    EXPECT_EQ(text.find("did not arrive"), std::string::npos);
-    EXPECT_EQ(text.find("chr: shared file 0x104d9 failed"), std::string::npos);
+    // the two teams' kits, the referee's, the common body parts; keepers' and referee's body files; heads
+    const char* files[] = {"kit model 0 slot", "kit model 1 slot", "kit model 257 slot 4 file 0x101cd ready",
+                           "kit body parts variant 1 file 0x10578 ready", "file 0x1195b ready", "file 0x1195c ready",
+                           "file 0x1195d ready", "player model 0x12b92", "player model 0x12b95"};
+    for (const char* f : files) EXPECT_NE(text.find(f), std::string::npos) << f;
+    const std::regex composed("chr: body slot [0-9]+ composed");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), composed), std::sregex_iterator()), 20);
+    const std::regex fault("chr: .*(refused|did not arrive|failed|does not|no free slot|lost a part|no room)");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(text, m, fault)) << m.str();
 }
 
 TEST_F(CharacterProgram, TheInstallsLendRebuildsTheSharedListsUnchanged) {
-    const std::string text = run("460 down\n470 cross\n", 3000);
+    const std::string text = run("485 down\n495 cross\n", 3000);
     ASSERT_NE(text.find("install: complete (result 0x0)"), std::string::npos);
-    const auto s = sums(text, "0x104d9");
-    ASSERT_EQ(s.size(), 2u);  // at boot, and rebuilt when the volatile memory came back
-    EXPECT_EQ(s[0], s[1]);
+    // each at boot, and rebuilt when the volatile memory came back
+    for (const char* f : {"0x104d9", "0x10030", "0x118a5", "0x118a6", "0x10c5e", "0x11928", "0x11935", "0x1057d"}) {
+        const auto s = sums(text, f);
+        ASSERT_EQ(s.size(), 2u) << f;
+        EXPECT_EQ(s[0], s[1]) << f;
+    }
 }
 
 }  // namespace

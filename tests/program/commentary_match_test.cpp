@@ -33,7 +33,7 @@ void voice(int command, int sample, int, int, int) {
 }
 
 void hook(u32 frame) {
-    ctrl::setInput(frame >= 460 && frame < 463 ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    ctrl::setInput(frame >= 485 && frame < 488 ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
     if (cmtRunning() && !gSeen.startFrame) {
         gSeen.startFrame = frame;
         gSeen.start = cmtLastStart();
@@ -60,7 +60,7 @@ TEST(CommentaryMatch, AMatchStartsRunsAndEndsTheCommentary) {
     cmtSetVoiceTrace(voice);
     EXPECT_EQ(rig::runProgram(disc, 7000, hook), 0);
     cmtSetVoiceTrace(nullptr);
-    ASSERT_GT(gSeen.startFrame, 460u);
+    ASSERT_GT(gSeen.startFrame, 485u);
     // The program's default sound language is 4: its image, row 4, its name-call file.
     EXPECT_EQ(gSeen.start.image, 66);
     EXPECT_EQ(gSeen.start.row, 4);

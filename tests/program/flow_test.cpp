@@ -14,6 +14,7 @@
 #include "gfx3d/display_core.h"
 #include "gfx3d/fade.h"
 #include "football/match_situation.h"
+#include "menu/menu_task.h"
 #include "menu/now_loading.h"
 #include "console/ctrl.h"
 #include "console/utility_osk.h"
@@ -29,7 +30,9 @@
 #include "overlays/game/game.h"
 #include "overlays/overlay_rig.h"
 #include "packed_writer.h"
+#include "players/character_record.h"
 #include "players/match_characters.h"
+#include "players/player_model.h"
 #include "program/hooks.h"
 #include "runtime/file_loader.h"
 #include "program/flow.h"
@@ -384,20 +387,29 @@ TEST_F(FlowModes, UserHookRunsOnlyWhenSet) {
 }
 
 TEST_F(FlowModes, TransitionClosesTheLoadingScreenOrFades) {
-    // Direction 0 closes the Now-Loading screen; 1 once closed with a clear picture.
-    mnNowLoadingOpen(0);
-    EXPECT_EQ(flowTransition(0, 0x1ff), 1);
+    mnTaskListsCreate();
+    auto step = [] {
+        mnTaskRunBeginList();
+        fadeRequestTask();
+        fadeStep();
+    };
+    int n = 0;
+    while (!mnNowLoadingOpen(0) && n++ < 100) step();
+    ASSERT_EQ(mnNowLoadingIsShown(), 1);
+    // Another direction while the screen is up: its shown state, no fade of its own.
+    EXPECT_EQ(flowTransition(1, 8), 1);
+    // Direction 0 closes it: 0 while it goes, 1 once closed with a clear picture.
+    EXPECT_EQ(flowTransition(0, 0x1ff), 0);
+    n = 0;
+    while (!flowTransition(0, 0) && n++ < 200) step();
     EXPECT_EQ(mnNowLoadingIsActive(), 0);
+    EXPECT_EQ(flowPictureClear(), 1);
     fadeRequest(1, 8);   // picture covered
+    step();
     EXPECT_EQ(flowTransition(0, 8), 0);
     flowResetFade();
-    EXPECT_EQ(flowPictureClear(), 1);
+    step();
     EXPECT_EQ(flowTransition(0, 8), 1);
-    // Another direction: the shown state while the screen is up, else a fade.
-    mnNowLoadingOpen(0);
-    EXPECT_EQ(flowTransition(1, 8), 1);
-    EXPECT_EQ(flowPictureClear(), 1);  // no fade was asked for
-    mnNowLoadingClose(0);
     // Fades take frames: 255 / 8 steps of the fade task cover the picture.
     int frames = 0;
     while (!flowTransition(1, 8) && frames < 100) {
@@ -545,13 +557,16 @@ TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
 // The full loading sets the characters' kinds: referee, two goalkeepers,
 // outfield players; the referee's model is made again.
 TEST_F(FlowMatch, TheFullLoadingSetsTheActorsModelKinds) {
+    pmdInitActors();
     for (u32 a = 0; a < 23; ++a) chrMatchCharacter(a)->kind = 9;
-    const u32 releases = chrMatchCharacter(0)->releases;
+    chrMatchCharacter(0)->modelState = 2;
     startMatch(0, 0);
     runToStep(6);
     ASSERT_EQ(flowGetMatchStep(), 6);
     for (u32 a = 0; a < 23; ++a) EXPECT_EQ(chrMatchCharacter(a)->kind, a == 0 ? 2 : a == 1 || a == 12 ? 0 : 1) << a;
-    EXPECT_EQ(chrMatchCharacter(0)->releases, releases + 1);
+    // released (its instance gone), then asked for again with the officials
+    EXPECT_EQ(chrMatchCharacter(0)->instance.get(), nullptr);
+    EXPECT_EQ(chrMatchCharacter(0)->modelState, 1);
 }
 
 TEST_F(FlowMatch, DemonstrationStaysInTheMatchModeAtStepZero) {

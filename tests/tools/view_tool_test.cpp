@@ -1,5 +1,6 @@
 // qal-view, run as a program on the sample figure and its walk.
 #include "anim_writer.h"
+#include "character_samples.h"
 #include "model_samples.h"
 #include "packed_writer.h"
 #include "texture_writer.h"
@@ -169,6 +170,28 @@ TEST_F(ViewTool, ReadsPackedFilesAsTheDiscHoldsThem) {
                   " --frames 2 --out " + path("packed")),
               0);
     EXPECT_TRUE(fs::exists(dir / "packed" / "frame_001.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// A kit model file holds its six detail versions: each entry is drawn, and
+// each differs from the next; an entry past them is an error with no output.
+TEST_F(ViewTool, DrawsEachDetailVersionOfAKitModel) {
+    writeFile(dir / "kit.bin", packw::packZlib(chrw::kitModelFile(257)));
+    std::vector<texw::Picture> shots;
+    for (int e = 0; e < 6; ++e) {
+        const std::string out = path("kit") + std::to_string(e);
+        ASSERT_EQ(run(path("kit.bin") + " --entry " + std::to_string(e) + " --out " + out), 0) << e;
+        texw::Picture p;
+        ASSERT_TRUE(texw::readPng(out + "/frame_000.png", &p)) << e;
+        shots.push_back(p);
+    }
+    for (int e = 1; e < 6; ++e) EXPECT_NE(shots[e].rgba, shots[e - 1].rgba) << e;
+    EXPECT_EQ(run(path("kit.bin") + " --entry 6 --out " + path("kit6")), 1);
+    EXPECT_FALSE(fs::exists(dir / "kit6"));
+    EXPECT_EQ(run(path("kit.bin") + " --entry x --out " + path("kitx")), 1);
 }
 
 }  // namespace

@@ -121,6 +121,18 @@ u32 posGlyph(int x, int y) {
     }
     return rgba(0, 0, 0, 0);
 }
+// The loading spinner: eight dots round a ring, brighter clockwise, so that
+// its turn shows.
+u32 spinner(int x, int y) {
+    for (int i = 0; i < 8; ++i) {
+        const f32 a = f32(i) * 0.785398f;
+        const int cx = 16 + int(11.0f * std::cos(a)), cy = 16 + int(11.0f * std::sin(a)), dx = x - cx, dy = y - cy;
+        if (dx * dx + dy * dy <= 9) return rgba(255, 255, 255, u32(40 + 30 * i));
+    }
+    return rgba(0, 0, 0, 0);
+}
+// The picture behind the loading panels: soft bands of colour.
+u32 panelPicture(int x, int y) { return rgba(u32(20 + y / 3), u32(40 + x / 4), u32(90 + (x + y) / 8)); }
 u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
 
 std::vector<u8> palette(u32 base, int shift) {
@@ -200,7 +212,13 @@ std::vector<u8> sampleMenuTextureFile() {
     return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)},
                         {record(20003, texw::k8888, 128, 32, logo), txhBuiltinName(20003)},
                         {record(20048, texw::k8888, 128, 128, posGlyph), txhBuiltinName(20048)},
-                        {record(20049, texw::kT4, 32, 32, icon), txhBuiltinName(20049)}});
+                        {record(20049, texw::kT4, 32, 32, icon), txhBuiltinName(20049)},
+                        {record(20053, texw::k8888, 32, 32, spinner), txhBuiltinName(20053)},
+                        {record(20006, texw::kT4, 64, 64, icon), txhBuiltinName(20006)}});
+}
+
+std::vector<u8> samplePanelTextureFile() {
+    return textureFile({{record(20723, texw::k5551, 512, 256, panelPicture), "nl_panels"}});
 }
 
 std::vector<u8> sampleTitleTextureFile() {

@@ -17,6 +17,9 @@ inline constexpr u32 kSampleImageSet2 = 0x10247;      // 64 x 64 pictures, share
 
 std::vector<u8> sampleMenuTextureFile();
 std::vector<u8> sampleTitleTextureFile();
+// The loading panels' picture (texture 20723), language texture slot 322.
+std::vector<u8> samplePanelTextureFile();
+inline constexpr u32 kSamplePanelTexIndex = 0x175;   // category 3
 std::vector<u8> sampleImageSet(int set);   // 1 or 2
 
 }  // namespace g2dw

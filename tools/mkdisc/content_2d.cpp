@@ -17,6 +17,7 @@ void add2d(mkdisc::Disc& disc) {
     add(g2dw::kSampleTitleTexFile, g2dw::sampleTitleTextureFile(), "title2d.bin");
     add(g2dw::kSampleImageSet1, g2dw::sampleImageSet(1), "flag_2020.bin");
     add(g2dw::kSampleImageSet2, g2dw::sampleImageSet(2), "flag_4040.bin");
+    disc.addCategory(3, g2dw::kSamplePanelTexIndex, packw::packZlib(g2dw::samplePanelTextureFile()), "nlpanel.bin");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr u32 kImageIndex = 0x0030;      // file 0x10030
+constexpr u32 kImageIndex = 0xD100;      // file 0x1D100
 constexpr u32 kAliasIndex = 0x003D;      // file 0x1003D
 constexpr u32 kTeams = 373;
 

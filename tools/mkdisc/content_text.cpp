@@ -47,7 +47,18 @@ const char* const kBootSource =
     "[block 0x67]\n"
     "4 = {i:ja}\n18 = {i:jb}\n19 = {i:jc}\n20 = {i:jd}\n21 = {i:je}\n22 = {i:jf}\n23 = {i:jg}\n"
     "24 = {i:jh}\n25 = {i:ji}\n26 = {i:jj}\n43 = {i:jk}\n44 = {i:jl}\n45 = {i:jm}\n46 = {i:jn}\n49 = {i:jo}\n"
-    "[block 0x6c]\n35 = Back\n40 = Help\n41 = Exit\n202 = ,\n203 = .\n";
+    "[block 0x6c]\n35 = Back\n40 = Help\n41 = Exit\n202 = ,\n203 = .\n"
+    // The ad hoc error dialog's texts.
+    "141 = A communication error occurred.\n"
+    "143 = The connection could not be kept. Please try again.\n"
+    "145 = A member has left the group.\n"
+    "147 = The connection to a member was lost.\n"
+    "270 = The host has ended the session.\n"
+    "271 = The wireless switch is off. Turn it on and try again.\n"
+    "[block 0xc8]\n"
+    "268 = The host has closed the room.\n"
+    "279 = Your opponent has left the match.\n"
+    "281 = The session has been closed.\n";
 
 std::vector<u8> messages(const std::string& source) {
     std::vector<msgw::Block> blocks;

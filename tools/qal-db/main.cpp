@@ -87,7 +87,7 @@ u8* expandPacked(const std::vector<u8>& packed, u32* size, std::string* why) {
 bool loadDatabase(const Disc& d, std::string* why) {
     std::vector<u8> bytes;
     u32 size = 0;
-    if (!member(d, 0x10000 | 0x0030, bytes, why)) return false;
+    if (!member(d, 0x10000 | 0xD100, bytes, why)) return false;
     u8* image = expandPacked(bytes, &size, why);
     if (!image) {
         *why = "database image: " + *why;

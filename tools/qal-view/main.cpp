@@ -1,7 +1,7 @@
 // qal-view: draws a model file through the engine's own model instances, draw
 // layers and camera into PNG pictures, optionally animated.
 //
-//   qal-view MODEL [--tex FILE]... [--anim FILE] [--frames N] --out DIR
+//   qal-view MODEL [--entry N] [--tex FILE]... [--anim FILE] [--frames N] --out DIR
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "gfx3d/animation.h"
@@ -39,11 +39,13 @@ constexpr int kMaxFrames = 1000;
 constexpr u32 kGround = 0xFF608060;  // ABGR: the clear colour stands for the ground
 
 const char* kUsage =
-    "usage: qal-view MODEL [--tex FILE]... [--anim FILE] [--frames N] --out DIR\n"
+    "usage: qal-view MODEL [--entry N] [--tex FILE]... [--anim FILE] [--frames N] --out DIR\n"
     "\n"
     "Draws MODEL (a model block, plain or packed) with the textures of every --tex FILE\n"
     "(texture blocks or texture sets) through the engine's model instances, layers and\n"
     "camera, with a ground shadow under it, into DIR/frame_000.png, frame_001.png, ...\n"
+    "  --entry N    MODEL is a relocatable block of models (a kit model file with its\n"
+    "               detail versions, a shared model list): draw its entry N\n"
     "  --anim FILE  a skeletal animation for the model's joints, or a keyframe\n"
     "               (camera) animation that moves the camera\n"
     "  --frames N   pictures spread evenly over the animation's length (default 1, at most 1000)\n"
@@ -228,6 +230,7 @@ struct Options {
     std::string model, anim, out;
     std::vector<std::string> tex;
     int frames = 1;
+    long entry = -1;   // the model is entry N of a relocatable block
 };
 
 int parse(int argc, char** argv, Options* o) {
@@ -246,6 +249,12 @@ int parse(int argc, char** argv, Options* o) {
             if (!value(&o->anim)) return fail("--anim needs a file");
         } else if (a == "--out") {
             if (!value(&o->out)) return fail("--out needs a folder");
+        } else if (a == "--entry") {
+            if (!value(&v)) return fail("--entry needs a number");
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (!end || *end || v.empty() || n < 0) return fail("--entry takes a number from 0");
+            o->entry = n;
         } else if (a == "--frames") {
             if (!value(&v)) return fail("--frames needs a number");
             char* end = nullptr;
@@ -281,6 +290,20 @@ int run(const Options& o) {
     std::string why;
     Loaded model;
     if (!loadFile(o.model, &model, &why)) return fail(why);
+    if (o.entry >= 0) {
+        // entry N of a relocatable block, checked to lie inside it
+        if (!fileRelocateBlock(model.at, model.size)) return fail(o.model + ": not a relocatable block");
+        const auto* b = reinterpret_cast<const RelocBlock*>(model.at);
+        const long count = b->count > 0 ? b->count : 0;
+        if (o.entry >= count)
+            return fail(o.model + ": no entry " + std::to_string(o.entry) + " (" + std::to_string(count) + " entries)");
+        u32 at;
+        std::memcpy(&at, mem::ptr<const u8>(b->tableOffset) + 4 * o.entry, 4);
+        const u32 base = mem::addrOf(model.at);
+        if (!at || at < base || at - base >= model.size) return fail(o.model + ": entry " + std::to_string(o.entry) + " is empty");
+        model.size -= at - base;
+        model.at = mem::ptr<u8>(at);
+    }
     auto* md = reinterpret_cast<ModelData*>(model.at);
     if (!mdlCheckBlock(md, model.size)) return fail(o.model + ": not a model block (or damaged)");
     for (const std::string& t : o.tex) {

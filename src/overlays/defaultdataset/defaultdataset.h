@@ -6,7 +6,7 @@
 inline constexpr s32 kDdsOverlay = 42;
 inline constexpr s32 kDdsArea = 10;
 // The database image on the sample disc (common text archive).
-inline constexpr u32 kDdsImageFileId = 0x10030;
+inline constexpr u32 kDdsImageFileId = 0x1D100;
 
 // 0 while the data set is being built, non-zero when done.
 int ddsStep();

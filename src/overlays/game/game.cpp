@@ -1,6 +1,7 @@
 #include "overlays/game/game.h"
 
 #include "competition/match_snapshot.h"
+#include "football/match_conditions.h"
 #include "overlays/game/game_crowd.h"
 
 #include "overlays/common/standin.h"
@@ -51,8 +52,12 @@ GmoEngine* gmoEngine(const char* entry) {
 }
 
 void gmoFlowBegin() {
-    if (GmoRecords* d = live("gmoFlowBegin"))
-        for (s32& l : d->flow) l = 0;
+    GmoRecords* d = live("gmoFlowBegin");
+    if (!d) return;
+    for (s32& l : d->flow) l = 0;
+    // the loading sequence leaves flag 2; play (its kick-off set-up and the
+    // in-play camera) runs with flag 0
+    if (cndGetMatchFlag() == 2) cndSetMatchFlag(0);
 }
 
 s32 gmoFlowGet(s32 level) {
@@ -189,8 +194,8 @@ void gmoKickoffSetup() { hook("gmoKickoffSetup", GMO_HOOK_KICKOFF_SETUP); }
 void gmoPeriodStartA() { hook("gmoPeriodStartA", GMO_HOOK_PERIOD_START_A); }
 void gmoPeriodStartB() { hook("gmoPeriodStartB", GMO_HOOK_PERIOD_START_B); }
 int gmoFrameTakeover() {
-    live("gmoFrameTakeover");
-    return 0;
+    if (!live("gmoFrameTakeover")) return 0;
+    return gmoPresentationHoldsPlay();
 }
 int gmoFrameAbort() {
     live("gmoFrameAbort");
@@ -222,11 +227,12 @@ u32 gmoRandom(u32 n) {
     if (!d || n == 0) return 0;
     GmoEngine* e = reinterpret_cast<GmoEngine*>(d + 1);
     if (e->scriptPos < e->scriptCount) return e->script[e->scriptPos++] % n;
-    u32 x = d->randomState ? d->randomState : kGmoRandomSeed;
+    u32& state = gmoSceneDrawsOwnStream() ? e->sceneRandomState : d->randomState;
+    u32 x = state ? state : kGmoRandomSeed;
     x ^= x << 13;
     x ^= x >> 17;
     x ^= x << 5;
-    d->randomState = x;
+    state = x;
     return u32((u64(x) * n) >> 32);
 }
 

@@ -283,6 +283,7 @@ struct GmoEngine {
     u8 fallen;                  // actor down after a challenge, 0 none
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down, 3 treated
+    u32 sceneRandomState;       // the presentation's own stream
     u8 periodByte;              // the engine's own period mark (the penalty mode sets 1)
     u8 padP[3];
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
@@ -527,6 +528,31 @@ f32 gmoShotProgress();
 u32 gmoShotElapsedFrames();
 u32 gmoSceneFrameClock();
 void gmoShotExtendTo(u32 clock);
+// The cut-scene director's presentation: its gate, notices and the shots it
+// hands over (the follow camera is placed here).
+int gmoSceneWantsShot();
+void gmoSceneAfterDirector();
+void gmoSceneResetNotify();
+void gmoSceneLeave();
+u8 gmoDefaultCameraPosition();
+u32 gmoPickCameraPosition(u8 subject, const u32* candidates43, u32 mask);
+void gmoShotFramed(u8 subject, u8 target, u8 position, f32 distance, f32 seconds);
+u32 gmoShotAnimKind1(u8 subject, u8 anim);   // low byte 1 when the shot is taken
+void gmoShotAnimKind2(u8 subject, u8 anim);
+void gmoShotAnimKind4(u8 subject, u8 anim);
+void gmoShotFollow(u8 subject, f32 seconds);
+// The corner scene (mode 18), the time-up scene (mode 21) and the kick-off
+// presentation (mode 23 at the first kick-off, then mode 27).
+void gmoCornerSceneStart(u8 taker);
+void gmoTimeUpStart(u32 steps);
+int gmoTimeUpActive();
+int gmoTimeUpStep();         // 1 while it runs, 2 on its last step
+void gmoPresentationStart(int first);
+int gmoPresentationStep();   // 1 while it runs
+void gmoPresentationStop();
+int gmoPresentationActive();
+int gmoSceneDrawsOwnStream();   // 1 while the presentation or the director draws
+int gmoPresentationHoldsPlay();  // steps the presentation; 1 while it holds the match's steps
 // Fills the motion bank with the engine's motion headers and lengths.
 void gmoFillMotionBank();
 // One logic frame of the camera's and motions' work: the controllers advance

@@ -30,6 +30,7 @@ struct CameraWork {
     u8 kickedFrames;
     u32 restartFrames;
     u8 lastHolder;
+    u8 presented;                        // the first kick-off's presentation has run
 };
 
 CameraWork* work(const char* entry) {
@@ -60,8 +61,9 @@ void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
     }
     switch (e->restartKind) {
     case GMO_RESTART_KICKOFF:
-        r->kickoffWait = u8(evsFramesFor60Hz(30));
-        mcmForceMode(1);
+        // every kick-off opens with a presentation shot, the first with the stadium's shots before it
+        gmoPresentationStart(!w->presented);
+        w->presented = 1;
         break;
     case GMO_RESTART_THROW_IN:
         S().shot = 3;
@@ -69,7 +71,7 @@ void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
         S().viewAngle = u16(e->restartZ > 0.0f ? 32768 : 0);
         mcmRequestMode(10);
         break;
-    case GMO_RESTART_CORNER: mcmPresetStart(); break;
+    case GMO_RESTART_CORNER: gmoCornerSceneStart(taker ? taker->id : 0); break;
     case GMO_RESTART_GOAL_KICK: mcmRequestMode(7); break;
     case GMO_RESTART_FREE_KICK:
         mcmRequestMode(5);
@@ -146,6 +148,7 @@ void gmoCameraKick(MatchActor* a, s32 lift) {
         a->setPieceFlag = 1;
         w->phase = 2;
         if (w->restartKind == GMO_RESTART_KICKOFF) {
+            gmoPresentationStop();   // a kick ends the presentation
             S().shot = 0;
             mcmRequestMode(3);
             w->phase = 0;

@@ -20,6 +20,7 @@
 #include "match/match_host.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
+#include "matchview/ball_trail.h"
 #include "players/character_resource.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
@@ -36,6 +37,7 @@ namespace {
 constexpr f32 kPi = 3.14159265358979f;
 constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
+constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
 constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
 
 const f32* cosTable() {
@@ -141,6 +143,7 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     e->restartX = x;
     e->restartZ = z;
     playStops(e);
+    trlClear();   // a dead ball leaves no trail
     if (evKind) gmoLogEvent(evKind, key, at(x, z).b);
     gmoFlowSet(0, 3);
     gmoFlowSet(1, 0);
@@ -308,6 +311,7 @@ void shoot(GmoEngine* e, MatchActor* h) {
     e->stats.lastPass = 0xffffffffu;
     balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
     balRecordTouch(5);
+    trlStart();   // a shot at goal leaves the rainbow trail
     gmoCameraKick(h, 0);
 }
 
@@ -487,6 +491,7 @@ void runOnThen(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     e->runOn.key = key;
     e->runOn.x = x;
     e->runOn.z = z;
+    trlClear();   // a dead ball leaves no trail
     balGet()->contactDelay = std::max<u8>(balGet()->contactDelay, 2);
     playStops(e);
 }
@@ -550,6 +555,7 @@ void outOfPlay(GmoEngine* e) {
 
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
+    trlDisable();
     gmoGoalSceneReset();
     gmoCameraLibsLoad();
     e->periods = 2;
@@ -1019,6 +1025,12 @@ void gmoPlayStepA() {
         gmoCameraStep();
         return;
     }
+    if (gmoTimeUpActive()) {
+        if (gmoTimeUpStep() == 2) run()->matchOver = 1;
+        measure();
+        gmoCameraStep();
+        return;
+    }
     moveActors(e);
     measure();
     gmoCameraStep();
@@ -1056,7 +1068,8 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 }
 
 void gmoPlayStepC() {
-    if (GmoEngine* e = gmoEngine("gmoPlayStepC"); e && !gmoGoalSceneActive() && !e->runOn.steps && !gmoInjuryStep())
+    if (GmoEngine* e = gmoEngine("gmoPlayStepC");
+        e && !gmoGoalSceneActive() && !e->matchOverLogged && !e->runOn.steps && !gmoInjuryStep())
         decide(e);
 }
 
@@ -1064,7 +1077,8 @@ void gmoPlayStepD() {}
 
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
-    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive()) outOfPlay(e);
+    // after full time the ball is dead
+    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->matchOverLogged) outOfPlay(e);
 }
 
 int gmoPlayEnded() {
@@ -1098,7 +1112,8 @@ void gmoPlayExit(s32) {
              gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
              gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
     }
-    r->matchOver = 1;
+    // the time-up scene plays before the match is over
+    if (!gmoTimeUpActive()) gmoTimeUpStart(kTimeUpSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u));
 }
 
 void gmoPlayExitB() { gmoEngine("gmoPlayExitB"); }

@@ -227,6 +227,7 @@ void gmoStatEndStep(u32 k) {
 int gmoStatFrameStep(u32 k) {
     GmoEngine* e = gmoEngine("gmoStatFrameStep");
     if (!e || k == 0 || k > 11) return 0;
+    if (e->matchOverLogged) return 0;   // the figures were handed over at full time
     GmoStats& s = e->stats;
     s.frameSteps[k]++;
     const MatchRunState* r = mchRun();

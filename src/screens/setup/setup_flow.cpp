@@ -11,7 +11,9 @@
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
 #include "match/match_users.h"
+#include "matchview/match_start.h"
 #include "menu/menu_resources.h"
+#include "menu/now_loading.h"
 #include "menu/sample_menu.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
@@ -39,6 +41,10 @@ constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
+// The sample match loads behind the Now-Loading screen. It opens as the match
+// is chosen and closes as the entrance begins, without holding either up: the
+// match keeps the frames it has always started on.
+bool gLoadingClosing = false;
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -86,6 +92,12 @@ MatchSetup* mstSetup() {
 }
 void flowModeMainMenu() {
     gMenuFrames++;
+    // Back from a match: the Now-Loading screen that covered the way out closes first.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing) {
+        if (mnNowLoadingClose(0) != 1) return;
+        gLoadingClosing = false;
+    }
     // The set-up menus' overlay answers the main menu once it is in area 10.
     if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
         flowOvlLoad(kSloOverlay);
@@ -111,6 +123,7 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
+        mnNowLoadingOpen(0);
         startSampleMatch();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
@@ -121,21 +134,30 @@ void flowModeMainMenu() {
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
-// match, and the match mode follows.
+// match, then the match start sequence loads what the match needs and hands
+// over to the match mode.
 int mstPrepStep() {
-    if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
-    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
-    gwbReset();
-    mchSetupDefaultUsers();
-    // The match start after the reset, which would otherwise clear the side records.
-    mstSampleMatchStart();
-    gwbGet()->run.controlMode = 1;   // a human on side 0
-    gmoCrowdReset();
-    matchEndedSet(0);
-    sdirReset();
-    msndSceneSetUp();
+    static bool loading = false;   // the reset is done; the start sequence runs
+    if (!loading) {
+        if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
+        if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+        gwbReset();
+        mchSetupDefaultUsers();
+        // The match start after the reset, which would otherwise clear the side records.
+        mstSampleMatchStart();
+        gwbGet()->run.controlMode = 1;   // a human on side 0
+        gmoCrowdReset();
+        matchEndedSet(0);
+        sdirReset();
+        msndSceneSetUp();
+        loading = true;
+    }
+    const s32 before = flowMatchStartStepNumber();
+    flowMatchStartStep();
+    if (before != 5) return 0;
+    loading = false;
     // The exhibition match begins with the teams' entrance.
-    flowSetMode(0, gwbGameMode() == GAME_MODE_EXHIBITION ? FLOW_ENTER : FLOW_MATCH);
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) flowSetMode(0, FLOW_ENTER);
     return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
 }
 
@@ -146,6 +168,10 @@ void flowModeEnter() {
         flowOvlLoad(kEnoOverlay);
         return;
     }
+    // The entrance is seen: the loading screen is asked to close every frame
+    // until it is gone, while the entrance runs on.
+    if (mnNowLoadingIsActive()) gLoadingClosing = true;
+    if (gLoadingClosing && mnNowLoadingClose(0) == 1) gLoadingClosing = false;
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();

@@ -1,0 +1,39 @@
+// Fuzz target: what the network library hands the match: state packets and
+// block packets from any of the peers.
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "net/block_transfer.h"
+#include "net/match_sync.h"
+#include "overlays/netlib/netlib_traffic.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = [] {
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        nloSetSendHook([](int, const u8*, int n) { return n; });
+        return true;
+    }();
+    (void)ready;
+    if (size < 1 || size > 8192) return 0;
+    nbxOpen();
+    size_t at = 1;
+    while (at + 3 <= size) {
+        u8 op = data[at];
+        u16 len = u16(data[at + 1] | data[at + 2] << 8);
+        at += 3;
+        if (len > size - at) len = u16(size - at);
+        std::vector<u8> p(data + at, data + at + len);
+        if (op & 1) nsyReceiveState(1, p.empty() ? nullptr : p.data(), int(len));
+        else nbxReceive(op >> 1 & 7, p.empty() ? nullptr : p.data(), int(len));
+        if (op & 0x80) nsyFrame();
+        if (op & 0x40) nbxSendNext();
+        at += len;
+    }
+    nbxClose();
+    return 0;
+}

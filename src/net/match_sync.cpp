@@ -1,0 +1,215 @@
+#include "net/match_sync.h"
+
+#include "console/log.h"
+#include "match/match_actors.h"
+#include "match/match_host.h"
+#include "match/user_actors.h"
+#include "matchview/motion.h"
+#include "overlays/netlib/netlib_traffic.h"
+
+#include <cmath>
+
+namespace {
+
+NetActorTrack gTracks[kNsyActors];
+NsyDrift gDrift{};
+s32 gFrames = 0, gArrived = 0, gFirstDone = 0;
+int gFps = 30;
+u32 gDropped = 0;
+f32 gBallRemain[3] = {}, gBallRate = 0;
+
+s16 rd16(const u8* p) {
+    s16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+u16 ru16(const u8* p) {
+    u16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+bool actorByte(u8 v) { return v <= 22 || v == 255; }
+
+bool drop(const char* why, int size) {
+    gDropped++;
+    logf("net: state packet (%d bytes) dropped: %s", size, why);
+    return false;
+}
+
+bool valid(const u8* p, int size) {
+    if (size < kNsyState1Size) return drop("short", size);
+    for (int u = 0; u < 8; ++u)
+        if (!actorByte(p[8 + u])) return drop("user actor outside 0-22", size);
+    if (!actorByte(p[71]) || !actorByte(p[72 + 30])) return drop("holder or pending actor outside 0-22", size);
+    const u8* a = p + 104;
+    for (int i = 0; i < kNsyActors; ++i)
+        if ((ru16(a + 2 * i) & 0x7FFF) >= kMotionCount) return drop("motion outside the bank", size);
+    return true;
+}
+
+void applyBall(const u8* b) {
+    BallState* ball = balGet();
+    if (!ball || b[25] == 255) return;
+    f32 pos[3] = {nsyScaleFine(rd16(b + 12)), nsyScaleFine(rd16(b + 14)), nsyScaleFine(rd16(b + 16))};
+    s32 speed;
+    std::memcpy(&speed, b + 4, 4);
+    ball->speed = speed;
+    ball->dir = ru16(b + 20);
+    ball->state = b[25];
+    f32 cur[3] = {ball->x, ball->y, ball->z};
+    for (int k = 0; k < 3; ++k) gBallRemain[k] = pos[k] - cur[k];
+    gBallRate = 17.5f;
+}
+
+void applyActors(const u8* a, bool first) {
+    int t = nsyInterval();
+    for (int i = 0; i < kNsyActors; ++i) {
+        MatchActor* m = mchActor(u32(i));
+        if (!m) continue;
+        NetActorTrack& tr = gTracks[i];
+        f32 rx = nsyScaleFine(rd16(a + 116 + 2 * i)), rz = nsyScaleFine(rd16(a + 70 + 2 * i));
+        f32 ry = -(f32(a[162 + i]) * 256.0f / 100.0f);
+        tr.speed[0] = nsyScaleQuarter(rd16(a + 186 + 2 * i));
+        tr.speed[1] = nsyScaleQuarter(rd16(a + 232 + 2 * i));
+        f32 recv[3] = {rx, ry, rz};
+        f32 speed[3] = {tr.speed[0], 0, tr.speed[1]};
+        for (int k = 0; k < 3; ++k) {
+            tr.shown[k] = m->pos[k];
+            tr.received[k] = recv[k];
+            tr.end[k] = nsyPredictAxis(tr.shown[k], recv[k], speed[k], t);
+        }
+        tr.receivedAngle = u16(a[278 + i] << 8);
+        tr.shownAngle = m->facing;
+        if (first) {
+            for (int k = 0; k < 3; ++k) m->pos[k] = recv[k];
+            m->facing = tr.receivedAngle;
+        }
+        u16 word = ru16(a + 2 * i);
+        MotionController* c = m->controller.get();
+        if (c && (word & 0x7FFF) != c->motion) {
+            motSet(c, word & 0x7FFF, a[46 + i]);
+            motBlendFromCurrentPose(c, 4);
+        }
+        tr.motionState = ry < 0 ? 1 : 0;
+    }
+}
+
+}  // namespace
+
+f32 nsyScaleFine(s32 v) { return f32(v) * 256.0f / 100.0f; }
+f32 nsyScaleQuarter(s32 v) { return f32(v) * 256.0f / 4.0f / 100.0f; }
+int nsyIntervalFor(int mode, int fps) { return mode == 1 ? 4 : mode == 2 ? 8 : fps / 10; }
+int nsyInterval() {
+    int t = nsyIntervalFor(nloJitterIndex(), gFps);
+    return t > 0 ? t : 1;
+}
+void nsySetLogicRate(int fps) { gFps = fps > 0 ? fps : 30; }
+s32 nsyFramesSincePacket() { return gFrames; }
+NetActorTrack* nsyTrack(int actor) { return actor >= 0 && actor < kNsyActors ? &gTracks[actor] : nullptr; }
+u32 nsyDropped() { return gDropped; }
+const NsyDrift* nsyDriftState() { return &gDrift; }
+void nsyDriftClear() { gDrift = NsyDrift{}; }
+void nsyClearFirstPacket() { gFirstDone = 0; }
+
+f32 nsyDriftStep(s32 remote, s32 local) {
+    f32 estimate = 0;
+    if (!gDrift.based) {
+        gDrift.based = true;
+        gDrift.baseRemote = remote;
+        gDrift.baseLocal = local;
+        gDrift.sum = 0;
+    } else {
+        u8 d = u8(wrapSub(local, gDrift.lastLocal) & 0x0F);
+        gDrift.sum = s16(gDrift.sum + d - gDrift.history[gDrift.index]);
+        gDrift.history[gDrift.index] = d;
+        estimate = f32(wrapSub(remote, gDrift.lastRemote)) * nloTimeScale(0) - f32(d);  // the counter wraps
+        f32 size = std::fabs(estimate);
+        if (size > 1 && size < 3) {
+            (estimate <= 0 ? gDrift.keptLow : gDrift.keptHigh)++;
+        } else {
+            estimate = 0;
+            gDrift.discarded++;
+        }
+    }
+    gDrift.estimate = estimate;
+    gDrift.lastRemote = remote;
+    gDrift.lastLocal = local;
+    gDrift.index = s16((gDrift.index + 1) & 15);
+    return estimate;
+}
+
+f32 nsyPredictAxis(f32 previous, f32 received, f32 speed, int t) {
+    f32 g = received - previous;
+    if (g * speed < 0) return previous + speed * f32(t);
+    f32 k = std::fabs(g) < 25.6f ? 0.55f * std::fabs(g) / 25.6f : 0.55f;
+    return received + speed * f32(t) - g * k;
+}
+
+u16 nsyAngleAt(u16 from, u16 to, f32 frames, int t) {
+    s32 a = from, b = to;
+    if (b - a > 0x8000) b -= 0x10000;
+    else if (a - b > 0x8000) b += 0x10000;
+    NloCurve c{f32(a), f32(b), 0};
+    f32 at = frames < f32(t) ? frames : f32(t);
+    nloCurveEval(&c, 0, 2, at * nloTimeScale(2), f32(t));
+    return u16(s32(std::lround(c.result)) & 0xFFFF);
+}
+
+int nsyReceiveState(int, const u8* p, int size) {
+    if (!p || !valid(p, size)) return 0;
+    bool first = !gFirstDone;
+    gFirstDone = 1;
+    for (int u = 0; u < 8; ++u)
+        if (p[8 + u] != 255) mchSetUserActor(u, p[8 + u]);
+    s32 remote;
+    std::memcpy(&remote, p + 72, 4);
+    nsyDriftStep(remote, s32(mchGetStepCount()));
+    gArrived = 1;
+    gFrames = 0;
+    applyBall(p + 72);
+    applyActors(p + 104, first);
+    return 0;
+}
+
+void nsyReset(int flag) {
+    gFrames = 3 * nsyInterval();
+    for (int i = 0; i < kNsyActors; ++i) {
+        MatchActor* m = mchActor(u32(i));
+        if (!m) continue;
+        NetActorTrack& tr = gTracks[i];
+        for (int k = 0; k < 3; ++k) {
+            if (flag) m->pos[k] = tr.received[k];
+            else tr.received[k] = m->pos[k];
+            tr.shown[k] = tr.end[k] = m->pos[k];
+        }
+        if (flag) m->facing = tr.receivedAngle;
+    }
+    for (f32& r : gBallRemain) r = 0;
+}
+
+void nsyFrame() {
+    int t = nsyInterval();
+    if (gFrames > 3 * t) return;  // no packets for three intervals: everything holds still
+    gFrames++;
+    for (int i = 0; i < kNsyActors; ++i) {
+        MatchActor* m = mchActor(u32(i));
+        if (!m) continue;
+        NetActorTrack& tr = gTracks[i];
+        m->facing = nsyAngleAt(tr.shownAngle, tr.receivedAngle, f32(gFrames), t);
+        for (int k = 0; k < 3; ++k) {
+            NloCurve c{tr.shown[k], tr.end[k], 0};
+            nloCurveEval(&c, 0, 3, nloTimeScale(0) * f32(gFrames) * 0.9f, f32(t));
+            m->pos[k] = k == 1 && c.result > 0 ? 0 : c.result;
+        }
+    }
+    gArrived = 0;
+    if (BallState* ball = balGet()) {
+        f32* axis[3] = {&ball->x, &ball->y, &ball->z};
+        for (int k = 0; k < 3; ++k) {
+            f32 step = gBallRate < 0.1f ? 0 : gBallRate > 99.9f ? gBallRemain[k] : gBallRemain[k] * gBallRate / 100.0f;
+            *axis[k] += step;
+            gBallRemain[k] -= step;
+        }
+    }
+}

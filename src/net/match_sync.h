@@ -1,0 +1,49 @@
+// Network match synchronisation, the receiving side: state packets, the drift
+// estimate, and the prediction that moves the actors and the ball between
+// packets and stops when packets stop.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr int kNsyActors = 23;
+inline constexpr int kNsyState1Size = 104 + 301;
+
+struct NetActorTrack {
+    f32 shown[3];     // position shown when the packet arrived
+    f32 received[3];
+    f32 end[3];       // predicted end position
+    u16 receivedAngle, shownAngle;
+    s16 shownFrame, lastSyncFrame;
+    u8 motionState;
+    f32 speed[2];     // received speed x, z
+};
+
+struct NsyDrift {
+    bool based;
+    s32 baseRemote, baseLocal, lastRemote, lastLocal;
+    u8 history[16];
+    s16 sum, index;
+    f32 estimate;
+    s32 discarded, keptLow, keptHigh;
+};
+
+f32 nsyScaleFine(s32 v);
+f32 nsyScaleQuarter(s32 v);
+int nsyInterval();                     // T in frames
+int nsyIntervalFor(int mode, int fps);
+void nsySetLogicRate(int fps);
+
+int nsyReceiveState(int peer, const u8* packet, int size);  // 0; a bad packet is dropped and logged
+void nsyFrame();
+void nsyReset(int flag);
+void nsyClearFirstPacket();
+
+// Parts open to tests.
+f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate
+const NsyDrift* nsyDriftState();
+void nsyDriftClear();
+f32 nsyPredictAxis(f32 previous, f32 received, f32 speed, int t);  // the end point on one axis
+u16 nsyAngleAt(u16 from, u16 to, f32 frames, int t);
+s32 nsyFramesSincePacket();
+NetActorTrack* nsyTrack(int actor);
+u32 nsyDropped();

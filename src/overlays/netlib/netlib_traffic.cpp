@@ -1,0 +1,75 @@
+#include "overlays/netlib/netlib_traffic.h"
+
+#include "console/netadhoc/netadhoc.h"
+#include "net/block_transfer.h"
+
+#include <cstring>
+
+namespace {
+u8 gPeers[5][6] = {};
+int gSocket = -1;
+u16 gPort = 0;
+std::function<int(int, const u8*, int)> gHook;
+}  // namespace
+
+void nloSetSendHook(std::function<int(int, const u8*, int)> hook) { gHook = std::move(hook); }
+
+void nloSetPeerMac(int peer, const u8* mac) {
+    if (peer < 1 || peer > 4) return;
+    if (mac) std::memcpy(gPeers[peer], mac, 6);
+    else std::memset(gPeers[peer], 0, 6);
+}
+
+int nloTrafficOpen(u16 port) {
+    if (gSocket > 0) sceNetAdhocPdpDelete(gSocket, 0), gSocket = -1;
+    if (!port) return 0;
+    u8 mac[6];
+    sceNetGetLocalEtherAddr(mac);
+    gSocket = sceNetAdhocPdpCreate(mac, port, 4096, 0);
+    gPort = port;
+    return gSocket;
+}
+
+int nloSendToPeer(int peer, int, const void* data, int size) {
+    if (gHook) return gHook(peer, static_cast<const u8*>(data), size);
+    if (peer < 1 || peer > 4 || gSocket <= 0 || !netadhoc::instanceOf(gPeers[peer])) return -1;
+    return sceNetAdhocPdpSend(gSocket, gPeers[peer], gPort, data, u32(size), 0, 1);
+}
+
+void nloTrafficPoll() {
+    if (gSocket <= 0) return;
+    u8 buf[2048], mac[6];
+    u16 port;
+    for (int n = 0; n < 64; ++n) {
+        int size = sizeof buf;
+        if (sceNetAdhocPdpRecv(gSocket, mac, &port, buf, &size, 0, 1) < 0) return;
+        int peer = 0;
+        for (int k = 1; k <= 4; ++k)
+            if (std::memcmp(gPeers[k], mac, 6) == 0) peer = k;
+        if (peer) nbxReceive(peer, buf, size);
+    }
+}
+
+namespace {
+int gJitter = 0;
+f32 gScale[3] = {1, 1, 1};
+}  // namespace
+
+f32 nloTimeScale(int index) { return index >= 0 && index < 3 ? gScale[index] : 1.0f; }
+void nloSetTimeScale(int index, f32 value) {
+    if (index >= 0 && index < 3 && value > 0) gScale[index] = value;
+}
+
+void nloCurveEval(NloCurve* c, int, int kind, f32 parameter, f32 interval) {
+    if (!c) return;
+    f32 t = interval > 0 ? parameter / interval : 1.0f;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    if (kind == 3) t = t * t * (3 - 2 * t);
+    else if (kind != 2) t = 1;
+    c->result = c->from + (c->to - c->from) * t;
+}
+
+int nloJitterIndex() { return gJitter; }
+void nloSetJitterIndex(int mode) {
+    if (mode >= 0 && mode <= 2) gJitter = mode;
+}

@@ -1,0 +1,92 @@
+// Least form until the character model build and its drawing land: the
+// instance is built and set up but not linked into a draw layer, as the
+// character textures it would be drawn with are not made yet.
+#include "players/character_build.h"
+
+#include "console/log.h"
+#include "console/memory.h"
+#include "gfx3d/model_instance.h"
+#include "players/body_cache.h"
+#include "players/character_kinds.h"
+#include "players/character_record.h"
+#include "players/kit_model_cache.h"
+#include "players/model_data_cache.h"
+#include "players/shared_data.h"
+
+namespace {
+
+// Kinds 0-2, 5 and 4 take their body and head; every kind takes its kit.
+bool ready(CharacterRecord* c) {
+    const KitModelEntry* k = chrKitModelRef(c->index);
+    if (!k || k->state != 2) return false;
+    if (c->kind > 5 || c->kind == 3) return true;
+    const BodyEntry* b = chrBodyRef(c->index);
+    const PlayerModelEntry* m = chrModelDataRef(c->index);
+    return b && b->state == 2 && m && m->state == 2;
+}
+
+}  // namespace
+
+int chrBuildModel(CharacterRecord* c) {
+    const CharacterKindDesc* d = c ? chrKindDesc(c->kind) : nullptr;
+    // an entry still loading, or failed, leaves the character unbuilt
+    if (!d || !ready(c)) return 0;
+    ModelInstance* in = c->instance.get();
+    if (c->modelState == 2 && in) {
+        for (int i = 0; i < in->partCount; ++i) mdiFreePart(in, i);
+        for (int i = 0; i < in->extraCount; ++i) {
+            mdiFreeExtra(in, i);
+            mdiClearExtraParam(in, i);
+        }
+        for (int i = 0; i < in->morphCount; ++i) mdiFreeMorph(in, i);
+        for (int i = 0; i < in->subCount; ++i) mdiFreeSub(in, i);
+    } else {
+        if (in) mdiDestroy(in);
+        in = mdiCreate(d->skeletons, d->parts, d->morphs, d->subs, d->extras);
+        c->instance.set(in);
+        if (!in) {
+            c->modelState = 0;
+            return 0;
+        }
+        in->enabled = 1;
+        c->modelState = 2;
+    }
+    const KitModelEntry* k = chrKitModelRef(c->index);
+    for (int i = 0; i < in->partCount; ++i)
+        mdiSetPart(in, i, k->parts[c->kind >= 8 ? 0 : (i < 6 ? i : 0)].get());
+    if (in->skelCount) {
+        mdiBuildSkeletons(in, d->mirrorMap);
+        if (const u8* anim = static_cast<const u8*>(chrDefaultAnimation(0))) {
+            const u16 off = u16(anim[24] | anim[25] << 8);
+            mdiSetAnimation(in, anim + off, 0.0f);
+        }
+    }
+    chrSetLevelTable(c, 0, 0);
+    chrSetSetupLock(mem::addrOf(c), 0);
+    c->refresh = 1;
+    d->setup(c);
+    return 1;
+}
+
+void chrBuildModelAll() {
+    int built = 0, waiting = 0;
+    for (CharacterRecord* c = chrListHead(); c; c = c->next.get()) {
+        if (c->modelState == 0) continue;
+        if (chrBuildModel(c)) {
+            chrRestoreKind(c);
+            ++built;
+        } else {
+            ++waiting;
+        }
+    }
+    logf("chr: %d character models built, %d without their data", built, waiting);
+}
+
+void chrRebuildModel(CharacterRecord* c) {
+    if (chrBuildModel(c)) chrRestoreKind(c);
+}
+
+void chrRestoreKind(CharacterRecord* c) {
+    if (c && c->modelState == 2 && c->instance.get())
+        if (const CharacterKindDesc* d = chrKindDesc(c->kind)) d->restore(c);
+}

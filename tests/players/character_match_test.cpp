@@ -1,0 +1,103 @@
+// A match on the sample disc, read from inside: once the match load is done
+// every match character holds a ready kit model, body and player model entry,
+// shared as the sample looks say, and the bank's motions have their lengths.
+#include "support/program_rig.h"
+
+#include "console/ctrl.h"
+#include "gfx3d/animation.h"
+#include "gfx3d/skeleton.h"
+#include "matchview/motion.h"
+#include "overlays/game/game_appearance.h"
+#include "players/body_cache.h"
+#include "players/character_record.h"
+#include "players/character_resource.h"
+#include "players/kit_model_cache.h"
+#include "players/model_data_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Seen {
+    u32 readyFrame = 0;
+    u8 kitUsers[23] = {}, bodyUsers[23] = {}, modelUsers[23] = {};
+    u32 kitIds[23] = {}, bodyKeys[23] = {}, modelKeys[23] = {};
+    bool distinctKits = true;
+    s32 length447 = -1, anim447 = -2;
+};
+Seen gSeen;
+
+bool allReady() {
+    if (!chrIsResourceLoaded(3)) return false;
+    for (u32 i = 0; i < 23; ++i) {
+        const KitModelEntry* k = chrKitModelRef(i);
+        const BodyEntry* b = chrBodyRef(i);
+        const PlayerModelEntry* m = chrModelDataRef(i);
+        if (!k || k->state != 2 || !b || b->state != 2 || !m || m->state != 2) return false;
+    }
+    return true;
+}
+
+void hook(u32 frame) {
+    const bool press = frame >= 485 && frame < 488;
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (gSeen.readyFrame || !allReady()) return;
+    gSeen.readyFrame = frame;
+    for (u32 i = 0; i < 23; ++i) {
+        gSeen.kitUsers[i] = chrKitModelRef(i)->users;
+        gSeen.kitIds[i] = chrKitModelRef(i)->kitModelId;
+        gSeen.bodyUsers[i] = chrBodyRef(i)->users;
+        gSeen.bodyKeys[i] = chrBodyRef(i)->key;
+        gSeen.modelUsers[i] = chrModelDataRef(i)->users;
+        gSeen.modelKeys[i] = chrModelDataRef(i)->key;
+    }
+    const MotionHeader* h = motGetHeader(447);
+    if (h) {
+        u16 off;
+        std::memcpy(&off, reinterpret_cast<const u8*>(h) + 24, 2);
+        gSeen.anim447 = s32(anmTimeToFrames(sklAnimLength(reinterpret_cast<const u8*>(h) + off)) + 0.5f);
+        gSeen.length447 = motLength(447);
+    }
+}
+
+TEST(CharacterMatch, EveryMatchCharacterHoldsItsReadyEntries) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, 1500, hook), 0);
+    ASSERT_GT(gSeen.readyFrame, 485u) << "the characters' entries were never all ready";
+    // users count the characters of one look: the sample looks by actor
+    std::map<std::vector<u8>, int> looks;
+    std::vector<std::vector<u8>> lookOf(23);
+    for (u32 a = 0; a < 23; ++a) {
+        u8 block[44], options[42];
+        gmoSampleAppearance(a, block, options);
+        const u16 kit = u16(block[0] | block[1] << 8);
+        EXPECT_EQ(gSeen.kitIds[a], kit) << a;
+        EXPECT_EQ(gSeen.kitUsers[a], kit == 257 ? 1 : 11) << a;
+        lookOf[a] = block[4] ? std::vector<u8>{block[4], block[18]}
+                             : std::vector<u8>(block + 2, block + 3);
+        if (!block[4]) lookOf[a].insert(lookOf[a].end(), block + 22, block + 43);
+        looks[lookOf[a]]++;
+    }
+    std::map<u32, int> heads;
+    for (u32 a = 0; a < 23; ++a) heads[gSeen.modelKeys[a]]++;
+    for (u32 a = 0; a < 23; ++a) {
+        EXPECT_EQ(gSeen.bodyUsers[a], looks[lookOf[a]]) << a;
+        EXPECT_GE(gSeen.modelUsers[a], 1) << a;
+    }
+    // the keepers' and the referee's body files; the others composed
+    EXPECT_EQ(gSeen.bodyKeys[0], 0x1195bu);
+    EXPECT_EQ(gSeen.bodyKeys[1], 0x1195cu);
+    EXPECT_EQ(gSeen.bodyKeys[12], 0x1195du);
+    EXPECT_EQ(gSeen.bodyKeys[2], u32(kBodyTemplateFile));
+    EXPECT_EQ(heads.size(), 4u);
+    EXPECT_EQ(gSeen.length447, gSeen.anim447);
+    EXPECT_GT(gSeen.length447, 0);
+}
+
+}  // namespace

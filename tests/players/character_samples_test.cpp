@@ -1,0 +1,58 @@
+// The characters' sample files fit the parts of the pools they load into,
+// packed and expanded, and carry the layouts their readers expect.
+#include "character_samples.h"
+#include "packed_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(CharacterSamples, EachFileFitsItsPoolPart) {
+    struct {
+        const char* what;
+        std::vector<u8> file;
+        size_t packedMax, unpackedMax;
+    } cases[] = {
+        {"kit 0", chrw::kitModelFile(0), 30720, 84992},
+        {"kit 256", chrw::kitModelFile(256), 30720, 84992},
+        {"referee kit", chrw::kitModelFile(257), 18368, 68128},
+        {"shared parts 1", chrw::bodyPartsFile(1), 19456, 67520},
+        {"shared parts 2", chrw::bodyPartsFile(2), 19456, 67520},
+        {"body file", chrw::bodyFile(0x1195b), 14528, 1u << 20},
+        {"head", chrw::headFile(0x12b92, true), 23552, 1u << 20},
+        {"skin part 0", chrw::partPictureFile(0, 2), 0xc00, 1u << 20},
+        {"skin part 5", chrw::partPictureFile(5, 434), 14528 - 0x2740, 1u << 20},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LE(packw::packZlib(c.file).size(), c.packedMax) << c.what;
+        EXPECT_LE(c.file.size(), c.unpackedMax) << c.what;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+u32 word(const std::vector<u8>& b, u32 at) {
+    u32 v = 0;
+    std::memcpy(&v, &b[at], 4);
+    return v;
+}
+
+// Pieces of the body and head files by their entry table, before relocation.
+TEST(CharacterSamples, BodyAndHeadPiecesFitTheirBuffers) {
+    const auto body = chrw::bodyFile(0x1195b);
+    ASSERT_EQ(word(body, 0), 3u);
+    const u32 t = word(body, 4), e0 = word(body, t), e1 = word(body, t + 4), e2 = word(body, t + 8);
+    EXPECT_LE(e1 - e0, 15360u);
+    EXPECT_LT(e2, body.size());   // inside the block, as relocation asks
+    EXPECT_EQ(body[e1 + 25], 8);   // DXT1
+    const auto head = chrw::headFile(0x12b92, true);
+    ASSERT_EQ(word(head, 0), 3u);
+    const u32 h = word(head, 4);
+    EXPECT_LE(word(head, h + 4) - word(head, h), 11392u);
+}
+
+}  // namespace

@@ -1,0 +1,337 @@
+#include "character_samples.h"
+
+#include "motion_writer.h"
+#include "packed_writer.h"
+#include "players/character_light.h"
+#include "texture_writer.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace chrw {
+
+namespace {
+
+using mdlw::Mesh;
+using mdlw::Model;
+using mdlw::Vertex;
+
+// Model-space joint positions, y negative above the ground.
+constexpr float kJointPos[19][3] = {
+    {0, -50, 0},   {0, -48, 0},   {-5, -46, 0},  {5, -46, 0},  {-5, -25, 0}, {5, -25, 0}, {0, -60, 0},
+    {-9, -72, 0},  {9, -72, 0},   {-13, -70, 0}, {13, -70, 0}, {0, -76, 0},  {-5, -4, 0}, {5, -4, 0},
+    {-15, -58, 0}, {15, -58, 0},  {0, -82, 0},   {-16, -46, 0}, {16, -46, 0}};
+
+Vertex vtx(float x, float y, float z, u32 colour) {
+    Vertex v;
+    v.x = x, v.y = y, v.z = z, v.colour = colour;
+    v.u = x / 16, v.v = y / 16;
+    return v;
+}
+
+Mesh rigid(u16 joint, u32 slot, u8 part) {
+    Mesh m;
+    m.joints = {joint};
+    m.slot = slot;
+    m.part = part;
+    m.shading = 6;
+    m.colours = true;
+    return m;
+}
+
+void colourAll(Mesh& m, u32 c) {
+    for (Vertex& v : m.vertices) v.colour = c;
+}
+
+Model skeletal() {
+    Model m;
+    m.boneCommands = true;
+    m.joints = playerJoints();
+    for (u32 t = 100; t <= 130; ++t) m.slots.push_back(t);
+    return m;
+}
+
+std::vector<u8> block(const std::vector<std::vector<u8>>& members, u32 align = 64) {
+    packw::RelocBlockWriter w(u32(members.size()));
+    for (size_t i = 0; i < members.size(); ++i)
+        if (!members[i].empty()) w.add(u32(i), members[i].data(), members[i].size(), align);
+    return w.finish();
+}
+
+u32 mix(u32 a) {
+    a ^= a >> 16;
+    a *= 0x45d9f3bu;
+    a ^= a >> 16;
+    return a;
+}
+
+constexpr u32 kDetailColour[6] = {0xFF2030E0u, 0xFF20C0E0u, 0xFF20E020u, 0xFFE0C020u, 0xFFE02080u, 0xFF8020E0u};
+
+std::vector<u8> t8(u32 id, int w, int h, bool clut, u32 seed, const std::vector<u8>* pixels = nullptr) {
+    texw::Record r;
+    r.id = id;
+    r.kind = texw::kT8;
+    r.w = w, r.h = h;
+    r.withClut = clut;
+    std::vector<u8> px(size_t(w) * size_t(h));
+    for (size_t i = 0; i < px.size(); ++i) px[i] = pixels ? (*pixels)[i] : u8(1 + (mix(seed + u32(i / 8)) & 0x3F));
+    r.levels = {px};
+    if (clut) {
+        r.clut.resize(1024);
+        for (int i = 0; i < 256; ++i) {
+            const u32 c = mix(seed * 257 + u32(i)) | 0xFF000000u;
+            std::memcpy(&r.clut[4 * i], &c, 4);
+        }
+    }
+    return texw::recordBytes(r);
+}
+
+}  // namespace
+
+const std::vector<mdlw::Joint>& playerJoints() {
+    static const std::vector<mdlw::Joint> joints = [] {
+        std::vector<mdlw::Joint> j;
+        const auto& parents = motw::playerParents();
+        for (int i = 0; i < 19; ++i)
+            j.push_back({mdlw::translate(kJointPos[i][0], kJointPos[i][1], kJointPos[i][2]), parents[i]});
+        return j;
+    }();
+    return joints;
+}
+
+mdlw::Model kitPart(int detail, u32 style, int lastPart) {
+    Model m = skeletal();
+    m.parts = u32(lastPart + 1);
+    const float width = 10.0f - 0.8f * float(detail);
+    Mesh torso = rigid(6, 0, 0);
+    torso.box(0, 2, 0, width, 12, 5);
+    colourAll(torso, kDetailColour[detail % 6] ^ (style * 0x00302010u & 0x00FFFFFFu));
+    m.meshes.push_back(torso);
+    for (u8 p = 1; p <= lastPart; ++p) {
+        const u16 joint = u16(p % 19);
+        Mesh q = rigid(joint, u32(p % 31), p);
+        const float s = 1.5f + 0.05f * float(p);
+        const u32 c = 0xFF000000u | (mix(p * 7 + style) & 0x00FFFFFFu);
+        q.quad(vtx(-s, -s, 3, c), vtx(s, -s, 3, c), vtx(-s, s, 3, c), vtx(s, s, 3, c));
+        m.meshes.push_back(q);
+    }
+    return m;
+}
+
+std::vector<u8> kitModelFile(u32 id) {
+    if (id < 256) return block({mdlw::build(kitPart(0, id, 42))});
+    if (id == 256) return block({mdlw::build(kitPart(0, id, 42)), mdlw::build(kitPart(1, id, 42))});
+    std::vector<std::vector<u8>> versions;
+    // the special kits show parts 0-12 only, and their buffer is smaller
+    for (int d = 0; d < 6; ++d) versions.push_back(mdlw::build(kitPart(d, id, 12)));
+    return block(versions);
+}
+
+std::vector<u8> bodyPartsFile(int variant) {
+    std::vector<std::vector<u8>> parts;
+    const u16 joints[4] = {9, 10, 4, 5};
+    for (int i = 0; i < 4; ++i) {
+        Model m = skeletal();
+        Mesh limb = rigid(joints[i], 0, 0);
+        limb.box(0, 6, 0, 2.5f + 0.5f * float(variant), 8, 2.5f);
+        colourAll(limb, 0xFF80A0C0u + u32(i) * 0x10);
+        m.meshes.push_back(limb);
+        parts.push_back(mdlw::build(m));
+    }
+    return block(parts);
+}
+
+mdlw::Model bodyTemplateModel() {
+    Model m = skeletal();
+    const u16 joints[5] = {6, 2, 3, 12, 13};
+    for (u16 j : joints) {
+        Mesh b = rigid(j, 0, 0);
+        b.box(0, 4, 0, 3, 5, 3);
+        colourAll(b, 0xFFC0A080u);
+        m.meshes.push_back(b);
+    }
+    return m;
+}
+
+std::vector<std::array<s16, 48>> bodyMoves() {
+    // the spine box's eight corners, in model units times 16
+    std::vector<std::array<s16, 48>> out;
+    for (int k = 0; k < 8; ++k) {
+        std::array<s16, 48> r{};
+        r[0] = s16(16 * ((k & 1) ? 3 : -3));
+        r[1] = s16(16 * (4 + ((k & 2) ? 5 : -5)));
+        r[2] = s16(16 * ((k & 4) ? 3 : -3));
+        for (int w = 0; w < 15; ++w) r[3 + 3 * w] = s16(w == k % 15 ? (r[0] > 0 ? 8 : -8) : 0);
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<u8> bodyTemplateFile() {
+    std::vector<u8> moves;
+    for (const auto& r : bodyMoves()) {
+        const u8* p = reinterpret_cast<const u8*>(r.data());
+        moves.insert(moves.end(), p, p + 96);
+    }
+    moves.resize(moves.size() + 96, 0);   // the end record
+    return block({mdlw::build(bodyTemplateModel()), moves});
+}
+
+bool skinTexelOf(int part, int x, int y) {
+    const bool mid = x >= 32 && x < 96;
+    int owner;
+    if (y < 32) owner = 0;
+    else if (y < 50) owner = 1;
+    else if (y < 54) owner = mid ? 2 : 1;
+    else if (y < 82) owner = mid ? 2 : 3;
+    else if (y < 98) owner = mid ? 4 : 3;
+    else owner = 5;
+    return owner == part;
+}
+
+std::vector<u8> partPictureFile(int part, u16 code) {
+    constexpr int place[6][4] = {{0, 0, 128, 32}, {0, 32, 128, 32}, {32, 50, 64, 32},
+                                 {0, 54, 64, 64}, {32, 82, 64, 32}, {0, 98, 64, 32}};
+    const int px = place[part][0], py = place[part][1], w = place[part][2], h = place[part][3];
+    std::vector<u8> pixels(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (py + y < 128 && skinTexelOf(part, px + x, py + y)) pixels[size_t(y) * w + x] = u8(1 + (code + x / 8 + y / 8) % 200);
+    return block({t8(0, w, h, false, code, &pixels)}, 16);
+}
+
+std::vector<u8> bodyFile(u32 key) {
+    Model m = skeletal();
+    for (u16 j : {u16(6), u16(2), u16(3), u16(4), u16(5)}) {
+        Mesh b = rigid(j, 0, 0);
+        b.box(0, 4, 0, 3.5f, 6, 3.5f);
+        colourAll(b, 0xFF000000u | (mix(key) & 0x00FFFFFFu));
+        m.meshes.push_back(b);
+    }
+    std::vector<u8> blocks;
+    for (int i = 0; i < 32 * 32; ++i) {
+        const u32 idx = mix(key + u32(i) / 64);
+        const u16 c0 = u16(mix(key) | 0x8000), c1 = u16(mix(key * 3));
+        u8 b[8];
+        std::memcpy(b, &idx, 4);
+        std::memcpy(b + 4, &c0, 2);
+        std::memcpy(b + 6, &c1, 2);
+        blocks.insert(blocks.end(), b, b + 8);
+    }
+    const std::vector<u8> tex = texw::recordBytes(texw::fromDxt1Blocks(0, 128, 128, {blocks}));
+    const std::vector<u8> model = mdlw::build(m);
+    packw::RelocBlockWriter w(3);
+    w.add(0, model.data(), model.size(), 64);
+    const u32 texAt = w.add(1, tex.data(), tex.size(), 16);
+    // entry 2 ends the skin; it points at padding so that it lies inside the block
+    const u8 pad[16] = {};
+    w.append(pad, sizeof pad, 16);
+    w.setEntry(2, texAt + u32(tex.size()));
+    return w.finish();
+}
+
+std::vector<u8> headFile(u32 key, bool textures) {
+    // the vertices the body variants bend, in the model's 1/16 units
+    static const s16 bend[16][3] = {{-23, -486, -517}, {-23, -486, 517},  {66, -240, -437},      {66, -240, 437},
+                                    {117, -524, -517}, {117, -524, 517},  {5949, -5709, 31713},  {5948, -5708, -31713},
+                                    {7864, -8478, 30659}, {7864, -8478, -30659}, {3638, -7998, 31567},
+                                    {3638, -7998, -31567}, {-753, -7473, 31895}, {-753, -7473, -31895},
+                                    {-1277, -4717, 32401}, {-1277, -4717, -32401}};
+    Model m = skeletal();
+    Mesh head = rigid(16, 0, 0);
+    head.box(0, -5, 0, 4.5f, 5.5f, 4.5f);
+    colourAll(head, 0xFF000000u | (mix(key) & 0x00FFFFFFu));
+    m.meshes.push_back(head);
+    Mesh neck = rigid(11, 1, 0);
+    for (const auto& b : bend) neck.vertices.push_back(vtx(b[0] / 16.0f, b[1] / 16.0f, b[2] / 16.0f, 0xFF808080u));
+    for (u16 i = 0; i < 16; ++i) neck.indices.push_back(i);
+    m.meshes.push_back(neck);
+    const std::vector<u8> model = mdlw::build(m);
+    if (!textures) {
+        packw::RelocBlockWriter w(1);
+        w.add(0, model.data(), model.size(), 64);
+        return w.finish();
+    }
+    return block({model, t8(0, 128, 128, true, key), t8(0, 64, 64, false, key + 1)}, 64);
+}
+
+std::vector<u8> sharedModelFile(u32 fileId) {
+    const int count = fileId == 0x10030 ? 2 : fileId == 0x118a5 ? 6 : 4;
+    std::vector<std::vector<u8>> models;
+    for (int i = 0; i < count; ++i) {
+        Model m = skeletal();
+        Mesh b = rigid(u16(fileId == 0x118a6 ? 17 + i % 2 : 16), 0, 0);
+        b.box(0, 0, 0, 1.0f + 0.5f * float(i), 1, 1);
+        colourAll(b, 0xFF000000u | (mix(fileId + u32(i)) & 0x00FFFFFFu));
+        m.meshes.push_back(b);
+        models.push_back(mdlw::build(m));
+    }
+    return block(models);
+}
+
+std::vector<u32> textureSetIds(u32 fileId) {
+    std::vector<u32> all = {129, 1000, 1004, 1100, 1101, 1300, 1310, 1312, 4200, 4201, 4220, 4221, 8000};
+    for (u32 i = 0; i < 6; ++i) all.insert(all.end(), {1010 + i, 1020 + i, 2006 + i});
+    for (u32 i = 0; i < 17; ++i) all.insert(all.end(), {1103 + i, 1201 + i});
+    for (u32 i = 0; i < 4; ++i) all.push_back(4005 + i);
+    int n = 0;
+    for (u32 f : kTextureSetFiles) {
+        if (f == fileId) break;
+        ++n;
+    }
+    std::vector<u32> out;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (int(i % 14) == n) out.push_back(all[i]);
+    return out;
+}
+
+std::vector<u8> textureSetFile(u32 fileId) {
+    std::vector<std::vector<u8>> members;
+    for (u32 id : textureSetIds(fileId)) members.push_back(t8(id, 8, 8, true, id));
+    return texw::textureSet(members);
+}
+
+std::vector<u8> tablesFile(u32 fileId) {
+    auto bytes = [](std::initializer_list<u8> v) { return std::vector<u8>(v); };
+    switch (fileId) {
+    case 0x118ab: {
+        // body-shape ranges: six offsets from the table's start, then their data
+        std::vector<u8> shape(24 + 6 * 8, 0);
+        for (u32 i = 0; i < 6; ++i) {
+            const u32 off = 24 + 8 * i;
+            std::memcpy(&shape[4 * i], &off, 4);
+        }
+        // the light table: two record offsets; record 0 {1 set, its offset}
+        const LightSet* set = chrDefaultLightSet();
+        std::vector<u8> light(16 + sizeof(LightSet), 0);
+        const u32 rec = 8, count = 1, sets = 16;
+        std::memcpy(&light[0], &rec, 4);
+        std::memcpy(&light[8], &count, 4);
+        std::memcpy(&light[12], &sets, 4);
+        std::memcpy(&light[16], set, sizeof(LightSet));
+        return block({shape, light}, 16);
+    }
+    case 0x118aa: return block({bytes({0, 10, 20, 30, 40, 50, 60, 70}), bytes({0, 1, 2, 3, 4, 5, 6, 7})}, 4);
+    case 0x118a9: return block({bytes({0, 5, 15, 25, 35, 45, 55, 65})}, 4);
+    case 0x118a8: return block({bytes({0, 1, 2, 0, 1, 2, 0, 1})}, 4);
+    case 0x286: {
+        const s16 groups[4] = {1, 2, 3, 0};
+        std::vector<u8> b(sizeof groups);
+        std::memcpy(b.data(), groups, sizeof groups);
+        return block({b}, 4);
+    }
+    }
+    return {};
+}
+
+std::vector<u8> expressionFile(u32 fileId) {
+    // no expression groups yet: the count word and the empty group table
+    std::vector<u8> b(16, 0);
+    const u32 table = 8, tag = fileId;
+    std::memcpy(&b[4], &table, 4);
+    std::memcpy(&b[12], &tag, 4);
+    return b;
+}
+
+}  // namespace chrw

@@ -1,0 +1,56 @@
+// The characters' sample data files, shared by mkdisc, the tests and qal-view:
+// kit models with their detail versions, the shared body parts, the body
+// template and its vertex move table, skin part pictures, body files, player
+// (head) model files, the shared model lists, the character texture sets, the
+// lookup tables and the expression files. Each returns the installed form (a
+// relocatable block); mkdisc packs it.
+#pragma once
+
+#include "console/types.h"
+#include "model_writer.h"
+
+#include <vector>
+
+namespace chrw {
+
+// The player skeleton: 19 joints, their model-space positions (model units).
+const std::vector<mdlw::Joint>& playerJoints();
+// A kit part model: meshes for parts 0 to lastPart on model textures 100-130;
+// detail 0-5 changes its colours and width, style the kit's colours.
+mdlw::Model kitPart(int detail, u32 style, int lastPart = 42);
+// Kit model file of a kit model id: one part (ids below 256), two (256), or
+// six detail versions (above 256).
+std::vector<u8> kitModelFile(u32 id);
+// The shared body-parts file of a variant (1 or 2): four parts.
+std::vector<u8> bodyPartsFile(int variant);
+
+// The body template: entry 0 the model, entry 1 the vertex move table.
+mdlw::Model bodyTemplateModel();
+std::vector<u8> bodyTemplateFile();
+// The move table's records as they are: base (3 s16), 15 deltas (3 s16 each).
+std::vector<std::array<s16, 48>> bodyMoves();
+// A skin part picture file: entry 0 a 8-bit texture of part's size. Each part
+// is opaque only on the texels of the skin no other part reaches, so the
+// composed skin does not depend on the order the parts arrive in.
+std::vector<u8> partPictureFile(int part, u16 code);
+// Whether texel (x, y) of the 128 x 128 skin belongs to part p.
+bool skinTexelOf(int part, int x, int y);
+// A body file (kinds 2 and 3): model, DXT1 skin, end.
+std::vector<u8> bodyFile(u32 key);
+// A player model file: the head and, with textures, its 128 x 128 picture with
+// palette and 64 x 64 pixels; without, the head alone.
+std::vector<u8> headFile(u32 key, bool textures);
+// The shared model lists: the ball's shadow and landing marker (two), the
+// extra pieces (six), the morph models (four).
+std::vector<u8> sharedModelFile(u32 fileId);
+// The character texture sets of lists E and F, by file id; the ids each holds.
+std::vector<u8> textureSetFile(u32 fileId);
+std::vector<u32> textureSetIds(u32 fileId);
+inline constexpr u32 kTextureSetFiles[14] = {0x11928, 0x11929, 0x1192a, 0x1192b, 0x1192c, 0x1192d, 0x1192e,
+                                              0x11933, 0x11934, 0x1192f, 0x11930, 0x11931, 0x11932, 0x11935};
+// The lookup tables of list C, by file id (0x118ab, 0x118aa, 0x118a9, 0x118a8, 0x286).
+std::vector<u8> tablesFile(u32 fileId);
+// An expression file of list D.
+std::vector<u8> expressionFile(u32 fileId);
+
+}  // namespace chrw
