@@ -6,6 +6,7 @@
 #include "gfx3d/animation.h"
 #include "gfx3d/camera.h"
 #include "matchview/motion.h"
+#include "console/memory.h"
 #include "runtime/reloc_block.h"
 
 #include <cstring>
@@ -425,12 +426,18 @@ s32 mcmAnimLibParse(u8* block, u32 size, u32* entries, u32 max) {
         for (u32 i = 0; i < n; ++i)
             if (off(first + i) == 0) return -1;
     }
+    // The relocation must make the table and its entries addresses of what was checked, and leave the
+    // sequence table's offset alone; a block whose relocations say otherwise is refused.
+    for (u32 i = 0; i < u32(count); ++i) entries[i] = off(i);
     if (!fileRelocateBlock(block, size)) return -1;
-    const u32 base = rdU32(block + 4);
-    const u8* tab = reinterpret_cast<const u8*>(static_cast<std::uintptr_t>(base));
-    for (u32 i = 0; i < u32(count); ++i) entries[i] = rdU32(tab + 4 * i);
+    const u32 at = mem::addrOf(block);
+    if (rdU32(block + 4) != at + table || rdU32(block + r + 4) != seqOff) return -1;
+    for (u32 i = 0; i < u32(count); ++i) {
+        const u32 want = entries[i] ? at + entries[i] : 0;
+        if (rdU32(block + table + 4 * i) != want) return -1;
+        entries[i] = want;
+    }
     for (u32 i = u32(count); i < max; ++i) entries[i] = 0;
-    u8* e0 = reinterpret_cast<u8*>(static_cast<std::uintptr_t>(entries[0]));
-    wrU32(e0 + 4, rdU32(e0 + 4) + entries[0]);
+    wrU32(block + r + 4, seqOff + entries[0]);
     return count;
 }

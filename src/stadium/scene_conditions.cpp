@@ -29,6 +29,8 @@ void stsSetCrowdLevels(int a, int b) {
 void stsSetExtraModel(int side0, int side1) {
     gExtraModel[0] = side0;
     gExtraModel[1] = side1;
+    // The same two bytes are the supporter levels of the two teams.
+    stsSetCrowdLevels(side0, side1);
 }
 int stsExtraModel(int side) { return gExtraModel[side & 1]; }
 void stsSetDrawEnabled(int on) { gConditions.drawEnabled = u8(on); }

@@ -10,7 +10,11 @@
 #include "runtime/scene_files.h"
 #include "stadium/boards_sky.h"
 #include "stadium/collision.h"
+#include "stadium/camera_shots.h"
+#include "stadium/object_tables.h"
+#include "stadium/props.h"
 #include "stadium/effects/effect_kinds.h"
+#include "stadium/stand_data.h"
 #include "stadium/goal_nets_scene.h"
 #include "stadium/scene_blocks.h"
 #include "stadium/scene_conditions.h"
@@ -66,6 +70,7 @@ void stsBuildScene() {
     stsRegisterTextures(b.variantFileTextures);
     stsSetupGoalNets();
     stsConditions()->endsSwapped = stsAreStandsSwapped() ? 1 : 0;
+    stfxSetupCloth();
     stfxSuspend(kStfxAllKinds);
     gBuilt = true;
 }
@@ -88,6 +93,7 @@ void stsStartMatchScene() {
     stsBuildScene();
     applyLightSetFog();
     stfxClearEntranceFlag();
+    stsSetCameraSequenceActive(0);
     camSetUpdateHook(mcmScenePartsFrame);
     stsSetFrameHook(nullptr);
     stfxStartSceneEffects();
@@ -132,6 +138,10 @@ void stsStop() {
     stsPlayHook(0);
     camSetUpdateHook(nullptr);
     stsSetFrameHook(nullptr);
+    // The props and the tables of their models go with the scene they stood in.
+    stsPropsRemoveAll();
+    stsTableFree01();
+    stfxFreeClothTextures();
     tearDown();
     freeBlocks();
     gBuilt = false;

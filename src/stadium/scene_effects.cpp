@@ -101,7 +101,7 @@ void stfxStartMatchEffects() {
     stfxResume(0x41);
     stfxFree(0x180e);
     stfxCreate(0x6);
-    stfxSetupCloth(0);
+    stfxLayoutCrowd(0);
     stfxArmFlashes(8);
 }
 void stfxEnableCrowdAndFlashes() { stfxResume(0x86); }
@@ -112,7 +112,7 @@ void stfxCrowdToFlashes() {
 void stfxFreeCrowdFlags() { stfxFree(0x6); }
 void stfxRestartCrowdFlags(int variant) {
     stfxCreate(0x6);
-    stfxSetupCloth(variant);
+    stfxLayoutCrowd(variant);
 }
 void stfxNoOpA() {}
 void stfxNoOpB() {}

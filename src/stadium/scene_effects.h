@@ -29,8 +29,9 @@ void stfxFreeCrowdFlags();
 void stfxRestartCrowdFlags(int variant);
 void stfxNoOpA();
 void stfxNoOpB();
-// The light glows on or off in both masks, and the kinds both drawn and stepped.
-inline void stfxSetLightGlowOn(int on) { on ? stfxResume(kStfxLightGlow) : stfxSuspend(kStfxLightGlow); }
+// The lens flare on or off (the glows stay), and the kinds both drawn and stepped.
+void stfxSetLensFlareOn(int on);
+inline void stfxSetLightGlowOn(int on) { stfxSetLensFlareOn(on); }
 inline u32 stfxActiveMask() { return stfxDrawMask() & stfxUpdateMask(); }
 // Other pieces' names for two of the presets.
 inline void stsEffectsStart() { stfxStartMatchEffects(); }

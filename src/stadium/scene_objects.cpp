@@ -9,6 +9,7 @@
 #include "runtime/heap.h"
 #include "stadium/collision.h"
 #include "stadium/effects/effect_kinds.h"
+#include "stadium/stand_data.h"
 #include "stadium/scene_blocks.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/scene_settings.h"

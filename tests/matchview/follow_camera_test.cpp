@@ -625,6 +625,17 @@ TEST_F(Follow, ALibraryStartsItsSequencesAndRefusesWhatLiesOutside) {
         EXPECT_EQ(mcmAnimLibParse(inConsole(b), u32(b.size()), e, 8), -1) << c.what;
     }
     EXPECT_EQ(mcmAnimLibParse(inConsole(bytes), 6, entries, 8), -1);
+    // A table laid over the header: relocating it rewrites its own words, so what was checked is not what
+    // comes out; refused instead of handing on addresses nobody checked.
+    {
+        // four entries, the table at byte 3: entry 0 is bytes 3-6 (768), the rest 0; at 768 no sequences
+        std::vector<u8> b(816, 0);
+        const u32 head[2] = {4, 3}, record[2] = {0, 8};
+        std::memcpy(b.data(), head, sizeof head);
+        std::memcpy(b.data() + 768, record, sizeof record);
+        u32 e[8];
+        EXPECT_EQ(mcmAnimLibParse(inConsole(b), u32(b.size()), e, 8), -1);
+    }
     mcmSetAnimLib(1, nullptr, 0);
     EXPECT_EQ(mcmStartShotSequence(0, 1), 0);
 }

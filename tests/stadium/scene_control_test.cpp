@@ -114,8 +114,8 @@ TEST_F(SceneControl, ThePropSetTurnsItsItemTableIntoAddresses) {
     stsLoadPropSet(0);
     const u8* a = static_cast<const u8*>(stsPropSetItem(0));
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(rdU32(a), 10u);
-    EXPECT_EQ(stsPropSetItem(2), nullptr);
+    EXPECT_EQ(rdU32(a), 40u);   // the first shot's duration
+    EXPECT_EQ(stsPropSetItem(3), nullptr);
     stsLoadPropSet(3);
     ASSERT_NE(stsPropSetItem(1), nullptr);
     EXPECT_EQ(rdU32(static_cast<const u8*>(stsPropSetItem(1))), 40u);

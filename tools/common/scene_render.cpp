@@ -14,6 +14,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/scene_files.h"
+#include "stadium/camera_shots.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/scene_effects.h"
 #include "stadium/stadium_scene.h"
@@ -53,6 +54,16 @@ bool deliver(const std::map<u32, std::vector<u8>>& files, u32 id, void (*cb)(con
     r.size = u32(it->second.size());
     cb(&r);
     return true;
+}
+
+// The camera's frame, then the scene's tasks into a cleared draw buffer.
+void drawTasks() {
+    camFrameUpdate();
+    picf::startFrame(kSky);
+    stsUpdateTask();
+    stsDrawTaskFirst();
+    stsDrawTaskStands();
+    stsDrawTaskLast();
 }
 
 }  // namespace
@@ -123,15 +134,28 @@ void frame() {
     camSetTargetXyz(t[0], t[1], t[2]);
     camSetFocal(kFocal);
     camSetNearFar(50, 60000);
-    camFrameUpdate();
-    picf::startFrame(kSky);
-    stsUpdateTask();
-    stsDrawTaskFirst();
-    stsDrawTaskStands();
-    stsDrawTaskLast();
+    drawTasks();
 }
 
 texw::Picture grab() { return picf::grabDrawBuffer(); }
+
+bool sequence(int kind, std::vector<texw::Picture>* out, std::string* why) {
+    stsShotLoad(kind);
+    if (stsCameraShotCount() == 0) {
+        *why = "the scene has no camera shots for kind " + std::to_string(kind);
+        return false;
+    }
+    stsShotStart();
+    int done = 0;
+    for (u32 i = 0; !done && i < 100000; ++i) {
+        done = stsShotFrameCounted();
+        camSetNearFar(50, 60000);
+        drawTasks();
+        out->push_back(grab());
+    }
+    stsShotStop();
+    return true;
+}
 
 bool project(f32 x, f32 y, f32 z, int* sx, int* sy) {
     const f32 p[3] = {-0.2f * x, 0.2f * y, 0.2f * z};

@@ -32,6 +32,9 @@ void setCamera(const f32* eye, const f32* target);
 // One frame of the scene's tasks into the draw buffer.
 void frame();
 texw::Picture grab();
+// Plays the camera sequence of prop set `kind` to its end, a picture a frame;
+// false when the scene has no such sequence.
+bool sequence(int kind, std::vector<texw::Picture>* out, std::string* why);
 // Where a point of game space lands on the screen of the last frame.
 bool project(f32 x, f32 y, f32 z, int* sx, int* sy);
 

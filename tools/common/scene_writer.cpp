@@ -388,32 +388,154 @@ std::vector<u8> effectData(bool night) {
     cells[18 * 30 + 15].triangles = {0, 1};
     const std::vector<std::array<s16, 3>> tris = {{0, 1, 2}, {0, 2, 3}};
     const std::vector<ShadowVertexW> verts = {{0, 6000, 0}, {0, 8000, 30000}, {2000, 8000, 30000}, {2000, 6000, 0}};
-    const std::vector<u8> standData(52, 0);
+    const std::vector<u8> stands = standData(sampleStands());
     const Fog day{200, 200, 215, 230, 6000, 40000}, dark{255, 8, 10, 24, 2500, 9000};
     const Fog& fog = night ? dark : day;
     const std::vector<u8> light = lightData(sceneSettings(true, {255, 255, 255}, {235, 235, 255}),
                                             lightSet(night ? 3 : 1, {100, 100, 100}, fog), lightSet(4, {90, 90, 110}, fog));
-    return table({collisionSet(walls, &marker), collisionSet({}, nullptr), shadowMap(cells, tris, verts), standData, light});
+    return table({collisionSet(walls, &marker), collisionSet({}, nullptr), shadowMap(cells, tris, verts), stands, light});
 }
 
 std::vector<u8> propContainer() {
-    auto set = [](u32 a, u32 b) {
-        std::vector<u8> s;
-        app32(s, 2);
-        app32(s, 12);
-        app32(s, 20);
-        app32(s, a);
-        app32(s, a + 1);
-        app32(s, b);
-        app32(s, b + 1);
-        return s;
-    };
-    return table({packw::packZlib(set(10, 20)), packw::packZlib(set(30, 40))});
+    return table({packw::packZlib(shotTable(sampleShots(0))), packw::packZlib(shotTable(sampleShots(1)))});
 }
 
 std::vector<u8> modelBytes(const Model& m) { return mdlw::build(m); }
 
 }  // namespace
+
+void appF(std::vector<u8>& b, f32 v) {
+    u32 u;
+    std::memcpy(&u, &v, 4);
+    app32(b, u);
+}
+
+std::vector<u8> standData(const StandDataW& d) {
+    std::vector<u8> out(4 * 13, 0);
+    auto here = [&](u32 word) {
+        const u32 off = u32(out.size());
+        std::memcpy(out.data() + 4 * word, &off, 4);
+    };
+    static const int kStandOfWord[4] = {1, 3, 2, 0};
+    for (u32 w = 0; w < 4; ++w) {
+        here(w);
+        const auto& list = d.areas[size_t(kStandOfWord[w])];
+        app32(out, u32(list.size()));
+        for (const StandAreaW& a : list) {
+            for (const auto& c : a.p)
+                for (f32 v : c) appF(out, v);
+            appF(out, a.facingX), appF(out, a.facingZ), appF(out, a.value);
+            app16(out, a.kinds), app16(out, 0);
+        }
+    }
+    auto points = [&](u32 word, const std::vector<PointW>& list) {
+        here(word);
+        app32(out, u32(list.size()));
+        for (const PointW& p : list) appF(out, p.x), appF(out, p.y), appF(out, p.z), appF(out, p.value);
+    };
+    for (u32 v = 0; v < 2; ++v)
+        for (u32 e = 0; e < 2; ++e) points(4 + 2 * v + e, d.flags[v][e]);
+    here(8);
+    app32(out, u32(d.lights.size()));
+    for (const LightW& l : d.lights) {
+        appF(out, l.size);
+        app16(out, u16(l.group)), app16(out, u16(l.flare));
+        appF(out, l.x), appF(out, l.y), appF(out, l.z);
+    }
+    points(10, d.grids[0]);
+    points(11, d.grids[1]);
+    // Words 9 and 12 name an empty list each.
+    here(9);
+    app32(out, 0);
+    here(12);
+    app32(out, 0);
+    return out;
+}
+
+// Stands 0 and 1 behind the goals (game x < 0 and > 0), 2 the far side
+// (game z > 0), 3 the near side; each crowd bank rises from the front row
+// at y -200 to the back at y -3600.
+StandDataW sampleStands() {
+    StandDataW d;
+    for (int s = 0; s < 4; ++s) {
+        const bool side = s >= 2;
+        const f32 sgn = (s == 0 || s == 3) ? -1.0f : 1.0f;
+        const f32 inner = side ? 10250 : 15250, outer = side ? 16750 : 21750, len = side ? 15000 : 10000;
+        for (int i = 0; i < 4; ++i) {
+            const f32 a0 = -len + 2 * len * f32(i) / 4, a1 = a0 + 2 * len / 4;
+            auto P = [&](f32 along, f32 y, f32 depth) {
+                return side ? std::array<f32, 3>{along, y, sgn * depth} : std::array<f32, 3>{sgn * depth, y, along};
+            };
+            StandAreaW a{};
+            a.p = {P(a0, -200, inner), P(a1, -200, inner), P(a0, -3600, outer), P(a1, -3600, outer)};
+            // Facing the pitch, in scene axes (x negated).
+            a.facingX = side ? 0 : sgn;
+            a.facingZ = side ? -sgn : 0;
+            a.value = 0.1f * f32(i);
+            a.kinds = u16(0x61 | (i % 2 ? 0x4 : 0x2) | (i == 1 ? 0x6 : 0));
+            d.areas[size_t(s)].push_back(a);
+        }
+    }
+    for (int v = 0; v < 2; ++v)
+        for (int e = 0; e < 2; ++e) {
+            const f32 sgn = e == 0 ? 1.0f : -1.0f;
+            for (int i = 0; i < 4 + 2 * v; ++i)
+                d.flags[size_t(v)][size_t(e)].push_back({sgn * (16000 + 800 * f32(i % 2)), -600 - 300 * f32(i % 2),
+                                                        -7000 + 2800 * f32(i), 0.2f * f32(i % 3)});
+        }
+    for (int e = 0; e < 2; ++e) {
+        const f32 sgn = e == 0 ? 1.0f : -1.0f;
+        for (int r = 0; r < 11; ++r)
+            for (int c = 0; c < 11; ++c)
+                d.grids[size_t(e)].push_back({sgn * (16000 + 500 * f32(r)), -400 - 260 * f32(r), -3000 + 600 * f32(c), 0.05f * f32(r)});
+    }
+    for (int i = 0; i < 4; ++i) {
+        const f32 x = i % 2 ? 15000.0f : -15000.0f, z = i < 2 ? 12000.0f : -12000.0f;
+        d.lights.push_back({1, s16(i < 2 ? 0 : 1), 1, x, -7000, z});
+    }
+    return d;
+}
+
+std::vector<u8> shotTable(const std::vector<ShotW>& shots) {
+    std::vector<u8> out;
+    app32(out, u32(shots.size()));
+    const size_t table = out.size();
+    out.resize(out.size() + 4 * shots.size());
+    for (size_t i = 0; i < shots.size(); ++i) {
+        const u32 off = u32(out.size());
+        std::memcpy(out.data() + table + 4 * i, &off, 4);
+        const ShotW& s = shots[i];
+        app32(out, s.duration);
+        app16(out, s.curveXz), app16(out, s.curveY);
+        appF(out, s.focal0);
+        for (f32 v : s.eye0) appF(out, v);
+        for (f32 v : s.target0) appF(out, v);
+        appF(out, s.focal1);
+        for (f32 v : s.eye1) appF(out, v);
+        for (f32 v : s.target1) appF(out, v);
+        app32(out, 0);   // the word before the commands is not read
+        for (u32 w : s.commands) app32(out, w);
+        app32(out, 0xff000001u);
+    }
+    return out;
+}
+
+// Set 0 sweeps from behind one goal along the far stand to the broadcast
+// view; set 1 (the looping set) rises over the near side.
+std::vector<ShotW> sampleShots(int set) {
+    const u32 kEffects = 0xff000004u, kHide = 0xff000002u, kParts = 0xff000003u, kFog = 0xff000005u;
+    if (set == 0)
+        return {{40, 3, 3, 300, {-12500, -2500, 7000}, {0, -500, 0}, 360, {-14000, -5000, 17000}, {0, 0, 0},
+                 {kEffects, 0x200 | 0x400 | 0x80 | 0x40 | 0x10, kHide, 1u << 7}},
+                {30, 2, 0, 360, {-14000, -5000, 17000}, {0, 0, 0}, 400, {6000, -7000, 19000}, {0, 0, 0},
+                 {kEffects, 0x200 | 0x40 | 0x80 | 0x1 | 0x4, kFog, 0}},
+                {24, 1, 1, 400, {6000, -7000, 19000}, {0, 0, 0}, 400, {0, -9000, 19000}, {0, 0, 0},
+                 {kEffects, 0x200 | 0x400, kParts, 18, 1, 0xff000001u}}};
+    return {{60, 3, 3, 320, {-20000, -4000, -15000}, {0, -500, 0}, 400, {0, -9000, 19000}, {0, 0, 0},
+             {kEffects, 0x200 | 0x400 | 0x40 | 0x80 | 0x2 | 0x8 | 0x10}},
+            {40, 3, 1, 400, {0, -9000, 19000}, {0, 0, 0}, 380, {14000, -6000, 16000}, {0, 0, 0},
+             {kEffects, 0x200 | 0x40}}};
+}
 
 // The objects as the camera's scene-part presets see them: 0 sky, 1 the
 // ground, 4 scoreboard, 5 the pitch with the goal frames, 6 corner poles,
@@ -491,8 +613,30 @@ std::vector<u8> sampleCommonTextures() {
     t.push_back(tex8(kTexTies, 16, 16, 0, [](int, int) { return 0xFFE8E8E8u; }));
     // The net: a square mesh of threads, clear between them; two smaller levels.
     t.push_back(tex8(kTexNet, 16, 16, 2, [](int x, int y) { return x < 2 || y < 2 ? 0xFFFFFFFFu : 0x00FFFFFFu; }));
-    t.push_back(flat(10048, 0xFFFFFFFFu));
-    t.push_back(flat(10052, 0xFFE02020u));
+    // Soft round sprites: the floodlight glows (two groups), the photo flashes,
+    // the smoke puff, and the lens flare's sheet of four cells and its ring.
+    auto soft = [](f32 dx, f32 dy, f32 r, u32 rgb) {
+        const f32 d = std::sqrt(dx * dx + dy * dy) / r;
+        const u32 a = d >= 1 ? 0 : u32(255 * (1 - d) * (1 - d));
+        return (a & 0xF0u) << 24 | rgb;
+    };
+    t.push_back(tex8(10048, 32, 32, 0, [&](int x, int y) { return soft(f32(x) - 15.5f, f32(y) - 15.5f, 16, 0xFFF0D0u); }));
+    t.push_back(tex8(11010, 32, 32, 0, [&](int x, int y) { return soft(f32(x) - 15.5f, f32(y) - 15.5f, 16, 0xFFFFFFu); }));
+    t.push_back(tex8(11006, 16, 16, 0, [&](int x, int y) {
+        const f32 dx = f32(x) - 7.5f, dy = f32(y) - 7.5f;
+        return std::fabs(dx) < 1 || std::fabs(dy) < 1 ? 0xFFFFFFFFu : soft(dx, dy, 6, 0xFFFFFFu);
+    }));
+    t.push_back(tex8(11001, 32, 32, 0, [&](int x, int y) { return soft(f32(x) - 15.5f, f32(y) - 15.5f, 16, 0xE8E8E8u); }));
+    t.push_back(tex8(11007, 32, 32, 0, [&](int x, int y) {
+        const int cx = x < 16 ? 8 : 24, cy = y < 16 ? 8 : 24;
+        return soft(f32(x - cx) + 0.5f, f32(y - cy) + 0.5f, 8, x < 16 ? 0x80C0FFu : 0xFFC080u);
+    }));
+    t.push_back(tex8(11008, 32, 32, 0, [&](int x, int y) {
+        const f32 d = std::sqrt((f32(x) - 15.5f) * (f32(x) - 15.5f) + (f32(y) - 15.5f) * (f32(y) - 15.5f));
+        return std::fabs(d - 12) < 2 ? 0x60A0FFA0u : 0x00000000u;
+    }));
+    // The corner flags' cloth: red and yellow halves.
+    t.push_back(tex8(10052, 16, 16, 0, [](int x, int) { return x < 8 ? 0xFFE02020u : 0xFFF0D020u; }));
     return packw::packZlib(texw::textureSet(t));
 }
 
@@ -528,6 +672,23 @@ std::string sampleFileName(u32 id) {
     case kVariantFiles[1]: return "scene_variant2.bin";
     default: return "scene_" + std::to_string(id) + ".bin";
     }
+}
+
+std::vector<u8> sampleTrophyModel() {
+    // A cup on a stem and a foot, 40 units high, standing on y = 0.
+    return modelBytes(boxes(kTexTrophy, {{0, -2, 0, 8, 2, 8}, {0, -12, 0, 2, 8, 2}, {0, -28, 0, 9, 8, 9}, {0, -38, 0, 11, 2, 11}}));
+}
+
+std::vector<u8> sampleObjectTable() {
+    std::vector<u8> m0(32, 0), m1(32, 0);
+    const std::vector<u8> models = table({sampleTrophyModel()});
+    const std::vector<u8> set = texw::textureSet({flat(kTexTrophy, 0xFFE8C040u)});
+    m0.insert(m0.end(), models.begin(), models.end());
+    m1.insert(m1.end(), set.begin(), set.end());
+    packw::RelocBlockWriter w(2);
+    w.add(0, m0.data(), m0.size(), 64);
+    w.add(1, m1.data(), m1.size(), 64);
+    return w.finish();
 }
 
 }  // namespace scnw

@@ -74,6 +74,54 @@ struct BoardEntry {
 };
 std::vector<u8> boardTable(u8 mode, const std::vector<BoardEntry>& entries);
 
+// Stand data: 13 offset words, then the lists they name. Areas by stand
+// number (written in the order 1, 3, 2, 0 of the header), flag points by
+// variant and end (0: stand 1), giant-flag grids by end, light points.
+struct StandAreaW {
+    std::array<std::array<f32, 3>, 4> p;
+    f32 facingX, facingZ, value;
+    u16 kinds;
+};
+struct PointW {
+    f32 x, y, z, value;
+};
+struct LightW {
+    f32 size;
+    s16 group, flare;
+    f32 x, y, z;
+};
+struct StandDataW {
+    std::array<std::vector<StandAreaW>, 4> areas;
+    std::array<std::array<std::vector<PointW>, 2>, 2> flags;
+    std::array<std::vector<PointW>, 2> grids;
+    std::vector<LightW> lights;
+};
+std::vector<u8> standData(const StandDataW& d);
+StandDataW sampleStands();
+
+// A camera shot: duration, the two easing curves, start and end keys
+// (focal, eye, target in game units), and its command words (the end code
+// is added).
+struct ShotW {
+    u32 duration;
+    u16 curveXz, curveY;
+    f32 focal0;
+    std::array<f32, 3> eye0, target0;
+    f32 focal1;
+    std::array<f32, 3> eye1, target1;
+    std::vector<u32> commands;
+};
+// A prop set of shots: a count, an offset per shot, the shots.
+std::vector<u8> shotTable(const std::vector<ShotW>& shots);
+std::vector<ShotW> sampleShots(int set);
+
+// The presentation's sample object table (file 0x1D200, slot 0): member 0 a
+// model table with the trophy, member 1 its texture set, each member 32
+// bytes after its start; the trophy model alone.
+inline constexpr u32 kObjectTableFile = 0x1D200, kTexTrophy = 0xD210;
+std::vector<u8> sampleTrophyModel();
+std::vector<u8> sampleObjectTable();
+
 // The sample stadiums: common textures, base, scene, preset, cold, variant
 // and fast-draw files by file id.
 std::map<u32, std::vector<u8>> sampleSceneFiles();

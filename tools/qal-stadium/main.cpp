@@ -1,7 +1,7 @@
 // qal-stadium: looks into stadium scene files and draws a stadium scene.
 //
 //   qal-stadium info FILE
-//   qal-stadium render [--disc DIR] [--stadium N] [--night] [--frames N] --out DIR
+//   qal-stadium render [--disc DIR] [--stadium N] [--night] [--frames N] [--sequence KIND] --out DIR
 #include "archive_reader.h"
 #include "console/kernel.h"
 #include "runtime/scene_files.h"
@@ -9,6 +9,7 @@
 #include "scene_render.h"
 #include "scene_writer.h"
 #include "stadium_info.h"
+#include "stadium/camera_shots.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +24,7 @@ namespace {
 
 const char* kUsage =
     "usage: qal-stadium info FILE\n"
-    "       qal-stadium render [--disc DIR] [--stadium N] [--night] [--frames N] --out DIR\n"
+    "       qal-stadium render [--disc DIR] [--stadium N] [--night] [--frames N] [--sequence KIND] --out DIR\n"
     "\n"
     "info    prints what a scene file holds (container members, texture sets, model\n"
     "        tables, collision sets, light data, board table); exits 1 with the reason\n"
@@ -34,6 +35,8 @@ const char* kUsage =
     "  --stadium N   stadium 0-23 (default 0)\n"
     "  --night       the night scene\n"
     "  --frames N    frames to draw, at most 1000 (default 1)\n"
+    "  --sequence K  plays the stadium's camera sequence of prop set kind K (0-3)\n"
+    "                with full stands, one picture per frame until it ends\n"
     "Nothing is written unless every picture is made.\n";
 
 int fail(const std::string& m) {
@@ -58,7 +61,7 @@ int info(const std::string& path) {
 int render(int argc, char** argv) {
     std::string disc, outDir;
     scnr::Conditions c;
-    int frames = 1;
+    int frames = 1, sequence = -1;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         auto num = [&](int lo, int hi, int* v) {
@@ -76,6 +79,8 @@ int render(int argc, char** argv) {
             if (!num(0, 23, &c.stadium)) return fail("--stadium takes a number from 0 to 23");
         } else if (a == "--frames") {
             if (!num(1, 1000, &frames)) return fail("--frames takes a number from 1 to 1000");
+        } else if (a == "--sequence") {
+            if (!num(0, 3, &sequence)) return fail("--sequence takes a number from 0 to 3");
         } else return fail("unknown option " + a);
     }
     if (outDir.empty()) return fail("--out DIR is needed");
@@ -94,15 +99,24 @@ int render(int argc, char** argv) {
     std::string why;
     if (!scnr::begin(&why)) return fail(why);
     c.preset = 38;
+    if (sequence >= 0) c.crowd[0] = c.crowd[1] = 2;
     if (!scnr::start(files, c, &why)) {
         scnr::end();
         return fail(why);
     }
     std::printf("base file %u\n", stsGetSceneBaseFileId());
     std::vector<texw::Picture> pictures;
-    for (int i = 0; i < frames; ++i) {
-        scnr::frame();
-        pictures.push_back(scnr::grab());
+    if (sequence >= 0) {
+        if (!scnr::sequence(sequence, &pictures, &why)) {
+            scnr::stop();
+            scnr::end();
+            return fail(why);
+        }
+    } else {
+        for (int i = 0; i < frames; ++i) {
+            scnr::frame();
+            pictures.push_back(scnr::grab());
+        }
     }
     scnr::stop();
     scnr::end();

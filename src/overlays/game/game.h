@@ -280,12 +280,13 @@ struct GmoEngine {
     u8 sideValueB[2];
     u32 eventCount;
     u8 logFull;
-    u8 fallen;                  // actor down after a challenge, 0 none
-    u8 treatSteps;              // steps left of the treatment pause
-    u8 injuryStage;             // 0 none, 1 falling, 2 down, 3 treated
+    u8 presentation;            // 0 before the match's first restart, 2 after; 3 once full time's show began
+    u16 presentationFrames;     // 1 once the match's stadium effects started
     u32 sceneRandomState;       // the presentation's own stream
     u8 periodByte;              // the engine's own period mark (the penalty mode sets 1)
-    u8 padP[3];
+    u8 fallen;                  // actor down after a challenge, 0 none
+    u8 treatSteps;              // steps left of the treatment pause
+    u8 injuryStage;             // 0 none, 1 falling, 2 down
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
@@ -378,6 +379,13 @@ void gmoFormationPoint(u32 side, u8 x, u8 y, f32* px, f32* pz);
 // The kick-off report: formation names, elevens, ratings and the weather.
 void gmoLogKickoff();
 int gmoRestartBusy();
+// The stadium's part in the match: the opening sweep, goal flashes and the full-time show.
+int gmoStadiumOpeningBusy(GmoEngine* e);
+void gmoStadiumGoal();
+void gmoStadiumAfterGoal();
+// 1 when the full-time show starts (with the time-up scene).
+int gmoStadiumFullTime(GmoEngine* e);
+void gmoStadiumAfterPresentation();
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);
 void gmoRestartMode10();

@@ -530,6 +530,7 @@ void outOfPlay(GmoEngine* e) {
             const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
             e->restartTeam = defending;
             gmoGoalSceneStart(hero ? hero->id : 0, defending);
+            gmoStadiumGoal();
             return;
         }
         // a shot that went wide or over was off target after all
@@ -931,8 +932,8 @@ const s16* gmoTeamResultCounts(u32 team) {
     return e && team < 2 ? e->teamCounts[team] : nullptr;
 }
 int gmoRestartBusy() {
-    gmoEngine("gmoRestartBusy");
-    return gmoTreatmentStep();
+    GmoEngine* e = gmoEngine("gmoRestartBusy");
+    return e ? (gmoStadiumOpeningBusy(e) || gmoTreatmentStep() ? 1 : 0) : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
@@ -1020,6 +1021,7 @@ void gmoPlayStepA() {
     fadeRequest(0, 32);   // the picture comes back once play runs
     if (gmoGoalSceneActive()) {
         const int r = gmoGoalSceneStep();
+        if (r == 2) gmoStadiumAfterGoal();
         if (r == 2) restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
         measure();
         gmoCameraStep();
@@ -1112,7 +1114,8 @@ void gmoPlayExit(s32) {
              gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
              gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
     }
-    // the time-up scene plays before the match is over
+    // the time-up scene plays before the match is over; the stadium's show begins with it
+    gmoStadiumFullTime(e);
     if (!gmoTimeUpActive()) gmoTimeUpStart(kTimeUpSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u));
 }
 

@@ -4,8 +4,10 @@
 // 27); the shot clock the director asks about; and the sample camera
 // libraries.
 #include "overlays/game/game.h"
+#include "stadium/object_tables.h"
 
 #include "console/log.h"
+#include "console/memory.h"
 #include "gfx3d/animation.h"
 #include "gfx3d/camera.h"
 #include "match/match_actors.h"
@@ -362,6 +364,7 @@ int gmoPresentationStep() {
     }
     if (!rtbShotBusy() || gPres.frames >= cap) {
         gPres.phase = 0;
+        gmoStadiumAfterPresentation();
         trlEnable(1);
         mchRun()->kickoffWait = u8(evsFramesFor60Hz(30));
         mcmForceMode(1);
@@ -395,39 +398,25 @@ void gmoPresentationStop() {
     trlEnable(1);
 }
 
-// ---- the sample camera libraries, until the stadium loader hands them over
+// ---- the sample camera libraries, loaded into object-table slots 4 and 5
 
 namespace {
 constexpr FileId kCameraLibFile[2] = {fileMakeId(1, 0xEA00), fileMakeId(1, 0xEA01)};
-constexpr u32 kLibEntries = 60;
-u32 gLibEntries[2][kLibEntries];
-
-void libLoaded(const FileLoadResult* r) {
-    if (!r || !r->data) return;
-    const u32 lib = r->fileId == kCameraLibFile[1] ? 1 : 0;
-    u8* block = reinterpret_cast<u8*>(static_cast<std::uintptr_t>(r->data));
-    if (mcmAnimLibParse(block, r->size, gLibEntries[lib], kLibEntries) < 0) {
-        logf("camera: library %u refused", lib);
-        return;
-    }
-    mcmSetAnimLib(lib, gLibEntries[lib], kLibEntries);
-    logf("camera: library %u registered", lib);
-}
-
-bool libStillThere(u32 lib) {
-    const u32 a = gLibEntries[lib][1];
-    return a != 0 && anmIsValid(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a)));
-}
 }  // namespace
 
+// A library still in its slot is handed to the camera again; another is loaded
+// (the slot's load hands its entries over).
 void gmoCameraLibsLoad() {
     for (u32 lib = 0; lib < 2; ++lib) {
-        if (libStillThere(lib)) {
-            mcmSetAnimLib(lib, gLibEntries[lib], kLibEntries);
+        const int slot = int(4 + lib);
+        const ObjectTable* t = stsTable(slot);
+        // The block may be gone with a heap reset since: its first animation tells.
+        if (t && t->fileId == kCameraLibFile[lib] && stsTableIsLoaded(slot) && t->entries[1] &&
+            anmIsValid(mem::ptr<const void>(t->entries[1]))) {
+            mcmSetPathEntries(lib, t->entries, 60);
             continue;
         }
-        std::memset(gLibEntries[lib], 0, sizeof gLibEntries[lib]);
-        mcmSetAnimLib(lib, nullptr, 0);
-        fileLoad(kCameraLibFile[lib], libLoaded, nullptr, 0);
+        if (t && t->fileId == kCameraLibFile[lib]) stsTableForget(slot);
+        stsTableLoad(kCameraLibFile[lib], slot);
     }
 }

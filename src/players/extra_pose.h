@@ -1,0 +1,13 @@
+// Posing a character's skeleton at a motion frame (mirrored when asked), and
+// its counter step for the motion's events.
+#pragma once
+
+#include "console/types.h"
+
+struct CharacterRecord;
+struct MotionHeader;
+
+void chrSetSkelAnimFrames(CharacterRecord* c, const MotionHeader* motion, f32 frame, int mirror);
+void chrCounterStateStep(CharacterRecord* c, const MotionHeader* motion, s32 frame, int mirror);
+// The frame and mirror of the last pose (tests).
+f32 chrPosedFrame(const CharacterRecord* c);
