@@ -5,10 +5,13 @@
 #include "commentary/queries.h"
 #include "commentary/scheduler.h"
 #include "commentary/watchers_entries.h"
+#include "console/audio.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "sound/sound_front.h"
 #include "sound/voice_queue.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -239,7 +242,13 @@ int cmtBitsetSet(ConditionBitset* s, s32 bit, int on) {
 
 // Saying.
 
-int cmtSay(u32 event, ConditionBitset* set, int mode) {
+namespace {
+CmtSayTrace gSayTrace = nullptr;
+}
+
+void cmtSetSayTrace(CmtSayTrace fn) { gSayTrace = fn; }
+
+static int say(u32 event, ConditionBitset* set, int mode) {
     const CommentaryContext& c = *cmtGetContext();
     const u32 root = event < kEventCount ? cmtFindPhraseTree(u32(c.phraseSet), u32(c.row), event) : 0;
     if (!root) return 0;
@@ -254,6 +263,23 @@ int cmtSay(u32 event, ConditionBitset* set, int mode) {
         E.speaking = 1;
         cmtTaskCreate(kSpeakingTask, cmtSpeakingDone, 32, nullptr);
     }
+    return r;
+}
+
+int cmtSay(u32 event, ConditionBitset* set, int mode) {
+    const u32 from = E.write;
+    const int r = say(event, set, mode);
+    if (r == 1) {
+        // The log lists each said line with the samples it queued.
+        char samples[160] = "";
+        u32 used = 0;
+        for (u32 i = from; i != E.write && used + 12 < sizeof samples; i = (i + 1) % kRingSize)
+            if (E.ring[i].type == 0)
+                used += u32(std::snprintf(samples + used, sizeof samples - used, " %d", E.ring[i].sample));
+        logf("cmt: said event %u, samples%s (sound frame %llu)", event, samples,
+             static_cast<unsigned long long>(audio::runFrames()));
+    }
+    if (gSayTrace) gSayTrace(event, set, r);
     return r;
 }
 

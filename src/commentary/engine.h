@@ -67,3 +67,6 @@ u32 cmtRandCursor();   // index of the next word; tests watch it
 // Each drained request, as it is handed to SD_voiceCmd (null: none).
 using CmtVoiceTrace = void (*)(int command, int sample, int lead, int volume, int gap);
 void cmtSetVoiceTrace(CmtVoiceTrace fn);
+// Each walked line: its event, the condition set it was given and whether it was said.
+using CmtSayTrace = void (*)(u32 event, const ConditionBitset* set, int said);
+void cmtSetSayTrace(CmtSayTrace fn);

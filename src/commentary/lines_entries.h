@@ -25,3 +25,5 @@ void cmtTimeMarkInit(void* const* block);
 void cmtUserLineInit(void* const* block);
 void cmtSequenceInit(void* const* block);
 void cmtSummaryInit(void* const* block);
+struct CommentaryTask;
+int cmtSayEventDetail(CommentaryTask* t);

@@ -1,6 +1,7 @@
 // Least forms of the line, presentation and memory modules until they are
 // built: nothing is snapshotted, remembered or started.
 #include "commentary/lines_entries.h"
+#include "commentary/scheduler.h"
 
 void cmiSnapshotTable(CommentaryMatchInfo*) {}
 void cmiSideMemoClear(CommentaryMatchInfo*) {}
@@ -19,3 +20,7 @@ void cmtTimeMarkInit(void* const*) {}
 void cmtUserLineInit(void* const*) {}
 void cmtSequenceInit(void* const*) {}
 void cmtSummaryInit(void* const*) {}
+int cmtSayEventDetail(CommentaryTask* t) {
+    cmtTaskEnd(t);
+    return 0;
+}

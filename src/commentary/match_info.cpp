@@ -120,3 +120,40 @@ s32 cmiPlayerLineupCodeAt(const CommentaryMatchInfo* i, u32 side, u32 slot) {
     const CmiPlayerMemo* m = memoOf(i, side, slot);
     return m ? m->lineupCode : 238;
 }
+
+s32 cmiPlayerLastStatA(const CommentaryMatchInfo* i, u32 actor) {
+    const CmiPlayerMemo* m = memoOfActor(i, actor);
+    return m ? m->lastStatA : 255;
+}
+
+u32 cmiPlayerFlags(const CommentaryMatchInfo* i, u32 actor, u32 mask) {
+    const CmiPlayerMemo* m = memoOfActor(i, actor);
+    return m ? m->flags & mask : 0;
+}
+
+u32 cmiPlayerFlagsRuled(const CommentaryMatchInfo* i, u32 actor, u32 mask) {
+    // Bits 24 and 25 answer only under the mode data's setting 1, which no mode here sets.
+    if (mask & (3u << 24)) return 0;
+    return cmiPlayerFlags(i, actor, mask);
+}
+
+int cmiActorIsSpotlightSide(const CommentaryMatchInfo* i, u32 actor) {
+    return cmiIsSpotlightSide(i, cmqGetActorTeam(actor));
+}
+
+int cmiActorIsSpotlightOpponent(const CommentaryMatchInfo* i, u32 actor) {
+    const u8 side = cmqGetActorTeam(actor);
+    return side < 2 && cmiIsSpotlightOpponent(i, side);
+}
+
+int cmiCompGroupE(const CommentaryMatchInfo* i) {
+    if (gwbGameMode() == 13) return inSet(i->competition, {21, 22});
+    return inSet(i->competition, {40, 41, 42, 43, 47, 50, 52, 54});
+}
+
+int cmiCompGroupF(const CommentaryMatchInfo* i) {
+    if (gwbGameMode() == 13) return inSet(i->competition, {21, 22, 23, 24});
+    return inSet(i->competition, {0, 9, 40, 41, 42, 43, 44, 45, 56, 57});
+}
+
+s16 cmiRuleTarget(const CommentaryMatchInfo* i, u32 side) { return side < 2 ? i->side[side].ruleTarget[side] : 0; }

@@ -144,6 +144,14 @@ int cmiIsDerbyPair(const CommentaryMatchInfo* info, int checkPair);
 const CmiPlayerMemo* cmiPlayerMemoAt(const CommentaryMatchInfo* info, u32 side, u32 slot);
 s32 cmiPlayerLastGoals(const CommentaryMatchInfo* info, u32 actor);
 s32 cmiPlayerScoringRun(const CommentaryMatchInfo* info, u32 actor);
+s32 cmiPlayerLastStatA(const CommentaryMatchInfo* info, u32 actor);
+u32 cmiPlayerFlags(const CommentaryMatchInfo* info, u32 actor, u32 mask);
+u32 cmiPlayerFlagsRuled(const CommentaryMatchInfo* info, u32 actor, u32 mask);
+int cmiActorIsSpotlightSide(const CommentaryMatchInfo* info, u32 actor);
+int cmiActorIsSpotlightOpponent(const CommentaryMatchInfo* info, u32 actor);
+int cmiCompGroupE(const CommentaryMatchInfo* info);
+int cmiCompGroupF(const CommentaryMatchInfo* info);
+s16 cmiRuleTarget(const CommentaryMatchInfo* info, u32 side);
 s32 cmiPlayerLineupCodeAt(const CommentaryMatchInfo* info, u32 side, u32 slot);
 // The league stage class of a stage of `rounds` rounds at `round`.
 s32 cmiLeagueClass(u32 round, u32 rounds);

@@ -198,6 +198,9 @@ u8 cmqPlayerFlag(u32 player);
 int cmqIsSpecialMatch();
 int cmqIsPlayStopped();
 u8 cmqIsReplayActive();
+// The engine's flow level 1 (12 while a goal is shown) and its event phase.
+s32 cmqGetGoalFlow();
+s32 cmqGetEventPhase();
 u8 cmqGetCrowdState();
 u16 cmqGetPossessionSide();
 int cmqGetEventClass(s32* out);

@@ -62,7 +62,9 @@ u8 cmqPlayerFlag(u32 player) { return gwbGet()->run.networkPause ? 0 : u8(gmoPla
 
 int cmqIsSpecialMatch() { return gmoSpecialMatchFlag() == 1; }
 int cmqIsPlayStopped() { return gmoPlayStopped(); }
-u8 cmqIsReplayActive() { return u8(gmoReplayActive()); }
+u8 cmqIsReplayActive() { return u8(gmoCrowdReplay()); }
+s32 cmqGetGoalFlow() { return gmoCrowdFlow(1); }
+s32 cmqGetEventPhase() { return gmoEventPhase(); }
 u8 cmqGetCrowdState() { return u8(gmoCrowdState()); }
 u16 cmqGetPossessionSide() { return u16(gmoPossessionSide()); }
 

@@ -35,6 +35,8 @@ void cmtStartMarkWatch(CommentaryMatchInfo* info);
 void cmtCarrierWatchStart();
 void cmtStartFollowWatch(void* const* block);
 void cmtSetEventFlagA(u8 v);
+// Frames since the run watcher's break answer; 240 when idle.
+s32 cmtRunWindowCount();
 // The shooter of the newest goal attempt; 255 before any.
 u8 cmtLastAttemptActor();
 void cmtOnKick(CommentaryTask* task);

@@ -3,18 +3,37 @@
 #include "commentary/context.h"
 #include "commentary/watchers_entries.h"
 
+#include "commentary/lifecycle.h"
+#include "commentary/records.h"
+#include "commentary/run_watch.h"
+#include "commentary/scheduler.h"
+
+namespace {
+
+// The kick-off watcher's least form: no opening lines; the first new event
+// once play is under way installs the late trigger set.
+int kickoffWatch(CommentaryTask* t) {
+    const CommentaryEventLog* log = cmtEventLog();
+    if (!log->isNew) return 0;
+    cmtInstallLateTriggers();
+    cmtTaskEnd(t);
+    return 1;
+}
+
+}  // namespace
+
+void cmtStartKickoffWatch(void* const* block) {
+    cmtSetSituation(2, 1);
+    if (CommentaryTask* t = cmtTaskCreate(7, kickoffWatch, 3, nullptr)) cmtTaskLoadData(t, block);
+}
+
 int cmtBuildUpHold() { return 0; }
-void cmtGoalRecordReset(int) {}
-void cmtAttemptReset(int) {}
 void cmtChanceWatchInit(int) {}
 void cmtPlayStartInit(int) {}
 void cmtFoulRecordReset(int) {}
-void cmtRunWatchReset(int) {}
-void cmtGoalWatchStart(void* const*) {}
 void cmtFoulWatchStart(void* const*) {}
 void cmtStartPeriodWatch(void* const*) {}
 void cmtReplayWatchStart(void* const*) {}
-void cmtStartKickoffWatch(void* const*) {}
 void cmtBuildUpInit(void* const*) {}
 void cmtPressureWatchStart(void* const*) {}
 void cmtStartPlayStartWatch(void* const*) {}
@@ -22,14 +41,12 @@ void cmtStartChanceWatch(void* const*) {}
 void cmtStartPossessionWatch(void* const*) {}
 void cmtStartContactWatch(CommentaryEventLog*) {}
 void cmtStartPairWatch(CommentaryEventLog*) {}
-void cmtAttemptWatchStart(void* const*) {}
 void cmtShotWatchStart(void* const*) {}
-void cmtRunWatchStart(void* const*) {}
 void cmtStartShotWatch(void* const*) {}
 void cmtStartMarkWatch(CommentaryMatchInfo*) {}
 void cmtCarrierWatchStart() {}
 void cmtStartFollowWatch(void* const*) {}
-u8 cmtLastAttemptActor() { return 255; }
-void cmtSetEventFlagA(u8 v) { cmtGetContext()->eventFlagA = v; }
 void cmtOnKick(CommentaryTask*) {}
 void cmtWatchOutcome(CommentaryEventLog*, void*) {}
+// The kick triggers' flank-switch test: no switch is seen until they are built.
+int cmtIsFlankSwitch(u8, u8) { return 0; }

@@ -121,9 +121,13 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
 
-    // each goal: the 3 s after well over the 3 s before, and 2 s of it 6 dB over the median
+    // each goal: the 3 s after well over the 3 s before (over the median when a commentary
+    // line was spoken before it), and 2 s of it 6 dB over the median
+    const std::vector<double> lines = framesOf(log, "cmt: said event");
     for (double g : goals) {
-        EXPECT_GE(rmsDb(x, g, g + 3 * kRate), rmsDb(x, g - 3 * kRate, g) + 6.0) << "goal at " << g / kRate << " s";
+        const bool spoken = std::any_of(lines.begin(), lines.end(), [&](double l) { return l > g - 4.5 * kRate && l < g; });
+        const double before = spoken ? median : rmsDb(x, g - 3 * kRate, g);
+        EXPECT_GE(rmsDb(x, g, g + 3 * kRate), before + 6.0) << "goal at " << g / kRate << " s";
         double best = -200;
         for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
         EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";

@@ -27,6 +27,8 @@ struct CrowdView {
     u32 goalStep;         // step of the newest goal, 0 none
     u32 lastShots;
     u8 lastRestart;       // the engine's flow level 0 a step ago
+    u8 goalSide;          // team of the newest goal
+    u8 lastSide1;         // team 1's goals a step ago
 };
 CrowdView gView{};
 GmoCrowdOverrides gOverrides{{-1, -1, -1, -1}, -1, 0, -1};
@@ -36,7 +38,13 @@ constexpr u32 kKick = 0x8c040008;      // bank set 1, entry 8: a kick
 
 u8 holder() { return mchRun()->ballHolder; }
 
-void pushEvent(u8 phase, u8 body) {
+// The four seconds after a goal, while flow level 1 reads 12.
+bool goalPhase(const MatchRunState* r) {
+    return gView.goalStep && r->stepCount - gView.goalStep < 4u * gwbGet()->logicFrameRate;
+}
+
+// A shot enters the history as an attempt (type 3) of kind 3 from the ball's point.
+void pushEvent(u8 phase, u8 body, u32 historyType = 0, s32 kind = -1) {
     GmoPresentationState& p = gView.pres;
     std::memmove(&p.events[1], &p.events[0], 2 * sizeof(GmoPresentationEvent));
     GmoPresentationEvent& e = p.events[0];
@@ -55,11 +63,17 @@ void pushEvent(u8 phase, u8 body) {
     static u32 serial = 0;
     std::memmove(p.history[1], p.history[0], (kGmoHistoryEntries - 1) * 64);
     std::memset(p.history[0], 0, 64);
-    const u32 type = phase, stamp = ++serial;
+    const u32 type = historyType ? historyType : phase, stamp = ++serial;
     std::memcpy(p.history[0] + 4, &type, 4);
     p.history[0][8] = body;
     std::memcpy(p.history[0] + 28, &stamp, 4);
-    p.history[0][36] = 255;
+    if (kind >= 0) {
+        std::memcpy(p.history[0] + 16, &e.x, 4);
+        std::memcpy(p.history[0] + 24, &e.z, 4);
+        std::memcpy(p.history[0] + 36, &kind, 4);
+    } else {
+        p.history[0][36] = 255;
+    }
 }
 
 void whistle(int, int) { SD_call(kWhistle); }
@@ -187,6 +201,7 @@ void gmoCrowdInputsStep() {
     r->touchActor = r->touchHistory[0];
     r->workByteD = h;
     r->workByteA = h != 255 ? mchActor(h)->team : 0;
+    if (goalPhase(r)) r->workByteA = gView.goalSide;
     r->playStateByte = f0 == 4 ? 2 : 0;
     r->restartWord = f0 == 4 ? 0x7fff : 1;
     r->restartByte = f0 == 4 ? 0 : 7;
@@ -198,7 +213,10 @@ void gmoCrowdInputsStep() {
     gView.state.turnState = 255;
     const u32 goals = u32(gmoGoals(0)) + gmoGoals(1);
     if (goals != gView.lastGoals) {
+        gView.goalSide = gmoGoals(1) != gView.lastSide1 ? 1 : 0;
+        gView.lastSide1 = gmoGoals(1);
         gView.lastGoals = goals;
+        r->workByteA = gView.goalSide;
         gView.goalStep = r->stepCount ? r->stepCount : 1;
         pushEvent(12, u8(r->touchHistory[0]));
         p.phase = 12;
@@ -208,7 +226,7 @@ void gmoCrowdInputsStep() {
     const u32 shots = e ? u32(e->shots[0]) + e->shots[1] : 0;
     if (shots != gView.lastShots) {
         gView.lastShots = shots;
-        pushEvent(2, r->touchHistory[0]);
+        pushEvent(2, r->touchHistory[0], 3, 3);
         mhkCall(1);
     }
     if (f0 == 4 && gView.lastRestart != 4) mhkCall(0);   // a kick-off or restart whistle
@@ -225,5 +243,12 @@ void gmoCrowdReset() {
 GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
 int gmoCrowdReplay() {
     if (gOverrides.replay >= 0) return gOverrides.replay;
-    return gmoRecords() ? gmoReplayActive() : 0;
+    if (!gmoRecords()) return 0;
+    // A goal's short replay runs from its second second until just after the goal phase.
+    if (gView.goalStep) {
+        const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+        const u32 since = mchRun()->stepCount - gView.goalStep;
+        if (since >= 2 * rate && since < 4 * rate + rate / 2) return 1;
+    }
+    return gmoReplayActive();
 }
