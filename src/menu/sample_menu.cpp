@@ -27,6 +27,8 @@
 namespace {
 
 constexpr f32 kRowX = -120.0f, kRowY = -70.0f, kRowW = 240.0f, kRowH = 28.0f, kRowGap = 34.0f;
+// A longer list starts higher and closes up, to stay clear of the help bar.
+constexpr f32 kListTop = -96.0f, kListBottom = 96.0f;
 constexpr f32 kDepth = 200.0f;
 constexpr f32 kPopupDepth = 60.0f;   // nearer than the rows: drawn over them
 constexpr int kMenuFont = 38;   // the standard menu alias
@@ -56,7 +58,7 @@ constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
                                        {MN_RES_LAYOUT, kMnClubPanelLayout, 2, {}}};
 constexpr int kScreenListCount = 4;
 constexpr u32 kTitleMsg = 0x7a0001;
-constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d, 0x7a0015};   // one help line per row
+constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d, 0x7a0015, 0x7a0017};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
 constexpr u32 kHelpTextMsg = 0x7a0020;
 constexpr int kHelpTextLines = 16;
@@ -214,8 +216,13 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.cursor = std::clamp(cursor, 0, gMenu.count - 1);
     gMenu.decided = -1;
     gMenu.enabled = 1;
+    f32 top = kRowY, gap = kRowGap;
+    if (gMenu.count > 1 && top + f32(gMenu.count - 1) * gap + kRowH > kListBottom) {
+        top = kListTop;
+        gap = std::min(kRowGap, f32(int((kListBottom - kListTop - kRowH) / f32(gMenu.count - 1))));
+    }
     for (int i = 0; i < gMenu.count; ++i) {
-        const f32 y = kRowY + f32(i) * kRowGap;
+        const f32 y = top + f32(i) * gap;
         mnBoxCreate(&gMenu.box[i], 1, kLookRow);
         const f32 r[4] = {kRowX, y, kRowW, kRowH};
         mnBoxSetRect(&gMenu.box[i], r);

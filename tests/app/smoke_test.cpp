@@ -233,8 +233,10 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     }
 }
 
-// The main menu's fifth row starts a career: a short league with quick
-// results, its table logged after every round, then back to the main menu.
+// The main menu's fifth row starts a career: a short league, its opening
+// match of the player's club played in full through the match modes and back,
+// the others quick results, its table logged after every round, then back to
+// the main menu.
 // Every table holds together: points are 3 a win and 1 a draw, wins equal
 // losses, goal differences sum to 0, positions run 1..n down the list.
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
@@ -242,7 +244,8 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "c.pad") << "485 down\n495 down\n505 down\n515 down\n525 cross\n";
     auto once = [&](const std::string& log) {
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "545",
+        fs::remove_all(dir / "card");   // each run starts its own season
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "4500",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -300,6 +303,36 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     EXPECT_TRUE(finalSeen);
     EXPECT_TRUE(backInMenu) << "the career ends in the main menu";
+    // The opening own match: sent to the match modes, kicked off, played to
+    // full time, back in the career, its snapshot's score entered.
+    const size_t sent = text.find("career: own match, slot 0 v slot ");
+    const size_t prep = text.find("flow: mode 5", sent);
+    const size_t match = text.find("flow: mode 9", prep);
+    const size_t kick = text.find("game: kick-off to team ", match);
+    const size_t full = text.find("game: full time: ", kick);
+    const size_t stored = text.find("career: match stored ", full);
+    const size_t back = text.find("flow: mode 8", stored);
+    const size_t entered = text.find("career: own match entered, slot ", back);
+    const size_t table = text.find("career: table after round 1 of 6", entered);
+    ASSERT_NE(table, std::string::npos) << text.substr(sent == std::string::npos ? 0 : sent, 4000);
+    const std::string fullLine = text.substr(full, text.find('\n', full) - full);
+    const size_t dash = fullLine.find(" - ");
+    ASSERT_NE(dash, std::string::npos) << fullLine;
+    const unsigned fullHome = unsigned(std::stoul(fullLine.substr(fullLine.rfind(' ', dash - 1) + 1)));
+    const unsigned fullAway = unsigned(std::stoul(fullLine.substr(dash + 3)));
+    unsigned storedHome, storedAway, h, a, eh, ea;
+    ASSERT_EQ(std::sscanf(text.c_str() + stored, "career: match stored %u-%u", &storedHome, &storedAway), 2);
+    ASSERT_EQ(std::sscanf(text.c_str() + entered, "career: own match entered, slot %u v slot %u  %u-%u", &h, &a, &eh, &ea), 4);
+    EXPECT_EQ(storedHome, fullHome) << fullLine;
+    EXPECT_EQ(storedAway, fullAway) << fullLine;
+    EXPECT_EQ(eh, fullHome);
+    EXPECT_EQ(ea, fullAway);
+    EXPECT_EQ(text.find("flow: mode 9", table), std::string::npos) << "only the opening match is played in full";
+    // The player's club (slot 0, at home) has what its score gives after round 1.
+    const size_t row = text.find(". slot 0 team ", table);
+    ASSERT_NE(row, std::string::npos);
+    const unsigned points = unsigned(std::stoul(text.substr(text.rfind("  ", text.find(" pts", row)) + 2)));
+    EXPECT_EQ(points, eh > ea ? 3u : eh == ea ? 1u : 0u) << text.substr(table, 400);
     // The same pad script gives the same season.
     const std::string again = once("c2.log");
     std::string againCareer;
@@ -307,6 +340,82 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     while (std::getline(lines2, line))
         if (line.rfind("career:", 0) == 0) againCareer += line + "\n";
     EXPECT_EQ(careerLines, againCareer);
+}
+
+// The sixth row plays a short league: a table after every round that holds
+// together, the player's club gaining what its logged score gives, the
+// opponent's meeting record keyed and stamped with the round and side, and
+// the menu back at the end.
+TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "l.pad") << "485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "585", "--pad-script",
+                        (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = slurp(dir / "l.log");
+    std::istringstream lines(text);
+    std::string line;
+    int tables = 0, rows = 0, sumDiff = 0, sumW = 0, sumL = 0, lastPos = 0;
+    unsigned userPoints = 0, expected = 0, tableExpected = 0, matches = 0;
+    bool finalSeen = false, menuAfter = false;
+    std::map<unsigned, unsigned> meetings;   // opponent -> meetings logged
+    auto closeTable = [&] {
+        if (rows == 0) return;
+        EXPECT_EQ(sumDiff, 0);
+        EXPECT_EQ(sumW, sumL);
+        EXPECT_EQ(rows, 4);
+        EXPECT_EQ(userPoints, tableExpected) << "table " << tables;
+        sumDiff = sumW = sumL = lastPos = rows = 0;
+    };
+    unsigned round = 0, home = 0, away = 0, hg = 0, ag = 0;
+    while (std::getline(lines, line)) {
+        if (std::sscanf(line.c_str(), "league: round %u: slot %u v slot %u  %u-%u", &round, &home, &away, &hg, &ag) ==
+            5) {
+            ASSERT_TRUE(home == 0 || away == 0) << line;
+            const unsigned own = home == 0 ? hg : ag, other = home == 0 ? ag : hg;
+            expected += own > other ? 3 : own == other ? 1 : 0;
+            ++matches;
+            continue;
+        }
+        unsigned at, key, byte, mr, side, id0, id1;
+        if (std::sscanf(line.c_str(), "league: meeting %u with slot %u, round byte %u (round %u, side %u), first ids %u v %u",
+                        &at, &key, &byte, &mr, &side, &id0, &id1) == 7) {
+            EXPECT_EQ(key, home == 0 ? away : home) << line;
+            EXPECT_EQ(byte, (round - 1) << 2 | (home == 0 ? 0u : 1u)) << line;
+            EXPECT_NE(id0, 0u);
+            EXPECT_NE(id1, 0u);
+            meetings[key]++;
+            continue;
+        }
+        if (line.find("league: table after round") == 0 || line.find("league: final table") == 0) {
+            closeTable();
+            ++tables;
+            tableExpected = expected;
+            finalSeen = finalSeen || line == "league: final table after round 6 of 6";
+            continue;
+        }
+        unsigned pos, slot, team, w, d, l, gf, ga, pts;
+        if (std::sscanf(line.c_str(), "league:   %u. slot %u team %u  W%u D%u L%u  %u:%u  %u pts", &pos, &slot, &team, &w,
+                        &d, &l, &gf, &ga, &pts) == 9) {
+            EXPECT_EQ(pts, 3 * w + d) << line;
+            EXPECT_EQ(int(pos), lastPos + 1) << line;
+            lastPos = int(pos);
+            if (slot == 0) userPoints = pts;
+            sumDiff += int(gf) - int(ga);
+            sumW += int(w);
+            sumL += int(l);
+            ++rows;
+        }
+        if (finalSeen && line.find("menu: sample menu open") == 0) menuAfter = true;
+    }
+    closeTable();
+    EXPECT_EQ(tables, 7) << text;
+    EXPECT_EQ(matches, 6u);
+    // Three opponents, each met twice, each in the record of its own.
+    ASSERT_EQ(meetings.size(), 3u) << text;
+    for (const auto& [opponent, n] : meetings) EXPECT_EQ(n, 2u) << opponent;
+    EXPECT_TRUE(menuAfter) << "the league ends in the main menu";
 }
 
 #if !defined(__SANITIZE_ADDRESS__)

@@ -5,9 +5,11 @@
 #include "../overlays/overlay_rig.h"
 #include "competition/career_runner.h"
 #include "competition/competition_record.h"
+#include "competition/match_snapshot.h"
 #include "competition/mode_settings.h"
 #include "console/log.h"
 #include "football/match_ball_setup.h"
+#include "overlays/career/career.h"
 #include "overlays/league_prog/league_prog.h"
 #include "runtime/flow_state.h"
 
@@ -72,7 +74,26 @@ TEST_F(Runner, LoadsTheCareerOverlaysPlaysTheSeasonAndLeavesToTheMainMenu) {
     const StageRecord* s = compStageRecord(0);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->rounds, 6);
-    for (int r = 0; r < 6; ++r) mdaRunner();
+    // The opening round sends the player's match to be played.
+    mdaRunner();
+    EXPECT_TRUE(logged("career: own match, slot "));
+    EXPECT_LT(run(100), 100);
+    EXPECT_EQ(flowGetMode(0), FLOW_MATCH_PREP);
+    EXPECT_EQ(s->currentRound, 0);
+    EXPECT_EQ(ovlGetAreaOverlay(5), 16) << "block A stays through the match";
+    // The snapshot as the engine's end hook leaves it, 2-1 to the home side.
+    mdaClearSnapshot();
+    wrU16(mdaSnapshot(), 2);
+    wrU16(mdaSnapshot() + 2, 1);
+    faoAfterMatchA();
+    flowSetMode(0, FLOW_MODE_A_HUB);
+    runTo(7);
+    mdaRunner();
+    EXPECT_TRUE(logged("  2-1"));
+    EXPECT_TRUE(logged("career: own match entered, slot "));
+    EXPECT_EQ(s->currentRound, 1);
+    for (int r = 1; r < 6; ++r) mdaRunner();
+    EXPECT_FALSE(logged("career: the own match gave no result"));
     EXPECT_EQ(compStagePlayed(0), 1);
     EXPECT_FALSE(logged("career: final table"));
     EXPECT_LT(run(100), 100);

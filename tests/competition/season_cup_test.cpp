@@ -2,6 +2,7 @@
 // winners sent on, two-legged ties over both legs, a seed gives one cup.
 #include "mode_rig.h"
 
+#include "competition/career_calendar.h"
 #include "competition/career_clubs.h"
 #include "competition/career_save.h"
 #include "competition/competition_record.h"
@@ -137,6 +138,44 @@ TEST_F(SeasonCup, ASavedSeasonPlaysOnFromWhereItStood) {
     EXPECT_EQ(compStageRecord(0)->currentRound, 3);
     for (u32 n = 0; n < 20 && faoSeasonStep(4, 3) == 0;) ++n;
     EXPECT_EQ(block(), straight);
+}
+
+}  // namespace
+
+namespace {
+
+void layCareerBlocks() {
+    moderig::layBlocks();
+    moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 8, moderig::areaBase(5) + 0x5300);
+    moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 16, moderig::blockAAddr() + kCompRecordOffset);
+    moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 24, moderig::blockAAddr() + kCupBracketOffset);
+}
+
+// The player's match sent to be played holds its round back; the goals it
+// brings stand for the home and away clubs the companion record named, and
+// the rest of the round is played around them.
+TEST_F(SeasonCup, AnOwnMatchWaitsForItsPlayedResult) {
+    struct { u8 home, away, homePoints, awayPoints; } cases[] = {{4, 1, 3, 0}, {2, 2, 1, 1}, {0, 3, 0, 3}};
+    for (auto c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.home) << "-" << int(c.away));
+        layCareerBlocks();
+        ASSERT_EQ(faoSeasonStep(4, 3), 0);   // the build
+        EXPECT_EQ(faoSeasonStep(4, 3, {FAO_OWN_PLAY, {}}), 2);
+        EXPECT_EQ(compStageRecord(0)->currentRound, 0);
+        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(compRoundDecided(i, 0), 0) << i;
+        const u8* companion = mdaCompanion();
+        ASSERT_NE(companion, nullptr);
+        const u8 home = companion[kCompanionSide0Slot], away = companion[kCompanionSide0Slot + 1];
+        ASSERT_TRUE(home == 0 || away == 0);
+        EXPECT_EQ(faoSeasonStep(4, 3, {FAO_OWN_RESULT, {c.home, c.away}}), 0);
+        EXPECT_EQ(compStageRecord(0)->currentRound, 1);
+        const u8 h = compStageIndexOfSlot(0, home), a = compStageIndexOfSlot(0, away);
+        EXPECT_EQ(compIndexScored(h), c.home);
+        EXPECT_EQ(compIndexConceded(h), c.away);
+        EXPECT_EQ(compIndexPoints(h), c.homePoints);
+        EXPECT_EQ(compIndexPoints(a), c.awayPoints);
+        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(compRoundDecided(i, 0), 1) << i;
+    }
 }
 
 }  // namespace

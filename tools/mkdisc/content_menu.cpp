@@ -72,7 +72,9 @@ void addMenu(mkdisc::Disc& disc) {
                                                {0x12, 0, "Club"},
                                                {0x13, 0, "A club of the game's data."},
                                                {0x14, 0, "Career"},
-                                               {0x15, 0, "Play a season with your club against three others."}}},
+                                               {0x15, 0, "Play a season with your club against three others."},
+                                               {0x16, 0, "League"},
+                                               {0x17, 0, "Play a short league of four clubs."}}},
                                               // the comparison list's first ability labels
                                               {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},
                                                       {0x58, 0, "Speed"}, {0x5b, 0, "Stamina"}}}};

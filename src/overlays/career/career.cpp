@@ -3,7 +3,10 @@
 #include "competition/career_save.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
+#include "competition/career_calendar.h"
+#include "competition/career_clubs.h"
 #include "competition/mode_blocks.h"
+#include "screens/setup/setup_flow.h"
 #include "football/save_job_least.h"
 #include "console/log.h"
 #include "runtime/overlay.h"
@@ -130,6 +133,26 @@ extern const StandIn kFaoStandIn;
 
 namespace {
 constexpr u32 kSeasonClubs = 4;
+// The first own match of a visit is played in full, the later ones are quick
+// results, which keeps a whole season short.
+constexpr u32 kFullMatchesPerVisit = 1;
+
+bool seasonUnderWay() {
+    const u8* rec = compRecord();
+    return rec && rec[kCompStageCount] != 0;
+}
+
+// The companion record names the match; the runner leaves for it on exit 2.
+void sendOwnMatch() {
+    const u8* c = mdaCompanion();
+    if (!c) return;
+    const u16 home = mdaTeamSlotTeamId(c[kCompanionSide0Slot]), away = mdaTeamSlotTeamId(c[kCompanionSide0Slot + 1]);
+    mstSetUpModeMatch(home, away);
+    faoOwnMatchSent();
+    logf("career: own match, slot %u v slot %u (team %u v team %u)", c[kCompanionSide0Slot],
+         c[kCompanionSide0Slot + 1], home, away);
+    mdaExitRequest2();
+}
 }
 
 // A season left unfinished on the card goes on; a finished one makes way
@@ -150,8 +173,17 @@ void loadSavedSeason() {
 void faoCareerFrame() {
     FaoState* s = live("faoCareerFrame");
     if (!s) return;
-    if (s->frames == 0) loadSavedSeason();
-    if (faoSeasonStep(kSeasonClubs, ++s->frames) == 1) mdaExitRequest1();
+    // Back from the own match the season is still in block A.
+    if (s->frames == 0 && !seasonUnderWay()) loadSavedSeason();
+    FaoOwnMatch own{};
+    u8 goals[2] = {0, 0};
+    const u32 taken = faoOwnMatchTake(goals);
+    if (taken == 2) own = {FAO_OWN_RESULT, {goals[0], goals[1]}};
+    else if (taken == 1) logf("career: the own match gave no result; a quick one stands");
+    else if (faoFullMatches() < kFullMatchesPerVisit) own.mode = FAO_OWN_PLAY;
+    const int r = faoSeasonStep(kSeasonClubs, ++s->frames, own);
+    if (r == 1) mdaExitRequest1();
+    else if (r == 2) sendOwnMatch();
 }
 
 void faoCareerLeave() {

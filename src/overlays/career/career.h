@@ -62,3 +62,8 @@ void faoAfterMatchA();
 void faoAfterMatchB();
 void faoAfterMatchC();
 u32 faoAfterMatchCount();   // steps run since the overlay started
+// The player's own match on its way through a played match: sent, then its
+// goals (home, away) from the snapshot by the first after-match step.
+void faoOwnMatchSent();
+u32 faoOwnMatchTake(u8* goals);   // 0 none, 1 sent without a result, 2 result; clears it
+u32 faoFullMatches();             // own matches sent since the work overlay started

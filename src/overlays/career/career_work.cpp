@@ -21,6 +21,9 @@ constexpr u32 kCompanionAt = 0x5300;   // the companion record below it
 struct WorkState {
     u32 starts;
     u32 afterMatch;
+    u32 ownState;      // 0 none, 1 sent to be played, 2 its result in
+    u32 fullMatches;   // own matches sent since the overlay started
+    u8 goals[2];
 };
 
 WorkState* work(const char* entry);
@@ -40,7 +43,35 @@ void faoAfterMatchA() {
     if (!w) return;
     w->afterMatch++;
     const u8* snap = mdaSnapshot();
-    if (snap) logf("career: match stored %u-%u", rdU16(snap), rdU16(snap + 2));
+    if (!snap) return;
+    logf("career: match stored %u-%u", rdU16(snap), rdU16(snap + 2));
+    if (w->ownState != 1) return;
+    for (u32 side = 0; side < 2; ++side) w->goals[side] = u8(rdU16(snap + 2 * side) > 255 ? 255 : rdU16(snap + 2 * side));
+    w->ownState = 2;
+}
+
+void faoOwnMatchSent() {
+    if (WorkState* w = work("faoOwnMatchSent")) {
+        w->ownState = 1;
+        w->fullMatches++;
+    }
+}
+
+u32 faoOwnMatchTake(u8* goals) {
+    WorkState* w = work("faoOwnMatchTake");
+    if (!w) return 0;
+    const u32 state = w->ownState;
+    if (state == 2 && goals) {
+        goals[0] = w->goals[0];
+        goals[1] = w->goals[1];
+    }
+    w->ownState = 0;
+    return state;
+}
+
+u32 faoFullMatches() {
+    WorkState* w = work("faoFullMatches");
+    return w ? w->fullMatches : 0;
 }
 void faoAfterMatchB() {
     if (WorkState* w = work("faoAfterMatchB")) w->afterMatch++;
@@ -56,7 +87,8 @@ u32 faoAfterMatchCount() {
 namespace {
 
 const StandInFn kWorkFns[] = {STI_FN(dwoInit), STI_FN(faoAfterMatchA), STI_FN(faoAfterMatchB), STI_FN(faoAfterMatchC),
-                              STI_FN(faoAfterMatchCount)};
+                              STI_FN(faoAfterMatchCount), STI_FN(faoOwnMatchSent), STI_FN(faoOwnMatchTake),
+                              STI_FN(faoFullMatches)};
 const u8 kWorkInits[] = {0};
 WorkState* work(const char* entry) { return stiState<WorkState>(kWorkArea, kWorkFns, entry); }
 

@@ -174,9 +174,31 @@ u32 prepareNextMatch() {
     return c[kCompanionSide0Slot] == own ? 0 : c[kCompanionSide0Slot + 1] == own ? 1 : 255;
 }
 
+// The played result of the player's match into the round, as the quick ones go in.
+void enterOwnResult(u32 round, const u8* goals) {
+    const u8* c = mdaCompanion();
+    const StageRecord* st = compStageRecord(0);
+    u8* rec = compRecord();
+    if (!c || !st || !rec) return;
+    for (u32 m = 0; m < st->matchesPerRound; ++m) {
+        const u8 home = compFixtureTeam(round, m, 0, 0), away = compFixtureTeam(round, m, 1, 0);
+        if (home >= kCompTeams || away >= kCompTeams) continue;
+        const u8 h = compTeamSlotOfIndex(home), a = compTeamSlotOfIndex(away);
+        const u8 s0 = c[kCompanionSide0Slot], s1 = c[kCompanionSide0Slot + 1];
+        // Side 0 of the match is the fixture's home side; the other order is taken as it stands.
+        const bool straight = h == s0 && a == s1;
+        if (!straight && !(h == s1 && a == s0)) continue;
+        faoEnterResult(0, round, m, goals[straight ? 0 : 1], goals[straight ? 1 : 0]);
+        compApplyMatch(round, m, 0, rec + kCompStandings);
+        logf("career: own match entered, slot %u v slot %u  %u-%u", c[kCompanionSide0Slot], c[kCompanionSide0Slot + 1],
+             goals[0], goals[1]);
+        return;
+    }
+}
+
 }  // namespace
 
-int faoSeasonStep(u32 clubs, u32 seed) {
+int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
     u8* rec = compRecord();
     if (!rec || !mdaMatchUpHeader()) return 0;
     if (rec[kCompStageCount] == 0) {
@@ -218,7 +240,10 @@ int faoSeasonStep(u32 clubs, u32 seed) {
     StageRecord* s = compStageRecord(0);
     if (s->currentRound < s->rounds) {
         const u32 side = prepareNextMatch();
-        logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
+        if (own.mode != FAO_OWN_RESULT)
+            logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
+        if (side != 255 && own.mode == FAO_OWN_PLAY) return 2;
+        if (side != 255 && own.mode == FAO_OWN_RESULT) enterOwnResult(s->currentRound, own.goals);
         faoPlayRoundQuick(0, s->currentRound, seed);
         faoPlayCupLeg(mdaSeasonByte1(), seed);
         // The round just played counts as it is: no trial result is added.

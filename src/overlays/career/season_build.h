@@ -33,7 +33,17 @@ u8 faoSeasonLeagueOpponent(u32 week, u32 club);   // team slot, 255 none
 // `clubs` clubs meeting twice (slot 0 the player's), each later one plays the
 // next round with quick results and logs the table; after the last round it
 // logs the final table and answers 1.
-int faoSeasonStep(u32 clubs, u32 seed);
+//
+// The player's own match of a round: a quick result like the others, or sent
+// to be played (the step answers 2 before playing the round, the companion
+// record naming the match), or the goals (home, away) that the played match
+// gave, entered before the round's other matches.
+enum : u8 { FAO_OWN_QUICK = 0, FAO_OWN_PLAY = 1, FAO_OWN_RESULT = 2 };
+struct FaoOwnMatch {
+    u8 mode;
+    u8 goals[2];
+};
+int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own = {});
 
 // The season's knock-out cup: a bracket of n clubs (team slots) in block A's
 // cup record, ties over two legs but for the final when asked; answers the

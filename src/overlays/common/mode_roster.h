@@ -4,13 +4,13 @@
 #pragma once
 
 #include "console/types.h"
+#include "football/database.h"   // kPlayerRecordSize
 
 inline constexpr u32 kRosterFirstTeam = 202;
 inline constexpr u32 kRosterTeams = 40;
 inline constexpr u32 kRosterSquad = 23;
 inline constexpr u32 kRosterFirstPlayer = 6000;
 inline constexpr u32 kRosterPlayers = kRosterTeams * kRosterSquad;  // 920
-inline constexpr u32 kPlayerRecordSize = 124;
 inline constexpr u32 kAbilityEntrySize = 36;
 
 struct ModeRoster {

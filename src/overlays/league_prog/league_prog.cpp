@@ -3,6 +3,7 @@
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
 #include "overlays/league_prog/league_prog_state.h"
+#include "runtime/game_work.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ int lpoModeFrame() {
     LpoState* s = live("lpoModeFrame");
     if (!s) return 0;
     s->frames++;
-    return 0;
+    return gwbGameMode() == GAME_MODE_LEAGUE ? lpoLeagueStep(s) : 0;
 }
 
 int lpoProgState() {

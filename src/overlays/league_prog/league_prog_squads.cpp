@@ -1,6 +1,7 @@
 // The programme's squads by team slot, the career league's player values and
 // the programme record.
 #include "competition/mode_blocks.h"
+#include "football/squads.h"
 #include "overlays/common/mode_roster.h"
 #include "overlays/league_prog/league_prog.h"
 #include "overlays/league_prog/league_prog_state.h"
@@ -27,7 +28,11 @@ u32 lpoUserTeamSlot() {
 u32 lpoSquadSlotPlayerId(u32 t, u32 pos) {
     const LpoState* s = lpoLive("lpoSquadSlotPlayerId");
     if (!s || t >= kLpoTeamSlots || pos >= kSlots) return 0;
-    return rosterPlayerId(teamOfSlot(s, t), pos) & 0xffff;
+    const u32 team = teamOfSlot(s, t);
+    // Clubs of the database keep their own squads.
+    if (s->slotTeam[t] && (team < kRosterFirstTeam || team >= kRosterFirstTeam + kRosterTeams))
+        return dbSquadPlayerId(TeamId(team), pos, 1);
+    return rosterPlayerId(team, pos) & 0xffff;
 }
 
 const u8* lpoSquadEntry(u32 t, u32 entry) {

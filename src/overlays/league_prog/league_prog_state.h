@@ -20,6 +20,19 @@ inline constexpr u32 kLpoSquadEntryBytes = 16;
 inline constexpr u32 kLpoValuePlayers = 8;
 inline constexpr u32 kLpoEntrySlots = 24;
 
+// The short league of game mode 2 (league_prog_league.cpp): every club meets
+// every other twice, one round a frame.
+inline constexpr u32 kLpoLeagueClubs = 4;
+struct LpoLeague {
+    u8 started;
+    u8 clubs;
+    u8 round;     // rounds played
+    u8 rounds;
+    u8 won[kLpoLeagueClubs], drawn[kLpoLeagueClubs], lost[kLpoLeagueClubs];
+    u8 scored[kLpoLeagueClubs], conceded[kLpoLeagueClubs];
+    u16 points[kLpoLeagueClubs];
+};
+
 struct LpoState {
     s32 progState;
     u32 frames;
@@ -53,9 +66,11 @@ struct LpoState {
     u8 squadEntries[kLpoEntrySlots][kSlots][kLpoSquadEntryBytes];   // the first team slots only
     u16 valueIds[kLpoValuePlayers];
     u16 values[kLpoValuePlayers][3];
+    LpoLeague league;
 };
 
 const StandInFn* lpoFns();
 LpoState* lpoLive(const char* entry);   // null when the programme is not resident
+int lpoLeagueStep(LpoState* s);         // 1 once the league has ended
 
 

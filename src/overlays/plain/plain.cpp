@@ -22,7 +22,7 @@ constexpr StandIn plain(const char* name, s32 overlay, s32 area) {
 }
 
 const StandIn kPlain[] = {
-    plain("party_work", 18, 5),          plain("league_work", 19, 6),
+    plain("party_work", 18, 5),
     plain("training_challenge", 20, 6), plain("training_explanation", 21, 6), plain("training_situation", 22, 6),
     plain("jchWork", 23, 7),           plain("result", 32, 9),              plain("training_free", 33, 9),
     plain("ending", 34, 9),            plain("mc_conv", 35, 9),             plain("party_common", 40, 10),

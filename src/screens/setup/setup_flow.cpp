@@ -37,10 +37,12 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014};   // the common menu messages
-const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career"};
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014, 0x7a0016};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career", "League"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
+constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
+bool gLeaguePending = false;
 // The sample match loads behind the Now-Loading screen. It opens as the match
 // is chosen and closes as the entrance begins, without holding either up: the
 // match keeps the frames it has always started on.
@@ -60,13 +62,9 @@ void startSampleMatch() {
         logf("setup: no two clubs with squads; no match");
         return;
     }
-    // The chants need the music channel.
-    bgmPlaylistStop();
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    // The team tables come with language data file 1, loaded for the match.
-    mtdTeamTablesSetDestinations();
-    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
+    mstSetUpModeMatch(s->team[0], s->team[1]);
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -84,7 +82,27 @@ void startCareerWhenReady() {
     logf("setup: career chosen");
     flowSetMode(0, FLOW_MODE_A_HUB);
 }
+// Exit request 5: the league starts once its programme and work overlays are
+// in; the programme runs it in flow mode 7.
+void startLeagueWhenReady() {
+    if (!flowOvlLoad(kLeagueProgOverlay) || !flowOvlLoad(kLeagueWorkOverlay) || !fileAllDone()) return;
+    gLeaguePending = false;
+    gwbSetGameMode(GAME_MODE_LEAGUE);
+    logf("setup: league chosen");
+    flowSetMode(0, FLOW_LEAGUE_PROG);
+}
 }  // namespace
+
+void mstSetUpModeMatch(u16 home, u16 away) {
+    MatchSetup* s = mstSetup();
+    s->team[0] = home;
+    s->team[1] = away;
+    // The chants need the music channel.
+    bgmPlaylistStop();
+    // The team tables come with language data file 1, loaded for the match.
+    mtdTeamTablesSetDestinations();
+    if (!dbLangDataLoad(kTableFile)) logf("setup: the team tables could not be loaded; default tables stand");
+}
 
 MatchSetup* mstSetup() {
     if (!gSetup) gSetup = mem::staticRecord<MatchSetup>();
@@ -131,6 +149,11 @@ void flowModeMainMenu() {
         gCareerPending = true;
     }
     if (gCareerPending) startCareerWhenReady();
+    if (!sloInstalling() && decided == int(SLO_ENTRY_LEAGUE)) {
+        mnSampleMenuClose();
+        gLeaguePending = true;
+    }
+    if (gLeaguePending) startLeagueWhenReady();
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
@@ -141,7 +164,10 @@ int mstPrepStep() {
     if (!loading) {
         if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
         if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+        // The mode that asked for the match gets it back at the end.
+        const u8 mode = gwbGameMode();
         gwbReset();
+        gwbSetGameMode(mode);
         mchSetupDefaultUsers();
         // The match start after the reset, which would otherwise clear the side records.
         mstSampleMatchStart();

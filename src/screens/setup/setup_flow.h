@@ -35,6 +35,9 @@ inline u8 mstExtraFlag(const MatchSetup* s) { return s->tie[1]; }
 
 void flowModeMainMenu();           // flow mode 4
 int mstPrepStep();                 // flow mode 5; hands over to mode 4, 9 or 10 itself
+// A mode's match between two clubs: the set-up's teams and the team tables
+// the match loads with; flow mode 5 plays it.
+void mstSetUpModeMatch(u16 home, u16 away);
 void flowModeEnter();              // flow mode 10
 void flowModeEnding();             // flow mode 14
 void flowModeTraining();           // flow mode 15
