@@ -15,6 +15,7 @@
 #include "football/database.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
+#include "football/match_team_data.h"
 #include "football/team_strategy.h"
 #include "football/user_tie_option_least.h"
 #include "match/team_ratings.h"
@@ -55,9 +56,9 @@ struct Source {
 };
 
 s32 strengthGapOf(u32 side) {
-    s32 own[5] = {}, other[5] = {};
-    mchGetTeamRatings(side, own);
-    mchGetTeamRatings(side ^ 1, other);
+    u8 own[5] = {}, other[5] = {};
+    mchGetTeamRatings(own, mtdSideTeamId(int(side & 1)), 0);
+    mchGetTeamRatings(other, mtdSideTeamId(int((side ^ 1) & 1)), 0);
     float a = 0, b = 0;
     for (int i = 0; i < 5; ++i) {
         a += float(own[i]) * 1.0f;

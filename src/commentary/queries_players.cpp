@@ -167,7 +167,7 @@ int cmqGetActorInjuryRecord(const u8** out, u32 actor) {
 
 int cmqGetPlayerInjuryRecord(const u8** out, u32 team, u32 slot) {
     const MatchPlayer* p = player(team, slot);
-    *out = p ? p->injury.bytes : nullptr;
+    *out = p ? reinterpret_cast<const u8*>(&p->injury) : nullptr;
     return p != nullptr;
 }
 
@@ -179,8 +179,8 @@ int cmqGetInjuryLevel(s32* out, const u8* record) {
     // The record lies inside a match player: the level is asked by its place.
     for (u32 t = 0; t < 2; ++t)
         for (u32 s = 0; s < 32; ++s)
-            if (const MatchPlayer* p = mchPlayer(t, s); p && p->injury.bytes == record) {
-                *out = mchGetInjuryLevel(int(t), int(s));
+            if (const MatchPlayer* p = mchPlayer(t, s); p && reinterpret_cast<const u8*>(&p->injury) == record) {
+                *out = mchGetInjuryLevel(&p->injury);
                 return 1;
             }
     *out = 0;

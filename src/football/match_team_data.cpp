@@ -11,6 +11,7 @@
 #include "match/match_players.h"
 #include "match/kickoff_setup.h"
 #include "match/squad_management.h"
+#include "match/team_ratings.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
 #include "overlays/league_prog/league_prog.h"
@@ -443,7 +444,7 @@ void mtdFinishPlayerWork() {
         }
     for (u32 side = 0; side < 2; ++side)
         for (u32 s = 0; s < 32; ++s) mchApplyEffectiveAbilities(int(side), int(s));
-    for (int side = 0; side < 2; ++side) sqaComputeTeamRatings(side, mtdSideRatings(side));
+    for (int side = 0; side < 2; ++side) mchSideRatings(mtdSideRatings(side), side, 0, 1);
     for (int side = 0; side < 2; ++side)
         for (int s = 0; s < 32; ++s) mchUnderdogAdjust(mtdSideRatings(side), mtdSideRatings(side ^ 1), side, s);
 }

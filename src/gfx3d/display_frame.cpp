@@ -208,6 +208,13 @@ void gfxRequestTwoVblankFrame() {
     pltPadStickReset();
 }
 
+namespace { u32 gStepFlag = 0; }
+void gfxStepBegin() {
+    gStepFlag = 1;
+    pltPadStickReset();
+}
+u32 gfxStepFlag() { return gStepFlag; }
+
 int gfxGetScreenWidth() { return 480; }
 int gfxGetScreenHeight() { return 272; }
 void gfxSetDisplayParam(int v) { gF.displayParam = v ? u32(v) : 1u; }

@@ -24,6 +24,9 @@ void gfxSync();
 void gfxSetClearAlpha(u32 r, u32 g, u32 b, u32 a);
 void gfxSetEndFrameHook(void (*fn)());
 void gfxRequestTwoVblankFrame();
+// A match step begins: the step flag is set and the stick state starts afresh.
+void gfxStepBegin();
+u32 gfxStepFlag();
 
 int gfxGetScreenWidth();
 int gfxGetScreenHeight();

@@ -72,9 +72,9 @@ bool humanAgainst(int side) {
     bool human = false, onSide = false;
     for (int n = 0; n < kMatchUsers; ++n) {
         const MatchUser* u = mchUser(n);
-        if (!u || u->byte0 >= 8) continue;
+        if (!u || u->userNo >= 8) continue;
         human = true;
-        if (u->byte1 == side) onSide = true;
+        if (u->side == side) onSide = true;
     }
     return human && !onSide;
 }
@@ -145,7 +145,7 @@ void mchApplyEffectiveAbilities(int side, int slot) {
     const int away = side == 1 && mrlGetByte339() != 0;
     u8* v = p->abilities.bytes;
     if (balIsRaining()) percent(v, 7, -180);
-    mchAdjustAbilities(v, c, mchGetInjuryLevel(side, slot), mchInjuryIsLengthTwo(side, slot), away, mrlHasDerby());
+    mchAdjustAbilities(v, c, mchGetInjuryLevel(&p->injury), mchInjuryIsLengthTwo(&p->injury), away, mrlHasDerby());
 }
 
 void mchUnderdogAdjust(const u8* own, const u8* other, int side, int slot) {

@@ -123,7 +123,7 @@ void mchSetupActors() {
         }
         chrUpdateBodyShape(chrMatchCharacter(k + 1));
         if (pitchRule) {
-            const bool on = m && (m->inPlay != 0 || m->injuryEvent[0] != 0);
+            const bool on = m && (m->inPlay != 0 || m->injuryEvent.treatWait != 0);
             c->active = on ? 1 : 0;
             if (!on) park(a);
             chrSetShown(chrMatchCharacter(k + 1), c->active);

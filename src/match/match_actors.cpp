@@ -1,7 +1,9 @@
 #include "match/match_actors.h"
 
 #include "console/memory.h"
+#include "gfx3d/view.h"
 #include "overlays/game/game.h"
+#include "players/model_hooks.h"
 #include "players/motion.h"
 #include "stadium/scene_settings.h"
 
@@ -49,8 +51,21 @@ BallState* balGet() {
 MatchRunState* mchRun() { return &gwbGet()->run; }
 BallPlayValues* mchBallPlay() { return reinterpret_cast<BallPlayValues*>(gwbGet()->run.ballPlay); }
 
-u8 mchIsPoseOverride() { return mchBallPlay()->poseOverride; }
-void mchSetPoseOverride(u8 v) { mchBallPlay()->poseOverride = v; }
+// A host byte: the match initialisation leaves it as it was.
+namespace { u8 gPoseOverride = 0; }
+u8 mchIsPoseOverride() { return gPoseOverride; }
+void mchSetPoseOverride(u8 v) { gPoseOverride = v; }
+
+u16 mchGetActorJointHeading(const MatchActor* a, u32 joint) {
+    f32 m[16];
+    if (!pmdGetJointMatrix(a->id, joint, m)) return a->facing;
+    // (0, 0, 1, 0) through the row-major matrix: its third row
+    const f32 vx = m[8], vz = m[10];
+    if (vx == 0.0f && vz == 0.0f) return a->facing;
+    const f32 t = mthAtan2Fast(-vz, -vx) * 32768.0f / 3.14159265f;
+    const u16 h = u16(u32(s64(t)));
+    return mchIsPoseOverride() ? h : u16(h + a->facing);
+}
 
 u16 mchGetActorRunDir(const MatchActor* a) { return mchIsPoseOverride() ? gmoPoseActorDir(a->id) : a->runDir; }
 u16 mchGetActorAngle(const MatchActor* a) { return mchIsPoseOverride() ? gmoPoseActorAngle(a->id) : a->facing; }

@@ -78,6 +78,10 @@ struct MatchActor {
     u8 modeByte;
     u8 sideEntries[2][11];
     u8 padS;
+    // the formation position's values
+    u8 slotValueA, slotValueB;
+    u8 markActor;        // the opponent this player marks, 0 none
+    u8 padF;
 };
 
 // The ten motion fields of a ball step.
@@ -156,7 +160,7 @@ struct BallPlayValues {
     u8 touchSeqB;
     u8 holdSmoothing;
     u8 conditionWord;     // bit 0: rain on the pitch
-    u8 poseOverride;
+    u8 spare;
     u8 pad[13];
 };
 static_assert(sizeof(BallPlayValues) == sizeof(MatchRunState::ballPlay));
@@ -174,6 +178,8 @@ u16 mchGetActorRunDir(const MatchActor* a);
 u16 mchGetActorAngle(const MatchActor* a);
 void mchGetActorPos(const MatchActor* a, f32 out[4]);
 u8 mchIsPoseOverride();
+// Heading of a body joint of the actor's model (facing added outside the pose override).
+u16 mchGetActorJointHeading(const MatchActor* a, u32 joint);
 void mchSetPoseOverride(u8 v);
 void mchGetBallPos(f32 out[3]);
 int balIsRaining();

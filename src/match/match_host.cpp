@@ -7,7 +7,18 @@
 #include "gfx3d/camera.h"
 #include "gfx3d/fade.h"
 #include "gfx3d/model_passes.h"
+#include "football/formations.h"
+#include "gfx3d/display_frame.h"
 #include "match/ball_step.h"
+#include "match/injuries.h"
+#include "match/match_users.h"
+#include "overlays/netlib/netlib.h"
+#include "players/character_light.h"
+#include "players/model_hooks.h"
+#include "gfx3d/texture_manager.h"
+#include "console/memory.h"
+#include "stadium/scene_settings.h"
+#include "stadium/stadium_steps.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
@@ -85,6 +96,7 @@ void phaseKickoff() {
     mchSetKickoffDone();
     if (entranceResident()) enoKickoffSetup();
     gmoKickoffSetup();
+    chrApplyLightSet(reinterpret_cast<const LightSet*>(stsGetLightSet()));
     r->pauseAllowed = 0;
     r->skipSecondStep = 0;
     r->addedAnnounced = 0;
@@ -103,10 +115,16 @@ void phaseKickoff() {
             }
         sqaReadFormationSlots(side, gKickoffLineup[side]);
     }
+    for (int side = 0; side < 2; ++side) {
+        SideTeamRecord* t = mtdSideTeam(side);
+        std::memcpy(t->squadSelection, t->order, 11);
+    }
     mchSetPeriod(gameMode() == GAME_MODE_USER_MUSIC ? gStartPeriod : 0);
     mchClearActorFatigue();
+    mchResetAppearance();
     gmoKickoffA();
     gmoKickoffB();
+    stsKickoffStep();
     gmoKickoffC();
     const u8 m = gameMode();
     if (m != GAME_MODE_CUP && m != GAME_MODE_LEAGUE && m != GAME_MODE_CAREER_LEAGUE && m != GAME_MODE_CAREER &&
@@ -123,7 +141,15 @@ void phasePeriodStart() {
         for (int i = 2; i < 8; ++i) st[i] = 0;
     r->addedAnnounced = 0;
     r->regularTimeOver = 0;
+    if (sysIsNetSession() && !nloStatusFlag()) {
+        // online, the period waits until the member is in the match
+        const void* rec = nloMemberRecord();
+        const u32 member = rec ? rdU16(static_cast<const u8*>(rec)) : 0;
+        if (!rec || nloMemberState(member) != 3) return;
+        nloPostEvent(1, 13, 5, 0, member, 0, 0, 0);
+    }
     gmoPeriodStartA();
+    frmInitAll();
     if (r->period > 0 && gameMode() != GAME_MODE_USER_MUSIC && entranceResident()) enoPeriodStart();
     MatchActor* a = mchActors();
     if (r->period != 0) {
@@ -143,6 +169,11 @@ void phasePeriodStart() {
         a[i].actionState = 0;
         a[i].actionCounter = 0;
     }
+    mchRefreshUserActors();
+    mchClearInjuryEvents();
+    mchInjuryHealPendingAll();
+    mchResetInjuryPending();
+    mchStampInjuryTimes(r->period);
     gmoPeriodStartB();
     gmoFlowSet(0, 3);
 }
@@ -157,6 +188,7 @@ void phaseRestart() {
             mssStopEventLog();
             mssStartEventLog(-17);
         }
+        mchAppearanceSyncAll();
         gmoRestartBegin();
         gmoFlowSet(1, 1);
         return;
@@ -166,12 +198,14 @@ void phaseRestart() {
         [[fallthrough]];
     case 2:
         mdiSet3dOn(1);
+        stsRestartStep();
         if (gameMode() == GAME_MODE_USER_MUSIC) {
             r->pauseAllowed = 0;
             gmoPauseSet(1);
             gmoFlowSet(0, 4);
             gmoRestartMode10();
         } else if (gameMode() == GAME_MODE_FULL_LOAD) {
+            if (u8* b = gmoEnginePeriodByte(); b && *b != 2) *b = 1;
             r->period = 4;
             r->endsSwapped = 0;
             r->restartByte2 = 0;
@@ -360,6 +394,7 @@ void mchStep() {
     MatchRunState* r = run();
     const s32 phase = gmoFlowGet(0);
     if (phase >= 0 && phase <= 3 && r->stepsThisFrame > 0) return;
+    gfxStepBegin();
     r->stepCount++;
     if (r->countdownActive == 1 && r->pauseState == 0 && !gmoReplayActive() && !gmoPlayStopped()) mchPeriodClockStep();
     const bool replay = gmoReplayActive() != 0;
@@ -435,6 +470,37 @@ void mchSetFormationChanged(u8 v) { run()->formationChanged = v; }
 const u8* mchKickoffLineup(int side) { return gKickoffLineup[side & 1]; }
 
 void mchNop() {}
-void mchSetHostSetting(int) {}
-void mchInstallActorCallback() {}
+void mchModelHookNop(u32) {}
+void mchInstallModelHook() { chrSetModelBuiltHook(mchModelHookNop); }
+void mchSetupNop() {}
+
+TexImage* mchFindTexture140() { return txmFind(140); }
+
+int mchNetStep(u32 link) {
+    MatchRunState* r = run();
+    const int s = nloNetFrameBegin(link);
+    if (gmoFrameTakeover()) {
+        gmoFrameIdle();
+        if (gmoFrameAbort()) return gmoFramePost();
+        gmoFrameIdle();
+    } else if (r->pauseState != 0 || nloHoldByte()) {
+        gmoFrameIdle();
+    } else if (s == 1) {
+        nloNetStepBegin();
+        nloNetStepPrepare();
+        r->stepsThisFrame = 0;
+        mchStep();
+        nloNetStepEnd();
+    } else {
+        nloNetStepSkip();
+    }
+    if (const u8* rec = link ? static_cast<const u8*>(mem::ptr(link)) : nullptr)
+        for (int i = 0; i < 3; ++i)
+            if (const u32 fn = rdU32(rec + 4 * i)) codemap::call<void>(fn);
+    sdirFrame();
+    sndCallPendingHook();
+    gmoPlayReset();
+    if (s == 1) gmoPlayRestart();
+    return gmoFramePost();
+}
 void mchClearActorWords() {}

@@ -45,6 +45,13 @@ void mchKickoffStamina();
 // The line-up data the kick-off set-up read out of a side.
 const u8* mchKickoffLineup(int side);
 void mchNop();
-void mchSetHostSetting(int value);
-void mchInstallActorCallback();
+// The character-model-built hook does nothing during a match.
+void mchInstallModelHook();
+void mchModelHookNop(u32 index);
+void mchSetupNop();
+// The online match frame: link is the network library's record with three frame callbacks.
+int mchNetStep(u32 link);
+// Texture 140 of the texture manager (null when not loaded).
+struct TexImage;
+TexImage* mchFindTexture140();
 void mchClearActorWords();

@@ -18,8 +18,38 @@ struct AbilitySnapshot {
 static_assert(sizeof(AbilitySnapshot) == 44);
 
 struct InjuryRecord {
-    u8 bytes[8];
+    u8 kind;       // 0-13 drawn; the factor table takes 0-30
+    u8 row;        // severity row 0-5
+    u8 length;     // length column 0-5
+    u8 healing;    // how much of the length treatment took back
+    u8 kept[4];
 };
+static_assert(sizeof(InjuryRecord) == 8);
+
+struct InjuryEvent {
+    u8 treatWait;      // a player of the side awaits treatment
+    u8 treatWait2;
+    u8 keepOn;         // the seven-player floor keeps him on
+    u8 allowedLevel;   // his level before the latest injury
+    u8 eventPrev;
+    u8 eventNow;
+    u8 eventZone;      // 0-2
+    u8 eventDone;
+};
+static_assert(sizeof(InjuryEvent) == 8);
+
+struct InjuryDetail {
+    u8 firstByte;      // the engine's byte at the first injury
+    u8 latestByte;     // and at the latest
+    u8 commentaryByte;
+    u8 pad;
+    u32 firstTime;     // match times
+    u32 latestTime;
+    u32 downTime;
+    u32 extraTimes[2];
+    u8 rest[12];
+};
+static_assert(sizeof(InjuryDetail) == 36);
 
 struct MatchPlayer {
     s32 nameCallSlots[4];
@@ -54,8 +84,8 @@ struct MatchPlayer {
     u16 contactLoad;
     u8 contactBytes[6];
     InjuryRecord injury;
-    u8 injuryEvent[8];
-    u8 injuryDetail[36];
+    InjuryEvent injuryEvent;
+    InjuryDetail injuryDetail;
     s32 eventTimes[3];
     char name[46];
     char shirtName[16];

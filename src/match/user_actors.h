@@ -1,7 +1,4 @@
-// The actor each match user controls.
+// The actor each match user controls (kept in the match users block).
 #pragma once
 
-#include "console/types.h"
-
-u8 mchGetUserActor(int user);            // 255: none (also outside 0..7)
-void mchSetUserActor(int user, u8 actor);
+#include "match/match_users.h"

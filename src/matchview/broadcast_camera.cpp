@@ -328,7 +328,7 @@ void mcmUserFocus(u32 zoomAdd, CameraPair* pair) {
     MatchCameraSettings& s = S();
     int found = -1;
     for (int u = 0; u < kMatchUsers; ++u)
-        if (mchUser(u)->byte0 == s.focusUser) {
+        if (mchUser(u)->userNo == s.focusUser) {
             found = u;
             break;
         }

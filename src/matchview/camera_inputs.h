@@ -83,7 +83,7 @@ inline bool specialSituation() {
 inline s32 userWithActor(u32 kind) {
     for (int u = 0; u < kMatchUsers; ++u) {
         const MatchUser* m = mchUser(u);
-        if (m && m->byte0 == kind && mchGetUserActor(u) != 255) return u;
+        if (m && m->userNo == kind && mchGetUserActor(u) != 255) return u;
     }
     return -1;
 }

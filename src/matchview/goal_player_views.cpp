@@ -278,7 +278,7 @@ int mcmPlayerViewCheck(CameraPair* pair, int smoothed) {
     MatchCameraSettings& s = S();
     int count = 0, first = -1;
     for (int u = 0; u < kMatchUsers; ++u) {
-        const u8 kind = mchUser(u)->byte0;
+        const u8 kind = mchUser(u)->userNo;
         if (kind < 8) ++count;
         if (first < 0 && kind != 8 && mchGetUserActor(u) != 255) first = u;
     }
@@ -315,14 +315,14 @@ void mcmPlayerView(CameraPair* pair, int smoothed) {
         for (int i = 0; i < kMatchUsers && !u; ++i) {
             const MatchUser* m = mchUser(i);
             const u8 a = mchGetUserActor(i);
-            if (a == 255 || m->byte0 == 8) continue;
+            if (a == 255 || m->userNo == 8) continue;
             if (sysIsNetSession()) {
                 if (u32(i) == st.focusUser) u = actor(a);
                 continue;
             }
             u = actor(a);
             assigned = true;   // the user record's no-assignment flag is never set here
-            look = (gmoInputWord(m->byte0) & 0x400) && !paused();
+            look = (gmoInputWord(m->userNo) & 0x400) && !paused();
         }
         if (u) {
             marked = mchActorIndex(u->id) == mchActorIndex(markedActor()) && markedActor() != 0;

@@ -32,3 +32,6 @@ struct NbxControls {
 };
 const NbxControls* nbxControls();
 int nbxHeld();  // blocks waiting for their acknowledgement
+// The time word the transfer carries, and its flag word.
+void nbxSetTimeWord(u32 ms);
+u32 nbxTransferFlagWord();

@@ -49,7 +49,9 @@ struct CharacterRecord {
     s16 facing;
     u8 options[42];         // appearance options; byte 0 the shirt number
     u8 far;                 // farther than 512 units from the far-flag reference
-    u8 pad537[7];
+    u8 appearanceBits;      // match marks: bit 0 event 1, bit 1 event 2
+    u8 appearanceFlag;      // 1: event 3
+    u8 pad539[5];
 };
 static_assert(sizeof(CharacterRecord) == 544);
 static_assert(offsetof(CharacterRecord, instance) == 16 && offsetof(CharacterRecord, next) == 36);

@@ -72,7 +72,9 @@ void careerPosition() {
     if (slot > 10) return;
     u8 data[kLineupDataSize];
     sqaReadFormationSlots(side, data);
-    mdaSetCareerPosition(u8(pabPositionCategory(data[kLupBlocks + kFbCodes + slot])));
+    const SideTacticsRecord* st = mtdSideTactics(side);
+    const u32 block = st && st->curFormation < 3 ? st->curFormation : 0;
+    mdaSetCareerPosition(u8(pabPositionCategory(data[kLupBlocks + block * kFormationBlockSize + kFbCodes + slot])));
 }
 
 void showBlackBackdrop() {

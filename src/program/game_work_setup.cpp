@@ -53,7 +53,7 @@ void resetSubsystems() {
 
     mcmSetPresetTable();
     stsSetDefaultTable();
-    mchInstallActorCallback();
+    mchInstallModelHook();
 
     for (int side = 0; side < 2; side++) lupRebuildForTeam(side, kNoTeam);
     for (int side = 0; side < 2; side++) frmResetSide(side);
@@ -68,18 +68,13 @@ void resetSubsystems() {
     mchSetAbilityFlagA(0);
     mchSetAbilityFlagB(0);
 
-    for (int u = 0; u < kMatchUsers; u++) {
-        MatchUser* user = mchUser(u);
-        user->byte0 = 0xff;
-        user->byte3 = 4;
-        mchSetUserPad(u, 255);
-        mchSetUserActor(u, 255);
-    }
+    mchResetUsers();
 
     setup->stadium = 0;
     if (GmoRecords* r = engineRecords()) std::memset(r->sideTable, 0, sizeof r->sideTable);
 
-    mchSetMatchWords(0xffffffffu, 1);
+    mchSetFlagWordAll(0, 1);
+    mchSetFlagWord(1, 1);
 
     g->frameMode = cfgGetRateFlag() ? 1 : 0;
     mchSetFrameRate(g->frameMode == 1 ? 50 : 30);
@@ -88,7 +83,7 @@ void resetSubsystems() {
     g->logicFrameRate = logicRate();
 
     stfxSetEffectBuffer();
-    mchSetHostSetting(1);
+    mchSetStaminaReset(1);
     mchClearActorWords();
 }
 
@@ -138,7 +133,7 @@ int gwbStartValues() {
     g->hookBytes[0] = 0;
     g->hookBytes[1] = 1;
     if (MchFrameHook* hooks = mchGetFrameHooks())
-        if (hooks[0]) hooks[0]();
+        if (hooks[0]) hooks[0](0, 0);
 
     g->endRecordFlag = g->gameMode == GAME_MODE_COMPETITION && mdbNoRecord() ? 1 : 0;
     g->careerPlayerId = g->gameMode == GAME_MODE_CAREER ? mdaCareerPlayerId() : 0;

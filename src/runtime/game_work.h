@@ -114,7 +114,8 @@ struct MatchRunState {
     u8 sideUserFlags[2];
     u8 sideEntryIndex[2];    // into the side's 8-byte entries
     u8 sideFlagsB[2];
-    u8 padI[2];
+    u8 injurySwitch;         // 0: no injuries in this match
+    u8 padI[1];
 };
 static_assert(sizeof(MatchRunState) == 316);
 static_assert(offsetof(MatchRunState, restartFlag2) == 240);
@@ -146,7 +147,10 @@ struct GameWorkBlock {
     u8 forcedResult;         // 1: the result is awarded, not played
     u8 forcedLoser;          // the side that gets no goals then
     u8 headPad;
-    u8 headReserved[kGwbHeadSize - 40];
+    u32 matchFlagWords[2];   // per team: bit k for the actor at line-up index k
+    u32 elapsedMs;           // match time since the start mark, wrapping
+    u32 startMarkMs;
+    u8 headReserved[kGwbHeadSize - 56];
     // tail: the run state and the match work
     MatchRunState run;
     u8 tailReserved[kGwbTailSize - sizeof(MatchRunState)];

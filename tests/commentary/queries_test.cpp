@@ -136,7 +136,7 @@ TEST_F(Queries, PlayerRowsAndTheirAbsentValues) {
     EXPECT_EQ(cmqGetActorInjuryRecord(&inj, 30), 0);
     EXPECT_EQ(inj, nullptr);
     EXPECT_EQ(cmqGetActorInjuryRecord(&inj, 5), 1);
-    EXPECT_EQ(inj, p->injury.bytes);
+    EXPECT_EQ(inj, reinterpret_cast<const u8*>(&p->injury));
     s32 level = 5;
     EXPECT_EQ(cmqGetInjuryLevel(&level, nullptr), 0);
     EXPECT_EQ(level, 0);

@@ -353,7 +353,17 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
     u8 end[kLineupDataSize];
     for (int side = 0; side < 2; ++side) {
         sqaReadFormationSlots(side, end);
-        EXPECT_EQ(std::memcmp(start[side], end, kLineupDataSize), 0) << side;
+        // the automatic line-up after each exchange may choose another order,
+        // takers and captain for the day's conditions; the rest comes back
+        SCOPED_TRACE(side);
+        EXPECT_EQ(std::memcmp(start[side] + 32, end + 32, kLupRoleSlots - 32), 0);
+        EXPECT_EQ(std::memcmp(start[side] + kLupBlocks, end + kLupBlocks, kLineupDataSize - kLupBlocks), 0);
+        u32 seen = 0;
+        for (u32 i = 0; i < 32; ++i) seen |= 1u << end[i];
+        EXPECT_EQ(seen, 0xffffffffu);
+        bool starter = false;
+        for (u32 i = 0; i < 11; ++i) starter = starter || end[i] == end[kLupExtraRole];
+        EXPECT_TRUE(starter);
     }
     // the exchange is the exhibition's only, outside the attract cycle and online play
     EXPECT_EQ(mtdSwapAllowed(), 1);

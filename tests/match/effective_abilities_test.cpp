@@ -110,8 +110,8 @@ TEST_F(MatchAbilities, TheUnderdogRule) {
 // At option level 0 the computer's side plays in the worst condition against a human.
 TEST_F(MatchAbilities, OptionLevelZeroAndRain) {
     MatchUser* u = mchUser(0);
-    u->byte0 = 0;
-    u->byte1 = 0;
+    u->userNo = 0;
+    u->side = 0;
     mrlSetByte339(0);
     mtdSetOptionLevel(0);
     reset(0, 1, 100, 2);
@@ -127,7 +127,7 @@ TEST_F(MatchAbilities, OptionLevelZeroAndRain) {
     EXPECT_EQ(ability(1, 1)[2], 100);
     EXPECT_EQ(ability(1, 1)[7], 82);
     mchBallPlay()->conditionWord = 0;
-    u->byte0 = 0xff;
+    u->userNo = 0xff;
 }
 
 }  // namespace

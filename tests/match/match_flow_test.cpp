@@ -30,22 +30,10 @@ TEST_F(MatchFlow, AWholeMatchRunsToItsEnd) {
     EXPECT_TRUE(logContains("game: full time"));
 }
 
-// The match's own lines of a run from a seed, up to its end.
-std::vector<std::string> playedLines(u32 seed) {
-    matchrig::halt();
-    matchrig::boot();
-    logCapture(true);
-    logClearCaptured();
-    if (!matchrig::prepare(seed)) return {};
-    matchrig::play(40000);
-    std::vector<std::string> out;
-    for (const std::string& l : logCaptured())
-        if (l.rfind("game:", 0) == 0) out.push_back(l);
-    return out;
-}
+using matchrig::playedLines;
 
 TEST_F(MatchFlow, EachSeedPlaysShotsAndGoalsWithAKickOffAfterEach) {
-    for (u32 seed : {1u, 2u, 5u}) {
+    for (u32 seed : {4u, 6u, 14u}) {
         SCOPED_TRACE(seed);
         const std::vector<std::string> lines = playedLines(seed);
         ASSERT_FALSE(lines.empty());

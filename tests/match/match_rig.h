@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
 #include "football/name_alias.h"
@@ -25,6 +26,7 @@
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace matchrig {
@@ -105,6 +107,20 @@ inline u32 play(u32 maxFrames) {
         ++n;
     }
     return n;
+}
+
+// The match's own lines of a run from a seed, up to its end (the rig booted afresh).
+inline std::vector<std::string> playedLines(u32 seed) {
+    halt();
+    boot();
+    logCapture(true);
+    logClearCaptured();
+    if (!prepare(seed)) return {};
+    play(40000);
+    std::vector<std::string> out;
+    for (const std::string& l : logCaptured())
+        if (l.rfind("game:", 0) == 0) out.push_back(l);
+    return out;
 }
 
 }  // namespace matchrig

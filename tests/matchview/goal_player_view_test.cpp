@@ -48,7 +48,7 @@ TEST_F(Views, MirroredGoalViewStandsOnTheOtherEnd) {
 
 TEST_F(Views, PlayerViewWithFiveUsersFallsBackToTypeTwo) {
     for (int u = 0; u < 5; ++u) {
-        mchUser(u)->byte0 = u8(u);
+        mchUser(u)->userNo = u8(u);
         mchSetUserActor(u, u8(2 + u));
     }
     mcmSettings()->cameraType = 12;
@@ -62,7 +62,7 @@ TEST_F(Views, PlayerViewWithFiveUsersFallsBackToTypeTwo) {
 }
 
 TEST_F(Views, PlayerViewStandsLowBehindTheControlledPlayer) {
-    mchUser(0)->byte0 = 0;
+    mchUser(0)->userNo = 0;
     mchSetUserActor(0, 5);
     MatchActor* a = place(5, 2000.0f, 1000.0f);
     a->facing = 0;

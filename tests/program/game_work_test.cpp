@@ -33,7 +33,8 @@ struct GameWork : ::testing::Test {
     void TearDown() override {
         cfgSetRateWords(0, 0);
         sysNetSessionEnd();
-        mchSetFrameHooks(nullptr);
+        mchGetFrameHooks()[0] = mchHookNone;
+        mchGetFrameHooks()[1] = mchHookNone;
     }
 };
 
@@ -71,7 +72,7 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
         std::memset(g, 0xab, sizeof *g);
         mtdSetOptionLevel(7);
         gfxSetDisplayParam(5);
-        for (int u = 0; u < kMatchUsers; u++) *mchUser(u) = MatchUser{1, 2, 3, 4, 5};
+        for (int u = 0; u < kMatchUsers; u++) std::memset(mchUser(u), 1, sizeof(MatchUser));
         mstSetup()->night = mstSetup()->winter = mstSetup()->stadium = 9;
         gwbReset();
         const u8* b = reinterpret_cast<const u8*>(g);
@@ -81,6 +82,10 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
             if (i == offsetof(GameWorkBlock, frameMode)) want = u8(flag);
             const u32 table = offsetof(GameWorkBlock, run) + offsetof(MatchRunState, frameTable60);
             if (i >= table && i < table + 33) want = u8(evsFramesFor60Hz(s32(i - table)));   // the frame-rate set-up's table
+            // the flag words' start values: team 0 every bit, team 1 bit 0
+            const u32 words = offsetof(GameWorkBlock, matchFlagWords);
+            if (i >= words && i < words + 4) want = 0xff;
+            if (i == words + 4) want = 1;
             ASSERT_EQ(b[i], want) << "byte " << i;
         }
         EXPECT_EQ(mtdGetOptionLevel(), 3);   // level 2 as the option level table stores it
@@ -90,8 +95,8 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
         EXPECT_EQ(mstSetup()->winter, 0);
         EXPECT_EQ(mstSetup()->stadium, 0);
         for (int u = 0; u < kMatchUsers; u++) {
-            EXPECT_EQ(mchUser(u)->byte0, 0xff);
-            EXPECT_EQ(mchUser(u)->byte3, 4);
+            EXPECT_EQ(mchUser(u)->userNo, 0xff);
+            EXPECT_EQ(mchUser(u)->switchMode, 4);
             EXPECT_EQ(mchUser(u)->pad, 255);
         }
     }
@@ -126,13 +131,13 @@ TEST_F(GameWork, StartValuesByGameMode) {
 
 TEST_F(GameWork, StartValuesOpenTheBlockTransferAndRunHookZero) {
     static int hook0 = 0, hook1 = 0;
-    static MchFrameHook hooks[2] = {[] { hook0++; }, [] { hook1++; }};
     gwbReset();
-    gwbStartValues();   // no hook table: nothing runs
+    gwbStartValues();   // the default hooks do nothing
     EXPECT_EQ(hook0, 0);
     EXPECT_EQ(nbxIsOpen(), 1);
     EXPECT_EQ(nbxHandlerCount(0), 1);
-    mchSetFrameHooks(hooks);
+    mchGetFrameHooks()[0] = [](u32, u32) { return s32(++hook0); };
+    mchGetFrameHooks()[1] = [](u32, u32) { return s32(++hook1); };
     sysNetSessionBegin(1, 0);
     gwbStartValues();
     EXPECT_EQ(hook0, 1);

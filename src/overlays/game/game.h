@@ -133,6 +133,37 @@ void gmoStepEnd();
 int gmoReplayActive();   // 0: no playback running
 int gmoResetReady();     // 1
 
+struct MatchActor;
+// Injuries: the engine's side of the resident rules.
+u32 gmoSubstitutionsLeft(u32 team);
+u8 gmoPlayerTeamSlot(u32 actor);        // the byte kept with an injury
+void gmoPlayerTeamSlotRemove(const u8* inPlay32, u32 slot, int keeper, u32 detail);
+void gmoKeeperLost(u32 team, u32 slot, u32 planned);
+u8* gmoNewEvent(u32 actor, u32 which);  // a 10-byte record, null none
+u32 gmoSideZoneCount(u32 side);
+s32 gmoSideOfPoint(f32 x, f32 z);       // -1 or 1
+int gmoActorTest(u32 actor);
+int gmoModeTestA();
+int gmoModeTestB();
+int gmoModeTestC();
+int gmoModeKind();
+// A challenge that won the ball: the rated contact, and a fall when it hurts.
+void gmoChallengeContact(MatchActor* winner, MatchActor* loser);
+// One play step of a player falling: 1 when play stops for his treatment.
+int gmoInjuryStep();
+// One restart step of the treatment: 1 while it lasts; at its end the player
+// plays on weakened, or leaves and a substitute comes on while any are left.
+int gmoTreatmentStep();
+inline constexpr u32 kGmoSubstitutions = 3;
+struct GmoEngine;
+u8* gmoEnginePeriodByte();
+// The minute's time stamp while play waits (the clock runs on).
+void gmoTimeStampStep();   // null while the engine is not resident
+// A change made: counted, and its substitution list posted to the listeners.
+void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in);
+// Play stops for a free kick to the team at a place.
+void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z);
+
 // Chance: uniform in [0, n); 0 for n = 0, which callers pass.
 u32 gmoRandom(u32 n);
 // Restarts the stream (the engine seeds it at load), so that a match replays exactly.
@@ -252,6 +283,10 @@ struct GmoEngine {
     u8 presentation;            // 0 before the match's first restart, 2 after; 3 once full time's show began
     u16 presentationFrames;     // 1 once the match's stadium effects started
     u32 sceneRandomState;       // the presentation's own stream
+    u8 periodByte;              // the engine's own period mark (the penalty mode sets 1)
+    u8 fallen;                  // actor down after a challenge, 0 none
+    u8 treatSteps;              // steps left of the treatment pause
+    u8 injuryStage;             // 0 none, 1 falling, 2 down
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;

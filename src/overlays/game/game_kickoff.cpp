@@ -5,6 +5,7 @@
 #include "console/log.h"
 #include "football/formations.h"
 #include "football/match_conditions.h"
+#include "football/match_rules.h"
 #include "football/match_team_data.h"
 #include "football/teams.h"
 #include "match/kickoff_setup.h"
@@ -72,6 +73,21 @@ void gmoLogKickoff() {
             eleven += one;
         }
         logf("game: team %u eleven: %s", u32(setup->team[t]), eleven.c_str());
+        const MatchPlayer* cap = mchPlayer(t, tr->extraRoleSlot);
+        std::string takers;
+        for (u32 r = 0; r < 5; ++r) {
+            const MatchPlayer* p = mchPlayer(t, tr->roleSlots[r]);
+            takers += (r ? ", " : "") + std::string(p ? p->name : "-");
+        }
+        logf("game: team %u captain %s, takers %s", u32(setup->team[t]), cap ? cap->name : "-", takers.c_str());
+        std::string bench;
+        const u32 n = u32(mrlByte3()) < 11 ? 23 : u32(mrlByte3());
+        for (u32 k = 11; k < n && k < 32; ++k) {
+            const MatchPlayer* p = mchPlayer(t, tr->order[k]);
+            if (!p || p->isEmpty) continue;
+            bench += (bench.empty() ? "" : ", ") + std::string(p->name);
+        }
+        logf("game: team %u bench: %s", u32(setup->team[t]), bench.c_str());
     }
     static const char* const kWeather[3] = {"fine", "rain", "snow"};
     const u32 w = cndWeather();

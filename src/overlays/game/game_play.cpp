@@ -14,6 +14,7 @@
 #include "football/user_data.h"
 #include "gfx3d/fade.h"
 #include "match/ball_step.h"
+#include "match/injuries.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
@@ -356,7 +357,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
 
 // A foul by a marker on the holder: a free kick where it happened, now and then
 // a booking, and a second booking sends the marker off the pitch.
-void foul(GmoEngine* e, MatchActor* by, const MatchActor* on) {
+void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u8 t = by->team & 1, slot = u8(by->slot & 31);
     u8 kind = GMO_EV_FOUL, outcome = 0;
     if (R(4) == 0) {
@@ -375,6 +376,7 @@ void foul(GmoEngine* e, MatchActor* by, const MatchActor* on) {
         by->pos[2] = 9600.0f;
     }
     restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
+    if (!(outcome & 4)) gmoChallengeContact(by, on);
 }
 
 void decide(GmoEngine* e) {
@@ -419,6 +421,7 @@ void decide(GmoEngine* e) {
         balGiveToActor(opp);
         balPushToucher(opp->id);
         holdFor(e);
+        gmoChallengeContact(opp, h);
         return;
     }
     const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
@@ -855,14 +858,18 @@ void halfTimeChanges(GmoEngine* e) {
         logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, off->name);
         side->order[10] = on;
         side->order[11] = out;
-        e->changes[t]++;
-        auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
-        std::memset(list, 0, sizeof *list);
-        list->incoming[0] = on;
-        list->outgoing[0] = out;
-        list->count = 1;
-        gmoNotifyPostB(t, list);
+        gmoChangeMade(e, t, out, on);
     }
+}
+
+void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in) {
+    e->changes[team]++;
+    auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
+    std::memset(list, 0, sizeof *list);
+    list->incoming[0] = in;
+    list->outgoing[0] = out;
+    list->count = 1;
+    gmoNotifyPostB(team, list);
 }
 
 void gmoSideStateClear(u32 period) {
@@ -926,7 +933,7 @@ const s16* gmoTeamResultCounts(u32 team) {
 }
 int gmoRestartBusy() {
     GmoEngine* e = gmoEngine("gmoRestartBusy");
-    return e ? gmoStadiumOpeningBusy(e) : 0;
+    return e ? (gmoStadiumOpeningBusy(e) || gmoTreatmentStep() ? 1 : 0) : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
@@ -936,7 +943,12 @@ void gmoRestartMode10() { gmoEngine("gmoRestartMode10"); }
 void gmoPauseSet(s32) { gmoEngine("gmoPauseSet"); }
 void gmoResetFade() { gmoEngine("gmoResetFade"); }
 void gmoSceneModeSet(s32) { gmoEngine("gmoSceneModeSet"); }
-void gmoKickoffA() { gmoEngine("gmoKickoffA"); }
+void gmoKickoffA() {
+    if (!gmoEngine("gmoKickoffA")) return;
+    // the match option: players can be hurt
+    mchSetInjurySwitch(1);
+    balUpdateRainFlag();
+}
 void gmoKickoffB() { gmoEngine("gmoKickoffB"); }
 void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
 int gmoStepBlockA() { return 0; }
@@ -1049,9 +1061,17 @@ void gmoPlayStepB() {
     run()->ballPlayTimer += 1.0f;
 }
 
+void gmoTimeStampStep() {
+    if (GmoEngine* e = gmoEngine("gmoTimeStampStep"); e && e->clockStarted) timeStamp(e);
+}
+
+void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
+    if (e) restartAt(e, GMO_RESTART_FREE_KICK, team, x, z, 0, 255);
+}
+
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
-        e && !gmoGoalSceneActive() && !e->matchOverLogged && !e->runOn.steps)
+        e && !gmoGoalSceneActive() && !e->matchOverLogged && !e->runOn.steps && !gmoInjuryStep())
         decide(e);
 }
 

@@ -8,6 +8,7 @@
 #include "football/strategy_keys.h"
 #include "football/teams.h"
 #include "match/match_players.h"
+#include "match/squad_management.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -48,6 +49,11 @@ void mstSampleMatchStart() {
         const TeamId t = s->team[side];
         if (t == 329 || t == 330) continue;
         mtdApplyFormationRecord(side, dbTeamFormationRecord(t), 2);
+    }
+    // each side's eleven made sound, its bench filled, its takers and captain chosen
+    for (int side = 0; side < 2; ++side) {
+        sqaSetupSideForMatch(side);
+        sqaRefreshSide(side);
     }
     cndSetUpForStadium(3, 0, 0, 0);
 }

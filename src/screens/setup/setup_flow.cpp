@@ -10,6 +10,7 @@
 #include "competition/career_players.h"
 #include "gfx2d/message_files.h"
 #include "match/match_players.h"
+#include "match/match_users.h"
 #include "matchview/match_start.h"
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
@@ -167,6 +168,7 @@ int mstPrepStep() {
         const u8 mode = gwbGameMode();
         gwbReset();
         gwbSetGameMode(mode);
+        mchSetupDefaultUsers();
         // The match start after the reset, which would otherwise clear the side records.
         mstSampleMatchStart();
         gwbGet()->run.controlMode = 1;   // a human on side 0
