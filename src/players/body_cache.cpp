@@ -177,19 +177,15 @@ bool installFile(BodyEntry* e, u32 block, u32 size) {
     return true;
 }
 
-bool installPacked(BodyEntry* e, u32 packed, u32 len) {
-    return chrWithExpanded(packed, len, [](void* x, u32 b, u32 n) { return installFile(static_cast<BodyEntry*>(x), b, n); }, e);
-}
+bool installAt(void* x, u32 b, u32 n) { return installFile(static_cast<BodyEntry*>(x), b, n); }
+bool installPacked(BodyEntry* e, u32 packed, u32 len) { return chrWithExpanded(packed, len, installAt, e); }
 
 void fileCallback(const FileLoadResult* r) {
     chrBodyFileDone(mem::ptr<BodyEntry>(chrCallerWord(r)), mem::ptr(r->data), r->size, true);
 }
 void heapFileCallback(const FileLoadResult* r) {
     auto* e = mem::ptr<BodyEntry>(chrCallerWord(r));
-    if (!r->data) return markFailed(e, "did not arrive");
-    const bool ok = chrRelocate(r->data, r->size) && installFile(e, r->data, r->size);
-    memFree(mem::ptr(r->data));
-    if (!ok) return markFailed(e, "is damaged");
+    if (const char* why = chrInstallHeapFile(r, installAt, e)) return markFailed(e, why);
     e->state = 2;
 }
 

@@ -106,6 +106,13 @@ bool chrWithExpanded(u32 packed, u32 packedLength, bool (*install)(void* ctx, u3
     return ok;
 }
 
+const char* chrInstallHeapFile(const FileLoadResult* r, bool (*install)(void* ctx, u32 block, u32 size), void* ctx) {
+    if (!r->data) return "did not arrive";
+    const bool ok = chrRelocate(r->data, r->size) && install(ctx, r->data, r->size);
+    memFree(mem::ptr(r->data));
+    return ok ? nullptr : "is damaged";
+}
+
 int chrLoadEntryFile(u32 fileId, u32 entry, bool poolSlot, void (*raw)(const FileLoadResult*),
                      void (*heap)(const FileLoadResult*)) {
     if (!poolSlot) return fileLoad(fileId, heap, &entry, 4);

@@ -43,6 +43,9 @@ struct TexImage;
 // Expands the packed file into a scratch block, hands the relocated block to
 // install(block, size) and frees the scratch; false when any step fails.
 bool chrWithExpanded(u32 packed, u32 packedLength, bool (*install)(void* ctx, u32 block, u32 size), void* ctx);
+// A heap slot's completion: relocates the expanded file, hands it to
+// install(block, size) and frees the loader's block; why it failed, or null.
+const char* chrInstallHeapFile(const FileLoadResult* r, bool (*install)(void* ctx, u32 block, u32 size), void* ctx);
 // Starts the load of an entry's file: raw for a pool slot (its copy is kept),
 // expanded by the loader for a heap slot; 0 when refused.
 int chrLoadEntryFile(u32 fileId, u32 entry, bool poolSlot, void (*raw)(const FileLoadResult*),

@@ -115,9 +115,8 @@ bool install(PlayerModelEntry* e, u32 block, u32 blockSize) {
 }
 
 // Expands a packed file into a scratch block, installs it and frees the block.
-bool installPacked(PlayerModelEntry* e, u32 packed, u32 len) {
-    return chrWithExpanded(packed, len, [](void* x, u32 b, u32 n) { return install(static_cast<PlayerModelEntry*>(x), b, n); }, e);
-}
+bool installAt(void* x, u32 b, u32 n) { return install(static_cast<PlayerModelEntry*>(x), b, n); }
+bool installPacked(PlayerModelEntry* e, u32 packed, u32 len) { return chrWithExpanded(packed, len, installAt, e); }
 
 void rawCallback(const FileLoadResult* r) {
     chrModelDataRawDone(mem::ptr<PlayerModelEntry>(chrCallerWord(r)), mem::ptr(r->data), r->size, true);
@@ -125,10 +124,7 @@ void rawCallback(const FileLoadResult* r) {
 
 void heapCallback(const FileLoadResult* r) {
     auto* e = mem::ptr<PlayerModelEntry>(chrCallerWord(r));
-    if (!r->data) return markFailed(e, "did not arrive");
-    const bool ok = chrRelocate(r->data, r->size) && install(e, r->data, r->size);
-    memFree(mem::ptr(r->data));
-    if (!ok) return markFailed(e, "is damaged");
+    if (const char* why = chrInstallHeapFile(r, installAt, e)) return markFailed(e, why);
     e->state = 2;
 }
 
