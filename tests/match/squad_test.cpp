@@ -2,6 +2,7 @@
 // bench, the line-up engine's keeper, captain and takers, line-up data in and
 // out of the side records, line codes and the centre back's role.
 #include "match_rig.h"
+#include "squad_fixture.h"
 
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
@@ -18,34 +19,7 @@
 
 namespace {
 
-// A work of 32 real players, all available, slot s at order position s, in a
-// 4-4-2 of position codes.
-struct Squad {
-    AbilitySnapshot snaps[32]{};
-    LineupWork w{};
-    Squad() {
-        const u8 codes[11] = {0, 2, 3, 3, 1, 12, 11, 11, 10, 36, 36};
-        std::memcpy(w.codes, codes, 11);
-        for (int p = 0; p < 10; ++p) w.coords[p][0] = u8(10 + 4 * p), w.coords[p][1] = u8(10 + 8 * p);
-        w.computerSide = 1;
-        w.squadSize = 23;
-        w.markLimit = w.benchMarkLimit = 255;
-        w.excluded = 255;
-        for (int s = 0; s < 32; ++s) {
-            std::memset(snaps[s].bytes, 20, 36);
-            snaps[s].bytes[1] = 0x50;   // registered outfield
-            w.order[s] = u8(s);
-            w.available[s] = 1;
-            w.abilities[s] = &snaps[s];
-            w.fitPercent[s] = 100;
-        }
-    }
-    void keeper(int s, u8 v) {
-        std::memset(snaps[s].bytes + 2, v, 34);
-        snaps[s].bytes[1] = 0x00;
-        snaps[s].bytes[2] = u8(v | 0x80);   // the keeper's aptitude flag
-    }
-};
+using squadfix::Squad;
 
 TEST(SquadRating, FatigueBelowNinetyAndTheFitnessFactor) {
     AbilitySnapshot s{};
