@@ -4,6 +4,7 @@
 #include "match_rig.h"
 #include "squad_fixture.h"
 
+#include "console/log.h"
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
 #include "match/injuries.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -186,8 +188,26 @@ protected:
 
 int v7(const AbilitySnapshot& s, int k) { return s.bytes[k] & 0x7f; }
 
+// The kick-off log names the captain and takers; chosen afresh from the
+// bench they are the best scores among the eleven.
 TEST_F(SquadSides, CaptainAndTakersHaveTheBestScoresAndACaptainOffIsReplaced) {
+    logCapture(true);
+    logClearCaptured();
+    std::string logged;
+    const std::string head = "game: team " + std::to_string(matchrig::kHome) + " captain ";
+    for (int n = 0; n < 3000 && logged.empty(); ++n) {
+        matchrig::play(1);
+        for (const std::string& l : logCaptured())
+            if (l.rfind(head, 0) == 0) logged = l.substr(head.size());
+    }
+    logCapture(false);
+    ASSERT_FALSE(logged.empty());
     SideTeamRecord* t = mtdSideTeam(0);
+    // the log names the side's captain and takers as chosen (a captain or
+    // taker among the eleven is kept from the team's data)
+    std::string names = std::string(mchPlayer(0, t->extraRoleSlot)->name) + ", takers ";
+    for (int r = 0; r < 5; ++r) names += std::string(r ? ", " : "") + mchPlayer(0, t->roleSlots[r])->name;
+    EXPECT_EQ(logged, names);
     // a captain or taker on the bench is chosen again; one among the eleven would stay
     t->extraRoleSlot = t->order[20];
     std::memset(t->roleSlots, t->order[20], 5);
