@@ -19,6 +19,7 @@
 #include "runtime/overlay.h"
 #include "screens/setup/setup_flow.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -38,7 +39,8 @@ constexpr u32 kGameModeSession = 16;
 bool attractCycle() { return flowGetMode(0) == FLOW_ATTRACT; }
 u32 source() { return attractCycle() ? kSourceAttract : kSourceDefault; }
 bool onlinePlay() { return flowGetMode(0) == FLOW_ONLINE_A || flowGetMode(0) == FLOW_ONLINE_B; }
-bool programmeResident() { return ovlGetAreaOverlay(kLpoArea) == kLpoOverlay; }
+bool resident(s32 area, s32 overlay) { return ovlGetAreaOverlay(area) == overlay; }
+bool programmeResident() { return resident(kLpoArea, kLpoOverlay); }
 
 // A multi-console session keeps the squads it received when its data says so.
 bool sessionKeepsSquads() {
@@ -86,19 +88,28 @@ u8 shirtNumber(TeamId team, u32 side, u32 slot) {
     return n;
 }
 
+// Bits 1, 3 and 4 of the mode flags: each query followed by its companion.
+using BitQuery = int (*)(u32, u32);
+using BitNext = void (*)(u32, u32);
+u8 sideBits(u32 id, u32 side, std::array<BitQuery, 3> query, std::array<BitNext, 3> next) {
+    constexpr u8 kBits[3] = {2, 8, 16};
+    u8 f = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (query[k](id, side)) f |= kBits[k];
+        next[k](id, side);
+    }
+    return f;
+}
+
 // Mode flags and values of a player, and the ability block the mode gives
 // him (null: the database's).
 const u8* modeData(MatchPlayer* p, u32 side, u32 slot, u32 id) {
     const u32 mode = gwbGameMode();
     if (mode == GAME_MODE_CAREER) {
+        if (!resident(kFaoArea, kFaoOverlay)) return nullptr;
         const u32 b = side;   // no service names the career's side byte: the side itself
-        u8 f = 0;
-        f |= u8(faoModeBit1(id, b) ? 2 : 0);
-        faoModeBit1Next(id, b);
-        f |= u8(faoModeBit3(id, b) ? 8 : 0);
-        faoModeBit3Next(id, b);
-        f |= u8(faoModeBit4(id, b) ? 16 : 0);
-        faoModeBit4Next(id, b);
+        u8 f = sideBits(id, b, {faoModeBit1, faoModeBit3, faoModeBit4},
+                        {faoModeBit1Next, faoModeBit3Next, faoModeBit4Next});
         p->modeValueA = s16(faoModeValueA(id, slot));
         p->modeValueB = s16(faoModeValueB(id));
         p->modeValueC = u8(faoModeValueC(id));
@@ -108,14 +119,10 @@ const u8* modeData(MatchPlayer* p, u32 side, u32 slot, u32 id) {
         return static_cast<const u8*>(faoPlayerRecord(id));
     }
     if (mode == kGameModeSession || !programmeResident() || lpoProgState() == 0) return nullptr;
+    if (!resident(kLcoArea, kLcoOverlay)) return nullptr;
     const u32 b = mdbSideByte(side);
-    u8 f = 0;
-    f |= u8(lcoModeBit1(id, b) ? 2 : 0);
-    lcoModeBit1Next(id, b);
-    f |= u8(lcoModeBit3(id, b) ? 8 : 0);
-    lcoModeBit3Next(id, b);
-    f |= u8(lcoModeBit4(id, b) ? 16 : 0);
-    lcoModeBit4Next(id, b);
+    u8 f = sideBits(id, b, {lcoModeBit1, lcoModeBit3, lcoModeBit4},
+                    {lcoModeBit1Next, lcoModeBit3Next, lcoModeBit4Next});
     const u8* block = nullptr;
     if (lpoProgState() == 2 && mdbIsLeagueContext() == 1) {
         p->modeValueA = s16(lcoModeValueA(id, slot));
@@ -149,10 +156,11 @@ void mchSetSquadId(u32 side, u32 slot, u32 id) { mchSquadIds()->ids[side % 2][sl
 
 void mchSetupMatchSquads() {
     const MatchSetup* setup = mstSetup();
-    if (!sessionKeepsSquads())
+    if (!sessionKeepsSquads()) {
         for (u32 side = 0; side < 2; ++side)
-        for (u32 slot = 0; slot < u32(kSquadSlots); ++slot)
+            for (u32 slot = 0; slot < u32(kSquadSlots); ++slot)
                 mchSquadIds()->ids[side][slot] = dbSquadPlayerId(setup->team[side], slot, source());
+    }
     mchBuildMatchPlayers();
 }
 

@@ -107,7 +107,9 @@ void faoSetCareerPlayer(u32 id) {
     if (FaoState* s = live("faoSetCareerPlayer")) s->careerPlayer = id;
 }
 
-void faoSetModeData(u32 id, u8 bits, s32 a, s32 b, u32 c) { modeSetData(flagsOf(live("faoSetModeData")), id, bits, a, b, c); }
+void faoSetModeData(u32 id, u8 bits, s32 a, s32 b, u32 c) {
+    modeSetData(flagsOf(live("faoSetModeData")), id, bits, a, b, c);
+}
 
 namespace {
 SeasonDate dateOf(FaoState* s, u32 kind, u32 week, u32 day) {
