@@ -8,6 +8,8 @@
 struct MnSubMenuWork;
 
 inline constexpr s32 kMnOptionsDefaultFlags = 55;   // entries 0, 1, 2, 4 and header bit 5
+// The main menu's: entries 1, 2 and 4 and the header (entry 0 is the caller's, and it has none).
+inline constexpr s32 kMnOptionsSampleFlags = 0x36;
 enum : s32 { MN_OPT_HEADER = 1 << 5, MN_OPT_IN_MATCH = 1 << 6, MN_OPT_HEADER_B = 1 << 7 };
 
 struct MnOptionsState {

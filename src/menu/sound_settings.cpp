@@ -182,6 +182,7 @@ void mnSoundSetBuild() {
     }
     S.cursor = mnCmncsrSetSub(0);
     mnCmncsrSetZ(S.cursor, s1oNodeGetMetric(S.objs[1], 1));
+    if (S.objs[1]) mnCmncsrSetLayer(S.cursor, lytGetLayer(S.objs[1]->inst));   // sorted with the texts, behind them
     mnSoundSetPlace();
     if (mode() != 17 && mode() != 18) mstHeaderSet(s32(kMnSoundTitleMsg));
     if (online()) {
@@ -360,6 +361,7 @@ int mnSoundSetStep(s32) {
         if (const int d = mnSoundSetInput()) {
             S.decision = s8(d);
             S.step = 3;
+            logf("sound settings: leaving, %s", d == 2 ? "keeping the values" : "without keeping");
         }
         return 0;
     default:
