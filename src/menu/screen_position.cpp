@@ -34,7 +34,11 @@ constexpr f32 kDepth = 80.0f;
 bool mainMenu() { return flowGetMode(0) == FLOW_MAIN_MENU; }
 bool paused() { return mchGetPauseState() == 1; }
 
-u8* block() { return reinterpret_cast<u8*>(dbUserDataSettings()); }
+u8* block() {
+    static u8 spare[sizeof(DbUserSettings)];
+    DbUserSettings* s = dbUserDataSettings();
+    return s ? reinterpret_cast<u8*>(s) : spare;
+}
 
 void storeWord(int at, s16 v) { std::memcpy(block() + at, &v, 2); }
 

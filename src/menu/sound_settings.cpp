@@ -48,7 +48,12 @@ int backKind() { return mmsGetSpecialFlagA() ? 9 : 6; }
 // Row 2 shows 1 and 2 the other way round from the stored byte.
 s16 swapped(int v) { return s16(v == 1 ? 2 : v == 2 ? 1 : v); }
 
-u8* settings() { return dbUserDataSoundSettings(); }
+// Without a database the screen edits a block of its own, so nothing reads through null.
+u8* settings() {
+    static u8 spare[12];
+    u8* b = dbUserDataSoundSettings();
+    return b ? b : spare;
+}
 
 s16 storedOf(int row) {
     const u8* b = settings();

@@ -69,13 +69,12 @@ S1oNode* s1oNodeChild(S1oObj* obj, int index) {
     if (!held(obj) || index < 0 || index >= kS1oNodes) return nullptr;
     if (!lytFindPart(obj->inst, 1, index)) return nullptr;
     S1oNode& n = obj->nodes[index];
-    if (!n.text) {
+    if (!n.owner) {
         n.owner = obj;
         n.box = u32(index);
         const s32 id = lytGetTextMsgId(obj->inst, u32(index));
         const char* s = id ? msgGetText(MsgId(id)) : nullptr;
-        n.text = lytAttachText(obj->inst, u32(index), s ? s : "");
-        if (!n.text) return nullptr;
+        n.text = lytAttachText(obj->inst, u32(index), s ? s : "");   // null without the box's font
     }
     return &n;
 }
