@@ -36,13 +36,6 @@ S1oObj* s1oPartCreate(LayoutRes* layout, int part, s32 x, s32 y, s32 layer, int 
     if (!layout || part < 0 || part >= lytGetAnimCount(layout)) return nullptr;
     LayoutInst* inst = lytNewInst(layout);
     if (!inst) return nullptr;
-    S1oObj* obj = take();
-    if (!obj) {
-        lytFreeInst(inst);
-        return nullptr;
-    }
-    obj->inst = inst;
-    obj->owned = 1;
     lytSetAnim(inst, part);
     lytSetFrame(inst, 0);
     lytSetPlayState(inst, 2);
@@ -50,7 +43,7 @@ S1oObj* s1oPartCreate(LayoutRes* layout, int part, s32 x, s32 y, s32 layer, int 
     const f32 pos[4] = {f32(x), f32(y), inst->pos[2], inst->pos[3]};
     lytSetPos(inst, pos);
     lytSetVisible(inst, shown ? 1 : 0);
-    return obj;
+    return s1oObjAdopt(inst);
 }
 
 S1oObj* s1oObjAdopt(LayoutInst* inst) {
