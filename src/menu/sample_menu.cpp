@@ -52,6 +52,9 @@ SampleMenu gMenu{};
 int gTexRequested = 0;
 int gListStarted = 0;
 int gRebound = 0;
+// The loading screen's pictures made for a match chosen before the menu made
+// them: bit 0 the file was loaded for them, bit 1 the pictures are made.
+int gLoadingOwn = 0;
 // The header, and the emblem image sets and detail panel of the clubs page.
 constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
                                        {MN_RES_IMAGESET, 1, 2, {}},
@@ -104,6 +107,7 @@ void openHelp() {
     logf("menu: help opened");
 }
 constexpr u32 kMenuTexFile = 0x10F10;   // the disc's menu texture file: its textures are made by id on demand
+constexpr u32 kLoadingPictures[3] = {kMnNowLoadingIconTex, kMnNowLoadingIconTexA, kMnNowLoadingSpinnerTex};
 
 void showCursor() {
     mnEasyHelpSetMsg(kRowHelpMsg[gMenu.cursor]);
@@ -198,9 +202,11 @@ int mnSampleMenuPrepare() {
         }
     }
     // The loading screen's icon and spinner come from the same file.
-    if (TexFile* f = txhFileFind(kMenuTexFile))
-        for (u32 id : {kMnNowLoadingIconTex, kMnNowLoadingIconTexA, kMnNowLoadingSpinnerTex, u32(mstTransPicId())})
+    if (TexFile* f = txhFileFind(kMenuTexFile)) {
+        for (u32 id : kLoadingPictures)
             if (!txhFind(id)) txhFileCreateOne(f, id, memGetCurrentHeap());
+        if (!txhFind(u32(mstTransPicId()))) txhFileCreateOne(f, u32(mstTransPicId()), memGetCurrentHeap());
+    }
     // Layouts loaded before the texture existed bound nothing to it: the
     // status icon's arrows and the clubs page's panel card take it now.
     if (!gRebound) {
@@ -298,4 +304,28 @@ void mnSampleMenuForget() {
     gTexRequested = 0;
     gListStarted = 0;
     gRebound = 0;
+    gLoadingOwn = 0;
+}
+
+int mnSampleMenuLoadingPictures() {
+    if (txhFind(kMnNowLoadingSpinnerTex)) return 1;
+    TexFile* f = txhFileFind(kMenuTexFile);
+    if (!f) {
+        if (!(gLoadingOwn & 1)) {
+            gLoadingOwn |= 1;
+            txhFileLoadHeaps(kMenuTexFile, nullptr);
+        }
+        if (!fileAllDone() || !(f = txhFileFind(kMenuTexFile))) return 0;
+    }
+    for (u32 id : kLoadingPictures)
+        if (!txhFind(id)) txhFileCreateOne(f, id, memGetCurrentHeap());
+    gLoadingOwn |= 2;
+    return txhFind(kMnNowLoadingSpinnerTex) ? 1 : 0;
+}
+
+void mnSampleMenuLoadingPicturesDrop() {
+    if (gLoadingOwn & 2)
+        for (u32 id : kLoadingPictures) txhReleaseById(id);
+    if (gLoadingOwn & 1) txhFileUnload(kMenuTexFile);
+    gLoadingOwn = 0;
 }

@@ -18,4 +18,9 @@ void mnSampleMenuFrame();         // the screen's own windows, once a frame
 int mnSampleMenuBusy();           // 1 while a question or a popup of the screen is open
 int mnSampleMenuTakeCancelled();  // 1 once per cancel press
 void mnSampleMenuSetEnabled(int on);   // a disabled menu ignores the pad
+// The loading screen's icon and spinner for a match chosen before the menu
+// made them: requests the menu texture file and makes them (1 once the
+// spinner is in); the drop releases what was made or loaded here.
+int mnSampleMenuLoadingPictures();
+void mnSampleMenuLoadingPicturesDrop();
 void mnSampleMenuForget();   // program start: nothing of an earlier run is open
