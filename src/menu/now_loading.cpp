@@ -108,8 +108,6 @@ void spin() {
     gSpin += 2;
     if (gSpin > 100) gSpin -= 100;
     if (W.spinner) {
-        // A screen opened before the menu's textures were made takes its spinner picture late.
-        if (!W.spinner->texture) sprSetTexture(W.spinner, txhFind(kMnNowLoadingSpinnerTex));
         const f32 rot[3] = {0, 0, mnNowLoadingSpinAngle()};
         sprSetRotation(W.spinner, rot);
         sprSetVisible(W.spinner, gSpinnerShown);
@@ -397,6 +395,8 @@ void closing() {
 }
 
 int mainTask(void*) {
+    // A screen opened before the menu's textures were made takes its spinner picture late.
+    if (W.spinner && !W.spinner->texture) sprSetTexture(W.spinner, txhFind(kMnNowLoadingSpinnerTex));
     switch (W.state) {
     case 0: request(1); break;
     case 1:

@@ -1,8 +1,11 @@
-// The Now-Loading screen over a match load through the whole program: the
-// README's match script shows the blue spinner in the lower left while the
-// teams wait in the tunnel (about frames 500-555), turned between two
-// screenshots, and gone once they come out.
+// The Now-Loading screen over a match load through the whole program, on
+// the README's match script: the screen is up over the match's loads and
+// closes as the entrance begins (the match still starts on its frame), so
+// the probe takes a screenshot of every frame around its last ones. Then the
+// goal's replay lights the replay control panel after the buttons held.
 #include "program_run.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,20 +23,63 @@ std::vector<bool> spinnerMask(const texw::Picture& p, int* count) {
     return m;
 }
 
-TEST(NowLoadingRun, TheSpinnerTurnsDuringAMatchLoadAndGoesBeforeTheMatch) {
+TEST(NowLoadingRun, TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run run;
-    mnrun::run(&run, "485 cross\n505 cross\n", 580);
+    mnrun::run(&run, "485 cross\n505 cross\n", 520, false, 1);
     ASSERT_TRUE(run.ok);
-    int a = 0, b = 0, after = 0;
-    const std::vector<bool> first = spinnerMask(run.shot(510), &a), second = spinnerMask(run.shot(520), &b);
-    spinnerMask(run.shot(570), &after);
-    EXPECT_GT(a, 40);
-    EXPECT_GT(b, 40);
+    // The frames that show the spinner, and whether it turned between any two of them.
+    std::vector<std::vector<bool>> shown;
+    for (int f = 480; f <= 520; ++f) {
+        int n = 0;
+        std::vector<bool> m = spinnerMask(run.shot(f), &n);
+        if (n > 40) shown.push_back(std::move(m));
+    }
+    ASSERT_GE(shown.size(), 2u) << "the spinner is not drawn";
     int moved = 0;
-    for (size_t i = 0; i < first.size(); ++i) moved += first[i] != second[i];
-    EXPECT_GT(moved, 20) << "the spinner did not turn";
-    EXPECT_EQ(after, 0);
+    for (size_t i = 1; i < shown.size(); ++i) {
+        int d = 0;
+        for (size_t k = 0; k < shown[i].size(); ++k) d += shown[i][k] != shown[i - 1][k];
+        moved = std::max(moved, d);
+    }
+    EXPECT_GT(moved, 4) << "the spinner did not turn";
+    int after = 0;
+    spinnerMask(run.shot(520), &after);
+    EXPECT_EQ(after, 0) << "the screen stays up over the entrance";
+}
+
+// Yellow replay-bar pixels along the panel's bar row.
+int barLength(const texw::Picture& p) {
+    int n = 0;
+    for (int y = 230; y < 245; ++y)
+        for (int x = 0; x < 480; ++x) {
+            const u32 c = p.at(x, y);
+            n += (c & 0xff) > 150 && (c >> 8 & 0xff) > 130 && (c >> 16 & 0xff) < 90;
+        }
+    return n;
+}
+
+TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run run;
+    // The goal (frame ~1572) replays from about two seconds on: L held, then CIRCLE added.
+    mnrun::run(&run, "485 cross\n505 cross\n1640-1700 l\n1670-1690 circle\n", 1730);
+    ASSERT_TRUE(run.ok);
+    const size_t goal = run.log.find("game: goal for team "), shown = run.log.find("replay: panel shown, frames ");
+    ASSERT_NE(goal, std::string::npos);
+    ASSERT_NE(shown, std::string::npos);
+    EXPECT_LT(goal, shown);
+    // L lights instances 4 and 12 beside the play light (2); CIRCLE adds 0.
+    EXPECT_NE(run.log.find("lit 0x1014", shown), std::string::npos);
+    EXPECT_NE(run.log.find("lit 0x1015", shown), std::string::npos);
+    EXPECT_NE(run.log.find("replay: panel hidden", shown), std::string::npos);
+    // The bar over the ring grows during the replay and goes with the panel.
+    const int before = barLength(run.shot(1620)), early = barLength(run.shot(1650)), late = barLength(run.shot(1700)),
+              gone = barLength(run.shot(1720));
+    EXPECT_EQ(before, 0);
+    EXPECT_GT(early, 0);
+    EXPECT_GT(late, early);
+    EXPECT_EQ(gone, 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // One headless run of the program on the sample disc with a pad script,
-// screenshots every ten frames and a log, for the whole-program menu checks.
+// screenshots every ten frames (or as asked) and a log, for the whole-program menu checks.
 #pragma once
 
 #include "texture_writer.h"
@@ -53,7 +53,7 @@ inline bool available() {
     return fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") && fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc");
 }
 
-inline void run(Run* r, const std::string& pad, int frames, bool sound = false) {
+inline void run(Run* r, const std::string& pad, int frames, bool sound = false, int shotEvery = 10) {
     char tmpl[] = "/tmp/qal-menurun-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     r->dir = tmpl;
@@ -63,7 +63,7 @@ inline void run(Run* r, const std::string& pad, int frames, bool sound = false) 
     std::ofstream(script) << pad;
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (r->dir / "card").string() +
                             " --frames " + std::to_string(frames) + " --shots " + r->shots.string() +
-                            " --shot-every 10 --pad-script " + script.string() + " --log " + log.string() +
+                            " --shot-every " + std::to_string(shotEvery) + " --pad-script " + script.string() + " --log " + log.string() +
                             (sound ? " --wav " + (r->dir / "run.wav").string() : std::string()) + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);

@@ -5,7 +5,6 @@
 #include "console/types.h"
 
 inline constexpr u32 kEnoCueSlots = 16;
-inline constexpr u8 kEnoTunnelCue = 4;   // the teams wait in the tunnel
 
 struct OvlArea9CueTable {
     u8 cues[kEnoCueSlots];

@@ -1,4 +1,5 @@
 #include "overlays/game/game.h"
+#include "overlays/game/game_replay.h"
 
 #include "competition/match_snapshot.h"
 #include "football/match_conditions.h"
@@ -214,7 +215,10 @@ void gmoStepPost() { hook("gmoStepPost", GMO_HOOK_STEP_POST); }
 void gmoStepBegin() { hook("gmoStepBegin", GMO_HOOK_STEP_BEGIN); }
 void gmoStepEnd() {
     hook("gmoStepEnd", GMO_HOOK_STEP_END);
-    if (live("gmoStepEnd")) gmoCrowdInputsStep();
+    if (live("gmoStepEnd")) {
+        gmoCrowdInputsStep();
+        gmoReplayRingStep(0);
+    }
 }
 int gmoReplayActive() {
     live("gmoReplayActive");

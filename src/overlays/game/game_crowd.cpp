@@ -3,6 +3,7 @@
 // run-state bytes the crowd reads, and the match sound's hooks and handlers,
 // which play bank-set-1 kicks and whistles.
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_replay.h"
 
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
@@ -238,17 +239,20 @@ void gmoCrowdInputsStep() {
 void gmoCrowdReset() {
     gView = CrowdView{};
     gmoCommentaryInputsReset();
+    gmoReplayRingReset();
     gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 }
 GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
+int gmoGoalReplayWindow() {
+    if (!gmoRecords() || !gView.goalStep) return 0;
+    // A goal's short replay runs from its second second until just after the goal phase.
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    const u32 since = mchRun()->stepCount - gView.goalStep;
+    return since >= 2 * rate && since < 4 * rate + rate / 2 ? 1 : 0;
+}
 int gmoCrowdReplay() {
     if (gOverrides.replay >= 0) return gOverrides.replay;
     if (!gmoRecords()) return 0;
-    // A goal's short replay runs from its second second until just after the goal phase.
-    if (gView.goalStep) {
-        const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
-        const u32 since = mchRun()->stepCount - gView.goalStep;
-        if (since >= 2 * rate && since < 4 * rate + rate / 2) return 1;
-    }
+    if (gmoGoalReplayWindow()) return 1;
     return gmoReplayActive();
 }

@@ -117,4 +117,5 @@ struct GmoCrowdOverrides {
     s32 eventPhase;
 };
 GmoCrowdOverrides* gmoCrowdOverrides();
+int gmoGoalReplayWindow();   // 1 while a goal's short replay runs
 int gmoCrowdReplay();   // gmoReplayActive unless overridden

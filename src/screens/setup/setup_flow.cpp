@@ -254,18 +254,18 @@ void flowModeEnter() {
         flowOvlLoad(kEnoOverlay);
         return;
     }
-    const int done = enoShowFrame();
-    // The loading screen covers the teams' wait in the tunnel; once they come
-    // out it is asked to close every frame until it is gone, while the
-    // entrance runs on.
-    if (mnNowLoadingIsActive() && !gLoadingClosing) {
-        if (enoCueActive(kEnoTunnelCue, 0)) mnSampleMenuLoadingPictures();
-        else gLoadingClosing = true;
+    // The entrance is seen: the loading screen is asked to close every frame
+    // until it is gone, while the entrance runs on. A match chosen before the
+    // menu made the screen's spinner picture gets it here, for its last frames.
+    if (mnNowLoadingIsActive()) {
+        gLoadingClosing = true;
+        mnSampleMenuLoadingPictures();
     }
     if (gLoadingClosing && mnNowLoadingClose(0) == 1) {
         gLoadingClosing = false;
         mnSampleMenuLoadingPicturesDrop();
     }
+    const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
     if (done && !crwdEntryHold()) flowSetMode(0, FLOW_MATCH);
