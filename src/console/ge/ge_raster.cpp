@@ -185,12 +185,14 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.level = level;
         pend.one = one;
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
-                   u32(l.w) + 2};
+                   u32(l.w) + 2, c.decodedFlat[level]};
     }
     if (pend.bt.img || one) return;
     c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);
-    if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3))
-        pend.bt.img = c.decoded[level] = decodeLevel(c, level);
+    if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
+        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level]);
+        pend.bt.flat = c.decodedFlat[level];
+    }
 }
 #endif
 
@@ -300,6 +302,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 #if defined(__SSE2__)
     BatchFn batch = nullptr;
     bool one = false;
+#if defined(QAL_GE_AVX2)
+    RowFn rowFn = nullptr;
+#endif
     if (tex) {
         const int k = smp.linear ? 1 : 0;
         if (!c.fusedPicked[k]) {
@@ -351,6 +356,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             batchSmallRows(vx, vy, minX, maxX, minY, maxY, fp);
             return;
         }
+#if defined(QAL_GE_AVX2)
+        // A large triangle on a decoded level takes its rows straight to the buffers, after the fragments before it.
+        if (g_pending.bt.img && !one && cpuHasAvx2()) {
+            flushFrags();
+            rowFn = pickRow(smp.linear, c.blend, c.dither);
+        }
+#endif
     } else {
         rasterFlush();
     }
@@ -436,6 +448,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         t.sr = t.sc - t.sq * t.d;
     }
     u64 written = 0;
+#if defined(QAL_GE_AVX2)
+    const WriteState rowWs(c);
+#endif
     for (int y = minY; y <= maxY; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
@@ -481,6 +496,12 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
+#if defined(QAL_GE_AVX2)
+        if (rowFn) {
+            written += u64(rowFn(rowWs, g_pending.bt, fp, int(xl), n, y));
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         if (batch) {
             g_frags.n = emitRow(fp, g_frags.n, int(xl), n, y);

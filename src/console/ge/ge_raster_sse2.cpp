@@ -290,7 +290,7 @@ std::vector<u32> g_decoded[8];
 }  // namespace
 
 // Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
-const u32* decodeLevel(const RasterCtx& c, int lv) {
+const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat) {
     const TexLevel& l = c.t.lv[lv];
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
     std::vector<u32>& img = g_decoded[lv];
@@ -300,6 +300,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv) {
         for (u32 px = 0; px < stride; ++px)
             img[py * stride + px] = texel(c.t, l, u32(wrapCoord(int(px) - 1, int(w), c.t.clampU)), ty);
     }
+    *flat = std::all_of(img.begin(), img.end(), [&](u32 t) { return t == img[0]; });
     return img.data();
 }
 
