@@ -3,6 +3,7 @@
 #include "console/ge/ge_raster_internal.h"
 
 #include <cstddef>
+#include <optional>
 
 namespace ge {
 
@@ -196,6 +197,18 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
 }
 #endif
 
+#if defined(QAL_GE_AVX2)
+// The rows of a large triangle on the row road, at most one per scissor row.
+RowSpan g_spans[1024];
+
+// Where a small triangle's rows go: boxes wider than eight pixels on a decoded level are shaded in place.
+inline const RowRoad* rowRoad(const RasterCtx& c, bool linear, bool one, int boxW, std::optional<RowRoad>& road) {
+    if (boxW <= 8 || one || !g_pending.bt.img) return nullptr;
+    road.emplace(RowRoad{pickRow(linear, c.blend, c.dither), WriteState(c)});
+    return &*road;
+}
+#endif
+
 // One level and one filter: the texel density does not matter, so every triangle samples alike.
 inline bool fixedSampler(const TexCtx& t) { return t.levels == 1 && (t.minFilter & 1) == (t.magFilter & 1); }
 
@@ -246,6 +259,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
     mutableStats().triangles++;
     const RVert* const vs[3] = {v0, v1, v2};
+#if defined(QAL_GE_AVX2)
+    std::optional<RowRoad> road;
+#endif
     const u32 boxPixels = u32(maxX - minX + 1) * u32(maxY - minY + 1);
 #if defined(QAL_GE_AVX2)
     if (small && c.fixedBatch) {
@@ -257,7 +273,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         FragPlanes fp(c, smooth, smooth ? 0 : flatColour(a2), one);
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
         if (fp.fog) fogPlane(fp, vx, vy, vs);
-        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
+        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp, rowRoad(c, k, one, maxX - minX + 1, road));
         return;
     }
 #endif
@@ -304,6 +320,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     bool one = false;
 #if defined(QAL_GE_AVX2)
     RowFn rowFn = nullptr;
+    int spans = 0;
 #endif
     if (tex) {
         const int k = smp.linear ? 1 : 0;
@@ -326,7 +343,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (fp.fog) fogPlane(fp, vx, vy, vs);
 #if defined(QAL_GE_AVX2)
         if (small && cpuHasAvx2()) {
-            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
+            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp, rowRoad(c, smp.linear, one, maxX - minX + 1, road));
             return;
         }
 #endif
@@ -498,7 +515,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
 #if defined(QAL_GE_AVX2)
         if (rowFn) {
-            written += u64(rowFn(rowWs, g_pending.bt, fp, int(xl), n, y));
+            g_spans[spans++] = {y, int(xl), n};
             continue;
         }
 #endif
@@ -545,6 +562,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         float z = pz.c + pz.dx * fx + pz.dy * fy;
         written += u64(out(c, y, int(xl), n, sb.col, z, pz.dx));
     }
+#if defined(QAL_GE_AVX2)
+    if (spans) written += u64(rowFn(rowWs, g_pending.bt, fp, g_spans, spans));
+#endif
     mutableStats().pixels += written;
 }
 

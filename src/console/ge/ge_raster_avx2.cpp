@@ -190,10 +190,22 @@ template int shadeDecoded8<true, 1>(WriteState, const BatchTex&, const FragBatch
 namespace {
 
 // Up to eight 16-bit values of a run, as 32-bit lanes (lanes past m read 0), and back.
+// The first m (below 8) values from a to b, as constant-size moves.
+inline void copyShort(u16* __restrict b, const u16* __restrict a, int m) {
+    switch (m) {
+    case 7: b[6] = a[6]; [[fallthrough]];
+    case 6: b[5] = a[5]; [[fallthrough]];
+    case 5: b[4] = a[4]; [[fallthrough]];
+    case 4: b[3] = a[3]; [[fallthrough]];
+    case 3: b[2] = a[2]; [[fallthrough]];
+    case 2: b[1] = a[1]; [[fallthrough]];
+    default: b[0] = a[0];
+    }
+}
 QAL_AVX2 inline __m256i loadRun(const u16* p, int m) {
     if (m == 8) return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
     alignas(16) u16 t[8] = {};
-    std::memcpy(t, p, size_t(m) * 2);
+    copyShort(t, p, m);
     return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
 }
 QAL_AVX2 inline void storeRun(u16* p, __m256i v, int m) {
@@ -204,7 +216,7 @@ QAL_AVX2 inline void storeRun(u16* p, __m256i v, int m) {
     }
     alignas(16) u16 t[8];
     _mm_store_si128(reinterpret_cast<__m128i*>(t), lo);
-    std::memcpy(p, t, size_t(m) * 2);
+    copyShort(p, t, m);
 }
 
 // A test as the lanes that pass each outcome, eight at a time.
@@ -248,31 +260,34 @@ QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
     return _mm256_or_si256(o, _mm256_and_si256(d, _mm256_set1_epi32(0x8000)));
 }
 
-// Pixels [xl, xl + n) of row y of a large triangle, shaded and written in place eight at a time, with the
-// values emitRow and shadeDecoded8 give them. Depth is tested before texturing: a group whose pixels are all
-// hidden is not shaded. The row's pixels are apart, so a group's reads and writes are runs.
+// The rows of a triangle, each shaded and written in place eight pixels at a time, with the values
+// emitRow and shadeDecoded8 give them. Depth is tested before texturing: a group whose pixels are all
+// hidden is not shaded. A row's pixels are apart, so a group's reads and writes are runs.
 template <bool Linear, int Blend, bool Dither>
-QAL_AVX2 __attribute__((noinline)) int shadeRow8(const WriteState& ws, const BatchTex& level, const FragPlanes& p, int xl, int n, int y) {
+QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const BatchTex& level, const FragPlanes& p, const RowSpan* rows,
+                                                  int count) {
     const BatchTex bt = level;   // copies that no pixel store can alias
     alignas(32) float dx[8];
     _mm256_store_ps(dx, _mm256_load_ps(p.dx));
     const u32 flat = p.flat;
     const float fogDx = p.fogDx;
-    u16* const frow = ws.frame + u32(y) * u32(p.fbw);
-    u16* const zrow = ws.depth + u32(y) * u32(p.zbw);
     const bool ztest = ws.ztest, zwrite = ws.zwrite, atest = ws.atest, fog = ws.fog, smooth = p.smooth;
     const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
+    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int written = 0;
+    for (int r = 0; r < count; ++r) {
+    const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
+    u16* const frow = ws.frame + u32(y) * u32(p.fbw);
+    u16* const zrow = ws.depth + u32(y) * u32(p.zbw);
     const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
     alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
     for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
     const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
-    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i drow = Dither ? _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + (y & 3) * 4)))
                                 : _mm256_setzero_si256();
-    int written = 0;
     for (int i = 0; i < n; i += 8) {
         const int m = std::min(8, n - i), x0 = xl + i;
         const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0), lane);
@@ -307,6 +322,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRow8(const WriteState& ws, const Bat
         if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), m);
         written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
     }
+    }
     return written;
 }
 
@@ -314,11 +330,11 @@ QAL_AVX2 __attribute__((noinline)) int shadeRow8(const WriteState& ws, const Bat
 
 RowFn pickRow(bool linear, bool blend, bool dither) {
     if (linear) {
-        if (blend) return dither ? shadeRow8<true, 1, true> : shadeRow8<true, 1, false>;
-        return dither ? shadeRow8<true, 0, true> : shadeRow8<true, 0, false>;
+        if (blend) return dither ? shadeRows8<true, 1, true> : shadeRows8<true, 1, false>;
+        return dither ? shadeRows8<true, 0, true> : shadeRows8<true, 0, false>;
     }
-    if (blend) return dither ? shadeRow8<false, 1, true> : shadeRow8<false, 1, false>;
-    return dither ? shadeRow8<false, 0, true> : shadeRow8<false, 0, false>;
+    if (blend) return dither ? shadeRows8<false, 1, true> : shadeRows8<false, 1, false>;
+    return dither ? shadeRows8<false, 0, true> : shadeRows8<false, 0, false>;
 }
 
 namespace {
@@ -387,7 +403,7 @@ QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm
 // eight wide the covered pixels of all rows are gathered into groups of eight; wider rows go out a
 // group at a time.
 QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
-                                                          int maxY, const RVert* const* v, FragPlanes& fp) {
+                                                          int maxY, const RVert* const* v, FragPlanes& fp, const RowRoad* road) {
     __m256i row[3], ys[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
@@ -464,6 +480,8 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         fr.n = j;
         return;
     }
+    RowSpan spans[64];
+    int count = 0;
     for (int y = minY; y <= maxY; ++y) {
         __m256i b0 = row[0], b1 = row[1], b2 = row[2];
         row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
@@ -477,10 +495,18 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         const u64 covered = ~outside & boxMask;
         if (!covered) continue;
         const int lz = __builtin_ctzll(covered), xl = minX + lz, n = 63 - __builtin_clzll(covered) - lz + 1;
+        if (road) {
+            spans[count++] = {y, xl, n};
+            continue;
+        }
         const __m256i yv = _mm256_set1_epi32(y);
         for (int i = 0; i < n; i += 8) put(_mm256_add_epi32(_mm256_set1_epi32(xl + i), lane), yv, std::min(8, n - i));
     }
     fr.n = j;
+    if (count) {   // after the fragments before it
+        flushFrags();
+        mutableStats().pixels += u64(road->fn(road->ws, g_pending.bt, fp, spans, count));
+    }
 }
 
 }  // namespace ge::rast

@@ -638,11 +638,19 @@ void batchSmallRows(const s32* vx, const s32* vy, int minX, int maxX, int minY, 
 // The eight-lane forms (ge_raster_avx2.cpp).
 template <bool Linear, int Blend>
 QAL_AVX2 int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end);
-QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
-                                 const RVert* const* v, FragPlanes& fp);
-// A row of a large batched triangle from a decoded level, shaded and written in place; returns the pixels written.
-using RowFn = int (*)(const WriteState&, const BatchTex&, const FragPlanes&, int, int, int);
+// Rows of a batched triangle from a decoded level, shaded and written in place; returns the pixels written.
+struct RowSpan {
+    s32 y, xl, n;
+};
+using RowFn = int (*)(const WriteState&, const BatchTex&, const FragPlanes&, const RowSpan*, int);
 RowFn pickRow(bool linear, bool blend, bool dither);
+struct RowRoad {
+    RowFn fn;
+    WriteState ws;
+};
+// road: where a box wider than eight pixels sends its rows, or null to batch them.
+QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
+                                 const RVert* const* v, FragPlanes& fp, const RowRoad* road);
 #endif
 #endif
 
