@@ -46,7 +46,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of texFixed4 and lerpColour4, eight at a time.
+// The lanes of texFixed4 and nearest4, eight at a time.
 QAL_AVX2 inline __m256i texFixed8(__m256 t) {
     __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
     b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
@@ -57,27 +57,9 @@ QAL_AVX2 inline __m256i nearest8(__m256 t) {
     const __m256i i = _mm256_cvttps_epi32(t);
     return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
 }
-QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
-    const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i f2 = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
-    const __m256i g2 = _mm256_sub_epi16(_mm256_set1_epi16(256), f2);
-    const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lo), g2), _mm256_mullo_epi16(_mm256_and_si256(b, lo), f2));
-    const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(a, 8), lo), g2),
-                                        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(b, 8), lo), f2));
-    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, _mm256_set1_epi32(s32(0xFF00FF00u))));
-}
 QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
     return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
-}
-// (L, R) pairs of eight lanes, as loaded, apart into the L and the R of each lane.
-QAL_AVX2 inline void pairsApart(const __m128i* p, __m256i& left, __m256i& right) {
-    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1]))),
-                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[4], p[5])), 1);
-    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[2], p[3]))),
-                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[6], p[7])), 1);
-    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 // fog4 on eight fragments: each 128-bit half holds four, as the packs and unpacks pair them.
 QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, u32 fogColour) {
@@ -139,12 +121,28 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
             top[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j]));
             bot[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + stride));
         }
-        __m256i a00, a10, a01, a11;
-        pairsApart(top, a00, a10);
-        pairsApart(bot, a01, a11);
+        // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
+        // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
+        // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
+        auto pairs = [&](const __m128i* t, int a) QAL_AVX2 {
+            const __m256i il = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
+                                                13, 10, 14, 11, 15);
+            return _mm256_shuffle_epi8(_mm256_set_m128i(_mm_unpacklo_epi64(t[a + 4], t[a + 5]), _mm_unpacklo_epi64(t[a], t[a + 1])), il);
+        };
         const __m256i wbits = _mm256_set1_epi32(kWeightBits);
-        const __m256i ax = _mm256_and_si256(fx, wbits), ay = _mm256_and_si256(fy, wbits);
-        return lerpColour8(lerpColour8(a00, a10, ax), lerpColour8(a01, a11, ax), ay);
+        const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, wbits), 4);
+        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), ax), _mm256_slli_epi32(ax, 8));
+        wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i wy = _mm256_or_si256(ay, _mm256_slli_epi32(ay, 16));
+        auto across = [&](__m256i t, __m256i w) QAL_AVX2 { return _mm256_srli_epi16(_mm256_maddubs_epi16(t, w), 4); };
+        // then down, as 16 top + f' (bottom - top), which is top (16 - f') + bottom f'
+        auto down = [&](__m256i t, __m256i b, __m256i w) QAL_AVX2 {
+            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(t, 4), _mm256_mullo_epi16(w, _mm256_sub_epi16(b, t))), 4);
+        };
+        const __m256i wxA = _mm256_unpacklo_epi32(wx, wx), wxB = _mm256_unpackhi_epi32(wx, wx);
+        const __m256i vA = down(across(pairs(top, 0), wxA), across(pairs(bot, 0), wxA), _mm256_unpacklo_epi32(wy, wy));
+        const __m256i vB = down(across(pairs(top, 2), wxB), across(pairs(bot, 2), wxB), _mm256_unpackhi_epi32(wy, wy));
+        return _mm256_packus_epi16(vA, vB);
     } else {
         const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
         store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
