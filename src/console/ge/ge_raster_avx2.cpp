@@ -269,7 +269,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     _mm256_store_ps(dx, _mm256_load_ps(p.dx));
     const u32 flat = p.flat;
     const float fogDx = p.fogDx;
-    const bool ztest = ws.ztest, zwrite = ws.zwrite, atest = ws.atest, fog = ws.fog, smooth = p.smooth;
+    // a test that always passes reads no depth
+    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, atest = ws.atest, fog = ws.fog, smooth = p.smooth;
     const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
@@ -292,15 +293,20 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half);
         auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
         __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
-        const __m256i zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
-        __m256i dz = _mm256_setzero_si256();
+        __m256i zi = _mm256_setzero_si256(), dz = zi;
+        if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
         if (ztest) {
             dz = loadRun(zrow + x0, m);
             live = _mm256_and_si256(live, zLanes.passing(zi, dz));
             if (_mm256_testz_si256(live, live)) continue;
         }
-        const __m256 iw = _mm256_div_ps(one, at(2));
-        const __m256i tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+        __m256i tex;
+        if (bt.flat) {
+            tex = _mm256_set1_epi32(s32(bt.img[0]));
+        } else {
+            const __m256 iw = _mm256_div_ps(one, at(2));
+            tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+        }
         __m256i col = _mm256_set1_epi32(s32(flat));
         if (smooth) {
             const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
@@ -316,7 +322,13 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         }
         const __m256i d = loadRun(frow + x0, m);
         const __m256i k = Dither ? _mm256_permutevar8x32_epi32(drow, _mm256_and_si256(x, _mm256_set1_epi32(3))) : drow;
-        storeRun(frow + x0, _mm256_blendv_epi8(d, finish8<Blend, Dither>(d, o, k), live), m);
+        __m256i px;
+        // alpha 255 blends to the source colour itself
+        if (Blend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
+            px = finish8<Blend, Dither>(d, o, k);
+        else
+            px = finish8<0, Dither>(d, o, k);
+        storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), m);
         if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), m);
         written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
     }
