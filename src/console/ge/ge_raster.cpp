@@ -3,7 +3,6 @@
 #include "console/ge/ge_raster_internal.h"
 
 #include <cstddef>
-#include <optional>
 
 namespace ge {
 
@@ -201,11 +200,17 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
 // The rows of a large triangle on the row road, at most one per scissor row.
 RowSpan g_spans[1024];
 
-// Where a small triangle's rows go: boxes wider than eight pixels on a decoded level are shaded in place.
-inline const RowRoad* rowRoad(const RasterCtx& c, bool linear, bool one, int boxW, std::optional<RowRoad>& road) {
-    if (boxW <= 8 || one || !g_pending.bt.img) return nullptr;
-    road.emplace(RowRoad{pickRow(linear, c.blend, c.dither), WriteState(c)});
-    return &*road;
+// A small triangle's rows: in a box wider than eight pixels on a decoded level they are shaded in place,
+// else batched. The road is set up apart, so that the everyday triangle keeps its registers.
+__attribute__((noinline)) void smallRowsInPlace(const RasterCtx& c, bool linear, const s32* vx, const s32* vy, int minX, int maxX,
+                                                int minY, int maxY, const RVert* const* v, FragPlanes& fp) {
+    const RowRoad road{pickRow(linear, c.blend, c.dither), WriteState(c)};
+    batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, v, fp, &road);
+}
+inline void smallRows(const RasterCtx& c, bool linear, bool one, const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
+                      const RVert* const* v, FragPlanes& fp) {
+    if (maxX - minX + 1 > 8 && !one && g_pending.bt.img) smallRowsInPlace(c, linear, vx, vy, minX, maxX, minY, maxY, v, fp);
+    else batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, v, fp, nullptr);
 }
 #endif
 
@@ -259,9 +264,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 
     mutableStats().triangles++;
     const RVert* const vs[3] = {v0, v1, v2};
-#if defined(QAL_GE_AVX2)
-    std::optional<RowRoad> road;
-#endif
     const u32 boxPixels = u32(maxX - minX + 1) * u32(maxY - minY + 1);
 #if defined(QAL_GE_AVX2)
     if (small && c.fixedBatch) {
@@ -273,7 +275,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         FragPlanes fp(c, smooth, smooth ? 0 : flatColour(a2), one);
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
         if (fp.fog) fogPlane(fp, vx, vy, vs);
-        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp, rowRoad(c, k, one, maxX - minX + 1, road));
+        smallRows(c, k, one, vx, vy, minX, maxX, minY, maxY, vs, fp);
         return;
     }
 #endif
@@ -343,7 +345,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (fp.fog) fogPlane(fp, vx, vy, vs);
 #if defined(QAL_GE_AVX2)
         if (small && cpuHasAvx2()) {
-            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp, rowRoad(c, smp.linear, one, maxX - minX + 1, road));
+            smallRows(c, smp.linear, one, vx, vy, minX, maxX, minY, maxY, vs, fp);
             return;
         }
 #endif
