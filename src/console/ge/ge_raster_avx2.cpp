@@ -62,7 +62,9 @@ QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
 }
 // fog4 on eight fragments: each 128-bit half holds four, as the packs and unpacks pair them.
+// Factors of 1 and more leave a colour as it is.
 QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, u32 fogColour) {
+    if (_mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0xFF) return o;
     const __m256 ff = _mm256_max_ps(_mm256_min_ps(f, _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
     const __m256i fi = _mm256_cvttps_epi32(_mm256_mul_ps(ff, _mm256_set1_ps(255.0f)));
     const __m256i f16 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fi, fi), _mm256_packs_epi32(fi, fi));
