@@ -226,6 +226,35 @@ inline bool sameColours(const RVert* v0, const RVert* v1, const RVert* v2) {
            v0->a == v1->a && v0->a == v2->a;
 }
 
+// Narrows rows [lo, hi] to those where the triangle (1/16 pixel positions) may hold a pixel centre of
+// columns [minX, maxX]: the y extent of its part within the columns' strip, widened by a pixel each way so
+// that rounding never loses a row. False when that part is empty.
+bool stripRows(const s64* xs, const s64* ys, int minX, int maxX, int& lo, int& hi) {
+    const double xa = double(minX) * 16.0 - 8.0, xb = double(maxX) * 16.0 + 24.0;
+    double px[5], py[5], qx[5], qy[5];
+    int n = 3;
+    for (int i = 0; i < 3; ++i) px[i] = double(xs[i]), py[i] = double(ys[i]);
+    auto clip = [](const double* ax, const double* ay, int m, double* bx, double* by, double edge, double side) {
+        int k = 0;
+        for (int i = 0; i < m; ++i) {
+            const int j = i + 1 == m ? 0 : i + 1;
+            const double da = (ax[i] - edge) * side, db = (ax[j] - edge) * side;
+            if (da >= 0) bx[k] = ax[i], by[k++] = ay[i];
+            if ((da >= 0) != (db >= 0)) bx[k] = edge, by[k++] = ay[i] + (ay[j] - ay[i]) * (da / (da - db));
+        }
+        return k;
+    };
+    n = clip(px, py, n, qx, qy, xa, 1.0);
+    n = clip(qx, qy, n, px, py, xb, -1.0);
+    if (n == 0) return false;
+    double ya = py[0], yb = py[0];
+    for (int i = 1; i < n; ++i) ya = std::min(ya, py[i]), yb = std::max(yb, py[i]);
+    // rows whose centre y 16 + 8 lies in [ya - 16, yb + 16]
+    lo = std::max(lo, int(std::floor((ya - 24.0) / 16.0)));
+    hi = std::min(hi, int(std::ceil((yb + 8.0) / 16.0)));
+    return lo <= hi;
+}
+
 // Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
 struct TriEdge { s64 ax, ay, dx, dy, bias; };
 
@@ -452,10 +481,16 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         ys0 = _mm_set1_epi32(eys[0]); ys1 = _mm_set1_epi32(eys[1]); ys2 = _mm_set1_epi32(eys[2]);
     }
 #endif
+    // A large triangle reaching past the box's sides need not visit the rows where it lies beside the box.
+    int rowLo = minY, rowHi = maxY;
+    if (!small && (loX < s64(minX) * 16 || hiX >= s64(maxX + 1) * 16)) {
+        const s64 vxs[3] = {x0, x1, x2}, vys[3] = {y0, y1, y2};
+        if (!stripRows(vxs, vys, minX, maxX, rowLo, rowHi)) return;
+    }
     for (int k = 0; !small && k < 3; ++k) {
         const Edge& ed = e[k];
         Step& t = st[k];
-        const s64 py = s64(minY) * 16 + 8;
+        const s64 py = s64(rowLo) * 16 + 8;
         t.c = ed.dx * (py - ed.ay) - ed.dy * (8 - ed.ax) + ed.bias;
         t.sc = 16 * ed.dx;
         if (ed.dy == 0) { t.kind = 0; continue; }
@@ -470,7 +505,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 #if defined(QAL_GE_AVX2)
     const WriteState rowWs(c);
 #endif
-    for (int y = minY; y <= maxY; ++y) {
+    for (int y = rowLo; y <= rowHi; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
 #if defined(__SSE2__)
