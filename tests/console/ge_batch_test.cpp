@@ -217,6 +217,24 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
         }
 }
 
+// A level decoded for one draw is not taken for the next once its bytes or its palette change in place.
+TEST(GeBatch, ChangedTextureBytesAndPaletteAreDecodedAgain) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    const MeshCase mc{GU_PSM_T8, 0, 1, 0, false, false};
+    const std::vector<u8> first = drawMesh(mc, false, count, verts, idx);
+    auto changeBytes = [] { for (u32 i = 0; i < 64 * 64; i += 3) mem::ptr<u8>(kTex)[i] ^= 0x55; };
+    auto changePalette = [] { mem::ptr<u32>(kTex + 0x1000)[7 * 3 + 13] ^= 0x00FFFF00u; };
+    for (auto change : {+changeBytes, +changePalette}) {
+        change();
+        const std::vector<u8> after = drawMesh(mc, false, count, verts, idx);
+        EXPECT_TRUE(after != first);
+        // a draw per triangle never decodes the level: it reads the bytes as they are now
+        EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == after);
+    }
+}
+
 // A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn
 // fragment after fragment, every run of a row takes the colour of the pixel just before it.
 TEST(GeBatch, TriangleReadingThePixelToItsLeftSmearsEachRow) {
