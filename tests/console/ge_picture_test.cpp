@@ -569,14 +569,16 @@ TEST(GePicture, LargeTrianglesThroughColumnStripsMatchTheWholeScreen) {
         {{r, -2000, 136, 0}, {g, 400, 2, 0}, {b, 450, 270, 0}},            // reaching far off the left
     };
     const int strips[][2] = {{0, 7}, {61, 1}, {200, 33}, {399, 81}, {470, 10}};
-    auto draw = [&](const std::vector<CFV>& tri, int x, int w) {
+    auto draw = [&](const std::vector<CFV>& tri, int x, int w) {   // no triangle: the cleared screen
         start();
-        CFV* t = place(tri);
-        runList([&] {
-            sceGuScissor(x, 0, w, 272);
-            sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 3, nullptr, t);
-            sceGuScissor(0, 0, 480, 272);
-        });
+        if (!tri.empty()) {
+            CFV* t = place(tri);
+            runList([&] {
+                sceGuScissor(x, 0, w, 272);
+                sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 3, nullptr, t);
+                sceGuScissor(0, 0, 480, 272);
+            });
+        }
         std::vector<u16> px;
         for (int y = 0; y < 272; ++y)
             for (int xx = 0; xx < 480; ++xx) px.push_back(raw5551(xx, y));
