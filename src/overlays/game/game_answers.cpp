@@ -1,4 +1,5 @@
 #include "overlays/game/game_answers.h"
+#include "overlays/game/game_fouls.h"
 
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
@@ -92,4 +93,5 @@ void gmoCommentaryInputsStep() {
     gState.focusActor[1] = prev;
     gState.sideByte = holder != 255 ? mchActor(holder)->team & 1 : 0;
     gState.cameraByte[0] = holder;
+    gmoFoulStep();
 }
