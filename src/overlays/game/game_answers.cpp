@@ -13,7 +13,10 @@ s32 gmoBodyQueryD(const MatchActor*, s32, s32) { return 0; }
 s32 gmoBodyQueryE(const MatchActor*) { return 0; }
 s32 gmoBodyMeasureB(const MatchActor*) { return 0; }
 
-u8 gmoMatchMinute() { return gmoEngine("gmoMatchMinute") ? u8(gmoMatchTimeCode() & 127) : 0; }
+u8 gmoMatchMinute() {
+    if (const s32 m = gmoCondOverrides()->minute; m >= 0) return u8(m);
+    return gmoEngine("gmoMatchMinute") ? u8(gmoMatchTimeCode() & 127) : 0;
+}
 
 s16 gmoPlayerValueA(u32, u32) { return 0; }
 s8 gmoEventByteA() { return -1; }

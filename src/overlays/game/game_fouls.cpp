@@ -155,5 +155,5 @@ GmoCondOverrides* gmoCondOverrides() { return &over(); }
 void gmoCondOverridesClear() {
     gOverInit = true;
     for (s32& c : gOver.cond) c = -1;
-    gOver.replayKind = gOver.stopA = gOver.stopB = -1;
+    gOver.replayKind = gOver.stopA = gOver.stopB = gOver.minute = -1;
 }

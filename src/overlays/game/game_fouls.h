@@ -44,6 +44,7 @@ struct GmoCondOverrides {
     s32 cond[26];
     s32 replayKind;
     s32 stopA, stopB;
+    s32 minute;   // the match minute
 };
 GmoCondOverrides* gmoCondOverrides();
 void gmoCondOverridesClear();
