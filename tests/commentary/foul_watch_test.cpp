@@ -213,3 +213,28 @@ TEST_F(Fouls, TheResetsByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Languages 5 and 6 say the foul by its phases: the short seen line once the
+// decision has been shown three passes, the fouled-again and verdict lines
+// when it is made, the delayed line 30 passes after the foul was seen.
+TEST_F(Fouls, TheLanguageFiveLinesFollowThePhases) {
+    cmtGetContext()->language = 5;
+    cmtFoulRecordReset(1);
+    EXPECT_FLOAT_EQ(cmtFoulWindowLow(), 0.0f);
+    EXPECT_FLOAT_EQ(cmtFoulWindowLate(), 4.0f);
+    gmoCommentaryKind()[0] = 6;   // the decision is shown by stop condition A
+    cmtFoulRecord()->phase = 0;   // as the work area starts; no reset touches it
+    place(5, 2000, 3000);
+    foul(14, 5, 2, false);
+    while (gmoFoulStop()->steps < kFoulHold - 1) pass();
+    EXPECT_EQ(events(), (std::vector<u32>{1, 57, 124, 155, 72, 71, 58, 59}));
+    const said::Said* brief = last(124);
+    EXPECT_EQ(brief->bits, (std::vector<s32>{0, 2, 3}));   // level 2, a card shown, kind not 9
+    EXPECT_EQ(count(0), 0u);   // no whistle line in these languages
+    gmoCommentaryKind()[0] = 0;
+    cmtGetContext()->language = 0;
+}
+
+}  // namespace

@@ -38,6 +38,10 @@ protected:
         cmtClearSituations();
         cmtClearLateSet();
         cmtFoulRecordReset(1);
+        // What no reset touches starts as the zeroed work area leaves it.
+        cmtFoulRecord()->phase = cmtFoulRecord()->phaseCount = 0;
+        cmtFoulRecord()->fouledCount = 0;
+        gmoCommentaryKind()[0] = 0;
         cmtChanceWatchInit(1);
         for (u32 a = 0; a < 23; ++a) {
             MatchActor* m = mchActor(a);

@@ -77,6 +77,7 @@ void gmoFoulStep() {
     GmoMatchStateRecord* s = gmoMatchState();
     s->eventActor[0] = gFoul.offender;
     s->eventActor[1] = gFoul.victim;
+    mchRun()->markedActor2 = gFoul.victim;   // his side takes the set piece
 }
 
 int gmoFoulHold() { return gFoul.active && gFoul.steps < kFoulHold ? 1 : 0; }
