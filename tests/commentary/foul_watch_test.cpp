@@ -73,6 +73,10 @@ TEST_F(Fouls, AFreeKickIsPlacedTakenAndFollowed) {
     u32 n = 0;
     while (count(58) == 0 && n < 20) pass(), ++n;
     EXPECT_EQ(n, 10u);   // the first run after the watch's delay places the ball
+    cmtQueueSpeech(13, 0, 0, 0);   // the commentator is busy: these passes do not count
+    ASSERT_TRUE(cmtIsBusy());
+    pass(20);
+    cmtResetSpeech();
     n = 0;
     while (count(59) == 0 && n < 40) pass(), ++n;
     EXPECT_EQ(n, 30u);
