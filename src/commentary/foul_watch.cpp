@@ -3,6 +3,7 @@
 #include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/lifecycle.h"
+#include "commentary/line_set.h"
 #include "commentary/lines_followups.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
@@ -58,16 +59,8 @@ void scaledPoint(u32 actor, f32* x, f32* z) {
     *z = cmqScaleBySide(actor, 1, p[2]);
 }
 
-// The actor's pitch position, x toward the goal his team attacks.
-void actorXZ(u32 actor, f32* x, f32* z) {
-    *x = *z = 0;
-    cmqGetActorPitchXZ(x, z, actor);
-}
-
 CommentaryTask* spawn(u32 id, CmtTaskFn fn, const CommentaryTask* from) {
-    CommentaryTask* n = cmtTaskCreate(id, fn, from->priority, &kTag);
-    if (n) cmtTaskCopyData(n, from);
-    return n;
+    return cmtSpawnLine(id, fn, from->priority, from, &kTag);
 }
 
 u8 kindByte() { return gmoCommentaryKind()[0]; }
@@ -88,18 +81,6 @@ bool fromBehind(u32 o, u32 v) {
     const u16 stored = mchActor(o % 23)->angleTo[v % 23];
     return gmoAngleDiff(vf, oh) < 0x3000 && gmoAngleDiff(vh, oh) < 0x3000 && gmoAngleDiff(vf, stored) < 0x3000;
 }
-
-// A ConditionBitset on the stack with room for `bits`.
-struct Set {
-    u32 words[17] = {};
-    ConditionBitset set{};
-    explicit Set(s32 bits, u8 team) {
-        cmtBitsetInit(&set, bits, words);
-        cmtBitsetSetTeam(&set, team);
-    }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on); }
-    int say(u32 event) { return cmtSay(event, &set, 1); }
-};
 
 }  // namespace
 
@@ -229,17 +210,29 @@ u32 cmtFoulFlags(CommentaryTask* t) {
     return w | 0x20;
 }
 
-int cmtFouledListAdd(FoulRecord* f, u8 team, u8 slot) {
-    for (u32 i = 0; i < f->fouledCount && i < kFouledEntries; ++i) {
-        FouledEntry& e = f->fouledList[i];
-        if (e.team == team && e.slot == slot) {
-            if (e.count < 255) e.count++;
-            return 1;
-        }
-    }
-    if (f->fouledCount >= kFouledEntries) return 0;   // the list is full: the sixth player is not kept
+namespace {
+
+FouledEntry* findFouled(FoulRecord* f, u8 team, u8 slot) {
+    for (u32 i = 0; i < f->fouledCount && i < kFouledEntries; ++i)
+        if (f->fouledList[i].team == team && f->fouledList[i].slot == slot) return &f->fouledList[i];
+    return nullptr;
+}
+
+// A new entry with count 1; 0 when the list is full: the sixth player is not kept.
+int addFouled(FoulRecord* f, u8 team, u8 slot) {
+    if (f->fouledCount >= kFouledEntries) return 0;
     f->fouledList[f->fouledCount++] = {team, slot, 1};
     return 1;
+}
+
+}  // namespace
+
+int cmtFouledListAdd(FoulRecord* f, u8 team, u8 slot) {
+    if (FouledEntry* e = findFouled(f, team, slot)) {
+        if (e->count < 255) e->count++;
+        return 1;
+    }
+    return addFouled(f, team, slot);
 }
 
 int cmtFoulWait(CommentaryTask* t) {
@@ -265,7 +258,7 @@ int cmtFoulWait(CommentaryTask* t) {
         const u8 first = cmqGetLinkedActorB(f->victim);
         for (u32 i = 0; i < 11; ++i) {
             f32 ax = 0, az = 0;
-            actorXZ(first + i, &ax, &az);
+            cmtActorXZ(first + i, &ax, &az);
             if (cmtInAttackThird(ax, az) && f32(cmqGetActorMetric(first + i)) < 3211264.0f) {
                 f->attackNear = 1;
                 break;
@@ -398,7 +391,7 @@ namespace {
 void sayShort124(CommentaryTask* t) {
     FoulRecord* f = recOf(t);
     const s32 k = cmtFoulLevel(f, f->team);
-    Set s(4, f->team);
+    CmtLine s(4, f->team);
     s.bit(0, k >= 2);
     s.bit(1, k == 3);
     s.bit(2, gmoFoulAnswerA() != 0);
@@ -459,7 +452,7 @@ int cmtSayFoulSeen(CommentaryTask* t) {
     const s32 inj = injuryOf(f->victim);
     const u8 g = kindByte();
     const bool hurt = inj > 0 || g == 5;
-    Set s(78, f->team);
+    CmtLine s(78, f->team);
     s.bit(43, k < 3);
     s.bit(44, f->zone == 5);
     for (s32 b : {45, 48, 55}) s.bit(b, hurt);
@@ -482,7 +475,7 @@ int cmtSayFoulVerdict(CommentaryTask* t) {
     const s32 k = cmtFoulLevel(f, f->team);
     const u32 a = countA(f->offender);
     const s32 inj = injuryOf(f->victim);
-    Set s(78, f->team);
+    CmtLine s(78, f->team);
     s.bit(60, k > 2);
     s.bit(61, inj > 0);
     for (s32 b : {62, 74}) s.bit(b, f->zone != 5);
@@ -491,9 +484,7 @@ int cmtSayFoulVerdict(CommentaryTask* t) {
     for (s32 b : {65, 73, 77}) s.bit(b, k == 3 && a == 1);
     s.bit(66, inj == 0);
     s.bit(70, f->zone == 5);
-    s.say(72);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(72, t);
 }
 
 int cmtSayFoulFollowUp(CommentaryTask* t) {
@@ -506,17 +497,15 @@ int cmtSayFoulDelayed(CommentaryTask* t) {
     FoulRecord* f = recOf(t);
     const s32 k = cmtFoulLevel(f, f->team);
     f32 vx = 0, vz = 0;
-    actorXZ(f->victim, &vx, &vz);
-    Set s(9, f->team);
+    cmtActorXZ(f->victim, &vx, &vz);
+    CmtLine s(9, f->team);
     s.bit(0, f->zone != 5);
     s.bit(1, countA(f->offender) == 2);
     s.bit(2, cmqIsGoalkeeper(f->victim) && cmtInOwnBox(vx, vz));
     s.bit(3, k == 2 || k == 3);
     s.bit(4, gmoFoulAnswerB() != 0);
     s.bit(8, k > 1);
-    s.say(71);
-    cmtTaskEnd(t);
-    return 0;
+    return s.sayAndEnd(71, t, 0);
 }
 
 int cmtSayFoulFlags(CommentaryTask* t) {
@@ -526,7 +515,7 @@ int cmtSayFoulFlags(CommentaryTask* t) {
     const bool sp = cmiActorIsSpotlightOpponent(info, f->offender) != 0;
     const bool ss = cmiActorIsSpotlightSide(info, f->offender) != 0;
     const bool top = (w & 0x80000000u) != 0;
-    Set s(13, f->team);
+    CmtLine s(13, f->team);
     s.bit(0, w & 0x3f);
     s.bit(1, top && !sp);
     for (s32 b : {2, 8}) s.bit(b, w & 2);
@@ -535,9 +524,7 @@ int cmtSayFoulFlags(CommentaryTask* t) {
     for (s32 b : {5, 11}) s.bit(b, w & 0x10);
     s.bit(6, w & 0x20);
     s.bit(7, !top && !ss);
-    s.say(154);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(154, t);
 }
 
 int cmtSayFouledAgain(CommentaryTask* t) {
@@ -545,21 +532,12 @@ int cmtSayFouledAgain(CommentaryTask* t) {
     const u8 g = kindByte();
     u8 team = 255, slot = 255;
     cmqGetActorTeamSlot(&team, &slot, f->victim);
-    bool found = false;
-    if (g == 8) {
-        for (u32 i = 0; i < f->fouledCount && i < kFouledEntries; ++i) {
-            FouledEntry& e = f->fouledList[i];
-            if (e.team == team && e.slot == slot) {
-                if (e.count < 255) e.count++;
-                found = true;
-                break;
-            }
-        }
-    }
-    if (!found && f->fouledCount < kFouledEntries) f->fouledList[f->fouledCount++] = {team, slot, 1};
+    // Only a kind-8 stoppage counts a player again; any other adds him anew.
+    if (g == 8) cmtFouledListAdd(f, team, slot);
+    else addFouled(f, team, slot);
     s32 k = 1;
     cmtFoulDecisionLevel(&k);
-    Set s(9, f->team);
+    CmtLine s(9, f->team);
     s.bit(1, k < 3 && g == 4);
     s.bit(2, g == 6);
     s.bit(3, f->repeatLevel2);
@@ -567,9 +545,7 @@ int cmtSayFouledAgain(CommentaryTask* t) {
     s.bit(6, g == 7);
     s.bit(7, g == 8);
     s.bit(8, g == 9);
-    s.say(155);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(155, t);
 }
 
 int cmtSayOffenderFouled(CommentaryTask* t) {
@@ -577,14 +553,13 @@ int cmtSayOffenderFouled(CommentaryTask* t) {
     if (kindByte() == 8) {
         u8 team = 255, slot = 255;
         cmqGetActorTeamSlot(&team, &slot, f->offender);
-        u32 c = 0;
-        for (u32 i = 0; i < f->fouledCount && i < kFouledEntries; ++i)
-            if (f->fouledList[i].team == team && f->fouledList[i].slot == slot) c = f->fouledList[i].count;
+        const FouledEntry* entry = findFouled(f, team, slot);
+        const u32 c = entry ? entry->count : 0;
         const u8 e = cmqGetActorAbilityBits(f->offender);
         static const u8 kChoice[4] = {4, 1, 2, 3};
         const u32 ch = u32(gmoFoulChoice(8));
         const u8 fc = ch < 4 ? kChoice[ch] : 0;
-        Set s(17, f->team);
+        CmtLine s(17, f->team);
         s.bit(1, fc == 2);
         s.bit(9, fc == 3);
         for (s32 b : {2, 10}) s.bit(b, e != 0);
@@ -618,8 +593,8 @@ int cmtSayFoulGiven(CommentaryTask* t) {
     const s32 k = cmtFoulLevel(f, team);
     cmtSayEvent1(box && cmtBusyFor(24000));
     f32 vx = 0, vz = 0;
-    actorXZ(v, &vx, &vz);
-    Set s(78, u8(team));
+    cmtActorXZ(v, &vx, &vz);
+    CmtLine s(78, u8(team));
     s.bit(0, box || cmtEndsWithin(24000));
     s.bit(1, box);
     s.bit(5, !box);
@@ -642,9 +617,7 @@ int cmtSayFoulGiven(CommentaryTask* t) {
     s.bit(22, team < 2 && cmtLeadNextAggCode(lead, team ^ 1) == 13);
     s.bit(38, k < 3);
     s.bit(40, k > 2);
-    s.say(57);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(57, t);
 }
 
 int cmtSayFoulVerdictAlt(CommentaryTask* t) {
@@ -670,9 +643,9 @@ int cmtSayFoulVerdictAlt(CommentaryTask* t) {
     const bool ban = false;
     const s32 own16 = team < 2 ? st16[team] : 0;
     f32 vx = 0, vz = 0;
-    actorXZ(v, &vx, &vz);
+    cmtActorXZ(v, &vx, &vz);
     const bool keeperInBox = cmqIsGoalkeeper(v) && cmtInOwnBox(vx, vz);
-    Set s(60, u8(team));
+    CmtLine s(60, u8(team));
     s.bit(0, k > 1);
     s.bit(1, a || b);
     s.bit(2, k == 3 && a == 1);
@@ -700,7 +673,5 @@ int cmtSayFoulVerdictAlt(CommentaryTask* t) {
     s.bit(49, sum == 12);
     s.bit(55, sum == 11);
     s.bit(57, cmiHasSpotlightTeam(info) != 0);
-    s.say(72);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(72, t);
 }

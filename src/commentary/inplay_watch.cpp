@@ -2,6 +2,7 @@
 // follow chain of take-overs, pairs of controls and the marked actor.
 #include "commentary/engine.h"
 #include "commentary/lifecycle.h"
+#include "commentary/line_set.h"
 #include "commentary/lines_followups.h"
 #include "commentary/match_info.h"
 #include "commentary/play_watchers.h"
@@ -26,17 +27,10 @@ u32 typeOf(const u8* e) { return e ? u32(cmtEntryWord(e, 0)) : 0; }
 bool kickOf(const u8* e, u32 k) { return typeOf(e) == 1 && e[5] == k; }
 bool atGoal(const u8* e) { return kickOf(e, 7) || kickOf(e, 8); }
 
-void scaledXZ(u32 actor, f32* x, f32* z) {
-    *x = *z = 0;
-    cmqGetActorPitchXZ(x, z, actor);
-}
-
 const MatchActor* bodyOf(u32 actor) { return mchActor(actor == 255 ? 1 : actor % 23); }
 
 CommentaryTask* spawn(u32 id, CmtTaskFn fn, s32 priority, const CommentaryTask* from) {
-    CommentaryTask* n = cmtTaskCreate(id, fn, priority, &kTag);
-    if (n) cmtTaskCopyData(n, from);
-    return n;
+    return cmtSpawnLine(id, fn, priority, from, &kTag);
 }
 
 // Slot layouts: the shot watch reads log, zone, info, lead; the follow chain
@@ -55,14 +49,6 @@ CmtChanceWatch* chanceOf(const CommentaryTask* t) {
 }
 
 s32 now(const ZoneStats* z) { return s32(cmtActiveFrames(z)); }
-
-struct Set {
-    u32 words[2] = {};
-    ConditionBitset set{};
-    explicit Set(s32 bits) { cmtBitsetInit(&set, bits, words); }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on); }
-    int say(u32 event) { return cmtSay(event, &set, 1); }
-};
 
 }  // namespace
 
@@ -130,7 +116,7 @@ int cmtSayShotType(CommentaryTask* t) {
     const u8* e = log->events[0];
     const u8 a = e[4], team = cmqGetActorTeam(a), other = team < 2 ? u8(team ^ 1) : 255;
     f32 x = 0, z = 0;
-    scaledXZ(a, &x, &z);
+    cmtActorXZ(a, &x, &z);
     const u8 *r1 = nullptr, *r2 = nullptr;
     cmqFindSubjectEntry(log->events[0], &r1, 1);
     cmqFindSubjectEntry(log->events[0], &r2, 2);
@@ -138,7 +124,7 @@ int cmtSayShotType(CommentaryTask* t) {
     const bool b3 = r1 && u32(cmtEntryWord(e, 36)) < 1638400u;
     const u16 ang = cmqGetActorBallAngle(a);
     const bool otherGoalless = other < 2 && cmtLeadGoalless(lead, other);
-    Set s(38);
+    CmtLine s(38);
     cmtBitsetSetTeam(&s.set, team);
     s.bit(0, cmtEndsWithin(24000) && (cmtLanguageIs(1, {5}) || b3 || ang < 8192 || ang > 57344));
     const bool own = x < -9241.0f && std::fabs(z) < 5160.0f;
@@ -311,11 +297,11 @@ int cmtChanceAlert(CommentaryTask* t) {
     const u8 v = cmqGetSidePlayFlag(cmqGetTouchRecord(0)) != 1 ? 1 : 0;
     f32 x = 0, z = 0;
     if (cmqOverlayTestB(&w->actor, v)) {
-        scaledXZ(w->actor, &x, &z);
+        cmtActorXZ(w->actor, &x, &z);
         if (cmtInBuildUp(x, z)) spawn(0x80000004, cmtWatchMarkerEnd, 9, t);
         w->state = 12;
     } else if (cmqOverlayTestA(&w->actor, v)) {
-        scaledXZ(w->actor, &x, &z);
+        cmtActorXZ(w->actor, &x, &z);
         const u8 team = cmqGetActorTeam(w->actor);
         if (team < 2) {
             s32* c = slotLog(t, 2)->chanceTimes[team];
@@ -342,14 +328,14 @@ int cmtSayFollowed(CommentaryTask* t) {
     const CommentaryEventLog* log = slotLog(t, 2);
     const CommentaryMatchInfo* info = slotInfo(t, 3);
     f32 x = 0, z = 0;
-    scaledXZ(a, &x, &z);
+    cmtActorXZ(a, &x, &z);
     const u8* run = nullptr;
     const bool found = cmtFindSubjectRun(&run, a, 1) && run;
     const s32 s = found ? cmtEntryWord(log->events[0], 24) - cmtEntryWord(run, 24) : 0;
     const bool third = cmtOnPitch(x, z) && x > 7680.0f;
     const u8* e0 = log->events[0];
     const bool spot = cmiActorIsSpotlightSide(info, a) != 0;
-    Set set(19);
+    CmtLine set(19);
     cmtBitsetSetTeamOf(&set.set, a);
     set.bit(0, !cmqGetWorkByteC() && cmtEndsWithin(24000) && !cmtGetSituation(3) && !cmtGetSituation(11));
     set.bit(1, third);

@@ -4,6 +4,7 @@
 #include "commentary/foul_watch.h"
 #include "commentary/goal.h"
 #include "commentary/lifecycle.h"
+#include "commentary/line_set.h"
 #include "commentary/lines_followups.h"
 #include "commentary/match_info.h"
 #include "commentary/play_watchers.h"
@@ -46,21 +47,8 @@ bool dead(const u8* e) {
 }
 
 CommentaryTask* spawn(u32 id, CmtTaskFn fn, s32 priority, const CommentaryTask* from) {
-    CommentaryTask* n = cmtTaskCreate(id, fn, priority, &kTag);
-    if (n) cmtTaskCopyData(n, from);
-    return n;
+    return cmtSpawnLine(id, fn, priority, from, &kTag);
 }
-
-struct Set {
-    u32 words[2] = {};
-    ConditionBitset set{};
-    Set(s32 bits, u8 team) {
-        cmtBitsetInit(&set, bits, words);
-        cmtBitsetSetTeam(&set, team);
-    }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on); }
-    int say(u32 event) { return cmtSay(event, &set, 1); }
-};
 
 // The break-task picker's hand-over, as the kick-off watcher does it.
 void passOnBreakTask(CommentaryTask* t) {
@@ -162,7 +150,7 @@ int cmtSayPeriodEnd(CommentaryTask* t) {
         if (info->objective[s] >= 1 && info->objective[s] <= 9) on = false;
     if (on && cmiIsCompetitionStart(info)) on = false;
     if (on) {
-        Set s(2, u8(cmtTaskGetParam(t, 0)));
+        CmtLine s(2, u8(cmtTaskGetParam(t, 0)));
         s.bit(0, true);
         s.say(105);
     }
@@ -186,7 +174,7 @@ int cmtSayInterruption(CommentaryTask* t) {
     cmqGetRunVector(run);
     const f32 v = cmqScaleBySide(a, -1, run[2]);
     const u8 line = cmqGetActorLine(a);
-    Set s(33, team);
+    CmtLine s(33, team);
     s.bit(1, n[1] == -n[0]);
     s.bit(2, cmqGetPeriod() == 0);
     s.bit(3, e && line == 1 && typeOf(e) == 2);
@@ -205,9 +193,7 @@ int cmtSayInterruption(CommentaryTask* t) {
     s.bit(30, kickOf(r1, 4) && (r1[6] & 1));
     s.bit(31, kickOf(r1, 4) && !(r1[6] & 1));
     s.bit(32, typeOf(e) == 2);
-    s.say(43);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(43, t);
 }
 
 int cmtBreakWatch(CommentaryTask* t) {
@@ -239,7 +225,7 @@ int cmtSayBreak(CommentaryTask* t) {
     f32 bx = 0;
     cmqGetBallX(&bx);
     const ZoneStats* z = zoneOf(t);
-    Set s(36, team);
+    CmtLine s(36, team);
     s.bit(0, cmtGetSituation(5));
     s.bit(1, nt == 0);
     s.bit(2, cmqGetPeriod() == 1 && cmqGetCountdown() == 0);
@@ -277,7 +263,7 @@ int cmtSayRestart(CommentaryTask* t) {
     const bool b6 = e0 && (e0[6] & 1);
     const u16 g = cmqGetBallWordA() & 0xff;
     const s32 nt = team < 2 ? statsOf(team) : 0;
-    Set s(18, team);
+    CmtLine s(18, team);
     s.bit(0, cmtEndsWithin(24000));
     s.bit(1, nt == 1 && cmqGetCountdown() == 0);
     s.bit(3, !f);

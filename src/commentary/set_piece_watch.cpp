@@ -6,6 +6,7 @@
 #include "commentary/foul_watch.h"
 #include "commentary/goal.h"
 #include "commentary/lifecycle.h"
+#include "commentary/line_set.h"
 #include "commentary/match_info.h"
 #include "commentary/play_watchers.h"
 #include "commentary/queries.h"
@@ -38,30 +39,15 @@ const LeadTracker* leadOf(const CommentaryTask* t) {
     return t->data[2] ? static_cast<const LeadTracker*>(t->data[2]) : cmtLeadTracker();
 }
 
-void actorXZ(u32 actor, f32* x, f32* z) {
-    *x = *z = 0;
-    cmqGetActorPitchXZ(x, z, actor);
-}
-
 u32 typeOf(const u8* e) { return u32(cmtEntryWord(e, 0)); }
 
 CommentaryTask* spawn(u32 id, CmtTaskFn fn, const CommentaryTask* from) {
-    CommentaryTask* n = cmtTaskCreate(id, fn, from->priority, &kTag);
-    if (n) cmtTaskCopyData(n, from);
-    return n;
+    return cmtSpawnLine(id, fn, from->priority, from, &kTag);
 }
-
-struct Set {
-    u32 words[2] = {};
-    ConditionBitset set{};
-    explicit Set(s32 bits) { cmtBitsetInit(&set, bits, words); }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on); }
-    int say(u32 event) { return cmtSay(event, &set, 1); }
-};
 
 bool thirdOrMiddle(u32 actor) {
     f32 x = 0, z = 0;
-    actorXZ(actor, &x, &z);
+    cmtActorXZ(actor, &x, &z);
     return cmtInAttackThird(x, z) || cmtInAttackMiddle(x, z);
 }
 
@@ -131,8 +117,8 @@ int cmtSayStoppageView(CommentaryTask* t) {
     cmtFindSubjectRun(&e, a, 0);
     const f32 c = cmqGetCameraFloat();
     f32 fx = 0, fz = 0;
-    actorXZ(cmqGetCameraByteA(), &fx, &fz);
-    Set s(13);
+    cmtActorXZ(cmqGetCameraByteA(), &fx, &fz);
+    CmtLine s(13);
     cmtBitsetSetTeamOf(&s.set, a);
     s.bit(0, cmtEndsWithin(24000));
     // The camera's one coordinate is its focus along the pitch; the focus
@@ -140,9 +126,7 @@ int cmtSayStoppageView(CommentaryTask* t) {
     s.bit(1, std::fabs(c) > 9241.0f && std::fabs(fz) < 5160.0f);
     s.bit(4, e && cmtEntrySub(e, 4));
     s.bit(5, cmtInAttackMiddle(fx, fz));
-    s.say(31);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(31, t);
 }
 
 int cmtSayReplay(CommentaryTask* t) {
@@ -156,7 +140,7 @@ int cmtSayReplay(CommentaryTask* t) {
         const s32 k = t->data[3] ? *static_cast<const s32*>(t->data[3]) : gRestartKind;
         const CmtAttemptRecord* ar =
             t->data[1] ? static_cast<const CmtAttemptRecord*>(t->data[1]) : cmtAttemptRecord();
-        Set s(15);
+        CmtLine s(15);
         cmtBitsetSetTeamOf(&s.set, a);
         s.bit(1, k == 4);
         s.bit(2, k == 1 && !cmiActorIsSpotlightOpponent(infoOf(t, 5), a));
@@ -210,7 +194,7 @@ int cmtSayFreeKickPlaced(CommentaryTask* t) {
     const u8 w = gmoSetPieceByte();
     const FoulRecord* f = foulOf(t);
     const bool fewer = team < 2 && n[team] < n[team ^ 1];
-    Set s(12);
+    CmtLine s(12);
     cmtBitsetSetTeam(&s.set, team);
     s.bit(0, c > 0);
     s.bit(1, f->zone == 4 && fewer);
@@ -219,9 +203,7 @@ int cmtSayFreeKickPlaced(CommentaryTask* t) {
     s.bit(3, cmtOutside(gmoBodyAngleTo(mchActor(k % 23), p[0]), 0x3000, 0xd000));
     s.bit(9, w == 0);
     s.bit(10, w == 1);
-    s.say(58);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(58, t);
 }
 
 int cmtSayFreeKickTaken(CommentaryTask* t) {
@@ -236,7 +218,7 @@ int cmtSayFreeKickTaken(CommentaryTask* t) {
         const u32 a = first + i;
         if (a == k) continue;
         f32 x = 0, z = 0;
-        actorXZ(a, &x, &z);
+        cmtActorXZ(a, &x, &z);
         if (cmtInAttackBox(x, z)) j++;
     }
     const bool quiet = cmqGetStatBalance(0) + cmqGetStatBalance(1) + cmqCountTeamStats21And22(0) +
@@ -249,7 +231,7 @@ int cmtSayFreeKickTaken(CommentaryTask* t) {
     playerCounts(n);
     const CommentaryMatchInfo* info = infoOf(t, 1);
     const FoulRecord* f = foulOf(t);
-    Set s(57);
+    CmtLine s(57);
     cmtBitsetSetTeam(&s.set, team);
     for (s32 bit : {0, 31, 37}) s.bit(bit, b > 6732.5f);
     s.bit(27, b >= 6681.0f);
@@ -272,9 +254,7 @@ int cmtSayFreeKickTaken(CommentaryTask* t) {
     s.bit(45, team < 2 && cmtLeadNextAggCode(lead, team) == 13);
     s.bit(50, team == lead->aggCandidate);
     s.bit(56, team < 2 && cmtLeadScoreCode(lead, team) > 13);
-    s.say(59);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(59, t);
 }
 
 int cmtSayFreeKickOutcome(CommentaryTask* t) {
@@ -282,11 +262,11 @@ int cmtSayFreeKickOutcome(CommentaryTask* t) {
     const u8* e = log->events[0];
     const u8 actor = e[4];
     f32 x = 0, z = 0;
-    actorXZ(actor, &x, &z);
+    cmtActorXZ(actor, &x, &z);
     bool a = false;
     if (cmtBusyFor(24000) && typeOf(e) == 3) a = thirdOrMiddle(actor);
     cmtSayEvent0(a);
-    Set s(6);
+    CmtLine s(6);
     s.bit(1, cmqForwardOverlayA(0, 0) != 0);
     s.bit(3, typeOf(e) == 3);
     s.bit(4, cmtInAttackThird(x, z) != 0);
@@ -334,14 +314,12 @@ int cmtSayPenaltyAwarded(CommentaryTask* t) {
     const bool g = cmtLeadBothGoalless(lead) != 0;
     const s32 sc = team < 2 ? lead->nextScoreCode[team] : 0;
     const s32 a = team < 2 ? cmtLeadNextAggCode(lead, team) : 0;
-    Set s(27);
+    CmtLine s(27);
     cmtBitsetSetTeam(&s.set, team);
     s.bit(1, a == 13);
     s.bit(6, a >= 14 && team == lead->aggCandidate);
     s.bit(11, g);
     s.bit(16, sc >= 17 && !g);
     s.bit(21, cmiIsFinal(infoOf(t, 1)) && cmtIsCode15or16(u32(a)) && cmqGetMatchMinute() >= 76);
-    s.say(62);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(62, t);
 }

@@ -5,6 +5,7 @@
 #include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/lifecycle.h"
+#include "commentary/line_set.h"
 #include "commentary/lines_followups.h"
 #include "commentary/match_info.h"
 #include "commentary/play_watchers.h"
@@ -24,11 +25,6 @@ constexpr s32 kNoPressure = 0x8fffffff;
 
 u32 typeOf(const u8* e) { return e ? u32(cmtEntryWord(e, 0)) : 0; }
 
-void scaledXZ(u32 actor, f32* x, f32* z) {
-    *x = *z = 0;
-    cmqGetActorPitchXZ(x, z, actor);
-}
-
 bool inGoalArea(f32 x, f32 z) { return x > 9241.0f && std::fabs(z) < 4648.0f; }
 
 template <class T>
@@ -37,21 +33,8 @@ T* slot(const CommentaryTask* t, u32 i, T* fallback) {
 }
 
 CommentaryTask* spawn(u32 id, CmtTaskFn fn, s32 priority, const CommentaryTask* from) {
-    CommentaryTask* n = cmtTaskCreate(id, fn, priority, &kTag);
-    if (n && from) cmtTaskCopyData(n, from);
-    return n;
+    return cmtSpawnLine(id, fn, priority, from, &kTag);
 }
-
-struct Set {
-    u32 words[1] = {};
-    ConditionBitset set{};
-    Set(s32 bits, u8 team) {
-        cmtBitsetInit(&set, bits, words);
-        cmtBitsetSetTeam(&set, team);
-    }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on); }
-    int say(u32 event) { return cmtSay(event, &set, 1); }
-};
 
 // Tasks 28 and 66: zone statistics in slot 0, the log in slot 3.
 ZoneStats* pressZone(const CommentaryTask* t) { return slot(t, 0, cmtZoneStats()); }
@@ -67,14 +50,14 @@ bool openPlay(u32 n) {
 bool carrierInArea(u8* h) {
     if (cmtGetSituation(4) || !cmqGetMarkedActor(h) || !openPlay(1)) return false;
     f32 x = 0, z = 0;
-    scaledXZ(*h, &x, &z);
+    cmtActorXZ(*h, &x, &z);
     return inGoalArea(x, z);
 }
 
 bool pressure(u8* h) {
     if (cmtGetSituation(4) || !cmqGetMarkedActor(h) || !openPlay(0)) return false;
     f32 x = 0, z = 0;
-    scaledXZ(*h, &x, &z);
+    cmtActorXZ(*h, &x, &z);
     return cmtInAttackThird(x, z) && (cmtLanguageIs(1, {5}) || cmtOnWing(x, z));
 }
 
@@ -171,7 +154,7 @@ int cmtSayKickAtGoal(CommentaryTask* t) {
     const bool dir = f20 > 0 ? cmtStrictlyInside(angle, 18432, 30720) : cmtStrictlyInside(angle, 34816, 47104);
     const s32 gap = team < 2 ? cmtMarkInterval(z, 4, team) : 0;
     const bool b0 = e[6] & 1;
-    Set s(20, team);
+    CmtLine s(20, team);
     s.bit(1, !b0 && mode != 2 && gap < cmtFrames(7));
     s.bit(3, b0);
     s.bit(4, dir);
@@ -208,10 +191,10 @@ int cmtCarrierRun(CommentaryTask* t) {
         return 0;
     }
     f32 x = 0, z = 0;
-    scaledXZ(h, &x, &z);
+    cmtActorXZ(h, &x, &z);
     const u8 m = cmqQueryActor(h);
     f32 mx = 0, mz = 0;
-    scaledXZ(m, &mx, &mz);
+    cmtActorXZ(m, &mx, &mz);
     mx = -mx;
     mz = -mz;
     const f32 line = cmqScaleBySide(h, 1, cmqGetSideLineActorX(m));
@@ -267,11 +250,9 @@ int cmtBoxEntryWatch(CommentaryTask* t) {
 }
 
 int cmtSayBoxEntry(CommentaryTask* t) {
-    Set s(1, 255);
+    CmtLine s(1, 255);
     s.bit(0, true);
-    s.say(26);
-    cmtTaskEnd(t);
-    return 1;
+    return s.sayAndEnd(26, t);
 }
 
 int cmtPressureWait(CommentaryTask* t) {
@@ -281,7 +262,7 @@ int cmtPressureWait(CommentaryTask* t) {
     const s32 last = cmtTaskGetParam(t, 3), n = now(pressZone(t));
     if (last == kNoPressure || s64(n) - last >= cmtFrames(5)) spawn(0x80000016, cmtSayPressure, t->priority, t);
     CommentaryEventLog* log = pressLog(t);
-    scaledXZ(log->events[0][4], &log->pressureX, &log->pressureZ);
+    cmtActorXZ(log->events[0][4], &log->pressureX, &log->pressureZ);
     cmtTaskSetParam(t, 3, n);
     cmtStartFollow34(log);
     cmtTaskSetNext(t, cmtPressureWatch, &kTag);
@@ -296,7 +277,7 @@ int cmtPressureWatch(CommentaryTask* t) {
     }
     CommentaryEventLog* log = pressLog(t);
     f32 x = 0, z = 0;
-    scaledXZ(h, &x, &z);
+    cmtActorXZ(h, &x, &z);
     const bool standing = std::fabs(log->pressureX - x) < 2048.0f && std::fabs(log->pressureZ - z) < 2048.0f;
     if (standing) {
         cmtTaskSetParam(t, 0, cmtTaskGetParam(t, 0) + 1);
@@ -327,13 +308,13 @@ int cmtCountBoxAttackers(u32* count, u32 a) {
         const u32 b = first + i;
         if (b == a) continue;
         f32 x = 0, z = 0;
-        scaledXZ(b, &x, &z);
+        cmtActorXZ(b, &x, &z);
         if (cmtInAttackBox(x, z)) found[n++] = u8(b);
     }
     const u8 other = cmqQueryActor(a);
     for (u32 i = 0; i < 11; ++i) {
         f32 x = 0, z = 0;
-        scaledXZ(other + i, &x, &z);
+        cmtActorXZ(other + i, &x, &z);
         if (cmtInOwnBox(x, z)) k++;
     }
     *count = n;
@@ -351,14 +332,14 @@ int cmtSayPressure(CommentaryTask* t) {
         const s32 n = team < 2 ? cmtLeadNextAggCode(lead, team) : 0;
         const s32 g = team < 2 ? cmtLeadAggCode(lead, team) : 0;
         f32 x = 0, z = 0;
-        scaledXZ(a, &x, &z);
+        cmtActorXZ(a, &x, &z);
         u32 j = 0;
         const int c = cmtCountBoxAttackers(&j, a);
         const s64 since = team < 2 ? s64(now(zs)) - cmtMarkTime(zs, 4, team) : 0;
         const bool cd = cmqGetCountdown() == 0, p1 = cmqGetPeriod() == 1;
         const bool wing = cmtOnWing(x, z) != 0, box = cmtInAttackBox(x, z) != 0;
         const bool both = cmtLeadBothGoalless(lead) != 0;
-        Set s(32, team);
+        CmtLine s(32, team);
         s.bit(2, cmiActorIsSpotlightSide(info, a) != 0);
         s.bit(5, cmiActorIsSpotlightOpponent(info, a) != 0);
         s.bit(6, since < cmtFrames(7));
