@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <deque>
 #include <map>
 #include <memory>
@@ -121,11 +122,29 @@ VSock* streamOf(u32 conn, bool opener) {
     return nullptr;
 }
 
+u32 checksum(const std::vector<u8>& d) {
+    u32 h = 2166136261u;
+    for (u8 c : d) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+// The kind of a datagram as far as its bytes still say.
+int kindOf(const std::vector<u8>& d) {
+    u32 magic = 0;
+    if (d.size() >= size_t(netadhoc::detail::kFrameSize)) std::memcpy(&magic, d.data(), 4);
+    if (magic != netadhoc::detail::kFrameMagic) return 2;
+    return d[8] == netadhoc::detail::kPdp ? 0 : d[8] == netadhoc::detail::kMatching ? 1 : 2;
+}
+
 void deliver(const netwire::Frame& f) {
     using namespace netwire;
     gCounts.delivered++;
     switch (f.type) {
     case kDgram:
+        if (checksum(f.payload) != f.conn) {
+            gCounts.badSum[kindOf(f.payload)]++;
+            return;
+        }
         for (auto& [fd, s] : gSocks)
             if (s->dgram && s->bound && s->port == f.peerPort) {
                 s->inbox.push_back({f.inst, f.port, f.payload});
@@ -234,6 +253,13 @@ void disconnect() {
 }
 
 Counts counts() { return gCounts; }
+
+std::string countsText() {
+    char b[160];
+    std::snprintf(b, sizeof b, "bad checksum: PDP %u, matching %u, other %u; bad broker frames %u",
+                  gCounts.badSum[0], gCounts.badSum[1], gCounts.badSum[2], gCounts.badFrames);
+    return b;
+}
 
 u64 gate(u64) {
     if (gFd < 0) lost("not connected");
@@ -382,6 +408,7 @@ ssize_t sendto(int fd, const void* data, size_t size, int flags, const sockaddr*
     f.peer = u8(k);
     f.peerPort = port;
     if (size) f.payload.assign(static_cast<const u8*>(data), static_cast<const u8*>(data) + size);
+    f.conn = checksum(f.payload);
     put(f);
     return ssize_t(size);
 }

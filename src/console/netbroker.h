@@ -24,9 +24,13 @@ u64 gate(u64 reached);
 // Drops the connection (tests).
 void disconnect();
 
+// Datagrams carry a checksum, as the radio's frames and UDP do: one changed
+// on the way is dropped and counted by its kind.
 struct Counts {
     u32 delivered = 0, unbound = 0, badFrames = 0;
+    u32 badSum[3] = {};  // ad hoc PDP, matching, other (internet sockets)
 };
 Counts counts();
+std::string countsText();
 
 }  // namespace netbroker

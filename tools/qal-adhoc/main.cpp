@@ -104,6 +104,7 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
 
 Options opt;
 u64 deadline = 0;
+s32 tolerated = 0;  // an error code that does not end the run (a member leaving after the last barrier)
 
 [[noreturn]] void fail(const char* what, s32 code) {
     u32 msg = mod_adhoc_get_error_message(code);
@@ -121,7 +122,7 @@ void frame() {
 // (a host's bye once the set-up has ended, ...) is cleared.
 void checkError(const char* what) {
     if (s32 code = adhocMatchingGetErrorCode()) {
-        if (mod_adhoc_get_error_message(code)) fail(what, code);
+        if (code != tolerated && mod_adhoc_get_error_message(code)) fail(what, code);
         am_set_error(0, 0, 0, nullptr, "checkError");
     }
     if (s32 code = adhocCorePollingError()) fail(what, code);
@@ -261,7 +262,11 @@ int runHost(std::vector<u8>& file) {
         return r == 1;
     });
     say("ptp sent");
+    // A member through the last barrier leaves for the game group while others
+    // may still wait for it: its goodbye is no error here.
+    tolerated = 10;
     barrier("ptp");
+    tolerated = 0;
     apt_close_all();
     return 0;
 }
@@ -392,6 +397,7 @@ int main(int argc, char** argv) {
     adhocCoreDisconnect();
     adhocCoreTerm();
     std::printf("dropped: %s\n", netadhoc::dropsText().c_str());
+    if (netbroker::active()) std::printf("broker: %s\n", netbroker::countsText().c_str());
     if (netbroker::active())
         std::printf("ended at %llu us of the stepped clock\n", static_cast<unsigned long long>(sceKernelGetSystemTimeWide()));
     std::fflush(stdout);

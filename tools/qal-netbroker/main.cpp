@@ -250,26 +250,29 @@ void collect(unsigned long long step) {
         for (size_t i = 0; i < fds.size(); ++i) {
             if (!fds[i].revents) continue;
             Peer& p = *who[i];
-            ssize_t n = ::recv(p.fd, frameBuf, sizeof frameBuf, MSG_DONTWAIT);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            if (n <= 0) {
-                say("instance %d left at step %llu", p.instance, step);
-                drop(p, "closed");
-                continue;
+            // Everything waiting on this socket, up to the step end.
+            while (p.fd >= 0 && !p.done) {
+                ssize_t n = ::recv(p.fd, frameBuf, sizeof frameBuf, MSG_DONTWAIT);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) break;
+                if (n <= 0) {
+                    say("instance %d left at step %llu", p.instance, step);
+                    drop(p, "closed");
+                    break;
+                }
+                netwire::Frame f;
+                if (!netwire::decode(frameBuf, size_t(n), f) || f.type == netwire::kHello ||
+                    f.type == netwire::kGrant || f.type == netwire::kRefused) {
+                    tally.badFrames++;
+                    say("instance %d sent a bad frame of %zd bytes at step %llu: ignored", p.instance, n, step);
+                    continue;
+                }
+                if (f.type == netwire::kDone) {
+                    p.done = true;
+                    break;
+                }
+                f.inst = u8(p.instance);  // the sender is who the socket says
+                p.outbox.push_back(std::move(f));
             }
-            netwire::Frame f;
-            if (!netwire::decode(frameBuf, size_t(n), f) || f.type == netwire::kHello || f.type == netwire::kGrant ||
-                f.type == netwire::kRefused) {
-                tally.badFrames++;
-                say("instance %d sent a bad frame of %zd bytes at step %llu: ignored", p.instance, n, step);
-                continue;
-            }
-            if (f.type == netwire::kDone) {
-                p.done = true;
-                continue;
-            }
-            f.inst = u8(p.instance);  // the sender is who the socket says
-            p.outbox.push_back(std::move(f));
         }
     }
 }
