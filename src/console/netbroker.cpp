@@ -72,6 +72,15 @@ int fail(int e) {
 }
 
 [[noreturn]] void lost(const char* why) {
+    // A refusal may wait behind the closed connection: it says more.
+    static u8 buf[netwire::kHeadSize + 512];
+    std::string refused;
+    for (ssize_t n; gFd >= 0 && (n = ::recv(gFd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) {
+        netwire::Frame f;
+        if (netwire::decode(buf, size_t(n), f) && f.type == netwire::kRefused)
+            refused = "refused: " + std::string(f.payload.begin(), f.payload.end());
+    }
+    if (!refused.empty()) why = refused.c_str();
     logf("netbroker: lost the broker (%s); stopping", why);
     std::fprintf(stderr, "qal: lost the network broker (%s); stopping\n", why);
     std::fflush(stdout);

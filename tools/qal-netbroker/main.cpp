@@ -336,6 +336,18 @@ int main(int argc, char** argv) {
     say("broker on %s: %d instances, step %u us, drop %g%%, corrupt %g%%, seed %llu", opt.socket.c_str(), opt.instances,
         opt.stepUs, opt.drop, opt.corrupt, opt.seed);
     int joined = gather(lfd);
+    // Late comers hear why, not just a closed socket.
+    for (pollfd p{lfd, POLLIN, 0}; ::poll(&p, 1, 0) > 0;) {
+        int fd = ::accept4(lfd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) break;
+        netwire::Frame r;
+        r.type = netwire::kRefused;
+        std::string why = "the broker runs without more instances";
+        r.payload.assign(why.begin(), why.end());
+        std::vector<u8> b = netwire::encode(r);
+        ::send(fd, b.data(), b.size(), MSG_NOSIGNAL);
+        ::close(fd);
+    }
     ::close(lfd);
     ::unlink(opt.socket.c_str());
     if (joined < opt.instances) say("%d of %d instances came within %.0f s; going on with them", joined, opt.instances, opt.connectWait);
