@@ -215,17 +215,23 @@ long tallied(const std::string& log, const std::string& key) {
     return at == std::string::npos ? -1 : std::atol(log.c_str() + at + key.size() + 3);
 }
 
-TEST(BrokerTool, TwoRunsGiveTheSameOutput) {
-    std::string first[4], firstSummary;
+// Eight instances twice: the same member list everywhere, and the same output both times.
+TEST(BrokerTool, TwoRunsOfEightGiveTheSameOutput) {
+    std::string first[9], firstSummary;
+    auto members = [](const std::string& out) {
+        size_t at = out.find("members:");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
     for (int run = 0; run < 2; ++run) {
         Instances r("same", 10 + run);
-        r.broker(3);
-        r.group(3, 6000);
+        r.broker(8);
+        r.group(8, 6000);
         ASSERT_EQ(r.brokerExit(20), 0);
         std::string log = r.brokerLog();
         std::string summary = log.substr(log.find("all instances gone"));
-        for (int k = 1; k <= 3; ++k) {
+        for (int k = 1; k <= 8; ++k) {
             ASSERT_NE(r.output(k).find("ended at "), std::string::npos) << r.output(k);
+            EXPECT_EQ(members(r.output(k)), members(r.output(1))) << k;
             if (run == 0) first[k] = r.output(k);
             else EXPECT_EQ(r.output(k), first[k]) << "instance " << k;
         }
@@ -278,10 +284,10 @@ TEST(BrokerTool, CorruptDatagramsAreCountedAndDropped) {
     EXPECT_GT(seen, 0);
 }
 
-TEST(BrokerTool, FourMembersOverTheOwnMatching) {
+TEST(BrokerTool, EightMembersOverTheOwnMatching) {
     Instances r("bemu", 15);
-    r.broker(4);
-    r.group(4, 9000, {"--adhoc-emu", "2"});
+    r.broker(8);
+    r.group(8, 9000, {"--adhoc-emu", "2"});
     EXPECT_EQ(r.brokerExit(20), 0);
 }
 
