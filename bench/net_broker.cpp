@@ -2,6 +2,8 @@
 // out by bulk and by PTP, then they idle in the game group up to 20 virtual
 // seconds. Goal: 20 virtual seconds per wall second. Fails with a message when
 // an instance does not finish within two wall minutes.
+#include "../tests/support/child_process.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -24,20 +26,6 @@ namespace {
 constexpr int kInstances = 8;
 constexpr double kVirtualSeconds = 20;
 
-pid_t spawn(std::vector<std::string> argv, const fs::path& out) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::freopen(out.c_str(), "w", stdout);
-        std::freopen(out.c_str(), "a", stderr);
-        std::vector<char*> a;
-        for (auto& s : argv) a.push_back(s.data());
-        a.push_back(nullptr);
-        ::execv(a[0], a.data());
-        std::_Exit(127);
-    }
-    return pid;
-}
-
 // Runs one group; the wall seconds, or a negative value with `why` set.
 double runGroup(const fs::path& dir, std::string& why) {
     std::string bin = QAL_BINARY_DIR;
@@ -47,9 +35,9 @@ double runGroup(const fs::path& dir, std::string& why) {
     std::ofstream(dir / "file.bin", std::ios::binary).write(data.data(), std::streamsize(data.size()));
     auto t0 = std::chrono::steady_clock::now();
     std::vector<pid_t> pids;
-    pid_t broker = spawn({bin + "/qal-netbroker", "--socket", sock, "--instances", std::to_string(kInstances), "--log",
-                          (dir / "broker.log").string()},
-                         dir / "broker.out");
+    pid_t broker = spawnLogged({bin + "/qal-netbroker", "--socket", sock, "--instances", std::to_string(kInstances),
+                                "--log", (dir / "broker.log").string()},
+                               (dir / "broker.out").string());
     for (int i = 0; i < 250 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string idle = std::to_string(int(kVirtualSeconds));
     for (int k = 1; k <= kInstances; ++k) {
@@ -58,7 +46,7 @@ double runGroup(const fs::path& dir, std::string& why) {
                                       "--idle-until", idle};
         if (k == 1) a.insert(a.end(), {"--file", (dir / "file.bin").string()});
         else a.insert(a.end(), {"--out", (dir / ("m" + std::to_string(k))).string()});
-        pids.push_back(spawn(a, dir / ("out" + std::to_string(k) + ".txt")));
+        pids.push_back(spawnLogged(a, (dir / ("out" + std::to_string(k) + ".txt")).string()));
     }
     auto end = t0 + std::chrono::minutes(2);
     size_t left = pids.size();

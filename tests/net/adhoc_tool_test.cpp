@@ -1,5 +1,6 @@
 // Instances meeting over loopback: qal-adhoc as a new user runs it.
 #include "console/netbroker_wire.h"
+#include "support/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -53,25 +54,12 @@ struct Instances {
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
-    static pid_t spawn(std::vector<std::string> argv, const std::string& out) {
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(out.c_str(), "a", stderr);
-            std::vector<char*> a;
-            for (auto& s : argv) a.push_back(s.data());
-            a.push_back(nullptr);
-            ::execv(a[0], a.data());
-            std::_Exit(127);
-        }
-        return pid;
-    }
     pid_t start(int instance, const std::vector<std::string>& args) {
         std::vector<std::string> argv = {tool()};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.insert(argv.end(), {"--adhoc", std::to_string(instance), "--port-shift", std::to_string(shift)});
         if (!sock.empty()) argv.insert(argv.end(), {"--broker", sock});
-        pid_t pid = spawn(argv, (dir / ("out" + std::to_string(instance) + ".txt")).string());
+        pid_t pid = spawnLogged(argv, (dir / ("out" + std::to_string(instance) + ".txt")).string());
         pids.push_back(pid);
         return pid;
     }
@@ -82,7 +70,7 @@ struct Instances {
                                          "--instances", std::to_string(instances), "--log",
                                          (dir / "broker.log").string()};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        brokerPid = spawn(argv, (dir / "broker.out").string());
+        brokerPid = spawnLogged(argv, (dir / "broker.out").string());
         for (int i = 0; i < 250 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     // The broker's exit code once every instance has gone, -1 while it still runs after `seconds`.
@@ -309,10 +297,10 @@ TEST(BrokerTool, TwoInstancesCannotShareACardFolder) {
     // Instances 1 and 2 on one card, 3 on its own: 2 is turned away.
     const char* expect[] = {"instance 1 connected", "a connection refused", "instance 3 connected"};
     for (int k = 1; k <= 3; ++k) {
-        r.pids.push_back(Instances::spawn({bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms",
-                                           (r.dir / (k == 3 ? "ms3" : "ms")).string(), "--frames", "30", "--adhoc",
-                                           std::to_string(k), "--broker", r.sock},
-                                          (r.dir / ("out" + std::to_string(k) + ".txt")).string()));
+        r.pids.push_back(spawnLogged(
+            {bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms", (r.dir / (k == 3 ? "ms3" : "ms")).string(),
+             "--frames", "30", "--adhoc", std::to_string(k), "--broker", r.sock},
+            (r.dir / ("out" + std::to_string(k) + ".txt")).string()));
         for (int i = 0; i < 500 && r.brokerLog().find(expect[k - 1]) == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
