@@ -23,6 +23,7 @@ struct Pad {
 Pad gPads[5];
 u32 gSequence = 0;
 int gSinceSent = 0;
+int gRole = 0;
 
 // The receiver's scales, inverted: fine v x 256 / 100, quarter v x 64 / 100.
 s16 fine(f32 v) { return s16(std::clamp(std::lround(v * 100.0f / 256.0f), -32768L, 32767L)); }
@@ -136,6 +137,9 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         nbxReceive(peer, p, size);
     }
 }
+
+void nloSetMatchRole(int role) { gRole = role >= 0 && role <= 2 ? role : 0; }
+int nloMatchRole() { return gRole; }
 
 void nloMatchTrafficReset() {
     for (Pad& p : gPads) p = {};

@@ -26,3 +26,7 @@ bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY);
 // the host's table, the rest to the block transfer.
 void nloRouteTraffic(int peer, const u8* packet, int size);
 void nloMatchTrafficReset();
+// The console's part in the match: 0 none (no traffic), 1 the host, 2 a follower.
+// The session set-up sets it.
+void nloSetMatchRole(int role);
+int nloMatchRole();
