@@ -6,6 +6,7 @@
 #include "commentary/entry_fields.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
+#include "commentary/play_start.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
@@ -78,7 +79,8 @@ void cmtGoalRecordReset(int) {
 void cmtGoalWatchStart(void* const* block) {
     CommentaryTask* t = cmtTaskCreate(8, cmtGoalWait, 3, &kTag);
     if (!t) return;
-    void* slots[8] = {&R, cmtLeadTracker(), block[0], cmtEventLog(), cmtZoneStats(), nullptr, nullptr, nullptr};
+    void* slots[8] = {&R, cmtLeadTracker(), block[0], cmtEventLog(), cmtZoneStats(), cmtPlayStartState(), nullptr,
+                      nullptr};
     cmtTaskLoadData(t, slots);
 }
 

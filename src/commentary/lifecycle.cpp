@@ -2,10 +2,12 @@
 
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/goal.h"
 #include "commentary/lines_entries.h"
 #include "commentary/match_info.h"
 #include "commentary/memory.h"
 #include "commentary/phrase_data.h"
+#include "commentary/play_start.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
@@ -67,7 +69,7 @@ void standardTriggers(bool full) {
     cmtTaskLoadData(t, b.p);
     b = block({info});
     cmtReplayWatchStart(b.p);
-    b = block({info});
+    b = block({&W.log, &W.zone, &W.lead, nullptr, info, cmtGoalRecord(), cmtPlayStartState(), nullptr});
     cmtStartKickoffWatch(b.p);
     b = block({info});
     cmtBuildUpInit(b.p);
