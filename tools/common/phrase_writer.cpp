@@ -1,4 +1,5 @@
 #include "phrase_writer.h"
+#include "phrase_lines.h"
 
 #include "commentary/context.h"
 #include "commentary/phrase_data.h"
@@ -88,9 +89,21 @@ void sampleTrees(std::vector<u8>& d, u32 dataAddr, u32 rootAddr) {
                                                 t.item(order2, 100, p + 2)});
     // Event 1: the ball holder's name, then "has the ball".
     roots[1] = t.node(Trees::control(1, 2), {t.item(order1 | nameOfHolder, 100, p + 3)});
-    // Event 2: a random one of two lines.
-    roots[2] = t.node(Trees::control(2, 7), {t.node(Trees::control(1, 2), {t.item(order2, 100, p + 4)}),
-                                             t.node(Trees::control(1, 2), {t.item(order2, 100, p + 5)})});
+    // The match lines: the first branch whose bit is set says its line, else the last one.
+    const u32 nameOfScorer = 2u << 6 | 1u << 10 | 14u << 15;   // variable 1: name, who 1, the goal's scorer
+    for (const EventLines& e : eventLines()) {
+        std::vector<u32> kids;
+        auto say = [&](u32 line, u32 cond) {
+            const u32 sample = kLineFirst + line;
+            std::vector<u32> items;
+            if (e.named) items.push_back(t.item(order1 | nameOfScorer, 100, sample));
+            else items.push_back(t.item(order2, 100, sample));
+            kids.push_back(t.node(Trees::control(1, 2, cond) | (e.urgent ? kPnNoWait : 0u), items));
+        };
+        for (const auto& [bit, line] : e.branches) say(line, u32(bit));
+        say(e.otherwise, 8191);
+        roots[e.event] = t.node(Trees::control(2, 4) | (e.urgent ? kPnNoWait : 0u), kids);
+    }
     // Event 26: a warning, then the kick-off line.
     roots[26] = t.node(Trees::control(1, 10), {t.item(order2, 100, p + 6), t.item(order2, 100, p + 7)});
     for (const auto& [event, node] : roots) {
