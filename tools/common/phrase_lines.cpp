@@ -75,16 +75,17 @@ const std::vector<MatchLine> kLines = {
 };
 
 // Each event: up to two branches (a condition bit and its line), then the line
-// said when neither bit is set.
+// said when neither bit is set. The lines of every kick take only some of their
+// chances, so that the commentator leaves room for the crowd.
 const std::vector<EventLines> kEvents = {
-    {2, {{18, 1}}, 0, false},
-    {3, {{6, 3}}, 2, false},
-    {172, {{0, 4}}, 2, false},
-    {8, {{2, 6}, {4, 7}}, 5, false},
-    {9, {{6, 8}}, 9, false},
-    {10, {{3, 10}, {2, 11}}, 12, false},
+    {2, {{18, 1}}, 0, false, false, 15},
+    {3, {{6, 3}}, 2, false, false, 4},
+    {172, {{0, 4}}, 2, false, false, 4},
+    {8, {{2, 6}, {4, 7}}, 5, false, false, 4},
+    {9, {{6, 8}}, 9, false, false, 4},
+    {10, {{3, 10}, {2, 11}}, 12, false, false, 4},
     {14, {{2, 13}}, 14, false},
-    {15, {{3, 15}}, 16, false},
+    {15, {{3, 15}}, 16, false, false, 4},
     {127, {{0, 17}}, 18, false},
     {49, {{0, 19}}, 20, false},
     {174, {{4, 21}}, 22, false},

@@ -14,6 +14,7 @@ struct EventLines {
     u32 otherwise;                               // the line of a set with neither bit
     bool named;                                  // goal lines: the scorer's name leads every line
     bool urgent = false;                         // said at once, even while the commentator speaks
+    u8 chance = 100;                             // per cent of the chances to speak that it takes
 };
 const std::vector<EventLines>& eventLines();
 

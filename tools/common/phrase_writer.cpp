@@ -102,7 +102,7 @@ void sampleTrees(std::vector<u8>& d, u32 dataAddr, u32 rootAddr) {
         };
         for (const auto& [bit, line] : e.branches) say(line, u32(bit));
         say(e.otherwise, 8191);
-        roots[e.event] = t.node(Trees::control(2, 4) | (e.urgent ? kPnNoWait : 0u), kids);
+        roots[e.event] = t.node(Trees::control(2, 4) | (e.urgent ? kPnNoWait : 0u), kids, e.chance);
     }
     // Event 26: a warning, then the kick-off line.
     roots[26] = t.node(Trees::control(1, 10), {t.item(order2, 100, p + 6), t.item(order2, 100, p + 7)});
