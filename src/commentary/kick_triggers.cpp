@@ -3,7 +3,7 @@
 #include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/kick_fields.h"
-#include "commentary/lines_follow.h"
+#include "commentary/lines_followups.h"
 #include "commentary/scheduler.h"
 #include "commentary/watchers_entries.h"
 

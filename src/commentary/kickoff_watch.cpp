@@ -4,7 +4,7 @@
 #include "commentary/entry_fields.h"
 #include "commentary/goal.h"
 #include "commentary/lifecycle.h"
-#include "commentary/lines_follow.h"
+#include "commentary/lines_followups.h"
 #include "commentary/play_start.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
@@ -45,7 +45,7 @@ void cmtStartKickoffWatch(void* const* block) {
 int cmtKickoffWatch(CommentaryTask* t) {
     u32 id = 0;
     CmtTaskFn fn = nullptr;
-    if (cmtPickBreakTask(t->params[3], &id, &fn) && fn) {
+    if (cmtPickBreakTask(&t->params[3], &id, &fn) && fn) {
         if (CommentaryTask* b = cmtTaskCreate(id, fn, t->priority, nullptr)) {
             cmtTaskCopyData(b, t);
             cmtTaskSetData(b, &t->params[3], 3);

@@ -2,6 +2,7 @@
 
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/foul_watch.h"
 #include "commentary/goal.h"
 #include "commentary/lines_entries.h"
 #include "commentary/match_info.h"
@@ -69,7 +70,7 @@ void standardTriggers(bool full) {
     cmtTaskLoadData(t, b.p);
     b = block({info});
     cmtReplayWatchStart(b.p);
-    b = block({&W.log, &W.zone, &W.lead, nullptr, info, cmtGoalRecord(), cmtPlayStartState(), nullptr});
+    b = block({&W.log, &W.zone, &W.lead, nullptr, info, cmtGoalRecord(), cmtPlayStartState(), cmtFoulRecord()});
     cmtStartKickoffWatch(b.p);
     b = block({info});
     cmtBuildUpInit(b.p);
