@@ -35,6 +35,18 @@ int finish(CommentaryTask* t) {
     return 1;
 }
 
+// The log of a line task and its two newest events: the touch or event seen, and
+// the kick before it.
+struct Newest {
+    CommentaryEventLog* L;
+    const u8* R;
+    const u8* P;
+};
+Newest newest(const CommentaryTask* t) {
+    CommentaryEventLog* L = logOf(t);
+    return L ? Newest{L, L->events[0], L->events[1]} : Newest{nullptr, nullptr, nullptr};
+}
+
 }  // namespace
 
 int cmtSayPassPlayed(CommentaryTask* t) {
@@ -80,10 +92,9 @@ int cmtSayPassLost(CommentaryTask* t) {
 }
 
 int cmtSayPassLostAlt(CommentaryTask* t) {
-    CommentaryEventLog* L = logOf(t);
-    if (!L) return finish(t);
-    const u8* R = L->events[0];
-    const u8* P = L->events[1];
+    const Newest n = newest(t);
+    if (!n.L) return finish(t);
+    auto [L, R, P] = n;
     const u8 a = cmqGetActorTeam(actor(P));
     bool far = true;
     if (actor(R) != 255) {
@@ -110,10 +121,9 @@ int cmtSayPassLostAlt(CommentaryTask* t) {
 }
 
 int cmtSayPassReceived(CommentaryTask* t) {
-    CommentaryEventLog* L = logOf(t);
-    if (!L) return finish(t);
-    const u8* R = L->events[0];
-    const u8* P = L->events[1];
+    const Newest n = newest(t);
+    if (!n.L) return finish(t);
+    auto [L, R, P] = n;
     const u8 r = actor(R);
     const Pos p = pos(r);
     const bool behind = p.x + 512.0f > otherLine(r);
@@ -238,10 +248,9 @@ int cmtSayTakeOver(CommentaryTask* t) {
 }
 
 int cmtSayKickReceived(CommentaryTask* t) {
-    CommentaryEventLog* L = logOf(t);
-    if (!L) return finish(t);
-    const u8* R = L->events[0];
-    const u8* P = L->events[1];
+    const Newest n = newest(t);
+    if (!n.L) return finish(t);
+    auto [L, R, P] = n;
     const u8 r = actor(R);
     const Pos p = pos(r);
     const f32 px = cmqScaleBySide(r, 1, pointX(P)), pz = cmqScaleBySide(r, 1, pointZ(P));
@@ -316,10 +325,9 @@ int cmtSayKickReceivedAlt(CommentaryTask* t) {
 }
 
 int cmtSayOutcome(CommentaryTask* t) {
-    CommentaryEventLog* L = logOf(t);
-    if (!L) return finish(t);
-    const u8* R = L->events[0];
-    const u8* P = L->events[1];
+    const Newest n = newest(t);
+    if (!n.L) return finish(t);
+    auto [L, R, P] = n;
     auto* zone = static_cast<ZoneStats*>(t->data[3]);
     Set s(10);
     cmtBitsetSetTeamOf(&s.set, actor(P));

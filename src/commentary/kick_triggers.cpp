@@ -209,13 +209,25 @@ int cmtPassLostWait(CommentaryTask* t) {
     return 1;
 }
 
-int cmtKickOutcome(CommentaryTask* t) {
-    if (waiting(t)) return 0;
-    CommentaryEventLog* L = logOf(t);
-    const u8* R = L->events[0];
-    const u8* P = L->events[1];
+namespace {
+
+// The outcome tasks judge the next event R after the kick P and end with it;
+// null while it has not come, or when it has no actor.
+const u8* judged(CommentaryTask* t, const u8** P) {
+    if (waiting(t)) return nullptr;
+    const CommentaryEventLog* L = logOf(t);
     cmtTaskEnd(t);
-    if (actor(R) == 255) return 1;
+    *P = L->events[1];
+    return actor(L->events[0]) == 255 ? nullptr : L->events[0];
+}
+
+}  // namespace
+
+int cmtKickOutcome(CommentaryTask* t) {
+    const u8* P = nullptr;
+    const u8* R = judged(t, &P);
+    if (!R) return 1;
+    CommentaryEventLog* L = logOf(t);
     const u8 k = kickType(P);
     if (cmtSameTeam(actor(R), actor(P))) {
         if (k == 9 || k == 12 || k == 14) return 1;
@@ -240,12 +252,10 @@ int cmtKickOutcome(CommentaryTask* t) {
 }
 
 int cmtType3Outcome(CommentaryTask* t) {
-    if (waiting(t)) return 0;
+    const u8* P = nullptr;
+    const u8* R = judged(t, &P);
+    if (!R) return 1;
     CommentaryEventLog* L = logOf(t);
-    const u8* R = L->events[0];
-    const u8* P = L->events[1];
-    cmtTaskEnd(t);
-    if (actor(R) == 255) return 1;
     if (cmtSameTeam(actor(R), actor(P))) {
         count(L->keptCount, L->kickTeam);
         spawn(0x80000010, cmtKickMarkerEnd, language() == 5 ? 11 : 5, t);

@@ -140,8 +140,10 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
         for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
         EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";
     }
-    // each kick-off: the whistle within half a second
+    // each kick-off: the whistle within half a second (against a second before it
+    // that no commentary line covers)
     for (double k : kickoffs) {
+        if (spokenIn(k - 1.5 * kRate, k - 0.5 * kRate)) continue;
         double best = -200;
         for (double f = k; f < k + kRate / 2; f += kRate / 20) best = std::max(best, toneDb(x, f, size_t(kRate / 20), kWhistleHz));
         EXPECT_GT(best, toneDb(x, k - kRate, size_t(kRate / 20), kWhistleHz) + 20.0) << "kick-off at " << k / kRate << " s";

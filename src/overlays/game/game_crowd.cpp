@@ -227,12 +227,12 @@ GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
 int gmoCrowdReplay() {
     if (gOverrides.replay >= 0) return gOverrides.replay;
     if (!gmoRecords()) return 0;
-    // A goal's short replay follows the first shouts: from the sixth second on, for
+    // A goal's short replay follows the first shouts: from three and a half seconds on, for
     // a second and a half.
     if (gView.goalStep) {
         const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
         const u32 since = mchRun()->stepCount - gView.goalStep;
-        if (since >= 6 * rate && since < 15 * rate / 2) return 1;
+        if (since >= 7 * rate / 2 && since < 5 * rate) return 1;
     }
     return gmoReplayActive();
 }
