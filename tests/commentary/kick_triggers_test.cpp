@@ -311,6 +311,8 @@ TEST_F(Kickoff, TheKickoffAfterAGoalSaysTheScoreSituation) {
     CmtGoalRecord* g = cmtGoalRecord();
     g->goalKickoff = 1;
     g->scorerTeam = 0;
+    g->scorer = 5;
+    g->scorerValues[0] = -1;   // no player of the match: not a substitute's goal (bit 116)
     start();
     post(12, 15);   // team 1 kicks off
     pass();
