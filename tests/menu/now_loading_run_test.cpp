@@ -62,8 +62,9 @@ int barLength(const texw::Picture& p) {
 TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run run;
-    // The goal (frame ~1572) replays from about two seconds on: L held, then CIRCLE added.
-    mnrun::run(&run, "485 cross\n505 cross\n1640-1700 l\n1670-1690 circle\n", 1730);
+    // The goal (frame ~1572) replays from three and a half seconds on (~1677-1722): L
+    // held, then CIRCLE added.
+    mnrun::run(&run, "485 cross\n505 cross\n1670-1730 l\n1700-1710 circle\n", 1750);
     ASSERT_TRUE(run.ok);
     const size_t goal = run.log.find("game: goal for team "), shown = run.log.find("replay: panel shown, frames ");
     ASSERT_NE(goal, std::string::npos);
@@ -74,8 +75,8 @@ TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     EXPECT_NE(run.log.find("lit 0x1015", shown), std::string::npos);
     EXPECT_NE(run.log.find("replay: panel hidden", shown), std::string::npos);
     // The bar over the ring grows during the replay and goes with the panel.
-    const int before = barLength(run.shot(1620)), early = barLength(run.shot(1650)), late = barLength(run.shot(1700)),
-              gone = barLength(run.shot(1720));
+    const int before = barLength(run.shot(1660)), early = barLength(run.shot(1690)), late = barLength(run.shot(1710)),
+              gone = barLength(run.shot(1740));
     EXPECT_EQ(before, 0);
     EXPECT_GT(early, 0);
     EXPECT_GT(late, early);

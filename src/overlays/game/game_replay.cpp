@@ -12,7 +12,7 @@ namespace {
 // The ring: every match step outside a replay takes the next slot; a goal's
 // replay plays back the newest steps through the replay control panel, whose
 // layout comes in after the goal and goes with the replay.
-constexpr int kReplaySteps = 75;
+constexpr int kReplaySteps = 45;   // the replay's second and a half
 constexpr MnResEntry kPanelRes[1] = {{MN_RES_LAYOUT, kMnReplayLayout, 2, {}}};
 
 struct Ring {
