@@ -681,7 +681,7 @@ std::vector<u8> sampleTrophyModel() {
 
 std::vector<u8> sampleObjectTable() {
     std::vector<u8> m0(32, 0), m1(32, 0);
-    const std::vector<u8> models = table({sampleTrophyModel()});
+    const std::vector<u8> models = table({sampleTrophyModel(), mdlw::build(mdlw::figure())});
     const std::vector<u8> set = texw::textureSet({flat(kTexTrophy, 0xFFE8C040u)});
     m0.insert(m0.end(), models.begin(), models.end());
     m1.insert(m1.end(), set.begin(), set.end());

@@ -85,6 +85,7 @@ void stfxStreamersInit(void* s);
 void stfxStreamersUpdate(void* s);
 void stfxStreamersDraw(void* s);
 u32 stfxStreamersActive();
+int stfxStreamerAlpha(int piece, f32* y);   // 0 for a free piece, -1 past the 100
 void stfxRibbonsInit(void* s);
 void stfxRibbonsUpdate(void* s);
 void stfxRibbonsDraw(void* s);
