@@ -35,6 +35,7 @@ struct Presentation : strig::Rig {
     void SetUp() override {
         Rig::SetUp();
         anmSetTimeBase(60);
+        chrResetList();   // records of earlier tests went with their heaps
         // slot 0: the sample object table (trophy, figure)
         const std::vector<u8> file = scnw::sampleObjectTable();
         u8* b = copy(file);
