@@ -227,6 +227,55 @@ TEST_F(Presentation, TheMascotWalksAndTurnsOnItsOwnMotionFile) {
     for (const CharacterRecord* r = chrListHead(); r; r = r->next.get()) EXPECT_NE(r, c);
 }
 
+// The mascot in the sample stadium: the figure shows where it stands and moves on.
+TEST(MascotPicture, TheFigureShowsAndWalksOn) {
+    std::string why;
+    ASSERT_TRUE(scnr::begin(&why)) << why;
+    anmSetTimeBase(60);
+    chrResetList();
+    ASSERT_TRUE(scnr::start(scnw::sampleSceneFiles(), {}, &why)) << why;
+    const std::vector<u8> table = scnw::sampleObjectTable();
+    ASSERT_EQ(stsTableParseTexBlock(0, Presentation::copy(table), u32(table.size())), 1);
+    motSetKeyTable(motBuiltKeyTable());
+    motSetFrameFactor(2);
+    rtbSetRootDivisor(128);
+    const std::vector<u8> file = motw::mascotMotionFile();
+    u8* b = Presentation::copy(file);
+    ASSERT_EQ(chrInstallMotions(kMascotMotion, b, u32(file.size())), 1);
+    chrResourceSlots()[5].fileId = kMotionWalkFile;
+    chrResourceSlots()[5].data = mem::addrOf(b);
+    const f32 eye[3] = {0, -250, -1500}, target[3] = {0, -200, 0};
+    scnr::setCamera(eye, target);
+    scnr::frame();
+    const texw::Picture empty = scnr::grab();
+    ASSERT_EQ(stsMascotStart(0, 0, 0), 1);
+    scnr::frame();
+    const texw::Picture first = scnr::grab();
+    int sx, sy;
+    ASSERT_TRUE(scnr::project(0, -200, 0, &sx, &sy));
+    auto changed = [&](const texw::Picture& a, const texw::Picture& c) {
+        int n = 0;
+        for (int y = std::max(0, sy - 80); y < std::min(272, sy + 80); ++y)
+            for (int x = std::max(0, sx - 80); x < std::min(480, sx + 80); ++x) n += a.at(x, y) != c.at(x, y);
+        return n;
+    };
+    EXPECT_GT(changed(empty, first), 100);
+    for (int i = 0; i < 20; ++i) {
+        stsMascotStep();
+        scnr::frame();
+    }
+    EXPECT_GT(changed(first, scnr::grab()), 100);
+    stsMascotStop();
+    stsTablesResetForMatch();
+    chrResetResourceSlots();
+    motBank()->keyTable.set(nullptr);
+    motSetFrameFactor(1);
+    anmResetTimeBase();
+    scnr::setCamera(nullptr, nullptr);
+    scnr::stop();
+    scnr::end();
+}
+
 struct AirFades : strig::Rig {};
 
 TEST_F(AirFades, LandedStreamersFadeInSixtyFourFramesAndRibbonsInThirty) {
