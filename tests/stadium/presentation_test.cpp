@@ -96,6 +96,22 @@ TEST_F(Presentation, TheGroupStandsBeforeTheCameraOnItsOwnStream) {
     EXPECT_EQ(stsProp(0)->instance, nullptr);
 }
 
+TEST_F(Presentation, RowsStandInFrontAndBehindEachOnItsAnimation) {
+    walkInSlot2();   // animation 0 only
+    stsPropsCreateListB(kPropNoActor);
+    stsPropsPlaceRows();
+    for (int i = 0; i < 8; ++i) {
+        const PropRecord* p = stsProp(i);
+        const bool back = i >= 4;
+        EXPECT_FLOAT_EQ(p->instance->position.x, 88.0f * f32(i % 4)) << i;
+        EXPECT_FLOAT_EQ(p->instance->position.y, back ? 1900.0f : 2000.0f) << i;
+        EXPECT_FLOAT_EQ(p->instance->position.z, back ? -150.0f : 0.0f) << i;
+        EXPECT_EQ(p->state, 1u);
+        // the front row plays animation i mod 4, the back row the next one: only 0 is in the table
+        EXPECT_EQ(p->instance->enabled, i == 0 || i == 7 ? 1 : 0) << i;
+    }
+}
+
 const u8* testPalette(u32) {
     static const u8 p[16][4] = {{10, 20, 30, 255}, {255, 0, 0, 128}};
     return &p[0][0];
