@@ -350,7 +350,8 @@ int stsPropMotionStep(PropRecord* p, u32 a, u32 b, u32 count) {
     // The loop's end: near frame b when b is given, else the channel's end.
     const bool atB = b && stsChanNear(&c, fb);
     if (atB || (c.playing && c.time >= c.end)) {
-        if (++p->loops >= count) {
+        // a count of 0 is never reached: the loop runs on
+        if (++p->loops == count) {
             p->loops = 0;
             return 1;
         }

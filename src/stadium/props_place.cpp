@@ -157,8 +157,8 @@ void stsPropsPlaceGroup() {
     Vec4 d{}, e{};
     camGetDir(&d);
     camGetEye(&e);
-    // the camera in match units
-    const f32 dir[3] = {-d.x, d.y, d.z}, eye[3] = {-e.x * 5, e.y * 5, e.z * 5};
+    // the camera works in match units
+    const f32 dir[3] = {d.x, d.y, d.z}, eye[3] = {e.x, e.y, e.z};
     const f32 fwd[3] = {800 * dir[0], 800 * dir[1], 800 * dir[2]};
     const f32 base[3] = {eye[0] + fwd[0], eye[1] + fwd[1] + 500, eye[2] + fwd[2]};
     f32 lat[3] = {0, 0, 200}, yaw = 0;
@@ -176,6 +176,8 @@ void stsPropsPlaceGroup() {
         const f32 c = kCD[i][0], dd = kCD[i][1];
         f32 m[3], s[3];
         for (int k = 0; k < 3; ++k) m[k] = base[k] + c * lat[k] + dd * (fwd[k] + (k == 1 ? 120.0f : 0.0f));
+        // a camera nearer the ground than 500 would put them under the pitch
+        if (m[1] > 0) m[1] = 0;
         toScene(m, s);
         stsPropSetPlacement(p, s);
         p->instance->euler = Vec4{0, yaw, 0, 0};

@@ -71,7 +71,7 @@ struct Presentation : strig::Rig {
 };
 
 TEST_F(Presentation, TheGroupStandsBeforeTheCameraOnItsOwnStream) {
-    const Vec4 eye{0, -100, 0, 1}, target{0, -100, 500, 1};   // looking along +z
+    const Vec4 eye{0, -800, 0, 1}, target{0, -800, 500, 1};   // match units, looking along +z
     camSetEye(&eye);
     camSetTarget(&target);
     const u32 r0 = rndGetState(0), r1 = rndGetState(1);
@@ -86,14 +86,20 @@ TEST_F(Presentation, TheGroupStandsBeforeTheCameraOnItsOwnStream) {
         EXPECT_EQ(p->ordinal, i);
         EXPECT_EQ(p->instance->enabled, 1);
         EXPECT_TRUE(p->motion == 1213 || p->motion == 1284 || p->motion == 1322 || p->motion == 1214) << p->motion;
-        // match units: base = eye + 800 d (+500 down), lateral (0, 0, 200) turned... along z: (0,0,200)
-        const f32 mx = 0, my = -500 + 500 + kD[i] * 120, mz = 800 + kC[i] * 200 + kD[i] * 800;
+        // base = eye + 800 d, 500 lower; along z the lateral axis is (0, 0, 200)
+        const f32 mx = 0, my = -800 + 500 + kD[i] * 120, mz = 800 + kC[i] * 200 + kD[i] * 800;
         EXPECT_NEAR(p->instance->position.x, -mx / 5, 0.01f) << i;
         EXPECT_NEAR(p->instance->position.y, my / 5, 0.01f) << i;
         EXPECT_NEAR(p->instance->position.z, mz / 5, 0.01f) << i;
         EXPECT_FLOAT_EQ(p->instance->euler.y, 0);
     }
     EXPECT_EQ(stsProp(0)->instance, nullptr);
+    // a camera lower than 500 still stands them on the pitch
+    const Vec4 low{0, -100, 0, 1}, lowTarget{0, -100, 500, 1};
+    camSetEye(&low);
+    camSetTarget(&lowTarget);
+    stsPropsPlaceGroup();
+    for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(stsProp(15 + i)->instance->position.y, 0) << i;
 }
 
 TEST_F(Presentation, RowsStandInFrontAndBehindEachOnItsAnimation) {

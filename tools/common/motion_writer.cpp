@@ -154,6 +154,7 @@ std::vector<u8> mascotMotionFile() {
     Motion m;
     m.index = 0;
     m.flags = 1;
+    m.loopEnd2 = u8(kMascotMotionFrames / 2);   // the loop window is the whole walk
     m.anim = animw::buildSkeletal(a, false, true);
     // straight ahead at 3/4 of the base speed, a slower step at each cycle's start
     for (u32 i = 0; i < kMascotMotionFrames / 2; ++i) {

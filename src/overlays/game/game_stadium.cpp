@@ -148,7 +148,18 @@ int gmoStadiumFullTime(GmoEngine* e) {
     return 1;
 }
 
+// The five stand before the time-up scene's own camera once it has taken over.
 void gmoStadiumTimeUpFrame() {
+    static u32 frames = 0;
+    const GmoEngine* e = gmoEngine("gmoStadiumTimeUpFrame");
+    frames = e && e->presentation == 3 ? frames + 1 : 0;
+    if (frames == 2) {
+        stsPropsPlaceGroup();
+        // the sample's figures have one motion of their own skeleton: the walk
+        for (int i = 15; i < 20; ++i)
+            if (PropRecord* p = stsProp(i); p->instance && stsChanStartMotion(p, kMascotMotion, f32(48 * (i - 15))))
+                p->loops = 0;
+    }
     stsPropsStepGroup();
     stsPropsStep();
 }
