@@ -301,10 +301,7 @@ TEST(MascotPicture, TheFigureShowsAndWalksOn) {
 struct AirFades : strig::Rig {};
 
 TEST_F(AirFades, LandedStreamersFadeInSixtyFourFramesAndRibbonsInThirty) {
-    scnr::Conditions c;
-    c.crowd[0] = c.crowd[1] = 2;
-    ASSERT_TRUE(startSample(c));
-    scnr::frame();
+    ASSERT_TRUE(startCrowded());
     stfxCreate(0x1800);
     void* st = stfxState(11);
     void* rt = stfxState(12);
