@@ -198,6 +198,14 @@ void stsPropsRemoveAll() {
     }
 }
 
+// The props a list made (one a list entry, from record 0).
+void stsPropsRemoveList(const PropListEntry* list, u32 maxEntries) {
+    for (u32 i = 0; list && i < maxEntries && i < u32(kPropRecords) && list[i].kind; ++i) {
+        stsInstRemove(gProps[i].instance);
+        gProps[i] = PropRecord{};
+    }
+}
+
 void stsPropsCreateListA(u32 value) {
     static const u8 kSlots[10] = {0, 1, 0, 1, 1, 0, 1, 0, 1, 1};
     PropListEntry list[11] = {};

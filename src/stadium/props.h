@@ -46,6 +46,7 @@ int stsPropCreate(PropRecord* prop, u8 slot, u8 kind, u32 param, const f32* scal
 void stsPropsCreateList(PropRecord* props, const PropListEntry* list, u32 maxEntries);
 void stsPropsCreate(const PropListEntry* list, u32 maxEntries);
 void stsPropsRemoveAll();
+void stsPropsRemoveList(const PropListEntry* list, u32 maxEntries);
 void stsPropsCreateListA(u32 value);
 void stsPropsCreateListB(u32 value);
 // 1 when a polled load of the request's table and list is done.

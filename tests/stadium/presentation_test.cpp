@@ -118,6 +118,26 @@ TEST_F(Presentation, RowsStandInFrontAndBehindEachOnItsAnimation) {
     }
 }
 
+TEST_F(Presentation, ListsGoAsTheyCameAndKeysNameFilesOfTheTable) {
+    stsPropsCreateListB(kPropNoActor);
+    ModelInstance* last = stsProp(7)->instance;
+    ASSERT_NE(last, nullptr);
+    PropListEntry two[3] = {};
+    two[0].kind = two[1].kind = 9;
+    stsPropsRemoveList(two, 3);
+    EXPECT_EQ(stsProp(0)->instance, nullptr);
+    EXPECT_EQ(stsProp(1)->instance, nullptr);
+    EXPECT_NE(stsProp(2)->instance, nullptr);
+    EXPECT_EQ(stsProp(7)->instance, last);
+    static const u32 files[2] = {0x1D201, 0x1D202};
+    stsPropSetFileTable(files, 2);
+    stsTableLoadByKeyInto(1, 3);
+    EXPECT_EQ(stsTable(3)->fileId, 0x1D202u);
+    stsTableLoadByKeyInto(2, 4);   // past the table: nothing
+    EXPECT_EQ(stsTable(4)->fileId, 0u);
+    stsPropSetFileTable(nullptr, 0);
+}
+
 const u8* testPalette(u32) {
     static const u8 p[16][4] = {{10, 20, 30, 255}, {255, 0, 0, 128}};
     return &p[0][0];
