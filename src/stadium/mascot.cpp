@@ -16,6 +16,7 @@ namespace {
 
 constexpr u32 kSlot = 0;
 constexpr u32 kMascotKind = 4;
+bool gOwned = false;   // the slot's character is the mascot's
 
 CharacterRecord* characterOf(const ExtraModelSlot* s) { return s && s->character ? mem::ptr<CharacterRecord>(s->character) : nullptr; }
 
@@ -35,6 +36,7 @@ int stsMascotStart(f32 x, f32 z, u16 facing) {
     CharacterRecord* c = characterOf(s);
     ModelInstance* fig = c ? stsInstFromTable(kPropFigureEntry, 1, 1) : nullptr;
     if (!fig) {
+        gOwned = true;   // the record it made goes again
         stsMascotStop();
         return 0;
     }
@@ -51,6 +53,7 @@ int stsMascotStart(f32 x, f32 z, u16 facing) {
     mcmExtraSlotSetDrawn(kSlot, 1);
     place(s, fig);
     fig->enabled = 1;
+    gOwned = true;
     return 1;
 }
 
@@ -58,7 +61,7 @@ void stsMascotStep() {
     ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
     CharacterRecord* c = characterOf(s);
     ModelInstance* inst = c ? c->instance.get() : nullptr;
-    if (!s->active || !inst) return;
+    if (!gOwned || !s->active || !inst) return;
     const s32 len = motLength(s->motion);
     if (len > 0 && s->frame >= f32(len)) s->frame -= f32(len);
     rtbExtraModelStep(kSlot);
@@ -66,6 +69,8 @@ void stsMascotStep() {
 }
 
 void stsMascotStop() {
+    if (!gOwned) return;
+    gOwned = false;
     ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
     if (CharacterRecord* c = characterOf(s)) {
         stsInstRemove(c->instance.get());
@@ -79,5 +84,5 @@ void stsMascotStop() {
 
 int stsMascotActive() {
     const ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
-    return s->active && characterOf(s) ? 1 : 0;
+    return gOwned && s->active && characterOf(s) ? 1 : 0;
 }

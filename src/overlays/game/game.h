@@ -389,6 +389,7 @@ void gmoStadiumAfterPresentation();
 // The opening presentation's people: the mascot walks while mode 23 plays.
 void gmoStadiumPresentationStart();
 void gmoStadiumPresentationFrame();
+void gmoStadiumPresentationEnd();   // a presentation cut short: the mascot goes
 void gmoStadiumTimeUpFrame();
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);

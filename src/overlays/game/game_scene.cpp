@@ -397,6 +397,7 @@ int gmoPresentationHoldsPlay() {
 
 void gmoPresentationStop() {
     if (!gPres.phase && !gPres.pending) return;
+    gmoStadiumPresentationEnd();
     gPres = Presentation{};
     trlEnable(1);
 }

@@ -88,12 +88,16 @@ void gmoStadiumPresentationFrame() {
     stsMascotStep();
 }
 
-// After the first presentation, whose sweep ends by freeing its kinds: the
-// match's own effects, once a match.
-void gmoStadiumAfterPresentation() {
+void gmoStadiumPresentationEnd() {
     gMascotDue = false;
     if (stsMascotActive()) logf("game: the mascot leaves");
     stsMascotStop();
+}
+
+// After the first presentation, whose sweep ends by freeing its kinds: the
+// match's own effects, once a match.
+void gmoStadiumAfterPresentation() {
+    gmoStadiumPresentationEnd();
     GmoEngine* e = gmoEngine("gmoStadiumAfterPresentation");
     if (!e || e->presentationFrames || !stsIsBuilt()) return;
     e->presentationFrames = 1;
