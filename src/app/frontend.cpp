@@ -8,6 +8,7 @@
 #include "console/display.h"
 #include "console/kernel.h"
 #include "console/netadhoc/netadhoc.h"
+#include "console/netbroker.h"
 #include "net/adhoc_wrap.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -102,6 +103,7 @@ void onVblank(FrontEnd& fe) {
 void feConsoleMain(FrontEnd& fe) {
     kernel::Config cfg;
     cfg.realtime = fe.opt.realtime;
+    if (netbroker::active()) cfg.realtime = false, cfg.stepGate = netbroker::gate;
     kernel::boot(cfg);
     utility::setLanguage(fe.opt.language);
     if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);
