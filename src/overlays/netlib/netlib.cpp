@@ -2,6 +2,7 @@
 
 #include "console/ctrl.h"
 #include "console/memory.h"
+#include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "overlays/common/standin.h"
@@ -33,6 +34,7 @@ void nloFrameEntryA() {
     NloState* s = live("nloFrameEntryA");
     if (!s) return;
     s->frames++;
+    if (nloMatchRole() == 2) gmoJoinBlockList();  // the host's events come as blocks
     if (nloMatchRole()) nloTrafficPoll();
 }
 

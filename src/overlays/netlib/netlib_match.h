@@ -18,6 +18,9 @@ int nloBuildState1(u8* out, int cap, u32 sequence);
 // Once a frame on the host: every T frames the packet goes to peers 1-4.
 // Returns how many peers it went to this frame.
 int nloHostTrafficFrame();
+// The host's new events go into the block transfer, one block for each
+// follower that has relayed a pad; the number placed. nloHostTrafficFrame runs it.
+int nloHostSendEvents();
 // Once a frame on a follower: its pad goes to the host (peer 1).
 int nloRelayPad(u16 buttons, u8 stickX, u8 stickY);
 // What peer k (1-4) last relayed; false before its first pad.
