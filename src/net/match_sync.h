@@ -7,6 +7,11 @@
 
 inline constexpr int kNsyActors = 23;
 inline constexpr int kNsyState1Size = 104 + 301;
+inline constexpr int kNsyState2Size = 60 + 301;
+inline constexpr int kNsyState3Size = 92 + 255;
+inline constexpr int kNsyState4Size = 64 + 301;
+inline constexpr int kNsySettingsSize = 70;
+inline constexpr int kNsyPeerByteSize = 9;
 
 struct NetActorTrack {
     f32 shown[3];     // position shown when the packet arrived
@@ -27,6 +32,19 @@ struct NsyDrift {
     s32 discarded, keptLow, keptHigh;
 };
 
+// What the other variants carry for the match engine to read: their meaning
+// belongs to it.
+struct NsyRemote {
+    u8 statusA[5], statusB[5];  // by peer
+    u32 ballDirDefault;
+    u16 touchValue;
+    u8 touchSecond, marked, cameraState;
+    u8 userAction[8];
+    s32 landing[4];
+    u8 sideByte[3][2];          // per-side match bytes
+    u8 packets;                 // packets of variants 2-4 received
+};
+
 f32 nsyScaleFine(s32 v);
 f32 nsyScaleQuarter(s32 v);
 int nsyInterval();                     // T in frames
@@ -34,6 +52,13 @@ int nsyIntervalFor(int mode, int fps);
 void nsySetLogicRate(int fps);
 
 int nsyReceiveState(int peer, const u8* packet, int size);  // 0; a bad packet is dropped and logged
+int nsyReceiveState2(int peer, const u8* packet, int size);
+int nsyReceiveState3(int peer, const u8* packet, int size);
+int nsyReceiveState4(int peer, const u8* packet, int size);
+int nsyReceiveSettings(int peer, const u8* packet, int size);
+int nsyReceivePeerByte(int peer, const u8* packet, int size);
+const NsyRemote* nsyRemote();
+void nsyRemoteClear();
 void nsyFrame();
 void nsyReset(int flag);
 void nsyClearFirstPacket();

@@ -146,8 +146,19 @@ bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY) {
 
 void nloRouteTraffic(int peer, const u8* p, int size) {
     if (!p || size < 1 || peer < 1 || peer > 4) return;
+    // The receivers check the packets themselves.
     if (p[0] == kNloStatePacket) {
-        nsyReceiveState(peer, p, size);  // checks the packet itself
+        nsyReceiveState(peer, p, size);
+    } else if (p[0] == kNloState2Packet) {
+        nsyReceiveState2(peer, p, size);
+    } else if (p[0] == kNloState3Packet) {
+        nsyReceiveState3(peer, p, size);
+    } else if (p[0] == kNloState4Packet) {
+        nsyReceiveState4(peer, p, size);
+    } else if (p[0] == kNloSettingsPacket) {
+        nsyReceiveSettings(peer, p, size);
+    } else if (p[0] == kNloPeerBytePacket) {
+        nsyReceivePeerByte(peer, p, size);
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];

@@ -9,6 +9,12 @@
 // The library's own header bytes of the traffic packets (+0).
 inline constexpr u8 kNloStatePacket = 0xE1;
 inline constexpr u8 kNloPadPacket = 0xE2;
+// 0xE3 is the engine's event block. The other state packets' receivers:
+inline constexpr u8 kNloState2Packet = 0xE4;
+inline constexpr u8 kNloState3Packet = 0xE5;
+inline constexpr u8 kNloState4Packet = 0xE6;
+inline constexpr u8 kNloSettingsPacket = 0xE7;
+inline constexpr u8 kNloPeerBytePacket = 0xE8;
 inline constexpr int kNloPadPacketSize = 8;
 
 // Writes the state packet of the running match (kNsyState1Size bytes) with the
