@@ -73,11 +73,18 @@ struct ActorLayout {
 constexpr ActorLayout kBlockA{70, 116, 162, 186, 232, 278};
 constexpr ActorLayout kBlockB{24, 70, 116, 140, 186, 232};
 
-void switchMotion(MotionController* c, u16 word, u8 frame) {
-    if (c && (word & 0x7FFF) != c->motion) {
-        motSet(c, word & 0x7FFF, frame);
-        motBlendFromCurrentPose(c, 4);
+void switchMotion(int actor, MotionController* c, u16 word, u8 frame) {
+    if (!c) return;
+    gTracks[actor].shownFrame = s16(c->frame);
+    if ((word & 0x7FFF) == c->motion) {
+        nsyMotionFrameSync(actor, frame);
+        return;
     }
+    motSet(c, word & 0x7FFF, frame);
+    const MotionHeader* h = motGetHeader(word & 0x7FFF);
+    const MatchActor* m = mchActor(u32(actor));
+    if (h && ((h->classByte >> 1) & 0x7F) == 21 && m && m->actionState == 149) return;  // no blend into it
+    motBlendFromCurrentPose(c, 4);
 }
 
 // Steps 1-4 for every actor; the motions are the caller's.
@@ -111,7 +118,7 @@ void applyPlaces(const u8* a, const ActorLayout& l, Scale scale, bool first) {
 void applyActors(const u8* a, Scale scale, bool first) {
     applyPlaces(a, kBlockA, scale, first);
     for (int i = 0; i < kNsyActors; ++i)
-        if (MatchActor* m = mchActor(u32(i))) switchMotion(m->controller.get(), ru16(a + 2 * i), a[46 + i]);
+        if (MatchActor* m = mchActor(u32(i))) switchMotion(i, m->controller.get(), ru16(a + 2 * i), a[46 + i]);
 }
 
 // Block B carries the motions of the users' actors only.
@@ -119,7 +126,7 @@ void applyActors3(const u8* b, const u8* users, Scale scale, bool first) {
     applyPlaces(b, kBlockB, scale, first);
     for (int u = 0; u < 8; ++u)
         if (users[u] >= 1 && users[u] <= 22)
-            if (MatchActor* m = mchActor(users[u])) switchMotion(m->controller.get(), ru16(b + 2 * u), b[16 + u]);
+            if (MatchActor* m = mchActor(users[u])) switchMotion(users[u], m->controller.get(), ru16(b + 2 * u), b[16 + u]);
 }
 
 NsyRemote gRemote{};
@@ -343,6 +350,7 @@ void nsyFrame() {
         if (!m) continue;
         NetActorTrack& tr = gTracks[i];
         m->facing = nsyAngleAt(tr.shownAngle, tr.receivedAngle, f32(gFrames), t);
+        nsyActorMotionFrame(i);
         for (int k = 0; k < 3; ++k) {
             NloCurve c{tr.shown[k], tr.end[k], 0};
             nloCurveEval(&c, 0, 3, nloTimeScale(0) * f32(gFrames) * 0.9f, f32(t));

@@ -63,6 +63,17 @@ void nsyFrame();
 void nsyReset(int flag);
 void nsyClearFirstPacket();
 
+// The followers' motions (match_sync_motion.cpp).
+struct MotionHeader;
+struct MotionController;
+// The mode an actor's motion runs on by: 0 none, 1 keep in the loop window,
+// 2 catch up, 3 follow on at the end; -1 without a header.
+int nsyMotionModeFor(const MotionHeader* h, u16 motion, f32 frame, u8 actionState, u16 subState);
+void nsyActorMotionMode(MotionController* c, u8 motionState, int mode);
+void nsyActorMotionCatchUp(MotionController* c);
+void nsyActorMotionFrame(int actor);
+void nsyMotionFrameSync(int actor, s32 receivedFrame);
+
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate
 const NsyDrift* nsyDriftState();

@@ -1,6 +1,7 @@
 // Match synchronisation: drift, prediction, curves and packet checks.
 #include "console/kernel.h"
 #include "console/memory.h"
+#include "matchview/motion.h"
 #include "net/match_sync.h"
 #include "match/match_actors.h"
 #include "match/match_users.h"
@@ -207,6 +208,41 @@ TEST_F(Packets, TheHostSendsEachIntervalAndTheFollowersPadsComeBack) {
     for (int f = 0; f < 5; ++f) nsyFrame();
     nloRouteTraffic(1, p.data(), int(p.size()));
     EXPECT_EQ(nsyFramesSincePacket(), 0);
+}
+
+TEST(MatchSyncMotion, TheMotionsKindChoosesItsMode) {
+    struct Case {
+        const char* what;
+        u8 kind, flags, loopStart2, loopEnd2;
+        u16 motion;
+        f32 frame;
+        u8 action;
+        u16 sub;
+        int mode;
+    } cases[] = {
+        {"kind 0 inside its loop window", 0, 0, 2, 5, 10, 19.0f, 0, 0, 1},
+        {"kind 0 past twice the loop end", 0, 0, 2, 5, 10, 20.0f, 0, 0, 3},
+        {"kind 11 looping, no window", 11, 1, 0, 0, 10, 50.0f, 0, 0, 1},
+        {"motion 93 catches up", 2, 1, 2, 5, 93, 1.0f, 0, 0, 2},
+        {"kind 4 plays to its end", 4, 0, 2, 5, 10, 1.0f, 0, 0, 3},
+        {"kind 14 motion 100", 14, 1, 0, 0, 100, 0.0f, 0, 0, 3},
+        {"kind 14 other, looping", 14, 1, 0, 0, 102, 0.0f, 0, 0, 1},
+        {"kind 16 stands", 16, 1, 0, 0, 10, 0.0f, 0, 0, 0},
+        {"kind 21 action 149", 21, 0, 0, 0, 10, 0.0f, 149, 0, 1},
+        {"kind 21 action 54 sub 16", 21, 0, 0, 0, 10, 0.0f, 54, 16, 1},
+        {"kind 21 action 54 sub 2", 21, 0, 0, 0, 10, 0.0f, 54, 2, 0},
+        {"other kind, motion 1334", 7, 0, 0, 0, 1334, 0.0f, 0, 0, 2},
+        {"other kind, looping", 7, 1, 0, 0, 10, 0.0f, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        MotionHeader h{};
+        h.classByte = u8(c.kind << 1);
+        h.flags = c.flags;
+        h.loopStart2 = c.loopStart2;
+        h.loopEnd2 = c.loopEnd2;
+        EXPECT_EQ(nsyMotionModeFor(&h, c.motion, c.frame, c.action, c.sub), c.mode) << c.what;
+    }
+    EXPECT_EQ(nsyMotionModeFor(nullptr, 1500, 0, 0, 0), -1);  // an optional motion that is absent
 }
 
 // The other variants: each one's sizes and bytes that must be in range.
