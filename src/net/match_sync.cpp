@@ -19,6 +19,10 @@ s32 gFrames = 0, gArrived = 0, gFirstDone = 0;
 int gFps = 30;
 u32 gDropped = 0;
 f32 gBallRemain[3] = {}, gBallRate = 0;
+s32 gBallSpeed = 0;
+f32 gBallSpeedChange = 0;
+u16 gBallDirReceived = 0;
+u8 gPending = 255, gCorrecting = 0, gTouchCheck = 0;
 
 s16 rd16(const u8* p) {
     s16 v;
@@ -58,6 +62,11 @@ void applyBall(const u8* b, Scale scale) {
     f32 pos[3] = {scale(rd16(b + 12)), scale(rd16(b + 14)), scale(rd16(b + 16))};
     s32 speed;
     std::memcpy(&speed, b + 4, 4);
+    gBallSpeedChange = f32(speed) - f32(ball->speed);
+    gBallSpeed = speed;
+    gBallDirReceived = ru16(b + 20);
+    gPending = b[30];
+    gCorrecting = 1;
     ball->speed = speed;
     ball->dir = ru16(b + 20);
     ball->state = b[25];
@@ -175,6 +184,7 @@ int nsyInterval() {
     return t > 0 ? t : 1;
 }
 void nsySetLogicRate(int fps) { gFps = fps > 0 ? fps : 30; }
+int nsyLogicRate() { return gFps; }
 s32 nsyFramesSincePacket() { return gFrames; }
 NetActorTrack* nsyTrack(int actor) { return actor >= 0 && actor < kNsyActors ? &gTracks[actor] : nullptr; }
 u32 nsyDropped() { return gDropped; }
@@ -325,7 +335,12 @@ int nsyReceivePeerByte(int peer, const u8* p, int size) {
 
 const NsyRemote* nsyRemote() { return &gRemote; }
 
+int nsyTouchCheck() { return gTouchCheck; }
+u8 nsyPendingActor() { return gPending; }
+
 void nsyReset(int flag) {
+    gCorrecting = 0;
+    gTouchCheck = 0;
     gFrames = 3 * nsyInterval();
     for (int i = 0; i < kNsyActors; ++i) {
         MatchActor* m = mchActor(u32(i));
@@ -359,6 +374,18 @@ void nsyFrame() {
     }
     gArrived = 0;
     if (BallState* ball = balGet()) {
+        // Whether the ball may have been touched: a sharp change of speed, of
+        // direction at speed, or a fast free ball under correction.
+        auto turn = [](u16 a, u16 b) { s32 d = s32(a) - s32(b); return d < 0 ? -d : d; };
+        gTouchCheck = 0;
+        if (std::fabs(gBallSpeedChange) > 8000) {
+            gTouchCheck = 3;
+            gBallSpeedChange = 0;
+        } else if (turn(ball->dir, gBallDirReceived) > 4096 && std::abs(gBallSpeed) > 8192) {
+            gTouchCheck = 2;
+        } else if (gCorrecting && gBallSpeed > 4096 && mchRun()->ballHolder == 0) {
+            gTouchCheck = 1;
+        }
         f32* axis[3] = {&ball->x, &ball->y, &ball->z};
         for (int k = 0; k < 3; ++k) {
             f32 step = gBallRate < 0.1f ? 0 : gBallRate > 99.9f ? gBallRemain[k] : gBallRemain[k] * gBallRate / 100.0f;

@@ -50,6 +50,7 @@ f32 nsyScaleQuarter(s32 v);
 int nsyInterval();                     // T in frames
 int nsyIntervalFor(int mode, int fps);
 void nsySetLogicRate(int fps);
+int nsyLogicRate();
 
 int nsyReceiveState(int peer, const u8* packet, int size);  // 0; a bad packet is dropped and logged
 int nsyReceiveState2(int peer, const u8* packet, int size);
@@ -73,6 +74,23 @@ void nsyActorMotionMode(MotionController* c, u8 motionState, int mode);
 void nsyActorMotionCatchUp(MotionController* c);
 void nsyActorMotionFrame(int actor);
 void nsyMotionFrameSync(int actor, s32 receivedFrame);
+
+// Touch attribution (match_sync_touch.cpp). The effect of an actor's action
+// state: the touch kind (-1 none, -2 nothing at all), the cue (0, 2 or 3) and
+// whether the actor becomes the touching actor.
+struct NsyTouch {
+    int touch, cue, touching;
+};
+NsyTouch nsyTouchEffect(u8 action, int motionKind, int ballTouchKind, f32 ballXBySide, u16 subState);
+// The nearest of the 22 players to the ball (squared, in units of 100/256); 255 none.
+u8 nsyNearestActor(s32* outSquared, f32 ballX, f32 ballZ);
+// With the touch-check flag set: the pending actor, else the marked one, else
+// the nearest, within 100 units; the touch is recorded. The actor, 0 none.
+int nsyBallTouchStep(int checkFlag, u8 pending, u8 marked, int fps);
+const NsyTouch* nsyLastTouch();
+int nsyTouchCheck();     // 0 none, 1-3 why the ball may have been touched
+u8 nsyPendingActor();    // the last packet's pending actor, 255 none
+void nsyTouchClear();
 
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate

@@ -245,6 +245,52 @@ TEST(MatchSyncMotion, TheMotionsKindChoosesItsMode) {
     EXPECT_EQ(nsyMotionModeFor(nullptr, 1500, 0, 0, 0), -1);  // an optional motion that is absent
 }
 
+TEST(MatchSyncTouch, TheActionStateChoosesTouchAndCue) {
+    struct Case {
+        u8 action;
+        int motionKind, ballTouch;
+        f32 ballXBySide;
+        u16 sub;
+        int touch, cue;
+    } cases[] = {
+        {4, 0, 4, 0, 0, 4, 2}, {4, 0, 1, 0, 0, -1, 2}, {41, 0, 0, 0, 0, -1, 2}, {5, 0, 0, 0, 0, -1, 3},
+        {10, 0, 0, 0, 0, 2, 2}, {9, 0, 0, 0, 0, 3, 2}, {13, 0, 0, 0, 0, 10, 2}, {31, 0, 0, 5, 0, 4, 2},
+        {31, 0, 0, -5, 0, -1, 2}, {38, 0, 0, 0, 0, 8, 3}, {43, 0, 0, 0, 0, 12, 3}, {44, 0, 0, 0, 0, 6, 0},
+        {144, 3, 0, 0, 0, -1, 0}, {54, 0, 0, 0, 3, 9, 2}, {54, 0, 0, 0, 1, -2, 0}, {200, 4, 0, 0, 0, -1, 2},
+        {200, 10, 0, 0, 0, -1, 3}, {200, 7, 0, 0, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        NsyTouch t = nsyTouchEffect(c.action, c.motionKind, c.ballTouch, c.ballXBySide, c.sub);
+        EXPECT_EQ(t.touch, c.touch) << int(c.action);
+        EXPECT_EQ(t.cue, c.cue) << int(c.action);
+    }
+}
+
+TEST_F(Packets, TouchesGoToTheNearActorOnceAQuarterSecond) {
+    for (u32 i = 0; i < 23; ++i) {
+        mchActor(i)->pos[0] = 5000.0f + 300.0f * f32(i);
+        mchActor(i)->pos[2] = 0;
+        mchActor(i)->actionState = 0;
+    }
+    BallState* ball = balGet();
+    ball->x = 0, ball->z = 0;
+    nsyTouchClear();
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 0, 30), 0);  // nobody within 100 units
+    mchActor(7)->pos[0] = 200.0f;  // 78 units in the packets' units
+    mchActor(7)->actionState = 9;
+    mchActor(3)->pos[0] = 1000.0f;
+    EXPECT_EQ(nsyBallTouchStep(0, 255, 0, 30), 0);   // no touch check
+    EXPECT_EQ(nsyBallTouchStep(1, 3, 0, 30), 7);     // the pending actor is too far: the nearest
+    EXPECT_EQ(nsyLastTouch()->touch, 3);
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 0);   // the same touch again within a quarter second
+    mchActor(7)->actionState = 13;
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 7);   // a new action is a new touch
+    EXPECT_EQ(nsyLastTouch()->touch, 10);
+    s32 d = 0;
+    EXPECT_EQ(nsyNearestActor(&d, 0, 0), 7);
+    EXPECT_EQ(d, 6103);  // (200 x 100 / 256) squared
+}
+
 // The other variants: each one's sizes and bytes that must be in range.
 struct Variant {
     const char* name;
