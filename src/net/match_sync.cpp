@@ -152,6 +152,19 @@ bool usersFit(const u8* users) {
     return true;
 }
 
+// The checks variants 2-4 share: size, the actor bytes, the camera sub-mode
+// and the motions of the actor block.
+struct Offsets {
+    int size, users, marked, ball, subMode, motions, motionCount;
+};
+bool fits(const u8* p, int size, const Offsets& o) {
+    if (size < o.size) return drop("short", size);
+    if (!usersFit(p + o.users) || !actorByte(p[o.marked]) || !actorByte(p[o.ball + 30])) return drop("actor outside 0-22", size);
+    if (p[o.subMode] > 4) return drop("camera sub-mode above 4", size);
+    if (!motionsFit(p + o.motions, o.motionCount)) return drop("motion outside the bank", size);
+    return true;
+}
+
 void takeUsers(const u8* users) {
     for (int u = 0; u < 8; ++u)
         if (users[u] != 255) mchSetUserActor(u, users[u]);
@@ -248,11 +261,7 @@ int nsyReceiveState(int peer, const u8* p, int size) {
 }
 
 int nsyReceiveState2(int, const u8* p, int size) {
-    if (!p) return 0;
-    if (size < kNsyState2Size) return drop("short", size), 0;
-    if (!usersFit(p + 17) || !actorByte(p[16]) || !actorByte(p[28 + 30])) return drop("actor outside 0-22", size), 0;
-    if (p[25] > 4) return drop("camera sub-mode above 4", size), 0;
-    if (!motionsFit(p + 60, kNsyActors)) return drop("motion outside the bank", size), 0;
+    if (!p || !fits(p, size, {kNsyState2Size, 17, 16, 28, 25, 60, kNsyActors})) return 0;
     takeUsers(p + 17);
     gRemote.touchValue = ru16(p + 12);
     gRemote.touchSecond = p[15];
@@ -268,11 +277,7 @@ int nsyReceiveState2(int, const u8* p, int size) {
 }
 
 int nsyReceiveState3(int, const u8* p, int size) {
-    if (!p) return 0;
-    if (size < kNsyState3Size) return drop("short", size), 0;
-    if (!usersFit(p + 35) || !actorByte(p[31]) || !actorByte(p[60 + 30])) return drop("actor outside 0-22", size), 0;
-    if (p[32] > 4) return drop("camera sub-mode above 4", size), 0;
-    if (!motionsFit(p + 92, 8)) return drop("motion outside the bank", size), 0;
+    if (!p || !fits(p, size, {kNsyState3Size, 35, 31, 60, 32, 92, 8})) return 0;
     std::memcpy(gRemote.landing, p + 8, 16);
     std::memcpy(&gRemote.ballDirDefault, p + 24, 4);
     gRemote.touchValue = ru16(p + 28);
@@ -296,11 +301,7 @@ int nsyReceiveState3(int, const u8* p, int size) {
 }
 
 int nsyReceiveState4(int peer, const u8* p, int size) {
-    if (!p) return 0;
-    if (size < kNsyState4Size) return drop("short", size), 0;
-    if (!usersFit(p + 10) || !actorByte(p[28]) || !actorByte(p[32 + 30])) return drop("actor outside 0-22", size), 0;
-    if (p[26] > 4) return drop("camera sub-mode above 4", size), 0;
-    if (!motionsFit(p + 64, kNsyActors)) return drop("motion outside the bank", size), 0;
+    if (!p || !fits(p, size, {kNsyState4Size, 10, 28, 32, 26, 64, kNsyActors})) return 0;
     if (peer >= 0 && peer <= 4) gRemote.statusA[peer] = p[9];
     takeUsers(p + 10);
     std::memcpy(gRemote.userAction, p + 18, 8);
