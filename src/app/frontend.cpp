@@ -8,6 +8,7 @@
 #include "console/display.h"
 #include "console/kernel.h"
 #include "console/netadhoc/netadhoc.h"
+#include "console/netbroker.h"
 #include "net/adhoc_wrap.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -15,6 +16,20 @@
 #include "program/startup.h"
 
 namespace {
+
+// The display's picture shift, applied to a converted picture: the uncovered edge is black.
+void shiftPicture(std::vector<u8>& rgb) {
+    const int dx = display::pictureShift();
+    if (dx == 0 || rgb.size() != size_t(kShotWidth) * kShotHeight * 3) return;
+    std::vector<u8> out(rgb.size(), 0);
+    for (int y = 0; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x) {
+            const int from = x - dx;
+            if (from < 0 || from >= kShotWidth) continue;
+            for (int c = 0; c < 3; ++c) out[(size_t(y) * kShotWidth + x) * 3 + c] = rgb[(size_t(y) * kShotWidth + from) * 3 + c];
+        }
+    rgb = std::move(out);
+}
 
 void takeShot(FrontEnd& fe, u64 frame) {
     // The buffer of the frame's swap: the display takes it at the next vblank,
@@ -30,6 +45,7 @@ void takeShot(FrontEnd& fe, u64 frame) {
         logf("front end: frame %llu: the shown buffer 0x%08x (stride %d, format %d) cannot be read",
              static_cast<unsigned long long>(frame), s.addr, s.stride, s.format);
     }
+    shiftPicture(rgb);
     if (shotWritePng(shotFileName(fe.opt.shots, frame), rgb, kShotWidth, kShotHeight, err)) {
         ++fe.shotsWritten;
     } else if (fe.shotError.empty()) {
@@ -76,6 +92,7 @@ void onVblank(FrontEnd& fe) {
     display::Shown s = display::shown();
     std::vector<u8> rgb;
     shotConvert(s.addr, s.stride, s.format, rgb);
+    shiftPicture(rgb);
     std::lock_guard lock(fe.pictureLock);
     fe.picture = std::move(rgb);
     fe.pictureFrame = fe.frame.load();
@@ -86,6 +103,7 @@ void onVblank(FrontEnd& fe) {
 void feConsoleMain(FrontEnd& fe) {
     kernel::Config cfg;
     cfg.realtime = fe.opt.realtime;
+    if (netbroker::active()) cfg.realtime = false, cfg.stepGate = netbroker::gate;
     kernel::boot(cfg);
     utility::setLanguage(fe.opt.language);
     if (!fe.opt.nickname.empty()) utility::setNickname(fe.opt.nickname);

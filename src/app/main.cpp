@@ -8,6 +8,7 @@
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "console/netbroker.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
 
     if (!opt.wav.empty() && !audio::openWav(opt.wav, message)) return fail(1, message);
 
+    if (!opt.broker.empty()) {
+        std::error_code ec;
+        std::string card = std::filesystem::weakly_canonical(opt.ms, ec).string();
+        if (!netbroker::connect(opt.broker, opt.adhoc, ec ? opt.ms : card, message)) return fail(1, message);
+    }
     mem::init();
     io::setRoot("disc0:", opt.disc);
     io::setRoot("ms0:", opt.ms);

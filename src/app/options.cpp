@@ -49,6 +49,8 @@ std::string appUsage() {
            "                    peers 127.0.0.1-8 (default: no network)\n"
            "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
            "  --adhoc-inet      with --adhoc-emu: internet sockets and the access-point control in place of ad hoc\n"
+           "  --broker SOCKET   with --adhoc: run on qal-netbroker's stepped clock, all traffic through it\n"
+           "                    (without it --adhoc implies --realtime); two instances cannot share a card folder\n"
            "  --usb SOCKET      the USB host (qal-usb-host) listens on this local socket\n"
            "  --usb-send F      with --usb: send F over the USB link and stop, in place of the program\n"
            "  --usb-receive F   with --usb: receive into F over the USB link and stop\n"
@@ -72,7 +74,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
-        {"--adhoc-inet", Kind::Flag},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
+        {"--adhoc-inet", Kind::Flag},  {"--broker", Kind::Text},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
     };
     AppOptions opt;
@@ -152,6 +154,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
             }
             opt.adhocEmu = int(n);
         } else if (arg == "--adhoc-inet") opt.adhocInet = true;
+        else if (arg == "--broker") opt.broker = value;
         else if (arg == "--usb") opt.usb = value;
         else if (arg == "--usb-send") opt.usbSend = value;
         else if (arg == "--usb-receive") opt.usbReceive = value;
@@ -161,6 +164,15 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
     }
     if (help) return AppParse::Help;
     if (version) return AppParse::Version;
+    if (!opt.broker.empty() && !opt.adhoc) {
+        message = "--broker needs --adhoc N";
+        return AppParse::Error;
+    }
+    if (!opt.broker.empty() && opt.window) {
+        message = "--broker steps the clock: no --window";
+        return AppParse::Error;
+    }
+    if (opt.adhoc && opt.broker.empty()) opt.realtime = true;  // peers on other clocks: the host's
     if (opt.adhocInet && !opt.adhocEmu) {
         message = "--adhoc-inet runs the own matching: give --adhoc-emu 1 or 2";
         return AppParse::Error;

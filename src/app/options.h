@@ -21,6 +21,7 @@ struct AppOptions {
     int adhoc = 0;     // ad hoc instance 1..8; 0 none
     int adhocEmu = 0;  // the own matching: 0 off, 1 or 2
     bool adhocInet = false;  // with the own matching: internet sockets
+    std::string broker;      // qal-netbroker's socket: the stepped clock; empty: the host clock with --adhoc
     std::string usb, usbSend, usbReceive;  // one USB transfer in place of the run
     std::string log;
 };

@@ -28,24 +28,10 @@ void cmtStartKickoffWatch(void* const* block) {
 }
 
 int cmtBuildUpHold() { return 0; }
-void cmtChanceWatchInit(int) {}
 void cmtPlayStartInit(int) {}
-void cmtFoulRecordReset(int) {}
-void cmtFoulWatchStart(void* const*) {}
-void cmtStartPeriodWatch(void* const*) {}
-void cmtReplayWatchStart(void* const*) {}
 void cmtBuildUpInit(void* const*) {}
-void cmtPressureWatchStart(void* const*) {}
 void cmtStartPlayStartWatch(void* const*) {}
-void cmtStartChanceWatch(void* const*) {}
-void cmtStartPossessionWatch(void* const*) {}
 void cmtStartContactWatch(CommentaryEventLog*) {}
-void cmtStartPairWatch(CommentaryEventLog*) {}
-void cmtShotWatchStart(void* const*) {}
-void cmtStartShotWatch(void* const*) {}
-void cmtStartMarkWatch(CommentaryMatchInfo*) {}
-void cmtCarrierWatchStart() {}
-void cmtStartFollowWatch(void* const*) {}
 void cmtOnKick(CommentaryTask*) {}
 void cmtWatchOutcome(CommentaryEventLog*, void*) {}
 // The kick triggers' flank-switch test: no switch is seen until they are built.

@@ -3,6 +3,7 @@
 #include "console/memory.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -134,6 +135,12 @@ void clearVblankListeners() {
     std::lock_guard<std::mutex> g(gListenM);
     gListeners.clear();
 }
+
+namespace {
+std::atomic<int> gPictureShift{0};
+}
+void setPictureShift(int pixels) { gPictureShift.store(pixels < -480 ? -480 : pixels > 480 ? 480 : pixels); }
+int pictureShift() { return gPictureShift.load(); }
 
 }  // namespace display
 

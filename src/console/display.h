@@ -77,5 +77,9 @@ u64 vblankTime(u64 n);
 // Called in interrupt context at every vblank, after the shown buffer has switched.
 void addVblankListener(std::function<void()> fn);
 void clearVblankListeners();
+// The picture as the viewer sees it moves right by this many pixels (left when
+// negative); the frame buffers are not touched.
+void setPictureShift(int pixels);
+int pictureShift();
 
 }  // namespace display

@@ -220,6 +220,16 @@ void idle(Lock& lk) {
         K.deadlockLogged = false;
     }
     u64 at = K.timers.begin()->first.first;
+    if (!K.cfg.realtime && K.cfg.stepGate && at > K.grant) {
+        if (K.grant > K.now) K.now = K.grant;
+        u64 reached = K.now;
+        auto gate = K.cfg.stepGate;
+        lk.unlock();
+        u64 next = gate(reached);
+        lk.lock();
+        if (next > K.grant) K.grant = next;
+        return;  // what the step delivered is seen before time moves on
+    }
     if (!K.cfg.realtime) {
         if (at > K.now) K.now = at;
         return;
@@ -355,6 +365,7 @@ void boot(const Config& cfg) {
     K.gen++;
     K.cfg = cfg;
     K.now = 0;
+    K.grant = 0;
     K.hostBase = Clock::now();
     K.nextUid = 0x1000;
     K.headSeq = K.tailSeq = 0;

@@ -222,6 +222,10 @@ namespace kernel {
 
 struct Config {
     bool realtime = false;  // tie the clock to the host clock
+    // The stepped clock: virtual time never passes the last grant. Once every
+    // thread waits past it, the gate is called with the time reached (on the
+    // thread that idles, outside the kernel's lock) and returns the next grant.
+    std::function<u64(u64 reached)> stepGate;
 };
 
 // Starts a fresh kernel and makes the calling host thread the console thread

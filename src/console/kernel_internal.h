@@ -131,6 +131,7 @@ struct Kernel {
     u64 gen = 0;
     kernel::Config cfg;
     u64 now = 0;
+    u64 grant = 0;  // with a step gate: the clock stops here until the next grant
     Clock::time_point hostBase;
     SceUID nextUid = 0x1000;
     std::map<SceUID, std::shared_ptr<Thread>> threads;

@@ -1,6 +1,7 @@
 #include "console/netinet.h"
 
 #include "console/log.h"
+#include "console/netsock.h"
 #include "console/netadhoc/internal.h"
 
 #include <arpa/inet.h>
@@ -60,7 +61,7 @@ int sceNetInetSocket(int domain, int type, int) {
     if (!netadhoc::instance()) return fail(ENETDOWN);
     for (int i = 0; i < 16; ++i)
         if (gFds[i] < 0) {
-            int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            int fd = nsock::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             if (fd < 0) return fail(errno);
             gFds[i] = fd;
             return i + 1;
@@ -81,7 +82,7 @@ int sceNetInetBind(int s, const SceNetInetSockaddrIn* addr, u32) {
     a.sin_family = AF_INET;
     a.sin_port = addr->port ? htons(u16(ntohs(addr->port) + portShift())) : 0;
     a.sin_addr.s_addr = htonl(ipOfInstance(netadhoc::instance()));
-    if (::bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) return fail(errno);
+    if (nsock::bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) return fail(errno);
     return 0;
 }
 
@@ -94,7 +95,7 @@ int sceNetInetSendto(int s, const void* data, u32 size, int, const SceNetInetSoc
         a.sin_family = AF_INET;
         a.sin_port = htons(u16(ntohs(to->port) + portShift()));
         a.sin_addr.s_addr = htonl(dst);
-        return ::sendto(*fd, data, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return nsock::sendto(*fd, data, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a);
     };
     if (ip == 0xFFFFFFFFu) {
         for (int k = 1; k <= 8; ++k)
@@ -111,7 +112,7 @@ int sceNetInetRecvfrom(int s, void* buffer, u32 size, int, SceNetInetSockaddrIn*
     for (;;) {
         sockaddr_in a{};
         socklen_t n = sizeof a;
-        ssize_t r = ::recvfrom(*fd, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), &n);
+        ssize_t r = nsock::recvfrom(*fd, buffer, size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), &n);
         if (r < 0) return fail(errno == EAGAIN ? SCE_NET_INET_EWOULDBLOCK : errno);
         if (!instanceOfIp(ntohl(a.sin_addr.s_addr))) continue;  // only the eight instances are heard
         if (from) {

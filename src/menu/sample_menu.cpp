@@ -20,6 +20,7 @@
 #include "menu/ui_colour.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
+#include "screens/setup/transition_picture.h"
 #include "sound/sound_front.h"
 
 #include <algorithm>
@@ -58,7 +59,8 @@ constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
                                        {MN_RES_LAYOUT, kMnClubPanelLayout, 2, {}}};
 constexpr int kScreenListCount = 4;
 constexpr u32 kTitleMsg = 0x7a0001;
-constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d, 0x7a0015, 0x7a0017};   // one help line per row
+constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d,
+                                            0x7a0015, 0x7a0017, 0x7a0019, 0x7a001b};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
 constexpr u32 kHelpTextMsg = 0x7a0020;
 constexpr int kHelpTextLines = 16;
@@ -197,7 +199,7 @@ int mnSampleMenuPrepare() {
     }
     // The loading screen's icon and spinner come from the same file.
     if (TexFile* f = txhFileFind(kMenuTexFile))
-        for (u32 id : {kMnNowLoadingIconTex, kMnNowLoadingIconTexA, kMnNowLoadingSpinnerTex})
+        for (u32 id : {kMnNowLoadingIconTex, kMnNowLoadingIconTexA, kMnNowLoadingSpinnerTex, u32(mstTransPicId())})
             if (!txhFind(id)) txhFileCreateOne(f, id, memGetCurrentHeap());
     // Layouts loaded before the texture existed bound nothing to it: the
     // status icon's arrows and the clubs page's panel card take it now.
@@ -216,18 +218,19 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.cursor = std::clamp(cursor, 0, gMenu.count - 1);
     gMenu.decided = -1;
     gMenu.enabled = 1;
-    f32 top = kRowY, gap = kRowGap;
+    f32 top = kRowY, gap = kRowGap, h = kRowH;
     if (gMenu.count > 1 && top + f32(gMenu.count - 1) * gap + kRowH > kListBottom) {
         top = kListTop;
         gap = std::min(kRowGap, f32(int((kListBottom - kListTop - kRowH) / f32(gMenu.count - 1))));
+        h = std::min(kRowH, gap - 3.0f);   // rows closed up this far get thinner, never overlapping
     }
     for (int i = 0; i < gMenu.count; ++i) {
         const f32 y = top + f32(i) * gap;
         mnBoxCreate(&gMenu.box[i], 1, kLookRow);
-        const f32 r[4] = {kRowX, y, kRowW, kRowH};
+        const f32 r[4] = {kRowX, y, kRowW, h};
         mnBoxSetRect(&gMenu.box[i], r);
         mnBoxSetZ(&gMenu.box[i], kDepth + 10.0f);
-        const f32 pos[3] = {kRowX + 16.0f, y + 7.0f, 0.0f};
+        const f32 pos[3] = {kRowX + 16.0f, y + (h - 14.0f) / 2.0f, 0.0f};
         gMenu.text[i] = txtNewAuto(kMenuFont, pos, rows && rows[i] ? rows[i] : "");
         txtSetDepth(gMenu.text[i], kDepth);
     }

@@ -1,6 +1,7 @@
 #include "program/hooks.h"
 
 #include "match/kickoff_setup.h"
+#include "match/match_host.h"
 #include "match/match_stats.h"
 #include "menu/edit_mode.h"
 #include "overlays/select/select.h"
@@ -37,6 +38,7 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+    mldSetActorSetupHook(mchSetupNop);
     mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);

@@ -10,6 +10,7 @@ u8 gCharStep = 0;
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
 void (*gModelKinds)() = nullptr;
+void (*gActorSetup)() = nullptr;
 int gFullStep = 0;   // 0 the stadium and the players, 1 the character resources
 }  // namespace
 
@@ -63,7 +64,10 @@ int mldFull() {
     return 1;
 }
 int mldShort() { return 1; }
+void mldSetActorSetupHook(void (*actorSetup)()) { gActorSetup = actorSetup; }
+
 int mldMatchSetup() {
+    if (gActorSetup) gActorSetup();
     if (gStats.startEventLog) gStats.startEventLog(-1);
     GameWorkBlock* g = gwbGet();
     g->run.matchOver = 0;

@@ -2,8 +2,8 @@
 // characters' steps, the actors' model kinds and the statistics recording
 // come through hooks the program installs; the full load runs the stadium's
 // loading, the players' steps and the four character resource loads. The rest
-// is not built yet: those parts finish at once, the set-up starts the
-// recording and clears the match-over byte, and the unloading's first step,
+// is not built yet: those parts finish at once, the set-up runs the actor
+// set-up step, starts the recording and clears the match-over byte, and the unloading's first step,
 // the match end, stops it.
 #pragma once
 
@@ -37,6 +37,8 @@ using MldStepFn = int (*)();
 using MldStopFn = void (*)();
 void mldSetStadiumHooks(MldStepFn load, MldStopFn stop);
 
+// The match's actor set-up step of the set-up, before the recording starts.
+void mldSetActorSetupHook(void (*actorSetup)());
 int mldMatchSetup();  // 1
 int mldMatchEnd();    // 1
 int mldUnload();

@@ -73,14 +73,17 @@ inline void installClubs() {
         }
 }
 
-inline bool loadEngine() {
-    const StandIn* s = stiForOverlay(kGmoOverlay);
+// A stand-in in its area, as the loader leaves it (initialisers run).
+inline bool loadOverlay(s32 overlay) {
+    const StandIn* s = stiForOverlay(overlay);
     if (!s) return false;
     const std::vector<u8> image = stiImageBuild(*s);
     std::memset(mem::ptr(kScratch), 0, image.size() + 0x10000);
     std::memcpy(mem::ptr(kScratch), image.data(), image.size());
-    return ovlRestoreAndInit(kGmoOverlay, mem::ptr(kScratch)) == 1;
+    return ovlRestoreAndInit(overlay, mem::ptr(kScratch)) == 1;
 }
+
+inline bool loadEngine() { return loadOverlay(kGmoOverlay); }
 
 // Database, engine and squads ready; the flow at the match reset.
 inline bool prepare(u32 seed) {

@@ -59,6 +59,13 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     EXPECT_NE(text.find(", captain slot 6)"), std::string::npos);
     EXPECT_NE(text.find("game: team 68 eleven: 0 Jory Vosper ("), std::string::npos);
     EXPECT_NE(text.find("game: weather "), std::string::npos);
+    // the squad engine's choices for both sides: captain, takers and bench
+    for (const char* team : {"68", "69"}) {
+        const std::string t = std::string("game: team ") + team;
+        EXPECT_NE(text.find(t + " captain "), std::string::npos) << team;
+        EXPECT_NE(text.find(", takers ", text.find(t + " captain ")), std::string::npos) << team;
+        EXPECT_NE(text.find(t + " bench: "), std::string::npos) << team;
+    }
     const size_t end = text.find("game: full time: Harbour Rovers ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
     EXPECT_NE(text.find("game: events ", end), std::string::npos);

@@ -2,7 +2,9 @@
 // bench, the line-up engine's keeper, captain and takers, line-up data in and
 // out of the side records, line codes and the centre back's role.
 #include "match_rig.h"
+#include "squad_fixture.h"
 
+#include "console/log.h"
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
 #include "match/injuries.h"
@@ -15,37 +17,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
-// A work of 32 real players, all available, slot s at order position s, in a
-// 4-4-2 of position codes.
-struct Squad {
-    AbilitySnapshot snaps[32]{};
-    LineupWork w{};
-    Squad() {
-        const u8 codes[11] = {0, 2, 3, 3, 1, 12, 11, 11, 10, 36, 36};
-        std::memcpy(w.codes, codes, 11);
-        for (int p = 0; p < 10; ++p) w.coords[p][0] = u8(10 + 4 * p), w.coords[p][1] = u8(10 + 8 * p);
-        w.computerSide = 1;
-        w.squadSize = 23;
-        w.markLimit = w.benchMarkLimit = 255;
-        w.excluded = 255;
-        for (int s = 0; s < 32; ++s) {
-            std::memset(snaps[s].bytes, 20, 36);
-            snaps[s].bytes[1] = 0x50;   // registered outfield
-            w.order[s] = u8(s);
-            w.available[s] = 1;
-            w.abilities[s] = &snaps[s];
-            w.fitPercent[s] = 100;
-        }
-    }
-    void keeper(int s, u8 v) {
-        std::memset(snaps[s].bytes + 2, v, 34);
-        snaps[s].bytes[1] = 0x00;
-        snaps[s].bytes[2] = u8(v | 0x80);   // the keeper's aptitude flag
-    }
-};
+using squadfix::Squad;
 
 TEST(SquadRating, FatigueBelowNinetyAndTheFitnessFactor) {
     AbilitySnapshot s{};
@@ -212,8 +188,26 @@ protected:
 
 int v7(const AbilitySnapshot& s, int k) { return s.bytes[k] & 0x7f; }
 
+// The kick-off log names the captain and takers; chosen afresh from the
+// bench they are the best scores among the eleven.
 TEST_F(SquadSides, CaptainAndTakersHaveTheBestScoresAndACaptainOffIsReplaced) {
+    logCapture(true);
+    logClearCaptured();
+    std::string logged;
+    const std::string head = "game: team " + std::to_string(matchrig::kHome) + " captain ";
+    for (int n = 0; n < 3000 && logged.empty(); ++n) {
+        matchrig::play(1);
+        for (const std::string& l : logCaptured())
+            if (l.rfind(head, 0) == 0) logged = l.substr(head.size());
+    }
+    logCapture(false);
+    ASSERT_FALSE(logged.empty());
     SideTeamRecord* t = mtdSideTeam(0);
+    // the log names the side's captain and takers as chosen (a captain or
+    // taker among the eleven is kept from the team's data)
+    std::string names = std::string(mchPlayer(0, t->extraRoleSlot)->name) + ", takers ";
+    for (int r = 0; r < 5; ++r) names += std::string(r ? ", " : "") + mchPlayer(0, t->roleSlots[r])->name;
+    EXPECT_EQ(logged, names);
     // a captain or taker on the bench is chosen again; one among the eleven would stay
     t->extraRoleSlot = t->order[20];
     std::memset(t->roleSlots, t->order[20], 5);

@@ -49,17 +49,17 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("menu: sample menu open, 6 rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: sample menu open, 8 rows"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: row 1 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: row 0 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: cancel"), std::string::npos);
-    // Six rows close up from the top: row 0 lies on screen rows 40-68, row 1 on 72-100.
+    // Eight rows close up from the top, thinner: row 0 lies on screen rows 40-60, row 1 on 63-83.
     struct { const char* shot; bool firstChosen; } cases[] = {
         {"shot_00510.png", true}, {"shot_00570.png", false}, {"shot_00630.png", true}};
     for (auto c : cases) {
         texw::Picture p;
         ASSERT_TRUE(texw::readPng((shots / c.shot).string(), &p)) << c.shot;
-        const int first = yellowIn(p, 40, 69), second = yellowIn(p, 72, 101);
+        const int first = yellowIn(p, 40, 61), second = yellowIn(p, 63, 84);
         EXPECT_GT(c.firstChosen ? first : second, 100) << c.shot;
         EXPECT_EQ(c.firstChosen ? second : first, 0) << c.shot;
         EXPECT_GT(brightIn(p, 4, 22), 20) << c.shot;      // the header's title

@@ -1,5 +1,12 @@
 // Instances meeting over loopback: qal-adhoc as a new user runs it.
+#include "console/netbroker_wire.h"
+#include "support/child_process.h"
+
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +38,8 @@ struct Instances {
     fs::path dir;
     int shift;
     std::vector<pid_t> pids;
+    pid_t brokerPid = 0;
+    std::string sock;  // with a broker: every instance steps on its clock
     explicit Instances(const char* tag, int slot) {
         char tmpl[64];
         std::snprintf(tmpl, sizeof tmpl, "/tmp/qal-adhoc-%s-XXXXXX", tag);
@@ -39,6 +48,7 @@ struct Instances {
         shift = 2000 + (slot * 4000 + int(::getpid() % 7) * 500) % 30000;
     }
     ~Instances() {
+        if (brokerPid > 0) ::kill(brokerPid, SIGKILL), ::waitpid(brokerPid, nullptr, 0);
         for (pid_t p : pids)
             if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
         std::error_code ec;
@@ -48,19 +58,34 @@ struct Instances {
         std::vector<std::string> argv = {tool()};
         argv.insert(argv.end(), args.begin(), args.end());
         argv.insert(argv.end(), {"--adhoc", std::to_string(instance), "--port-shift", std::to_string(shift)});
-        std::string out = (dir / ("out" + std::to_string(instance) + ".txt")).string();
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            std::freopen(out.c_str(), "w", stdout);
-            std::vector<char*> a;
-            for (auto& s : argv) a.push_back(s.data());
-            a.push_back(nullptr);
-            ::execv(a[0], a.data());
-            std::_Exit(127);
-        }
+        if (!sock.empty()) argv.insert(argv.end(), {"--broker", sock});
+        pid_t pid = spawnLogged(argv, (dir / ("out" + std::to_string(instance) + ".txt")).string());
         pids.push_back(pid);
         return pid;
     }
+    // qal-netbroker for `instances`, its log in broker.log.
+    void broker(int instances, const std::vector<std::string>& extra = {}) {
+        sock = (dir / "broker.sock").string();
+        std::vector<std::string> argv = {std::string(QAL_BINARY_DIR) + "/qal-netbroker", "--socket", sock,
+                                         "--instances", std::to_string(instances), "--log",
+                                         (dir / "broker.log").string()};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        brokerPid = spawnLogged(argv, (dir / "broker.out").string());
+        for (int i = 0; i < 250 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The broker's exit code once every instance has gone, -1 while it still runs after `seconds`.
+    int brokerExit(int seconds) {
+        for (int i = 0; i < seconds * 50; ++i) {
+            int st;
+            if (::waitpid(brokerPid, &st, WNOHANG) == brokerPid) {
+                brokerPid = 0;
+                return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string brokerLog() { return slurp(dir / "broker.log"); }
     // Waits for every process, at most `seconds`; the exit codes.
     std::vector<int> wait(int seconds) {
         std::vector<int> codes(pids.size(), -1);
@@ -168,6 +193,154 @@ TEST(AdhocTool, AJoinWithoutAHostGivesUpWithACode) {
     std::vector<int> codes = run.wait(20);
     EXPECT_EQ(codes[0], 1);
     EXPECT_NE(run.output(2).find("failed: rooms"), std::string::npos) << run.output(2);
+}
+
+
+// Under qal-netbroker: every instance on the stepped clock, all traffic through the broker.
+
+long tallied(const std::string& log, const std::string& key) {
+    size_t at = log.find(", " + key + " ");
+    return at == std::string::npos ? -1 : std::atol(log.c_str() + at + key.size() + 3);
+}
+
+// Eight instances twice: the same member list everywhere, and the same output both times.
+TEST(BrokerTool, TwoRunsOfEightGiveTheSameOutput) {
+    std::string first[9], firstSummary;
+    auto members = [](const std::string& out) {
+        size_t at = out.find("members:");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    for (int run = 0; run < 2; ++run) {
+        Instances r("same", 10 + run);
+        r.broker(8);
+        r.group(8, 6000);
+        ASSERT_EQ(r.brokerExit(20), 0);
+        std::string log = r.brokerLog();
+        std::string summary = log.substr(log.find("all instances gone"));
+        for (int k = 1; k <= 8; ++k) {
+            ASSERT_NE(r.output(k).find("ended at "), std::string::npos) << r.output(k);
+            EXPECT_EQ(members(r.output(k)), members(r.output(1))) << k;
+            if (run == 0) first[k] = r.output(k);
+            else EXPECT_EQ(r.output(k), first[k]) << "instance " << k;
+        }
+        if (run == 0) firstSummary = summary;
+        else EXPECT_EQ(summary, firstSummary);
+    }
+}
+
+TEST(BrokerTool, TenPercentLossStillEndsWithTheSameFile) {
+    Instances r("drop", 12);
+    r.broker(3, {"--drop", "10", "--seed", "7"});
+    r.group(3, 25720);
+    ASSERT_EQ(r.brokerExit(20), 0);
+    std::string log = r.brokerLog();
+    EXPECT_GT(tallied(log, "dropped"), 0) << log;
+    EXPECT_GT(tallied(log, "repeated"), 0) << log;
+}
+
+TEST(BrokerTool, ACutMemberIsReportedLostAndNoneHangs) {
+    Instances r("bcut", 13);
+    r.broker(3, {"--cut", "3@3"});
+    fs::path f = r.file(25720);
+    r.start(1, {"host", "--members", "3", "--file", f.string(), "--time-limit", "40"});
+    for (int k = 2; k <= 3; ++k)
+        r.start(k, {"join", "--members", "3", "--out", (r.dir / ("m" + std::to_string(k))).string(), "--time-limit", "40"});
+    std::vector<int> codes = r.wait(60);
+    EXPECT_EQ(codes[0], 1) << r.output(1);
+    EXPECT_NE(r.output(1).find("failed: bulk (message 0x006C0093, code 0x00000008)"), std::string::npos) << r.output(1);
+    EXPECT_NE(codes[1], -1) << "instance 2 hangs";
+    EXPECT_NE(codes[2], -1) << "instance 3 hangs";
+    EXPECT_EQ(r.brokerExit(20), 0);
+    EXPECT_NE(r.brokerLog().find("instance 3 cut off at 3.003 s"), std::string::npos) << r.brokerLog();
+}
+
+TEST(BrokerTool, CorruptDatagramsAreCountedAndDropped) {
+    Instances r("corrupt", 14);
+    r.broker(3, {"--corrupt", "5", "--seed", "3"});
+    r.group(3, 25720);
+    ASSERT_EQ(r.brokerExit(20), 0);
+    EXPECT_GT(tallied(r.brokerLog(), "corrupted"), 0);
+    long seen = 0;
+    for (int k = 1; k <= 3; ++k) {
+        std::string out = r.output(k);
+        size_t at = out.find("bad checksum: PDP ");
+        ASSERT_NE(at, std::string::npos) << out;
+        long pdp = 0, matching = 0, other = 0;
+        std::sscanf(out.c_str() + at, "bad checksum: PDP %ld, matching %ld, other %ld", &pdp, &matching, &other);
+        seen += pdp + matching + other;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+TEST(BrokerTool, EightMembersOverTheOwnMatching) {
+    Instances r("bemu", 15);
+    r.broker(8);
+    r.group(8, 9000, {"--adhoc-emu", "2"});
+    EXPECT_EQ(r.brokerExit(20), 0);
+}
+
+TEST(BrokerTool, LosingTheBrokerStopsAnInstanceWithAMessage) {
+    Instances r("lost", 16);
+    r.broker(1);
+    r.start(2, {"join", "--out", (r.dir / "m").string(), "--time-limit", "1000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(r.brokerPid, SIGKILL);
+    std::vector<int> codes = r.wait(20);
+    EXPECT_EQ(codes[0], 3);
+    EXPECT_NE(r.output(2).find("lost the network broker"), std::string::npos) << r.output(2);
+}
+
+TEST(BrokerTool, TwoInstancesCannotShareACardFolder) {
+    Instances r("card", 17);
+    r.broker(2);
+    std::string bin = QAL_BINARY_DIR;
+    // Instances 1 and 2 on one card, 3 on its own: 2 is turned away.
+    const char* expect[] = {"instance 1 connected", "a connection refused", "instance 3 connected"};
+    for (int k = 1; k <= 3; ++k) {
+        r.pids.push_back(spawnLogged(
+            {bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms", (r.dir / (k == 3 ? "ms3" : "ms")).string(),
+             "--frames", "30", "--adhoc", std::to_string(k), "--broker", r.sock},
+            (r.dir / ("out" + std::to_string(k) + ".txt")).string()));
+        for (int i = 0; i < 500 && r.brokerLog().find(expect[k - 1]) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::vector<int> codes = r.wait(60);
+    EXPECT_EQ(codes, (std::vector<int>{0, 3, 0}));
+    EXPECT_NE(r.output(2).find("is another instance's"), std::string::npos) << r.output(2);
+    EXPECT_EQ(r.brokerExit(20), 0);
+}
+
+// A raw instance: a bad frame is ignored, the step is granted, and the broker
+// ends once its instance has gone.
+TEST(BrokerTool, ABadFrameIsIgnoredAndTheBrokerEndsWithItsInstances) {
+    Instances r("raw", 18);
+    r.broker(1);
+    int fd = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", r.sock.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    netwire::Frame hello;
+    hello.type = netwire::kHello;
+    hello.inst = 4;
+    netwire::Frame done;
+    done.type = netwire::kDone;
+    std::vector<u8> h = netwire::encode(hello), d = netwire::encode(done);
+    ASSERT_EQ(::send(fd, h.data(), h.size(), 0), ssize_t(h.size()));
+    ASSERT_EQ(::send(fd, "junk", 4, 0), 4);
+    ASSERT_EQ(::send(fd, d.data(), d.size(), 0), ssize_t(d.size()));
+    pollfd pf{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&pf, 1, 10000), 1);
+    u8 buf[64];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    netwire::Frame g;
+    ASSERT_TRUE(netwire::decode(buf, size_t(n), g));
+    EXPECT_EQ(g.type, netwire::kGrant);
+    EXPECT_EQ(netwire::grantTime(g), 16683u);
+    ::close(fd);
+    EXPECT_EQ(r.brokerExit(20), 0);
+    EXPECT_NE(r.brokerLog().find("instance 4 sent a bad frame of 4 bytes at step 0: ignored"), std::string::npos)
+        << r.brokerLog();
 }
 
 }  // namespace

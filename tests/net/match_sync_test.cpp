@@ -2,7 +2,12 @@
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "net/match_sync.h"
+#include "match/match_actors.h"
+#include "players/match_rate.h"
+#include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +126,86 @@ TEST_F(Packets, BadStatePacketsAreDropped) {
     u32 before = nsyDropped();
     nsyReceiveState(1, p.data(), int(p.size()));
     EXPECT_EQ(nsyDropped(), before);
+}
+
+// The host's packet read by the follower's receiver gives back the host's match.
+TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
+    for (int i = 0; i < kNsyActors; ++i) {
+        MatchActor* m = mchActor(u32(i));
+        m->pos[0] = 100.0f * f32(i) - 1000.0f;
+        m->pos[1] = i == 5 ? -51.2f : 0.0f;
+        m->pos[2] = -37.0f * f32(i);
+        m->facing = u16(0x0100 * i + 0x80);
+        m->runSpeed = i == 7 ? 4096 : 0;
+        m->runDir = 0;
+    }
+    BallState* ball = balGet();
+    ball->x = 640, ball->y = -25.6f, ball->z = -1280, ball->state = 2;
+    std::vector<u8> p(kNsyState1Size);
+    ASSERT_EQ(nloBuildState1(p.data(), int(p.size()), 7), kNsyState1Size);
+    EXPECT_EQ(nloBuildState1(p.data(), kNsyState1Size - 1, 7), 0);
+    struct Host {
+        f32 x, y, z;
+        u16 facing;
+    } host[kNsyActors];
+    for (int i = 0; i < kNsyActors; ++i) {
+        MatchActor* m = mchActor(u32(i));
+        host[i] = {m->pos[0], m->pos[1], m->pos[2], m->facing};
+        m->pos[0] = m->pos[1] = m->pos[2] = 0;
+        m->facing = 0;
+    }
+    nsyClearFirstPacket();
+    u32 dropped = nsyDropped();
+    nsyReceiveState(1, p.data(), int(p.size()));
+    ASSERT_EQ(nsyDropped(), dropped);
+    for (int i = 0; i < kNsyActors; ++i) {
+        MatchActor* m = mchActor(u32(i));
+        EXPECT_NEAR(m->pos[0], host[i].x, 1.3f) << i;  // the packet's fine scale: 2.56 units a step
+        EXPECT_NEAR(m->pos[1], host[i].y, 1.3f) << i;
+        EXPECT_NEAR(m->pos[2], host[i].z, 1.3f) << i;
+        EXPECT_EQ(m->facing, host[i].facing & 0xFF00) << i;
+    }
+    // A runner's speed per frame travels on the quarter scale.
+    EXPECT_NEAR(nsyTrack(7)->speed[0], 4096.0f / 256.0f * mchFrameFactor(), 0.64f);
+    EXPECT_NEAR(nsyTrack(7)->speed[1], 0.0f, 0.64f);
+}
+
+TEST_F(Packets, TheHostSendsEachIntervalAndTheFollowersPadsComeBack) {
+    nloMatchTrafficReset();
+    std::vector<std::pair<int, u8>> sent;
+    nloSetSendHook([&](int peer, const u8* d, int) {
+        sent.push_back({peer, d[0]});
+        return 0;
+    });
+    std::vector<int> perFrame;
+    for (int f = 0; f < 7; ++f) perFrame.push_back(nloHostTrafficFrame());
+    EXPECT_EQ(perFrame, (std::vector<int>{0, 0, 4, 0, 0, 4, 0}));  // T = 3 at 30 frames a second
+    ASSERT_EQ(sent.size(), 8u);
+    EXPECT_EQ(sent[0], (std::pair<int, u8>{1, kNloStatePacket}));
+    EXPECT_EQ(sent[3].first, 4);
+
+    sent.clear();
+    nloRelayPad(0x4010, 12, 250);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (std::pair<int, u8>{1, kNloPadPacket}));
+    nloSetSendHook(nullptr);
+    u8 pad[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0x10, 0x40, 12, 250};
+    u16 buttons = 0;
+    u8 x = 0, y = 0;
+    EXPECT_FALSE(nloPeerPad(2, &buttons, &x, &y));
+    nloRouteTraffic(2, pad, 7);  // short: not taken
+    EXPECT_FALSE(nloPeerPad(2, &buttons, &x, &y));
+    nloRouteTraffic(2, pad, sizeof pad);
+    ASSERT_TRUE(nloPeerPad(2, &buttons, &x, &y));
+    EXPECT_EQ(buttons, 0x4010);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 250);
+    // A state packet goes to the receiver.
+    std::vector<u8> p(kNsyState1Size);
+    nloBuildState1(p.data(), int(p.size()), 1);
+    for (int f = 0; f < 5; ++f) nsyFrame();
+    nloRouteTraffic(1, p.data(), int(p.size()));
+    EXPECT_EQ(nsyFramesSincePacket(), 0);
 }
 
 }  // namespace

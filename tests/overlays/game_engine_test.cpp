@@ -6,6 +6,9 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "match/match_actors.h"
+#include "overlays/game/game_answers.h"
+#include "overlays/game/game_crowd.h"
+#include "overlays/game/game_fouls.h"
 #include "stadium/collision.h"
 #include "stadium/scene_blocks.h"
 
@@ -157,6 +160,10 @@ protected:
         stsSetCollisionSet(1, {});
         matchrig::halt();
     }
+    static void place(u32 actor, f32 x, f32 z) {
+        mchActor(actor)->pos[0] = x;
+        mchActor(actor)->pos[2] = z;
+    }
     static BallState* looseAt(f32 x, f32 y, f32 z) {
         BallState* b = balGet();
         gwbGet()->run.ballHolder = 0;
@@ -204,6 +211,41 @@ TEST_F(DeadBall, TheRestartWaitsASecondWhileTheBallRunsOn) {
     }
     EXPECT_EQ(gmoFlowGet(0), 3);
     EXPECT_EQ(gmoRestartValue(0), s32(GMO_RESTART_THROW_IN));
+}
+
+
+// A foul stops the clock and holds the restart while the decision is shown:
+// K throughout, F while it is seen, E once judged, B while the restart is
+// prepared, then N and stop condition B; the kick restarts the clock.
+TEST_F(DeadBall, AFoulStoppageRunsItsTimetable) {
+    gmoFlowSet(0, 4);
+    gwbGet()->run.countdownActive = 1;
+    place(5, 11000.0f, 0.0f);
+    gmoFoulBegin(16, 5, 2, 1);
+    EXPECT_EQ(gwbGet()->run.countdownActive, 0);
+    EXPECT_EQ(gmoPlayEnded(), 0);
+    EXPECT_EQ(gmoMatchState()->decision, 2);
+    EXPECT_EQ(gwbGet()->run.runPoint[0], 11000.0f);
+    EXPECT_EQ(gmoFoulAnswerA(), 1);
+    EXPECT_EQ(gmoFoulAnswerB(), 1);
+    std::vector<std::array<int, 5>> seen;   // K F E B N at each change
+    std::array<int, 5> prev{-1};
+    for (u32 s = 0; s < kFoulHold; ++s) {
+        const std::array<int, 5> now = {gmoMatchCondK(), gmoMatchCondF(), gmoMatchCondE(), gmoMatchCondB(),
+                                        gmoMatchCondN()};
+        if (now != prev) seen.push_back(now);
+        prev = now;
+        ASSERT_EQ(gmoRestartBusy(), 1) << s;
+        gmoFoulStep();
+    }
+    const std::vector<std::array<int, 5>> expected = {
+        {1, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 1, 1, 0, 0}, {1, 0, 1, 1, 0}, {1, 0, 1, 0, 1}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(gmoStopCondB(), 1);
+    EXPECT_EQ(gmoRestartBusy(), 0);
+    gmoFoulEnd();
+    EXPECT_EQ(gmoMatchCondK(), 0);
+    EXPECT_EQ(gwbGet()->run.countdownActive, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // handlers and the excitement.
 #include "crowd_rig.h"
 
+#include "overlays/game/game_fouls.h"
 #include "sound/crowd_entry.h"
 #include "sound/sound_driver.h"
 #include "sound/sound_output.h"
@@ -148,6 +149,7 @@ void startChant() {
     crwdSpawn(chantFirstState, 1, nullptr);
     mchRun()->countdownActive = 1;   // play runs
     gmoPresentationState()->focusBody = 3;
+    gmoCondOverrides()->cond['L' - 'A'] = 1;   // a break in play arms the chants
 }
 
 // The first stop of channel 1 in the recorded streams, -1 none.

@@ -248,6 +248,7 @@ void Image::setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::strin
     u[776 + 5] = 2;        // camera type 2, zoom 0
     u[776 + 7] = 8;        // the camera locks on no user
     u[776 + 20] = 1;       // autosave on
+    u[761 + 2] = u[761 + 3] = u[761 + 4] = 15;   // the three sound volumes at full
     u[810] = 1;
     u[812] = dataLanguage;
     // The eight controllers' strategy keys: options 1, 0, 0, 0, 1 and every pad bit on itself.

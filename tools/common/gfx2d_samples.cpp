@@ -136,6 +136,9 @@ u32 spinner(int x, int y) {
 // The picture behind the loading panels: soft bands of colour.
 u32 panelPicture(int x, int y) { return rgba(u32(20 + y / 3), u32(40 + x / 4), u32(90 + (x + y) / 8)); }
 u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
+// The set-up screens' transition: diagonal bands in deep green.
+u32 setupCover(int x, int y) { return ((x + y) / 32) % 2 ? rgba(20, 90, 50) : rgba(30, 120, 70); }
+u32 keyCard(int x, int y) { return rgba(u32(60 + x), u32(60 + y), 120); }
 
 std::vector<u8> palette(u32 base, int shift) {
     std::vector<u8> p(1024);
@@ -216,11 +219,16 @@ std::vector<u8> sampleMenuTextureFile() {
                         {record(20048, texw::k8888, 128, 128, posGlyph), txhBuiltinName(20048)},
                         {record(20049, texw::kT4, 32, 32, icon), txhBuiltinName(20049)},
                         {record(20053, texw::k8888, 32, 32, spinner), txhBuiltinName(20053)},
-                        {record(20006, texw::kT4, 64, 64, icon), txhBuiltinName(20006)}});
+                        {record(20006, texw::kT4, 64, 64, icon), txhBuiltinName(20006)},
+                        {record(20594, texw::k5551, 512, 256, setupCover), txhBuiltinName(20594)}});
 }
 
 std::vector<u8> samplePanelTextureFile() {
     return textureFile({{record(20723, texw::k5551, 512, 256, panelPicture), "nl_panels"}});
+}
+
+std::vector<u8> sampleOptionsTextureFile() {
+    return textureFile({{record(kSampleOptionsTexId, texw::k5551, 64, 64, keyCard), "opt_keys"}});
 }
 
 std::vector<u8> sampleTitleTextureFile() {

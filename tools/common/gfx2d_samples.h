@@ -17,6 +17,9 @@ inline constexpr u32 kSampleImageSet2 = 0x10247;      // 64 x 64 pictures, share
 
 std::vector<u8> sampleMenuTextureFile();
 std::vector<u8> sampleTitleTextureFile();
+// The options screens' language texture file (slot 146): the key screen's card.
+inline constexpr u32 kSampleOptionsTexId = 0xDD00;
+std::vector<u8> sampleOptionsTextureFile();
 // The loading panels' picture (texture 20723), language texture slot 322.
 std::vector<u8> samplePanelTextureFile();
 inline constexpr u32 kSamplePanelTexIndex = 0x175;   // category 3

@@ -31,10 +31,32 @@ msgw::Block guideIcons() {
     return b;
 }
 
+// Block 0x3c: the jukebox's song titles and artists.
+msgw::Block jukeboxSongs() {
+    msgw::Block b{0x3c, {}};
+    const char* const titles[] = {"Stadium Lights", "Left Foot Road", "Extra Time", "The Long Ball", "Corner Flag",
+                                  "Golden Goal", "Half Time Tea", "Offside Trap", "Final Whistle", "Penalty Spot",
+                                  "Terrace Song", "Away Day"};
+    for (int i = 0; i < 12; ++i) b.entries.push_back({s16(0x10b + i), 0, titles[i]});
+    for (int i = 0; i < 10; ++i) b.entries.push_back({s16(0x117 + i), 0, "The Sample Band"});
+    for (int i = 0; i < 5; ++i) b.entries.push_back({s16(0xec + i), 0, "Menu Theme " + std::to_string(i + 1)});
+    b.entries.push_back({0x10a, 0, "The House Orchestra"});
+    b.entries.push_back({0x8f, 0, "Kick-Off Fanfare"});
+    b.entries.push_back({0x90, 0, "Trophy Parade"});
+    b.entries.push_back({0xb0, 0, "Traditional"});
+    return b;
+}
+
 void addMenu(mkdisc::Disc& disc) {
-    std::vector<msgw::Block> boot = {guideIcons()};
-    boot.push_back({0x6c, {{0x23, 0, "Back"}, {0x28, 0, "Help"}, {0x29, 0, "Exit"}, {0xca, 0, ","}, {0xcb, 0, "."}}});
-    disc.addCategory(3, 0x11, packed(boot), "msgmenuboot.bin");
+    for (int language : disc.languages()) {
+        const std::string a = mkdisc::textArchiveOf(language);
+        if (a.empty()) continue;
+        std::vector<msgw::Block> boot = {guideIcons()};
+        boot.push_back({0x6c,
+                        {{0x23, 0, "Back"}, {0x28, 0, "Help"}, {0x29, 0, "Exit"},
+                         {0xca, 0, mkdisc::thousandsOf(language)}, {0xcb, 0, mkdisc::decimalOf(language)}}});
+        disc.add(a, 0x11, packed(boot), "msgmenuboot.bin");
+    }
 
     const std::vector<msgw::Block> common = {{0x7a,
                                               {{1, 0, "Main Menu"},
@@ -74,7 +96,12 @@ void addMenu(mkdisc::Disc& disc) {
                                                {0x14, 0, "Career"},
                                                {0x15, 0, "Play a season with your club against three others."},
                                                {0x16, 0, "League"},
-                                               {0x17, 0, "Play a short league of four clubs."}}},
+                                               {0x17, 0, "Play a short league of four clubs."},
+                                               {0x18, 0, "Options"},
+                                               {0x19, 0, "The sound settings and the game's other options."},
+                                               {0x1a, 0, "Screen position"},
+                                               {0x1b, 0, "Move the picture on the screen."}}},
+                                              jukeboxSongs(),
                                               // the comparison list's first ability labels
                                               {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},
                                                       {0x58, 0, "Speed"}, {0x5b, 0, "Stamina"}}}};

@@ -56,9 +56,22 @@ const char* const kBootSource =
     "270 = The host has ended the session.\n"
     "271 = The wireless switch is off. Turn it on and try again.\n"
     "[block 0xc8]\n"
+    // The options menu's help lines and the sound settings' exit row.
+    "25 = Change the game's settings.\n27 = Set the buttons of your strategies.\n"
+    "30 = Set the volumes and the sound output.\n38 = CROSS keeps the settings, TRIANGLE leaves.\n"
     "268 = The host has closed the room.\n"
     "279 = Your opponent has left the match.\n"
     "281 = The session has been closed.\n";
+
+// The boot list with the language's number separators (thousands, decimal).
+std::string bootSource(int language) {
+    std::string s = kBootSource;
+    const std::string plain = "202 = ,\n203 = .\n";
+    const size_t at = s.find(plain);
+    if (at != std::string::npos) s.replace(at, plain.size(), std::string("202 = ") + mkdisc::thousandsOf(language) +
+                                                                 "\n203 = " + mkdisc::decimalOf(language) + "\n");
+    return s;
+}
 
 std::vector<u8> messages(const std::string& source) {
     std::vector<msgw::Block> blocks;
@@ -135,7 +148,7 @@ void addText(mkdisc::Disc& disc) {
     for (const auto& l : kLanguages) {
         const std::string a = mkdisc::textArchiveOf(l.id);
         if (a.empty()) continue;
-        disc.add(a, 0x01, messages(kBootSource), "msgboot.bin");
+        disc.add(a, 0x01, messages(bootSource(l.id)), "msgboot.bin");
         disc.add(a, l.tableIndex, messages(titleSource(l)), "msglang.bin");
         if (l.tableIndex != 0x24) disc.add(a, 0x24, messages(titleSource(l)), "msgcommon.bin");
     }

@@ -24,6 +24,11 @@ std::vector<Content> contents() {
     return c;
 }
 
+// Italian, Spanish, Portuguese and Greek group thousands with a point and
+// write decimals after a comma; the rest as in English.
+const char* thousandsOf(int language) { return language == 3 || language == 4 || language == 10 || language == 13 ? "." : ","; }
+const char* decimalOf(int language) { return language == 3 || language == 4 || language == 10 || language == 13 ? "," : "."; }
+
 std::string soundArchiveOf(int language) {
     const ArcEntry& e = arcEntry(language + 1, 0);
     return e.files && e.name ? e.name : "";

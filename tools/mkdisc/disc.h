@@ -77,6 +77,10 @@ struct Content {
 // Every registered content kind, sorted by name.
 std::vector<Content> contents();
 
+// The number separators of a game language's texts.
+const char* thousandsOf(int language);
+const char* decimalOf(int language);
+
 // The archive names of a game language (row = language + 1); empty when none.
 std::string soundArchiveOf(int language);
 std::string textArchiveOf(int language);

@@ -2,6 +2,7 @@
 // join, member list, barrier, a file by bulk and by PTP, the game group.
 #include "console/kernel.h"
 #include "console/memory.h"
+#include "console/netbroker.h"
 #include "console/netadhoc/netadhoc.h"
 #include "net/adhoc_core.h"
 #include "net/adhoc_group.h"
@@ -34,6 +35,8 @@ struct Options {
     double timeLimit = 60;
     int portShift = 0;
     bool inet = false;
+    std::string broker;
+    double idleUntil = 0;
 };
 
 int usage(const char* why) {
@@ -41,6 +44,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "usage: qal-adhoc host|join --adhoc N [--members K] [--file F] [--out DIR]\n"
                  "                 [--time-limit SECONDS] [--adhoc-emu 1|2 [--adhoc-inet]] [--port-shift S]\n"
+                 "                 [--broker SOCKET] [--idle-until SECONDS]\n"
                  "  host        open a room, take K-1 members, send F to them by bulk and by PTP\n"
                  "  join        join the first room heard, receive the file into DIR\n"
                  "  --adhoc N   this instance (1-8): MAC 02:00:00:00:00:0N on 127.0.0.N\n"
@@ -51,6 +55,10 @@ int usage(const char* why) {
                  "  --adhoc-emu 1|2       the own matching over PDP in place of the library's\n"
                  "  --adhoc-inet          with --adhoc-emu: internet sockets and the access point in place of ad hoc\n"
                  "  --port-shift S        add S to every port (the same for all instances of a run)\n"
+                 "  --broker SOCKET       run on qal-netbroker's stepped clock, all traffic through it\n"
+                 "                        (without it: the host clock and loopback sockets)\n"
+                 "  --idle-until SECONDS  once done, stay in the game group until this virtual time\n"
+                 "Times are virtual under the broker, else the host's.\n"
                  "Exits 0 when done, 1 with the message id and code of what failed, 2 on bad options.\n");
     return 2;
 }
@@ -77,6 +85,8 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
         else if (a == "--port-shift" && value(v)) o.portShift = int(std::strtol(v.c_str(), &end, 10));
         else if (a == "--file" && value(v)) o.file = v;
         else if (a == "--out" && value(v)) o.out = v;
+        else if (a == "--broker" && value(v)) o.broker = v;
+        else if (a == "--idle-until" && value(v)) o.idleUntil = std::strtod(v.c_str(), &end);
         else return err = "unknown or incomplete option " + a, false;
         if (end && *end) return err = "bad number for " + a, false;
     }
@@ -94,6 +104,7 @@ bool parse(int argc, char** argv, Options& o, std::string& err) {
 
 Options opt;
 u64 deadline = 0;
+s32 tolerated = 0;  // an error code that does not end the run (a member leaving after the last barrier)
 
 [[noreturn]] void fail(const char* what, s32 code) {
     u32 msg = mod_adhoc_get_error_message(code);
@@ -111,7 +122,7 @@ void frame() {
 // (a host's bye once the set-up has ended, ...) is cleared.
 void checkError(const char* what) {
     if (s32 code = adhocMatchingGetErrorCode()) {
-        if (mod_adhoc_get_error_message(code)) fail(what, code);
+        if (code != tolerated && mod_adhoc_get_error_message(code)) fail(what, code);
         am_set_error(0, 0, 0, nullptr, "checkError");
     }
     if (s32 code = adhocCorePollingError()) fail(what, code);
@@ -251,7 +262,11 @@ int runHost(std::vector<u8>& file) {
         return r == 1;
     });
     say("ptp sent");
+    // A member through the last barrier leaves for the game group while others
+    // may still wait for it: its goodbye is no error here.
+    tolerated = 10;
     barrier("ptp");
+    tolerated = 0;
     apt_close_all();
     return 0;
 }
@@ -346,10 +361,16 @@ int main(int argc, char** argv) {
         if (file.empty() || file.size() > size_t(kBulkMax))
             return std::fprintf(stderr, "qal-adhoc: %s must hold 1 to 25,720 bytes\n", opt.file.c_str()), 1;
     }
-    mem::init();
-    mem::reset();
     kernel::Config kc;
     kc.realtime = true;
+    if (!opt.broker.empty()) {
+        if (!netbroker::connect(opt.broker, opt.instance, "", err))
+            return std::fprintf(stderr, "qal-adhoc: %s\n", err.c_str()), 1;
+        kc.realtime = false;
+        kc.stepGate = netbroker::gate;
+    }
+    mem::init();
+    mem::reset();
     kernel::boot(kc);
     netadhoc::configure(opt.instance);
     netadhoc::setPortShift(u16(opt.portShift));
@@ -371,10 +392,14 @@ int main(int argc, char** argv) {
         frame();
     }
     say("game group joined");
+    while (sceKernelGetSystemTimeWide() < u64(opt.idleUntil * 1e6)) frame();
     adhocMatchingShutdown();
     adhocCoreDisconnect();
     adhocCoreTerm();
     std::printf("dropped: %s\n", netadhoc::dropsText().c_str());
+    if (netbroker::active()) std::printf("broker: %s\n", netbroker::countsText().c_str());
+    if (netbroker::active())
+        std::printf("ended at %llu us of the stepped clock\n", static_cast<unsigned long long>(sceKernelGetSystemTimeWide()));
     std::fflush(stdout);
     std::_Exit(r);
 }

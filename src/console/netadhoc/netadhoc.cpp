@@ -2,6 +2,7 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "console/netsock.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -85,15 +86,15 @@ void queueEvent(std::function<void()> fn) { gEvents.push_back(std::move(fn)); }
 
 int udpOpen(u16 port, u16* bound) {
     if (!gInstance) return -1;
-    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int fd = nsock::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     sockaddr_in a = addrOf(gInstance, port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
-        ::close(fd);
+    if (nsock::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+        nsock::close(fd);
         return -1;
     }
     socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    nsock::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
     if (bound) *bound = u16(ntohs(a.sin_port) - gShift);  // wraps back to the port peers send to
     return fd;
 }
@@ -110,7 +111,7 @@ bool udpSendTo(int fd, int k, u16 port, FrameKind kind, const void* data, u32 si
     buf[10] = buf[11] = 0;
     if (size) std::memcpy(buf + kFrameSize, data, size);
     sockaddr_in a = addrOf(k, port);
-    return ::sendto(fd, buf, kFrameSize + size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a) >= 0;
+    return nsock::sendto(fd, buf, kFrameSize + size, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), sizeof a) >= 0;
 }
 
 int udpRecv(int fd, FrameKind kind, u8* out, int cap, int* from, u16* fromPort) {
@@ -118,7 +119,7 @@ int udpRecv(int fd, FrameKind kind, u8* out, int cap, int* from, u16* fromPort) 
     for (;;) {
         sockaddr_in a{};
         socklen_t n = sizeof a;
-        ssize_t r = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), &n);
+        ssize_t r = nsock::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&a), &n);
         if (r < 0) return -1;
         int k = instanceOfIp(ntohl(a.sin_addr.s_addr));
         u32 magic, group;
@@ -154,7 +155,7 @@ int udpRecv(int fd, FrameKind kind, u8* out, int cap, int* from, u16* fromPort) 
 }
 
 void closeFd(int fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) nsock::close(fd);
 }
 
 }  // namespace netadhoc::detail
@@ -420,14 +421,14 @@ int ptpSlot(int fd) {
 }
 
 int tcpSocket(u16 port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int fd = nsock::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    nsock::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    nsock::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     sockaddr_in a = addrOf(gInstance, port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
-        ::close(fd);
+    if (nsock::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) < 0) {
+        nsock::close(fd);
         return -1;
     }
     return fd;
@@ -440,8 +441,8 @@ int sceNetAdhocPtpListen(const u8*, u16 port, u32, u32, int, int backlog, int) {
     if (!gInstance) return SCE_NET_ADHOC_ERROR_INVALID_ADDR;
     int fd = tcpSocket(port);
     if (fd < 0) return SCE_NET_ADHOC_ERROR_PORT_IN_USE;
-    if (::listen(fd, backlog > 0 ? backlog : 1) < 0) {
-        ::close(fd);
+    if (nsock::listen(fd, backlog > 0 ? backlog : 1) < 0) {
+        nsock::close(fd);
         return SCE_NET_ADHOC_ERROR_PORT_IN_USE;
     }
     int id = ptpSlot(fd);
@@ -455,18 +456,18 @@ int sceNetAdhocPtpAccept(int id, u8* mac, u16* port, u32, int) {
     for (;;) {
         sockaddr_in a{};
         socklen_t n = sizeof a;
-        int fd = ::accept4(s->fd, reinterpret_cast<sockaddr*>(&a), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        int fd = nsock::accept4(s->fd, reinterpret_cast<sockaddr*>(&a), &n, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? SCE_NET_ADHOC_ERROR_WOULD_BLOCK
                                                                     : SCE_NET_ADHOC_ERROR_SOCKET_ALERTED;
         int k = instanceOfIp(ntohl(a.sin_addr.s_addr));
         if (!k) {
             dropCounts().badPeer++;
             logf("netadhoc: PTP connection from outside the eight instances closed");
-            ::close(fd);
+            nsock::close(fd);
             continue;
         }
         int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        nsock::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         int nid = ptpSlot(fd);
         if (nid < 0) return nid;
         gPtp[nid - 1].connected = true;
@@ -499,7 +500,7 @@ int sceNetAdhocPtpConnect(int id, u32, int) {
     if (!s->connecting) {
         if (!netadhoc::allowed(ipOfInstance(s->peer), "PTP connect")) return SCE_NET_ADHOC_ERROR_INVALID_ADDR;
         sockaddr_in a = addrOf(s->peer, s->peerPort);
-        if (::connect(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+        if (nsock::connect(s->fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
             s->connected = true;
             return 0;
         }
@@ -508,16 +509,16 @@ int sceNetAdhocPtpConnect(int id, u32, int) {
         return SCE_NET_ADHOC_ERROR_WOULD_BLOCK;
     }
     pollfd p{s->fd, POLLOUT, 0};
-    if (::poll(&p, 1, 0) <= 0) return SCE_NET_ADHOC_ERROR_WOULD_BLOCK;
+    if (nsock::poll(&p, 1, 0) <= 0) return SCE_NET_ADHOC_ERROR_WOULD_BLOCK;
     int err = 0;
     socklen_t n = sizeof err;
-    getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &err, &n);
+    nsock::getsockopt(s->fd, SOL_SOCKET, SO_ERROR, &err, &n);
     s->connecting = false;
     if (err) {
         // Refused (nobody listens yet): a fresh socket tries again.
         int fd = tcpSocket(0);
         if (fd < 0) return SCE_NET_ADHOC_ERROR_DISCONNECTED;
-        ::close(s->fd);
+        nsock::close(s->fd);
         s->fd = fd;
         return SCE_NET_ADHOC_ERROR_WOULD_BLOCK;
     }
@@ -531,7 +532,7 @@ int sceNetAdhocPtpSend(int id, const void* data, int* size, u32, int) {
     if (!size || *size < 0 || (*size && !data)) return SCE_NET_ADHOC_ERROR_INVALID_ARG;
     if (!s->connected) return SCE_NET_ADHOC_ERROR_NOT_CONNECTED;
     if (*size == 0) return 0;
-    ssize_t n = ::send(s->fd, data, size_t(*size), MSG_DONTWAIT | MSG_NOSIGNAL);
+    ssize_t n = nsock::send(s->fd, data, size_t(*size), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? SCE_NET_ADHOC_ERROR_WOULD_BLOCK
                                                                : SCE_NET_ADHOC_ERROR_DISCONNECTED;
     *size = int(n);
@@ -546,7 +547,7 @@ int sceNetAdhocPtpRecv(int id, void* buffer, int* size, u32, int) {
     u8 probe;
     void* dst = *size ? buffer : &probe;
     size_t cap = *size ? size_t(*size) : 1;
-    ssize_t n = ::recv(s->fd, dst, cap, MSG_DONTWAIT | (*size ? 0 : MSG_PEEK));
+    ssize_t n = nsock::recv(s->fd, dst, cap, MSG_DONTWAIT | (*size ? 0 : MSG_PEEK));
     if (n == 0) return SCE_NET_ADHOC_ERROR_DISCONNECTED;
     if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? SCE_NET_ADHOC_ERROR_WOULD_BLOCK
                                                                : SCE_NET_ADHOC_ERROR_DISCONNECTED;

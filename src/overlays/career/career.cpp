@@ -103,6 +103,14 @@ s32 faoModeValueA(u32 id, u32) { return modeValueA(flagsOf(live("faoModeValueA")
 s32 faoModeValueB(u32 id) { return modeValueB(flagsOf(live("faoModeValueB")), id); }
 u32 faoModeValueC(u32 id) { return modeValueC(flagsOf(live("faoModeValueC")), id); }
 
+void faoSetCareerPlayer(u32 id) {
+    if (FaoState* s = live("faoSetCareerPlayer")) s->careerPlayer = id;
+}
+
+void faoSetModeData(u32 id, u8 bits, s32 a, s32 b, u32 c) {
+    modeSetData(flagsOf(live("faoSetModeData")), id, bits, a, b, c);
+}
+
 namespace {
 SeasonDate dateOf(FaoState* s, u32 kind, u32 week, u32 day) {
     if (!s) return {};

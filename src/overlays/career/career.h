@@ -28,6 +28,9 @@ void faoModeBit4Next(u32 playerId, u32 side);
 s32 faoModeValueA(u32 playerId, u32 slot);  // -1 none
 s32 faoModeValueB(u32 playerId);            // -1 none
 u32 faoModeValueC(u32 playerId);            // 255 none
+// Host control: the career's own player and a player's mode bits and values.
+void faoSetCareerPlayer(u32 playerId);
+void faoSetModeData(u32 playerId, u8 bits, s32 valueA, s32 valueB, u32 valueC);
 
 // The season calendar (kind, week 0-52, day slot 0-1): 1 when the kind has a
 // match then, its round from 1, its leg code (0 one leg, 1 first, 2 second)

@@ -13,9 +13,14 @@ u32 rosterPlayerId(u32 team, u32 slot) {
 namespace {
 
 s32 indexOf(u32 playerId) {
+    if (playerId >= kModeOwnFirstPlayer && playerId < kModeOwnFirstPlayer + kModeOwnPlayers)
+        return s32(kRosterPlayers + playerId - kModeOwnFirstPlayer);
     if (playerId < kRosterFirstPlayer || playerId >= kRosterFirstPlayer + kRosterPlayers) return -1;
     return s32(playerId - kRosterFirstPlayer);
 }
+
+// Values are stored plus one; what does not fit in a byte reads as none.
+u8 stored(s32 v) { return v >= 0 && v < 255 ? u8(v + 1) : 0; }
 
 }  // namespace
 
@@ -37,4 +42,13 @@ s32 modeValueB(const ModeFlags* f, u32 playerId) {
 u32 modeValueC(const ModeFlags* f, u32 playerId) {
     const s32 i = indexOf(playerId);
     return f && i >= 0 && f->valueC[i] ? u32(f->valueC[i]) - 1 : 255;
+}
+
+void modeSetData(ModeFlags* f, u32 playerId, u8 bits, s32 valueA, s32 valueB, u32 valueC) {
+    const s32 i = indexOf(playerId);
+    if (!f || i < 0) return;
+    f->bits[i] = bits;
+    f->valueA[i] = stored(valueA);
+    f->valueB[i] = stored(valueB);
+    f->valueC[i] = valueC < 255 ? u8(valueC + 1) : 0;
 }

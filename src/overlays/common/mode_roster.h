@@ -22,16 +22,23 @@ void* rosterRecord(ModeRoster* r, u32 playerId);
 // The player id of a squad slot of a served team, else 0.
 u32 rosterPlayerId(u32 team, u32 slot);
 
+// The mode's own players (ids 0x7000-0x701F) have flags and values too.
+inline constexpr u32 kModeOwnFirstPlayer = 0x7000;
+inline constexpr u32 kModeOwnPlayers = 32;
+inline constexpr u32 kModeFlagPlayers = kRosterPlayers + kModeOwnPlayers;
+
 // Per-player mode flags (bits 0-4) and values of the served players; values are
 // kept plus one so that zeroed memory reads as "none".
 struct ModeFlags {
-    u8 bits[kRosterPlayers];
-    u8 valueA[kRosterPlayers];
-    u8 valueB[kRosterPlayers];
-    u8 valueC[kRosterPlayers];
+    u8 bits[kModeFlagPlayers];
+    u8 valueA[kModeFlagPlayers];
+    u8 valueB[kModeFlagPlayers];
+    u8 valueC[kModeFlagPlayers];
 };
 
 int modeBit(const ModeFlags* f, u32 playerId, u32 bit);
 s32 modeValueA(const ModeFlags* f, u32 playerId);  // -1 none
 s32 modeValueB(const ModeFlags* f, u32 playerId);  // -1 none
 u32 modeValueC(const ModeFlags* f, u32 playerId);  // 255 none
+// Host control: a served player's bits and values (-1, -1, 255 for none).
+void modeSetData(ModeFlags* f, u32 playerId, u8 bits, s32 valueA, s32 valueB, u32 valueC);

@@ -1,4 +1,5 @@
 #include "overlays/game/game_answers.h"
+#include "overlays/game/game_fouls.h"
 
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
@@ -12,7 +13,10 @@ s32 gmoBodyQueryD(const MatchActor*, s32, s32) { return 0; }
 s32 gmoBodyQueryE(const MatchActor*) { return 0; }
 s32 gmoBodyMeasureB(const MatchActor*) { return 0; }
 
-u8 gmoMatchMinute() { return gmoEngine("gmoMatchMinute") ? u8(gmoMatchTimeCode() & 127) : 0; }
+u8 gmoMatchMinute() {
+    if (const s32 m = gmoCondOverrides()->minute; m >= 0) return u8(m);
+    return gmoEngine("gmoMatchMinute") ? u8(gmoMatchTimeCode() & 127) : 0;
+}
 
 s16 gmoPlayerValueA(u32, u32) { return 0; }
 s8 gmoEventByteA() { return -1; }
@@ -92,4 +96,5 @@ void gmoCommentaryInputsStep() {
     gState.focusActor[1] = prev;
     gState.sideByte = holder != 255 ? mchActor(holder)->team & 1 : 0;
     gState.cameraByte[0] = holder;
+    gmoFoulStep();
 }

@@ -41,7 +41,8 @@ struct GmoMatchStateRecord {
     u8 pad;
     f32 cameraFloat;
     u16 cameraWord;
-    u16 pad2;
+    u8 decisionFlag;
+    u8 decision;        // the referee's decision on the newest foul: 0-1 none, 2-4 the cards
 };
 GmoMatchStateRecord* gmoMatchState();
 u8* gmoCommentaryKind();   // two bytes

@@ -7,6 +7,7 @@
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
+#include "overlays/game/game_fouls.h"
 #include "runtime/game_work.h"
 #include "screens/misc/match_end_flag.h"
 #include "sound/match_hooks.h"
@@ -115,24 +116,11 @@ s32 gmoCrowdFlow(int level) {
 }
 
 int gmoMatchCondA() { return 0; }
-int gmoMatchCondB() { return 0; }
-int gmoMatchCondC() { return 0; }
-int gmoMatchCondD() { return 0; }
-int gmoMatchCondE() { return 0; }
-int gmoMatchCondF() { return 0; }
 int gmoMatchCondG(int* out) {
     const int v = mchRun()->matchOver ? 2 : 0;
     if (out) *out = v;
     return v;
 }
-int gmoMatchCondH() { return 0; }
-int gmoMatchCondI() { return 0; }
-int gmoMatchCondJ() { return 0; }
-int gmoMatchCondK() { return 0; }
-int gmoMatchCondL() { return gmoCrowdFlow(0) != 4 ? 1 : 0; }   // the ball is dead
-int gmoMatchCondM() { return 0; }
-int gmoMatchCondN() { return 0; }
-int gmoMatchCondP() { return 0; }
 int gmoMatchCondQ() { return 0; }
 int gmoMatchCondR() { return gmoCrowdReplay(); }
 int gmoMatchCondS() { return 0; }
@@ -159,7 +147,6 @@ int gmoEventSideCode() { return 0x80; }
 int gmoEventFlag() { return 0; }
 int gmoEventKind() { return 0; }
 int gmoStoppageIs(int kind) { return kind >= 0 && kind < 32 && (gOverrides.stoppages >> kind & 1) ? 1 : 0; }
-int gmoReplayKind() { return 0; }
 int gmoBodyCondition(u8 a) { return mchActor(a)->runSpeed > 0 ? 1 : 0; }
 int gmoBodyCondB(u8) { return 0; }
 int gmoBodyCondC(u8) { return 0; }
@@ -238,6 +225,7 @@ void gmoCrowdInputsStep() {
 void gmoCrowdReset() {
     gView = CrowdView{};
     gmoCommentaryInputsReset();
+    gmoFoulReset();
     gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 }
 GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }

@@ -1,6 +1,7 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
+#include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
 
@@ -369,13 +370,19 @@ void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     e->stats.own[t][4]++;
     gmoLogEvent(kind, playerKey(by), at(by->pos[0], by->pos[2], 0, outcome).b);
     MatchPlayer* p = mchPlayer(t, slot);
+    if (p && outcome && p->matchCounts[0] < 255) p->matchCounts[0]++;
+    // in the offender's own penalty area the free kick is a penalty
+    const f32 sf = f32(by->sideFactor);
+    const bool penalty = on->pos[0] * sf < -(13465.0f - 2800.0f) && std::fabs(on->pos[2]) < 5160.0f;
+    gmoFoulBegin(by->id, on->id, outcome & 4 ? 3 : outcome ? 2 : 1, penalty);
     logf("game: foul by %s%s", p ? p->name : "?", outcome & 4 ? ", sent off" : outcome ? ", booked" : "");
     if (outcome & 4) {
         if (p) p->inPlay = 0;
         by->controller->active = 0;
         by->pos[2] = 9600.0f;
     }
-    restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
+    if (penalty) restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), -sf * (13465.0f - 1980.0f), 0.0f, 0, 255);
+    else restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
     if (!(outcome & 4)) gmoChallengeContact(by, on);
 }
 
@@ -933,7 +940,7 @@ const s16* gmoTeamResultCounts(u32 team) {
 }
 int gmoRestartBusy() {
     GmoEngine* e = gmoEngine("gmoRestartBusy");
-    return e ? (gmoStadiumOpeningBusy(e) || gmoTreatmentStep() ? 1 : 0) : 0;
+    return e ? (gmoStadiumOpeningBusy(e) || gmoTreatmentStep() || gmoFoulHold() ? 1 : 0) : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
@@ -980,6 +987,8 @@ void gmoRestartKick(s32, s32) {
         logLineups(e);
         if (r->period == 0) gmoLogKickoff();
     }
+    gmoFoulEnd();
+    if (e->restartKind == GMO_RESTART_KICKOFF) gmoPeriodOverMark(0);
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;
     BallState* b = balGet();
@@ -1085,7 +1094,7 @@ void gmoPlayStepE() {
 
 int gmoPlayEnded() {
     GmoEngine* e = gmoEngine("gmoPlayEnded");
-    return e && e->clockStarted && run()->countdownActive == 0 ? 1 : 0;
+    return e && e->clockStarted && run()->countdownActive == 0 && !gmoFoulStop()->active ? 1 : 0;
 }
 
 void gmoPlayExit(s32) {
@@ -1093,6 +1102,7 @@ void gmoPlayExit(s32) {
     if (!e || !e->clockStarted) return;
     MatchRunState* r = run();
     e->clockStarted = 0;
+    gmoPeriodOverMark(1);
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));

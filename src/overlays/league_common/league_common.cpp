@@ -64,6 +64,9 @@ void lcoModeBit4Next(u32, u32) {
 s32 lcoModeValueA(u32 id, u32) { return modeValueA(flagsOf(live("lcoModeValueA")), id); }
 s32 lcoModeValueB(u32 id) { return modeValueB(flagsOf(live("lcoModeValueB")), id); }
 u32 lcoModeValueC(u32 id) { return modeValueC(flagsOf(live("lcoModeValueC")), id); }
+void lcoSetModeData(u32 id, u8 bits, s32 a, s32 b, u32 c) {
+    modeSetData(flagsOf(live("lcoSetModeData")), id, bits, a, b, c);
+}
 
 namespace {
 

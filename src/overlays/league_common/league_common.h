@@ -25,3 +25,4 @@ u32 lcoMatchSubKind();
 
 void lcoSetCompetitionId(u32 id);
 void lcoSetMatchSubKind(u32 kind);
+void lcoSetModeData(u32 playerId, u8 bits, s32 valueA, s32 valueB, u32 valueC);

@@ -1,6 +1,9 @@
 #include "overlays/netlib/netlib.h"
 
+#include "console/ctrl.h"
 #include "console/memory.h"
+#include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_traffic.h"
 #include "overlays/common/standin.h"
 
 namespace {
@@ -25,11 +28,24 @@ void nloInit() {
 
 }  // namespace
 
+// A: what the peers sent; B: the host's state packets, or a follower's pad.
 void nloFrameEntryA() {
-    if (NloState* s = live("nloFrameEntryA")) s->frames++;
+    NloState* s = live("nloFrameEntryA");
+    if (!s) return;
+    s->frames++;
+    if (nloMatchRole()) nloTrafficPoll();
 }
 
-void nloFrameEntryB() { live("nloFrameEntryB"); }
+void nloFrameEntryB() {
+    if (!live("nloFrameEntryB")) return;
+    if (nloMatchRole() == 1) {
+        nloHostTrafficFrame();
+    } else if (nloMatchRole() == 2) {
+        SceCtrlData pad{};
+        sceCtrlPeekBufferPositive(&pad, 1);
+        nloRelayPad(u16(pad.Buttons), pad.Lx, pad.Ly);
+    }
+}
 
 void* nloControllerInfo(u32 controller, u32) {
     NloState* s = live("nloControllerInfo");

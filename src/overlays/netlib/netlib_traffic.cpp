@@ -2,6 +2,7 @@
 
 #include "console/netadhoc/netadhoc.h"
 #include "net/block_transfer.h"
+#include "overlays/netlib/netlib_match.h"
 
 #include <cstring>
 
@@ -46,7 +47,7 @@ void nloTrafficPoll() {
         int peer = 0;
         for (int k = 1; k <= 4; ++k)
             if (std::memcmp(gPeers[k], mac, 6) == 0) peer = k;
-        if (peer) nbxReceive(peer, buf, size);
+        if (peer) nloRouteTraffic(peer, buf, size);
     }
 }
 

@@ -87,7 +87,7 @@ void sloMenuFrame() {
     if (!s) return;
     if (!s->shown) {
         s->shown = 1;
-        logf("select: set-up menu (entries: play, install data, help, clubs, career, league)");
+        logf("select: set-up menu (entries: play, install data, help, clubs, career, league, options, screen position)");
     }
     // The untinted menu palette, before the first theme is applied to it.
     if (!uiPaletteSaved()) uiSavePalette();

@@ -8,13 +8,19 @@
 #include "football/squads.h"
 #include "football/teams.h"
 #include "competition/career_players.h"
+#include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
+#include "gfx2d/text_language.h"
+#include "gfx2d/texture_handle.h"
 #include "match/match_players.h"
 #include "match/match_users.h"
 #include "matchview/match_start.h"
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
+#include "menu/options_menu.h"
 #include "menu/sample_menu.h"
+#include "menu/screen_position.h"
+#include "menu/screen_transition.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/enter/enter.h"
@@ -25,20 +31,24 @@
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
 #include "overlays/select/select.h"
+#include "overlays/select/select_leave.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "screens/setup/match_start.h"
+#include "screens/setup/setup_services.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b, 0x7a0014, 0x7a0016};   // the common menu messages
-const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help", "Clubs", "Career", "League"};
+constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a};   // the common menu messages
+const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
+                                                 "Career",       "League",       "Options", "Screen position"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
@@ -47,6 +57,48 @@ bool gLeaguePending = false;
 // is chosen and closes as the entrance begins, without holding either up: the
 // match keeps the frames it has always started on.
 bool gLoadingClosing = false;
+
+// The options and the screen position run in the menu's place: the menu
+// loads what they draw with (and keeps it), runs the screen until it hands
+// back through the menu's leave entry, and opens again under the uncovering.
+enum MenuScreen { kNoScreen, kScreenLoading, kScreenOptions, kScreenPosition, kScreenReturning };
+MenuScreen gScreen = kNoScreen;
+MenuScreen gScreenWanted = kNoScreen;
+
+void loadScreenResources() {
+    lytLoadGroupCur(kMstMenuLayoutGroup);
+    const u32 msg = langFileId(int(kMstOptionsMsgSlot)), tex = langTexFileId(int(kMstOptionsTexSlot));
+    if (!msgFindTable(msg)) msgLoad(msg, nullptr);
+    if (!txhFileFind(tex)) txhFileLoadHeaps(tex, nullptr);
+}
+
+// 1 while a screen has the menu's place.
+int menuScreenStep() {
+    switch (gScreen) {
+    case kNoScreen: return 0;
+    case kScreenLoading:
+        if (!fileAllDone()) return 1;
+        gScreen = gScreenWanted;
+        if (gScreen == kScreenOptions) mnOptionsSetFlags(kMnOptionsSampleFlags);
+        return 1;
+    case kScreenOptions:
+        if (mnOptionsStep(nullptr, 0, 0, 0) == 1 || sloTakeLeave()) {
+            mnOptionsAbandon();
+            gScreen = kScreenReturning;
+        }
+        return 1;
+    case kScreenPosition:
+        if (mnScreenPosStep() == 1) {
+            sloTakeLeave();
+            gScreen = kScreenReturning;
+        }
+        return 1;
+    case kScreenReturning:
+        if (mnTransFadeIn() == 1) gScreen = kNoScreen;
+        return 0;   // the menu is open again under the uncovering
+    }
+    return 0;
+}
 
 // The first two clubs of the data set with a squad: the sample match.
 bool chooseSampleClubs(MatchSetup* s) {
@@ -121,6 +173,7 @@ void flowModeMainMenu() {
         flowOvlLoad(kSloOverlay);
         return;
     }
+    if (menuScreenStep()) return;
     // The screen's own question and popups take the pad while they are up.
     if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
     if (!sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
@@ -154,6 +207,13 @@ void flowModeMainMenu() {
         gLeaguePending = true;
     }
     if (gLeaguePending) startLeagueWhenReady();
+    if (!sloInstalling() && (decided == int(SLO_ENTRY_OPTIONS) || decided == int(SLO_ENTRY_SCREEN_POS))) {
+        mnSampleMenuClose();
+        loadScreenResources();
+        gScreenWanted = decided == int(SLO_ENTRY_OPTIONS) ? kScreenOptions : kScreenPosition;
+        gScreen = kScreenLoading;
+        logf("setup: %s chosen", decided == int(SLO_ENTRY_OPTIONS) ? "options" : "screen position");
+    }
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the

@@ -1,5 +1,4 @@
 #include "screens/setup/transition_picture.h"
 
-// The set-up screens choose among their transition pictures; until they do,
-// the first built-in one stands.
-s32 mstTransPicId() { return 20000; }
+// The picture the set-up screens cover the screen with between them.
+s32 mstTransPicId() { return 20594; }

@@ -1,0 +1,148 @@
+#include "overlays/netlib/netlib_match.h"
+
+#include "match/match_actors.h"
+#include "match/match_host.h"
+#include "match/match_users.h"
+#include "matchview/motion.h"
+#include "net/block_transfer.h"
+#include "net/match_sync.h"
+#include "overlays/netlib/netlib_traffic.h"
+#include "players/match_rate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Pad {
+    bool seen = false;
+    u16 buttons = 0;
+    u8 x = 128, y = 128;
+};
+Pad gPads[5];
+u32 gSequence = 0;
+int gSinceSent = 0;
+int gRole = 0;
+
+// The receiver's scales, inverted: fine v x 256 / 100, quarter v x 64 / 100.
+s16 fine(f32 v) { return s16(std::clamp(std::lround(v * 100.0f / 256.0f), -32768L, 32767L)); }
+s16 quarter(f32 v) { return s16(std::clamp(std::lround(v * 100.0f / 64.0f), -32768L, 32767L)); }
+void put16(u8* p, s16 v) { std::memcpy(p, &v, 2); }
+void putU16(u8* p, u16 v) { std::memcpy(p, &v, 2); }
+
+// The engine's movement per frame on the x and z axes.
+void speedOf(const MatchActor& a, f32* x, f32* z) {
+    constexpr f32 kTurn = 6.283185307f / 65536.0f;
+    f32 len = mchFrameFactor() * f32(a.runSpeed) / 256.0f;
+    *x = len * std::cos(f32(a.runDir) * kTurn);
+    *z = len * std::cos(f32(u16(a.runDir - 16384)) * kTurn);
+}
+
+void writeBall(u8* b) {
+    std::memset(b, 0, 32);
+    u32 steps = mchGetStepCount();
+    std::memcpy(b, &steps, 4);
+    b[30] = 255;  // no pending actor
+    BallState* ball = balGet();
+    if (!ball) {
+        b[25] = 255;  // no ball data
+        return;
+    }
+    std::memcpy(b + 4, &ball->speed, 4);
+    std::memcpy(b + 8, &ball->vertSpeed, 4);
+    put16(b + 12, fine(ball->x));
+    put16(b + 14, fine(ball->y));
+    put16(b + 16, fine(ball->z));
+    put16(b + 18, s16(ball->words[0]));
+    putU16(b + 20, ball->dir);
+    b[25] = ball->state == 255 ? 254 : ball->state;
+}
+
+void writeActors(u8* a) {
+    std::memset(a, 0, 301);
+    for (int i = 0; i < kNsyActors; ++i) {
+        const MatchActor* m = mchActor(u32(i));
+        if (!m) continue;
+        const MotionController* c = m->controller.get();
+        u16 motion = c && c->motion < kMotionCount ? c->motion : 0;
+        putU16(a + 2 * i, motion);
+        a[46 + i] = c ? u8(std::clamp(c->frame, 0.0f, 255.0f)) : 0;
+        put16(a + 70 + 2 * i, fine(m->pos[2]));
+        put16(a + 116 + 2 * i, fine(m->pos[0]));
+        a[162 + i] = u8(std::clamp(std::lround(-m->pos[1] * 100.0f / 256.0f), 0L, 255L));
+        f32 sx, sz;
+        speedOf(*m, &sx, &sz);
+        put16(a + 186 + 2 * i, quarter(sx));
+        put16(a + 232 + 2 * i, quarter(sz));
+        a[278 + i] = u8(m->facing >> 8);
+    }
+}
+
+}  // namespace
+
+int nloBuildState1(u8* out, int cap, u32 sequence) {
+    if (!out || cap < kNsyState1Size) return 0;
+    std::memset(out, 0, kNsyState1Size);
+    out[0] = kNloStatePacket;
+    std::memcpy(out + 4, &sequence, 4);
+    for (int u = 0; u < 8; ++u) {
+        u8 actor = mchGetUserActor(u);
+        out[8 + u] = actor <= 22 ? actor : 255;
+    }
+    for (int i = 0; i < kNsyActors; ++i)
+        if (const MatchActor* m = mchActor(u32(i))) out[16 + i] = m->actionState;
+    out[71] = 255;  // the holder is the engine's to tell; none here
+    writeBall(out + 72);
+    writeActors(out + 104);
+    return kNsyState1Size;
+}
+
+int nloHostTrafficFrame() {
+    if (++gSinceSent < nsyInterval()) return 0;
+    gSinceSent = 0;
+    u8 p[kNsyState1Size];
+    nloBuildState1(p, sizeof p, ++gSequence);
+    int sent = 0;
+    for (int k = 1; k <= 4; ++k) sent += nloSendToPeer(k, 0, p, sizeof p) >= 0;
+    return sent;
+}
+
+int nloRelayPad(u16 buttons, u8 stickX, u8 stickY) {
+    u8 p[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0, 0, stickX, stickY};
+    putU16(p + 4, buttons);
+    return nloSendToPeer(1, 0, p, sizeof p);
+}
+
+bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY) {
+    if (peer < 1 || peer > 4 || !gPads[peer].seen) return false;
+    if (buttons) *buttons = gPads[peer].buttons;
+    if (stickX) *stickX = gPads[peer].x;
+    if (stickY) *stickY = gPads[peer].y;
+    return true;
+}
+
+void nloRouteTraffic(int peer, const u8* p, int size) {
+    if (!p || size < 1 || peer < 1 || peer > 4) return;
+    if (p[0] == kNloStatePacket) {
+        nsyReceiveState(peer, p, size);  // checks the packet itself
+    } else if (p[0] == kNloPadPacket) {
+        if (size != kNloPadPacketSize) return;
+        Pad& d = gPads[peer];
+        d.seen = true;
+        std::memcpy(&d.buttons, p + 4, 2);
+        d.x = p[6];
+        d.y = p[7];
+    } else {
+        nbxReceive(peer, p, size);
+    }
+}
+
+void nloSetMatchRole(int role) { gRole = role >= 0 && role <= 2 ? role : 0; }
+int nloMatchRole() { return gRole; }
+
+void nloMatchTrafficReset() {
+    for (Pad& p : gPads) p = {};
+    gSequence = 0;
+    gSinceSent = 0;
+}

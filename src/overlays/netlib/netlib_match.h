@@ -1,0 +1,32 @@
+// The network library's match traffic, the host's side: the match runs on the
+// host, which sends a state packet of variant 1 to every follower each T
+// frames; the followers apply it with the resident receiver and relay their
+// pads back.
+#pragma once
+
+#include "console/types.h"
+
+// The library's own header bytes of the traffic packets (+0).
+inline constexpr u8 kNloStatePacket = 0xE1;
+inline constexpr u8 kNloPadPacket = 0xE2;
+inline constexpr int kNloPadPacketSize = 8;
+
+// Writes the state packet of the running match (kNsyState1Size bytes) with the
+// sequence word; 0 when `cap` is too small.
+int nloBuildState1(u8* out, int cap, u32 sequence);
+
+// Once a frame on the host: every T frames the packet goes to peers 1-4.
+// Returns how many peers it went to this frame.
+int nloHostTrafficFrame();
+// Once a frame on a follower: its pad goes to the host (peer 1).
+int nloRelayPad(u16 buttons, u8 stickX, u8 stickY);
+// What peer k (1-4) last relayed; false before its first pad.
+bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY);
+// Routes one received traffic packet: state packets to the receiver, pads to
+// the host's table, the rest to the block transfer.
+void nloRouteTraffic(int peer, const u8* packet, int size);
+void nloMatchTrafficReset();
+// The console's part in the match: 0 none (no traffic), 1 the host, 2 a follower.
+// The session set-up sets it.
+void nloSetMatchRole(int role);
+int nloMatchRole();

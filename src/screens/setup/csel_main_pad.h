@@ -1,0 +1,4 @@
+// The pad number of the main user. Least form until the side select lands.
+#pragma once
+
+int cselMainPad();

@@ -1,0 +1,165 @@
+#include "screens/setup/setup_services.h"
+
+#include "console/log.h"
+#include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/text_language.h"
+#include "gfx2d/texture_handle.h"
+#include "menu/button_guide.h"
+#include "menu/easy_help.h"
+#include "menu/header.h"
+#include "menu/message_window.h"
+#include "menu/status_icon.h"
+#include "net/online.h"
+#include "overlays/select/select_leave.h"
+#include "overlays/select1/scene_toolkit.h"
+#include "overlays/select1/select1_pad_codes.h"
+#include "runtime/flow_state.h"
+#include "sound/sound_front.h"
+
+namespace {
+
+constexpr int kMenuFont = 38;
+constexpr f32 kConfirmDepth = 40.0f;   // in front of the screens' parts
+
+S1oObj* gHandles[kMstSceneHandles + 1];   // the last one is the spare
+int gGuide = 40;
+int gBack = -1;
+
+struct Confirm {
+    MnMsgWinWork* win;
+    int cursor;
+    int answer;   // -1 until answered
+};
+Confirm gAsk{nullptr, 0, -1};
+
+const char* textOr(u32 id, const char* fallback) {
+    const char* t = msgGetText(id);
+    return t ? t : fallback;
+}
+
+}  // namespace
+
+void mstHeaderSet(s32 titleMsg) { mnHeaderSetBasis(onlIsOnline() == 1 ? 5 : 0, titleMsg, 1); }
+
+void mstHelpSet(u32 kindOrMsg) {
+    if (kindOrMsg == 0) mnEasyHelpSetText(nullptr);
+    else mnEasyHelpSetMsg(kindOrMsg);
+}
+
+void mstGuidePreset(int preset) {
+    if (preset < 0 || preset > 40 || preset == gGuide) return;
+    gGuide = preset;
+    if (preset == 40) {
+        mnBtnGuideReset();
+        return;
+    }
+    // Every preset of the options screens shows decide and back.
+    const MnBtnGuideEntry guide[2] = {{5, 0x7a0006}, {6, 0x7a0007}};
+    mnBtnGuideSet(guide, 2);
+}
+
+int mstGuidePresetNow() { return gGuide; }
+
+void mstBackSet(int kind) {
+    if (kind < 0 || kind > 11) return;
+    gBack = kind == 3 ? 2 : kind;
+}
+void mstBackClear() { gBack = -1; }
+int mstBackKind() { return gBack; }
+
+S1oObj*& mstSceneHandle(int n) {
+    if (n < 0 || n >= kMstSceneHandles) {
+        gHandles[kMstSceneHandles] = nullptr;
+        return gHandles[kMstSceneHandles];
+    }
+    return gHandles[n];
+}
+
+void mstSceneStatIcon(int n, int state) {
+    if (n < 0 || n >= kMstSceneHandles) return;
+    gHandles[n] = s1oObjRelease(gHandles[n]);
+    gHandles[n] = s1oObjAdopt(mnStatIconCreate(state));
+}
+
+void mstSceneApply(int n, int on) { s1oObjShow(mstSceneHandle(n), on); }
+
+void mstSceneRefreshAll() {
+    for (int n = 0; n < kMstSceneHandles; ++n) gHandles[n] = s1oObjRelease(gHandles[n]);
+}
+
+// A hidden arrow takes the other's frame, so the two move in step once both show.
+void mstSceneSync(int n, int m) {
+    S1oObj* to = mstSceneHandle(n);
+    if (S1oObj* from = mstSceneHandle(m); to && from) s1oObjSetFrame(to, s1oObjGetFrame(from));
+}
+
+int mstConfirmStep(int pad, int) {
+    if (!gAsk.win) {
+        if (gAsk.answer >= 0) {
+            const int a = gAsk.answer;
+            gAsk.answer = -1;
+            return a;
+        }
+        gAsk.win = mnMsgWinCreateByZ(kMenuFont, kConfirmDepth);
+        if (!gAsk.win) return 1;   // no window: back to editing, nothing is lost
+        MnMsgWinData d{};
+        d.lines[0] = {1, textOr(kMstConfirmMsg, "Leave without keeping the changes?"), 0};
+        d.choices[0] = {1, textOr(kMstConfirmYesMsg, "Yes"), 0};
+        d.choices[1] = {1, textOr(kMstConfirmNoMsg, "No"), 0};
+        mnMsgWinSetData(gAsk.win, &d);
+        gAsk.cursor = 0;
+        mnMsgWinSetCursor(gAsk.win, 0);
+        mnMsgWinOpenStd(gAsk.win);
+        logf("setup: confirmation open");
+        return -1;
+    }
+    mnMsgWinUpdate(gAsk.win);
+    const int stat = mnMsgWinGetStat(gAsk.win);
+    if (stat == 4) {
+        mnMsgWinDelete(gAsk.win);
+        gAsk.win = nullptr;
+        const int a = gAsk.answer < 0 ? 1 : gAsk.answer;
+        gAsk.answer = -1;
+        return a;
+    }
+    if (stat != 2 || gAsk.answer >= 0) return -1;
+    const u32 codes = s1oPadCodes(pad);
+    if (codes & (kS1oUp | kS1oDown)) {
+        const int to = codes & kS1oUp ? 0 : 1;
+        if (to != gAsk.cursor) SD_call(kSoundMenuCursor);
+        gAsk.cursor = to;
+        mnMsgWinSetCursor(gAsk.win, to);
+    } else if (codes & (kS1oDecide | kS1oCancel)) {
+        gAsk.answer = codes & kS1oDecide ? gAsk.cursor : 1;
+        SD_call(codes & kS1oDecide ? kSoundMenuDecide : kSoundMenuCancel);
+        logf("setup: confirmation answered %d", gAsk.answer);
+        mnMsgWinClose(gAsk.win);
+    }
+    return -1;
+}
+
+void mstConfirmClear() {
+    if (gAsk.win) mnMsgWinDelete(gAsk.win);
+    gAsk = Confirm{nullptr, 0, -1};
+}
+
+int mstConfirmIsOpen() { return gAsk.win ? 1 : 0; }
+
+void mstLeaveToMenu() {
+    if (flowGetMode(0) == FLOW_MAIN_MENU) sloLeave();
+}
+
+void mstOptionsResFree() {
+    txhFileUnload(langTexFileId(int(kMstOptionsTexSlot)));
+    msgUnload(langFileId(int(kMstOptionsMsgSlot)));
+    lytUnload(kMstSoundLayout);
+    lytUnload(kMstHeaderLayout);
+}
+
+// The strategy-key screen belongs to the set-up screens; until they land it
+// finishes at once.
+int mstOptionsScreenStep() {
+    logf("setup: the options screen is not built; back to the options");
+    return 1;
+}

@@ -1,0 +1,112 @@
+#include "menu_screen_samples.h"
+
+#include "layout_writer.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace lytw {
+
+namespace {
+
+std::string fmt(const char* f, int a, int b = 0, int c = 0, int d = 0, int e = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, f, a, b, c, d, e);
+    return buf;
+}
+
+// Menu parts texels: a light card, the header's bar and the guide's strip.
+constexpr const char* kCard = "1984 128 2432 576";
+constexpr const char* kBar = "0 0 4096 512";
+constexpr const char* kStrip = "0 3584 4096 4096";
+
+}  // namespace
+
+std::vector<u8> oneLayout(const std::string& text) {
+    std::string err;
+    const auto l = layoutsFromText(text, &err);
+    if (l.size() != 1) throw std::runtime_error("menu screen layout: " + err);
+    return l[0];
+}
+
+// Animation 0 the screen's plate (frame 1 its second look), 1 the corner mark.
+std::string nowLoadingLayoutText() {
+    return std::string("layout\ntexture mn_parts\n") + "scene 0 0 20\nquad 0 -120 70 240 30 " + kBar + "\n" +
+           "scene 0 0 20\nquad 0 -120 70 240 30 " + kStrip + "\n" + "scene 0 0 20\nquad 0 150 -120 70 24 " + kCard +
+           "\n" + "anim 0 0:30 1:30\nanim 0 2:1\nend\n";
+}
+
+// Animation 2 the band along the lower bar; 0 and 1 are the other screens' looks.
+std::string letterBoxLayoutText() {
+    return std::string("layout\ntexture mn_parts\n") + "scene 0 0 10\nquad 0 -240 110 480 4 " + kStrip + "\n" +
+           "scene 0 0 10\nquad 0 -240 -114 480 4 " + kStrip + "\n" + "scene 0 0 10\nquad 0 -200 104 400 6 " + kBar +
+           "\n" + "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nend\n";
+}
+
+// The song's two lines (boxes 0 and 1) on a card at the top right.
+std::string jukeboxLayoutText() {
+    return std::string("layout\ntexture mn_parts\nfont vqs\n") + "scene 0 0 10\nquad 0 40 -128 196 40 " + kCard + "\n" +
+           fmt("text 0 0 48 -126 180 18 %d\ntext 1 0 48 -108 180 18 %d\n", int(kJukeBoxMsg), int(kJukeBoxMsg)) +
+           "anim 0 0:1\nend\n";
+}
+
+// Seventeen button lamps along the bottom (three frames each: off, lit,
+// held); animation 14 also carries the bar's two anchors.
+std::string replayPanelLayoutText() {
+    std::string t = "layout\ntexture mn_parts\n";
+    for (int i = 0; i < 17; ++i)
+        for (int f = 0; f < 3; ++f) {
+            t += fmt("scene 0 0 %d\n", 10 + f);
+            t += fmt("quad 0 %d 112 20 %d ", -204 + i * 24, 10 + 4 * f) + (f ? kBar : kStrip) + "\n";
+            if (i == 14) t += "anchor 0 -200 100 1 1\nanchor 1 200 104 1 1\n";
+        }
+    for (int i = 0; i < 17; ++i) t += fmt("anim 1 %d:8 %d:8 %d:8\n", 3 * i, 3 * i + 1, 3 * i + 2);
+    return t + "end\n";
+}
+
+// Objects 0 (the exit row's place), 1 (the first settings row's place; rows
+// 22 pixels apart), 2 (the texts: 0 title, 1-5 row labels, 6 hint, 7 the
+// exit row, 8 and 9 the first two rows' values; places 2 and 3 the arrows of
+// row 1, 4-6 the meters of rows 3-5), 3 (the card behind); animations 4-6
+// the meter's back, bar (anchor 7) and front.
+std::string soundSettingsLayoutText() {
+    std::string t = "layout\ntexture mn_parts\nfont vqs\n";
+    t += "scene 0 0 310\nanchor 0 -156 -84 170 20\n";
+    t += "scene 0 0 310\nanchor 0 -156 -58 170 22\n";
+    t += "scene 0 0 300\n";
+    t += fmt("text 0 0 -150 -108 300 18 %d\n", 0x60001);
+    for (int r = 1; r <= 5; ++r) t += fmt("text %d 0 -146 %d 150 18 %d\n", r, -56 + (r - 1) * 22, int(kSoundLabelMsg) + r - 1);
+    t += fmt("text 6 0 -146 56 300 18 %d\n", int(kSoundLabelMsg) + 5);
+    t += fmt("text 7 0 -146 -82 150 18 %d\n", 0x60004);
+    t += fmt("text 8 0 30 -56 110 18 %d\ntext 9 0 30 -34 110 18 %d\n", 0x12c003a, 0x60026);
+    t += "anchor 2 10 -55 14 16\nanchor 3 142 -55 14 16\n";
+    for (int r = 3; r <= 5; ++r) t += fmt("anchor %d 30 %d 100 12\n", r + 1, -53 + (r - 1) * 22);
+    t += std::string("scene 0 0 320\nquad 0 -170 -114 340 196 ") + kCard + "\n";
+    t += std::string("scene 0 0 292\nquad 0 0 0 100 12 ") + kStrip + "\n";
+    t += std::string("scene 0 0 290\nquad 0 0 2 100 8 ") + kBar + "\nanchor 7 0 2 100 8\n";
+    t += "scene 0 0 289\nquad 0 0 0 2 12 " + std::string(kCard) + "\nquad 0 98 0 2 12 " + kCard + "\n";
+    t += "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nanim 0 3:1\nanim 0 4:1\nanim 0 5:1\nanim 0 6:1\nend\n";
+    return t;
+}
+
+// Part 0: a frame along the screen's edges, which shows where the picture sits.
+std::string screenPosLayoutText() {
+    return std::string("layout\ntexture mn_parts\n") + "scene 0 0 400\n" + "quad 0 -236 -132 472 4 " + kBar + "\n" +
+           "quad 0 -236 128 472 4 " + kBar + "\n" + "quad 0 -236 -132 4 264 " + kBar + "\n" + "quad 0 232 -132 4 264 " +
+           kBar + "\n" + "anim 0 0:1\nend\n";
+}
+
+std::string keyScreenLayoutText() {
+    return std::string("layout\ntexture mn_parts\n") + "scene 0 0 300\nquad 0 -160 -90 320 180 " + kCard + "\n" +
+           "anim 0 0:1\nend\n";
+}
+
+std::vector<u8> menuScreenLayoutGroup() {
+    std::vector<std::vector<u8>> members;
+    for (int i = 0; i < 4; ++i) members.push_back(oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));
+    members.push_back(oneLayout(screenPosLayoutText()));
+    members.push_back(oneLayout(soundSettingsLayoutText()));
+    return layoutGroupFile(members);
+}
+
+}  // namespace lytw

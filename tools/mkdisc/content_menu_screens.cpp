@@ -1,0 +1,69 @@
+// The menu screens' content: the Now-Loading plates, the letter box, the
+// jukebox line and the replay panel layouts; the options screens' layouts,
+// their layout group, message file (slot 20) and language texture file
+// (slot 146) in every language's text archive.
+#include "disc.h"
+#include "font_writer.h"
+#include "gfx2d_samples.h"
+#include "menu_screen_samples.h"
+#include "packed_writer.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Slot 20: the options menu's entries, title and help, the sound settings'
+// rows, values and help, the confirmation and the screen position's lines.
+const char* const kOptionsSource =
+    "[block 0x3]\n18 = Game settings\n"
+    "[block 0x5]\n0 = Controls\n"
+    "[block 0x6]\n1 = Sound\n4 = Done\n16 = Commentary\n17 = Sound output\n18 = Music volume\n"
+    "19 = Effects volume\n20 = Voice volume\n21 = LEFT and RIGHT change a value.\n"
+    "37 = Mono\n38 = Stereo\n43 = Headphones\n"
+    "64 = Leave without keeping the changes?\n65 = Yes\n66 = No\n"
+    "[block 0x9]\n0 = Language\n"
+    "[block 0xc]\n26 = Controls\n27 = Sound\n118 = Match settings\n119 = Language\n125 = Camera\n"
+    "[block 0x44]\n0 = Pause options\n"
+    "[block 0xcd]\n2 = Commentary all the way.\n3 = Commentary on every move.\n4 = Commentary now and then.\n"
+    "7 = The volume of the music.\n8 = The volume of the effects.\n9 = The volume of the voices.\n"
+    "10 = No commentary.\n12 = How the sound comes out.\n17 = Settings of network play.\n"
+    "[block 0xce]\n26 = Move the picture with the direction buttons.\n27 = Horizontal\n28 = Vertical\n"
+    "[block 0x12c]\n25 = Options\n51 = Low\n52 = Normal\n53 = High\n58 = Off\n155 = Options\n"
+    "[block 0x328]\n0 = Network\n";
+
+std::vector<u8> messages(const std::string& source) {
+    std::vector<msgw::Block> blocks;
+    std::string err;
+    if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("menu screen messages: " + err);
+    return packw::packZlib(msgw::writeMessages(blocks));
+}
+
+// The message and language texture files of the two slots, by the language's column.
+constexpr u32 kOptionsMsgIndex = 0x14;                 // slot 20
+u32 optionsTexIndex(int language) { return language == 4 || language == 10 ? 0xC7 : 0xC5; }   // slot 146
+
+void addMenuScreens(mkdisc::Disc& disc) {
+    auto layout = [&](u32 id, const std::string& text, const char* name) {
+        disc.add(mkdisc::kCommonText, id & 0xffff, packw::packZlib(lytw::oneLayout(text)), name);
+    };
+    layout(0x1003e, lytw::nowLoadingLayoutText(), "nowloading.bin");
+    layout(0x10044, lytw::letterBoxLayoutText(), "letterbox.bin");
+    layout(0x10461, lytw::jukeboxLayoutText(), "jukebox.bin");
+    layout(0x102bd, lytw::replayPanelLayoutText(), "replaypanel.bin");
+    layout(0x1046c, lytw::keyScreenLayoutText(), "optkeys.bin");
+    layout(0x10470, lytw::soundSettingsLayoutText(), "optsound.bin");
+    layout(0x1046f, lytw::screenPosLayoutText(), "optscreenpos.bin");
+    disc.add(mkdisc::kCommonText, 0x0478, packw::packZlib(lytw::menuScreenLayoutGroup()), "optgroup.bin");
+    for (int language : disc.languages()) {
+        const std::string a = mkdisc::textArchiveOf(language);
+        if (a.empty()) continue;
+        disc.add(a, kOptionsMsgIndex, messages(kOptionsSource), "msgoptions.bin");
+        disc.add(a, optionsTexIndex(language), packw::packZlib(g2dw::sampleOptionsTextureFile()), "texoptions.bin");
+    }
+}
+
+}  // namespace
+
+MKDISC_CONTENT(menu_screens, addMenuScreens);
