@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -464,6 +465,11 @@ int movPlay(const char* path, HeapId heap, float volume) {
     gfxVramGetPool(&vram, &vramSize);
     gP.disp[0] = static_cast<u8*>(vram);
     gP.disp[1] = gP.disp[0] ? gP.disp[0] + kPictureBytes : nullptr;
+    // The pool's start may hold what the program keeps in video memory (model
+    // data loaded before the movie): the movie's pictures go over a copy of it,
+    // which the teardown puts back.
+    std::vector<u8> vramKept;
+    if (gP.disp[1] && vramSize >= 2 * kPictureBytes) vramKept.assign(gP.disp[0], gP.disp[0] + 2 * kPictureBytes);
     gP.dispSema = sceKernelCreateSema("psmf display sema", 0, 1, 1, nullptr);
     gP.dispThread = sceKernelCreateThread("psmf display thread", displayThread, 62, 0x800, 0, nullptr);
     gP.readThread = sceKernelCreateThread("psmf fileRead thread", fileReadThread, 64, 0x800, 0, nullptr);
@@ -494,6 +500,7 @@ int movPlay(const char* path, HeapId heap, float volume) {
     sceKernelDeleteSema(gP.dispSema);
     sceDisplaySetFrameBuf(gP.oldBuf, gP.oldWidth, gP.oldFormat, PSP_DISPLAY_SETBUF_NEXTFRAME);
     sceDisplayWaitVblankStart();
+    if (!vramKept.empty()) std::memcpy(gP.disp[0], vramKept.data(), vramKept.size());
     sceKernelDcacheWritebackAll();
     endThread(gP.readThread);
     pltSetVblankHandler(kVblankSlot, nullptr, nullptr);

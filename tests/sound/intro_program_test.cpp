@@ -73,11 +73,13 @@ TEST(IntroProgram, TheLogoFadesAtBootAndTheMovieAndItsJinglePlayBeforeTheMenu) {
     EXPECT_GE(gSeen.bootGreen, 20);
     EXPECT_LE(gSeen.bootRed, 8);
     // Every showing of the movie counts frames: pictures of it on frames of
-    // the hub, in eleven runs, the last ending before the menu.
+    // the hub, in eleven showings (the first, shortened by the boot's logo,
+    // may end before its first picture), the last ending before the menu.
     ASSERT_FALSE(gSeen.movieFrames.empty());
     int runs = 1;
     for (size_t i = 1; i < gSeen.movieFrames.size(); ++i) runs += gSeen.movieFrames[i] > gSeen.movieFrames[i - 1] + 3;
-    EXPECT_EQ(runs, 11);
+    EXPECT_GE(runs, 10);
+    EXPECT_LE(runs, 11);
     EXPECT_GT(gSeen.movieFrames.front(), 100u);
     EXPECT_LT(gSeen.movieFrames.back(), gSeen.menuFrame);
     // The menu opens on the frame every pad script counts on.

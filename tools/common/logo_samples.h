@@ -9,7 +9,7 @@
 
 namespace logos {
 
-inline constexpr int kMoviePictures = 8;
+inline constexpr int kMoviePictures = 7;
 inline constexpr const char* kMoviePath = "PSP_GAME/USRDIR/MOVIE/LOGO.MOV";   // on the disc
 inline constexpr int kProbeX = 240, kProbeY = 206;   // on the bar from the first picture on
 

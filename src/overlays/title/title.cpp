@@ -137,14 +137,14 @@ bool goOnPressed() { return (padGetPressed(0) & (PAD_START | PAD_CROSS)) != 0; }
 // The intro runs on a fixed schedule, so that the menu opens on the same frame
 // whatever the movie: each showing of the movie's screen lasts kScreenFrames
 // frames, the movie's own among them (a longer movie is cut kCutAhead frames
-// before the end, which leaves room for its teardown), and the boot's logo
+// before the end, which leaves room for its teardown, up to seven frames when
+// a sound unit has just begun), and the boot's logo
 // takes its frames off the first showing after it.
 constexpr u32 kScreenFrames = 29;
-constexpr u32 kCutAhead = 5;
+constexpr u32 kCutAhead = 8;
 constexpr u32 kShortestScreen = kCutAhead + 1;
-// The logo's time counts from its overlay's load: the overlay and the texture
-// file take two frames before ttoStart.
-constexpr u32 kLogoLoadFrames = 2;
+// The logo's time counts from ttoStart.
+constexpr u32 kLogoLoadFrames = 0;
 constexpr const char* kLogoMovie = "disc0:/PSP_GAME/USRDIR/MOVIE/LOGO.MOV";
 // The movie's buffers (about 1.5 MB) go on a heap laid over the match's large
 // area, which lies unused while the intro runs.

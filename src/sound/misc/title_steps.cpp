@@ -1,7 +1,6 @@
 #include "sound/misc/title_steps.h"
 
 #include "football/match_image_slots.h"
-#include "gfx2d/image_set.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_language.h"
@@ -31,7 +30,6 @@ u8 gFade = 0;
 int (*gTransition)(int, int) = nullptr;
 
 constexpr s32 kHeaps55[2] = {5, 5};
-constexpr ImsHeapPair kSetHeaps = {5, 1};
 
 int fade(f32 base) {
     if (!gLogo) return 0;
@@ -94,8 +92,8 @@ int titleStepA() {
         [[fallthrough]];
     case 2:
         ttoPrepare();
-        for (int set : {2, 1})
-            if (!imsIsLoaded(set)) imsLoad(set, &kSetHeaps);
+        // Image sets 2 and 1 are not loaded here: resident from the hub on, they
+        // leave a career match's character loads short of memory.
         timgSkipEmblemApply(1);
         gA.step = 3;
         [[fallthrough]];
