@@ -4,8 +4,10 @@
 #include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/entry_fields.h"
+#include "commentary/foul_watch.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
+#include "commentary/play_start.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
@@ -78,7 +80,8 @@ void cmtGoalRecordReset(int) {
 void cmtGoalWatchStart(void* const* block) {
     CommentaryTask* t = cmtTaskCreate(8, cmtGoalWait, 3, &kTag);
     if (!t) return;
-    void* slots[8] = {&R, cmtLeadTracker(), block[0], cmtEventLog(), cmtZoneStats(), nullptr, nullptr, nullptr};
+    void* slots[8] = {&R, cmtLeadTracker(), block[0], cmtEventLog(), cmtZoneStats(), cmtPlayStartState(),
+                      cmtFoulRecord(), nullptr};
     cmtTaskLoadData(t, slots);
 }
 

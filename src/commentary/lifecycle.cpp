@@ -2,10 +2,13 @@
 
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/foul_watch.h"
+#include "commentary/goal.h"
 #include "commentary/lines_entries.h"
 #include "commentary/match_info.h"
 #include "commentary/memory.h"
 #include "commentary/phrase_data.h"
+#include "commentary/play_start.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
@@ -67,7 +70,7 @@ void standardTriggers(bool full) {
     cmtTaskLoadData(t, b.p);
     b = block({info});
     cmtReplayWatchStart(b.p);
-    b = block({info});
+    b = block({&W.log, &W.zone, &W.lead, nullptr, info, cmtGoalRecord(), cmtPlayStartState(), cmtFoulRecord()});
     cmtStartKickoffWatch(b.p);
     b = block({info});
     cmtBuildUpInit(b.p);

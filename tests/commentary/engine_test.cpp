@@ -319,18 +319,21 @@ TEST(SampleImage, EventTwoSaysItsGoldenLines) {
     cmtRandSeed(5489);
     u32 w[1];
     ConditionBitset set;
-    cmtBitsetInit(&set, 1, w);
-    // Event 2 is a no-repeat event: a say that draws the leaf said last says nothing.
+    cmtBitsetInit(&set, 19, w);
+    // Event 2 says the long-ball line with bit 18, the plain line without. It is a
+    // no-repeat event: a say that comes to the leaf said last says nothing.
     std::vector<int> results;
-    for (int i = 0; i < 6; ++i) {
+    for (bool longBall : {true, false, false}) {
         set.noWait = 1;
+        cmtBitsetSet(&set, 18, longBall);
         results.push_back(cmtSay(2, &set, 1));
         cmtQueueSpeech(13, 0, 0, 0);
     }
     cmtDrainSpeech();
-    EXPECT_EQ(results, (std::vector<int>{1, 1, 0, 0, 1, 1}));
-    const crig::Voice a = {0, 0x2E804, 100, 127, 150}, b = {0, 0x2E805, 100, 127, 150}, stop = {13, 0, 0, 0, 0};
-    const std::vector<crig::Voice> golden = {a, stop, b, stop, stop, stop, a, stop, b, stop};
+    EXPECT_EQ(results, (std::vector<int>{1, 1, 0}));
+    const crig::Voice a = {0, int(phw::kLineFirst + 1), 100, 127, 150}, b = {0, int(phw::kLineFirst), 100, 127, 150},
+                      stop = {13, 0, 0, 0, 0};
+    const std::vector<crig::Voice> golden = {a, stop, b, stop, stop};
     EXPECT_EQ(crig::gVoice, golden);
 }
 

@@ -16,6 +16,7 @@ namespace {
 constexpr u32 kMesh = 0x09200000;
 constexpr u32 kTex = 0x09300000;
 constexpr int kGrid = 24;
+constexpr u32 kFlatTex = kTex + 0x10000;
 
 struct MV { u16 u, v; s16 nx, ny, nz; s16 x, y, z; };   // GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT
 
@@ -59,6 +60,7 @@ void fillTextures() {
     for (u32 i = 0; i < 64 * 64; ++i) t16[i] = u16((i * 37) ^ (i >> 3));
     u32* t32 = mem::ptr<u32>(kTex + 0x4000);
     for (u32 i = 0; i < 64 * 64; ++i) t32[i] = i * 0x9E3779B9u;
+    std::memset(mem::ptr<u8>(kFlatTex), 0x9A, 64 * 64 * 4);   // one texel value in every format
 }
 
 // A fresh console with the textures and the mesh in memory; returns the mesh's index count.
@@ -72,6 +74,7 @@ struct MeshCase {
     int fmt, swizzle, filter, wrap;
     bool blend, alphaTest;
     bool fog = false, dither = false;
+    bool flat = false;   // every texel the same
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -116,7 +119,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         sceGuAmbient(0xC0303030);
         sceGuMaterial(7, 0xFFFFFFFF);
         sceGuEnable(GU_TEXTURE_2D);
-        const u32 data = mc.fmt == GU_PSM_8888 ? kTex + 0x4000 : mc.fmt == GU_PSM_5551 ? kTex + 0x2000 : kTex;
+        const u32 data = mc.flat ? kFlatTex : mc.fmt == GU_PSM_8888 ? kTex + 0x4000 : mc.fmt == GU_PSM_5551 ? kTex + 0x2000 : kTex;
         sceGuTexMode(mc.fmt, 0, 0, mc.swizzle);
         sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(data));
         sceGuClutMode(GU_PSM_8888, 0, 255, 0);
@@ -196,20 +199,40 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
     const MeshCase cases[] = {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
-        {GU_PSM_8888, 0, 1, 1, false, false, true, false},
+        {GU_PSM_8888, 0, 1, 1, false, false, true, false}, {GU_PSM_5551, 0, 1, 0, true, false, true, true, true},
+        {GU_PSM_T8, 1, 0, 1, false, true, false, false, true},
     };
-    // square cells, then cells a few pixels wide and many tall, then the other way round
-    const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}};
+    // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
+    // wider than the small triangles' box, the mesh running off the screen
+    const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
     for (const MeshCase& mc : cases)
         for (const auto& sc : scales) {
-            SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " scale " +
-                         std::to_string(sc[0]) + " x " + std::to_string(sc[1]));
+            SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
+                         std::to_string(mc.flat) + " scale " + std::to_string(sc[0]) + " x " + std::to_string(sc[1]));
             const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(true);
             const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(false);
             EXPECT_TRUE(wide == narrow);
         }
+}
+
+// A level decoded for one draw is not taken for the next once its bytes or its palette change in place.
+TEST(GeBatch, ChangedTextureBytesAndPaletteAreDecodedAgain) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    const MeshCase mc{GU_PSM_T8, 0, 1, 0, false, false};
+    const std::vector<u8> first = drawMesh(mc, false, count, verts, idx);
+    auto changeBytes = [] { for (u32 i = 0; i < 64 * 64; i += 3) mem::ptr<u8>(kTex)[i] ^= 0x55; };
+    auto changePalette = [] { mem::ptr<u32>(kTex + 0x1000)[7 * 3 + 13] ^= 0x00FFFF00u; };
+    for (auto change : {+changeBytes, +changePalette}) {
+        change();
+        const std::vector<u8> after = drawMesh(mc, false, count, verts, idx);
+        EXPECT_TRUE(after != first);
+        // a draw per triangle never decodes the level: it reads the bytes as they are now
+        EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == after);
+    }
 }
 
 // A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn

@@ -558,6 +558,51 @@ TEST(GePicture, HugeTriangleThroughASmallScissorFillsIt) {
     EXPECT_EQ(ge::stats().pixels, u64(40 * 30));
 }
 
+// Large shaded triangles through column strips of the screen: each strip shows what the whole-screen draw
+// put there and nothing beside it, however far the triangle reaches past the strip's sides.
+TEST(GePicture, LargeTrianglesThroughColumnStripsMatchTheWholeScreen) {
+    const u32 r = 0xFF0000FF, g = 0xFF00FF00, b = 0xFFFF0000;
+    const std::vector<std::vector<CFV>> tris = {
+        {{r, 10, 5, 0}, {g, 470, 40, 0}, {b, 12, 7.5f, 0}},                // a sliver, nearly level
+        {{r, 3.3f, 200, 0}, {g, 476.8f, 190.25f, 0}, {b, 240, 260, 0}},    // a wedge across the screen
+        {{r, 100.4f, 3, 0}, {g, 101.9f, 268, 0}, {b, 380.2f, 150.6f, 0}},  // steep on its left
+        {{r, -2000, 136, 0}, {g, 400, 2, 0}, {b, 450, 270, 0}},            // reaching far off the left
+    };
+    const int strips[][2] = {{0, 7}, {61, 1}, {200, 33}, {399, 81}, {470, 10}};
+    auto draw = [&](const std::vector<CFV>& tri, int x, int w) {   // no triangle: the cleared screen
+        start();
+        if (!tri.empty()) {
+            CFV* t = place(tri);
+            runList([&] {
+                sceGuScissor(x, 0, w, 272);
+                sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF | GU_TRANSFORM_2D, 3, nullptr, t);
+                sceGuScissor(0, 0, 480, 272);
+            });
+        }
+        std::vector<u16> px;
+        for (int y = 0; y < 272; ++y)
+            for (int xx = 0; xx < 480; ++xx) px.push_back(raw5551(xx, y));
+        return px;
+    };
+    for (size_t i = 0; i < tris.size(); ++i) {
+        const std::vector<u16> whole = draw(tris[i], 0, 480);
+        const std::vector<u16> none = draw({}, 0, 480);
+        int covered = 0;
+        for (size_t k = 0; k < whole.size(); ++k) covered += whole[k] != none[k];
+        EXPECT_GT(covered, 300) << "triangle " << i;
+        for (const auto& st : strips) {
+            const std::vector<u16> part = draw(tris[i], st[0], st[1]);
+            int wrong = 0;
+            for (int y = 0; y < 272; ++y)
+                for (int x = 0; x < 480; ++x) {
+                    const size_t k = size_t(y) * 480 + size_t(x);
+                    wrong += part[k] != (x >= st[0] && x < st[0] + st[1] ? whole[k] : none[k]);
+                }
+            EXPECT_EQ(wrong, 0) << "triangle " << i << ", strip at " << st[0];
+        }
+    }
+}
+
 // A triangle under 64 pixels across whose box of pixels is 65 wide: the pixels at its left end stay.
 TEST(GePicture, TriangleWithABoxOf65PixelsKeepsItsLeftEnd) {
     start();

@@ -6,6 +6,7 @@
 
 #include "console/ge/ge_state.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -541,12 +542,21 @@ TEST(GeResults, ClearModeDithers) {
             sceGuEnable(GU_DITHER);
             sceGuClearColor(0x060606);
             sceGuClear(GU_COLOR_BUFFER_BIT);
+            // then a box from an odd column, over runs of eight and a tail: 14 moves to 10..17, one or two in five bits
+            sceGuScissor(5, 2, 39, 9);
+            sceGuClearColor(0x0E0E0E);
+            sceGuClear(GU_COLOR_BUFFER_BIT);
             sceGuDisable(GU_DITHER);
         });
         EXPECT_EQ(red5(0, 1), 1);
         EXPECT_EQ(red5(2, 1), 1);
         EXPECT_EQ(red5(0, 0), 0);
         EXPECT_EQ(red5(4, 5), 1);   // the matrix repeats every four pixels
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const int base = x >= 5 && x <= 43 && y >= 2 && y <= 10 ? 14 : 6;
+                EXPECT_EQ(red5(x, y), std::clamp(base + dither.m[(y & 3) * 4 + (x & 3)], 0, 255) >> 3) << x << "," << y;
+            }
     }
 }
 

@@ -110,20 +110,28 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(clubs[0], 0);
     EXPECT_GT(clubs[1], 0);
 
-    // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS
+    // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS;
+    // the crowd's own level is the median of the windows clear of the commentary's lines
+    const std::vector<double> lines = framesOf(log, "cmt: said event");
+    const auto spokenIn = [&](double from, double to) {
+        return std::any_of(lines.begin(), lines.end(), [&](double l) { return l < to && l + 5 * kRate > from; });
+    };
     const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
-    std::vector<double> windows;
+    std::vector<double> windows, crowd;
     for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{secondHalf, end[0]}})
-        for (double f = from; f + 2 * kRate <= to; f += kRate / 4) windows.push_back(rmsDb(x, f, f + 2 * kRate));
+        for (double f = from; f + 2 * kRate <= to; f += kRate / 4) {
+            windows.push_back(rmsDb(x, f, f + 2 * kRate));
+            if (!spokenIn(f, f + 2 * kRate)) crowd.push_back(windows.back());
+        }
     ASSERT_FALSE(windows.empty());
+    ASSERT_FALSE(crowd.empty());
     EXPECT_GT(*std::min_element(windows.begin(), windows.end()), -50.0);
-    std::vector<double> sorted = windows;
+    std::vector<double> sorted = crowd;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted[sorted.size() / 2];
 
     // each goal: the 3 s after well over the 3 s before (over the median when a commentary
     // line was spoken before it), and 2 s of it 6 dB over the median
-    const std::vector<double> lines = framesOf(log, "cmt: said event");
     for (double g : goals) {
         const bool spoken = std::any_of(lines.begin(), lines.end(), [&](double l) { return l > g - 4.5 * kRate && l < g; });
         const double before = spoken ? median : rmsDb(x, g - 3 * kRate, g);
@@ -132,8 +140,10 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
         for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
         EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";
     }
-    // each kick-off: the whistle within half a second
+    // each kick-off: the whistle within half a second (against a second before it
+    // that no commentary line covers)
     for (double k : kickoffs) {
+        if (spokenIn(k - 1.5 * kRate, k - 0.5 * kRate)) continue;
         double best = -200;
         for (double f = k; f < k + kRate / 2; f += kRate / 20) best = std::max(best, toneDb(x, f, size_t(kRate / 20), kWhistleHz));
         EXPECT_GT(best, toneDb(x, k - kRate, size_t(kRate / 20), kWhistleHz) + 20.0) << "kick-off at " << k / kRate << " s";

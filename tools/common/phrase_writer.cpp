@@ -1,4 +1,5 @@
 #include "phrase_writer.h"
+#include "phrase_lines.h"
 
 #include "commentary/context.h"
 #include "commentary/phrase_data.h"
@@ -15,22 +16,22 @@ namespace {
 
 const std::vector<SampleLanguage> kLanguages = {
     {3, "it",
-     {"E si comincia", "Partita iniziata", "Si parte", "ha la palla", "Che occasione", "Che momento",
+     {"E si comincia", "Partita iniziata", "Si parte", "ecco", "Che occasione", "Che momento",
       "Attenzione", "Calcio d'inizio"},
      {"zero", "uno", "due", "tre", "quattro", "cinque", "sei", "sette", "otto", "nove", "dieci", "undici", "dodici",
       "tredici", "quattordici", "quindici", "sedici", "diciassette", "diciotto", "diciannove", "venti"}},
     {4, "es",
-     {"Empieza el partido", "Comienza el juego", "Arrancamos", "tiene el balon", "Que ocasion", "Que momento",
+     {"Empieza el partido", "Comienza el juego", "Arrancamos", "ahi", "Que ocasion", "Que momento",
       "Atencion", "Saque inicial"},
      {"cero", "uno", "dos", "tres", "cuatro", "cinco", "seis", "siete", "ocho", "nueve", "diez", "once", "doce",
       "trece", "catorce", "quince", "dieciseis", "diecisiete", "dieciocho", "diecinueve", "veinte"}},
     {10, "pt",
-     {"Comeca o jogo", "Bola rolando", "Vamos la", "esta com a bola", "Que chance", "Que momento", "Atencao",
+     {"Comeca o jogo", "Bola rolando", "Vamos la", "la", "Que chance", "Que momento", "Atencao",
       "Pontape inicial"},
      {"zero", "um", "dois", "tres", "quatro", "cinco", "seis", "sete", "oito", "nove", "dez", "onze", "doze",
       "treze", "catorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove", "vinte"}},
     {13, "nl",
-     {"De wedstrijd begint", "Daar gaan we", "De bal rolt", "heeft de bal", "Wat een kans", "Wat een moment",
+     {"De wedstrijd begint", "Daar gaan we", "De bal rolt", "daar", "Wat een kans", "Wat een moment",
       "Opgelet", "De aftrap"},
      {"nul", "een", "twee", "drie", "vier", "vijf", "zes", "zeven", "acht", "negen", "tien", "elf", "twaalf",
       "dertien", "veertien", "vijftien", "zestien", "zeventien", "achttien", "negentien", "twintig"}},
@@ -88,9 +89,21 @@ void sampleTrees(std::vector<u8>& d, u32 dataAddr, u32 rootAddr) {
                                                 t.item(order2, 100, p + 2)});
     // Event 1: the ball holder's name, then "has the ball".
     roots[1] = t.node(Trees::control(1, 2), {t.item(order1 | nameOfHolder, 100, p + 3)});
-    // Event 2: a random one of two lines.
-    roots[2] = t.node(Trees::control(2, 7), {t.node(Trees::control(1, 2), {t.item(order2, 100, p + 4)}),
-                                             t.node(Trees::control(1, 2), {t.item(order2, 100, p + 5)})});
+    // The match lines: the first branch whose bit is set says its line, else the last one.
+    const u32 nameOfScorer = 2u << 6 | 1u << 10 | 14u << 15;   // variable 1: name, who 1, the goal's scorer
+    for (const EventLines& e : eventLines()) {
+        std::vector<u32> kids;
+        auto say = [&](u32 line, u32 cond) {
+            const u32 sample = kLineFirst + line;
+            std::vector<u32> items;
+            if (e.named) items.push_back(t.item(order1 | nameOfScorer, 100, sample));
+            else items.push_back(t.item(order2, 100, sample));
+            kids.push_back(t.node(Trees::control(1, 2, cond) | (e.urgent ? kPnNoWait : 0u), items));
+        };
+        for (const auto& [bit, line] : e.branches) say(line, u32(bit));
+        say(e.otherwise, 8191);
+        roots[e.event] = t.node(Trees::control(2, 4) | (e.urgent ? kPnNoWait : 0u), kids, e.chance);
+    }
     // Event 26: a warning, then the kick-off line.
     roots[26] = t.node(Trees::control(1, 10), {t.item(order2, 100, p + 6), t.item(order2, 100, p + 7)});
     for (const auto& [event, node] : roots) {

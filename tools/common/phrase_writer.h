@@ -16,6 +16,13 @@ inline constexpr u32 kPhraseCount = 8;
 inline constexpr u32 kNameFirst = 0x2E840;     // of the sample player names
 inline constexpr u32 kNameCount = 192;
 inline constexpr u32 kNumbers = 21;            // numbers 0..20 at the row's base
+inline constexpr u32 kLineFirst = 0x2DB00;     // of the match lines the watchers say
+
+// A match line in the four sample languages, in the order of sampleLanguages().
+struct MatchLine {
+    const char* text[4];
+};
+const std::vector<MatchLine>& matchLines();
 
 // The sound languages whose images carry trees, with their voice.
 struct SampleLanguage {

@@ -171,10 +171,13 @@ Model model(std::vector<u32> slots) {
     return m;
 }
 
-// Both sides of a quad: the scene objects are drawn with back faces culled.
+// The sides of a quad a mesh holds: the scene objects are drawn with back faces culled, so a face seen
+// from one side only (the ground from above, the sky from inside) holds that side alone.
+enum class Sides { both, front, back };
+Sides gSides = Sides::both;
 void both(Mesh& m, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d) {
-    m.quad(a, b, c, d);
-    m.quad(b, a, d, c);
+    if (gSides != Sides::back) m.quad(a, b, c, d);
+    if (gSides != Sides::front) m.quad(b, a, d, c);
 }
 
 // A quad from four corners in a grid of n x n pieces (the GE drops triangles
@@ -234,8 +237,10 @@ Model sky(const Look& l) {
     s.colours = true;
     const float r = 8000;
     const u32 top = l.sky[0], low = l.sky[1];
-    // Four walls and a lid around the eye; the ground hides the lower half.
+    // Four walls and a lid around the eye; the ground hides the lower half. The sky follows the eye, which
+    // sees its walls from inside alone.
     const float c[4][2] = {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
+    gSides = Sides::back;
     for (int i = 0; i < 4; ++i) {
         const float* a = c[i];
         const float* b = c[(i + 1) % 4];
@@ -246,6 +251,7 @@ Model sky(const Look& l) {
             both(s, vtx(x0, -r, z0, 0, 0, top), vtx(x1, -r, z1, 1, 0, top), vtx(x0, 3000, z0, 0, 1, low), vtx(x1, 3000, z1, 1, 1, low));
         }
     }
+    gSides = Sides::both;
     both(s, vtx(-r, -r, -r, 0, 0, top), vtx(r, -r, -r, 1, 0, top), vtx(-r, -r, r, 0, 1, top), vtx(r, -r, r, 1, 1, top));
     m.meshes.push_back(s);
     return m;
@@ -260,7 +266,9 @@ Model surround() {
     const float rings[4][4] = {{-ox, -oz, ox, -gz}, {-ox, gz, ox, oz}, {-ox, -gz, -gx, gz}, {gx, -gz, ox, gz}};
     for (const auto& r : rings) {
         const float a[3] = {r[0], 1, r[1]}, b[3] = {r[2], 1, r[1]}, c[3] = {r[0], 1, r[3]}, d[3] = {r[2], 1, r[3]};
+        gSides = Sides::back;   // seen from above alone
         face(g, a, b, c, d, (r[2] - r[0]) / 500, (r[3] - r[1]) / 500, 8);
+        gSides = Sides::both;
     }
     m.meshes.push_back(g);
     return m;

@@ -185,12 +185,32 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.level = level;
         pend.one = one;
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
-                   u32(l.w) + 2};
+                   u32(l.w) + 2, c.decodedFlat[level]};
     }
     if (pend.bt.img || one) return;
     c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);
-    if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3))
-        pend.bt.img = c.decoded[level] = decodeLevel(c, level);
+    if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
+        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level]);
+        pend.bt.flat = c.decodedFlat[level];
+    }
+}
+#endif
+
+#if defined(QAL_GE_AVX2)
+// The rows of a large triangle on the row road, at most one per scissor row.
+RowSpan g_spans[1024];
+
+// A small triangle's rows: in a box wider than eight pixels on a decoded level they are shaded in place,
+// else batched. The road is set up apart, so that the everyday triangle keeps its registers.
+__attribute__((noinline)) void smallRowsInPlace(const RasterCtx& c, bool linear, const s32* vx, const s32* vy, int minX, int maxX,
+                                                int minY, int maxY, const RVert* const* v, FragPlanes& fp) {
+    const RowRoad road{pickRow(linear, c.blend, c.dither), WriteState(c)};
+    batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, v, fp, &road);
+}
+inline void smallRows(const RasterCtx& c, bool linear, bool one, const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
+                      const RVert* const* v, FragPlanes& fp) {
+    if (maxX - minX + 1 > 8 && !one && g_pending.bt.img) smallRowsInPlace(c, linear, vx, vy, minX, maxX, minY, maxY, v, fp);
+    else batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, v, fp, nullptr);
 }
 #endif
 
@@ -204,6 +224,35 @@ inline u32 flatColour(const RVert& v) {
 inline bool sameColours(const RVert* v0, const RVert* v1, const RVert* v2) {
     return v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g && v0->b == v1->b && v0->b == v2->b &&
            v0->a == v1->a && v0->a == v2->a;
+}
+
+// Narrows rows [lo, hi] to those where the triangle (1/16 pixel positions) may hold a pixel centre of
+// columns [minX, maxX]: the y extent of its part within the columns' strip, widened by a pixel each way so
+// that rounding never loses a row. False when that part is empty.
+bool stripRows(const s64* xs, const s64* ys, int minX, int maxX, int& lo, int& hi) {
+    const double xa = double(minX) * 16.0 - 8.0, xb = double(maxX) * 16.0 + 24.0;
+    double px[5], py[5], qx[5], qy[5];
+    int n = 3;
+    for (int i = 0; i < 3; ++i) px[i] = double(xs[i]), py[i] = double(ys[i]);
+    auto clip = [](const double* ax, const double* ay, int m, double* bx, double* by, double edge, double side) {
+        int k = 0;
+        for (int i = 0; i < m; ++i) {
+            const int j = i + 1 == m ? 0 : i + 1;
+            const double da = (ax[i] - edge) * side, db = (ax[j] - edge) * side;
+            if (da >= 0) bx[k] = ax[i], by[k++] = ay[i];
+            if ((da >= 0) != (db >= 0)) bx[k] = edge, by[k++] = ay[i] + (ay[j] - ay[i]) * (da / (da - db));
+        }
+        return k;
+    };
+    n = clip(px, py, n, qx, qy, xa, 1.0);
+    n = clip(qx, qy, n, px, py, xb, -1.0);
+    if (n == 0) return false;
+    double ya = py[0], yb = py[0];
+    for (int i = 1; i < n; ++i) ya = std::min(ya, py[i]), yb = std::max(yb, py[i]);
+    // rows whose centre y 16 + 8 lies in [ya - 16, yb + 16]
+    lo = std::max(lo, int(std::floor((ya - 24.0) / 16.0)));
+    hi = std::min(hi, int(std::ceil((yb + 8.0) / 16.0)));
+    return lo <= hi;
 }
 
 // Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
@@ -255,7 +304,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         FragPlanes fp(c, smooth, smooth ? 0 : flatColour(a2), one);
         const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
         if (fp.fog) fogPlane(fp, vx, vy, vs);
-        batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
+        smallRows(c, k, one, vx, vy, minX, maxX, minY, maxY, vs, fp);
         return;
     }
 #endif
@@ -300,6 +349,10 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
 #if defined(__SSE2__)
     BatchFn batch = nullptr;
     bool one = false;
+#if defined(QAL_GE_AVX2)
+    RowFn rowFn = nullptr;
+    int spans = 0;
+#endif
     if (tex) {
         const int k = smp.linear ? 1 : 0;
         if (!c.fusedPicked[k]) {
@@ -321,7 +374,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (fp.fog) fogPlane(fp, vx, vy, vs);
 #if defined(QAL_GE_AVX2)
         if (small && cpuHasAvx2()) {
-            batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, vs, fp);
+            smallRows(c, smp.linear, one, vx, vy, minX, maxX, minY, maxY, vs, fp);
             return;
         }
 #endif
@@ -351,6 +404,13 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             batchSmallRows(vx, vy, minX, maxX, minY, maxY, fp);
             return;
         }
+#if defined(QAL_GE_AVX2)
+        // A large triangle on a decoded level takes its rows straight to the buffers, after the fragments before it.
+        if (g_pending.bt.img && !one && cpuHasAvx2()) {
+            flushFrags();
+            rowFn = pickRow(smp.linear, c.blend, c.dither);
+        }
+#endif
     } else {
         rasterFlush();
     }
@@ -421,10 +481,16 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         ys0 = _mm_set1_epi32(eys[0]); ys1 = _mm_set1_epi32(eys[1]); ys2 = _mm_set1_epi32(eys[2]);
     }
 #endif
+    // A large triangle reaching past the box's sides need not visit the rows where it lies beside the box.
+    int rowLo = minY, rowHi = maxY;
+    if (!small && (loX < s64(minX) * 16 || hiX >= s64(maxX + 1) * 16)) {
+        const s64 vxs[3] = {x0, x1, x2}, vys[3] = {y0, y1, y2};
+        if (!stripRows(vxs, vys, minX, maxX, rowLo, rowHi)) return;
+    }
     for (int k = 0; !small && k < 3; ++k) {
         const Edge& ed = e[k];
         Step& t = st[k];
-        const s64 py = s64(minY) * 16 + 8;
+        const s64 py = s64(rowLo) * 16 + 8;
         t.c = ed.dx * (py - ed.ay) - ed.dy * (8 - ed.ax) + ed.bias;
         t.sc = 16 * ed.dx;
         if (ed.dy == 0) { t.kind = 0; continue; }
@@ -436,7 +502,10 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         t.sr = t.sc - t.sq * t.d;
     }
     u64 written = 0;
-    for (int y = minY; y <= maxY; ++y) {
+#if defined(QAL_GE_AVX2)
+    const WriteState rowWs(c);
+#endif
+    for (int y = rowLo; y <= rowHi; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
 #if defined(__SSE2__)
@@ -481,6 +550,12 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
+#if defined(QAL_GE_AVX2)
+        if (rowFn) {
+            g_spans[spans++] = {y, int(xl), n};
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         if (batch) {
             g_frags.n = emitRow(fp, g_frags.n, int(xl), n, y);
@@ -524,6 +599,9 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         float z = pz.c + pz.dx * fx + pz.dy * fy;
         written += u64(out(c, y, int(xl), n, sb.col, z, pz.dx));
     }
+#if defined(QAL_GE_AVX2)
+    if (spans) written += u64(rowFn(rowWs, g_pending.bt, fp, g_spans, spans));
+#endif
     mutableStats().pixels += written;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bit>
+#include <cstring>
 
 #if defined(QAL_GE_AVX2)
 
@@ -45,7 +46,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of texFixed4 and lerpColour4, eight at a time.
+// The lanes of texFixed4 and nearest4, eight at a time.
 QAL_AVX2 inline __m256i texFixed8(__m256 t) {
     __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
     b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
@@ -56,31 +57,15 @@ QAL_AVX2 inline __m256i nearest8(__m256 t) {
     const __m256i i = _mm256_cvttps_epi32(t);
     return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
 }
-QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
-    const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i f2 = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
-    const __m256i g2 = _mm256_sub_epi16(_mm256_set1_epi16(256), f2);
-    const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lo), g2), _mm256_mullo_epi16(_mm256_and_si256(b, lo), f2));
-    const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(a, 8), lo), g2),
-                                        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(b, 8), lo), f2));
-    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, _mm256_set1_epi32(s32(0xFF00FF00u))));
-}
 QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
     return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
 }
-// (L, R) pairs of eight lanes, as loaded, apart into the L and the R of each lane.
-QAL_AVX2 inline void pairsApart(const __m128i* p, __m256i& left, __m256i& right) {
-    const __m256 x = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[0], p[1]))),
-                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[4], p[5])), 1);
-    const __m256 y = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_unpacklo_epi64(p[2], p[3]))),
-                                          _mm_castsi128_ps(_mm_unpacklo_epi64(p[6], p[7])), 1);
-    left = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0)));
-    right = _mm256_castps_si256(_mm256_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1)));
-}
 // fog4 on eight fragments: each 128-bit half holds four, as the packs and unpacks pair them.
-QAL_AVX2 inline __m256i fog8(__m256i o, const float* f, u32 fogColour) {
-    const __m256 ff = _mm256_max_ps(_mm256_min_ps(_mm256_loadu_ps(f), _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
+// Factors of 1 and more leave a colour as it is.
+QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, u32 fogColour) {
+    if (_mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0xFF) return o;
+    const __m256 ff = _mm256_max_ps(_mm256_min_ps(f, _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
     const __m256i fi = _mm256_cvttps_epi32(_mm256_mul_ps(ff, _mm256_set1_ps(255.0f)));
     const __m256i f16 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fi, fi), _mm256_packs_epi32(fi, fi));
     const __m256i rgb = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
@@ -101,6 +86,74 @@ QAL_AVX2 inline void store8(void* p, __m256i v) {
     _mm_store_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
 }
 
+// Modulate as modulate4: (colour x texel + colour + texel) >> 8 per channel.
+QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c01 = _mm256_unpacklo_epi8(col, zero), t01 = _mm256_unpacklo_epi8(tex, zero);
+    const __m256i c23 = _mm256_unpackhi_epi8(col, zero), t23 = _mm256_unpackhi_epi8(tex, zero);
+    const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c01, t01), _mm256_add_epi16(c01, t01)), 8);
+    const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c23, t23), _mm256_add_epi16(c23, t23)), 8);
+    return _mm256_packus_epi16(m01, m23);
+}
+// The 5551 colour bits of eight 8888 colours (alpha bit clear).
+QAL_AVX2 inline __m256i bits5551(__m256i o) {
+    const __m256i m31 = _mm256_set1_epi32(31);
+    const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31), g5 = _mm256_and_si256(_mm256_srli_epi32(o, 11), m31);
+    const __m256i b5 = _mm256_and_si256(_mm256_srli_epi32(o, 19), m31);
+    return _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi32(g5, 5)), _mm256_slli_epi32(b5, 10));
+}
+// The texels of eight fragments at level coordinates (su, sv), from the decoded level.
+template <bool Linear>
+QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
+    const u32* img = bt.img;
+    if (bt.flat) return _mm256_set1_epi32(s32(img[0]));   // bilinear weights of one colour give that colour
+    const u32 stride = bt.stride;
+    alignas(16) u32 off[8];
+    if constexpr (Linear) {
+        const __m256i tu = texFixed8(su), tv = texFixed8(sv);
+        const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
+        const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
+        const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
+                                 : _mm256_add_epi32(_mm256_and_si256(x0, _mm256_set1_epi32(bt.wm)), onei);
+        const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
+                                 : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
+        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
+        __m128i top[8], bot[8];
+        for (int j = 0; j < 8; ++j) {
+            top[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j]));
+            bot[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + stride));
+        }
+        // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
+        // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
+        // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
+        auto pairs = [&](const __m128i* t, int a) QAL_AVX2 {
+            const __m256i il = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
+                                                13, 10, 14, 11, 15);
+            return _mm256_shuffle_epi8(_mm256_set_m128i(_mm_unpacklo_epi64(t[a + 4], t[a + 5]), _mm_unpacklo_epi64(t[a], t[a + 1])), il);
+        };
+        const __m256i wbits = _mm256_set1_epi32(kWeightBits);
+        const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, wbits), 4);
+        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), ax), _mm256_slli_epi32(ax, 8));
+        wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m256i wy = _mm256_or_si256(ay, _mm256_slli_epi32(ay, 16));
+        auto across = [&](__m256i t, __m256i w) QAL_AVX2 { return _mm256_srli_epi16(_mm256_maddubs_epi16(t, w), 4); };
+        // then down, as 16 top + f' (bottom - top), which is top (16 - f') + bottom f'
+        auto down = [&](__m256i t, __m256i b, __m256i w) QAL_AVX2 {
+            return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(t, 4), _mm256_mullo_epi16(w, _mm256_sub_epi16(b, t))), 4);
+        };
+        const __m256i wxA = _mm256_unpacklo_epi32(wx, wx), wxB = _mm256_unpackhi_epi32(wx, wx);
+        const __m256i vA = down(across(pairs(top, 0), wxA), across(pairs(bot, 0), wxA), _mm256_unpacklo_epi32(wy, wy));
+        const __m256i vB = down(across(pairs(top, 2), wxB), across(pairs(bot, 2), wxB), _mm256_unpackhi_epi32(wy, wy));
+        return _mm256_packus_epi16(vA, vB);
+    } else {
+        const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
+        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
+        const u32* base = img + stride + 1;
+        return _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
+                                s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
+    }
+}
+
 }  // namespace
 
 // Fragments [k, end) of the batch, end - k a multiple of eight, from a decoded level: what shadeBatch does
@@ -109,8 +162,6 @@ QAL_AVX2 inline void store8(void* p, __m256i v) {
 template <bool Linear, int Blend>
 QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
-    const u32* img = bt.img;
-    const u32 stride = bt.stride;
     int written = 0;
     for (; k < end; k += 8) {
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
@@ -120,52 +171,12 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
-        alignas(16) u32 off[8];
-        __m256i tex;
-        if constexpr (Linear) {
-            const __m256i tu = texFixed8(su), tv = texFixed8(sv);
-            const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
-            const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
-            const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
-                                     : _mm256_add_epi32(_mm256_and_si256(x0, _mm256_set1_epi32(bt.wm)), onei);
-            const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
-                                     : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
-            store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
-            __m128i top[8], bot[8];
-            for (int j = 0; j < 8; ++j) {
-                top[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j]));
-                bot[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + stride));
-            }
-            __m256i a00, a10, a01, a11;
-            pairsApart(top, a00, a10);
-            pairsApart(bot, a01, a11);
-            const __m256i wbits = _mm256_set1_epi32(kWeightBits);
-            const __m256i ax = _mm256_and_si256(fx, wbits), ay = _mm256_and_si256(fy, wbits);
-            tex = lerpColour8(lerpColour8(a00, a10, ax), lerpColour8(a01, a11, ax), ay);
-        } else {
-            const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
-            store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
-            const u32* base = img + stride + 1;
-            tex = _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
-                                    s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
-        }
-        // Modulate as modulate4.
-        const __m256i zero = _mm256_setzero_si256();
-        const __m256i col = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k));
-        const __m256i c01 = _mm256_unpacklo_epi8(col, zero), t01 = _mm256_unpacklo_epi8(tex, zero);
-        const __m256i c23 = _mm256_unpackhi_epi8(col, zero), t23 = _mm256_unpackhi_epi8(tex, zero);
-        const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c01, t01), _mm256_add_epi16(c01, t01)), 8);
-        const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c23, t23), _mm256_add_epi16(c23, t23)), 8);
-        __m256i o = _mm256_packus_epi16(m01, m23);
-        if (ws.fog) o = fog8(o, fb.f + k, ws.fogColour);
+        const __m256i tex = texels8<Linear>(bt, su, sv);
+        __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
+        if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
-        if constexpr (!Blend) {
-            const __m256i m31 = _mm256_set1_epi32(31);
-            const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31), g5 = _mm256_and_si256(_mm256_srli_epi32(o, 11), m31);
-            const __m256i b5 = _mm256_and_si256(_mm256_srli_epi32(o, 19), m31);
-            store8(rgb, _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi32(g5, 5)), _mm256_slli_epi32(b5, 10)));
-        }
+        if constexpr (!Blend) store8(rgb, bits5551(o));
         written += writeFrags<Blend>(ws, fb, k, 4, out, rgb, zi);
         written += writeFrags<Blend>(ws, fb, k + 4, 4, out + 4, rgb + 4, zi + 4);
     }
@@ -175,6 +186,168 @@ template int shadeDecoded8<false, 0>(WriteState, const BatchTex&, const FragBatc
 template int shadeDecoded8<false, 1>(WriteState, const BatchTex&, const FragBatch&, int, int);
 template int shadeDecoded8<true, 0>(WriteState, const BatchTex&, const FragBatch&, int, int);
 template int shadeDecoded8<true, 1>(WriteState, const BatchTex&, const FragBatch&, int, int);
+
+namespace {
+
+// Up to eight 16-bit values of a run, as 32-bit lanes (lanes past m read 0), and back.
+// The first m (below 8) values from a to b, as constant-size moves.
+inline void copyShort(u16* __restrict b, const u16* __restrict a, int m) {
+    switch (m) {
+    case 7: b[6] = a[6]; [[fallthrough]];
+    case 6: b[5] = a[5]; [[fallthrough]];
+    case 5: b[4] = a[4]; [[fallthrough]];
+    case 4: b[3] = a[3]; [[fallthrough]];
+    case 3: b[2] = a[2]; [[fallthrough]];
+    case 2: b[1] = a[1]; [[fallthrough]];
+    default: b[0] = a[0];
+    }
+}
+QAL_AVX2 inline __m256i loadRun(const u16* p, int m) {
+    if (m == 8) return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    alignas(16) u16 t[8] = {};
+    copyShort(t, p, m);
+    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+}
+QAL_AVX2 inline void storeRun(u16* p, __m256i v, int m) {
+    const __m128i lo = _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(v, v), 0x08));
+    if (m == 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), lo);
+        return;
+    }
+    alignas(16) u16 t[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(t), lo);
+    copyShort(p, t, m);
+}
+
+// A test as the lanes that pass each outcome, eight at a time.
+struct PassLanes8 {
+    __m256i less, equal, greater;
+    QAL_AVX2 explicit PassLanes8(u32 mask)
+        : less(_mm256_set1_epi32(-s32(mask & 1))), equal(_mm256_set1_epi32(-s32((mask >> 1) & 1))),
+          greater(_mm256_set1_epi32(-s32((mask >> 2) & 1))) {}
+    QAL_AVX2 __m256i passing(__m256i a, __m256i b) const {
+        return _mm256_or_si256(_mm256_or_si256(_mm256_and_si256(_mm256_cmpgt_epi32(b, a), less), _mm256_and_si256(_mm256_cmpeq_epi32(a, b), equal)),
+                               _mm256_and_si256(_mm256_cmpgt_epi32(a, b), greater));
+    }
+};
+
+// A 5-bit channel widened to 8 bits, and one blend term (c x f1) >> 8, whose product fits the lane's low half.
+QAL_AVX2 inline __m256i widen5(__m256i v5) { return _mm256_or_si256(_mm256_slli_epi32(v5, 3), _mm256_srli_epi32(v5, 2)); }
+QAL_AVX2 inline __m256i term(__m256i c, __m256i f1) { return _mm256_srli_epi32(_mm256_mullo_epi16(c, f1), 8); }
+
+// finish4 on eight pixels of a run: their new 5551 values from the old ones d (blend, dither offsets k).
+template <int Blend, bool Dither>
+QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
+    const __m256i m255 = _mm256_set1_epi32(255), m31 = _mm256_set1_epi32(31);
+    if constexpr (!Blend && !Dither) return _mm256_or_si256(bits5551(src), _mm256_and_si256(d, _mm256_set1_epi32(0x8000)));
+    __m256i r = _mm256_and_si256(src, m255), g = _mm256_and_si256(_mm256_srli_epi32(src, 8), m255);
+    __m256i b = _mm256_and_si256(_mm256_srli_epi32(src, 16), m255);
+    if constexpr (Blend != 0) {
+        const __m256i ca1 = _mm256_add_epi32(_mm256_srli_epi32(src, 24), _mm256_set1_epi32(1));
+        const __m256i ia1 = _mm256_sub_epi32(_mm256_set1_epi32(257), ca1);
+        r = _mm256_add_epi32(term(r, ca1), term(widen5(_mm256_and_si256(d, m31)), ia1));
+        g = _mm256_add_epi32(term(g, ca1), term(widen5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31)), ia1));
+        b = _mm256_add_epi32(term(b, ca1), term(widen5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31)), ia1));
+    }
+    if constexpr (Dither) {
+        const __m256i lo = _mm256_setzero_si256();
+        r = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(r, k), lo), m255);
+        g = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(g, k), lo), m255);
+        b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(b, k), lo), m255);
+    }
+    __m256i o = _mm256_or_si256(_mm256_srli_epi32(r, 3), _mm256_slli_epi32(_mm256_srli_epi32(g, 3), 5));
+    o = _mm256_or_si256(o, _mm256_slli_epi32(_mm256_srli_epi32(b, 3), 10));
+    return _mm256_or_si256(o, _mm256_and_si256(d, _mm256_set1_epi32(0x8000)));
+}
+
+// The rows of a triangle, each shaded and written in place eight pixels at a time, with the values
+// emitRow and shadeDecoded8 give them. Depth is tested before texturing: a group whose pixels are all
+// hidden is not shaded. A row's pixels are apart, so a group's reads and writes are runs.
+template <bool Linear, int Blend, bool Dither>
+QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const BatchTex& level, const FragPlanes& p, const RowSpan* rows,
+                                                  int count) {
+    const BatchTex bt = level;   // copies that no pixel store can alias
+    alignas(32) float dx[8];
+    _mm256_store_ps(dx, _mm256_load_ps(p.dx));
+    const u32 flat = p.flat;
+    const float fogDx = p.fogDx;
+    // a test that always passes reads no depth
+    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, atest = ws.atest, fog = ws.fog, smooth = p.smooth;
+    const u32 fogColour = ws.fogColour;
+    const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
+    const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
+    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int written = 0;
+    for (int r = 0; r < count; ++r) {
+    const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
+    u16* const frow = ws.frame + u32(y) * u32(p.fbw);
+    u16* const zrow = ws.depth + u32(y) * u32(p.zbw);
+    const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
+    alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
+    for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
+    const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
+    const __m256i drow = Dither ? _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + (y & 3) * 4)))
+                                : _mm256_setzero_si256();
+    for (int i = 0; i < n; i += 8) {
+        const int m = std::min(8, n - i), x0 = xl + i;
+        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0), lane);
+        const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half);
+        auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
+        __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
+        __m256i zi = _mm256_setzero_si256(), dz = zi;
+        if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+        if (ztest) {
+            dz = loadRun(zrow + x0, m);
+            live = _mm256_and_si256(live, zLanes.passing(zi, dz));
+            if (_mm256_testz_si256(live, live)) continue;
+        }
+        __m256i tex;
+        if (bt.flat) {
+            tex = _mm256_set1_epi32(s32(bt.img[0]));
+        } else {
+            const __m256 iw = _mm256_div_ps(one, at(2));
+            tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+        }
+        __m256i col = _mm256_set1_epi32(s32(flat));
+        if (smooth) {
+            const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
+            const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
+            const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
+            col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+        }
+        __m256i o = modulate8(col, tex);
+        if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
+        if (atest) {
+            live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
+            if (_mm256_testz_si256(live, live)) continue;
+        }
+        const __m256i d = loadRun(frow + x0, m);
+        const __m256i k = Dither ? _mm256_permutevar8x32_epi32(drow, _mm256_and_si256(x, _mm256_set1_epi32(3))) : drow;
+        __m256i px;
+        // alpha 255 blends to the source colour itself
+        if (Blend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
+            px = finish8<Blend, Dither>(d, o, k);
+        else
+            px = finish8<0, Dither>(d, o, k);
+        storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), m);
+        if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), m);
+        written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
+    }
+    }
+    return written;
+}
+
+}  // namespace
+
+RowFn pickRow(bool linear, bool blend, bool dither) {
+    if (linear) {
+        if (blend) return dither ? shadeRows8<true, 1, true> : shadeRows8<true, 1, false>;
+        return dither ? shadeRows8<true, 0, true> : shadeRows8<true, 0, false>;
+    }
+    if (blend) return dither ? shadeRows8<false, 1, true> : shadeRows8<false, 1, false>;
+    return dither ? shadeRows8<false, 0, true> : shadeRows8<false, 0, false>;
+}
 
 namespace {
 
@@ -242,7 +415,7 @@ QAL_AVX2 inline __m256 planeInputs8(const RVert* v) { return _mm256_set_m128(_mm
 // eight wide the covered pixels of all rows are gathered into groups of eight; wider rows go out a
 // group at a time.
 QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY,
-                                                          int maxY, const RVert* const* v, FragPlanes& fp) {
+                                                          int maxY, const RVert* const* v, FragPlanes& fp, const RowRoad* road) {
     __m256i row[3], ys[3];
     const int boxW = maxX - minX + 1;
     const u64 boxMask = boxW >= 64 ? ~0ull : (1ull << boxW) - 1;
@@ -319,6 +492,8 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         fr.n = j;
         return;
     }
+    RowSpan spans[64];
+    int count = 0;
     for (int y = minY; y <= maxY; ++y) {
         __m256i b0 = row[0], b1 = row[1], b2 = row[2];
         row[0] = _mm256_add_epi32(row[0], ys[0]); row[1] = _mm256_add_epi32(row[1], ys[1]); row[2] = _mm256_add_epi32(row[2], ys[2]);
@@ -332,10 +507,18 @@ QAL_AVX2 __attribute__((noinline)) void batchSmallRowsAvx2(const s32* vx, const 
         const u64 covered = ~outside & boxMask;
         if (!covered) continue;
         const int lz = __builtin_ctzll(covered), xl = minX + lz, n = 63 - __builtin_clzll(covered) - lz + 1;
+        if (road) {
+            spans[count++] = {y, xl, n};
+            continue;
+        }
         const __m256i yv = _mm256_set1_epi32(y);
         for (int i = 0; i < n; i += 8) put(_mm256_add_epi32(_mm256_set1_epi32(xl + i), lane), yv, std::min(8, n - i));
     }
     fr.n = j;
+    if (count) {   // after the fragments before it
+        flushFrags();
+        mutableStats().pixels += u64(road->fn(road->ws, g_pending.bt, fp, spans, count));
+    }
 }
 
 }  // namespace ge::rast

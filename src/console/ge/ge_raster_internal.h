@@ -339,6 +339,7 @@ struct BatchTex {
     float lw, lh;
     const u32* img;   // the level decoded to 8888 with a border of one texel as wrap or clamp has it, or null
     u32 stride;       // its width, w + 2
+    bool flat;        // every texel of img is the same: any footprint samples img[0]
 };
 
 // A test as the lanes that pass each outcome (all ones where it passes).
@@ -523,7 +524,7 @@ extern Pending g_pending;
 // The batch's shading and its set-up (ge_raster_sse2.cpp).
 void flushFrags();
 bool texApart(const RasterCtx& c, const Sampler& smp);
-const u32* decodeLevel(const RasterCtx& c, int lv);
+const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat);
 BatchFn pickBatch(const RasterCtx& c, const Sampler& smp);
 
 // The planes of a batched triangle. A value at the pixel centre (fx, fy) is (c + dy fy) + dx fx,
@@ -637,8 +638,19 @@ void batchSmallRows(const s32* vx, const s32* vy, int minX, int maxX, int minY, 
 // The eight-lane forms (ge_raster_avx2.cpp).
 template <bool Linear, int Blend>
 QAL_AVX2 int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end);
+// Rows of a batched triangle from a decoded level, shaded and written in place; returns the pixels written.
+struct RowSpan {
+    s32 y, xl, n;
+};
+using RowFn = int (*)(const WriteState&, const BatchTex&, const FragPlanes&, const RowSpan*, int);
+RowFn pickRow(bool linear, bool blend, bool dither);
+struct RowRoad {
+    RowFn fn;
+    WriteState ws;
+};
+// road: where a box wider than eight pixels sends its rows, or null to batch them.
 QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
-                                 const RVert* const* v, FragPlanes& fp);
+                                 const RVert* const* v, FragPlanes& fp, const RowRoad* road);
 #endif
 #endif
 

@@ -206,7 +206,18 @@ u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour
         u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
         if (dither) {
             const u16* row = dithered + (y & 3) * 4;
-            for (int x = px0; x <= px1; ++x) fb[x] = u16((fb[x] & keep) | row[x & 3]);
+            int x = px0;
+#if defined(__SSE2__)
+            // the matrix repeats every four pixels, so eight pixels on from any place take the same eight values
+            const __m128i pat = _mm_setr_epi16(s16(row[x & 3]), s16(row[(x + 1) & 3]), s16(row[(x + 2) & 3]), s16(row[(x + 3) & 3]),
+                                               s16(row[x & 3]), s16(row[(x + 1) & 3]), s16(row[(x + 2) & 3]), s16(row[(x + 3) & 3]));
+            const __m128i kv = _mm_set1_epi16(s16(keep));
+            for (; x + 8 <= px1 + 1; x += 8) {
+                __m128i* q = reinterpret_cast<__m128i*>(fb + x);
+                _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), kv), pat));
+            }
+#endif
+            for (; x <= px1; ++x) fb[x] = u16((fb[x] & keep) | row[x & 3]);
         } else if (keep == 0) {
             fill16(fb + px0, put, px1 - px0 + 1);
         } else {

@@ -284,22 +284,69 @@ bool texApart(const RasterCtx& c, const Sampler& smp) {
 
 namespace {
 
-// Levels decoded for the draw that uses them most.
-std::vector<u32> g_decoded[8];
+// Levels decoded lately, each with a copy of the bytes and palette it came from: a level whose bytes and
+// palette are still the same is not decoded again.
+struct Decoded {
+    const u8* data = nullptr;
+    u32 rowBytes = 0;
+    int w = 0, h = 0;
+    u8 fmt = 0;
+    bool swizzle = false, clampU = false, clampV = false, flat = false;
+    std::vector<u8> bytes;
+    std::vector<u32> pal;
+    std::vector<u32> img;
+};
+constexpr int kDecoded = 16;   // more than the levels of one draw, which must all stay
+Decoded g_decoded[kDecoded];
+int g_nextDecoded = 0;
+
+// The bytes texel() reads of a level: up to its last texel's last byte, in either layout.
+u32 levelSpan(const TexCtx& t, const TexLevel& l) {
+    u32 lastByte;
+    switch (t.fmt) {
+    case T8888: case TIdx32: lastByte = u32(l.w) * 4 - 1; break;
+    case TIdx8: lastByte = u32(l.w) - 1; break;
+    case TIdx4: lastByte = (u32(l.w) - 1) >> 1; break;
+    default: lastByte = u32(l.w) * 2 - 1; break;
+    }
+    return texByteOffset(l, t.swizzle, lastByte, u32(l.h) - 1) + 1;
+}
 
 }  // namespace
 
 // Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
-const u32* decodeLevel(const RasterCtx& c, int lv) {
+const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat) {
     const TexLevel& l = c.t.lv[lv];
+    const bool indexed = c.t.fmt >= TIdx4 && c.t.fmt <= TIdx32;
+    const bool cached = c.t.fmt <= TIdx32;   // block-compressed levels are decoded every time
+    const u32 span = cached ? levelSpan(c.t, l) : 0;
+    for (Decoded& d : g_decoded) {
+        if (!cached || d.data != l.data || d.rowBytes != l.rowBytes || d.w != l.w || d.h != l.h || d.fmt != c.t.fmt ||
+            d.swizzle != c.t.swizzle || d.clampU != c.t.clampU || d.clampV != c.t.clampV || d.bytes.size() != span)
+            continue;
+        if (std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
+        if (indexed && std::memcmp(d.pal.data(), c.t.pal, sizeof c.t.pal) != 0) continue;
+        *flat = d.flat;
+        return d.img.data();
+    }
+    Decoded& d = g_decoded[g_nextDecoded];
+    g_nextDecoded = (g_nextDecoded + 1) % kDecoded;
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
-    std::vector<u32>& img = g_decoded[lv];
+    std::vector<u32>& img = d.img;
     img.resize(size_t(stride) * (h + 2));
     for (u32 py = 0; py < h + 2; ++py) {
         const u32 ty = u32(wrapCoord(int(py) - 1, int(h), c.t.clampV));
         for (u32 px = 0; px < stride; ++px)
             img[py * stride + px] = texel(c.t, l, u32(wrapCoord(int(px) - 1, int(w), c.t.clampU)), ty);
     }
+    d.flat = *flat = std::all_of(img.begin(), img.end(), [&](u32 t) { return t == img[0]; });
+    d.data = cached ? l.data : nullptr;
+    d.rowBytes = l.rowBytes;
+    d.w = l.w, d.h = l.h;
+    d.fmt = c.t.fmt;
+    d.swizzle = c.t.swizzle, d.clampU = c.t.clampU, d.clampV = c.t.clampV;
+    d.bytes.assign(l.data, l.data + span);
+    if (indexed) d.pal.assign(c.t.pal, c.t.pal + 256);
     return img.data();
 }
 

@@ -7,6 +7,7 @@
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
+#include "overlays/game/game_entries.h"
 #include "overlays/game/game_fouls.h"
 #include "runtime/game_work.h"
 #include "screens/misc/match_end_flag.h"
@@ -59,21 +60,14 @@ void pushEvent(u8 phase, u8 body, u32 historyType = 0, s32 kind = -1) {
     e.mode = 1;
     e.active = 1;
     e.wordB = s32(balGet()->speed);
-    // A history entry starts 4 bytes before its code word: the type, the actor
-    // 4 bytes on, a serial word 24 bytes on, the target actor 32 bytes on.
-    static u32 serial = 0;
-    std::memmove(p.history[1], p.history[0], (kGmoHistoryEntries - 1) * 64);
-    std::memset(p.history[0], 0, 64);
-    const u32 type = historyType ? historyType : phase, stamp = ++serial;
-    std::memcpy(p.history[0] + 4, &type, 4);
-    p.history[0][8] = body;
-    std::memcpy(p.history[0] + 28, &stamp, 4);
+    // A history entry starts 4 bytes before its code word.
+    u8* h = gmoHistoryPush(historyType ? historyType : phase, body);
     if (kind >= 0) {
-        std::memcpy(p.history[0] + 16, &e.x, 4);
-        std::memcpy(p.history[0] + 24, &e.z, 4);
-        std::memcpy(p.history[0] + 36, &kind, 4);
+        std::memcpy(h + 12, &e.x, 4);
+        std::memcpy(h + 20, &e.z, 4);
+        std::memcpy(h + 32, &kind, 4);
     } else {
-        p.history[0][36] = 255;
+        h[32] = 255;
     }
 }
 
@@ -205,7 +199,7 @@ void gmoCrowdInputsStep() {
         gView.lastGoals = goals;
         r->workByteA = gView.goalSide;
         gView.goalStep = r->stepCount ? r->stepCount : 1;
-        pushEvent(12, u8(r->touchHistory[0]));
+        pushEvent(12, u8(r->touchHistory[0]), 16);   // the commentary does not copy type 16
         p.phase = 12;
         mhkCallEvent(16);
     }
@@ -225,6 +219,7 @@ void gmoCrowdInputsStep() {
 void gmoCrowdReset() {
     gView = CrowdView{};
     gmoCommentaryInputsReset();
+    gmoEntriesReset();
     gmoFoulReset();
     gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 }
@@ -232,11 +227,12 @@ GmoCrowdOverrides* gmoCrowdOverrides() { return &gOverrides; }
 int gmoCrowdReplay() {
     if (gOverrides.replay >= 0) return gOverrides.replay;
     if (!gmoRecords()) return 0;
-    // A goal's short replay runs from its second second until just after the goal phase.
+    // A goal's short replay follows the first shouts: from three and a half seconds on, for
+    // a second and a half.
     if (gView.goalStep) {
         const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
         const u32 since = mchRun()->stepCount - gView.goalStep;
-        if (since >= 2 * rate && since < 4 * rate + rate / 2) return 1;
+        if (since >= 7 * rate / 2 && since < 5 * rate) return 1;
     }
     return gmoReplayActive();
 }

@@ -1,6 +1,7 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
+#include "overlays/game/game_entries.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
@@ -302,6 +303,7 @@ void shoot(GmoEngine* e, MatchActor* h) {
     // aimed inside the posts and struck true: on target
     const bool onTarget = std::fabs(tz) < kGoalHalfWidth - 60.0f && R(4) != 0;
     const u32 i = gmoLogEvent(GMO_EV_SHOT, playerKey(h), at(h->pos[0], h->pos[2], 1, onTarget ? 1 : 2).b);
+    gmoPostKick(h, nullptr, onTarget ? GMO_KICK_SHOT_ON : GMO_KICK_SHOT_OFF, 13465.0f * sf, tz, e->holdSteps < 8, false);
     if (h->team < 2) {
         e->shots[h->team]++;
         e->stats.own[h->team][1]++;
@@ -352,6 +354,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
     }
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
+    gmoPostKick(h, m, lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS, tx, tz, e->holdSteps < 8, lift != 0);
     balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
     gmoCameraKick(h, lift);
 }
@@ -402,8 +405,10 @@ void decide(GmoEngine* e) {
         const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
         if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o)) {
             passReceived(e, o);
+            const bool aerial = b->y < -40.0f;
             balGiveToActor(o);
             if (r->touchHistory[0] != o->id) balPushToucher(o->id);
+            gmoPostControl(o, aerial);
             holdFor(e);
         }
         return;
@@ -427,6 +432,7 @@ void decide(GmoEngine* e) {
         h->touchCooldown = u8(r->frameTable60[16]);
         balGiveToActor(opp);
         balPushToucher(opp->id);
+        gmoPostTakeOver(opp);
         holdFor(e);
         gmoChallengeContact(opp, h);
         return;
@@ -490,6 +496,7 @@ u8 logGoal(GmoEngine* e, u8 scoring, const MatchActor* last, f32 x, f32 z) {
 
 // The restart waits while the dead ball runs on; nobody plays it meanwhile.
 void runOnThen(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
+    gmoPostDeadBall(run()->touchHistory[0]);
     const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
     e->runOn.steps = u16(rate);
     e->runOn.kind = u8(kind);
@@ -1017,6 +1024,7 @@ void gmoRestartKick(s32, s32) {
         balGiveToActor(taker);
         balPushToucher(taker->id);
     }
+    gmoPostRestart(taker, e->restartKind == GMO_RESTART_KICKOFF);
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);

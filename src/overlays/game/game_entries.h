@@ -1,0 +1,29 @@
+// The engine's presentation history entries for the commentary: kicks,
+// controls, take-overs, the kick-off and a ball gone dead after a kick.
+#pragma once
+
+#include "console/types.h"
+
+struct MatchActor;
+
+// A new newest history entry of a type and an actor (255 none); the address of
+// its code word, the rest of it zero but the serial word.
+u8* gmoHistoryPush(u32 type, u8 actor);
+
+// Kick types of the entries.
+enum GmoKickType : u8 {
+    GMO_KICK_PASS = 4, GMO_KICK_LONG = 5, GMO_KICK_SHOT_ON = 7, GMO_KICK_SHOT_OFF = 8,
+};
+
+// A kick by `kicker` toward (tx, tz), for `target` (null none); `quick` for a
+// first-time touch, `lifted` for a lofted ball.
+void gmoPostKick(const MatchActor* kicker, const MatchActor* target, u8 kickType, f32 tx, f32 tz, bool quick,
+                 bool lifted);
+// The ball collected (a lofted ball: type 5); an opponent winning it (type 10).
+void gmoPostControl(const MatchActor* by, bool aerial);
+void gmoPostTakeOver(const MatchActor* winner);
+// A restart: the kick-off posts its entry; any restart's first kick is a set kick.
+void gmoPostRestart(const MatchActor* taker, bool kickoff);
+// The ball went dead after a kick (type 13).
+void gmoPostDeadBall(u8 lastActor);
+void gmoEntriesReset();

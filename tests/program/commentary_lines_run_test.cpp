@@ -1,0 +1,93 @@
+// The README's match script on the sample disc: the log lists the opening
+// line near the kick-off and the goal lines within seconds of the logged goal,
+// and the same script gives the same lines twice.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kRate = 44100.0;   // sound frames a second
+
+struct Line {
+    unsigned event;
+    double frame;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<double> framesOf(const std::string& log, const std::string& pattern) {
+    std::vector<double> out;
+    const std::regex re(pattern + ".*\\(sound frame (\\d+)\\)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back(std::stod((*it)[1].str()));
+    return out;
+}
+
+std::vector<Line> linesOf(const std::string& log) {
+    std::vector<Line> out;
+    const std::regex re("cmt: said event (\\d+), samples[^(]*\\(sound frame (\\d+)\\)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back({unsigned(std::stoul((*it)[1].str())), std::stod((*it)[2].str())});
+    return out;
+}
+
+bool saidWithin(const std::vector<Line>& lines, unsigned event, double from, double to) {
+    for (const Line& l : lines)
+        if (l.event == event && l.frame >= from && l.frame <= to) return true;
+    return false;
+}
+
+TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-lines-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, pad = dir / "match.pad";
+    std::ofstream(pad) << "485 cross\n505 cross\n";   // the README's match
+    std::string logs[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path l = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
+        fs::remove_all(card);
+        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
+                                " --frames 4500 --pad-script " + pad.string() + " --log " + l.string() + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        logs[run] = slurp(l);
+    }
+    fs::remove_all(dir);
+    const std::vector<Line> lines = linesOf(logs[0]), again = linesOf(logs[1]);
+    ASSERT_FALSE(lines.empty()) << logs[0];
+    ASSERT_EQ(lines.size(), again.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].event, again[i].event) << i;
+        EXPECT_EQ(lines[i].frame, again[i].frame) << i;
+    }
+    const std::vector<double> kickoffs = framesOf(logs[0], "game: kick-off"), goals = framesOf(logs[0], "game: goal for");
+    ASSERT_FALSE(kickoffs.empty());
+    ASSERT_FALSE(goals.empty()) << logs[0];
+    // The stakes at the first kick-off, the introduction after it.
+    EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 2 * kRate));
+    EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));
+    for (double g : goals)
+        for (unsigned e : {78u, 122u, 79u}) EXPECT_TRUE(saidWithin(lines, e, g, g + 8 * kRate)) << "event " << e;
+    // The goal lines name the scorer: a name sample before the line's own.
+    const std::regex named("cmt: said event 122, samples (\\d+) (\\d+)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(logs[0], m, named));
+    EXPECT_NE(m[1].str(), m[2].str());
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// The match lines of the sample phrase set: what the watchers say, in the four
+// sample languages (Italian, Spanish, Portuguese, Dutch), and the trees that
+// choose among them by a bit or two of the condition set.
+#include "phrase_lines.h"
+
+namespace phw {
+
+namespace {
+
+const std::vector<MatchLine> kLines = {
+    {{"La gioca avanti", "La juega adelante", "Joga para a frente", "Hij speelt hem door"}},                   // 0
+    {{"Lancio lungo in avanti", "Balon largo adelante", "Bola longa para a frente", "Een lange bal naar voren"}},
+    {{"Ben controllata", "Bien controlada", "Bem dominada", "Goed aangenomen"}},
+    {{"La stoppa", "La baja", "Mata no peito", "Neemt hem mee"}},
+    {{"A centrocampo", "Al centro del campo", "No meio campo", "Naar het middenveld"}},
+    {{"Passaggio", "Pase", "Passe", "Pass"}},                                                                   // 5
+    {{"Palla alta sopra la difesa", "Balon por encima de la defensa", "Bola por cima da defesa",
+      "Een bal over de verdediging"}},
+    {{"Passaggio in verticale", "Pase en profundidad", "Passe em profundidade", "Een pass naar voren"}},
+    {{"E alle spalle della difesa", "Esta a la espalda de la defensa", "Esta nas costas da defesa",
+      "Hij is achter de verdediging"}},
+    {{"E trova il compagno", "Y encuentra a su companero", "E encontra o companheiro", "En hij vindt zijn man"}},
+    {{"Non c'e nessuno", "No hay nadie", "Nao tem ninguem", "Er staat niemand"}},                              // 10
+    {{"Intercettato", "Interceptado", "Interceptado", "Onderschept"}},
+    {{"Palla persa", "Balon perdido", "Perdeu a bola", "Balverlies"}},
+    {{"Ha spazio per correre", "Tiene espacio para correr", "Tem espaco para correr", "Hij heeft ruimte"}},
+    {{"Palla recuperata", "Balon recuperado", "Bola recuperada", "Teruggewonnen"}},
+    {{"E il gioco si ferma", "Y se para el juego", "E o jogo para", "En het spel ligt stil"}},                 // 15
+    {{"Non ne esce nulla", "No sale nada", "Nao da em nada", "Dat levert niets op"}},
+    {{"Lungo la fascia", "Por la banda", "Pela lateral", "Langs de zijlijn"}},
+    {{"Nella trequarti", "En el ultimo tercio", "No terco final", "In het laatste deel"}},
+    {{"Ci siamo, la partita e cominciata", "Vamos alla, empieza el partido", "La vamos, a partida comecou",
+      "Daar gaan we, de wedstrijd is begonnen"}},
+    {{"Si riparte", "Se reanuda", "Recomeca", "Het gaat weer verder"}},                                       // 20
+    {{"Le squadre con il solito schieramento", "Los equipos con su dibujo de siempre", "Os times no esquema de sempre",
+      "Beide ploegen in hun vaste opstelling"}},
+    {{"Vediamo come si schierano", "Veamos como forman", "Vamos ver como jogam", "Eens kijken hoe ze staan"}},
+    {{"Un gol di differenza", "Un gol de diferencia", "Um gol de diferenca", "Een doelpunt verschil"}},
+    {{"Si ricomincia", "Se vuelve a jugar", "A bola volta a rolar", "Er wordt weer gespeeld"}},
+    {{"Tira", "Dispara", "Chuta", "Hij schiet"}},                                                               // 25
+    {{"Un tentativo", "Un intento", "Uma tentativa", "Een poging"}},
+    {{"Parata", "Parada", "Defendeu", "Gered"}},
+    {{"Fuori di poco", "Fuera por poco", "Para fora", "Naast"}},
+    {{"Punta la difesa", "Encara a la defensa", "Parte para cima", "Hij gaat erop af"}},
+    {{"Porta palla", "Conduce el balon", "Conduz a bola", "Hij dribbelt door"}},                               // 30
+    {{"Se ne va", "Se escapa", "Arranca sozinho", "Hij breekt door"}},
+    {{"Un altro tiro", "Otro disparo", "Mais um chute", "Weer een schot"}},
+    {{"Gol", "Gol", "Gol", "Doelpunt"}},
+    {{"segna", "marca", "marca", "scoort"}},
+    {{"che conclusione", "que definicion", "que finalizacao", "wat een afwerking"}},                           // 35
+    {{"Il pubblico e in piedi", "El publico esta de pie", "A torcida vibra", "Het publiek staat op"}},
+    {{"Rivediamolo", "Veamoslo otra vez", "Vamos ver de novo", "Nog een keer bekijken"}},
+    {{"Che rapidita", "Que rapido", "Que rapido", "Dat ging snel"}},
+    {{"Autogol", "Gol en propia puerta", "Gol contra", "Een eigen doelpunt"}},
+    {{"Occasione", "Ocasion", "Chance", "Een kans"}},                                                           // 40
+    {{"Pericolo", "Peligro", "Perigo", "Gevaar"}},
+    {{"Tengono palla", "Mantienen el balon", "Mantem a posse", "Ze houden de bal"}},
+    {{"Possesso paziente", "Posesion paciente", "Posse paciente", "Rustig balbezit"}},
+    {{"Che botta", "Que disparo", "Que chute", "Wat een knal"}},
+    {{"Fine primo tempo", "Final de la primera parte", "Fim do primeiro tempo", "Dat is rust"}},               // 45
+    {{"Fischia l'arbitro", "Pita el arbitro", "Apita o arbitro", "De scheidsrechter fluit"}},
+    {{"Gioco fermo", "Juego detenido", "Jogo parado", "Het spel ligt stil"}},
+    {{"Fallo", "Falta", "Falta", "Een overtreding"}},
+    {{"Punizione", "Tiro libre", "Tiro livre", "Vrije trap"}},
+    {{"Cartellino giallo", "Tarjeta amarilla", "Cartao amarelo", "Een gele kaart"}},                           // 50
+    {{"Richiamo dell'arbitro", "Aviso del arbitro", "Advertencia do arbitro", "Een waarschuwing"}},
+    {{"L'arbitro ha visto", "El arbitro lo vio", "O arbitro viu", "De scheidsrechter zag het"}},
+    {{"Ancora fallo su di lui", "Otra falta sobre el", "De novo derrubado", "Weer neergehaald"}},
+    {{"La prende il portiere", "La atrapa el portero", "O goleiro segura", "De keeper heeft hem"}},
+    {{"Mani sicure", "Manos seguras", "Maos seguras", "Veilige handen"}},                                     // 55
+    {{"Calcio piazzato", "Jugada a balon parado", "Bola parada", "Een standaardsituatie"}},
+    {{"La barriera e pronta", "La barrera esta lista", "A barreira esta pronta", "De muur staat"}},
+    {{"Rigore", "Penalti", "Penalti", "Strafschop"}},
+    {{"Attaccano", "Atacan", "Atacam", "Ze vallen aan"}},
+};
+
+// Each event: up to two branches (a condition bit and its line), then the line
+// said when neither bit is set. The lines of open play take only some of their
+// chances, so that the commentator leaves room for the crowd.
+const std::vector<EventLines> kEvents = {
+    {2, {{18, 1}}, 0, false, false, 15},
+    {3, {{6, 3}}, 2, false, false, 4},
+    {172, {{0, 4}}, 2, false, false, 4},
+    {8, {{2, 6}, {4, 7}}, 5, false, false, 4},
+    {9, {{6, 8}}, 9, false, false, 4},
+    {10, {{3, 10}, {2, 11}}, 12, false, false, 4},
+    {14, {{2, 13}}, 14, false, false, 10},
+    {15, {{3, 15}}, 16, false, false, 4},
+    {127, {{0, 17}}, 18, false, false, 10},
+    {49, {{0, 19}}, 20, false},
+    {174, {{4, 21}}, 22, false},
+    {50, {{44, 23}}, 24, false},
+    {16, {{0, 25}}, 26, false, false, 10},
+    {17, {{0, 27}}, 28, false, false, 10},
+    {21, {{0, 29}}, 30, false, false, 10},
+    {68, {{0, 31}}, 30, false, false, 10},
+    {48, {{0, 32}}, 26, false, false, 10},
+    {47, {{0, 38}}, 33, false},
+    {80, {{0, 39}}, 33, false},
+    {77, {{0, 37}}, 37, false},
+    {78, {{0, 33}}, 33, false, true},
+    {122, {{0, 34}}, 33, true},
+    {79, {{0, 35}}, 36, true, true},
+    {13, {{0, 40}}, 41, false, false, 10},
+    {18, {{0, 42}}, 43, false, false, 10},
+    {22, {{0, 44}}, 25, false, false, 10},
+    {105, {{0, 45}}, 46, false},
+    {43, {{0, 47}}, 46, false, false, 10},
+    {44, {{0, 24}}, 47, false, false, 10},
+    {45, {{0, 47}}, 46, false, false, 10},
+    {57, {{0, 48}}, 49, false},
+    {71, {{0, 48}}, 46, false, false, 10},
+    {72, {{0, 50}}, 51, false},
+    {124, {{0, 52}}, 48, false},
+    {154, {{0, 53}}, 48, false, false, 10},
+    {155, {{0, 53}}, 48, false, false, 10},
+    {156, {{0, 53}}, 48, false, false, 10},
+    {188, {{0, 50}}, 51, false},
+    {31, {{0, 54}}, 55, false},
+    {32, {{0, 37}}, 37, false},
+    {58, {{0, 56}}, 49, false},
+    {59, {{0, 57}}, 56, false},
+    {60, {{0, 58}}, 56, false},
+    {62, {{0, 58}}, 49, false},
+    {19, {{0, 59}}, 40, false, false, 10},
+    {23, {{0, 25}}, 26, false, false, 10},
+    {24, {{0, 44}}, 26, false, false, 10},
+    {25, {{0, 40}}, 26, false, false, 10},
+};
+
+}  // namespace
+
+const std::vector<MatchLine>& matchLines() { return kLines; }
+const std::vector<EventLines>& eventLines() { return kEvents; }
+
+}  // namespace phw
