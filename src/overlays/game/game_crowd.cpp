@@ -236,3 +236,8 @@ int gmoCrowdReplay() {
     }
     return gmoReplayActive();
 }
+int gmoGoalReplayPending() {
+    if (!gmoRecords() || !gView.goalStep) return 0;
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    return mchRun()->stepCount - gView.goalStep < 5 * rate + rate / 2 ? 1 : 0;
+}

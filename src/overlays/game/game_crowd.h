@@ -118,3 +118,5 @@ struct GmoCrowdOverrides {
 };
 GmoCrowdOverrides* gmoCrowdOverrides();
 int gmoCrowdReplay();   // gmoReplayActive unless overridden
+// 1 from the newest goal until half a second after its replay (overrides aside).
+int gmoGoalReplayPending();
