@@ -4,6 +4,7 @@
 #include "console/memory.h"
 #include "net/block_transfer.h"
 #include "net/match_sync.h"
+#include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 
 #include <cstddef>
@@ -28,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += 3;
         if (len > size - at) len = u16(size - at);
         std::vector<u8> p(data + at, data + at + len);
-        if (op & 1) nsyReceiveState(1, p.empty() ? nullptr : p.data(), int(len));
+        // Odd ops go through the library's routing: every state variant, pads
+        // and blocks (the engine's reader too, when it is on list 0).
+        if (op & 1) nloRouteTraffic(1 + (op >> 1 & 3), p.empty() ? nullptr : p.data(), int(len));
         else nbxReceive(op >> 1 & 7, p.empty() ? nullptr : p.data(), int(len));
         if (op & 0x80) nsyFrame();
         if (op & 0x40) nbxSendNext();

@@ -73,6 +73,7 @@ const u32* motBuiltKeyTable() {
     if (!gKeys) gKeys = static_cast<u32*>(mem::staticAlloc(kMotionKeyCount * 4));
     // written each time: console memory may have been cleared since
     for (u32 i = 0; i < kMotionKeyCount; ++i) gKeys[i] = 0x10067 + i;
+    gKeys[kMotionKeyWalk] = kMotionWalkFile;
     return gKeys;
 }
 

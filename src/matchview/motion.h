@@ -130,6 +130,8 @@ u32 motKeyIndex(u32 fileId);
 u32 motKeyAt(u32 index);
 void motSetKeyTable(const u32* table);
 const u32* motBuiltKeyTable();         // the 210 built-in file ids
+// The built table's entry 173 names the presentation's walking motions.
+inline constexpr u32 kMotionKeyWalk = 173, kMotionWalkFile = 0x1DE00;
 int motIsCyclic(u32 motion);
 
 // Ball play's reading of a motion's header: null gives class 0 and contact 19.

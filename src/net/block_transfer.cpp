@@ -60,6 +60,8 @@ int nbxHandlerCount(int list) {
     return count;
 }
 
+u32 nbxHandlerHead(int list) { return list >= 0 && list < 5 ? gLists[list] : 0; }
+
 int nbxIsOpen() { return gTable ? 1 : 0; }
 int nbxIsIdle() { return 1; }
 
@@ -119,6 +121,8 @@ int nbxReceive(int peer, const u8* p, int size) {
     if (flags[i]) return 0;
     flags[i] = 1;
     nbxDispatch(peer, p, size);
+    // Types above the control blocks belong to the readers on list 0.
+    if (p[3] > 8) nloReadBlock(peer, p, size);
     flags[u8(i + 20)] = 0;
     return 0;
 }

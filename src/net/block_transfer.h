@@ -17,6 +17,7 @@ int nbxReceive(int peer, const u8* packet, int size);
 void nbxDispatch(int peer, const u8* packet, int size);
 int nbxIsIdle();
 int nbxHandlerCount(int list);
+u32 nbxHandlerHead(int list);  // the first node, 0 none
 int nbxIsOpen();
 // The producer's side: places a block in the next entry (round-robin, so an
 // index comes back only after 255 others) and answers the index, -1 when full.

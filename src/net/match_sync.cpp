@@ -4,6 +4,8 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/user_actors.h"
+#include "football/formations.h"
+#include "matchview/match_camera.h"
 #include "matchview/motion.h"
 #include "overlays/netlib/netlib_traffic.h"
 
@@ -17,6 +19,10 @@ s32 gFrames = 0, gArrived = 0, gFirstDone = 0;
 int gFps = 30;
 u32 gDropped = 0;
 f32 gBallRemain[3] = {}, gBallRate = 0;
+s32 gBallSpeed = 0;
+f32 gBallSpeedChange = 0;
+u16 gBallDirReceived = 0;
+u8 gPending = 255, gCorrecting = 0, gTouchCheck = 0;
 
 s16 rd16(const u8* p) {
     s16 v;
@@ -48,12 +54,19 @@ bool valid(const u8* p, int size) {
     return true;
 }
 
-void applyBall(const u8* b) {
+using Scale = f32 (*)(s32);
+
+void applyBall(const u8* b, Scale scale) {
     BallState* ball = balGet();
     if (!ball || b[25] == 255) return;
-    f32 pos[3] = {nsyScaleFine(rd16(b + 12)), nsyScaleFine(rd16(b + 14)), nsyScaleFine(rd16(b + 16))};
+    f32 pos[3] = {scale(rd16(b + 12)), scale(rd16(b + 14)), scale(rd16(b + 16))};
     s32 speed;
     std::memcpy(&speed, b + 4, 4);
+    gBallSpeedChange = f32(speed) - f32(ball->speed);
+    gBallSpeed = speed;
+    gBallDirReceived = ru16(b + 20);
+    gPending = b[30];
+    gCorrecting = 1;
     ball->speed = speed;
     ball->dir = ru16(b + 20);
     ball->state = b[25];
@@ -62,16 +75,38 @@ void applyBall(const u8* b) {
     gBallRate = 17.5f;
 }
 
-void applyActors(const u8* a, bool first) {
+// Where the arrays of an actor block lie: block A, or block B of variant 3.
+struct ActorLayout {
+    int z, x, height, speedX, speedZ, angle;
+};
+constexpr ActorLayout kBlockA{70, 116, 162, 186, 232, 278};
+constexpr ActorLayout kBlockB{24, 70, 116, 140, 186, 232};
+
+void switchMotion(int actor, MotionController* c, u16 word, u8 frame) {
+    if (!c) return;
+    gTracks[actor].shownFrame = s16(c->frame);
+    if ((word & 0x7FFF) == c->motion) {
+        nsyMotionFrameSync(actor, frame);
+        return;
+    }
+    motSet(c, word & 0x7FFF, frame);
+    const MotionHeader* h = motGetHeader(word & 0x7FFF);
+    const MatchActor* m = mchActor(u32(actor));
+    if (h && ((h->classByte >> 1) & 0x7F) == 21 && m && m->actionState == 149) return;  // no blend into it
+    motBlendFromCurrentPose(c, 4);
+}
+
+// Steps 1-4 for every actor; the motions are the caller's.
+void applyPlaces(const u8* a, const ActorLayout& l, Scale scale, bool first) {
     int t = nsyInterval();
     for (int i = 0; i < kNsyActors; ++i) {
         MatchActor* m = mchActor(u32(i));
         if (!m) continue;
         NetActorTrack& tr = gTracks[i];
-        f32 rx = nsyScaleFine(rd16(a + 116 + 2 * i)), rz = nsyScaleFine(rd16(a + 70 + 2 * i));
-        f32 ry = -(f32(a[162 + i]) * 256.0f / 100.0f);
-        tr.speed[0] = nsyScaleQuarter(rd16(a + 186 + 2 * i));
-        tr.speed[1] = nsyScaleQuarter(rd16(a + 232 + 2 * i));
+        f32 rx = scale(rd16(a + l.x + 2 * i)), rz = scale(rd16(a + l.z + 2 * i));
+        f32 ry = -(f32(a[l.height + i]) * 256.0f / 100.0f);
+        tr.speed[0] = nsyScaleQuarter(rd16(a + l.speedX + 2 * i));
+        tr.speed[1] = nsyScaleQuarter(rd16(a + l.speedZ + 2 * i));
         f32 recv[3] = {rx, ry, rz};
         f32 speed[3] = {tr.speed[0], 0, tr.speed[1]};
         for (int k = 0; k < 3; ++k) {
@@ -79,20 +114,77 @@ void applyActors(const u8* a, bool first) {
             tr.received[k] = recv[k];
             tr.end[k] = nsyPredictAxis(tr.shown[k], recv[k], speed[k], t);
         }
-        tr.receivedAngle = u16(a[278 + i] << 8);
+        tr.receivedAngle = u16(a[l.angle + i] << 8);
         tr.shownAngle = m->facing;
         if (first) {
             for (int k = 0; k < 3; ++k) m->pos[k] = recv[k];
             m->facing = tr.receivedAngle;
         }
-        u16 word = ru16(a + 2 * i);
-        MotionController* c = m->controller.get();
-        if (c && (word & 0x7FFF) != c->motion) {
-            motSet(c, word & 0x7FFF, a[46 + i]);
-            motBlendFromCurrentPose(c, 4);
-        }
         tr.motionState = ry < 0 ? 1 : 0;
     }
+}
+
+void applyActors(const u8* a, Scale scale, bool first) {
+    applyPlaces(a, kBlockA, scale, first);
+    for (int i = 0; i < kNsyActors; ++i)
+        if (MatchActor* m = mchActor(u32(i))) switchMotion(i, m->controller.get(), ru16(a + 2 * i), a[46 + i]);
+}
+
+// Block B carries the motions of the users' actors only.
+void applyActors3(const u8* b, const u8* users, Scale scale, bool first) {
+    applyPlaces(b, kBlockB, scale, first);
+    for (int u = 0; u < 8; ++u)
+        if (users[u] >= 1 && users[u] <= 22)
+            if (MatchActor* m = mchActor(users[u])) switchMotion(users[u], m->controller.get(), ru16(b + 2 * u), b[16 + u]);
+}
+
+NsyRemote gRemote{};
+
+bool motionsFit(const u8* words, int n) {
+    for (int i = 0; i < n; ++i)
+        if ((ru16(words + 2 * i) & 0x7FFF) >= kMotionCount) return false;
+    return true;
+}
+
+bool usersFit(const u8* users) {
+    for (int u = 0; u < 8; ++u)
+        if (!actorByte(users[u])) return false;
+    return true;
+}
+
+// The checks variants 2-4 share: size, the actor bytes, the camera sub-mode
+// and the motions of the actor block.
+struct Offsets {
+    int size, users, marked, ball, subMode, motions, motionCount;
+};
+bool fits(const u8* p, int size, const Offsets& o) {
+    if (size < o.size) return drop("short", size);
+    if (!usersFit(p + o.users) || !actorByte(p[o.marked]) || !actorByte(p[o.ball + 30])) return drop("actor outside 0-22", size);
+    if (p[o.subMode] > 4) return drop("camera sub-mode above 4", size);
+    if (!motionsFit(p + o.motions, o.motionCount)) return drop("motion outside the bank", size);
+    return true;
+}
+
+void takeUsers(const u8* users) {
+    for (int u = 0; u < 8; ++u)
+        if (users[u] != 255) mchSetUserActor(u, users[u]);
+}
+
+void takeCamera(u8 subMode, u8 state) {
+    if (subMode) mcmSetSubMode(subMode);
+    gRemote.cameraState = state;
+}
+
+// Steps 1, 3 and 4 that every variant shares, after its own fields.
+void receiveCommon(const u8* ball, Scale ballScale, bool* first) {
+    *first = !gFirstDone;
+    gFirstDone = 1;
+    s32 remote;
+    std::memcpy(&remote, ball, 4);
+    nsyDriftStep(remote, s32(mchGetStepCount()));
+    gArrived = 1;
+    gFrames = 0;
+    applyBall(ball, ballScale);
 }
 
 }  // namespace
@@ -105,12 +197,14 @@ int nsyInterval() {
     return t > 0 ? t : 1;
 }
 void nsySetLogicRate(int fps) { gFps = fps > 0 ? fps : 30; }
+int nsyLogicRate() { return gFps; }
 s32 nsyFramesSincePacket() { return gFrames; }
 NetActorTrack* nsyTrack(int actor) { return actor >= 0 && actor < kNsyActors ? &gTracks[actor] : nullptr; }
 u32 nsyDropped() { return gDropped; }
 const NsyDrift* nsyDriftState() { return &gDrift; }
 void nsyDriftClear() { gDrift = NsyDrift{}; }
 void nsyClearFirstPacket() { gFirstDone = 0; }
+void nsyRemoteClear() { gRemote = NsyRemote{}; }
 
 f32 nsyDriftStep(s32 remote, s32 local) {
     f32 estimate = 0;
@@ -156,23 +250,98 @@ u16 nsyAngleAt(u16 from, u16 to, f32 frames, int t) {
     return u16(s32(std::lround(c.result)) & 0xFFFF);
 }
 
-int nsyReceiveState(int, const u8* p, int size) {
+int nsyReceiveState(int peer, const u8* p, int size) {
     if (!p || !valid(p, size)) return 0;
-    bool first = !gFirstDone;
-    gFirstDone = 1;
-    for (int u = 0; u < 8; ++u)
-        if (p[8 + u] != 255) mchSetUserActor(u, p[8 + u]);
-    s32 remote;
-    std::memcpy(&remote, p + 72, 4);
-    nsyDriftStep(remote, s32(mchGetStepCount()));
-    gArrived = 1;
-    gFrames = 0;
-    applyBall(p + 72);
-    applyActors(p + 104, first);
+    takeUsers(p + 8);
+    if (peer >= 0 && peer <= 4) gRemote.statusA[peer] = gRemote.statusB[peer] = p[63];
+    bool first;
+    receiveCommon(p + 72, nsyScaleFine, &first);
+    applyActors(p + 104, nsyScaleFine, first);
     return 0;
 }
 
+int nsyReceiveState2(int, const u8* p, int size) {
+    if (!p || !fits(p, size, {kNsyState2Size, 17, 16, 28, 25, 60, kNsyActors})) return 0;
+    takeUsers(p + 17);
+    gRemote.touchValue = ru16(p + 12);
+    gRemote.touchSecond = p[15];
+    gRemote.marked = p[16];
+    std::memcpy(&gRemote.ballDirDefault, p + 8, 4);
+    takeCamera(p[25], p[26]);
+    gRemote.packets++;
+    if (BallState* ball = balGet()) ball->dir = u16(gRemote.ballDirDefault);
+    bool first;
+    receiveCommon(p + 28, nsyScaleQuarter, &first);
+    applyActors(p + 60, nsyScaleFine, first);
+    return 0;
+}
+
+int nsyReceiveState3(int, const u8* p, int size) {
+    if (!p || !fits(p, size, {kNsyState3Size, 35, 31, 60, 32, 92, 8})) return 0;
+    std::memcpy(gRemote.landing, p + 8, 16);
+    std::memcpy(&gRemote.ballDirDefault, p + 24, 4);
+    gRemote.touchValue = ru16(p + 28);
+    gRemote.touchSecond = p[30];
+    gRemote.marked = p[31];
+    takeCamera(p[32], p[33]);
+    takeUsers(p + 35);
+    std::memcpy(gRemote.userAction, p + 43, 8);
+    for (int side = 0; side < 2; ++side) {
+        gRemote.sideByte[0][side] = p[51 + side];
+        frmSetByte3Low(side, p[53 + side] & 3);
+        gRemote.sideByte[1][side] = p[55 + side];
+        gRemote.sideByte[2][side] = p[57 + side];
+    }
+    gRemote.packets++;
+    if (BallState* ball = balGet()) ball->dir = u16(gRemote.ballDirDefault);
+    bool first;
+    receiveCommon(p + 60, nsyScaleQuarter, &first);
+    applyActors3(p + 92, p + 35, nsyScaleFine, first);
+    return 0;
+}
+
+int nsyReceiveState4(int peer, const u8* p, int size) {
+    if (!p || !fits(p, size, {kNsyState4Size, 10, 28, 32, 26, 64, kNsyActors})) return 0;
+    if (peer >= 0 && peer <= 4) gRemote.statusA[peer] = p[9];
+    takeUsers(p + 10);
+    std::memcpy(gRemote.userAction, p + 18, 8);
+    takeCamera(p[26], p[27]);
+    gRemote.marked = p[28];
+    gRemote.packets++;
+    bool first;
+    receiveCommon(p + 32, nsyScaleQuarter, &first);
+    applyActors(p + 64, nsyScaleQuarter, first);
+    return 0;
+}
+
+int nsyReceiveSettings(int, const u8* p, int size) {
+    if (!p) return 0;
+    if (size < kNsySettingsSize) return drop("short settings", size), 0;
+    if (!usersFit(p + 31)) return drop("actor outside 0-22", size), 0;
+    takeUsers(p + 31);
+    for (int side = 0; side < 2; ++side) {
+        frmSetByte3Low(side, p[64 + side] & 3);
+        gRemote.sideByte[1][side] = p[66 + side];
+        gRemote.sideByte[2][side] = p[68 + side];
+    }
+    return 0;
+}
+
+int nsyReceivePeerByte(int peer, const u8* p, int size) {
+    if (!p) return 0;
+    if (size < kNsyPeerByteSize) return drop("short peer byte", size), 0;
+    if (peer >= 0 && peer <= 4) gRemote.statusB[peer] = p[8];
+    return 0;
+}
+
+const NsyRemote* nsyRemote() { return &gRemote; }
+
+int nsyTouchCheck() { return gTouchCheck; }
+u8 nsyPendingActor() { return gPending; }
+
 void nsyReset(int flag) {
+    gCorrecting = 0;
+    gTouchCheck = 0;
     gFrames = 3 * nsyInterval();
     for (int i = 0; i < kNsyActors; ++i) {
         MatchActor* m = mchActor(u32(i));
@@ -197,6 +366,7 @@ void nsyFrame() {
         if (!m) continue;
         NetActorTrack& tr = gTracks[i];
         m->facing = nsyAngleAt(tr.shownAngle, tr.receivedAngle, f32(gFrames), t);
+        nsyActorMotionFrame(i);
         for (int k = 0; k < 3; ++k) {
             NloCurve c{tr.shown[k], tr.end[k], 0};
             nloCurveEval(&c, 0, 3, nloTimeScale(0) * f32(gFrames) * 0.9f, f32(t));
@@ -205,6 +375,18 @@ void nsyFrame() {
     }
     gArrived = 0;
     if (BallState* ball = balGet()) {
+        // Whether the ball may have been touched: a sharp change of speed, of
+        // direction at speed, or a fast free ball under correction.
+        auto turn = [](u16 a, u16 b) { s32 d = s32(a) - s32(b); return d < 0 ? -d : d; };
+        gTouchCheck = 0;
+        if (std::fabs(gBallSpeedChange) > 8000) {
+            gTouchCheck = 3;
+            gBallSpeedChange = 0;
+        } else if (turn(ball->dir, gBallDirReceived) > 4096 && std::abs(gBallSpeed) > 8192) {
+            gTouchCheck = 2;
+        } else if (gCorrecting && gBallSpeed > 4096 && mchRun()->ballHolder == 0) {
+            gTouchCheck = 1;
+        }
         f32* axis[3] = {&ball->x, &ball->y, &ball->z};
         for (int k = 0; k < 3; ++k) {
             f32 step = gBallRate < 0.1f ? 0 : gBallRate > 99.9f ? gBallRemain[k] : gBallRemain[k] * gBallRate / 100.0f;

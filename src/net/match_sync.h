@@ -7,6 +7,11 @@
 
 inline constexpr int kNsyActors = 23;
 inline constexpr int kNsyState1Size = 104 + 301;
+inline constexpr int kNsyState2Size = 60 + 301;
+inline constexpr int kNsyState3Size = 92 + 255;
+inline constexpr int kNsyState4Size = 64 + 301;
+inline constexpr int kNsySettingsSize = 70;
+inline constexpr int kNsyPeerByteSize = 9;
 
 struct NetActorTrack {
     f32 shown[3];     // position shown when the packet arrived
@@ -27,16 +32,65 @@ struct NsyDrift {
     s32 discarded, keptLow, keptHigh;
 };
 
+// What the other variants carry for the match engine to read: their meaning
+// belongs to it.
+struct NsyRemote {
+    u8 statusA[5], statusB[5];  // by peer
+    u32 ballDirDefault;
+    u16 touchValue;
+    u8 touchSecond, marked, cameraState;
+    u8 userAction[8];
+    s32 landing[4];
+    u8 sideByte[3][2];          // per-side match bytes
+    u8 packets;                 // packets of variants 2-4 received
+};
+
 f32 nsyScaleFine(s32 v);
 f32 nsyScaleQuarter(s32 v);
 int nsyInterval();                     // T in frames
 int nsyIntervalFor(int mode, int fps);
 void nsySetLogicRate(int fps);
+int nsyLogicRate();
 
 int nsyReceiveState(int peer, const u8* packet, int size);  // 0; a bad packet is dropped and logged
+int nsyReceiveState2(int peer, const u8* packet, int size);
+int nsyReceiveState3(int peer, const u8* packet, int size);
+int nsyReceiveState4(int peer, const u8* packet, int size);
+int nsyReceiveSettings(int peer, const u8* packet, int size);
+int nsyReceivePeerByte(int peer, const u8* packet, int size);
+const NsyRemote* nsyRemote();
+void nsyRemoteClear();
 void nsyFrame();
 void nsyReset(int flag);
 void nsyClearFirstPacket();
+
+// The followers' motions (match_sync_motion.cpp).
+struct MotionHeader;
+struct MotionController;
+// The mode an actor's motion runs on by: 0 none, 1 keep in the loop window,
+// 2 catch up, 3 follow on at the end; -1 without a header.
+int nsyMotionModeFor(const MotionHeader* h, u16 motion, f32 frame, u8 actionState, u16 subState);
+void nsyActorMotionMode(MotionController* c, u8 motionState, int mode);
+void nsyActorMotionCatchUp(MotionController* c);
+void nsyActorMotionFrame(int actor);
+void nsyMotionFrameSync(int actor, s32 receivedFrame);
+
+// Touch attribution (match_sync_touch.cpp). The effect of an actor's action
+// state: the touch kind (-1 none, -2 nothing at all), the cue (0, 2 or 3) and
+// whether the actor becomes the touching actor.
+struct NsyTouch {
+    int touch, cue, touching;
+};
+NsyTouch nsyTouchEffect(u8 action, int motionKind, int ballTouchKind, f32 ballXBySide, u16 subState);
+// The nearest of the 22 players to the ball (squared, in units of 100/256); 255 none.
+u8 nsyNearestActor(s32* outSquared, f32 ballX, f32 ballZ);
+// With the touch-check flag set: the pending actor, else the marked one, else
+// the nearest, within 100 units; the touch is recorded. The actor, 0 none.
+int nsyBallTouchStep(int checkFlag, u8 pending, u8 marked, int fps);
+const NsyTouch* nsyLastTouch();
+int nsyTouchCheck();     // 0 none, 1-3 why the ball may have been touched
+u8 nsyPendingActor();    // the last packet's pending actor, 255 none
+void nsyTouchClear();
 
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate

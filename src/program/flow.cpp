@@ -43,7 +43,7 @@
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
-#include "sound/intro_movie.h"
+#include "sound/misc/title_steps.h"
 #include "sound/match_sound.h"
 #include "sound/sound_front.h"
 #include "stadium/stadium_scene.h"
@@ -59,7 +59,6 @@ s32 gDebugStep = 0;
 s32 gDebugCursor = 0;
 FlowUserHook gUserHook = nullptr;
 
-constexpr s32 kTitleMovieSlot = 16;
 constexpr s32 kBootTexSlot = 18;
 constexpr s32 kBootMsgSlot = 1;
 constexpr int kPowerTickActive = 0;
@@ -109,6 +108,7 @@ void flowResetForTest() {
     flowResetMatchStep();
     mnEditModeReset();
     mnTextInputReset();
+    titleResetForTest();
 }
 
 // ---- dispatcher
@@ -352,15 +352,15 @@ void flowModeBootChecks() {
         if (flowRunBootset() == 1) flowNextMode(1);
         return;
     case 3:
-        movIntroPrepare();
+        titleInitB();
         flowNextMode(1);
         return;
     case 4:
         powerTick();
-        if (movIntroLoadStatus() & 1) flowNextMode(1);
+        if (titleStepB() & 1) flowNextMode(1);
         return;
     case 5:
-        movIntroStart();
+        titleInitA();
         flowNextMode(1);
         [[fallthrough]];
     default:
@@ -412,19 +412,19 @@ void flowModeStartHub() {
             return;
         }
         if (flowHub().demoKind != 3) {
-            movIntroTitleRelease();
+            titleReleaseOverlay();
             mstHubHook();
             handOver(FLOW_ATTRACT);
         }
         return;
     }
     case 1:
-        if (!movIntroTitleLoad()) return;
+        if (!titleLoadOverlay()) return;
         flowNextMode(1);
         [[fallthrough]];
     case 2:
         if (flowHub().itemKind == 4) {
-            movIntroPlay(langFileId(kTitleMovieSlot));
+            titleInitA();
             flowNextMode(1);
         } else {
             if (SD_isBgmBusy(1)) return;
@@ -438,12 +438,12 @@ void flowModeStartHub() {
         }
         [[fallthrough]];
     case 3:
-        if (!movIntroStep()) return;
+        if (!titleStepA()) return;
         flowNextMode(1);
         return;
     case 4:
-        if (movIntroResult() == 1) {
-            movIntroTitleRelease();
+        if (titleResult() == 1) {
+            titleReleaseOverlay();
             msndMatchEnd();
             handOver(FLOW_MAIN_MENU);
         } else {

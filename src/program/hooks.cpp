@@ -5,6 +5,7 @@
 #include "match/match_stats.h"
 #include "menu/edit_mode.h"
 #include "overlays/select/select.h"
+#include "overlays/title/title.h"
 #include "players/character.h"
 #include "players/character_build.h"
 #include "players/character_resource.h"
@@ -18,6 +19,7 @@
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
 #include "screens/setup/match_setup.h"
+#include "sound/misc/title_steps.h"
 #include "sound/movie.h"
 #include "sound/sound_front.h"
 #include "net/adhoc_core.h"
@@ -44,4 +46,8 @@ void prgInstallHooks() {
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
+    movSetActiveHook(sysSetMovieActive);
+    movSetFrameHook(sysCountFrame);
+    ttoSetProgramFrame(sysCountFrame);
+    titleSetTransition(flowTransition);
 }

@@ -1,5 +1,7 @@
 #include "program/startup.h"
 
+#include "sound/misc/title_steps.h"
+
 #include "program/hooks.h"
 
 #include "console/kernel.h"
@@ -87,6 +89,7 @@ u8 gCallbackState[8] = {};
 UmdDriveRecord gUmd = {};
 
 u32 gFrameLimit = 0;
+u32 gFrames = 0;   // the program's frames counted so far
 SysHostFrameHook gHostFrameHook = nullptr;
 SysHostStartHook gHostStartHook = nullptr;
 
@@ -172,15 +175,20 @@ int sysMain() {
     gnetStaticInit();
     sysStartup();
     if (gHostStartHook) gHostStartHook();
-    u32 frames = 0;
+    gFrames = 0;
     while (!sysExitRequested()) {
         sysFrame();
-        ++frames;
-        if (gHostFrameHook) gHostFrameHook(frames);
-        if (gFrameLimit && frames >= gFrameLimit) sysRequestExit();
+        sysCountFrame();
     }
     sysShutdown();
     return sysFatalMessage().empty() ? 0 : 1;
+}
+
+int sysCountFrame() {
+    ++gFrames;
+    if (gHostFrameHook) gHostFrameHook(gFrames);
+    if (gFrameLimit && gFrames >= gFrameLimit) sysRequestExit();
+    return sysExitRequested() ? 1 : 0;
 }
 
 void sysSetFrameLimit(u32 n) { gFrameLimit = n; }
@@ -524,6 +532,7 @@ const SysModuleEntry* sysUsbModuleTable() { return gUsbModules; }
 
 void sysStartupResetForTest() {
     sysSystemResetForTest();
+    titleResetForTest();
     gMainThread = 0;
     gPowerHook = nullptr;
     gExitHook = nullptr;

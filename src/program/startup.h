@@ -18,6 +18,9 @@ int sysMain();
 void sysSetFrameLimit(u32 n);
 using SysHostFrameHook = void (*)(u32 frame);
 void sysSetHostFrameHook(SysHostFrameHook hook);
+// Counts one frame of the program (the frame loop's, or a vblank of a movie
+// that plays inside one): the host hook, the frame limit. 1 once an exit is asked.
+int sysCountFrame();
 using SysHostStartHook = void (*)();
 void sysSetHostStartHook(SysHostStartHook hook);
 void sysStartup();

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,10 @@ struct Player {
     // reader
     u32 packets = 0;
     SceUID readThread = -1;
+    // frames: vblanks seen by the handler, and those handed to the frame hook
+    std::atomic<u32> vblanks{0};
+    u32 reported = 0;
+    std::atomic<bool> stopped{false};  // the frame hook asked to stop: no pictures or sound after it
 };
 
 Player gP;
@@ -88,6 +93,9 @@ int gDevice = kDevHost;  // kept from one movie to the next for an unknown prefi
 u32 gAborts = 0;
 std::atomic<bool> gPlaying{false};
 int (*gIsSuspended)() = nullptr;
+void (*gSetActive)(int) = nullptr;
+int (*gFrameHook)() = nullptr;
+u32 gFramesPlayed = 0;
 
 int suspended() { return gIsSuspended ? gIsSuspended() : 0; }
 
@@ -100,8 +108,26 @@ u32 ctrlBits() {
 void waitTick(u32 bit) { sceKernelWaitEventFlag(gP.tick, bit, PSP_EVENT_WAITOR | PSP_EVENT_WAITCLEAR, nullptr, nullptr); }
 
 int vblankHandler(int, void*) {
+    ++gP.vblanks;
     sceKernelSetEventFlag(gP.tick, kTickDisplay | kTickDecode);
     return 0;
+}
+
+// The vblanks since the last report become frames of the program.
+void reportFrames() {
+    while (gP.reported < gP.vblanks) {
+        ++gP.reported;
+        if (gFrameHook && gFrameHook() && !gP.stopped) {
+            gP.stopped = true;
+            sceKernelSetEventFlag(gP.ctrl, kStopAll);
+        }
+    }
+}
+
+// The decode loop's tick: one vblank, reported as a frame.
+void decodeTick() {
+    waitTick(kTickDecode);
+    reportFrames();
 }
 
 // Disc access waits for the drive and takes the io semaphore; a movAbort (the
@@ -111,12 +137,16 @@ bool discTurn() {
     return (ctrlBits() & kStopAll) != kStopAll && sceKernelWaitSema(gP.ioSema, 1, nullptr) >= 0;
 }
 
+// Only a failed read of the disc is tried again; a missing file or an unknown
+// device answers the same however often it is asked.
+bool retried(int error) { return error == SCE_ERROR_ERRNO_EIO; }
+
 int discRead(void* data, u32 bytes) {
     for (;;) {
         if (!discTurn()) return -1;
         const int r = sceIoRead(gP.fd, data, bytes);
         sceKernelSignalSema(gP.ioSema, 1);
-        if (r >= 0) return r;
+        if (r >= 0 || !retried(r)) return r;
     }
 }
 
@@ -142,7 +172,7 @@ SceUID openMovie(const char* path) {
             if (!discTurn()) return -1;
             const SceUID fd = sceIoOpen(path, PSP_O_RDONLY, 0);
             sceKernelSignalSema(gP.ioSema, 1);
-            if (fd >= 0) return fd;
+            if (fd >= 0 || !retried(fd)) return fd;
         }
     }
     const SceUID fd = sceIoOpenAsync(path, PSP_O_RDONLY, 0);
@@ -188,7 +218,8 @@ int fileReadThread(SceSize, void*) {
 
 int displayThread(SceSize, void*) {
     sceKernelWaitEventFlag(gP.ctrl, kStarted, PSP_EVENT_WAITOR, nullptr, nullptr);
-    while (!(ctrlBits() & kDecodeDone) || gP.picCount > 0) {
+    // A stop the program asks for ends the showing at once.
+    while (!gP.stopped && (!(ctrlBits() & kDecodeDone) || gP.picCount > 0)) {
         const int decision = movSyncDecision();
         if (gP.picCount > 0 && decision != 2) {
             const int r = gP.picR;
@@ -212,7 +243,7 @@ int displayThread(SceSize, void*) {
 int soundThread(SceSize, void*) {
     sceKernelWaitEventFlag(gP.ctrl, kFirstShown, PSP_EVENT_WAITOR, nullptr, nullptr);
     const int level = int(std::trunc(kLevel * gP.volume));
-    while (!(ctrlBits() & kDecodeDone) || gP.slotCount > 0) {
+    while (!gP.stopped && (!(ctrlBits() & kDecodeDone) || gP.slotCount > 0)) {
         if (gP.slotCount == 0) {
             sceKernelDelayThread(1000);
             continue;
@@ -266,7 +297,7 @@ bool videoStep() {
 }
 
 int decodeLoop() {
-    while (sceMpegRingbufferAvailableSize(&gP.ring) > 0 && !(ctrlBits() & kReadDone)) waitTick(kTickDecode);
+    while (sceMpegRingbufferAvailableSize(&gP.ring) > 0 && !(ctrlBits() & kReadDone) && !gP.stopped) decodeTick();
     int firstAudio = 1, started = 0;
     bool took = true;
     for (;;) {
@@ -294,12 +325,12 @@ int decodeLoop() {
         if ((bits & kReadDone) && free == kRingPackets) break;
         const bool a = audioStep(firstAudio);
         took = videoStep() || a;
-        waitTick(kTickDecode);
+        decodeTick();
         sceKernelCheckCallback();
     }
     sceKernelSetEventFlag(gP.ctrl, kDecodeDone);
     for (;;) {
-        while (gP.picCount >= 2 && (ctrlBits() & kStopAll) != kStopAll) waitTick(kTickDecode);
+        while (gP.picCount >= 2 && (ctrlBits() & kStopAll) != kStopAll) decodeTick();
         if ((ctrlBits() & kStopAll) == kStopAll) break;
         int got = 0;
         if (sceMpegAvcDecodeFlush(&gP.mpeg) < 0 || !got) break;
@@ -326,6 +357,9 @@ void endThread(SceUID& th) {
 }  // namespace
 
 void movSetSuspendQuery(int (*isSuspended)()) { gIsSuspended = isSuspended; }
+void movSetActiveHook(void (*setActive)(int)) { gSetActive = setActive; }
+void movSetFrameHook(int (*frame)()) { gFrameHook = frame; }
+u32 movFramesPlayed() { return gFramesPlayed; }
 
 int movSelectDevice(const char* path) {
     if (path == nullptr) return gDevice;
@@ -354,17 +388,22 @@ int movSyncDecision() {
 int movPlay(const char* path, HeapId heap, float volume) {
     gP.~Player();
     new (&gP) Player;
+    gFramesPlayed = 0;
     gP.path = path;
     gP.device = movSelectDevice(path);
     gP.ctrl = sceKernelCreateEventFlag("psmf control condition event flag", PSP_EVENT_WAITMULTIPLE, 0, nullptr);
     if (gP.device == kDevDisc) gP.ioSema = sceKernelCreateSema("psmf io sema", 0, 1, 1, nullptr);
+    // Playing from here: a movAbort (the exit callback) ends the drive waits of the open too.
+    gPlaying = true;
+    if (gSetActive) gSetActive(1);
     gP.fd = path ? openMovie(path) : -1;
     if (gP.fd < 0) {
         dropDisc();
         sceKernelDeleteEventFlag(gP.ctrl);
+        gPlaying = false;
+        if (gSetActive) gSetActive(0);
         return 0;
     }
-    gPlaying = true;
 
     // Library, ring buffer and stream layout.
     sceMpegInit();
@@ -389,6 +428,7 @@ int movPlay(const char* path, HeapId heap, float volume) {
         dropDisc();
         sceKernelDeleteEventFlag(gP.ctrl);
         gPlaying = false;
+        if (gSetActive) gSetActive(0);
         return 0;
     }
     sceIoLseek(gP.fd, offset, PSP_SEEK_SET);
@@ -425,6 +465,11 @@ int movPlay(const char* path, HeapId heap, float volume) {
     gfxVramGetPool(&vram, &vramSize);
     gP.disp[0] = static_cast<u8*>(vram);
     gP.disp[1] = gP.disp[0] ? gP.disp[0] + kPictureBytes : nullptr;
+    // The pool's start may hold what the program keeps in video memory (model
+    // data loaded before the movie): the movie's pictures go over a copy of it,
+    // which the teardown puts back.
+    std::vector<u8> vramKept;
+    if (gP.disp[1] && vramSize >= 2 * kPictureBytes) vramKept.assign(gP.disp[0], gP.disp[0] + 2 * kPictureBytes);
     gP.dispSema = sceKernelCreateSema("psmf display sema", 0, 1, 1, nullptr);
     gP.dispThread = sceKernelCreateThread("psmf display thread", displayThread, 62, 0x800, 0, nullptr);
     gP.readThread = sceKernelCreateThread("psmf fileRead thread", fileReadThread, 64, 0x800, 0, nullptr);
@@ -455,6 +500,7 @@ int movPlay(const char* path, HeapId heap, float volume) {
     sceKernelDeleteSema(gP.dispSema);
     sceDisplaySetFrameBuf(gP.oldBuf, gP.oldWidth, gP.oldFormat, PSP_DISPLAY_SETBUF_NEXTFRAME);
     sceDisplayWaitVblankStart();
+    if (!vramKept.empty()) std::memcpy(gP.disp[0], vramKept.data(), vramKept.size());
     sceKernelDcacheWritebackAll();
     endThread(gP.readThread);
     pltSetVblankHandler(kVblankSlot, nullptr, nullptr);
@@ -472,6 +518,11 @@ int movPlay(const char* path, HeapId heap, float volume) {
     sceKernelDeleteEventFlag(gP.ctrl);
     gP.ctrl = gP.tick = -1;
     gPlaying = false;
+    // The teardown's vblanks are frames too; a stop asked for now changes nothing.
+    gP.stopped = true;
+    reportFrames();
+    gFramesPlayed = gP.reported;
+    if (gSetActive) gSetActive(0);
     return result;
 }
 

@@ -16,6 +16,14 @@ u32 movAbortCount();
 
 // What the player asks of the program: whether the console is suspended.
 void movSetSuspendQuery(int (*isSuspended)());
+// Tells the program when a movie plays (1 from the open, 0 after the teardown).
+void movSetActiveHook(void (*setActive)(int));
+// Called on the caller's thread once for every vertical blank that passes while
+// a movie plays: the program's frames go on counting through the movie. A
+// nonzero answer stops the movie (movPlay answers 0).
+void movSetFrameHook(int (*frame)());
+// Vertical blanks the last movPlay counted through the frame hook.
+u32 movFramesPlayed();
 
 // Internal steps, open for tests.
 int movSelectDevice(const char* path);  // the device kind after the path: 0 host0:, 1 ms0:, 2 disc0:

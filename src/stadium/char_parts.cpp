@@ -1,4 +1,9 @@
-// Least form until the stadium's presentation characters land: no part shown.
 #include "stadium/char_parts.h"
 
-int stsCharPartShown(u32, u32, u32) { return 0; }
+#include "players/character_record.h"
+#include "stadium/props.h"
+
+int stsCharPartShown(u32 character, u32 slot, u32 part) {
+    const CharacterRecord* c = chrByIndex(character);
+    return c ? stsInstPartVisible(c->instance.get(), int(part), int(slot)) : 0;
+}

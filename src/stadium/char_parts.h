@@ -3,4 +3,5 @@
 
 #include "console/types.h"
 
+// Part `part` of part slot `slot` of the listed character of that index.
 int stsCharPartShown(u32 character, u32 slot, u32 part);

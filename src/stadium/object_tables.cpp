@@ -276,6 +276,13 @@ void stsTableFree56() {
     stsTableFree(6);
 }
 
+// Keys name files by their place in the presentation file table.
+void stsTableLoadByKeyInto(u32 key, int slot) {
+    if (const u32 id = stsPropFileId(key)) stsTableLoad(id, slot);
+}
+void stsTableLoadByKey(u32 key) { stsTableLoadByKeyInto(key, 2); }
+void stsTableLoadKey0(u32 key) { stsTableLoadByKeyInto(key, 0); }
+
 // Whole slots change places: the file id, the block and all 140 entries.
 void stsTableSwap(int a, int b) {
     if (a < 0 || b < 0 || a >= kObjectTables || b >= kObjectTables || a == b) return;

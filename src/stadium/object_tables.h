@@ -20,6 +20,10 @@ static_assert(sizeof(ObjectTable) == 568);
 
 ObjectTable* stsTable(int slot);   // null past the seven
 void stsTableLoad(u32 fileId, int slot);
+// By the file table's slot `key`: into `slot`, into slot 2 (the animations) or slot 0 (the models).
+void stsTableLoadByKeyInto(u32 key, int slot);
+void stsTableLoadByKey(u32 key);
+void stsTableLoadKey0(u32 key);
 int stsTableIsLoaded(int slot);
 void stsTableSwap(int a, int b);
 void stsTableFree(int slot);

@@ -1,11 +1,13 @@
 #include "stadium/props.h"
 
 #include "console/memory.h"
+#include "gfx3d/animation.h"
 #include "gfx3d/model_data.h"
 #include "gfx3d/model_instance.h"
 #include "matchview/motion.h"
 #include "players/character_record.h"
 #include "players/extra_pose.h"
+#include "players/prop_kinds.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "stadium/object_tables.h"
@@ -18,12 +20,18 @@ namespace {
 struct PropKind {
     u8 partModel, subModel, extra;
     void (*init)(PropRecord*, u32);
+    void (*step)(PropRecord*);
+    const u8* skeleton;   // the mirror map the skeletons are built with; null none
 };
 // Kinds 1 and 3-7 show part models, 2 and 10 sub models; 8-10 are the
-// player models' figures, whose set-up belongs to the characters.
-constexpr PropKind kKinds[kPropKinds] = {{0, 0, 0, nullptr}, {1, 0, 0, nullptr}, {0, 1, 0, nullptr}, {1, 0, 0, nullptr},
-                                         {1, 0, 0, nullptr}, {1, 0, 0, nullptr}, {1, 0, 0, nullptr}, {1, 0, 0, nullptr},
-                                         {0, 0, 0, nullptr}, {0, 0, 0, nullptr}, {0, 1, 0, nullptr}};
+// player models' figures.
+constexpr PropKind kKinds[kPropKinds] = {
+    {0, 0, 0, nullptr, nullptr, nullptr},      {1, 0, 0, nullptr, nullptr, nullptr},
+    {0, 1, 0, nullptr, nullptr, nullptr},      {1, 0, 0, nullptr, nullptr, nullptr},
+    {1, 0, 0, nullptr, nullptr, nullptr},      {1, 0, 0, nullptr, nullptr, nullptr},
+    {1, 0, 0, nullptr, nullptr, nullptr},      {1, 0, 0, nullptr, nullptr, nullptr},
+    {0, 0, 0, kitPropInit8, nullptr, nullptr}, {0, 0, 0, kitPropInit9, kitPropStep9, nullptr},
+    {0, 1, 0, kitPropInit10, kitPropStep10, nullptr}};
 
 PropRecord gProps[kPropRecords];
 
@@ -155,6 +163,7 @@ int stsPropCreate(PropRecord* p, u8 slot, u8 kind, u32 param, const f32* scale) 
     const PropKind& k = kKinds[kind];
     if (k.partModel || k.subModel) {
         p->instance = stsInstFromTable(slot, 1, (k.partModel ? 1 : 2) | (k.extra ? 4 : 0));
+        if (p->instance && k.partModel) stsInstBuildSkeletons(p->instance, k.skeleton);
         if (p->instance && scale) {
             u32 joints = 0;
             if (f32* c = stsInstJointColours(p->instance, &joints))
@@ -186,6 +195,14 @@ void stsPropsRemoveAll() {
     for (PropRecord& p : gProps) {
         stsInstRemove(p.instance);
         p = PropRecord{};
+    }
+}
+
+// The props a list made (one a list entry, from record 0).
+void stsPropsRemoveList(const PropListEntry* list, u32 maxEntries) {
+    for (u32 i = 0; list && i < maxEntries && i < u32(kPropRecords) && list[i].kind; ++i) {
+        stsInstRemove(gProps[i].instance);
+        gProps[i] = PropRecord{};
     }
 }
 
@@ -233,6 +250,86 @@ void stsPropPlaceAt(PropRecord* p, const f32* scenePos, f32 yaw) {
     p->state = 1;
 }
 
+void stsPropKindStep(PropRecord* p) {
+    if (p && p->kind < kPropKinds && kKinds[p->kind].step) kKinds[p->kind].step(p);
+}
+
+void stsInstBuildSkeletons(ModelInstance* inst, const u8* mirrorMap) {
+    if (inst) mdiBuildSkeletons(inst, mirrorMap);
+}
+
+int stsInstPartVisible(const ModelInstance* inst, int part, int slot) {
+    if (!inst || slot < 0 || slot >= inst->partCount || part < 0) return 0;
+    const MdiPartSlot& s = inst->parts.get()[slot];
+    if (!s.model || !s.work || part >= mdlPartCount(s.model.get())) return 0;
+    return mdlPartVisible(s.work.get(), part) ? 1 : 0;
+}
+
+void stsInstSetPartVisible(PropRecord* owner, int part, int on) {
+    if (!owner || !owner->instance || part < 0) return;
+    ModelInstance* inst = owner->instance;
+    for (int i = 0; i < inst->partCount; ++i) {
+        MdiPartSlot& s = inst->parts.get()[i];
+        if (s.model && s.work && part < mdlPartCount(s.model.get())) mdlSetPartVisible(s.work.get(), part, on ? 1 : 0);
+    }
+}
+
+namespace {
+// Only a prop with a skeleton shows an animation (the blocks were checked when their files arrived).
+bool playable(const ModelInstance* inst, const u8* block) { return block && mdiSkeleton(inst, 0); }
+
+void pose(PropRecord* p) {
+    if (Skeleton* s = mdiSkeleton(p->instance, 0); s && p->anim) sklSetAnimation(s, p->anim, anmFramesToTime(p->chan.time));
+}
+}  // namespace
+
+int stsChanStartMotion(PropRecord* p, u32 motion, f32 frames) {
+    if (!p || !p->instance) return 0;
+    const auto* h = reinterpret_cast<const u8*>(motGetHeader(motion));
+    u16 off = 0;
+    if (h) std::memcpy(&off, h + 24, 2);
+    const u8* block = h && off ? h + off : nullptr;
+    if (!playable(p->instance, block)) return 0;
+    p->motion = u16(motion);
+    p->anim = block;
+    const f32 len = f32(motLength(motion));
+    stsChanStart(&p->chan, len, p->chan.speed > 0 ? p->chan.speed : motFrameFactor());
+    p->chan.time = frames < len ? frames : len;
+    pose(p);
+    return 1;
+}
+
+int stsChanStartAnim(PropRecord* p, u32 anim, f32 time) {
+    const ObjectTable* t = stsTable(2);
+    if (!p || !p->instance || anim >= 60 || !t || !t->entries[anim]) return 0;
+    const u8* block = mem::ptr<const u8>(t->entries[anim]);
+    if (!playable(p->instance, block)) return 0;
+    p->anim = block;
+    const f32 len = anmTimeToFrames(sklAnimLength(block));
+    stsChanStart(&p->chan, len, p->chan.speed > 0 ? p->chan.speed : 1);
+    p->chan.time = time < len ? time : len;
+    pose(p);
+    return 1;
+}
+
+void stsChanSetSpeed(PropRecord* p, f32 speed) {
+    if (p) p->chan.speed = speed, p->chan.length = speed;
+}
+
+void stsPropAdvance(PropRecord* p, int loop) {
+    if (!p || !p->instance) return;
+    stsChanAdvance(&p->chan, loop);
+    pose(p);
+}
+
+int stsMotionAtEnd(const PropRecord* p) { return p && f32(motLength(p->motion)) <= p->chan.time + 0.001f ? 1 : 0; }
+
+int stsMotionNear(const PropRecord* p, f32 frame) {
+    if (!p) return 0;
+    const f32 d = p->chan.time - frame, half = p->chan.length / 2;
+    return -half < d && d <= half ? 1 : 0;
+}
+
 void stsChanStart(PropChannel* c, f32 length, f32 speed) {
     if (!c) return;
     *c = PropChannel{0, speed, speed, length, 1};
@@ -261,7 +358,8 @@ int stsPropMotionStep(PropRecord* p, u32 a, u32 b, u32 count) {
     // The loop's end: near frame b when b is given, else the channel's end.
     const bool atB = b && stsChanNear(&c, fb);
     if (atB || (c.playing && c.time >= c.end)) {
-        if (++p->loops >= count) {
+        // a count of 0 is never reached: the loop runs on
+        if (++p->loops == count) {
             p->loops = 0;
             return 1;
         }

@@ -22,6 +22,7 @@ struct PropRecord {
     f32 matrix[16];            // position in the last row
     u32 param;
     PropChannel chan;
+    const u8* anim;            // the skeletal block the channel plays; null none
 };
 
 // A prop list entry (32 bytes): table slot byte, kind (0 ends), parameter, scale.
@@ -45,6 +46,7 @@ int stsPropCreate(PropRecord* prop, u8 slot, u8 kind, u32 param, const f32* scal
 void stsPropsCreateList(PropRecord* props, const PropListEntry* list, u32 maxEntries);
 void stsPropsCreate(const PropListEntry* list, u32 maxEntries);
 void stsPropsRemoveAll();
+void stsPropsRemoveList(const PropListEntry* list, u32 maxEntries);
 void stsPropsCreateListA(u32 value);
 void stsPropsCreateListB(u32 value);
 // 1 when a polled load of the request's table and list is done.
@@ -57,9 +59,50 @@ struct PropLoadRequest {
 int stsPropsLoadStep(PropLoadRequest* request);
 void stsPropPlaceAt(PropRecord* prop, const f32* scenePos, f32 yaw);
 
+void stsInstBuildSkeletons(ModelInstance* inst, const u8* mirrorMap);
+// Part `part` of part slot `slot` shown (0 for a missing slot or part).
+int stsInstPartVisible(const ModelInstance* inst, int part, int slot);
+void stsInstSetPartVisible(PropRecord* owner, int part, int on);
+
 void stsChanAdvance(PropChannel* c, int loop);
 int stsChanNear(const PropChannel* c, f32 t);
 int stsChanAtEnd(const PropChannel* c);
 void stsChanStart(PropChannel* c, f32 motionLength, f32 speed);
+// The channel of a prop drives its skeleton: the motion bank's motions or the
+// animations of table slot 2 (entries below 60). 0 when the model cannot show it.
+int stsChanStartMotion(PropRecord* p, u32 motion, f32 frames);
+int stsChanStartAnim(PropRecord* p, u32 anim, f32 time);
+void stsChanSetSpeed(PropRecord* p, f32 speed);
+// Advances the prop's channel and poses its skeleton there.
+void stsPropAdvance(PropRecord* p, int loop);
+int stsMotionAtEnd(const PropRecord* p);
+int stsMotionNear(const PropRecord* p, f32 frame);
+
 // Bound a or b with bit 15 takes the motion header's loop start or end (x 2).
 int stsPropMotionStep(PropRecord* prop, u32 a, u32 b, u32 count);
+
+// ---- placement (props_place.cpp)
+struct PropPlacement {
+    f32 pos[3];   // scene units
+    f32 yaw;
+};
+void stsPropSetAngles(PropRecord* p, f32 x, f32 y, f32 z);
+void stsPropSetPlacement(PropRecord* p, const f32* scenePos);
+// Actors below 23 are the match's, 23-27 the extra model slots; anything else none.
+inline constexpr u32 kPropNoActor = 0xffffffffu;
+void stsPropPlace(PropRecord* p, u32 anim, u32 actor, const u8* colours, const PropPlacement* placement, int loop,
+                  f32 yaw, int flag);
+void stsPropsPlaceRows();
+void stsPropsCreateGroup();
+void stsPropsPlaceGroup();
+void stsPropsStepGroup();
+void stsPropsFaceActors();
+// The kinds' step callbacks for every prop (once a frame).
+void stsPropsStep();
+void stsPropKindStep(PropRecord* p);
+// The group's motions and start frames come from a stream of the props' own.
+void stsPropsSeed(u32 seed);
+// 16 RGBA entries of an actor's colours (its side's kit); null keeps white.
+void stsPropSetPaletteSource(const u8* (*fn)(u32 actor));
+// The match engine's angle from a point to an actor (match units), 65536 a turn.
+void stsPropSetAngleSource(u16 (*fn)(f32 x, f32 z, u32 actor));

@@ -2,9 +2,13 @@
 // card refused whole when their header, length, checksum or counts are wrong.
 #include "mode_rig.h"
 
+#include "competition/career_record.h"
 #include "competition/career_save.h"
+#include "competition/career_squads.h"
+#include "competition/career_tables.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
+#include "overlays/career/career.h"
 
 #include <vector>
 
@@ -75,6 +79,27 @@ TEST_F(CareerSave, BadFilesLeaveBlockAAsItIs) {
     EXPECT_EQ(moderig::a(9)[0], 5);
     onlSetOnline(1);
     EXPECT_EQ(mdaCareerLoadImage(good.data(), u32(good.size())), 0);
+}
+
+// A season saved while the career's players were numbered from 6000: loaded,
+// its squads, player list and career player name the same players from
+// 0x7000; an old id past the 32 names nobody, other players stay.
+TEST_F(CareerSave, AnOlderSeasonsPlayerIdsMoveToTheCareersRange) {
+    const u16 saved[] = {6000, 6031, 6032, 6919, 101, 0x7003};
+    for (u32 i = 0; i < std::size(saved); ++i) wrU16(mdaSquadEntry(3, i), saved[i]);
+    wrU16(moderig::a(kCareerPlayersOffset + 126), 6005);
+    wrU16(moderig::a(kCareerPlayersOffset + kCareerPlayerBytes + 126), 6920);
+    mdaSetRecHalf372(6007);
+    std::vector<u8> image(mdaCareerSaveSize());
+    ASSERT_NE(mdaCareerSaveImage(image.data(), u32(image.size())), 0u);
+    std::memset(moderig::a(0), 0, kModeBlockASize);
+    ASSERT_EQ(mdaCareerLoadImage(image.data(), u32(image.size())), 1);
+    faoMoveSavedPlayerIds();
+    const u16 now[] = {0x7000, 0x701F, 0, 0, 101, 0x7003};
+    for (u32 i = 0; i < std::size(now); ++i) EXPECT_EQ(rdU16(mdaSquadEntry(3, i)), now[i]) << i;
+    EXPECT_EQ(mdaCareerPlayerIndex(0x7005), 0);
+    EXPECT_EQ(rdU16(mdaCareerPlayerPtr(1) + 126), 6920) << "not a player of the old range";
+    EXPECT_EQ(mdaCareerPlayerId(), 0x7007);
 }
 
 }  // namespace

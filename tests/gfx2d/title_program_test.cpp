@@ -59,8 +59,9 @@ TEST(Program, TheTitleScreenShowsItsTextUntilTheHubMovesOn) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     EXPECT_EQ(rig::runProgram(disc, 150, hook), 0);
-    // Shown over the frames of the title and of the intro movie that follows it.
-    EXPECT_GE(gSeen.titleFrames, 30);
+    // Shown over the frames of the title and of the intro's screen after the
+    // movie (the movie shows its own pictures).
+    EXPECT_GE(gSeen.titleFrames, 15);
     EXPECT_GT(gSeen.nameLit, 300);
     EXPECT_GT(gSeen.nameBluish, 50);
     EXPECT_GT(gSeen.startLit, 150);

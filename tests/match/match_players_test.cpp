@@ -2,6 +2,8 @@
 #include "match_rig.h"
 
 #include "competition/career_players.h"
+#include "competition/career_tables.h"
+#include "competition/mode_blocks.h"
 #include "net/session_flags_least.h"
 #include "overlays/career/career.h"
 #include "overlays/league_common/league_common.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -191,6 +194,45 @@ TEST_F(MatchPlayers, CareerModeDataAndAbilities) {
     EXPECT_EQ(q->modeValueA, -1);
     EXPECT_EQ(q->modeValueC, 255);
     EXPECT_EQ(std::memcmp(q->baseAbilities.bytes, dbPlayerRecord(5, 0)->abilities.bytes, 36), 0);
+}
+
+// A mode-13 match against the career's mode team: its squad is the career's
+// own players, who play with the names, abilities and mode data the career
+// keeps for them, not as the empty player.
+TEST_F(MatchPlayers, CareerPlayersPlayWithTheirOwnAbilities) {
+    const u32 area5 = ovlAreaFixedBase(5), blockA = area5 + 0x5500;
+    std::memset(mem::ptr(blockA), 0, kModeBlockASize);
+    wrU32(mem::ptr(area5 + kModeBlockAPointersOffset), blockA);
+    ASSERT_TRUE(matchrig::loadOverlay(kFaoOverlay));
+    gwbGet()->gameMode = GAME_MODE_CAREER;
+    mdaSetActiveWord(1);
+    faoMakeOwnPlayers();
+    faoSetModeData(0x7004, 0x0a, 3, 4, 5);
+    mstSetup()->team[1] = 202;
+    mchSetupMatchSquads();
+    const PlayerRecord* empty = dbPlayerRecordOrEmpty(0, 0);
+    for (u32 slot = 0; slot < 23; ++slot) {
+        SCOPED_TRACE(slot);
+        const MatchPlayer* p = mchPlayer(1, slot);
+        ASSERT_EQ(p->playerId, 0x7000 + slot);
+        EXPECT_EQ(p->isEmpty, 0);
+        EXPECT_EQ(std::string(p->name), "Cadet " + std::to_string(slot + 1));
+        const u8* block = static_cast<const u8*>(faoPlayerRecord(0x7000 + slot));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::memcmp(p->baseAbilities.bytes, block, 36), 0);
+        EXPECT_NE(std::memcmp(p->baseAbilities.bytes, empty->abilities.bytes, 36), 0);
+    }
+    const MatchPlayer* p = mchPlayer(1, 4);
+    EXPECT_EQ(p->modeFlags, 0x0a);
+    EXPECT_EQ(p->modeValueA, 3);
+    EXPECT_EQ(p->modeValueC, 5);
+    EXPECT_EQ(mchPlayer(1, 23)->playerId, 0);   // past the mode team's squad
+    // A second visit finds them in block A and keeps them as they are.
+    u8* block = static_cast<u8*>(faoPlayerRecord(0x7004));
+    block[10] = 99;
+    faoMakeOwnPlayers();
+    EXPECT_EQ(static_cast<u8*>(faoPlayerRecord(0x7004))[10], 99);
+    mdaSetActiveWord(0);
 }
 
 // A competition gives bits 1, 3 and 4 while its programme runs; the values

@@ -1,8 +1,10 @@
 // Match synchronisation: drift, prediction, curves and packet checks.
 #include "console/kernel.h"
 #include "console/memory.h"
+#include "matchview/motion.h"
 #include "net/match_sync.h"
 #include "match/match_actors.h"
+#include "match/match_users.h"
 #include "players/match_rate.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -206,6 +208,192 @@ TEST_F(Packets, TheHostSendsEachIntervalAndTheFollowersPadsComeBack) {
     for (int f = 0; f < 5; ++f) nsyFrame();
     nloRouteTraffic(1, p.data(), int(p.size()));
     EXPECT_EQ(nsyFramesSincePacket(), 0);
+}
+
+TEST(MatchSyncMotion, TheMotionsKindChoosesItsMode) {
+    struct Case {
+        const char* what;
+        u8 kind, flags, loopStart2, loopEnd2;
+        u16 motion;
+        f32 frame;
+        u8 action;
+        u16 sub;
+        int mode;
+    } cases[] = {
+        {"kind 0 inside its loop window", 0, 0, 2, 5, 10, 19.0f, 0, 0, 1},
+        {"kind 0 past twice the loop end", 0, 0, 2, 5, 10, 20.0f, 0, 0, 3},
+        {"kind 11 looping, no window", 11, 1, 0, 0, 10, 50.0f, 0, 0, 1},
+        {"motion 93 catches up", 2, 1, 2, 5, 93, 1.0f, 0, 0, 2},
+        {"kind 4 plays to its end", 4, 0, 2, 5, 10, 1.0f, 0, 0, 3},
+        {"kind 14 motion 100", 14, 1, 0, 0, 100, 0.0f, 0, 0, 3},
+        {"kind 14 other, looping", 14, 1, 0, 0, 102, 0.0f, 0, 0, 1},
+        {"kind 16 stands", 16, 1, 0, 0, 10, 0.0f, 0, 0, 0},
+        {"kind 21 action 149", 21, 0, 0, 0, 10, 0.0f, 149, 0, 1},
+        {"kind 21 action 54 sub 16", 21, 0, 0, 0, 10, 0.0f, 54, 16, 1},
+        {"kind 21 action 54 sub 2", 21, 0, 0, 0, 10, 0.0f, 54, 2, 0},
+        {"other kind, motion 1334", 7, 0, 0, 0, 1334, 0.0f, 0, 0, 2},
+        {"other kind, looping", 7, 1, 0, 0, 10, 0.0f, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        MotionHeader h{};
+        h.classByte = u8(c.kind << 1);
+        h.flags = c.flags;
+        h.loopStart2 = c.loopStart2;
+        h.loopEnd2 = c.loopEnd2;
+        EXPECT_EQ(nsyMotionModeFor(&h, c.motion, c.frame, c.action, c.sub), c.mode) << c.what;
+    }
+    EXPECT_EQ(nsyMotionModeFor(nullptr, 1500, 0, 0, 0), -1);  // an optional motion that is absent
+}
+
+TEST(MatchSyncTouch, TheActionStateChoosesTouchAndCue) {
+    struct Case {
+        u8 action;
+        int motionKind, ballTouch;
+        f32 ballXBySide;
+        u16 sub;
+        int touch, cue;
+    } cases[] = {
+        {4, 0, 4, 0, 0, 4, 2}, {4, 0, 1, 0, 0, -1, 2}, {41, 0, 0, 0, 0, -1, 2}, {5, 0, 0, 0, 0, -1, 3},
+        {10, 0, 0, 0, 0, 2, 2}, {9, 0, 0, 0, 0, 3, 2}, {13, 0, 0, 0, 0, 10, 2}, {31, 0, 0, 5, 0, 4, 2},
+        {31, 0, 0, -5, 0, -1, 2}, {38, 0, 0, 0, 0, 8, 3}, {43, 0, 0, 0, 0, 12, 3}, {44, 0, 0, 0, 0, 6, 0},
+        {144, 3, 0, 0, 0, -1, 0}, {54, 0, 0, 0, 3, 9, 2}, {54, 0, 0, 0, 1, -2, 0}, {200, 4, 0, 0, 0, -1, 2},
+        {200, 10, 0, 0, 0, -1, 3}, {200, 7, 0, 0, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        NsyTouch t = nsyTouchEffect(c.action, c.motionKind, c.ballTouch, c.ballXBySide, c.sub);
+        EXPECT_EQ(t.touch, c.touch) << int(c.action);
+        EXPECT_EQ(t.cue, c.cue) << int(c.action);
+    }
+}
+
+TEST_F(Packets, TouchesGoToTheNearActorOnceAQuarterSecond) {
+    for (u32 i = 0; i < 23; ++i) {
+        mchActor(i)->pos[0] = 5000.0f + 300.0f * f32(i);
+        mchActor(i)->pos[2] = 0;
+        mchActor(i)->actionState = 0;
+    }
+    BallState* ball = balGet();
+    ball->x = 0, ball->z = 0;
+    nsyTouchClear();
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 0, 30), 0);  // nobody within 100 units
+    mchActor(7)->pos[0] = 200.0f;  // 78 units in the packets' units
+    mchActor(7)->actionState = 9;
+    mchActor(3)->pos[0] = 1000.0f;
+    EXPECT_EQ(nsyBallTouchStep(0, 255, 0, 30), 0);   // no touch check
+    EXPECT_EQ(nsyBallTouchStep(1, 3, 0, 30), 7);     // the pending actor is too far: the nearest
+    EXPECT_EQ(nsyLastTouch()->touch, 3);
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 0);   // the same touch again within a quarter second
+    mchActor(7)->actionState = 13;
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 7);   // a new action is a new touch
+    EXPECT_EQ(nsyLastTouch()->touch, 10);
+    s32 d = 0;
+    EXPECT_EQ(nsyNearestActor(&d, 0, 0), 7);
+    EXPECT_EQ(d, 6103);  // (200 x 100 / 256) squared
+}
+
+// The other variants: each one's sizes and bytes that must be in range.
+struct Variant {
+    const char* name;
+    int (*receive)(int, const u8*, int);
+    int size, users, subMode, ball;
+};
+const Variant kVariants[] = {
+    {"2", nsyReceiveState2, kNsyState2Size, 17, 25, 28},
+    {"3", nsyReceiveState3, kNsyState3Size, 35, 32, 60},
+    {"4", nsyReceiveState4, kNsyState4Size, 10, 26, 32},
+};
+
+std::vector<u8> blank(const Variant& v) {
+    std::vector<u8> p(size_t(v.size), 0);
+    for (int u = 0; u < 8; ++u) p[size_t(v.users + u)] = 255;
+    p[size_t(v.ball + 25)] = 255;  // no ball data
+    p[size_t(v.ball + 30)] = 255;
+    return p;
+}
+
+TEST_F(Packets, EveryVariantDropsShortPacketsAndBytesOutOfRange) {
+    for (const Variant& v : kVariants) {
+        struct Case {
+            const char* what;
+            int index;
+            u8 value;
+            int size;
+        } cases[] = {
+            {"short", 0, 0, v.size - 1},
+            {"user actor 23", v.users + 3, 23, v.size},
+            {"camera sub-mode 5", v.subMode, 5, v.size},
+            {"pending actor 40", v.ball + 30, 40, v.size},
+        };
+        for (const Case& c : cases) {
+            std::vector<u8> p = blank(v);
+            p[size_t(c.index)] = c.value;
+            u32 before = nsyDropped();
+            v.receive(1, p.data(), c.size);
+            EXPECT_EQ(nsyDropped(), before + 1) << v.name << ": " << c.what;
+        }
+        std::vector<u8> p = blank(v);
+        p[size_t(v.users + 2)] = 9;
+        u32 before = nsyDropped();
+        nsyReceiveState(1, state().data(), kNsyState1Size);  // frames since the packet back to 0
+        for (int f = 0; f < 4; ++f) nsyFrame();
+        v.receive(1, p.data(), int(p.size()));
+        EXPECT_EQ(nsyDropped(), before) << v.name;
+        EXPECT_EQ(nsyFramesSincePacket(), 0) << v.name;
+        EXPECT_EQ(mchGetUserActor(2), 9) << v.name;
+    }
+}
+
+// Variant 4 carries positions on the quarter scale; variant 3's block B its own
+// layout, with the motions of the users' actors only.
+TEST_F(Packets, VariantsThreeAndFourPlaceTheActorsOnTheirScales) {
+    auto put16 = [](std::vector<u8>& p, int at, s16 v) { std::memcpy(&p[size_t(at)], &v, 2); };
+    std::vector<u8> p4 = blank(kVariants[2]);
+    put16(p4, 64 + 116 + 2 * 6, 100);  // x of actor 6
+    put16(p4, 64 + 70 + 2 * 6, -40);   // z
+    p4[64 + 162 + 6] = 10;             // height
+    p4[9] = 0x5A;                      // sender's status A
+    nsyClearFirstPacket();
+    nsyReceiveState4(3, p4.data(), int(p4.size()));
+    MatchActor* m = mchActor(6);
+    EXPECT_FLOAT_EQ(m->pos[0], 64.0f);   // 100 x 256 / 4 / 100
+    EXPECT_FLOAT_EQ(m->pos[2], -25.6f);
+    EXPECT_FLOAT_EQ(m->pos[1], -25.6f);  // -(10 x 256 / 100)
+    EXPECT_EQ(nsyRemote()->statusA[3], 0x5A);
+
+    std::vector<u8> p3 = blank(kVariants[1]);
+    put16(p3, 92 + 70 + 2 * 6, 100);  // block B: x at +70
+    put16(p3, 92 + 24 + 2 * 6, 50);   // z at +24
+    p3[35 + 1] = 6;                   // user 1 controls actor 6
+    put16(p3, 92 + 2 * 1, 0x7FFF);    // user 1's motion: outside the bank
+    u32 before = nsyDropped();
+    nsyClearFirstPacket();
+    nsyReceiveState3(1, p3.data(), int(p3.size()));
+    EXPECT_EQ(nsyDropped(), before + 1);
+    put16(p3, 92 + 2 * 1, 0);
+    p3[53] = 0x07;  // side 0's tactic bits: the low two
+    nsyReceiveState3(1, p3.data(), int(p3.size()));
+    EXPECT_EQ(nsyDropped(), before + 1);
+    EXPECT_FLOAT_EQ(m->pos[0], 256.0f);
+    EXPECT_FLOAT_EQ(m->pos[2], 128.0f);
+    EXPECT_EQ(mchGetUserActor(1), 6);
+}
+
+TEST_F(Packets, SettingsAndThePeerByte) {
+    std::vector<u8> s(kNsySettingsSize, 255);
+    s[31 + 4] = 12;
+    s[66] = 3, s[67] = 4, s[68] = 5, s[69] = 6;
+    u32 before = nsyDropped();
+    nsyReceiveSettings(1, s.data(), kNsySettingsSize - 1);
+    nsyReceivePeerByte(2, s.data(), kNsyPeerByteSize - 1);
+    EXPECT_EQ(nsyDropped(), before + 2);
+    nsyReceiveSettings(1, s.data(), int(s.size()));
+    EXPECT_EQ(mchGetUserActor(4), 12);
+    EXPECT_EQ(nsyRemote()->sideByte[1][1], 4);
+    EXPECT_EQ(nsyRemote()->sideByte[2][0], 5);
+    s[0] = kNloPeerBytePacket, s[8] = 0x21;
+    nloRouteTraffic(2, s.data(), kNsyPeerByteSize);
+    EXPECT_EQ(nsyRemote()->statusB[2], 0x21);
+    EXPECT_EQ(nsyDropped(), before + 2);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(SetupMenuInstall, PadScriptInstallsAndTheArchivesComeFromTheCard) {
     int copies = 0;
     for (const auto& e : fs::directory_iterator(disc / "PSP_GAME/USRDIR")) {
         const std::string name = e.path().filename().string();
-        if (name == "OVER.cpk") continue;
+        if (name == "OVER.cpk" || e.path().extension() != ".cpk") continue;   // the archives only
         const fs::path copy = card / "PSP/SAVEDATA/QVZX73906DAT" / (name.substr(0, name.size() - 3) + "DNS");
         ASSERT_TRUE(fs::exists(copy)) << copy;
         EXPECT_EQ(slurp(copy), slurp(e.path())) << name;

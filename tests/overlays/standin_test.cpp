@@ -312,16 +312,16 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
         {"cmoSpecialPlayerAbilities", 49, [&] { return ptrIn(cmoSpecialPlayerAbilities(), 13); }, 1, 0},
         {"cmoTeamPlayerId", 47, [] { return cmoTeamPlayerId(241, 22); }, 6919, 0},
         {"cmoUserTeamPlayerId", 49, [] { return cmoUserTeamPlayerId(2); }, 6002, 0},
-        {"faoModePlayerRecord", 39, [&] { return ptrIn(faoModePlayerRecord(6001), 10); }, 1, 0},
+        {"faoModePlayerRecord", 39, [&] { return s64(faoModePlayerRecord(6001) != nullptr); }, 0, 0},
         {"faoCareerPlayerRecord", 39, [&] { return ptrIn(faoCareerPlayerRecord(), 10); }, 1, 0},
         {"faoPlayerRecord", 39, [&] {
              u8* own = static_cast<u8*>(faoCareerPlayerRecord());
-             return s64(own && faoPlayerRecord(6000) == own + 52) + ptrIn(faoPlayerRecord(6001), 10);
-         }, 2, 0},
-        {"faoTeamPlayerInfo", 39, [] { return faoTeamPlayerInfo(202, 0); }, 6000, 0},
+             return s64(own && faoPlayerRecord(0x7000) == own + 52) + s64(faoPlayerRecord(6001) != nullptr);
+         }, 1, 0},
+        {"faoTeamPlayerInfo", 39, [] { return faoTeamPlayerInfo(202, 0) + faoTeamPlayerInfo(204, 0); }, 0x7000, 0},
         {"faoTeamShirtNumber", 39, [] { return faoTeamShirtNumber(202, 9); }, 10, 255},
         {"faoSituationCode", 39, [] { return faoSituationCode(); }, 0, 14},
-        {"faoModeValueC", 39, [] { return faoModeValueC(6000) + faoModeBit1(6000, 0); }, 255, 255},
+        {"faoModeValueC", 39, [] { return faoModeValueC(0x7000) + faoModeBit1(0x7000, 0); }, 255, 255},
         {"faoIsOwnPlayer", 36, [] { return faoIsOwnPlayer(0, 0) * 10 + faoIsOwnPlayer(1, 0); }, 10, 0},
         {"sloPlayerRecord", 41, [&] { return ptrIn(sloPlayerRecord(6100), 10); }, 1, 0},
         {"sloSquadPlayerId", 41, [] { return sloSquadPlayerId(210, 3); }, 6187, 0},

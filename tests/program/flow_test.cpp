@@ -46,7 +46,9 @@
 #include "program/startup.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
-#include "sound/intro_movie.h"
+#include "sound/misc/title_steps.h"
+
+#include "console/umd.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,7 @@ class FlowRig : public ovlrig::Rig {
 protected:
     void SetUp() override {
         ovlrig::Rig::SetUp();
+        sceUmdActivate(1, "disc0:");   // the intro's movie reads the disc
         prgInstallHooks();
         u32 n = 0;
         const StandIn* const* all = stiAll(&n);
@@ -433,7 +436,7 @@ TEST_F(FlowModes, BootModesReachTheHubThenTheMenuOnAPress) {
     while (flowGetMode(0) != FLOW_START_HUB && n++ < 200) frame();
     ASSERT_EQ(flowGetMode(0), FLOW_START_HUB);
     EXPECT_EQ(bsoGetCaller(), 4);   // last run from the boot checks
-    EXPECT_EQ(ovlGetAreaOverlay(9), -1);   // the boot settings' area cleared
+    EXPECT_EQ(ovlGetAreaOverlay(9), 30);   // the boot settings' area cleared, then the title's logo
     EXPECT_EQ(gwbGet()->logicFrameRate, 30);  // the default data step reset the block
     EXPECT_EQ(gfxBusyIndicatorIsOn(), 1);
     EXPECT_EQ(cflgRangeCount() - ranges, 6u);
@@ -453,7 +456,7 @@ TEST_F(FlowModes, BootModesReachTheHubThenTheMenuOnAPress) {
     while (flowGetMode(0) == FLOW_START_HUB && n++ < 400) frame();
     EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
     const std::vector<std::string> expect = {
-        "load 31", "mode 1", "mode 2", "load 42", "load 31", "mode 3", "load 30", "mode 4",
+        "load 31", "mode 1", "mode 2", "load 42", "load 31", "mode 3", "mode 4",
     };
     EXPECT_EQ(flowTraceLines(), expect);
 }
@@ -478,7 +481,7 @@ TEST_F(FlowModes, StartHubMovieSkipLeadsToTheMenu) {
     frame();
     n = 0;
     while (flowGetMode(1) != 0 && n++ < 200) frame();
-    EXPECT_GE(n, int(kIntroMovieFrames));
+    EXPECT_GE(n, 20);
     EXPECT_EQ(flowGetMode(0), FLOW_START_HUB);
     EXPECT_EQ(flowHub().passCount, 8u);
 }
@@ -666,13 +669,13 @@ TEST(FlowProgram, StartupWalksTheBootModesToTheMenu) {
     EXPECT_EQ(std::vector<s32>(gModes.begin(), gModes.begin() + 4), (std::vector<s32>{0, 1, 2, 3}));
     for (size_t i = 3; i + 1 < gModes.size(); i++)
         EXPECT_TRUE(gModes[i] == FLOW_START_HUB || gModes[i] == FLOW_ATTRACT) << i << ": " << gModes[i];
-    // The overlay loads of the boot modes, in order, then the title.
+    // The overlay loads of the boot modes, in order (the title's own steps load the title).
     std::vector<std::string> loads;
     for (const std::string& l : flowTraceLines())
         if (l.rfind("load ", 0) == 0) loads.push_back(l);
-    ASSERT_GE(loads.size(), 4u);
-    EXPECT_EQ(std::vector<std::string>(loads.begin(), loads.begin() + 4),
-              (std::vector<std::string>{"load 31", "load 42", "load 31", "load 30"}));
+    ASSERT_GE(loads.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(loads.begin(), loads.begin() + 3),
+              (std::vector<std::string>{"load 31", "load 42", "load 31"}));
 }
 
 }  // namespace

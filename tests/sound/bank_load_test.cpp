@@ -58,17 +58,18 @@ struct Cue {
     u32 frame;
     u64 at = 0;  // output frame of the call
 };
-Cue gCues[] = {{kSoundMenuCursor, 200}, {kSoundMenuDecide, 260}, {kSoundMenuCancel, 320}, {kSoundMenuRefused, 380}};
+// Frames between the showings of the intro movie, whose jingle would be heard.
+Cue gCues[] = {{kSoundMenuCursor, 157}, {kSoundMenuDecide, 227}, {kSoundMenuCancel, 261}, {kSoundMenuRefused, 297}};
 bool gBanksBeforeCues = false;
 u64 gStreamAt = 0;
 int gStreamState = -1;
 
 void hook(u32 frame) {
-    if (frame == 420) {
+    if (frame == 331) {
         gStreamAt = kernel::now() * 44100 / 1000000;
         SD_playStream(SD_streamFileId(0), 1, 0, 0);  // file 72 of the common sound archive
     }
-    if (frame == 430) gStreamState = strmGetState(1);
+    if (frame == 341) gStreamState = strmGetState(1);
     for (Cue& c : gCues) {
         if (c.frame != frame) continue;
         if (&c == &gCues[0]) gBanksBeforeCues = sdrvBankFor(gSdrv.tables, 0) != nullptr;

@@ -7,6 +7,7 @@
 #include "console/display.h"
 #include "console/memory.h"
 #include "console/power.h"
+#include "console/umd.h"
 #include "gfx3d/volatile_memory.h"
 #include "movie_writer.h"
 #include "runtime/pad.h"
@@ -36,7 +37,9 @@ std::vector<u8> movie(s64 audioShift = 0, int pictures = kPictures) {
 
 // Which picture the display shows at each vblank (0: none of the movie's).
 std::vector<int> gShown;
+std::vector<u64> gShownAt;   // the time of each vblank
 void watch() {
+    gShownAt.push_back(kernel::now());
     const display::Shown s = display::shown();
     const u8* p = s.addr ? mem::ptr<u8>(s.addr) : nullptr;
     gShown.push_back(p && s.stride == 512 ? p[0] : 0);
@@ -44,7 +47,7 @@ void watch() {
 
 struct Timed {
     u32 atUs;
-    u32 buttons;  // ~0u: movAbort
+    u32 buttons;  // ~0u: movAbort; ~1u: the disc drive becomes readable
 };
 
 std::vector<Timed> gActions;
@@ -55,6 +58,8 @@ int actor(SceSize, void*) {
         now = t.atUs;
         if (t.buttons == ~0u)
             movAbort();
+        else if (t.buttons == ~1u)
+            sceUmdActivate(1, "disc0:");
         else
             ctrl::setInput(t.buttons, 128, 128);
     }
@@ -73,6 +78,8 @@ protected:
         gfxVramSetPool(mem::ptr<void>(mem::kEdramBase), 0x200000);
         io::setRoot("host0:", dir.str());
         padInit();
+        movSetFrameHook(nullptr);   // no program around the movie here
+        movSetActiveHook(nullptr);
         gShown.clear();
         gActions.clear();
         display::addVblankListener(watch);
@@ -84,13 +91,13 @@ protected:
         audio::close();
         audio::reset();
     }
-    int play(const std::vector<u8>& bytes, float volume = 1.0f) {
+    int play(const std::vector<u8>& bytes, float volume = 1.0f, const char* path = "host0:/m.mov") {
         dir.write("m.mov", bytes);
         if (!gActions.empty()) {
             const SceUID th = sceKernelCreateThread("actor", actor, 20, 0x4000, 0, nullptr);
             sceKernelStartThread(th, 0, nullptr);
         }
-        return movPlay("host0:/m.mov", 1, volume);
+        return movPlay(path, 1, volume);
     }
     // Pictures in the order first shown, and the vblank of the first.
     static std::vector<int> order(size_t* first = nullptr) {
@@ -191,6 +198,66 @@ TEST_F(MoviePlayer, NoMovieToPlay) {
     cut.resize(cut.size() / 2);  // shorter than its header says: plays what there is
     EXPECT_EQ(play(cut), 0);
     EXPECT_GT(order().size(), 10u);
+}
+
+TEST_F(MoviePlayer, FromTheCardWithAsynchronousReads) {
+    io::setRoot("ms0:", dir.str());
+    EXPECT_EQ(play(movie(), 1.0f, "ms0:/m.mov"), 0);
+    EXPECT_EQ(order(), oneTo(kPictures));
+    EXPECT_EQ(movPlay("ms0:/none.mov", 1, 1.0f), 0);
+    EXPECT_EQ(memGetLiveCount(1), 0);
+}
+
+TEST_F(MoviePlayer, FromTheDiscItWaitsForTheDrive) {
+    io::setRoot("disc0:", dir.str());
+    // The drive turns readable 300 ms in: nothing shows before, then all of it.
+    sceUmdDeactivate(1, "disc0:");
+    gActions = {{300000, ~1u}};
+    size_t first = 0;
+    gShownAt.clear();
+    gShown.clear();
+    const u64 start = kernel::now();
+    EXPECT_EQ(play(movie(), 1.0f, "disc0:/m.mov"), 0);
+    EXPECT_EQ(order(&first), oneTo(kPictures));
+    ASSERT_LT(first, gShownAt.size());
+    EXPECT_GE(gShownAt[first] - start, 300000u);
+    // A file the ready drive does not have ends the play at once.
+    gShown.clear();
+    EXPECT_EQ(movPlay("disc0:/none.mov", 1, 1.0f), 0);
+    EXPECT_LT(gShown.size(), 2u);
+    // A drive that never becomes readable: movAbort ends the waits.
+    sceUmdDeactivate(1, "disc0:");
+    gActions = {{200000, ~0u}};
+    gShown.clear();
+    EXPECT_EQ(play(movie(), 1.0f, "disc0:/m.mov"), 0);
+    EXPECT_TRUE(order().empty());
+    EXPECT_EQ(memGetLiveCount(1), 0);
+}
+
+namespace {
+int gHookCalls = 0, gStopAt = 0;
+int countFrame() { return ++gHookCalls == gStopAt ? 1 : 0; }
+}  // namespace
+
+TEST_F(MoviePlayer, EachVblankIsAFrameAndTheFrameHookCanStopIt) {
+    movSetFrameHook(countFrame);
+    gHookCalls = 0;
+    gStopAt = 0;
+    EXPECT_EQ(play(movie()), 0);
+    EXPECT_EQ(u32(gHookCalls), movFramesPlayed());
+    EXPECT_GE(gHookCalls, 2 * kPictures);   // two vblanks a picture, and the filling
+    EXPECT_LE(size_t(gHookCalls), gShown.size());
+
+    // Stopped on its 30th frame: nothing more is shown, and the rest is teardown.
+    gHookCalls = 0;
+    gStopAt = 30;
+    gShown.clear();
+    EXPECT_EQ(play(movie()), 0);
+    const std::vector<int> seen = order();
+    EXPECT_FALSE(seen.empty());
+    EXPECT_LT(seen.back(), 15);
+    EXPECT_LE(gHookCalls, 30 + 6);
+    movSetFrameHook(nullptr);
 }
 
 TEST(MovieDevice, ThePrefixPicksTheDeviceAndAnUnknownOneKeepsIt) {

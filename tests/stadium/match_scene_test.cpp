@@ -1,5 +1,6 @@
 // The whole program: a match started from the menu shows the stadium in
-// every frame, and the first goal sets the nets moving inside the goals.
+// every frame, the opening's mascot walks, and the first goal sets the nets
+// moving inside the goals.
 #include "stadium_rig.h"
 
 #include <algorithm>
@@ -32,6 +33,11 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
     const size_t scene = text.find("scene: base file 74445"), goal = text.find("game: goal for team ");
     ASSERT_NE(scene, std::string::npos);
     ASSERT_NE(goal, std::string::npos) << "no goal in 3600 frames";
+    // The opening presentation's mascot walks while the sweep plays and leaves before the match's effects start.
+    const size_t walks = text.find("game: the mascot walks"), leaves = text.find("game: the mascot leaves");
+    ASSERT_NE(walks, std::string::npos);
+    EXPECT_LT(walks, leaves);
+    EXPECT_LT(leaves, text.find("game: the match's stadium effects start"));
     // The goal's command wakes the resting net, which settles again.
     const size_t struck = text.find("scene: the goal net is struck", goal);
     EXPECT_NE(struck, std::string::npos);

@@ -154,6 +154,12 @@ TEST_F(Props, TheMotionStepCountsItsLoops) {
     EXPECT_EQ(results[1], 0);
     EXPECT_EQ(results[2], 1);
     EXPECT_EQ(p->loops, 0);
+    // a count of 0 never ends the loop
+    for (int loop = 0; loop < 4; ++loop) {
+        for (int f = 0; f < 10; ++f) stsChanAdvance(&p->chan, 0);
+        EXPECT_EQ(stsPropMotionStep(p, 2, 0, 0), 0) << loop;
+        EXPECT_EQ(p->chan.time, 2.0f);
+    }
 }
 
 }  // namespace

@@ -525,10 +525,7 @@ TEST_F(StadiumLife, AShotTableFromItsBytes) {
 }
 
 TEST_F(StadiumLife, StreamersSpawnAtMostOneAFrame) {
-    scnr::Conditions c;
-    c.crowd[0] = c.crowd[1] = 2;
-    ASSERT_TRUE(startSample(c));
-    scnr::frame();
+    ASSERT_TRUE(startCrowded());
     stfxCreate(0x800);
     void* st = stfxState(11);
     u32 last = 0, most = 0;

@@ -41,6 +41,14 @@ struct Rig : ::testing::Test {
         EXPECT_TRUE(ok) << why;
         return ok;
     }
+    // The sample with both ends' crowds at level 2, one frame drawn.
+    static bool startCrowded() {
+        scnr::Conditions c;
+        c.crowd[0] = c.crowd[1] = 2;
+        if (!startSample(c)) return false;
+        scnr::frame();
+        return true;
+    }
 };
 
 // The screen boxes of both goals in the current view: goal line to the tie

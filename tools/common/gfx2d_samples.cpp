@@ -1,5 +1,7 @@
 #include "gfx2d_samples.h"
 
+#include "logo_samples.h"
+
 #include "gfx2d/texture_names.h"
 #include "gfx2d_writer.h"
 #include "texture_writer.h"
@@ -231,6 +233,14 @@ std::vector<u8> sampleOptionsTextureFile() {
 
 std::vector<u8> sampleTitleTextureFile() {
     return textureFile({{record(kSampleTitleTexId, texw::k5551, 64, 64, titleBack), "title_back"}});
+}
+
+// The logo over texels 0-451 x 0-255 of a 512 x 256 texture, stretched to the
+// screen as the logo sprite draws it.
+u32 logoTexel(int x, int y) { return x < 452 ? logos::logoPixel(x * 480 / 452, y * 272 / 256, 1.0f) : 0; }
+
+std::vector<u8> sampleLogoTextureFile() {
+    return textureFile({{record(kSampleLogoTexId, texw::k5551, 512, 256, logoTexel), "logo"}});
 }
 
 std::vector<u8> sampleImageSet(int set) {

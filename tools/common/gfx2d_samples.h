@@ -24,5 +24,9 @@ std::vector<u8> sampleOptionsTextureFile();
 std::vector<u8> samplePanelTextureFile();
 inline constexpr u32 kSamplePanelTexIndex = 0x175;   // category 3
 std::vector<u8> sampleImageSet(int set);   // 1 or 2
+// The logo's picture (texture 20729), language texture slot 215.
+inline constexpr u32 kSampleLogoTexId = 20729;
+inline constexpr u32 kSampleLogoTexIndex = 0x10A;   // category 3
+std::vector<u8> sampleLogoTextureFile();
 
 }  // namespace g2dw

@@ -55,7 +55,13 @@ std::vector<u8> buildMotionFile(u32 count, const std::vector<Motion>& motions, b
         const u16 animOffset = 32;
         std::memcpy(&b[at + 24], &animOffset, 2);
         b.insert(b.end(), m.anim.begin(), m.anim.end());
-        if (withTableB) put32(b, tableB + 4 * m.index, at + animOffset - tableB);
+        u32 word = at + animOffset;
+        if (!m.root.empty()) {
+            align(b, 4);
+            word = u32(b.size());
+            b.insert(b.end(), m.root.begin(), m.root.end());
+        }
+        if (withTableB) put32(b, tableB + 4 * m.index, word - tableB);
     }
     align(b, 16);
     return b;
@@ -132,6 +138,30 @@ std::vector<u8> defaultAnimationFile() {
     packw::RelocBlockWriter w(1);
     w.add(0, motion.data(), motion.size());
     return w.finish();
+}
+
+std::vector<u8> mascotMotionFile() {
+    // the walk cycle four times over
+    const animw::SkelAnim cycle = animw::figureWalk();
+    animw::SkelAnim a;
+    a.parents = cycle.parents;
+    const u32 cycles = kMascotMotionFrames / 60;
+    for (u32 c = 0; c < cycles; ++c)
+        for (size_t k = c ? 1 : 0; k < cycle.times.size(); ++k) {
+            a.times.push_back(cycle.times[k] + animw::kWalkLength * f32(c));
+            a.keys.push_back(cycle.keys[k]);
+        }
+    Motion m;
+    m.index = 0;
+    m.flags = 1;
+    m.loopEnd2 = u8(kMascotMotionFrames / 2);   // the loop window is the whole walk
+    m.anim = animw::buildSkeletal(a, false, true);
+    // straight ahead at 3/4 of the base speed, a slower step at each cycle's start
+    for (u32 i = 0; i < kMascotMotionFrames / 2; ++i) {
+        m.root.push_back(0);
+        m.root.push_back(i % 30 < 4 ? 96 : 192);
+    }
+    return buildMotionFile(1, {m}, true);
 }
 
 }  // namespace motw

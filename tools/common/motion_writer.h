@@ -6,6 +6,7 @@
 
 #include "anim_writer.h"
 #include "console/types.h"
+#include "matchview/motion.h"
 
 namespace motw {
 
@@ -18,12 +19,14 @@ struct Motion {
     u8 byte12 = 0;
     u8 classByte = 0;      // class << 1
     std::vector<u8> anim;  // AnimBlock; its float at +8 is the length
+    std::vector<u8> root;  // root movement: direction and speed bytes per two frames
 };
 
 // The installed form (a relocatable block, without the packed header): entry 0
 // points 32 bytes before block A {count, table of motion offsets}; entry 1,
 // when asked, is table B of per-motion offsets from B's start, each pointing
-// at its motion's animation block (the motion itself for a null one: none).
+// at its motion's root table, or its animation block without one (the motion
+// itself for a null one: none).
 std::vector<u8> buildMotionFile(u32 count, const std::vector<Motion>& motions, bool withTableB);
 
 // The player skeleton's parents in joint order.
@@ -53,5 +56,11 @@ inline constexpr u32 kDefaultMotionFrames = 30;
 // motion (contact 19, class 0) as entry 0.
 std::vector<u8> sampleSlotFile(int slot);
 std::vector<u8> defaultAnimationFile();
+
+// The presentation's extra motion file (character slot 5, motions from 1434):
+// the sample figure's walk as motion 1434, four seconds with its root table.
+inline constexpr u32 kMascotMotionFile = kMotionWalkFile;
+inline constexpr u32 kMascotMotionFrames = 240;
+std::vector<u8> mascotMotionFile();
 
 }  // namespace motw

@@ -7,6 +7,7 @@
 #include "gfx3d/camera.h"
 #include "gfx3d/display_core.h"
 #include "gfx3d/display_frame.h"
+#include "gfx3d/model_passes.h"
 #include "gfx3d/render_state.h"
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
@@ -62,7 +63,9 @@ void drawTasks() {
     picf::startFrame(kSky);
     stsUpdateTask();
     stsDrawTaskFirst();
+    mdiPoseTask();
     stsDrawTaskStands();
+    mdiDrawTask();   // the presentation's models, between the stands and the last layer as in the program
     stsDrawTaskLast();
 }
 

@@ -116,8 +116,9 @@ std::vector<u8> shotTable(const std::vector<ShotW>& shots);
 std::vector<ShotW> sampleShots(int set);
 
 // The presentation's sample object table (file 0x1D200, slot 0): member 0 a
-// model table with the trophy, member 1 its texture set, each member 32
-// bytes after its start; the trophy model alone.
+// model table with the trophy and the sample figure (the presentation's
+// people), member 1 the textures of both, each member 32 bytes after its
+// start; the trophy model alone.
 inline constexpr u32 kObjectTableFile = 0x1D200, kTexTrophy = 0xD210;
 std::vector<u8> sampleTrophyModel();
 std::vector<u8> sampleObjectTable();

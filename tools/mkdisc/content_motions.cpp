@@ -16,6 +16,8 @@ void addMotions(mkdisc::Disc& disc) {
                  packw::packStored(motw::sampleSlotFile(slot)), names[slot], false);
     disc.add(mkdisc::kCommonText, fileIndex(motw::kDefaultMotionFile),
              packw::packZlib(motw::defaultAnimationFile()), "default_anim.bin", false);
+    disc.add(mkdisc::kCommonText, fileIndex(motw::kMascotMotionFile), packw::packStored(motw::mascotMotionFile()),
+             "mascot.mot", false);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "competition/cup_bracket.h"
 #include "competition/career_calendar.h"
 #include "competition/career_clubs.h"
+#include "competition/career_record.h"
+#include "competition/career_squads.h"
+#include "competition/career_tables.h"
 #include "competition/mode_blocks.h"
 #include "screens/setup/setup_flow.h"
 #include "football/save_job_least.h"
@@ -14,6 +17,8 @@
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
 
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 
@@ -23,15 +28,30 @@ constexpr u32 kScriptKinds = 23, kScriptWeeks = 53;
 
 constexpr u32 kAbilitiesAt = 52;   // the ability block inside a player record
 
+// The career's own players are the mode players 0x7000-0x701F, kept in block
+// A's player list (saved with the season). The squads of the mode teams
+// 202-241, 23 a team, run through them in order while they last.
+constexpr u32 kOwnFirst = kModeOwnFirstPlayer, kOwnPlayers = kModeOwnPlayers;
+// Seasons saved before the move named the same players 6000 onwards.
+constexpr u32 kOldFirst = kRosterFirstPlayer, kOldLast = kRosterFirstPlayer + kRosterPlayers - 1;
+
+// Block A's list entry: name-call number, ability block, name, shirt name, id.
+constexpr u32 kEntryAbilities = 4, kEntryName = 76, kEntryShirtName = 108, kEntryId = 126;
+
+u32 ownSquadPlayerId(u32 team, u32 slot) {
+    if (team < kRosterFirstTeam || team >= kRosterFirstTeam + kRosterTeams || slot >= kRosterSquad) return 0;
+    const u32 k = (team - kRosterFirstTeam) * kRosterSquad + slot;
+    return k < kOwnPlayers ? kOwnFirst + k : 0;
+}
+
 struct FaoState {
     u32 situation;
     u32 scripted;   // 1: the calendar answers from the script below
     u32 frames;     // career frames run, the seed of the quick results
     u8 script[kScriptKinds][kScriptWeeks][2];   // round from 1 in bits 0-5, leg in bits 6-7
-    u32 careerPlayer;   // a roster player id
+    u32 careerPlayer;   // one of the own players
     u32 bitQueries[5];
     u8 careerRecord[kPlayerRecordSize];
-    ModeRoster roster;
     ModeFlags flags;
     u8 settingsRecord[kFaoSettingsRecordBytes];
 };
@@ -48,37 +68,89 @@ FaoState* live(const char* entry) { return stiState<FaoState>(kFaoArea, fns(), e
 ModeFlags* flagsOf(FaoState* s) { return s ? &s->flags : nullptr; }
 
 void faoInit() {
-    if (FaoState* s = live("faoInit")) s->careerPlayer = kRosterFirstPlayer;
+    if (FaoState* s = live("faoInit")) s->careerPlayer = kOwnFirst;
+}
+
+void putText(u8* field, u32 chars, const char* text) {
+    for (u32 i = 0; i < chars && text[i]; ++i) wrU16(field + 2 * i, u8(text[i]));
 }
 
 }  // namespace
 
-void* faoModePlayerRecord(u32 id) {
-    FaoState* s = live("faoModePlayerRecord");
-    return s ? rosterRecord(&s->roster, id) : nullptr;
+// The own players missing from block A's list take its free entries, each
+// with a name and a working set of abilities.
+void faoMakeOwnPlayers() {
+    u32 entry = 0;
+    for (u32 k = 0; k < kOwnPlayers; ++k) {
+        if (mdaCareerPlayerIndex(kOwnFirst + k) != 255) continue;
+        u8* p = nullptr;
+        for (; entry < kOwnPlayers && !p; ++entry)
+            if (u8* e = mdaCareerPlayerPtr(u8(entry)); e && rdU16(e + kEntryId) == 0) p = e;
+        if (!p) return;
+        std::memset(p, 0, kCareerPlayerBytes);
+        wrU32(p, 0xffff);
+        u8* a = p + kEntryAbilities;
+        for (u32 i = 2; i <= 27; ++i) a[i] = u8(45 + (k * 11 + i * 7) % 40);
+        a[28] = a[29] = 0;
+        char name[16];
+        std::snprintf(name, sizeof name, "Cadet %u", k + 1);
+        putText(p + kEntryName, 16, name);
+        std::snprintf(name, sizeof name, "CADET%u", k + 1);
+        std::memcpy(p + kEntryShirtName, name, std::strlen(name));
+        wrU16(p + kEntryId, u16(kOwnFirst + k));
+    }
+}
+
+
+// No player of the career is numbered 6000-6919 any more.
+void* faoModePlayerRecord(u32) {
+    live("faoModePlayerRecord");
+    return nullptr;
 }
 
 void* faoCareerPlayerRecord() {
     FaoState* s = live("faoCareerPlayerRecord");
-    return s ? s->careerRecord : nullptr;
+    if (!s) return nullptr;
+    // One of the own players: his record as block A's list holds it.
+    if (const void* r = mdaCareerPlayerById(s->careerPlayer) ? mdaCareerPlayerRecord(s->careerPlayer) : nullptr)
+        std::memcpy(s->careerRecord, r, kPlayerRecordSize);
+    return s->careerRecord;
 }
 
 void* faoPlayerRecord(u32 id) {
     FaoState* s = live("faoPlayerRecord");
     if (!s) return nullptr;
-    u8* record = static_cast<u8*>(id == s->careerPlayer ? s->careerRecord : rosterRecord(&s->roster, id));
-    return record ? record + kAbilitiesAt : nullptr;
+    if (id >= kOwnFirst && id < kOwnFirst + kOwnPlayers)
+        if (u8* e = mdaCareerPlayerById(id)) return e + kEntryAbilities;
+    return id == s->careerPlayer ? s->careerRecord + kAbilitiesAt : nullptr;
 }
 
-u32 faoSquadPlayerId(u32 team, u32 pos) { return live("faoSquadPlayerId") ? rosterPlayerId(team, pos) : 0; }
+u32 faoSquadPlayerId(u32 team, u32 pos) { return live("faoSquadPlayerId") ? ownSquadPlayerId(team, pos) : 0; }
 u32 faoSquadShirt(u32 team, u32 pos) {
-    return live("faoSquadShirt") && rosterPlayerId(team, pos) ? pos + 1 : 0;
+    return live("faoSquadShirt") && ownSquadPlayerId(team, pos) ? pos + 1 : 0;
 }
 
-u32 faoTeamPlayerInfo(u32 team, u32 slot) { return live("faoTeamPlayerInfo") ? rosterPlayerId(team, slot) : 0; }
+u32 faoTeamPlayerInfo(u32 team, u32 slot) { return live("faoTeamPlayerInfo") ? ownSquadPlayerId(team, slot) : 0; }
 
 u32 faoTeamShirtNumber(u32 team, u32 slot) {
-    return live("faoTeamShirtNumber") && rosterPlayerId(team, slot) ? slot + 1 : 255;
+    return live("faoTeamShirtNumber") && ownSquadPlayerId(team, slot) ? slot + 1 : 255;
+}
+
+u32 faoMovedPlayerId(u32 id) {
+    if (id < kOldFirst || id > kOldLast) return id;
+    const u32 k = id - kOldFirst;
+    return k < kOwnPlayers ? kOwnFirst + k : 0;
+}
+
+void faoMoveSavedPlayerIds() {
+    auto move = [](u8* at) {
+        if (at) wrU16(at, u16(faoMovedPlayerId(rdU16(at))));
+    };
+    for (u32 slot = 0; slot < kModeTeamSlots; ++slot)
+        for (u32 pos = 0; pos < kSquadSize; ++pos) move(mdaSquadEntry(slot, pos));
+    for (u32 n = 0; n < kCareerPlayers; ++n)
+        if (u8* e = mdaCareerPlayerPtr(u8(n))) move(e + kEntryId);
+    mdaSetRecHalf372(u16(faoMovedPlayerId(mdaCareerPlayerId())));
 }
 
 u32 faoSituationCode() {
@@ -169,6 +241,7 @@ void loadSavedSeason() {
     std::vector<u8> image(mdaCareerSaveSize() + 1);
     const s32 n = svjLoadFile(kCareerSaveName, image.data(), u32(image.size()));
     if (n < 0 || !mdaCareerLoadImage(image.data(), u32(n))) return;
+    faoMoveSavedPlayerIds();
     const u8* rec = compRecord();
     if (rec && rec[kCompStageCount] && !compStagePlayed(0)) {
         logf("career: season loaded at round %u", compStageRecord(0)->currentRound);
@@ -183,6 +256,7 @@ void faoCareerFrame() {
     if (!s) return;
     // Back from the own match the season is still in block A.
     if (s->frames == 0 && !seasonUnderWay()) loadSavedSeason();
+    if (s->frames == 0) faoMakeOwnPlayers();
     FaoOwnMatch own{};
     u8 goals[2] = {0, 0};
     const u32 taken = faoOwnMatchTake(goals);

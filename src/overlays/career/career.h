@@ -28,6 +28,14 @@ void faoModeBit4Next(u32 playerId, u32 side);
 s32 faoModeValueA(u32 playerId, u32 slot);  // -1 none
 s32 faoModeValueB(u32 playerId);            // -1 none
 u32 faoModeValueC(u32 playerId);            // 255 none
+// Seasons saved while the career's players were numbered 6000 onwards: an
+// old id's player now (0x7000 onwards; 0 for one past the 32), and every id
+// block A keeps (squads, player list, career player) moved to it.
+u32 faoMovedPlayerId(u32 playerId);
+void faoMoveSavedPlayerIds();
+// The career's own players, made in block A's player list where missing
+// (the career's first frame of every visit).
+void faoMakeOwnPlayers();
 // Host control: the career's own player and a player's mode bits and values.
 void faoSetCareerPlayer(u32 playerId);
 void faoSetModeData(u32 playerId, u8 bits, s32 valueA, s32 valueB, u32 valueC);

@@ -387,6 +387,11 @@ void gmoStadiumAfterGoal();
 // 1 when the full-time show starts (with the time-up scene).
 int gmoStadiumFullTime(GmoEngine* e);
 void gmoStadiumAfterPresentation();
+// The opening presentation's people: the mascot walks while mode 23 plays.
+void gmoStadiumPresentationStart();
+void gmoStadiumPresentationFrame();
+void gmoStadiumPresentationEnd();   // a presentation cut short: the mascot goes
+void gmoStadiumTimeUpFrame();
 s32 gmoRestartValue(s32 v);
 void gmoRestartKick(s32 a, s32 value);
 void gmoRestartMode10();

@@ -313,6 +313,7 @@ int gmoTimeUpActive() { return gScene.kind == SCENE_TIME_UP ? 1 : 0; }
 int gmoTimeUpStep() {
     if (gScene.kind != SCENE_TIME_UP) return 0;
     ++gScene.clock;
+    gmoStadiumTimeUpFrame();
     for (u32 id = 0; id < 23; ++id) {
         MatchActor* a = mchActor(id);
         a->runSpeed = a->runSpeed > 64 ? a->runSpeed - 64 : 0;
@@ -353,6 +354,7 @@ void beginShot() {
 int gmoPresentationStep() {
     if (gPres.phase == 0) return 0;
     ++gPres.frames;
+    gmoStadiumPresentationFrame();
     const u32 cap = 2 * logicRate();
     if (gPres.phase == 1) {
         if (mcmSettings()->sceneDone || gPres.frames >= cap) beginShot();
@@ -385,6 +387,7 @@ int gmoPresentationHoldsPlay() {
         if (gPres.phase == 1) {
             mcmSetSubMode(0);
             mcmForceMode(23);
+            gmoStadiumPresentationStart();
         }
     }
     if (!gPres.phase) return 0;
@@ -394,6 +397,7 @@ int gmoPresentationHoldsPlay() {
 
 void gmoPresentationStop() {
     if (!gPres.phase && !gPres.pending) return;
+    gmoStadiumPresentationEnd();
     gPres = Presentation{};
     trlEnable(1);
 }

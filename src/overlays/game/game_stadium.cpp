@@ -9,7 +9,10 @@
 #include "match/match_actors.h"
 #include "matchview/match_camera.h"
 #include "screens/setup/setup_flow.h"
+#include "matchview/motion.h"
+#include "players/character_resource.h"
 #include "stadium/effects/effect_kinds.h"
+#include "stadium/mascot.h"
 #include "stadium/object_tables.h"
 #include "stadium/props.h"
 #include "stadium/scene_effects.h"
@@ -35,6 +38,22 @@ void kitColour(int side, u8* out) {
     out[3] = 255;
 }
 
+// An actor's colours: its side's kit in every entry.
+u8 gPalettes[2][16][4];
+const u8* actorPalette(u32 actor) {
+    const MatchActor* a = actor < 23 ? mchActor(actor) : nullptr;
+    const int side = a && a->side ? 1 : 0;
+    u8 c[4];
+    kitColour(side, c);
+    for (auto& e : gPalettes[side]) std::memcpy(e, c, 4);
+    return &gPalettes[side][0][0];
+}
+
+u16 angleToActor(f32 x, f32 z, u32 actor) {
+    const MatchActor* a = actor < 23 ? mchActor(actor) : nullptr;
+    return a ? gmoAngleOf(a->pos[0] - x, a->pos[2] - z) : 0;
+}
+
 }  // namespace
 
 // The match's first restart: the trophy's table and the sides' cloth colours.
@@ -44,6 +63,9 @@ int gmoStadiumOpeningBusy(GmoEngine* e) {
     e->presentation = 2;
     if (!stsIsBuilt()) return 0;
     stsTableLoad(kObjectTableFile, 0);
+    chrLoadResourceFile(5, kMotionWalkFile);
+    stsPropSetPaletteSource(actorPalette);
+    stsPropSetAngleSource(angleToActor);
     for (int side = 0; side < 2; ++side) {
         u8 c[4];
         kitColour(side, c);
@@ -52,9 +74,30 @@ int gmoStadiumOpeningBusy(GmoEngine* e) {
     return 0;
 }
 
+bool gMascotDue = false;
+
+// The mascot walks by the halfway line while the sweep plays, from the
+// first frame its figure and motions are there.
+void gmoStadiumPresentationStart() { gMascotDue = stsIsBuilt(); }
+
+void gmoStadiumPresentationFrame() {
+    if (gMascotDue && stsTableIsLoaded(0) && chrIsResourceLoaded(5)) {
+        gMascotDue = false;
+        if (stsMascotStart(-1500, 2500, 0x4000)) logf("game: the mascot walks");
+    }
+    stsMascotStep();
+}
+
+void gmoStadiumPresentationEnd() {
+    gMascotDue = false;
+    if (stsMascotActive()) logf("game: the mascot leaves");
+    stsMascotStop();
+}
+
 // After the first presentation, whose sweep ends by freeing its kinds: the
 // match's own effects, once a match.
 void gmoStadiumAfterPresentation() {
+    gmoStadiumPresentationEnd();
     GmoEngine* e = gmoEngine("gmoStadiumAfterPresentation");
     if (!e || e->presentationFrames || !stsIsBuilt()) return;
     e->presentationFrames = 1;
@@ -98,13 +141,29 @@ int gmoStadiumFullTime(GmoEngine* e) {
     stfxSetCarpetRect(0, rect);
     stfxSetCarpetFade(1, 220, 40);
     if (stsTableIsLoaded(0)) {
-        PropListEntry list[2] = {};
-        list[0].kind = 2;   // a sub model: table entry 0
-        for (f32& v : list[0].scale) v = 1;
-        stsPropsCreate(list, 2);
+        // the five in front of the camera, then the trophy (a sub model: table entry 0)
+        stsPropsCreateGroup();
+        const f32 one[4] = {1, 1, 1, 1};
+        stsPropCreate(stsProp(0), 0, 2, 0, one);
         const f32 centre[3] = {0, 0, 0};
         stsPropPlaceAt(stsProp(0), centre, 0);
     }
     logf("game: the full-time show starts");
     return 1;
+}
+
+// The five stand before the time-up scene's own camera once it has taken over.
+void gmoStadiumTimeUpFrame() {
+    static u32 frames = 0;
+    const GmoEngine* e = gmoEngine("gmoStadiumTimeUpFrame");
+    frames = e && e->presentation == 3 ? frames + 1 : 0;
+    if (frames == 2) {
+        stsPropsPlaceGroup();
+        // the sample's figures have one motion of their own skeleton: the walk
+        for (int i = 15; i < 20; ++i)
+            if (PropRecord* p = stsProp(i); p->instance && stsChanStartMotion(p, kMascotMotion, f32(48 * (i - 15))))
+                p->loops = 0;
+    }
+    stsPropsStepGroup();
+    stsPropsStep();
 }

@@ -2,6 +2,8 @@
 
 #include "console/ctrl.h"
 #include "console/memory.h"
+#include "net/match_sync.h"
+#include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "overlays/common/standin.h"
@@ -33,6 +35,7 @@ void nloFrameEntryA() {
     NloState* s = live("nloFrameEntryA");
     if (!s) return;
     s->frames++;
+    if (nloMatchRole() == 2) gmoJoinBlockList();  // the host's events come as blocks
     if (nloMatchRole()) nloTrafficPoll();
 }
 
@@ -44,6 +47,9 @@ void nloFrameEntryB() {
         SceCtrlData pad{};
         sceCtrlPeekBufferPositive(&pad, 1);
         nloRelayPad(u16(pad.Buttons), pad.Lx, pad.Ly);
+        // The follower's match is what the packets say, moved on between them.
+        nsyFrame();
+        nsyBallTouchStep(nsyTouchCheck(), nsyPendingActor(), nsyRemote()->marked, nsyLogicRate());
     }
 }
 

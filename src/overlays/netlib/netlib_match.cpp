@@ -6,6 +6,8 @@
 #include "matchview/motion.h"
 #include "net/block_transfer.h"
 #include "net/match_sync.h"
+#include "overlays/game/game.h"
+#include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "players/match_rate.h"
 
@@ -24,6 +26,7 @@ Pad gPads[5];
 u32 gSequence = 0;
 int gSinceSent = 0;
 int gRole = 0;
+u32 gEventsSent = 0;
 
 // The receiver's scales, inverted: fine v x 256 / 100, quarter v x 64 / 100.
 s16 fine(f32 v) { return s16(std::clamp(std::lround(v * 100.0f / 256.0f), -32768L, 32767L)); }
@@ -98,7 +101,26 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
     return kNsyState1Size;
 }
 
+int nloHostSendEvents() {
+    if (!gmoEngineResident()) return 0;
+    const u32 end = gmoEvEnd();
+    if (end < gEventsSent) gEventsSent = 0;  // a new match's log
+    int placed = 0;
+    for (; gEventsSent < end; ++gEventsSent) {
+        const u8* ev = gmoEvData(gEventsSent);
+        if (!ev) continue;
+        u8 b[kGmoEventBlockSize] = {kGmoEventBlockKind, 0, 0, kGmoEventBlock};
+        std::memcpy(b + 4, ev, 16);
+        // A peer that never relayed a pad would hold its block, and every
+        // block behind it, in the table for good.
+        for (int k = 1; k <= 4; ++k)
+            if (gPads[k].seen) placed += nbxPlace(k, b, sizeof b) >= 0;
+    }
+    return placed;
+}
+
 int nloHostTrafficFrame() {
+    nloHostSendEvents();
     if (++gSinceSent < nsyInterval()) return 0;
     gSinceSent = 0;
     u8 p[kNsyState1Size];
@@ -124,8 +146,19 @@ bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY) {
 
 void nloRouteTraffic(int peer, const u8* p, int size) {
     if (!p || size < 1 || peer < 1 || peer > 4) return;
+    // The receivers check the packets themselves.
     if (p[0] == kNloStatePacket) {
-        nsyReceiveState(peer, p, size);  // checks the packet itself
+        nsyReceiveState(peer, p, size);
+    } else if (p[0] == kNloState2Packet) {
+        nsyReceiveState2(peer, p, size);
+    } else if (p[0] == kNloState3Packet) {
+        nsyReceiveState3(peer, p, size);
+    } else if (p[0] == kNloState4Packet) {
+        nsyReceiveState4(peer, p, size);
+    } else if (p[0] == kNloSettingsPacket) {
+        nsyReceiveSettings(peer, p, size);
+    } else if (p[0] == kNloPeerBytePacket) {
+        nsyReceivePeerByte(peer, p, size);
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];
@@ -145,4 +178,5 @@ void nloMatchTrafficReset() {
     for (Pad& p : gPads) p = {};
     gSequence = 0;
     gSinceSent = 0;
+    gEventsSent = 0;
 }

@@ -9,6 +9,12 @@
 // The library's own header bytes of the traffic packets (+0).
 inline constexpr u8 kNloStatePacket = 0xE1;
 inline constexpr u8 kNloPadPacket = 0xE2;
+// 0xE3 is the engine's event block. The other state packets' receivers:
+inline constexpr u8 kNloState2Packet = 0xE4;
+inline constexpr u8 kNloState3Packet = 0xE5;
+inline constexpr u8 kNloState4Packet = 0xE6;
+inline constexpr u8 kNloSettingsPacket = 0xE7;
+inline constexpr u8 kNloPeerBytePacket = 0xE8;
 inline constexpr int kNloPadPacketSize = 8;
 
 // Writes the state packet of the running match (kNsyState1Size bytes) with the
@@ -18,6 +24,9 @@ int nloBuildState1(u8* out, int cap, u32 sequence);
 // Once a frame on the host: every T frames the packet goes to peers 1-4.
 // Returns how many peers it went to this frame.
 int nloHostTrafficFrame();
+// The host's new events go into the block transfer, one block for each
+// follower that has relayed a pad; the number placed. nloHostTrafficFrame runs it.
+int nloHostSendEvents();
 // Once a frame on a follower: its pad goes to the host (peer 1).
 int nloRelayPad(u16 buttons, u8 stickX, u8 stickY);
 // What peer k (1-4) last relayed; false before its first pad.

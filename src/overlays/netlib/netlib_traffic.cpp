@@ -1,5 +1,7 @@
 #include "overlays/netlib/netlib_traffic.h"
 
+#include "console/codemap.h"
+#include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
 #include "net/block_transfer.h"
 #include "overlays/netlib/netlib_match.h"
@@ -48,6 +50,15 @@ void nloTrafficPoll() {
         for (int k = 1; k <= 4; ++k)
             if (std::memcmp(gPeers[k], mac, 6) == 0) peer = k;
         if (peer) nloRouteTraffic(peer, buf, size);
+    }
+}
+
+void nloReadBlock(int peer, const u8* p, int size) {
+    using Reader = int(int, const u8*, int);
+    for (u32 n = nbxHandlerHead(0), guard = 0; n && guard < 1000; ++guard) {
+        const u32* node = mem::ptr<u32>(n);
+        if (Reader* f = codemap::lookup<Reader>(node[0])) f(peer, p, size);
+        n = node[2];
     }
 }
 

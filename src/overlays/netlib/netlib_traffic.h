@@ -13,6 +13,9 @@ void nloSetPeerMac(int peer, const u8* mac);
 int nloTrafficOpen(u16 port);
 // Receives what arrived; block packets go to nbxReceive.
 void nloTrafficPoll();
+// Hands a fresh block of a type above 8 to each reader on the transfer's list 0
+// (nodes whose code takes peer, packet and size; other nodes are not readers).
+void nloReadBlock(int peer, const u8* packet, int size);
 // Tests: takes every send in place of the socket.
 void nloSetSendHook(std::function<int(int peer, const u8* data, int size)> hook);
 

@@ -3,7 +3,13 @@
 #include "overlays/common/standin.h"
 
 #include "console/log.h"
+#include "runtime/heap.h"
+#include "runtime/memory_areas.h"
+#include "console/io.h"
+#include "sound/misc/title_steps.h"
+#include "sound/movie.h"
 #include "gfx2d/layout.h"
+#include "gfx3d/fade.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
@@ -18,7 +24,11 @@ struct TtoState {
     u32 steps;
     u8 chosen;   // the title offers its choice
     u8 left;
-    u8 pad[2];
+    u8 pressed;  // the user went on during the movie's screen
+    u8 logoPhase;  // 0 fading in, 1 fading out, 2 done
+    u32 screenFrames;  // frames the movie's screen has run, the movie's own among them
+    u32 screenLength;
+    u32 logoFrames;    // frames the boot's logo took, taken off the next screen
 };
 
 // The screen's two lines are objects of the resident text layer: they outlive
@@ -124,7 +134,101 @@ TtoState* live(const char* entry) { return stiState<TtoState>(kTtoArea, fns(), e
 
 bool goOnPressed() { return (padGetPressed(0) & (PAD_START | PAD_CROSS)) != 0; }
 
+// The intro runs on a fixed schedule, so that the menu opens on the same frame
+// whatever the movie: each showing of the movie's screen lasts kScreenFrames
+// frames, the movie's own among them (a longer movie is cut kCutAhead frames
+// before the end, which leaves room for its teardown, up to seven frames when
+// a sound unit has just begun), and the boot's logo
+// takes its frames off the first showing after it.
+constexpr u32 kScreenFrames = 29;
+constexpr u32 kCutAhead = 8;
+constexpr u32 kShortestScreen = kCutAhead + 1;
+// The logo's time counts from ttoStart.
+constexpr u32 kLogoLoadFrames = 0;
+constexpr const char* kLogoMovie = "disc0:/PSP_GAME/USRDIR/MOVIE/LOGO.MOV";
+// The movie's buffers (about 1.5 MB) go on a heap laid over the match's large
+// area, which lies unused while the intro runs.
+constexpr HeapId kMovieHeap = 23;
+
+TtoState* gScreen = nullptr;   // the state of the screen a movie plays on
+
+// The frame hook of the program while the movie plays: the movie stops at the
+// screen's end.
+int (*gProgramFrame)() = nullptr;
+int screenFrame() {
+    const int stop = gProgramFrame ? gProgramFrame() : 0;
+    if (!gScreen) return stop;
+    return ++gScreen->screenFrames + kCutAhead >= gScreen->screenLength || stop ? 1 : 0;
+}
+
 }  // namespace
+
+void ttoSetProgramFrame(int (*frame)()) { gProgramFrame = frame; }
+
+void ttoResetForTest() {
+    gTexts = {};   // went with the heaps of the run before
+    gBackdrop = nullptr;
+    gAsked = 0;
+    gScreen = nullptr;
+}
+
+void ttoPrepare() {
+    TtoState* s = live("ttoPrepare");
+    if (!s) return;
+    s->pressed = 0;
+    s->screenFrames = 0;
+    const u32 owed = s->logoFrames;
+    s->screenLength = kScreenFrames - (owed + kShortestScreen < kScreenFrames ? owed : kScreenFrames - kShortestScreen);
+    s->logoFrames = 0;
+    gScreen = s;
+    movSetFrameHook(screenFrame);
+    const bool made = !memHeapExists(kMovieHeap);
+    if (made) marCreateHeapOpen(kMovieHeap);
+    s->pressed = u8(movPlay(kLogoMovie, kMovieHeap, 1.0f));
+    if (made) marDestroyHeap(kMovieHeap);
+    movSetFrameHook(gProgramFrame);
+    gScreen = nullptr;
+    logf("title: logo movie %s, %u frames%s", kLogoMovie, movFramesPlayed(), s->pressed ? ", skipped" : "");
+}
+
+int ttoReady() {
+    TtoState* s = live("ttoReady");
+    if (!s) return 1;
+    ++s->screenFrames;
+    if (goOnPressed()) s->pressed = 1;
+    if (!s->pressed && s->screenFrames < s->screenLength) return 0;
+    fadeResetRequest();   // the sequence faded the picture out for the movie: it comes back clear
+    return 1;
+}
+
+int ttoAnswer() {
+    TtoState* s = live("ttoAnswer");
+    return s && (s->pressed || s->chosen) ? 1 : 0;
+}
+
+void ttoStart() {
+    TtoState* s = live("ttoStart");
+    if (!s) return;
+    // Without its texture there is no logo to fade: the sequence ends at once.
+    if (txhFind(kLogoTextureId)) logoCreate(0);
+    s->logoPhase = 0;
+    s->logoFrames = kLogoLoadFrames;
+    logf("title: logo %s", logoExists() ? "shown" : "missing");
+}
+
+int ttoIsDone() {
+    TtoState* s = live("ttoIsDone");
+    if (!s) return 1;
+    if (!logoExists()) return 1;
+    ++s->logoFrames;
+    if (s->logoPhase == 0 && logoFadeIn()) s->logoPhase = 1;
+    else if (s->logoPhase == 1 && logoFadeOut()) s->logoPhase = 2;
+    return s->logoPhase == 2 ? 1 : 0;
+}
+
+void ttoEnd() {
+    if (live("ttoEnd")) logoDestroy();
+}
 
 void ttoStep() {
     TtoState* s = live("ttoStep");
@@ -157,9 +261,11 @@ void ttoLeave() {
 
 namespace {
 
-const StandInFn kTtoFns[] = {STI_FN(ttoStep), STI_FN(ttoChoice), STI_FN(ttoLeave)};
+const StandInFn kTtoFns[] = {STI_FN(ttoStep),  STI_FN(ttoChoice),  STI_FN(ttoLeave),
+                             STI_FN(ttoPrepare), STI_FN(ttoReady), STI_FN(ttoAnswer),
+                             STI_FN(ttoStart), STI_FN(ttoIsDone), STI_FN(ttoEnd)};
 const StandInFn* fns() { return kTtoFns; }
 
 }  // namespace
 
-extern const StandIn kTtoStandIn{"title", kTtoOverlay, kTtoArea, kTtoFns, 3, nullptr, 0, sizeof(TtoState), 0, nullptr};
+extern const StandIn kTtoStandIn{"title", kTtoOverlay, kTtoArea, kTtoFns, 9, nullptr, 0, sizeof(TtoState), 0, nullptr};

@@ -16,3 +16,19 @@ void ttoStep();
 int ttoChoice(int value);
 // Leaves the title screen; the next step asks afresh.
 void ttoLeave();
+
+// The intro's screens. ttoPrepare plays the logo movie (it blocks: the movie's
+// frames are frames of the program); ttoReady answers 1 once the screen has
+// run its length; ttoAnswer 1 when the user went on (a press during the movie
+// or its screen, or the unattended title's choice).
+void ttoPrepare();
+int ttoReady();
+int ttoAnswer();
+// The boot's logo over the logo texture: faded in, held, faded out.
+void ttoStart();
+int ttoIsDone();
+void ttoEnd();
+// The program's frame count while a movie plays (see movSetFrameHook).
+void ttoSetProgramFrame(int (*frame)());
+// Forgets what a run before showed (tests that start the program again).
+void ttoResetForTest();

@@ -167,6 +167,13 @@ u32 stfxStreamersActive() {
     return s ? s->active : 0;
 }
 
+int stfxStreamerAlpha(int i, f32* y) {
+    const auto* s = static_cast<StreamerState*>(stfxState(11));
+    if (!s || i < 0 || i >= kStreamers) return -1;
+    if (y) *y = s->pos[i][1];
+    return s->v[i][0].a;
+}
+
 void stfxStreamersUpdate(void* p) {
     auto* s = static_cast<StreamerState*>(p);
     const f32 fall = speed(3);

@@ -105,8 +105,7 @@ void stepWind(CornerFlagState* s) {
             std::memcpy(s->prevHinge, s->hinge, sizeof s->hinge);
             s->wave[1] = s->wave[0];
             s->level = level, s->g = f32(level) / 10, s->oneMinusG = 1 - s->g;
-            s->length = s->level > s->prevLevel ? 10 + u32(40 * (s->level - s->prevLevel) / 10)
-                                                : 100 + u32(100 * (s->prevLevel - s->level) / 10);
+            s->length = stfxCornerBlendFrames(s->prevLevel, s->level);
             s->counter = 1;
             s->wave[0] = {waveCycle(s->g), 0};
         }
@@ -270,6 +269,11 @@ int stfxCornerDrawnFlag() {
     const CornerFlagState* s = corner();
     return s ? int(s->drawnFlag) - 1 : -1;
 }
+// A rising wind blends in quickly, a dropping one slowly.
+u32 stfxCornerBlendFrames(int from, int to) {
+    return to > from ? 10 + u32(40 * (to - from) / 10) : 100 + u32(100 * (from - to) / 10);
+}
+
 int stfxCornerGustLevel(int f) {
     if (f == 0) return 10;
     for (int d = 10; d >= 2; --d)

@@ -62,6 +62,7 @@ int stfxCornerWindLevel();
 u32 stfxCornerBlendLength();
 int stfxCornerDrawnFlag();   // -1: none drawn
 int stfxCornerGustLevel(int f);
+u32 stfxCornerBlendFrames(int fromLevel, int toLevel);
 
 // Light glows and the lens flare (draw only).
 int stfxGlowCanCreate();
@@ -69,6 +70,17 @@ void stfxLightGlowsInit(void* s);
 void stfxLightGlowsDraw(void* s);
 void stfxSetLensFlareOn(int on);
 f32 stfxGlowFacing(int light);
+// A light record (0.01 game units, y down negated) and its facing this frame.
+struct StfxGlowLight {
+    f32 pos[3];
+    s32 flare;
+    f32 size;
+    f32 facing;
+};
+// The lights' facing values from eye P along D (spread = 1 - 1/k of the focal
+// distance): the best facing; the flare light (-1 none), its vector and alpha.
+f32 stfxGlowFacings(StfxGlowLight* lights, int n, const f32 D[3], const f32 P[3], f32 spread, f32 W[3], int* flareLight,
+                    int* flareAlpha);
 
 // Camera flashes: groups 0 screen, 1 spot, 2 and 3 stands.
 void stfxFlashesInit(void* s);
@@ -85,6 +97,7 @@ void stfxStreamersInit(void* s);
 void stfxStreamersUpdate(void* s);
 void stfxStreamersDraw(void* s);
 u32 stfxStreamersActive();
+int stfxStreamerAlpha(int piece, f32* y);   // 0 for a free piece, -1 past the 100
 void stfxRibbonsInit(void* s);
 void stfxRibbonsUpdate(void* s);
 void stfxRibbonsDraw(void* s);

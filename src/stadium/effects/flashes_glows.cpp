@@ -42,12 +42,7 @@ void sprite(ShapeScratch& s, const f32* pos, f32 size, const u8* rgba) {
 
 // ---- light glows and lens flare
 
-struct LightRecord {
-    f32 pos[3];
-    s32 flare;
-    f32 size;
-    f32 facing;
-};
+using LightRecord = StfxGlowLight;
 struct GlowState {
     u16 count;
     s16 flareOn;
@@ -125,21 +120,12 @@ f32 stfxGlowFacing(int i) {
     return g && i >= 0 && i < g->count ? g->lights[i].facing : 0;
 }
 
-void stfxLightGlowsDraw(void* p) {
-    auto* g = static_cast<GlowState*>(p);
-    const f32 focal = camGetBankFocal();
-    const f32 e = focal != 0 ? 256 / focal : 0.0001f;
-    const f32 k = std::sqrt(1 + e * e);
-    // 1 - 1/k without the cancellation that makes it 0 for a small e.
-    const f32 spread = e * e / (k * (k + 1));
-    Vec4 dir, eye;
-    camGetBankDir(&dir);
-    camGetBankEye(&eye);
-    const f32 D[3] = {dir.x, -dir.y, dir.z}, P[3] = {0.01f * eye.x, -0.01f * eye.y, 0.01f * eye.z};
-    f32 best = 0, margin = 0, W[3] = {};
-    int flareLight = -1, flareAlpha = 0;
-    for (int i = 0; i < g->count; ++i) {
-        LightRecord& r = g->lights[i];
+f32 stfxGlowFacings(StfxGlowLight* lights, int n, const f32 D[3], const f32 P[3], f32 spread, f32 W[3], int* flareLight,
+                    int* flareAlpha) {
+    f32 best = 0, margin = 0;
+    int light = -1, alpha = 0;
+    for (int i = 0; i < n; ++i) {
+        StfxGlowLight& r = lights[i];
         const f32 V[3] = {r.pos[0] - P[0], r.pos[1] - P[1], r.pos[2] - P[2]};
         const f32 u = V[0] * D[0] + V[1] * D[1] + V[2] * D[2];
         f32 a = 0, f = 0;
@@ -152,15 +138,34 @@ void stfxLightGlowsDraw(void* p) {
             if (r.flare) {
                 margin = a - best;
                 if (a >= 0.7f) {
-                    flareLight = i;
+                    light = i;
                     for (int c = 0; c < 3; ++c) W[c] = (D[c] - V[c] * f) * (2 / f);
-                    flareAlpha = u8(int(250 * (a - 0.7f)));
+                    alpha = u8(int(250 * (a - 0.7f)));
                 }
             }
             best = a;
         }
     }
-    flareAlpha = int(f32(flareAlpha) * std::min(1.0f, 10 * margin));
+    *flareLight = light;
+    *flareAlpha = int(f32(alpha) * std::min(1.0f, 10 * margin));
+    return best;
+}
+
+void stfxLightGlowsDraw(void* p) {
+    auto* g = static_cast<GlowState*>(p);
+    const f32 focal = camGetBankFocal();
+    const f32 e = focal != 0 ? 256 / focal : 0.0001f;
+    const f32 k = std::sqrt(1 + e * e);
+    // 1 - 1/k without the cancellation that makes it 0 for a small e.
+    const f32 spread = e * e / (k * (k + 1));
+    int flareLight = -1;
+    Vec4 dir, eye;
+    camGetBankDir(&dir);
+    camGetBankEye(&eye);
+    const f32 D[3] = {dir.x, -dir.y, dir.z}, P[3] = {0.01f * eye.x, -0.01f * eye.y, 0.01f * eye.z};
+    f32 W[3] = {};
+    int flareAlpha = 0;
+    const f32 best = stfxGlowFacings(g->lights, g->count, D, P, spread, W, &flareLight, &flareAlpha);
     if (best < 0.2f) return;
 
     mdrBeginList(0);

@@ -1,0 +1,42 @@
+#include "players/extra_pose.h"
+
+#include "gfx3d/animation.h"
+#include "gfx3d/model_instance.h"
+#include "gfx3d/volatile_memory.h"
+#include "matchview/motion.h"
+#include "players/character_record.h"
+
+#include <cstring>
+
+namespace {
+f32 gFrames[32];
+
+// The motion's skeletal block: the header's offset at byte 24 from its start.
+const void* skeletalBlock(const MotionHeader* m) {
+    if (!m) return nullptr;
+    u16 off = 0;
+    std::memcpy(&off, reinterpret_cast<const u8*>(m) + 24, 2);
+    return off ? reinterpret_cast<const u8*>(m) + off : nullptr;
+}
+}  // namespace
+
+void chrSetSkelAnimFrames(CharacterRecord* c, const MotionHeader* motion, f32 frame, int mirror) {
+    if (!c) return;
+    gFrames[c->index & 31] = frame;
+    Skeleton* s = mdiSkeleton(c->instance.get(), 0);
+    const void* block = skeletalBlock(motion);
+    if (!s || !block) return;
+    sklSetAnimation(s, block, anmFramesToTime(frame));
+    // the pose pass mirrors the sampled pose on request
+    s->mirrorRequest = mirror ? 1 : 0;
+}
+
+// The expression step needs the volatile memory and morph slots to drive;
+// figures without morphs have no face to change.
+void chrCounterStateStep(CharacterRecord* c, const MotionHeader*, s32, int) {
+    if (!c || gfxGetVolatileState() != 2) return;
+    const ModelInstance* inst = c->instance.get();
+    if (!inst || !inst->morphCount) return;
+}
+
+f32 chrPosedFrame(const CharacterRecord* c) { return c ? gFrames[c->index & 31] : 0; }

@@ -1,0 +1,131 @@
+// The host's events travel to a follower as acknowledged blocks that the match
+// engine's reader on list 0 logs once each. Both ends run in this process: the
+// host's sends are caught and handed to the follower's side by hand.
+#include "match/match_rig.h"
+
+#include "console/log.h"
+#include "net/block_transfer.h"
+#include "overlays/game/game_blocks.h"
+#include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_traffic.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class EventBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        matchrig::boot();
+        ASSERT_TRUE(matchrig::loadEngine());
+        nbxOpen();
+        nbxResetStep();
+        nloMatchTrafficReset();
+        nloSetSendHook([this](int peer, const u8* d, int size) {
+            sent.push_back({peer, std::vector<u8>(d, d + size)});
+            return 0;
+        });
+    }
+    void TearDown() override {
+        nloSetSendHook(nullptr);
+        nbxClose();
+        logCapture(false);
+        logClearCaptured();
+        matchrig::halt();
+    }
+    static void padFrom(int peer) {
+        const u8 pad[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0, 0, 128, 128};
+        nloRouteTraffic(peer, pad, sizeof pad);
+    }
+    struct Sent {
+        int peer;
+        std::vector<u8> bytes;
+    };
+    std::vector<Sent> sent;
+};
+
+TEST_F(EventBlocks, EachEventReachesTheFollowerOnceAndItsAckFreesTheEntry) {
+    padFrom(2);  // only peer 2 has shown up
+    u8 rest[14];
+    for (int i = 0; i < 14; ++i) rest[i] = u8(0x40 + i);
+    ASSERT_EQ(gmoLogEvent(GMO_EV_GOAL, 37, rest), 0u);
+    ASSERT_EQ(gmoLogEvent(GMO_EV_SHOT, 5, nullptr), 1u);
+    EXPECT_EQ(nloHostSendEvents(), 2);
+    EXPECT_EQ(nloHostSendEvents(), 0);  // nothing new
+    EXPECT_EQ(nbxHeld(), 2);
+
+    // The first frame after the open sends nothing; then one block a frame, the
+    // same one until it is acknowledged.
+    for (int f = 0; f < 3; ++f) nbxSendNext();
+    ASSERT_EQ(sent.size(), 2u);
+    const std::vector<u8> first = sent[0].bytes;
+    EXPECT_EQ(sent[0].peer, 2);
+    ASSERT_EQ(first.size(), size_t(kGmoEventBlockSize));
+    const u8 head[6] = {kGmoEventBlockKind, 0, 0, kGmoEventBlock, GMO_EV_GOAL, 37};
+    EXPECT_EQ(std::memcmp(first.data(), head, 6), 0);
+    EXPECT_EQ(std::memcmp(first.data() + 6, rest, 14), 0);
+    EXPECT_EQ(sent[1].bytes, first);
+
+    // The follower (the same engine here) reads list 0 only once its node is on it.
+    sent.clear();
+    nloRouteTraffic(1, first.data(), int(first.size()));
+    EXPECT_EQ(gmoEvEnd(), 2u);
+    sent.clear();
+    gmoJoinBlockList();
+    gmoJoinBlockList();  // once only
+    EXPECT_EQ(nbxHandlerCount(0), 1);
+    // Index 0 of peer 1 was taken above; a fresh index is read.
+    std::vector<u8> again = first;
+    again[2] = 7;
+    nloRouteTraffic(1, again.data(), int(again.size()));
+    nloRouteTraffic(1, again.data(), int(again.size()));  // a resend: acknowledged, not logged
+    ASSERT_EQ(gmoEvEnd(), 3u);
+    EXPECT_EQ(std::memcmp(gmoEvData(2), first.data() + 4, 16), 0);
+    ASSERT_EQ(sent.size(), 2u);  // every copy is acknowledged
+    const std::vector<u8> ack = {kNbxAckKind, 0, 7, 0};
+    for (const Sent& s : sent) EXPECT_EQ(s.bytes, ack);
+
+    // The follower's ack of block 0 frees it on the host; block 1 goes next.
+    const u8 ack0[4] = {kNbxAckKind, 0, 0, 0};
+    nloRouteTraffic(2, ack0, 4);
+    EXPECT_EQ(nbxHeld(), 1);
+    sent.clear();
+    nbxSendNext();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes[2], 1);
+    EXPECT_EQ(sent[0].bytes[4], GMO_EV_SHOT);
+}
+
+TEST_F(EventBlocks, ShortAndUnknownBlocksAreDroppedAndLogged) {
+    gmoJoinBlockList();
+    logCapture(true);
+    struct Case {
+        std::vector<u8> bytes;
+        const char* line;
+    };
+    std::vector<u8> shortBlock(kGmoEventBlockSize - 1, 0);
+    shortBlock[0] = kGmoEventBlockKind, shortBlock[2] = 1, shortBlock[3] = kGmoEventBlock;
+    std::vector<u8> unknown(kGmoEventBlockSize, 0);
+    unknown[0] = kGmoEventBlockKind, unknown[2] = 2, unknown[3] = 10;
+    const Case cases[] = {{shortBlock, "event block of 19 bytes"}, {unknown, "block of type 10"}};
+    for (const Case& c : cases) {
+        nloRouteTraffic(3, c.bytes.data(), int(c.bytes.size()));
+        EXPECT_TRUE(logContains(c.line)) << c.line;
+    }
+    EXPECT_EQ(gmoEvEnd(), 0u);
+}
+
+TEST_F(EventBlocks, NoBlocksForPeersThatNeverRelayedAPad) {
+    gmoLogEvent(GMO_EV_FOUL, 3, nullptr);
+    EXPECT_EQ(nloHostSendEvents(), 0);
+    padFrom(1);
+    padFrom(4);
+    gmoLogEvent(GMO_EV_FOUL, 4, nullptr);
+    EXPECT_EQ(nloHostSendEvents(), 2);  // the new event, to peers 1 and 4
+    EXPECT_EQ(nbxHeld(), 2);
+}
+
+}  // namespace
