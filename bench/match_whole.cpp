@@ -1,11 +1,20 @@
 // A whole match at the default length, in-process with drawing off: silent,
 // and with its sound (the crowd director, the sound front end and the driver
-// mixing every grain over the sample disc's banks). Reports the frames and how
-// many times faster than real time each runs on one core; the goal with sound
-// is at least 100.
+// mixing every grain over the sample disc's banks), and with sound but the
+// commentary off. Reports the frames, how many times faster than real time each
+// runs on one core, and the commentary's share of the run (time in its frame
+// step, and the lines it said); the goal with sound is at least 100.
 #include "../tests/match/match_rig.h"
 
 #include "archive_reader.h"
+#include "commentary/engine.h"
+#include "commentary/lifecycle.h"
+#include "commentary/phrase_data.h"
+#include "commentary/scheduler.h"
+#include "football/user_data.h"
+#include "overlays/common/standin.h"
+#include "phrase_writer.h"
+#include "runtime/overlay.h"
 #include "sound/match_sound.h"
 #include "sound/sound_bank_load.h"
 #include "sound/sound_director.h"
@@ -14,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,6 +32,24 @@
 namespace {
 
 constexpr u32 kWork = 0x09000000;
+
+// The commentary's frame step runs through the sound hook; the bench wraps it
+// to clock it and counts the lines said.
+double gCommentarySeconds = 0;
+u32 gSaid = 0;
+
+int timedCommentaryFrame() {
+    const auto t0 = std::chrono::steady_clock::now();
+    const int r = cmtHookFrame();
+    gCommentarySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return r;
+}
+
+void countSaid(u32, const ConditionBitset*, int said) {
+    if (said) ++gSaid;
+}
+
+enum class Sound { Off, NoCommentary, Full };
 
 bool installBanks(std::string* why) {
     ArchiveFile a;
@@ -33,8 +62,13 @@ bool installBanks(std::string* why) {
     return true;
 }
 
-void runMatch(benchmark::State& state, bool sound) {
+void runMatch(benchmark::State& state, Sound mode) {
+    const bool sound = mode != Sound::Off;
     u32 frames = 0;
+    double total = 0;
+    gCommentarySeconds = 0;
+    gSaid = 0;
+    cmtSetSayTrace(countSaid);
     std::vector<s16> grain(2 * 256 * 4);
     for (auto _ : state) {
         state.PauseTiming();
@@ -51,11 +85,34 @@ void runMatch(benchmark::State& state, bool sound) {
                 state.SkipWithError(("sample banks: " + why).c_str());
                 break;
             }
+            if (mode == Sound::Full) {
+                // the sample phrase image where the match loads it
+                const StandIn* image = stiFind("realconditionI");
+                if (!image) {
+                    state.SkipWithError("no sample phrase image");
+                    break;
+                }
+                const std::vector<u8> img = phw::phraseImageBuild(*image);
+                const u32 base = ovlAreaFixedBase(kPhraseArea);
+                std::memcpy(mem::ptr<void>(base), img.data(), img.size());
+                cmtUsePhraseImage(base, u32(img.size()));
+            }
             mstSetup()->sceneOption[0] = mstSetup()->sceneOption[1] = 1;
             sdirReset();
             msndMatchStartFull();
             sdirGet()->hookFlag = 0;   // the now-loading screen is not part of the bench
+            sndHookUnregister();
+            if (mode == Sound::Full) {
+                sndHookRegister(timedCommentaryFrame, cmtHookStop);
+                cmtTaskSetGate(0);   // no loading screen to wait for
+                if (u8* settings = dbUserDataSoundSettings()) settings[1] = 2;   // the default frequency
+                else {
+                    state.SkipWithError("no user settings for the commentary's frequency");
+                    break;
+                }
+            }
         }
+        const auto t0 = std::chrono::steady_clock::now();
         state.ResumeTiming();
         // 44,100 / 59.94 frames of sound a frame: whole grains, the remainder carried
         u64 owed = 0;
@@ -73,8 +130,10 @@ void runMatch(benchmark::State& state, bool sound) {
             ++frames;
         }
         state.PauseTiming();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (!gwbGet()->run.matchOver) state.SkipWithError("the match did not end");
         if (sound) {
+            cmtUsePhraseImage(0, 0);
             sdirClose();
             sdrvStopManual();
             SD_resetState();
@@ -82,17 +141,27 @@ void runMatch(benchmark::State& state, bool sound) {
         matchrig::halt();
         state.ResumeTiming();
     }
-    if (sound) std::printf("match with sound: %u frames\n", frames);
+    cmtSetSayTrace(nullptr);
+    if (sound) std::printf("match with sound%s: %u frames\n", mode == Sound::Full ? "" : ", commentary off", frames);
+    if (mode == Sound::Full) {
+        const double share = total > 0 ? gCommentarySeconds / total : 0;
+        std::printf("commentary: %u lines said, %.1f%% of the run in its frame step\n",
+                    unsigned(gSaid / state.iterations()), 100.0 * share);
+        state.counters["commentary_share_pct"] = 100.0 * share;
+        state.counters["lines_said"] = double(gSaid) / double(state.iterations());
+    }
     state.counters["frames"] = frames;
     state.counters["steps"] = mchGetStepCount();
     state.counters["x_real_time"] =
         benchmark::Counter(double(frames) / 59.94 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_WholeMatch(benchmark::State& state) { runMatch(state, false); }
-void BM_WholeMatchWithSound(benchmark::State& state) { runMatch(state, true); }
+void BM_WholeMatch(benchmark::State& state) { runMatch(state, Sound::Off); }
+void BM_WholeMatchWithSound(benchmark::State& state) { runMatch(state, Sound::Full); }
+void BM_WholeMatchCommentaryOff(benchmark::State& state) { runMatch(state, Sound::NoCommentary); }
 BENCHMARK(BM_WholeMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WholeMatchWithSound)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WholeMatchCommentaryOff)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

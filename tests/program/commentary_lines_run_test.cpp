@@ -83,6 +83,18 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));
     for (double g : goals)
         for (unsigned e : {78u, 122u, 79u}) EXPECT_TRUE(saidWithin(lines, e, g, g + 8 * kRate)) << "event " << e;
+    // Play resumes after each goal once its replay is over: the goal's lines end
+    // before the next kick-off.
+    for (double g : goals) {
+        double next = -1;
+        for (double k : kickoffs)
+            if (k > g) {
+                next = k;
+                break;
+            }
+        ASSERT_GE(next, 0) << "no kick-off after the goal at " << g;
+        EXPECT_GE(next - g, 2.5 * kRate) << "the kick-off came before the replay ended";
+    }
     // The goal lines name the scorer: a name sample before the line's own.
     const std::regex named("cmt: said event 122, samples (\\d+) (\\d+)");
     std::smatch m;

@@ -287,6 +287,7 @@ struct GmoEngine {
     u8 fallen;                  // actor down after a challenge, 0 none
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down
+    u8 kickoffHeld;             // the goal scene is over; the kick-off waits for the replay's end
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;

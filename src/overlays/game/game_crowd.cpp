@@ -240,3 +240,8 @@ int gmoCrowdReplay() {
     if (gmoGoalReplayWindow()) return 1;
     return gmoReplayActive();
 }
+int gmoGoalReplayPending() {
+    if (!gmoRecords() || !gView.goalStep) return 0;
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    return mchRun()->stepCount - gView.goalStep < 5 * rate + rate / 2 ? 1 : 0;
+}

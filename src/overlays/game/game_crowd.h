@@ -119,3 +119,5 @@ struct GmoCrowdOverrides {
 GmoCrowdOverrides* gmoCrowdOverrides();
 int gmoGoalReplayWindow();   // 1 while a goal's short replay runs
 int gmoCrowdReplay();   // gmoReplayActive unless overridden
+// 1 from the newest goal until half a second after its replay (overrides aside).
+int gmoGoalReplayPending();

@@ -1,6 +1,7 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
 #include "overlays/game/game.h"
+#include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
@@ -1036,10 +1037,16 @@ void gmoPlayStepA() {
     if (!e) return;
     if (e->clockStarted) timeStamp(e);
     fadeRequest(0, 32);   // the picture comes back once play runs
-    if (gmoGoalSceneActive()) {
-        const int r = gmoGoalSceneStep();
-        if (r == 2) gmoStadiumAfterGoal();
-        if (r == 2) restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
+    if (gmoGoalSceneActive() || e->kickoffHeld) {
+        if (gmoGoalSceneActive() && gmoGoalSceneStep() == 2) {
+            gmoStadiumAfterGoal();
+            e->kickoffHeld = 1;
+        }
+        // play resumes once the goal's replay is over, as the commentary expects
+        if (e->kickoffHeld && !gmoGoalReplayPending()) {
+            e->kickoffHeld = 0;
+            restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
+        }
         measure();
         gmoCameraStep();
         return;
@@ -1088,7 +1095,7 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
-        e && !gmoGoalSceneActive() && !e->matchOverLogged && !e->runOn.steps && !gmoInjuryStep())
+        e && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps && !gmoInjuryStep())
         decide(e);
 }
 
@@ -1097,7 +1104,7 @@ void gmoPlayStepD() {}
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
     // after full time the ball is dead
-    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->matchOverLogged) outOfPlay(e);
+    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged) outOfPlay(e);
 }
 
 int gmoPlayEnded() {
