@@ -76,7 +76,9 @@ const std::vector<MatchLine> kLines = {
 
 // Each event: up to two branches (a condition bit and its line), then the line
 // said when neither bit is set. The lines of open play take only some of their
-// chances, so that the commentator leaves room for the crowd.
+// chances, so that the commentator leaves room for the crowd. The line at the
+// kick-off after a goal and the replay's line come while the goal's lines still
+// play, and are said once only, so they queue behind them.
 const std::vector<EventLines> kEvents = {
     {2, {{18, 1}}, 0, false, false, 15},
     {3, {{6, 3}}, 2, false, false, 4},
@@ -89,7 +91,7 @@ const std::vector<EventLines> kEvents = {
     {127, {{0, 17}}, 18, false, false, 10},
     {49, {{0, 19}}, 20, false},
     {174, {{4, 21}}, 22, false},
-    {50, {{44, 23}}, 24, false},
+    {50, {{44, 23}}, 24, false, true},
     {16, {{0, 25}}, 26, false, false, 10},
     {17, {{0, 27}}, 28, false, false, 10},
     {21, {{0, 29}}, 30, false, false, 10},
@@ -97,7 +99,7 @@ const std::vector<EventLines> kEvents = {
     {48, {{0, 32}}, 26, false, false, 10},
     {47, {{0, 38}}, 33, false},
     {80, {{0, 39}}, 33, false},
-    {77, {{0, 37}}, 37, false},
+    {77, {{0, 37}}, 37, false, true},
     {78, {{0, 33}}, 33, false, true},
     {122, {{0, 34}}, 33, true},
     {79, {{0, 35}}, 36, true, true},
