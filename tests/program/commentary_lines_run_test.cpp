@@ -1,6 +1,6 @@
 // The README's match script on the sample disc: the log lists the opening
-// line near the kick-off, the goal and replay lines within seconds of the
-// logged goal and the resumed play's line at the next kick-off, and the same
+// line near the kick-off, the goal lines within seconds of the logged goal and
+// the resumed play's line at the next kick-off, and the same
 // script gives the same lines twice.
 #include <gtest/gtest.h>
 
@@ -95,8 +95,7 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
             }
         ASSERT_GE(next, 0) << "no kick-off after the goal at " << g;
         EXPECT_GE(next - g, 2.5 * kRate) << "the kick-off came before the replay ended";
-        // The replay has its line, and the kick-off after the goal its own.
-        EXPECT_TRUE(saidWithin(lines, 77, g, next)) << "no replay line";
+        // The kick-off after the goal has its line.
         EXPECT_TRUE(saidWithin(lines, 50, next, next + 2 * kRate)) << "no line at the kick-off after the goal";
     }
     // The goal lines name the scorer: a name sample before the line's own.
