@@ -176,11 +176,14 @@ void flowModeMainMenu() {
     if (menuScreenStep()) return;
     // The screen's own question and popups take the pad while they are up.
     if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
-    if (!sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
     // The main menu finishes the boot (the common menu resources and the
     // standard parts) and puts the menu font set in place; its screen opens
     // after that, and until then the set-up menu answers alone.
-    const bool ready = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1 && mnSampleMenuPrepare();
+    const bool partsUp = sysBootFinish() == 1 && mnFontSetSwitch(0) == 1;
+    // The music waits for the standard parts: the now-playing line that
+    // names each new song is one of them, and the font switch restarts it.
+    if (partsUp && !sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
+    const bool ready = partsUp && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
         const char* rows[kMnSampleRows];
         for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
