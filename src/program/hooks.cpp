@@ -1,4 +1,5 @@
 #include "program/hooks.h"
+#include "program/match_ball_step.h"
 
 #include "match/kickoff_setup.h"
 #include "match/match_host.h"
@@ -44,6 +45,7 @@ void prgInstallHooks() {
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
+    mldSetBallHooks(MldBallHooks{flowMatchBallRequest, flowMatchBallBuild, flowMatchBallRelease});
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);

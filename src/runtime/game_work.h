@@ -37,14 +37,14 @@ struct MatchRunState {
     u8 phaseStep;
     u8 frameModeByte;
     u8 stepsThisFrame;
-    u8 padB;
+    u8 phaseWaitCounter;    // the phase start's fade-in wait
     u32 periodStepsLeft;
     s16 addedSteps;
     u8 padC[2];
     s32 resetWord;
     u8 ballHolder;
     u8 touchHistory[10];
-    u8 padD;
+    u8 savedHolder;
     u32 touchAge[10];
     u8 ballOwner;
     u8 nearPair[2][2];

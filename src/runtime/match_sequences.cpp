@@ -6,6 +6,7 @@
 namespace {
 MldStatsHooks gStats{};
 MldCharHooks gChar{};
+MldBallHooks gBall{};
 u8 gCharStep = 0;
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
@@ -22,6 +23,7 @@ void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
 }
 
 void mldSetCharHooks(const MldCharHooks& hooks) { gChar = hooks; }
+void mldSetBallHooks(const MldBallHooks& hooks) { gBall = hooks; }
 
 int mldCharResources(u32 mask) {
     switch (gCharStep) {
@@ -55,11 +57,13 @@ int mldFull() {
     if (gFullStep == 0) {
         if (gStadiumLoad && !gStadiumLoad()) return 0;
         mldPlayers();
+        if (gBall.request) gBall.request();
         gCharStep = 0;
         gFullStep = 1;
     }
     if (!mldCharResources(15)) return 0;
     if (gChar.buildAll) gChar.buildAll();
+    if (gBall.build) gBall.build();
     gFullStep = 0;
     return 1;
 }
@@ -81,5 +85,6 @@ int mldMatchEnd() {
 int mldUnload() {
     mldMatchEnd();
     if (gStadiumStop) gStadiumStop();
+    if (gBall.release) gBall.release();
     return 1;
 }

@@ -37,6 +37,15 @@ using MldStepFn = int (*)();
 using MldStopFn = void (*)();
 void mldSetStadiumHooks(MldStepFn load, MldStopFn stop);
 
+// The match ball: its file requests go out with the character resources, it is
+// built once they are in, and the unloading releases it.
+struct MldBallHooks {
+    void (*request)();
+    void (*build)();
+    void (*release)();
+};
+void mldSetBallHooks(const MldBallHooks& hooks);
+
 // The match's actor set-up step of the set-up, before the recording starts.
 void mldSetActorSetupHook(void (*actorSetup)());
 int mldMatchSetup();  // 1

@@ -408,7 +408,7 @@ void decide(GmoEngine* e) {
             passReceived(e, o);
             const bool aerial = b->y < -40.0f;
             balGiveToActor(o);
-            if (r->touchHistory[0] != o->id) balPushToucher(o->id);
+            if (r->touchHistory[0] != o->id) mchPushHolder(o->id);
             gmoPostControl(o, aerial);
             holdFor(e);
         }
@@ -432,7 +432,7 @@ void decide(GmoEngine* e) {
         if (opp->team < 2) e->stats.assistFor[opp->team] = e->stats.assistFor[opp->team ^ 1] = 255;
         h->touchCooldown = u8(r->frameTable60[16]);
         balGiveToActor(opp);
-        balPushToucher(opp->id);
+        mchPushHolder(opp->id);
         gmoPostTakeOver(opp);
         holdFor(e);
         gmoChallengeContact(opp, h);
@@ -1023,7 +1023,7 @@ void gmoRestartKick(s32, s32) {
     if (taker) {
         taker->facing = taker->runDir = gmoActorAngleToPoint(taker, 13465.0f * f32(taker->sideFactor), 0.0f);
         balGiveToActor(taker);
-        balPushToucher(taker->id);
+        mchPushHolder(taker->id);
     }
     gmoPostRestart(taker, e->restartKind == GMO_RESTART_KICKOFF);
     holdFor(e);
