@@ -210,13 +210,22 @@ void pmdBallFrameTask() {
         }
     }
     pmdBallProject();
-    const f32 d = W().depth;
+    pmdBallEnlarge(in, W().depth);
+}
+
+void pmdBallEnlarge(ModelInstance* in, f32 d) {
     const f32 t = d < 2.0f ? 1.0f : 1.0f + 0.5f * std::fmin((d - 2.0f) / 2.5f, 1.0f);
     Mat4 m{};
     for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
     if (t != 1.0f)
         for (int i = 0; i < 3; ++i) m.m[i][i] = 1.6f * t;
     in->local = m;
+}
+
+void pmdBallSetDetail(ModelInstance* in, f32 d) {
+    const bool nearBall = d < 0.55f;
+    in->subs.get()[0].shown = nearBall ? 1 : 0;
+    in->subs.get()[1].shown = nearBall ? 0 : 1;
 }
 
 static f32 floor16(f32 v) { return std::floor(v * 16.0f) / 16.0f; }
@@ -236,9 +245,7 @@ void pmdBallProject() {
         for (int c = 0; c < 3; ++c) q[c] /= q[3];
     for (f32& c : q) c = floor16(c);
     const f32 d = q[3] * r;
-    const bool nearBall = d < 0.55f;
-    in->subs.get()[0].shown = nearBall ? 1 : 0;
-    in->subs.get()[1].shown = nearBall ? 0 : 1;
+    pmdBallSetDetail(in, d);
     W().screenX = q[0];
     W().screenY = q[1];
     W().depth = d;

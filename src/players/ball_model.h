@@ -27,6 +27,9 @@ ModelInstance* pmdBallMarker();
 void pmdBallFrameTask();              // task, priority 7
 void pmdBallProject();
 void pmdBallPreDraw(u32 argument);
+// The detail switch and the enlargement for a depth measure.
+void pmdBallSetDetail(ModelInstance* in, f32 depth);
+void pmdBallEnlarge(ModelInstance* in, f32 depth);
 void pmdBallSetShown(int on);
 // What the projection wrote: screen x and y (centred on 2048) and the depth measure.
 f32 pmdBallScreenX();

@@ -321,6 +321,56 @@ f32 pmdLookFadeWeight(const MotionController* m) {
     return L.toKind == 0 ? x * x : 1.0f - (1.0f - x) * (1.0f - x);
 }
 
+void pmdLookFadeStep(LookControl& L, u8 k, u32 step) {
+    int fade = 0;   // 1 in, -1 out; requests made while fading wait
+    if (L.fromKind == 0 && L.toKind == 0) {
+        if (k) {
+            L.toKind = k;
+            fade = 1;
+        }
+    } else if (L.fromKind && L.toKind) {
+        if (k) {
+            L.toKind = k;
+        } else {
+            L.fromKind = L.toKind;
+            L.toKind = 0;
+            fade = -1;
+        }
+    } else {
+        fade = L.fromKind ? -1 : 1;
+    }
+    if (fade == 1) {
+        if (L.weight + step < 80) {
+            L.weight = u8(L.weight + step);
+        } else {
+            L.weight = 80;
+            L.fromKind = L.toKind;
+        }
+    } else if (fade == -1) {
+        if (s32(L.weight) - s32(step) > 0) {
+            L.weight = u8(L.weight - step);
+        } else {
+            L.weight = 0;
+            L.fromKind = 0;
+        }
+    }
+}
+
+void pmdLookGoals(int kind, f32 yaw, f32 pitch, LookGoals* g) {
+    const Limits lim = limitsFor(kind);
+    g->pitchFlag = g->yawFlag = false;
+    if (pitch < -k80) g->pitch = -k30, g->pitchFlag = true;
+    else if (pitch > k80) g->pitch = lim.pitch, g->pitchFlag = true;
+    else g->pitch = std::clamp(pitch, -k30, std::max(lim.pitch, -k30));
+    if (yaw < -k43) g->yaw = -lim.yaw, g->yawFlag = true;
+    else if (yaw > k43) g->yaw = lim.yaw, g->yawFlag = true;
+    else g->yaw = std::clamp(yaw, -lim.yaw, lim.yaw);
+}
+
+f32 pmdLookAppliedWeight(const MotionController* m) {
+    return pmdLookFadeWeight(m) * (1.0f - f32(m->look.damping) / 255.0f);
+}
+
 int pmdLookAim(u32 actor, f32 target[3]) {
     MotionController* m = ctl(actor);
     CharacterRecord* c = chr(m);
@@ -335,41 +385,7 @@ int pmdLookAim(u32 actor, f32 target[3]) {
         if (k == 5) m->lookFirstFrame = 1;
     } else {
         if (!gState.active || !gState.step) return 0;
-        int fade = 0;   // 1 in, -1 out
-        if (L.fromKind == 0 && L.toKind == 0) {
-            if (k) {
-                L.toKind = k;
-                fade = 1;
-            }
-        } else if (L.fromKind && L.toKind) {
-            if (k) {
-                L.toKind = k;
-            } else {
-                L.fromKind = L.toKind;
-                L.toKind = 0;
-                fade = -1;
-            }
-        } else if (L.fromKind) {
-            fade = -1;
-        } else {
-            fade = 1;
-        }
-        const u32 st = gState.step;
-        if (fade == 1) {
-            if (L.weight + st < 80) {
-                L.weight = u8(L.weight + st);
-            } else {
-                L.weight = 80;
-                L.fromKind = L.toKind;
-            }
-        } else if (fade == -1) {
-            if (s32(L.weight) - s32(st) > 0) {
-                L.weight = u8(L.weight - st);
-            } else {
-                L.weight = 0;
-                L.fromKind = 0;
-            }
-        }
+        pmdLookFadeStep(L, k, gState.step);
     }
     if (L.weight == 0) {
         L.yaw = L.pitch = L.eyeAngle = L.eyeValue = 0.0f;
@@ -394,14 +410,10 @@ int pmdLookAim(u32 actor, f32 target[3]) {
     f32 yaw, pitch;
     chestAngles(J6, J16, target, yaw, pitch);
     const Limits lim = limitsFor(t);
-    bool flagP = false, flagY = false;
-    f32 pg, yg;
-    if (pitch < -k80) pg = -k30, flagP = true;
-    else if (pitch > k80) pg = lim.pitch, flagP = true;
-    else pg = std::clamp(pitch, -k30, std::max(lim.pitch, -k30));
-    if (yaw < -k43) yg = -lim.yaw, flagY = true;
-    else if (yaw > k43) yg = lim.yaw, flagY = true;
-    else yg = std::clamp(yaw, -lim.yaw, lim.yaw);
+    LookGoals g;
+    pmdLookGoals(t, yaw, pitch, &g);
+    const f32 pg = g.pitch, yg = g.yaw;
+    const bool flagP = g.pitchFlag, flagY = g.yawFlag;
     if (restart) {
         L.yaw = yg;
         L.pitch = pg;
@@ -422,7 +434,7 @@ void pmdLookApply(u32 actor, int eyeFlag, const f32 target[3]) {
     LookControl& L = m->look;
     if (std::isnan(L.yaw) || std::isnan(L.pitch)) return;
     const f32 f = pmdLookFadeWeight(m);
-    const f32 w = f * (1.0f - f32(L.damping) / 255.0f);
+    const f32 w = pmdLookAppliedWeight(m);
     Mat4 head = md.bones[16].matrix;
     f32 headPos[3] = {md.work[16].m[3][0], md.work[16].m[3][1], md.work[16].m[3][2]};
     if (w >= 0.0001f) {

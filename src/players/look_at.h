@@ -5,6 +5,7 @@
 
 #include "console/types.h"
 
+struct LookControl;
 struct MatchActor;
 struct MotionController;
 
@@ -60,5 +61,16 @@ int pmdLookAim(u32 actor, f32 target[3]);
 void pmdLookApply(u32 actor, int eyeFlag, const f32 target[3]);
 void pmdGlanceStep(u32 actor);
 void pmdEyesToCamera();
-// The fade weight f of the control (1 at 80; eased in and out).
+// The fade weight f of the control (1 at 80; eased in and out), and that
+// weight with the damping.
 f32 pmdLookFadeWeight(const MotionController* m);
+f32 pmdLookAppliedWeight(const MotionController* m);
+// One cross-fade step toward requested kind k.
+void pmdLookFadeStep(LookControl& L, u8 k, u32 step);
+// The yaw and pitch goals of a look kind for the raw angles; a flag is set
+// when the raw angle lay beyond 43 (yaw) or 80 (pitch) degrees.
+struct LookGoals {
+    f32 yaw, pitch;
+    bool yawFlag, pitchFlag;
+};
+void pmdLookGoals(int kind, f32 yaw, f32 pitch, LookGoals* g);

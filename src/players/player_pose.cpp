@@ -172,17 +172,8 @@ void pmdPoseActor(u32 actor) {
     ModelInstance* I = C ? C->instance.get() : nullptr;
     if (!C || !I || C->modelState != 2 || !I->skelCount) return;
     const int prev = C->options[41];
-    u8 far = C->far;
-    if (listed(kNeverReduced, M->motion)) far = 0;
-    int n = kPoseJoints;
-    if (far == 1) {
-        if (C->hidden) {
-            n = 1;
-        } else {
-            n = kJointsByLevel[C->detailLevel & 7];
-            if (n < 7 && listed(kKeepSeven, M->motion)) n = 7;
-        }
-    }
+    const u8 far = listed(kNeverReduced, M->motion) ? 0 : C->far;
+    const int n = pmdPoseJointCount(far, C->hidden, C->detailLevel, M->motion);
     M->poseFlipped = 0;
     const int idx = I->curSkelIndex < I->skelCount ? I->curSkelIndex : 0;
     I->curSkel.set(&I->skelSlots.get()[idx]);
@@ -223,14 +214,25 @@ void pmdPoseActor(u32 actor) {
         if (C->refresh || net) sklBlend(O, S, S, 0.0f);
     }
     C->facing = s16(a->facing);
-    if (blend && M->prevAngle != a->facing && M->blendWeight != 0.0f) {
-        const s16 d = s16(u16(a->facing - M->prevAngle));
-        C->facing = s16(u16(M->prevAngle + s32(M->blendWeight * f32(d))));
-    }
+    if (blend && M->prevAngle != a->facing && M->blendWeight != 0.0f)
+        C->facing = s16(pmdBlendFacing(M->prevAngle, a->facing, M->blendWeight));
     M->setByte = 1;
 }
 
 void pmdRefreshPose(u32 actor) { pmdPoseActor(actor); }
+
+int pmdPoseJointCount(u8 far, u8 hidden, u8 level, u16 motion) {
+    if (listed(kNeverReduced, motion) || far != 1) return kPoseJoints;
+    if (hidden) return 1;
+    const int n = kJointsByLevel[level & 7];
+    return n < 7 && listed(kKeepSeven, motion) ? 7 : n;
+}
+
+// The difference is taken the short way round, as a signed 16-bit angle.
+u16 pmdBlendFacing(u16 from, u16 to, f32 w) {
+    const s16 d = s16(u16(to - from));
+    return u16(from + s32(w * f32(d)));
+}
 
 int pmdJointCountForLevel(int level) { return level >= 0 && level < 8 ? kJointsByLevel[level] : 0; }
 

@@ -20,6 +20,10 @@ void pmdPoseAll();
 void pmdPoseActor(u32 actor);
 void pmdRefreshPose(u32 actor);
 int pmdJointCountForLevel(int level);   // 0 outside 0-7
+// Joints posed for a far flag, hidden byte, detail level and current motion.
+int pmdPoseJointCount(u8 far, u8 hidden, u8 level, u16 motion);
+// The facing a blend shows at weight w.
+u16 pmdBlendFacing(u16 from, u16 to, f32 w);
 int pmdCountBones(const Skeleton* s);
 void pmdLinkBones(Skeleton* s, int n);
 void pmdResetBoneLists(ModelInstance* instance);
