@@ -14,13 +14,13 @@ u8 gBall = 9;
 }  // namespace
 
 const u32* timgBallFiles(u32 n) {
-    if (!gFiles) {
-        gFiles = static_cast<u32*>(mem::staticAlloc(24 * 8));
+    if (!gFiles) gFiles = static_cast<u32*>(mem::staticAlloc(24 * 8));
+    // filled again after console memory was cleared
+    if (gFiles[0] != 0x10000)
         for (u32 i = 0; i < 24; ++i) {
             gFiles[2 * i] = 0x10000 + kOffsets[i];
             gFiles[2 * i + 1] = 0x10000 + kOffsets[i] + 1;
         }
-    }
     return &gFiles[2 * (n > 23 ? 9 : n)];
 }
 

@@ -33,9 +33,7 @@ BallWork* gWork = nullptr;
 BallWork& W() {
     if (!gWork) {
         gWork = mem::staticRecord<BallWork>();
-        std::memset(gWork, 0, sizeof *gWork);
-        gWork->data.loadedVariant = -1;
-        gWork->data.variant = 9;
+        pmdBallResetState();
     }
     return *gWork;
 }
@@ -103,6 +101,13 @@ int pmdBallModels(const void* block, u32 size, const void** m0, const void** m1)
     *m0 = mem::ptr<void>(e[0] ? e[0] : e[1]);
     *m1 = mem::ptr<void>(e[1]);
     return 1;
+}
+
+void pmdBallResetState() {
+    if (!gWork) gWork = mem::staticRecord<BallWork>();
+    std::memset(gWork, 0, sizeof *gWork);
+    gWork->data.loadedVariant = -1;
+    gWork->data.variant = 9;
 }
 
 BallModelData* pmdBallData() { return &W().data; }

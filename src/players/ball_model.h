@@ -16,6 +16,8 @@ struct BallModelData {
 };
 
 BallModelData* pmdBallData();
+// No ball chosen, loaded or built (start-up).
+void pmdBallResetState();
 void pmdBallSetVariant(u8 v);
 void pmdBallSetFiles(const u32* files);
 void pmdBallLoad();

@@ -232,6 +232,8 @@ void writeJoint(const Model& m, int joint, const Mat4& rot, const f32 pos[3]) {
 }  // namespace
 
 void pmdLookStartup() {
+    gState = LookState{};
+    gGlance = Glance{};
     pmdLookReset();
     pmdClearLookTuning();
 }

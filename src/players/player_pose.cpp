@@ -81,6 +81,7 @@ void storeJoint(f32 x, f32 y, f32 z) {
 
 void pmdInit() {
     mdiInit();
+    pmdBallResetState();
     chrResetList();
     MatchActor* all = mchActors();
     for (int i = 0; i < kActorCount; ++i) {
