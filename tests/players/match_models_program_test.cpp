@@ -1,13 +1,16 @@
 // A match on the sample disc, watched from inside: after kick-off the players'
 // models are posed afresh frame by frame, and the ball's model is built,
-// linked into its layer and placed where the ball is.
+// linked into its layer and placed where the ball is, and loads only when
+// the ball changes.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
 #include "gfx3d/model_instance.h"
+#include "gfx3d/texture_manager.h"
 #include "match/match_actors.h"
 #include "players/ball_model.h"
 #include "players/character_record.h"
+#include "runtime/file_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@ struct Seen {
     f32 last[23] = {};
     bool ballBuilt = false, ballInLayer = false, ballPlaced = true;
     u32 ballSubsShown = 0;
+    bool reloadQuiet = false, buildKept = false, textureBefore = false, textureAfter = true, newRequests = false;
 };
 Seen gSeen;
 
@@ -58,6 +62,20 @@ void hook(u32 frame) {
         if (std::fabs(b->position.x + 0.2f * p[0]) > 0.01f || std::fabs(b->position.z - 0.2f * p[2]) > 0.01f)
             gSeen.ballPlaced = false;
     }
+    if (frame == 1259 && fileAllDone()) {
+        // the same ball again requests nothing; building again keeps the instance
+        ModelInstance* before = pmdBallInstance();
+        pmdBallLoad();
+        gSeen.reloadQuiet = fileAllDone() == 1 && pmdBallData()->model != 0;
+        pmdBallBuild();
+        gSeen.buildKept = before && pmdBallInstance() == before;
+        // another ball frees the block and texture 140 before its requests
+        gSeen.textureBefore = txmFind(140) != nullptr;
+        pmdBallSetVariant(3);
+        pmdBallLoad();
+        gSeen.textureAfter = txmFind(140) != nullptr;
+        gSeen.newRequests = fileAllDone() == 0 && pmdBallData()->loadedVariant == 3;
+    }
 }
 
 TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
@@ -76,6 +94,11 @@ TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
     EXPECT_TRUE(gSeen.ballInLayer);
     EXPECT_EQ(gSeen.ballSubsShown, 1u);
     EXPECT_TRUE(gSeen.ballPlaced);
+    EXPECT_TRUE(gSeen.reloadQuiet);
+    EXPECT_TRUE(gSeen.buildKept);
+    EXPECT_TRUE(gSeen.textureBefore);
+    EXPECT_FALSE(gSeen.textureAfter);
+    EXPECT_TRUE(gSeen.newRequests);
 }
 
 }  // namespace
