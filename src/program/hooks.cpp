@@ -1,5 +1,4 @@
 #include "program/hooks.h"
-#include "program/match_ball_step.h"
 
 #include "match/kickoff_setup.h"
 #include "match/match_host.h"
@@ -9,6 +8,7 @@
 #include "overlays/title/title.h"
 #include "players/character.h"
 #include "players/character_build.h"
+#include "players/look_at.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
@@ -29,6 +29,7 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "program/match_ball_step.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -46,6 +47,7 @@ void prgInstallHooks() {
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
     mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
     mldSetBallHooks(MldBallHooks{flowMatchBallRequest, flowMatchBallBuild, flowMatchBallRelease});
+    mldSetDynamicsHook(pmdEnableDynamics);
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);

@@ -7,6 +7,7 @@ namespace {
 MldStatsHooks gStats{};
 MldCharHooks gChar{};
 MldBallHooks gBall{};
+void (*gDynamics)(int) = nullptr;
 u8 gCharStep = 0;
 MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
@@ -24,6 +25,7 @@ void mldSetStadiumHooks(MldStepFn load, MldStopFn stop) {
 
 void mldSetCharHooks(const MldCharHooks& hooks) { gChar = hooks; }
 void mldSetBallHooks(const MldBallHooks& hooks) { gBall = hooks; }
+void mldSetDynamicsHook(void (*enable)(int on)) { gDynamics = enable; }
 
 int mldCharResources(u32 mask) {
     switch (gCharStep) {
@@ -72,6 +74,7 @@ void mldSetActorSetupHook(void (*actorSetup)()) { gActorSetup = actorSetup; }
 
 int mldMatchSetup() {
     if (gActorSetup) gActorSetup();
+    if (gDynamics) gDynamics(1);
     if (gStats.startEventLog) gStats.startEventLog(-1);
     GameWorkBlock* g = gwbGet();
     g->run.matchOver = 0;

@@ -45,6 +45,8 @@ struct MldBallHooks {
     void (*release)();
 };
 void mldSetBallHooks(const MldBallHooks& hooks);
+// The player models' dynamics (head and eye look-at), switched on by the set-up.
+void mldSetDynamicsHook(void (*enable)(int on));
 
 // The match's actor set-up step of the set-up, before the recording starts.
 void mldSetActorSetupHook(void (*actorSetup)());

@@ -1,5 +1,5 @@
 // A match on the sample disc, watched from inside: after kick-off the players'
-// models are posed afresh frame by frame, and the ball's model is built,
+// models are posed afresh frame by frame and heads turn, and the ball's model is built,
 // linked into its layer and placed where the ball is, and loads only when
 // the ball changes.
 #include "support/program_rig.h"
@@ -19,7 +19,7 @@
 namespace {
 
 struct Seen {
-    u32 frames = 0, posedActors = 0;
+    u32 frames = 0, posedActors = 0, looking = 0;
     u32 changes[23] = {};
     f32 last[23] = {};
     bool ballBuilt = false, ballInLayer = false, ballPlaced = true;
@@ -42,6 +42,8 @@ f32 poseSum(u32 actor) {
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (frame >= 1200)
+        for (u32 a = 1; a < 23; ++a) gSeen.looking += mchActor(a)->controller->look.weight ? 1 : 0;
     if (frame < 1200 || frame >= 1260) return;
     ++gSeen.frames;
     u32 posed = 0;
@@ -82,7 +84,7 @@ TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, 1260, hook), 0);
+    EXPECT_EQ(rig::runProgram(disc, 1800, hook), 0);
     ASSERT_EQ(gSeen.frames, 60u);
     EXPECT_GE(gSeen.posedActors, 20u);
     // the play runs 30 logic frames a second: most players' poses change on
@@ -90,6 +92,8 @@ TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
     u32 moving = 0;
     for (u32 a = 1; a < 23; ++a) moving += gSeen.changes[a] >= 15 ? 1 : 0;
     EXPECT_GE(moving, 15u);
+    // the engine's look requests turn heads
+    EXPECT_GT(gSeen.looking, 0u);
     EXPECT_TRUE(gSeen.ballBuilt);
     EXPECT_TRUE(gSeen.ballInLayer);
     EXPECT_EQ(gSeen.ballSubsShown, 1u);

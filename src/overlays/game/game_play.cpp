@@ -25,6 +25,7 @@
 #include "match/match_stats.h"
 #include "matchview/ball_trail.h"
 #include "players/character_resource.h"
+#include "overlays/game/game_models.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -963,6 +964,7 @@ void gmoKickoffA() {
     // the match option: players can be hurt
     mchSetInjurySwitch(1);
     balUpdateRainFlag();
+    gmoSetLookTuning();
 }
 void gmoKickoffB() { gmoEngine("gmoKickoffB"); }
 void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
