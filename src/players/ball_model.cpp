@@ -52,9 +52,11 @@ u32 ballWord(const void* p) {
     return v;
 }
 
+}  // namespace
+
 // Runs on the loader's thread: relocates a two-entry block and keeps it only
 // when its models pass the model check.
-void onLoaded(const FileLoadResult* r) {
+void pmdBallOnLoaded(const FileLoadResult* r) {
     u32 where = ballWord(r->callerData);
     if (!where || !mem::contains(where, 4)) return;
     u32 keep = 0;
@@ -73,6 +75,8 @@ void onLoaded(const FileLoadResult* r) {
     }
     std::memcpy(mem::ptr<void>(where), &keep, 4);
 }
+
+namespace {
 
 ModelInstance* inst(u32 a) { return a ? mem::ptr<ModelInstance>(a) : nullptr; }
 
@@ -127,7 +131,7 @@ void pmdBallLoad() {
     if (!d.files || !mem::contains(d.files, 8)) return;
     const u32* f = mem::ptr<u32>(d.files);
     const u32 where = mem::addrOf(&d.model);
-    fileLoad(f[0], onLoaded, &where, 4);
+    fileLoad(f[0], pmdBallOnLoaded, &where, 4);
     fileLoad(f[1], fileOnTexture, nullptr, 0);
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/types.h"
 
+struct FileLoadResult;
 struct ModelInstance;
 
 struct BallModelData {
@@ -21,6 +22,7 @@ void pmdBallResetState();
 void pmdBallSetVariant(u8 v);
 void pmdBallSetFiles(const u32* files);
 void pmdBallLoad();
+void pmdBallOnLoaded(const FileLoadResult* result);   // the model block's load completion
 void pmdBallBuild();
 void pmdBallRelease();
 ModelInstance* pmdBallInstance();     // null before the build

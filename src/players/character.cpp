@@ -12,6 +12,7 @@
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
+#include "players/player_pose.h"
 #include "stadium/scene_settings.h"
 
 #include <cstring>
@@ -32,6 +33,7 @@ void chrFrameTask() {
         if (!chrSelectLevel(c)) c->hidden = 1;
         chrUpdateLight(c);
     }
+    pmdPoseAfterFrame();
 }
 
 void chrRestoreKindData() {
