@@ -3,6 +3,7 @@
 
 #include "console/memory.h"
 #include "gfx3d/animation.h"
+#include "gfx3d/model_data.h"
 #include "gfx3d/model_instance.h"
 #include "gfx3d/model_passes.h"
 #include "gfx3d/volatile_memory.h"
@@ -50,6 +51,19 @@ u8 motionClass(const MotionHeader* h) { return h ? u8(h->classByte >> 1) : 0; }
 
 bool poseSwitchOn() { return mdiGet3dSwitchB() && mdiGetMatchValue(); }
 
+// The bones a skeleton of the instance has: its main model's joints.
+int boneLimit(const ModelInstance* in) {
+    const MdiPartSlot* main = in ? in->mainPart.get() : nullptr;
+    const ModelData* m = main ? main->model.get() : nullptr;
+    return m ? mdlJointCount(m) : 0;
+}
+
+// Links n bones, never more than the skeleton has.
+void linkWithin(const ModelInstance* in, Skeleton* s, int n) {
+    const int limit = boneLimit(in);
+    if (limit > 0) pmdLinkBones(s, n < limit ? n : limit);
+}
+
 Skeleton* slotSkeleton(ModelInstance* in, int i) {
     if (!in || i < 0 || i >= in->skelCount) return nullptr;
     return in->skelSlots.get()[i].skeleton.get();
@@ -60,7 +74,7 @@ bool scaledJoint(const CharacterRecord* c, u32 joint, Mat4* J) {
     const ModelInstance* in = c->instance.get();
     const MdiSkelSlot* slot = in ? in->posedSkel.get() : nullptr;
     const Skeleton* s = slot ? slot->skeleton.get() : nullptr;
-    if (!s || !s->bones || joint >= u32(kPoseJoints)) return false;
+    if (!s || !s->bones || joint >= u32(kPoseJoints) || s32(joint) >= boneLimit(in)) return false;
     *J = s->bones[joint].matrix;
     if (const Vec4* rows = in->jointScales.get()) {
         const f32 k[4] = {rows[joint].x, rows[joint].y, rows[joint].z, rows[joint].w};
@@ -134,7 +148,7 @@ void pmdPoseAll() {
             C->far = 0;
             C->options[41] = u8(kJointsByLevel[0]);
             if (I)
-                for (int i = 0; i < I->skelCount; ++i) pmdLinkBones(slotSkeleton(I, i), kJointsByLevel[0]);
+                for (int i = 0; i < I->skelCount; ++i) linkWithin(I, slotSkeleton(I, i), kJointsByLevel[0]);
         }
         if (C) mchGetActorPos(a, C->position);
         if (M->active && I) {
@@ -189,9 +203,9 @@ void pmdPoseActor(u32 actor) {
     const MotionHeader* h = M->header.get();
     const bool blend = M->blendFrames != 0 && fresh && T;
     if (blend) {
-        pmdLinkBones(S, n);
-        pmdLinkBones(O, n);
-        pmdLinkBones(T, n);
+        linkWithin(I, S, n);
+        linkWithin(I, O, n);
+        linkWithin(I, T, n);
         pmdStartSkeleton(T, h, M->frame, M->variant);
         sklPlay(T, 0);
         pmdStartSkeleton(O, motGetHeader(M->prevMotion), M->prevFrame, M->prevVariant);
@@ -200,16 +214,16 @@ void pmdPoseActor(u32 actor) {
         S->mirrorRequest = O->mirrorRequest = T->mirrorRequest = 0;
         sklBlend(S, O, T, M->blendWeight);
     } else if (!net && prev == n && M->savedMotion != M->motion && M->motionChanged && C->refresh != 1) {
-        pmdLinkBones(S, n);
-        pmdLinkBones(O, n);
+        linkWithin(I, S, n);
+        linkWithin(I, O, n);
         pmdStartSkeleton(O, h, M->frame, M->variant);
         sklPlay(O, 0);
         S->animation = O->animation;
         S->mirrorRequest = O->mirrorRequest = 0;
         sklBlend(S, S, O, 0.5f);
     } else {
-        pmdLinkBones(S, n);
-        pmdLinkBones(O, n);
+        linkWithin(I, S, n);
+        linkWithin(I, O, n);
         pmdStartSkeleton(S, h, M->frame, M->variant);
         sklPlay(S, 0);
         if (C->refresh || net) sklBlend(O, S, S, 0.0f);
@@ -253,7 +267,7 @@ void pmdLinkBones(Skeleton* s, int n) {
 
 void pmdResetBoneLists(ModelInstance* instance) {
     if (!instance) return;
-    for (int i = 0; i < instance->skelCount; ++i) pmdLinkBones(slotSkeleton(instance, i), kJointsByLevel[0]);
+    for (int i = 0; i < instance->skelCount; ++i) linkWithin(instance, slotSkeleton(instance, i), kJointsByLevel[0]);
 }
 
 void pmdGetJointPos(u32 actor, u32 joint) {
