@@ -43,7 +43,8 @@ s16 clampS16(u32 v) { return s16(v > 32767 ? 32767 : v); }
 void gatherShotDistances(UrecSideBlock* sides) {
     u32 kickoffSide = 0;
     u32 goalDistance = 0;
-    for (u32 i = gmoEvBegin(); i != gmoEvEnd(); i = gmoEvNext(i)) {
+    const u32 end = gmoEvEnd();
+    for (u32 i = gmoEvBegin(); i < end; i = gmoEvNext(i)) {
         const u8 kind = gmoEvKind(i);
         const u8* data = gmoEvData(i);
         if (!data) continue;
@@ -62,7 +63,7 @@ void gatherShotDistances(UrecSideBlock* sides) {
         const u32 d = df >= 65535.0f ? 65535u : u32(df);
         // A shot the next event turns into a goal sets the goal distance.
         const u32 next = gmoEvNext(i);
-        if (next != gmoEvEnd() && gmoEvKind(next) == GMO_EV_GOAL) goalDistance = d;
+        if (next < end && gmoEvKind(next) == GMO_EV_GOAL) goalDistance = d;
         UrecSideBlock& b = sides[s];
         if (clampS16(d) > b.v[15]) b.v[15] = clampS16(d);
         if (clampS16(goalDistance) > b.v[16]) b.v[16] = clampS16(goalDistance);
