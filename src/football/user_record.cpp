@@ -13,7 +13,6 @@
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
-#include "runtime/heap.h"
 #include "runtime/platform.h"
 #include "sound/sound_front.h"
 
@@ -28,7 +27,6 @@ u32 gFramesPerSecond = 60;
 u32 gEnabled = 0;
 s32 (*gMatchStepReader)() = nullptr;
 
-constexpr s32 kRecordHeap = 1;
 constexpr u32 kNoticeSound = 0x8400780b;
 constexpr int kNoticeFont = 38;
 constexpr u32 kAchievementBlock = 0x28b;
@@ -125,7 +123,10 @@ int urecIsEnabled() { return int(gEnabled); }
 
 void urecAlloc() {
     if (gRecord) return;
-    auto* r = static_cast<UserProfileRecord*>(memCalloc(kRecordHeap, 1, sizeof(UserProfileRecord)));
+    // One record for the whole run, in console memory of its own: taking it
+    // from heap 1 moves every later block of that heap.
+    static UserProfileRecord* const store = mem::staticRecord<UserProfileRecord>();
+    UserProfileRecord* r = store;
     if (!r) {
         logf("user record: no room for the record");
         return;
@@ -135,10 +136,7 @@ void urecAlloc() {
     gRecord = r;
 }
 
-void urecFree() {
-    if (gRecord) memFree(gRecord);
-    urecForget();
-}
+void urecFree() { urecForget(); }
 
 void urecForget() {
     gRecord = nullptr;

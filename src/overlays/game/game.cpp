@@ -121,7 +121,7 @@ u32 gmoReplayAnswer() {
 }
 
 // The autosave after a match: the save-data job until it finishes.
-int gmoSaveStep() { return live("gmoSaveStep") ? sctAutosaveStep() : 1; }
+int gmoSaveStep() { return live("gmoSaveStep") ? sctAutosaveStep() : 0; }
 
 void gmoEventNodeSet(u32 node) {
     if (GmoRecords* d = live("gmoEventNodeSet")) d->eventNode = node;
