@@ -3,12 +3,15 @@
 // game modes.
 #include "menu_rig.h"
 
+#include "football/database.h"
+#include "football/unlock_fields.h"
 #include "football/user_record.h"
 #include "gfx2d/font.h"
 #include "gfx2d/text_rig.h"
 #include "menu/message_window.h"
 #include "runtime/game_work.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,41 @@ TEST_F(Notice, InAnUnlistedGameModeTheNoticeWaits) {
     gwbGet()->gameMode = 0;
     EXPECT_GT(run(400), 0);
     EXPECT_EQ(shown(), (std::vector<int>{3}));
+}
+
+// The point-award popup: the old total for two seconds, then the new one,
+// closed after four (120 frames at 30 a second), answering 1 on that frame.
+TEST_F(Notice, ThePointPopupShowsTheOldTotalThenTheNew) {
+    dbResetAll();
+    u8* u = static_cast<u8*>(memCalloc(1, 1, 5048));
+    dbSetSlot(u, DB_SLOT_USER_DATA);
+    unlResetTransient();
+    const u32 on = 1, total = 1000;
+    std::memcpy(u + 80, &on, 4);
+    std::memcpy(u + 72, &total, 4);
+    EXPECT_EQ(unlAwardAchievement(18, 0.1f, 0.1f), 0);
+    EXPECT_EQ(unlPointTotal(), 8000);
+    EXPECT_STREQ(unlPopupLine(1), "+7000 ");
+    EXPECT_STREQ(unlPopupLine(7), "1000 ");
+    int closedAt = -1;
+    for (int f = 1; f <= 200 && closedAt < 0; ++f) {
+        if (unlAwardAchievement(18, 0.1f, 0.1f) == 1) closedAt = f;
+        if (f == 59) {
+            EXPECT_STREQ(unlPopupLine(7), "1000 ");
+        }
+        if (f == 62) {
+            EXPECT_STREQ(unlPopupLine(7), "8000 ");
+        }
+    }
+    EXPECT_EQ(closedAt, 121);
+    EXPECT_EQ(unlPopupShowing(), 0);
+    // award 69 has no title of its own and shows its own nothing
+    EXPECT_EQ(unlAwardAchievement(69, 0.1f, 0.1f), 0);
+    EXPECT_STREQ(unlPopupLine(0), "");
+    EXPECT_STREQ(unlPopupLine(1), "+0 ");
+    EXPECT_EQ(unlPointTotal(), 8000);
+    unlResetTransient();
+    dbResetAll();
 }
 
 }  // namespace

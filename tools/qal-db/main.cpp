@@ -330,8 +330,12 @@ int main2(int argc, char** argv) {
     std::string disc, ms;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--ms" || a == "--disc") && i + 1 < argc) (a == "--ms" ? ms : disc) = argv[++i];
-        else {
+        if ((a == "--ms" || a == "--disc") && i + 1 < argc) {
+            (a == "--ms" ? ms : disc) = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
             std::fputs(kUsage, stderr);
             return 2;
         }
