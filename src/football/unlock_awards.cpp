@@ -241,6 +241,21 @@ int unlAwardAchievement(u32 n, f32 x, f32 y) {
     return 0;
 }
 
+namespace {
+
+// Competitions 5, 6 and 8 give their trophy bit at once and no award.
+bool takeImmediate(u8* u, u32* at, u32* bit, u8* award) {
+    bool immediate;
+    rewardOf(at, bit, award, &immediate);
+    if (immediate && gRewardStep == 0) {
+        setWord(u, *at, word(u, *at) | *bit);
+        gRewardStep = 1;
+    }
+    return immediate;
+}
+
+}  // namespace
+
 int unlRewardStep() {
     const u8 mode = gwbGet() ? gwbGet()->gameMode : 0;
     if (mode == GAME_MODE_CAREER && mdaCareerPlayerFlag() == 1) return 1;
@@ -248,12 +263,7 @@ int unlRewardStep() {
     if (!u) return 1;
     u32 at, bit;
     u8 award;
-    bool immediate;
-    rewardOf(&at, &bit, &award, &immediate);
-    if (immediate && gRewardStep == 0) {
-        setWord(u, at, word(u, at) | bit);
-        gRewardStep = 1;
-    }
+    takeImmediate(u, &at, &bit, &award);
     if (gRewardStep == 0) {
         if (unlAwardAchievement(award, 0.1f, 0.1f) == 1) {
             if (award != kNoAward) setWord(u, at, word(u, at) | bit);
@@ -273,13 +283,7 @@ int unlRewardIsDone() {
     if (!u) return 1;
     u32 at, bit;
     u8 award;
-    bool immediate;
-    rewardOf(&at, &bit, &award, &immediate);
-    if (immediate) {
-        setWord(u, at, word(u, at) | bit);
-        gRewardStep = 1;
-        return 1;
-    }
+    if (takeImmediate(u, &at, &bit, &award)) return 1;
     if (award == kNoAward || unlAwardMarked(award) || s32(word(u, kPointsWord)) >= kPointCap) return 1;
     return 0;
 }

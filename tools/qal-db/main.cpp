@@ -288,6 +288,21 @@ int dumpTeam(TeamId t) {
 
 namespace {
 
+// The disc's archives opened, the console booted and the database loaded.
+bool openDatabase(const std::string& disc, Disc& d, std::string* why) {
+    const fs::path usr = fs::path(disc) / "PSP_GAME/USRDIR";
+    if (!archiveOpen(d.sound, (usr / "0SOUND.cpk").string(), why) || !archiveOpen(d.text, (usr / "0TEXT.cpk").string(), why) ||
+        !archiveOpen(d.overlays, (usr / "OVER.cpk").string(), why))
+        return false;
+    mem::init();
+    kernel::boot();
+    memInit();
+    memCreateHeap(1, kHeapBase, kHeapEnd);
+    memSetCurrentHeap(1);
+    ovlInit();
+    return loadDatabase(d, why);
+}
+
 const char* kTotalNames[] = {"matches", "wins", "losses", "draws", "goals", "conceded"};
 
 std::string teamLabel(s32 plusOne, bool named) {
@@ -355,20 +370,9 @@ int main2(int argc, char** argv) {
     UserProfile p;
     std::memcpy(&p, bytes.data() + 4, sizeof p);
     // Team names when the disc's database reads; ids alone otherwise.
-    bool named = false;
-    const fs::path usr = fs::path(disc) / "PSP_GAME/USRDIR";
     Disc d;
     std::string why;
-    if (archiveOpen(d.sound, (usr / "0SOUND.cpk").string(), &why) && archiveOpen(d.text, (usr / "0TEXT.cpk").string(), &why) &&
-        archiveOpen(d.overlays, (usr / "OVER.cpk").string(), &why)) {
-        mem::init();
-        kernel::boot();
-        memInit();
-        memCreateHeap(1, kHeapBase, kHeapEnd);
-        memSetCurrentHeap(1);
-        ovlInit();
-        named = loadDatabase(d, &why);
-    }
+    const bool named = openDatabase(disc, d, &why);
     const int r = showProfile(p, named);
     std::fflush(stdout);
     std::_Exit(r);
@@ -409,20 +413,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (disc.empty()) disc = (fs::path(argv[0]).parent_path() / "disc").string();
-    const fs::path usr = fs::path(disc) / "PSP_GAME/USRDIR";
     Disc d;
     std::string why;
-    if (!archiveOpen(d.sound, (usr / "0SOUND.cpk").string(), &why) || !archiveOpen(d.text, (usr / "0TEXT.cpk").string(), &why) ||
-        !archiveOpen(d.overlays, (usr / "OVER.cpk").string(), &why))
-        return fail(why);
-
-    mem::init();
-    kernel::boot();
-    memInit();
-    memCreateHeap(1, kHeapBase, kHeapEnd);
-    memSetCurrentHeap(1);
-    ovlInit();
-    if (!loadDatabase(d, &why)) return fail(why);
+    if (!openDatabase(disc, d, &why)) return fail(why);
     int r = 0;
     if (what == "summary") r = dumpSummary();
     else if (what == "teams") r = dumpTeams();
