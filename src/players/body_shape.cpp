@@ -84,7 +84,14 @@ f32 bend(f32 r) {
 
 void chrUpdateBodyShape(CharacterRecord* c) {
     Shape s{};
-    if (!c || !load(&s)) return;
+    if (!c) return;
+    if (!load(&s)) {
+        // without the shared data the character keeps the standard build, unscaled
+        f32 ones[kChrJoints][4];
+        std::fill(&ones[0][0], &ones[0][0] + 4 * kChrJoints, 1.0f);
+        std::memcpy(c->poseBlock, ones, sizeof ones);
+        return;
+    }
     const f32 height = c->appearance[9], weight = c->appearance[10];
     const f32 t = heightT(s, height);
     const f32 ratio = height / 183.789f;

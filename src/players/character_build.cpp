@@ -4,11 +4,14 @@
 #include "console/memory.h"
 #include "gfx3d/model_instance.h"
 #include "players/body_cache.h"
+#include "players/body_shape.h"
 #include "players/character_kinds.h"
 #include "players/character_record.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/shared_data.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,9 @@ int chrBuildModel(CharacterRecord* c) {
         in->enabled = 1;
         c->modelState = 2;
     }
+    // a character never shaped would be drawn with every joint scaled to nothing
+    const u8* scales = c->poseBlock;
+    if (std::all_of(scales, scales + sizeof c->poseBlock, [](u8 b) { return b == 0; })) chrUpdateBodyShape(c);
     in->jointScales.set(chrJointScales(c));
     const KitModelEntry* k = chrKitModelRef(c->index);
     constexpr int kKitParts = int(sizeof k->parts / sizeof k->parts[0]);

@@ -1,5 +1,7 @@
 #include "character_samples.h"
 
+#include "character_tables.h"
+
 #include "motion_writer.h"
 #include "packed_writer.h"
 #include "players/character_light.h"
@@ -292,26 +294,22 @@ std::vector<u8> textureSetFile(u32 fileId) {
     return texw::textureSet(members);
 }
 
+std::vector<u8> shapeAndLightFile(const std::vector<u8>& shape) {
+    // the light table: two record offsets; record 0 {1 set, its offset}
+    const LightSet* set = chrDefaultLightSet();
+    std::vector<u8> light(16 + sizeof(LightSet), 0);
+    const u32 rec = 8, count = 1, sets = 16;
+    std::memcpy(&light[0], &rec, 4);
+    std::memcpy(&light[8], &count, 4);
+    std::memcpy(&light[12], &sets, 4);
+    std::memcpy(&light[16], set, sizeof(LightSet));
+    return block({shape, light}, 16);
+}
+
 std::vector<u8> tablesFile(u32 fileId) {
     auto bytes = [](std::initializer_list<u8> v) { return std::vector<u8>(v); };
     switch (fileId) {
-    case 0x118ab: {
-        // body-shape ranges: six offsets from the table's start, then their data
-        std::vector<u8> shape(24 + 6 * 8, 0);
-        for (u32 i = 0; i < 6; ++i) {
-            const u32 off = 24 + 8 * i;
-            std::memcpy(&shape[4 * i], &off, 4);
-        }
-        // the light table: two record offsets; record 0 {1 set, its offset}
-        const LightSet* set = chrDefaultLightSet();
-        std::vector<u8> light(16 + sizeof(LightSet), 0);
-        const u32 rec = 8, count = 1, sets = 16;
-        std::memcpy(&light[0], &rec, 4);
-        std::memcpy(&light[8], &count, 4);
-        std::memcpy(&light[12], &sets, 4);
-        std::memcpy(&light[16], set, sizeof(LightSet));
-        return block({shape, light}, 16);
-    }
+    case 0x118ab: return shapeAndLightFile(bodyShapeData(sampleBodyShape()));
     case 0x118aa: return block({bytes({0, 10, 20, 30, 40, 50, 60, 70}), bytes({0, 1, 2, 3, 4, 5, 6, 7})}, 4);
     case 0x118a9: return block({bytes({0, 5, 15, 25, 35, 45, 55, 65})}, 4);
     case 0x118a8: return block({bytes({0, 1, 2, 0, 1, 2, 0, 1})}, 4);
@@ -326,12 +324,22 @@ std::vector<u8> tablesFile(u32 fileId) {
 }
 
 std::vector<u8> expressionFile(u32 fileId) {
-    // no expression groups yet: the count word and the empty group table
-    std::vector<u8> b(16, 0);
-    const u32 table = 8, tag = fileId;
-    std::memcpy(&b[4], &table, 4);
-    std::memcpy(&b[12], &tag, 4);
-    return b;
+    // 0x1057a motions' faces, 0x1057b idle faces (0-8 with their own hands,
+    // 9 the default face), 0x1057c motions' hands, 0x1057d idle hands
+    const int file = int(fileId - 0x1057a);
+    const int counts[4] = {4, 12, 4, 2};
+    std::vector<ExpressionGroup> groups;
+    for (int g = 0; g < counts[file & 3]; ++g) {
+        ExpressionGroup e;
+        const u16 frames = u16(40 + 10 * g);
+        const bool hands = file == 2 || file == 3;
+        e.kind = file == 1 && g < 9 ? 3 : 0;
+        if (!hands) e.curves.push_back(expressionCurve(6, frames, g % 6));
+        if (hands || e.kind == 3)
+            for (int h = 0; h < 2; ++h) e.curves.push_back(expressionCurve(9, frames, (g + h) % 9));
+        groups.push_back(e);
+    }
+    return expressionGroupsFile(groups);
 }
 
 }  // namespace chrw
