@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -459,6 +460,68 @@ TEST_F(CharacterLook, HandWeightsShowTheFingerPartOfTheFirstWeightAboveSevenTent
     chrUpdateHandParts(c, 0);
     EXPECT_NE(mdlPartVisible(work(c, 0), 32), 0);
     EXPECT_EQ(mdlPartVisible(work(c, 0), 33), 0);
+}
+
+TEST_F(CharacterLook, BootPalettesTintTheirNinePiecesAndTheTableStartsOpaque) {
+    chrInitBootTable();
+    for (int m = 0; m < kBootModels; ++m) {
+        EXPECT_EQ(chrBootFlag(m, 0), 1);
+        for (int i = 1; i < 8; ++i) EXPECT_EQ(chrBootFlag(m, i), 0);
+        for (int w = 0; w < kBootColourways; ++w)
+            for (int p = 0; p < kBootPieces; ++p) EXPECT_TRUE(*chrBootColour(m, w, p) & 0x8000);
+    }
+    source(1312, {200, 200, 200});
+    CharacterRecord* c = player(10);
+    c->appearance[14] = 31;   // boot model past the nine: the last
+    c->appearance[15] = 2;
+    const int starts[10] = {0, 33, 65, 97, 129, 161, 193, 225, 241, 256};
+    for (int p = 0; p < kBootPieces; ++p) *chrBootColour(8, 2, p) = u16(0x8000 | (p + 1) * 3);   // nine reds
+    chrBuildBootPalette(c);
+    for (int p = 0; p < kBootPieces; ++p) {
+        const Rgb first = entry(9360, starts[p]), last = entry(9360, starts[p + 1] - 1);
+        EXPECT_EQ(first, last) << p;
+        if (p) {
+            EXPECT_NE(first, entry(9360, starts[p] - 1)) << p;
+        }
+    }
+    // option 2 takes the character's own palette, 3 the shared 1311
+    for (auto [flag, want] : {std::pair<u8, u32>{2, 9360}, {3, 1311}}) {
+        chrSetBootFlag(8, 0, flag);
+        chrBindTex112(c);
+        EXPECT_EQ(pal(c, 0, 112), want);
+        EXPECT_EQ(tex(c, 3, 112), 1303u);
+    }
+}
+
+TEST_F(CharacterLook, TheKitDecorationTexturesHoldMarksPatchesAndTheFixedColours) {
+    const struct {
+        u32 id;
+        int w, h;
+    } cases[] = {{8000, 8, 8}, {4200, 32, 16}, {4201, 8, 4}, {4220, 24, 24}, {4221, 8, 8}};
+    for (const auto& k : cases) {
+        const std::vector<u8> b = chrw::kitDecorationTexture(k.id);
+        auto* t = static_cast<TexImage*>(memAllocAlignedAny(16, u32(b.size())));
+        std::memcpy(t, b.data(), b.size());
+        ASSERT_TRUE(txmCheckImage(t, u32(b.size()))) << k.id;
+        EXPECT_EQ(t->id, k.id);
+        EXPECT_EQ(t->format, 5);
+        EXPECT_EQ(t->width, k.w);
+        EXPECT_EQ(t->height, k.h);
+        std::vector<u8> px(size_t(k.w) * k.h);
+        txmUnswizzle(px.data(), t);
+        const u8 most = *std::max_element(px.begin(), px.end());
+        if (k.id == 4200 || k.id == 4201) {
+            EXPECT_LE(most, 23);   // drawn at 232 and up
+            EXPECT_NE(px[size_t(k.h / 2) * k.w + k.w / 4], 0);
+            EXPECT_NE(px[size_t(k.h / 2) * k.w + 3 * k.w / 4], 0);
+        }
+        if (k.id == 4220 || k.id == 4221) {
+            EXPECT_LE(most, 83);   // a variant's range of 84
+        }
+        if (k.id == 8000) {
+            for (int i = 205; i < 210; ++i) EXPECT_NE(std::memcmp(txmClutEntry(t, i), txmClutEntry(t, i - 1), 3), 0);
+        }
+    }
 }
 
 TEST_F(CharacterLook, TheProductTitleIsTheSameInEveryLanguage) {
