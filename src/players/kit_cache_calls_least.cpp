@@ -16,15 +16,24 @@ struct LeastEntry {
     u8 block[kBlockBytes];
     u8 users;
 };
-LeastEntry gEntries[kSlots];
-s8 gSlotOf[kKitChars] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+// In console memory, so a fresh console starts with every slot free.
+struct LeastCache {
+    LeastEntry entries[kSlots];
+    u8 slotOf[kKitChars];   // slot + 1; 0 none
+};
+
+LeastCache& cache() {
+    static LeastCache* c = mem::staticRecord<LeastCache>();
+    return *c;
+}
 
 int find(const u8* block) {
+    LeastEntry* e = cache().entries;
     for (int s = 0; s < kSlots; ++s)
-        if (gEntries[s].users && std::memcmp(gEntries[s].block, block, kBlockBytes) == 0) return s;
+        if (e[s].users && std::memcmp(e[s].block, block, kBlockBytes) == 0) return s;
     for (int s = 0; s < kSlots; ++s)
-        if (!gEntries[s].users) {
-            std::memcpy(gEntries[s].block, block, kBlockBytes);
+        if (!e[s].users) {
+            std::memcpy(e[s].block, block, kBlockBytes);
             return s;
         }
     return -1;
@@ -37,8 +46,8 @@ void chrKitTexAcquireFor(CharacterRecord* c) {
     chrKitTexRelease(c, 0);
     const int s = find(mem::ptr<const u8>(c->kitBlock));
     if (s < 0) return;
-    ++gEntries[s].users;
-    gSlotOf[c->index] = s8(s);
+    ++cache().entries[s].users;
+    cache().slotOf[c->index] = u8(s + 1);
 }
 
 void chrKitTexAcquireAll() {
@@ -47,16 +56,17 @@ void chrKitTexAcquireAll() {
 }
 
 void chrKitTexRelease(CharacterRecord* c, int) {
-    if (!c || c->index >= kKitChars || gSlotOf[c->index] < 0) return;
-    LeastEntry& e = gEntries[gSlotOf[c->index]];
+    const int s = chrKitTexSlotOf(c);
+    if (s < 0) return;
+    LeastEntry& e = cache().entries[s];
     if (e.users) --e.users;
-    gSlotOf[c->index] = -1;
+    cache().slotOf[c->index] = 0;
 }
 
-int chrKitTexSlotOf(const CharacterRecord* c) { return c && c->index < kKitChars ? gSlotOf[c->index] : -1; }
+int chrKitTexSlotOf(const CharacterRecord* c) { return c && c->index < kKitChars ? cache().slotOf[c->index] - 1 : -1; }
 u8 chrKitTexModelTypeOf(const CharacterRecord* c) {
     const int s = chrKitTexSlotOf(c);
-    return s < 0 ? 0 : gEntries[s].block[72];
+    return s < 0 ? 0 : cache().entries[s].block[72];
 }
 u8 chrKitTexVariantOf(const CharacterRecord*) { return 0; }
 

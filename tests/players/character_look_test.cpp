@@ -16,6 +16,7 @@
 #include "players/body_shape.h"
 #include "players/character.h"
 #include "players/character_kinds.h"
+#include "players/character_light.h"
 #include "players/character_palettes.h"
 #include "players/character_pools.h"
 #include "players/character_record.h"
@@ -274,6 +275,42 @@ TEST_F(CharacterLook, NumbersFacialHairAndShirtBindToTheCharactersOwnTextures) {
     EXPECT_EQ(tex(plain, 0, 104), before[0]);
     EXPECT_EQ(tex(plain, 0, 106), before[1]);
     EXPECT_EQ(pal(plain, 0, 121), before[2]);
+}
+
+TEST_F(CharacterLook, TheDecorationSheetOfTheSideAndTheShadowOfTheLightMode) {
+    CharacterRecord* c = player(15);
+    c->side = 1;
+    chrBindTex124(c);
+    EXPECT_EQ(tex(c, 0, 124), 9101u);   // no sheet yet: the blank
+    EXPECT_EQ(pal(c, 0, 125), 9101u);
+    for (u32 id = 9944; id <= 9947; ++id) source(id, {1, 2, 3});
+    chrBindTex124(c);
+    EXPECT_EQ(tex(c, 0, 124), 9944u);
+    EXPECT_EQ(pal(c, 0, 124), 9946u);
+    EXPECT_EQ(pal(c, 0, 125), 9947u);
+    EXPECT_EQ(tex(c, 3, 124), 9946u);
+    EXPECT_EQ(tex(c, 3, 125), 9947u);
+    c->kind = 0;
+    chrBindTex124(c);
+    EXPECT_EQ(pal(c, 0, 124), 9944u);
+    EXPECT_EQ(pal(c, 0, 125), 9945u);
+
+    LightSet set = *chrDefaultLightSet();
+    const struct {
+        u32 mode;
+        f32 half;
+    } modes[] = {{0, 70}, {2, 40}, {3, 60}, {5, 60}};
+    for (const auto& m : modes) {
+        set.mode = m.mode;
+        chrApplyLightSet(&set);
+        chrSetupGroundShadows(c);
+        for (int i = 0; i < 2; ++i) {
+            const MdiExtraSlot& e = c->instance->extras.get()[i];
+            EXPECT_EQ(e.paramF, m.half) << m.mode;   // mode 5 keeps mode 3's
+            ASSERT_NE(e.param, 0u);
+            EXPECT_EQ(mem::ptr<const u16>(e.param)[0], 0x24);
+        }
+    }
 }
 
 TEST_F(CharacterLook, TheFrameTaskTurnsTheFacingIntoTheModelsAngle) {
