@@ -33,6 +33,7 @@
 #include "runtime/memory_areas.h"
 #include "runtime/settings.h"
 #include "runtime/system.h"
+#include "support/character_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -52,23 +53,10 @@ class CharacterLook : public ::testing::Test {
 protected:
     const ModelData* kit = nullptr;
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        sysInitMainArena();
-        prgInstallHooks();
-        marInit();
-        txmInit();
+        rig::bootCharacters();
         mdiInit();
         crvResetPool();
-        fileInit(FILE_DEV_NONE);
-        chrResetSharedData();
-        gfxVolatileReset();
-        gfxVolatileAcquire();
-        gfxVramSetPool(mem::ptr<void>(mem::kEdramBase + 0x80000), 0x180000);
-        chrAllocCacheBuffers();
         chrCreateTextures();
-        chrResetList();
         const std::vector<u8> m = mdlw::build(chrw::kitPart(0, 0, 42));
         u8* at = static_cast<u8*>(memAllocAlignedAny(64, u32(m.size())));
         std::memcpy(at, m.data(), m.size());
@@ -77,10 +65,7 @@ protected:
     }
     void TearDown() override {
         chrResetList();
-        fileShutdown();
-        gfxVolatileReset();
-        memShutdown();
-        kernel::halt();
+        rig::haltCharacters();
     }
     // A source palette: every entry the colour of the id, unless given.
     static TexImage* source(u32 id, Rgb rgb, u8 alpha = 255) {
