@@ -4,6 +4,8 @@
 #include "gfx3d/model_instance.h"
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/volatile_memory.h"
+#include "players/kit_cache_calls.h"
+#include "players/model_data_cache.h"
 #include "runtime/heap.h"
 
 #include <cstring>
@@ -106,6 +108,11 @@ void chrDropTexture(u32 id, int free) {
     if (!t) return;
     txmUnregister(t);
     if (free) memFree(t);
+}
+
+void chrReleaseCharacterData() {
+    chrKitTexReleaseAll();
+    chrModelDataReleaseAll();
 }
 
 void chrAfterModelSetup() {}

@@ -10,5 +10,7 @@ void chrCreateTextures();
 void chrRestoreTextureHeaders();
 void chrFreeTextures(int count, const u32* ids);
 void chrDropTexture(u32 id, int free);
+// The composition cache's heap textures and state, then the player model data.
+void chrReleaseCharacterData();
 // The last step of the match model set-up; it has nothing to do.
 void chrAfterModelSetup();

@@ -8,6 +8,7 @@ struct CharacterRecord;
 void chrKitTexAcquireFor(CharacterRecord* c);
 void chrKitTexAcquireAll();
 void chrKitTexRelease(CharacterRecord* c, int freeNow);
+void chrKitTexReleaseAll();
 // The character's composition entry: its slot (-1 when it has none), the
 // kit's model type and the entry's variant.
 int chrKitTexSlotOf(const CharacterRecord* c);

@@ -63,6 +63,9 @@ void chrKitTexRelease(CharacterRecord* c, int) {
     cache().slotOf[c->index] = 0;
 }
 
+// Nothing is kept on the heaps: the release flag a mode sets has nothing to free.
+void chrKitTexReleaseAll() {}
+
 int chrKitTexSlotOf(const CharacterRecord* c) { return c && c->index < kKitChars ? cache().slotOf[c->index] - 1 : -1; }
 u8 chrKitTexModelTypeOf(const CharacterRecord* c) {
     const int s = chrKitTexSlotOf(c);
