@@ -8,6 +8,7 @@
 #include "runtime/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <cstring>
 
@@ -98,8 +99,8 @@ void chrUpdateBodyShape(CharacterRecord* c) {
     f32 lightest, heaviest;
     weightRange(s, height, &lightest, &heaviest);
     f32 w = weight;
-    if (w < lightest) w = f32(s32(lightest));
-    else if (w > heaviest) w = f32(s32(heaviest));
+    if (w < lightest) w = std::trunc(lightest);
+    else if (w > heaviest) w = std::trunc(heaviest);
     const f32 span = heaviest - lightest;
     const f32 sw = span != 0 ? std::clamp((w - lightest) / span, 0.0f, 1.0f) : 0.0f;
     const u8* wd = s.at[kWidths];

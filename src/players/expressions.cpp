@@ -48,12 +48,15 @@ u32 fileGroup(int file, int index, u32* end) {
     if (!e || !e[file].data || !e[file].packedCopy) return 0;
     const u32 block = e[file].data;
     *end = block + packOutputSize(mem::ptr<const PackedHeader>(e[file].packedCopy));
-    const s32 n = chrBlockCount(block);
-    if (n <= 0) return 0;
+    if (*end - block < 8) return 0;
+    const s32 n = s32(rd32(block));
+    const u32 table = rd32(block + 4);
+    // the group table must lie inside the block
+    if (n <= 0 || table < block + 8 || table > *end || u64(n) * 4 > *end - table) return 0;
     if (index < 0) index = 0;
     if (index >= n) index = n - 1;
-    const u32 g = chrBlockEntry(block, index);
-    return g >= block && g + 20 <= *end ? g : 0;
+    const u32 g = rd32(table + 4 * u32(index));
+    return g >= block && g < *end && *end - g >= 20 ? g : 0;
 }
 
 // Curve k (1-3) of a group: its offset at 4 + 4k, from the group's start.
@@ -62,7 +65,7 @@ const CurveData* curveOf(u32 group, int k, u32 end) {
     const u32 off = rd32(group + 4 + 4 * u32(k));
     if (!off) return nullptr;
     const u32 at = group + off;
-    if (end && (at < group || at >= end || !crvCheckBlock(mem::ptr(at), end - at))) return nullptr;
+    if (end && (off >= end - group || !crvCheckBlock(mem::ptr(at), end - at))) return nullptr;
     return mem::ptr<const CurveData>(at);
 }
 
