@@ -2,6 +2,10 @@
 // built and shown.
 #include "players/camera_services.h"
 
-void chrMarkDirty(u32) {}
+#include "console/memory.h"
+#include "players/character_build.h"
+#include "players/character_record.h"
+
+void chrMarkDirty(u32 character) { chrMarkDirty(mem::ptr<CharacterRecord>(character)); }
 int pmdActorShown(u32 actor) { return actor < 23 ? 1 : 0; }
 u8 pmdActorHeight(u32) { return 183; }

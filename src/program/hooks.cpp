@@ -29,6 +29,7 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/user_record.h"
 #include "program/match_ball_step.h"
 
 void prgInstallHooks() {
@@ -45,7 +46,7 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
     mldSetBallHooks(MldBallHooks{flowMatchBallRequest, flowMatchBallBuild, flowMatchBallRelease});
     mldSetDynamicsHook(pmdEnableDynamics);
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
@@ -54,4 +55,5 @@ void prgInstallHooks() {
     movSetFrameHook(sysCountFrame);
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
+    urecSetMatchStepReader(flowGetMatchStep);
 }
