@@ -11,6 +11,7 @@
 #include "match/match_actors.h"
 #include "players/character_light.h"
 #include "players/shared_data.h"
+#include "players/texture_binding.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/reloc_block.h"
@@ -80,7 +81,6 @@ namespace {
 
 ModelInstance* inst(u32 a) { return a ? mem::ptr<ModelInstance>(a) : nullptr; }
 
-const void* shadowMesh() { return nullptr; }
 
 }  // namespace
 
@@ -159,7 +159,7 @@ void pmdBallBuild() {
     in->shadowSlot = in->extras;
     in->extras.get()[0].unusedWord = in->subs.get()[0].work.addr;
     in->extras.get()[1].unusedWord = in->subs.get()[0].work.addr;
-    mdiSetExtraParams(in, 0, shadowMesh(), 15.0f);
+    mdiSetExtraParams(in, 0, chrGroundShadowMesh(nullptr), 15.0f);
     mdiAddToLayer(in, 1);
     in->enabled = 1;
     b->drawable = mem::addrOf(in);
