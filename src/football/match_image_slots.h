@@ -8,3 +8,5 @@ void timgSkipEmblemApply(int on);
 void timgSharedResRequest();
 int timgSharedResPoll();       // 1 when ready
 void timgSharedResRelease();
+void timgMatchSlotsReleaseReset();
+int timgMatchSlotsRelease();   // 1

@@ -7,3 +7,5 @@ void timgSkipEmblemApply(int) {}
 void timgSharedResRequest() {}
 int timgSharedResPoll() { return 1; }
 void timgSharedResRelease() {}
+void timgMatchSlotsReleaseReset() {}
+int timgMatchSlotsRelease() { return 1; }

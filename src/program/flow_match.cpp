@@ -198,7 +198,6 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
-            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -269,9 +268,7 @@ void flowModeMatch() {
         if (gmoSaveStep()) gMatchStep = 14;
         break;
     case 14:
-        sdirClose();      // the match sound ends with the match
-        cmtSaveMemory();  // before the shutdown clears the commentary work
-        cmtShutdown();
+        // The match sound and the commentary ended with the unloading.
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
         gmoFlowSet(0, 0);

@@ -7,6 +7,9 @@
 
 #include "overlays/common/standin.h"
 
+#include "console/log.h"
+#include "runtime/game_work.h"
+
 void gmoEngineInit(GmoEngine* e);
 
 namespace {
@@ -100,7 +103,15 @@ void gmoCareerFlag(s32 on) {
     if (GmoRecords* d = live("gmoCareerFlag")) d->careerFlag = on ? 1 : 0;
 }
 
-void gmoPreFrame() { hook("gmoPreFrame", GMO_HOOK_PRE_FRAME); }
+// A demonstration match ends when the demonstration asks (its frame mode byte).
+void gmoPreFrame() {
+    if (!hook("gmoPreFrame", GMO_HOOK_PRE_FRAME)) return;
+    GameWorkBlock* g = gwbGet();
+    if (g->matchFlag == kMatchFlagDemo && g->run.frameModeByte == 1 && !g->run.matchOver) {
+        g->run.matchOver = 1;
+        logf("game: the demonstration match ends");
+    }
+}
 void gmoPlayReset() { hook("gmoPlayReset", GMO_HOOK_PLAY_RESET); }
 void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }
 void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }

@@ -1,0 +1,4 @@
+#include "screens/setup/stadium_load_least.h"
+
+void mstStadiumLoadReset() {}
+int mstStadiumLoadStep(s32) { return 1; }
