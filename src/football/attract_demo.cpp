@@ -52,7 +52,6 @@ constexpr u32 kPlaySeconds = 70;
 
 AttractState gAtr{};
 AtrHooks gHooks{};
-int gEnabled = 0;
 
 u8 variantOf(u8& kind) {
     switch (kind) {
@@ -101,12 +100,9 @@ void moveImageSets(s32 heap) {
 }  // namespace
 
 void atrSetHooks(const AtrHooks& hooks) { gHooks = hooks; }
-void atrSetEnabled(int on) { gEnabled = on ? 1 : 0; }
-int atrEnabled() { return gEnabled; }
 AttractState& atrState() { return gAtr; }
 void atrResetForTest() {
     gAtr = {};
-    gEnabled = 0;
 }
 
 int atrIsMatchDemo() { return flowGetMode(0) == FLOW_ATTRACT && gAtr.variant == ATR_MATCH ? 1 : 0; }
@@ -114,7 +110,7 @@ int atrIsEntranceDemo() { return flowGetMode(0) == FLOW_ATTRACT && gAtr.variant 
 
 void flowModeAttract() {
     FlowHubState& hub = flowHub();
-    if (!gEnabled) {
+    if (!flowAttractOn()) {
         hub.demoFinished = 0;
         flowSetMode(0, FLOW_START_HUB);
         return;
@@ -233,8 +229,7 @@ int atrEntranceDemo() {
     for (;;) {
         switch (gAtr.step) {
         case 0:
-            commonStart();
-            enoStart();   // its start values: the word 11 and the byte 2
+            commonStart();   // the entrance's start values come with its first step (5)
             gAtr.step = 1;
             break;
         case 1:
@@ -367,6 +362,7 @@ int atrMatchDemo() {
             if (!fileAllDone()) return 0;
             mstSetup()->stageEmblem = 0;
             mchResetForKickoff();
+            logf("attract: the demonstration match plays (step 8)");
             gAtr.step = 8;
             break;
         case 8: {

@@ -2,7 +2,7 @@
 // picks one of three variants (the players' entrance, a match between two
 // clubs the set-up overlay chooses, a presentation the match engine plays from
 // a list of files), which runs to its end and hands back to the start hub.
-// While the demonstrations are off (the program's default for now) the mode
+// While the program's attract switch is off (the default for now) the mode
 // hands back at once.
 #pragma once
 
@@ -27,10 +27,6 @@ struct AtrHooks {
     int (*transition)(int dir, int speed);
 };
 void atrSetHooks(const AtrHooks& hooks);
-
-// Whether flow mode 13 plays its demonstrations (else it ends at once).
-void atrSetEnabled(int on);
-int atrEnabled();
 
 void flowModeAttract();
 int atrIsMatchDemo();

@@ -1,6 +1,7 @@
 #include "runtime/match_sequences.h"
 
 #include "console/codemap.h"
+#include "console/log.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/memory_areas.h"
@@ -419,7 +420,10 @@ int mldUnload() {
         switch (level(kOuter)) {
         case 0:
             // A demonstration clears nothing before its fade-out has been accepted.
-            if (gH.demoMatch && gH.demoMatch() && !done(gH.fadeOut, 1, 8)) return 0;
+            if (gH.demoMatch && gH.demoMatch()) {
+                if (!done(gH.fadeOut, 1, 8)) return 0;
+                logf("match: the demonstration's fade-out is accepted; it unloads");
+            }
             setLevel(kOuter, 1);
             return 0;
         case 1:

@@ -1,6 +1,6 @@
 // The match preparation's stadium loading sequence. Least forms until the
 // set-up road lands: the match's own loading brings the stadium, so the
-// sequence is done at once.
+// sequence is done once the loads asked for before it are.
 #pragma once
 
 #include "console/types.h"
