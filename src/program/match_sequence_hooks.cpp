@@ -8,6 +8,7 @@
 #include "football/match_conditions.h"
 #include "football/match_image_slots.h"
 #include "football/match_rules.h"
+#include "football/match_situation.h"
 #include "football/user_data.h"
 #include "gfx3d/lights.h"
 #include "gfx3d/model_passes.h"
@@ -182,4 +183,5 @@ void prgInstallMatchSequenceHooks() {
     mldSetHooks(h);
 
     atrSetHooks(AtrHooks{flowModeMatch, gwbStartValues, flowTransition});
+    msitSetHooks(MsitHooks{flowFadeInDone, flowTransition});
 }

@@ -117,8 +117,12 @@ struct MatchRunState {
     u8 sideFlagsB[2];
     u8 injurySwitch;         // 0: no injuries in this match
     u8 padI[1];
+    // The restart a situation request sets up.
+    f32 restartPointX, restartPointZ;
+    u8 restartType, restartSubType;
+    u8 restartActor, restartActor2;
 };
-static_assert(sizeof(MatchRunState) == 316);
+static_assert(sizeof(MatchRunState) == 328);
 static_assert(offsetof(MatchRunState, restartFlag2) == 240);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
 static_assert(offsetof(MatchRunState, touchAge) == 44);

@@ -1,0 +1,3 @@
+#include "football/stats_snapshot_least.h"
+
+void urecGatherSnapshot() {}
