@@ -5,8 +5,10 @@
 #include "football/team_image_wrappers.h"
 #include "football/team_images.h"
 #include "football/teams.h"
+#include "console/log.h"
 #include "gfx2d/image_set.h"
 #include "players/ball_model_least.h"
+#include "runtime/file_loader.h"
 #include "screens/setup/setup_flow.h"
 
 namespace {
@@ -168,7 +170,11 @@ int timgSharedResPoll() {
         gShared = 2;
         return 1;
     }
-    return 0;
+    // A file that failed to load is not waited for: the match shows no picture of it.
+    if (!fileAllDone()) return 0;
+    logf("timg: the shared image sets did not load; the match goes on without them");
+    gShared = 2;
+    return 1;
 }
 
 void timgSharedResRelease() {
