@@ -325,6 +325,25 @@ int stadiumPrepStep() {
     gAtr.step = 3;
     return 1;
 }
+
+// Steps 3-5 of the match and playback variants: the match image slots filled
+// over the shared image sets (the playback also resets the kick-off first).
+int imageSlotsStep(bool kickoffReset) {
+    if (gAtr.step == 3) {
+        if (!timgSharedResPoll()) return 0;
+        if (kickoffReset) mchResetForKickoff();
+        timgMatchSlotsReset();
+        gAtr.step = 4;
+    }
+    if (gAtr.step == 4) {
+        if (!timgMatchSlotsStep()) return 0;
+        gAtr.step = 5;
+    }
+    timgSharedResRelease();
+    gAtr.step = 6;
+    return 1;
+}
+
 }  // namespace
 
 int atrMatchDemo() {
@@ -341,17 +360,9 @@ int atrMatchDemo() {
             if (!stadiumPrepStep()) return 0;
             break;
         case 3:
-            if (!timgSharedResPoll()) return 0;
-            timgMatchSlotsReset();
-            gAtr.step = 4;
-            break;
         case 4:
-            if (!timgMatchSlotsStep()) return 0;
-            gAtr.step = 5;
-            break;
         case 5:
-            timgSharedResRelease();
-            gAtr.step = 6;
+            if (!imageSlotsStep(false)) return 0;
             break;
         case 6:
             ovlLoad(kGameOverlay);
@@ -417,18 +428,9 @@ int atrPlaybackDemo() {
             if (!stadiumPrepStep()) return 0;
             break;
         case 3:
-            if (!timgSharedResPoll()) return 0;
-            mchResetForKickoff();
-            timgMatchSlotsReset();
-            gAtr.step = 4;
-            break;
         case 4:
-            if (!timgMatchSlotsStep()) return 0;
-            gAtr.step = 5;
-            break;
         case 5:
-            timgSharedResRelease();
-            gAtr.step = 6;
+            if (!imageSlotsStep(true)) return 0;
             break;
         case 6:
             if (!ovlLoad(kGameOverlay) && !cmtLoadPhraseData()) return 0;
