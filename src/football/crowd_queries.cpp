@@ -2,7 +2,6 @@
 
 #include "football/attract_demo.h"
 
-int urecNoPendingNotice() { return 1; }
 int cndStadiumClass(u32) { return 5; }
 int attractIsKind0() { return atrIsEntranceDemo(); }
 int attractIsKind1() { return atrIsMatchDemo(); }

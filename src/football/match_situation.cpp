@@ -3,7 +3,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/match_team_data.h"
-#include "football/stats_snapshot_least.h"
+#include "football/play_stats.h"
 #include "gfx2d/sprite.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"

@@ -114,7 +114,7 @@ void prgInstallMatchSequenceHooks() {
     h.players = chrMatchLoadPlayers;
     h.modelKinds = mchInitActorModelKinds;
     h.acquireAll = chrMatchAcquireAll;
-    h.buildAll = chrBuildModelAll;
+    h.buildAll = chrMatchBuildAll;
     h.loadResource = chrLoadResource;
     h.freeResource = chrFreeResource;
     h.releaseKits = unxReleaseTeamKits;

@@ -1,3 +1,0 @@
-#include "football/stats_snapshot_least.h"
-
-void urecGatherSnapshot() {}
