@@ -498,3 +498,23 @@ TEST_F(AppSmoke, TheAttractSwitchPlaysTheDemonstrationMatchUntilStart) {
     EXPECT_TRUE(order.ends_with("menu ")) << order;
     EXPECT_GE(stoppedAfter, 20u * 30u);   // 20 s of play at the logic rate
 }
+
+// SELECT during a match from the menu opens the in-match formation screen:
+// its overlay is loaded, the session runs and ends, and the match plays on.
+TEST_F(AppSmoke, SelectDuringTheMatchOpensTheFormationScreen) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "s.pad") << "485 cross\n505 cross\n2600 select\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "3000",
+                        "--pad-script", (dir / "s.pad").string(), "--log", (dir / "s.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(slurp(dir / "s.log"));
+    std::string line, order;
+    while (std::getline(lines, line)) {
+        if (line == "game: the in-match formation screen opens") order += "open ";
+        else if (line.rfind("ovl: overlay 27 ready", 0) == 0) order += "overlay ";
+        else if (line == "game: the in-match formation screen has ended") order += "ended ";
+        else if (line.rfind("game: kick-off to team", 0) == 0 && order.ends_with("ended ")) order += "play ";
+    }
+    EXPECT_EQ(order, "open overlay ended play ");
+}

@@ -10,7 +10,9 @@
 #include "overlays/common/standin.h"
 
 #include "console/log.h"
+#include "console/codemap.h"
 #include "runtime/game_work.h"
+#include "runtime/pad.h"
 
 void gmoEngineInit(GmoEngine* e);
 
@@ -119,7 +121,22 @@ void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }
 void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }
 void gmoCareerFrameHookA() { hook("gmoCareerFrameHookA", GMO_HOOK_CAREER_FRAME_A); }
 void gmoCareerFrameHookB() { hook("gmoCareerFrameHookB", GMO_HOOK_CAREER_FRAME_B); }
-void gmoPostFrame() { hook("gmoPostFrame", GMO_HOOK_POST_FRAME); }
+// SELECT during a match (not a demonstration) opens the in-match screen the
+// set-up installed; it is polled every frame until it answers that it ended.
+void gmoPostFrame() {
+    GmoRecords* d = hook("gmoPostFrame", GMO_HOOK_POST_FRAME);
+    if (!d) return;
+    GameWorkBlock* g = gwbGet();
+    if (!d->screenActive && g->screenHandler && g->matchFlag != kMatchFlagDemo && !g->run.matchOver &&
+        (padGetPressed(0) & PAD_SELECT)) {
+        d->screenActive = 1;
+        logf("game: the in-match formation screen opens");
+    }
+    if (d->screenActive && codemap::call<int>(g->screenHandler) != 0) {
+        d->screenActive = 0;
+        logf("game: the in-match formation screen has ended");
+    }
+}
 // The career's records of the match are taken while the engine still holds it.
 void gmoCareerEndHook() {
     hook("gmoCareerEndHook", GMO_HOOK_CAREER_END);
