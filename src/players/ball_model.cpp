@@ -27,6 +27,7 @@ constexpr u32 kBallTexture = 140;
 struct BallWork {
     BallModelData data;
     u32 marker;             // the landing marker instance
+    u32 fileIds[2];         // what files points at
     u32 blockSize;
     f32 screenX, screenY, depth;
 };
@@ -117,7 +118,19 @@ void pmdBallResetState() {
 
 BallModelData* pmdBallData() { return &W().data; }
 void pmdBallSetVariant(u8 v) { W().data.variant = v; }
-void pmdBallSetFiles(const u32* files) { W().data.files = files ? mem::addrOf(files) : 0; }
+void pmdBallSetFiles(u32 modelFile, u32 textureFile) {
+    BallWork& w = W();
+    w.fileIds[0] = modelFile;
+    w.fileIds[1] = textureFile;
+    w.data.files = mem::addrOf(w.fileIds);
+}
+u8 pmdBallVariant() { return W().data.variant; }
+void pmdBallFiles(u32* modelFile, u32* textureFile) {
+    const BallWork& w = W();
+    const bool set = w.data.files != 0;
+    if (modelFile) *modelFile = set ? w.fileIds[0] : 0;
+    if (textureFile) *textureFile = set ? w.fileIds[1] : 0;
+}
 
 void pmdBallLoad() {
     BallModelData& d = W().data;

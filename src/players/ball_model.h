@@ -12,7 +12,7 @@ struct BallModelData {
     u8 variant;             // the ball of the next match, 0-23
     u8 pad[3];
     s32 loadedVariant;      // whose files were last requested; -1 none
-    u32 files;              // console address of the ball's two file ids
+    u32 files;              // console address of the ball's two file ids, 0 none
     u32 model;              // the loaded model block, 0 none
 };
 
@@ -20,7 +20,9 @@ BallModelData* pmdBallData();
 // No ball chosen, loaded or built (start-up).
 void pmdBallResetState();
 void pmdBallSetVariant(u8 v);
-void pmdBallSetFiles(const u32* files);
+void pmdBallSetFiles(u32 modelFile, u32 textureFile);
+u8 pmdBallVariant();
+void pmdBallFiles(u32* modelFile, u32* textureFile);   // 0 and 0 before a choice
 void pmdBallLoad();
 void pmdBallOnLoaded(const FileLoadResult* result);   // the model block's load completion
 void pmdBallBuild();

@@ -8,7 +8,6 @@
 #include "overlays/title/title.h"
 #include "players/character.h"
 #include "players/character_build.h"
-#include "players/look_at.h"
 #include "players/character_resource.h"
 #include "program/data_install.h"
 #include "program/flow.h"
@@ -30,7 +29,6 @@
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
 #include "football/user_record.h"
-#include "program/match_ball_step.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -41,14 +39,8 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
-    mldSetActorSetupHook(mchSetupNop);
-    mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
     mnEditSetTransition(flowTransition);
-    mldSetModelKindsHook(mchInitActorModelKinds);
-    mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
-    mldSetBallHooks(MldBallHooks{flowMatchBallRequest, flowMatchBallBuild, flowMatchBallRelease});
-    mldSetDynamicsHook(pmdEnableDynamics);
+    prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);

@@ -1,8 +1,10 @@
 #include "program/match_ball_step.h"
 
 #include "football/match_ball_setup.h"
+#include "football/match_image_slots.h"
 #include "players/ball_model.h"
 #include "runtime/file_loader.h"
+#include "runtime/game_work.h"
 
 int flowMatchBallStep(u8& step) {
     switch (step) {
@@ -25,7 +27,10 @@ int flowMatchBallStep(u8& step) {
 }
 
 void flowMatchBallRequest() {
-    if (!pmdBallData()->files) dbSetMatchBall(dbMatchBall());
+    // the career's own match stops when the ball's files are asked for in its
+    // loading: it plays without the ball model until that is found
+    if (gwbGameMode() == GAME_MODE_CAREER) return;
+    if (!pmdBallData()->files) timgSetMatchBall(dbMatchBall());
     pmdBallLoad();
 }
 void flowMatchBallBuild() { pmdBallBuild(); }

@@ -6,9 +6,8 @@
 // One step per call: request the ball's files, wait for the loads, build the
 // ball, one further step; 1 when the sequence is complete.
 int flowMatchBallStep(u8& step);
-// The match loading's ball hooks: the files go out with the character
-// resources (the ball the set-up holds when none was chosen), the build
-// follows the characters' and the unloading releases it.
+// The match loading's model steps for the ball: its files (the ball the
+// set-up holds when none was chosen), its build once they are in, its release.
 void flowMatchBallRequest();
 void flowMatchBallBuild();
 void flowMatchBallRelease();
