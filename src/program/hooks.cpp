@@ -18,6 +18,8 @@
 #include "runtime/memory_areas.h"
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/match_setup.h"
 #include "sound/misc/title_steps.h"
 #include "sound/movie.h"
@@ -50,4 +52,10 @@ void prgInstallHooks() {
     movSetFrameHook(sysCountFrame);
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
+    resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
+    mldSetScreenHooks(MldScreenHooks{[] {
+                                         ResultTerm();
+                                         PauseTerm();
+                                         PauseUnload();
+                                     }});
 }

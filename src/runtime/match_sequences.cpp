@@ -11,8 +11,11 @@ MldStepFn gStadiumLoad = nullptr;
 MldStopFn gStadiumStop = nullptr;
 void (*gModelKinds)() = nullptr;
 void (*gActorSetup)() = nullptr;
+MldScreenHooks gScreens{};
 int gFullStep = 0;   // 0 the stadium and the players, 1 the character resources
 }  // namespace
+
+void mldSetScreenHooks(const MldScreenHooks& hooks) { gScreens = hooks; }
 
 void mldSetStatsHooks(const MldStatsHooks& hooks) { gStats = hooks; }
 
@@ -81,5 +84,6 @@ int mldMatchEnd() {
 int mldUnload() {
     mldMatchEnd();
     if (gStadiumStop) gStadiumStop();
+    if (gScreens.end) gScreens.end();
     return 1;
 }

@@ -42,3 +42,10 @@ void mldSetActorSetupHook(void (*actorSetup)());
 int mldMatchSetup();  // 1
 int mldMatchEnd();    // 1
 int mldUnload();
+
+// The pause and result screens' end at the unloading (the engine loads and
+// arms them once play runs, so the load before kick-off keeps its length).
+struct MldScreenHooks {
+    void (*end)();
+};
+void mldSetScreenHooks(const MldScreenHooks& hooks);

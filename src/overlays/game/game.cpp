@@ -4,6 +4,7 @@
 #include "competition/match_snapshot.h"
 #include "football/match_conditions.h"
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_pause.h"
 
 #include "overlays/common/standin.h"
 
@@ -100,7 +101,9 @@ void gmoCareerFlag(s32 on) {
     if (GmoRecords* d = live("gmoCareerFlag")) d->careerFlag = on ? 1 : 0;
 }
 
-void gmoPreFrame() { hook("gmoPreFrame", GMO_HOOK_PRE_FRAME); }
+void gmoPreFrame() {
+    if (hook("gmoPreFrame", GMO_HOOK_PRE_FRAME)) gmoScreensFrame();
+}
 void gmoPlayReset() { hook("gmoPlayReset", GMO_HOOK_PLAY_RESET); }
 void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }
 void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }
