@@ -111,7 +111,8 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(clubs[1], 0);
 
     // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS;
-    // the crowd's own level is the median of the windows clear of the commentary's lines
+    // the crowd's resting level is the lower quartile of the windows clear of the commentary's
+    // lines (the crowd chants at stoppages while a pause is allowed)
     const std::vector<double> lines = framesOf(log, "cmt: said event");
     const auto spokenIn = [&](double from, double to) {
         return std::any_of(lines.begin(), lines.end(), [&](double l) { return l < to && l + 5 * kRate > from; });
@@ -128,17 +129,17 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(*std::min_element(windows.begin(), windows.end()), -50.0);
     std::vector<double> sorted = crowd;
     std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const double resting = sorted[sorted.size() / 4];
 
-    // each goal: the 3 s after well over the 3 s before (over the median when a commentary
-    // line was spoken before it), and 2 s of it 6 dB over the median
+    // each goal: the 3 s after well over the 3 s before (over the resting level when a
+    // commentary line was spoken before it), and 2 s of it 6 dB over the resting level
     for (double g : goals) {
         const bool spoken = std::any_of(lines.begin(), lines.end(), [&](double l) { return l > g - 4.5 * kRate && l < g; });
-        const double before = spoken ? median : rmsDb(x, g - 3 * kRate, g);
+        const double before = spoken ? resting : rmsDb(x, g - 3 * kRate, g);
         EXPECT_GE(rmsDb(x, g, g + 3 * kRate), before + 6.0) << "goal at " << g / kRate << " s";
         double best = -200;
         for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
-        EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";
+        EXPECT_GE(best, resting + 6.0) << "goal at " << g / kRate << " s";
     }
     // each kick-off: the whistle within half a second (against a second before it
     // that no commentary line covers)

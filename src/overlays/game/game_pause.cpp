@@ -3,6 +3,7 @@
 #include "overlays/game/game.h"
 
 #include "console/log.h"
+#include "gfx2d/layout.h"
 #include "runtime/game_work.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
@@ -51,7 +52,11 @@ void gmoScreensFrame() {
     GmoEngine* e = gmoEngine("gmoScreensFrame");
     if (!e || e->pauseSetupDone || gmoFlowGet(0) != 4) return;
     if (pauseState()->menuKind == -1) PauseLoad();
-    if (!Pausesetup()) return;   // the pause layout is still on its way
+    if (!lytFind(pauseLayoutId())) return;   // the pause layout is still on its way
+    MatchRunState* r = &gwbGet()->run;
+    const s8 allowed = r->pauseAllowed;
+    if (!Pausesetup()) return;
     Resultsetup();
+    r->pauseAllowed = allowed;   // the kick-off has allowed it already
     e->pauseSetupDone = 1;
 }

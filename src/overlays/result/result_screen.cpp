@@ -12,6 +12,7 @@
 #include "overlays/game/game.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
+#include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
 #include "screens/setup/setup_flow.h"
 
@@ -86,12 +87,7 @@ void showPage() {
     freePage();
     gPage.generation = rqGeneration();
     for (u32 i = 0; i < gPage.lines.size(); ++i) {
-        const f32 pos[4] = {0.0f, -60.0f + 24.0f * f32(i) + (i ? 12.0f : 0.0f), -100.0f, 0.0f};
-        gPage.texts[i] = txtNewAuto(kFont, pos, gPage.lines[i].c_str());
-        if (gPage.texts[i]) {
-            txtSetHAlign(gPage.texts[i], 1);
-            txtSetLayer(gPage.texts[i], 3);
-        }
+        gPage.texts[i] = pauseTextLine(gPage.lines[i].c_str(), -60.0f + 24.0f * f32(i) + (i ? 12.0f : 0.0f));
     }
 }
 

@@ -42,16 +42,6 @@ const char* rowText(int row) {
     return t ? t : row >= 0 && row < kRows ? kFallback[row] : "";
 }
 
-TextObj* line(const char* s, f32 y) {
-    const f32 pos[4] = {0.0f, y, -100.0f, 0.0f};
-    TextObj* t = fontIsLoaded(kFont) ? txtNewAuto(kFont, pos, s) : nullptr;
-    if (t) {
-        txtSetHAlign(t, 1);
-        txtSetLayer(t, 3);
-    }
-    return t;
-}
-
 void freePage() {
     if (gPage.generation == rqGeneration()) {
         txtFree(gPage.title);
@@ -69,10 +59,13 @@ void drawPage(const TfoState* st) {
 void showPage(TfoState* st) {
     freePage();
     gPage.generation = rqGeneration();
-    if (LayoutInst* l = pauseState()->layout) lytSetVisible(l, 1);
+    if (LayoutInst* l = pauseState()->layout) {
+        lytSetVisible(l, 1);
+        lytSetPlayState(l, 2);
+    }
     const char* title = msgGetText(kMsgTitle);
-    gPage.title = line(title ? title : "Pause", -70.0f);
-    for (int r = 0; r < kRows; ++r) gPage.rows[r] = line(rowText(r), -30.0f + 26.0f * f32(r));
+    gPage.title = pauseTextLine(title ? title : "Pause", -70.0f);
+    for (int r = 0; r < kRows; ++r) gPage.rows[r] = pauseTextLine(rowText(r), -30.0f + 26.0f * f32(r));
     drawPage(st);
 }
 

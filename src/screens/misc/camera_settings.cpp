@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int kFont = 23;
 CamsWork gWork{};
 bool gOpen = false;
 
@@ -96,17 +95,8 @@ void freeTexts() {
 }
 
 void setLine(int i, const char* s, f32 y) {
-    if (!fontIsLoaded(kFont)) return;
-    if (!gWork.texts[i]) {
-        const f32 pos[4] = {0.0f, y, -110.0f, 0.0f};
-        gWork.texts[i] = txtNewAuto(kFont, pos, s);
-        if (gWork.texts[i]) {
-            txtSetHAlign(gWork.texts[i], 1);
-            txtSetLayer(gWork.texts[i], 3);
-        }
-        return;
-    }
-    txtSetString(gWork.texts[i], s);
+    if (!gWork.texts[i]) gWork.texts[i] = pauseTextLine(s, y);
+    else txtSetString(gWork.texts[i], s);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "football/user_data.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
+#include "gfx2d/font.h"
 #include "gfx2d/sprite.h"
+#include "gfx2d/text_object.h"
 #include "gfx2d/text_language.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/fade.h"
@@ -36,7 +38,6 @@
 #include "screens/setup/ending_queries.h"
 #include "screens/setup/setup_submode.h"
 #include "sound/sound_front.h"
-#include "sound/sound_router.h"
 #include "stadium/scene_conditions.h"
 
 #include <cmath>
@@ -162,9 +163,9 @@ void PauseLoad() {
     }
     if (const u8* snd = dbUserDataSoundSettings()) {
         SD_call(snd[0] != 1 ? 0x82000003 : 0x82000004);
-        sndSetCategoryVolume(2, snd[2]);
-        sndSetCategoryVolume(1, snd[4]);
-        sndSetCategoryVolume(0, snd[3]);
+        SD_setVolumeCat2(snd[2]);
+        SD_setVolumeCat1(snd[4]);
+        SD_setVolumeCat0(snd[3]);
     }
     if (!lytFind(pauseLayoutId())) lytLoadCur(pauseLayoutId());
     const u32 msg = langFileId(kPauseMessageSlot);
@@ -408,7 +409,18 @@ void PausePadEvClear(s32* ids, int count, s32 keep) {
     }
 }
 
-// ---- sprite tools
+// ---- widget and sprite tools
+
+TextObj* pauseTextLine(const char* text, f32 y) {
+    constexpr int kFont = 23;
+    if (!text || !fontIsLoaded(kFont)) return nullptr;
+    const f32 pos[3] = {-240.0f, y, 1.0f};
+    TextObj* t = txtNewAuto(kFont, pos, text);
+    if (!t) return nullptr;
+    txtSetBox(t, 480.0f, 0.0f);
+    txtSetHAlign(t, 1);
+    return t;
+}
 
 namespace {
 

@@ -91,6 +91,11 @@ inline constexpr int kPauseHandlerRows = 11;
 void PausePadEvSetList(int pad, s32* ids, const PauseEvHandler* callbacks, int count);
 void PausePadEvClear(s32* ids, int count, s32 keep);
 
+// A centred line of text across the screen in the menu font (null without
+// the font or a text).
+struct TextObj;
+TextObj* pauseTextLine(const char* text, f32 y);
+
 // Sprite tools.
 void PauseFitName(Sprite* sprite);
 int PauseIconSprite(Sprite* sprite, int index);   // 0 for an index outside the table
