@@ -39,6 +39,12 @@ constexpr TypeText kTypes[14] = {
     {0xE0016, 0, false},      {0xE0006, 0xE000A, false},
 };
 
+// Every cue of the screen goes to the log as well, so a run shows what was heard.
+void cue(u32 id) {
+    SD_call(id);
+    logf("camera settings: cue 0x%08x", id);
+}
+
 bool career() { return gwbGet()->gameMode == GAME_MODE_CAREER; }
 bool netBusy() { return onlIsOnline() && sysIsNetSession(); }
 bool portBit6() { return (sceGpioPortRead() >> 6 & 1) != 0; }
@@ -163,7 +169,7 @@ void camsStep(int dir) {
         }
         p->cameraType = s8(t);
     }
-    SD_call(kSoundMenuChange);
+    cue(kSoundMenuChange);
     gWork.redraw = 2;
     p->changed = 1;
     camsDraw();
@@ -175,7 +181,7 @@ void camsZoom(int dir) {
     const s32 z = p->zoom + dir;
     if (z < 0 || z > 9) return;
     p->zoom = s8(z);
-    SD_call(kSoundMenuChange);
+    cue(kSoundMenuChange);
     gWork.redraw = 2;
     p->changed = 1;
     camsDraw();
@@ -205,14 +211,14 @@ int camsConfirm(int, int, int, int slotId) {
     if (gWork.confirmOpen) return camsDialogYes();
     camsSetType(pauseState()->cameraType);
     removeHandlers(slotId);
-    SD_call(kSoundMenuDecide);
+    cue(kSoundMenuDecide);
     return 2;
 }
 
 int camsCancel(int, int, int, int slotId) {
     if (!gOpen || netBusy() || gWork.closing) return 1;
     if (gWork.confirmOpen) return camsDialogNo();
-    SD_call(kSoundMenuCancel);
+    cue(kSoundMenuCancel);
     s8 type, zoom, target;
     storedValues(&type, &zoom, &target);
     const PauseState* p = pauseState();
@@ -231,7 +237,7 @@ int camsDialogYes() {
     storedValues(&p->cameraType, &p->zoom, &p->followTarget);
     gWork.confirmOpen = 0;
     removeHandlers(-1);
-    SD_call(kSoundMenuDecide);
+    cue(kSoundMenuDecide);
     return 2;
 }
 
@@ -241,7 +247,7 @@ int camsDialogNo() {
     storedValues(&p->cameraType, &p->zoom, &p->followTarget);
     gWork.confirmOpen = 0;
     camsDraw();
-    SD_call(kSoundMenuDecide);
+    cue(kSoundMenuDecide);
     return 1;
 }
 
@@ -281,7 +287,7 @@ int camsOpen(int pad) {
     gWork.centre[0] = 150.0f;
     gWork.centre[1] = -40.0f;
     gWork.scale = 1.0f;
-    SD_call(kSoundMenuDecide);
+    cue(kSoundMenuDecide);
     static const PauseEvHandler kHandlers[8] = {camsConfirm, camsCancel,   camsRow,      camsRow,
                                                 camsTypePrev, camsTypeNext, camsZoomDown, camsZoomUp};
     PausePadEvSetList(pad, gWork.ids, kHandlers, 8);
