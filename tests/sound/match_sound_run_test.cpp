@@ -2,6 +2,8 @@
 // in play, each goal is cheered well over the crowd around it, each kick-off
 // has its whistle, the entrance and chant streams are asked for, and the same
 // run gives the same file.
+#include "support/voice_in_wav.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,11 +113,15 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(clubs[1], 0);
 
     // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS;
-    // the crowd's resting level is the lower quartile of the windows clear of the commentary's
-    // lines (the crowd chants at stoppages while a pause is allowed)
-    const std::vector<double> lines = framesOf(log, "cmt: said event");
+    // the crowd's own level is the median of the windows clear of the commentary's
+    // samples, found where they play in the WAV (lines queue behind each other)
+    std::string why;
+    const std::vector<vwav::Heard> heard = vwav::locate(log, wavs[0], disc, &why);
+    ASSERT_TRUE(why.empty()) << why;
     const auto spokenIn = [&](double from, double to) {
-        return std::any_of(lines.begin(), lines.end(), [&](double l) { return l < to && l + 5 * kRate > from; });
+        return std::any_of(heard.begin(), heard.end(), [&](const vwav::Heard& h) {
+            return h.score >= vwav::kHeard && h.start < to && h.end > from;
+        });
     };
     const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
     std::vector<double> windows, crowd;
@@ -129,17 +135,17 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(*std::min_element(windows.begin(), windows.end()), -50.0);
     std::vector<double> sorted = crowd;
     std::sort(sorted.begin(), sorted.end());
-    const double resting = sorted[sorted.size() / 4];
+    const double median = sorted[sorted.size() / 2];
 
-    // each goal: the 3 s after well over the 3 s before (over the resting level when a
-    // commentary line was spoken before it), and 2 s of it 6 dB over the resting level
+    // each goal: the 3 s after well over the 3 s before (over the median when a commentary
+    // line was spoken before it), and 2 s of it 6 dB over the median
     for (double g : goals) {
-        const bool spoken = std::any_of(lines.begin(), lines.end(), [&](double l) { return l > g - 4.5 * kRate && l < g; });
-        const double before = spoken ? resting : rmsDb(x, g - 3 * kRate, g);
+        const bool spoken = spokenIn(g - 3 * kRate, g);
+        const double before = spoken ? median : rmsDb(x, g - 3 * kRate, g);
         EXPECT_GE(rmsDb(x, g, g + 3 * kRate), before + 6.0) << "goal at " << g / kRate << " s";
         double best = -200;
         for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
-        EXPECT_GE(best, resting + 6.0) << "goal at " << g / kRate << " s";
+        EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";
     }
     // each kick-off: the whistle within half a second (against a second before it
     // that no commentary line covers)
