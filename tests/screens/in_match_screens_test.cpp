@@ -13,6 +13,7 @@
 #include "runtime/pad.h"
 #include "runtime/platform.h"
 #include "screens/misc/camera_settings.h"
+#include "screens/misc/key_config.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
 
@@ -294,6 +295,23 @@ TEST_F(InMatch, ThePreviewArcSpansItsAngles) {
     EXPECT_NEAR(pts[1][0], 10.0f, 1e-3);
     EXPECT_NEAR(pts[1][1], -30.0f, 1e-3);
     EXPECT_NEAR(pts[2][0], 60.0f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrategyButton, DefaultsRecordKeysAndRefusedBits) {
+    struct { int bit; int button; } defaults[] = {{0, 0}, {7, 7}, {8, 0}, {16, 12}, {19, 15}, {20, 5}, {27, 12}, {28, -1}, {-1, -1}};
+    for (auto c : defaults) EXPECT_EQ(ldpStrategyButton(nullptr, c.bit), c.button) << c.bit;
+    u8 record[31] = {};
+    for (int k = 0; k < 16; ++k) record[15 + k] = 0xff;
+    record[15 + 12] = 9;   // row 1, column 4: the key whose default bit is 16
+    record[15 + 2] = 20;   // bits outside 8-19 are not searched
+    EXPECT_EQ(ldpStrategyButton(record, 9), 12);
+    EXPECT_EQ(ldpStrategyButton(record, 10), 10) << "not assigned: its own button";
+    EXPECT_EQ(ldpStrategyButton(record, 20), 5);
+    EXPECT_EQ(keyFunctionButton(record, 9), 12);
 }
 
 }  // namespace
