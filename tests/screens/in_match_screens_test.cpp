@@ -14,11 +14,13 @@
 #include "runtime/platform.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/key_config.h"
+#include "screens/misc/panel_texts.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -312,6 +314,60 @@ TEST(StrategyButton, DefaultsRecordKeysAndRefusedBits) {
     EXPECT_EQ(ldpStrategyButton(record, 10), 10) << "not assigned: its own button";
     EXPECT_EQ(ldpStrategyButton(record, 20), 5);
     EXPECT_EQ(keyFunctionButton(record, 9), 12);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(PanelTexts, HoldLimits) {
+    struct { s32 value, limit; } cases[] = {{20, 1}, {30, 1}, {31, 1}, {90, 60}, {0, 0}, {-5, -5}};
+    for (auto c : cases) EXPECT_EQ(ldpHoldLimit(c.value), c.limit) << c.value;
+}
+
+TEST(PanelTexts, CupRoundsOfSixteenEntrants) {
+    struct { s32 round, entry; } cases[] = {{3, 3}, {2, 4}, {4, 2}, {1, 6}};
+    for (auto c : cases) EXPECT_EQ(ldpKnockoutRound(c.round, 16, 0), c.entry) << c.round;
+    EXPECT_EQ(ldpKnockoutRound(2, 16, 1), 5);
+    EXPECT_EQ(ldpKnockoutRound(1, 2, 0), 2) << "two entrants: one round, the final";
+}
+
+TEST(PanelTexts, CardNumbersClampAndCellsFit) {
+    char b[16];
+    cardNumberText(1234, 999, true, b, sizeof b);
+    EXPECT_STREQ(b, "999");
+    cardNumberText(-1500, 999, true, b, sizeof b);
+    EXPECT_STREQ(b, "-999");
+    cardNumberText(7, 99, true, b, sizeof b);
+    EXPECT_STREQ(b, " 7");
+    cardCellText("W", "D", false, b);
+    EXPECT_STREQ(b, "W") << "one leg: the first mark only";
+    cardCellText(nullptr, nullptr, false, b);
+    EXPECT_STREQ(b, " ");
+    cardCellText("W", "D", true, b);
+    EXPECT_STREQ(b, "W D");
+    cardCellText("W", nullptr, true, b);
+    EXPECT_STREQ(b, "W   ");
+    cardCellText("ééééééé", "ü", true, b);   // 14 bytes, then the second leg no longer fits whole
+    EXPECT_STREQ(b, "ééééééé ");
+    cardCellText("abcdefghijklmnoé", nullptr, false, b);
+    EXPECT_STREQ(b, "abcdefghijklmno") << "cut before the character, not inside it";
+}
+
+TEST(PanelTexts, SquadRowsSkipUnlistedEmptyAndBadSlots) {
+    u8 order[23], listed[32] = {}, empty[32] = {};
+    for (int i = 0; i < 23; ++i) order[i] = u8(i);
+    for (int s = 0; s < 18; ++s) listed[s] = 1;
+    empty[4] = 1;
+    empty[9] = 1;
+    order[5] = 40;
+    order[6] = 32;
+    u32 out[23];
+    const u32 n = ldpSquadAvailable(order, 18, listed, empty, out);
+    EXPECT_EQ(n, 14u);
+    EXPECT_EQ(out[4], 7u) << "4 empty, 5 and 6 out of the squad";
+    EXPECT_EQ(std::min<u32>(11, n), 11u) << "eleven rows of fourteen";
 }
 
 }  // namespace
