@@ -1,7 +1,6 @@
 #include "overlays/training_free/training_free.h"
 
 #include "console/log.h"
-#include "gfx2d/font.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr int kFont = 23;
 constexpr int kRows = 2;
 constexpr u32 kMsgTitle = 0xE0043, kMsgRows[kRows] = {0xE0044, 0xE0045};
 const char* const kFallback[kRows] = {"Resume", "Camera settings"};

@@ -87,6 +87,14 @@ bool targetAllowed(s32 t) {
     return false;
 }
 
+// A value moved: its cue, the preview restarts and the texts follow.
+void valueChanged() {
+    cue(kSoundMenuChange);
+    gWork.redraw = 2;
+    pauseState()->changed = 1;
+    camsDraw();
+}
+
 void removeHandlers(int keep) {
     PausePadEvClear(gWork.ids, 8, keep);
     gWork.closing = 1;
@@ -169,10 +177,7 @@ void camsStep(int dir) {
         }
         p->cameraType = s8(t);
     }
-    cue(kSoundMenuChange);
-    gWork.redraw = 2;
-    p->changed = 1;
-    camsDraw();
+    valueChanged();
 }
 
 void camsZoom(int dir) {
@@ -181,10 +186,7 @@ void camsZoom(int dir) {
     const s32 z = p->zoom + dir;
     if (z < 0 || z > 9) return;
     p->zoom = s8(z);
-    cue(kSoundMenuChange);
-    gWork.redraw = 2;
-    p->changed = 1;
-    camsDraw();
+    valueChanged();
 }
 
 void camsSetType(s32 type) {
