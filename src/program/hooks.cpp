@@ -30,6 +30,7 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/user_record.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -45,7 +46,7 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
@@ -58,4 +59,5 @@ void prgInstallHooks() {
                                          PauseTerm();
                                          PauseUnload();
                                      }});
+    urecSetMatchStepReader(flowGetMatchStep);
 }
