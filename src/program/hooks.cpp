@@ -18,7 +18,6 @@
 #include "runtime/memory_areas.h"
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
-#include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
 #include "screens/setup/match_setup.h"
 #include "sound/misc/title_steps.h"
@@ -41,12 +40,8 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
-    mldSetActorSetupHook(mchSetupNop);
-    mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
     mnEditSetTransition(flowTransition);
-    mldSetModelKindsHook(mchInitActorModelKinds);
-    mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
+    prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
@@ -54,10 +49,5 @@ void prgInstallHooks() {
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
     resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
-    mldSetScreenHooks(MldScreenHooks{[] {
-                                         ResultTerm();
-                                         PauseTerm();
-                                         PauseUnload();
-                                     }});
     urecSetMatchStepReader(flowGetMatchStep);
 }

@@ -357,6 +357,11 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
 
 void PauseEndingSet(int on) { gPause.endingScene = on ? 1 : 0; }
 
+void pauseFlagsClear() {
+    gPause.setupDone = 0;
+    resultPhase() = 0;
+}
+
 // ---- wait-then-act tasks
 
 namespace {

@@ -67,6 +67,8 @@ void PauseScreenSwitch(int open, PauseSavedView* saved);
 int PauseReqCheck(void* work);
 int PausePadWatch(void* work);
 void PauseEndingSet(int on);
+// After a demonstration: the set-up of the pause and result screens forgotten.
+void pauseFlagsClear();
 
 // Pads and users.
 s32 PausePadUser(int pad);
