@@ -94,8 +94,8 @@ inline bool prepare(u32 seed) {
     gmoRandomSeed(seed);
     rndSeed(seed);   // the players' conditions of the day
     MatchSetup* s = mstSetup();
-    s->team[0] = kHome;
-    s->team[1] = kAway;
+    s->teamId[0] = kHome;
+    s->teamId[1] = kAway;
     mstMatchStart();
     gmoFlowBegin();
     return true;

@@ -8,5 +8,5 @@ int mstEndingAskDone() { return 0; }
 int mstEndingAskDone2() { return 0; }
 int mstEndingIsRunning() { return 0; }
 int mstEndingNeeded() { return 0; }
-int mstEndingSide() { return mstSetup()->endingSide & 1; }
+int mstEndingSide() { return mstEndingFocus()->side & 1; }
 int mstSubModeTop() { return 0; }

@@ -30,12 +30,12 @@ void mstCtlSelWrite(const u8* in) {
 void mstMatchStart() {
     const MatchSetup* s = mstSetup();
     mrlReset();
-    mstTeamPairStep(s->team[0], s->team[1]);
+    mstTeamPairStep(s->teamId[0], s->teamId[1]);
     mchSetupMatchSquads();
     mtdStrategyKeysCopyForMatch();
     mtdPrepareMatchPlayers();
-    mtdLoadSideTactics(0, s->team[0]);
-    mtdLoadSideTactics(1, s->team[1]);
+    mtdLoadSideTactics(0, s->teamId[0]);
+    mtdLoadSideTactics(1, s->teamId[1]);
     mtdClearLineupChanged();
     kitChooseAll();
     mstMatchStep();
@@ -46,7 +46,7 @@ void mstSampleMatchStart() {
     mtdSwapSides(0);
     const MatchSetup* s = mstSetup();
     for (int side = 0; side < 2; ++side) {
-        const TeamId t = s->team[side];
+        const TeamId t = s->teamId[side];
         if (t == 329 || t == 330) continue;
         mtdApplyFormationRecord(side, dbTeamFormationRecord(t), 2);
     }

@@ -104,7 +104,7 @@ int menuScreenStep() {
 bool chooseSampleClubs(MatchSetup* s) {
     int n = 0;
     for (TeamId t = kFirstClub; t <= kLastClub && n < 2; ++t)
-        if (dbSquadPlayerId(t, 0, 0) != 0) s->team[n++] = t;
+        if (dbSquadPlayerId(t, 0, 0) != 0) s->teamId[n++] = t;
     return n == 2;
 }
 
@@ -115,9 +115,9 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
-    s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    mstSetUpModeMatch(s->team[0], s->team[1]);
-    logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
+    s->matchCondition[0] = s->matchCondition[1] = 1;   // a full crowd
+    mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
+    logf("setup: match chosen: %s v %s", dbTeamName(s->teamId[0], 0, 0), dbTeamName(s->teamId[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
 
@@ -147,8 +147,8 @@ void startLeagueWhenReady() {
 
 void mstSetUpModeMatch(u16 home, u16 away) {
     MatchSetup* s = mstSetup();
-    s->team[0] = home;
-    s->team[1] = away;
+    s->teamId[0] = home;
+    s->teamId[1] = away;
     // The chants need the music channel.
     bgmPlaylistStop();
     // The team tables come with language data file 1, loaded for the match.
@@ -276,11 +276,16 @@ void flowModeEnter() {
 void flowModeEnding() {}
 void flowModeTraining() {}
 void mstEndingFocusSet(int actor, int side) {
-    MatchSetup* s = mstSetup();
-    s->endingActor[0] = s->endingActor[1] = u8(actor);
-    s->endingSide = u8(side);
+    MstEndingFocus* f = mstEndingFocus();
+    f->actor[0] = f->actor[1] = u8(actor);
+    f->side = u8(side);
 }
-void mstSetEndingScene(u8 scene) { mstSetup()->endingScene = scene; }
+void mstSetEndingScene(u8 scene) { mstEndingFocus()->scene = scene; }
+MstEndingFocus* mstEndingFocus() {
+    static MstEndingFocus* focus = nullptr;
+    if (!focus) focus = mem::staticRecord<MstEndingFocus>();
+    return focus;
+}
 void mstPrepReset() {}
 void mstDataSetHook() {}
 void mstHubHook() {}
