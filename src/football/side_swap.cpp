@@ -19,6 +19,7 @@
 #include "overlays/game/game.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "screens/setup/kit_choice.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
 

@@ -9,6 +9,7 @@
 #include "football/teams.h"
 #include "match/match_players.h"
 #include "match/squad_management.h"
+#include "screens/setup/kit_choice.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -19,7 +20,6 @@ u8 gCtlSel[kCtlSelBufferSize] = {};
 
 void mstTeamPairStep(u16, u16) { mrlSetDerbyLevel(0); }
 void mstMatchStep() {}
-void kitChooseAll() {}
 void mstCtlSelRead(u8* out) {
     if (out) std::memcpy(out, gCtlSel, kCtlSelBufferSize);
 }

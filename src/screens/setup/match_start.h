@@ -9,7 +9,6 @@
 void mstMatchStart();
 void mstTeamPairStep(u16 team0, u16 team1);
 void mstMatchStep();
-void kitChooseAll();
 // The eight controller-selection entries of 52 bytes; byte 1 of each is its
 // signed side (0 and 10 are not sides).
 inline constexpr u32 kCtlSelEntrySize = 52;
