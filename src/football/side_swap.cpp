@@ -20,6 +20,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/kit_choice.h"
+#include "screens/setup/match_prepare.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
 
@@ -82,7 +83,7 @@ void mtdSwapSides(int kind) {
     MatchSetup* setup = mstSetup();
     if (kind == 0) {
         setup->legFlag = setup->legValue = setup->legKind = 0;
-        mstMatchStart();
+        mstPrepareMatch();
         setCarriedThird(2);
         mrlSetByte339(1);
         mrlStartTwoLegTie(1, option(18), 0, 0, 0, 1);
@@ -145,12 +146,12 @@ void mtdSwapSides(int kind) {
     tkitSetSpecialKit(1, kit0);
 
     mrlReset();
-    mstTeamPairStep(setup->teamId[0], setup->teamId[1]);
+    mstSetDerbyLevel(setup->teamId[0], setup->teamId[1]);
     mchSetupMatchSquads();
     mtdPrepareMatchPlayers();
     mtdClearLineupChanged();
     kitChooseAll();
-    mstMatchStep();
+    mstApplyModeMatchParams();
     mrlStartTwoLegTie(1, option(18), kind == 1 ? 1 : 0, goals[0], goals[1], 1);
 
     if (kind == 1) {

@@ -22,6 +22,7 @@
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
+#include "screens/setup/match_prepare.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
 
@@ -96,7 +97,7 @@ inline bool prepare(u32 seed) {
     MatchSetup* s = mstSetup();
     s->teamId[0] = kHome;
     s->teamId[1] = kAway;
-    mstMatchStart();
+    mstPrepareMatch();
     gmoFlowBegin();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "console/ctrl.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/ball_list.h"
 #include "football/database.h"
 #include "football/match_team_data.h"
 #include "football/squads.h"
@@ -37,6 +38,7 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/kit_choice.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
 
@@ -116,6 +118,8 @@ void startSampleMatch() {
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     s->matchCondition[0] = s->matchCondition[1] = 1;   // a full crowd
+    // The kits as the kit select offers them first: clash-free.
+    kitChooseOutfieldKits();
     mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
     logf("setup: match chosen: %s v %s", dbTeamName(s->teamId[0], 0, 0), dbTeamName(s->teamId[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
@@ -157,7 +161,10 @@ void mstSetUpModeMatch(u16 home, u16 away) {
 }
 
 MatchSetup* mstSetup() {
-    if (!gSetup) gSetup = mem::staticRecord<MatchSetup>();
+    if (!gSetup) {
+        gSetup = mem::staticRecord<MatchSetup>();
+        gSetup->ball = kBallNone;
+    }
     return gSetup;
 }
 void flowModeMainMenu() {
