@@ -139,6 +139,8 @@ TEST_F(Panels, SetKinds) {
         EXPECT_EQ(ldpSetCurrent(), nullptr);
     }
     EXPECT_EQ(ldpSetValue(0), 0u);
+    ldpSetStart(19);   // no such kind: refused
+    EXPECT_EQ(ldpSetCurrent(), nullptr);
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ void ldpSetStart(int kind) {
     if (gSet) return;
     int k = kind == 0 ? mstSetup()->panelSetKind : kind;
     if (mmsGetSpecialFlagB()) k = 18;
-    if (k < 0 || k >= kLdpSetKinds) k = 0;   // kinds past the table have no resources
+    if (k < 0 || k >= kLdpSetKinds) return;   // no such panel set
     gSetRecord = LdpPanelSet{};
     gSet = &gSetRecord;
     gSet->kind = mmsGetSpecialFlagA() ? 16 : k;

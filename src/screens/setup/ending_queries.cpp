@@ -1,6 +1,7 @@
 // No ending sequence runs yet: its phase never reaches 8.
 #include "screens/setup/ending_queries.h"
 
+#include "console/memory.h"
 #include "screens/setup/setup_flow.h"
 
 int mstEndingAsk() { return 0; }
@@ -10,3 +11,9 @@ int mstEndingIsRunning() { return 0; }
 int mstEndingNeeded() { return 0; }
 int mstEndingSide() { return mstEndingFocus()->side & 1; }
 int mstSubModeTop() { return 0; }
+
+MstEndingFocus* mstEndingFocus() {
+    static MstEndingFocus* focus = nullptr;
+    if (!focus) focus = mem::staticRecord<MstEndingFocus>();
+    return focus;
+}

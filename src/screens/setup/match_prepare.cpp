@@ -46,8 +46,6 @@ MstStadiumPick gPicks[kMstStadiumPicks] = {
     {0, 255, {}, 20688, {}},
 };
 u16 gMask = 0;
-MstDraw gDraw = nullptr;
-u32 gState = 0x2545f491;
 int gStartStep = 0;
 
 // A refused draw is repeated; a table that refuses everything ends the draw
@@ -68,11 +66,8 @@ u8 setting(int n) {
     return s ? s[n] : 0;
 }
 u8 drawnBall() {
-    for (int i = 0; i < kMaxDraws; ++i) {
-        const int b = mstDraw(23);
-        if (rtbBallAllowed(1, b)) return u8(b);
-    }
-    return kBallNone;
+    mstRollRandomBall();
+    return mstSetup()->ball;
 }
 bool teamIs(int side, TeamId base) { return dbBaseTeamId(mstSetup()->teamId[side]) == base; }
 }  // namespace
@@ -84,18 +79,6 @@ void mstRandomFlagSet(int n, int on) {
     if (on == 1) gMask = u16(gMask | 1u << n);
     else gMask = u16(gMask & ~(1u << n));
 }
-void mstSetDrawSource(MstDraw draw) { gDraw = draw; }
-void mstSeedDraws(u32 seed) { gState = seed ? seed : 1; }
-int mstDraw(int n) {
-    if (n <= 0) return 0;
-    if (gDraw) return gDraw(n);
-    gState ^= gState << 13;
-    gState ^= gState >> 17;
-    gState ^= gState << 5;
-    return int(gState % u32(n));
-}
-
-void mstRollRandomBall() { mstSetup()->ball = drawnBall(); }
 
 void mstRollRandomConditions() {
     if (!rollMode()) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "screens/setup/match_ball.h"
 
 struct MstStadiumPick {
     s8 excluded;
@@ -20,12 +21,6 @@ MstStadiumPick* mstStadiumPickTable();
 // 3 weather, 4 officials, 5 and 6 the condition levels, 7 ball, 8 panel kind.
 u16 mstRandomMask();
 void mstRandomFlagSet(int n, int on);   // game modes 0, 5 and 7 only
-// The set-up's draws come from a stream of their own, apart from the match
-// engine's; a test can script them.
-using MstDraw = int (*)(int n);
-void mstSetDrawSource(MstDraw draw);    // null: the set-up's own stream
-void mstSeedDraws(u32 seed);
-int mstDraw(int n);                     // 0..n-1
 
 void mstRollRandomConditions();
 void mstApplyModeMatchParams();

@@ -288,11 +288,7 @@ void mstEndingFocusSet(int actor, int side) {
     f->side = u8(side);
 }
 void mstSetEndingScene(u8 scene) { mstEndingFocus()->scene = scene; }
-MstEndingFocus* mstEndingFocus() {
-    static MstEndingFocus* focus = nullptr;
-    if (!focus) focus = mem::staticRecord<MstEndingFocus>();
-    return focus;
-}
+
 void mstPrepReset() {}
 void mstDataSetHook() {}
 void mstHubHook() {}
