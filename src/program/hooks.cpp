@@ -28,6 +28,7 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/user_record.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -43,11 +44,12 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     mldSetModelKindsHook(mchInitActorModelKinds);
     mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrBuildModelAll});
+    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
     movSetFrameHook(sysCountFrame);
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
+    urecSetMatchStepReader(flowGetMatchStep);
 }

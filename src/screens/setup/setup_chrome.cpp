@@ -152,9 +152,6 @@ int mstMatchEndFlags(u32* out) {
     }
     // The sides with a user.
     bool userSide[2] = {false, false};
-    const MatchSetup* s = mstSetup();
-    if (s->padSide[0] != 255) userSide[0] = true;
-    else if (s->padSide[1] != 255) userSide[1] = true;
     for (int u = 0; u < kMatchUsers; ++u)
         if (const MatchUser* m = mchUser(u); m && m->side < 2) userSide[m->side] = true;
     if (inModes(mode, {1, 2, 4, 13, 14}) && !(f & (0x40000 | 0x80000)) && !mrlHasDerby()) {

@@ -41,6 +41,8 @@
 #include "screens/setup/kit_choice.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
+#include "screens/setup/pad_sides.h"
+#include "football/user_record.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -117,6 +119,7 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
+    mstPadSidesSingleUser();
     s->matchCondition[0] = s->matchCondition[1] = 1;   // a full crowd
     // The kits as the kit select offers them first: clash-free.
     kitChooseOutfieldKits();
@@ -190,6 +193,8 @@ void flowModeMainMenu() {
     // The music waits for the standard parts: the now-playing line that
     // names each new song is one of them, and the font switch restarts it.
     if (partsUp && !sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
+    // A pending achievement notice holds the menu until it is closed.
+    if (partsUp && urecNoticeStep() == 0) return;
     const bool ready = partsUp && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
         const char* rows[kMnSampleRows];

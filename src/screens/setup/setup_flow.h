@@ -33,7 +33,7 @@ struct MatchSetup {
     u8 plainKitColour[2][3];// the plain kits' colours: shirt choice 0 and 1
     u8 officialsKit;
     u8 sideKitChoice[2];    // the kit choice byte of each side
-    u8 padSide[8];          // the match's pad side table
+    u8 padSide[8];          // the pad side table: per pad, < 0 side 0, > 0 side 1, 0 out
     u8 reserved[3];
 };
 static_assert(sizeof(MatchSetup) == 48);
