@@ -26,4 +26,5 @@ TexHandle* ntxListEntry(const NtxList* list, int n, f32 (*uv)[3], int spare, f32
 void ntxEnsureListA();
 void ntxEnsureListB();
 void ntxListsFree();
+inline void ntxFreeAll() { ntxListsFree(); }
 void ntxListsForget();   // program start
