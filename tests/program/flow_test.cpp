@@ -361,9 +361,9 @@ TEST_F(FlowModes, DebugMenuEntries) {
         }
         if (c.mode == FLOW_ENDING) {
             EXPECT_EQ(mstSetup()->night, 1);
-            EXPECT_EQ(mstSetup()->endingActor[0], 5);
-            EXPECT_EQ(mstSetup()->endingActor[1], 5);
-            EXPECT_EQ(mstSetup()->endingScene, 12);
+            EXPECT_EQ(mstEndingFocus()->actor[0], 5);
+            EXPECT_EQ(mstEndingFocus()->actor[1], 5);
+            EXPECT_EQ(mstEndingFocus()->scene, 12);
         }
         if (c.mode == FLOW_DEBUG_MENU) {
             // Back to the choice: the next frame without CROSS stays.

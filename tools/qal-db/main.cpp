@@ -2,6 +2,7 @@
 // own accessors from a disc folder.
 //
 //   qal-db dump [--teams|--players|--team ID] [--disc DIR]
+//   qal-db kits HOME AWAY [--disc DIR]
 //   qal-db profile [--ms DIR] [--disc DIR]
 #include "archive_reader.h"
 #include "console/kernel.h"
@@ -20,6 +21,9 @@
 #include "football/user_record.h"
 #include "football/save_files.h"
 #include "overlays/defaultdataset/defaultdataset.h"
+#include "runtime/game_work.h"
+#include "screens/setup/kit_choice.h"
+#include "screens/setup/setup_flow.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/packed_file.h"
@@ -37,6 +41,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qal-db dump [--teams|--players|--team ID] [--disc DIR]\n"
+    "       qal-db kits HOME AWAY [--disc DIR]\n"
     "       qal-db profile [--ms DIR] [--disc DIR]\n"
     "\n"
     "Shows the football database of a disc folder (default: the sample disc, disc/\n"
@@ -45,6 +50,8 @@ constexpr const char* kUsage =
     "  --teams           every team that has players: id, category, names, emblem, stadium, squad size\n"
     "  --players         every base player with a name: id, name, shirt name, position, name call\n"
     "  --team ID         one team (0-372) with its kits, formations, role slots, key players and squad\n"
+    "  kits HOME AWAY    the kit choice of a match between two teams (0-372): each side's kit\n"
+    "                    byte, the officials' kit and the two side colours\n"
     "  --disc DIR        the disc folder to read\n"
     "  profile           the profile saved on a memory card: play time, achievements, totals and\n"
     "                    the last ten matches (team names from the disc's database when it reads)\n"
@@ -284,6 +291,26 @@ int dumpTeam(TeamId t) {
     return 0;
 }
 
+// The choice the menu's match makes for the pair: the outfield kits as the
+// set-up screens pick them, then the whole kit choice.
+int showKits(TeamId home, TeamId away) {
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    MatchSetup* s = mstSetup();
+    s->teamId[0] = home;
+    s->teamId[1] = away;
+    kitChooseOutfieldKits();
+    kitChooseAll();
+    for (int side = 0; side < 2; ++side) {
+        const KitRgba& c = kitSideColor(side);
+        const u8 k = s->sideKitChoice[side];
+        std::printf("side %d: team %u %s: kit byte %u (outfield kit %d, keeper kit %d), side colour %02X%02X%02X\n", side,
+                    u32(s->teamId[side]), dbTeamName(s->teamId[side], 0, 0), u32(k), k & 1 ? 3 : 1, k & 56 ? 2 : 0, c.r,
+                    c.g, c.b);
+    }
+    std::printf("officials' kit %u\n", u32(s->officialsKit));
+    return 0;
+}
+
 }  // namespace
 
 namespace {
@@ -383,15 +410,24 @@ int main2(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "profile") return main2(argc, argv);
     std::string disc, what = "summary";
-    long team = -1;
+    long team = -1, pair[2] = {-1, -1};
     bool dump = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "dump" && !dump) {
+        } else if (a == "dump" && !dump && what == "summary") {
             dump = true;
+        } else if (a == "kits" && !dump && what == "summary") {
+            if (i + 2 >= argc) return fail("kits needs two team ids");
+            for (long& t : pair) {
+                char* end = nullptr;
+                t = std::strtol(argv[++i], &end, 0);
+                if (!*argv[i] || *end || t < 0 || t > 372) return fail(std::string("not a team id (0-372): ") + argv[i]);
+            }
+            dump = true;
+            what = "kits";
         } else if ((a == "--teams" || a == "--players") && what == "summary") {
             what = a.substr(2);
         } else if (a == "--team" && what == "summary") {
@@ -420,6 +456,7 @@ int main(int argc, char** argv) {
     if (what == "summary") r = dumpSummary();
     else if (what == "teams") r = dumpTeams();
     else if (what == "players") r = dumpPlayers();
+    else if (what == "kits") r = showKits(TeamId(pair[0]), TeamId(pair[1]));
     else r = dumpTeam(TeamId(team));
     std::fflush(stdout);
     std::_Exit(r);   // the console's threads are not wound down
