@@ -20,7 +20,8 @@ void wr32(u8* p, u32 v) {
 
 // The counts as the loops may use them: a damaged store never walks past its blocks.
 u32 largeCount(const u8* s) { return std::min<u32>(s[kCountLarge], kLargeSlots); }
-u32 smallCount(const u8* s) { return std::min<u32>(s[kCountSmall], kSmallSlots); }
+// Small slots never reach into the large blocks in use.
+u32 smallCount(const u8* s) { return std::min<u32>(s[kCountSmall], kCapacity - 2 * largeCount(s)); }
 
 u8* blockAt(u8* s, u32 slot) {
     if (slot < kLargeSlots) return s + kBlocks + slot * kCustomEmblemLargeBytes;
