@@ -81,7 +81,10 @@ void fill(u8* entry, const u8* palette, const u8* pixels, s32 id, u8 editorByte,
 u8* dbCustomEmblemPart(u32 slot, int part) {
     u8* s = dbCustomEmblems();
     if (!s || part < 0 || part > 2) return nullptr;
-    if (slot == 91 || slot == 92) return partOf(userEmblem(slot), true, part);
+    if (slot == 91 || slot == 92) {   // a user team that never painted one shows the team's own emblem
+        u8* e = userEmblem(slot);
+        return e && e[0] == 1 ? partOf(e, true, part) : nullptr;
+    }
     if (slot < kLargeSlots) {
         if (slot >= s[kCountLarge] || s[kCountLarge] > kLargeSlots) return nullptr;
         return partOf(blockAt(s, slot), true, part);
