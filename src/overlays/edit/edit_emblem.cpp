@@ -1,6 +1,5 @@
 #include "overlays/edit/edit_emblem.h"
 
-#include "console/ctrl.h"
 #include "console/io.h"
 #include "console/log.h"
 #include "football/custom_emblems.h"
@@ -44,7 +43,7 @@ bool makeSource() {
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) px[size_t(y * kSide + x)] = u8(x < 4 || x >= 60 || y < 4 || y >= 60 ? 1 : x < 32 ? 2 : 3);
     }
-    for (int i = 16; i < 256; ++i)
+    for (int i = 4; i < 256; ++i)   // free entries get colours of their own to paint with
         if (pal[4 * i + 3] == 0) pal[4 * i] = u8(i), pal[4 * i + 1] = u8(255 - i), pal[4 * i + 2] = u8(i / 2), pal[4 * i + 3] = 255;
     txhReleaseById(kEdoSourceTex);
     TexImage* src = txmCreate(nullptr, kEdoSourceTex, kTexKindT8, kSide, kSide);
@@ -153,20 +152,20 @@ void save(EdoEmblemPage* p) {
 void paint(EdoEmblemPage* p) {
     const u32 rep = padGetRepeat(0), press = padGetPressed(0), held = padGetHeld(0);
     const s16 before[2] = {p->px, p->py};
-    if (rep & PSP_CTRL_LEFT && p->px > 0) p->px--;
-    if (rep & PSP_CTRL_RIGHT && p->px < kSide - 1) p->px++;
-    if (rep & PSP_CTRL_UP && p->py > 0) p->py--;
-    if (rep & PSP_CTRL_DOWN && p->py < kSide - 1) p->py++;
+    if (rep & PAD_LEFT && p->px > 0) p->px--;
+    if (rep & PAD_RIGHT && p->px < kSide - 1) p->px++;
+    if (rep & PAD_UP && p->py > 0) p->py--;
+    if (rep & PAD_DOWN && p->py < kSide - 1) p->py++;
     if (p->px != before[0] || p->py != before[1]) pointCursor(p);
-    if (press & PSP_CTRL_SQUARE) {
+    if (press & PAD_SQUARE) {
         p->tool = u8((p->tool + 1) % 4);
         logf("edit: tool %u", p->tool);
     }
-    if (press & PSP_CTRL_SELECT) emdPenColorSet(p->pen = u8((p->pen + 1) % 16));
-    if (press & PSP_CTRL_TRIANGLE) emdGridSetMode(p->grid = u8((p->grid + 1) % 5));
-    if (press & PSP_CTRL_RTRIGGER) emdZoomSet(p->zoom = u8((p->zoom + 1) % 4)), pointCursor(p);
-    if (press & PSP_CTRL_LTRIGGER) emdUndoRequest(3);   // undo, and again to redo
-    if (press & PSP_CTRL_CROSS) {
+    if (press & PAD_SELECT) emdPenColorSet(p->pen = u8((p->pen + 1) % 16));
+    if (press & PAD_TRIANGLE) emdGridSetMode(p->grid = u8((p->grid + 1) % 5));
+    if (press & PAD_R1) emdZoomSet(p->zoom = u8((p->zoom + 1) % 4)), pointCursor(p);
+    if (press & PAD_L1) emdUndoRequest(3);   // undo, and again to redo
+    if (press & PAD_CROSS) {
         if (p->tool == 3) {
             emdUndoRequest(1);
             emdFillStart();
@@ -182,8 +181,8 @@ void paint(EdoEmblemPage* p) {
             emdUndoRequest(1);
         }
     }
-    emdPenSetDown(p->tool == 0 && (held & PSP_CTRL_CROSS) ? 1 : 0);
-    if (press & PSP_CTRL_CIRCLE) {
+    emdPenSetDown(p->tool == 0 && (held & PAD_CROSS) ? 1 : 0);
+    if (press & PAD_CIRCLE) {
         emdCaptureSetRect(kEdoCaptureRect);
         emdCaptureSetSize({kSide, kSide});
         emdCaptureSetTexId(kEdoCaptureTex);
@@ -191,7 +190,7 @@ void paint(EdoEmblemPage* p) {
         showSample(true);
         p->step = 2;
     }
-    if (press & PSP_CTRL_START) p->step = 3;
+    if (press & PAD_START) p->step = 3;
 }
 
 }  // namespace
