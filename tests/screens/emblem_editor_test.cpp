@@ -7,6 +7,7 @@
 #include "gfx3d/texture_manager.h"
 #include "screens/misc/emblem_editor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -465,6 +466,32 @@ TEST_F(Editor, EllipseHalvesByWidth) {
             for (int x = 0; x <= 20 + odd; ++x) EXPECT_EQ(p[y * 32 + x], p[y * 32 + 20 + odd - x]) << x << "," << y;
         emdCmdClear(EMD_SLOT_SHAPE);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The passes over only the last pass's new pixels fill exactly what the plain passes fill.
+TEST_F(Editor, BothFillPassesAgree) {
+    open(16, 16);
+    std::vector<u8> start(256, 1);
+    for (int y = 1; y < 16; y += 2)
+        for (int x = 0; x < 16; ++x) start[size_t(y * 16 + x)] = x == ((y / 2) % 2 ? 0 : 15) ? 1 : 2;
+    start[3 * 16 + 7] = 1;   // a pocket opening both ways
+    emdPenColorSet(5);
+    pointAt(0, 0);
+    std::vector<u8> results[2];
+    for (int plain : {1, 0}) {
+        std::memcpy(canvas(), start.data(), 256);
+        emdFillSetPlain(plain);
+        emdFillStart();
+        emdFillSlot();
+        results[plain].assign(canvas(), canvas() + 256);
+    }
+    emdFillSetPlain(0);
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(std::count(results[0].begin(), results[0].end(), 5), std::count(start.begin(), start.end(), 1));
 }
 
 }  // namespace
