@@ -113,12 +113,14 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
         return p;
     };
     // The screen is 15-bit and the canvas sprite filtered: colours are told apart by their kind.
-    enum Kind { kGold, kNavy, kGreen };
+    enum Kind { kGold, kNavy, kGreen, kRed, kWhite };
     auto is = [](u32 c, Kind k) {
         const int r = int(c & 0xff), g = int(c >> 8 & 0xff), b = int(c >> 16 & 0xff);
         switch (k) {
         case kGold: return r > 170 && g > 120 && b < 100;
         case kNavy: return b > 90 && b > r + 50 && b > g + 40;
+        case kRed: return r > 150 && g < 80 && b < 80;
+        case kWhite: return r > 200 && g > 200 && b > 200;
         default: return g > 150 && g > r + 80 && g > b + 80;
         }
     };
@@ -136,8 +138,10 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     p = shot("one", afterRedo);
     EXPECT_TRUE(is(canvasPixel(p, 5, 58), kGold));
     p = shot("one", afterImport);
-    EXPECT_TRUE(is(canvasPixel(p, 40, 14), kGold));    // the sample, shrunk into the middle
-    EXPECT_TRUE(is(canvasPixel(p, 14, 40), kNavy));
+    // The disc's sample emblem, shrunk to 48 x 48 in the middle: its red and white quarters, the gold band.
+    EXPECT_TRUE(is(canvasPixel(p, 20, 14), kRed));
+    EXPECT_TRUE(is(canvasPixel(p, 44, 14), kWhite));
+    EXPECT_TRUE(is(canvasPixel(p, 20, 30), kGold));
     EXPECT_TRUE(near(canvasPixel(p, 2, 2), 0, 0, 0));  // the margin: transparent
 
     const std::string list = (dir / "list.txt").string(), png = (dir / "e.png").string();
@@ -149,8 +153,8 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     EXPECT_EQ(e.w, 64);
     EXPECT_EQ(e.h, 64);
     EXPECT_EQ(e.at(1, 1) >> 24, 0u);   // the margin's entry has alpha 0
-    EXPECT_TRUE(is(e.at(40, 14), kGold));
-    EXPECT_TRUE(is(e.at(14, 40), kNavy));
+    EXPECT_TRUE(is(e.at(20, 14), kRed));
+    EXPECT_TRUE(is(e.at(44, 14), kWhite));
     EXPECT_NE(std::system((db.string() + " emblems export 1 " + png + ".2 --ms " + card.string() + " 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(fs::exists(png + ".2"));
 
@@ -158,7 +162,7 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     ASSERT_EQ(runProgram("two.log", "two", afterLine), 0);
     p = shot("two", afterLine);
     EXPECT_TRUE(near(canvasPixel(p, 2, 2), 0, 0, 0));
-    EXPECT_TRUE(is(canvasPixel(p, 40, 14), kGold));
+    EXPECT_TRUE(is(canvasPixel(p, 20, 14), kRed));
     if (::testing::Test::HasFailure()) std::printf("kept %s\n", dir.c_str());
     else fs::remove_all(dir);
 }

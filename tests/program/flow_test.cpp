@@ -315,7 +315,7 @@ TEST_F(FlowModes, EditModeRunsTheEditOverlayAndGoesBackToTheMenu) {
     ASSERT_EQ(mnEditModeStep(), 3);
     EXPECT_EQ(ovlGetAreaOverlay(kEdoArea), kEdoOverlay);
     EXPECT_EQ(ovlGetAreaOverlay(kImoArea), kImoOverlay);
-    frame();
+    for (n = 0; n < 20 && !emdIsRunning(); ++n) frame();   // the page's textures are asked for first
     EXPECT_TRUE(logContains("edit: emblem page open"));
     EXPECT_EQ(emdIsRunning(), 1);
     press(PSP_CTRL_START);   // saves (no store here) and leaves

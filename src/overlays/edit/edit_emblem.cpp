@@ -9,6 +9,7 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
+#include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
 #include "screens/misc/emblem_editor.h"
@@ -27,13 +28,18 @@ constexpr int kTools[4] = {-1, 4, 3, -1};   // shape tool of each page tool
 
 SpriteList* gSample = nullptr;   // the picture the import captures
 
-// The picture the page starts from: the store's first custom emblem, else a
-// plain invented shield.
+// The picture the page starts from: the store's first custom emblem, else the
+// disc's sample emblem, else a plain shield made here.
 bool makeSource() {
     std::vector<u8> px(kSide * kSide), pal(1024);
     const u8* from = nullptr;
     for (s32 id = 354; id < 384 && !from; ++id) from = dbCustomEmblemPixels(id);
-    if (from) {
+    TexHandle* disc = txhFind(kEdoDiscEmblemTex);
+    if (!from && disc && txhGetWidth(disc) == kSide && txhGetHeight(disc) == kSide) {
+        const TexRect r{0, 0, kSide, kSide};
+        txmReadPixels(disc->texture, px.data(), &r);
+        txmReadClut(disc->texture, pal.data());
+    } else if (from) {
         std::memcpy(px.data(), from, px.size());
         for (s32 id = 354; id < 384; ++id)
             if (dbCustomEmblemPixels(id) == from) std::memcpy(pal.data(), dbCustomEmblemPalette(id), 1024);
@@ -51,6 +57,10 @@ bool makeSource() {
     for (int i = 0; i < 256; ++i) swatchPx[size_t(i)] = u8(i);
     txhReleaseById(kEdoSwatchTex);
     TexImage* sw = txmCreate(nullptr, kEdoSwatchTex, kTexKindT8, 16, 16);
+    if (TexHandle* d = txhFind(kEdoDiscSwatchTex); d && sw && txhGetWidth(d) == 16 && txhGetHeight(d) == 16) {
+        const TexRect r{0, 0, 16, 16};
+        txmReadPixels(d->texture, swatchPx.data(), &r);
+    }
     if (!src || !sw) {
         logf("edit: no memory for the emblem page's textures");
         if (src) memFree(src);
@@ -117,7 +127,8 @@ void showSample(bool on) {
     const f32 rect[4] = {0, 0, 48, 48};
     const s16 uv[4] = {0, 0, kSide, kSide};
     static const u8 kWhite[4] = {255, 255, 255, 255};
-    sprSetTexture(s, txhFind(kEdoSourceTex));
+    TexHandle* sample = txhFind(kEdoDiscEmblemTex);
+    sprSetTexture(s, sample ? sample : txhFind(kEdoSourceTex));
     sprSetUvRect(s, uv);
     sprSetColor(s, kWhite);
     sprSetPos(s, pos);
@@ -199,6 +210,11 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
     if (!p) return 1;
     switch (p->step) {
     case 0:
+        if (!txhFileFind(kEdoTextureFile)) txhFileLoadHeaps(kEdoTextureFile, nullptr);
+        p->step = 5;
+        return 0;
+    case 5:
+        if (!fileAllDone()) return 0;
         p->savedId = kCustomEmblemNoId;
         p->pen = 1;
         p->zoom = 1;
@@ -242,6 +258,7 @@ void edoEmblemPageEnd(EdoEmblemPage* p) {
     txhReleaseById(kEdoSourceTex);
     txhReleaseById(kEdoSwatchTex);
     txhReleaseById(kEdoCaptureTex);
+    txhFileUnload(kEdoTextureFile);
     if (p) p->step = 4;
     logf("edit: emblem page closed");
 }
