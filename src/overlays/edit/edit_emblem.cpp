@@ -27,6 +27,24 @@ constexpr const char* kCardImageTempPath = "ms0:/PSP/SAVEDATA/QAL2010DATA/DATABA
 constexpr int kTools[4] = {-1, 4, 3, -1};   // shape tool of each page tool
 
 SpriteList* gSample = nullptr;   // the picture the import captures
+SpriteList* gCursor = nullptr;   // a small mark where the cursor points
+
+void showCursor(bool on) {
+    if (!on) {
+        if (gCursor) sprListFree(gCursor);
+        gCursor = nullptr;
+        return;
+    }
+    if (gCursor || !(gCursor = sprListNew())) return;
+    sprListSetKind(gCursor, SPR_FLAT);
+    sprListSetDepth(gCursor, 90.0f);
+    Sprite* s = sprListAdd(gCursor);
+    static const u8 kMark[4] = {255, 255, 255, 200};
+    const f32 rect[4] = {-2, -2, 4, 4};
+    sprSetColor(s, kMark);
+    sprSetRect(s, rect);
+    sprSetVisible(s, 1);
+}
 
 // The picture the page starts from: the store's first custom emblem, else the
 // disc's sample emblem, else a plain shield made here.
@@ -80,6 +98,10 @@ void pointCursor(EdoEmblemPage* p) {
     EmdPoint s{};
     emdPixelToScreen({p->px, p->py}, &s);
     emdCursorSet(s);
+    if (Sprite* mark = gCursor ? static_cast<Sprite*>(sprListGetAt(gCursor, 0)) : nullptr) {
+        const f32 pos[4] = {f32(s.x), f32(s.y), 0, 0};
+        sprSetPos(mark, pos);
+    }
 }
 
 bool openEditor(EdoEmblemPage* p) {
@@ -107,6 +129,7 @@ bool openEditor(EdoEmblemPage* p) {
     emdCmdSetMode(EMD_SLOT_PEN, 1);
     emdPenColorSet(p->pen);
     emdCaptureReset();
+    showCursor(true);
     pointCursor(p);
     return true;
 }
@@ -253,6 +276,7 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
 
 void edoEmblemPageEnd(EdoEmblemPage* p) {
     showSample(false);
+    showCursor(false);
     emdCaptureTerm();
     emdClose();
     txhReleaseById(kEdoSourceTex);

@@ -98,6 +98,9 @@ int emdRgbaCompare(const u8* a, const u8* b) {
 void emdPalReadRange(int index, int n, u8* out) {
     const u8* sw = emdLayerPalette(2);
     if (!n || !out || !sw || index < 0 || index > 255) return;
+    EmdRange r{};
+    emdPalRangeGet(&r);
+    if (index <= r.high && index + n > r.high + 1) n = r.high + 1 - index;   // a read stops at the range's end
     if (index + n > 256) n = 256 - index;
     std::memcpy(out, sw + 4 * index, 4u * u32(n));
     gPal.count = u16(n);
