@@ -1,7 +1,5 @@
 #include "players/character_rebuild.h"
 
-// The character textures and the kit composition are not built yet: nothing
-// of theirs lives in the volatile memory to rebuild.
-void chrRestoreTextureHeaders() {}
+// The kit composition is not built yet: nothing of its lives in the volatile
+// memory to rebuild.
 void chrRestoreCompositeTextures() {}
-void chrRestoreCharTextures() {}

@@ -40,7 +40,7 @@ TEST(CommentaryWavRun, EachLoggedSampleIsHeardAfterItsFrameInOrder) {
     for (size_t i = 0; i < heard.size(); ++i) {
         const vwav::Heard& h = heard[i];
         SCOPED_TRACE("sample " + std::to_string(h.id) + " said at " + std::to_string(h.said / vwav::kRate) + " s");
-        EXPECT_GT(h.score, 0.6) << "not heard (best at " << h.start / vwav::kRate << " s)";
+        EXPECT_GE(h.score, vwav::kHeard) << "not heard (best at " << h.start / vwav::kRate << " s)";
         EXPECT_GE(h.start, h.said);
         if (i) {
             EXPECT_GT(h.start, heard[i - 1].start);

@@ -1,7 +1,7 @@
 // Where the commentary's samples play in a run's WAV: the log names each
 // line's samples and the sound frame it was said on; each sample is read
 // from the language's sound archive of the sample disc and found by
-// correlation with the output, at a twentieth of its rate, after that frame
+// correlation with the output, at a tenth of its rate, within 3 s of that frame
 // and after the sample found before it (lines queue behind each other).
 #pragma once
 
@@ -19,7 +19,8 @@
 namespace vwav {
 
 inline constexpr double kRate = 44100.0;   // output frames a second
-inline constexpr int kStep = 20;           // output frames a correlation point
+inline constexpr int kStep = 10;           // output frames a correlation point
+inline constexpr double kHeard = 0.6;      // the correlation of a sample heard over the crowd
 
 struct Wav {
     int rate = 0, channels = 0;
@@ -131,7 +132,7 @@ inline std::vector<Heard> locate(const std::string& log, const std::string& wav,
     }
     ArchiveFile a;
     if (!archiveOpen(a, (disc / "PSP_GAME" / "USRDIR" / m[1].str()).string(), why)) return heard;
-    const size_t window = size_t(8 * kRate / kStep);
+    const size_t window = size_t(3 * kRate / kStep);
     size_t next = 0;   // where the sample found last ends, nearly
     std::vector<u32> seen;
     for (const Said& s : saidOf(log))
@@ -152,7 +153,9 @@ inline std::vector<Heard> locate(const std::string& log, const std::string& wav,
                 before = find(out, voice, said - window, said - voice.size()).score;
             seen.push_back(id);
             heard.push_back({id, s.frame, double(f.at) * kStep, double(f.at + voice.size()) * kStep, f.score, before});
-            next = f.at + voice.size() * 9 / 10;
+            // A line cut before it played (the voice queue can be stopped) is not heard; the next is
+            // looked for after the last one that was.
+            if (f.score >= kHeard) next = f.at + voice.size() * 9 / 10;
         }
     return heard;
 }
