@@ -157,6 +157,12 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     EXPECT_TRUE(is(e.at(44, 14), kWhite));
     EXPECT_NE(std::system((db.string() + " emblems export 1 " + png + ".2 --ms " + card.string() + " 2>/dev/null").c_str()), 0);
     EXPECT_FALSE(fs::exists(png + ".2"));
+    // A damaged card image is named and refused.
+    const fs::path bad = dir / "bad" / "PSP/SAVEDATA/QAL2010DATA";
+    fs::create_directories(bad);
+    fs::copy_file(card / "PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN", bad / "DATABASE.BIN");
+    fs::resize_file(bad / "DATABASE.BIN", 1000);
+    EXPECT_NE(std::system((db.string() + " emblems list --ms " + (dir / "bad").string() + " >/dev/null 2>&1").c_str()), 0);
 
     // A second run finds the emblem on the card and opens the editor on it.
     ASSERT_EQ(runProgram("two.log", "two", afterLine), 0);

@@ -1,11 +1,9 @@
 #include "overlays/edit/edit_emblem.h"
 
-#include "console/io.h"
 #include "console/log.h"
 #include "football/custom_emblems.h"
 #include "football/database.h"
-#include "football/save_dialog_least.h"
-#include "football/save_job_least.h"
+#include "football/settings_tracking.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
@@ -20,10 +18,8 @@
 namespace {
 
 constexpr int kSide = 64;
-constexpr u32 kSaveKind = 88;
-constexpr const char* kCardImageTemp = "DATABASE.TMP";
-constexpr const char* kCardImage = "ms0:/PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN";
-constexpr const char* kCardImageTempPath = "ms0:/PSP/SAVEDATA/QAL2010DATA/DATABASE.TMP";
+constexpr u32 kSaveKind = 50;   // a save that writes the database
+constexpr int kSaveFrames = 600;  // the save dialog ends well within this
 constexpr int kTools[4] = {-1, 4, 3, -1};   // shape tool of each page tool
 
 SpriteList* gSample = nullptr;   // the picture the import captures
@@ -160,15 +156,6 @@ void showSample(bool on) {
     emdBackdropSetLayer(sprListGetLayer(gSample), 60.0f);
 }
 
-// The database image through a temporary name, so that a broken write leaves the old one.
-bool writeCard() {
-    const u8* image = dbSlot(DB_SLOT_IMAGE);
-    if (!image) return false;
-    if (!svjSaveFile(kCardImageTemp, image, kDbFileSize)) return false;
-    sceIoRemove(kCardImage);
-    return sceIoRename(kCardImageTempPath, kCardImage) >= 0;
-}
-
 void save(EdoEmblemPage* p) {
     const u8* px = emdLayerPixels(1);
     const u8* pal = emdLayerPalette(1);
@@ -179,8 +166,6 @@ void save(EdoEmblemPage* p) {
     }
     p->savedId = id;
     logf("edit: emblem stored as %d", int(id));
-    if (sctRequestSaveDialog(kSaveKind, 0)) sctStepSaveDialog();
-    logf(writeCard() ? "edit: card written" : "edit: the card could not be written");
 }
 
 void paint(EdoEmblemPage* p) {
@@ -266,6 +251,17 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
     }
     case 3:
         save(p);
+        if (p->savedId == kCustomEmblemNoId || !sctRequestSaveDialog(kSaveKind, 0)) {
+            edoEmblemPageEnd(p);
+            return 1;
+        }
+        p->saveFrames = 0;
+        p->step = 6;
+        return 0;
+    case 6:   // the save job writes the card; the editor stays as it is meanwhile
+        if (sctStepSaveDialog() == 0 && ++p->saveFrames < kSaveFrames) return 0;
+        logf(sctGetSaveDialogResult() == 0 && p->saveFrames < kSaveFrames ? "edit: card written"
+                                                                           : "edit: the card could not be written");
         edoEmblemPageEnd(p);
         return 1;
     default: return 1;

@@ -10,13 +10,14 @@ inline constexpr u32 kEdoTextureFile = 0x1CF00, kEdoDiscEmblemTex = 0xCF13, kEdo
 inline constexpr s16 kEdoCaptureRect[4] = {8, 8, 64, 64};   // screen pixels from the top-left
 
 struct EdoEmblemPage {
-    s32 step;      // 0 loading, 5 set up, 1 painting, 2 capturing, 3 saving, 4 done
+    s32 step;      // 0 loading, 5 set up, 1 painting, 2 capturing, 3 storing, 6 saving, 4 done
     s16 px, py;    // cursor pixel
     u8 tool;       // 0 pen, 1 line, 2 filled ellipse, 3 fill
     u8 grid;
     u8 pen;
     u8 zoom;
     s32 savedId;   // 460 until stored
+    s32 saveFrames;
 };
 
 // 1 once the page has ended (saved or not).
