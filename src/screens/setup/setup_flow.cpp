@@ -50,9 +50,9 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
-                                                 "Career",       "League",       "Options", "Screen position"};
+                                                 "Career",       "League",       "Options", "Screen position", "Edit emblem"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
@@ -228,6 +228,11 @@ void flowModeMainMenu() {
         gScreenWanted = decided == int(SLO_ENTRY_OPTIONS) ? kScreenOptions : kScreenPosition;
         gScreen = kScreenLoading;
         logf("setup: %s chosen", decided == int(SLO_ENTRY_OPTIONS) ? "options" : "screen position");
+    }
+    if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {   // exit request 7: the edit mode
+        mnSampleMenuClose();
+        logf("setup: edit chosen");
+        flowSetMode(0, FLOW_EDIT);
     }
 }
 
