@@ -41,16 +41,21 @@ void nloFrameEntryA() {
 
 void nloFrameEntryB() {
     if (!live("nloFrameEntryB")) return;
+    if (!nloMatchRole()) return;
+    SceCtrlData pad{};
+    sceCtrlPeekBufferPositive(&pad, 1);
     if (nloMatchRole() == 1) {
+        // The followers' pads drive their users in the host's match.
+        nloHostApplyPads(u16(pad.Buttons), pad.Lx, pad.Ly);
         nloHostTrafficFrame();
-    } else if (nloMatchRole() == 2) {
-        SceCtrlData pad{};
-        sceCtrlPeekBufferPositive(&pad, 1);
+    } else {
         nloRelayPad(u16(pad.Buttons), pad.Lx, pad.Ly);
         // The follower's match is what the packets say, moved on between them.
         nsyFrame();
         nsyBallTouchStep(nsyTouchCheck(), nsyPendingActor(), nsyRemote()->marked, nsyLogicRate());
     }
+    nsyUserControlStep();
+    nsyUserActorsHold();
 }
 
 void* nloControllerInfo(u32 controller, u32) {
