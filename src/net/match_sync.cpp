@@ -302,7 +302,7 @@ f32 nsyDriftStep(s32 remote, s32 local) {
     f32 estimate = 0;
     if (!gDrift.based) {
         // The base is taken once the match runs for this console.
-        if ((nloSyncFlags()->status & 2) || nloHoldByte() == 0) {
+        if ((nloSyncFlags()->status & 2) || nloSyncFlags()->hold == 0) {
             gDrift.based = true;
             gDrift.baseRemote = remote;
             gDrift.baseLocal = local;
@@ -415,7 +415,7 @@ int nsyReceiveState4(int peer, const u8* p, int size) {
     if (peer >= 0 && peer <= 4) gRemote.statusA[peer] = p[9];
     takeUsers(p + 10);
     std::memcpy(gRemote.userAction, p + 18, 8);
-    takeCamera(p[26], p[27], nloHoldByte() != 1 || (nloSyncFlags()->status & 2));
+    takeCamera(p[26], p[27], nloSyncFlags()->hold != 1 || (nloSyncFlags()->status & 2));
     gRemote.marked = p[28];
     gRemote.packets++;
     receiveCommon(p, p + 32, nsyScaleQuarter);
@@ -448,6 +448,7 @@ const NsyRemote* nsyRemote() { return &gRemote; }
 int nsyTouchCheck() { return gTouchCheck; }
 u8 nsyPendingActor() { return gPending; }
 void nsySetPendingActor(u8 actor) { gPending = actor; }
+void nsySetCameraState(u8 state) { gRemote.cameraState = state; }
 
 f32 nsyReset(int flag) {
     gCorrecting = 0;

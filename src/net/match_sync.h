@@ -125,6 +125,7 @@ void nsyBuildUserInput(MatchActor* actor, int user);
 void nsyUserControlStep();
 void nsyUserActorsHold();
 void nsySetPendingActor(u8 actor);
+void nsySetCameraState(u8 state);
 
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate

@@ -88,7 +88,7 @@ void nsyUserControlStep() {
 }
 
 void nsyUserActorsHold() {
-    if (nloSyncFlags()->pause || nloHoldByte()) return;
+    if (nloSyncFlags()->pause || nloSyncFlags()->hold) return;
     for (int u = 0; u < kMatchUsers; ++u) {
         const u8 a = mchGetUserActor(u);
         if (userActor(a)) gmoHoldActor(a, -600);

@@ -16,7 +16,7 @@ struct NloState {
     u32 events;
     u32 lastCommand;
     u16 member[8];  // member record: id, then flags
-    s8 hold;
+    s8 unusedHold;
     u8 pad[3];
     u32 controllerInfo[8];  // answer records, console addresses
 };
@@ -79,12 +79,14 @@ int nloMemberState(u32) {
 }
 int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never wait for peers
 
-s8 nloHoldByte() {
-    NloState* s = live("nloHoldByte");
-    return s ? s->hold : 0;
-}
+// The hold byte lives with the match traffic, which sets and reads it.
+s8 nloHoldByte() { return s8(nloSyncFlags()->hold); }
 
-void nloPostEvent(u32, u32, u32, u32, u32, u32, u32, u32) {
+void nloPostEvent(u32, u32 event, u32, u32, u32 memberId, u32, u32, u32) {
+    NloSyncFlags* f = nloSyncFlags();
+    f->lastEvent = u8(event);
+    f->lastEventMember = u16(memberId);
+    f->eventsPosted++;
     if (NloState* s = live("nloPostEvent")) s->events++;
 }
 

@@ -50,6 +50,10 @@ struct NloSyncFlags {
     u8 cameraState;  // the saved camera state byte
     u8 mismatches;   // differing state bytes told
     u16 ballDir;     // the library's copy of the ball direction
+    u8 hold;         // frames are held while set (nloHoldByte)
+    u8 lastEvent;    // the last event posted, and how many
+    u16 lastEventMember;
+    u32 eventsPosted;
 };
 NloSyncFlags* nloSyncFlags();
 // Non-zero when that side bit is the one to act: always during a match here.
