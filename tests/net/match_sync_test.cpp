@@ -146,6 +146,8 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
         m->facing = u16(0x0100 * i + 0x80);
         m->runSpeed = i == 7 ? 4096 : 0;
         m->runDir = 0;
+        m->actionState = u8(i + 30);
+        m->actionCounter = u16(i);
     }
     BallState* ball = balGet();
     ball->x = 640, ball->y = -25.6f, ball->z = -1280, ball->state = 2;
@@ -161,6 +163,8 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
         host[i] = {m->pos[0], m->pos[1], m->pos[2], m->facing};
         m->pos[0] = m->pos[1] = m->pos[2] = 0;
         m->facing = 0;
+        m->actionState = 0;
+        m->actionCounter = 0;
     }
     nsyClearFirstPacket();
     u32 dropped = nsyDropped();
@@ -172,6 +176,8 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
         EXPECT_NEAR(m->pos[1], host[i].y, 1.3f) << i;
         EXPECT_NEAR(m->pos[2], host[i].z, 1.3f) << i;
         EXPECT_EQ(m->facing, host[i].facing & 0xFF00) << i;
+        EXPECT_EQ(m->actionState, i + 30) << i;  // the touches are judged by them
+        EXPECT_EQ(m->actionCounter, i) << i;
     }
     // A runner's speed per frame travels on the quarter scale.
     EXPECT_NEAR(nsyTrack(7)->speed[0], 4096.0f / 256.0f * mchFrameFactor(), 0.64f);

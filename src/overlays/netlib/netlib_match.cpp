@@ -99,7 +99,10 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
         out[8 + u] = actor <= 22 ? actor : 255;
     }
     for (int i = 0; i < kNsyActors; ++i)
-        if (const MatchActor* m = mchActor(u32(i))) out[16 + i] = m->actionState;
+        if (const MatchActor* m = mchActor(u32(i))) {
+            out[16 + i] = m->actionState;
+            out[39 + i] = u8(m->actionCounter);
+        }
     out[71] = 255;  // the holder is the engine's to tell; none here
     writeBall(out + 72);
     writeActors(out + 104);
