@@ -486,7 +486,7 @@ f32 nsyReset(int flag) {
 
 void nsyApplyActorMotion(int actor, u16 motion, int, u8 frame, f32 height) {
     MotionController* c = controllerOf(actor);
-    if (!c) return;
+    if (!c || motion >= kMotionCount) return;
     gTracks[actor].motionState = height < 0 ? 1 : 0;
     c->step = motFrameFactor() / nloTimeScale(2);
     takeMotion(actor, c, motion, frame);

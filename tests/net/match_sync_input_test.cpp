@@ -5,6 +5,7 @@
 #include "gfx3d/fade.h"
 #include "match/match_actors.h"
 #include "match/match_users.h"
+#include "matchview/motion.h"
 #include "net/match_sync.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_net_input.h"
@@ -329,6 +330,49 @@ TEST_F(SyncInput, ADribblersBallFollowsItsDirection) {
     nsyFrame();
     EXPECT_NEAR(ball->x, 50.0f, 0.05f);
     EXPECT_NEAR(ball->z, 0.0f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// A motion in the bank with the kind in bits 1-7 of header byte 13.
+void defineMotion(MotionHeader* h, u32 motion, s32 length, u8 kind) {
+    u8* b = reinterpret_cast<u8*>(h);
+    std::memset(b, 0, sizeof(MotionHeader));
+    b[13] = u8(kind << 1);
+    u8* bank = reinterpret_cast<u8*>(motBank());
+    const u32 addr = u32(reinterpret_cast<uintptr_t>(b));
+    std::memcpy(bank + 6028 + 4 * motion, &addr, 4);
+    std::memcpy(bank + 12248 + 4 * motion, &length, 4);
+}
+
+TEST_F(SyncInput, AReceivedMotionStartsDirectlyOrBlends) {
+    motBankClear();
+    motSetFrameFactor(1.0f);
+    auto* h = static_cast<MotionHeader*>(mem::staticAlloc(sizeof(MotionHeader) * 2));
+    defineMotion(&h[0], 30, 60, 4);
+    defineMotion(&h[1], 31, 60, 21);
+    MatchActor* m = mchActor(5);
+    MotionController* c = m->controller.get();
+    nsyApplyActorMotion2(5, 30, 1, 17);
+    EXPECT_EQ(c->motion, 30);
+    EXPECT_FLOAT_EQ(c->frame, 17.0f);
+    struct Case {
+        u16 motion;
+        u8 action;
+        bool blends;
+    } cases[] = {{31, 149, false}, {31, 3, true}};
+    for (const Case& k : cases) {
+        nsyApplyActorMotion2(5, 30, 1, 0);
+        c->blendFrames = 0;
+        m->actionState = k.action;
+        nsyApplyActorMotion2(5, k.motion, 0, 8);
+        EXPECT_EQ(c->motion, k.motion);
+        EXPECT_EQ(c->blendFrames != 0, k.blends) << int(k.action);
+    }
+    nsyApplyActorMotion2(5, 0x7FFF, 1, 0);  // outside the bank: ignored
+    EXPECT_EQ(c->motion, 31);
 }
 
 }  // namespace
