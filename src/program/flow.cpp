@@ -481,13 +481,13 @@ void flowDebugMenuStart() {
     case 2:  // ENTER
         setup->stadium = 1;
         setup->night = 0;
-        setup->winter = 0;
+        setup->weather = 0;
         handOver(FLOW_ENTER);
         flowSetMode(1, 10);
         return;
     case 3:  // ENDING
         setup->night = 1;
-        setup->winter = 0;
+        setup->weather = 0;
         mstEndingFocusSet(5, 0);
         mstSetEndingScene(12);
         handOver(FLOW_ENDING);

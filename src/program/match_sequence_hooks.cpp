@@ -34,6 +34,8 @@
 #include "runtime/game_work.h"
 #include "runtime/match_sequences.h"
 #include "runtime/overlay.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
@@ -100,7 +102,7 @@ void prgInstallMatchSequenceHooks() {
     h.commentaryShutdown = commentaryShutdown;
     h.soundDirectorClose = sdirClose;
 
-    h.stadiumKept = [] { return int(mstSetup()->stadiumKept); };
+    h.stadiumKept = [] { return int(mstSetup()->prepDone); };
     h.stadiumLoad = [] {
         stsResetLoadState();
         stsLoadSceneFiles();
@@ -115,14 +117,19 @@ void prgInstallMatchSequenceHooks() {
 
     h.players = chrMatchLoadPlayers;
     h.modelKinds = mchInitActorModelKinds;
-    h.acquireAll = chrMatchAcquireAll;
-    h.buildAll = chrMatchBuildAll;
     h.loadResource = chrLoadResource;
     h.freeResource = chrFreeResource;
     h.releaseKits = unxReleaseTeamKits;
-    // the match ball: its files, its build once they are in, its release
-    h.modelLoads = flowMatchBallRequest;
-    h.modelCreate = flowMatchBallBuild;
+    // the match ball: its files go out with the characters' loads, it is built
+    // after them, and the unloading releases it
+    h.acquireAll = [] {
+        chrMatchAcquireAll();
+        flowMatchBallRequest();
+    };
+    h.buildAll = [] {
+        chrMatchBuildAll();
+        flowMatchBallBuild();
+    };
     h.modelResourcesDestroy = flowMatchBallRelease;
     h.dynamics = pmdEnableDynamics;
 
@@ -182,6 +189,13 @@ void prgInstallMatchSequenceHooks() {
     h.gmoMatchViewEnable = gmoMatchViewEnable;
     h.demoMatch = [] { return cndGetMatchFlag() == kMatchFlagDemo ? 1 : 0; };
     h.fadeOut = flowTransition;
+    // the engine loads and arms the pause and result screens once play runs
+    // (the load before kick-off keeps its length); they end here
+    h.screensTerm = [] {
+        ResultTerm();
+        PauseTerm();
+        PauseUnload();
+    };
 
     h.formationLoad = formationLoad;
     h.formationBegin = [] { fmoSessionBegin(1, -1); };

@@ -42,6 +42,11 @@ f32 poseSum(u32 actor) {
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    // the sample disc holds ball 9 only (ball 0's ids carry the disc's readme)
+    if (frame > 505 && !pmdBallInstance() && frame < 1200) {
+        pmdBallSetVariant(9);
+        pmdBallSetFiles(0x10012, 0x10013);
+    }
     if (frame >= 1200)
         for (u32 a = 1; a < 23; ++a) gSeen.looking += mchActor(a)->controller->look.weight ? 1 : 0;
     if (frame < 1200 || frame >= 1260) return;
