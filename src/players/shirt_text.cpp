@@ -90,6 +90,11 @@ int chrGlyphIndex(char c) {
     return 26;
 }
 
+void chrGlyphCell(int i, s16 out[4]) {
+    const Glyph g = i >= 0 && i < 39 ? kGlyphs[i] : Glyph{0, 0, 0, 0};
+    out[0] = g.x, out[1] = g.y, out[2] = g.w, out[3] = g.h;
+}
+
 int chrTextWidth(int level, const char* text) {
     int w = 0;
     for (const char* p = text; p && *p; ++p) {

@@ -33,6 +33,8 @@ int chrDrawText(int lastLevel, u32 targetId, const char* text, u32 sheetId, int 
 int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const TexImage* sheet, int style);
 int chrTextWidth(int level, const char* text);
 int chrGlyphIndex(char c);
+// Cell i (0-38) of the glyph table: x, y, width, height in sheet pixels.
+void chrGlyphCell(int i, s16 out[4]);
 
 const ShirtNameState* chrShirtNameState(u32 n);
 const ShirtNumberState* chrShirtNumberState(u32 n);
