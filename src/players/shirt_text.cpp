@@ -104,6 +104,22 @@ int chrTextWidth(int level, const char* text) {
     return w;
 }
 
+ShirtTextFit chrTextFit(const char* text, int E, int A, int style) {
+    ShirtTextFit f{};
+    if (!text || E <= 0 || A <= 0) return f;
+    const int L = int(std::strlen(text));
+    f.B = float(chrTextWidth(0, text)) / float(A);
+    f.g = 14.0f / float(E);
+    // one letter has no gap to shrink
+    if (L > 1 && 0.25f * f.B + f.g * float(L - 1) > 0.73f) f.g = (0.73f - 0.25f * f.B) / float(L - 1);
+    f.G = f.g * float(style == -1 ? 0 : 2) / 7.0f;
+    f.m = 1.0f;
+    const float gaps = f.G * float(L > 0 ? L - 1 : 0);
+    if (f.B > 0.0f && f.B + gaps > 0.73f) f.m = (0.73f - gaps) / f.B;
+    f.W = gaps + f.B * f.m;
+    return f;
+}
+
 int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const TexImage* sheet, int style) {
     if (!target || target->format != 4 || target->width == 0) return 0;
     const int E = target->width, H = target->height;
@@ -119,13 +135,8 @@ int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const Tex
         const int A = sheet->width, SH = sheet->height;
         const u32 sheetRow = txmLevelRowBytes(sheet, 0);
         const int L = int(std::strlen(text));
-        const float B = float(chrTextWidth(0, text)) / float(A);
-        float g = 14.0f / float(E);
-        if (L > 1 && 0.25f * B + g * float(L - 1) > 0.73f) g = (0.73f - 0.25f * B) / float(L - 1);
-        const float G = g * float(style == -1 ? 0 : 2) / 7.0f;
-        float m = 1.0f;
-        if (B > 0.0f && B + G * float(L - 1) > 0.73f) m = (0.73f - G * float(L - 1)) / B;
-        const float W = G * float(L > 0 ? L - 1 : 0) + B * m;
+        const ShirtTextFit fit = chrTextFit(text, E, A, style);
+        const float G = fit.G, m = fit.m, W = fit.W;
         static constexpr float kRadius[3] = {336.0f, 168.0f, 116.0f};
         float x = 0.0f;
         for (int i = 0; i < L; ++i) {

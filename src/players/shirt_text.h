@@ -32,6 +32,13 @@ void chrInvalidateNumbers(int slot);
 int chrDrawText(int lastLevel, u32 targetId, const char* text, u32 sheetId, int style);
 int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const TexImage* sheet, int style);
 int chrTextWidth(int level, const char* text);
+// The fit of a text in a target E wide with a sheet A wide: its width B as a
+// fraction of the sheet, the gaps g and G, the horizontal scale m and the
+// total width W (fractions of the sheet).
+struct ShirtTextFit {
+    float B, g, G, m, W;
+};
+ShirtTextFit chrTextFit(const char* text, int E, int A, int style);
 int chrGlyphIndex(char c);
 // Cell i (0-38) of the glyph table: x, y, width, height in sheet pixels.
 void chrGlyphCell(int i, s16 out[4]);
