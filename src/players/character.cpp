@@ -9,6 +9,8 @@
 #include "players/character_light.h"
 #include "players/character_record.h"
 #include "players/character_rebuild.h"
+#include "players/kit_block_least.h"
+#include "players/kit_cache.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
@@ -52,7 +54,9 @@ void chrMatchLoadPlayers() {
 
 void chrMatchAcquireAll() {
     pmdSetupPlayerModels();
+    chrFillSampleKitBlocks();
     chrKitModelAcquireAll();
     chrBodyAcquireAll();
     chrModelDataAcquireAll();
+    chrKitTexAcquireAll();
 }

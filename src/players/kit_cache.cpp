@@ -112,23 +112,27 @@ void submit(KitCompositionEntry* e) {
     }
 }
 
+// Stand-ins for the character textures that are not there yet, in the
+// volatile block (heap 0) or on the given heap; null when there is no room.
 TexImage* ensureTex(u32 id, int kind, int w, int h, bool clut, s32 heap) {
     if (TexImage* t = txmFind(id)) return t;
-    const u64 bytes = clut ? txmBytesWithClut(kind, w, h) : txmBytesNoClut(kind, w, h);
-    void* buf = heap > 0 ? memAlloc(heap, u32(bytes)) : nullptr;
-    if (!buf) buf = memAllocAny(u32(bytes));
-    if (!buf) return nullptr;
-    std::memset(buf, 0, size_t(bytes));
+    const u32 bytes = u32(clut ? txmBytesWithClut(kind, w, h) : txmBytesNoClut(kind, w, h));
+    void* buf = heap > 0 ? memAlloc(heap, bytes) : gfxVolatileAllocBottom(bytes);
+    if (!buf) {
+        logf("kit: no room for texture %u", id);
+        return nullptr;
+    }
+    std::memset(buf, 0, bytes);
     TexImage* t = clut ? txmCreate(buf, id, kind, w, h) : txmCreateNoClut(buf, id, kind, w, h);
     if (!t || txmRegister(t) != 0) {
-        memFree(buf);
+        if (heap > 0) memFree(buf);
         return nullptr;
     }
     return t;
 }
 
-// Textures the character textures normally provide are made here on a heap
-// when they are not there yet, so a slot can always be composed.
+// The slot's textures, made when the character textures have not made them,
+// so a slot can always be composed.
 void ensureSlotTextures(u32 s) {
     const s32 heap = st()->texHeap;
     ensureTex(KIT_TEX_QUARTER_DRAW + s, kTexKindT8, 128, 64, false, heap);
@@ -142,6 +146,12 @@ void ensureSlotTextures(u32 s) {
     ensureTex(KIT_TEX_NAMES + s, kTexKindT4, 256, 64, true, 0);
     for (u32 id : {KIT_TEX_NUMBER_PAL_A, KIT_TEX_NUMBER_PAL_B, KIT_PAL_NAME, KIT_PAL_NUMBER_A, KIT_PAL_NUMBER_B, KIT_PAL_NUMBER_C})
         ensureTex(id + s, kTexKindT4, 0, 0, true, 0);
+    // the players' names and numbers
+    for (u32 n = 1; n <= 22; ++n) {
+        ensureTex(kShirtNameTex + n, kTexKindT4, 256, 64, false, 0);
+        ensureTex(kShirtNumberTex + n, kTexKindT4, 64, 64, false, 0);
+    }
+    ensureTex(kShirtNumberAtlas, kTexKindT4, 256, 128, false, 0);
 }
 
 u32 bankPosOf(const u8* b) { return chrKitTexBankPosition(kitBlock16(b, KAB_BANK_INDEX)); }

@@ -65,15 +65,7 @@ struct Acc {
     u8 fill, pad1, outline, pad3;
 };
 
-TexImage* ensureT4(u32 id, int w, int h) {
-    if (TexImage* t = txmFind(id)) return t;
-    TexImage* t = txmCreateNoClut(nullptr, id, kTexKindT4, w, h);
-    if (t && txmRegister(t) != 0) {
-        memFree(t);
-        return nullptr;
-    }
-    return t;
-}
+TexImage* ensureT4(u32 id) { return txmFind(id); }
 
 const KitCompositionEntry* readyEntry(const CharacterRecord* c) {
     const KitCompositionEntry* e = chrKitTexEntryOf(c);
@@ -225,7 +217,7 @@ void chrUpdateNameTexture(CharacterRecord* c) {
     std::memcpy(s.name, name, sizeof name);
     s.key = e->slot;
     s.style = style;
-    TexImage* target = ensureT4(kShirtNameTex + c->index, 256, 64);
+    TexImage* target = ensureT4(kShirtNameTex + c->index);
     chrDrawTextInto(0, target, name, txmFind(KIT_TEX_NAMES + e->slot), style);
 }
 
@@ -245,9 +237,9 @@ void chrUpdateNumberTexture(CharacterRecord* c) {
     TexImage* small = txmCreateNoClut(nullptr, 0, kTexKindT4, 32, 32);
     if (big && small) {
         chrDrawTextInto(0, big, text, txmFind(KIT_TEX_NUMBERS + e->slot), -1);
-        txmCopyFromLevel(ensureT4(kShirtNumberTex + n, 64, 64), big, 0);
+        txmCopyFromLevel(ensureT4(kShirtNumberTex + n), big, 0);
         txmResampleIndexed(small, big);
-        txmBlitIndexed(ensureT4(kShirtNumberAtlas, 256, 128), small, int(n & 7) * 32, int(n >> 3) * 32, -1);
+        txmBlitIndexed(ensureT4(kShirtNumberAtlas), small, int(n & 7) * 32, int(n >> 3) * 32, -1);
     }
     if (big) memFree(big);
     if (small) memFree(small);

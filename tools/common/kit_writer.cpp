@@ -41,6 +41,13 @@ std::vector<u8> member(const Indexed& p, int kind, bool withClut) {
     return texw::recordBytes(r);
 }
 
+std::vector<u8> toRgba(const Indexed& p) {
+    std::vector<u8> out(size_t(p.w) * size_t(p.h) * 4, 0);
+    for (size_t i = 0; i < p.idx.size(); ++i)
+        if (size_t(p.idx[i]) * 4 + 4 <= p.clut.size()) std::memcpy(&out[i * 4], &p.clut[size_t(p.idx[i]) * 4], 4);
+    return out;
+}
+
 bool toggleScramble(std::vector<u8>& file) { return chrKitFileToggle(file.data(), u32(file.size())) != 0; }
 
 std::vector<u8> kitFile(const Indexed& full, const Indexed* quarter, const Indexed* eighth, u32 key) {

@@ -34,6 +34,8 @@ std::vector<u8> kitFile(const Indexed& full, const Indexed* quarter, const Index
 std::vector<u8> glyphFile(const Indexed& sheet, const std::vector<std::vector<u8>>& palettes);
 // Small-picture file: one T8 32 x 32 member with palette.
 std::vector<u8> smallPictureFile(const Indexed& picture);
+// The picture's colours: each index through its palette entry as stored.
+std::vector<u8> toRgba(const Indexed& p);
 // Scrambles (or unscrambles) a kit or part file in place.
 bool toggleScramble(std::vector<u8>& file);
 
