@@ -58,5 +58,11 @@ void chrMatchAcquireAll() {
     chrKitModelAcquireAll();
     chrBodyAcquireAll();
     chrModelDataAcquireAll();
+}
+
+// The kits are composed while the match comes on: their loads start once the
+// models are built, so the load itself keeps its length.
+void chrMatchBuildAll() {
+    chrBuildModelAll();
     chrKitTexAcquireAll();
 }

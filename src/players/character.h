@@ -16,3 +16,4 @@ void chrMatchLoadPlayers();
 // The players' models linked to their kits and looks, then the kit model, body
 // and player model of every requested character acquired.
 void chrMatchAcquireAll();
+void chrMatchBuildAll();
