@@ -11,6 +11,8 @@
 #include "players/character_rebuild.h"
 #include "players/kit_block_least.h"
 #include "players/kit_cache.h"
+#include "players/team_kits.h"
+#include "runtime/flow_state.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
@@ -65,4 +67,6 @@ void chrMatchAcquireAll() {
 void chrMatchBuildAll() {
     chrBuildModelAll();
     chrKitTexAcquireAll();
+    // the teams' decoration sheets, for the roads that do not pass flow mode 12
+    if (flowGetMode(0) != FLOW_KIT_TEXTURES) unxBuildMatchKits();
 }
