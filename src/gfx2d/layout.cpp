@@ -318,6 +318,10 @@ void lytBindTextures(LayoutRes* l, s32 heap) {
         }
         l->slots[i] = {id, h};
     }
+    // A font named before its set was registered is looked up again too.
+    const LayoutTable* fonts = table(l, 3);
+    for (u32 i = 0; l->fontIds && i < fonts->count; ++i)
+        if (!l->fontIds[i]) l->fontIds[i] = fontIdByName(nameAt(fonts, i));
 }
 
 void lytRebindTextures(LayoutRes* l) { lytBindTextures(l, memGetCurrentHeap()); }

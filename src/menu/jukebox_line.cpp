@@ -1,5 +1,6 @@
 #include "menu/jukebox_log.h"
 
+#include "commentary/jukebox_song.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
@@ -13,18 +14,13 @@
 
 namespace {
 
-struct Song {
-    int music;
-    u32 lines[2];
-};
-constexpr Song kSongs[kMnJukeSongs] = {
-    {60, {0x3c00112, 0x3c0011e}}, {54, {0x3c0010c, 0x3c00118}}, {62, {0x3c00114, 0x3c00120}},
-    {56, {0x3c0010e, 0x3c0011a}}, {57, {0x3c0010f, 0x3c0011b}}, {58, {0x3c00110, 0x3c0011c}},
-    {59, {0x3c00111, 0x3c0011d}}, {53, {0x3c0010b, 0x3c00117}}, {61, {0x3c00113, 0x3c0011f}},
-    {55, {0x3c0010d, 0x3c00119}}, {63, {0x3c00115, 0x3c000b0}}, {64, {0x3c00116, 0x3c000b0}},
-    {65, {0x3c000ec, 0x3c0010a}}, {66, {0x3c000ed, 0x3c0010a}}, {68, {0x3c000ef, 0x3c0010a}},
-    {69, {0x3c000f0, 0x3c0010a}}, {67, {0x3c000ee, 0x3c0010a}}, {70, {0x3c0008f, 0x3c000b0}},
-    {71, {0x3c00090, 0x3c000b0}}};
+// The two lines of each jukebox song, by jukebox number.
+constexpr u32 kLines[kMnJukeSongs][2] = {
+    {0x3c00112, 0x3c0011e}, {0x3c0010c, 0x3c00118}, {0x3c00114, 0x3c00120}, {0x3c0010e, 0x3c0011a},
+    {0x3c0010f, 0x3c0011b}, {0x3c00110, 0x3c0011c}, {0x3c00111, 0x3c0011d}, {0x3c0010b, 0x3c00117},
+    {0x3c00113, 0x3c0011f}, {0x3c0010d, 0x3c00119}, {0x3c00115, 0x3c000b0}, {0x3c00116, 0x3c000b0},
+    {0x3c000ec, 0x3c0010a}, {0x3c000ed, 0x3c0010a}, {0x3c000ef, 0x3c0010a}, {0x3c000f0, 0x3c0010a},
+    {0x3c000ee, 0x3c0010a}, {0x3c0008f, 0x3c000b0}, {0x3c00090, 0x3c000b0}};
 
 MnJukeLogWork* gWork = nullptr;
 int gLast = -1;
@@ -79,9 +75,9 @@ void build(MnJukeLogWork* w) {
         return;
     }
     lytSetVisible(w->inst, 1);
-    const Song& song = kSongs[w->song < kMnJukeSongs ? w->song : 0];
+    const u32* lines = kLines[w->song < kMnJukeSongs ? w->song : 0];
     for (int box = 0; box < 2; ++box)
-        if (TextObj* t = textOf(w->text[box])) mnTextSetMsgFit(t, song.lines[box]);
+        if (TextObj* t = textOf(w->text[box])) mnTextSetMsgFit(t, lines[box]);
 }
 
 int jukeMain(void* work) {
@@ -109,12 +105,6 @@ int jukeInit(void* work, u32, MnTask*) {
 int jukeEnd(void*) { return 1; }
 
 }  // namespace
-
-int mnJukeSongOfMusic(int music) {
-    for (int i = 0; i < kMnJukeSongs; ++i)
-        if (kSongs[i].music == music) return i;
-    return -1;
-}
 
 void mnJukeCutText(const char* text, char* out, int outSize) {
     if (outSize <= 0) return;
@@ -144,8 +134,7 @@ void mnJukeLogShow(int value) {
     if (!gWork) return;
     reset(gWork);
     gWork->mode = 1;
-    if (value < 0) gWork->song = value;
-    else if (const int s = mnJukeSongOfMusic(value); s >= 0) gWork->song = s;
+    mnJukeLogSetSong(gWork, value);
 }
 
 void mnJukeLogReset(int mode) {

@@ -31,7 +31,6 @@ void mnJukeLogReset(int mode = 0);
 void mnJukeLogTerm();
 const MnJukeLogWork* mnJukeLogWork();   // null while the part does not run
 int mnJukeLogLastSong();                // the last value announced, -1 none
-int mnJukeSongOfMusic(int musicId);     // -1 outside the table
 // The user-music line text: longer than 25 bytes keeps 24 (never half a
 // character) and "...".
 void mnJukeCutText(const char* text, char* out, int outSize);

@@ -10,6 +10,7 @@
 #include "menu/easy_help.h"
 #include "menu/header.h"
 #include "menu/help_window.h"
+#include "menu/jukebox_log.h"
 #include "menu/message_window.h"
 #include "menu/now_loading.h"
 #include "menu/menu_resources.h"
@@ -208,10 +209,11 @@ int mnSampleMenuPrepare() {
         if (!txhFind(u32(mstTransPicId()))) txhFileCreateOne(f, u32(mstTransPicId()), memGetCurrentHeap());
     }
     // Layouts loaded before the texture existed bound nothing to it: the
-    // status icon's arrows and the clubs page's panel card take it now.
+    // status icon's arrows, the clubs page's panel card and the now-playing
+    // line's card take it now.
     if (!gRebound) {
         gRebound = 1;
-        for (u32 key : {kMnStatIconLayout, kMnClubPanelLayout})
+        for (u32 key : {kMnStatIconLayout, kMnClubPanelLayout, kMnJukeLayout})
             if (LayoutRes* l = lytFind(key)) lytRebindTextures(l);
     }
     return 1;

@@ -83,7 +83,7 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 2 * kRate));
     EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));
     for (double g : goals)
-        for (unsigned e : {78u, 122u, 79u}) EXPECT_TRUE(saidWithin(lines, e, g, g + 8 * kRate)) << "event " << e;
+        for (unsigned e : {78u, 122u, 79u, 77u}) EXPECT_TRUE(saidWithin(lines, e, g, g + 8 * kRate)) << "event " << e;
     // Play resumes after each goal once its replay is over: the goal's lines end
     // before the next kick-off.
     for (double g : goals) {

@@ -2,6 +2,8 @@
 // in play, each goal is cheered well over the crowd around it, each kick-off
 // has its whistle, the entrance and chant streams are asked for, and the same
 // run gives the same file.
+#include "support/voice_in_wav.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,10 +113,15 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(clubs[1], 0);
 
     // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS;
-    // the crowd's own level is the median of the windows clear of the commentary's lines
-    const std::vector<double> lines = framesOf(log, "cmt: said event");
+    // the crowd's own level is the median of the windows clear of the commentary's
+    // samples, found where they play in the WAV (lines queue behind each other)
+    std::string why;
+    const std::vector<vwav::Heard> heard = vwav::locate(log, wavs[0], disc, &why);
+    ASSERT_TRUE(why.empty()) << why;
     const auto spokenIn = [&](double from, double to) {
-        return std::any_of(lines.begin(), lines.end(), [&](double l) { return l < to && l + 5 * kRate > from; });
+        return std::any_of(heard.begin(), heard.end(), [&](const vwav::Heard& h) {
+            return h.score >= vwav::kHeard && h.start < to && h.end > from;
+        });
     };
     const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
     std::vector<double> windows, crowd;
@@ -133,7 +140,7 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     // each goal: the 3 s after well over the 3 s before (over the median when a commentary
     // line was spoken before it), and 2 s of it 6 dB over the median
     for (double g : goals) {
-        const bool spoken = std::any_of(lines.begin(), lines.end(), [&](double l) { return l > g - 4.5 * kRate && l < g; });
+        const bool spoken = spokenIn(g - 3 * kRate, g);
         const double before = spoken ? median : rmsDb(x, g - 3 * kRate, g);
         EXPECT_GE(rmsDb(x, g, g + 3 * kRate), before + 6.0) << "goal at " << g / kRate << " s";
         double best = -200;

@@ -78,7 +78,7 @@ const std::vector<MatchLine> kLines = {
 // said when neither bit is set. The lines of open play take only some of their
 // chances, so that the commentator leaves room for the crowd. The line at the
 // kick-off after a goal comes while the goal's lines still play and is tried
-// once only, so it queues behind them.
+// once only, so it queues behind them; so does the replay's line.
 const std::vector<EventLines> kEvents = {
     {2, {{18, 1}}, 0, false, false, 15},
     {3, {{6, 3}}, 2, false, false, 4},
@@ -99,7 +99,7 @@ const std::vector<EventLines> kEvents = {
     {48, {{0, 32}}, 26, false, false, 10},
     {47, {{0, 38}}, 33, false},
     {80, {{0, 39}}, 33, false},
-    {77, {{0, 37}}, 37, false},
+    {77, {{0, 37}}, 37, false, true},
     {78, {{0, 33}}, 33, false, true},
     {122, {{0, 34}}, 33, true},
     {79, {{0, 35}}, 36, true, true},

@@ -31,9 +31,9 @@ msgw::Block guideIcons() {
     return b;
 }
 
-// Block 0x3c: the jukebox's song titles and artists.
+// Block 0x3c0: the jukebox's song titles and artists (ids 0x3c0xxxx).
 msgw::Block jukeboxSongs() {
-    msgw::Block b{0x3c, {}};
+    msgw::Block b{0x3c0, {}};
     const char* const titles[] = {"Stadium Lights", "Left Foot Road", "Extra Time", "The Long Ball", "Corner Flag",
                                   "Golden Goal", "Half Time Tea", "Offside Trap", "Final Whistle", "Penalty Spot",
                                   "Terrace Song", "Away Day"};
