@@ -97,9 +97,14 @@ void queue(KitCompositionEntry* e, FileId id, FileLoadCallback cb, u32 word0, u3
     if (e) addPending(e, id);
 }
 
+void ready(KitCompositionEntry* e) {
+    e->state = 2;
+    logf("kit: slot %u composed (kind %u)", e->slot, e->block[KAB_KIND]);
+}
+
 void submit(KitCompositionEntry* e) {
     if (gJobCount == 0) {
-        e->state = 2;
+        ready(e);
         return;
     }
     const FileLoadOptions opts{FILE_LOAD_UNCHANGED, 0, 0, 0, 0};
@@ -374,7 +379,7 @@ void onPart(const FileLoadResult* r, bool last) {
     }
     if (last) {
         finishParts(e);
-        e->state = 2;
+        ready(e);
     }
 }
 
@@ -395,12 +400,12 @@ void onPreloaded(const FileLoadResult* r, bool last) {
     if (KitCompositionEntry* e = entryAt(rec->entry)) {
         drawAllRecords(e);
         finishParts(e);
-        e->state = 2;
+        ready(e);
     }
 }
 
 void readyOf(const FileLoadResult* r) {
-    if (KitCompositionEntry* e = resultEntry(r, 0)) e->state = 2;
+    if (KitCompositionEntry* e = resultEntry(r, 0)) ready(e);
 }
 
 void smallPictureLast(const FileLoadResult* r) { smallPicture(r), readyOf(r); }
