@@ -4,6 +4,7 @@
 #include "console/memory.h"
 #include "football/kits.h"
 #include "football/match_conditions.h"
+#include "football/match_team_data.h"
 #include "gfx3d/model_instance.h"
 #include "players/character_record.h"
 #include "players/kit_scene_kinds.h"
@@ -51,6 +52,9 @@ TEST_F(KitSceneKinds, ShirtVariantsBySpecialKitTeamAndCold) {
     tkitSetSpecialKit(side, 0);
     // a club whose own kit is model 5, in the cold: 12
     EXPECT_EQ(chrShirtModelOfTeam(0), 5);
+    mtdLoadSideTactics(side, 0);
+    ASSERT_EQ(mtdSideTeamId(side), 0);
+    EXPECT_EQ(chrSceneShirtVariant(&side), 12);
     EXPECT_EQ(chrShirtModelOfTeam(400), 1);
 }
 
