@@ -48,7 +48,8 @@ VramPool gVram;
 constexpr u32 kListBytes = 0x80000;
 constexpr u32 kScratchBytes = 3 * kMdlScratchBytes;
 
-u32 granule(u32 size) { return (size + 63) & ~63u; }
+// In 64 bits: a size near 4 GB must not wrap to a small one.
+u64 granule(u32 size) { return (u64(size) + 63) & ~u64(63); }
 
 void clear(u32 addr, u32 size) {
     if (addr && size) std::memset(mem::ptr<void>(addr), 0, size);
@@ -193,19 +194,19 @@ void gfxVolatileResume() {
 }
 
 void* gfxVolatileAllocBottom(u32 size) {
-    const u32 g = granule(size);
+    const u64 g = granule(size);
     const u32 top = gV.topInBlock ? gV.topUsed : 0;
     if (!gV.blockBase || u64(gV.bottomUsed) + g + top > gV.blockSize) return nullptr;
     const u32 p = gV.blockBase + gV.bottomUsed;
     clear(p, size);
-    gV.bottomUsed += g;
+    gV.bottomUsed += u32(g);
     return mem::ptr<void>(p);
 }
 
 void* gfxVolatileAllocTop(u32 size) {
-    const u32 g = granule(size);
+    const u64 g = granule(size);
     if (!gV.blockBase || u64(gV.bottomUsed) + g + gV.topUsed > gV.blockSize) return nullptr;
-    gV.topUsed += g;
+    gV.topUsed += u32(g);
     const u32 p = gV.blockBase + gV.blockSize - gV.topUsed;
     clear(p, size);
     return mem::ptr<void>(p);
@@ -238,10 +239,10 @@ void gfxVramGetPool(void** base, u32* size) {
 }
 
 void* gfxVramAlloc(u32 size) {
-    const u32 g = granule(size);
+    const u64 g = granule(size);
     if (!gVram.base || u64(gVram.used) + g > gVram.size) return nullptr;
     const u32 p = gVram.base + gVram.used;
     clear(p, size);
-    gVram.used += g;
+    gVram.used += u32(g);
     return mem::ptr<void>(p);
 }

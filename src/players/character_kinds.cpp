@@ -12,6 +12,7 @@
 #include "players/menu_model_kinds.h"
 #include "players/model_data_cache.h"
 #include "players/shared_data.h"
+#include "players/character_palettes.h"
 #include "players/texture_binding.h"
 #include "screens/setup/character_kind7.h"
 #include "stadium/shadow_map.h"

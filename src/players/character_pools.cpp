@@ -5,6 +5,7 @@
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/volatile_memory.h"
 #include "players/body_cache.h"
+#include "players/character_palettes.h"
 #include "players/kit_model_cache.h"
 #include "players/kit_texture_buffers.h"
 #include "players/model_data_cache.h"
@@ -30,7 +31,7 @@ void chrAllocCacheBuffers() {
     chrBodyAllocBuffers();
     chrModelDataAllocBuffers();
     chrKitTexAllocKeptBuffers();
-    chrBootColourAllocBuffers();
+    chrInitBootTable();
 }
 
 u32 chrCopyPacked(u32 dst, u32 capacity, const void* raw, u32 rawSize) {

@@ -148,6 +148,9 @@ void chrUpdateVisibility() {
         }
         const MdiPartSlot* part = inst->partCount ? inst->parts.get() : nullptr;
         const ModelData* model = part ? part->model.get() : nullptr;
+        // a part without its work area (or its joint matrices) has nothing to test or draw
+        const ModelWork* work = model ? part->work.get() : nullptr;
+        if (!work || !work->jointMatrices.get()) model = nullptr;
         const int outside = model ? mdlIsOutsideView(model, part->work.get(),
                                                      reinterpret_cast<const ScePspFMatrix4*>(&inst->world))
                                   : 1;

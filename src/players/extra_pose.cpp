@@ -31,12 +31,4 @@ void chrSetSkelAnimFrames(CharacterRecord* c, const MotionHeader* motion, f32 fr
     s->mirrorRequest = mirror ? 1 : 0;
 }
 
-// The expression step needs the volatile memory and morph slots to drive;
-// figures without morphs have no face to change.
-void chrCounterStateStep(CharacterRecord* c, const MotionHeader*, s32, int) {
-    if (!c || gfxGetVolatileState() != 2) return;
-    const ModelInstance* inst = c->instance.get();
-    if (!inst || !inst->morphCount) return;
-}
-
 f32 chrPosedFrame(const CharacterRecord* c) { return c ? gFrames[c->index & 31] : 0; }

@@ -97,9 +97,16 @@ void queue(KitCompositionEntry* e, FileId id, FileLoadCallback cb, u32 word0, u3
     if (e) addPending(e, id);
 }
 
+// The loads end after the kinds were bound: the wearers' names and numbers
+// are drawn as soon as their kit is there.
 void ready(KitCompositionEntry* e) {
     e->state = 2;
     logf("kit: slot %u composed (kind %u)", e->slot, e->block[KAB_KIND]);
+    for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
+        if (c->index < 23 && st()->table[c->index] == mem::addrOf(e) && c->modelState == 2 && c->instance.get()) {
+            chrUpdateNumberTexture(c);
+            chrUpdateNameTexture(c);
+        }
 }
 
 void submit(KitCompositionEntry* e) {
@@ -455,6 +462,19 @@ KitCompositionEntry* chrKitTexEntryOf(const CharacterRecord* c) {
 }
 
 u8 chrKitTexCounter() { return st()->counter; }
+
+int chrKitTexSlotOf(const CharacterRecord* c) {
+    const KitCompositionEntry* e = chrKitTexEntryOf(c);
+    return e ? e->slot : -1;
+}
+u8 chrKitTexModelTypeOf(const CharacterRecord* c) {
+    const KitCompositionEntry* e = chrKitTexEntryOf(c);
+    return e ? e->block[KAB_MODEL_TYPE] : 0;
+}
+u8 chrKitTexVariantOf(const CharacterRecord* c) {
+    const KitCompositionEntry* e = chrKitTexEntryOf(c);
+    return e ? e->variant : 0;
+}
 
 u32 chrKitTexBankPosition(u32 w) {
     u32 count = 0;

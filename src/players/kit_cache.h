@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "players/kit_cache_calls.h"
 #include "runtime/file_loader.h"
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "menu/menu_entries.h"
 #include "menu/message_window.h"
 #include "overlays/select/select.h"
-#include "players/game_title.h"
+#include "players/product_text.h"
 #include "runtime/archive.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
@@ -508,7 +508,7 @@ void instBuildParams() {
     p.unknown48 = 1;
     copyField(p.gameName, sizeof p.gameName, "QVZX73906");
     copyField(p.dataName, sizeof p.dataName, "DAT");
-    copyField(p.title, sizeof p.title, gameTitleText(kTitleForm));
+    copyField(p.title, sizeof p.title, sysProductText(kTitleForm));
     copyField(p.description, sizeof p.description, msgGetTextMapped(kMsgInstallDescription));
     copyField(p.detail, sizeof p.detail, " ");
     p.mode = 2;

@@ -34,6 +34,7 @@
 #include "matchview/cutscene.h"
 #include "matchview/match_camera.h"
 #include "menu/menu_system.h"
+#include "players/body_shape.h"
 #include "players/character.h"
 #include "players/player_model.h"
 #include "runtime/archive.h"
@@ -286,7 +287,7 @@ void sysStartup() {
     selectHeap(1);
     urecInit();
     instInit();
-    chrBuildSkeletons();
+    chrInitSharedSkeletons();
     step(34, "power unlock");
     scePowerUnlock(0);
 }

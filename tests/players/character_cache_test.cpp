@@ -19,6 +19,7 @@
 #include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 #include "runtime/system.h"
+#include "support/character_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -29,29 +30,9 @@ namespace {
 
 class CharacterCaches : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        sysInitMainArena();
-        prgInstallHooks();
-        marInit();
-        txmInit();
-        // requests queue and stay there: the tests complete them by hand
-        fileInit(FILE_DEV_NONE);
-        chrResetSharedData();
-        gfxVolatileReset();
-        gfxVolatileAcquire();
-        gfxVramSetPool(mem::ptr<void>(mem::kEdramBase + 0x80000), 0x180000);
-        chrAllocCacheBuffers();
-        chrResetList();
-    }
-    void TearDown() override {
-        fileShutdown();
-        gfxVolatileReset();
-        memShutdown();
-        kernel::halt();
-    }
+    // requests queue and stay there: the tests complete them by hand
+    void SetUp() override { rig::bootCharacters(); }
+    void TearDown() override { rig::haltCharacters(); }
     // A block in console memory holding the bytes.
     static u8* place(const std::vector<u8>& bytes) {
         u8* p = static_cast<u8*>(memAllocAny(u32(bytes.size())));

@@ -38,23 +38,23 @@ protected:
 };
 
 TEST_F(KitSceneKinds, ShirtVariantsBySpecialKitTeamAndCold) {
+    const u8 side = 1;
     struct {
         u8 special;
+        u16 team;
         f32 temperature;
         u8 expect;
-    } cases[] = {{2, 25.0f, 30}, {2, 5.0f, 31}, {1, 5.0f, 29}, {3, 25.0f, 32}, {7, 25.0f, 1}, {0, 25.0f, 1}, {0, 5.0f, 8}};
-    const u8 side = 1;
+    } cases[] = {{2, 0, 25.0f, 30}, {2, 0, 5.0f, 31}, {1, 0, 5.0f, 29}, {3, 0, 25.0f, 32}, {7, 0, 25.0f, side},
+                 {0, 0, 5.0f, 12},  {0, 0, 25.0f, 5},  {0, 400, 5.0f, 8}};
     for (auto c : cases) {
         tkitSetSpecialKit(side, c.special);
+        mtdLoadSideTactics(side, c.team);
+        ASSERT_EQ(mtdSideTeamId(side), c.team);
         cndSetTemperature(c.temperature);
-        EXPECT_EQ(chrSceneShirtVariant(&side), c.expect) << int(c.special) << " " << c.temperature;
+        EXPECT_EQ(chrSceneShirtVariant(&side), c.expect) << int(c.special) << " " << c.team << " " << c.temperature;
     }
     tkitSetSpecialKit(side, 0);
-    // a club whose own kit is model 5, in the cold: 12
     EXPECT_EQ(chrShirtModelOfTeam(0), 5);
-    mtdLoadSideTactics(side, 0);
-    ASSERT_EQ(mtdSideTeamId(side), 0);
-    EXPECT_EQ(chrSceneShirtVariant(&side), 12);
     EXPECT_EQ(chrShirtModelOfTeam(400), 1);
 }
 

@@ -1,10 +1,13 @@
 #include "character_samples.h"
 
+#include "character_tables.h"
+
 #include "motion_writer.h"
 #include "packed_writer.h"
 #include "players/character_light.h"
 #include "texture_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -286,32 +289,98 @@ std::vector<u32> textureSetIds(u32 fileId) {
     return out;
 }
 
+namespace {
+
+std::vector<u8> indexed(u32 id, int w, int h, const std::vector<u8>& pixels, const std::vector<u32>& clut) {
+    texw::Record r;
+    r.id = id;
+    r.kind = texw::kT8;
+    r.w = w, r.h = h;
+    r.levels = {pixels};
+    r.clut.resize(1024);
+    std::memcpy(r.clut.data(), clut.data(), std::min<size_t>(clut.size(), 256) * 4);
+    return texw::recordBytes(r);
+}
+
+// A mark sheet: mark A in the left half, mark B in the right, indices 1-23
+// (0 stays clear); the palette's entries 0-23 are the marks' colours.
+std::vector<u8> markSheet(u32 id, int w, int h) {
+    std::vector<u8> px(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int half = x < w / 2 ? 0 : 1, lx = x % (w / 2);
+            const bool inside = (lx - w / 4) * (lx - w / 4) * 4 + (y - h / 2) * (y - h / 2) * 4 < (w / 4) * (w / 4) * 4;
+            if (inside) px[size_t(y) * w + x] = u8(1 + half * 11 + (lx + y) % 11);
+        }
+    std::vector<u32> clut(256, 0);
+    for (int i = 1; i < 24; ++i) clut[size_t(i)] = 0xFF000000u | u32(40 + 9 * i) << 16 | u32(200 - 6 * i) << 8 | u32(60 + 8 * i);
+    return indexed(id, w, h, px, clut);
+}
+
+// A patch: a framed square of indices 1-83, drawn at 84 x the patch variant.
+std::vector<u8> patch(u32 id, int size) {
+    std::vector<u8> px(size_t(size) * size_t(size));
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+            px[size_t(y) * size + x] = u8(frame ? 1 : 2 + (x * 7 + y * 3) % 82);
+        }
+    std::vector<u32> clut(256, 0);
+    for (int i = 1; i < 84; ++i) clut[size_t(i)] = 0xFF000000u | u32(3 * i) << 16 | u32(250 - 2 * i) << 8 | u32(128 + i);
+    return indexed(id, size, size, px, clut);
+}
+
+// The kit's base palette: light grey ramps that the colour slots tint, and
+// the six fixed colours 204-209 taken unchanged.
+std::vector<u8> basePalette(u32 id) {
+    std::vector<u32> clut(256);
+    for (int i = 0; i < 256; ++i) {
+        const u32 v = u32(150 + (i * 37) % 100);
+        clut[size_t(i)] = 0xFF000000u | v << 16 | v << 8 | v;
+    }
+    const u32 fixed[6] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000C0u, 0xFF00C000u, 0xFFC00000u, 0xFF00C0C0u};
+    for (int i = 0; i < 6; ++i) clut[size_t(204 + i)] = fixed[i];
+    return indexed(id, 8, 8, std::vector<u8>(64, 204), clut);
+}
+
+}  // namespace
+
+std::vector<u8> kitDecorationTexture(u32 id) {
+    switch (id) {
+    case 8000: return basePalette(id);
+    case 4200: return markSheet(id, 32, 16);
+    case 4201: return markSheet(id, 8, 4);
+    case 4220: return patch(id, 24);
+    case 4221: return patch(id, 8);
+    }
+    return {};
+}
+
 std::vector<u8> textureSetFile(u32 fileId) {
     std::vector<std::vector<u8>> members;
-    for (u32 id : textureSetIds(fileId)) members.push_back(t8(id, 8, 8, true, id));
+    for (u32 id : textureSetIds(fileId)) {
+        const std::vector<u8> decoration = kitDecorationTexture(id);
+        members.push_back(decoration.empty() ? t8(id, 8, 8, true, id) : decoration);
+    }
     return texw::textureSet(members);
+}
+
+std::vector<u8> shapeAndLightFile(const std::vector<u8>& shape) {
+    // the light table: two record offsets; record 0 {1 set, its offset}
+    const LightSet* set = chrDefaultLightSet();
+    std::vector<u8> light(16 + sizeof(LightSet), 0);
+    const u32 rec = 8, count = 1, sets = 16;
+    std::memcpy(&light[0], &rec, 4);
+    std::memcpy(&light[8], &count, 4);
+    std::memcpy(&light[12], &sets, 4);
+    std::memcpy(&light[16], set, sizeof(LightSet));
+    return block({shape, light}, 16);
 }
 
 std::vector<u8> tablesFile(u32 fileId) {
     auto bytes = [](std::initializer_list<u8> v) { return std::vector<u8>(v); };
     switch (fileId) {
-    case 0x118ab: {
-        // body-shape ranges: six offsets from the table's start, then their data
-        std::vector<u8> shape(24 + 6 * 8, 0);
-        for (u32 i = 0; i < 6; ++i) {
-            const u32 off = 24 + 8 * i;
-            std::memcpy(&shape[4 * i], &off, 4);
-        }
-        // the light table: two record offsets; record 0 {1 set, its offset}
-        const LightSet* set = chrDefaultLightSet();
-        std::vector<u8> light(16 + sizeof(LightSet), 0);
-        const u32 rec = 8, count = 1, sets = 16;
-        std::memcpy(&light[0], &rec, 4);
-        std::memcpy(&light[8], &count, 4);
-        std::memcpy(&light[12], &sets, 4);
-        std::memcpy(&light[16], set, sizeof(LightSet));
-        return block({shape, light}, 16);
-    }
+    case 0x118ab: return shapeAndLightFile(bodyShapeData(sampleBodyShape()));
     case 0x118aa: return block({bytes({0, 10, 20, 30, 40, 50, 60, 70}), bytes({0, 1, 2, 3, 4, 5, 6, 7})}, 4);
     case 0x118a9: return block({bytes({0, 5, 15, 25, 35, 45, 55, 65})}, 4);
     case 0x118a8: return block({bytes({0, 1, 2, 0, 1, 2, 0, 1})}, 4);
@@ -326,12 +395,22 @@ std::vector<u8> tablesFile(u32 fileId) {
 }
 
 std::vector<u8> expressionFile(u32 fileId) {
-    // no expression groups yet: the count word and the empty group table
-    std::vector<u8> b(16, 0);
-    const u32 table = 8, tag = fileId;
-    std::memcpy(&b[4], &table, 4);
-    std::memcpy(&b[12], &tag, 4);
-    return b;
+    // 0x1057a motions' faces, 0x1057b idle faces (0-8 with their own hands,
+    // 9 the default face), 0x1057c motions' hands, 0x1057d idle hands
+    const int file = int(fileId - 0x1057a);
+    const int counts[4] = {4, 12, 4, 2};
+    std::vector<ExpressionGroup> groups;
+    for (int g = 0; g < counts[file & 3]; ++g) {
+        ExpressionGroup e;
+        const u16 frames = u16(40 + 10 * g);
+        const bool hands = file == 2 || file == 3;
+        e.kind = file == 1 && g < 9 ? 3 : 0;
+        if (!hands) e.curves.push_back(expressionCurve(6, frames, g % 6));
+        if (hands || e.kind == 3)
+            for (int h = 0; h < 2; ++h) e.curves.push_back(expressionCurve(9, frames, (g + h) % 9));
+        groups.push_back(e);
+    }
+    return expressionGroupsFile(groups);
 }
 
 }  // namespace chrw

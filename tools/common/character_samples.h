@@ -46,10 +46,15 @@ std::vector<u8> sharedModelFile(u32 fileId);
 // The character texture sets of lists E and F, by file id; the ids each holds.
 std::vector<u8> textureSetFile(u32 fileId);
 std::vector<u32> textureSetIds(u32 fileId);
+// The kit composition's shared textures: the base palette 8000, the mark
+// sheets 4200 (full size) and 4201 (quarter), the patches 4220 and 4221; empty for other ids.
+std::vector<u8> kitDecorationTexture(u32 id);
 inline constexpr u32 kTextureSetFiles[14] = {0x11928, 0x11929, 0x1192a, 0x1192b, 0x1192c, 0x1192d, 0x1192e,
                                               0x11933, 0x11934, 0x1192f, 0x11930, 0x11931, 0x11932, 0x11935};
 // The lookup tables of list C, by file id (0x118ab, 0x118aa, 0x118a9, 0x118a8, 0x286).
 std::vector<u8> tablesFile(u32 fileId);
+// The tables file 0x118ab around a body shape member: entry 0 the shape, entry 1 the light table.
+std::vector<u8> shapeAndLightFile(const std::vector<u8>& shape);
 // An expression file of list D.
 std::vector<u8> expressionFile(u32 fileId);
 
