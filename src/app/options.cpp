@@ -32,6 +32,7 @@ std::string appUsage() {
     return "usage: qal2010_psp [options]\n"
            "  --disc DIR        folder of \"disc0:\" (default: the sample disc, disc/ beside the program)\n"
            "  --ms DIR          folder of the memory card \"ms0:\" (default: ms0/ beside the program; created when missing)\n"
+           "  --ms-locked       the memory card's write-protect switch is on: saves fail and the card stays as it is\n"
            "  --host DIR        folder of the development host \"host0:\" (default: host0/ beside the memory card\n"
            "                    folder, created when missing; the disc's files are never written through it)\n"
            "  --lang CODE       system language: ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11 (default en)\n"
@@ -69,7 +70,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         Kind kind;
     };
     static const OptionDef defs[] = {
-        {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--host", Kind::Text},
+        {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--ms-locked", Kind::Flag},         {"--host", Kind::Text},
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
@@ -121,6 +122,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         }
         if (arg == "--disc") opt.disc = value;
         else if (arg == "--ms") opt.ms = value;
+        else if (arg == "--ms-locked") opt.msLocked = true;
         else if (arg == "--host") opt.host = value;
         else if (arg == "--lang") {
             opt.language = appLanguageCode(value);

@@ -7,6 +7,7 @@
 struct AppOptions {
     std::string disc;       // host folder of "disc0:"
     std::string ms;         // host folder of "ms0:" (created when missing)
+    bool msLocked = false;  // the card's write-protect switch
     std::string host;       // host folder of "host0:"
     bool hostDefaulted = false;  // host is the default folder beside the card (created when missing)
     int language = 1;       // system language 0..11 (1 English)

@@ -1,6 +1,5 @@
 #include "football/crowd_queries.h"
 
-int urecNoPendingNotice() { return 1; }
 int cndStadiumClass(u32) { return 5; }
 int attractIsKind0() { return 0; }
 int attractIsKind1() { return 0; }

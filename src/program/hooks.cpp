@@ -28,6 +28,7 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/user_record.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -50,4 +51,5 @@ void prgInstallHooks() {
     movSetFrameHook(sysCountFrame);
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
+    urecSetMatchStepReader(flowGetMatchStep);
 }

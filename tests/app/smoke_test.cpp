@@ -207,7 +207,8 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     std::ofstream(dir / "s.pad") << "500 down\n560 up\n";
     std::ofstream(dir / "quiet.pad") << "";
     auto wavOf = [&](const char* pad, const char* out) {
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "600", "--wav",
+        // each run on an empty card of its own: a save on the card changes the boot's loads
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / (std::string("card-") + out)).string(), "--frames", "600", "--wav",
                             (dir / out).string(), "--pad-script", (dir / pad).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / out);

@@ -1,4 +1,6 @@
 #include "overlays/game/game.h"
+
+#include "football/settings_tracking.h"
 #include "overlays/game/game_replay.h"
 
 #include "competition/match_snapshot.h"
@@ -118,7 +120,8 @@ u32 gmoReplayAnswer() {
     return d ? d->replayFlag & 1u : 0;
 }
 
-int gmoSaveStep() { return live("gmoSaveStep") ? 1 : 0; }
+// The autosave after a match: the save-data job until it finishes.
+int gmoSaveStep() { return live("gmoSaveStep") ? sctAutosaveStep() : 0; }
 
 void gmoEventNodeSet(u32 node) {
     if (GmoRecords* d = live("gmoEventNodeSet")) d->eventNode = node;
