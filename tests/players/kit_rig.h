@@ -17,6 +17,7 @@
 #include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 #include "runtime/system.h"
+#include "support/character_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -87,19 +88,7 @@ inline kitw::Indexed filled(int w, int h, u8 v, int entries = 256) {
 class KitRig : public ::testing::Test {
 protected:
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        sysInitMainArena();
-        prgInstallHooks();
-        marInit();
-        txmInit();
-        fileInit(FILE_DEV_NONE);
-        gfxVolatileReset();
-        gfxVolatileAcquire();
-        gfxVramSetPool(mem::ptr<void>(mem::kEdramBase + 0x80000), 0x180000);
-        chrAllocCacheBuffers();
-        chrResetList();
+        rig::bootCharacters();
         gJobs.clear();
         chrKitTexSetLoader(takeJob);
         TexImage* base = registerTex(KIT_TEX_BASE_PALETTE, kTexKindT8, 8, 8, true);
@@ -118,10 +107,7 @@ protected:
     }
     void TearDown() override {
         chrKitTexSetLoader(nullptr);
-        fileShutdown();
-        gfxVolatileReset();
-        memShutdown();
-        kernel::halt();
+        rig::haltCharacters();
     }
     // A kit block of composition kind `kind` (base design 0, overlays off).
     static u8* block(u8 kind, u8 modelType = 0) {

@@ -13,6 +13,7 @@
 #include "runtime/memory_areas.h"
 #include "runtime/system.h"
 #include "stadium/scene_instances.h"
+#include "support/character_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -22,19 +23,8 @@ namespace {
 
 class KitSceneKinds : public ::testing::Test {
 protected:
-    void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        sysInitMainArena();
-        prgInstallHooks();
-        marInit();
-        chrResetList();
-    }
-    void TearDown() override {
-        memShutdown();
-        kernel::halt();
-    }
+    void SetUp() override { rig::bootCharacters(); }
+    void TearDown() override { rig::haltCharacters(); }
 };
 
 TEST_F(KitSceneKinds, ShirtVariantsBySpecialKitTeamAndCold) {
