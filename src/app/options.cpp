@@ -46,6 +46,8 @@ std::string appUsage() {
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
            "  --realtime        tie the console clock to the host clock\n"
+           "  --attract         hold the title until START or CROSS and play the demonstrations between its\n"
+           "                    showings (default: the title moves on to the menu by itself)\n"
            "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
            "                    peers 127.0.0.1-8 (default: no network)\n"
            "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
@@ -74,6 +76,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
+        {"--attract", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
         {"--adhoc-inet", Kind::Flag},  {"--broker", Kind::Text},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
@@ -143,6 +146,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
+        else if (arg == "--attract") opt.attract = true;
         else if (arg == "--adhoc") {
             if (n > 8) {
                 message = "--adhoc takes an instance from 1 to 8";

@@ -19,6 +19,7 @@ struct AppOptions {
     std::string padScript;
     bool window = false;
     bool realtime = false;
+    bool attract = false;   // the title waits for START and the demonstrations play
     int adhoc = 0;     // ad hoc instance 1..8; 0 none
     int adhocEmu = 0;  // the own matching: 0 off, 1 or 2
     bool adhocInet = false;  // with the own matching: internet sockets

@@ -39,12 +39,8 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
-    mldSetActorSetupHook(mchSetupNop);
-    mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
     mnEditSetTransition(flowTransition);
-    mldSetModelKindsHook(mchInitActorModelKinds);
-    mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
+    prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);

@@ -48,6 +48,7 @@ struct GmoRecords {
     u32 randomState;                     // gmoRandom's stream
     u32 hookCount;                       // hooks run since the load
     u8 hookTrace[kGmoHookTraceSize];     // the last hooks run, oldest first once full
+    u8 screenActive;                     // the in-match screen handler is being polled
 };
 
 // The engine's records while it is resident, else null.

@@ -1,0 +1,3 @@
+#include "screens/misc/pause_flags_least.h"
+
+void pauseFlagsClear() {}
