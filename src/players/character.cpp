@@ -32,6 +32,8 @@
 
 namespace {
 
+u8 gKitsPending = 0;   // the match load asks for the kits
+
 constexpr f32 kPi = 3.14159265358979f;
 
 // A network session on the slow clock skips the camera factor and the light step.
@@ -92,6 +94,13 @@ f32 chrCameraShadowFactor() {
 }
 
 void chrFrameTask() {
+    // The kits' loads wait until play is well under way, so that the match
+    // starts on its frame; the kinds are bound again to the composed kits.
+    if (gKitsPending && flowGetMode(0) == FLOW_MATCH && flowGetFrames(0) >= 600) {
+        gKitsPending = 0;
+        chrKitTexAcquireAll();
+        chrRestoreKindData();
+    }
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
@@ -152,11 +161,10 @@ void chrMatchAcquireAll() {
     chrModelDataAcquireAll();
 }
 
-// The kits' loads start once the models are built, so the match load keeps
-// its length; each player's name and number are drawn as his kit is composed.
+// Each player's name and number are drawn as his kit is composed.
 void chrMatchBuildAll() {
     chrBuildModelAll();
-    chrKitTexAcquireAll();
+    gKitsPending = 1;
     chrRestoreKindData();
     chrAfterModelSetup();
     // the teams' decoration sheets, for the roads that do not pass flow mode 12

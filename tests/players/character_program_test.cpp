@@ -94,7 +94,7 @@ namespace {
 // Every player's kit is composed from the sample disc's kit files once the
 // models are built, and both teams' decoration sheets are drawn.
 TEST_F(CharacterProgram, AMatchLoadComposesBothTeamsKits) {
-    const std::string text = run("485 cross\n505 cross\n", 1300);
+    const std::string text = run("485 cross\n505 cross\n", 1900);
     const std::regex composed("kit: slot ([0-3]) composed \\(kind ([01])\\)");
     int kinds[2] = {0, 0};
     for (std::sregex_iterator i(text.begin(), text.end(), composed), e; i != e; ++i) ++kinds[std::stoi((*i)[2])];
