@@ -66,8 +66,8 @@ TEST_F(TeamKits, EnabledLayersDrawAtTheirPlacesAndDisabledOnesAddNothing) {
 }
 
 TEST_F(TeamKits, EachSideIsUpToDateByItsOwnTextures) {
-    mstSetup()->team[0] = 400;
-    mstSetup()->team[1] = 401;
+    mstSetup()->teamId[0] = 400;
+    mstSetup()->teamId[1] = 401;
     EXPECT_EQ(unxBuildMatchKits(), 1);
     EXPECT_EQ(unxBuildMatchKits(), 0);
     for (u32 id = 9940; id <= 9947; ++id) EXPECT_NE(txmFind(id), nullptr) << id;
@@ -75,7 +75,7 @@ TEST_F(TeamKits, EachSideIsUpToDateByItsOwnTextures) {
     EXPECT_EQ(txmFind(9944), nullptr);
     EXPECT_EQ(unxStoredTeam(1), -1);
     EXPECT_EQ(unxBuildMatchKits(), 1);
-    mstSetup()->team[1] = 402;
+    mstSetup()->teamId[1] = 402;
     EXPECT_EQ(unxBuildMatchKits(), 1);
 }
 
