@@ -3,6 +3,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
+#include "overlays/game/game_presentation.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
@@ -890,9 +891,14 @@ void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in) {
 void gmoSideStateClear(u32 period) {
     GmoEngine* e = gmoEngine("gmoSideStateClear");
     if (!e) return;
+    if (const u8 next = gmoStagingTakeNextPeriod()) {
+        mchSetPeriod(next);
+        period = next;
+    }
     if (period == 1) halfTimeChanges(e);
     e->clockPending = 1;
     e->clockStarted = 0;
+    gmoStageOpening();
     e->restartKind = GMO_RESTART_KICKOFF;
     e->restartTeam = u8((e->kickoffTeam ^ period) & 1);
     e->restartX = e->restartZ = 0.0f;
@@ -983,6 +989,7 @@ void gmoRestartKick(s32, s32) {
     if (!e) return;
     MatchRunState* r = run();
     if (e->clockPending) {
+        gmoStagingKickoff();
         const u32 spm = std::max(e->stepsPerMinute, 1u);
         r->periodStepsLeft = periodLength(r->period) * spm;
         r->addedSteps = s16(std::min<u32>((1 + R(4)) * spm, 32767));
@@ -1121,13 +1128,15 @@ void gmoPlayExit(s32) {
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
-        mchSetPeriod(u8(r->period + 1));
+        // The break shows the period just over: the next one begins with its start.
+        gmoStageBreak(1, u8(r->period + 1));
         gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
         return;
     }
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
+        gmoStageBreak(0, 0);
         const MatchSetup* s = mstSetup();
         logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
              u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
