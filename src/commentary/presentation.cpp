@@ -468,7 +468,8 @@ int cmtSayLine54(CommentaryTask* t) {
 }
 
 int cmtSayLine123(CommentaryTask* t) {
-    cmtSay(123, nullptr, 1);
+    Set<1> none;   // no conditions of its own
+    cmtSay(123, &none.set, 1);
     return finish(t);
 }
 
