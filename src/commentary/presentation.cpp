@@ -2,6 +2,7 @@
 
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/line_set.h"
 #include "commentary/foul_watch.h"
 #include "commentary/goal.h"
 #include "commentary/lines_entries.h"
@@ -41,19 +42,9 @@ FoulRecord* foulOf(const CommentaryTask* t) { return static_cast<FoulRecord*>(t-
 PlayStartState* playOf(const CommentaryTask* t) { return static_cast<PlayStartState*>(t->data[7]); }
 
 template <s32 N>
-struct Set {
-    u32 words[(N + 31) / 32] = {};
-    ConditionBitset set{};
-    Set() { cmtBitsetInit(&set, N, words); }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on ? 1 : 0); }
-    bool has(s32 b) const { return cmtBitsetTest(&set, b) != 0; }
-};
+using Set = CmtSet<N>;
 
-bool in(s32 v, std::initializer_list<s32> set) {
-    for (s32 s : set)
-        if (v == s) return true;
-    return false;
-}
+bool in(s32 v, std::initializer_list<s32> set) { return cmtInList(v, set); }
 
 int finish(CommentaryTask* t) {
     cmtTaskEnd(t);
