@@ -14,6 +14,7 @@
 #include "console/memory.h"
 #include "console/utility.h"
 #include "program/startup.h"
+#include "runtime/flow_state.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void feConsoleMain(FrontEnd& fe) {
     pspcInetMode = fe.opt.adhocInet ? 1 : 0;
     gFrontEnd = &fe;
     applyInput(fe, 1);
+    flowSetAttractOn(fe.opt.attract ? 1 : 0);
     sysSetHostFrameHook(onFrame);
     sysSetHostStartHook(onStart);
     display::addVblankListener([&fe] { onVblank(fe); });

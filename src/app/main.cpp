@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     mem::init();
     io::setRoot("disc0:", opt.disc);
     io::setRoot("ms0:", opt.ms);
+    io::setCardWriteProtected(opt.msLocked);
     // Without --host, host0: is a folder of its own beside the memory card, so
     // that its writes never reach the disc's files.
     io::setRoot("host0:", opt.host);

@@ -32,6 +32,7 @@ std::string appUsage() {
     return "usage: qal2010_psp [options]\n"
            "  --disc DIR        folder of \"disc0:\" (default: the sample disc, disc/ beside the program)\n"
            "  --ms DIR          folder of the memory card \"ms0:\" (default: ms0/ beside the program; created when missing)\n"
+           "  --ms-locked       the memory card's write-protect switch is on: saves fail and the card stays as it is\n"
            "  --host DIR        folder of the development host \"host0:\" (default: host0/ beside the memory card\n"
            "                    folder, created when missing; the disc's files are never written through it)\n"
            "  --lang CODE       system language: ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11 (default en)\n"
@@ -45,6 +46,8 @@ std::string appUsage() {
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
            "  --realtime        tie the console clock to the host clock\n"
+           "  --attract         hold the title until START or CROSS and play the demonstrations between its\n"
+           "                    showings (default: the title moves on to the menu by itself)\n"
            "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
            "                    peers 127.0.0.1-8 (default: no network)\n"
            "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
@@ -69,10 +72,11 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         Kind kind;
     };
     static const OptionDef defs[] = {
-        {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--host", Kind::Text},
+        {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--ms-locked", Kind::Flag},         {"--host", Kind::Text},
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
+        {"--attract", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
         {"--adhoc-inet", Kind::Flag},  {"--broker", Kind::Text},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
@@ -121,6 +125,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         }
         if (arg == "--disc") opt.disc = value;
         else if (arg == "--ms") opt.ms = value;
+        else if (arg == "--ms-locked") opt.msLocked = true;
         else if (arg == "--host") opt.host = value;
         else if (arg == "--lang") {
             opt.language = appLanguageCode(value);
@@ -141,6 +146,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
+        else if (arg == "--attract") opt.attract = true;
         else if (arg == "--adhoc") {
             if (n > 8) {
                 message = "--adhoc takes an instance from 1 to 8";

@@ -7,6 +7,7 @@
 struct AppOptions {
     std::string disc;       // host folder of "disc0:"
     std::string ms;         // host folder of "ms0:" (created when missing)
+    bool msLocked = false;  // the card's write-protect switch
     std::string host;       // host folder of "host0:"
     bool hostDefaulted = false;  // host is the default folder beside the card (created when missing)
     int language = 1;       // system language 0..11 (1 English)
@@ -18,6 +19,7 @@ struct AppOptions {
     std::string padScript;
     bool window = false;
     bool realtime = false;
+    bool attract = false;   // the title waits for START and the demonstrations play
     int adhoc = 0;     // ad hoc instance 1..8; 0 none
     int adhocEmu = 0;  // the own matching: 0 off, 1 or 2
     bool adhocInet = false;  // with the own matching: internet sockets

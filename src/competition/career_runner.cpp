@@ -3,6 +3,7 @@
 #include "competition/mode_blocks.h"
 #include "competition/mode_settings.h"
 #include "football/match_ball_setup.h"
+#include "football/match_image_slots.h"
 #include "menu/now_loading.h"
 #include "overlays/career/career.h"
 #include "players/special_match.h"
@@ -45,7 +46,7 @@ void leaveToNextMode() {
     case 4: {
         const u8 ball = mdaGetBallChoice();
         mstSetSetupBall(ball);
-        dbSetMatchBall(ball);
+        timgSetMatchBall(ball);
         flowSetMode(0, FLOW_ENDING);
         break;
     }

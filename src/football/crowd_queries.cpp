@@ -1,6 +1,7 @@
 #include "football/crowd_queries.h"
 
-int urecNoPendingNotice() { return 1; }
+#include "football/attract_demo.h"
+
 int cndStadiumClass(u32) { return 5; }
-int attractIsKind0() { return 0; }
-int attractIsKind1() { return 0; }
+int attractIsKind0() { return atrIsEntranceDemo(); }
+int attractIsKind1() { return atrIsMatchDemo(); }

@@ -6,8 +6,8 @@
 #include "console/types.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
+#include "football/user_record.h"
 
-int urecNoPendingNotice();          // 0 while an unlock notice waits
 int cndStadiumClass(u32 stadium);   // 0-4 a stream block, 5 none
 int attractIsKind0();
 int attractIsKind1();

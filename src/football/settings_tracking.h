@@ -1,8 +1,51 @@
-// Settings change tracking and the save-data job.
+// Settings change tracking (the user data and game option records against
+// their saved copies), the autosave rule and the save-data job that drives
+// the save-data screens.
 #pragma once
 
 #include "console/types.h"
 
+// Request kinds the job and the screens know.
+inline constexpr u32 kSctKindAutosave = 51;
+inline constexpr u32 kSctKindFinished = 88;
+
 int sctSaveCheckStep();   // save-data check at boot; 1 when done
 int sctSettingsStep();    // 1 when the settings are ready
+
+int sctCompareSettings();
 int sctNeedsSave();       // 1 when settings changed and an automatic save applies
+void sctSetDirty(u32 mask);
+void sctSetDirty2(u32 mask);
+u32 sctGetDirty();
+u32 sctGetDirty2();
+void sctClearDirty();
+
+int sctRequestSaveDialog(u32 kind, u8 value);
+int sctStepSaveDialog();
+int sctJobStep();
+int sctAutosaveStep();
+int sctRunSaveDialog();
+u32 sctGetRequestKind();
+void sctSetRequestKind(u32 kind);   // the save-data screens clear it when their dialog ends
+u8 sctGetRequestValue();
+u32 sctGetJobWord();
+void sctSetJobWord(u32 w);
+u32 sctGetJobStep();
+int sctIsOnlineKind();
+void sctDialogHook();
+void sctClearRecord8(u8* p);
+
+void sctSetSaveDialogResult(u32 r);
+u32 sctGetSaveDialogResult();
+void sctSetJobFlag(u32 v);
+u32 sctGetJobFlag();
+void sctSetSuppress(u8 v);
+u8 sctGetSuppress();
+void sctSetSaveTargets(s16 a, s16 b);
+s16 sctGetSaveTarget(u32 i);
+void sctSetFieldF(u32 v);
+u32 sctGetFieldF();
+int sctIdle();
+
+// Tests and a fresh start: every tracker value back to its load state.
+void sctReset();

@@ -15,3 +15,7 @@ u32 timgGetIdForTeam(MnTeamImgSet* set, int size, u32 team) {
 int timgDetachTeam(MnTeamImgSet* set, int size, u32 team) {
     return mnTeamImgDetach(set, timgEmblemIdForSet(set, team), mnTeamImgIsLarge(size));
 }
+
+int timgDetachHandle(MnTeamImgSet* set, u32 imageId) { return mnTeamImgDetachHandle(set, imageId); }
+
+int timgSetEditedEmblem(s32 base, int design, const u8* colours8) { return mnTeamImgSetEdit(base, design, colours8); }

@@ -115,6 +115,10 @@ void chrUpdateBodyShape(CharacterRecord* c) {
     out[8] = ratio;
 
     auto F = [&](int k, int i) { return rdf(record(s, kFactors, c->detailBytes[k]), u32(i)); };
+    // Factors are held in eighths and the rows divided by 8 below; a component
+    // without a factor takes 8 (a factor of one), or its bone would shrink to
+    // an eighth.
+    constexpr f32 k1 = 8;
     const f32 h = ratio, g = 2 * F(9, 17);
     f32 rows[kChrJoints][4];
     auto set = [&](int j, f32 x, f32 y, f32 z, f32 tr) { rows[j][0] = x, rows[j][1] = y, rows[j][2] = z, rows[j][3] = tr; };
@@ -122,13 +126,13 @@ void chrUpdateBodyShape(CharacterRecord* c) {
     set(1, h * g, width * F(5, 11), depth * F(5, 12), h * g);
     for (int j : {2, 3}) set(j, h * g, width * F(7, 13), depth * F(7, 14), h * g);
     for (int j : {4, 5}) set(j, h * g, width * F(8, 15), depth * F(8, 16), h * g);
-    set(6, h, width * F(4, 7), depth * F(4, 8), h);
+    set(6, h * k1, width * F(4, 7), depth * F(4, 8), h * k1);
     for (int j : {7, 8}) set(j, h * F(3, 4), width * F(4, 2), depth * F(2, 3), h * F(2, 3));
-    for (int j : {9, 10, 14, 15}) set(j, h, width * F(6, 6), depth * F(6, 5), h);
-    set(11, h, width * F(1, 1), depth * F(1, 1), h);
-    for (int j : {12, 13}) set(j, h * g, width, depth, h * g);
-    set(16, out[5], out[6], out[7], out[8] * F(0, 0));
-    for (int j : {17, 18}) set(j, h, width, depth, h);
+    for (int j : {9, 10, 14, 15}) set(j, h * k1, width * F(6, 6), depth * F(6, 5), h * k1);
+    set(11, h * k1, width * F(1, 1), depth * F(1, 1), h * k1);
+    for (int j : {12, 13}) set(j, h * g, width * k1, depth * k1, h * g);
+    set(16, out[5] * k1, out[6] * k1, out[7] * k1, out[8] * F(0, 0));
+    for (int j : {17, 18}) set(j, h * k1, width * k1, depth * k1, h * k1);
     for (auto& r : rows)
         for (f32& v : r) v /= 8;
     std::memcpy(c->poseBlock, rows, sizeof rows);

@@ -49,7 +49,6 @@ constexpr int kPowerTickDisplay = 6;
 constexpr u8 kCareerPositionByte = 13;
 
 s32 gMatchStep = 0;
-SpriteList* gBackdropList = nullptr;   // the black backdrop, made once
 
 bool careerMode() { return gwbGet()->gameMode == GAME_MODE_CAREER; }
 bool demoMatch() { return cndGetMatchFlag() == kMatchFlagDemo; }
@@ -77,15 +76,17 @@ void careerPosition() {
     mdaSetCareerPosition(u8(pabPositionCategory(data[kLupBlocks + block * kFormationBlockSize + kFbCodes + slot])));
 }
 
+// The black backdrop of a situation request, freed by its rebuild.
 void showBlackBackdrop() {
-    if (gBackdropList) return;
-    gBackdropList = sprListNew();
-    if (!gBackdropList) return;
-    sprListSetKind(gBackdropList, SPR_FLAT);
-    sprListSetLayer(gBackdropList, 3);
-    sprListSetDepth(gBackdropList, 0.0f);
-    sprListSetVisible(gBackdropList, 1);
-    Sprite* s = sprListAdd(gBackdropList);
+    if (msitBackdrop()) return;
+    SpriteList* list = sprListNew();
+    if (!list) return;
+    msitSetBackdrop(list);
+    sprListSetKind(list, SPR_FLAT);
+    sprListSetLayer(list, 3);
+    sprListSetDepth(list, 0.0f);
+    sprListSetVisible(list, 1);
+    Sprite* s = sprListAdd(list);
     const f32 w = f32(gfxGetScreenWidth()) * 1.5f, h = f32(gfxGetScreenHeight()) * 1.5f;
     static const u8 kBlack[4] = {0, 0, 0, 255};
     const f32 rect[4] = {0.0f, 0.0f, w, h}, pos[4] = {-w * 0.5f, -h * 0.5f, 0.0f, 0.0f};
@@ -97,7 +98,7 @@ void showBlackBackdrop() {
 
 }  // namespace
 
-const SpriteList* flowMatchBackdrop() { return gBackdropList; }
+const SpriteList* flowMatchBackdrop() { return msitBackdrop(); }
 
 namespace {
 
@@ -198,7 +199,6 @@ void flowModeMatch() {
         break;
     case 4:
         if (mldFull()) {
-            msndMatchStartFull();
             gMatchStep = 6;
             setLevel1Zero();
         }
@@ -269,9 +269,7 @@ void flowModeMatch() {
         if (gmoSaveStep()) gMatchStep = 14;
         break;
     case 14:
-        sdirClose();      // the match sound ends with the match
-        cmtSaveMemory();  // before the shutdown clears the commentary work
-        cmtShutdown();
+        // The match sound and the commentary ended with the unloading.
         if (g->gameMode == GAME_MODE_USER_MUSIC) bgmPlaylistStop();
         if (careerMode()) mrlSetWord340(0);
         gmoFlowSet(0, 0);

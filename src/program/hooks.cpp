@@ -18,6 +18,7 @@
 #include "runtime/memory_areas.h"
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/match_setup.h"
 #include "sound/misc/title_steps.h"
 #include "sound/movie.h"
@@ -28,6 +29,7 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/user_record.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -38,16 +40,14 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
-    mldSetActorSetupHook(mchSetupNop);
-    mldSetStatsHooks(MldStatsHooks{mssStartEventLog, mssStopEventLog});
     mnEditSetTransition(flowTransition);
-    mldSetModelKindsHook(mchInitActorModelKinds);
-    mldSetStadiumHooks([] { return stsMatchLoadStep(gwbGet()->gameMode, onlIsOnline()); }, stsMatchUnload);
-    mldSetCharHooks(MldCharHooks{chrMatchLoadPlayers, chrLoadResource, chrMatchAcquireAll, chrMatchBuildAll});
+    prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
     movSetFrameHook(sysCountFrame);
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
+    resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
+    urecSetMatchStepReader(flowGetMatchStep);
 }

@@ -3,3 +3,5 @@
 #pragma once
 
 void prgInstallHooks();
+// The match sequences' and the demonstration's part of it.
+void prgInstallMatchSequenceHooks();

@@ -9,6 +9,7 @@ FlowState gFlow{};
 FlowHubState gHub{0, 0, 4, 3, 0, 0, {0, 0, 0}};
 std::vector<std::string> gTrace;
 FlowBootFinishFn gBootFinish = nullptr;
+int gAttractOn = 0;
 
 // The hub cycles for as long as nobody presses a button: the kept trace is
 // bounded, the log has every line.
@@ -31,6 +32,9 @@ void flowReset() {
 
 FlowState& flowState() { return gFlow; }
 FlowHubState& flowHub() { return gHub; }
+
+void flowSetAttractOn(int on) { gAttractOn = on ? 1 : 0; }
+int flowAttractOn() { return gAttractOn; }
 
 s32 flowGetMode(int level) { return validLevel(level) ? gFlow.level[level].mode : 0; }
 s32 flowGetFrames(int level) { return validLevel(level) ? gFlow.level[level].frames : 0; }

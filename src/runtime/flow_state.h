@@ -79,5 +79,10 @@ using FlowBootFinishFn = int (*)();
 void flowSetBootFinish(FlowBootFinishFn fn);
 int sysBootFinish();
 
+// The program's attract switch: the title holds until START or CROSS and flow
+// mode 13 plays its demonstrations. Off by default; kept over resets.
+void flowSetAttractOn(int on);
+int flowAttractOn();
+
 // State, hub and trace back to their load values (tests).
 void flowStateResetForTest();

@@ -27,7 +27,8 @@ inline constexpr u8 kMatchFlagDemo = 4;
 struct MatchRunState {
     s8 pauseAllowed;
     s8 pauseState;          // 0 play runs; non-zero suspended
-    u8 padA[2];
+    u8 sceneStage;          // the entrance scene's stage (6: over)
+    u8 sceneSubStage;
     u32 stepCount;
     s32 stepPhase;
     u8 endsSwapped;
@@ -37,7 +38,7 @@ struct MatchRunState {
     u8 phaseStep;
     u8 frameModeByte;
     u8 stepsThisFrame;
-    u8 padB;
+    u8 runFlag;             // written by the set-up screens, cleared after a demonstration
     u32 periodStepsLeft;
     s16 addedSteps;
     u8 padC[2];
@@ -102,7 +103,9 @@ struct MatchRunState {
     u8 networkPause;         // set by the pause and result screens
     u8 flowFlag;
     u8 workActor;            // 255 none; written by the match engine only
-    u8 padJ[3];
+    u8 pausePad;             // the pad that asked for the pause
+    u8 resultActive;         // 1 while play is frozen for a result
+    u8 padJ[1];
     s32 runValueF;
     f32 sideValues[2];
     f32 runPoint[3];         // where the current stoppage is
@@ -116,8 +119,12 @@ struct MatchRunState {
     u8 sideFlagsB[2];
     u8 injurySwitch;         // 0: no injuries in this match
     u8 padI[1];
+    // The restart a situation request sets up.
+    f32 restartPointX, restartPointZ;
+    u8 restartType, restartSubType;
+    u8 restartActor, restartActor2;
 };
-static_assert(sizeof(MatchRunState) == 316);
+static_assert(sizeof(MatchRunState) == 328);
 static_assert(offsetof(MatchRunState, restartFlag2) == 240);
 static_assert(offsetof(MatchRunState, stepCount) == 4);
 static_assert(offsetof(MatchRunState, touchAge) == 44);

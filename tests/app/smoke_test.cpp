@@ -207,7 +207,8 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     std::ofstream(dir / "s.pad") << "500 down\n560 up\n";
     std::ofstream(dir / "quiet.pad") << "";
     auto wavOf = [&](const char* pad, const char* out) {
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "600", "--wav",
+        // each run on an empty card of its own: a save on the card changes the boot's loads
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / (std::string("card-") + out)).string(), "--frames", "600", "--wav",
                             (dir / out).string(), "--pad-script", (dir / pad).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / out);
@@ -460,3 +461,60 @@ TEST_F(AppSmoke, AnAddressSpaceLimitIsNamed) {
 #endif
 
 }  // namespace
+
+// With --attract the title holds for its tune and the hub plays the
+// entrance and then the demonstration match; a START during its play stops it
+// (the unloading waits for the fade-out), the hub takes over again, and a
+// later START reaches the menu.
+TEST_F(AppSmoke, TheAttractSwitchPlaysTheDemonstrationMatchUntilStart) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    {
+        std::ofstream pad(dir / "a.pad");
+        pad << "3300 start\n";
+        for (int f = 3700; f <= 5600; f += 100) pad << f << " start\n";
+    }
+    ProgramRun r = run({"--attract", "--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "5800",
+                        "--pad-script", (dir / "a.pad").string(), "--log", (dir / "a.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(slurp(dir / "a.log"));
+    std::string line, order;
+    unsigned stoppedAfter = 0;
+    while (std::getline(lines, line)) {
+        unsigned n = 0;
+        if (line == "title: holds with its tune") order += "hold ";
+        else if (line.rfind("title: logo movie", 0) == 0) order += "movie ";
+        else if (line == "attract: the entrance is over") order += "entrance ";
+        else if (line == "attract: the demonstration match plays (step 8)") order += "match ";
+        else if (line.rfind("game: kick-off to team", 0) == 0 && order.ends_with("match ")) order += "kickoff ";
+        else if (std::sscanf(line.c_str(), "attract: the demonstration is stopped after %u play frames", &n) == 1) {
+            stoppedAfter = n;
+            order += "stopped ";
+        } else if (line == "match: the demonstration's fade-out is accepted; it unloads") order += "unload ";
+        else if (line == "flow: mode 3" && order.ends_with("unload ")) order += "hub ";
+        else if (line == "flow: mode 4") order += "menu ";
+    }
+    EXPECT_EQ(order.rfind("hold movie hold entrance match kickoff stopped unload hub ", 0), 0u) << order;
+    EXPECT_TRUE(order.ends_with("menu ")) << order;
+    EXPECT_GE(stoppedAfter, 20u * 30u);   // 20 s of play at the logic rate
+}
+
+// SELECT during a match from the menu opens the in-match formation screen:
+// its overlay is loaded, the session runs and ends, and the match plays on.
+TEST_F(AppSmoke, SelectDuringTheMatchOpensTheFormationScreen) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "s.pad") << "485 cross\n505 cross\n2600 select\n";
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "3000",
+                        "--pad-script", (dir / "s.pad").string(), "--log", (dir / "s.log").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(slurp(dir / "s.log"));
+    std::string line, order;
+    while (std::getline(lines, line)) {
+        if (line == "game: the in-match formation screen opens") order += "open ";
+        else if (line.rfind("ovl: overlay 27 ready", 0) == 0) order += "overlay ";
+        else if (line == "game: the in-match formation screen has ended") order += "ended ";
+        else if (line.rfind("game: kick-off to team", 0) == 0 && order.ends_with("ended ")) order += "play ";
+    }
+    EXPECT_EQ(order, "open overlay ended play ");
+}

@@ -12,6 +12,10 @@
 #include "packed_writer.h"
 #include "runtime/file_loader.h"
 
+#include <zlib.h>
+
+#include <filesystem>
+
 #include <map>
 #include <string>
 
@@ -168,12 +172,33 @@ TEST_F(BootData, TheCardsImageWinsWhenItHasTheRightSize) {
     dbResetAll();
     ovlClearArea(kDdsArea);
     standIn(kDdsOverlay);
-    saved.resize(1000);
-    card.write("PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN", saved);
-    logCapture(true);
+    // a saved image carries its checksum trailer: "QSV1", the size, the CRC-32 and its complement
+    std::vector<u8> trailed = saved;
+    trailed[12 + 812] = 5;
+    const u32 crc = u32(crc32(0, trailed.data(), uInt(trailed.size())));
+    const u8 tail[4] = {'Q', 'S', 'V', '1'};
+    trailed.insert(trailed.end(), tail, tail + 4);
+    for (u32 v : {u32(kDbFileSize), crc, ~crc})
+        for (int i = 0; i < 4; ++i) trailed.push_back(u8(v >> (8 * i)));
+    card.write("PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN", trailed);
     ASSERT_GT(runDataSet(), 0);
-    EXPECT_TRUE(logContains("from the memory card refused"));
-    EXPECT_EQ(dbLanguage(), 1u);   // the disc's image
+    EXPECT_EQ(dbLanguage(), 5u);
+
+    // short, or damaged behind its checksum: refused, named, and left on the card
+    std::vector<u8> damaged = trailed;
+    damaged[5000] ^= 1;
+    saved.resize(1000);
+    for (const std::vector<u8>* bad : {&saved, &damaged}) {
+        dbResetAll();
+        ovlClearArea(kDdsArea);
+        standIn(kDdsOverlay);
+        card.write("PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN", *bad);
+        logCapture(true);
+        ASSERT_GT(runDataSet(), 0);
+        EXPECT_TRUE(logContains("DATABASE.BIN refused"));
+        EXPECT_EQ(dbLanguage(), 1u);   // the disc's image
+        EXPECT_EQ(std::filesystem::file_size(card / std::string("PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN")), bad->size());
+    }
 }
 
 }  // namespace

@@ -120,6 +120,9 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
             const bool own = line.find("(own goal)") != std::string::npos;
             const std::string name = line.substr(0, line.rfind(' ', line.find('\'')));
             EXPECT_NE(players[own ? 1 - side : side].find(", " + name + ","), std::string::npos) << line;
+            // the full-time page names the same scorer and minute
+            const std::string shown = line.substr(0, line.find(", assist"));
+            EXPECT_NE(text.find("result: shows \"" + shown + "\"", end), std::string::npos) << shown;
             ++scorers[side];
         }
         EXPECT_EQ(scorers[side], score[side]);
@@ -129,6 +132,12 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     ASSERT_NE(ps, std::string::npos);
     ASSERT_EQ(std::sscanf(text.c_str() + ps, "game: played steps %u", &played), 1);
     EXPECT_EQ(possession, played);
+    // the full-time page with the final score, before the way back
+    const std::string final = std::string("result: shows \"Harbour Rovers ") + std::to_string(score[0]) + " - " +
+                              std::to_string(score[1]) + " Kestrel Town\"";
+    EXPECT_NE(text.find("result: shows \"Full time\"", end), std::string::npos);
+    EXPECT_NE(text.find(final, end), std::string::npos) << final;
+    EXPECT_NE(text.find("result: the match is over", end), std::string::npos);
     // back at the main menu after the match
     EXPECT_NE(text.find("select: set-up menu", end), std::string::npos);
     EXPECT_EQ(text.find("not resident"), std::string::npos);

@@ -340,7 +340,7 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
         {"dboRegionTable", 5, [&] { return ptrIn(const_cast<RegionRecord*>(dboRegionTable()), 1); }, 1, 0},
         {"gmoFlowGet", 37, [] { gmoFlowSet(1, 5); gmoFlowAdvance(1); return gmoFlowGet(1); }, 6, 0},
         {"gmoPlayerSlot", 37, [] { return gmoPlayerSlot(1, 17) + gmoPlayerSlot(0, 18); }, 17 + 255, 510},
-        {"gmoScreenReady", 37, [] { return gmoScreenReady() + gmoSequenceExit() + gmoSaveStep() + gmoResetReady(); }, 4, 0},
+        {"gmoScreenReady", 37, [] { return gmoScreenReady() + gmoSequenceExit() + gmoResetReady(); }, 3, 0},
         {"gmoReplayAnswer", 37, [] { return gmoReplayAnswer() + gmoReplayActive() + gmoFrameTakeover() + gmoFrameAbort() + gmoFramePost(); }, 0, 0},
         {"gmoStartQuery", 37, [] { return gmoStartQuery(0); }, 0, 0},
     };

@@ -370,7 +370,8 @@ TEST_F(CharacterLook, TheBodyShapeBendsTheHeadAndKeepsItsIndicesInTheTables) {
     f32 rows[19][4];
     std::memcpy(rows, c->poseBlock, sizeof rows);
     EXPECT_NEAR(rows[1][1], c->bodyShape[0], 1e-6f);   // w x 8 / 8
-    EXPECT_NEAR(rows[6][0], c->bodyShape[1] / 8, 1e-6f);
+    EXPECT_NEAR(rows[6][0], c->bodyShape[1], 1e-6f);   // no factor: the height ratio itself
+    EXPECT_NEAR(rows[17][1], c->bodyShape[0], 1e-6f);  // nor a hand's width
     EXPECT_NEAR(chrBodyMinWeight(180), 62.5f, 1e-5f);
     EXPECT_NEAR(chrBodyMaxWeight(250), 110.0f, 1e-5f);
 

@@ -2,6 +2,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/attract_demo.h"
 #include "football/match_conditions.h"
 #include "football/user_data.h"
 #include "gfx2d/sprite.h"
@@ -215,6 +216,83 @@ TEST_F(FlowModes, AttractModeTakesStartOrCrossAsSkip) {
         // The demonstration ends at once and hands back to the hub.
         EXPECT_EQ(flowGetMode(0), FLOW_START_HUB);
     }
+}
+
+// Under the attract switch the kind picks the variant: 1 and 3 the playback,
+// 4 and above none (the mode ends in its first frame with the kind at 1).
+TEST_F(FlowModes, AttractKindsPickTheirVariants) {
+    flowSetAttractOn(1);
+    struct Case { u8 kind; u8 variant; bool ends; u8 kindAfter; };
+    const Case cases[] = {{0, ATR_ENTRANCE, false, 0}, {1, ATR_PLAYBACK, false, 1}, {2, ATR_MATCH, false, 2},
+                          {3, ATR_PLAYBACK, false, 3}, {4, ATR_NONE, true, 1}, {9, ATR_NONE, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        atrResetForTest();
+        flowSetMode(0, FLOW_ATTRACT);
+        flowHub().demoKind = c.kind;
+        flowFrame();
+        EXPECT_EQ(atrState().variant, c.variant);
+        EXPECT_EQ(flowGetMode(0), c.ends ? FLOW_START_HUB : FLOW_ATTRACT);
+        EXPECT_EQ(flowHub().demoKind, c.kindAfter);
+    }
+    flowSetAttractOn(0);
+    atrResetForTest();
+}
+
+// The match variant's play step: frames count while the engine's play runs
+// (flow level 0 at 4) and no replay, level-1 step 12 or situation 5 holds it;
+// START is ignored in those frames; the end comes in the frame the count
+// reaches 70 times the logic rate plus 1.
+TEST_F(FlowModes, TheMatchDemonstrationEndsAfterItsPlayTimeOrOnStart) {
+    ASSERT_EQ(loadNow(kGmoOverlay), 1);
+    static int matchFrames = 0;
+    atrSetHooks(AtrHooks{[] { ++matchFrames; }, nullptr, nullptr});
+    GameWorkBlock* g = gwbGet();
+    g->logicFrameRate = 30;
+    auto playStep = [&] {
+        atrResetForTest();
+        atrState().step = 8;
+        matchFrames = 0;
+        g->run.situation = 0;
+        g->run.frameModeByte = 0;
+        gmoFlowSet(1, 0);
+    };
+    playStep();
+    gmoFlowSet(0, 3);   // before play: nothing counted
+    for (int i = 0; i < 50; ++i) atrMatchDemo();
+    EXPECT_EQ(atrState().playFrames, 0);
+    gmoFlowSet(0, 4);
+    int frames = 0;
+    while (atrState().step == 8 && frames < 5000) {
+        atrMatchDemo();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 70 * 30 + 1);
+    EXPECT_EQ(atrState().step, 9);
+    EXPECT_EQ(g->run.frameModeByte, 1);
+    EXPECT_EQ(matchFrames, frames + 50);
+
+    // START while situation 5 or step 12 holds the play is not seen.
+    for (int hold = 0; hold < 2; ++hold) {
+        SCOPED_TRACE(hold);
+        playStep();
+        if (hold == 0) g->run.situation = 5;
+        else gmoFlowSet(1, 12);
+        press(0);
+        press(PAD_START);
+        atrMatchDemo();
+        EXPECT_EQ(atrState().step, 8);
+        EXPECT_EQ(atrState().playFrames, 0);
+        g->run.situation = 0;
+        gmoFlowSet(1, 0);
+        press(0);
+        press(PAD_START);
+        atrMatchDemo();
+        EXPECT_EQ(atrState().step, 9);
+    }
+    press(0);
+    prgInstallHooks();
+    atrResetForTest();
 }
 
 TEST_F(FlowModes, DebugMenuCursorWrapsAndCrossStarts) {

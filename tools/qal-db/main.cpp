@@ -2,10 +2,12 @@
 // own accessors from a disc folder.
 //
 //   qal-db dump [--teams|--players|--team ID] [--disc DIR]
+//   qal-db profile [--ms DIR] [--disc DIR]
 #include "archive_reader.h"
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "console/utility_savedata.h"
 #include "football/database.h"
 #include "football/formations.h"
 #include "football/kits.h"
@@ -15,6 +17,8 @@
 #include "football/squads.h"
 #include "football/teams.h"
 #include "football/user_data.h"
+#include "football/user_record.h"
+#include "football/save_files.h"
 #include "overlays/defaultdataset/defaultdataset.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
@@ -33,6 +37,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qal-db dump [--teams|--players|--team ID] [--disc DIR]\n"
+    "       qal-db profile [--ms DIR] [--disc DIR]\n"
     "\n"
     "Shows the football database of a disc folder (default: the sample disc, disc/\n"
     "beside the program), read through the program's own accessors.\n"
@@ -41,6 +46,9 @@ constexpr const char* kUsage =
     "  --players         every base player with a name: id, name, shirt name, position, name call\n"
     "  --team ID         one team (0-372) with its kits, formations, role slots, key players and squad\n"
     "  --disc DIR        the disc folder to read\n"
+    "  profile           the profile saved on a memory card: play time, achievements, totals and\n"
+    "                    the last ten matches (team names from the disc's database when it reads)\n"
+    "  --ms DIR          the memory card folder (default: ms0/ beside the program)\n"
     "  --help            this text\n";
 
 constexpr u32 kHeapBase = 0x09400000, kHeapEnd = 0x09C00000;
@@ -278,7 +286,102 @@ int dumpTeam(TeamId t) {
 
 }  // namespace
 
+namespace {
+
+// The disc's archives opened, the console booted and the database loaded.
+bool openDatabase(const std::string& disc, Disc& d, std::string* why) {
+    const fs::path usr = fs::path(disc) / "PSP_GAME/USRDIR";
+    if (!archiveOpen(d.sound, (usr / "0SOUND.cpk").string(), why) || !archiveOpen(d.text, (usr / "0TEXT.cpk").string(), why) ||
+        !archiveOpen(d.overlays, (usr / "OVER.cpk").string(), why))
+        return false;
+    mem::init();
+    kernel::boot();
+    memInit();
+    memCreateHeap(1, kHeapBase, kHeapEnd);
+    memSetCurrentHeap(1);
+    ovlInit();
+    return loadDatabase(d, why);
+}
+
+const char* kTotalNames[] = {"matches", "wins", "losses", "draws", "goals", "conceded"};
+
+std::string teamLabel(s32 plusOne, bool named) {
+    if (plusOne <= 0) return "?";
+    const u32 t = u32(plusOne - 1);
+    std::string s = std::to_string(t);
+    if (named && t <= 372) {
+        const char* n = dbTeamName(TeamId(t), 0, 0);
+        if (n && *n) s += std::string(" ") + n;
+    }
+    return s;
+}
+
+int showProfile(const UserProfile& p, bool named) {
+    std::printf("profile: %.*s\n", int(strnlen(p.name, sizeof p.name)), p.name);
+    std::printf("play time: %u s (%u:%02u:%02u)\n", p.playSeconds, p.playSeconds / 3600, p.playSeconds / 60 % 60,
+                p.playSeconds % 60);
+    u32 got = 0;
+    for (u8 a : p.achieved) got += a ? 1 : 0;
+    std::printf("achievements: %u of %u:", got, kAchievements);
+    for (u32 n = 0; n < kAchievements; ++n)
+        if (p.achieved[n]) std::printf(" %u", n);
+    std::printf("\nteams beaten: %u\n", p.beatenCount);
+    const UrecStats& st = p.stats[0];
+    std::printf("totals:");
+    for (u32 i = 0; i < 6; ++i) std::printf(" %s %d", kTotalNames[i], st.totals.f[i]);
+    std::printf(" (total 0 = %d, recorded %d, counted %d, best streak %d)\n", st.totals.f[0], st.totals.f[17],
+                st.totals.f[18], st.totals.f[23]);
+    std::printf("last matches, newest first:\n");
+    for (u32 i = 0; i < kUrecHistory; ++i) {
+        const UrecMatchEntry& e = st.history[i];
+        if (!e.f[0]) continue;
+        std::printf("  %u: %d - %d %s v %s, possession %d%%\n", i + 1, e.f[4], e.f[5],
+                    teamLabel(e.f[38], named).c_str(), teamLabel(e.f[39], named).c_str(), e.f[25]);
+    }
+    return 0;
+}
+
+int main2(int argc, char** argv) {
+    std::string disc, ms;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--ms" || a == "--disc") && i + 1 < argc) {
+            (a == "--ms" ? ms : disc) = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (ms.empty()) ms = (fs::path(argv[0]).parent_path() / "ms0").string();
+    if (disc.empty()) disc = (fs::path(argv[0]).parent_path() / "disc").string();
+    const fs::path file = fs::path(ms) / "PSP/SAVEDATA/QAL2010DATA" / kSaveProfileName;
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return fail(file.string() + ": no saved profile");
+    std::vector<u8> bytes(kUrecImageSize + kSaveTrailerSize + 1);
+    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    const s32 payload = saveDlgCheck(bytes.data(), u32(n), 0);
+    if (payload < 0) return fail(file.string() + ": damaged, short or not a saved profile (" + std::to_string(n) + " bytes)");
+    if (!savProfileImageOk(bytes.data(), u32(payload)))
+        return fail(file.string() + ": not a profile image (" + std::to_string(payload) + " bytes of data)");
+    UserProfile p;
+    std::memcpy(&p, bytes.data() + 4, sizeof p);
+    // Team names when the disc's database reads; ids alone otherwise.
+    Disc d;
+    std::string why;
+    const bool named = openDatabase(disc, d, &why);
+    const int r = showProfile(p, named);
+    std::fflush(stdout);
+    std::_Exit(r);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "profile") return main2(argc, argv);
     std::string disc, what = "summary";
     long team = -1;
     bool dump = false;
@@ -310,20 +413,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (disc.empty()) disc = (fs::path(argv[0]).parent_path() / "disc").string();
-    const fs::path usr = fs::path(disc) / "PSP_GAME/USRDIR";
     Disc d;
     std::string why;
-    if (!archiveOpen(d.sound, (usr / "0SOUND.cpk").string(), &why) || !archiveOpen(d.text, (usr / "0TEXT.cpk").string(), &why) ||
-        !archiveOpen(d.overlays, (usr / "OVER.cpk").string(), &why))
-        return fail(why);
-
-    mem::init();
-    kernel::boot();
-    memInit();
-    memCreateHeap(1, kHeapBase, kHeapEnd);
-    memSetCurrentHeap(1);
-    ovlInit();
-    if (!loadDatabase(d, &why)) return fail(why);
+    if (!openDatabase(disc, d, &why)) return fail(why);
     int r = 0;
     if (what == "summary") r = dumpSummary();
     else if (what == "teams") r = dumpTeams();

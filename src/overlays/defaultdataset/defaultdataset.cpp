@@ -6,8 +6,10 @@
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "console/utility_savedata.h"
 #include "football/database.h"
 #include "football/kits.h"
+#include "football/save_files.h"
 #include "overlays/common/standin.h"
 #include "overlays/database/database_lang.h"
 #include "runtime/heap.h"
@@ -64,7 +66,6 @@ constexpr SubBlockTarget kMap[] = {
 };
 
 constexpr s32 kImageHeap = 2;
-constexpr const char* kCardImagePath = "ms0:/PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN";
 
 // Buffers of the slots the image does not hold: the saved copies, the user
 // team blocks and the block kept beside the database.
@@ -81,22 +82,18 @@ void onImage(const FileLoadResult* r) {
     out[1] = r->size;
 }
 
-// The card's saved image, when there is one of the right size.
+// The card's saved image, when there is a whole one: its checksum trailer is
+// checked and stripped (a plain image of the exact size is taken as it is).
 u8* readCardImage() {
-    const SceUID fd = sceIoOpen(kCardImagePath, PSP_O_RDONLY, 0);
-    if (fd < 0) return nullptr;
-    const SceOff size = sceIoLseek(fd, 0, 2);
-    sceIoLseek(fd, 0, 0);
-    u8* image = nullptr;
-    if (dbImageSizeOk(size < 0 ? 0 : u32(size), "the memory card")) {
-        image = static_cast<u8*>(memAlloc(kImageHeap, kDbFileSize));
-        if (image && sceIoRead(fd, image, kDbFileSize) != s32(kDbFileSize)) {
-            logf("database: the memory card's image could not be read");
-            memFree(image);
-            image = nullptr;
-        }
+    if (!saveDlgExists(kSaveFolder, kSaveDatabaseName)) return nullptr;
+    u8* image = static_cast<u8*>(memAlloc(kImageHeap, kDbFileSize));
+    if (!image) return nullptr;
+    const s32 n = saveDlgRead(kSaveFolder, kSaveDatabaseName, image, kDbFileSize, kDbFileSize);
+    if (n < 0 || !dbImageSizeOk(u32(n), "the memory card")) {
+        logf("database: the memory card's image is not used; it stays on the card");
+        memFree(image);
+        return nullptr;
     }
-    sceIoClose(fd);
     return image;
 }
 

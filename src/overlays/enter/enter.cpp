@@ -4,6 +4,10 @@
 
 #include "overlays/common/standin.h"
 
+#include "console/log.h"
+#include "runtime/flow_state.h"
+#include "runtime/game_work.h"
+
 namespace {
 
 struct EnoState {
@@ -14,7 +18,11 @@ struct EnoState {
     u32 periods;
     OvlArea9CueTable cues;
     u32 frames;      // of the sample show
+    u32 demoFrames;  // of the demonstration's entrance
 };
+
+// The demonstration's entrance runs this long before its scene reaches stage 6.
+constexpr u32 kDemoEntranceFrames = 240;
 
 const StandInFn* fns();
 EnoState* live(const char* entry) { return stiState<EnoState>(kEnoArea, fns(), entry); }
@@ -34,6 +42,15 @@ void enoStart() {
     if (!s) return;
     s->startWord = 11;
     s->startByte = 2;
+    if (flowGetMode(0) != FLOW_ATTRACT) return;
+    MatchRunState& run = gwbGet()->run;
+    if (run.sceneStage >= 6) return;
+    if (++s->demoFrames < kDemoEntranceFrames) {
+        run.sceneStage = u8(1 + s->demoFrames * 5 / kDemoEntranceFrames);
+        return;
+    }
+    run.sceneStage = 6;
+    logf("enter: the demonstration's entrance is over after %u frames", s->demoFrames);
 }
 
 OvlArea9CueTable* enoCueTable() {

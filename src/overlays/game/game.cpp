@@ -1,12 +1,20 @@
 #include "overlays/game/game.h"
+
+#include "football/settings_tracking.h"
 #include "overlays/game/game_replay.h"
 
 #include "competition/match_snapshot.h"
 #include "football/match_conditions.h"
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_pause.h"
 #include "overlays/game/game_presentation.h"
 
 #include "overlays/common/standin.h"
+
+#include "console/log.h"
+#include "console/codemap.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
 
 void gmoEngineInit(GmoEngine* e);
 
@@ -101,13 +109,37 @@ void gmoCareerFlag(s32 on) {
     if (GmoRecords* d = live("gmoCareerFlag")) d->careerFlag = on ? 1 : 0;
 }
 
-void gmoPreFrame() { hook("gmoPreFrame", GMO_HOOK_PRE_FRAME); }
+// A demonstration match ends when the demonstration asks (its frame mode byte).
+void gmoPreFrame() {
+    if (!hook("gmoPreFrame", GMO_HOOK_PRE_FRAME)) return;
+    GameWorkBlock* g = gwbGet();
+    if (g->matchFlag == kMatchFlagDemo && g->run.frameModeByte == 1 && !g->run.matchOver) {
+        g->run.matchOver = 1;
+        logf("game: the demonstration match ends");
+    }
+    if (g->matchFlag != kMatchFlagDemo) gmoScreensFrame();
+}
 void gmoPlayReset() { hook("gmoPlayReset", GMO_HOOK_PLAY_RESET); }
 void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }
 void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }
 void gmoCareerFrameHookA() { hook("gmoCareerFrameHookA", GMO_HOOK_CAREER_FRAME_A); }
 void gmoCareerFrameHookB() { hook("gmoCareerFrameHookB", GMO_HOOK_CAREER_FRAME_B); }
-void gmoPostFrame() { hook("gmoPostFrame", GMO_HOOK_POST_FRAME); }
+// SELECT during a match (not a demonstration) opens the in-match screen the
+// set-up installed; it is polled every frame until it answers that it ended.
+void gmoPostFrame() {
+    GmoRecords* d = hook("gmoPostFrame", GMO_HOOK_POST_FRAME);
+    if (!d) return;
+    GameWorkBlock* g = gwbGet();
+    if (!d->screenActive && g->screenHandler && g->matchFlag != kMatchFlagDemo && !g->run.matchOver &&
+        (padGetPressed(0) & PAD_SELECT)) {
+        d->screenActive = 1;
+        logf("game: the in-match formation screen opens");
+    }
+    if (d->screenActive && codemap::call<int>(g->screenHandler) != 0) {
+        d->screenActive = 0;
+        logf("game: the in-match formation screen has ended");
+    }
+}
 // The career's records of the match are taken while the engine still holds it.
 void gmoCareerEndHook() {
     hook("gmoCareerEndHook", GMO_HOOK_CAREER_END);
@@ -119,7 +151,8 @@ u32 gmoReplayAnswer() {
     return d ? d->replayFlag & 1u : 0;
 }
 
-int gmoSaveStep() { return live("gmoSaveStep") ? 1 : 0; }
+// The autosave after a match: the save-data job until it finishes.
+int gmoSaveStep() { return live("gmoSaveStep") ? sctAutosaveStep() : 0; }
 
 void gmoEventNodeSet(u32 node) {
     if (GmoRecords* d = live("gmoEventNodeSet")) d->eventNode = node;

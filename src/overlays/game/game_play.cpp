@@ -29,6 +29,7 @@
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "stadium/collision.h"
 
@@ -961,7 +962,9 @@ s32 gmoRestartValue(s32) {
     return e ? e->restartKind : 0;
 }
 void gmoRestartMode10() { gmoEngine("gmoRestartMode10"); }
-void gmoPauseSet(s32) { gmoEngine("gmoPauseSet"); }
+void gmoPauseSet(s32 v) {
+    if (gmoEngine("gmoPauseSet")) run()->pauseAllowed = v ? 1 : 0;
+}
 void gmoResetFade() { gmoEngine("gmoResetFade"); }
 void gmoSceneModeSet(s32) { gmoEngine("gmoSceneModeSet"); }
 void gmoKickoffA() {
@@ -1059,7 +1062,15 @@ void gmoPlayStepA() {
         return;
     }
     if (gmoTimeUpActive()) {
-        if (gmoTimeUpStep() == 2) run()->matchOver = 1;
+        if (gmoTimeUpStep() == 2) {
+            // the final result: the result screen freezes play and ends the match
+            if (resultStep() != 0) {
+                resultPhase() = 5;
+                run()->pauseState = 3;
+            } else {
+                run()->matchOver = 1;
+            }
+        }
         measure();
         gmoCameraStep();
         return;
@@ -1128,10 +1139,18 @@ void gmoPlayExit(s32) {
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
-        // The break shows the period just over: the next one begins with its start.
-        gmoStageBreak(1, u8(r->period + 1));
-        gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
+        if (resultStep() == 0) {   // no result screen: the next period at once
+            // the break shows the period just over: the next one begins with its start
+            gmoStageBreak(1, u8(r->period + 1));
+            gmoFlowSet(0, 2);
+            return;
+        }
+        // the result screen shows the half and starts the next period
+        gmoStageBreak(1, 0);
+        e->resultStoppage = 33;
+        r->pauseState = 1;
+        r->resultActive = 1;
         return;
     }
     if (!e->matchOverLogged) {

@@ -1,5 +1,8 @@
 #include "overlays/memorycard/memorycard.h"
 
+#include "console/log.h"
+#include "football/save_files.h"
+#include "football/settings_tracking.h"
 #include "overlays/common/standin.h"
 
 namespace {
@@ -36,10 +39,28 @@ void mcoOpen() {
     if (McoState* s = live("mcoOpen")) s->open = 1;
 }
 
+namespace {
+
+bool saveKind(u32 kind) { return kind == 44 || kind == 50 || kind == kSctKindAutosave; }
+
+}  // namespace
+
+// The dialog shows for a few steps, then carries out the request: a save
+// kind writes the database and the profile; the outcome goes to the
+// dialog result and the request kind is cleared.
 int mcoStep() {
     McoState* s = live("mcoStep");
     if (!s) return 0;
-    if (!s->ended && ++s->steps >= kMcoDialogSteps) s->ended = 1;
+    if (!s->ended && ++s->steps >= kMcoDialogSteps) {
+        s->ended = 1;
+        const u32 kind = sctGetRequestKind();
+        if (saveKind(kind)) {
+            const s32 r = savWriteAll();
+            sctSetSaveDialogResult(u32(r));
+            if (r != 0) logf("memorycard: the save failed (result %d)", r);
+        }
+        sctSetRequestKind(0);
+    }
     return s->ended;
 }
 

@@ -2,9 +2,27 @@
 
 #include "overlays/common/standin.h"
 
+#include "commentary/lifecycle.h"
+#include "console/log.h"
+#include "football/match_conditions.h"
+#include "football/squads.h"
+#include "football/teams.h"
+#include "match/match_users.h"
+#include "overlays/game/game.h"
+#include "overlays/game/game_crowd.h"
+#include "runtime/game_work.h"
+#include "screens/misc/match_end_flag.h"
+#include "screens/setup/match_start.h"
+#include "screens/setup/setup_flow.h"
+#include "sound/crowd_director.h"
+#include "sound/match_sound.h"
+#include "sound/sound_director.h"
+
 namespace {
 
 // Demonstration stages, in the order the attract mode drives them.
+constexpr TeamId kFirstDemoClub = 67, kLastDemoClub = 201;
+
 enum : u8 { kIdle, kBegun, kLoading, kLoaded, kChosen, kMore, kReleased };
 
 struct S1oState {
@@ -25,13 +43,51 @@ void setStage(const char* entry, u8 stage) {
 void s1oAttractBegin() { setStage("s1oAttractBegin", kBegun); }
 void s1oAttractLoad() { setStage("s1oAttractLoad", kLoading); }
 void s1oAttractLoaded() { setStage("s1oAttractLoaded", kLoaded); }
+// The demonstration's clubs: a pair of the clubs with a squad, and one of the
+// two stadiums, taken in turn by the demonstration count; their team tables
+// start loading here.
 void s1oAttractChoose(s32 count) {
     S1oState* s = live("s1oAttractChoose");
     if (!s) return;
     s->stage = kChosen;
     s->count = s8(count);
+    TeamId clubs[kLastDemoClub - kFirstDemoClub + 1];
+    int n = 0;
+    for (TeamId t = kFirstDemoClub; t <= kLastDemoClub; ++t)
+        if (dbSquadPlayerId(t, 0, 0) != 0) clubs[n++] = t;
+    if (n < 2) {
+        logf("select1: no two clubs with squads for the demonstration");
+        return;
+    }
+    const u32 k = u8(count);
+    MatchSetup* m = mstSetup();
+    m->stadium = u8(k & 1);
+    m->sceneOption[0] = m->sceneOption[1] = 1;
+    mstSetUpModeMatch(clubs[k % u32(n)], clubs[(k + 1) % u32(n)]);
+    logf("select1: demonstration %u: %s v %s, stadium %u", k, dbTeamName(m->team[0], 0, 0),
+         dbTeamName(m->team[1], 0, 0), u32(m->stadium));
 }
-void s1oAttractLoadMore() { setStage("s1oAttractLoadMore", kMore); }
+
+// The demonstration match is set up as the menu's match is, with nobody at
+// the pads, and marked as a demonstration.
+void s1oAttractLoadMore() {
+    S1oState* s = live("s1oAttractLoadMore");
+    if (!s) return;
+    s->stage = kMore;
+    gwbReset();
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    cndSetMatchFlag(kMatchFlagDemo);
+    mchSetupDefaultUsers();
+    mstSampleMatchStart();
+    gwbGet()->run.controlMode = 0;
+    gmoCrowdReset();
+    matchEndedSet(0);
+    sdirReset();
+    msndSceneSetUp();
+    cmtStart();
+    crwdInit();
+    gmoFlowSet(0, 0);
+}
 void s1oAttractRelease() { setStage("s1oAttractRelease", kReleased); }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "runtime/memory_areas.h"
 #include "console/io.h"
 #include "sound/misc/title_steps.h"
+#include "sound/sound_front.h"
 #include "sound/movie.h"
 #include "gfx2d/layout.h"
 #include "gfx3d/fade.h"
@@ -26,6 +27,8 @@ struct TtoState {
     u8 left;
     u8 pressed;  // the user went on during the movie's screen
     u8 logoPhase;  // 0 fading in, 1 fading out, 2 done
+    u8 holding;    // the attract switch's hold: the title's tune plays
+    u32 holdFrames;
     u32 screenFrames;  // frames the movie's screen has run, the movie's own among them
     u32 screenLength;
     u32 logoFrames;    // frames the boot's logo took, taken off the next screen
@@ -134,6 +137,58 @@ TtoState* live(const char* entry) { return stiState<TtoState>(kTtoArea, fns(), e
 
 bool goOnPressed() { return (padGetPressed(0) & (PAD_START | PAD_CROSS)) != 0; }
 
+// The hold of the attract switch: the title's tune plays on the music
+// channel, which the start hub waits on, while a frame node counts the frames
+// and watches for START or CROSS; the press stops the tune and makes the
+// title's choice. A tune cut short (or one that cannot start) is asked for
+// again until the hold has lasted its time.
+constexpr u32 kTitleTune = 72;
+constexpr int kTuneChannel = 1;
+constexpr u32 kHoldFrames = 900;   // the tune's 15 s
+FrameNode* gHoldNode = nullptr;
+
+void ttoEndHold() {
+    rqFreeFrameNode(gHoldNode);
+    gHoldNode = nullptr;
+}
+
+void ttoWatchHold(void*) {
+    if (!titleOnShow()) {
+        SD_stopStream(kTuneChannel, 0);
+        ttoEndHold();
+        return;
+    }
+    TtoState* s = live("ttoWatchHold");
+    if (!s || !s->holding) return;
+    ++s->holdFrames;
+    if (s->chosen || !goOnPressed()) return;
+    s->chosen = 1;
+    SD_stopStream(kTuneChannel, 0);
+    logf("title: go on pressed during the hold");
+}
+
+// A showing of the title under the attract switch: while the hold lasts each
+// step has the hub show the same item again, so that its next pass waits for
+// the tune; the step after the hold's time (or the press) ends it.
+void ttoHoldStep(TtoState* s) {
+    if (s->holding && (s->chosen || s->holdFrames >= kHoldFrames)) {
+        s->holding = 0;
+        SD_stopStream(kTuneChannel, 0);
+        ttoEndHold();
+        return;
+    }
+    if (s->chosen) return;
+    if (!s->holding) {
+        s->holding = 1;
+        s->holdFrames = 0;
+        ttoEndHold();
+        gHoldNode = rqAddFrameNode(&gHoldNode, ttoWatchHold);
+        logf("title: holds with its tune");
+    }
+    if (!SD_isBgmBusy(kTuneChannel)) SD_playStream(kTitleTune, kTuneChannel, 1, 0);
+    flowHub().passCount--;
+}
+
 // The intro runs on a fixed schedule, so that the menu opens on the same frame
 // whatever the movie: each showing of the movie's screen lasts kScreenFrames
 // frames, the movie's own among them (a longer movie is cut kCutAhead frames
@@ -170,6 +225,7 @@ void ttoResetForTest() {
     gBackdrop = nullptr;
     gAsked = 0;
     gScreen = nullptr;
+    gHoldNode = nullptr;
 }
 
 void ttoPrepare() {
@@ -236,12 +292,17 @@ void ttoStep() {
     // A pass of the title screen after a leave asks afresh; the steps count on
     // over the passes, so an unattended title makes its choice once.
     if (s->left) {
-        s->chosen = 0;
+        if (!s->holding) s->chosen = 0;   // a press during the hold is its choice
         s->left = 0;
     }
     s->steps++;
     ttoShowBackdrop();
     ttoShowTexts(s);
+    if (flowAttractOn()) {
+        if (goOnPressed()) s->chosen = 1;
+        ttoHoldStep(s);
+        return;
+    }
     if (s->steps == kTtoChoiceSteps || goOnPressed()) s->chosen = 1;
 }
 

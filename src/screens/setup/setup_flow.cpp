@@ -39,6 +39,8 @@
 #include "runtime/pad.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
+#include "screens/setup/pad_sides.h"
+#include "football/user_record.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -115,6 +117,7 @@ void startSampleMatch() {
         return;
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
+    mstPadSidesSingleUser();
     s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
     mstSetUpModeMatch(s->team[0], s->team[1]);
     logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
@@ -183,6 +186,8 @@ void flowModeMainMenu() {
     // The music waits for the standard parts: the now-playing line that
     // names each new song is one of them, and the font switch restarts it.
     if (partsUp && !sloInstalling() && !bgmIsBusy()) bgmPlaylistPlayFromTop(0);
+    // A pending achievement notice holds the menu until it is closed.
+    if (partsUp && urecNoticeStep() == 0) return;
     const bool ready = partsUp && mnSampleMenuPrepare();
     if (ready && !mnSampleMenuIsOpen()) {
         const char* rows[kMnSampleRows];

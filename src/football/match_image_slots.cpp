@@ -1,0 +1,212 @@
+#include "football/match_image_slots.h"
+
+#include "football/match_ball_setup.h"
+#include "football/stage_emblems.h"
+#include "football/team_image_wrappers.h"
+#include "football/team_images.h"
+#include "football/teams.h"
+#include "console/log.h"
+#include "gfx2d/image_set.h"
+#include "players/ball_model_least.h"
+#include "runtime/file_loader.h"
+#include "screens/setup/setup_flow.h"
+
+namespace {
+
+constexpr u32 kSmall = 1, kLarge = 2;
+constexpr int kMatchSetClass = 2;
+constexpr s32 kGeneratedEmblem[2] = {458, 459};
+constexpr int kSharedSets[2] = {1, 2};
+constexpr u32 kFirstClub = 67, kLastClub = 201, kOwnTeamA = 371, kOwnTeamB = 372;
+
+struct Slots {
+    TimgMatchSlot s[kTimgMatchSlots];
+    Slots() {
+        for (TimgMatchSlot& t : s) t = TimgMatchSlot{kTimgEmpty, 0, 0};
+    }
+};
+Slots gSlotTable;
+TimgMatchSlot (&gSlots)[kTimgMatchSlots] = gSlotTable.s;
+MnTeamImgSet* gSet = nullptr;
+u32 gFillState = 0, gReleaseState = 0, gApplied = 0, gShared = 0;
+
+void emptySlot(u32 key) { gSlots[key] = TimgMatchSlot{kTimgEmpty, 0, 0}; }
+
+void attachTeam(u32 key, u32 size, u32 team) {
+    gSlots[key].value = team;
+    gSlots[key].size = size;
+    gSlots[key].imageId = timgAttachTeam(gSet, int(size), team) ? timgGetIdForTeam(gSet, int(size), team) : 0;
+}
+
+void fill() {
+    for (u32 k = 0; k < kTimgMatchSlots; ++k) emptySlot(k);
+    const MatchSetup* s = mstSetup();
+    for (u32 side = 0; side < 2; ++side) {
+        const u32 team = s->team[side];
+        emptySlot(side);
+        emptySlot(side + 2);
+        emptySlot(side + 4);
+        if (team == kTimgEmpty) continue;
+        attachTeam(side, kLarge, team);
+        attachTeam(side + 2, kSmall, team);
+        if (timgRegisterEditedEmblem(team)) {
+            TimgMatchSlot& g = gSlots[side + 4];
+            g.value = u32(kGeneratedEmblem[side]);
+            g.size = kLarge;
+            g.imageId = timgAttach(gSet, int(kLarge), kGeneratedEmblem[side]) ? kTimgGeneratedImage[side] : 0;
+        }
+    }
+    mtdCompEmblemSetCreate();
+    mtdCompEmblemSetFill();
+}
+
+// The side emblems go to the stadium scene once; its hooks take nothing here.
+void apply() { gApplied = 1; }
+
+void releaseSlot(u32 key) {
+    const TimgMatchSlot& t = gSlots[key];
+    if (t.value == kTimgEmpty) return;
+    if (t.imageId) timgDetachHandle(gSet, t.imageId);
+    else if (key == 14) timgDetach(gSet, int(t.size), s32(dbEmblemIdClamp(EmblemId(t.value))));
+    else if (key == 4 || key == 5) timgDetach(gSet, int(t.size), s32(t.value));
+    else timgDetachTeam(gSet, int(t.size), t.value);
+}
+
+}  // namespace
+
+void timgMatchSlotsReset() { gFillState = 0; }
+
+int timgMatchSlotsStep() {
+    switch (gFillState) {
+    case 0:
+        if (gSet) {
+            gFillState = 2;
+            return 0;
+        }
+        timgMatchSetCreate(int(kTimgMatchSlots));
+        fill();
+        apply();
+        gFillState = 4;
+        return 1;
+    case 1:
+        fill();
+        apply();
+        gFillState = 4;
+        return 1;
+    case 2:
+    case 3:
+        apply();
+        gFillState = 4;
+        return 1;
+    default: return 1;
+    }
+}
+
+void timgMatchSlotsReleaseReset() { gReleaseState = 0; }
+
+int timgMatchSlotsRelease() {
+    if (gReleaseState == 0) {
+        for (u32 k = 0; k < kTimgMatchSlots; ++k) {
+            releaseSlot(k);
+            emptySlot(k);
+        }
+        gReleaseState = 1;
+    }
+    if (gReleaseState == 1) {
+        timgMatchSetFree();
+        gApplied = 0;
+        gReleaseState = 2;
+    }
+    return 1;
+}
+
+void timgSkipEmblemApply(int on) { gApplied = on == 0 ? 1 : 0; }
+int timgMatchSetExists() { return gSet ? 1 : 0; }
+MnTeamImgSet* timgMatchSet() { return gSet; }
+
+void timgMatchSetCreate(int n) {
+    if (!gSet) gSet = timgSetCreate(2 * n);
+    if (gSet) timgSetClassOf(gSet, kMatchSetClass);
+}
+
+void timgMatchSetFree() {
+    if (gSet) timgSetFree(gSet);
+    gSet = nullptr;
+}
+
+u32 timgMatchSlotImage(u32 key) {
+    if (key == 4 || key == 5) return kTimgGeneratedImage[key - 4];
+    if (key >= kTimgMatchSlots) return 0;
+    return timgGetIdForTeam(gSet, int(gSlots[key].size), gSlots[key].value);
+}
+
+u32 timgMatchSlotValue(u32 key) { return key < kTimgMatchSlots ? gSlots[key].value : kTimgEmpty; }
+const TimgMatchSlot* timgMatchSlot(u32 key) { return key < kTimgMatchSlots ? &gSlots[key] : nullptr; }
+
+int timgRegisterEditedEmblem(u32 team) {
+    u8 colours[8];
+    u8 design = 0;
+    const bool own = (team >= kFirstClub && team <= kLastClub) || team == kOwnTeamA || team == kOwnTeamB;
+    const u8* a = own ? dbTeamEmblemColours(TeamId(team), 0) : nullptr;
+    const u8* b = own ? dbTeamEmblemColours(TeamId(team), 1) : nullptr;
+    for (int i = 0; i < 4; ++i) {
+        colours[i] = a ? a[i] : 0xff;
+        colours[4 + i] = b ? b[i] : 0xff;
+    }
+    if (own) design = dbTeamEmblemDesign(TeamId(team));
+    return timgSetEditedEmblem(s32(dbTeamEmblemIdClub(TeamId(team))), design, colours);
+}
+
+void timgSharedResRequest() {
+    if (gShared != 0) return;
+    if (!gSet)
+        for (int set : kSharedSets) imsLoadCur(set);
+    gShared = 1;
+}
+
+int timgSharedResPoll() {
+    if (gShared != 1) return 1;
+    if (gSet || (imsIsLoaded(kSharedSets[0]) && imsIsLoaded(kSharedSets[1]))) {
+        gShared = 2;
+        return 1;
+    }
+    // A file that failed to load is not waited for: the match shows no picture of it.
+    if (!fileAllDone()) return 0;
+    logf("timg: the shared image sets did not load; the match goes on without them");
+    gShared = 2;
+    return 1;
+}
+
+void timgSharedResRelease() {
+    if (gShared == 2)
+        for (int set : kSharedSets) imsUnload(set);
+    gShared = 0;
+}
+
+void timgSharedResReleaseKeep() {
+    if (gShared == 2) imsUnload(kSharedSets[1]);
+    gShared = 0;
+}
+
+void timgBallFiles(u32 ball, u32* fileA, u32* fileB) {
+    static constexpr u8 kLater[14] = {24, 26, 30, 32, 36, 38, 40, 44, 46, 20, 22, 28, 34, 42};
+    if (ball > 23) ball = 9;
+    const u32 a = ball < 10 ? 2 * ball : kLater[ball - 10];
+    if (fileA) *fileA = 0x10000 + a;
+    if (fileB) *fileB = 0x10000 + a + 1;
+}
+
+void timgSetMatchBall(u32 ball) {
+    if (ball > 23) ball = 9;
+    dbSetMatchBall(u8(ball));
+    u32 a = 0, b = 0;
+    timgBallFiles(ball, &a, &b);
+    pmdBallSetVariant(u8(ball));
+    pmdBallSetFiles(a, b);
+}
+
+void timgMatchSlotsResetForTest() {
+    for (u32 k = 0; k < kTimgMatchSlots; ++k) emptySlot(k);
+    gSet = nullptr;
+    gFillState = gReleaseState = gApplied = gShared = 0;
+}

@@ -1,0 +1,4 @@
+#include "players/character_refresh_least.h"
+
+void chrReleaseShared() {}
+void chrRefreshAll() {}

@@ -1,0 +1,3 @@
+#include "players/kit_release_least.h"
+
+void unxReleaseTeamKits(s32) {}

@@ -1,0 +1,111 @@
+// A match from the main menu leaves the database image and the profile on
+// the card; the next run loads them and `qal-db profile` shows the matches;
+// with the card's write-protect switch on the save fails with a message and
+// the card keeps the save it had.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string capture(const std::string& cmd, int* status) {
+    std::string out;
+    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    const int st = ::pclose(p);
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
+    const fs::path bin = QAL_BINARY_DIR, exe = bin / "qal2010_psp", disc = bin / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-save-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, card = dir / "card", pad = dir / "match.pad";
+    const fs::path save = card / "PSP/SAVEDATA/QAL2010DATA";
+    std::ofstream(pad) << "485 cross\n505 cross\n";
+    auto play = [&](int run, const char* extra) {
+        const fs::path log = dir / ("run" + std::to_string(run) + ".log");
+        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + extra +
+                                " --frames 9000 --pad-script " + pad.string() + " --log " + log.string() +
+                                " >/dev/null 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return slurp(log);
+    };
+    int status = -1;
+    const std::string profileCmd = (bin / "qal-db").string() + " profile --ms " + card.string();
+
+    for (int run = 1; run <= 2; ++run) {
+        const std::string log = play(run, "");
+        const size_t end = log.find("game: full time: ");
+        ASSERT_NE(end, std::string::npos) << log;
+        char home[64] = {}, away[64] = {};
+        int goals[2] = {-1, -1};
+        ASSERT_EQ(std::sscanf(log.c_str() + end, "game: full time: %63[^0-9] %d - %d %63[^(]", home, &goals[0], &goals[1],
+                              away),
+                  4);
+        std::string awayName = away;
+        while (!awayName.empty() && awayName.back() == ' ') awayName.pop_back();
+        const size_t saved = log.find("save: database and profile written (" + std::to_string(run) + " matches", end);
+        EXPECT_NE(saved, std::string::npos) << log.substr(end);
+        if (run == 1) {
+            EXPECT_NE(log.find("save: no save on the memory card; creating it"), std::string::npos);
+        }
+        if (run == 2) {
+            EXPECT_NE(log.find("save: profile loaded: 1 matches"), std::string::npos);
+            EXPECT_NE(log.find("database: image from the memory card"), std::string::npos);
+        }
+        EXPECT_TRUE(fs::exists(save / "DATABASE.BIN"));
+        EXPECT_TRUE(fs::exists(save / "PROFILE.BIN"));
+
+        const std::string shown = capture(profileCmd, &status);
+        EXPECT_EQ(status, 0) << shown;
+        EXPECT_NE(shown.find("(total 0 = " + std::to_string(run) + ","), std::string::npos) << shown;
+        // the newest history entry is this run's match: its score and its opponent
+        const std::string newest = "  1: " + std::to_string(goals[0]) + " - " + std::to_string(goals[1]) + " ";
+        const size_t at = shown.find(newest);
+        ASSERT_NE(at, std::string::npos) << shown;
+        const std::string line = shown.substr(at, shown.find('\n', at) - at);
+        EXPECT_NE(line.find(" v "), std::string::npos);
+        EXPECT_NE(line.find(awayName, line.find(" v ")), std::string::npos) << line << " / " << awayName;
+        EXPECT_NE(shown.find("play time: "), std::string::npos);
+    }
+
+    // The write-protect switch: the autosave fails with a message, the old save stays.
+    const std::string before = slurp(save / "PROFILE.BIN"), beforeDb = slurp(save / "DATABASE.BIN");
+    const std::string locked = play(3, " --ms-locked");
+    EXPECT_NE(locked.find("save: failed: the memory card is write-protected"), std::string::npos) << locked;
+    EXPECT_EQ(slurp(save / "PROFILE.BIN"), before);
+    EXPECT_EQ(slurp(save / "DATABASE.BIN"), beforeDb);
+    EXPECT_NE(capture(profileCmd, &status).find("(total 0 = 2,"), std::string::npos);
+
+    // A damaged profile is refused with its name and left as it was.
+    std::string damaged = before;
+    damaged[100] ^= 0x40;
+    std::ofstream(save / "PROFILE.BIN", std::ios::binary) << damaged;
+    const std::string bad = capture(profileCmd, &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(bad.find("PROFILE.BIN: damaged, short or not a saved profile"), std::string::npos) << bad;
+    EXPECT_EQ(slurp(save / "PROFILE.BIN"), damaged);
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The match image slots over the emblem cache: the sides' emblems and their
+// generated ones, an empty side, a second step that keeps what was filled,
+// the release; and the match ball's texture pair.
+#include "support/emblem_rig.h"
+
+#include "football/match_ball_setup.h"
+#include "football/match_image_slots.h"
+#include "menu/emblem_cache.h"
+#include "players/ball_model_least.h"
+#include "screens/setup/setup_flow.h"
+
+// In a file of its own: the database's emblem ids are of another type than the cache's.
+void slotsTestInstallTeams();
+
+namespace {
+
+struct MatchSlots : emblemrig::Rig {
+    void SetUp() override {
+        Rig::SetUp();
+        if (HasFatalFailure()) return;
+        timgMatchSlotsResetForTest();
+        slotsTestInstallTeams();
+    }
+    void TearDown() override {
+        timgMatchSlotsReleaseReset();
+        timgMatchSlotsRelease();
+        Rig::TearDown();
+    }
+    static void fill(u16 home, u16 away) {
+        mstSetup()->team[0] = home;
+        mstSetup()->team[1] = away;
+        timgMatchSlotsReset();
+        ASSERT_EQ(timgMatchSlotsStep(), 1);
+    }
+};
+
+TEST_F(MatchSlots, AnEmptySideKeepsItsSlotsEmpty) {
+    fill(68, 0xffff);
+    ASSERT_EQ(timgMatchSetExists(), 1);
+    for (u32 key : {0u, 2u}) {
+        EXPECT_EQ(timgMatchSlotValue(key), 68u) << key;
+        EXPECT_NE(timgMatchSlot(key)->imageId, 0u) << key;
+    }
+    EXPECT_EQ(timgMatchSlot(0)->size, 2u);
+    EXPECT_EQ(timgMatchSlot(2)->size, 1u);
+    EXPECT_EQ(timgMatchSlotValue(4), 458u);   // the side's generated emblem
+    EXPECT_EQ(timgMatchSlotImage(4), 0x713eu);
+    for (u32 key : {1u, 3u, 5u, 6u, 14u, 16u, 100u}) EXPECT_EQ(timgMatchSlotValue(key), 0xffffu) << key;
+    EXPECT_GT(mnTeamImgCacheCount(), 0);
+
+    timgMatchSlotsReleaseReset();
+    EXPECT_EQ(timgMatchSlotsRelease(), 1);
+    EXPECT_EQ(timgMatchSetExists(), 0);
+    EXPECT_EQ(timgMatchSlotValue(0), 0xffffu);
+    EXPECT_EQ(mnTeamImgCacheCount(), 0);
+}
+
+TEST_F(MatchSlots, AStepWithTheSetMadeDoesNotRefill) {
+    fill(68, 69);
+    mstSetup()->team[0] = 70;
+    timgMatchSlotsReset();
+    EXPECT_EQ(timgMatchSlotsStep(), 0);
+    EXPECT_EQ(timgMatchSlotsStep(), 1);
+    EXPECT_EQ(timgMatchSlotValue(0), 68u);
+}
+
+TEST_F(MatchSlots, TheMatchBallTakesItsTexturePair) {
+    struct Case { u32 ball; u8 stored; u32 file; };
+    for (const Case c : {Case{0, 0, 0x10000}, Case{9, 9, 0x10012}, Case{10, 10, 0x10018}, Case{23, 23, 0x1002a},
+                         Case{30, 9, 0x10012}}) {
+        SCOPED_TRACE(c.ball);
+        timgSetMatchBall(c.ball);
+        u32 a = 0, b = 0;
+        pmdBallFiles(&a, &b);
+        EXPECT_EQ(dbMatchBall(), c.stored);
+        EXPECT_EQ(pmdBallVariant(), c.stored);
+        EXPECT_EQ(a, c.file);
+        EXPECT_EQ(b, c.file + 1);
+    }
+}
+
+}  // namespace
