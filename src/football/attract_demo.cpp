@@ -371,7 +371,7 @@ int atrMatchDemo() {
             break;
         case 7:
             if (!fileAllDone()) return 0;
-            mstSetup()->stageEmblem = 0;
+            mstSetup()->entranceOn = 0;
             mchResetForKickoff();
             logf("attract: the demonstration match plays (step 8)");
             gAtr.step = 8;

@@ -42,7 +42,7 @@ void fill() {
     for (u32 k = 0; k < kTimgMatchSlots; ++k) emptySlot(k);
     const MatchSetup* s = mstSetup();
     for (u32 side = 0; side < 2; ++side) {
-        const u32 team = s->team[side];
+        const u32 team = s->teamId[side];
         emptySlot(side);
         emptySlot(side + 2);
         emptySlot(side + 4);

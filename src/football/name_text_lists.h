@@ -22,6 +22,9 @@ int ntxListCount(const NtxList* list);
 int ntxListEntryWidth(const NtxList* list, int n);
 // The entry's picture; uv gets four normalised {u, v, 1} corners, w and h its size (16 x 16 when missing).
 TexHandle* ntxListEntry(const NtxList* list, int n, f32 (*uv)[3], int spare, f32* w, f32* h);
+// The two name lists the loading panels read; built when missing.
+void ntxEnsureListA();
+void ntxEnsureListB();
 void ntxListsFree();
 inline void ntxFreeAll() { ntxListsFree(); }
 void ntxListsForget();   // program start

@@ -61,7 +61,7 @@ void resetSubsystems() {
     MatchSetup* setup = mstSetup();
     mcmSettings()->cameraType = 2;
     setup->night = 0;
-    setup->winter = 0;
+    setup->weather = 0;
     mtdSetOptionLevel(2);
 
     for (int side = 0; side < 2; side++) frmClearTacticsBytes(side);
@@ -122,7 +122,7 @@ int gwbStartValues() {
     g->kitBytes[0] = 0;
     g->kitBytes[1] = 1;
     const MatchSetup* setup = mstSetup();
-    const u8 setupBytes[4] = {setup->stadium, setup->night, setup->winter, setup->stageEmblem};
+    const u8 setupBytes[4] = {setup->stadium, setup->night, setup->weather, setup->winter};
     aprKitStep(setupBytes, g->kitBytes[1]);
 
     if (engine) {

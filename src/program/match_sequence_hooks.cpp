@@ -100,7 +100,7 @@ void prgInstallMatchSequenceHooks() {
     h.commentaryShutdown = commentaryShutdown;
     h.soundDirectorClose = sdirClose;
 
-    h.stadiumKept = [] { return int(mstSetup()->stadiumKept); };
+    h.stadiumKept = [] { return int(mstSetup()->prepDone); };
     h.stadiumLoad = [] {
         stsResetLoadState();
         stsLoadSceneFiles();

@@ -27,8 +27,8 @@ struct MatchSlots : emblemrig::Rig {
         Rig::TearDown();
     }
     static void fill(u16 home, u16 away) {
-        mstSetup()->team[0] = home;
-        mstSetup()->team[1] = away;
+        mstSetup()->teamId[0] = home;
+        mstSetup()->teamId[1] = away;
         timgMatchSlotsReset();
         ASSERT_EQ(timgMatchSlotsStep(), 1);
     }
@@ -57,7 +57,7 @@ TEST_F(MatchSlots, AnEmptySideKeepsItsSlotsEmpty) {
 
 TEST_F(MatchSlots, AStepWithTheSetMadeDoesNotRefill) {
     fill(68, 69);
-    mstSetup()->team[0] = 70;
+    mstSetup()->teamId[0] = 70;
     timgMatchSlotsReset();
     EXPECT_EQ(timgMatchSlotsStep(), 0);
     EXPECT_EQ(timgMatchSlotsStep(), 1);

@@ -51,6 +51,26 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     }
     const std::string& text = logs[0];
     EXPECT_NE(text.find("setup: match chosen: Harbour Rovers v Kestrel Town"), std::string::npos) << text;
+    // The kit choice of the preparation is the one the data tool gives for the pair.
+    {
+        const std::string tool = (fs::path(QAL_BINARY_DIR) / "qal-db").string() + " kits 68 69 --disc " + disc.string();
+        FILE* p = ::popen(tool.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+        unsigned k0 = 99, k1 = 99, officials = 99;
+        const size_t a = out.find("kit byte "), b = out.find("kit byte ", a + 1), o = out.find("officials' kit ");
+        ASSERT_TRUE(a != std::string::npos && b != std::string::npos && o != std::string::npos) << out;
+        std::sscanf(out.c_str() + a, "kit byte %u", &k0);
+        std::sscanf(out.c_str() + b, "kit byte %u", &k1);
+        std::sscanf(out.c_str() + o, "officials' kit %u", &officials);
+        char want[128];
+        std::snprintf(want, sizeof want, "setup: match prepared: teams 68 v 69, SideKitChoice %u %u, RefereeKitChoice %u,", k0,
+                      k1, officials);
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << out;
+    }
     EXPECT_NE(text.find("game: period 1 begins, ends changed"), std::string::npos);
     // each club in its own formation, with the role slots its tables gave it
     // (the match start runs after the game work reset), its eleven and the day's weather

@@ -539,7 +539,7 @@ void outOfPlay(GmoEngine* e) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
             const u8 scorer = logGoal(e, scoring, last, x, z);
             const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
-            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->teamId[scoring]),
                  u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
                  static_cast<unsigned long long>(audio::runFrames()));
             gmoQueueNetShot(x, b->y, z);
@@ -872,7 +872,7 @@ void halfTimeChanges(GmoEngine* e) {
         Rest r{};
         r.b[0] = u8(on | placeLine(10) << 5);
         gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + out), r.b);
-        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, off->name);
+        logf("game: change for team %u: %s on for %s", u32(mstSetup()->teamId[t]), sub->name, off->name);
         side->order[10] = on;
         side->order[11] = out;
         gmoChangeMade(e, t, out, on);
@@ -1011,7 +1011,7 @@ void gmoRestartKick(s32, s32) {
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->teamId[e->restartTeam & 1]),
              u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
@@ -1157,8 +1157,8 @@ void gmoPlayExit(s32) {
         e->matchOverLogged = 1;
         gmoStageBreak(0, 0);
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
-             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",

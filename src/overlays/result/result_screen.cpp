@@ -76,8 +76,8 @@ void buildLines() {
             scorers.push_back(line);
         }
     char score[128];
-    std::snprintf(score, sizeof score, "%s %u - %u %s", dbTeamName(s->team[0], 0, 0), goals[0], goals[1],
-                  dbTeamName(s->team[1], 0, 0));
+    std::snprintf(score, sizeof score, "%s %u - %u %s", dbTeamName(s->teamId[0], 0, 0), goals[0], goals[1],
+                  dbTeamName(s->teamId[1], 0, 0));
     gPage.lines.push_back(score);
     for (const std::string& l : scorers)
         if (gPage.lines.size() < kMaxLines) gPage.lines.push_back(l);

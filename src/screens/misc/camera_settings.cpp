@@ -3,7 +3,7 @@
 #include "competition/career_record.h"
 #include "console/gpio.h"
 #include "console/log.h"
-#include "football/unlock_flags.h"
+#include "football/unlock_fields.h"
 #include "football/user_data.h"
 #include "gfx2d/font.h"
 #include "gfx2d/message_files.h"

@@ -4,11 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-s32 ldpHoldLimit(s32 value) {
-    if (value > 0 && value < 31) return 1;
-    return value >= 31 ? value - 30 : value;
-}
-
 s32 ldpKnockoutRound(s32 w, s32 n, int slotFlag) {
     if (slotFlag) return 5;
     s32 rounds = 1;

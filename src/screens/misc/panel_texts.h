@@ -5,10 +5,7 @@
 #pragma once
 
 #include "console/types.h"
-
-// The hold counter's limit for an enter value: 1 for 1-30, value - 30 above,
-// else the value itself (0 never ends by itself).
-s32 ldpHoldLimit(s32 value);
+#include "screens/misc/loading_panels.h"   // ldpHoldLimit
 
 // The round text's entry (0-7 of the round messages, 8 none) of a knock-out
 // round w of n entrants; slotFlag marks the bracket's extra slot.

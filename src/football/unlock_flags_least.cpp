@@ -1,4 +1,0 @@
-#include "football/unlock_flags.h"
-
-// Until the unlock flags come, nothing is unlocked.
-int unlIsUnlocked(u32) { return 0; }
