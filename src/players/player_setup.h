@@ -10,4 +10,3 @@ void pmdSetSettingA(int value);
 void pmdSetSettingB(int value);
 // Kits and appearances from the four set-up bytes and one work-block byte.
 void aprKitStep(const u8* setupBytes, u8 blockByte);
-void kitTextureModeFrame();      // flow mode 12
