@@ -20,12 +20,6 @@ using mdlw::Mesh;
 using mdlw::Model;
 using mdlw::Vertex;
 
-// Model-space joint positions, y negative above the ground.
-constexpr float kJointPos[19][3] = {
-    {0, -50, 0},   {0, -48, 0},   {-5, -46, 0},  {5, -46, 0},  {-5, -25, 0}, {5, -25, 0}, {0, -60, 0},
-    {-9, -72, 0},  {9, -72, 0},   {-13, -70, 0}, {13, -70, 0}, {0, -76, 0},  {-5, -4, 0}, {5, -4, 0},
-    {-15, -58, 0}, {15, -58, 0},  {0, -82, 0},   {-16, -46, 0}, {16, -46, 0}};
-
 Vertex vtx(float x, float y, float z, u32 colour) {
     Vertex v;
     v.x = x, v.y = y, v.z = z, v.colour = colour;
@@ -97,7 +91,7 @@ const std::vector<mdlw::Joint>& playerJoints() {
         std::vector<mdlw::Joint> j;
         const auto& parents = motw::playerParents();
         for (int i = 0; i < 19; ++i)
-            j.push_back({mdlw::translate(kJointPos[i][0], kJointPos[i][1], kJointPos[i][2]), parents[i]});
+            j.push_back({mdlw::translate(motw::kPlayerJointPos[i][0], motw::kPlayerJointPos[i][1], motw::kPlayerJointPos[i][2]), parents[i]});
         return j;
     }();
     return joints;
@@ -242,13 +236,17 @@ std::vector<u8> headFile(u32 key, bool textures) {
                                     {3638, -7998, -31567}, {-753, -7473, 31895}, {-753, -7473, -31895},
                                     {-1277, -4717, 32401}, {-1277, -4717, -32401}};
     Model m = skeletal();
+    // the head is drawn at the body's head joint: its own joints stand at the origin
+    for (mdlw::Joint& j : m.joints) j.matrix = mdlw::translate(0, 0, 0);
     Mesh head = rigid(16, 0, 0);
     head.box(0, -5, 0, 4.5f, 5.5f, 4.5f);
     colourAll(head, 0xFF000000u | (mix(key) & 0x00FFFFFFu));
     m.meshes.push_back(head);
     Mesh neck = rigid(11, 1, 0);
     for (const auto& b : bend) neck.vertices.push_back(vtx(b[0] / 16.0f, b[1] / 16.0f, b[2] / 16.0f, 0xFF808080u));
-    for (u16 i = 0; i < 16; ++i) neck.indices.push_back(i);
+    // The bend's positions are another model's raw values, far outside this small
+    // head: the neck keeps them to be bent but draws one triangle of no area.
+    neck.indices = {0, 0, 0};
     m.meshes.push_back(neck);
     const std::vector<u8> model = mdlw::build(m);
     if (!textures) {

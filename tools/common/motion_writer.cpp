@@ -72,6 +72,11 @@ const std::vector<s16>& playerParents() {
     return p;
 }
 
+const float kPlayerJointPos[19][3] = {
+    {0, -50, 0},   {0, -48, 0},   {-5, -46, 0},  {5, -46, 0},  {-5, -25, 0}, {5, -25, 0}, {0, -60, 0},
+    {-9, -72, 0},  {9, -72, 0},   {-13, -70, 0}, {13, -70, 0}, {0, -76, 0},  {-5, -4, 0}, {5, -4, 0},
+    {-15, -58, 0}, {15, -58, 0},  {0, -82, 0},   {-16, -46, 0}, {16, -46, 0}};
+
 animw::SkelAnim playerMotion(u32 frames, u32 style) {
     animw::SkelAnim a;
     a.parents = playerParents();
@@ -88,7 +93,10 @@ animw::SkelAnim playerMotion(u32 frames, u32 style) {
             const f32 ang = limb ? 0.5f * sign * swing * s : 0.0f;
             pose[j].rot[0] = std::sin(ang);
             pose[j].rot[3] = std::cos(ang);
-            pose[j].trans[1] = j == 0 ? 0.9f : 0.1f * f32(j % 4);
+            // each bone keeps its rest offset from its parent, so the body holds together
+            const s16 parent = a.parents[j];
+            for (int c = 0; c < 3; ++c)
+                pose[j].trans[c] = kPlayerJointPos[j][c] - (parent >= 0 ? kPlayerJointPos[parent][c] : 0.0f);
         }
         a.keys.push_back(pose);
     }

@@ -31,6 +31,8 @@ std::vector<u8> buildMotionFile(u32 count, const std::vector<Motion>& motions, b
 
 // The player skeleton's parents in joint order.
 const std::vector<s16>& playerParents();
+// Model-space joint positions of the player skeleton at rest, y negative above the ground.
+extern const float kPlayerJointPos[19][3];
 // A 19-joint animation of `frames` frames at 60 per second; style varies the swing.
 animw::SkelAnim playerMotion(u32 frames, u32 style);
 // Header fields from the engine's contact code, class and loop.

@@ -16,6 +16,9 @@ void gmoSampleAppearance(u32 actor, u8 block[44], u8 options[42]) {
     block[4] = actor == 0 || keeper ? 2 : 0;     // body kind
     const u16 head = u16(1 + actor % 4);
     block[6] = u8(head);
+    // height (cm) and weight (kg): a body of no height is drawn flat
+    block[11] = u8(170 + actor % 20);
+    block[12] = u8(64 + actor % 16);
     const u16 body = u16(actor == 0 ? 0 : side + 1);
     block[18] = u8(body);
     for (int i = 0; i < 6; ++i) block[22 + i] = u8((actor >> (i % 3)) & 1);
