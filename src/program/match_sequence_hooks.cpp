@@ -3,6 +3,7 @@
 #include "program/hooks.h"
 
 #include "commentary/lifecycle.h"
+#include "football/name_text_lists.h"
 #include "football/attract_demo.h"
 #include "football/formation_resources.h"
 #include "football/match_conditions.h"
@@ -119,6 +120,8 @@ void prgInstallMatchSequenceHooks() {
     h.freeResource = chrFreeResource;
     h.releaseKits = unxReleaseTeamKits;
 
+    h.imageTextsStart = ntxMatchTextsStart;
+    h.imageTextsStep = ntxMatchTextsStep;
     h.sharedResRequest = timgSharedResRequest;
     h.sharedResPoll = timgSharedResPoll;
     h.slotsReset = timgMatchSlotsReset;
@@ -167,6 +170,7 @@ void prgInstallMatchSequenceHooks() {
     h.gmoDisplayEndHook = gmoDisplayEndHook;
     h.gmoMatchRelease = [] {
         gmoMatchRelease();
+        ntxFreeAll();
         gmoEndHookA();
         gmoEndHookB();
     };

@@ -9,6 +9,7 @@
 #include "football/teams.h"
 #include "match/match_players.h"
 #include "match/squad_management.h"
+#include "screens/setup/match_officials_least.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -56,4 +57,5 @@ void mstSampleMatchStart() {
         sqaRefreshSide(side);
     }
     cndSetUpForStadium(3, 0, 0, 0);
+    mstChooseMatchOfficials();
 }
