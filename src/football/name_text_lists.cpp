@@ -382,7 +382,13 @@ void ntxMatchTextsStart() { gMatchJob = NtxJob{0, kMatchTextFont, kMatchTextFile
 // good: after one failed load the match goes on without its texts.
 int ntxMatchTextsStep() {
     for (int guard = 0; guard < 8; ++guard) {
-        if (ntxBuildStep(&gMatchJob)) return 1;
+        if (ntxBuildStep(&gMatchJob)) {
+            if (ntxPlayerNamesReady()) {
+                const char* ref = ntxOfficialNameText();
+                logf("ntx: the match's name texts are made; the referee is %s", ref ? ref : "unnamed");
+            }
+            return 1;
+        }
         if ((gMatchJob.flags & kNtxLoadFailed) && !(gMatchJob.flags & kNtxNoBuild)) {
             logf("ntx: font %u or messages %05x did not load; the match has no name texts", unsigned(gMatchJob.font),
                  unsigned(gMatchJob.msgFile));
