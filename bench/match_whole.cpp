@@ -97,7 +97,7 @@ void runMatch(benchmark::State& state, Sound mode) {
                 std::memcpy(mem::ptr<void>(base), img.data(), img.size());
                 cmtUsePhraseImage(base, u32(img.size()));
             }
-            mstSetup()->sceneOption[0] = mstSetup()->sceneOption[1] = 1;
+            mstSetup()->matchCondition[0] = mstSetup()->matchCondition[1] = 1;
             sdirReset();
             msndMatchStartFull();
             sdirGet()->hookFlag = 0;   // the now-loading screen is not part of the bench

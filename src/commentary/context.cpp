@@ -764,7 +764,7 @@ int cmtNameCallFill(u8* block, u32 size) {
     const MatchSetup* setup = mstSetup();
     int filled = 0;
     for (u32 s = 0; s < 2; ++s) {
-        const TeamId team = setup ? setup->team[s] : 0;
+        const TeamId team = setup ? setup->teamId[s] : 0;
         for (u32 k = 0; k < u32(kSquadSlots); ++k) {
             MatchPlayer* p = mchPlayer(s, k);
             if (!p) continue;

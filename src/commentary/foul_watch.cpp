@@ -170,7 +170,7 @@ s32 cmtFoulClass(u32 o, u32 v, const void* zoneStats) {
     const u8 ot = cmqGetActorTeam(o);
     const ZoneStats* z = static_cast<const ZoneStats*>(zoneStats);
     if (cmqGetPeriod() == 1 && ot < 2 && z &&
-        mstSetup() && s32(mstSetup()->setupT) < cmqGetTeamStat14(0) + cmqGetTeamStat14(1) &&
+        mstSetup() && s32(mstSetup()->commentaryOption) < cmqGetTeamStat14(0) + cmqGetTeamStat14(1) &&
         cmtMarkInterval(z, 8, ot) < cmtFrames(15)) return 9;
     if (fromBehind(o, v)) return 5;
     f32 p[3] = {};

@@ -304,7 +304,7 @@ int cmtGoalSideBits(ConditionBitset* set, CmtGoalRecord* r, CommentaryMatchInfo*
     u8 w = 255;
     cmtUserSide(&w, 0, 255);
     const MatchSetup* ms = mstSetup();
-    const u8 O0 = ms ? ms->sceneOption[0] : 0, O1 = ms ? ms->sceneOption[1] : 0;
+    const u8 O0 = ms ? ms->matchCondition[0] : 0, O1 = ms ? ms->matchCondition[1] : 0;
     const s32 c = f.c;
     bit(189, !f.SO);
     bit(190, c == 11);
@@ -371,7 +371,7 @@ int cmtGoalPlayBits(ConditionBitset* set, CmtGoalRecord* r, CommentaryMatchInfo*
                  f.af - s32(cmtPeriodStamp(z, 1)) <= cmtFrames(60));
     {
         const MatchSetup* ms = mstSetup();
-        const bool shortT = ms && ms->setupT < 6;
+        const bool shortT = ms && ms->commentaryOption < 6;
         const s32 lo = cmtFrames(shortT ? 20.0f : 50.0f), hi = cmtFrames(shortT ? 30.0f : 70.0f);
         const s32 cd = s32(cmqGetCountdown());
         bit(249, f.p == 1 && lo < cd && cd < hi);

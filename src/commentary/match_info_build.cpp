@@ -274,7 +274,7 @@ int cmiBuild(CommentaryMatchInfo* info) {
     // 1-3: kind, teams, venue.
     setKind(info);
     const MatchSetup* setup = mstSetup();
-    for (u32 s = 0; s < 2; ++s) info->teamId[s] = setup ? u16(dbBaseTeamId(setup->team[s])) : 0;
+    for (u32 s = 0; s < 2; ++s) info->teamId[s] = setup ? u16(dbBaseTeamId(setup->teamId[s])) : 0;
     info->venue = setup ? cmiVenueOf(mstVenueCode(setup), mstVenueFlag(setup)) : 4;
     info->setupFlag = setup && mstExtraFlag(setup) ? 1 : 0;
     // 7 is needed by 4: the competition.

@@ -33,7 +33,7 @@
 #include "runtime/memory_areas.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
-#include "screens/misc/pause_flags_least.h"
+#include "screens/misc/pause_menu.h"
 #include "screens/setup/overlay_picture_least.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/stadium_load_least.h"
@@ -371,7 +371,7 @@ int atrMatchDemo() {
             break;
         case 7:
             if (!fileAllDone()) return 0;
-            mstSetup()->stageEmblem = 0;
+            mstSetup()->entranceOn = 0;
             mchResetForKickoff();
             logf("attract: the demonstration match plays (step 8)");
             gAtr.step = 8;

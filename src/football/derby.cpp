@@ -1,3 +1,5 @@
 #include "football/derby.h"
 
-int dbDerbyLevel() { return 0; }
+#include "football/match_rules.h"
+
+int dbDerbyLevel() { return mrlDerbyLevel(); }

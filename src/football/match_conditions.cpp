@@ -203,11 +203,11 @@ int cndSetUpForMode(int weather, int hold, int seed, int snowBlock) {
         calendar = 0;
         break;
     case GAME_MODE_CAREER:
-        in[0] = dbTeamClimateZone(dbBaseTeamId(s->team[0]));
+        in[0] = dbTeamClimateZone(dbBaseTeamId(s->teamId[0]));
         in[3] = mdaConditionMonth();
         break;
     default:
-        in[0] = dbTeamClimateZone(s->team[0]);
+        in[0] = dbTeamClimateZone(s->teamId[0]);
         in[3] = mdbConditionMonth();
         break;
     }

@@ -12,7 +12,7 @@
 #include "players/officials.h"
 #include "players/special_match.h"
 #include "runtime/file_loader.h"
-#include "screens/setup/match_officials_least.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
 namespace {
@@ -53,7 +53,7 @@ void fill() {
     for (u32 k = 0; k < kTimgMatchSlots; ++k) emptySlot(k);
     const MatchSetup* s = mstSetup();
     for (u32 side = 0; side < 2; ++side) {
-        const u32 team = s->team[side];
+        const u32 team = s->teamId[side];
         emptySlot(side);
         emptySlot(side + 2);
         emptySlot(side + 4);

@@ -19,7 +19,7 @@
 #include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 #include "runtime/settings.h"
-#include "screens/setup/match_officials_least.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstdio>

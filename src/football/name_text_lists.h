@@ -70,6 +70,9 @@ const char* ntxMessageText(u32 id);
 // Builders: each makes its list only when missing, but the captions.
 void ntxDigitsLarge();
 void ntxDigitsSmall();
+// The loading panels' names for the two digit lists.
+inline void ntxEnsureListA() { ntxDigitsLarge(); }
+inline void ntxEnsureListB() { ntxDigitsSmall(); }
 int ntxBuildPlayerNames();        // 1 when it made the list
 int ntxPlayerNamesReady();
 void ntxBuildShirtNumbers();

@@ -135,8 +135,8 @@ void onMatchStep(UrecMatchBlock* b, s32 step) {
         std::memset(b, 0, sizeof *b);
         b->counting = mode == 5 || mode == 7 || mode == 10 ? 0 : 1;
         if (const MatchSetup* s = mstSetup()) {
-            b->sides[0].v[0] = s16(s->team[0]);
-            b->sides[1].v[0] = s16(s->team[1]);
+            b->sides[0].v[0] = s16(s->teamId[0]);
+            b->sides[1].v[0] = s16(s->teamId[1]);
         }
         readPadSides(b);
         b->sides[0].v[2] = b->sides[1].v[2] = 1;

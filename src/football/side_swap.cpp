@@ -19,6 +19,8 @@
 #include "overlays/game/game.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "screens/setup/kit_choice.h"
+#include "screens/setup/match_prepare.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
 
@@ -80,21 +82,21 @@ void mtdSwapSides(int kind) {
     if (!mtdSwapAllowed()) return;
     MatchSetup* setup = mstSetup();
     if (kind == 0) {
-        setup->tie[0] = setup->tie[1] = setup->tie[2] = 0;
-        mstMatchStart();
+        setup->legFlag = setup->legValue = setup->legKind = 0;
+        mstPrepareMatch();
         setCarriedThird(2);
         mrlSetByte339(1);
         mrlStartTwoLegTie(1, option(18), 0, 0, 0, 1);
         return;
     }
     if (kind != 1 && kind != 2) return;
-    setup->tie[0] = kind == 1 ? u8(option(6) != 0) : 0;
-    setup->tie[1] = kind == 1 ? option(7) : 0;
+    setup->legFlag = kind == 1 ? u8(option(6) != 0) : 0;
+    setup->legValue = kind == 1 ? option(7) : 0;
     mrlSetByte339(1);
     const u8 o6 = option(6);
-    if (o6 == 3) setup->tie[2] = 1;
-    else if (o6 == 2) setup->tie[2] = 2;
-    else if (o6 <= 1) setup->tie[2] = 0;
+    if (o6 == 3) setup->legKind = 1;
+    else if (o6 == 2) setup->legKind = 2;
+    else if (o6 <= 1) setup->legKind = 0;
 
     int goals[2] = {0, 0};
     static Carried carried[2][32];
@@ -138,18 +140,18 @@ void mtdSwapSides(int kind) {
     mstCtlSelWrite(ctl);
 
     gSwapFlag = 1 - gSwapFlag;
-    std::swap(setup->team[0], setup->team[1]);
-    setup->stadium = dbTeamHomeStadium(setup->team[0], setup->stadium);
+    std::swap(setup->teamId[0], setup->teamId[1]);
+    setup->stadium = dbTeamHomeStadium(setup->teamId[0], setup->stadium);
     tkitSetSpecialKit(0, kit1);
     tkitSetSpecialKit(1, kit0);
 
     mrlReset();
-    mstTeamPairStep(setup->team[0], setup->team[1]);
+    mstSetDerbyLevel(setup->teamId[0], setup->teamId[1]);
     mchSetupMatchSquads();
     mtdPrepareMatchPlayers();
     mtdClearLineupChanged();
     kitChooseAll();
-    mstMatchStep();
+    mstApplyModeMatchParams();
     mrlStartTwoLegTie(1, option(18), kind == 1 ? 1 : 0, goals[0], goals[1], 1);
 
     if (kind == 1) {

@@ -42,7 +42,7 @@ StageEmblemSet* emblems() {
 
 bool careerMode() { return gwbGameMode() == GAME_MODE_CAREER; }
 int eventKindFlag() { return careerMode() ? mdaEventKindFlag() : mdbEventKindFlag(); }
-bool inUse() { return mstSetup()->stageEmblem && eventKindFlag() == 0; }
+bool inUse() { return mstSetup()->entranceOn && eventKindFlag() == 0; }
 // In use and its image set was made.
 MnTeamImgSet* liveSet() { return inUse() ? emblems()->set.get() : nullptr; }
 

@@ -238,7 +238,7 @@ u8 teamByte(TeamId t, u32 dflt, u8* table, u8 ClubTeamRecord::*field) {
 
 u8 dbTeamKitNumberStyle(TeamId t, u32 dflt) { return teamByte(t, dflt, dbTeamKitStyleTable(), &ClubTeamRecord::kitNumberStyle); }
 
-u8 dbSideKitNumberStyle(u32 side) { return dbTeamKitNumberStyle(mstSetup()->team[side & 1], 0); }
+u8 dbSideKitNumberStyle(u32 side) { return dbTeamKitNumberStyle(mstSetup()->teamId[side & 1], 0); }
 
 void dbSetTeamKitNumberStyle(TeamId t, u8 value, u32 reset) {
     ClubTeamRecord* r = dbTeamRecord(t);

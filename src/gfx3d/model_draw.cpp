@@ -172,6 +172,7 @@ int mdlMeshOutsideView(const ModelWork* work, const MeshRecord* mesh) {
 }
 
 int mdlIsOutsideView(const ModelData* model, const ModelWork* work, const ScePspFMatrix4* world) {
+    if (!work || !work->jointMatrices.get()) return 1;   // no pose yet: nothing would be drawn
     if (!hasBounds(model)) return 0;
     ScePspFMatrix4 wv;
     mdlMatMul(&wv, world, vwGetViewMatrix());

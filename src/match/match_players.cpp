@@ -159,7 +159,7 @@ void mchSetupMatchSquads() {
     if (!sessionKeepsSquads()) {
         for (u32 side = 0; side < 2; ++side)
             for (u32 slot = 0; slot < u32(kSquadSlots); ++slot)
-                mchSquadIds()->ids[side][slot] = dbSquadPlayerId(setup->team[side], slot, source());
+                mchSquadIds()->ids[side][slot] = dbSquadPlayerId(setup->teamId[side], slot, source());
     }
     mchBuildMatchPlayers();
 }
@@ -207,7 +207,7 @@ void mchFillAbilitySnapshot(AbilitySnapshot* s, const u8* a) {
 void mchBuildMatchPlayer(u32 side, u32 slot, u32 id) {
     MatchPlayer* p = mchPlayer(side, slot);
     if (!p) return;
-    const TeamId team = mstSetup()->team[side];
+    const TeamId team = mstSetup()->teamId[side];
     const InjuryRecord carried = p->injury;
     std::memset(p, 0, sizeof *p);
     for (s32& n : p->nameCallSlots) n = -1;

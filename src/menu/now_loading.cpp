@@ -356,7 +356,7 @@ void release(bool panelCalls) {
     W.changes = 0;
     if (panelCalls && hadPanels) {
         ldpPagesEnd();
-        if (!mstSetup()->stageEmblem || gwbGameMode() == GAME_MODE_FULL_LOAD) {
+        if (!mstSetup()->entranceOn || gwbGameMode() == GAME_MODE_FULL_LOAD) {
             // The kit image sets went with the match load.
             ldpPagesEndAll();
         }

@@ -43,6 +43,26 @@ struct NsyRemote {
     s32 landing[4];
     u8 sideByte[3][2];          // per-side match bytes
     u8 packets;                 // packets of variants 2-4 received
+    u8 matchByte[2];            // variant 1's +68 (taken at flow step 9) and +70
+    u8 flags;                   // variant 1's flag bits
+    u8 ballValueBytes[4];       // the ball's flight bytes A-D
+    u16 ballValue;              // the ball's 16-bit value
+};
+
+// The arrival of the state packets.
+struct NsyArrival {
+    s32 count, onSchedule;
+    s8 deviation;               // frames since the packet before, minus T
+    u32 sequence;
+    s32 sequenceDelta;
+    u32 timeMs;
+    s32 intervalMs;
+    f32 f0, f2;                 // 1 / r0 and 1 / r2
+};
+// The drift of the shown actors from the received ones.
+struct NsyDriftStats {
+    s32 mean;                   // of the squared drift over the 23 actors
+    s16 over;                   // actors drifted past 25.6 units
 };
 
 f32 nsyScaleFine(s32 v);
@@ -61,7 +81,7 @@ int nsyReceivePeerByte(int peer, const u8* packet, int size);
 const NsyRemote* nsyRemote();
 void nsyRemoteClear();
 void nsyFrame();
-void nsyReset(int flag);
+f32 nsyReset(int flag);  // f0
 void nsyClearFirstPacket();
 
 // The followers' motions (match_sync_motion.cpp).
@@ -74,6 +94,12 @@ void nsyActorMotionMode(MotionController* c, u8 motionState, int mode);
 void nsyActorMotionCatchUp(MotionController* c);
 void nsyActorMotionFrame(int actor);
 void nsyMotionFrameSync(int actor, s32 receivedFrame);
+// A received motion: switched at once and blended, or kept and its frame
+// synchronised when it is already playing.
+void nsyApplyActorMotion(int actor, u16 motion, int flagBit, u8 frame, f32 receivedHeight);
+// The same without the flag, state and speed; with `direct` the motion starts
+// at exactly the received frame.
+void nsyApplyActorMotion2(int actor, u16 motion, int direct, u8 frame);
 
 // Touch attribution (match_sync_touch.cpp). The effect of an actor's action
 // state: the touch kind (-1 none, -2 nothing at all), the cue (0, 2 or 3) and
@@ -92,9 +118,22 @@ int nsyTouchCheck();     // 0 none, 1-3 why the ball may have been touched
 u8 nsyPendingActor();    // the last packet's pending actor, 255 none
 void nsyTouchClear();
 
+// The users' input (match_sync_input.cpp): the input fields of the actor a
+// user controls, from that user's input record.
+struct MatchActor;
+void nsyBuildUserInput(MatchActor* actor, int user);
+void nsyUserControlStep();
+void nsyUserActorsHold();
+void nsySetPendingActor(u8 actor);
+void nsySetCameraState(u8 state);
+
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate
 const NsyDrift* nsyDriftState();
+const NsyArrival* nsyArrival();
+const NsyDriftStats* nsyDriftStats();
+const f32* nsyDriftOf(int actor);  // x and z, null outside 0-22
+f32 nsyBallRemaining(int axis);
 void nsyDriftClear();
 f32 nsyPredictAxis(f32 previous, f32 received, f32 speed, int t);  // the end point on one axis
 u16 nsyAngleAt(u16 from, u16 to, f32 frames, int t);

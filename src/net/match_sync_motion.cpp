@@ -4,6 +4,7 @@
 
 #include "match/match_actors.h"
 #include "matchview/motion.h"
+#include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_traffic.h"
 
 #include <algorithm>
@@ -19,8 +20,10 @@ int nsyMotionModeFor(const MotionHeader* h, u16 motion, f32 frame, u8 actionStat
     case 11: {
         const bool window = h->loopStart2 || h->loopEnd2;
         int mode = window && frame < f32(4 * h->loopEnd2) ? 1 : initial;  // 2 x the loop end frame
-        // The engine's motion classes 12 and 15 of the optional motions are
-        // not known here: the class query answers none.
+        if (motion >= 1434) {
+            const int cls = gmoMotionClass(motion);  // only the optional motions have one
+            if (cls == 12 || cls == 15) mode = 3;
+        }
         if (motion == 93) mode = 2;
         return mode;
     }

@@ -5,7 +5,12 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "matchview/motion.h"
+#include "matchview/frame_rate.h"
+#include "matchview/match_camera.h"
+#include "overlays/game/game.h"
+#include "overlays/netlib/netlib_match.h"
 #include "players/match_rate.h"
+#include "sound/match_cues.h"
 
 #include <cmath>
 
@@ -51,18 +56,51 @@ NsyTouch nsyTouchEffect(u8 action, int motionKind, int ballTouchKind, f32 ballXB
     }
 }
 
+namespace {
+f32 squaredTo(const MatchActor* m, const BallState* ball) {
+    const f32 dx = (m->pos[0] - ball->x) * 100.0f / 256.0f, dz = (m->pos[2] - ball->z) * 100.0f / 256.0f;
+    return dx * dx + dz * dz;
+}
+
+// The camera's part of a touch: how long it holds its view, and the mode it
+// is asked for.
+void touchCamera(u8 action, NloSyncFlags* f) {
+    MatchRunState* run = mchRun();
+    if (action == 4 && balGet()->touchKind == 4) {
+        f->cameraCountdown = evsFramesFor60Hz(200);
+    } else if (action == 5) {
+        f->cameraCountdown = 14;
+        if (run->playStateByte == 4) mcmRequestMode(3);
+    } else if (action == 43) {
+        f->cameraCountdown = 16;
+        const u8 next = run->workByteA;  // the actor after the touching one
+        if (next >= 1 && next <= 22) gmoBodySetMode(mchActor(next), 1);
+        mcmRequestMode(3);
+    }
+}
+}  // namespace
+
 int nsyBallTouchStep(int checkFlag, u8 pending, u8 marked, int fps) {
     gLast = NsyTouch{-1, 0, 0};
+    NloSyncFlags* f = nloSyncFlags();
+    if (f->pause || !(f->status & 2)) return 0;
+    // The camera's hold on its view runs down; a saved state of 1 keeps a
+    // neutral camera state at 1.
+    if (f->cameraCountdown > 0) f->cameraCountdown--;
+    u8 camera = nsyRemote()->cameraState;
+    if (f->cameraState == 1 && (camera == 0 || camera == 3)) camera = 1;
+    f->cameraState = camera;
+    nsySetCameraState(camera);
     if (!checkFlag) return 0;
     BallState* ball = balGet();
     if (!ball) return 0;
-    u8 actor = pending != 255 && pending ? pending : marked;
-    s32 squared = 0;
+    MatchRunState* run = mchRun();
+    // Held frames: the host's touching actor, with its cue. Else the best guess
+    // here, recorded without a cue.
+    const bool cueAllowed = f->hold != 0;
+    u8 actor = cueAllowed ? run->touchActor : pending != 255 && pending ? pending : marked;
     const MatchActor* m = actor >= 1 && actor <= 22 ? mchActor(actor) : nullptr;
-    if (m) {
-        const f32 dx = (m->pos[0] - ball->x) * 100.0f / 256.0f, dz = (m->pos[2] - ball->z) * 100.0f / 256.0f;
-        squared = s32(dx * dx + dz * dz);
-    }
+    s32 squared = m ? s32(squaredTo(m, ball)) : 0;
     if (!m || squared > 10000) {
         actor = nsyNearestActor(&squared, ball->x, ball->z);
         m = actor != 255 ? mchActor(actor) : nullptr;
@@ -77,8 +115,16 @@ int nsyBallTouchStep(int checkFlag, u8 pending, u8 marked, int fps) {
     const f32 side = m->sideFactor < 0 ? -1.0f : 1.0f;
     gLast = nsyTouchEffect(m->actionState, kind, s32(ball->touchKind), ball->x * side, m->actionCounter);
     if (gLast.touch == -2) return 0;  // nothing at all
+    f->cameraState = 0;
+    nsySetCameraState(0);
+    f->cameraCountdown = 0;
     if (gLast.touch >= 0) balRecordTouch(u32(gLast.touch));
-    if (gLast.cue) gLastTouch = {actor, m->actionState, now, true};
+    if (gLast.touching) run->touchActor = actor;
+    touchCamera(m->actionState, f);
+    if (gLast.cue && cueAllowed) {
+        sndCallCueHandler(gLast.cue);
+        gLastTouch = {actor, m->actionState, now, true};
+    }
     return actor;
 }
 

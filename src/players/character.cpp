@@ -16,10 +16,13 @@
 #include "players/character_light.h"
 #include "players/character_record.h"
 #include "players/character_textures.h"
+#include "players/kit_block_least.h"
 #include "players/kit_cache_calls.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
+#include "players/team_kits.h"
+#include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
 #include "stadium/scene_settings.h"
 
@@ -28,6 +31,8 @@
 #include <cstring>
 
 namespace {
+
+u8 gKitsPending = 0;   // the match load asks for the kits
 
 constexpr f32 kPi = 3.14159265358979f;
 
@@ -89,6 +94,13 @@ f32 chrCameraShadowFactor() {
 }
 
 void chrFrameTask() {
+    // The kits' loads wait until play is well under way, so that the match
+    // starts on its frame; the kinds are bound again to the composed kits.
+    if (gKitsPending && flowGetMode(0) == FLOW_MATCH && flowGetFrames(0) >= 600) {
+        gKitsPending = 0;
+        chrKitTexAcquireAll();
+        chrRestoreKindData();
+    }
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
@@ -142,15 +154,19 @@ void chrMatchLoadPlayers() {
 
 void chrMatchAcquireAll() {
     pmdSetupPlayerModels();
+    chrFillSampleKitBlocks();
     chrUpdateBodyShapeAll();
     chrKitModelAcquireAll();
     chrBodyAcquireAll();
     chrModelDataAcquireAll();
-    chrKitTexAcquireAll();
 }
 
+// Each player's name and number are drawn as his kit is composed.
 void chrMatchBuildAll() {
     chrBuildModelAll();
+    gKitsPending = 1;
     chrRestoreKindData();
     chrAfterModelSetup();
+    // the teams' decoration sheets, for the roads that do not pass flow mode 12
+    if (flowGetMode(0) != FLOW_KIT_TEXTURES) unxBuildMatchKits();
 }

@@ -1,6 +1,12 @@
 #include "players/kit_image_sets.h"
 
-// Until the kit textures come, there is nothing to load and the kits are ready.
+#include "players/team_kits.h"
+
+// Until the kit texts' fonts and flag sets come, there is nothing to load; the
+// match kits are built when asked whether they are ready.
 int unxLoadKitImageSets() { return 1; }
 void unxReleaseKitImageSets() {}
-int unxAreMatchKitsReady() { return 1; }
+int unxAreMatchKitsReady() {
+    unxBuildMatchKits();
+    return 1;
+}

@@ -13,4 +13,3 @@ void chrBootResourceStep() {}
 void pmdSetSettingA(int) {}
 void pmdSetSettingB(int) {}
 void aprKitStep(const u8*, u8) {}
-void kitTextureModeFrame() {}

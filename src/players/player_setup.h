@@ -12,4 +12,3 @@ void mchSetFrameRate(int fps);   // match frames per second: 50 or 30
 int mchGetFrameRate();
 // Kits and appearances from the four set-up bytes and one work-block byte.
 void aprKitStep(const u8* setupBytes, u8 blockByte);
-void kitTextureModeFrame();      // flow mode 12

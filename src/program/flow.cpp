@@ -31,6 +31,7 @@
 #include "overlays/defaultdataset/defaultdataset.h"
 #include "overlays/league_prog/league_prog.h"
 #include "overlays/title/title.h"
+#include "players/team_kits.h"
 #include "players/character_resource.h"
 #include "players/player_setup.h"
 #include "runtime/file_loader.h"
@@ -141,7 +142,7 @@ void flowFrame() {
         flowModeEnter();
         break;
     case FLOW_MATCH_RELOAD: mcmReloadModeFrame(); break;
-    case FLOW_KIT_TEXTURES: kitTextureModeFrame(); break;
+    case FLOW_KIT_TEXTURES: unxPreMatchStep(); break;
     case FLOW_ATTRACT:
         powerTick();
         flowModeAttract();
@@ -481,13 +482,13 @@ void flowDebugMenuStart() {
     case 2:  // ENTER
         setup->stadium = 1;
         setup->night = 0;
-        setup->winter = 0;
+        setup->weather = 0;
         handOver(FLOW_ENTER);
         flowSetMode(1, 10);
         return;
     case 3:  // ENDING
         setup->night = 1;
-        setup->winter = 0;
+        setup->weather = 0;
         mstEndingFocusSet(5, 0);
         mstSetEndingScene(12);
         handOver(FLOW_ENDING);

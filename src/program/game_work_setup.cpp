@@ -21,7 +21,7 @@
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
-#include "screens/setup/match_officials_least.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 #include "stadium/scene_effects.h"
 #include "stadium/scene_settings.h"
@@ -62,7 +62,7 @@ void resetSubsystems() {
     MatchSetup* setup = mstSetup();
     mcmSettings()->cameraType = 2;
     setup->night = 0;
-    setup->winter = 0;
+    setup->weather = 0;
     mtdSetOptionLevel(2);
 
     for (int side = 0; side < 2; side++) frmClearTacticsBytes(side);
@@ -124,7 +124,7 @@ int gwbStartValues() {
     g->kitBytes[0] = 0;
     g->kitBytes[1] = 1;
     const MatchSetup* setup = mstSetup();
-    const u8 setupBytes[4] = {setup->stadium, setup->night, setup->winter, setup->stageEmblem};
+    const u8 setupBytes[4] = {setup->stadium, setup->night, setup->weather, setup->winter};
     aprKitStep(setupBytes, g->kitBytes[1]);
 
     if (engine) {

@@ -18,6 +18,7 @@
 #include "runtime/memory_areas.h"
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/match_setup.h"
 #include "sound/misc/title_steps.h"
 #include "sound/movie.h"
@@ -47,5 +48,6 @@ void prgInstallHooks() {
     movSetFrameHook(sysCountFrame);
     ttoSetProgramFrame(sysCountFrame);
     titleSetTransition(flowTransition);
+    resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
     urecSetMatchStepReader(flowGetMatchStep);
 }

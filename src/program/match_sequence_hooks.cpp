@@ -35,6 +35,8 @@
 #include "runtime/game_work.h"
 #include "runtime/match_sequences.h"
 #include "runtime/overlay.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/match_sound.h"
 #include "sound/sound_director.h"
@@ -99,7 +101,7 @@ void prgInstallMatchSequenceHooks() {
     h.commentaryShutdown = commentaryShutdown;
     h.soundDirectorClose = sdirClose;
 
-    h.stadiumKept = [] { return int(mstSetup()->stadiumKept); };
+    h.stadiumKept = [] { return int(mstSetup()->prepDone); };
     h.stadiumLoad = [] {
         stsResetLoadState();
         stsLoadSceneFiles();
@@ -179,6 +181,13 @@ void prgInstallMatchSequenceHooks() {
     h.gmoMatchViewEnable = gmoMatchViewEnable;
     h.demoMatch = [] { return cndGetMatchFlag() == kMatchFlagDemo ? 1 : 0; };
     h.fadeOut = flowTransition;
+    // the engine loads and arms the pause and result screens once play runs
+    // (the load before kick-off keeps its length); they end here
+    h.screensTerm = [] {
+        ResultTerm();
+        PauseTerm();
+        PauseUnload();
+    };
 
     h.formationLoad = formationLoad;
     h.formationBegin = [] { fmoSessionBegin(1, -1); };

@@ -103,7 +103,9 @@ struct MatchRunState {
     u8 networkPause;         // set by the pause and result screens
     u8 flowFlag;
     u8 workActor;            // 255 none; written by the match engine only
-    u8 padJ[3];
+    u8 pausePad;             // the pad that asked for the pause
+    u8 resultActive;         // 1 while play is frozen for a result
+    u8 padJ[1];
     s32 runValueF;
     f32 sideValues[2];
     f32 runPoint[3];         // where the current stoppage is

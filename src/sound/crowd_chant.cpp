@@ -168,7 +168,7 @@ int prepDeadBall(DirectorNode* n) {
 
 u8 otherRule(u8 side) {
     const bool third = (rndInt(100) * rndInt(100)) % 3 == 0;
-    switch (mstSetup()->sideFlagMode) {
+    switch (mstSetup()->crowdOption) {
     case 0: return u8(side ^ 1);
     case 1: return third ? 0 : 1;
     default:
@@ -232,7 +232,7 @@ int stStart(DirectorNode* n) {
     w->longSilence = 0;
     w->started = asked && accepted ? 1 : 0;
     clearList(w);
-    if (flowGetMode(0) == FLOW_ENTER || (flowGetMode(0) == FLOW_ATTRACT && mstSetup()->stageEmblem)) add(w, chantEntryCue);
+    if (flowGetMode(0) == FLOW_ENTER || (flowGetMode(0) == FLOW_ATTRACT && mstSetup()->entranceOn)) add(w, chantEntryCue);
     else if (flow(1) == 5) {
         add(w, chantLongWait);
         add(w, chantFlowLate);
@@ -260,7 +260,7 @@ int stPlaying(DirectorNode* n) {
     }
     if (!testList(w)) return 0;
     if (pres()->phase == 1 && (ev().kindB == 6 || ev().kindB == 16)) return 0;
-    const bool entry = flowGetMode(0) == FLOW_ENTER || (flowGetMode(0) == FLOW_ATTRACT && mstSetup()->stageEmblem);
+    const bool entry = flowGetMode(0) == FLOW_ENTER || (flowGetMode(0) == FLOW_ATTRACT && mstSetup()->entranceOn);
     const u32 f = entry ? 30 : w->frames < w->longWait ? 80 : 240;
     msndStopChannel(1, int(f * 1000 / w->fps));
     clearList(w);
@@ -341,11 +341,11 @@ int chantFirstState(DirectorNode* n) {
     const MatchSetup* s = mstSetup();
     const u8 mode = gwbGameMode();
     CrowdState next = mode == GAME_MODE_FULL_LOAD ? prepFlow5
-                      : (s->stageEmblem && mode != GAME_MODE_TRAINING) ? prepEntry
+                      : (s->entranceOn && mode != GAME_MODE_TRAINING) ? prepEntry
                                                                         : prepPeriod;
     for (int side = 0; side < 2; ++side) {
         w->chantRecord[side] = nullptr;
-        chantSource(s->team[side], &w->chantBase[side], &w->chantRecord[side]);
+        chantSource(s->teamId[side], &w->chantBase[side], &w->chantRecord[side]);
         w->chantCount[side] = 5;
     }
     w->singingSide = 0;

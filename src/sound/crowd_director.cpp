@@ -89,11 +89,11 @@ void crwdStart() {
     else if (gForceFullCrowd) {
         c->crowdLevel = 3;
         gForceFullCrowd = 0;
-    } else c->crowdLevel = u8(crwdLevelFor(s->sceneOption[0], s->sceneOption[1]));
+    } else c->crowdLevel = u8(crwdLevelFor(s->matchCondition[0], s->matchCondition[1]));
     SoundDirector* d = sdirGet();
     d->mode = gwbGameMode() == GAME_MODE_USER_MUSIC ? 0 : 1;
     for (int i = 0; i < kDirectorCues; ++i) d->cues[i] = kCueTable[i][c->crowdLevel & 3];
-    crwdSetSideFlags(c->sideFlag, s->sideFlagMode, gwbGet()->run.controlMode);
+    crwdSetSideFlags(c->sideFlag, s->crowdOption, gwbGet()->run.controlMode);
 }
 
 int crwdSetSideFlags(u8* flags, int mode, int index) {

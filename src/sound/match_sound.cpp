@@ -126,7 +126,7 @@ void msndMatchStartFull() {
     msndMatchStart();
     if (M.matchSoundFlag) M.matchSoundFlag = 0;
     const MatchSetup* s = mstSetup();
-    sfxAllowVoices(quietTeam(s->team[0]) && quietTeam(s->team[1]) ? 0 : 1);
+    sfxAllowVoices(quietTeam(s->teamId[0]) && quietTeam(s->teamId[1]) ? 0 : 1);
     EventTable t{};
     for (int i = 0; i < kMatchEvents; ++i) t.events[i] = gmoMatchSoundEvent(i);
     t.events[11] = ambKickoff;
@@ -198,7 +198,7 @@ void mnSeCodeSet(int code) {
 void msndSceneSetUp() {
     MatchSetup* s = mstSetup();
     s->weather = 0;
-    s->winterNext = 0;
+    s->userSetting0 = 0;
     stsSetFastDraw(sysIsNetSession() && sysPowerQuery() == 0 ? 1 : 0);
     switch (gwbGameMode()) {
     case GAME_MODE_USER_MUSIC: msndSceneMode10(); break;
@@ -217,7 +217,7 @@ void sceneConditions() {
 }
 void extraModels() {
     const MatchSetup* s = mstSetup();
-    stsSetExtraModel(s->sceneOption[0], s->sceneOption[1]);
+    stsSetExtraModel(s->matchCondition[0], s->matchCondition[1]);
 }
 }  // namespace
 
@@ -253,7 +253,7 @@ int msndScenePreset() {
     const MatchSetup* s = mstSetup();
     const u32 stadium = stsConditions()->stadium;
     int team = kNoPreset;
-    switch (dbBaseTeamId(s->team[0])) {
+    switch (dbBaseTeamId(s->teamId[0])) {
     case 124: team = stadium == 10 ? 19 : kNoPreset; break;
     case 117: team = stadium == 10 ? 18 : kNoPreset; break;
     case 44: team = 3; break;

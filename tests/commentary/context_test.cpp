@@ -323,7 +323,7 @@ protected:
     crig::Rig rig;
     void TearDown() override {
         mrlReset();
-        std::memset(mstSetup()->tie, 0, 3);
+        mstSetup()->legFlag = mstSetup()->legValue = mstSetup()->legKind = 0;
         gwbSetGameMode(0);
     }
 };
@@ -357,8 +357,8 @@ TEST_F(Builder, AFriendlyBuildsItsCodesFromTheSetUp) {
     static CommentaryMatchInfo info{};
     info.friendlyCount = 5;
     MatchSetup* s = mstSetup();
-    s->tie[0] = 1;   // venue code 0 with its flag: venue 3
-    s->tie[1] = 1;
+    s->legFlag = 1;   // venue code 0 with its flag: venue 3
+    s->legValue = 1;
     s->weather = 1;
     cndSetTemperature(30.0f);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(cmiBuild(&info), 1);

@@ -7,7 +7,7 @@
 #include "football/match_image_slots.h"
 #include "menu/emblem_cache.h"
 #include "players/ball_model_least.h"
-#include "screens/setup/match_officials_least.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
 // In a file of its own: the database's emblem ids are of another type than the cache's.
@@ -28,8 +28,8 @@ struct MatchSlots : emblemrig::Rig {
         Rig::TearDown();
     }
     static void fill(u16 home, u16 away) {
-        mstSetup()->team[0] = home;
-        mstSetup()->team[1] = away;
+        mstSetup()->teamId[0] = home;
+        mstSetup()->teamId[1] = away;
         timgMatchSlotsReset();
         ASSERT_EQ(timgMatchSlotsStep(), 1);
     }
@@ -77,7 +77,7 @@ TEST_F(MatchSlots, TheOfficialSlotTakesTheRefereesNationEmblem) {
 
 TEST_F(MatchSlots, AStepWithTheSetMadeDoesNotRefill) {
     fill(68, 69);
-    mstSetup()->team[0] = 70;
+    mstSetup()->teamId[0] = 70;
     timgMatchSlotsReset();
     EXPECT_EQ(timgMatchSlotsStep(), 0);
     EXPECT_EQ(timgMatchSlotsStep(), 1);

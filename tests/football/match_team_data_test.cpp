@@ -343,12 +343,12 @@ TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
         EXPECT_EQ(s8(ctl[e * kCtlSelEntrySize + 1]), sides[e] == 10 ? 10 : -sides[e]) << e;   // 0 and 10 stay
         EXPECT_EQ(ctl[e * kCtlSelEntrySize], e);
     }
-    EXPECT_EQ(mstSetup()->team[0], matchrig::kAway);
+    EXPECT_EQ(mstSetup()->teamId[0], matchrig::kAway);
     EXPECT_EQ(mtdSwapFlag(), 1u);
     EXPECT_EQ(mrlIsTwoLegTie(), 1);
     toKickoff();
     mtdSwapSides(2);
-    EXPECT_EQ(mstSetup()->team[0], matchrig::kHome);
+    EXPECT_EQ(mstSetup()->teamId[0], matchrig::kHome);
     EXPECT_EQ(mtdSwapFlag(), 0u);
     u8 end[kLineupDataSize];
     for (int side = 0; side < 2; ++side) {

@@ -121,3 +121,19 @@ TEST(QalDb, AnUnterminatedClubNameIsCutAtItsField) {
 }
 
 }  // namespace
+
+namespace {
+// White against white: the away club changes to its second kit; two clubs in
+// different colours both keep their first kits.
+TEST(QalDb, KitsOfAClashingPairAndOfAFreeOne) {
+    const ToolRun clash = qalDb("kits 68 72");
+    EXPECT_EQ(clash.status, 0) << clash.out;
+    EXPECT_NE(clash.out.find("side 0: team 68 Harbour Rovers: kit byte 0 (outfield kit 1"), std::string::npos) << clash.out;
+    EXPECT_NE(clash.out.find("side 1: team 72 Team 072 f: kit byte 7 (outfield kit 3"), std::string::npos) << clash.out;
+    EXPECT_NE(clash.out.find("officials' kit"), std::string::npos) << clash.out;
+    const ToolRun free = qalDb("kits 68 69");
+    EXPECT_NE(free.out.find("side 1: team 69 Kestrel Town: kit byte 0 (outfield kit 1"), std::string::npos) << free.out;
+    EXPECT_NE(qalDb("kits 68").status, 0);
+    EXPECT_NE(qalDb("kits 68 400").status, 0);
+}
+}  // namespace

@@ -44,7 +44,7 @@ struct StageEmblems : emblemrig::Rig {
         Rig::SetUp();
         if (HasFatalFailure()) return;
         gwbSetGameMode(GAME_MODE_CAREER);
-        mstSetup()->stageEmblem = 1;
+        mstSetup()->entranceOn = 1;
         layCareer(0, nullptr, 0);
     }
     static u32 key(u32 i) { return kStageEmblemKey + i; }
@@ -89,7 +89,7 @@ TEST_F(StageEmblems, UnusedWithoutTheFlagOrForAnEventKind) {
         {1, GAME_MODE_EXHIBITION, 0, 255, 255},   // outside career mode block B decides
     };
     for (auto c : cases) {
-        mstSetup()->stageEmblem = c.stageEmblem;
+        mstSetup()->entranceOn = c.stageEmblem;
         gwbSetGameMode(c.mode);
         layCareer(c.flagA, teams, 2);   // block B is absent: its flag is 255 outside its modes
         mtdCompEmblemSetCreate();

@@ -114,8 +114,8 @@ TEST_F(UserRecord, TheWatcherTakesTheUserFromThePadSideTable) {
     static s32 step = 0;
     urecSetMatchStepReader([] { return step; });
     flowSetMode(0, FLOW_MATCH);
-    mstSetup()->team[0] = 68;
-    mstSetup()->team[1] = 69;
+    mstSetup()->teamId[0] = 68;
+    mstSetup()->teamId[1] = 69;
     mstPadSidesSingleUser();
     step = 0;
     urecMatchWatch();

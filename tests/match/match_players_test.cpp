@@ -23,8 +23,8 @@ protected:
         matchrig::boot();
         matchrig::installClubs();
         MatchSetup* s = mstSetup();
-        s->team[0] = matchrig::kHome;
-        s->team[1] = matchrig::kAway;
+        s->teamId[0] = matchrig::kHome;
+        s->teamId[1] = matchrig::kAway;
     }
     void TearDown() override {
         mstSetMatchStartKind(0);
@@ -147,7 +147,7 @@ TEST_F(MatchPlayers, ShirtNumbersOnlineAndOfUserTeams) {
     ASSERT_NE(u, nullptr);
     u->shirtNumbers[4] = 23;
     u->sourcePlayers[4] = 9;
-    mstSetup()->team[0] = kUserTeamA;
+    mstSetup()->teamId[0] = kUserTeamA;
     mchBuildMatchPlayer(0, 4, 0x7024);
     EXPECT_EQ(mchPlayer(0, 4)->shirtNo, 23);
     EXPECT_EQ(mchPlayer(0, 4)->abilityTail[59 - 36], 23);
@@ -208,7 +208,7 @@ TEST_F(MatchPlayers, CareerPlayersPlayWithTheirOwnAbilities) {
     mdaSetActiveWord(1);
     faoMakeOwnPlayers();
     faoSetModeData(0x7004, 0x0a, 3, 4, 5);
-    mstSetup()->team[1] = 202;
+    mstSetup()->teamId[1] = 202;
     mchSetupMatchSquads();
     const PlayerRecord* empty = dbPlayerRecordOrEmpty(0, 0);
     for (u32 slot = 0; slot < 23; ++slot) {

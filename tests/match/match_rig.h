@@ -22,6 +22,7 @@
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
+#include "screens/setup/match_prepare.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_flow.h"
 
@@ -94,9 +95,9 @@ inline bool prepare(u32 seed) {
     gmoRandomSeed(seed);
     rndSeed(seed);   // the players' conditions of the day
     MatchSetup* s = mstSetup();
-    s->team[0] = kHome;
-    s->team[1] = kAway;
-    mstMatchStart();
+    s->teamId[0] = kHome;
+    s->teamId[1] = kAway;
+    mstPrepareMatch();
     gmoFlowBegin();
     return true;
 }

@@ -51,6 +51,26 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     }
     const std::string& text = logs[0];
     EXPECT_NE(text.find("setup: match chosen: Harbour Rovers v Kestrel Town"), std::string::npos) << text;
+    // The kit choice of the preparation is the one the data tool gives for the pair.
+    {
+        const std::string tool = (fs::path(QAL_BINARY_DIR) / "qal-db").string() + " kits 68 69 --disc " + disc.string();
+        FILE* p = ::popen(tool.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+        unsigned k0 = 99, k1 = 99, officials = 99;
+        const size_t a = out.find("kit byte "), b = out.find("kit byte ", a + 1), o = out.find("officials' kit ");
+        ASSERT_TRUE(a != std::string::npos && b != std::string::npos && o != std::string::npos) << out;
+        std::sscanf(out.c_str() + a, "kit byte %u", &k0);
+        std::sscanf(out.c_str() + b, "kit byte %u", &k1);
+        std::sscanf(out.c_str() + o, "officials' kit %u", &officials);
+        char want[128];
+        std::snprintf(want, sizeof want, "setup: match prepared: teams 68 v 69, SideKitChoice %u %u, RefereeKitChoice %u,", k0,
+                      k1, officials);
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << out;
+    }
     EXPECT_NE(text.find("game: period 1 begins, ends changed"), std::string::npos);
     // each club in its own formation, with the role slots its tables gave it
     // (the match start runs after the game work reset), its eleven and the day's weather
@@ -120,6 +140,9 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
             const bool own = line.find("(own goal)") != std::string::npos;
             const std::string name = line.substr(0, line.rfind(' ', line.find('\'')));
             EXPECT_NE(players[own ? 1 - side : side].find(", " + name + ","), std::string::npos) << line;
+            // the full-time page names the same scorer and minute
+            const std::string shown = line.substr(0, line.find(", assist"));
+            EXPECT_NE(text.find("result: shows \"" + shown + "\"", end), std::string::npos) << shown;
             ++scorers[side];
         }
         EXPECT_EQ(scorers[side], score[side]);
@@ -129,6 +152,12 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     ASSERT_NE(ps, std::string::npos);
     ASSERT_EQ(std::sscanf(text.c_str() + ps, "game: played steps %u", &played), 1);
     EXPECT_EQ(possession, played);
+    // the full-time page with the final score, before the way back
+    const std::string final = std::string("result: shows \"Harbour Rovers ") + std::to_string(score[0]) + " - " +
+                              std::to_string(score[1]) + " Kestrel Town\"";
+    EXPECT_NE(text.find("result: shows \"Full time\"", end), std::string::npos);
+    EXPECT_NE(text.find(final, end), std::string::npos) << final;
+    EXPECT_NE(text.find("result: the match is over", end), std::string::npos);
     // back at the main menu after the match
     EXPECT_NE(text.find("select: set-up menu", end), std::string::npos);
     EXPECT_EQ(text.find("not resident"), std::string::npos);

@@ -8,6 +8,12 @@
 #include "players/match_rate.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
+#include "matchview/frame_rate.h"
+#include "matchview/match_camera.h"
+#include "sound/match_cues.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <cmath>
 
@@ -140,6 +146,8 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
         m->facing = u16(0x0100 * i + 0x80);
         m->runSpeed = i == 7 ? 4096 : 0;
         m->runDir = 0;
+        m->actionState = u8(i + 30);
+        m->actionCounter = u16(i);
     }
     BallState* ball = balGet();
     ball->x = 640, ball->y = -25.6f, ball->z = -1280, ball->state = 2;
@@ -155,6 +163,8 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
         host[i] = {m->pos[0], m->pos[1], m->pos[2], m->facing};
         m->pos[0] = m->pos[1] = m->pos[2] = 0;
         m->facing = 0;
+        m->actionState = 0;
+        m->actionCounter = 0;
     }
     nsyClearFirstPacket();
     u32 dropped = nsyDropped();
@@ -166,6 +176,8 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
         EXPECT_NEAR(m->pos[1], host[i].y, 1.3f) << i;
         EXPECT_NEAR(m->pos[2], host[i].z, 1.3f) << i;
         EXPECT_EQ(m->facing, host[i].facing & 0xFF00) << i;
+        EXPECT_EQ(m->actionState, i + 30) << i;  // the touches are judged by them
+        EXPECT_EQ(m->actionCounter, i) << i;
     }
     // A runner's speed per frame travels on the quarter scale.
     EXPECT_NEAR(nsyTrack(7)->speed[0], 4096.0f / 256.0f * mchFrameFactor(), 0.64f);
@@ -266,6 +278,9 @@ TEST(MatchSyncTouch, TheActionStateChoosesTouchAndCue) {
     }
 }
 
+int gCues[kSndCueHandlers];
+void countCue(int index, const SndCueTable*) { gCues[index]++; }
+
 TEST_F(Packets, TouchesGoToTheNearActorOnceAQuarterSecond) {
     for (u32 i = 0; i < 23; ++i) {
         mchActor(i)->pos[0] = 5000.0f + 300.0f * f32(i);
@@ -275,6 +290,13 @@ TEST_F(Packets, TouchesGoToTheNearActorOnceAQuarterSecond) {
     BallState* ball = balGet();
     ball->x = 0, ball->z = 0;
     nsyTouchClear();
+    nloMatchTrafficReset();
+    SndCueTable cues{};
+    for (SndCueHandler& e : cues.entry) e = countCue;
+    sndSetCueTable(&cues);
+    std::fill(std::begin(gCues), std::end(gCues), 0);
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 0, 30), 0);  // outside a match
+    nloSyncFlags()->status = 2;
     EXPECT_EQ(nsyBallTouchStep(1, 255, 0, 30), 0);  // nobody within 100 units
     mchActor(7)->pos[0] = 200.0f;  // 78 units in the packets' units
     mchActor(7)->actionState = 9;
@@ -282,13 +304,68 @@ TEST_F(Packets, TouchesGoToTheNearActorOnceAQuarterSecond) {
     EXPECT_EQ(nsyBallTouchStep(0, 255, 0, 30), 0);   // no touch check
     EXPECT_EQ(nsyBallTouchStep(1, 3, 0, 30), 7);     // the pending actor is too far: the nearest
     EXPECT_EQ(nsyLastTouch()->touch, 3);
-    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 0);   // the same touch again within a quarter second
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 7);   // a guess sends no cue, so nothing holds it back
+    EXPECT_EQ(gCues[2], 0);
+    // Held frames name the host's touching actor, whose cue plays once a quarter second.
+    nloSyncFlags()->hold = 1;
+    mchRun()->touchActor = 7;
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 0, 30), 7);
+    EXPECT_EQ(gCues[2], 1);
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 0, 30), 0);
     mchActor(7)->actionState = 13;
     EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 7);   // a new action is a new touch
     EXPECT_EQ(nsyLastTouch()->touch, 10);
+    EXPECT_EQ(gCues[2], 2);
+    nloSyncFlags()->pause = 1;
+    mchActor(7)->actionState = 38;
+    EXPECT_EQ(nsyBallTouchStep(1, 255, 7, 30), 0);   // paused
     s32 d = 0;
     EXPECT_EQ(nsyNearestActor(&d, 0, 0), 7);
     EXPECT_EQ(d, 6103);  // (200 x 100 / 256) squared
+    sndSetCueTable(nullptr);
+    nloMatchTrafficReset();
+}
+
+int gModes[8], gModeCount = 0;
+void takeMode(int mode) {
+    if (gModeCount < 8) gModes[gModeCount++] = mode;
+}
+
+// What a touch asks of the camera: how long it holds its view, and a mode.
+TEST_F(Packets, TouchesSetTheCamerasCountDownAndMode) {
+    for (u32 i = 0; i < 23; ++i) mchActor(i)->pos[0] = 9000.0f;
+    BallState* ball = balGet();
+    ball->x = ball->z = 0;
+    mchActor(5)->pos[0] = mchActor(5)->pos[2] = 0;
+    mcmSetModeCallback(takeMode);
+    struct Case {
+        u8 action, play;
+        u16 ballTouch;
+        s32 countdown;
+        int mode;
+    } cases[] = {
+        {5, 4, 0, 14, 3}, {5, 1, 0, 14, -1}, {43, 1, 0, 16, 3}, {4, 1, 4, evsFramesFor60Hz(200), -1}, {4, 1, 2, 0, -1}, {9, 1, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        nloMatchTrafficReset();
+        nsyTouchClear();
+        nloSyncFlags()->status = 2;
+        nloSyncFlags()->cameraCountdown = 3;
+        gModeCount = 0;
+        mchActor(5)->actionState = c.action;
+        mchRun()->playStateByte = c.play;
+        mchRun()->workByteA = 6;
+        ball->touchKind = c.ballTouch;
+        EXPECT_EQ(nsyBallTouchStep(1, 5, 0, 30), 5) << int(c.action);
+        EXPECT_EQ(nloSyncFlags()->cameraCountdown, c.countdown) << int(c.action);
+        EXPECT_EQ(gModeCount ? gModes[0] : -1, c.mode) << int(c.action);
+    }
+    // Between touches the count-down runs down by one a frame.
+    nloSyncFlags()->cameraCountdown = 3;
+    nsyBallTouchStep(0, 255, 0, 30);
+    EXPECT_EQ(nloSyncFlags()->cameraCountdown, 2);
+    mcmSetModeCallback(nullptr);
+    nloMatchTrafficReset();
 }
 
 // The other variants: each one's sizes and bytes that must be in range.

@@ -204,7 +204,7 @@ TEST_F(CharacterLook, NumbersFacialHairAndShirtBindToTheCharactersOwnTextures) {
     u8* blocks = static_cast<u8*>(memCallocAny(3, 128));
     CharacterRecord* cs[3];
     for (int i = 0; i < 3; ++i) {
-        blocks[128 * i] = u8(i + 1);
+        blocks[128 * i + 36] = u8(i + 1);   // three kit designs
         cs[i] = player(u32(11 + i));
         cs[i]->kitBlock = mem::addrOf(blocks + 128 * i);
         chrKitTexAcquireFor(cs[i]);

@@ -88,3 +88,21 @@ TEST_F(CharacterProgram, TheInstallsLendRebuildsTheSharedListsUnchanged) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every player's kit is composed from the sample disc's kit files once the
+// models are built, and both teams' decoration sheets are drawn.
+TEST_F(CharacterProgram, AMatchLoadComposesBothTeamsKits) {
+    const std::string text = run("485 cross\n505 cross\n", 1900);
+    const std::regex composed("kit: slot ([0-3]) composed \\(kind ([01])\\)");
+    int kinds[2] = {0, 0};
+    for (std::sregex_iterator i(text.begin(), text.end(), composed), e; i != e; ++i) ++kinds[std::stoi((*i)[2])];
+    EXPECT_EQ(kinds[0], 2) << "side 0's keeper and outfield kits, whole from the bank";
+    EXPECT_EQ(kinds[1], 2) << "side 1's, from part files";
+    EXPECT_NE(text.find("kit: decoration sheets of teams"), std::string::npos);
+    for (const char* bad : {"is damaged", "larger than its kept part", "no room", "was refused", "did not arrive"})
+        EXPECT_EQ(text.find(std::string("kit: ") + bad), std::string::npos) << bad;
+}
+
+}  // namespace

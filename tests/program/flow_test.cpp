@@ -22,6 +22,7 @@
 #include "menu/edit_mode.h"
 #include "menu/text_input.h"
 #include "overlays/edit/edit.h"
+#include "screens/misc/emblem_editor.h"
 #include "overlays/ime/ime.h"
 #include "players/character_resource.h"
 #include "runtime/flow_state.h"
@@ -361,9 +362,9 @@ TEST_F(FlowModes, DebugMenuEntries) {
         }
         if (c.mode == FLOW_ENDING) {
             EXPECT_EQ(mstSetup()->night, 1);
-            EXPECT_EQ(mstSetup()->endingActor[0], 5);
-            EXPECT_EQ(mstSetup()->endingActor[1], 5);
-            EXPECT_EQ(mstSetup()->endingScene, 12);
+            EXPECT_EQ(mstEndingFocus()->actor[0], 5);
+            EXPECT_EQ(mstEndingFocus()->actor[1], 5);
+            EXPECT_EQ(mstEndingFocus()->scene, 12);
         }
         if (c.mode == FLOW_DEBUG_MENU) {
             // Back to the choice: the next frame without CROSS stays.
@@ -374,7 +375,7 @@ TEST_F(FlowModes, DebugMenuEntries) {
 }
 
 // Mode 6 lays out the edit memory, loads the edit and text-input overlays,
-// runs the edit overlay (a name typed on the keyboard) and goes back to the menu.
+// runs the edit overlay (the emblem page) and goes back to the menu.
 TEST_F(FlowModes, EditModeRunsTheEditOverlayAndGoesBackToTheMenu) {
     ctrl::reset();
     utility::resetOsk();
@@ -392,17 +393,16 @@ TEST_F(FlowModes, EditModeRunsTheEditOverlayAndGoesBackToTheMenu) {
     ASSERT_EQ(mnEditModeStep(), 3);
     EXPECT_EQ(ovlGetAreaOverlay(kEdoArea), kEdoOverlay);
     EXPECT_EQ(ovlGetAreaOverlay(kImoArea), kImoOverlay);
-    for (n = 0; n < 6; ++n) frame();   // the keyboard comes up
-    EXPECT_EQ(mnTextInputState(), 2);
-    for (u32 b : {PSP_CTRL_CROSS, PSP_CTRL_DOWN, PSP_CTRL_CROSS, PSP_CTRL_START}) {
-        ctrl::setInput(b, 128, 128);
-        frame();
-        ctrl::setInput(0, 128, 128);
-        frame();
-    }
+    for (n = 0; n < 20 && !emdIsRunning(); ++n) frame();   // the page's textures are asked for first
+    EXPECT_TRUE(logContains("edit: emblem page open"));
+    EXPECT_EQ(emdIsRunning(), 1);
+    press(PSP_CTRL_START);   // saves (no store here) and leaves
+    frame();
+    press(0);
     for (n = 0; n < 10 && flowGetMode(0) == FLOW_EDIT; ++n) frame();
     EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
-    EXPECT_TRUE(logContains("edit: emblem name \"AK\""));
+    EXPECT_TRUE(logContains("edit: emblem page closed"));
+    EXPECT_EQ(emdIsOpen(), 0);
     EXPECT_EQ(ovlGetAreaOverlay(kEdoArea), -1);
     EXPECT_EQ(ovlGetAreaOverlay(kImoArea), -1);
     EXPECT_EQ(marEditLayoutActive(), 0);

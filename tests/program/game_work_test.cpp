@@ -73,7 +73,7 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
         mtdSetOptionLevel(7);
         gfxSetDisplayParam(5);
         for (int u = 0; u < kMatchUsers; u++) std::memset(mchUser(u), 1, sizeof(MatchUser));
-        mstSetup()->night = mstSetup()->winter = mstSetup()->stadium = 9;
+        mstSetup()->night = mstSetup()->weather = mstSetup()->stadium = 9;
         gwbReset();
         const u8* b = reinterpret_cast<const u8*>(g);
         for (u32 i = 0; i < sizeof *g; i++) {
@@ -92,7 +92,7 @@ TEST_F(GameWork, ResetAfterAMatchKeepsOnlyItsStartValues) {
         EXPECT_EQ(mcmSettings()->cameraType, 2);
         EXPECT_EQ(gfxGetDisplayParam(), 2);
         EXPECT_EQ(mstSetup()->night, 0);
-        EXPECT_EQ(mstSetup()->winter, 0);
+        EXPECT_EQ(mstSetup()->weather, 0);
         EXPECT_EQ(mstSetup()->stadium, 0);
         for (int u = 0; u < kMatchUsers; u++) {
             EXPECT_EQ(mchUser(u)->userNo, 0xff);

@@ -118,8 +118,8 @@ TEST_F(CrowdRig, StartChoosesTheLevelCuesAndSideFlags) {
     } cases[] = {{0, 0, 0, 0x861478c9}, {1, 1, 3, 0x84087833}, {0, 3, 3, 0x84087833}, {3, 3, 3, 0x84087833}};
     for (auto c : cases) {
         sdirReset();
-        mstSetup()->sceneOption[0] = c.a;
-        mstSetup()->sceneOption[1] = c.b;
+        mstSetup()->matchCondition[0] = c.a;
+        mstSetup()->matchCondition[1] = c.b;
         install();
         EXPECT_EQ(crwdFields()->crowdLevel, c.level);
         EXPECT_EQ(sdirGet()->cues[0], c.cue0);
@@ -128,7 +128,7 @@ TEST_F(CrowdRig, StartChoosesTheLevelCuesAndSideFlags) {
     }
     sdirReset();
     crwdForceFullCrowd(1);
-    mstSetup()->sceneOption[0] = mstSetup()->sceneOption[1] = 0;
+    mstSetup()->matchCondition[0] = mstSetup()->matchCondition[1] = 0;
     install();
     EXPECT_EQ(crwdFields()->crowdLevel, 3);
     u8 f[2];

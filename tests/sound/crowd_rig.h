@@ -50,9 +50,9 @@ struct CrowdRig : ::testing::Test {
         g->gameMode = GAME_MODE_EXHIBITION;
         g->run.controlMode = 1;
         MatchSetup* s = mstSetup();
-        s->team[0] = 68;
-        s->team[1] = 69;
-        s->sceneOption[0] = s->sceneOption[1] = 1;
+        s->teamId[0] = 68;
+        s->teamId[1] = 69;
+        s->matchCondition[0] = s->matchCondition[1] = 1;
         for (u32 i = 0; i < kActorCount; ++i) {
             MatchActor* a = mchActor(i);
             a->id = u8(i);

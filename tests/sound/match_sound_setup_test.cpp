@@ -44,8 +44,8 @@ TEST_F(CrowdRig, VoicesAllowedFollowsTheBaseTeams) {
     } cases[] = {{52, 240, 0}, {52, 60, 1}, {233, 58, 0}, {59, 241, 1}};
     for (auto c : cases) {
         sdirReset();
-        mstSetup()->team[0] = c.a;
-        mstSetup()->team[1] = c.b;
+        mstSetup()->teamId[0] = c.a;
+        mstSetup()->teamId[1] = c.b;
         msndMatchStartFull();
         EXPECT_EQ(sfxVoicesAllowed(), c.allowed) << c.a << " " << c.b;
     }
@@ -120,13 +120,13 @@ TEST_F(CrowdRig, ScenePresetByTeamStadiumAndLanguage) {
     } cases[] = {{117, 10, 18}, {117, 6, 4}, {124, 10, 19}, {117, 13, 20}, {44, 6, 3}, {44, 13, 20}, {50, 2, 16}};
     cfgSet(1, 0);
     for (auto c : cases) {
-        mstSetup()->team[0] = c.team;
+        mstSetup()->teamId[0] = c.team;
         stsConditions()->stadium = c.stadium;
         EXPECT_EQ(msndScenePreset(), c.preset) << c.team << " at " << int(c.stadium);
     }
     cfgSet(1, 2);
     stsConditions()->stadium = 6;
-    mstSetup()->team[0] = 50;
+    mstSetup()->teamId[0] = 50;
     EXPECT_EQ(msndScenePreset(), 6);
     cfgSet(1, 7);
     EXPECT_EQ(msndScenePreset(), 1);
@@ -137,8 +137,8 @@ TEST_F(CrowdRig, ScenePresetByTeamStadiumAndLanguage) {
     // the set-up clears the weather and sets the scene from the set-up record
     mstSetup()->weather = 1;
     mstSetup()->stadium = 13;
-    mstSetup()->sceneOption[0] = 1;
-    mstSetup()->sceneOption[1] = 2;
+    mstSetup()->matchCondition[0] = 1;
+    mstSetup()->matchCondition[1] = 2;
     msndSceneSetUp();
     EXPECT_EQ(mstSetup()->weather, 0);
     EXPECT_EQ(stsConditions()->preset, 20);

@@ -130,6 +130,7 @@ TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDisc) {
         for (const auto& m : fs::recursive_directory_iterator(out)) {
             if (!m.is_regular_file()) continue;
             const Bytes file = readAll(m.path());
+            if (m.path().extension() == ".kit") continue;  // kit and part files are stored scrambled
             if (file.size() < 32 || (file[2] != 0 && file[2] != 1) || getU32(file, 4) != file.size() - 32) continue;
             Bytes want(file.begin() + 32, file.end());
             if (file[2] == 1) {

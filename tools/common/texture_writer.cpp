@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 namespace texw {
@@ -236,6 +237,35 @@ bool writePng(const std::string& path, const Picture& p) {
     img.height = png_uint_32(p.h);
     img.format = PNG_FORMAT_RGBA;
     return png_image_write_to_file(&img, path.c_str(), 0, p.rgba.data(), 0, nullptr) != 0;
+}
+
+bool writePngSet(const std::string& outDir, const std::vector<std::pair<std::string, Picture>>& pics, std::string* why) {
+    namespace fs = std::filesystem;
+    const fs::path out(outDir);
+    std::error_code ec;
+    const bool made = !fs::exists(out, ec);
+    fs::create_directories(out, ec);
+    if (ec || !fs::is_directory(out, ec)) {
+        if (why) *why = "cannot make " + outDir;
+        return false;
+    }
+    const fs::path scratch = out / ".partial";
+    fs::remove_all(scratch, ec);
+    fs::create_directories(scratch, ec);
+    auto undo = [&](const std::string& name) {
+        fs::remove_all(scratch, ec);
+        if (made) fs::remove_all(out, ec);
+        if (why) *why = "cannot write " + (out / name).string();
+        return false;
+    };
+    for (const auto& [name, p] : pics)
+        if (!writePng((scratch / name).string(), p)) return undo(name);
+    for (const auto& [name, p] : pics) {
+        fs::rename(scratch / name, out / name, ec);
+        if (ec) return undo(name);
+    }
+    fs::remove_all(scratch, ec);
+    return true;
 }
 
 }  // namespace texw

@@ -7,6 +7,7 @@
 #include "console/types.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace texw {
@@ -58,5 +59,9 @@ std::vector<u8> textureSet(const std::vector<std::vector<u8>>& members);
 // PNG through libpng: any colour type in, 8-bit RGBA out.
 bool readPng(const std::string& path, Picture* out, std::string* why = nullptr);
 bool writePng(const std::string& path, const Picture& p);
+// Writes named pictures into a folder through a scratch folder inside it, so
+// that a failure leaves nothing behind (a folder made here goes again); why
+// it failed otherwise.
+bool writePngSet(const std::string& outDir, const std::vector<std::pair<std::string, Picture>>& pics, std::string* why);
 
 }  // namespace texw

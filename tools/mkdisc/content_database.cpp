@@ -121,6 +121,9 @@ void addDatabase(mkdisc::Disc& disc) {
         const u16 a = rgb(64 + t % 5 * 40, 64 + t % 7 * 24, 64 + t % 3 * 60), b = rgb(240, 240, 240);
         img.setKitColours(t, 0, a, b, a);
         img.setKitColours(t, 1, b, a, b);
+        // The second kits: the club's own colour away, a dark keeper.
+        img.setKitColours(t, 2, rgb(40, 40, 40), rgb(40, 40, 40), rgb(40, 40, 40));
+        img.setKitColours(t, 3, a, b, a);
         const char* own = dboSampleTeamName(t, 1);
         const std::string sn = own ? own : "T" + std::string(t < 10 ? "00" : t < 100 ? "0" : "") + std::to_string(t);
         img.setFormation(t, sn, tables[t]);
@@ -166,6 +169,7 @@ void addDatabase(mkdisc::Disc& disc) {
         else img.setClubSquad(s.team, squad, shirts);
         img.setKitColours(s.team, 0, s.kitA[0], s.kitA[1], s.kitA[2]);
         img.setKitColours(s.team, 1, s.kitB[0], s.kitB[1], s.kitB[2]);
+        img.setKitColours(s.team, 3, s.kitA[0], s.kitA[1], s.kitA[2]);
     }
     // Sixteen more clubs (teams 72-87) with squads of 18, so that a league of
     // twenty clubs can be drawn from the data; their players speak no names.

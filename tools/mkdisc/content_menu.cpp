@@ -100,7 +100,9 @@ void addMenu(mkdisc::Disc& disc) {
                                                {0x18, 0, "Options"},
                                                {0x19, 0, "The sound settings and the game's other options."},
                                                {0x1a, 0, "Screen position"},
-                                               {0x1b, 0, "Move the picture on the screen."}}},
+                                               {0x1b, 0, "Move the picture on the screen."},
+                                               {0x1c, 0, "Paint a club emblem and keep it on the memory card."},
+                                               {0x1d, 0, "Edit emblem"}}},
                                               jukeboxSongs(),
                                               // the comparison list's first ability labels
                                               {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},

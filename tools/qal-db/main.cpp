@@ -2,11 +2,15 @@
 // own accessors from a disc folder.
 //
 //   qal-db dump [--teams|--players|--team ID] [--disc DIR]
+//   qal-db kits HOME AWAY [--disc DIR]
+//   qal-db emblems list [--ms DIR]
+//   qal-db emblems export INDEX OUT.png [--ms DIR]
 //   qal-db profile [--ms DIR] [--disc DIR]
 #include "archive_reader.h"
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/custom_emblems.h"
 #include "console/utility_savedata.h"
 #include "football/database.h"
 #include "football/formations.h"
@@ -20,9 +24,13 @@
 #include "football/user_record.h"
 #include "football/save_files.h"
 #include "overlays/defaultdataset/defaultdataset.h"
+#include "runtime/game_work.h"
+#include "screens/setup/kit_choice.h"
+#include "screens/setup/setup_flow.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "runtime/packed_file.h"
+#include "texture_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +45,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: qal-db dump [--teams|--players|--team ID] [--disc DIR]\n"
+    "       qal-db kits HOME AWAY [--disc DIR]\n"
+    "       qal-db emblems list [--ms DIR]\n"
+    "       qal-db emblems export INDEX OUT.png [--ms DIR]\n"
     "       qal-db profile [--ms DIR] [--disc DIR]\n"
     "\n"
     "Shows the football database of a disc folder (default: the sample disc, disc/\n"
@@ -45,7 +56,12 @@ constexpr const char* kUsage =
     "  --teams           every team that has players: id, category, names, emblem, stadium, squad size\n"
     "  --players         every base player with a name: id, name, shirt name, position, name call\n"
     "  --team ID         one team (0-372) with its kits, formations, role slots, key players and squad\n"
+    "  kits HOME AWAY    the kit choice of a match between two teams (0-372): each side's kit\n"
+    "                    byte, the officials' kit and the two side colours\n"
     "  --disc DIR        the disc folder to read\n"
+    "  emblems list      the custom emblems of the memory card's saved database\n"
+    "  emblems export    one of them as a 64 x 64 PNG; INDEX 0-89 for emblems 354-443,\n"
+    "                    90 and 91 for the user teams' 444 and 445\n"
     "  profile           the profile saved on a memory card: play time, achievements, totals and\n"
     "                    the last ten matches (team names from the disc's database when it reads)\n"
     "  --ms DIR          the memory card folder (default: ms0/ beside the program)\n"
@@ -284,6 +300,142 @@ int dumpTeam(TeamId t) {
     return 0;
 }
 
+// The choice the menu's match makes for the pair: the outfield kits as the
+// set-up screens pick them, then the whole kit choice.
+int showKits(TeamId home, TeamId away) {
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    MatchSetup* s = mstSetup();
+    s->teamId[0] = home;
+    s->teamId[1] = away;
+    kitChooseOutfieldKits();
+    kitChooseAll();
+    for (int side = 0; side < 2; ++side) {
+        const KitRgba& c = kitSideColor(side);
+        const u8 k = s->sideKitChoice[side];
+        std::printf("side %d: team %u %s: kit byte %u (outfield kit %d, keeper kit %d), side colour %02X%02X%02X\n", side,
+                    u32(s->teamId[side]), dbTeamName(s->teamId[side], 0, 0), u32(k), k & 1 ? 3 : 1, k & 56 ? 2 : 0, c.r,
+                    c.g, c.b);
+    }
+    std::printf("officials' kit %u\n", u32(s->officialsKit));
+    return 0;
+}
+
+// The card's saved database image installed as the program reads it.
+bool loadCardImage(const std::string& ms, std::string* why) {
+    const fs::path path = fs::path(ms) / "PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN";
+    FILE* f = std::fopen(path.string().c_str(), "rb");
+    if (!f) {
+        *why = "no saved database on the card: " + path.string();
+        return false;
+    }
+    // The save's trailer is checked; an image saved without one is taken at its exact size.
+    u8* image = static_cast<u8*>(memAlloc(1, kDbFileSize + kSaveTrailerSize + 1));
+    const size_t n = image ? std::fread(image, 1, kDbFileSize + kSaveTrailerSize + 1, f) : 0;
+    std::fclose(f);
+    if (!image) {
+        *why = "out of memory";
+        return false;
+    }
+    const s32 payload = saveDlgCheck(image, u32(n), kDbFileSize);
+    if (payload != s32(kDbFileSize)) {
+        *why = path.string() + ": damaged, short or not a saved database (" + std::to_string(n) + " bytes)";
+        return false;
+    }
+    dbInstallDatabaseFile(image);
+    for (u32 s : {u32(DB_SLOT_USER_TEAM_A), u32(DB_SLOT_USER_TEAM_B)})
+        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), s);
+    return true;
+}
+
+s32 emblemOfIndex(long index) { return index < 90 ? s32(354 + index) : s32(444 + (index - 90)); }
+
+int emblemsList() {
+    const u8* store = dbCustomEmblems();
+    std::printf("custom emblems: %u large, %u small\n", store[4], store[5]);
+    std::printf("index    id  kind   slot\n");
+    int n = 0;
+    for (long i = 0; i < 90; ++i) {
+        const s32 id = emblemOfIndex(i);
+        if (!dbCustomEmblemPixels(id)) continue;
+        std::printf("%5ld %5d  %-6s %4u\n", i, id, dbCustomEmblemKind(id) == 2 ? "large" : "small", store[6 + i]);
+        ++n;
+    }
+    if (!n) std::printf("none\n");
+    return 0;
+}
+
+int emblemsExport(long index, const std::string& out) {
+    const s32 id = emblemOfIndex(index);
+    const u8* px = dbCustomEmblemPixels(id);
+    const u8* pal = dbCustomEmblemPalette(id);
+    const u8* head = dbCustomEmblemHeader(id);
+    if (!px || !pal || !head || (id >= 444 && head[0] != 1))
+        return fail("index " + std::to_string(index) + " (emblem " + std::to_string(id) + ") holds no emblem");
+    texw::Picture p;
+    p.w = p.h = 64;
+    p.rgba.resize(64 * 64 * 4);
+    const bool small = dbCustomEmblemKind(id) == 1;
+    for (int i = 0; i < 64 * 64; ++i) {
+        // Small emblems hold two indices a byte, the low nibble first.
+        const u8 v = small ? u8(i & 1 ? px[i / 2] >> 4 : px[i / 2] & 15) : px[i];
+        std::memcpy(&p.rgba[size_t(i) * 4], pal + 4 * v, 4);
+    }
+    const std::string temp = out + ".part";
+    if (!texw::writePng(temp, p)) {
+        std::remove(temp.c_str());
+        return fail("cannot write " + out);
+    }
+    std::error_code ec;
+    fs::rename(temp, out, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return fail("cannot write " + out + ": " + ec.message());
+    }
+    std::printf("emblem %d written to %s\n", id, out.c_str());
+    return 0;
+}
+
+int emblemsMain(int argc, char** argv) {
+    std::string ms, sub, out;
+    long index = -1;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--ms") {
+            if (i + 1 >= argc) return fail("--ms needs a folder");
+            ms = argv[++i];
+        } else if (sub.empty() && (a == "list" || a == "export")) {
+            sub = a;
+        } else if (sub == "export" && index < 0) {
+            char* end = nullptr;
+            index = std::strtol(argv[i], &end, 10);
+            if (!*argv[i] || *end || index < 0 || index > 91) return fail("not an emblem index (0-91): " + a);
+        } else if (sub == "export" && out.empty()) {
+            out = a;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (sub.empty() || (sub == "export" && out.empty())) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (ms.empty()) ms = (fs::path(argv[0]).parent_path() / "ms0").string();
+    mem::init();
+    kernel::boot();
+    memInit();
+    memCreateHeap(1, kHeapBase, kHeapEnd);
+    memSetCurrentHeap(1);
+    std::string why;
+    if (!loadCardImage(ms, &why)) return fail(why);
+    const int r = sub == "list" ? emblemsList() : emblemsExport(index, out);
+    std::fflush(stdout);
+    std::_Exit(r);
+}
+
 }  // namespace
 
 namespace {
@@ -381,17 +533,27 @@ int main2(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "emblems") return emblemsMain(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "profile") return main2(argc, argv);
     std::string disc, what = "summary";
-    long team = -1;
+    long team = -1, pair[2] = {-1, -1};
     bool dump = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
-        } else if (a == "dump" && !dump) {
+        } else if (a == "dump" && !dump && what == "summary") {
             dump = true;
+        } else if (a == "kits" && !dump && what == "summary") {
+            if (i + 2 >= argc) return fail("kits needs two team ids");
+            for (long& t : pair) {
+                char* end = nullptr;
+                t = std::strtol(argv[++i], &end, 0);
+                if (!*argv[i] || *end || t < 0 || t > 372) return fail(std::string("not a team id (0-372): ") + argv[i]);
+            }
+            dump = true;
+            what = "kits";
         } else if ((a == "--teams" || a == "--players") && what == "summary") {
             what = a.substr(2);
         } else if (a == "--team" && what == "summary") {
@@ -420,6 +582,7 @@ int main(int argc, char** argv) {
     if (what == "summary") r = dumpSummary();
     else if (what == "teams") r = dumpTeams();
     else if (what == "players") r = dumpPlayers();
+    else if (what == "kits") r = showKits(TeamId(pair[0]), TeamId(pair[1]));
     else r = dumpTeam(TeamId(team));
     std::fflush(stdout);
     std::_Exit(r);   // the console's threads are not wound down

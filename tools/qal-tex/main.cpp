@@ -168,25 +168,7 @@ int dump(const std::string& path, const fs::path& outDir) {
             pics.emplace_back(name + ".png", std::move(p));
         }
     }
-    std::error_code ec;
-    const bool made = !fs::exists(outDir, ec);
-    fs::create_directories(outDir, ec);
-    if (ec || !fs::is_directory(outDir, ec)) return fail("cannot make " + outDir.string());
-    const fs::path scratch = outDir / ".qal-tex-partial";
-    fs::remove_all(scratch, ec);
-    fs::create_directories(scratch, ec);
-    auto undo = [&](const std::string& m) {
-        fs::remove_all(scratch, ec);
-        if (made) fs::remove_all(outDir, ec);
-        return fail(m);
-    };
-    for (const auto& [name, p] : pics)
-        if (!texw::writePng((scratch / name).string(), p)) return undo("cannot write " + (outDir / name).string());
-    for (const auto& [name, p] : pics) {
-        fs::rename(scratch / name, outDir / name, ec);
-        if (ec) return undo("cannot write " + (outDir / name).string());
-    }
-    fs::remove_all(scratch, ec);
+    if (!texw::writePngSet(outDir.string(), pics, &why)) return fail(why);
     std::printf("%zu picture%s of %zu texture%s written to %s\n", pics.size(), pics.size() == 1 ? "" : "s", list.size(),
                 list.size() == 1 ? "" : "s", outDir.string().c_str());
     return 0;

@@ -3,6 +3,7 @@
 #include "console/log.h"
 #include "menu/text_input.h"
 #include "overlays/common/standin.h"
+#include "overlays/edit/edit_emblem.h"
 
 #include <cstring>
 
@@ -14,6 +15,7 @@ struct EdoState {
     s32 sequenceCount;
     char name[kEdoNameMax + 1];
     char confirmed[kEdoNameMax + 1];
+    EdoEmblemPage page;
 };
 
 const StandInFn* fns();
@@ -24,6 +26,14 @@ EdoState* live(const char* entry) { return stiState<EdoState>(kEdoArea, fns(), e
 int edoMain() {
     EdoState* s = live("edoMain");
     if (!s) return 1;   // nothing to run: the mode ends
+    if (edoEmblemPageStep(&s->page) == 0) return 0;
+    s->runs++;
+    return 1;
+}
+
+int edoNameStep() {
+    EdoState* s = live("edoNameStep");
+    if (!s) return 1;
     const int r = mnTextInputStep(0, 0, 0, 0, kEdoNameMax, 0, s->name, 0);
     if (r == 0) return 0;
     s->runs++;
@@ -57,7 +67,7 @@ u32 edoSequenceFirstFile() {
 
 namespace {
 
-const StandInFn kEdoFns[] = {STI_FN(edoMain), STI_FN(edoSequenceStart), STI_FN(edoLastName),
+const StandInFn kEdoFns[] = {STI_FN(edoMain), STI_FN(edoNameStep), STI_FN(edoSequenceStart), STI_FN(edoLastName),
                              STI_FN(edoSequenceFirstFile)};
 const StandInFn* fns() { return kEdoFns; }
 

@@ -1,6 +1,5 @@
-// Edit overlay (overlay 52, area 14): the edit mode's screens. Here it asks
-// the emblem's name on the text input and hands back; the emblem editor
-// proper runs in its place.
+// Edit overlay (overlay 52, area 14): the edit mode's screens: the emblem
+// page, and the emblem's name on the text input.
 #pragma once
 
 #include "console/types.h"
@@ -23,7 +22,8 @@ struct EdoSequence {
 // Called by the sequence with (0, position, closing point, length).
 using EdoSequenceHook = void (*)(s32, s32, s32, s32);
 
-int edoMain();   // once a frame; non-zero when the edit mode is over
+int edoMain();   // once a frame, the emblem page; non-zero when the edit mode is over
+int edoNameStep();   // the emblem's name on the text input; non-zero once confirmed or cancelled
 // Starts a sequence of files; 1 when taken.
 int edoSequenceStart(s32 mode, const EdoSequence* sequence, EdoSequenceHook hook);
 const char* edoLastName();   // the name the last run confirmed ("" when none)

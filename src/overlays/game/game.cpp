@@ -7,6 +7,7 @@
 #include "competition/match_snapshot.h"
 #include "football/match_conditions.h"
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_pause.h"
 
 #include "overlays/common/standin.h"
 
@@ -116,6 +117,7 @@ void gmoPreFrame() {
         g->run.matchOver = 1;
         logf("game: the demonstration match ends");
     }
+    if (g->matchFlag != kMatchFlagDemo) gmoScreensFrame();
 }
 void gmoPlayReset() { hook("gmoPlayReset", GMO_HOOK_PLAY_RESET); }
 void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }

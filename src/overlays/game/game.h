@@ -289,6 +289,10 @@ struct GmoEngine {
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down
     u8 kickoffHeld;             // the goal scene is over; the kick-off waits for the replay's end
+    u8 resultStoppage;          // 33 between periods while the result screen runs, else 0
+    u8 pauseSetupDone;          // the pause is armed for this match
+    u8 pauseFlag;               // the match view's value the pause menu saves
+    s32 pauseValue;
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;

@@ -141,7 +141,13 @@ u8 gmoEventBodyB() { return gView.pres.events[0].body; }
 int gmoEventSideCode() { return 0x80; }
 int gmoEventFlag() { return 0; }
 int gmoEventKind() { return 0; }
-int gmoStoppageIs(int kind) { return kind >= 0 && kind < 32 && (gOverrides.stoppages >> kind & 1) ? 1 : 0; }
+int gmoStoppageIs(int kind) {
+    if (kind >= 32) {
+        GmoEngine* e = gmoEngine("gmoStoppageIs");
+        return e && kind == e->resultStoppage ? 1 : 0;
+    }
+    return kind >= 0 && (gOverrides.stoppages >> kind & 1) ? 1 : 0;
+}
 int gmoBodyCondition(u8 a) { return mchActor(a)->runSpeed > 0 ? 1 : 0; }
 int gmoBodyCondB(u8) { return 0; }
 int gmoBodyCondC(u8) { return 0; }

@@ -41,7 +41,7 @@ void logInjury(const MatchActor* a) {
     const MatchPlayer* p = mchPlayer(a->team, a->slot);
     if (!p) return;
     const InjuryRecord& r = p->injury;
-    logf("game: %s of team %u hurt (kind %u, row %u, length %u, level %d)", p->name, u32(mstSetup()->team[a->team & 1]),
+    logf("game: %s of team %u hurt (kind %u, row %u, length %u, level %d)", p->name, u32(mstSetup()->teamId[a->team & 1]),
          u32(r.kind), u32(r.row), u32(r.length), mchGetInjuryLevel(&r));
 }
 
@@ -83,7 +83,7 @@ void replace(GmoEngine* e, MatchActor* a) {
     u8 rest[14] = {};
     rest[0] = u8(in | (pos == 0 ? 0 : pos < 5 ? 1 : pos < 9 ? 2 : 3) << 5);
     gmoLogEvent(GMO_EV_CHANGE, u8(team * 32 + out), rest);
-    logf("game: change for team %u: %s on for %s (injured) at position %d", u32(mstSetup()->team[team]), sub->name,
+    logf("game: change for team %u: %s on for %s (injured) at position %d", u32(mstSetup()->teamId[team]), sub->name,
          nameOf(a), pos);
     gmoChangeMade(e, team, out, in);
 }
@@ -103,7 +103,7 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
     else logf("game: %s leaves, no substitutions left", p->name);
     sqaRefreshSide(int(team));
     const SideTeamRecord* t = mtdSideTeam(int(team));
-    logf("game: team %u captain slot %u, takers %u %u %u %u %u", u32(mstSetup()->team[team]), u32(t->extraRoleSlot),
+    logf("game: team %u captain slot %u, takers %u %u %u %u %u", u32(mstSetup()->teamId[team]), u32(t->extraRoleSlot),
          u32(t->roleSlots[0]), u32(t->roleSlots[1]), u32(t->roleSlots[2]), u32(t->roleSlots[3]),
          u32(t->roleSlots[4]));
     // the changed side takes the pitch again

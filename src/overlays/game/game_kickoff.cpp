@@ -62,8 +62,8 @@ void gmoLogKickoff() {
         char name[16];
         frmFormationName(name, sizeof name, st->curCodes);
         const u8* r = mtdSideRatings(int(t));
-        logf("game: team %u %s plays %s (ratings %u %u %u %u %u, captain slot %u)", u32(setup->team[t]),
-             dbTeamName(setup->team[t], 0, 0), name, r[0], r[1], r[2], r[3], r[4], u32(tr->extraRoleSlot));
+        logf("game: team %u %s plays %s (ratings %u %u %u %u %u, captain slot %u)", u32(setup->teamId[t]),
+             dbTeamName(setup->teamId[t], 0, 0), name, r[0], r[1], r[2], r[3], r[4], u32(tr->extraRoleSlot));
         std::string eleven;
         for (u32 k = 0; k < 11; ++k) {
             const MatchPlayer* p = mchPlayer(t, tr->order[k]);
@@ -72,14 +72,14 @@ void gmoLogKickoff() {
                           p ? u32(p->condition) : 0u);
             eleven += one;
         }
-        logf("game: team %u eleven: %s", u32(setup->team[t]), eleven.c_str());
+        logf("game: team %u eleven: %s", u32(setup->teamId[t]), eleven.c_str());
         const MatchPlayer* cap = mchPlayer(t, tr->extraRoleSlot);
         std::string takers;
         for (u32 r = 0; r < 5; ++r) {
             const MatchPlayer* p = mchPlayer(t, tr->roleSlots[r]);
             takers += (r ? ", " : "") + std::string(p ? p->name : "-");
         }
-        logf("game: team %u captain %s, takers %s", u32(setup->team[t]), cap ? cap->name : "-", takers.c_str());
+        logf("game: team %u captain %s, takers %s", u32(setup->teamId[t]), cap ? cap->name : "-", takers.c_str());
         std::string bench;
         const u32 n = u32(mrlByte3()) < 11 ? 23 : u32(mrlByte3());
         for (u32 k = 11; k < n && k < 32; ++k) {
@@ -87,7 +87,7 @@ void gmoLogKickoff() {
             if (!p || p->isEmpty) continue;
             bench += (bench.empty() ? "" : ", ") + std::string(p->name);
         }
-        logf("game: team %u bench: %s", u32(setup->team[t]), bench.c_str());
+        logf("game: team %u bench: %s", u32(setup->teamId[t]), bench.c_str());
     }
     static const char* const kWeather[3] = {"fine", "rain", "snow"};
     const u32 w = cndWeather();

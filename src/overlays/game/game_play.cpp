@@ -28,6 +28,7 @@
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "stadium/collision.h"
 
@@ -537,7 +538,7 @@ void outOfPlay(GmoEngine* e) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
             const u8 scorer = logGoal(e, scoring, last, x, z);
             const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
-            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->team[scoring]),
+            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->teamId[scoring]),
                  u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
                  static_cast<unsigned long long>(audio::runFrames()));
             gmoQueueNetShot(x, b->y, z);
@@ -870,7 +871,7 @@ void halfTimeChanges(GmoEngine* e) {
         Rest r{};
         r.b[0] = u8(on | placeLine(10) << 5);
         gmoLogEvent(GMO_EV_CHANGE, u8(t * 32 + out), r.b);
-        logf("game: change for team %u: %s on for %s", u32(mstSetup()->team[t]), sub->name, off->name);
+        logf("game: change for team %u: %s on for %s", u32(mstSetup()->teamId[t]), sub->name, off->name);
         side->order[10] = on;
         side->order[11] = out;
         gmoChangeMade(e, t, out, on);
@@ -955,7 +956,9 @@ s32 gmoRestartValue(s32) {
     return e ? e->restartKind : 0;
 }
 void gmoRestartMode10() { gmoEngine("gmoRestartMode10"); }
-void gmoPauseSet(s32) { gmoEngine("gmoPauseSet"); }
+void gmoPauseSet(s32 v) {
+    if (gmoEngine("gmoPauseSet")) run()->pauseAllowed = v ? 1 : 0;
+}
 void gmoResetFade() { gmoEngine("gmoResetFade"); }
 void gmoSceneModeSet(s32) { gmoEngine("gmoSceneModeSet"); }
 void gmoKickoffA() {
@@ -1001,7 +1004,7 @@ void gmoRestartKick(s32, s32) {
     MatchActor* taker = nullptr;
     BallState* b = balGet();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
-        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->team[e->restartTeam & 1]),
+        logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->teamId[e->restartTeam & 1]),
              u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
         taker = mchActor(1 + side * 11 + 9);
         if (!active(*taker)) taker = nearestOfTeam(e->restartTeam, 0.0f, 0.0f, false);
@@ -1052,7 +1055,15 @@ void gmoPlayStepA() {
         return;
     }
     if (gmoTimeUpActive()) {
-        if (gmoTimeUpStep() == 2) run()->matchOver = 1;
+        if (gmoTimeUpStep() == 2) {
+            // the final result: the result screen freezes play and ends the match
+            if (resultStep() != 0) {
+                resultPhase() = 5;
+                run()->pauseState = 3;
+            } else {
+                run()->matchOver = 1;
+            }
+        }
         measure();
         gmoCameraStep();
         return;
@@ -1121,16 +1132,23 @@ void gmoPlayExit(s32) {
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
-        mchSetPeriod(u8(r->period + 1));
-        gmoFlowSet(0, 2);
         gmoFlowSet(1, 0);
+        if (resultStep() == 0) {   // no result screen: the next period at once
+            mchSetPeriod(u8(r->period + 1));
+            gmoFlowSet(0, 2);
+            return;
+        }
+        // the result screen shows the half and starts the next period
+        e->resultStoppage = 33;
+        r->pauseState = 1;
+        r->resultActive = 1;
         return;
     }
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->team[0], 0, 0), u32(e->goals[0]),
-             u32(e->goals[1]), dbTeamName(s->team[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
+        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
+             u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
         gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",

@@ -29,7 +29,7 @@ void gmoFullTimeReport() {
         const MatchSummary& m = pair[side];
         logf("game: statistics for %s: goals %d (%d + %d), shots %d, on target %d, passes %u, fouls %d, cards %u, "
              "possession %u steps",
-             dbTeamName(s->team[side], 0, 0), m.goals, m.periodGoals[0], m.periodGoals[1] + m.periodGoals[2] + m.periodGoals[3],
+             dbTeamName(s->teamId[side], 0, 0), m.goals, m.periodGoals[0], m.periodGoals[1] + m.periodGoals[2] + m.periodGoals[3],
              m.stat6, m.stat12, mssCountTeamStat(0, 255, side, 24), m.stat14, u32(m.stat16), m.sideValue);
     }
     // each side's squad with a summary record
@@ -42,7 +42,7 @@ void gmoFullTimeReport() {
             len += u32(std::snprintf(names + len, sizeof names - len, "%s%s", len ? ", " : "", p->name));
             if (len >= sizeof names) break;
         }
-        logf("game: squad for %s: %s", dbTeamName(s->team[side], 0, 0), names);
+        logf("game: squad for %s: %s", dbTeamName(s->teamId[side], 0, 0), names);
     }
     logf("game: played steps %u", gmoPlayedSteps());
     for (u32 side = 0; side < 2; ++side)
@@ -52,12 +52,12 @@ void gmoFullTimeReport() {
             mssGetGoalInfo(&g, side, n);
             if (g.side == 255) break;
             if (g.kindCode == 2)
-                logf("game: scorer for %s: %s %u' (own goal)", dbTeamName(s->team[side], 0, 0), nameOf(g.side, g.player),
+                logf("game: scorer for %s: %s %u' (own goal)", dbTeamName(s->teamId[side], 0, 0), nameOf(g.side, g.player),
                      u32(g.minute));
             else if (g.secondPlayer != 255)
-                logf("game: scorer for %s: %s %u', assist %s", dbTeamName(s->team[side], 0, 0), nameOf(g.side, g.player),
+                logf("game: scorer for %s: %s %u', assist %s", dbTeamName(s->teamId[side], 0, 0), nameOf(g.side, g.player),
                      u32(g.minute), nameOf(g.side, g.secondPlayer));
             else
-                logf("game: scorer for %s: %s %u'", dbTeamName(s->team[side], 0, 0), nameOf(g.side, g.player), u32(g.minute));
+                logf("game: scorer for %s: %s %u'", dbTeamName(s->teamId[side], 0, 0), nameOf(g.side, g.player), u32(g.minute));
         }
 }

@@ -34,7 +34,7 @@ const FlashSpots kSpots = {4, {{-14600, -300, 900}, {-14600, -300, -900}, {14600
 
 void kitColour(int side, u8* out) {
     const MatchSetup* s = mstSetup();
-    tkitColourToRgba(s ? s->team[side & 1] : 0, 0, 0, out);
+    tkitColourToRgba(s ? s->teamId[side & 1] : 0, 0, 0, out);
     out[3] = 255;
 }
 

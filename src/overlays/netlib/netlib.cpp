@@ -16,7 +16,7 @@ struct NloState {
     u32 events;
     u32 lastCommand;
     u16 member[8];  // member record: id, then flags
-    s8 hold;
+    s8 unusedHold;
     u8 pad[3];
     u32 controllerInfo[8];  // answer records, console addresses
 };
@@ -41,16 +41,21 @@ void nloFrameEntryA() {
 
 void nloFrameEntryB() {
     if (!live("nloFrameEntryB")) return;
+    if (!nloMatchRole()) return;
+    SceCtrlData pad{};
+    sceCtrlPeekBufferPositive(&pad, 1);
     if (nloMatchRole() == 1) {
+        // The followers' pads drive their users in the host's match.
+        nloHostApplyPads(u16(pad.Buttons), pad.Lx, pad.Ly);
         nloHostTrafficFrame();
-    } else if (nloMatchRole() == 2) {
-        SceCtrlData pad{};
-        sceCtrlPeekBufferPositive(&pad, 1);
+    } else {
         nloRelayPad(u16(pad.Buttons), pad.Lx, pad.Ly);
         // The follower's match is what the packets say, moved on between them.
         nsyFrame();
         nsyBallTouchStep(nsyTouchCheck(), nsyPendingActor(), nsyRemote()->marked, nsyLogicRate());
     }
+    nsyUserControlStep();
+    nsyUserActorsHold();
 }
 
 void* nloControllerInfo(u32 controller, u32) {
@@ -74,12 +79,14 @@ int nloMemberState(u32) {
 }
 int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never wait for peers
 
-s8 nloHoldByte() {
-    NloState* s = live("nloHoldByte");
-    return s ? s->hold : 0;
-}
+// The hold byte lives with the match traffic, which sets and reads it.
+s8 nloHoldByte() { return s8(nloSyncFlags()->hold); }
 
-void nloPostEvent(u32, u32, u32, u32, u32, u32, u32, u32) {
+void nloPostEvent(u32, u32 event, u32, u32, u32 memberId, u32, u32, u32) {
+    NloSyncFlags* f = nloSyncFlags();
+    f->lastEvent = u8(event);
+    f->lastEventMember = u16(memberId);
+    f->eventsPosted++;
     if (NloState* s = live("nloPostEvent")) s->events++;
 }
 

@@ -8,6 +8,7 @@
 #include "net/match_sync.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
+#include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "players/match_rate.h"
 
@@ -27,6 +28,10 @@ u32 gSequence = 0;
 int gSinceSent = 0;
 int gRole = 0;
 u32 gEventsSent = 0;
+NloSyncFlags gFlags{};
+NloInputRecord gInput{}, gInputLink{};
+const NloInputRecord* gCurrent = nullptr;
+int gLastPadPeer = 0;
 
 // The receiver's scales, inverted: fine v x 256 / 100, quarter v x 64 / 100.
 s16 fine(f32 v) { return s16(std::clamp(std::lround(v * 100.0f / 256.0f), -32768L, 32767L)); }
@@ -94,7 +99,10 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
         out[8 + u] = actor <= 22 ? actor : 255;
     }
     for (int i = 0; i < kNsyActors; ++i)
-        if (const MatchActor* m = mchActor(u32(i))) out[16 + i] = m->actionState;
+        if (const MatchActor* m = mchActor(u32(i))) {
+            out[16 + i] = m->actionState;
+            out[39 + i] = u8(m->actionCounter);
+        }
     out[71] = 255;  // the holder is the engine's to tell; none here
     writeBall(out + 72);
     writeActors(out + 104);
@@ -166,12 +174,45 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         std::memcpy(&d.buttons, p + 4, 2);
         d.x = p[6];
         d.y = p[7];
+        gLastPadPeer = peer;
     } else {
         nbxReceive(peer, p, size);
     }
 }
 
-void nloSetMatchRole(int role) { gRole = role >= 0 && role <= 2 ? role : 0; }
+void nloSetMatchRole(int role) {
+    gRole = role >= 0 && role <= 2 ? role : 0;
+    gFlags.status = u8(gRole ? gFlags.status | 2 : gFlags.status & ~2);
+}
+
+NloSyncFlags* nloSyncFlags() { return &gFlags; }
+int nloSideActs(int) { return gRole != 0; }
+void nloStateMismatch(int) {
+    if (gFlags.mismatches < 255) gFlags.mismatches++;
+}
+const NloInputRecord* nloCurrentInput() { return gCurrent; }
+
+int nloHostApplyPads(u16 ownButtons, u8 ownX, u8 ownY) {
+    int given = 0;
+    gCurrent = nullptr;
+    for (int u = 0; u < kMatchUsers; ++u) {
+        const u8 pad = mchGetUserPad(u);
+        if (pad == 0) {
+            gmoSetUserPad(u, ownButtons, ownX, ownY);
+            given++;
+        } else if (pad >= 1 && pad <= 4 && gPads[pad].seen) {
+            gmoSetUserPad(u, gPads[pad].buttons, gPads[pad].x, gPads[pad].y);
+            given++;
+            if (pad == gLastPadPeer && !gCurrent) {
+                gInputLink = {u8(u), u16(pad), nullptr};
+                gInput = {u8(u), u16(pad), &gInputLink};
+                gCurrent = &gInput;
+            }
+        }
+    }
+    gLastPadPeer = 0;
+    return given;
+}
 int nloMatchRole() { return gRole; }
 
 void nloMatchTrafficReset() {
@@ -179,4 +220,8 @@ void nloMatchTrafficReset() {
     gSequence = 0;
     gSinceSent = 0;
     gEventsSent = 0;
+    gFlags = NloSyncFlags{};
+    gFlags.status = u8(gRole ? 2 : 0);
+    gCurrent = nullptr;
+    gLastPadPeer = 0;
 }

@@ -39,3 +39,35 @@ void nloMatchTrafficReset();
 // The session set-up sets it.
 void nloSetMatchRole(int role);
 int nloMatchRole();
+
+// The library's words that the resident synchronisation reads and writes.
+struct NloSyncFlags {
+    u8 status;       // bit 1: in a match (a role is set); bits 0 and 3 the session's
+    u8 pause;        // set while the match is paused for every peer
+    u8 sideByte;     // bit 1: the side this console plays
+    u8 peerFlags;    // bit 0: the side whose turn it is
+    s32 cameraCountdown;  // frames, while running
+    u8 cameraState;  // the saved camera state byte
+    u8 mismatches;   // differing state bytes told
+    u16 ballDir;     // the library's copy of the ball direction
+    u8 hold;         // frames are held while set (nloHoldByte)
+    u8 lastEvent;    // the last event posted, and how many
+    u16 lastEventMember;
+    u32 eventsPosted;
+};
+NloSyncFlags* nloSyncFlags();
+// Non-zero when that side bit is the one to act: always during a match here.
+int nloSideActs(int sideBit);
+void nloStateMismatch(int kind);
+// The input the host took from a peer this frame: the user it drives and a
+// linked record with the peer's member id; null when no pad came.
+struct NloInputRecord {
+    u8 user;
+    u16 memberId;
+    const NloInputRecord* link;
+};
+const NloInputRecord* nloCurrentInput();
+// On the host, once a frame: each peer's last pad goes to the users whose
+// controller number is that peer's, the host's own pad to controller 0's.
+// The number of users given a pad.
+int nloHostApplyPads(u16 ownButtons, u8 ownX, u8 ownY);

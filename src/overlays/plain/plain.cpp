@@ -24,8 +24,8 @@ constexpr StandIn plain(const char* name, s32 overlay, s32 area) {
 const StandIn kPlain[] = {
     plain("party_work", 18, 5),
     plain("training_challenge", 20, 6), plain("training_explanation", 21, 6), plain("training_situation", 22, 6),
-    plain("jchWork", 23, 7),           plain("result", 32, 9),              plain("training_free", 33, 9),
-    plain("ending", 34, 9),            plain("mc_conv", 35, 9),             plain("party_common", 40, 10),
+    plain("jchWork", 23, 7),           plain("ending", 34, 9),
+               plain("mc_conv", 35, 9),             plain("party_common", 40, 10),
     plain("jch", 43, 10),              plain("com_lobby", 44, 11),          plain("lobby", 45, 12),
     plain("adhoc_lobby", 46, 12),      plain("party", 50, 13),              plain("connect", 51, 13),
     plain("https", 53, 14),              plain("training_common", 54, 15),

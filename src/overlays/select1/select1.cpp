@@ -62,10 +62,10 @@ void s1oAttractChoose(s32 count) {
     const u32 k = u8(count);
     MatchSetup* m = mstSetup();
     m->stadium = u8(k & 1);
-    m->sceneOption[0] = m->sceneOption[1] = 1;
+    m->matchCondition[0] = m->matchCondition[1] = 1;
     mstSetUpModeMatch(clubs[k % u32(n)], clubs[(k + 1) % u32(n)]);
-    logf("select1: demonstration %u: %s v %s, stadium %u", k, dbTeamName(m->team[0], 0, 0),
-         dbTeamName(m->team[1], 0, 0), u32(m->stadium));
+    logf("select1: demonstration %u: %s v %s, stadium %u", k, dbTeamName(m->teamId[0], 0, 0),
+         dbTeamName(m->teamId[1], 0, 0), u32(m->stadium));
 }
 
 // The demonstration match is set up as the menu's match is, with nobody at

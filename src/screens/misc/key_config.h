@@ -1,7 +1,11 @@
-// Game functions and the buttons a controller configuration assigns to them.
+// Strategy bits and the buttons a controller's strategy-key record assigns
+// to them.
 #pragma once
 
 #include "console/types.h"
 
-// The button number (0..15) of a game function (8..19), or -1 for another function.
-int keyFunctionButton(const u8* record, int function);
+// The button number shown for a strategy bit (0..27) under a strategy-key
+// record (null: the defaults); -1 for a bit outside the table.
+int ldpStrategyButton(const u8* record, int bit);
+// The inline texts' name for it.
+inline int keyFunctionButton(const u8* record, int function) { return ldpStrategyButton(record, function); }

@@ -2,14 +2,14 @@
 // fill it; until then a menu match has pad 0 alone on the left team.
 #include "screens/setup/pad_sides.h"
 
+#include "screens/setup/setup_flow.h"
+
 #include "console/memory.h"
 
 #include <cstring>
 
-s8* mstPadSideTable() {
-    static s8* table = static_cast<s8*>(mem::staticAlloc(kPadSideCount));
-    return table;
-}
+// The table is kept with the match set-up.
+s8* mstPadSideTable() { return reinterpret_cast<s8*>(mstSetup()->padSide); }
 
 void mstPadSidesClear() { std::memset(mstPadSideTable(), 0, kPadSideCount); }
 

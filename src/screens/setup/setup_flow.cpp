@@ -3,6 +3,7 @@
 #include "console/ctrl.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/ball_list.h"
 #include "football/database.h"
 #include "football/match_team_data.h"
 #include "football/squads.h"
@@ -37,6 +38,7 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/kit_choice.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
@@ -48,9 +50,9 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
-                                                 "Career",       "League",       "Options", "Screen position"};
+                                                 "Career",       "League",       "Options", "Screen position", "Edit emblem"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
@@ -106,7 +108,7 @@ int menuScreenStep() {
 bool chooseSampleClubs(MatchSetup* s) {
     int n = 0;
     for (TeamId t = kFirstClub; t <= kLastClub && n < 2; ++t)
-        if (dbSquadPlayerId(t, 0, 0) != 0) s->team[n++] = t;
+        if (dbSquadPlayerId(t, 0, 0) != 0) s->teamId[n++] = t;
     return n == 2;
 }
 
@@ -118,9 +120,11 @@ void startSampleMatch() {
     }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
     mstPadSidesSingleUser();
-    s->sceneOption[0] = s->sceneOption[1] = 1;   // a full crowd
-    mstSetUpModeMatch(s->team[0], s->team[1]);
-    logf("setup: match chosen: %s v %s", dbTeamName(s->team[0], 0, 0), dbTeamName(s->team[1], 0, 0));
+    s->matchCondition[0] = s->matchCondition[1] = 1;   // a full crowd
+    // The kits as the kit select offers them first: clash-free.
+    kitChooseOutfieldKits();
+    mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
+    logf("setup: match chosen: %s v %s", dbTeamName(s->teamId[0], 0, 0), dbTeamName(s->teamId[1], 0, 0));
     flowSetMode(0, FLOW_MATCH_PREP);
 }
 
@@ -150,8 +154,8 @@ void startLeagueWhenReady() {
 
 void mstSetUpModeMatch(u16 home, u16 away) {
     MatchSetup* s = mstSetup();
-    s->team[0] = home;
-    s->team[1] = away;
+    s->teamId[0] = home;
+    s->teamId[1] = away;
     // The chants need the music channel.
     bgmPlaylistStop();
     // The team tables come with language data file 1, loaded for the match.
@@ -160,7 +164,10 @@ void mstSetUpModeMatch(u16 home, u16 away) {
 }
 
 MatchSetup* mstSetup() {
-    if (!gSetup) gSetup = mem::staticRecord<MatchSetup>();
+    if (!gSetup) {
+        gSetup = mem::staticRecord<MatchSetup>();
+        gSetup->ball = kBallNone;
+    }
     return gSetup;
 }
 void flowModeMainMenu() {
@@ -222,6 +229,11 @@ void flowModeMainMenu() {
         gScreen = kScreenLoading;
         logf("setup: %s chosen", decided == int(SLO_ENTRY_OPTIONS) ? "options" : "screen position");
     }
+    if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {   // exit request 7: the edit mode
+        mnSampleMenuClose();
+        logf("setup: edit chosen");
+        flowSetMode(0, FLOW_EDIT);
+    }
 }
 
 // Match preparation: the engine takes area 10, the game work is reset for the
@@ -281,11 +293,12 @@ void flowModeEnter() {
 void flowModeEnding() {}
 void flowModeTraining() {}
 void mstEndingFocusSet(int actor, int side) {
-    MatchSetup* s = mstSetup();
-    s->endingActor[0] = s->endingActor[1] = u8(actor);
-    s->endingSide = u8(side);
+    MstEndingFocus* f = mstEndingFocus();
+    f->actor[0] = f->actor[1] = u8(actor);
+    f->side = u8(side);
 }
-void mstSetEndingScene(u8 scene) { mstSetup()->endingScene = scene; }
+void mstSetEndingScene(u8 scene) { mstEndingFocus()->scene = scene; }
+
 void mstPrepReset() {}
 void mstDataSetHook() {}
 void mstHubHook() {}

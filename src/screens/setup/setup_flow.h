@@ -4,34 +4,49 @@
 
 #include "console/types.h"
 
+#include <cstddef>
+
+// The next match's set-up. It lives for the whole run: the set-up screens,
+// the mode flow and the menu re-entry write it, and everything that prepares,
+// loads, plays, shows or speaks about the match reads it.
 struct MatchSetup {
-    u16 team[2];       // team ids of side 0 and 1
-    u8 stadium;
-    u8 night;
-    u8 winter;         // the byte after the night flag
-    u8 stageEmblem;
-    u8 optionLevel;
-    u8 tie[3];
-    u8 endingActor[2];
-    u8 endingSide;
-    u8 endingScene;
-    u8 stadiumKept;
-    u8 sideFlagMode;   // 0-3; the crowd's side flags
-    u8 sceneOption[2]; // 0-3 each, from the user's match options: crowd level and extra models
-    u8 weather;        // 0-2, 1 rain
-    u8 winterNext;     // the byte after the winter flag
-    u8 entryByte;
-    u8 setupT;
+    u16 teamId[2];          // side 0 (home), side 1 (away)
+    u8 stadium;             // 0-23
+    u8 night;               // 0 day, 1 night
+    u8 weather;             // 0-3
+    u8 winter;              // 0 summer, 1 winter
+    u8 userSetting0;        // copy of user settings byte 0
+    u8 entranceOn;          // the entrance sequence precedes the match
+    u8 subFlag;
+    u8 optionLevel;         // through {0, 2, 3, 4, 5, 5}
+    u8 legFlag, legValue, legKind;
+    u8 energyLevel;         // the players' energy scales by level + 1
+    u8 crowdOption;         // the crowd director's cue set-up
+    u8 commentaryOption;
+    u8 matchCondition[2];   // 0-3 each; the crowd level is first x 3 + second
+    u8 officials[4];        // the first is the referee
+    u8 ball;                // 0-23
+    u8 userSetting2;
+    u8 panelSetKind;        // the now-loading panel set
+    // What other parts keep beside the set-up.
+    u8 prepDone;            // the match scene is loaded and kept
+    u8 plainKitColour[2][3];// the plain kits' colours: shirt choice 0 and 1
+    u8 officialsKit;
+    u8 sideKitChoice[2];    // the kit choice byte of each side
+    u8 padSide[8];          // the pad side table: per pad, < 0 side 0, > 0 side 1, 0 out
+    u8 reserved[3];
 };
-static_assert(sizeof(MatchSetup) == 24);
+static_assert(sizeof(MatchSetup) == 48);
+static_assert(offsetof(MatchSetup, officials) == 20);
+static_assert(offsetof(MatchSetup, panelSetKind) == 26);
 
 MatchSetup* mstSetup();            // in console memory
 
-// The venue bytes among the three tie bytes: the venue code (0-2), its flag
-// and the extra flag.
-inline u8 mstVenueCode(const MatchSetup* s) { return s->tie[2]; }
-inline u8 mstVenueFlag(const MatchSetup* s) { return s->tie[0]; }
-inline u8 mstExtraFlag(const MatchSetup* s) { return s->tie[1]; }
+// The two-leg bytes as the commentary reads them: the venue code (0-2), its
+// flag and the extra flag.
+inline u8 mstVenueCode(const MatchSetup* s) { return s->legKind; }
+inline u8 mstVenueFlag(const MatchSetup* s) { return s->legFlag; }
+inline u8 mstExtraFlag(const MatchSetup* s) { return s->legValue; }
 
 void flowModeMainMenu();           // flow mode 4
 int mstPrepStep();                 // flow mode 5; hands over to mode 4, 9 or 10 itself
@@ -43,6 +58,13 @@ void flowModeEnding();             // flow mode 14
 void flowModeTraining();           // flow mode 15
 void mstEndingFocusSet(int actor, int side);
 void mstSetEndingScene(u8 scene);
+// The ending sequence's focus: the actors it follows, their side, the scene.
+struct MstEndingFocus {
+    u8 actor[2];
+    u8 side;
+    u8 scene;
+};
+MstEndingFocus* mstEndingFocus();
 void mstPrepReset();               // the match-preparation reset
 void mstDataSetHook();             // the data-set hook after the settings step
 void mstHubHook();                 // before the attract demonstration

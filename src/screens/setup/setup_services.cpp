@@ -15,7 +15,11 @@
 #include "overlays/select1/scene_toolkit.h"
 #include "overlays/select1/select1_pad_codes.h"
 #include "runtime/flow_state.h"
+#include "runtime/sys_utils.h"
+#include "screens/setup/setup_chrome.h"
 #include "sound/sound_front.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -40,7 +44,7 @@ const char* textOr(u32 id, const char* fallback) {
 
 }  // namespace
 
-void mstHeaderSet(s32 titleMsg) { mnHeaderSetBasis(onlIsOnline() == 1 ? 5 : 0, titleMsg, 1); }
+void mstHeaderSet(s32 titleMsg) { mnHeaderSetBasis(mstHeaderStyle(), titleMsg, 1); }
 
 void mstHelpSet(u32 kindOrMsg) {
     if (kindOrMsg == 0) mnEasyHelpSetText(nullptr);
@@ -48,15 +52,25 @@ void mstHelpSet(u32 kindOrMsg) {
 }
 
 void mstGuidePreset(int preset) {
-    if (preset < 0 || preset > 40 || preset == gGuide) return;
+    if (preset < 0 || preset >= kMstGuidePresets || preset == gGuide) return;
     gGuide = preset;
+    // Online, the session's own guide stands but for the two shared presets.
+    if (sysIsNetSession() && preset != 2 && preset != 19) return;
     if (preset == 40) {
         mnBtnGuideReset();
         return;
     }
-    // Every preset of the options screens shows decide and back.
-    const MnBtnGuideEntry guide[2] = {{5, 0x7a0006}, {6, 0x7a0007}};
-    mnBtnGuideSet(guide, 2);
+    if (preset == 22 || preset == 23 || preset == 39) mnBtnGuideClear();
+    if (preset == 28 && !onlIsOnline()) {
+        char text[32];
+        const char* t = msgGetText(0x2d006c);
+        std::snprintf(text, sizeof text, "%s ", t ? t : "");
+        mnBtnGuideSetText(6, text);
+        return;
+    }
+    MnBtnGuideEntry guide[4];
+    const int n = mstGuidePresetPairs(preset, guide);
+    if (n > 0 || (preset >= 10 && preset <= 14) || preset == 24) mnBtnGuideSet(guide, n);
 }
 
 int mstGuidePresetNow() { return gGuide; }

@@ -1,0 +1,284 @@
+#include "overlays/edit/edit_emblem.h"
+
+#include "console/log.h"
+#include "football/custom_emblems.h"
+#include "football/database.h"
+#include "football/settings_tracking.h"
+#include "gfx2d/sprite.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx3d/texture_manager.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
+#include "runtime/pad.h"
+#include "screens/misc/emblem_editor.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 64;
+constexpr u32 kSaveKind = 50;   // a save that writes the database
+constexpr int kSaveFrames = 600;  // the save dialog ends well within this
+constexpr int kTools[4] = {-1, 4, 3, -1};   // shape tool of each page tool
+
+SpriteList* gSample = nullptr;   // the picture the import captures
+SpriteList* gCursor = nullptr;   // a small mark where the cursor points
+
+void showCursor(bool on) {
+    if (!on) {
+        if (gCursor) sprListFree(gCursor);
+        gCursor = nullptr;
+        return;
+    }
+    if (gCursor || !(gCursor = sprListNew())) return;
+    sprListSetKind(gCursor, SPR_FLAT);
+    sprListSetDepth(gCursor, 90.0f);
+    Sprite* s = sprListAdd(gCursor);
+    static const u8 kMark[4] = {255, 255, 255, 200};
+    const f32 rect[4] = {-2, -2, 4, 4};
+    sprSetColor(s, kMark);
+    sprSetRect(s, rect);
+    sprSetVisible(s, 1);
+}
+
+// The picture the page starts from: the store's first custom emblem, else the
+// disc's sample emblem, else a plain shield made here.
+bool makeSource() {
+    std::vector<u8> px(kSide * kSide), pal(1024);
+    const u8* from = nullptr;
+    for (s32 id = 354; id < 384 && !from; ++id) from = dbCustomEmblemPixels(id);
+    TexHandle* disc = txhFind(kEdoDiscEmblemTex);
+    if (!from && disc && txhGetWidth(disc) == kSide && txhGetHeight(disc) == kSide) {
+        const TexRect r{0, 0, kSide, kSide};
+        txmReadPixels(disc->texture, px.data(), &r);
+        txmReadClut(disc->texture, pal.data());
+    } else if (from) {
+        std::memcpy(px.data(), from, px.size());
+        for (s32 id = 354; id < 384; ++id)
+            if (dbCustomEmblemPixels(id) == from) std::memcpy(pal.data(), dbCustomEmblemPalette(id), 1024);
+    } else {
+        static const u8 kColours[4][4] = {{0, 0, 0, 0}, {240, 240, 240, 255}, {200, 30, 40, 255}, {30, 60, 160, 255}};
+        std::memcpy(pal.data(), kColours, sizeof kColours);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) px[size_t(y * kSide + x)] = u8(x < 4 || x >= 60 || y < 4 || y >= 60 ? 1 : x < 32 ? 2 : 3);
+    }
+    for (int i = 4; i < 256; ++i)   // free entries get colours of their own to paint with
+        if (pal[4 * i + 3] == 0) pal[4 * i] = u8(i), pal[4 * i + 1] = u8(255 - i), pal[4 * i + 2] = u8(i / 2), pal[4 * i + 3] = 255;
+    txhReleaseById(kEdoSourceTex);
+    TexImage* src = txmCreate(nullptr, kEdoSourceTex, kTexKindT8, kSide, kSide);
+    std::vector<u8> swatchPx(16 * 16);
+    for (int i = 0; i < 256; ++i) swatchPx[size_t(i)] = u8(i);
+    txhReleaseById(kEdoSwatchTex);
+    TexImage* sw = txmCreate(nullptr, kEdoSwatchTex, kTexKindT8, 16, 16);
+    if (TexHandle* d = txhFind(kEdoDiscSwatchTex); d && sw && txhGetWidth(d) == 16 && txhGetHeight(d) == 16) {
+        const TexRect r{0, 0, 16, 16};
+        txmReadPixels(d->texture, swatchPx.data(), &r);
+    }
+    if (!src || !sw) {
+        logf("edit: no memory for the emblem page's textures");
+        if (src) memFree(src);
+        if (sw) memFree(sw);
+        return false;
+    }
+    txmSetPixels(src, px.data());
+    txmWriteClut(src, pal.data());
+    txmSetPixels(sw, swatchPx.data());
+    txmWriteClut(sw, pal.data());
+    if (!txhAcquire(src)) memFree(src);
+    if (!txhAcquire(sw)) memFree(sw);
+    return true;
+}
+
+void pointCursor(EdoEmblemPage* p) {
+    EmdPoint s{};
+    emdPixelToScreen({p->px, p->py}, &s);
+    emdCursorSet(s);
+    if (Sprite* mark = gCursor ? static_cast<Sprite*>(sprListGetAt(gCursor, 0)) : nullptr) {
+        const f32 pos[4] = {f32(s.x), f32(s.y), 0, 0};
+        sprSetPos(mark, pos);
+    }
+}
+
+bool openEditor(EdoEmblemPage* p) {
+    if (!makeSource()) return false;
+    emdReset();
+    emdLayerSetTexture(0, kEdoSourceTex);
+    emdLayerSetTexture(2, kEdoSwatchTex);
+    emdImageSizeSet({kSide, kSide});
+    const EmdRect canvasArea{-80, -128, 310, 256}, actual{-230, 40, 64, 64}, swatch{-222, -40, 16, 16};
+    emdViewRectSet(0, &canvasArea);
+    emdViewRectSet(1, &actual);
+    emdViewRectSet(2, &swatch);
+    emdDepthSet(100.0f);
+    EmdRange all{0, 255};
+    emdPalRangeSet(&all);
+    if (!emdOpen()) return false;
+    emdStart();
+    emdZoomSet(p->zoom);
+    const u8 guide[4] = {255, 255, 0, 128};
+    emdGuideSetColor(guide);
+    emdGridSetMode(p->grid);
+    for (int s : {EMD_SLOT_UNDO, EMD_SLOT_CLEAR, EMD_SLOT_SHIFT, EMD_SLOT_PAL, EMD_SLOT_SHAPE, EMD_SLOT_COPY,
+                  EMD_SLOT_FILL, EMD_SLOT_ROT})
+        emdCmdSetMode(s, 1);
+    emdCmdSetMode(EMD_SLOT_PEN, 1);
+    emdPenColorSet(p->pen);
+    emdCaptureReset();
+    showCursor(true);
+    pointCursor(p);
+    return true;
+}
+
+// The sample emblem drawn over the capture's backdrop, with a margin around it.
+void showSample(bool on) {
+    if (!on) {
+        if (gSample) sprListFree(gSample);
+        gSample = nullptr;
+        return;
+    }
+    gSample = sprListNew();
+    if (!gSample) return;
+    sprListSetKind(gSample, SPR_TEXTURED);
+    sprListSetDepth(gSample, 50.0f);
+    Sprite* s = sprListAdd(gSample);
+    const f32 pos[4] = {f32(kEdoCaptureRect[0]) - 240.0f + 8, f32(kEdoCaptureRect[1]) - 136.0f + 8, 0, 0};
+    const f32 rect[4] = {0, 0, 48, 48};
+    const s16 uv[4] = {0, 0, kSide, kSide};
+    static const u8 kWhite[4] = {255, 255, 255, 255};
+    TexHandle* sample = txhFind(kEdoDiscEmblemTex);
+    sprSetTexture(s, sample ? sample : txhFind(kEdoSourceTex));
+    sprSetUvRect(s, uv);
+    sprSetColor(s, kWhite);
+    sprSetPos(s, pos);
+    sprSetRect(s, rect);
+    sprSetVisible(s, 1);
+    emdBackdropSetLayer(sprListGetLayer(gSample), 60.0f);
+}
+
+void save(EdoEmblemPage* p) {
+    const u8* px = emdLayerPixels(1);
+    const u8* pal = emdLayerPalette(1);
+    const s32 id = p->savedId != kCustomEmblemNoId ? p->savedId : dbCustomEmblemFreeId(0);
+    if (!px || !pal || id == kCustomEmblemNoId || !dbCustomEmblemStore(pal, px, id, 0)) {
+        logf("edit: the emblem could not be stored");
+        return;
+    }
+    p->savedId = id;
+    logf("edit: emblem stored as %d", int(id));
+}
+
+void paint(EdoEmblemPage* p) {
+    const u32 rep = padGetRepeat(0), press = padGetPressed(0), held = padGetHeld(0);
+    const s16 before[2] = {p->px, p->py};
+    if (rep & PAD_LEFT && p->px > 0) p->px--;
+    if (rep & PAD_RIGHT && p->px < kSide - 1) p->px++;
+    if (rep & PAD_UP && p->py > 0) p->py--;
+    if (rep & PAD_DOWN && p->py < kSide - 1) p->py++;
+    if (p->px != before[0] || p->py != before[1]) pointCursor(p);
+    if (press & PAD_SQUARE) {
+        p->tool = u8((p->tool + 1) % 4);
+        logf("edit: tool %u", p->tool);
+    }
+    if (press & PAD_SELECT) emdPenColorSet(p->pen = u8((p->pen + 1) % 16));
+    if (press & PAD_TRIANGLE) emdGridSetMode(p->grid = u8((p->grid + 1) % 5));
+    if (press & PAD_R1) emdZoomSet(p->zoom = u8((p->zoom + 1) % 4)), pointCursor(p);
+    if (press & PAD_L1) emdUndoRequest(3);   // undo, and again to redo
+    if (press & PAD_CROSS) {
+        if (p->tool == 3) {
+            emdUndoRequest(1);
+            emdFillStart();
+        } else if (p->tool != 0) {
+            if (emdCmdGet(EMD_SLOT_SHAPE) == 0) {
+                emdShapeBegin(kTools[p->tool]);
+                emdShapeAnchor();
+            } else {
+                emdUndoRequest(1);
+                emdShapeFinish();
+            }
+        } else {
+            emdUndoRequest(1);
+        }
+    }
+    emdPenSetDown(p->tool == 0 && (held & PAD_CROSS) ? 1 : 0);
+    if (press & PAD_CIRCLE) {
+        emdCaptureSetRect(kEdoCaptureRect);
+        emdCaptureSetSize({kSide, kSide});
+        emdCaptureSetTexId(kEdoCaptureTex);
+        emdCaptureClear();
+        showSample(true);
+        p->step = 2;
+    }
+    if (press & PAD_START) p->step = 3;
+}
+
+}  // namespace
+
+int edoEmblemPageStep(EdoEmblemPage* p) {
+    if (!p) return 1;
+    switch (p->step) {
+    case 0:
+        if (!txhFileFind(kEdoTextureFile)) txhFileLoadHeaps(kEdoTextureFile, nullptr);
+        p->step = 5;
+        return 0;
+    case 5:
+        if (!fileAllDone()) return 0;
+        p->savedId = kCustomEmblemNoId;
+        p->pen = 1;
+        p->zoom = 1;
+        if (!openEditor(p)) {
+            logf("edit: the emblem page cannot open");
+            edoEmblemPageEnd(p);
+            return 1;
+        }
+        logf("edit: emblem page open");
+        p->step = 1;
+        break;
+    case 1: paint(p); break;
+    case 2: {
+        const int r = emdCaptureStep();
+        if (r == 0) break;
+        emdBackdropShow(0);
+        showSample(false);
+        if (r == 1 && emdLayerLoadSource(kEdoCaptureTex)) {
+            emdUndoRequest(1);
+            logf("edit: emblem imported");
+        } else {
+            logf("edit: the import failed");
+        }
+        p->step = 1;
+        break;
+    }
+    case 3:
+        save(p);
+        if (p->savedId == kCustomEmblemNoId || !sctRequestSaveDialog(kSaveKind, 0)) {
+            edoEmblemPageEnd(p);
+            return 1;
+        }
+        p->saveFrames = 0;
+        p->step = 6;
+        return 0;
+    case 6:   // the save job writes the card; the editor stays as it is meanwhile
+        if (sctStepSaveDialog() == 0 && ++p->saveFrames < kSaveFrames) return 0;
+        logf(sctGetSaveDialogResult() == 0 && p->saveFrames < kSaveFrames ? "edit: card written"
+                                                                           : "edit: the card could not be written");
+        edoEmblemPageEnd(p);
+        return 1;
+    default: return 1;
+    }
+    emdFrame();
+    return 0;
+}
+
+void edoEmblemPageEnd(EdoEmblemPage* p) {
+    showSample(false);
+    showCursor(false);
+    emdCaptureTerm();
+    emdClose();
+    txhReleaseById(kEdoSourceTex);
+    txhReleaseById(kEdoSwatchTex);
+    txhReleaseById(kEdoCaptureTex);
+    txhFileUnload(kEdoTextureFile);
+    if (p) p->step = 4;
+    logf("edit: emblem page closed");
+}

@@ -1,0 +1,62 @@
+#include "overlays/game/game_pause.h"
+
+#include "overlays/game/game.h"
+
+#include "console/log.h"
+#include "gfx2d/layout.h"
+#include "runtime/game_work.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
+
+s32 gmoPauseFlagGet() {
+    GmoEngine* e = gmoEngine("gmoPauseFlagGet");
+    return e ? e->pauseFlag : 0;
+}
+
+s32 gmoPauseValueGet() {
+    GmoEngine* e = gmoEngine("gmoPauseValueGet");
+    return e ? e->pauseValue : 0;
+}
+
+void gmoPauseValueRestore(s32 value) {
+    if (GmoEngine* e = gmoEngine("gmoPauseValueRestore")) e->pauseValue = value;
+}
+
+s32 gmoUserSideGet() {
+    GmoRecords* d = gmoRecords();
+    return d ? d->userSide : 0;
+}
+
+// The engine keeps nothing in heap 11 while the menu opens.
+int gmoHeap11Busy() {
+    gmoEngine("gmoHeap11Busy");
+    return 0;
+}
+
+void gmoResultPrepare() {
+    if (GmoEngine* e = gmoEngine("gmoResultPrepare"))
+        logf("game: result at %u - %u, stoppage %u", u32(e->goals[0]), u32(e->goals[1]), u32(e->resultStoppage));
+}
+
+void gmoResultStoppageClear() {
+    if (GmoEngine* e = gmoEngine("gmoResultStoppageClear")) e->resultStoppage = 0;
+}
+
+s32 gmoStepValue(s32 value, s32 count, s32 dir) {
+    if (count <= 0) return 0;
+    const s32 v = (value + dir) % count;
+    return v < 0 ? v + count : v;
+}
+
+void gmoScreensFrame() {
+    GmoEngine* e = gmoEngine("gmoScreensFrame");
+    if (!e || e->pauseSetupDone || gmoFlowGet(0) != 4) return;
+    if (pauseState()->menuKind == -1) PauseLoad();
+    if (!lytFind(pauseLayoutId())) return;   // the pause layout is still on its way
+    MatchRunState* r = &gwbGet()->run;
+    const s8 allowed = r->pauseAllowed;
+    if (!Pausesetup()) return;
+    Resultsetup();
+    r->pauseAllowed = allowed;   // the kick-off has allowed it already
+    e->pauseSetupDone = 1;
+}

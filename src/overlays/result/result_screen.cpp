@@ -1,0 +1,162 @@
+#include "overlays/result/result_screen.h"
+
+#include "console/log.h"
+#include "football/teams.h"
+#include "gfx2d/font.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/render_queue.h"
+#include "gfx2d/text_object.h"
+#include "match/match_players.h"
+#include "match/match_stats.h"
+#include "overlays/common/standin.h"
+#include "overlays/game/game.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
+#include "screens/setup/setup_flow.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFont = 23;
+constexpr u32 kMsgHalfTime = 0xE0040, kMsgFullTime = 0xE0041, kMsgOwnGoal = 0xE0042;
+constexpr u32 kMaxLines = 12;
+
+struct RsoState {
+    u32 frames;
+    u8 started;
+    u8 finished;
+    u8 shown;
+};
+
+const StandInFn* fns();
+RsoState* live(const char* entry) { return stiState<RsoState>(kRsoArea, fns(), entry); }
+
+// The page's text objects live with the host; they go with the heaps of a start-up.
+struct Page {
+    std::vector<std::string> lines;
+    TextObj* texts[kMaxLines] = {};
+    u32 generation = 0;
+};
+Page gPage;
+
+void freePage() {
+    if (gPage.generation == rqGeneration())
+        for (TextObj*& t : gPage.texts) txtFree(t);
+    for (TextObj*& t : gPage.texts) t = nullptr;
+}
+
+const char* text(u32 msg, const char* fallback) {
+    const char* t = msgGetText(msg);
+    return t ? t : fallback;
+}
+
+void buildLines() {
+    gPage.lines.clear();
+    const bool final = ResultIsFinal() != 0;
+    gPage.lines.push_back(text(final ? kMsgFullTime : kMsgHalfTime, final ? "Full time" : "Half time"));
+    const MatchSetup* s = mstSetup();
+    u32 goals[2] = {0, 0};
+    std::vector<std::string> scorers;
+    for (u32 side = 0; side < 2; ++side)
+        for (u32 n = 1; n < 32; ++n) {
+            GoalInfo g{};
+            g.side = 255;
+            mssGetGoalInfo(&g, side, n);
+            if (g.side == 255) break;
+            ++goals[side];
+            const MatchPlayer* p = g.player < 32 ? mchPlayer(g.side, g.player) : nullptr;
+            char line[96];
+            std::snprintf(line, sizeof line, "%s %u'%s%s", p ? p->name : "?", u32(g.minute),
+                          g.kindCode == 2 ? " " : "", g.kindCode == 2 ? text(kMsgOwnGoal, "(own goal)") : "");
+            scorers.push_back(line);
+        }
+    char score[128];
+    std::snprintf(score, sizeof score, "%s %u - %u %s", dbTeamName(s->teamId[0], 0, 0), goals[0], goals[1],
+                  dbTeamName(s->teamId[1], 0, 0));
+    gPage.lines.push_back(score);
+    for (const std::string& l : scorers)
+        if (gPage.lines.size() < kMaxLines) gPage.lines.push_back(l);
+}
+
+void showPage() {
+    freePage();
+    gPage.generation = rqGeneration();
+    for (u32 i = 0; i < gPage.lines.size(); ++i) {
+        gPage.texts[i] = pauseTextLine(gPage.lines[i].c_str(), -60.0f + 24.0f * f32(i) + (i ? 12.0f : 0.0f));
+    }
+}
+
+void rsoInit() {}
+
+}  // namespace
+
+int rsoStart() {
+    RsoState* st = live("rsoStart");
+    if (!st) return 0;
+    if (st->started) return 1;
+    if (!fontIsLoaded(kFont)) return 0;
+    buildLines();
+    showPage();
+    st->started = 1;
+    st->shown = 1;
+    st->frames = 0;
+    for (const std::string& l : gPage.lines) logf("result: shows \"%s\"", l.c_str());
+    return 1;
+}
+
+int rsoStep() {
+    RsoState* st = live("rsoStep");
+    if (!st || !st->started) return 0;
+    ++st->frames;
+    const u8 pad = gwbGet()->run.pausePad;
+    if (st->frames >= kRsoHoldFrames || (st->frames > 30 && (padGetPressed(pad & 7) & PAD_CROSS))) {
+        freePage();
+        st->started = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void rsoQuit() {
+    if (RsoState* st = live("rsoQuit")) {
+        freePage();
+        st->finished = 1;
+    }
+}
+
+int rsoIsFinished() {
+    RsoState* st = live("rsoIsFinished");
+    return st && st->finished ? 1 : 0;
+}
+
+void rsoScreenSwitch(int on) {
+    if (RsoState* st = live("rsoScreenSwitch")) {
+        st->shown = on ? 1 : 0;
+        if (gPage.generation == rqGeneration())
+            for (TextObj* t : gPage.texts)
+                if (t) txtSetVisible(t, st->shown);
+    }
+}
+
+void rsoSideShow(int, int) { live("rsoSideShow"); }
+
+const char* rsoLine(u32 i) { return i < gPage.lines.size() ? gPage.lines[i].c_str() : nullptr; }
+u32 rsoLineCount() { return u32(gPage.lines.size()); }
+
+namespace {
+
+const StandInFn kRsoFns[] = {STI_FN(rsoInit),        STI_FN(rsoStart),        STI_FN(rsoStep),
+                             STI_FN(rsoQuit),        STI_FN(rsoIsFinished),   STI_FN(rsoScreenSwitch),
+                             STI_FN(rsoSideShow)};
+const u8 kRsoInits[] = {0};
+const StandInFn* fns() { return kRsoFns; }
+
+}  // namespace
+
+extern const StandIn kRsoStandIn{"result", kRsoOverlay, kRsoArea, kRsoFns, std::size(kRsoFns), kRsoInits, 1,
+                                 sizeof(RsoState), 0, nullptr};

@@ -1,0 +1,19 @@
+// The stadium scene's object kinds that depend on the match's players and
+// kits: a black silhouette of a match player (36), a shirt in a team's kit
+// and number colours (37), and an object at one end of the pitch, turned for
+// the other side, with a rain variant (38).
+#pragma once
+
+#include "console/types.h"
+
+struct SceneKindObject;
+
+void chrSceneSilhouetteSetup(SceneKindObject* object, const u8* args);
+void chrSceneSilhouettePreDraw(u32);
+void chrSceneShirtSetup(SceneKindObject* object, const u8* args);
+u8 chrSceneShirtVariant(const u8* args);
+void chrScenePitchEndSetup(SceneKindObject* object, const u8* args);
+u8 chrScenePitchEndVariant(const u8* args);
+
+// The shirt model number of a team's own kit (ids 328 and above: 1).
+u8 chrShirtModelOfTeam(u32 team);

@@ -1,0 +1,58 @@
+// The match teams' decoration sheets: per side a 128 x 128 sheet of the
+// team's emblem, kit design parts and kit texts with one palette per kit
+// (9940 + 4 side, its half size 9942 + 4 side, palette holders 9941/9943),
+// built before a match and kept while the same teams play; and flow mode 12,
+// the pre-match step that builds them.
+#pragma once
+
+#include "console/types.h"
+
+struct KitLayerSource {
+    u8 part2[2][4];      // x, y, enabled, spare: the emblem entries
+    u8 links[4][24];     // x, y, enabled, design number, ..., colours at 8-23
+    u8 extras[4][48];    // x, y, enabled, font, scale, spacing, text at 6-29, fade at 30, colours at 32-47
+    const u8* designs[4];   // each design's 32 x 32 4-bit picture (512 bytes) and 16 RGBA entries
+    s32 emblemId[2];
+    u8 hasKitData;
+    u16 team;
+};
+
+struct KitLayer {
+    u32 texId;        // 0 none
+    u8 enabled;
+    s16 x, y;
+    u32 colours[4];   // one per colour variant, RGBA
+    u8 paletteOffset, paletteCount;
+};
+struct KitLayerSet {
+    KitLayer layers[10];
+    u8 emblemKind[2];
+    u8 variant;
+    u8 built;
+};
+
+inline constexpr u32 kTeamKitSheet = 9940;
+
+int unxBuildMatchKits();
+void unxBuildTeamKit(u16 teamId, u32 kitChoice, u32 pair, u32 side);
+// The same from a source already filled (the database's, or a test's).
+void unxBuildTeamKitFrom(const KitLayerSource* source, u32 kitChoice, u32 pair, u32 side);
+void unxGetKitSource(u16 teamId, KitLayerSource* source);
+KitLayerSource* unxGetKitSourceRecord();
+void unxBuildKitLayers(const KitLayerSource* source, u32 variant, KitLayerSet* layers, int force);
+void unxFreeKitLayers(KitLayerSet* layers);
+void unxFreeMatchKitLayers();
+void unxApplyKitPalette(u32 kitChoice, u32 pair, u32 side);
+void unxDrawKitLayers(u16 teamId, u32 side, u32 pair);
+struct TexImage;
+TexImage* unxMakeKitTextures(u32 pair, u32 side, u32 which);
+void unxReleaseTeamKits(u32 side);
+void unxSetIconsEnabled(int on);
+s32 unxStoredTeam(u32 side);
+// Text layers' fonts: 10, 11, 12, 15, 16, 21, 22 and 26-31; any other is 27.
+int unxKitFont(int font);
+KitLayerSet* unxMatchKitLayers();
+
+// Flow mode 12: the pre-match kit step, the match overlay and the phrases,
+// then the hand-over to the match.
+void unxPreMatchStep();

@@ -1,3 +1,0 @@
-#include "screens/misc/pause_flags_least.h"
-
-void pauseFlagsClear() {}

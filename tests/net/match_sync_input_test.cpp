@@ -1,0 +1,378 @@
+// Match synchronisation: the users' input, the receivers' reports and the
+// resynchronisation.
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "gfx3d/fade.h"
+#include "match/match_actors.h"
+#include "match/match_users.h"
+#include "matchview/motion.h"
+#include "net/match_sync.h"
+#include "overlays/game/game.h"
+#include "overlays/game/game_net_input.h"
+#include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_traffic.h"
+#include "runtime/game_work.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct SyncInput : ::testing::Test {
+    void SetUp() override {
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        nsySetLogicRate(30);
+        nloSetJitterIndex(0);
+        nloSetMatchRole(0);
+        nloMatchTrafficReset();
+        gmoUserInputClear();
+        gmoActorHoldClear();
+        mchResetUsers();
+        for (int u = 0; u < kMatchUsers; ++u) mchClearUserActor(u);
+    }
+    void TearDown() override {
+        nloSetMatchRole(0);
+        nloMatchTrafficReset();
+        kernel::halt();
+    }
+    static void user(int u, u8 pad, u8 actor) {
+        mchUser(u)->userNo = pad;
+        mchSetUserPad(u, pad);
+        mchSetUserActor(u, actor);
+    }
+    static void clearPicture() {
+        fadeRequest(1, 8);
+        fadeResetRequest();  // out of the fade: the picture shows
+    }
+};
+
+TEST_F(SyncInput, TheUsersRecordGivesItsActorsInput) {
+    struct Case {
+        const char* what;
+        u8 userNo;
+        u16 buttons;
+        u8 stickX;
+        u8 countByte, phase;
+        u16 direction, gotButtons, dirBits;
+        u8 state;
+    } cases[] = {
+        {"d-pad and buttons", 0, 0x4020, 128, 0, 0, 0x20, 0x4020, 0x20, 0},
+        {"no d-pad: the stick", 0, 0x4000, 250, 0, 0, 0x20, 0x4000, 0x20, 0},
+        {"count byte: no buttons", 0, 0x4010, 128, 1, 0, 0x10, 0, 0x10, 0},
+        {"phase start-up", 0, 0x4010, 128, 0, 1, 0x10, 0x0010, 0, 0},
+        {"no pad of its own", 8, 0x4010, 128, 0, 0, 0, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        gmoUserInputClear();
+        GmoNetInputWork* w = gmoNetInputWork();
+        w->countByte = c.countByte;
+        w->phaseStartup = c.phase;
+        user(2, c.userNo, 9);
+        gmoSetUserPad(2, c.buttons, c.stickX, 128);
+        nsyBuildUserInput(mchActor(9), 2);
+        const GmoActorInput* in = gmoActorInput(9);
+        EXPECT_EQ(in->state, c.state) << c.what;
+        EXPECT_EQ(in->pad, c.userNo) << c.what;
+        EXPECT_EQ(in->direction, c.direction) << c.what;
+        EXPECT_EQ(in->buttons, c.gotButtons) << c.what;
+        EXPECT_EQ(w->directionBits, c.dirBits) << c.what;
+        if (c.state == 0) {
+            EXPECT_EQ(in->lean, s16(c.stickX - 128)) << c.what;
+        }
+    }
+    // A locked-out user steers but presses nothing.
+    gmoUserInputClear();
+    user(2, 0, 9);
+    gmoSetUserPad(2, 0x4040, 128, 128);
+    gmoUserInput(2)->direction |= 0x100;
+    nsyBuildUserInput(mchActor(9), 2);
+    EXPECT_EQ(gmoActorInput(9)->direction, 0x40);
+    EXPECT_EQ(gmoActorInput(9)->buttons, 0);
+    // Users without a pad are counted during a phase start-up step.
+    gmoNetInputWork()->phaseStartup = 1;
+    user(3, 8, 10);
+    nsyBuildUserInput(mchActor(10), 3);
+    nsyBuildUserInput(mchActor(10), 3);
+    EXPECT_EQ(gmoNetInputWork()->counter, 2);
+}
+
+// The host: a follower's relayed pad reaches the engine as the input of the
+// touching actor, when that follower's user controls it.
+TEST_F(SyncInput, TheHostTakesARelayedPadForTheTouchingActor) {
+    nloSetMatchRole(1);
+    user(0, 0, 3);
+    user(1, 2, 14);  // peer 2's user
+    mchRun()->touchActor = 14;
+    u8 pad[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0x40, 0x20, 200, 20};
+    nloRouteTraffic(2, pad, sizeof pad);
+    EXPECT_EQ(nloHostApplyPads(0x0010, 128, 128), 2);
+    ASSERT_NE(nloCurrentInput(), nullptr);
+    EXPECT_EQ(nloCurrentInput()->user, 1);
+    EXPECT_EQ(gmoUserInput(1)->buttons, 0x2040);
+    EXPECT_EQ(gmoUserInput(0)->buttons, 0x0010);
+    nsyUserControlStep();
+    EXPECT_EQ(gmoActorInput(14)->buttons, 0x2040);
+    EXPECT_EQ(gmoActorInput(14)->direction, 0x40);
+    EXPECT_EQ(gmoActorInput(14)->pad, 2);
+    // The next frame without a new pad has no current input; a pad for a user
+    // away from the ball changes nothing.
+    EXPECT_EQ(nloHostApplyPads(0, 128, 128), 2);
+    EXPECT_EQ(nloCurrentInput(), nullptr);
+    mchRun()->touchActor = 5;
+    pad[4] = 0x80;
+    nloRouteTraffic(2, pad, sizeof pad);
+    nloHostApplyPads(0, 128, 128);
+    nsyUserControlStep();
+    EXPECT_EQ(gmoActorInput(5)->state, 2);  // untouched
+    EXPECT_EQ(gmoActorInput(14)->direction, 0x40);
+    // A peer that never relayed gives its users nothing.
+    user(4, 3, 20);
+    EXPECT_EQ(nloHostApplyPads(0, 128, 128), 2);
+}
+
+TEST_F(SyncInput, ARestartTakerTakesTheTouchOver) {
+    nloSetMatchRole(1);
+    nloSyncFlags()->status |= 8;
+    gmoNetInputWork()->controlFlag = 1;
+    MatchRunState* run = mchRun();
+    run->playStateByte = 4;
+    run->touchActor = 4;
+    run->workByteA = 8;
+    mchActor(8)->actionState = 48;
+    mchActor(8)->actionCounter = 1;
+    nsySetPendingActor(6);
+    nsyUserControlStep();
+    EXPECT_EQ(run->touchActor, 4);  // not yet in its taking state
+    mchActor(8)->actionCounter = 2;
+    nsyUserControlStep();
+    EXPECT_EQ(run->touchActor, 8);
+    EXPECT_EQ(run->markedActor, 8);
+    EXPECT_EQ(nsyPendingActor(), 0);
+}
+
+TEST_F(SyncInput, TheUsersActorsAreHeldUnlessPausedOrHeld) {
+    user(0, 0, 3);
+    user(1, 1, 0);    // no actor
+    user(2, 2, 22);
+    user(3, 3, 255);
+    nsyUserActorsHold();
+    EXPECT_EQ(gmoActorHold(3), -600);
+    EXPECT_EQ(gmoActorHold(22), -600);
+    EXPECT_EQ(gmoActorHold(0), 0);
+    for (int which : {0, 1}) {
+        gmoActorHoldClear();
+        (which ? nloSyncFlags()->pause : nloSyncFlags()->hold) = 1;
+        nsyUserActorsHold();
+        EXPECT_EQ(gmoActorHold(3), 0) << which;
+        nloSyncFlags()->pause = nloSyncFlags()->hold = 0;
+    }
+}
+
+std::vector<u8> variant2() {
+    std::vector<u8> p(kNsyState2Size, 0);
+    for (int u = 0; u < 8; ++u) p[size_t(17 + u)] = 255;
+    p[28 + 25] = 255;  // no ball data
+    p[28 + 30] = 255;
+    return p;
+}
+
+// The first packet under the fade is reported once; event 9 when asked and the
+// session is not yet settled.
+TEST_F(SyncInput, TheReceiversReportTheFirstPacketAndEventNine) {
+    std::vector<u8> p = variant2();
+    nsyClearFirstPacket();
+    clearPicture();
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    EXPECT_EQ(nloSyncFlags()->eventsPosted, 0u);  // the picture shows: not a first packet
+    fadeRequest(0, 8);                            // covered again
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    EXPECT_EQ(nloSyncFlags()->eventsPosted, 1u);
+    EXPECT_EQ(nloSyncFlags()->lastEvent, 14);
+    struct Case {
+        u8 status;
+        bool event;
+    } cases[] = {{0, true}, {2, true}, {8, false}, {1, false}};
+    p[2] = 8;
+    for (const Case& c : cases) {
+        nloSyncFlags()->status = c.status;
+        const u32 before = nloSyncFlags()->eventsPosted;
+        nsyReceiveState2(1, p.data(), int(p.size()));
+        EXPECT_EQ(nloSyncFlags()->eventsPosted - before, c.event ? 1u : 0u) << int(c.status);
+        if (c.event) {
+            EXPECT_EQ(nloSyncFlags()->lastEvent, 9);
+        }
+    }
+}
+
+// Variants 2 and 3 aim the ball at the goal of the touching actor's side at a
+// restart; else it takes the packet's direction. Under the fade it is left.
+TEST_F(SyncInput, TheBallDirectionOfARestartPointsAtTheGoal) {
+    BallState* ball = balGet();
+    ball->x = 1000, ball->z = 2000;
+    auto put16 = [](std::vector<u8>& p, int at, u16 v) { std::memcpy(&p[size_t(at)], &v, 2); };
+    struct Case {
+        u8 play;
+        s16 side;
+        u16 want;
+    } cases[] = {
+        {2, 1, gmoAngleToPoint(ball, 13465, 0)},
+        {4, -1, gmoAngleToPoint(ball, -13465, 0)},
+        {3, 1, gmoAngleToPoint(ball, 11417, 0)},
+        {1, 1, 0x1234},
+    };
+    clearPicture();
+    for (const Case& c : cases) {
+        std::vector<u8> p = variant2();
+        put16(p, 8, 0x1234);
+        put16(p, 12, u16(c.side));
+        mchRun()->playStateByte = c.play;
+        nsyReceiveState2(1, p.data(), int(p.size()));
+        EXPECT_EQ(ball->dir, c.want) << int(c.play);
+        EXPECT_EQ(nloSyncFlags()->ballDir, c.want) << int(c.play);
+    }
+    fadeRequest(0, 8);
+    ball->dir = 7;
+    std::vector<u8> p = variant2();
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    EXPECT_EQ(ball->dir, 7);
+}
+
+TEST_F(SyncInput, ArrivalsCountTheIntervalAndTheSequence) {
+    std::vector<u8> p = variant2();
+    clearPicture();
+    const int gaps[] = {0, 3, 5, 3};
+    for (u32 n = 0; n < 4; ++n) {
+        for (int f = 0; f < gaps[n]; ++f) nsyFrame();
+        u32 seq = 10 + 2 * n;
+        std::memcpy(&p[4], &seq, 4);
+        nsyReceiveState2(1, p.data(), int(p.size()));
+    }
+    const NsyArrival* a = nsyArrival();
+    EXPECT_EQ(a->count, 4);
+    EXPECT_EQ(a->onSchedule, 2);  // T = 3
+    EXPECT_EQ(a->deviation, 0);
+    EXPECT_EQ(a->sequence, 16u);
+    EXPECT_EQ(a->sequenceDelta, 2);
+    nloSetTimeScale(0, 0.5f);
+    EXPECT_FLOAT_EQ(nsyReset(0), 2.0f);  // f0 = 1 / r0
+    EXPECT_EQ(nsyArrival()->count, 0);
+    nloSetTimeScale(0, 1);
+}
+
+// Drift: how far the shown actors stand from the received ones.
+TEST_F(SyncInput, DriftStatisticsCountActorsPastTheLimit) {
+    std::vector<u8> p = variant2();
+    clearPicture();
+    for (u32 i = 0; i < 23; ++i) mchActor(i)->pos[0] = mchActor(i)->pos[2] = 0;
+    auto put16 = [&](int at, s16 v) { std::memcpy(&p[size_t(at)], &v, 2); };
+    put16(60 + 116 + 2 * 4, 20);   // x 51.2: past 25.6
+    put16(60 + 70 + 2 * 9, -12);   // z -30.72
+    put16(60 + 116 + 2 * 11, 5);   // 12.8: within
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    EXPECT_FLOAT_EQ(nsyDriftOf(4)[0], 51.2f);
+    EXPECT_EQ(nsyDriftStats()->over, 2);
+    const f32 sum = 51.2f * 51.2f + 30.72f * 30.72f + 12.8f * 12.8f;
+    EXPECT_NEAR(nsyDriftStats()->mean, s32(sum / 23), 1);
+}
+
+// Resynchronising: with the flag the actors jump to what was received, without
+// it what is shown is taken as received; prediction runs one more frame.
+TEST_F(SyncInput, ResetPlacesOrKeepsTheActors) {
+    std::vector<u8> p = variant2();
+    clearPicture();
+    mchActor(6)->pos[0] = 0;
+    s16 x = 100;
+    std::memcpy(&p[60 + 116 + 12], &x, 2);
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    EXPECT_FLOAT_EQ(mchActor(6)->pos[0], 0);  // blended, not snapped
+    nsyReset(1);
+    EXPECT_FLOAT_EQ(mchActor(6)->pos[0], 256.0f);
+    EXPECT_EQ(nsyFramesSincePacket(), 9);
+    nsyFrame();
+    nsyFrame();
+    EXPECT_EQ(nsyFramesSincePacket(), 10);  // then it waits for a packet
+    mchActor(6)->pos[0] = 40;
+    nsyReset(0);
+    EXPECT_FLOAT_EQ(nsyTrack(6)->received[0], 40.0f);
+    EXPECT_FLOAT_EQ(nsyDriftOf(6)[0], 0.0f);
+}
+
+TEST_F(SyncInput, APauseHoldsThePrediction) {
+    std::vector<u8> p = variant2();
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    nloSyncFlags()->pause = 1;
+    nsyFrame();
+    EXPECT_EQ(nsyFramesSincePacket(), 0);
+    nloSyncFlags()->pause = 0;
+    nsyFrame();
+    EXPECT_EQ(nsyFramesSincePacket(), 1);
+}
+
+// A dribbler's ball stays at its distance from it, along the ball's direction.
+TEST_F(SyncInput, ADribblersBallFollowsItsDirection) {
+    std::vector<u8> p = variant2();
+    p[16] = 7;  // marked actor
+    nsyReceiveState2(1, p.data(), int(p.size()));
+    for (u32 i = 0; i < 23; ++i) mchActor(i)->pos[0] = mchActor(i)->pos[2] = 0;
+    MatchActor* m = mchActor(7);
+    m->actionState = 4;
+    nsyReset(0);  // the tracks hold the actors where they stand
+    BallState* ball = balGet();
+    ball->x = 30, ball->z = 40;
+    ball->dir = 0;  // along +x
+    mchRun()->ballHolder = 0;
+    nsyFrame();
+    EXPECT_NEAR(ball->x, 50.0f, 0.05f);
+    EXPECT_NEAR(ball->z, 0.0f, 0.05f);
+}
+
+}  // namespace
+
+namespace {
+
+// A motion in the bank with the kind in bits 1-7 of header byte 13.
+void defineMotion(MotionHeader* h, u32 motion, s32 length, u8 kind) {
+    u8* b = reinterpret_cast<u8*>(h);
+    std::memset(b, 0, sizeof(MotionHeader));
+    b[13] = u8(kind << 1);
+    u8* bank = reinterpret_cast<u8*>(motBank());
+    const u32 addr = u32(reinterpret_cast<uintptr_t>(b));
+    std::memcpy(bank + 6028 + 4 * motion, &addr, 4);
+    std::memcpy(bank + 12248 + 4 * motion, &length, 4);
+}
+
+TEST_F(SyncInput, AReceivedMotionStartsDirectlyOrBlends) {
+    motBankClear();
+    motSetFrameFactor(1.0f);
+    auto* h = static_cast<MotionHeader*>(mem::staticAlloc(sizeof(MotionHeader) * 2));
+    defineMotion(&h[0], 30, 60, 4);
+    defineMotion(&h[1], 31, 60, 21);
+    MatchActor* m = mchActor(5);
+    MotionController* c = m->controller.get();
+    nsyApplyActorMotion2(5, 30, 1, 17);
+    EXPECT_EQ(c->motion, 30);
+    EXPECT_FLOAT_EQ(c->frame, 17.0f);
+    struct Case {
+        u16 motion;
+        u8 action;
+        bool blends;
+    } cases[] = {{31, 149, false}, {31, 3, true}};
+    for (const Case& k : cases) {
+        nsyApplyActorMotion2(5, 30, 1, 0);
+        c->blendFrames = 0;
+        m->actionState = k.action;
+        nsyApplyActorMotion2(5, k.motion, 0, 8);
+        EXPECT_EQ(c->motion, k.motion);
+        EXPECT_EQ(c->blendFrames != 0, k.blends) << int(k.action);
+    }
+    nsyApplyActorMotion2(5, 0x7FFF, 1, 0);  // outside the bank: ignored
+    EXPECT_EQ(c->motion, 31);
+}
+
+}  // namespace

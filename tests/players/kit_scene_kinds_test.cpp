@@ -1,0 +1,89 @@
+// The players' scene object kinds: the shirt's model number, the pitch end
+// turned for side 1, and the silhouette copied from a match player.
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "football/kits.h"
+#include "football/match_conditions.h"
+#include "football/match_team_data.h"
+#include "gfx3d/model_instance.h"
+#include "players/character_record.h"
+#include "players/kit_scene_kinds.h"
+#include "program/hooks.h"
+#include "runtime/heap.h"
+#include "runtime/memory_areas.h"
+#include "runtime/system.h"
+#include "stadium/scene_instances.h"
+#include "support/character_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+namespace {
+
+class KitSceneKinds : public ::testing::Test {
+protected:
+    void SetUp() override { rig::bootCharacters(); }
+    void TearDown() override { rig::haltCharacters(); }
+};
+
+TEST_F(KitSceneKinds, ShirtVariantsBySpecialKitTeamAndCold) {
+    const u8 side = 1;
+    struct {
+        u8 special;
+        u16 team;
+        f32 temperature;
+        u8 expect;
+    } cases[] = {{2, 0, 25.0f, 30}, {2, 0, 5.0f, 31}, {1, 0, 5.0f, 29}, {3, 0, 25.0f, 32}, {7, 0, 25.0f, side},
+                 {0, 0, 5.0f, 12},  {0, 0, 25.0f, 5},  {0, 400, 5.0f, 8}};
+    for (auto c : cases) {
+        tkitSetSpecialKit(side, c.special);
+        mtdLoadSideTactics(side, c.team);
+        ASSERT_EQ(mtdSideTeamId(side), c.team);
+        cndSetTemperature(c.temperature);
+        EXPECT_EQ(chrSceneShirtVariant(&side), c.expect) << int(c.special) << " " << c.team << " " << c.temperature;
+    }
+    tkitSetSpecialKit(side, 0);
+    EXPECT_EQ(chrShirtModelOfTeam(0), 5);
+    EXPECT_EQ(chrShirtModelOfTeam(400), 1);
+}
+
+TEST_F(KitSceneKinds, ThePitchEndIsMirroredAndTurnedForSideOne) {
+    constexpr f32 pi = std::numbers::pi_v<f32>;
+    struct {
+        u8 side;
+        f32 x, angle;
+    } cases[] = {{0, 2816.0f, 3 * pi / 4}, {1, -2816.0f, -pi / 4}};
+    for (auto c : cases) {
+        SceneKindObject o{};
+        o.instance.set(mdiCreate(0, 0, 0, 0, 0));
+        chrScenePitchEndSetup(&o, &c.side);
+        const ModelInstance* in = o.instance.get();
+        EXPECT_FLOAT_EQ(in->position.x, c.x);
+        EXPECT_FLOAT_EQ(in->position.y, 0.0f);
+        EXPECT_FLOAT_EQ(in->position.z, 2022.4f);
+        EXPECT_FLOAT_EQ(in->euler.x, pi);
+        EXPECT_NEAR(in->euler.y, c.angle, 1e-6f);
+        EXPECT_FLOAT_EQ(in->euler.z, 0.0f);
+    }
+}
+
+TEST_F(KitSceneKinds, TheSilhouetteCopiesMatchActorTwoWithoutArguments) {
+    CharacterRecord* two = chrCreate(2);
+    mdiDestroy(two->instance.get());
+    two->instance.set(mdiCreate(1, 2, 1, 1, 2));
+    SceneKindObject o{};
+    o.cleared = 7;
+    chrSceneSilhouetteSetup(&o, nullptr);
+    const ModelInstance* in = o.instance.get();
+    ASSERT_NE(in, nullptr);
+    EXPECT_NE(in, two->instance.get());
+    EXPECT_EQ(in->partCount, 2);
+    EXPECT_EQ(o.cleared, 0u);
+    EXPECT_EQ(in->enabled, 0);
+    EXPECT_EQ(in->drawnPart.get(), in->parts.get() + 1);
+    EXPECT_EQ(in->subs.get()[0].part, 16);
+    EXPECT_NE(in->preDraw, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The README match from a pad script: START pauses it on the pause page, the
+// camera type changes and is kept, Resume goes on, and half time shows the
+// result page with the score and the scorer the match's log names.
+#include "menu/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+namespace {
+
+// White text pixels in a band of screen rows across the middle of the screen.
+int textPixels(const texw::Picture& p, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < p.h; ++y)
+        for (int x = 120; x < 360 && x < p.w; ++x) {
+            const u32 c = p.at(x, y);
+            if ((c & 0xff) > 200 && (c >> 8 & 0xff) > 200 && (c >> 16 & 0xff) > 200) ++n;
+        }
+    return n;
+}
+
+// Share of black pixels of the whole frame, in percent.
+int blackShare(const texw::Picture& p) {
+    int n = 0;
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) n += (p.at(x, y) & 0xffffff) == 0;
+    return p.w > 0 && p.h > 0 ? n * 100 / (p.w * p.h) : 0;
+}
+
+size_t at(const std::string& log, const std::string& line, size_t from = 0) { return log.find(line, from); }
+
+TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 cross\n1600 right\n1640 cross\n1680 up\n1720 cross\n",
+               3400, false, 20);
+    const std::string& log = r.log;
+    const size_t paused = at(log, "pause: pad 0 pauses");
+    ASSERT_NE(paused, std::string::npos) << log;
+    // the pause page: the match picture off, the rows in the middle
+    const texw::Picture page = r.shot(1520), play = r.shot(1480);
+    EXPECT_GT(textPixels(page, 100, 150), 40);
+    EXPECT_GT(blackShare(page), 90);
+    EXPECT_LT(blackShare(play), 50);
+
+    // the camera screen: the next type, its text, the cues and the stored byte
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("camera settings: user settings byte 5 (\\d+) -> (\\d+)"))) << log;
+    EXPECT_EQ(std::stoi(m[2].str()), (std::stoi(m[1].str()) + 1) % 4);
+    EXPECT_NE(at(log, "camera settings: cue 0x8c008003"), std::string::npos);
+    EXPECT_NE(at(log, "camera settings: cue 0x8c028000"), std::string::npos);
+    EXPECT_GT(textPixels(r.shot(1620), 110, 130), 20) << "the type line";
+    const size_t resumed = at(log, "pause: resumed", paused);
+    ASSERT_NE(resumed, std::string::npos);
+
+    // the goal the pause did not move, then the half-time page naming it
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("game: goal for team \\d+ at (\\d+)' \\(([^)]+)\\)"))) << log;
+    const std::string scorer = m[2].str() + " " + m[1].str() + "'";
+    EXPECT_EQ(m[1].str(), "12");
+    const size_t half = at(log, "game: end of period 0");
+    ASSERT_NE(half, std::string::npos);
+    EXPECT_NE(at(log, "result: shows \"Half time\"", half), std::string::npos);
+    EXPECT_NE(at(log, "result: shows \"Harbour Rovers 1 - 0 Kestrel Town\"", half), std::string::npos);
+    EXPECT_NE(at(log, "result: shows \"" + scorer + "\"", half), std::string::npos) << scorer;
+    const size_t next = at(log, "result: period 1 follows", half);
+    ASSERT_NE(next, std::string::npos);
+    EXPECT_NE(at(log, "game: kick-off", next), std::string::npos) << "the second half starts";
+    // the page over the frozen picture: the score line in the middle
+    EXPECT_GT(textPixels(r.shot(2800), 112, 128), 30);
+}
+
+}  // namespace

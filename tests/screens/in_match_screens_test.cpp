@@ -1,0 +1,373 @@
+// The pause menu's pad rules and tools, the result driver's steps and the
+// camera settings screen's values, over a fresh console with the menu
+// toolkit's pad events running.
+#include "console/gpio.h"
+#include "console/log.h"
+#include "football/database.h"
+#include "football/user_data.h"
+#include "gfx2d/sprite.h"
+#include "gfx3d/fade.h"
+#include "menu/menu_rig.h"
+#include "runtime/game_work.h"
+#include "runtime/heap.h"
+#include "runtime/pad.h"
+#include "runtime/platform.h"
+#include "screens/misc/camera_settings.h"
+#include "screens/misc/key_config.h"
+#include "screens/misc/panel_texts.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct InMatch : mnrig::MenuTest {
+    u8* user = nullptr;
+    void SetUp() override {
+        MenuTest::SetUp();
+        startPadEvents();
+        pauseResetForTest();
+        resultResetForTest();
+        camsResetForTest();
+        gpioSetPort(0);
+        fadeOverlay().state = 2;   // the picture is clear
+        std::memset(gwbGet(), 0, sizeof(GameWorkBlock));
+        user = static_cast<u8*>(memAlloc(1, 5048));
+        std::memset(user, 0, 5048);
+        dbSetSlot(user, 0);
+    }
+    void TearDown() override {
+        camsResetForTest();
+        dbSetSlot(nullptr, 0);
+        MenuTest::TearDown();
+    }
+    MatchRunState& run() { return gwbGet()->run; }
+    u8* settings() { return reinterpret_cast<u8*>(dbUserDataSettings()); }
+    static int cues(u32 id) {
+        char want[48];
+        std::snprintf(want, sizeof want, "camera settings: cue 0x%08x", id);
+        int n = 0;
+        for (const std::string& l : logCaptured())
+            if (l.find(want) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+// Pads 0 and 2 may pause; only pad 0 is connected once the pads have been read.
+TEST_F(InMatch, ALostPadPausesOnItsSecondFrameForTheLowestPadOfItsPort) {
+    pltResetForTest();
+    padShutdown();
+    padInit();
+    padFrame();
+    run().pauseAllowed = 1;
+    pauseState()->padMask = u16(1u << pausePadBit(0) | 1u << pausePadBit(2));
+    pauseState()->sampleNeeded = 1;
+    PausePadWatch(nullptr);
+    EXPECT_EQ(run().pauseState, 0) << "one frame missing";
+    EXPECT_EQ(pauseState()->watchArmed, 1);
+    PausePadWatch(nullptr);
+    EXPECT_EQ(run().pauseState, 1);
+    EXPECT_EQ(run().pausePad, 0) << "the sample does not show port 1's four slots: the whole port counts";
+    EXPECT_EQ(pauseState()->disconnect, 1);
+    EXPECT_EQ(pauseState()->watchArmed, 0);
+    padShutdown();
+}
+
+TEST_F(InMatch, RequestsAreDroppedWhilePauseIsNotAllowedOrTheWatchIsArmed) {
+    PauseRequest(3);
+    EXPECT_EQ(run().pauseState, 0);
+    run().pauseAllowed = 1;
+    pauseState()->watchArmed = 1;
+    PauseRequest(3);
+    EXPECT_EQ(run().pauseState, 0);
+    pauseState()->watchArmed = 0;
+    resultPhase() = 5;
+    PauseRequest(3);
+    EXPECT_EQ(run().pauseState, 0);
+    resultPhase() = 0;
+    PauseRequest(3);
+    EXPECT_EQ(run().pauseState, 1);
+    EXPECT_EQ(run().pausePad, 3);
+}
+
+TEST_F(InMatch, PadBitsFollowTheTwoPorts) {
+    const int bits[8] = {0, 4, 1, 2, 3, 5, 6, 7};
+    for (int pad = 0; pad < 8; ++pad) {
+        EXPECT_EQ(pausePadBit(pad), bits[pad]);
+        EXPECT_EQ(pauseBitPad(bits[pad]), pad);
+    }
+    EXPECT_EQ(pausePadBit(8), -1);
+}
+
+TEST_F(InMatch, MenuKindsByGameMode) {
+    struct { u8 mode; s32 kind; } cases[] = {{GAME_MODE_FULL_LOAD, 3}, {GAME_MODE_EXHIBITION, 0}, {GAME_MODE_LEAGUE, 2}};
+    for (auto c : cases) {
+        gwbGet()->gameMode = c.mode;
+        EXPECT_EQ(PauseMenuKind(), c.kind) << int(c.mode);
+    }
+}
+
+TEST_F(InMatch, HandlerListsStopAtTheTableAndOffPads) {
+    s32 ids[16];
+    for (s32& id : ids) id = 7;
+    PauseEvHandler fns[16] = {};
+    for (PauseEvHandler& f : fns) f = [](int, int, int, int) { return 1; };
+    PausePadEvSetList(0, ids, fns, 16);
+    for (int i = 0; i < kPauseHandlerRows; ++i) EXPECT_GT(ids[i], 0) << i;
+    EXPECT_EQ(ids[kPauseHandlerRows], 7) << "no row past the table";
+    PausePadEvClear(ids, kPauseHandlerRows, -1);
+    for (int i = 0; i < kPauseHandlerRows; ++i) EXPECT_EQ(ids[i], -1);
+    fns[1] = nullptr;
+    PausePadEvSetList(9, ids, fns, 3);
+    EXPECT_EQ(ids[0], -1);
+    PausePadEvSetList(0, ids, fns, 3);
+    EXPECT_EQ(ids[1], -1);
+    EXPECT_GT(ids[2], 0);
+    PausePadEvClear(ids, 3, ids[2]);
+}
+
+TEST_F(InMatch, WaitThenActTasks) {
+    static int waits, dones;
+    waits = dones = 0;
+    PauseEvSet([](s32 v) { return ++waits >= v ? 1 : 0; }, [](s32) { return ++dones; }, 3);
+    for (int f = 0; f < 6; ++f) mnTaskRunBeginList();
+    EXPECT_EQ(waits, 3);
+    EXPECT_EQ(dones, 1);
+    MnTask* t = PauseEvSet([](s32) { return 1; }, [](s32) { return ++dones; }, 0);
+    PauseEvCancel(t);
+    for (int f = 0; f < 3; ++f) mnTaskRunBeginList();
+    EXPECT_EQ(dones, 1) << "a cancelled task never acts";
+}
+
+TEST_F(InMatch, NamesFitAndIconsCheckTheirIndex) {
+    SpriteList* list = sprListNew();
+    Sprite* s = sprListAdd(list);
+    const f32 tall[4] = {4.0f, 2.0f, 200.0f, 25.0f};
+    sprSetRect(s, tall);
+    PauseFitName(s);
+    EXPECT_FLOAT_EQ(s->corners[1][0] - s->corners[0][0], 94.0f) << "200 * 12 / 24 = 100, capped";
+    EXPECT_FLOAT_EQ(s->corners[2][1] - s->corners[0][1], 13.0f);
+    const f32 top[4] = {0.0f, 0.0f, 48.0f, 25.0f};
+    sprSetRect(s, top);
+    PauseFitName(s);
+    EXPECT_FLOAT_EQ(s->corners[1][0] - s->corners[0][0], 24.0f);
+    EXPECT_FLOAT_EQ(s->corners[2][1] - s->corners[0][1], 12.0f) << "one pixel lower at the top edge";
+    EXPECT_EQ(PauseIconSprite(s, -1), 0);
+    EXPECT_EQ(PauseIconSprite(s, 12), 0);
+    EXPECT_EQ(PauseIconSprite(s, 3), 1);
+    EXPECT_FLOAT_EQ(PauseBarThumb(108.0f, 0.5f), 50.0f);
+    EXPECT_FLOAT_EQ(PauseBarThumb(108.0f, 1.0f), 0.0f);
+    sprListFree(list);
+}
+
+TEST_F(InMatch, ResultSetupOnceAndFinalResults) {
+    Resultsetup();
+    EXPECT_EQ(resultStep(), 1);
+    run().resultActive = 1;
+    Resultsetup();   // no second task: the step stays and the result stays active
+    EXPECT_EQ(resultStep(), 1);
+    EXPECT_EQ(run().resultActive, 1);
+    EXPECT_EQ(ResultIsFinal(), 1) << "no period stoppage: the match is over";
+    resultPhase() = 5;
+    EXPECT_EQ(ResultIsFinal(), 1);
+    ResultNextPeriod();
+    EXPECT_EQ(run().matchOver, 1);
+    ResultTerm();
+    EXPECT_EQ(resultStep(), 0);
+}
+
+TEST_F(InMatch, TheFinalPhaseFreezesPlayOnceThePauseIsAllowed) {
+    Resultsetup();
+    resultPhase() = 5;
+    run().pauseState = 0;
+    ResultMain(nullptr);
+    EXPECT_EQ(resultPhase(), 5) << "waits for the engine's freeze";
+    run().pauseState = 3;
+    ResultMain(nullptr);
+    EXPECT_EQ(resultPhase(), 4);
+    ResultMain(nullptr);
+    EXPECT_EQ(resultPhase(), 4) << "pause not allowed yet";
+    run().pauseAllowed = 1;
+    ResultMain(nullptr);
+    EXPECT_EQ(resultPhase(), 3);
+    EXPECT_EQ(run().pauseState, 1);
+    EXPECT_EQ(run().resultActive, 1);
+    ResultTerm();
+}
+
+// ---- camera settings
+
+TEST_F(InMatch, FourTypesWrapBothWays) {
+    camsOpen(0);
+    pauseState()->cameraType = 3;
+    camsStep(1);
+    EXPECT_EQ(pauseState()->cameraType, 0);
+    camsStep(-1);
+    EXPECT_EQ(pauseState()->cameraType, 3);
+    EXPECT_EQ(cues(0x8c008003), 2);
+}
+
+TEST_F(InMatch, FourteenTypesSkipTheLockedAndHiddenOnes) {
+    gpioSetPort(1u << 6);
+    EXPECT_EQ(camsTypeCount(), 14);
+    camsOpen(0);
+    struct { s8 from; int dir; s8 to; } cases[] = {
+        {3, 1, 5},     // 4 needs its unlock flag
+        {8, 1, 0},     // 9-11 and 13 hidden, 12 locked
+        {0, -1, 8},
+        {5, -1, 3},
+    };
+    for (auto c : cases) {
+        pauseState()->cameraType = c.from;
+        camsStep(c.dir);
+        EXPECT_EQ(pauseState()->cameraType, c.to) << int(c.from) << " by " << c.dir;
+    }
+}
+
+TEST_F(InMatch, ZoomStopsAtItsEndsSilentlyAndOnlyForZoomTypes) {
+    camsOpen(0);
+    pauseState()->cameraType = 0;
+    pauseState()->zoom = 9;
+    logClearCaptured();
+    camsZoom(1);
+    EXPECT_EQ(pauseState()->zoom, 9);
+    EXPECT_EQ(cues(0x8c008003), 0);
+    camsZoom(-1);
+    EXPECT_EQ(pauseState()->zoom, 8);
+    EXPECT_EQ(cues(0x8c008003), 1);
+    pauseState()->cameraType = 5;
+    camsZoom(-1);
+    EXPECT_EQ(pauseState()->zoom, 8) << "type 5 has no zoom";
+}
+
+TEST_F(InMatch, CancelClosesWhenUnchangedAndAsksWhenChanged) {
+    settings()[5] = 2;
+    settings()[6] = 0;
+    settings()[7] = 8;
+    pauseState()->cameraType = 2;
+    pauseState()->zoom = 0;
+    pauseState()->followTarget = 8;
+    camsOpen(0);
+    EXPECT_EQ(camsCancel(0, 6, 0, -1), 2);
+    EXPECT_EQ(camsWork()->confirmOpen, 0);
+    EXPECT_EQ(cues(0x8c008001), 1);
+    camsClose(0);
+
+    camsOpen(0);
+    camsStep(1);
+    EXPECT_EQ(camsCancel(0, 6, 0, -1), 1);
+    EXPECT_EQ(camsWork()->confirmOpen, 1) << "a changed value asks first";
+    EXPECT_EQ(camsCancel(0, 6, 0, -1), 1) << "no: the stored values come back";
+    EXPECT_EQ(pauseState()->cameraType, 2);
+    EXPECT_EQ(camsWork()->confirmOpen, 0);
+    EXPECT_EQ(settings()[5], 2);
+}
+
+TEST_F(InMatch, ConfirmWritesTheUserSettings) {
+    pauseState()->cameraType = 1;
+    pauseState()->zoom = 4;
+    pauseState()->followTarget = 8;
+    camsOpen(0);
+    camsStep(1);
+    EXPECT_EQ(camsConfirm(0, 5, 0, -1), 2);
+    EXPECT_EQ(settings()[5], 2);
+    EXPECT_EQ(settings()[6], 4);
+    EXPECT_EQ(settings()[7], 8);
+    EXPECT_EQ(cues(0x8c028000), 2) << "the opening and the decision";
+    // the screen closes three frames after the last redraw
+    int frames = 0;
+    while (camsWork() && frames < 10) {
+        mnTaskRunBeginList();
+        ++frames;
+    }
+    EXPECT_EQ(camsWork(), nullptr);
+    EXPECT_GE(frames, 3);
+}
+
+TEST_F(InMatch, ThePreviewArcSpansItsAngles) {
+    f32 pts[3][2];
+    const f32 centre[2] = {10.0f, 20.0f};
+    camsArc(pts, -16384, 16384, 3, 50.0f, centre);
+    EXPECT_NEAR(pts[0][0], -40.0f, 1e-3);
+    EXPECT_NEAR(pts[1][0], 10.0f, 1e-3);
+    EXPECT_NEAR(pts[1][1], -30.0f, 1e-3);
+    EXPECT_NEAR(pts[2][0], 60.0f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StrategyButton, DefaultsRecordKeysAndRefusedBits) {
+    struct { int bit; int button; } defaults[] = {{0, 0}, {7, 7}, {8, 0}, {16, 12}, {19, 15}, {20, 5}, {27, 12}, {28, -1}, {-1, -1}};
+    for (auto c : defaults) EXPECT_EQ(ldpStrategyButton(nullptr, c.bit), c.button) << c.bit;
+    u8 record[31] = {};
+    for (int k = 0; k < 16; ++k) record[15 + k] = 0xff;
+    record[15 + 12] = 9;   // row 1, column 4: the key whose default bit is 16
+    record[15 + 2] = 20;   // bits outside 8-19 are not searched
+    EXPECT_EQ(ldpStrategyButton(record, 9), 12);
+    EXPECT_EQ(ldpStrategyButton(record, 10), 10) << "not assigned: its own button";
+    EXPECT_EQ(ldpStrategyButton(record, 20), 5);
+    EXPECT_EQ(keyFunctionButton(record, 9), 12);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(PanelTexts, HoldLimits) {
+    struct { s32 value, limit; } cases[] = {{20, 1}, {30, 1}, {31, 1}, {90, 60}, {0, 0}, {-5, -5}};
+    for (auto c : cases) EXPECT_EQ(ldpHoldLimit(c.value), c.limit) << c.value;
+}
+
+TEST(PanelTexts, CupRoundsOfSixteenEntrants) {
+    struct { s32 round, entry; } cases[] = {{3, 3}, {2, 4}, {4, 2}, {1, 6}};
+    for (auto c : cases) EXPECT_EQ(ldpKnockoutRound(c.round, 16, 0), c.entry) << c.round;
+    EXPECT_EQ(ldpKnockoutRound(2, 16, 1), 5);
+    EXPECT_EQ(ldpKnockoutRound(1, 2, 0), 2) << "two entrants: one round, the final";
+}
+
+TEST(PanelTexts, CardNumbersClampAndCellsFit) {
+    char b[16];
+    cardNumberText(1234, 999, true, b, sizeof b);
+    EXPECT_STREQ(b, "999");
+    cardNumberText(-1500, 999, true, b, sizeof b);
+    EXPECT_STREQ(b, "-999");
+    cardNumberText(7, 99, true, b, sizeof b);
+    EXPECT_STREQ(b, " 7");
+    cardCellText("W", "D", false, b);
+    EXPECT_STREQ(b, "W") << "one leg: the first mark only";
+    cardCellText(nullptr, nullptr, false, b);
+    EXPECT_STREQ(b, " ");
+    cardCellText("W", "D", true, b);
+    EXPECT_STREQ(b, "W D");
+    cardCellText("W", nullptr, true, b);
+    EXPECT_STREQ(b, "W   ");
+    cardCellText("ééééééé", "ü", true, b);   // 14 bytes, then the second leg no longer fits whole
+    EXPECT_STREQ(b, "ééééééé ");
+    cardCellText("abcdefghijklmnoé", nullptr, false, b);
+    EXPECT_STREQ(b, "abcdefghijklmno") << "cut before the character, not inside it";
+}
+
+TEST(PanelTexts, SquadRowsSkipUnlistedEmptyAndBadSlots) {
+    u8 order[23], listed[32] = {}, empty[32] = {};
+    for (int i = 0; i < 23; ++i) order[i] = u8(i);
+    for (int s = 0; s < 18; ++s) listed[s] = 1;
+    empty[4] = 1;
+    empty[9] = 1;
+    order[5] = 40;
+    order[6] = 32;
+    u32 out[23];
+    const u32 n = ldpSquadAvailable(order, 18, listed, empty, out);
+    EXPECT_EQ(n, 14u);
+    EXPECT_EQ(out[4], 7u) << "4 empty, 5 and 6 out of the squad";
+    EXPECT_EQ(std::min<u32>(11, n), 11u) << "eleven rows of fourteen";
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "kit_samples.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace kits {
+
+namespace {
+
+u32 rgb(int r, int g, int b) { return u32(r) | u32(g) << 8 | u32(b) << 16; }
+
+void setEntry(kitw::Indexed& p, int i, u32 c) {
+    p.clut[size_t(i) * 4 + 0] = u8(c);
+    p.clut[size_t(i) * 4 + 1] = u8(c >> 8);
+    p.clut[size_t(i) * 4 + 2] = u8(c >> 16);
+    p.clut[size_t(i) * 4 + 3] = 128;
+}
+
+// Shades of a colour in entries first .. first + count - 1, darkest last.
+void ramp(kitw::Indexed& p, int first, int count, u32 c) {
+    for (int i = 0; i < count; ++i) {
+        const int k = 255 - i * 96 / (count > 1 ? count - 1 : 1);
+        setEntry(p, first + i, rgb(int(c & 255) * k / 255, int(c >> 8 & 255) * k / 255, int(c >> 16 & 255) * k / 255));
+    }
+}
+
+void fill(kitw::Indexed& p, int x, int y, int w, int h, u8 v) {
+    for (int j = y; j < y + h && j < p.h; ++j)
+        for (int i = x; i < x + w && i < p.w; ++i) p.set(i, j, v);
+}
+
+// The regions: shirt (two rectangles), shorts, socks and the two badges.
+void regions(kitw::Indexed& p, u8 shirt, u8 shorts, u8 socks, u8 badge) {
+    fill(p, 0, 0, 310, 143, shirt);
+    fill(p, 310, 0, 202, 189, shirt);
+    fill(p, 0, 143, 310, 113, shorts);
+    fill(p, 310, 189, 202, 67, socks);
+    fill(p, 5, 19, 26, 17, badge);
+    fill(p, 164, 19, 26, 17, badge);
+}
+
+}  // namespace
+
+kitw::Indexed wholeKit(int kit) {
+    static const std::array<std::array<u32, 4>, 4> kColours = {{
+        {rgb(40, 160, 60), rgb(20, 20, 20), rgb(40, 160, 60), rgb(250, 220, 40)},
+        {rgb(240, 120, 20), rgb(240, 120, 20), rgb(20, 20, 20), rgb(250, 250, 250)},
+        {rgb(200, 30, 40), rgb(250, 250, 250), rgb(200, 30, 40), rgb(250, 220, 40)},
+        {rgb(250, 250, 250), rgb(30, 40, 140), rgb(250, 250, 250), rgb(200, 30, 40)},
+    }};
+    const auto& c = kColours[size_t(kit & 3)];
+    kitw::Indexed p = kitw::blank(512, 256, 256);
+    for (int r = 0; r < 4; ++r) ramp(p, 1 + 16 * r, 16, c[size_t(r)]);
+    regions(p, 1, 17, 33, 49);
+    // a band across the shirt in the shade below
+    for (int y = 60; y < 80; ++y)
+        for (int x = 0; x < 512; ++x)
+            if (p.at(x, y) == 1) p.set(x, y, 4);
+    return p;
+}
+
+kitw::Indexed reduced(const kitw::Indexed& full, int d) {
+    kitw::Indexed p = kitw::blank(full.w / d, full.h / d, 0);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) p.set(x, y, full.at(x * d + d / 2, y * d));
+    return p;
+}
+
+std::vector<u8> wholeKitFile(int kit) {
+    const kitw::Indexed full = wholeKit(kit), q = reduced(full, 4), e = reduced(full, 8);
+    return kitw::kitFile(full, &q, &e, 0x5EED0000u + u32(kit));
+}
+
+kitw::Indexed part(int k) {
+    kitw::Indexed p = kitw::blank(512, 256, 256);
+    for (int i = 1; i < 256; ++i) setEntry(p, i, rgb(i, i, i));
+    switch (k) {
+    case 0: fill(p, 0, 0, 512, 256, 3); break;
+    case 1:   // vertical stripes on the shirt
+        for (int x = 0; x < 512; x += 32) fill(p, x, 0, 12, 189, 2);
+        break;
+    case 2: fill(p, 0, 0, 310, 14, 2); break;         // collar
+    case 3: fill(p, 310, 0, 202, 30, 2); break;       // sleeve ends
+    case 4: fill(p, 140, 40, 30, 30, 2); break;       // chest mark
+    case 5: fill(p, 0, 143, 310, 113, 2); break;      // shorts
+    case 6: fill(p, 310, 189, 202, 67, 2); break;     // socks
+    case 7: regions(p, 0, 0, 0, 1); break;            // badges
+    default: break;
+    }
+    return p;
+}
+
+std::vector<u8> partFile(int k) {
+    const kitw::Indexed full = part(k), q = reduced(full, 4), e = reduced(full, 8);
+    return kitw::kitFile(full, &q, &e, 0x9A470000u + u32(k));
+}
+
+namespace {
+std::vector<u8> glyphs(bool numbers, int style) {
+    kitw::Indexed sheet;
+    std::string why;
+    if (!kitw::drawGlyphSheet(numbers, kitw::kGlyphFace, &sheet, &why)) {
+        std::fprintf(stderr, "mkdisc: %s\n", why.c_str());
+        std::exit(1);
+    }
+    // styles tint the fill
+    const u32 tint = style == 0 ? rgb(255, 255, 255) : style == 1 ? rgb(255, 230, 120) : rgb(160, 220, 255);
+    for (int i = 1; i <= 11; ++i)
+        for (int ch = 0; ch < 3; ++ch) sheet.clut[size_t(i) * 4 + size_t(ch)] = u8(sheet.clut[size_t(i) * 4 + size_t(ch)] * (tint >> (8 * ch) & 255) / 255);
+    if (!numbers) return kitw::glyphFile(sheet, {});
+    std::vector<u8> front = sheet.clut, shorts = sheet.clut;
+    for (int i = 1; i <= 11; ++i) front[size_t(i) * 4 + 2] = 40, shorts[size_t(i) * 4 + 0] = 40;
+    return kitw::glyphFile(sheet, {front, shorts});
+}
+}  // namespace
+
+std::vector<u8> numberGlyphFile(int style) { return glyphs(true, style); }
+std::vector<u8> nameGlyphFile(int style) { return glyphs(false, style); }
+
+kitw::Indexed smallPicture(int t) {
+    kitw::Indexed p = kitw::blank(32, 32, 256);
+    setEntry(p, 1, rgb(220, 220, 220));
+    setEntry(p, 2, t == 0 ? rgb(90, 90, 90) : t == 1 ? rgb(60, 90, 200) : rgb(200, 60, 60));
+    fill(p, 8, 4, 16, 20, 1);    // body
+    fill(p, 2, 4, 6, 8, 1);      // sleeves
+    fill(p, 24, 4, 6, 8, 1);
+    fill(p, 8, 24, 16, 6, 2);    // shorts
+    return p;
+}
+
+std::vector<u8> smallPictureFile(int t) { return kitw::smallPictureFile(smallPicture(t)); }
+
+}  // namespace kits
