@@ -276,8 +276,13 @@ int cmtSay(u32 event, ConditionBitset* set, int mode) {
         for (u32 i = from; i != E.write && used + 12 < sizeof samples; i = (i + 1) % kRingSize)
             if (E.ring[i].type == 0)
                 used += u32(std::snprintf(samples + used, sizeof samples - used, " %d", E.ring[i].sample));
-        logf("cmt: said event %u, samples%s (sound frame %llu)", event, samples,
-             static_cast<unsigned long long>(audio::runFrames()));
+        // and the set's bits it was chosen by (the first 32 of them)
+        char bits[200] = "";
+        u32 n = 0, at = 0;
+        for (s32 b = 0; set && b < set->size && at + 8 < sizeof bits; ++b)
+            if (cmtBitsetTest(set, b) && n++ < 32) at += u32(std::snprintf(bits + at, sizeof bits - at, " %d", b));
+        logf("cmt: said event %u, samples%s (sound frame %llu), bits%s%s", event, samples,
+             static_cast<unsigned long long>(audio::runFrames()), bits, n > 32 ? " ..." : "");
     }
     if (gSayTrace) gSayTrace(event, set, r);
     return r;

@@ -4,6 +4,7 @@
 
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/line_set.h"
 #include "commentary/goal.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
@@ -28,22 +29,9 @@ CommentaryMatchInfo* infoOf(const CommentaryTask* t) { return static_cast<Commen
 CmtGoalRecord* goalOf(const CommentaryTask* t) { return static_cast<CmtGoalRecord*>(t->data[5]); }
 
 template <s32 N>
-struct Set {
-    u32 words[(N + 31) / 32] = {};
-    ConditionBitset set{};
-    Set() { cmtBitsetInit(&set, N, words); }
-    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on ? 1 : 0); }
-    void bits(std::initializer_list<s32> bs, bool on) {
-        for (s32 b : bs) bit(b, on);
-    }
-    bool has(s32 b) const { return cmtBitsetTest(&set, b) != 0; }
-};
+using Set = CmtSet<N>;
 
-bool in(s32 v, std::initializer_list<s32> set) {
-    for (s32 s : set)
-        if (v == s) return true;
-    return false;
-}
+bool in(s32 v, std::initializer_list<s32> set) { return cmtInList(v, set); }
 
 s32 agg(const LeadTracker* l, u32 side) { return l ? cmtLeadAggCode(l, side) : 13; }
 s32 plain(const LeadTracker* l, u32 side) { return l ? cmtLeadScoreCode(l, side) : 13; }

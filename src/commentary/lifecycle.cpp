@@ -175,7 +175,7 @@ int cmtStart() {
     cmtTaskCreate(1, cmtPauseWatch, 1, nullptr);
     Block zb = block({&W.zone});
     cmtZoneStatsStart(zb.p);
-    Block pb = block({&W.info, &W.log, &W.lead, &W.zone});
+    Block pb = block({&W.log, cmtGoalRecord(), &W.info, &W.lead, &W.zone, nullptr, cmtFoulRecord(), cmtPlayStartState()});
     cmtStartPresentation(pb.p);
     const u8 mode = gwbGameMode();
     cmtTaskSetGate(mode == 10);

@@ -6,6 +6,8 @@
 #include "commentary/queries.h"
 #include "commentary/scheduler.h"
 
+#include <initializer_list>
+
 struct CmtLine {
     u32 words[4] = {};
     ConditionBitset set{};
@@ -20,6 +22,25 @@ struct CmtLine {
         return result;
     }
 };
+
+// A condition set of N bits on the stack.
+template <s32 N>
+struct CmtSet {
+    u32 words[(N + 31) / 32] = {};
+    ConditionBitset set{};
+    CmtSet() { cmtBitsetInit(&set, N, words); }
+    void bit(s32 b, bool on) { cmtBitsetSet(&set, b, on ? 1 : 0); }
+    void bits(std::initializer_list<s32> bs, bool on) {
+        for (s32 b : bs) bit(b, on);
+    }
+    bool has(s32 b) const { return cmtBitsetTest(&set, b) != 0; }
+};
+
+inline bool cmtInList(s32 v, std::initializer_list<s32> set) {
+    for (s32 s : set)
+        if (v == s) return true;
+    return false;
+}
 
 // The actor's pitch position, x toward the goal his team attacks.
 inline void cmtActorXZ(u32 actor, f32* x, f32* z) {

@@ -156,4 +156,30 @@ int cmiCompGroupF(const CommentaryMatchInfo* i) {
     return inSet(i->competition, {0, 9, 40, 41, 42, 43, 44, 45, 56, 57});
 }
 
+int cmiCompGroupA(const CommentaryMatchInfo* i) {
+    return gwbGameMode() == 13 ? 0 : inSet(i->competition, {48, 49, 51, 53, 55});
+}
+
+int cmiCompGroupB(const CommentaryMatchInfo* i) {
+    if (gwbGameMode() == 13) return i->competition == 23 ? 1 : 0;
+    return inSet(i->competition, {0, 44, 56});
+}
+
+int cmiCompGroupC(const CommentaryMatchInfo* i) {
+    if (gwbGameMode() == 13) return inSet(i->competition, {14, 18, 21});
+    return inSet(i->competition, {0, 7, 36, 44, 63, 65});
+}
+
+int cmiCompGroupD(const CommentaryMatchInfo* i) {
+    return gwbGameMode() == 13 ? 0 : inSet(i->competition, {9, 45, 57});
+}
+
+int cmiCompGroupG(const CommentaryMatchInfo* i) {
+    if (gwbGameMode() == 13) return inSet(i->competition, {2, 7, 14, 15, 16, 18, 19, 20, 21, 22, 23, 24});
+    const s32 c = i->competition;
+    return c >= 0 && c <= 66 && !inSet(c, {11, 13, 15, 18, 20, 22, 24, 26, 28, 30, 31, 32, 34, 35, 46}) ? 1 : 0;
+}
+
+int cmiCompGroupH(const CommentaryMatchInfo* i) { return inSet(i->competition, {5, 12, 13}); }
+
 s16 cmiRuleTarget(const CommentaryMatchInfo* i, u32 side) { return side < 2 ? i->side[side].ruleTarget[side] : 0; }

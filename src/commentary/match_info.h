@@ -149,8 +149,14 @@ u32 cmiPlayerFlags(const CommentaryMatchInfo* info, u32 actor, u32 mask);
 u32 cmiPlayerFlagsRuled(const CommentaryMatchInfo* info, u32 actor, u32 mask);
 int cmiActorIsSpotlightSide(const CommentaryMatchInfo* info, u32 actor);
 int cmiActorIsSpotlightOpponent(const CommentaryMatchInfo* info, u32 actor);
+int cmiCompGroupA(const CommentaryMatchInfo* info);
+int cmiCompGroupB(const CommentaryMatchInfo* info);
+int cmiCompGroupC(const CommentaryMatchInfo* info);
+int cmiCompGroupD(const CommentaryMatchInfo* info);
 int cmiCompGroupE(const CommentaryMatchInfo* info);
 int cmiCompGroupF(const CommentaryMatchInfo* info);
+int cmiCompGroupG(const CommentaryMatchInfo* info);
+int cmiCompGroupH(const CommentaryMatchInfo* info);
 s16 cmiRuleTarget(const CommentaryMatchInfo* info, u32 side);
 s32 cmiPlayerLineupCodeAt(const CommentaryMatchInfo* info, u32 side, u32 slot);
 // The league stage class of a stage of `rounds` rounds at `round`.

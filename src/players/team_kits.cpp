@@ -223,8 +223,7 @@ int unxBuildMatchKits() {
     if (gStored[0] == t0 && txmFind(9940) && txmFind(9941) && gStored[1] == t1 && txmFind(9944) && txmFind(9945)) return 0;
     for (u32 pair = 0; pair < 2; ++pair)
         for (u32 side = 0; side < 2; ++side) {
-            // the set-up keeps no kit choice byte yet: the first kits
-            const u8 kit = 0;
+            const u8 kit = m->sideKitChoice[side];
             const u32 bit = pair == 0 ? (kit >> 3) & 1 : kit & 1;
             unxBuildTeamKit(side ? t1 : t0, bit, pair, side);
         }

@@ -288,7 +288,7 @@ TEST_F(Engine, TheTableRowsAndLanguagesAreTheTellingOnes) {
                 counts[s]++;
                 top[s] = std::max<u32>(top[s], cmtEventTreeIndex(e, s));
             }
-    EXPECT_EQ(counts[0], 60u);
+    EXPECT_EQ(counts[0], 70u);
     EXPECT_EQ(counts[1], 134u);
     EXPECT_EQ(counts[2], 108u);
     EXPECT_EQ(top[0], 70u);

@@ -79,6 +79,26 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     const std::vector<double> kickoffs = framesOf(logs[0], "game: kick-off"), goals = framesOf(logs[0], "game: goal for");
     ASSERT_FALSE(kickoffs.empty());
     ASSERT_FALSE(goals.empty()) << logs[0];
+    // The opening line and its list come before the first kick-off's lines.
+    auto firstOf = [&](unsigned e) {
+        for (const Line& l : lines)
+            if (l.event == e) return l.frame;
+        return -1.0;
+    };
+    ASSERT_GE(firstOf(53), 0) << "no opening line";
+    EXPECT_LT(firstOf(53), firstOf(106));
+    EXPECT_LT(firstOf(106), firstOf(49));
+    EXPECT_LT(firstOf(49), firstOf(174));
+    // The break line at half time names the first period and the score, 1-0.
+    const std::regex brk("cmt: said event 51, [^\\n]*bits([ 0-9]*)");
+    std::smatch b;
+    ASSERT_TRUE(std::regex_search(logs[0], b, brk)) << "no break line";
+    const std::string bits = b[1].str() + " ";
+    EXPECT_NE(bits.find(" 2 "), std::string::npos) << bits;
+    EXPECT_NE(bits.find(" 309 "), std::string::npos) << bits;
+    ASSERT_GE(kickoffs.size(), 3u);
+    EXPECT_GT(firstOf(51), goals[0]);
+    EXPECT_LT(firstOf(51), kickoffs[2]);
     // The stakes at the first kick-off, the introduction after it.
     EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 2 * kRate));
     EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));

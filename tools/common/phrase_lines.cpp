@@ -29,12 +29,10 @@ const std::vector<MatchLine> kLines = {
     {{"Non ne esce nulla", "No sale nada", "Nao da em nada", "Dat levert niets op"}},
     {{"Lungo la fascia", "Por la banda", "Pela lateral", "Langs de zijlijn"}},
     {{"Nella trequarti", "En el ultimo tercio", "No terco final", "In het laatste deel"}},
-    {{"Ci siamo, la partita e cominciata", "Vamos alla, empieza el partido", "La vamos, a partida comecou",
-      "Daar gaan we, de wedstrijd is begonnen"}},
+    {{"Si parte", "Empieza", "Comecou", "Het is begonnen"}},
     {{"Si riparte", "Se reanuda", "Recomeca", "Het gaat weer verder"}},                                       // 20
-    {{"Le squadre con il solito schieramento", "Los equipos con su dibujo de siempre", "Os times no esquema de sempre",
-      "Beide ploegen in hun vaste opstelling"}},
-    {{"Vediamo come si schierano", "Veamos como forman", "Vamos ver como jogam", "Eens kijken hoe ze staan"}},
+    {{"Schieramenti", "Alineaciones", "Escalacoes", "Opstellingen"}},
+    {{"Le formazioni", "Los equipos", "Os times", "De ploegen"}},
     {{"Un gol di differenza", "Un gol de diferencia", "Um gol de diferenca", "Een doelpunt verschil"}},
     {{"Si ricomincia", "Se vuelve a jugar", "A bola volta a rolar", "Er wordt weer gespeeld"}},
     {{"Tira", "Dispara", "Chuta", "Hij schiet"}},                                                               // 25
@@ -72,6 +70,20 @@ const std::vector<MatchLine> kLines = {
     {{"La barriera e pronta", "La barrera esta lista", "A barreira esta pronta", "De muur staat"}},
     {{"Rigore", "Penalti", "Penalti", "Strafschop"}},
     {{"Attaccano", "Atacan", "Atacam", "Ze vallen aan"}},
+    // the presentations: the opening and its list, the break and its list
+    {{"Benvenuti", "Bienvenidos", "Bem vindos", "Welkom"}},                                                   // 60
+    {{"Amichevole", "Amistoso", "Amistoso", "Oefenduel"}},
+    {{"Classifica", "Tabla", "Tabela", "De stand"}},
+    {{"Possesso", "Posesion", "Posse", "Balbezit"}},
+    {{"In palio", "En juego", "Em jogo", "Inzet"}},
+    {{"In campo", "En el campo", "Em campo", "Op het veld"}},                                                 // 65
+    {{"Pronti", "Listos", "Prontos", "Klaar"}},
+    {{"Si comincia", "Empezamos", "Vai comecar", "Daar gaan we"}},
+    {{"Intervallo", "Descanso", "Intervalo", "Rust"}},
+    {{"Uno a zero", "Uno a cero", "Um a zero", "Een nul"}},
+    {{"I numeri", "Los numeros", "Os numeros", "De cijfers"}},                                                // 70
+    {{"Il punteggio", "El marcador", "O placar", "De score"}},
+    {{"Si riprende", "Se reanuda", "Recomeca", "Verder"}},
 };
 
 // Each event: up to two branches (a condition bit and its line), then the line
@@ -89,7 +101,7 @@ const std::vector<EventLines> kEvents = {
     {14, {{2, 13}}, 14, false, false, 10},
     {15, {{3, 15}}, 16, false, false, 4},
     {127, {{0, 17}}, 18, false, false, 10},
-    {49, {{0, 19}}, 20, false},
+    {49, {{0, 19}}, 20, false, true},
     {174, {{4, 21}}, 22, false},
     {50, {{44, 23}}, 24, false, true},
     {16, {{0, 25}}, 26, false, false, 10},
@@ -128,6 +140,18 @@ const std::vector<EventLines> kEvents = {
     {23, {{0, 25}}, 26, false, false, 10},
     {24, {{0, 44}}, 26, false, false, 10},
     {25, {{0, 40}}, 26, false, false, 10},
+    {53, {{0, 60}}, 60, false},
+    {106, {{4, 61}}, 61, false},
+    {186, {{409, 62}}, 62, false},
+    {171, {{4, 63}}, 63, false},
+    {176, {{0, 64}}, 64, false},
+    {54, {{1, 65}}, 65, false},
+    {123, {}, 66, false},
+    {125, {{3, 67}}, 67, false},
+    {51, {{309, 69}}, 68, false, true},
+    {168, {{437, 70}}, 70, false},
+    {169, {{0, 71}}, 71, false},
+    {52, {{2, 72}}, 72, false},
 };
 
 }  // namespace

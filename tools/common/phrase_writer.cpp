@@ -94,7 +94,7 @@ void sampleTrees(std::vector<u8>& d, u32 dataAddr, u32 rootAddr) {
     for (const EventLines& e : eventLines()) {
         std::vector<u32> kids;
         auto say = [&](u32 line, u32 cond) {
-            const u32 sample = kLineFirst + line;
+            const u32 sample = lineSample(line);
             std::vector<u32> items;
             if (e.named) items.push_back(t.item(order1 | nameOfScorer, 100, sample));
             else items.push_back(t.item(order2, 100, sample));

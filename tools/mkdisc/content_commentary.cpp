@@ -88,7 +88,7 @@ void addCommentary(mkdisc::Disc& disc) {
                      tag + "line" + std::to_string(i) + ".wav");
         const u32 column = u32(&l - phw::sampleLanguages().data());
         for (u32 i = 0; i < phw::matchLines().size(); ++i)
-            disc.add(archive, (phw::kLineFirst + i) & 0xffff, spoken(l.voice, phw::matchLines()[i].text[column]),
+            disc.add(archive, phw::lineSample(i) & 0xffff, spoken(l.voice, phw::matchLines()[i].text[column]),
                      tag + "match" + std::to_string(i) + ".wav");
         for (u32 k = 0; k < players.size() && k < phw::kNameCount; ++k)
             disc.add(archive, (phw::kNameFirst + k) & 0xffff, spoken(l.voice, players[k].name),

@@ -8,6 +8,7 @@
 #include "football/match_conditions.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_pause.h"
+#include "overlays/game/game_presentation.h"
 
 #include "overlays/common/standin.h"
 
@@ -232,7 +233,10 @@ void gmoPeriodStartA() { hook("gmoPeriodStartA", GMO_HOOK_PERIOD_START_A); }
 void gmoPeriodStartB() { hook("gmoPeriodStartB", GMO_HOOK_PERIOD_START_B); }
 int gmoFrameTakeover() {
     if (!live("gmoFrameTakeover")) return 0;
-    return gmoPresentationHoldsPlay();
+    gmoStagingFrame();
+    const int held = gmoPresentationHoldsPlay();
+    if (held) gmoStagingHeldFrame();
+    return held;
 }
 int gmoFrameAbort() {
     live("gmoFrameAbort");

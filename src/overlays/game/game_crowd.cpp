@@ -12,6 +12,7 @@
 #include "overlays/game/game_fouls.h"
 #include "runtime/game_work.h"
 #include "screens/misc/match_end_flag.h"
+#include "overlays/game/game_presentation.h"
 #include "sound/match_hooks.h"
 #include "sound/sound_director.h"
 #include "sound/sound_front.h"
@@ -112,7 +113,8 @@ s32 gmoCrowdFlow(int level) {
 
 int gmoMatchCondA() { return 0; }
 int gmoMatchCondG(int* out) {
-    const int v = mchRun()->matchOver ? 2 : 0;
+    const int staged = gmoStagedPresentation();
+    const int v = staged ? staged : mchRun()->matchOver ? 2 : 0;
     if (out) *out = v;
     return v;
 }
@@ -140,7 +142,7 @@ u8 gmoEventBody() { return gView.pres.events[0].body; }
 u8 gmoEventBodyB() { return gView.pres.events[0].body; }
 int gmoEventSideCode() { return 0x80; }
 int gmoEventFlag() { return 0; }
-int gmoEventKind() { return 0; }
+int gmoEventKind() { return gmoStagedEventKind(); }
 int gmoStoppageIs(int kind) {
     if (kind >= 32) {
         GmoEngine* e = gmoEngine("gmoStoppageIs");
@@ -228,6 +230,7 @@ void gmoCrowdReset() {
     gmoCommentaryInputsReset();
     gmoReplayRingReset();
     gmoEntriesReset();
+    gmoStagingReset();
     gmoFoulReset();
     gOverrides = GmoCrowdOverrides{{-1, -1, -1, -1}, -1, 0, -1};
 }

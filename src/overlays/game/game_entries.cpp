@@ -1,5 +1,7 @@
 #include "overlays/game/game_entries.h"
 
+#include "overlays/game/game_presentation.h"
+
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
@@ -79,7 +81,7 @@ void gmoPostTakeOver(const MatchActor* w) {
 
 void gmoPostRestart(const MatchActor* taker, bool kickoff) {
     gE.setKick = 1;
-    if (!kickoff) return;
+    if (!kickoff || gmoStagingHoldsEntry(idOf(taker))) return;
     u8* e = gmoHistoryPush(12, idOf(taker));
     e[32] = 255;
 }

@@ -3,6 +3,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
+#include "overlays/game/game_presentation.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
@@ -891,9 +892,14 @@ void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in) {
 void gmoSideStateClear(u32 period) {
     GmoEngine* e = gmoEngine("gmoSideStateClear");
     if (!e) return;
+    if (const u8 next = gmoStagingTakeNextPeriod()) {
+        mchSetPeriod(next);
+        period = next;
+    }
     if (period == 1) halfTimeChanges(e);
     e->clockPending = 1;
     e->clockStarted = 0;
+    gmoStageOpening();
     e->restartKind = GMO_RESTART_KICKOFF;
     e->restartTeam = u8((e->kickoffTeam ^ period) & 1);
     e->restartX = e->restartZ = 0.0f;
@@ -986,6 +992,7 @@ void gmoRestartKick(s32, s32) {
     if (!e) return;
     MatchRunState* r = run();
     if (e->clockPending) {
+        gmoStagingKickoff();
         const u32 spm = std::max(e->stepsPerMinute, 1u);
         r->periodStepsLeft = periodLength(r->period) * spm;
         r->addedSteps = s16(std::min<u32>((1 + R(4)) * spm, 32767));
@@ -1134,11 +1141,13 @@ void gmoPlayExit(s32) {
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         gmoFlowSet(1, 0);
         if (resultStep() == 0) {   // no result screen: the next period at once
-            mchSetPeriod(u8(r->period + 1));
+            // the break shows the period just over: the next one begins with its start
+            gmoStageBreak(1, u8(r->period + 1));
             gmoFlowSet(0, 2);
             return;
         }
         // the result screen shows the half and starts the next period
+        gmoStageBreak(1, 0);
         e->resultStoppage = 33;
         r->pauseState = 1;
         r->resultActive = 1;
@@ -1146,6 +1155,7 @@ void gmoPlayExit(s32) {
     }
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
+        gmoStageBreak(0, 0);
         const MatchSetup* s = mstSetup();
         logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
              u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
