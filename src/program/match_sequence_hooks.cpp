@@ -122,8 +122,6 @@ void prgInstallMatchSequenceHooks() {
     h.freeResource = chrFreeResource;
     h.releaseKits = unxReleaseTeamKits;
 
-    h.imageTextsStart = ntxMatchTextsStart;
-    h.imageTextsStep = ntxMatchTextsStep;
     h.sharedResRequest = timgSharedResRequest;
     h.sharedResPoll = timgSharedResPoll;
     h.slotsReset = timgMatchSlotsReset;
@@ -172,7 +170,7 @@ void prgInstallMatchSequenceHooks() {
     h.gmoDisplayEndHook = gmoDisplayEndHook;
     h.gmoMatchRelease = [] {
         gmoMatchRelease();
-        ntxFreeAll();
+        ntxFreePlayerLists();
         gmoEndHookA();
         gmoEndHookB();
     };
