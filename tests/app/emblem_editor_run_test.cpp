@@ -84,6 +84,26 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     const int afterUndo = s.checkpoint();
     s.press("l");
     const int afterRedo = s.checkpoint();
+    s.press("square");      // the box from (36, 6) to (56, 22) in green
+    s.press("select", 3);
+    s.press("right", 16), s.press("up", 52);
+    s.press("cross");
+    s.press("right", 20), s.press("down", 16);
+    s.press("cross");
+    const int afterBox = s.checkpoint();
+    s.press("square", 3);   // the selection: the box's left part, (36, 6) to (46, 22)
+    s.press("left", 20), s.press("up", 16);
+    s.press("cross");
+    s.press("right", 10), s.press("down", 16);
+    s.press("cross");
+    s.press("square", 2);   // move it to (10, 40)
+    s.press("cross");
+    s.press("left", 36), s.press("down", 18);
+    s.press("cross");
+    const int afterMove = s.checkpoint();
+    s.press("square");      // and flip it left to right there
+    s.press("cross");
+    const int afterFlip = s.checkpoint();
     s.press("circle");
     s.frame += 30;
     const int afterImport = s.checkpoint();
@@ -137,6 +157,21 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     EXPECT_TRUE(is(canvasPixel(p, 5, 58), kNavy));
     p = shot("one", afterRedo);
     EXPECT_TRUE(is(canvasPixel(p, 5, 58), kGold));
+    p = shot("one", afterBox);
+    EXPECT_TRUE(is(canvasPixel(p, 36, 14), kGreen));   // the box's sides and top
+    EXPECT_TRUE(is(canvasPixel(p, 56, 14), kGreen));
+    EXPECT_TRUE(is(canvasPixel(p, 46, 6), kGreen));
+    EXPECT_TRUE(is(canvasPixel(p, 46, 14), kGold));    // not its inside
+    p = shot("one", afterMove);
+    EXPECT_TRUE(is(canvasPixel(p, 10, 48), kGreen));   // the left side, moved
+    EXPECT_TRUE(is(canvasPixel(p, 15, 40), kGreen));   // and the top
+    EXPECT_FALSE(is(canvasPixel(p, 20, 48), kGreen));
+    EXPECT_FALSE(is(canvasPixel(p, 36, 14), kGreen));  // gone from where it was
+    EXPECT_TRUE(is(canvasPixel(p, 56, 14), kGreen));   // the rest stays
+    p = shot("one", afterFlip);
+    EXPECT_TRUE(is(canvasPixel(p, 20, 48), kGreen));   // the side, now on the right
+    EXPECT_TRUE(is(canvasPixel(p, 10, 48), kGold));    // the inside's column in its place
+    EXPECT_TRUE(is(canvasPixel(p, 15, 40), kGreen));
     p = shot("one", afterImport);
     // The disc's sample emblem, shrunk to 48 x 48 in the middle: its red and white quarters, the gold band.
     EXPECT_TRUE(is(canvasPixel(p, 20, 14), kRed));
