@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -145,9 +146,22 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
         }
     };
     texw::Picture p = shot("one", afterLine);
+    // The screen's texts: the title and the tool's name, which changes with the tool.
+    auto lit = [](const texw::Picture& q, int y0, int y1) {
+        std::vector<u32> v;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 150; ++x) v.push_back((q.at(x, y) & 0xffffff) > 0x808080 ? 1u : 0u);
+        return v;
+    };
+    const auto title = lit(p, 2, 20), lineName = lit(p, 22, 40);
+    EXPECT_GT(std::count(title.begin(), title.end(), 1u), 40);
+    EXPECT_GT(std::count(lineName.begin(), lineName.end(), 1u), 20);
+    EXPECT_EQ(log.find("layout or texts are missing"), std::string::npos);
     EXPECT_TRUE(is(canvasPixel(p, 10, 20), kGreen));   // the line down column 10
     EXPECT_TRUE(is(canvasPixel(p, 11, 20), kNavy));
     p = shot("one", afterEllipse);
+    EXPECT_EQ(lit(p, 2, 20), title);
+    EXPECT_NE(lit(p, 22, 40), lineName);
     EXPECT_TRUE(is(canvasPixel(p, 40, 40), kGreen));   // the ellipse's middle
     EXPECT_TRUE(is(canvasPixel(p, 31, 32), kNavy));    // its corner stays
     p = shot("one", afterFill);

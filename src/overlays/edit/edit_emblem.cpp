@@ -4,7 +4,10 @@
 #include "football/custom_emblems.h"
 #include "football/database.h"
 #include "football/settings_tracking.h"
+#include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
 #include "gfx2d/sprite.h"
+#include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
 #include "runtime/file_loader.h"
@@ -29,6 +32,41 @@ const char* const kToolNames[kEdoToolCount] = {"pen", "line", "filled ellipse", 
 
 SpriteList* gSample = nullptr;   // the picture the import captures
 SpriteList* gCursor = nullptr;   // a small mark where the cursor points
+
+// The screen's layout with its title, the tool's name and the tool's help line.
+struct Screen {
+    LayoutInst* inst;
+    LayoutAttach* text[3];
+} gScreen{};
+
+void setText(int box, u32 msg) {
+    const char* s = msgGetText(msg);
+    if (!gScreen.inst || !s) return;
+    if (!gScreen.text[box]) gScreen.text[box] = lytAttachText(gScreen.inst, u32(box), s);
+    else txtSetString(static_cast<TextObj*>(gScreen.text[box]->object), s);
+}
+
+void showTool(u8 tool) {
+    setText(1, kEdoToolNameMsg + tool);
+    setText(2, kEdoToolHelpMsg + tool);
+}
+
+void showScreen(bool on, u8 tool) {
+    if (!on) {
+        if (gScreen.inst) lytFreeInst(gScreen.inst);
+        gScreen = {};
+        return;
+    }
+    LayoutRes* res = lytFind(kEdoLayoutFile);
+    if (!res || !msgIsLoaded(kEdoTextFile) || !(gScreen.inst = lytNewInst(res))) {
+        logf("edit: the screen's layout or texts are missing");
+        return;
+    }
+    lytSetAnim(gScreen.inst, 0);
+    lytSetVisible(gScreen.inst, 1);
+    setText(0, kEdoTitleMsg);
+    showTool(tool);
+}
 
 void showCursor(bool on) {
     if (!on) {
@@ -321,6 +359,7 @@ void paint(EdoEmblemPage* p) {
         if (p->picked) emdPalPickBack(), emdPalPickBack(), p->picked = 0;
         p->tool = u8((p->tool + 1) % kEdoToolCount);
         logf("edit: tool %u (%s)", p->tool, kToolNames[p->tool]);
+        showTool(p->tool);
     }
     if (press & PAD_SELECT) emdPenColorSet(p->pen = u8((p->pen + 1) % 16));
     if (press & PAD_TRIANGLE) emdGridSetMode(p->grid = u8((p->grid + 1) % 5));
@@ -350,12 +389,14 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
     switch (p->step) {
     case 0:
         if (!txhFileFind(kEdoTextureFile)) txhFileLoadHeaps(kEdoTextureFile, nullptr);
+        if (!lytFind(kEdoLayoutFile)) lytLoadCur(kEdoLayoutFile);
+        if (!msgIsLoaded(kEdoTextFile)) msgLoadCur(kEdoTextFile);
         p->step = 5;
         return 0;
     case 5:
         if (!fileAllDone()) return 0;
         p->savedId = kCustomEmblemNoId;
-        p->selStep = p->held = p->picked = 0;
+        p->selStep = p->held = p->picked = p->tool = 0;
         p->pen = 1;
         p->zoom = 1;
         if (!openEditor(p)) {
@@ -363,6 +404,7 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
             edoEmblemPageEnd(p);
             return 1;
         }
+        showScreen(true, p->tool);
         logf("edit: emblem page open");
         p->step = 1;
         break;
@@ -403,6 +445,9 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
 }
 
 void edoEmblemPageEnd(EdoEmblemPage* p) {
+    showScreen(false, 0);
+    lytUnload(kEdoLayoutFile);
+    msgUnload(kEdoTextFile);
     showSample(false);
     showCursor(false);
     emdCaptureTerm();

@@ -7,6 +7,10 @@
 inline constexpr u32 kEdoSourceTex = 0xCF10, kEdoSwatchTex = 0xCF11, kEdoCaptureTex = 0xCF12;
 // The disc's texture file with the sample emblem and the swatch.
 inline constexpr u32 kEdoTextureFile = 0x1CF00, kEdoDiscEmblemTex = 0xCF13, kEdoDiscSwatchTex = 0xCF14;
+// The edit screen's layout (common archive) and its texts (each language's archive):
+// the title, then a name and a help line per tool.
+inline constexpr u32 kEdoLayoutFile = 0x1CF01, kEdoTextFile = 0x3CF02;
+inline constexpr u32 kEdoTitleMsg = 0xCF0000, kEdoToolNameMsg = 0xCF0001, kEdoToolHelpMsg = 0xCF0020;
 inline constexpr s16 kEdoCaptureRect[4] = {8, 8, 64, 64};   // screen pixels from the top-left
 
 struct EdoEmblemPage {
