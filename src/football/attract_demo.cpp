@@ -19,7 +19,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_attract.h"
 #include "overlays/select1/select1.h"
-#include "players/ball_model_least.h"
+#include "players/ball_model.h"
 #include "players/character_record.h"
 #include "players/character_rebuild.h"
 #include "players/character_refresh_least.h"

@@ -7,7 +7,7 @@
 #include "football/teams.h"
 #include "console/log.h"
 #include "gfx2d/image_set.h"
-#include "players/ball_model_least.h"
+#include "players/ball_model.h"
 #include "runtime/file_loader.h"
 #include "screens/setup/setup_flow.h"
 

@@ -1,4 +1,5 @@
 #include "match/ball_contact.h"
+#include "match/match_host.h"
 
 #include "match/ball_step.h"
 #include "match/ball_motion.h"
@@ -447,7 +448,7 @@ int balControl(MatchActor* p, u32 r2) {
     const bool S = class68(p) || (!holding(p) && (!above(p, 96) || motion(p) == 47));
     if (S) {
         if (!class68(p) && newest(p)) return 1;
-        if (!newest(p)) balPushToucher(p->id);
+        if (!newest(p)) mchPushHolder(p->id);
         touchEffect(p, false);
         if (p->actionState == 25 || p->actionState == 19) return 1;
         if (d(p->facing, b->dir) < 33 && d(A, b->dir) < 33) return 1;
@@ -459,7 +460,7 @@ int balControl(MatchActor* p, u32 r2) {
     const s32 Qs = gmoSkillScaleA(p, (99 - pct(p, 24, 40)) * 8);
     const u16 Na = gmoActorAimDir(p);
     const s32 Af = gmoKickPowerForDir(p, Na);
-    if (balTouchOnRunCheck(p, Na) == 1) {
+    if (balMayTake(p) == 1) {
         balKickOnRun(p, A, Na, cd, Qs + p->runSpeed * 11 / 10 + 2048 + (gmoActorFlagA(p) ? 1024 : 0) + Af);
         timer() = 0.0f;
         return 1;
@@ -520,9 +521,9 @@ void balKickOnRun(MatchActor* p, u16, u16 a, u16 bdir, s32 c) {
     } else {
         lf = -tr(8.0f + b->vertSpeed / 188.0f);
     }
-    f32 joint[3];
-    pmdGetJointPos(p, 16, joint);
-    if (b->y < joint[1] - 40.0f) {
+    // the head joint of the model; without a built model the last joint point stays
+    pmdGetJointPos(p->id, 16);
+    if (b->y < mchGetJointPosY() - 40.0f) {
         const s32 rr = b->speed + 2048;
         lf = (s - rr) / 188 / 2 + 4;
         s = rr;

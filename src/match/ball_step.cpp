@@ -44,19 +44,6 @@ bool possessionKept() { return gmoKickKeepsPossession() != 0 && gmoPossessionOve
 
 }  // namespace
 
-void balPushToucher(u8 id) {
-    MatchRunState* r = mchRun();
-    for (int i = 9; i > 0; --i) {
-        r->touchHistory[i] = r->touchHistory[i - 1];
-        r->touchAge[i] = r->touchAge[i - 1];
-    }
-    r->touchHistory[0] = id;
-    r->touchAge[0] = 0;
-    BallPlayValues* v = mchBallPlay();
-    v->touchSeqA = 0;
-    v->touchSeqB = 0;
-}
-
 void balFrameStep() {
     BallState* b = balGet();
     MatchRunState* r = mchRun();
@@ -196,7 +183,7 @@ void balLaunch(MatchActor* a, u16 dir, s32 speed, s32 lift, int recordTouch) {
         r->possession[a->team ^ 1] = 1;
     }
     if (a->id != 0 && a->id != r->touchHistory[0]) {
-        balPushToucher(a->id);
+        mchPushHolder(a->id);
         mchBallPlay()->challengeCount = 0;
     }
     r->ballHolder = 0;

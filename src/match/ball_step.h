@@ -20,5 +20,3 @@ void mchSetLandingX(s32 v);
 void mchSetLandingZ(s32 v);
 s32 mchGetLandingX();
 s32 mchGetLandingZ();
-// Toucher history: shifts by one with the actor as the newest, age 0.
-void balPushToucher(u8 id);

@@ -243,15 +243,15 @@ void lookChoice(MatchActor* a, s32 M) {
     if (M == 1 && r->ballOwner && mchActorIndex(r->ballOwner) == a->id) {
         if (gmoAngleDiffCoarse(a->facing, b->goalAngle) >= 49) {
             c->lookTimer = 30;
-            pmdSetLookTarget(a, 31);
+            pmdLookAtActor(a, 31);
         } else if (flagField4(a) && gmoLookBusy(a, 0x240000) == 0) {
             for (u32 k = 0; k < 10; ++k) {
                 MatchActor* o = mchActor(mchActorIndex(link) + k);
-                if (!o->controller->active || o->id == c->lookTarget) continue;
+                if (!o->controller->active || o->id == c->look.target) continue;
                 if (sf * o->pos[0] > sf * a->pos[0] &&
                     std::fabs(o->pos[2] - a->pos[2]) > 3072.0f) {
                     c->lookTimer = 20;
-                    pmdSetLookTarget(a, o->id);
+                    pmdLookAtActor(a, o->id);
                     break;
                 }
             }
@@ -260,7 +260,7 @@ void lookChoice(MatchActor* a, s32 M) {
     if (gmoRandom(5) != 0 || a->team > 1 || r->possession[a->team] != 1) return;
     if (a->lookActor) {
         c->lookTimer = 30;
-        pmdSetLookTarget(a, a->lookActor);
+        pmdLookAtActor(a, a->lookActor);
         return;
     }
     if (a->posCode != 0 || !(gmoLookZone(255) == 4 || M == 2) || b->touchKind == 3 || !gmoLookAllowed()) return;
@@ -272,7 +272,7 @@ void lookChoice(MatchActor* a, s32 M) {
         if (target == 0) target = o->id;
         else if (gmoRandom(2) != 0 && sf * o->pos[0] < -9241.0f && std::fabs(o->pos[2]) < 2344.0f) target = o->id;
     }
-    pmdSetLookTarget(a, target);
+    pmdLookAtActor(a, target);
 }
 
 void lookAtUpdate() {
@@ -283,7 +283,7 @@ void lookAtUpdate() {
     for (u32 id = 1; id <= 22; ++id) {
         MatchActor* a = mchActor(id);
         MotionController* c = a->controller.get();
-        pmdSetLookMode(a, 0);
+        pmdRequestLook(a, 0);
         if (M == 0 || !c->active) {
             c->lookTimer = 128;
             continue;
@@ -291,9 +291,9 @@ void lookAtUpdate() {
         const u8 t = c->lookTimer;
         if (t >= 1 && t <= 127) {
             c->lookTimer = u8(t - 1);
-            pmdSetLookMode(a, 2);
+            pmdRequestLook(a, 2);
         } else if (t == 0) {
-            c->lookTimer = (r->ballOwner && mchActorIndex(r->ballOwner) == id && c->lookTarget != 31) ? 192 : 255;
+            c->lookTimer = (r->ballOwner && mchActorIndex(r->ballOwner) == id && c->look.target != 31) ? 192 : 255;
         } else if (t > 128) {
             c->lookTimer = u8(t - 1);
         } else {

@@ -236,8 +236,8 @@ void mcmNearestJoint(u32 id, f32 out[3], f32 x, f32 z) {
     const MatchActor* a = actor(id);
     auto pick = [&](u32 j0, u32 j1, f32 o[3]) {
         f32 p0[3], p1[3];
-        pmdGetJointPos(a, j0, p0);
-        pmdGetJointPos(a, j1, p1);
+        pmdJointPosOrBody(a, j0, p0);
+        pmdJointPosOrBody(a, j1, p1);
         const f32 d0 = (p0[0] - x) * (p0[0] - x) + (p0[2] - z) * (p0[2] - z);
         const f32 d1 = (p1[0] - x) * (p1[0] - x) + (p1[2] - z) * (p1[2] - z);
         const f32* w = d1 < d0 ? p1 : p0;
@@ -372,8 +372,8 @@ void mcmCloseup() {
     f32 P[3] = {B[0], B[1], B[2]};
     if (real) {
         f32 j13[3], j12[3];
-        pmdGetJointPos(A, 13, j13);
-        pmdGetJointPos(A, 12, j12);
+        pmdJointPosOrBody(A, 13, j13);
+        pmdJointPosOrBody(A, 12, j12);
         P[0] = ap[0], P[1] = std::max(j13[1], j12[1]), P[2] = ap[2];
     }
     P[1] = std::min(P[1], -128.0f);
@@ -431,7 +431,7 @@ void mcmCloseup() {
         if (real) {
             if (t[1] > 0.0f) t[1] = 0.0f;
             f32 j[3];
-            pmdGetJointPos(A, 16, j);
+            pmdJointPosOrBody(A, 16, j);
             P[1] = j[1];
         }
         const f32 ty = ySmooth(t[1], P[1]);
@@ -462,7 +462,7 @@ void mcmCloseup() {
         f32 ty = P[1] - 928.0f;
         if (real) {
             f32 j[3];
-            pmdGetJointPos(A, 1, j);
+            pmdJointPosOrBody(A, 1, j);
             ty = j[1] - 10.0f;
         }
         ty = std::min(ty, -128.0f);
@@ -484,7 +484,7 @@ void mcmCloseup() {
         f32 ty = B[1] - 80.0f;
         if (real) {
             f32 j[3];
-            pmdGetJointPos(A, 1, j);
+            pmdJointPosOrBody(A, 1, j);
             ty = j[1];
         }
         f32 ey = -106.18f;

@@ -43,14 +43,27 @@ static_assert(offsetof(MotionBank, headers) == 6028);
 static_assert(offsetof(MotionBank, lengths) == 12248);
 static_assert(offsetof(MotionBank, keyTable) == 18468);
 
+// The look-at of one actor's model, kept in its controller.
+struct LookControl {
+    u8 kind;            // requested kind 0-7
+    u8 target;          // kind 2: actor 0-22, 31 the fixed point, 23 and above the ball
+    u8 weight;          // cross-fade weight 0-80
+    u8 damping;         // the applied weight is scaled by 1 - damping / 255
+    u8 disable;         // 1: the requested kind counts as 0
+    u8 fromKind, toKind;
+    u8 pad7;
+    u16 angleA, angleB; // kind 6
+    f32 yaw, pitch;     // radians, in the chest frame
+    f32 eyeAngle;       // radians, within 45 degrees
+    f32 eyeValue;       // -1..1
+    f32 eyeValue2;      // vertical; set only by the match engine
+};
+static_assert(sizeof(LookControl) == 32);
+
 struct MotionController {
     u32 character;      // the actor's character record (console address, 0 none)
     Ptr32<const MotionHeader> header;
-    // head and eye look-at of the player models
-    u8 lookMode;        // 0 off, 2 keep looking
-    u8 lookTimer;       // 128 choose now, 129-255 wait, 1-127 keep, 0 decide a pause
-    u8 lookTarget;      // actor looked at; 31 the goal
-    u8 lookBlock[29];
+    LookControl look;   // head and eye look-at of the player models
     f32 step;           // frame factor x speed
     u8 shown;
     u8 variant;         // byte 45: the last variant given to motChangeVariant
@@ -79,10 +92,14 @@ struct MotionController {
     u8 poseFlipped;
     u8 setByte;         // cleared whenever a motion is set
     u8 pad89[3];
+    f32 lookRoll;       // radians; kept by look kinds 4 and 5, pi otherwise
+    u8 lookFirstFrame;  // kind 5 takes its point ahead on this frame
+    u8 lookTimer;       // the match engine's: 128 choose now, 129-255 wait, 1-127 keep, 0 decide a pause
+    u8 pad98[2];
 };
 static_assert(offsetof(MotionController, variant) == 45);
 static_assert(offsetof(MotionController, frame) == 52);
-static_assert(sizeof(MotionController) == 92);
+static_assert(sizeof(MotionController) == 100);
 
 MotionBank* motBank();                 // in console memory
 void motBankClear();                   // every slot empty, frame factor kept

@@ -3,6 +3,11 @@
 
 #include "console/types.h"
 
-void mcmApplySceneFog(int kind);     // 0 off, 1 and 2 the scene's fog sets, 3 scaled by camera type
-void mcmTextureLevelCheck(int n);
-int mcmLastFogKind();
+// 0 off, 1 and 2 the light set's fog entries, 3 entry 0 scaled by camera type.
+void mcmApplySceneFog(int kind);
+// Kind 3 switches the texture levels off in the high, long-lens view.
+void mcmTextureLevelCheck(int kind);
+f32 mcmFogScale(u32 cameraType);
+u8 mcmGetLodFlag();
+void mcmSetLodFlag(u8 v);
+void mcmClearSceneBytes();

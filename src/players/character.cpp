@@ -21,6 +21,7 @@
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
+#include "players/player_pose.h"
 #include "players/team_kits.h"
 #include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
@@ -124,6 +125,7 @@ void chrFrameTask() {
         }
         shade(c, in, cam);
     }
+    pmdPoseAfterFrame();
 }
 
 void chrAcquireCaches(CharacterRecord* c) {

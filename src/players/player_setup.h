@@ -8,7 +8,5 @@ void chrDataSetStepB();
 void chrBootResourceStep();      // the character resource step of the boot finish
 void pmdSetSettingA(int value);
 void pmdSetSettingB(int value);
-void mchSetFrameRate(int fps);   // match frames per second: 50 or 30
-int mchGetFrameRate();
 // Kits and appearances from the four set-up bytes and one work-block byte.
 void aprKitStep(const u8* setupBytes, u8 blockByte);

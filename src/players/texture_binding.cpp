@@ -65,22 +65,30 @@ void chrSetModelTexture(CharacterRecord* c, u32 texId, u32 newId) {
     if (ModelInstance* in = inst(c)) mdiSetTextureAndPalette(in, texId, newId);
 }
 
-void chrSetupGroundShadows(CharacterRecord* c) {
-    ModelInstance* in = inst(c);
+const void* chrGroundShadowMesh(f32* half) {
     const LightSet* set = chrCurrentLightSet();
     const ShadowMeshes* m = shadowMeshes();
-    if (!in || !set || !m) return;
+    if (!set || !m) return nullptr;
     int mesh;
-    f32 half;
+    f32 h;
     switch (set->mode) {
-    case 0: mesh = 0, half = 70; break;
-    case 1: case 2: case 4: mesh = 1, half = 40; break;
-    case 3: mesh = 2, half = 60; break;
-    default: return;
+    case 0: mesh = 0, h = 70; break;
+    case 1: case 2: case 4: mesh = 1, h = 40; break;
+    case 3: mesh = 2, h = 60; break;
+    default: return nullptr;
     }
+    if (half) *half = h;
+    return &m->block[mesh];
+}
+
+void chrSetupGroundShadows(CharacterRecord* c) {
+    ModelInstance* in = inst(c);
+    f32 half = 0;
+    const void* mesh = chrGroundShadowMesh(&half);
+    if (!in || !mesh) return;
     for (int i = 0; i < in->extraCount; ++i) {
         mdiSetExtra(in, i, nullptr);
-        mdiSetExtraParams(in, i, &m->block[mesh], half);
+        mdiSetExtraParams(in, i, mesh, half);
     }
 }
 

@@ -8,6 +8,8 @@
 struct CharacterRecord;
 
 void chrSetupGroundShadows(CharacterRecord* c);
+// The ground-shadow mesh of the current light mode, with its half size; null outside modes 0-4.
+const void* chrGroundShadowMesh(f32* half);
 void chrSetModelPalette(CharacterRecord* c, u32 texId, u32 paletteId);
 void chrSetModelTexture(CharacterRecord* c, u32 texId, u32 newId);   // texture and palette
 void chrBindTex101(CharacterRecord* c);   // skin

@@ -17,6 +17,7 @@
 #include "matchview/match_camera.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game.h"
+#include "players/match_rate.h"
 #include "players/player_setup.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
@@ -76,8 +77,7 @@ void resetSubsystems() {
     mchSetFlagWordAll(0, 1);
     mchSetFlagWord(1, 1);
 
-    g->frameMode = cfgGetRateFlag() ? 1 : 0;
-    mchSetFrameRate(g->frameMode == 1 ? 50 : 30);
+    mchSetFrameRateType(cfgGetRateFlag() ? 1 : 0);
     gfxSetDisplayParam(2);
 
     g->logicFrameRate = logicRate();

@@ -43,6 +43,8 @@
 #include "stadium/stadium_scene.h"
 
 #include "console/codemap.h"
+#include "players/look_at.h"
+#include "program/match_ball_step.h"
 
 namespace {
 
@@ -115,11 +117,21 @@ void prgInstallMatchSequenceHooks() {
 
     h.players = chrMatchLoadPlayers;
     h.modelKinds = mchInitActorModelKinds;
-    h.acquireAll = chrMatchAcquireAll;
-    h.buildAll = chrMatchBuildAll;
     h.loadResource = chrLoadResource;
     h.freeResource = chrFreeResource;
     h.releaseKits = unxReleaseTeamKits;
+    // the match ball: its files go out with the characters' loads, it is built
+    // after them, and the unloading releases it
+    h.acquireAll = [] {
+        chrMatchAcquireAll();
+        flowMatchBallRequest();
+    };
+    h.buildAll = [] {
+        chrMatchBuildAll();
+        flowMatchBallBuild();
+    };
+    h.modelResourcesDestroy = flowMatchBallRelease;
+    h.dynamics = pmdEnableDynamics;
 
     h.sharedResRequest = timgSharedResRequest;
     h.sharedResPoll = timgSharedResPoll;

@@ -36,7 +36,8 @@
 #include "menu/menu_system.h"
 #include "players/body_shape.h"
 #include "players/character.h"
-#include "players/player_model.h"
+#include "players/look_at.h"
+#include "players/player_pose.h"
 #include "runtime/archive.h"
 #include "program/data_install.h"
 #include "runtime/file_loader.h"
@@ -270,9 +271,9 @@ void sysStartup() {
     stfxInit();
     step(30, "player models");
     selectHeap(1);
-    pmdInitActors();
+    pmdInit();
     selectHeap(2);
-    pmdInitDefaults();
+    pmdLookStartup();
     trlReset();
     // the compiled-in cut-scenes go through the same check as any block
     if (!evsInstallBuiltinScripts()) logf("startup: the cut-scene scripts fail their check; no cut-scenes");

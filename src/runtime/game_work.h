@@ -41,11 +41,12 @@ struct MatchRunState {
     u8 runFlag;             // written by the set-up screens, cleared after a demonstration
     u32 periodStepsLeft;
     s16 addedSteps;
-    u8 padC[2];
+    u8 phaseWaitCounter;    // the phase start's fade-in wait
+    u8 padC;
     s32 resetWord;
     u8 ballHolder;
     u8 touchHistory[10];
-    u8 padD;
+    u8 savedHolder;
     u32 touchAge[10];
     u8 ballOwner;
     u8 nearPair[2][2];

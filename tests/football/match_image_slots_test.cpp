@@ -6,7 +6,7 @@
 #include "football/match_ball_setup.h"
 #include "football/match_image_slots.h"
 #include "menu/emblem_cache.h"
-#include "players/ball_model_least.h"
+#include "players/ball_model.h"
 #include "screens/setup/setup_flow.h"
 
 // In a file of its own: the database's emblem ids are of another type than the cache's.

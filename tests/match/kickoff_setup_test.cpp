@@ -9,7 +9,7 @@
 #include "players/character_resource.h"
 #include "players/character_record.h"
 #include "players/match_characters.h"
-#include "players/player_model.h"
+#include "players/player_pose.h"
 #include "players/match_rate.h"
 
 #include <gtest/gtest.h>
@@ -110,7 +110,7 @@ TEST_F(Kickoff, TheEngineStandsTheElevensAtTheirFormationPlaces) {
 }
 
 TEST_F(Kickoff, ModelKindsAndTheExtraMotion) {
-    pmdInitActors();
+    pmdInit();
     mchSetupActors();
     mchActor(5)->controller->active = 0;
     chrMatchCharacter(3)->modelState = 2;

@@ -133,13 +133,13 @@ TEST_F(MatchHost, TheLookAtTimer) {
     for (const Case& k : cases) {
         SCOPED_TRACE(int(k.timer));
         c->lookTimer = k.timer;
-        c->lookTarget = k.target;
+        c->look.target = k.target;
         mchRun()->ballOwner = k.owner ? 5 : 0;
         mchRun()->ballHolder = 0;
         mchRun()->stepsThisFrame = 0;
         mchStep();
         EXPECT_EQ(c->lookTimer, k.want);
-        EXPECT_EQ(c->lookMode, k.mode);
+        EXPECT_EQ(c->look.kind, k.mode);
     }
 }
 

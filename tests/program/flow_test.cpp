@@ -34,7 +34,7 @@
 #include "packed_writer.h"
 #include "players/character_record.h"
 #include "players/match_characters.h"
-#include "players/player_model.h"
+#include "players/player_pose.h"
 #include "program/hooks.h"
 #include "runtime/file_loader.h"
 #include "program/flow.h"
@@ -638,7 +638,7 @@ TEST_F(FlowMatch, HandsOverByGameModeAfterTheMatch) {
 // The full loading sets the characters' kinds: referee, two goalkeepers,
 // outfield players; the referee's model is made again.
 TEST_F(FlowMatch, TheFullLoadingSetsTheActorsModelKinds) {
-    pmdInitActors();
+    pmdInit();
     for (u32 a = 0; a < 23; ++a) chrMatchCharacter(a)->kind = 9;
     chrMatchCharacter(0)->modelState = 2;
     startMatch(0, 0);

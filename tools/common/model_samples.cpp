@@ -1,5 +1,7 @@
 #include "model_samples.h"
 
+#include "packed_writer.h"
+
 #include "texture_writer.h"
 
 #include <cmath>
@@ -51,6 +53,29 @@ Model football() {
     s.secondPass = 1.0f;
     m.meshes.push_back(s);
     return m;
+}
+
+Model matchBall(int rings, int segments) {
+    Model m = football();
+    m.slots = {140};
+    m.meshes[0] = rigid(0, 0);
+    m.meshes[0].sphere(5.6f, rings, segments);
+    return m;
+}
+
+std::vector<u8> matchBallBlock() {
+    const std::vector<u8> fine = build(matchBall(8, 12)), simple = build(matchBall(4, 6));
+    packw::RelocBlockWriter w(2);
+    w.add(0, fine.data(), fine.size());
+    w.add(1, simple.data(), simple.size());
+    return w.finish();
+}
+
+std::vector<u8> matchBallTexture() {
+    texw::Record r;
+    texw::fromPicture(picture(32, 32, [](int x, int y) { return ((x / 8 + y / 8) & 1) ? 0xFF202020u : 0xFFF8F8F8u; }),
+                      texw::kT8, 140, 0, &r);
+    return texw::recordBytes(r);
 }
 
 Model pitch() { return pitchWith(kTexGrass, kTexWhite); }

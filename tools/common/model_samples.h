@@ -22,6 +22,12 @@ inline constexpr u32 kTexShine = 0x4D000006;   // second-pass environment map
 enum : int { kHips, kChest, kHead, kArmL, kArmR, kLegL, kLegR, kFigureJoints };
 
 Model football();
+// The match ball in its texture 140, with `rings` x `segments` faces.
+Model matchBall(int rings, int segments);
+// The match ball's files: a two-entry block of the detailed and the simple
+// ball, and its texture 140 as one texture block.
+std::vector<u8> matchBallBlock();
+std::vector<u8> matchBallTexture();
 Model pitch();
 // The pitch with its grass and line textures given.
 Model pitchWith(u32 grassTex, u32 lineTex, float lineWidth = 6);

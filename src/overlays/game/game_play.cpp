@@ -26,6 +26,7 @@
 #include "match/match_stats.h"
 #include "matchview/ball_trail.h"
 #include "players/character_resource.h"
+#include "overlays/game/game_models.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -410,7 +411,7 @@ void decide(GmoEngine* e) {
             passReceived(e, o);
             const bool aerial = b->y < -40.0f;
             balGiveToActor(o);
-            if (r->touchHistory[0] != o->id) balPushToucher(o->id);
+            if (r->touchHistory[0] != o->id) mchPushHolder(o->id);
             gmoPostControl(o, aerial);
             holdFor(e);
         }
@@ -434,7 +435,7 @@ void decide(GmoEngine* e) {
         if (opp->team < 2) e->stats.assistFor[opp->team] = e->stats.assistFor[opp->team ^ 1] = 255;
         h->touchCooldown = u8(r->frameTable60[16]);
         balGiveToActor(opp);
-        balPushToucher(opp->id);
+        mchPushHolder(opp->id);
         gmoPostTakeOver(opp);
         holdFor(e);
         gmoChallengeContact(opp, h);
@@ -972,6 +973,7 @@ void gmoKickoffA() {
     // the match option: players can be hurt
     mchSetInjurySwitch(1);
     balUpdateRainFlag();
+    gmoSetLookTuning();
 }
 void gmoKickoffB() { gmoEngine("gmoKickoffB"); }
 void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
@@ -1033,7 +1035,7 @@ void gmoRestartKick(s32, s32) {
     if (taker) {
         taker->facing = taker->runDir = gmoActorAngleToPoint(taker, 13465.0f * f32(taker->sideFactor), 0.0f);
         balGiveToActor(taker);
-        balPushToucher(taker->id);
+        mchPushHolder(taker->id);
     }
     gmoPostRestart(taker, e->restartKind == GMO_RESTART_KICKOFF);
     holdFor(e);

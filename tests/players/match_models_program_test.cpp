@@ -1,0 +1,113 @@
+// A match on the sample disc, watched from inside: after kick-off the players'
+// models are posed afresh frame by frame and heads turn, and the ball's model is built,
+// linked into its layer and placed where the ball is, and loads only when
+// the ball changes.
+#include "support/program_rig.h"
+
+#include "console/ctrl.h"
+#include "gfx3d/model_instance.h"
+#include "gfx3d/texture_manager.h"
+#include "match/match_actors.h"
+#include "players/ball_model.h"
+#include "players/character_record.h"
+#include "runtime/file_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Seen {
+    u32 frames = 0, posedActors = 0, looking = 0;
+    u32 changes[23] = {};
+    f32 last[23] = {};
+    bool ballBuilt = false, ballInLayer = false, ballPlaced = true;
+    u32 ballSubsShown = 0;
+    bool reloadQuiet = false, buildKept = false, textureBefore = false, textureAfter = true, newRequests = false;
+};
+Seen gSeen;
+
+f32 poseSum(u32 actor) {
+    const CharacterRecord* c = chrByIndex(actor);
+    const ModelInstance* in = c ? c->instance.get() : nullptr;
+    const MdiSkelSlot* slot = in && in->skelCount ? in->curSkel.get() : nullptr;
+    const Skeleton* s = slot ? slot->skeleton.get() : nullptr;
+    if (!s || !s->bones) return 0.0f;
+    f32 sum = 0.0f;
+    for (int j = 0; j < 19; ++j) sum += s->bones[j].localRot.x * f32(j + 1) + s->bones[j].localRot.y;
+    return sum;
+}
+
+void hook(u32 frame) {
+    const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    // the sample disc holds ball 9 only (ball 0's ids carry the disc's readme)
+    if (frame > 505 && !pmdBallInstance() && frame < 1200) {
+        pmdBallSetVariant(9);
+        pmdBallSetFiles(0x10012, 0x10013);
+    }
+    if (frame >= 1200)
+        for (u32 a = 1; a < 23; ++a) gSeen.looking += mchActor(a)->controller->look.weight ? 1 : 0;
+    if (frame < 1200 || frame >= 1260) return;
+    ++gSeen.frames;
+    u32 posed = 0;
+    for (u32 a = 1; a < 23; ++a) {
+        const f32 v = poseSum(a);
+        if (v != 0.0f) ++posed;
+        if (frame > 1200 && v != gSeen.last[a]) ++gSeen.changes[a];
+        gSeen.last[a] = v;
+    }
+    gSeen.posedActors = std::max(gSeen.posedActors, posed);
+    if (const ModelInstance* b = pmdBallInstance()) {
+        gSeen.ballBuilt = true;
+        for (const ModelInstance* i = mdiLayerHead(1); i; i = i->next.get())
+            if (i == b) gSeen.ballInLayer = b->enabled != 0;
+        gSeen.ballSubsShown = b->subs.get()[0].shown + b->subs.get()[1].shown;
+        f32 p[3];
+        mchGetBallPos(p);
+        if (std::fabs(b->position.x + 0.2f * p[0]) > 0.01f || std::fabs(b->position.z - 0.2f * p[2]) > 0.01f)
+            gSeen.ballPlaced = false;
+    }
+    if (frame == 1259 && fileAllDone()) {
+        // the same ball again requests nothing; building again keeps the instance
+        ModelInstance* before = pmdBallInstance();
+        pmdBallLoad();
+        gSeen.reloadQuiet = fileAllDone() == 1 && pmdBallData()->model != 0;
+        pmdBallBuild();
+        gSeen.buildKept = before && pmdBallInstance() == before;
+        // another ball frees the block and texture 140 before its requests
+        gSeen.textureBefore = txmFind(140) != nullptr;
+        pmdBallSetVariant(3);
+        pmdBallLoad();
+        gSeen.textureAfter = txmFind(140) != nullptr;
+        gSeen.newRequests = fileAllDone() == 0 && pmdBallData()->loadedVariant == 3;
+    }
+}
+
+TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, 1800, hook), 0);
+    ASSERT_EQ(gSeen.frames, 60u);
+    EXPECT_GE(gSeen.posedActors, 20u);
+    // the play runs 30 logic frames a second: most players' poses change on
+    // most of them
+    u32 moving = 0;
+    for (u32 a = 1; a < 23; ++a) moving += gSeen.changes[a] >= 15 ? 1 : 0;
+    EXPECT_GE(moving, 15u);
+    // the engine's look requests turn heads
+    EXPECT_GT(gSeen.looking, 0u);
+    EXPECT_TRUE(gSeen.ballBuilt);
+    EXPECT_TRUE(gSeen.ballInLayer);
+    EXPECT_EQ(gSeen.ballSubsShown, 1u);
+    EXPECT_TRUE(gSeen.ballPlaced);
+    EXPECT_TRUE(gSeen.reloadQuiet);
+    EXPECT_TRUE(gSeen.buildKept);
+    EXPECT_TRUE(gSeen.textureBefore);
+    EXPECT_FALSE(gSeen.textureAfter);
+    EXPECT_TRUE(gSeen.newRequests);
+}
+
+}  // namespace
