@@ -105,6 +105,12 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     s.press("square");      // and flip it left to right there
     s.press("cross");
     const int afterFlip = s.checkpoint();
+    s.press("square", 2);   // a quarter turn clockwise: 11 x 17 becomes 17 x 11 at (7, 43)
+    s.press("cross");
+    const int afterTurn = s.checkpoint();
+    s.press("square", 2);   // clear the turned selection
+    s.press("cross");
+    const int afterClear = s.checkpoint();
     s.press("circle");
     s.frame += 30;
     const int afterImport = s.checkpoint();
@@ -186,6 +192,16 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     EXPECT_TRUE(is(canvasPixel(p, 20, 48), kGreen));   // the side, now on the right
     EXPECT_TRUE(is(canvasPixel(p, 10, 48), kGold));    // the inside's column in its place
     EXPECT_TRUE(is(canvasPixel(p, 15, 40), kGreen));
+    p = shot("one", afterTurn);
+    EXPECT_TRUE(is(canvasPixel(p, 7, 48), kGreen));    // the bottom, now on the left
+    EXPECT_TRUE(is(canvasPixel(p, 23, 48), kGreen));   // the top on the right
+    EXPECT_TRUE(is(canvasPixel(p, 15, 53), kGreen));   // the right side at the bottom
+    EXPECT_TRUE(is(canvasPixel(p, 15, 46), kGold));
+    EXPECT_TRUE(near(canvasPixel(p, 12, 41), 0, 0, 0));   // left behind outside the turned box
+    p = shot("one", afterClear);
+    EXPECT_TRUE(near(canvasPixel(p, 15, 48), 0, 0, 0));
+    EXPECT_TRUE(near(canvasPixel(p, 8, 44), 0, 0, 0));
+    EXPECT_TRUE(is(canvasPixel(p, 56, 14), kGreen));   // outside the selection
     p = shot("one", afterImport);
     // The disc's sample emblem, shrunk to 48 x 48 in the middle: its red and white quarters, the gold band.
     EXPECT_TRUE(is(canvasPixel(p, 20, 14), kRed));

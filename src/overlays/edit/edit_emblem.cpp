@@ -364,7 +364,10 @@ void paint(EdoEmblemPage* p) {
     if (press & PAD_SELECT) emdPenColorSet(p->pen = u8((p->pen + 1) % 16));
     if (press & PAD_TRIANGLE) emdGridSetMode(p->grid = u8((p->grid + 1) % 5));
     if (press & PAD_R1) emdZoomSet(p->zoom = u8((p->zoom + 1) % 4)), pointCursor(p);
-    if (press & PAD_L1) emdUndoRequest(3);   // undo, and again to redo
+    if (press & PAD_L1) {   // undo, and again to redo
+        if (p->held) endHeld(p);
+        emdUndoRequest(3);
+    }
     if (press & PAD_CROSS) useTool(p);
     emdPenSetDown(p->tool == EDO_PEN && (held & PAD_CROSS) ? 1 : 0);
     if (press & PAD_CIRCLE) {
