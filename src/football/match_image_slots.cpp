@@ -1,6 +1,7 @@
 #include "football/match_image_slots.h"
 
 #include "football/match_ball_setup.h"
+#include "football/name_text_lists.h"
 #include "football/stage_emblems.h"
 #include "football/team_image_wrappers.h"
 #include "football/team_images.h"
@@ -8,12 +9,16 @@
 #include "console/log.h"
 #include "gfx2d/image_set.h"
 #include "players/ball_model.h"
+#include "players/officials.h"
+#include "players/special_match.h"
 #include "runtime/file_loader.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
 namespace {
 
 constexpr u32 kSmall = 1, kLarge = 2;
+constexpr u32 kOfficialKey = 14;
 constexpr int kMatchSetClass = 2;
 constexpr s32 kGeneratedEmblem[2] = {458, 459};
 constexpr int kSharedSets[2] = {1, 2};
@@ -29,6 +34,12 @@ Slots gSlotTable;
 TimgMatchSlot (&gSlots)[kTimgMatchSlots] = gSlotTable.s;
 MnTeamImgSet* gSet = nullptr;
 u32 gFillState = 0, gReleaseState = 0, gApplied = 0, gShared = 0;
+
+// Key form E: the emblem id clamped to the valid range.
+s32 clampedEmblem(u32 emblem) { return s32(dbEmblemIdClamp(EmblemId(emblem))); }
+u32 emblemImageId(u32 size, u32 emblem) {
+    return timgGetIdForEmblemRaw(gSet, int(size), clampedEmblem(emblem));
+}
 
 void emptySlot(u32 key) { gSlots[key] = TimgMatchSlot{kTimgEmpty, 0, 0}; }
 
@@ -56,8 +67,15 @@ void fill() {
             g.imageId = timgAttach(gSet, int(kLarge), kGeneratedEmblem[side]) ? kTimgGeneratedImage[side] : 0;
         }
     }
+    if (const OfficialRecord* r = aprGetOfficialRecord(mstOfficials()[0]); r && r->nation != kTimgEmpty) {
+        TimgMatchSlot& o = gSlots[kOfficialKey];
+        o.value = r->nation;
+        o.size = kSmall;
+        o.imageId = timgAttach(gSet, int(kSmall), clampedEmblem(o.value)) ? emblemImageId(kSmall, o.value) : 0;
+    }
     mtdCompEmblemSetCreate();
     mtdCompEmblemSetFill();
+    if (mmsGetSpecialFlagA()) ntxBuildTeamAbbrs();
 }
 
 // The side emblems go to the stadium scene once; its hooks take nothing here.
@@ -67,7 +85,7 @@ void releaseSlot(u32 key) {
     const TimgMatchSlot& t = gSlots[key];
     if (t.value == kTimgEmpty) return;
     if (t.imageId) timgDetachHandle(gSet, t.imageId);
-    else if (key == 14) timgDetach(gSet, int(t.size), s32(dbEmblemIdClamp(EmblemId(t.value))));
+    else if (key == kOfficialKey) timgDetach(gSet, int(t.size), clampedEmblem(t.value));
     else if (key == 4 || key == 5) timgDetach(gSet, int(t.size), s32(t.value));
     else timgDetachTeam(gSet, int(t.size), t.value);
 }
@@ -137,6 +155,8 @@ void timgMatchSetFree() {
 u32 timgMatchSlotImage(u32 key) {
     if (key == 4 || key == 5) return kTimgGeneratedImage[key - 4];
     if (key >= kTimgMatchSlots) return 0;
+    // the official's slot holds an emblem id, not a team
+    if (key == kOfficialKey) return emblemImageId(gSlots[key].size, gSlots[key].value);
     return timgGetIdForTeam(gSet, int(gSlots[key].size), gSlots[key].value);
 }
 

@@ -16,6 +16,10 @@ int timgDetachTeam(MnTeamImgSet* set, int size, u32 team) {
     return mnTeamImgDetach(set, timgEmblemIdForSet(set, team), mnTeamImgIsLarge(size));
 }
 
+u32 timgGetIdForEmblemRaw(MnTeamImgSet* set, int size, s32 emblem) {
+    return mnTeamImgGetId(set, emblem, mnTeamImgIsLarge(size), nullptr, nullptr);
+}
+
 int timgDetachHandle(MnTeamImgSet* set, u32 imageId) { return mnTeamImgDetachHandle(set, imageId); }
 
 int timgSetEditedEmblem(s32 base, int design, const u8* colours8) { return mnTeamImgSetEdit(base, design, colours8); }

@@ -10,6 +10,7 @@ struct MnTeamImgSet;
 int timgSetClassOf(MnTeamImgSet* set, int sizeClass);   // returns sizeClass
 u32 timgGetIdForTeam(MnTeamImgSet* set, int size, u32 team);   // 0 when not attached
 int timgDetachTeam(MnTeamImgSet* set, int size, u32 team);     // remaining references
+u32 timgGetIdForEmblemRaw(MnTeamImgSet* set, int size, s32 emblem);   // 0 when not attached
 int timgDetachHandle(MnTeamImgSet* set, u32 imageId);
 // The cache's generated emblem: base emblem id 0-459, design 0-11, two 4-byte colour sets.
 int timgSetEditedEmblem(s32 base, int design, const u8* colours8);   // 1 when taken

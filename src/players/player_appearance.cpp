@@ -6,9 +6,10 @@
 #include <cstring>
 
 // Least form until the match's player models unpack the players' own data:
-// every actor's character takes the match engine's sample look.
+// every player's character takes the match engine's sample look; the referee
+// is the engine's, from its first official slot.
 void pmdSetupPlayerModels() {
-    for (u32 actor = 0; actor < 23; ++actor) {
+    for (u32 actor = 1; actor < 23; ++actor) {
         CharacterRecord* c = chrByIndex(actor);
         if (!c) continue;
         u8 block[44];
@@ -16,7 +17,5 @@ void pmdSetupPlayerModels() {
         c->kitModelId = u16(block[0] | block[1] << 8);
         std::memcpy(c->appearance, block + 2, sizeof c->appearance);
         c->side = actor >= 12 ? 1 : 0;
-        // the officials' choice asks for the referee's model again after the kinds released it
-        if (actor == 0 && c->modelState == 0) c->modelState = 1;
     }
 }

@@ -22,6 +22,7 @@
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 #include "stadium/scene_effects.h"
 #include "stadium/scene_settings.h"
@@ -108,6 +109,7 @@ int gwbStartValues() {
         gmoReplayStart(1);
         if (sysIsNetSession()) gmoNetSetup(kNetSetupValue);
         else gmoLocalSetup();
+        mstCopyOfficialsToMatch();
     }
 
     g->run.returnToMenu = 0;

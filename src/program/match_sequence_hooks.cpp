@@ -3,6 +3,7 @@
 #include "program/hooks.h"
 
 #include "commentary/lifecycle.h"
+#include "football/name_text_lists.h"
 #include "football/attract_demo.h"
 #include "football/formation_resources.h"
 #include "football/match_conditions.h"
@@ -181,6 +182,7 @@ void prgInstallMatchSequenceHooks() {
     h.gmoDisplayEndHook = gmoDisplayEndHook;
     h.gmoMatchRelease = [] {
         gmoMatchRelease();
+        ntxFreePlayerLists();
         gmoEndHookA();
         gmoEndHookB();
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,32 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     const int afterUndo = s.checkpoint();
     s.press("l");
     const int afterRedo = s.checkpoint();
+    s.press("square");      // the box from (36, 6) to (56, 22) in green
+    s.press("select", 3);
+    s.press("right", 16), s.press("up", 52);
+    s.press("cross");
+    s.press("right", 20), s.press("down", 16);
+    s.press("cross");
+    const int afterBox = s.checkpoint();
+    s.press("square", 3);   // the selection: the box's left part, (36, 6) to (46, 22)
+    s.press("left", 20), s.press("up", 16);
+    s.press("cross");
+    s.press("right", 10), s.press("down", 16);
+    s.press("cross");
+    s.press("square", 2);   // move it to (10, 40)
+    s.press("cross");
+    s.press("left", 36), s.press("down", 18);
+    s.press("cross");
+    const int afterMove = s.checkpoint();
+    s.press("square");      // and flip it left to right there
+    s.press("cross");
+    const int afterFlip = s.checkpoint();
+    s.press("square", 2);   // a quarter turn clockwise: 11 x 17 becomes 17 x 11 at (7, 43)
+    s.press("cross");
+    const int afterTurn = s.checkpoint();
+    s.press("square", 2);   // clear the turned selection
+    s.press("cross");
+    const int afterClear = s.checkpoint();
     s.press("circle");
     s.frame += 30;
     const int afterImport = s.checkpoint();
@@ -125,9 +152,22 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
         }
     };
     texw::Picture p = shot("one", afterLine);
+    // The screen's texts: the title and the tool's name, which changes with the tool.
+    auto lit = [](const texw::Picture& q, int y0, int y1) {
+        std::vector<u32> v;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < 150; ++x) v.push_back((q.at(x, y) & 0xffffff) > 0x808080 ? 1u : 0u);
+        return v;
+    };
+    const auto title = lit(p, 2, 20), lineName = lit(p, 22, 40);
+    EXPECT_GT(std::count(title.begin(), title.end(), 1u), 40);
+    EXPECT_GT(std::count(lineName.begin(), lineName.end(), 1u), 20);
+    EXPECT_EQ(log.find("layout or texts are missing"), std::string::npos);
     EXPECT_TRUE(is(canvasPixel(p, 10, 20), kGreen));   // the line down column 10
     EXPECT_TRUE(is(canvasPixel(p, 11, 20), kNavy));
     p = shot("one", afterEllipse);
+    EXPECT_EQ(lit(p, 2, 20), title);
+    EXPECT_NE(lit(p, 22, 40), lineName);
     EXPECT_TRUE(is(canvasPixel(p, 40, 40), kGreen));   // the ellipse's middle
     EXPECT_TRUE(is(canvasPixel(p, 31, 32), kNavy));    // its corner stays
     p = shot("one", afterFill);
@@ -137,6 +177,31 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     EXPECT_TRUE(is(canvasPixel(p, 5, 58), kNavy));
     p = shot("one", afterRedo);
     EXPECT_TRUE(is(canvasPixel(p, 5, 58), kGold));
+    p = shot("one", afterBox);
+    EXPECT_TRUE(is(canvasPixel(p, 36, 14), kGreen));   // the box's sides and top
+    EXPECT_TRUE(is(canvasPixel(p, 56, 14), kGreen));
+    EXPECT_TRUE(is(canvasPixel(p, 46, 6), kGreen));
+    EXPECT_TRUE(is(canvasPixel(p, 46, 14), kGold));    // not its inside
+    p = shot("one", afterMove);
+    EXPECT_TRUE(is(canvasPixel(p, 10, 48), kGreen));   // the left side, moved
+    EXPECT_TRUE(is(canvasPixel(p, 15, 40), kGreen));   // and the top
+    EXPECT_FALSE(is(canvasPixel(p, 20, 48), kGreen));
+    EXPECT_FALSE(is(canvasPixel(p, 36, 14), kGreen));  // gone from where it was
+    EXPECT_TRUE(is(canvasPixel(p, 56, 14), kGreen));   // the rest stays
+    p = shot("one", afterFlip);
+    EXPECT_TRUE(is(canvasPixel(p, 20, 48), kGreen));   // the side, now on the right
+    EXPECT_TRUE(is(canvasPixel(p, 10, 48), kGold));    // the inside's column in its place
+    EXPECT_TRUE(is(canvasPixel(p, 15, 40), kGreen));
+    p = shot("one", afterTurn);
+    EXPECT_TRUE(is(canvasPixel(p, 7, 48), kGreen));    // the bottom, now on the left
+    EXPECT_TRUE(is(canvasPixel(p, 23, 48), kGreen));   // the top on the right
+    EXPECT_TRUE(is(canvasPixel(p, 15, 53), kGreen));   // the right side at the bottom
+    EXPECT_TRUE(is(canvasPixel(p, 15, 46), kGold));
+    EXPECT_TRUE(near(canvasPixel(p, 12, 41), 0, 0, 0));   // left behind outside the turned box
+    p = shot("one", afterClear);
+    EXPECT_TRUE(near(canvasPixel(p, 15, 48), 0, 0, 0));
+    EXPECT_TRUE(near(canvasPixel(p, 8, 44), 0, 0, 0));
+    EXPECT_TRUE(is(canvasPixel(p, 56, 14), kGreen));   // outside the selection
     p = shot("one", afterImport);
     // The disc's sample emblem, shrunk to 48 x 48 in the middle: its red and white quarters, the gold band.
     EXPECT_TRUE(is(canvasPixel(p, 20, 14), kRed));

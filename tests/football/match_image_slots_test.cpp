@@ -7,6 +7,7 @@
 #include "football/match_image_slots.h"
 #include "menu/emblem_cache.h"
 #include "players/ball_model.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
 // In a file of its own: the database's emblem ids are of another type than the cache's.
@@ -45,7 +46,7 @@ TEST_F(MatchSlots, AnEmptySideKeepsItsSlotsEmpty) {
     EXPECT_EQ(timgMatchSlot(2)->size, 1u);
     EXPECT_EQ(timgMatchSlotValue(4), 458u);   // the side's generated emblem
     EXPECT_EQ(timgMatchSlotImage(4), 0x713eu);
-    for (u32 key : {1u, 3u, 5u, 6u, 14u, 16u, 100u}) EXPECT_EQ(timgMatchSlotValue(key), 0xffffu) << key;
+    for (u32 key : {1u, 3u, 5u, 6u, 15u, 16u, 100u}) EXPECT_EQ(timgMatchSlotValue(key), 0xffffu) << key;
     EXPECT_GT(mnTeamImgCacheCount(), 0);
 
     timgMatchSlotsReleaseReset();
@@ -53,6 +54,25 @@ TEST_F(MatchSlots, AnEmptySideKeepsItsSlotsEmpty) {
     EXPECT_EQ(timgMatchSetExists(), 0);
     EXPECT_EQ(timgMatchSlotValue(0), 0xffffu);
     EXPECT_EQ(mnTeamImgCacheCount(), 0);
+}
+
+// Key 14 holds the referee's nation emblem, small, by the official's record.
+TEST_F(MatchSlots, TheOfficialSlotTakesTheRefereesNationEmblem) {
+    mstOfficials()[0] = 20;   // nation 26
+    fill(68, 69);
+    const TimgMatchSlot* o = timgMatchSlot(14);
+    EXPECT_EQ(o->value, 26u);
+    EXPECT_EQ(o->size, 1u);
+    EXPECT_NE(o->imageId, 0u);
+    EXPECT_EQ(timgMatchSlotImage(14), o->imageId);
+    timgMatchSlotsReleaseReset();
+    timgMatchSlotsRelease();
+    EXPECT_EQ(mnTeamImgCacheCount(), 0);
+    // an official index past the table leaves the slot empty
+    mstOfficials()[0] = 200;
+    fill(68, 69);
+    EXPECT_EQ(timgMatchSlotValue(14), 0xffffu);
+    mstOfficials()[0] = 0;
 }
 
 TEST_F(MatchSlots, AStepWithTheSetMadeDoesNotRefill) {

@@ -4,7 +4,10 @@
 #include "football/custom_emblems.h"
 #include "football/database.h"
 #include "football/settings_tracking.h"
+#include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
 #include "gfx2d/sprite.h"
+#include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
 #include "runtime/file_loader.h"
@@ -20,10 +23,50 @@ namespace {
 constexpr int kSide = 64;
 constexpr u32 kSaveKind = 50;   // a save that writes the database
 constexpr int kSaveFrames = 600;  // the save dialog ends well within this
-constexpr int kTools[4] = {-1, 4, 3, -1};   // shape tool of each page tool
+// The editor's shape of each page tool from the line to the ellipse, -1 for the fill.
+constexpr int kShapes[EDO_ELLIPSE + 1] = {-1, 4, 3, -1, 0, 1, 2};
+const char* const kToolNames[kEdoToolCount] = {"pen", "line", "filled ellipse", "fill", "box", "filled box",
+                                               "ellipse", "selection", "copy", "move", "flip across",
+                                               "flip down", "quarter turn", "shift", "clear", "gradient",
+                                               "replace", "compaction"};
 
 SpriteList* gSample = nullptr;   // the picture the import captures
 SpriteList* gCursor = nullptr;   // a small mark where the cursor points
+
+// The screen's layout with its title, the tool's name and the tool's help line.
+struct Screen {
+    LayoutInst* inst;
+    LayoutAttach* text[3];
+} gScreen{};
+
+void setText(int box, u32 msg) {
+    const char* s = msgGetText(msg);
+    if (!gScreen.inst || !s) return;
+    if (!gScreen.text[box]) gScreen.text[box] = lytAttachText(gScreen.inst, u32(box), s);
+    else txtSetString(static_cast<TextObj*>(gScreen.text[box]->object), s);
+}
+
+void showTool(u8 tool) {
+    setText(1, kEdoToolNameMsg + tool);
+    setText(2, kEdoToolHelpMsg + tool);
+}
+
+void showScreen(bool on, u8 tool) {
+    if (!on) {
+        if (gScreen.inst) lytFreeInst(gScreen.inst);
+        gScreen = {};
+        return;
+    }
+    LayoutRes* res = lytFind(kEdoLayoutFile);
+    if (!res || !msgIsLoaded(kEdoTextFile) || !(gScreen.inst = lytNewInst(res))) {
+        logf("edit: the screen's layout or texts are missing");
+        return;
+    }
+    lytSetAnim(gScreen.inst, 0);
+    lytSetVisible(gScreen.inst, 1);
+    setText(0, kEdoTitleMsg);
+    showTool(tool);
+}
 
 void showCursor(bool on) {
     if (!on) {
@@ -168,40 +211,167 @@ void save(EdoEmblemPage* p) {
     logf("edit: emblem stored as %d", int(id));
 }
 
+// Points the editor's cursor at a pixel without moving the page's cursor.
+void cursorAt(s16 x, s16 y) {
+    EmdPoint sc{};
+    emdPixelToScreen({x, y}, &sc);
+    emdCursorSet(sc);
+}
+
+// Takes the selection (the whole picture when none is made) into the copy or
+// the turn: the editor reads its corners from the cursor.
+bool grabSelection(EdoEmblemPage* p, bool turn) {
+    const s16 all[4] = {0, 0, kSide - 1, kSide - 1};
+    const s16* c = p->selStep == 2 ? p->sel : all;
+    emdUndoRequest(1);
+    cursorAt(c[0], c[1]);
+    turn ? emdRotBegin() : emdCopyBegin();
+    cursorAt(c[2], c[3]);
+    const s32 r = turn ? emdRotGrab() : emdCopyGrab();
+    pointCursor(p);
+    if (r != 1) logf("edit: the selection could not be taken");
+    return r == 1;
+}
+
+void setSelection(EdoEmblemPage* p, s16 x0, s16 y0, s16 x1, s16 y1) {
+    EmdPoint a{x0, y0}, b{x1, y1};
+    emdViewClamp(&a, &b);   // also bounds the painting to it
+    EmdPoint lo{}, hi{};
+    emdClipGet(&lo, &hi);
+    p->sel[0] = lo.x, p->sel[1] = lo.y, p->sel[2] = hi.x, p->sel[3] = hi.y;
+    p->selStep = 2;
+    logf("edit: selection %d,%d-%d,%d", p->sel[0], p->sel[1], p->sel[2], p->sel[3]);
+}
+
+// Ends what the last frame placed: a copy or move where the cursor is, a flip
+// or a turn where the editor put it.
+void endHeld(EdoEmblemPage* p) {
+    const u8 held = p->held;
+    p->held = 0;
+    if (held == 1 || held == 2) {
+        const s16 w = s16(p->sel[2] - p->sel[0]), h = s16(p->sel[3] - p->sel[1]);
+        const bool whole = p->selStep != 2;
+        emdCopyEnd();
+        if (held == 1 && !whole) setSelection(p, p->px, p->py, s16(p->px + w), s16(p->py + h));
+    } else if (held == 3) {
+        s16 r[4];
+        emdRotRect(r);
+        emdRotEnd();
+        if (p->selStep == 2) setSelection(p, r[0], r[1], r[2], r[3]);
+    }
+}
+
+void selectCorner(EdoEmblemPage* p) {
+    if (p->selStep != 1) {
+        emdClipReset();
+        p->sel[0] = p->px, p->sel[1] = p->py;
+        p->selStep = 1;
+        return;
+    }
+    if (p->px == p->sel[0] && p->py == p->sel[1]) {   // the same corner twice: no selection
+        emdClipReset();
+        p->selStep = 0;
+        logf("edit: selection dropped");
+        return;
+    }
+    setSelection(p, p->sel[0], p->sel[1], p->px, p->py);
+}
+
+void useTool(EdoEmblemPage* p) {
+    const u8 t = p->tool;
+    if (t == EDO_FILL) {
+        emdUndoRequest(1);
+        emdFillStart();
+    } else if (t == EDO_PEN) {
+        emdUndoRequest(1);
+    } else if (t <= EDO_ELLIPSE) {
+        if (emdCmdGet(EMD_SLOT_SHAPE) == 0) {
+            emdShapeBegin(kShapes[t]);
+            emdShapeAnchor();
+        } else {
+            emdUndoRequest(1);
+            emdShapeFinish();
+        }
+    } else if (t == EDO_SELECT) {
+        selectCorner(p);
+    } else if (t == EDO_COPY || t == EDO_MOVE) {
+        if (p->held == 1) return endHeld(p);
+        emdCopySetMode(t == EDO_COPY ? 0 : 1);
+        if (grabSelection(p, false)) p->held = 1;
+    } else if (t == EDO_FLIP_ACROSS || t == EDO_FLIP_DOWN) {
+        emdCopySetMode(2);
+        if (!grabSelection(p, false)) return;
+        emdCopyFlip(t == EDO_FLIP_ACROSS ? 2 : 1);
+        p->held = 2;
+    } else if (t == EDO_TURN) {
+        if (!grabSelection(p, true)) return;
+        emdRotSet(3);   // a quarter turn clockwise
+        p->held = 3;
+    } else if (t == EDO_SHIFT) {
+        emdUndoRequest(1);
+    } else if (t == EDO_CLEAR) {
+        emdUndoRequest(1);
+        emdCmdSet(EMD_SLOT_CLEAR, 1);
+    } else if (t == EDO_GRADIENT) {
+        // From the pen colour when first pressed to the pen colour when pressed again.
+        if (!p->picked) {
+            emdPalGradientRequest();
+            emdPalPickFirst(p->pen);
+            p->picked = 1;
+        } else {
+            emdUndoRequest(1);
+            emdPalPickSecond(p->pen);
+            p->picked = 0;
+        }
+    } else if (t == EDO_REPLACE) {
+        // The colour under the cursor becomes the pen colour all over the picture.
+        const u8 from = emdCursorIndex();
+        if (from == p->pen) return;
+        emdPalReset();   // the last replace's picks stay set until a reset
+        emdPalPickFirst(from);
+        emdPalPickSecond(p->pen);
+        emdUndoRequest(1);
+        emdCmdSet(EMD_SLOT_PAL, 5);
+    } else if (t == EDO_COMPACT) {
+        emdUndoRequest(1);
+        emdPalCompactRequest();
+    }
+}
+
 void paint(EdoEmblemPage* p) {
+    if (p->held >= 2) endHeld(p);
     const u32 rep = padGetRepeat(0), press = padGetPressed(0), held = padGetHeld(0);
-    const s16 before[2] = {p->px, p->py};
-    if (rep & PAD_LEFT && p->px > 0) p->px--;
-    if (rep & PAD_RIGHT && p->px < kSide - 1) p->px++;
-    if (rep & PAD_UP && p->py > 0) p->py--;
-    if (rep & PAD_DOWN && p->py < kSide - 1) p->py++;
-    if (p->px != before[0] || p->py != before[1]) pointCursor(p);
+    if (p->tool == EDO_SHIFT && held & PAD_CROSS) {
+        // The direction buttons move the picture round instead of the cursor.
+        const s32 bits = (rep & PAD_UP ? 1 : 0) | (rep & PAD_DOWN ? 2 : 0) | (rep & PAD_LEFT ? 16 : 0) |
+                         (rep & PAD_RIGHT ? 32 : 0);
+        if (bits) emdCmdSet(EMD_SLOT_SHIFT, bits);
+    } else {
+        const s16 before[2] = {p->px, p->py};
+        if (rep & PAD_LEFT && p->px > 0) p->px--;
+        if (rep & PAD_RIGHT && p->px < kSide - 1) p->px++;
+        if (rep & PAD_UP && p->py > 0) p->py--;
+        if (rep & PAD_DOWN && p->py < kSide - 1) p->py++;
+        if (p->px != before[0] || p->py != before[1]) pointCursor(p);
+    }
     if (press & PAD_SQUARE) {
-        p->tool = u8((p->tool + 1) % 4);
-        logf("edit: tool %u", p->tool);
+        if (p->held) endHeld(p);
+        if (p->picked) emdPalPickBack(), emdPalPickBack(), p->picked = 0;
+        p->tool = u8((p->tool + 1) % kEdoToolCount);
+        logf("edit: tool %u (%s)", p->tool, kToolNames[p->tool]);
+        showTool(p->tool);
     }
     if (press & PAD_SELECT) emdPenColorSet(p->pen = u8((p->pen + 1) % 16));
     if (press & PAD_TRIANGLE) emdGridSetMode(p->grid = u8((p->grid + 1) % 5));
     if (press & PAD_R1) emdZoomSet(p->zoom = u8((p->zoom + 1) % 4)), pointCursor(p);
-    if (press & PAD_L1) emdUndoRequest(3);   // undo, and again to redo
-    if (press & PAD_CROSS) {
-        if (p->tool == 3) {
-            emdUndoRequest(1);
-            emdFillStart();
-        } else if (p->tool != 0) {
-            if (emdCmdGet(EMD_SLOT_SHAPE) == 0) {
-                emdShapeBegin(kTools[p->tool]);
-                emdShapeAnchor();
-            } else {
-                emdUndoRequest(1);
-                emdShapeFinish();
-            }
-        } else {
-            emdUndoRequest(1);
-        }
+    if (press & PAD_L1) {   // undo, and again to redo
+        if (p->held) endHeld(p);
+        emdUndoRequest(3);
     }
-    emdPenSetDown(p->tool == 0 && (held & PAD_CROSS) ? 1 : 0);
+    if (press & PAD_CROSS) useTool(p);
+    emdPenSetDown(p->tool == EDO_PEN && (held & PAD_CROSS) ? 1 : 0);
     if (press & PAD_CIRCLE) {
+        if (p->held) endHeld(p);
         emdCaptureSetRect(kEdoCaptureRect);
         emdCaptureSetSize({kSide, kSide});
         emdCaptureSetTexId(kEdoCaptureTex);
@@ -209,7 +379,10 @@ void paint(EdoEmblemPage* p) {
         showSample(true);
         p->step = 2;
     }
-    if (press & PAD_START) p->step = 3;
+    if (press & PAD_START) {
+        if (p->held) endHeld(p);
+        p->step = 3;
+    }
 }
 
 }  // namespace
@@ -219,11 +392,14 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
     switch (p->step) {
     case 0:
         if (!txhFileFind(kEdoTextureFile)) txhFileLoadHeaps(kEdoTextureFile, nullptr);
+        if (!lytFind(kEdoLayoutFile)) lytLoadCur(kEdoLayoutFile);
+        if (!msgIsLoaded(kEdoTextFile)) msgLoadCur(kEdoTextFile);
         p->step = 5;
         return 0;
     case 5:
         if (!fileAllDone()) return 0;
         p->savedId = kCustomEmblemNoId;
+        p->selStep = p->held = p->picked = p->tool = 0;
         p->pen = 1;
         p->zoom = 1;
         if (!openEditor(p)) {
@@ -231,6 +407,7 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
             edoEmblemPageEnd(p);
             return 1;
         }
+        showScreen(true, p->tool);
         logf("edit: emblem page open");
         p->step = 1;
         break;
@@ -271,6 +448,9 @@ int edoEmblemPageStep(EdoEmblemPage* p) {
 }
 
 void edoEmblemPageEnd(EdoEmblemPage* p) {
+    showScreen(false, 0);
+    lytUnload(kEdoLayoutFile);
+    msgUnload(kEdoTextFile);
     showSample(false);
     showCursor(false);
     emdCaptureTerm();

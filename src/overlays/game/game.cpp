@@ -1,4 +1,5 @@
 #include "overlays/game/game.h"
+#include "overlays/game/game_officials.h"
 
 #include "football/settings_tracking.h"
 #include "overlays/game/game_replay.h"
@@ -199,7 +200,9 @@ void gmoReplayFlagSet(s32 flag) {
     if (GmoRecords* d = live("gmoReplayFlagSet")) d->replayFlag = flag ? 1 : 0;
 }
 
-void gmoActorModelHook() { hook("gmoActorModelHook", GMO_HOOK_ACTOR_MODEL); }
+void gmoActorModelHook() {
+    if (hook("gmoActorModelHook", GMO_HOOK_ACTOR_MODEL)) gmoBuildReferee();
+}
 void gmoActorHookB() { hook("gmoActorHookB", GMO_HOOK_ACTOR_B); }
 void gmoActorHookC() { hook("gmoActorHookC", GMO_HOOK_ACTOR_C); }
 void gmoScreenLoadHook() { hook("gmoScreenLoadHook", GMO_HOOK_SCREEN_LOAD); }

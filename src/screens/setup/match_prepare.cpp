@@ -24,7 +24,7 @@
 #include "sound/match_sound.h"
 #include "net/online.h"
 #include "overlays/select1/select1_tables.h"
-#include "players/officials.h"
+#include "screens/setup/match_officials.h"
 #include "players/special_match.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -99,7 +99,7 @@ void mstRollRandomConditions() {
         cndSetUpForStadium(s->weather, 0, 0, m);
         s->weather = cndRecordAll()->weather;
     } else cndSetUpForStadium(s->weather, 255, 0, m);
-    if (maskBit(4)) aprChooseOfficials(s->teamId[0], s->teamId[1], 0, 1, 0, s->officials);
+    if (maskBit(4)) mstChooseMatchOfficials();
     if (maskBit(5)) s->matchCondition[0] = u8(mstDraw(4));
     if (maskBit(6)) s->matchCondition[1] = u8(mstDraw(4));
     if (maskBit(7)) s->ball = drawnBall();

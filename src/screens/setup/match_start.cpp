@@ -9,6 +9,7 @@
 #include "football/teams.h"
 #include "match/match_players.h"
 #include "match/squad_management.h"
+#include "screens/setup/match_officials.h"
 #include "screens/setup/match_prepare.h"
 #include "screens/setup/setup_flow.h"
 
@@ -46,4 +47,5 @@ void mstSampleMatchStart() {
         sqaRefreshSide(side);
     }
     cndSetUpForStadium(3, 0, 0, 0);
+    mstChooseMatchOfficials();
 }
