@@ -32,6 +32,7 @@ protected:
     }
     void TearDown() override {
         chrResetList();
+        chrResetLighting();   // the sets applied here live on the test's stack
         rig::haltConsole();
     }
     static LightSet withKinds(u32 mode, u32 k0, u32 k1, u32 k2) {

@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override {
         chrResetList();
+        chrResetLighting();   // a light set applied by a test lives on its stack
         rig::haltCharacters();
     }
     // A source palette: every entry the colour of the id, unless given.

@@ -211,7 +211,10 @@ protected:
         mcmSettings()->mode = 2;
         mcmSettings()->mipFlag = 0;
     }
-    void TearDown() override { rig::haltConsole(); }
+    void TearDown() override {
+        chrResetLighting();   // forgets the fixture's set
+        rig::haltConsole();
+    }
     LightSet set{};
 };
 
