@@ -38,6 +38,7 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/entrance.h"
 #include "screens/setup/kit_choice.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
@@ -262,18 +263,15 @@ int mstPrepStep() {
     flowMatchStartStep();
     if (before != 5) return 0;
     loading = false;
-    // The exhibition match begins with the teams' entrance.
-    if (gwbGameMode() == GAME_MODE_EXHIBITION) flowSetMode(0, FLOW_ENTER);
-    return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
+    // The match begins with the teams' entrance when the match options ask for it.
+    const int entrance = mstEntranceDecide();
+    if (entrance) flowSetMode(0, FLOW_ENTER);
+    return entrance ? 2 : 1;
 }
 
-// The entrance: the entry overlay takes area 9 and shows the teams coming out
-// while the crowd's entry chain plays its sounds and streams; then the match.
-void flowModeEnter() {
-    if (ovlGetAreaOverlay(kEnoArea) != kEnoOverlay || !ovlIsAreaReady(kEnoArea)) {
-        flowOvlLoad(kEnoOverlay);
-        return;
-    }
+// The entrance show: the teams come out while the crowd's entry chain plays
+// its sounds and streams.
+int mstEntranceShowFrame() {
     // The entrance is seen: the loading screen is asked to close every frame
     // until it is gone, while the entrance runs on. A match chosen before the
     // menu made the screen's spinner picture gets it here, for its last frames.
@@ -288,16 +286,8 @@ void flowModeEnter() {
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
-    if (done && !crwdEntryHold()) flowSetMode(0, FLOW_MATCH);
+    return done && !crwdEntryHold() ? 1 : 0;
 }
-void flowModeEnding() {}
-void flowModeTraining() {}
-void mstEndingFocusSet(int actor, int side) {
-    MstEndingFocus* f = mstEndingFocus();
-    f->actor[0] = f->actor[1] = u8(actor);
-    f->side = u8(side);
-}
-void mstSetEndingScene(u8 scene) { mstEndingFocus()->scene = scene; }
 
 void mstPrepReset() {}
 void mstDataSetHook() {}
