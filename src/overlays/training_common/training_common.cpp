@@ -1,6 +1,7 @@
 #include "overlays/training_common/training_common.h"
 
 #include "console/log.h"
+#include "gfx2d/font.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
 #include "overlays/common/standin.h"
@@ -9,6 +10,7 @@
 #include "sound/sound_front.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -43,11 +45,15 @@ void drawScreen(u32 frames) {
     if (gScreen.generation != rqGeneration() || !gScreen.title) {
         gScreen = {};
         gScreen.generation = rqGeneration();
-        const f32 titlePos[3] = {0.0f, -40.0f, 10.0f}, linePos[3] = {0.0f, 10.0f, 10.0f};
+        if (!fontIsLoaded(kFont)) return;
+        const f32 titlePos[3] = {-240.0f, -40.0f, 1.0f}, linePos[3] = {-240.0f, 10.0f, 1.0f};
         gScreen.title = txtNewAuto(kFont, titlePos, "Free training");
         gScreen.line = txtNewAuto(kFont, linePos, "");
-        txtSetHAlign(gScreen.title, 1);
-        txtSetHAlign(gScreen.line, 1);
+        for (TextObj* t : {gScreen.title, gScreen.line}) {
+            txtSetBox(t, 480.0f, 0.0f);
+            txtSetHAlign(t, 1);
+        }
+        logf("training: the free-training screen is up");
     }
     char text[48];
     std::snprintf(text, sizeof text, "%u", unsigned(frames / 60));

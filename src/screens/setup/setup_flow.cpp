@@ -40,6 +40,7 @@
 #include "runtime/pad.h"
 #include "screens/setup/entrance.h"
 #include "screens/setup/kit_choice.h"
+#include "screens/setup/training.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
@@ -51,9 +52,9 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
-                                                 "Career",       "League",       "Options", "Screen position", "Edit emblem"};
+                                                 "Career",       "League",       "Options", "Screen position", "Edit emblem", "Training"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 bool gCareerPending = false;
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
@@ -230,6 +231,7 @@ void flowModeMainMenu() {
         gScreen = kScreenLoading;
         logf("setup: %s chosen", decided == int(SLO_ENTRY_OPTIONS) ? "options" : "screen position");
     }
+    if (mstTrainingMenuStep(!sloInstalling() && decided == int(SLO_ENTRY_TRAINING))) return;
     if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {   // exit request 7: the edit mode
         mnSampleMenuClose();
         logf("setup: edit chosen");

@@ -2,6 +2,10 @@
 
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/squads.h"
+#include "football/teams.h"
+#include "menu/now_loading.h"
+#include "menu/sample_menu.h"
 #include "football/kits.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
@@ -23,6 +27,7 @@
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_training.h"
 #include "screens/setup/kit_choice.h"
+#include "screens/setup/match_prepare.h"
 #include "football/settings_tracking.h"
 #include "screens/setup/runners.h"
 #include "screens/setup/setup_flow.h"
@@ -213,6 +218,7 @@ void mstSubModeStart(int kind, int, int origin, s32 word) {
     mstSubModeDataAlloc(kind);
     std::memset(mchEngineBlock(), 0, 908);
     SubModeStack* s = mstSubModeStack();
+    if (s->count == 0) s->hubStepCopy = -1;   // the hub's first step is logged too
     mstSubModePushEntry(s, kind, origin);
     s->startWord = word;
     GameWorkBlock* g = gwbGet();
@@ -261,7 +267,10 @@ void flowModeTraining() {
         if (fileAllDone() && flowOvlLoad(kFreeTrainingOverlay) && fileAllDone()) mnStepSetState(r, 2);
         break;
     case 2:
-        if (topKind() == kSubModeFreeTraining && fileAllDone()) ended = tcoFreeTrainingEnded(mstFreeTrainingBlockGet()) != 0;
+        // The training screen shows once the loading screen the menu opened is gone.
+        if (mnNowLoadingIsActive()) mnNowLoadingClose(0);
+        else if (topKind() == kSubModeFreeTraining && fileAllDone())
+            ended = tcoFreeTrainingEnded(mstFreeTrainingBlockGet()) != 0;
         break;
     case 3:
         if (sctRunSaveDialog()) mnStepSetState(r, 0);
@@ -314,3 +323,30 @@ void flowModeTraining() {
 }
 
 int mstSubModeConditionSetting() { return 0; }
+
+namespace {
+
+constexpr TeamId kFirstClub = 67, kLastClub = 201;
+
+// Free training from the menu trains the first club of the data set with a squad.
+TeamId trainingClub() {
+    for (TeamId t = kFirstClub; t <= kLastClub; ++t)
+        if (dbSquadPlayerId(t, 0, 0) != 0) return t;
+    return kFirstClub;
+}
+
+}  // namespace
+
+// The menu's start step takes two calls; both run on the frame of the choice,
+// so the menu hands over at once.
+int mstTrainingMenuStep(int chosen) {
+    if (!chosen) return 0;
+    mnSampleMenuClose();
+    gwbSetGameMode(GAME_MODE_TRAINING);
+    MatchSetup* m = mstSetup();
+    m->teamId[0] = m->teamId[1] = trainingClub();
+    logf("setup: free training chosen: %s", dbTeamName(m->teamId[0], 0, 0));
+    if (!mstMenuStartMatchStep()) mstMenuStartMatchStep();
+    mstSubModeStart(kSubModeFreeTraining, 0, 0, 0);
+    return 1;
+}
