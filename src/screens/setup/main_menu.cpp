@@ -1,6 +1,14 @@
 #include "screens/setup/main_menu.h"
 
 #include "console/log.h"
+#include "football/mode_word.h"
+#include "football/save_dialog.h"
+#include "gfx3d/volatile_memory.h"
+#include "net/adhoc_core.h"
+#include "net/save_request.h"
+#include "overlays/select/select_leave.h"
+#include "players/character_resource.h"
+#include "runtime/memory_areas.h"
 #include "football/teams.h"
 #include "overlays/select/select.h"
 #include "overlays/select1/scene_toolkit.h"
@@ -24,6 +32,7 @@ MstMenuState gMenu{0, 0, 0, 2, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0
 MstMenuBranches gBranches{};
 
 constexpr u32 kMusicStopId = 0x9a088414;
+constexpr u32 kMusicStopRequest = 0x82000014;
 constexpr u32 kEndingCue = 0x9a088401;
 // What the menu data ask of the select overlay.
 constexpr u32 kMenuLayouts[] = {65600, 66539, 66649};
@@ -66,6 +75,62 @@ void mstMenuSetBranches(const MstMenuBranches& b) { gBranches = b; }
 
 void mstMenuExitSet(u16 request) { gMenu.exit = request; }
 u16 mstMenuExit() { return gMenu.exit; }
+
+int mstMenuModeEntryStep() {
+    switch (gMenu.modeStep) {
+    case 0:
+        mrlSetModeWord(0);
+        if (memHeapExists(4) && memGetLiveCount(4) == 0) marRecreateHeap(4);
+        ovlClearArea(OverlayAreaId(9));
+        gfxVolatileAcquire();
+        gMenu.modeStep = 1;
+        [[fallthrough]];
+    case 1:
+        if (!gMenu.keepMusic) {
+            if (bgmIsPlaylistActive()) bgmPlaylistStop();
+            else if (bgmIsBusy()) SD_call(kMusicStopRequest);
+        }
+        gMenu.modeStep = 2;
+        [[fallthrough]];
+    case 2:
+        if (!gMenu.keepMusic && bgmIsBusy()) return 0;
+        if (!gMenu.dataKeep) {
+            if (chrIsResourceLoaded(1)) chrFreeResource(1);
+            for (int area : {8, 3}) ovlClearArea(OverlayAreaId(area));
+            if (ovlGetAreaOverlay(kSloArea) != kSloOverlay) ovlClearArea(OverlayAreaId(kSloArea));
+            flowOvlLoad(kSloOverlay);
+        }
+        gMenu.modeStep = 3;
+        [[fallthrough]];
+    case 3:
+        if (!fileAllDone() || (!gMenu.dataKeep && !ovlIsAreaReady(kSloArea))) return 0;
+        // The set-up scene toolkit comes with the first screen that draws
+        // with it (the match loading loads it too): a load here would hold up
+        // the menu's own files.
+        gMenu.modeStep = 4;
+        return 1;
+    case 4:
+        if (!fileAllDone()) return 1;
+        adhocCoreDisconnect();
+        if (netSaveRequestTake()) {
+            sctSaveDialogRequest(50);
+            gMenu.modeStep = 5;
+            return 1;
+        }
+        gMenu.modeStep = 7;
+        return 1;
+    case 5:
+        if (!mnNowLoadingIsClosed() || !sctSaveDialogDone()) return 1;
+        gMenu.modeStep = 6;
+        [[fallthrough]];
+    case 6:
+        if (sloQueryState(0)) gMenu.modeStep = 7;
+        return 1;
+    default: return 1;
+    }
+}
+
+void mstMenuModeRestart() { gMenu.modeStep = 0; }
 
 int mstMenuExitStep() {
     MatchSetup* s = mstSetup();

@@ -36,6 +36,12 @@ enum : u16 {
     MST_EXIT_EDIT = 7, MST_EXIT_START_HUB = 8, MST_EXIT_ONLINE = 9, MST_EXIT_ONLINE_B = 10, MST_EXIT_SESSION = 11,
     MST_EXIT_NET_SESSION = 12, MST_EXIT_START_MATCH = 13, MST_EXIT_ENDING = 14,
 };
+// Steps 0-6 of a menu visit: the overlays, heaps and music made ready; 1 once
+// the select overlay may run. The network save request,
+// the font set and the pending notices follow in the frames the overlay
+// already answers in, so the menu answers on the frame it always has.
+int mstMenuModeEntryStep();
+void mstMenuModeRestart();
 void mstMenuExitSet(u16 request);
 u16 mstMenuExit();
 int mstMenuExitStep();      // 1 when the mode is left or restarts

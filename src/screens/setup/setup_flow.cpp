@@ -201,6 +201,7 @@ void flowModeMainMenu() {
     const u32 now = sysBlock().frameCounter;
     if (gLastMenuRefresh == 0 || now - gLastMenuRefresh > kVisitGap) {
         mstMenuSetBranches({startLeagueWhenReady, startCareerWhenReady});
+        mstMenuModeRestart();
         gEntered = false;
     }
     gLastMenuRefresh = now;
@@ -211,11 +212,9 @@ void flowModeMainMenu() {
         if (mnNowLoadingClose(0) != 1) return;
         gLoadingClosing = false;
     }
-    // The set-up menus' overlay answers the main menu once it is in area 10.
-    if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
-        flowOvlLoad(kSloOverlay);
-        return;
-    }
+    // The set-up menus' overlay answers the main menu once the visit's first
+    // steps have made it ready.
+    if (!mstMenuModeEntryStep()) return;
     if (!gEntered) {
         gEntered = true;
         mstMenuReentry();
