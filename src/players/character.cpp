@@ -17,6 +17,7 @@
 #include "players/character_record.h"
 #include "players/character_resource.h"
 #include "players/character_textures.h"
+#include "players/kit_blocks.h"
 #include "players/kit_cache.h"
 #include "players/kit_cache_calls.h"
 #include "players/kit_file.h"
@@ -172,6 +173,8 @@ void chrMatchLoadPlayers() {
 }
 
 void chrMatchAcquireAll() {
+    // the boots' colour sets as the database holds them
+    aprLoadAllBootColours();
     pmdSetupPlayerModels();
     chrUpdateBodyShapeAll();
     chrKitModelAcquireAll();

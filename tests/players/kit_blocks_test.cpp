@@ -7,6 +7,7 @@
 #include "football/match_team_data.h"
 #include "match/match_players.h"
 #include "players/appearance_fields.h"
+#include "players/character_palettes.h"
 #include "players/character_record.h"
 #include "players/kit_blocks.h"
 #include "players/kit_cache.h"
@@ -122,6 +123,18 @@ TEST_F(KitBlocks, PartKitsTakeTheRecordsDesigns) {
     EXPECT_EQ(s16(at16(b, KAB_DESIGN_REF)), -1);
     EXPECT_EQ(at16(b, KAB_COLOURS), 0x001f);
     EXPECT_EQ(b[33], 0);
+}
+
+TEST_F(KitBlocks, BootColoursComeFromTheDatabaseSets) {
+    u8* set2 = dbColourBlocks() + 2 * 92;
+    set2[18 * 1 + 2 * 4] = 0x34, set2[18 * 1 + 2 * 4 + 1] = 0x12;   // variant 1, colour 4
+    set2[72 + 3] = 9;
+    set2[72 + 8] = 5;                                                // the ninth option byte
+    aprLoadAllBootColours();
+    EXPECT_EQ(*chrBootColour(2, 1, 4), 0x1234);
+    EXPECT_EQ(chrBootFlag(2, 3), 9);
+    EXPECT_EQ(aprLoadBootOption(2, 8), 5) << "read, though the table keeps eight";
+    EXPECT_EQ(aprLoadBootOption(9, 0), 0);
 }
 
 TEST(MenuPalette, ShadesAndBounds) {
