@@ -73,6 +73,22 @@ void setSub(ModelInstance* in, int i, const ModelData* m, int part) {
     mdiSetSubPart(in, i, part);
 }
 
+// The head as sub-model 0 with both its parts, the body and the two shared
+// morph models, all shown.
+void headAndBody(CharacterRecord* c, ModelInstance* in) {
+    setSub(in, 0, headModel(c), 16);
+    shownSub(in, 0, 1);
+    if (in->subCount > 0) {
+        mdiSetSubPartVisible(in, 0, 0, 1);
+        mdiSetSubPartVisible(in, 0, 1, 1);
+        mdiSetSubCull(in, 0, 1);
+    }
+    setMorph(in, 0, bodyModel(c), 16);
+    setMorph(in, 1, model(chrSharedModel(9)), 17);
+    setMorph(in, 2, model(chrSharedModel(8)), 18);
+    for (int i = 0; i < 3; ++i) shownMorph(in, i, 1);
+}
+
 u32 lightCallback() { return codemap::resident(&stsLightFactorAt); }
 
 void playerLevel(CharacterRecord* c, int level) {
@@ -323,17 +339,7 @@ void chrSetupKind5(CharacterRecord* c) {
     ModelInstance* in = inst(c);
     if (!in) return;
     chrSetupGroundShadows(c);
-    setSub(in, 0, headModel(c), 16);
-    shownSub(in, 0, 1);
-    if (in->subCount > 0) {
-        mdiSetSubPartVisible(in, 0, 0, 1);
-        mdiSetSubPartVisible(in, 0, 1, 1);
-        mdiSetSubCull(in, 0, 1);
-    }
-    setMorph(in, 0, bodyModel(c), 16);
-    setMorph(in, 1, model(chrSharedModel(9)), 17);
-    setMorph(in, 2, model(chrSharedModel(8)), 18);
-    for (int i = 0; i < 3; ++i) shownMorph(in, i, 1);
+    headAndBody(c, in);
     for (int p = 11; p <= 16; ++p) mdiSetPartVisibility(in, p, kNone);
     const struct {
         int part;
@@ -385,17 +391,7 @@ namespace {
 // and the parts a menu shows.
 void menuFigure(CharacterRecord* c, ModelInstance* in) {
     chrSetupGroundShadows(c);
-    setSub(in, 0, headModel(c), 16);
-    shownSub(in, 0, 1);
-    if (in->subCount > 0) {
-        mdiSetSubPartVisible(in, 0, 0, 1);
-        mdiSetSubPartVisible(in, 0, 1, 1);
-        mdiSetSubCull(in, 0, 1);
-    }
-    setMorph(in, 0, bodyModel(c), 16);
-    setMorph(in, 1, model(chrSharedModel(9)), 17);
-    setMorph(in, 2, model(chrSharedModel(8)), 18);
-    for (int i = 0; i < 3; ++i) shownMorph(in, i, 1);
+    headAndBody(c, in);
     const struct {
         int part;
         u32 mask;
