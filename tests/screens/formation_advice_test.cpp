@@ -202,6 +202,30 @@ TEST_F(Advice, CentreForwardsWithoutACandidateOnlyClamp) {
     EXPECT_EQ(L[kLayInstr + 9] + L[kLayInstr + 10], 1);
 }
 
+TEST_F(Advice, LineSwitchRecodesTheBackLine) {
+    struct Case {
+        int on;
+        std::initializer_list<Slot> back;
+        std::vector<u8> want;
+    } cases[] = {
+        {1, {{1, 5}, {3, 5}, {7, 5}}, {1, 4, 7}},
+        {1, {{1, 5}, {2, 5}, {6, 5}, {7, 5}}, {3, 2, 6, 4}},
+        {1, {{4, 5}, {3, 5}, {7, 5}}, {4, 3, 7}},   // a category-2 slot already: nothing
+        {0, {{4, 5}, {3, 5}}, {7, 1}},
+        {0, {{1, 5}, {3, 5}, {7, 5}}, {1, 3, 7}},   // no category-2 slot: nothing
+    };
+    for (const Case& c : cases) {
+        std::vector<Slot> slots(c.back);
+        for (u8 code : {12, 14, 10, 16, 36, 40}) slots.push_back({code, 20});
+        slots.resize(10);
+        u8* L = fmaLayout(&w->data, 0);
+        std::memset(L, 0, kFmaLayoutSize);
+        for (int s = 1; s <= 10; ++s) L[kLayCodes + s] = slots[s - 1].code, L[kLayCoords + 2 * (s - 1)] = slots[s - 1].depth;
+        fmaLineSwitch(L, c.on);
+        for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(L[kLayCodes + 1 + i], c.want[i]) << c.on << " slot " << i + 1;
+    }
+}
+
 class AdvicePage : public Advice {
 protected:
     void SetUp() override {
