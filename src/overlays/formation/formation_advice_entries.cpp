@@ -69,6 +69,12 @@ Shared* shared(const char* entry) {
     return w ? reinterpret_cast<Shared*>(w + kSharedAt) : nullptr;
 }
 
+// A setting of the screen's, or `none` outside it.
+int setting(const char* entry, u8 Shared::*field, int none) {
+    const Shared* s = shared(entry);
+    return s ? s->*field : none;
+}
+
 OptList* listOf(u8* list, const char* entry) { return list && resident(entry) ? reinterpret_cast<OptList*>(list) : nullptr; }
 ListWidget* widgetOf(u8* w, const char* entry) { return w && resident(entry) ? reinterpret_cast<ListWidget*>(w) : nullptr; }
 Window* windowOf(u8* w, const char* entry) { return w && resident(entry) ? reinterpret_cast<Window*>(w) : nullptr; }
@@ -106,10 +112,7 @@ int fmoOptOffered(u8* list, int option) {
     return l && option >= 0 && option < int(kFmaOptions) ? l->offered[option] : 0;
 }
 
-int fmoAdviceLocked() {
-    const Shared* s = shared("fmoAdviceLocked");
-    return s ? s->locked : 1;
-}
+int fmoAdviceLocked() { return setting("fmoAdviceLocked", &Shared::locked, 1); }
 
 int fmoSquadPlayer(FmaSideData* d, int member, int, u8* out72) {
     if (!d || !out72 || member < 0 || member >= 32 || member >= d->squadCount || !resident("fmoSquadPlayer")) return 0;
@@ -268,20 +271,9 @@ void fmoItemSetValue(u8* list, int row) {
     if (OptList* l = listOf(list, "fmoItemSetValue")) l->row = u8(row);
 }
 
-int fmoExchangeCheck() {
-    const Shared* s = shared("fmoExchangeCheck");
-    return s ? s->exchangeCheck : 0;
-}
-
-int fmoExchangeOffered() {
-    const Shared* s = shared("fmoExchangeOffered");
-    return s ? s->exchangeOffered : 0;
-}
-
-int fmoFlowKind() {
-    const Shared* s = shared("fmoFlowKind");
-    return s ? s->flowKind : 0;
-}
+int fmoExchangeCheck() { return setting("fmoExchangeCheck", &Shared::exchangeCheck, 0); }
+int fmoExchangeOffered() { return setting("fmoExchangeOffered", &Shared::exchangeOffered, 0); }
+int fmoFlowKind() { return setting("fmoFlowKind", &Shared::flowKind, 0); }
 
 void fmoSideChanged(FmaWork* w) {
     Shared* s = shared("fmoSideChanged");

@@ -31,6 +31,14 @@ int countCodes(const u8* layout, int lo, int hi) {
     return n;
 }
 
+// Support byte of a code: 2 for the codes given, 1 for codes 17 and 21 in a
+// line of three of codes 17-21, 0 for back and holding roles, else 1.
+u8 support(int c, int n, std::initializer_list<int> two) {
+    if (in(c, two)) return 2;
+    if (c == 17 || c == 21) return n == 3;
+    return in(c, {1, 2, 3, 4, 6, 7, 10, 11, 12, 13, 14, 19}) ? 0 : 1;
+}
+
 u8& depth(u8* layout, int slot) { return layout[kLayCoords + 2 * (slot - 1)]; }
 
 void addDepth(u8* layout, int slot, int add, int bound) {
@@ -205,15 +213,7 @@ void fmaDepthForward(FmaSideData* d, int f) {
     const int n = countCodes(L, 17, 21);
     for (int s = 0; s < 11; ++s) {
         const int c = L[kLayCodes + s];
-        u8& sup = L[kLaySupport + s];
-        if (in(c, {36, 38, 40}))
-            sup = 2;
-        else if (c == 17 || c == 21)
-            sup = n == 3;
-        else if (in(c, {1, 2, 3, 4, 6, 7, 10, 11, 12, 13, 14, 19}))
-            sup = 0;
-        else
-            sup = 1;
+        L[kLaySupport + s] = support(c, n, {36, 38, 40});
         u8& ins = L[kLayInstr + s];
         ins = 0;
         if (in(c, {10, 12, 14, 19, 26, 33, 38}))
@@ -255,15 +255,7 @@ void fmaDepthRoles(FmaSideData* d, int f) {
     const int n = countCodes(L, 17, 21);
     for (int s = 0; s < 11; ++s) {
         const int c = L[kLayCodes + s];
-        u8& sup = L[kLaySupport + s];
-        if (in(c, {29, 30, 36, 37, 38, 39, 40}))
-            sup = 2;
-        else if (c == 17 || c == 21)
-            sup = n == 3;
-        else if (in(c, {1, 2, 3, 4, 6, 7, 10, 11, 12, 13, 14, 19}))
-            sup = 0;
-        else
-            sup = 1;
+        L[kLaySupport + s] = support(c, n, {29, 30, 36, 37, 38, 39, 40});
         u8& ins = L[kLayInstr + s];
         ins = 0;
         if (in(c, {1, 2, 3, 6, 7}))
