@@ -59,10 +59,10 @@ struct FmaWork {
     u8 pad;
     u8 spare;
     FmaSideData data;
-    u8 list[128];           // the option list (the screen's)
+    alignas(4) u8 list[128];      // the option list (the screen's)
     u8 copy[kFmaCopySize];  // working copy
-    u8 window[16];          // confirmation window (the screen's)
-    u8 widget[16];          // list widget (the screen's)
+    alignas(4) u8 window[16];     // confirmation window (the screen's)
+    alignas(4) u8 widget[16];     // list widget (the screen's)
     Ptr32<FmaWork> other;   // the other side's work, null when the screen shows one side
 };
 static_assert(sizeof(FmaWork) < 2398);   // below the line-up data of the screen's side record
