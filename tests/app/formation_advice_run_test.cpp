@@ -34,9 +34,9 @@ TEST(FormationAdviceRun, APadStepOnTheFormationScreenAppliesTheAdvice) {
                             " --frames 2900 --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     std::istringstream lines(slurp(dir / "s.log"));
     fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 
     const std::regex change(R"(formation: side 0 slot \d+ code \d+ depth (\d+) -> (\d+) instruction (0x..) -> (0x..))");
     std::string line, order;
