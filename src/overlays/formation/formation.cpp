@@ -7,6 +7,7 @@
 #include "football/teams.h"
 #include "menu/message_window.h"
 #include "overlays/common/standin.h"
+#include "overlays/formation/formation_advice_entries.h"
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
@@ -20,7 +21,7 @@ struct FmoState {
     u8 active;
     u8 pageStep;   // FmoPageStep of the pre-match page
     u8 answer;
-    u8 pad;
+    u8 advice;     // the advice page is open over the pre-match page
     u8 sideWork[2][kFmoSideWorkSize];
 };
 static_assert(kFmoLineupOffset + 358 <= kFmoSideWorkSize);
@@ -70,6 +71,12 @@ int pagePoll(FmoState* s) {
         return 0;
     case FMO_PAGE_NAMES:
         if (gNames) mnMsgWinUpdate(gNames);
+        // The advice page runs over the names while it is open; on this page
+        // L1 opens it, since TRIANGLE leaves the page.
+        if (s->advice || (padGetHeld(0) & PAD_L1)) {
+            s->advice = fmoAdviceSessionStep() ? 1 : 0;
+            if (s->advice) return 0;
+        }
         if (padAllPressed(0, PSP_CTRL_CROSS)) s->answer = 1;
         else if (padAllPressed(0, PSP_CTRL_TRIANGLE)) s->answer = 255;
         if (!s->answer) return 0;
@@ -96,6 +103,7 @@ void fmoSessionBegin(s32 kind, s32 value) {
     s->active = 1;
     s->pageStep = FMO_PAGE_OPEN;
     s->answer = 0;
+    s->advice = 0;
 }
 
 int fmoSessionPoll() {
@@ -103,6 +111,7 @@ int fmoSessionPoll() {
     if (!s) return 0;
     if (!s->active) return 255;  // no session to run
     if (preMatchKind(s->kind)) return pagePoll(s);
+    if (fmoAdviceSessionStep()) return 0;
     if (s->polls < kFmoSessionPolls) {
         s->polls++;
         return 0;
