@@ -160,14 +160,16 @@ TEST_F(StandIns, TitleOffersItsChoiceAfterItsSteps) {
     EXPECT_EQ(ttoChoice(0), 0);  // a fresh wait
 }
 
+// Pad 0 holds exactly these buttons from now on.
+void press(u16 held) {
+    PadState* p = const_cast<PadState*>(padGetState(0));
+    p->status = 0;
+    p->buttons = u16(~held);
+    padDerive(0);
+}
+
 TEST_F(StandIns, TitleOffersItsChoiceAtOnceOnStartOrCross) {
     padInit();
-    auto press = [](u16 held) {
-        PadState* p = const_cast<PadState*>(padGetState(0));
-        p->status = 0;
-        p->buttons = u16(~held);
-        padDerive(0);
-    };
     ASSERT_EQ(loadNow(30), 1);
     for (u16 button : {u16(PAD_START), u16(PAD_CROSS)}) {
         press(0);
@@ -275,12 +277,6 @@ TEST_F(StandIns, FormationSessionRunsThenFinishes) {
 // other buttons and idle frames keep it up.
 TEST_F(StandIns, FormationPreMatchPageWaitsForItsAnswer) {
     padInit();
-    auto press = [](u16 held) {
-        PadState* p = const_cast<PadState*>(padGetState(0));
-        p->status = 0;
-        p->buttons = u16(~held);
-        padDerive(0);
-    };
     ASSERT_EQ(loadNow(27), 1);
     struct {
         s32 kind;
