@@ -129,8 +129,12 @@ s32 onlReleaseHook(s32 owner) {
 s32 onlEarlyHookNone() { return 0; }
 s32 onlHookNone() { return 0; }
 
-void onlFrame() {
+void onlBeginFrame() {
     for (int l = 0; l < 4; ++l) gS.prevStep[l] = gS.step[l];
+}
+
+void onlFrame() {
+    onlBeginFrame();
     if (gS.libraryRunning) {
         nloSessionTick();
         if (sysIsNetSession()) {

@@ -59,6 +59,7 @@ void onlGoStep(s32 step);
 OnlStepFn onlTableEntry(s32 kind, s32 step);
 
 void onlFrame();     // flow modes 17 and 18
+void onlBeginFrame();   // its first part: the guard copy of the steps
 int onlOpenLoadingStep(u32 level);
 int onlSetupSteps();
 int onlGetPlayKind();

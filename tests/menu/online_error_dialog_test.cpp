@@ -1,0 +1,61 @@
+// The online session's error dialog: the code in its line, closing by pad,
+// and an acknowledged dialog that does not open again.
+#include "menu_rig.h"
+
+#include "gfx2d/font.h"
+#include "gfx2d/text_rig.h"
+#include "menu/message_window.h"
+#include "net/online_dialog.h"
+#include "runtime/pad.h"
+
+#include <string>
+
+namespace {
+
+struct OnlineDialog : mnrig::MenuTest {
+    void SetUp() override {
+        MenuTest::SetUp();
+        sysBlock().screenWidth = 480;
+        sysBlock().screenHeight = 272;
+        mnTaskListsCreate();
+        fontSysInit(0);
+        fontInitTable(kFontDefCount, fontDefinitionTable());
+        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
+        mnFontSetApply(0, 1);
+        onlClearErrorAck();
+    }
+    void TearDown() override {
+        onlCloseErrorDialog();
+        onlClearErrorAck();
+        MenuTest::TearDown();
+    }
+    static void press(u32 mask) { const_cast<PadState*>(padGetState(0))->pressed = mask; }
+};
+
+TEST_F(OnlineDialog, ShowsTheCodeClosesOnConfirmAndStaysClosedOnceAcknowledged) {
+    onlSetErrorCode(0x80410d0c);
+    EXPECT_EQ(onlMessageDialog(kOnlMsgLinkLost), 0);
+    ASSERT_EQ(onlIsErrorDialogOpen(), 1);
+    MnMsgWinWork* w = onlErrorWindow();
+    int frames = 0;
+    while (mnMsgWinGetStat(w) != 2 && frames++ < 120) onlMessageDialog(kOnlMsgLinkLost);
+    ASSERT_EQ(mnMsgWinGetStat(w), 2);
+    const std::string line = mnMsgWinLineText(w, 1, 0) ? mnMsgWinLineText(w, 1, 0) : "";
+    EXPECT_NE(line.find("0x80410d0c"), std::string::npos) << line;
+    press(0);
+    EXPECT_EQ(onlMessageDialog(kOnlMsgLinkLost), 0);   // waits for a button
+    press(0x4000);
+    int done = 0;
+    for (frames = 0; !done && frames < 120; ++frames) {
+        done = onlMessageDialog(kOnlMsgLinkLost);
+        press(0);
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(onlIsErrorDialogOpen(), 0);
+    EXPECT_EQ(onlGetErrorCode(), 0u);
+    EXPECT_EQ(onlErrorAcknowledged(), 1);
+    EXPECT_EQ(onlMessageDialog(kOnlMsgLinkLost), 1);   // acknowledged: no second window
+    EXPECT_EQ(onlIsErrorDialogOpen(), 0);
+}
+
+}  // namespace
