@@ -19,6 +19,8 @@ void onlStepClose(OnlineSession* s);
 s32 onlSessionEnd(s32 outcome);
 s32 onlMatchStep(u32 level);
 int onlMatchLoadSteps();
+// One frame of the running match (step 8, sub-step 4).
+void nsyMatchFrame();
 void onlPublishPlayerInfo();
 void onlPublishPlayerInfo8();
 

@@ -135,6 +135,8 @@ void sessSetDataFlags(u8 first, u8 second) {
     gData[kSdFlagA] = first;
     gData[kSdFlagB] = second;
 }
+u8 sessDataChangedA() { return gData[kSdFlagA]; }
+u8 sessDataChangedB() { return gData[kSdFlagB]; }
 u8 sessDataOwnId() { return gData[kSdOwnId]; }
 void sessMemberName(u32 member, char* out, u32 size) {
     if (!size) return;

@@ -35,6 +35,8 @@ void sessSetFlagB(u32 bit);
 // The two flag bytes the match reads.
 const u8* sessDataFlags();
 void sessSetDataFlags(u8 first, u8 second);
+u8 sessDataChangedA();   // the first of the two
+u8 sessDataChangedB();
 u8 sessDataOwnId();
 void sessMemberName(u32 member, char* out, u32 size);
 void sessDataReset();

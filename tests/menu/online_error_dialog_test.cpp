@@ -5,7 +5,9 @@
 #include "gfx2d/font.h"
 #include "gfx2d/text_rig.h"
 #include "menu/message_window.h"
+#include "net/online.h"
 #include "net/online_dialog.h"
+#include "runtime/flow_state.h"
 #include "runtime/pad.h"
 
 #include <string>
@@ -56,6 +58,37 @@ TEST_F(OnlineDialog, ShowsTheCodeClosesOnConfirmAndStaysClosedOnceAcknowledged) 
     EXPECT_EQ(onlErrorAcknowledged(), 1);
     EXPECT_EQ(onlMessageDialog(kOnlMsgLinkLost), 1);   // acknowledged: no second window
     EXPECT_EQ(onlIsErrorDialogOpen(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The online session finds no service: the dialog shows its code, and after
+// it the session closes and hands over to the menus.
+TEST_F(OnlineDialog, AnOnlineSessionWithoutAServiceShowsItsCodeAndReturnsToTheMenus) {
+    flowSetMode(0, FLOW_ONLINE_A);
+    onlSessionBegin(kOnlKindOnline);
+    onlSetSaveRequest(0);
+    onlGoStep(1);   // the opening's loads are the program's part
+    bool shown = false;
+    int frames = 0;
+    for (; frames < 600 && flowGetMode(0) == FLOW_ONLINE_A; ++frames) {
+        press(0);
+        if (MnMsgWinWork* w = onlErrorWindow(); w && mnMsgWinGetStat(w) == 2) {
+            const char* line = mnMsgWinLineText(w, 1, 0);
+            shown = line && std::string(line).find("0x80410d0c") != std::string::npos;
+            press(0x4000);
+        }
+        onlFrame();
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
+    EXPECT_EQ(onlIsOnline(), 0);
+    EXPECT_EQ(onlSaveRequest(), 1);
+    EXPECT_EQ(onlGetStep(0), 11);
+    EXPECT_EQ(onlIsErrorDialogOpen(), 0);
+    EXPECT_LT(frames, 600);
 }
 
 }  // namespace
