@@ -1,6 +1,7 @@
 // The online session's step machine, hooks, play kind and versus exchange.
 #include "net/online.h"
 #include "net/online_dialog.h"
+#include "net/online_steps.h"
 #include "net/online_versus.h"
 #include "overlays/select/select_menu_state.h"
 #include "runtime/flow_state.h"
@@ -171,6 +172,22 @@ TEST_F(OnlineTest, AKeyWhoseMeetingsReach9999CountsAsNotFound) {
     onlVersusExchangeStep();     // side 0 gets its cleared entry
     EXPECT_EQ(v->found[0], 0);
     EXPECT_EQ(v->lists[0][4], 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnlineTest, AWaitThatNeverEndsIsOverAtTheLimitWithCodeEight) {
+    onlSessionBegin(0);
+    onlGoStep(6);
+    onlSetErrorCode(0);
+    u32 frames = 1;
+    while (!onlWaitFor(false) && frames < 2 * kOnlWaitLimitFrames) ++frames;
+    EXPECT_EQ(frames, kOnlWaitLimitFrames);
+    EXPECT_EQ(onlGetErrorCode(), kOnlWaitTimeoutCode);
+    EXPECT_TRUE(onlWaitFor(true));
+    onlSetErrorCode(0);
 }
 
 }  // namespace

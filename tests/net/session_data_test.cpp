@@ -4,6 +4,8 @@
 #include "net/session_data.h"
 #include "net/session_points.h"
 #include "net/session_records.h"
+#include "football/user_record_session.h"
+#include "runtime/game_work.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +162,34 @@ TEST_F(SessionData, RowsOutsideTheWindowTakeTheirGainAtOnce) {
     for (int i = 0; i < 10 && !done; ++i) done = lpdCountUpAll();
     EXPECT_EQ(done, 1);
     EXPECT_EQ(p->rows[0].points, 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SessionData, AnAwardedPairingWinIsRecordedUnderItsPairing) {
+    u8* p = d() + kSdPairings + kSdPairingSize * 2;
+    p[4] = 5;   // side 0's id
+    p[5] = 1;   // side 1's id: this console
+    gwbGet()->forcedResult = 1;
+    gwbGet()->forcedLoser = 0;
+    d()[kSdOwnId] = 1;
+    d()[kSdOpponent] = 5;
+    d()[kSdState] |= 1;   // the own side is side 1
+    const s16 before = *urecSessionWinCounter();
+    sessRecordPairing();
+    const u8* w = sessPairingEntry();
+    EXPECT_EQ(w[20], 2);
+    EXPECT_EQ(sbRd16(w + 26), 1);     // won
+    EXPECT_EQ(sbRd32(w + 28), 7u);
+    EXPECT_EQ(p[34], 0);              // goals of side 0, then side 1
+    EXPECT_EQ(p[35], 3);
+    EXPECT_EQ(sbRd32(d() + kSdFlagWord) & 8, 0u);   // a win outside pairing 0 leaves the flag
+    EXPECT_EQ(*urecSessionWinCounter(), before);     // only pairing 0 counts towards the award
+    EXPECT_EQ(d()[kSdOpponent], 255);
+    EXPECT_EQ(d()[kSdState] & 1, 0);
+    gwbGet()->forcedResult = 0;
 }
 
 }  // namespace
