@@ -149,8 +149,8 @@ void onlFrame() {
 }
 
 u32* onlPriorityFlags() { return &gPriorityFlags; }
-s32 onlSaveRequest() { return gSaveRequest; }
-void onlSetSaveRequest(s32 value) { gSaveRequest = value; }
+s32 sessSaveRequest() { return gSaveRequest; }
+void sessSetSaveRequest(s32 value) { gSaveRequest = value; }
 u32* onlLibraryList() { return gLibraryList; }
 
 int adhFindPeerState(int side) { return am_find_side_slot(side > 0); }

@@ -67,8 +67,8 @@ int onlGetPlayKind();
 // The words next to the record.
 u32* onlPriorityFlags();
 u32* onlLibraryList();
-s32 onlSaveRequest();
-void onlSetSaveRequest(s32 value);
+s32 sessSaveRequest();
+void sessSetSaveRequest(s32 value);
 u32 onlSoundKeepBits();
 
 // The first side-select record on a side (-1 left, 1 right; -1 when none).

@@ -290,6 +290,14 @@ void onlStepMatchPrepare(OnlineSession*) {
     }
 }
 
+namespace {
+// The engine's flow moves on with each part of the match load.
+void engineStep() {
+    gmoFlowSet(1, 0);
+    adv(2);
+}
+}  // namespace
+
 int onlMatchLoadSteps() {
     const OnlProgramHooks& h = onlProgramHooks();
     switch (st(2)) {
@@ -306,26 +314,20 @@ int onlMatchLoadSteps() {
         return 0;
     case 1:
         if (cmtLoadPhraseData()) {
-            gmoFlowSet(1, 0);
             timgSkipEmblemApply(1);
-            adv(2);
+            engineStep();
         }
         return 0;
     case 2:
         if (h.matchStartInit) h.matchStartInit();
-        gmoFlowSet(1, 0);
-        adv(2);
+        engineStep();
         return 0;
     case 3:
-        if (!h.matchLoadStepA || h.matchLoadStepA()) {
-            gmoFlowSet(1, 0);
-            adv(2);
-        }
+        if (!h.matchLoadStepA || h.matchLoadStepA()) engineStep();
         return 0;
     case 4:
         if (h.matchSceneInit) h.matchSceneInit();
-        gmoFlowSet(1, 0);
-        adv(2);
+        engineStep();
         return 0;
     case 5:
         if (!idle()) return 0;
@@ -563,7 +565,7 @@ void onlStepClose(OnlineSession* s) {
         if (s->matchOption1 == 0 && h.restoreLeagueOverlays) h.restoreLeagueOverlays();
         s32 next = FLOW_MAIN_MENU;
         if (s->matchOption1 == 0) {
-            onlSetSaveRequest(1);
+            sessSetSaveRequest(1);
         } else if (gwbGameMode() == kGameModeNetSession) {
             sessSetStartWord(1);
             next = FLOW_NET_SESSION;

@@ -72,7 +72,7 @@ void sessFlow16Leave() {
             clearWords();
             sessSetExit(0);
         }
-        onlSetSaveRequest(1);
+        sessSetSaveRequest(1);
         flowSetMode(0, FLOW_MAIN_MENU);
     }
     step = 0;

@@ -17,13 +17,7 @@ namespace {
 struct OnlineDialog : mnrig::MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
-        sysBlock().screenWidth = 480;
-        sysBlock().screenHeight = 272;
-        mnTaskListsCreate();
-        fontSysInit(0);
-        fontInitTable(kFontDefCount, fontDefinitionTable());
-        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
-        mnFontSetApply(0, 1);
+        ASSERT_TRUE(startWindowTexts());
         onlClearErrorAck();
     }
     void TearDown() override {
@@ -69,7 +63,7 @@ namespace {
 TEST_F(OnlineDialog, AnOnlineSessionWithoutAServiceShowsItsCodeAndReturnsToTheMenus) {
     flowSetMode(0, FLOW_ONLINE_A);
     onlSessionBegin(kOnlKindOnline);
-    onlSetSaveRequest(0);
+    sessSetSaveRequest(0);
     onlGoStep(1);   // the opening's loads are the program's part
     bool shown = false;
     int frames = 0;
@@ -85,7 +79,7 @@ TEST_F(OnlineDialog, AnOnlineSessionWithoutAServiceShowsItsCodeAndReturnsToTheMe
     EXPECT_TRUE(shown);
     EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
     EXPECT_EQ(onlIsOnline(), 0);
-    EXPECT_EQ(onlSaveRequest(), 1);
+    EXPECT_EQ(sessSaveRequest(), 1);
     EXPECT_EQ(onlGetStep(0), 11);
     EXPECT_EQ(onlIsErrorDialogOpen(), 0);
     EXPECT_LT(frames, 600);

@@ -13,7 +13,7 @@ struct SessionFlow : mnrig::MenuTest {
         MenuTest::SetUp();
         mnTaskListsCreate();
         sessDataReset();
-        onlSetSaveRequest(0);
+        sessSetSaveRequest(0);
         flowSetMode(0, FLOW_MULTI_SESSION);
     }
 };
@@ -30,7 +30,7 @@ TEST_F(SessionFlow, AnExitSetWhileLoadingTakesEffectInTheSessionStep) {
     EXPECT_EQ(sessFlow16Step(), 6);
     for (int i = 0; i < 40 && flowGetMode(0) == FLOW_MULTI_SESSION; ++i) sessFlowMode16();
     EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
-    EXPECT_EQ(onlSaveRequest(), 1);
+    EXPECT_EQ(sessSaveRequest(), 1);
     EXPECT_EQ(sessFlow16Step(), 0);
 }
 
