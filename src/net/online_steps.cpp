@@ -77,7 +77,12 @@ u8 ownMemberByte() {
     const u8* m = static_cast<const u8*>(nloMemberRecord());
     return m ? m[2] : 0;
 }
-void setLibraryList() {
+// The library is loaded: it is served every frame from now on.
+void startLibrary(OnlineSession* s) {
+    s->libraryRunning = 1;
+    nloStart();
+    nloSetScene(31);
+    nloViewSetup(1);
     u32* l = onlLibraryList();
     l[0] = 1;   // the word after the pair
     l[1] = 1;
@@ -128,11 +133,7 @@ void onlStepOpen(OnlineSession* s) {
     case 6: if (ovlLoad(kOvlIme)) adv(1); break;
     case 7: if (idle()) adv(1); break;
     case 8:
-        s->libraryRunning = 1;
-        nloStart();
-        nloSetScene(31);
-        nloViewSetup(1);
-        setLibraryList();
+        startLibrary(s);
         adv(1);
         break;
     case 9: mnNullProcB(); onlNextStep(); break;
@@ -159,12 +160,8 @@ void onlStepOpenLocal(OnlineSession* s) {
     case 6: if (idle()) { ovlLoad(kOvlIme); adv(1); } break;
     case 7: if (idle()) adv(1); break;
     case 8:
-        s->libraryRunning = 1;
-        nloStart();
-        nloSetScene(31);
-        nloViewSetup(1);
+        startLibrary(s);
         setPriority(50);
-        setLibraryList();
         adhocRestoreNetlibBlock();
         if (am_is_eight_members()) onlPublishPlayerInfo8();
         else onlPublishPlayerInfo();
