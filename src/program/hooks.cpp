@@ -19,6 +19,7 @@
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/match_setup.h"
 #include "screens/setup/ending.h"
 #include "sound/misc/title_steps.h"
@@ -42,6 +43,7 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+    mstSetMatchStepReset(flowResetMatchStep);
     mnEditSetTransition(flowTransition);
     prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
@@ -52,4 +54,6 @@ void prgInstallHooks() {
     titleSetTransition(flowTransition);
     resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
     urecSetMatchStepReader(flowGetMatchStep);
+    onlSetProgramHooks(OnlProgramHooks{flowTransition, [] { gwbStartValues(); }, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr});
 }

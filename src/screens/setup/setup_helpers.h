@@ -14,7 +14,7 @@ int mstStadiumByte0(int n);
 int mstKitUsesDirectColours(u16 team);
 
 inline constexpr u32 kMstNetSharedSize = 360, kMstNetSideSize = 256, kMstNetTeamRecSize = 4504;
-u8* mstNetShared();
+#include "screens/setup/net_shared.h"   // mstNetShared: the 360-byte shared block
 u8* mstNetSideDataPeer();
 u8* mstNetSideDataOwn();
 u8* mstNetTeamRecPeer();
