@@ -6,7 +6,6 @@
 
 struct CommentaryMatchInfo;
 
-void cmiSnapshotTable(CommentaryMatchInfo* info);
 void cmiSideMemoClear(CommentaryMatchInfo* info);
 void cmiMemoCreate(CommentaryMatchInfo* info);
 void cmiBuildPlayers(CommentaryMatchInfo* info);

@@ -3,7 +3,6 @@
 #include "commentary/lines_entries.h"
 #include "commentary/scheduler.h"
 
-void cmiSnapshotTable(CommentaryMatchInfo*) {}
 void cmiSideMemoClear(CommentaryMatchInfo*) {}
 void cmiMemoCreate(CommentaryMatchInfo*) {}
 void cmiBuildPlayers(CommentaryMatchInfo*) {}
@@ -14,7 +13,6 @@ void cmtEndingStart(void* const*, int) {}
 void cmtShootoutStart(CommentaryMatchInfo*) {}
 void cmtSequenceReset(int) {}
 void cmtBreakReset(int) {}
-void cmtSummaryReset(int) {}
 void cmtTimeMarkInit(void* const*) {}
 void cmtUserLineInit(void* const*) {}
 void cmtSequenceInit(void* const*) {}
