@@ -72,7 +72,6 @@ void standardTriggers(bool full) {
     cmtReplayWatchStart(b.p);
     b = block({&W.log, &W.zone, &W.lead, nullptr, info, cmtGoalRecord(), cmtPlayStartState(), cmtFoulRecord()});
     cmtStartKickoffWatch(b.p);
-    b = block({info});
     cmtBuildUpInit(b.p);
     b = block({info});
     cmtTimeMarkInit(b.p);

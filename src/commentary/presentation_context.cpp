@@ -51,9 +51,10 @@ void otherCompetition(ConditionBitset* s, s32 C) {
     put(s, {23}, cmtInList(C, {5, 6}));
     put(s, {24}, cmtInList(C, {5, 8}));
     put(s, {33}, cmtInList(C, {14, 12}));
-    const u8 kind = u8(lpoPhaseKind(0));
+    // outside a competition the programme is away and no phase holds
+    const u32 kind = lpoResident() ? u8(lpoPhaseKind(0)) : 255;
     const s32 phase[5][2] = {{130, 1}, {131, 0}, {132, 4}, {450, 2}, {451, 3}};
-    for (const auto& p : phase) put(s, {p[0]}, kind == p[1]);
+    for (const auto& p : phase) put(s, {p[0]}, kind == u32(p[1]));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ s16 baseId(s32 id) { return id < 0 ? s16(-1) : s16(dbBaseTeamId(TeamId(id))); }
 // competition programme otherwise.
 struct Stage {
     static u32 teams() {
-        if (!career()) return lpoStageTeams(lpoCurrentStage());
+        if (!career()) return lpoResident() ? lpoStageTeams(lpoCurrentStage()) : 0;
         const StageRecord* s = compStageRecord(compCurrentStage());
         return s ? s->teams : 0;
     }
