@@ -2,6 +2,7 @@
 // standings and player memory, that the lifecycle and the builder call.
 #pragma once
 
+#include "commentary/ending_lines.h"
 #include "console/types.h"
 
 struct CommentaryMatchInfo;
@@ -15,7 +16,6 @@ int cmiMemoRestore(CommentaryMatchInfo* info, u32 side);
 int cmiSideMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
 int cmiMemoMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
 void cmtStartPresentation(void* const* block);
-void cmtEndingStart(void* const* pair, int kind);
 void cmtShootoutStart(CommentaryMatchInfo* info);
 void cmtSequenceReset(int how);
 void cmtBreakReset(int how);

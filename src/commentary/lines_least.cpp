@@ -9,7 +9,6 @@ void cmiBuildPlayers(CommentaryMatchInfo*) {}
 int cmiMemoRestore(CommentaryMatchInfo*, u32) { return 1; }
 int cmiSideMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 int cmiMemoMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
-void cmtEndingStart(void* const*, int) {}
 void cmtShootoutStart(CommentaryMatchInfo*) {}
 void cmtSequenceReset(int) {}
 void cmtBreakReset(int) {}
