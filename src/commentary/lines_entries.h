@@ -3,6 +3,7 @@
 #pragma once
 
 #include "commentary/ending_lines.h"
+#include "commentary/time_marks.h"
 #include "console/types.h"
 
 struct CommentaryMatchInfo;
@@ -20,7 +21,6 @@ void cmtShootoutStart(CommentaryMatchInfo* info);
 void cmtSequenceReset(int how);
 void cmtBreakReset(int how);
 void cmtSummaryReset(int how);
-void cmtTimeMarkInit(void* const* block);
 void cmtUserLineInit(void* const* block);
 void cmtSequenceInit(void* const* block);
 void cmtSummaryInit(void* const* block);

@@ -12,7 +12,6 @@ int cmiMemoMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 void cmtShootoutStart(CommentaryMatchInfo*) {}
 void cmtSequenceReset(int) {}
 void cmtBreakReset(int) {}
-void cmtTimeMarkInit(void* const*) {}
 void cmtUserLineInit(void* const*) {}
 void cmtSequenceInit(void* const*) {}
 void cmtSummaryInit(void* const*) {}
