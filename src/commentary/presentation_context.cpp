@@ -12,20 +12,6 @@ using namespace cpres;
 
 namespace {
 
-bool careerMode() { return gwbGameMode() == GAME_MODE_CAREER; }
-
-bool specialA3() {
-    const s32 v = mmsGetSpecialFlagA();
-    return v >= 2 && v <= 4;
-}
-
-s32 aggOf(const In& in) {
-    s32 v = 4;
-    return cmiAggregateState(&v, in.A, in.t) ? v : 4;
-}
-
-u8 leadTaker(const In& in) { return in.Z ? in.Z->leadTaker : 255; }
-
 // Bits 129-138 and the competition bits of the career.
 void careerCompetition(ConditionBitset* s, s32 C) {
     const u8 s9 = mdaSeasonByte9(), s10 = mdaSeasonByte10();
@@ -64,7 +50,7 @@ int cmtBitsMatchContext(ConditionBitset* s, CommentaryTask* task) {
     if (!in.A) return 0;
     const CommentaryMatchInfo& A = *in.A;
     const s32 K = A.kind, C = A.competition, L = A.leagueClass, R = A.koRound, N = A.roundName, c = in.c, a = in.a;
-    const s32 obj = A.objective[in.t], r = in.z1(in.t), agg = aggOf(in);
+    const s32 obj = A.objective[in.t], r = in.z1(in.t), agg = aggOf(in.A, in.t);
     const bool u = K == kMatchLeague, w = a < 13, lvl = a == 13, hi = a > 13, sA = specialA3();
     const bool gm13 = careerMode(), restart = cmqGetRestartFlag() != 0, restartB = gwbGet()->run.restartFlagB != 0;
     const bool specialA = mmsGetSpecialFlagA() != 0, second = cmiIsSecondLegKind(K) != 0;
@@ -147,7 +133,7 @@ int cmtBitsCompetitionRound(ConditionBitset* s, CommentaryTask* task, s32 r) {
     if (!in.A) return 0;
     const CommentaryMatchInfo& A = *in.A;
     const s32 K = A.kind, C = A.competition, L = A.leagueClass, R = A.koRound, c = in.c, a = in.a;
-    const s32 obj = A.objective[in.t], agg = aggOf(in);
+    const s32 obj = A.objective[in.t], agg = aggOf(in.A, in.t);
     const bool specialA = mmsGetSpecialFlagA() != 0, groupA = cmiCompGroupA(&A) != 0;
     put(s, {89}, a < 13);
     put(s, {90}, L == 2 && K == kMatchLeague && !cmiCompGroupE(&A));

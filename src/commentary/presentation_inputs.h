@@ -9,6 +9,8 @@
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
+#include "players/special_match.h"
+#include "runtime/game_work.h"
 
 #include <initializer_list>
 
@@ -55,5 +57,21 @@ inline u32 shareOf(u32 team) {
     cmqGetTeamShares(&a, &b);
     return team ? b : a;
 }
+
+inline bool careerMode() { return gwbGameMode() == GAME_MODE_CAREER; }
+
+// The special flag A of the matches with special rules (2-4).
+inline bool specialA3() {
+    const s32 v = mmsGetSpecialFlagA();
+    return v >= 2 && v <= 4;
+}
+
+// The first-leg state of a second leg; 4 otherwise.
+inline s32 aggOf(const CommentaryMatchInfo* A, u32 t) {
+    s32 v = 4;
+    return A && cmiAggregateState(&v, A, t) ? v : 4;
+}
+
+inline u8 leadTaker(const In& in) { return in.Z ? in.Z->leadTaker : 255; }
 
 }  // namespace cpres

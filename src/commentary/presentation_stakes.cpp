@@ -14,20 +14,6 @@ using namespace cpres;
 
 namespace {
 
-bool careerMode() { return gwbGameMode() == GAME_MODE_CAREER; }
-
-bool specialA3() {
-    const s32 v = mmsGetSpecialFlagA();
-    return v >= 2 && v <= 4;
-}
-
-s32 aggOf(const CommentaryMatchInfo* A, u32 t) {
-    s32 v = 4;
-    return A && cmiAggregateState(&v, A, t) ? v : 4;
-}
-
-u8 leadTaker(const In& in) { return in.Z ? in.Z->leadTaker : 255; }
-
 s16 stat6From5(u32 team) {
     s16 n = 0;
     cmqCountTeamStat6(&n, team, 5, 5);

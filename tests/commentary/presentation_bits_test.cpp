@@ -40,11 +40,6 @@ protected:
         gwbSetGameMode(0);
         Watchers::TearDown();
     }
-    // The 3-0 of a forced result against side 1.
-    static void homeWin() {
-        cmtSetSituation(22, 1);
-        gwbGet()->run.forcedResultSide = 1;
-    }
     void run(const Case& c) {
         SCOPED_TRACE(c.name);
         cmtClearSituations();

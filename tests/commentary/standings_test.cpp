@@ -31,11 +31,6 @@ protected:
         gwbSetGameMode(0);
         Watchers::TearDown();
     }
-    // The score 3-0: a forced result against side 1.
-    static void homeWin() {
-        cmtSetSituation(22, 1);
-        gwbGet()->run.forcedResultSide = 1;
-    }
     // The snapshot as the builder leaves it: rows in table order, the two
     // playing teams the first two given.
     void table(std::initializer_list<Team> teams) {
