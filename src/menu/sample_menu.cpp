@@ -310,6 +310,16 @@ int mnSampleMenuTakeCancelled() {
     return c;
 }
 
+void mnSampleMenuRelease() {
+    mnSampleMenuClose();
+    if (gListStarted) mnResListRelease(kScreenList, kScreenListCount);
+    if (txhFileFind(kMenuTexFile)) txhFileUnload(kMenuTexFile);
+    gTexRequested = 0;
+    gListStarted = 0;
+    gRebound = 0;
+    gLoadingOwn = 0;
+}
+
 void mnSampleMenuForget() {
     mnSampleClubsForget();
     gMenu = SampleMenu{};

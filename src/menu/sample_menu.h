@@ -27,4 +27,7 @@ void mnSampleMenuSetEnabled(int on);   // a disabled menu ignores the pad
 // spinner is in); the drop releases what was made or loaded here.
 int mnSampleMenuLoadingPictures();
 void mnSampleMenuLoadingPicturesDrop();
+// Leaving the menus for a mode of their own: the menu's textures and screen
+// resources go (the menu prepares them again when it comes back).
+void mnSampleMenuRelease();
 void mnSampleMenuForget();   // program start: nothing of an earlier run is open
