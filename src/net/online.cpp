@@ -14,4 +14,3 @@ u8* online() {
 void onlFrame() {}
 u8 onlIsOnline() { return *online(); }
 void onlSetOnline(u8 on) { *online() = on; }
-void adhEntry() {}

@@ -8,4 +8,3 @@ u8 onlIsOnline();
 // Host control of the online flag (tests, later online work); no session
 // start sets it yet.
 void onlSetOnline(u8 on);
-void adhEntry();     // the ad hoc entry of the debug menu

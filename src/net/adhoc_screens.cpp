@@ -1,0 +1,416 @@
+#include "net/adhoc_screens.h"
+
+#include "console/log.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "overlays/select1/select1_net.h"
+#include "screens/setup/setup_flow.h"
+
+#include <cstring>
+
+namespace {
+constexpr u32 kSetupWaitMs = 60000;
+
+struct TeamWork {
+    s32 step;
+    u32 selectOk[2], selectOkRecv[2];
+    s32 sendUpdate;
+    s32 inited;
+    u32 viewSide;
+    u16 team[2];
+    u32 dyUse[2];
+    u32 start;
+    S1oTeamCursor last;
+};
+TeamWork gT;
+
+struct KitWork {
+    u32 selectOk[2], recv[2];
+    s32 step, sendUpdate, inited, shown;
+    u32 snap[2];
+};
+KitWork gK;
+
+void (*gPlayerLockHook)(u32) = nullptr;
+
+u8* buf() { return am_info.buffer; }
+void put(int off, const void* v, int n) { std::memcpy(buf() + off, v, n); }
+u32 get32(const u8* m, int off) {
+    u32 v;
+    std::memcpy(&v, m + off, 4);
+    return v;
+}
+int own() { return am_own_side_not_left(); }
+int other() { return am_own_side_left(); }
+bool host() { return am_role == 1; }
+
+// Host to all while the previous send is done; a client once.
+bool sendReady(u32 type) { return host() ? am_parent_sendto_all_child(type) != 0 : am_send_is_complete() != 0; }
+void sendNow(u32 type) {
+    if (host()) am_parent_send_begin();
+    else if (am_send_data(type) < 0) am_set_error(0, -1, mod_adhoc_get_step(), nullptr, "adhoc_screen_send");
+}
+void coalesce(s32* pending) { *pending = *pending > 1 ? 1 : 0; }
+
+// The opening barrier of a screen: 60 s at most.
+int barrier(u32 start) {
+    if (adhocMsTime() - start > kSetupWaitMs) {
+        am_set_error(0, 8, 1, nullptr, "adhoc_screen_barrier");
+        return -1;
+    }
+    return adhoc_sync_check();
+}
+
+void teamsToSetup() {
+    MatchSetup* s = mstSetup();
+    for (int side = 0; side < 2; ++side)
+        if (gT.team[side] != 0xFFFF) s->teamId[side] = gT.team[side];
+}
+
+u16 cursorTeam(int side) {
+    const S1oTeamCursor* c = s1oTeamCursor(side);
+    return s1oTeamAt(c->column, c->row);
+}
+}  // namespace
+
+void adhocSetPlayerLockHook(void (*set)(u32)) { gPlayerLockHook = set; }
+
+u16 adhoc_random_team() {
+    // The special match kinds are not set on this build: clubs 67-201.
+    return u16(67 + adhocRand() % (201 - 67 + 1));
+}
+
+void adhoc_team_select_reset() { gT = {}; }
+void adhoc_team_select_term() {
+    if (gT.inited) s1oKitReset();
+    gT = {};
+}
+
+void make_send_data() {
+    u8 m[96] = {};
+    std::memcpy(m, buf(), 96);
+    const u32 type = AMDT_TEAMSELECT, size = 96;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    for (int side = 0; side < 2; ++side) {
+        if (!host() && side != own()) continue;
+        std::memcpy(m + 8 + 24 * side, s1oTeamCursor(side), 24);
+        std::memcpy(m + 72 + 4 * side, &gT.selectOk[side], 4);
+        std::memcpy(m + 80 + 2 * side, &gT.team[side], 2);
+        std::memcpy(m + 88 + 4 * side, &gT.dyUse[side], 4);
+    }
+    if (host()) std::memcpy(m + 84, &gT.viewSide, 4);
+    put(0, m, 96);
+}
+
+int adhoc_team_select() {
+    switch (gT.step) {
+    case 0:
+        gT = {};
+        am_info.adhocmatchingEnd = 0;
+        mod_adhoc_timer(0);
+        s1oKitReset();
+        gT.team[0] = gT.team[1] = 0xFFFF;
+        gT.inited = 1;
+        am_make_sync();
+        gT.start = adhocMsTime();
+        mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        if (host()) {
+            gT.team[0] = cursorTeam(0);
+            gT.team[1] = cursorTeam(1);
+            teamsToSetup();
+            gT.step = 2;
+        } else {
+            sendNow(AMDT_SYNC);
+            gT.step = 4;
+        }
+        return 0;
+    case 2:
+    case 4: {
+        const int r = barrier(gT.start);
+        if (r < 0) {
+            gT.step = 5;
+            return 0;
+        }
+        if (!r) return 0;
+        if (gT.step == 2) {
+            am_parent_send_begin();
+            gT.step = 3;
+        } else {
+            gT.step = 5;
+        }
+        return 0;
+    }
+    case 3:
+        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gT.step = 5;
+        return 0;
+    case 5:
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gT.last = *s1oTeamCursor(own());
+        gT.step = am_is_side_leader() ? 6 : 7;
+        if (gT.step == 7) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        return 0;
+    case 6: {
+        const int side = own();
+        if (!gT.selectOk[side]) {
+            const int r = s1oTeamSelectStep(side);
+            if (r == 1) return 1;
+            gT.team[side] = cursorTeam(side);
+            bool decide = r == 2;
+            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+                if (gT.team[side] == kCareerTeamPlaceholder) gT.team[side] = adhoc_random_team();
+                decide = true;
+            }
+            if (decide) {
+                gT.selectOk[side] = 1;
+                s1oTeamCursor(side)->mark = 1;
+                gT.sendUpdate++;
+                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+                logf("adhoc: side %d team %u decided", side, gT.team[side]);
+            }
+            teamsToSetup();
+        } else {
+            mod_adhoc_dialog_update();
+        }
+        const S1oTeamCursor now = *s1oTeamCursor(side);
+        if (std::memcmp(&now, &gT.last, sizeof now) != 0) {
+            gT.last = now;
+            gT.sendUpdate++;
+        }
+        if (sendReady(AMDT_TEAMSELECT)) {
+            if (gT.sendUpdate) {
+                make_send_data();
+                sendNow(AMDT_TEAMSELECT);
+                coalesce(&gT.sendUpdate);
+            } else if (gT.selectOk[side]) {
+                gT.step = 7;
+            }
+        }
+        return 0;
+    }
+    case 7: {
+        mod_adhoc_dialog_update();
+        if (!sendReady(AMDT_TEAMSELECT)) return 0;
+        if (gT.sendUpdate) {
+            make_send_data();
+            sendNow(AMDT_TEAMSELECT);
+            coalesce(&gT.sendUpdate);
+            return 0;
+        }
+        const u32* ok = host() ? gT.selectOk : gT.selectOkRecv;
+        if (!(ok[0] && ok[1])) {
+            if (adhocMsTime() - gT.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_team_select");
+            return 0;
+        }
+        gT.step = 13;
+        return 0;
+    }
+    default:
+        teamsToSetup();
+        mod_adhoc_timer(0);
+        mod_adhoc_dialog_close();
+        logf("adhoc: teams %u %u", mstSetup()->teamId[0], mstSetup()->teamId[1]);
+        gT = {};
+        return 2;
+    }
+}
+
+void adhoc_teamselect_data(const u8* m, int size) {
+    if (!gT.inited || gT.step >= 13 || size < 96) return;
+    const int o = other();
+    S1oTeamCursor c[2];
+    std::memcpy(c, m + 8, sizeof c);
+    u16 team[2];
+    std::memcpy(team, m + 80, 4);
+    // A side's block is checked only where the sender wrote it.
+    for (int side = 0; side < 2; ++side) {
+        const bool taken = side == o || (!host() && !am_is_side_leader());
+        if (!taken) continue;
+        if (!s1oTeamCursorOnGrid(c[side]) || (team[side] != 0xFFFF && team[side] != s1oTeamAt(c[side].column, c[side].row) &&
+                                                 team[side] > 372)) {
+            logf("adhoc: team select message dropped: side %d off the grid", side);
+            return;
+        }
+    }
+    auto take = [&](int side) {
+        *s1oTeamCursor(side) = c[side];
+        gT.dyUse[side] = get32(m, 88 + 4 * side);
+        gT.team[side] = team[side];
+        gT.selectOk[side] = get32(m, 72 + 4 * side) != 0;
+        if (team[side] != 0xFFFF) mstSetup()->teamId[side] = team[side];
+    };
+    take(o);
+    if (host()) {
+        gT.sendUpdate++;
+        return;
+    }
+    gT.selectOkRecv[0] = get32(m, 72) != 0;
+    gT.selectOkRecv[1] = get32(m, 76) != 0;
+    if (!am_is_side_leader()) take(own());
+    gT.viewSide = get32(m, 84) ? 1 : 0;
+}
+
+void adhoc_uniform_select_reset() { gK = {}; }
+void adhoc_uniform_select_term() { gK = {}; }
+
+namespace {
+void buildUniform() {
+    u8 m[32];
+    std::memcpy(m, buf(), 32);
+    const u32 type = AMDT_UNIFORM, size = 32;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    for (int side = 0; side < 2; ++side) {
+        if (!host() && side != own()) continue;
+        const u32 state = s1oSideState(side);
+        std::memcpy(m + 8 + 4 * side, s1oKitChoice(side), 4);
+        std::memcpy(m + 16 + 4 * side, &state, 4);
+        std::memcpy(m + 24 + 4 * side, &gK.selectOk[side], 4);
+    }
+    put(0, m, 32);
+}
+}  // namespace
+
+int adhoc_uniform_select() {
+    switch (gK.step) {
+    case 0:
+        gK = {};
+        gK.inited = 1;
+        mod_adhoc_timer(0);
+        gK.shown = 1;
+        am_make_sync();
+        if (host()) {
+            gK.step = 3;
+        } else {
+            sendNow(AMDT_SYNC);
+            gK.step = 5;
+        }
+        gK.snap[0] = adhocMsTime();
+        return 0;
+    case 3:
+    case 5: {
+        const int r = barrier(gK.snap[0]);
+        if (r < 0) return 0;
+        if (!r) return 0;
+        if (gK.step == 3) {
+            am_parent_send_begin();
+            gK.step = 4;
+        } else {
+            gK.step = 6;
+        }
+        return 0;
+    }
+    case 4:
+        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gK.step = 6;
+        return 0;
+    case 6:
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gK.snap[0] = *s1oKitChoice(own());
+        gK.step = am_is_side_leader() ? 7 : 8;
+        return 0;
+    case 7: {
+        const int side = own();
+        if (!gK.selectOk[side]) {
+            const int r = s1oKitScreenStep(side);
+            if (r == 1) return 1;
+            bool decide = r == 2;
+            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+                decide = true;
+            }
+            if (decide) {
+                gK.selectOk[side] = 1;
+                gK.sendUpdate++;
+                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+                logf("adhoc: side %d kit %u decided", side, *s1oKitChoice(side));
+            }
+        } else {
+            mod_adhoc_dialog_update();
+        }
+        if (*s1oKitChoice(side) != gK.snap[0]) {
+            gK.snap[0] = *s1oKitChoice(side);
+            gK.sendUpdate++;
+        }
+        if (sendReady(AMDT_UNIFORM)) {
+            if (gK.sendUpdate) {
+                buildUniform();
+                sendNow(AMDT_UNIFORM);
+                coalesce(&gK.sendUpdate);
+            } else if (gK.selectOk[side]) {
+                gK.step = 8;
+                gK.snap[1] = adhocMsTime();
+            }
+        }
+        return 0;
+    }
+    case 8: {
+        mod_adhoc_dialog_update();
+        if (adhocEnvWord(12) == 1 && (host() || gK.selectOk[other()])) {
+            gK.step = 9;
+            return 0;
+        }
+        if (!sendReady(AMDT_UNIFORM)) return 0;
+        if (gK.sendUpdate) {
+            buildUniform();
+            sendNow(AMDT_UNIFORM);
+            coalesce(&gK.sendUpdate);
+            return 0;
+        }
+        const u32* ok = host() ? gK.selectOk : gK.recv;
+        if (ok[0] && ok[1]) gK.step = 9;
+        else if (adhocMsTime() - gK.snap[1] > kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_uniform_select");
+        return 0;
+    }
+    default: {
+        MatchSetup* s = mstSetup();
+        s->sideKitChoice[0] = u8(*s1oKitChoice(0) & 1);
+        s->sideKitChoice[1] = u8(*s1oKitChoice(1) & 1);
+        logf("adhoc: kits %u %u", s->sideKitChoice[0], s->sideKitChoice[1]);
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(0);
+        gK = {};
+        return 2;
+    }
+    }
+}
+
+void adhoc_uniform_data(const u8* m, int size) {
+    if (!gK.inited || size < 32) return;
+    const int o = other();
+    auto take = [&](int side) {
+        *s1oKitChoice(side) = get32(m, 8 + 4 * side) & 1;
+        s1oKitSetState(side, get32(m, 16 + 4 * side));
+    };
+    take(o);
+    if (host()) {
+        gK.selectOk[o] = get32(m, 24 + 4 * o) != 0;
+        gK.sendUpdate++;
+        return;
+    }
+    gK.recv[0] = get32(m, 24) != 0;
+    gK.recv[1] = get32(m, 28) != 0;
+    if (!am_is_side_leader()) {
+        take(own());
+        gK.selectOk[0] = gK.recv[0];
+        gK.selectOk[1] = gK.recv[1];
+    } else {
+        gK.selectOk[o] = gK.recv[o];
+    }
+}
+
+// The player lock screen needs the formation overlay's lock list, which this
+// build does not have: the screen ends at once with the side select's locks.
+void adhoc_player_lock_reset() {}
+void adhoc_player_lock_term() {}
+int adhoc_player_lock() {
+    if (gPlayerLockHook) gPlayerLockHook(0);
+    logf("adhoc: player lock skipped");
+    return 2;
+}
+void adhoc_playerlock_data(const u8*, int) {}
