@@ -48,7 +48,8 @@ Dialog gDlg;
 
 struct Timer {
     s32 ms = 0;
-    s32 start = 0;   // 0 not running, -1 expired and held
+    u32 start = 0;
+    int state = 0;   // 0 not running, 1 running, -1 expired and held
 };
 Timer gTimer;
 
@@ -173,15 +174,16 @@ int mod_adhoc_dialog_kind() { return gDlg.open ? gDlg.kind : -1; }
 int mod_adhoc_timer(s32 ms) {
     gTimer.ms = ms;
     if (ms <= 0) {
-        gTimer.start = 0;
+        gTimer.state = 0;
         nloCountdownStop();
         nloCountdownShow(0);
         return 1;
     }
-    if (gTimer.start == -1) return 0;
-    const s32 now = s32(adhocMsTime() & 0x7FFFFFFF);
-    if (gTimer.start == 0) {
-        gTimer.start = now ? now : 1;
+    if (gTimer.state == -1) return 0;
+    const u32 now = adhocMsTime();
+    if (gTimer.state == 0) {
+        gTimer.state = 1;
+        gTimer.start = now;
         nloCountdownStart(ms / 1000);
         nloViewMode(1);
         nloViewEnable(1);
@@ -189,17 +191,17 @@ int mod_adhoc_timer(s32 ms) {
         nloCountdownSetDepth(-65536.0f);
         return 0;
     }
-    if (now - gTimer.start >= ms) {
+    if (now - gTimer.start >= u32(ms)) {
         nloCountdownStop();
-        gTimer.start = 0;
+        gTimer.state = 0;
         return 1;
     }
     return 0;
 }
 
 s32 mod_adhoc_timer_value() { return gTimer.ms; }
-void mod_adhoc_timer_hold() { gTimer.start = -1; }
-void mod_adhoc_timer_reset_start() { gTimer.start = 0; }
+void mod_adhoc_timer_hold() { gTimer.state = -1; }
+void mod_adhoc_timer_reset_start() { gTimer.state = 0; }
 
 namespace {
 struct Entry {

@@ -249,11 +249,13 @@ int mod_am_join_wait() {
     s32& budget = *mod_adhoc_join_budget();
     if (!adhocMatchingIsEstablished()) {
         if (--budget <= 0) {
+            budget = 600;
             am_set_error(0, 8, 6, nullptr, "mod_am_join_wait");
             return MOD_ADHOC_STEP_ERROR;
         }
         return MOD_ADHOC_STEP_JOIN_WAIT;
     }
+    budget = 600;
     s1oRoomListClose();
     mod_adhoc_work()->roomListShown = 0;
     adhocMatchingClearEstablished();
