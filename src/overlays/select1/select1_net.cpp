@@ -5,6 +5,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "runtime/pad.h"
+#include "screens/setup/csel_least.h"
 #include "sound/sound_front.h"
 
 #include <cstring>
@@ -107,7 +108,12 @@ int Mdsl_ExEnvStep() {
     return 0;
 }
 
-int s1oSetupStep() { return MOD_ADHOC_STEP_SETUP_MENU; }
+// The set-up screen puts the host on the left and its clients on the right.
+int s1oSetupStep() {
+    const int clients = adhocMatchingGetClientNum();
+    for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 ? -1 : n <= clients ? 1 : 0));
+    return MOD_ADHOC_STEP_SETUP_MENU;
+}
 int s1oSetupMenuStep() { return MOD_ADHOC_STEP_MEMBER_CHECK; }
 void s1oSetupClose() {}
 void s1oCloseViewA() {}
