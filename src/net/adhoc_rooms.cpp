@@ -28,6 +28,17 @@ void noteOwnIndex() {
     for (int i = 0; i < 7; ++i)
         if (std::memcmp(a4p_groupinfo_child_mac(i), own, 6) == 0) am_set_lobby_word(u32(i));
 }
+}  // namespace
+
+void mod_adhoc_note_own_child() {
+    if (am_role == 1) return;
+    u8 own[6] = {};
+    sceNetGetLocalEtherAddr(own);
+    for (int i = 0; i < 7; ++i)
+        if (std::memcmp(a4p_groupinfo_child_mac(i), own, 6) == 0) am_child_index = i;
+}
+
+namespace {
 
 void copyChildMacs() {
     for (int i = 0; i < 7; ++i) am_set_child_mac(i, a4p_groupinfo_child_mac(i));

@@ -94,6 +94,7 @@ int stepLobbyMain() {
         }
         am_settle_tick();
     } else {
+        mod_adhoc_note_own_child();
         step = mod_am_child_lobby();
     }
     const bool firstHalfLeft = step != 4;

@@ -48,6 +48,10 @@ int Mod_AdhocMatching();
 // The ad hoc entry of the debug menu, once per frame: the entry dialog (host
 // or join), then the set-up. 0 running, 1 back to the menu, 2 to the match.
 int adhEntry();
+// Copies at most `chars` whole UTF-8 characters (47 bytes) of `in`; the bytes written.
+int adhocCutName(const char* in, char* out, int chars);
+// A client's own child number, from the group info's MACs.
+void mod_adhoc_note_own_child();
 s32 mod_adhoc_get_step();
 void mod_adhoc_set_step(s32 step);
 s32 mod_adhoc_get_error_step();

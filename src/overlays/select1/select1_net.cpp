@@ -62,7 +62,7 @@ void logMembers() {
 
 int s1oRoomListOpen(int) {
     gS.roomList = 1;
-    gS.lastRooms[0] = 0;
+    std::strcpy(gS.lastRooms, "-");
     return 1;
 }
 void s1oRoomListUpdate() {
@@ -79,7 +79,7 @@ void s1oRoomListClose() { gS.roomList = 0; }
 void s1oRoomListEnd() { gS.roomList = 0; }
 void s1oRoomListReset(int) {
     gS.roomList = 1;
-    gS.lastRooms[0] = 0;
+    std::strcpy(gS.lastRooms, "-");
 }
 
 int s1oLobbyStep(int host) {
