@@ -223,7 +223,8 @@ int stepErrorMessage(int next) {
     mod_adhoc_dialog_close();
     mod_adhoc_timer(0);
     sceKernelDelayThread(200000);
-    logf("adhoc: error dialog 0x%08X code 0x%08X step %d", msg, u32(adhocMatchingGetErrorCode()), am_get_error_step());
+    logf("adhoc: error dialog 0x%08X code 0x%08X step %d at %u ms", msg, u32(adhocMatchingGetErrorCode()), am_get_error_step(),
+         adhocMsTime());
     mod_adhoc_dialog(msg, 0, nullptr);
     if (next == 69) am_info.errKind = am_info.errCode = am_info.errStep = 0;
     return next;
