@@ -27,6 +27,7 @@ int adhocCutName(const char* in, char* out, int chars) {
     while (in[bytes] && n < chars && bytes < 47) {
         int len = 1;
         const u8 c = u8(in[bytes]);
+        if ((c & 0xC0) == 0x80 || c >= 0xF8) break;
         if (c >= 0xF0) len = 4;
         else if (c >= 0xE0) len = 3;
         else if (c >= 0xC0) len = 2;

@@ -3,6 +3,7 @@
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
+#include "console/power.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
@@ -336,6 +337,45 @@ TEST_F(AdhocSetup, HostRollsARandomBallThatEveryConsoleUses) {
     for (int i = 0; i < 10 && r != 2; ++i) r = adhoc_env_setting();
     EXPECT_EQ(r, 2);
     EXPECT_EQ(mstSetupBall(), rolled);
+}
+
+TEST_F(AdhocSetup, EntryDialogShowsThePowerNoticeOncePerRun) {
+    power::setFullDrawAnswer(0);
+    mod_adhoc_entry_reset_for_test();
+    int noticed = 0;
+    for (int run = 0; run < 2; ++run) {
+        int r = -2, frames = 0;
+        while (r == -2 && frames++ < 20) {
+            press(0);
+            if (mod_adhoc_dialog_message() == 0x03270097) ++noticed, press(PAD_CROSS);
+            else if (mod_adhoc_dialog_message() == 0 && frames > 6) press(PAD_CROSS);
+            r = mod_adhoc_entry_dialog();
+        }
+        EXPECT_EQ(r, 0) << "run " << run;   // the cursor starts on the second choice
+    }
+    EXPECT_EQ(noticed, 1);
+    power::setFullDrawAnswer(1);
+    mod_adhoc_entry_reset_for_test();
+}
+
+TEST_F(AdhocSetup, NicknamesAreCutOnWholeCharacters) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"HOST1", "HOST1"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"AB\xE2\x82", "AB"},   // a sequence cut short ends the name
+        {"A\x80" "B", "A"},      // a stray continuation byte too
+    };
+    for (const Case& c : cases) {
+        char out[48];
+        std::memset(out, 'x', sizeof out);
+        adhocCutName(c.in, out, 12);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
 }
 
 }  // namespace
