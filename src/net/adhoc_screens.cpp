@@ -6,7 +6,14 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
+#include "match/match_users.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_teams.h"
+#include "net/online_step.h"
+#include "overlays/formation/formation_lock_least.h"
 #include "overlays/select1/select1_net.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/csel_user_least.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -404,13 +411,239 @@ void adhoc_uniform_data(const u8* m, int size) {
     }
 }
 
-// The player lock screen needs the formation overlay's lock list, which this
-// build does not have: the screen ends at once with the side select's locks.
-void adhoc_player_lock_reset() {}
-void adhoc_player_lock_term() {}
-int adhoc_player_lock() {
-    if (gPlayerLockHook) gPlayerLockHook(0);
-    logf("adhoc: player lock skipped");
-    return 2;
+// The player lock: each side decides which squad player each of its members
+// controls; the consoles mirror each side's eight lock bytes and its decision.
+namespace {
+struct LockWork {
+    u32 ok[2];
+    s32 step, inited, send, received;
+    u8 receivedRow[8];
+    u32 start;
+};
+LockWork gL;
+
+bool memberOnSide(int member, int side) {
+    const s8 s = cselSide(member);
+    return s != 0 && (s == -1 ? 0 : 1) == side;
 }
-void adhoc_playerlock_data(const u8*, int) {}
+
+u32 headerWord(const u8* block, int off) {
+    u32 v;
+    std::memcpy(&v, block + off, 4);
+    return v;
+}
+
+bool coop() { return am_find_side_slot(0) == -1 || am_find_side_slot(1) == -1; }
+
+void buildLock() {
+    u8 m[60];
+    std::memcpy(m, buf(), 60);
+    const u32 type = AMDT_PLAYERLOCK, size = 60;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    for (int side = 0; side < 2; ++side) {
+        if (!host() && side != own()) continue;
+        std::memcpy(m + 8 + 4 * side, &gL.ok[side], 4);
+        std::memcpy(m + 16 + 8 * side, fmoLockBytes(side), 8);
+    }
+    if (!coop()) {
+        const s32 idx = am_get_own_index();
+        std::memcpy(m + 56, &idx, 4);
+    }
+    put(0, m, 60);
+}
+}  // namespace
+
+void init_player_lock() {
+    const int side = own();
+    u8* lock = fmoLockBytes(side);
+    const u8* block = adhocTeamBlocks();
+    const u8* rec = adhocTeamRecPeer();
+    std::memset(lock, 0xFF, 8);
+    const int first = am_find_side_slot(side);
+    if (first > 0) lock[first] = 0;
+    bool taken[32] = {};
+    const bool bothSides = !coop();
+    for (int k = 0; k < 32; ++k) {
+        const u8 e = rec[10 + k];
+        // Squad order bytes index the 32 squad entries; a byte above is no entry.
+        if (e > 31 || (e == 0 && !bothSides)) continue;
+        // An owner word of 0 names no member's player.
+        if (!headerWord(block, 128 + 4 * e) || !headerWord(block, 4 * e)) continue;
+        for (int m = 0; m < 8; ++m)
+            if (memberOnSide(m, side) && a4p_groupinfo_member_word(m) == headerWord(block, 4 * e)) {
+                lock[m] = e;
+                taken[e] = true;
+            }
+    }
+    for (int k = 0; k < 32; ++k) {
+        const u8 e = rec[10 + k];
+        if (e > 31 || taken[e] || !headerWord(block, 128 + 4 * e)) continue;
+        int m = 0;
+        while (m < 8 && !(memberOnSide(m, side) && lock[m] == 0xFF)) ++m;
+        if (m == 8) break;
+        lock[m] = e;
+        taken[e] = true;
+    }
+    for (int m = 0; m < 8; ++m) {
+        if (!memberOnSide(m, side) || lock[m] != 0xFF) continue;
+        for (int pos = 10; pos >= 0; --pos) {
+            const u8 e = rec[10 + pos];
+            bool held = false;
+            for (int o = 0; o < 8; ++o) held = held || lock[o] == e;
+            if (e <= 31 && !held) {
+                lock[m] = e;
+                break;
+            }
+        }
+    }
+}
+
+void adhoc_player_lock_reset() { gL = {}; }
+void adhoc_player_lock_term() {
+    fmoLockListEnd();
+    gL = {};
+}
+
+int adhoc_player_lock() {
+    const int side = own();
+    switch (gL.step) {
+    case 0:
+        gL = {};
+        if (onlGetMatchOption2()) init_player_lock();
+        gL.inited = 1;
+        if (gPlayerLockHook) gPlayerLockHook(0);
+        if (!am_is_side_leader()) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        am_make_sync();
+        gL.start = adhocMsTime();
+        if (host()) {
+            gL.step = 2;
+        } else {
+            sendNow(AMDT_SYNC);
+            gL.step = 4;
+        }
+        return 0;
+    case 2:
+    case 4: {
+        const int r = barrier(gL.start);
+        if (r < 0 || !r) return 0;
+        if (gL.step == 2) {
+            am_parent_send_begin();
+            gL.step = 3;
+        } else {
+            gL.step = 5;
+        }
+        return 0;
+    }
+    case 3:
+        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gL.step = 5;
+        return 0;
+    case 5:
+        if (am_is_side_leader()) mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gL.step = 6;
+        return 0;
+    case 6: {
+        if (!gL.ok[side]) {
+            u8 before[8];
+            std::memcpy(before, fmoLockBytes(side), 8);
+            if (am_is_side_leader()) {
+                gL.ok[side] = u32(fmoLockScreenStep(side, am_get_own_index()));
+                if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) mod_adhoc_timer_hold(), gL.ok[side] = 1;
+            } else if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+            }
+            if (std::memcmp(before, fmoLockBytes(side), 8) != 0) gL.send = 1;
+            if (gL.ok[side]) {
+                if (coop()) gL.ok[other()] = 1;
+                gL.send = 1;
+                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+            }
+        } else {
+            mod_adhoc_dialog_update();
+        }
+        if (gL.received) {
+            gL.received = 0;
+            std::memcpy(fmoLockBytes(side), gL.receivedRow, 8);
+        }
+        if (gL.send) {
+            buildLock();
+            if (host()) {
+                am_parent_send_begin();
+                if (gL.ok[side]) am_info.adhocmatchingEnd = 1;
+            } else {
+                sendNow(AMDT_PLAYERLOCK);
+            }
+            gL.send = 0;
+        }
+        if (gL.ok[side] && sendReady(AMDT_PLAYERLOCK)) gL.step = 7;
+        return 0;
+    }
+    case 7: {
+        mod_adhoc_dialog_update();
+        if (host()) {
+            if (gL.send) {
+                buildLock();
+                am_parent_send_begin();
+                gL.send = 0;
+            }
+            if (!am_parent_sendto_all_child(AMDT_PLAYERLOCK)) return 0;
+            if (coop() ? (gL.ok[0] || gL.ok[1]) : false) gL.step = 9;
+            else if (!coop() && gL.ok[0] && gL.ok[1]) {
+                buildLock();
+                am_parent_send_begin();
+                gL.step = 8;
+            }
+        } else if (coop() ? (gL.ok[0] || gL.ok[1]) : (gL.ok[0] && gL.ok[1])) {
+            gL.step = 9;
+        }
+        if (gL.step == 7 && adhocMsTime() - gL.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_player_lock");
+        return 0;
+    }
+    case 8:
+        if (am_parent_sendto_all_child(AMDT_PLAYERLOCK) == 2) gL.step = 9;
+        return 0;
+    default: {
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(0);
+        for (int s = 0; s < 2; ++s) {
+            const u8* row = fmoLockBytes(s);
+            for (int m = 0; m < 8; ++m)
+                if (memberOnSide(m, s) && row[m] != 0xFF) {
+                    cselUserSetSlot(m, row[m]);
+                    if (MatchUser* u = mchUser(m)) u->chosenSlot = row[m];
+                }
+        }
+        const u8* l = fmoLockBytes(0);
+        const u8* r = fmoLockBytes(1);
+        logf("adhoc: player locks %u %u %u %u / %u %u %u %u", l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]);
+        adhoc_player_lock_term();
+        return 2;
+    }
+    }
+}
+
+void adhoc_playerlock_data(const u8* m, int size) {
+    if (!gL.inited || size < 60) return;
+    const int o = other();
+    static const u8 zero[8] = {};
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 8; ++k)
+            if (m[16 + 8 * side + k] != 0xFF && m[16 + 8 * side + k] > 31)
+                return (void)logf("adhoc: player lock message dropped: slot above 31");
+    if (std::memcmp(m + 16 + 8 * o, zero, 8) != 0) std::memcpy(fmoLockBytes(o), m + 16 + 8 * o, 8);
+    if (host()) {
+        if (!gL.ok[o]) gL.ok[o] = get32(m, 8 + 4 * o) != 0;
+        gL.send = 1;
+        return;
+    }
+    if (!am_is_side_leader()) {
+        gL.ok[0] = get32(m, 8) != 0;
+        gL.ok[1] = get32(m, 12) != 0;
+        std::memcpy(gL.receivedRow, m + 16 + 8 * own(), 8);
+        gL.received = 1;
+    } else {
+        gL.ok[o] = get32(m, 8 + 4 * o) != 0;
+    }
+    if (coop() ? (gL.ok[0] || gL.ok[1]) : (gL.ok[0] && gL.ok[1])) am_info.adhocmatchingEnd = 1;
+}

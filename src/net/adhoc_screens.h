@@ -19,6 +19,7 @@ void adhoc_uniform_select_term();
 void adhoc_uniform_data(const u8* message, int size);
 
 int adhoc_player_lock();            // 2 done
+void init_player_lock();            // the own side's first locks
 void adhoc_player_lock_reset();
 void adhoc_player_lock_term();
 void adhoc_playerlock_data(const u8* message, int size);

@@ -486,6 +486,6 @@ int Mod_AdhocMatching() {
     const int lobby = lobbyStepOfRole();
     if (entry == lobby && gW.step != lobby) adhocMatchingSetOpen(0);
     else if (entry != lobby && gW.step == lobby) adhocMatchingSetOpen(1);
-    if (gW.step != entry) logf("adhoc: step %d -> %d", entry, gW.step);
+    if (gW.step != entry) logf("adhoc: step %d -> %d at %u ms", entry, gW.step, adhocMsTime());
     return 0;
 }

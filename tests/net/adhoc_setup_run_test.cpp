@@ -94,7 +94,10 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
     std::string host = menuToEntry(true), guest = menuToEntry(false);
-    for (int f = 900; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
+    // The host asks for the player locks on the environment screen and moves its own.
+    for (int f = 900; f <= 1560; f += 60) host += std::to_string(f) + " cross\n";
+    host += "1625 square\n1660 down\n1670 down\n";
+    for (int f = 1640; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
     // The guest joins the room, then picks the third club of the second row and its other kit.
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n1300 right\n1310 right\n1320 down\n1400 cross\n1500 right\n";
     for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
@@ -104,12 +107,14 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_NE(h.find("adhoc: lobby: HOST1, GUEST2"), std::string::npos) << h;
     EXPECT_NE(g.find("adhoc: lobby: HOST1, GUEST2"), std::string::npos);
     EXPECT_NE(g.find("adhoc: side 1 team 74 decided"), std::string::npos);
-    for (const char* key : {"adhoc: teams ", "adhoc: kits ", "adhoc: environment ", "setup: match prepared"}) {
+    for (const char* key : {"adhoc: teams ", "adhoc: kits ", "adhoc: environment ", "adhoc: player locks ", "setup: match prepared"}) {
         EXPECT_FALSE(lineOf(h, key).empty()) << key;
         EXPECT_EQ(lineOf(h, key), lineOf(g, key)) << key;
     }
     EXPECT_EQ(lineOf(h, "adhoc: teams "), "adhoc: teams 67 74");
     EXPECT_EQ(lineOf(h, "adhoc: kits "), "adhoc: kits 0 0");
+    EXPECT_EQ(lineOf(h, "adhoc: environment "), "adhoc: environment ball 0 lock 1 alternate 0");
+    EXPECT_EQ(lineOf(h, "adhoc: player locks "), "adhoc: player locks 1 255 255 255 / 255 255 255 255");
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
 }
 

@@ -16,7 +16,9 @@
 #include "overlays/select1/select1_net.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
+#include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
+#include "overlays/formation/formation_lock_least.h"
 #include "screens/setup/match_ball.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +378,88 @@ TEST_F(AdhocSetup, NicknamesAreCutOnWholeCharacters) {
         adhocCutName(c.in, out, 12);
         EXPECT_STREQ(out, c.out) << c.in;
     }
+}
+
+struct PlayerLock : AdhocSetup {
+    void SetUp() override {
+        AdhocSetup::SetUp();
+        for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
+        std::memset(fmoLockBytes(0), 0xFF, 8);
+        std::memset(fmoLockBytes(1), 0xFF, 8);
+    }
+    void TearDown() override {
+        adhoc_player_lock_term();
+        for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
+        AdhocSetup::TearDown();
+    }
+    std::vector<u8> lockMessage(u32 ok0, u32 ok1, const u8* row0, const u8* row1) {
+        auto m = message(AMDT_PLAYERLOCK, 60);
+        std::memcpy(m.data() + 8, &ok0, 4);
+        std::memcpy(m.data() + 12, &ok1, 4);
+        std::memcpy(m.data() + 16, row0, 8);
+        std::memcpy(m.data() + 24, row1, 8);
+        return m;
+    }
+};
+
+TEST_F(PlayerLock, AnAllZeroRowLeavesTheLocksButTakesTheDecision) {
+    cselSetSide(0, -1);   // the host on the left, a guest on the right
+    cselSetSide(1, 1);
+    adhoc_player_lock();
+    const u8 zero[8] = {}, row[8] = {0xFF, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto m = lockMessage(0, 1, zero, zero);
+    adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+    EXPECT_EQ(fmoLockBytes(1)[1], 0xFF);
+    m = lockMessage(0, 1, zero, row);
+    adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+    EXPECT_EQ(fmoLockBytes(1)[1], 4);
+    const u8 bad[8] = {0xFF, 40, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    m = lockMessage(0, 1, zero, bad);
+    adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+    EXPECT_EQ(fmoLockBytes(1)[1], 4);   // a slot above 31 drops the message
+}
+
+TEST_F(PlayerLock, CoOpEndsOnOneDecisionVersusNotOnThePeersAlone) {
+    const u8 row[8] = {1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (bool versus : {false, true}) {
+        am_role = 2;
+        am_child_index = 0;   // member 1, its side's leader
+        cselSetSide(0, -1);
+        cselSetSide(1, versus ? 1 : -1);
+        adhoc_player_lock_reset();
+        adhoc_player_lock();
+        am_info.adhocmatchingEnd = 0;
+        auto m = lockMessage(1, 0, row, row);
+        adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+        EXPECT_EQ(am_info.adhocmatchingEnd, versus ? 0 : 1) << (versus ? "versus" : "co-op");
+        // A side leader's own decision is its own: the message's word for its side is not taken.
+        m = lockMessage(1, 1, row, row);
+        adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+        EXPECT_EQ(am_info.adhocmatchingEnd, versus ? 0 : 1);
+    }
+}
+
+TEST_F(PlayerLock, MembersTakeTheirOwnPlayerThenThePresentThenTheBackOfTheOrder) {
+    // Four members on the left; the squad order is entries 0..31 in order.
+    for (int n = 0; n < 4; ++n) cselSetSide(n, -1);
+    u8* block = adhocTeamBlocks();
+    std::memset(block, 0, kNetTeamBlock);
+    u8* rec = adhocTeamRecPeer();
+    for (int k = 0; k < 32; ++k) rec[10 + k] = u8(k);
+    auto word = [&](int off, u32 v) { std::memcpy(block + off, &v, 4); };
+    // Entry 5 is present and belongs to member 2's player; entry 7 is present and unowned.
+    word(128 + 4 * 5, 1);
+    word(4 * 5, 0xABCD);
+    word(128 + 4 * 7, 1);
+    std::memcpy(a4p_groupinfo_get() + kGiBlocks + 48 * 2, block + 4 * 5, 4);
+    init_player_lock();
+    const u8* lock = fmoLockBytes(0);
+    EXPECT_EQ(lock[2], 5);    // its own player
+    EXPECT_EQ(lock[0], 7);    // the first member without one gets the present entry
+    EXPECT_EQ(lock[1], 10);   // then from the back of the order
+    EXPECT_EQ(lock[3], 9);
+    EXPECT_EQ(lock[4], 0xFF); // not on the side
+    std::memset(a4p_groupinfo_get() + kGiBlocks + 48 * 2, 0, 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "overlays/select1/select1_net.h"
 
 #include "console/log.h"
+#include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
@@ -102,6 +103,8 @@ void s1oEnvScreenClose() { gS.env = 0; }
 int Mdsl_ExEnvStep() {
     const u32 p = pressed();
     if (am_role == 1 || mod_adhoc_get_step() == MOD_ADHOC_STEP_HOSTENV_ACK) {
+        // The host's square asks for the player-lock screen.
+        if (am_role == 1 && (p & PAD_SQUARE)) adhocEnvSetWord(11, adhocEnvWord(11) ? 0 : 1);
         if (p & PAD_CROSS) return 2;
         if (p & PAD_TRIANGLE) return 1;
     }
