@@ -3,6 +3,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "menu/message_window.h"
+#include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "overlays/netlib/netlib_session.h"
 #include "runtime/pad.h"
@@ -86,13 +87,7 @@ int closeWith(int result, u32 cue) {
 
 }  // namespace
 
-u32 adhocMsTime() {
-    SceKernelSysClock c;
-    sceKernelGetSystemTime(&c);
-    u32 s = 0, us = 0;
-    sceKernelSysClock2USec(&c, &s, &us);
-    return s * 1000 + us / 1000;
-}
+u32 adhocMsTime() { return am_ms_time(); }
 
 int mod_adhoc_dialog(u32 message, int kind, const char* text) {
     if (!gDlg.open) {

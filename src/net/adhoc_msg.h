@@ -117,3 +117,4 @@ void am_bulk_ack();  // the data-acknowledgement event in bulk mode
 int am_bulk_chunk_count(int size);
 int am_bulk_acks_seen();
 u32 am_dropped();  // bad messages dropped
+u32 am_ms_time();  // the system time in ms

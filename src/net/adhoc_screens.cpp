@@ -38,6 +38,7 @@ struct KitWork {
     u32 selectOk[2], recv[2];
     s32 step, sendUpdate, inited, shown;
     u32 snap[2];
+    u32 start;
 };
 KitWork gK;
 
@@ -70,6 +71,37 @@ int barrier(u32 start) {
     }
     return adhoc_sync_check();
 }
+
+// The opening barrier of every shared screen: the clients' syncs reach the
+// host, then the host's reaches them all; 60 s at most.
+struct Opening {
+    s32 hostWait, hostSend, clientWait, next;
+};
+void openingBegin(s32& step, u32& start, const Opening& o) {
+    am_make_sync();
+    start = adhocMsTime();
+    if (host()) {
+        step = o.hostWait;
+    } else {
+        sendNow(AMDT_SYNC);
+        step = o.clientWait;
+    }
+}
+void openingStep(s32& step, u32 start, const Opening& o) {
+    if (step == o.hostSend) {
+        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) step = o.next;
+        return;
+    }
+    if (barrier(start) != 1) return;
+    if (step == o.hostWait) {
+        am_parent_send_begin();
+        step = o.hostSend;
+    } else {
+        step = o.next;
+    }
+}
+
+constexpr Opening kTeamOpening{2, 3, 4, 5}, kKitOpening{3, 4, 5, 6}, kLockOpening{2, 3, 4, 5};
 
 void teamsToSetup() {
     MatchSetup* s = mstSetup();
@@ -122,38 +154,17 @@ int adhoc_team_select() {
         s1oKitReset();
         gT.team[0] = gT.team[1] = 0xFFFF;
         gT.inited = 1;
-        am_make_sync();
-        gT.start = adhocMsTime();
         mod_adhoc_dialog(0x01FA0002, 0, nullptr);
         if (host()) {
             gT.team[0] = cursorTeam(0);
             gT.team[1] = cursorTeam(1);
             teamsToSetup();
-            gT.step = 2;
-        } else {
-            sendNow(AMDT_SYNC);
-            gT.step = 4;
         }
+        openingBegin(gT.step, gT.start, kTeamOpening);
         return 0;
     case 2:
-    case 4: {
-        const int r = barrier(gT.start);
-        if (r < 0) {
-            gT.step = 5;
-            return 0;
-        }
-        if (!r) return 0;
-        if (gT.step == 2) {
-            am_parent_send_begin();
-            gT.step = 3;
-        } else {
-            gT.step = 5;
-        }
-        return 0;
-    }
     case 3:
-        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gT.step = 5;
-        return 0;
+    case 4: openingStep(gT.step, gT.start, kTeamOpening); return 0;
     case 5:
         mod_adhoc_dialog_close();
         mod_adhoc_timer(60000);
@@ -290,31 +301,11 @@ int adhoc_uniform_select() {
         gK.inited = 1;
         mod_adhoc_timer(0);
         gK.shown = 1;
-        am_make_sync();
-        if (host()) {
-            gK.step = 3;
-        } else {
-            sendNow(AMDT_SYNC);
-            gK.step = 5;
-        }
-        gK.snap[0] = adhocMsTime();
+        openingBegin(gK.step, gK.start, kKitOpening);
         return 0;
     case 3:
-    case 5: {
-        const int r = barrier(gK.snap[0]);
-        if (r < 0) return 0;
-        if (!r) return 0;
-        if (gK.step == 3) {
-            am_parent_send_begin();
-            gK.step = 4;
-        } else {
-            gK.step = 6;
-        }
-        return 0;
-    }
     case 4:
-        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gK.step = 6;
-        return 0;
+    case 5: openingStep(gK.step, gK.start, kKitOpening); return 0;
     case 6:
         mod_adhoc_dialog_close();
         mod_adhoc_timer(60000);
@@ -514,30 +505,11 @@ int adhoc_player_lock() {
         gL.inited = 1;
         if (gPlayerLockHook) gPlayerLockHook(0);
         if (!am_is_side_leader()) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
-        am_make_sync();
-        gL.start = adhocMsTime();
-        if (host()) {
-            gL.step = 2;
-        } else {
-            sendNow(AMDT_SYNC);
-            gL.step = 4;
-        }
+        openingBegin(gL.step, gL.start, kLockOpening);
         return 0;
     case 2:
-    case 4: {
-        const int r = barrier(gL.start);
-        if (r < 0 || !r) return 0;
-        if (gL.step == 2) {
-            am_parent_send_begin();
-            gL.step = 3;
-        } else {
-            gL.step = 5;
-        }
-        return 0;
-    }
     case 3:
-        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gL.step = 5;
-        return 0;
+    case 4: openingStep(gL.step, gL.start, kLockOpening); return 0;
     case 5:
         if (am_is_side_leader()) mod_adhoc_dialog_close();
         mod_adhoc_timer(60000);
