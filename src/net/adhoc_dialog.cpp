@@ -5,7 +5,7 @@
 #include "menu/message_window.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
-#include "overlays/netlib/netlib_session.h"
+#include "overlays/netlib/netlib_setup_view.h"
 #include "runtime/pad.h"
 #include "runtime/sys_utils.h"
 #include "sound/sound_front.h"

@@ -9,12 +9,12 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
-#include "net/online_step.h"
-#include "overlays/netlib/netlib_session.h"
+#include "net/online.h"
+#include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select/select_net_least.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/pad.h"
-#include "screens/setup/menu_screen_least.h"
+#include "screens/setup/menu_state.h"
 #include "sound/sound_front.h"
 
 #include <cstring>
@@ -105,7 +105,7 @@ constexpr RoomCommand kCommands[7] = {cmdOk, cmdKick, cmdMenu, cmdNone, cmdPrev,
 
 void mod_adhoc_set_view() {
     const int client = am_role != 1;
-    const u8 screen = mstMenuScreen(), state = sloMenuState(), variant = sloVariant();
+    const u8 screen = mstMenuScreen(), state = sloMenuState(), variant = sloMenuVariant();
     int view = 1;
     if (screen == 6) {
         if (state == 0) view = variant == 1 ? 5 : 4;

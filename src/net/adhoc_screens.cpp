@@ -9,7 +9,7 @@
 #include "match/match_users.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_teams.h"
-#include "net/online_step.h"
+#include "net/online.h"
 #include "overlays/formation/formation_lock_least.h"
 #include "overlays/select1/select1_net.h"
 #include "screens/setup/csel_least.h"

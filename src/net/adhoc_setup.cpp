@@ -13,15 +13,15 @@
 #include "net/adhoc_screens.h"
 #include "net/adhoc_stages.h"
 #include "net/adhoc_teams.h"
-#include "net/online_step.h"
-#include "overlays/netlib/netlib_session.h"
+#include "net/online.h"
+#include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select/select_net_least.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_user_least.h"
-#include "screens/setup/menu_screen_least.h"
+#include "screens/setup/menu_state.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 
@@ -76,7 +76,7 @@ int stepInit() {
     gW.savePending = 1;
     std::memset(am_info.syncChild, 0, sizeof am_info.syncChild);
     std::memset(mod_adhoc_members()->memberTeam, 0xFF, sizeof mod_adhoc_members()->memberTeam);
-    gW.modeWord = u32(mstMenuScreen()) << 16 | u32(sloMenuState()) << 8 | sloVariant();
+    gW.modeWord = (u32(mstMenuScreen()) & 0xFF) << 16 | (u32(sloMenuState()) & 0xFF) << 8 | (u32(sloMenuVariant()) & 0xFF);
     clearUserLocks();
     gW.filterHold = 1;
     mod_adhoc_teams_reset();

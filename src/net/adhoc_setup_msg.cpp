@@ -9,7 +9,8 @@
 #include "net/adhoc_screens.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
-#include "net/session_profile_least.h"
+#include "net/session_data.h"
+#include "net/session_records.h"
 #include "screens/setup/csel_user_least.h"
 #include "screens/setup/setup_flow.h"
 

@@ -9,8 +9,9 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
-#include "net/online_step.h"
-#include "net/session_profile_least.h"
+#include "net/online.h"
+#include "net/session_data.h"
+#include "net/session_records.h"
 #include "overlays/select1/select1_net.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
@@ -332,10 +333,16 @@ int mod_adhoc_teamdata_step(int step) {
         if (adhocGameMode() != 16) adhocMatchingRegisterParticipants(0);
         return 63;
     case 62:
-        if (mod_adhoc_bulk_send(&gProfileSendSub, sessExtraStageBank(), kSessStageBank) != 1) return 62;
+        if (mod_adhoc_bulk_send(&gProfileSendSub, sessExtraBank(), kSessExtraBankSize) != 1) return 62;
         w->exitToMatch = 1;
         return MOD_ADHOC_STEP_EXIT;
-    case 63: return mod_adhoc_bulk_recv(&gTeamRecvSub, sessExtraStageBank(), kSessStageBank) == 1 ? MOD_ADHOC_STEP_EXIT : 63;
+    case 63: {
+        static u8 bank[kSessExtraBankSize];
+        if (mod_adhoc_bulk_recv(&gTeamRecvSub, bank, kSessExtraBankSize) != 1) return 63;
+        // The ladder checks the bank before it keeps it.
+        if (!sessExtraBankLoad(bank, kSessExtraBankSize)) logf("adhoc: extra-stage bank refused");
+        return MOD_ADHOC_STEP_EXIT;
+    }
     case 65:
         if (gProfileDelay > 0) {
             --gProfileDelay;

@@ -1,11 +1,6 @@
-// Least forms of the session records: the profile fields the peer block
-// carries, and the participant list. The session work replaces them.
+// The ad hoc set-up flow's and the session records' entries as the network
+// core includes them.
 #pragma once
 
-#include "console/types.h"
 #include "net/adhoc_setup.h"
-
-u8* sessProfileBytes();  // the own 1,796-byte profile record
-void sessParticipantsBegin();
-void sessSetParticipant(const u8* memberBlock, u8 side);
-int sessParticipantCount();
+#include "net/session_records.h"

@@ -27,7 +27,7 @@
 #include "menu/sprite_tools.h"
 #include "net/adhoc_setup.h"
 #include "net/online.h"
-#include "net/session.h"
+#include "net/session_data.h"
 #include "overlays/bootset/bootset.h"
 #include "overlays/defaultdataset/defaultdataset.h"
 #include "overlays/league_prog/league_prog.h"

@@ -1,12 +1,9 @@
-// Least form of the select overlay's answers to the network set-up: its menu
-// state and variant word and its header title. The
-// select overlay's own work replaces it.
+// Least form of the select overlay's header title as the network set-up shows
+// it. The select overlay's own work replaces it.
 #pragma once
 
 #include "console/types.h"
 #include "overlays/select/select_leave.h"
+#include "overlays/select/select_menu_state.h"
 
-u8 sloMenuState();
-u8 sloVariant();
-void sloSetMenuState(u8 state, u8 variant);
 u32 sloHeaderTitle();

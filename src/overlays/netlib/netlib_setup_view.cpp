@@ -1,4 +1,4 @@
-#include "overlays/netlib/netlib_session.h"
+#include "overlays/netlib/netlib_setup_view.h"
 
 namespace {
 struct View {
