@@ -32,6 +32,7 @@
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
 #include "football/user_record.h"
+#include "net/adhoc_screens.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -47,6 +48,7 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
+    adhocSetPlayerLockHook(sysSetPlayerLockFlag);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
     movSetFrameHook(sysCountFrame);
