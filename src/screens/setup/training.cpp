@@ -288,8 +288,9 @@ void flowModeTraining() {
     default: break;
     }
     mnStepLeave(r);
-    if (!ended) return;
     const int l = topLevel(s);
+    // an empty stack has no level to end
+    if (!ended || l < 0) return;
     const s32 flow = s->returnFlow[l], mode = s->returnGameMode[l];
     const s32 next = s->nextKind;
     const int levels = s->count;
