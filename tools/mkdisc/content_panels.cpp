@@ -82,7 +82,7 @@ std::string cardScene() {
 }
 
 std::string panelLayout() {
-    std::string t = "layout\ntexture mn_parts\nfont vqs\n";
+    std::string t = "layout\ntexture mn_parts\nfont vql\n";
     t += "scene 0 0 300\n" + anchor(0, 0, 0, 1, 1);               // scene 0: nothing
     t += infoScene() + squadScene(0) + squadScene(1) + formationScene(0) + formationScene(1) + plateScene() + cardScene();
     // Animations 0-19: 4 info (1), 8/9 squads (2, 3), 10/11 pitches (4, 5), 12/13 plates (6), 19 card (7).

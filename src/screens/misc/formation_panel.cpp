@@ -18,7 +18,6 @@
 #include "screens/misc/panel_kit.h"
 
 #include <algorithm>
-#include "console/log.h"
 #include <cmath>
 #include <cstring>
 
@@ -359,7 +358,7 @@ int ldpFormStep() {
     return gPanel->step >= 25 ? 1 : 0;
 }
 
-void ldpFormEnter(int value) { enter(value, 0); logf("DBG form built %d n %d", built(), gPanel->layouts ? gPanel->layouts->count : -1); }
+void ldpFormEnter(int value) { enter(value, 0); }
 void ldpFormEnter1(int value) { enter(value, 1); }
 
 int ldpFormPoll() {
