@@ -370,10 +370,7 @@ int ldpFormPoll() {
 void ldpFormLeave() {
     if (!gPanel) return;
     if (built()) {
-        mnNodeArrayDestroy(gPanel->nodes, 1);
-        mnNodeArrayDestroy(gPanel->nodes, 0);
-        mnNodeArrayFree(gPanel->nodes);
-        ldpLayoutsFree(gPanel->layouts);
+        ldpPanelFree(gPanel->nodes, 1, gPanel->layouts);
     }
     gRecord = {};
     gPanel = nullptr;

@@ -149,10 +149,7 @@ int ldpInfoPoll() {
 void ldpInfoLeave() {
     if (!gPanel) return;
     if (built()) {
-        for (int k = 1; k <= 4; ++k) mnNodeArrayDestroy(gPanel->texts, k);
-        mnNodeArrayDestroy(gPanel->texts, 0);
-        mnNodeArrayFree(gPanel->texts);
-        ldpLayoutsFree(gPanel->layouts);
+        ldpPanelFree(gPanel->texts, 4, gPanel->layouts);
     }
     gRecord = {};
     gPanel = nullptr;

@@ -65,6 +65,12 @@ void ldpLayoutsFront(LdpLayouts* l, int count) {
     }
 }
 
+void ldpPanelFree(MnNodeArray* nodes, int last, LdpLayouts* layouts) {
+    for (int slot = last; slot >= 0; --slot) mnNodeArrayDestroy(nodes, slot);
+    mnNodeArrayFree(nodes);
+    ldpLayoutsFree(layouts);
+}
+
 void ldpSpriteCornerAlpha(Sprite* sprite, int mirrored, const u8* four) {
     static constexpr int kOrder[2][4] = {{0, 1, 2, 3}, {1, 0, 3, 2}};
     if (!sprite || !four) return;

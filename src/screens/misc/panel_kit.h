@@ -22,6 +22,9 @@ LdpLayouts* ldpLayoutNodes(u32 layout, const s32* animations, int n);   // null 
 void ldpLayoutsFree(LdpLayouts* l);
 void ldpLayoutsShow(LdpLayouts* l, int visible, int opacity);   // opacity < 0 keeps it
 void ldpLayoutsFront(LdpLayouts* l, int count);
+// A panel's nodes (slots last down to 0), their array and its layout instances freed.
+struct MnNodeArray;
+void ldpPanelFree(MnNodeArray* nodes, int last, LdpLayouts* layouts);
 
 // The four corner alphas of an emblem sprite, in the mirrored order 1, 0, 3, 2 for the second one.
 void ldpSpriteCornerAlpha(Sprite* sprite, int mirrored, const u8* four);

@@ -249,10 +249,7 @@ int ldpSquadPoll() {
 void ldpSquadLeave() {
     if (!gPanel) return;
     if (built()) {
-        mnNodeArrayDestroy(gPanel->nodes, 1);
-        mnNodeArrayDestroy(gPanel->nodes, 0);
-        mnNodeArrayFree(gPanel->nodes);
-        ldpLayoutsFree(gPanel->layouts);
+        ldpPanelFree(gPanel->nodes, 1, gPanel->layouts);
     }
     gRecord = {};
     gPanel = nullptr;

@@ -229,9 +229,7 @@ int cardPoll() {
 void cardClose() {
     if (!gCard) return;
     if (gCard->flags & 1) {
-        for (int n = kTexts; n >= 0; --n) mnNodeArrayDestroy(gCard->nodes, n);
-        mnNodeArrayFree(gCard->nodes);
-        ldpLayoutsFree(gCard->layouts);
+        ldpPanelFree(gCard->nodes, kTexts, gCard->layouts);
     }
     gWork = {};
     gCard = nullptr;
