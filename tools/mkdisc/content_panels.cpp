@@ -1,9 +1,11 @@
 // The loading panels' content: one layout per panel set kind (a scene per
 // panel: match info, both squad lists, both formation pitches, the plate
 // size and the group card, each on its animation), and in every language's
-// text archive the panels' message file (slot 8: round, group and cell texts).
+// text archive the panels' message file (slot 8: round, group and cell texts)
+// and their plate and marker texture (slot 0x49).
 #include "disc.h"
 #include "font_writer.h"
+#include "gfx2d_samples.h"
 #include "menu_screen_samples.h"
 #include "packed_writer.h"
 
@@ -107,9 +109,12 @@ void addPanels(mkdisc::Disc& disc) {
     std::string err;
     if (!msgw::parseSource(kPanelSource, &blocks, &err)) throw std::runtime_error("panel messages: " + err);
     const std::vector<u8> file = packw::packZlib(msgw::writeMessages(blocks));
+    const std::vector<u8> plates = packw::packZlib(g2dw::samplePlateTextureFile());
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);
-        if (!a.empty()) disc.add(a, 0x8, file, "msgpanels.bin");
+        if (a.empty()) continue;
+        disc.add(a, 0x8, file, "msgpanels.bin");
+        disc.add(a, 0x7c, plates, "texpanels.bin");   // texture slot 0x49 in every language
     }
 }
 
