@@ -176,3 +176,4 @@ Sprite* ldpInfoEmblem(int side) {
     return l && side >= 0 && side < 2 ? static_cast<Sprite*>(sprListGetAt(l, side)) : nullptr;
 }
 int ldpInfoStepIndex() { return gPanel ? gPanel->step : -1; }
+TextObj* ldpInfoText(int slot) { return slot >= 1 && slot <= 4 ? text(slot) : nullptr; }

@@ -14,6 +14,8 @@ void ldpInfoFront();
 int ldpInfoStep();                 // 1 once the panel has faded out
 Sprite* ldpInfoEmblem(int side);   // null while not built
 int ldpInfoStepIndex();            // -1 while not entered
+struct TextObj;
+TextObj* ldpInfoText(int slot);    // texts 1-4, null where the stage kind has none
 
 void ldpSquadEnter(int value);
 void ldpSquadEnter1(int value);
