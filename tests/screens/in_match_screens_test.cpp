@@ -12,6 +12,7 @@
 #include "runtime/heap.h"
 #include "runtime/pad.h"
 #include "runtime/platform.h"
+#include "menu/message_window.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/key_config.h"
 #include "screens/misc/panel_texts.h"
@@ -262,9 +263,16 @@ TEST_F(InMatch, CancelClosesWhenUnchangedAndAsksWhenChanged) {
     camsStep(1);
     EXPECT_EQ(camsCancel(0, 6, 0, -1), 1);
     EXPECT_EQ(camsWork()->confirmOpen, 1) << "a changed value asks first";
+    ASSERT_NE(camsWork()->ask, nullptr) << "in a window of its own";
+    int asked = 0;
+    for (const std::string& l : logCaptured()) asked += l == "camera settings: asks \"Leave without keeping the changes?\"";
+    EXPECT_EQ(asked, 1) << "the question, here without its message file";
     EXPECT_EQ(camsCancel(0, 6, 0, -1), 1) << "no: the stored values come back";
     EXPECT_EQ(pauseState()->cameraType, 2);
     EXPECT_EQ(camsWork()->confirmOpen, 0);
+    EXPECT_GE(mnMsgWinGetStat(camsWork()->ask), 3) << "the window closes";
+    for (int i = 0; i < 60 && camsWork()->ask; ++i) camsPreviewStep(0);
+    EXPECT_EQ(camsWork()->ask, nullptr) << "and goes once closed";
     EXPECT_EQ(settings()[5], 2);
 }
 

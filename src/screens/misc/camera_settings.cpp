@@ -11,6 +11,7 @@
 #include "match/match_users.h"
 #include "matchview/match_camera.h"
 #include "menu/menu_task.h"
+#include "menu/message_window.h"
 #include "menu/pad_events.h"
 #include "net/online.h"
 #include "overlays/game/game_pause.h"
@@ -108,6 +109,36 @@ void freeTexts() {
     }
 }
 
+// The confirmation window over the screen: its question, CROSS keeps leaving, TRIANGLE stays.
+constexpr int kAskFont = 23;
+constexpr f32 kAskDepth = 60.0f;
+
+void askOpen() {
+    if (gWork.ask) return;
+    gWork.ask = mnMsgWinCreateByZ(kAskFont, kAskDepth);
+    if (!gWork.ask) return;
+    const char* question = *msg(kCamsMsgAsk) ? msg(kCamsMsgAsk) : "Leave without keeping the changes?";
+    MnMsgWinData d{};
+    d.lines[0] = {1, question, 0};
+    mnMsgWinSetData(gWork.ask, &d);
+    mnMsgWinOpenStd(gWork.ask);
+    logf("camera settings: asks \"%s\"", question);
+}
+
+void askClose() {
+    if (gWork.ask && mnMsgWinGetStat(gWork.ask) < 3) mnMsgWinClose(gWork.ask);
+}
+
+// Each frame: the window steps and goes once it has closed.
+void askStep(bool now) {
+    if (!gWork.ask) return;
+    mnMsgWinUpdate(gWork.ask);
+    if (now || mnMsgWinGetStat(gWork.ask) == 4) {
+        mnMsgWinDelete(gWork.ask);
+        gWork.ask = nullptr;
+    }
+}
+
 void setLine(int i, const char* s, f32 y) {
     if (!gWork.texts[i]) gWork.texts[i] = pauseTextLine(s, y);
     else txtSetString(gWork.texts[i], s);
@@ -149,7 +180,11 @@ void camsDraw() {
     else if (p->followTarget == 8) std::snprintf(line, sizeof line, "%s", msg(kCamsMsgNoTarget));
     else std::snprintf(line, sizeof line, msg(kCamsMsgTargetFmt), int(p->followTarget) + 1);
     setLine(2, line, 28.0f);
+    // The line under the values repeats the question: the window's frame
+    // needs the menu's parts, which the match does not keep loaded.
     setLine(3, gWork.confirmOpen ? msg(kCamsMsgAsk) : " ", 60.0f);
+    if (gWork.confirmOpen) askOpen();
+    else askClose();
     logf("camera settings: \"%s\", zoom %d, target %d", txtGetString(gWork.texts[0]) ? txtGetString(gWork.texts[0]) : "",
          int(p->zoom), int(p->followTarget));
 }
@@ -302,6 +337,7 @@ int camsOpen(int pad) {
 
 int camsPreviewStep(s32) {
     if (!gOpen) return 1;
+    askStep(false);
     gWork.angle = s32((u32(gWork.angle) + 256u) & 0xffffu);
     if (gWork.redraw) {
         --gWork.redraw;
@@ -317,6 +353,7 @@ int camsClose(s32) {
     PausePadEvClear(gWork.ids, 8, -1);
     PausePadUnlock();
     freeTexts();
+    askStep(true);
     gOpen = false;
     gWork = CamsWork{};
     pauseState()->cameraWork = nullptr;

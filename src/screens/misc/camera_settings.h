@@ -8,6 +8,7 @@
 struct LayoutInst;
 struct TextObj;
 struct MnTask;
+struct MnMsgWinWork;
 
 inline constexpr u32 kCamsMsgJoin = 0xE0018, kCamsMsgZoomOff = 0x6C0038, kCamsMsgNoTarget = 0xE0017,
                      kCamsMsgTargetFmt = 0x6C0004, kCamsMsgAsk = 0x6C0084;
@@ -25,6 +26,7 @@ struct CamsWork {
     u32 quietFrames;
     MnTask* task;
     TextObj* texts[4];        // type, zoom, follow target, question
+    MnMsgWinWork* ask;        // the confirmation window while it shows
 };
 
 // Opening and closing.
