@@ -113,16 +113,17 @@ void freeTexts() {
 constexpr int kAskFont = 23;
 constexpr f32 kAskDepth = 60.0f;
 
+const char* question() { return *msg(kCamsMsgAsk) ? msg(kCamsMsgAsk) : "Leave without keeping the changes?"; }
+
 void askOpen() {
     if (gWork.ask) return;
     gWork.ask = mnMsgWinCreateByZ(kAskFont, kAskDepth);
     if (!gWork.ask) return;
-    const char* question = *msg(kCamsMsgAsk) ? msg(kCamsMsgAsk) : "Leave without keeping the changes?";
     MnMsgWinData d{};
-    d.lines[0] = {1, question, 0};
+    d.lines[0] = {1, question(), 0};
     mnMsgWinSetData(gWork.ask, &d);
     mnMsgWinOpenStd(gWork.ask);
-    logf("camera settings: asks \"%s\"", question);
+    logf("camera settings: asks \"%s\"", question());
 }
 
 void askClose() {
@@ -182,7 +183,7 @@ void camsDraw() {
     setLine(2, line, 28.0f);
     // The line under the values repeats the question: the window's frame
     // needs the menu's parts, which the match does not keep loaded.
-    setLine(3, gWork.confirmOpen ? msg(kCamsMsgAsk) : " ", 60.0f);
+    setLine(3, gWork.confirmOpen ? question() : " ", 60.0f);
     if (gWork.confirmOpen) askOpen();
     else askClose();
     logf("camera settings: \"%s\", zoom %d, target %d", txtGetString(gWork.texts[0]) ? txtGetString(gWork.texts[0]) : "",
