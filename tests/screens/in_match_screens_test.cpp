@@ -18,6 +18,7 @@
 #include "screens/misc/panel_texts.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,15 @@ TEST_F(InMatch, MenuKindsByGameMode) {
         gwbGet()->gameMode = c.mode;
         EXPECT_EQ(PauseMenuKind(), c.kind) << int(c.mode);
     }
+}
+
+TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
+    PauseLoad();
+    ASSERT_NE(pauseState()->menuKind, -1);
+    mstSetup()->prepDone = 1;
+    PauseUnload();
+    EXPECT_EQ(mstSetup()->prepDone, 0);
+    EXPECT_EQ(pauseState()->menuKind, -1);
 }
 
 TEST_F(InMatch, HandlerListsStopAtTheTableAndOffPads) {

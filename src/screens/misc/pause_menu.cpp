@@ -37,6 +37,7 @@
 #include "screens/misc/result_menu.h"
 #include "screens/setup/ending_queries.h"
 #include "screens/setup/setup_submode.h"
+#include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 #include "stadium/scene_conditions.h"
 
@@ -229,6 +230,7 @@ void PauseUnload() {
     if (gPause.layout) lytFreeInst(gPause.layout);
     gPause.layout = nullptr;
     lytUnload(pauseLayoutId());
+    mstSetup()->prepDone = 0;   // the next match loads its scene again
     gPause.menuKind = gPause.menuKindCopy = -1;
 }
 
