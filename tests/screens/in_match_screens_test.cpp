@@ -8,6 +8,10 @@
 #include "gfx2d/sprite.h"
 #include "gfx3d/fade.h"
 #include "menu/menu_rig.h"
+#include "net/online.h"
+#include "gfx2d/layout.h"
+#include "layout_writer.h"
+#include "menu/pad_events.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
@@ -112,6 +116,33 @@ TEST_F(InMatch, MenuKindsByGameMode) {
         gwbGet()->gameMode = c.mode;
         EXPECT_EQ(PauseMenuKind(), c.kind) << int(c.mode);
     }
+}
+
+TEST_F(InMatch, OnlineStartGoesThroughTheNetworkLibrary) {
+    std::string err;
+    const auto files = lytw::layoutsFromText("layout\nscene 0 0 10\nanchor 0 0 0 1 1\nanim 0 0:1\nend\n", &err);
+    ASSERT_EQ(files.size(), 1u) << err;
+    void* block = memAllocAny(u32(files[0].size()));
+    std::memcpy(block, files[0].data(), files[0].size());
+    ASSERT_NE(lytRegister(pauseLayoutId(), block, u32(files[0].size()), memGetCurrentHeap()), nullptr);
+    for (u8 online : {0, 1}) {
+        onlSetOnline(online);
+        logClearCaptured();
+        ASSERT_NE(Pausesetup(), nullptr);
+        EXPECT_EQ(pauseState()->tasks[1] != nullptr, online == 0) << "no lost-pad watch online";
+        run().pauseAllowed = 1;
+        fadeOverlay().state = 2;
+        mnPadEvCall(0, MN_EV_START, MN_PADEV_PRESSED);
+        EXPECT_EQ(run().pauseState, 1) << int(online);
+        int asked = 0;
+        for (const std::string& l : logCaptured()) asked += l == "netlib: pause asked on pad 0";
+        EXPECT_EQ(asked, online) << int(online);
+        PauseTerm();
+        run().pauseState = 0;
+        PausePadUnlock();
+    }
+    onlSetOnline(0);
+    lytUnload(pauseLayoutId());
 }
 
 TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
