@@ -338,6 +338,30 @@ TEST_F(InMatch, ConfirmWritesTheUserSettings) {
     EXPECT_GE(frames, 3);
 }
 
+TEST_F(InMatch, APreviewClosesHeap11UntilTheScreenGoes) {
+    void* area = memAlloc(1, 0x10000);
+    ASSERT_NE(area, nullptr);
+    memCreateHeap(11, u32(reinterpret_cast<uintptr_t>(area)), u32(reinterpret_cast<uintptr_t>(area)) + 0x10000);
+    const u32 full = memGetLimit(11);
+    ASSERT_GT(full, 0u);
+    pauseState()->cameraType = 0;
+    camsOpen(0);
+    ASSERT_NE(camsWork()->arcList, nullptr);
+    camsPreviewStep(0);
+    EXPECT_EQ(memGetLimit(11), full) << "nothing changed: the heap stays open";
+    camsStep(1);   // a change redraws the preview
+    camsPreviewStep(0);
+    EXPECT_EQ(memGetLimit(11), 0u);
+    EXPECT_EQ(camsWork()->previewActive, 1);
+    f32 a[2], b[2];
+    sprGetPos(camsWork()->arc[0], a);
+    camsPreviewStep(0);
+    sprGetPos(camsWork()->arc[0], b);
+    EXPECT_NE(a[0], b[0]) << "the arc turns";
+    camsClose(0);
+    EXPECT_EQ(memGetLimit(11), full) << "open again once the screen has gone";
+}
+
 TEST_F(InMatch, ThePreviewArcSpansItsAngles) {
     f32 pts[3][2];
     const f32 centre[2] = {10.0f, 20.0f};
