@@ -353,7 +353,7 @@ TEST_F(InMatch, APreviewClosesHeap11UntilTheScreenGoes) {
     camsPreviewStep(0);
     EXPECT_EQ(memGetLimit(11), 0u);
     EXPECT_EQ(camsWork()->previewActive, 1);
-    f32 a[2], b[2];
+    f32 a[4], b[4];   // x, y, z and a spare
     sprGetPos(camsWork()->arc[0], a);
     camsPreviewStep(0);
     sprGetPos(camsWork()->arc[0], b);
