@@ -19,6 +19,7 @@
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/match_setup.h"
 #include "sound/misc/title_steps.h"
 #include "sound/movie.h"
@@ -30,6 +31,7 @@
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
 #include "football/user_record.h"
+#include "net/adhoc_screens.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -40,9 +42,11 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+    mstSetMatchStepReset(flowResetMatchStep);
     mnEditSetTransition(flowTransition);
     prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
+    adhocSetPlayerLockHook(sysSetPlayerLockFlag);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
     movSetFrameHook(sysCountFrame);

@@ -296,6 +296,10 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     // Six league rounds and the two legs of the cup's first round.
     EXPECT_NE(text.find("career: calendar of slot 0: 8 dates"), std::string::npos);
     EXPECT_NE(text.find("career: cup winner slot "), std::string::npos);
+    // The career's own match has its ball and every kit: the menu's resources
+    // went when the career took over.
+    EXPECT_NE(text.find("ball: variant 0 built"), std::string::npos);
+    EXPECT_NE(text.find("kit: slot 3 composed"), std::string::npos);
     // The player's club meets each of the three others twice, once at home.
     ASSERT_EQ(homeOf.size(), 3u);
     for (const auto& [opponent, homes] : homeOf) {
@@ -351,7 +355,8 @@ TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "l.pad") << "485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "585", "--pad-script",
+    // The menu opens again once the league's music has stopped.
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "640", "--pad-script",
                         (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(dir / "l.log");

@@ -15,7 +15,7 @@ int sloStepDone();                        // non-zero when the pending step has 
 // chooses; "install data" runs the data install until it has ended.
 enum SloEntry : u32 { SLO_ENTRY_PLAY = 0, SLO_ENTRY_INSTALL = 1, SLO_ENTRY_HELP = 2, SLO_ENTRY_CLUBS = 3, SLO_ENTRY_CAREER = 4,
                      SLO_ENTRY_LEAGUE = 5, SLO_ENTRY_OPTIONS = 6, SLO_ENTRY_SCREEN_POS = 7, SLO_ENTRY_EDIT = 8,
-                     SLO_ENTRIES = 9 };
+                     SLO_ENTRY_WIRELESS = 9, SLO_ENTRIES = 10 };
 void sloMenuFrame();
 u32 sloCursor();            // the entry chosen by the cursor
 int sloInstalling();        // 1 while the install runs
@@ -26,3 +26,20 @@ struct SloInstallCalls {
     int (*setting)();
 };
 void sloSetInstallCalls(const SloInstallCalls& calls);
+
+// The main menu's side of the menu mode: the screen to open, the opened word,
+// the menu step (2: a match is to start, 11: the mode restarts), the menu
+// data's resource list and its unload.
+void sloOpenScreen(int screen);
+int sloOpenedScreen();        // -1 none
+void sloSetOpened(int word);
+int sloOpened();
+int sloMenuStep();
+void sloMenuStepSet(int answer);   // the next menu step's answer
+void sloResourceReset();
+void sloResourceRequest(u32 kind, u32 id);
+int sloResourceCount();
+int sloResourceStepDone();    // the list's step: 2 once the first requests are in
+void sloUnloadStart();
+int sloUnloadDone();
+void sloUnloadFinish(int full);
