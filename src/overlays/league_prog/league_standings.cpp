@@ -1,11 +1,14 @@
 #include "overlays/league_prog/league_standings.h"
 
+#include "overlays/league_prog/standings_least.h"
+
 #include <cstring>
 
 namespace {
 LpoStandingRow gRows[kLpoGroupTeams];
 u8 gResults[2][kLpoGroupTeams][kLpoGroupTeams];
 u32 gLegs = 1;
+bool gGroup = false;   // a group has been set: the stage has its five teams
 
 const LpoStandingRow* row(u32 i) { return i < kLpoGroupTeams ? &gRows[i] : nullptr; }
 }  // namespace
@@ -24,10 +27,17 @@ u32 lpoHeadToHead(u32 a, u32 b, u32 leg) {
 }
 u32 lpoStageLegs() { return gLegs; }
 
+// The commentary's view of the same table: no teams until a group is set.
+u32 lpoStageTeams(u32) { return gGroup ? kLpoGroupTeams : 0; }
+u32 lpoStageTeamIndexAt(u32 position) { return gGroup && position < kLpoGroupTeams ? position : 255; }
+u32 lpoTeamIdOfIndex(u32 i) { return gGroup && i < kLpoGroupTeams ? gRows[i].teamId : 0xffff; }
+s32 lpoStandingPosition(u32 i) { return gGroup && row(i) ? row(i)->position : 0; }
+
 void lpoSetGroup(const LpoStandingRow* rows, const u8 (*results)[kLpoGroupTeams][kLpoGroupTeams], u32 legs) {
     std::memset(gRows, 0, sizeof gRows);
     std::memset(gResults, 0, sizeof gResults);
     if (rows) std::memcpy(gRows, rows, sizeof gRows);
+    gGroup = rows != nullptr;
     if (results) std::memcpy(gResults, results, sizeof(u8) * kLpoGroupTeams * kLpoGroupTeams * (legs >= 2 ? 2 : 1));
     gLegs = legs;
 }

@@ -1,6 +1,7 @@
 // The programme's group standings as the loading panels read them: the five
 // positions of the current stage, each team's record and their results
-// against each other by leg. A sample group stands in until the programme
+// against each other by leg (the commentary's answers over the same table
+// are in standings_least.h). A sample group stands in until the programme
 // keeps its own tables.
 #pragma once
 
