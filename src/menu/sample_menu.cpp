@@ -218,11 +218,11 @@ int mnSampleMenuPrepare() {
         if (!txhFind(u32(mstTransPicId()))) txhFileCreateOne(f, u32(mstTransPicId()), memGetCurrentHeap());
     }
     // Layouts loaded before the texture existed bound nothing to it: the
-    // status icon's arrows, the clubs page's panel card and the now-playing
-    // line's card take it now.
+    // status icon's arrows, the clubs page's panel card, the now-playing
+    // line's card and the loading screen's and letter box's layouts take it now.
     if (!gRebound) {
         gRebound = 1;
-        for (u32 key : {kMnStatIconLayout, kMnClubPanelLayout, kMnJukeLayout})
+        for (u32 key : {kMnStatIconLayout, kMnClubPanelLayout, kMnJukeLayout, kMnNowLoadingLayout, kMnCinescoLayout})
             if (LayoutRes* l = lytFind(key)) lytRebindTextures(l);
     }
     return 1;
