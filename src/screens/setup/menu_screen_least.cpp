@@ -1,0 +1,3 @@
+#include "screens/setup/menu_screen_least.h"
+
+int mstMenuScreen() { return 0; }
