@@ -38,6 +38,8 @@ struct CselResident {
 };
 
 CselResident* gR = nullptr;
+int (*gConnected)() = padGetConnectedMask;
+int connectedMask() { return gConnected(); }
 
 void initial(CselResident* r) {
     std::memset(r, 0, sizeof *r);
@@ -86,7 +88,7 @@ void connected(u32 mask, bool* out) {
 }
 
 bool padConnected(int pad) {
-    return pad >= 0 && pad < kCselUsers && (u32(padGetConnectedMask()) & cselPadBit(pad)) != 0;
+    return pad >= 0 && pad < kCselUsers && (u32(connectedMask()) & cselPadBit(pad)) != 0;
 }
 
 }  // namespace
@@ -95,6 +97,8 @@ CselUser* cselUsers() { return res()->users; }
 CselUser* cselUser(int n) { return n >= 0 && n < kCselUsers ? &res()->users[n] : nullptr; }
 CselWork* cselWork() { return &res()->work; }
 void cselForget() { initial(res()); }
+void cselSetConnectedSource(int (*source)()) { gConnected = source ? source : padGetConnectedMask; }
+u32 cselConnectedMask() { return u32(connectedMask()); }
 
 s8 cselPresence(int pad) { return pad >= 0 && pad < kCselUsers ? res()->presence[pad] : -1; }
 void cselSetPresence(int pad, s8 v) {
@@ -298,7 +302,7 @@ void cselFillNames(CselUser* r) {
 int cselMainPad() {
     const int m = mode();
     if (m == GAME_MODE_TRAINING || m == GAME_MODE_CAREER || blockBMode(m)) return 0;
-    const u32 mask = u32(padGetConnectedMask());
+    const u32 mask = u32(connectedMask());
     if (onlIsOnline()) return 0;   // only pad 0 plays online
     for (int p = 0; p < kCselUsers; ++p)
         if (mask & cselPadBit(p)) return p;
@@ -382,7 +386,7 @@ void defaultsBlock(CselUser* r, bool career) {
     if (ms != 1 && ms != 2) return;
     const int sign = ms == 1 ? -1 : 1;
     bool conn[8];
-    connected(u32(padGetConnectedMask()), conn);
+    connected(u32(connectedMask()), conn);
     for (int i = 1; i < kCselUsers; ++i)
         if (r[i].side * sign < 0 && !centre(r[i].side)) r[i].side = s8(conn[i] ? 0 : 10);
     if (r[0].side == sign * 4) r[0].side = s8(sign);
@@ -454,7 +458,7 @@ void cselDefaults() {
     CselResident* R = res();
     CselWork* w = &R->work;
     CselUser* r = R->users;
-    w->padMask = u32(padGetConnectedMask());
+    w->padMask = u32(connectedMask());
     w->selected = 0;
     w->mainPad = cselMainPad();
     w->helpPad = -1;
@@ -765,7 +769,7 @@ int cselMainStep() {
 int cselInputStep() {
     CselWork* w = cselWork();
     w->mainPad = cselMainPad();
-    w->padMask = u32(padGetConnectedMask());
+    w->padMask = u32(connectedMask());
     const CselUser before = cselUsers()[w->mainPad];
     const int r = cselMainStep();
     if (r != 0) return r;

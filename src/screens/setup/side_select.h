@@ -53,6 +53,9 @@ CselUser* cselUsers();           // the eight records, which live for the whole 
 CselUser* cselUser(int n);       // null outside 0..7
 CselWork* cselWork();
 void cselForget();               // program start and tests: the initial records and work
+// Where the connected pads are read (the pad driver's mask; tests set their own).
+void cselSetConnectedSource(int (*source)());
+u32 cselConnectedMask();
 
 s8 cselPresence(int pad);        // 0 present, -1 absent, 1 preset
 void cselSetPresence(int pad, s8 value);
