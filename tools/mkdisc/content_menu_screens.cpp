@@ -55,6 +55,7 @@ void addMenuScreens(mkdisc::Disc& disc) {
     layout(0x1046c, lytw::keyScreenLayoutText(), "optkeys.bin");
     layout(0x10470, lytw::soundSettingsLayoutText(), "optsound.bin");
     layout(0x1046f, lytw::screenPosLayoutText(), "optscreenpos.bin");
+    layout(0x10471, lytw::sideSelectLayoutText(), "sideselect.bin");
     disc.add(mkdisc::kCommonText, 0x0478, packw::packZlib(lytw::menuScreenLayoutGroup()), "optgroup.bin");
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);

@@ -39,6 +39,7 @@
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "screens/setup/kit_choice.h"
+#include "screens/setup/team_select_road.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
@@ -183,6 +184,7 @@ void flowModeMainMenu() {
         flowOvlLoad(kSloOverlay);
         return;
     }
+    if (mstSelectRoadFrame()) return;
     if (menuScreenStep()) return;
     // The screen's own question and popups take the pad while they are up.
     if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
@@ -209,6 +211,7 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
+        if (mstSelectRoadBegin()) return;
         mnNowLoadingOpen(0);
         startSampleMatch();
     }
@@ -248,7 +251,7 @@ int mstPrepStep() {
         const u8 mode = gwbGameMode();
         gwbReset();
         gwbSetGameMode(mode);
-        mchSetupDefaultUsers();
+        mstMatchUsersAfterReset();
         // The match start after the reset, which would otherwise clear the side records.
         mstSampleMatchStart();
         gwbGet()->run.controlMode = 1;   // a human on side 0

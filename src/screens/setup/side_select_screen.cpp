@@ -176,12 +176,12 @@ void cselScreenBuild() {
         logf("side select: layout %u is not loaded; the screen runs undrawn", kLayout);
         return;
     }
+    lytRebindTextures(l);   // the menu parts' sheet may have come after the layout
     gScene.base = s1oPartCreate(l, kBasePart, 0, 0, 0, 1);
     for (int i = 0; i < 16; ++i) {
         gScene.marks[i] = s1oPartCreate(l, kMarkPart, 0, 0, 0, 0);
         gScene.at[i] = -1;
-        if (gScene.marks[i] && i < 8) s1oObjSetFrame(gScene.marks[i], i);
-        if (gScene.marks[i] && i >= 8) s1oObjSetFrame(gScene.marks[i], i - 8);
+        if (gScene.marks[i]) s1oObjSetFrame(gScene.marks[i], i < 8 ? 0 : 1);   // left and right look
     }
     gScene.built = 1;
 }

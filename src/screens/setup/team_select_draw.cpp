@@ -145,7 +145,7 @@ MnTsWork* Mn_Ts_Init(int kind, int pad, const f32* rect) {
     }
     w->centreCursor = mnCmncsrSetSub(8);
     if (w->centreCursor) {
-        mnCmncsrSetZ(w->centreCursor, w->depth + 1);
+        mnCmncsrSetZ(w->centreCursor, w->depth - 1);
         mnCmncsrSetVisible(w->centreCursor, 0);
     }
     w->task = mnTaskCreate(nullptr, tsTaskMain, nullptr, sizeof(MnTsWork*), 0, "Mn_Ts_Init");
