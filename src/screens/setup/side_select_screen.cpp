@@ -5,6 +5,7 @@
 #include "console/log.h"
 #include "football/settings_tracking.h"
 #include "gfx2d/layout.h"
+#include "gfx2d/text_object.h"
 #include "menu/help_window.h"
 #include "menu/screen_transition.h"
 #include "overlays/select1/scene_toolkit.h"
@@ -33,11 +34,13 @@ namespace {
 
 constexpr u32 kLayout = 66673;
 constexpr int kBasePart = 0, kMarkPart = 1;
+constexpr int kIconFont = 38;
 
 struct Scene {
     S1oObj* base;
     S1oObj* marks[16];
     s32 at[16];          // the anchor each mark stands on, -1 off
+    TextObj* icon[8];    // the pads' labels, grey while absent
     int built;
 };
 Scene gScene{};
@@ -183,6 +186,11 @@ void cselScreenBuild() {
         gScene.at[i] = -1;
         if (gScene.marks[i]) s1oObjSetFrame(gScene.marks[i], i < 8 ? 0 : 1);   // left and right look
     }
+    for (int p = 0; p < kCselUsers; ++p) {
+        char label[4] = {char('1' + p), 'P', 0, 0};
+        const f32 pos[3] = {0, 0, 300};
+        gScene.icon[p] = txtNewAuto(kIconFont, pos, label);
+    }
     gScene.built = 1;
 }
 
@@ -202,6 +210,17 @@ void cselScreenDraw() {
             gScene.at[p + 8 * k] = on ? a[k] : -1;
         }
     }
+    // The pads' labels stand between the two side columns of their side.
+    static constexpr u8 kGrey[4] = {160, 160, 160, 255}, kWhite[4] = {255, 255, 255, 255};
+    for (int p = 0; p < kCselUsers; ++p) {
+        if (!gScene.icon[p]) continue;
+        const int v = cselUsers()[p].side;
+        const int first = centre(v) ? p + 10 : v < 0 ? p + 2 : p + 18;
+        S1oPlace a{}, b{};
+        if (s1oObjGetPlace(gScene.base, &a, first) && s1oObjGetPlace(gScene.base, &b, first + 8))
+            txtSetPos(gScene.icon[p], (a.x + b.x) / 2, a.y);
+        txtSetColor(gScene.icon[p], cselPresence(p) == -1 ? kGrey : kWhite);
+    }
     if (w->hideOnce == 1) w->hideOnce = 0;
     mstBitsAdd(&w->dirty, 4);
 }
@@ -210,6 +229,8 @@ void cselScreenClose() {
     if (gScene.base) gScene.base = s1oObjRelease(gScene.base);
     for (S1oObj*& m : gScene.marks)
         if (m) m = s1oObjRelease(m);
+    for (TextObj*& t : gScene.icon)
+        if (t) txtFree(t), t = nullptr;
     gScene.built = 0;
 }
 

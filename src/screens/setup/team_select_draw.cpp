@@ -130,9 +130,9 @@ MnTsWork* Mn_Ts_Init(int kind, int pad, const f32* rect) {
     for (int s = 0; s < kTsSlots; ++s) {
         f32 r[4];
         cellRect(w, s, r);
-        const f32 pos[3] = {r[0] + 4, r[1] + 4, w->depth};
+        const f32 pos[3] = {r[0] + 2, r[1] + 4, w->depth};
         w->cell[s] = txtNewAuto(kFont, pos, "");
-        if (w->cell[s]) txtSetBox(w->cell[s], r[2] - 6, r[3]);
+        if (w->cell[s]) txtSetBox(w->cell[s], r[2], r[3]);
         if (w->cell[s]) txtSetShrink(w->cell[s]);
     }
     const f32 titlePos[3] = {w->rect[0] - 100, w->rect[1] - 74, w->depth};
@@ -210,7 +210,7 @@ f32 Mn_Ts_Move(MnTsWork* w, const f32* rect) {
     for (int s = 0; s < kTsSlots; ++s) {
         f32 r[4];
         cellRect(w, s, r);
-        if (w->cell[s]) txtSetPos(w->cell[s], r[0] + 4, r[1] + 4);
+        if (w->cell[s]) txtSetPos(w->cell[s], r[0] + 2, r[1] + 4);
     }
     if (w->title) txtSetPos(w->title, w->rect[0] - 100, w->rect[1] - 74);
     if (w->teamName) txtSetPos(w->teamName, w->rect[0] - 200, w->rect[1] + 72);

@@ -5,6 +5,7 @@
 #include "football/teams.h"
 #include "gfx2d/layout.h"
 #include "menu/menu_resources.h"
+#include "menu/sample_menu.h"
 #include "gfx2d/text_object.h"
 #include "match/match_users.h"
 #include "menu/now_loading.h"
@@ -146,7 +147,7 @@ int mstSelectRoadFrame() {
     case 1:
         if (!gRoad.ts) {
             // A match chosen before the menu was up: the menu's fonts and parts come first.
-            if (sysBootFinish() != 1 || mnFontSetSwitch(0) != 1 || !fileAllDone()) return 1;
+            if (sysBootFinish() != 1 || mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare() || !fileAllDone()) return 1;
             openTeamSelect(0);
             return 1;
         }
