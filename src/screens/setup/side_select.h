@@ -93,6 +93,7 @@ int cselTwoLevel();
 void cselTwoRoleSet(int on);
 int cselTwoRole();
 void cselSetSubModeFlag(int on);
+int cselSubModeFlag();
 
 // The pages and their parts.
 void cselDefaults();

@@ -5,6 +5,7 @@
 #include "console/log.h"
 #include "football/settings_tracking.h"
 #include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "menu/help_window.h"
 #include "menu/screen_transition.h"
@@ -28,6 +29,7 @@
 #include "screens/setup/value_list.h"
 #include "sound/sound_front.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -41,6 +43,8 @@ struct Scene {
     S1oObj* marks[16];
     s32 at[16];          // the anchor each mark stands on, -1 off
     TextObj* icon[8];    // the pads' labels, grey while absent
+    TextObj* level[8];   // the level numbers, on the level page
+    TextObj* help;       // the help line of the main user's page
     int built;
 };
 Scene gScene{};
@@ -190,7 +194,10 @@ void cselScreenBuild() {
         char label[4] = {char('1' + p), 'P', 0, 0};
         const f32 pos[3] = {0, 0, 300};
         gScene.icon[p] = txtNewAuto(kIconFont, pos, label);
+        gScene.level[p] = txtNewAuto(kIconFont, pos, "");
     }
+    const f32 helpPos[3] = {-200, 104, 300};
+    gScene.help = txtNewAuto(kIconFont, helpPos, "");
     gScene.built = 1;
 }
 
@@ -220,6 +227,27 @@ void cselScreenDraw() {
         if (s1oObjGetPlace(gScene.base, &a, first) && s1oObjGetPlace(gScene.base, &b, first + 8))
             txtSetPos(gScene.icon[p], (a.x + b.x) / 2, a.y);
         txtSetColor(gScene.icon[p], cselPresence(p) == -1 ? kGrey : kWhite);
+        if (TextObj* t = gScene.level[p]) {
+            const bool on = cselUsers()[p].page == CSEL_LEVEL;
+            char n[8];
+            std::snprintf(n, sizeof n, "%d", cselUsers()[p].level);
+            txtSetString(t, n);
+            txtSetVisible(t, on ? 1 : 0);
+            if (s1oObjGetPlace(gScene.base, &a, 50 + p) && s1oObjGetPlace(gScene.base, &b, 58 + p))
+                txtSetPos(t, (a.x + b.x) / 2, a.y);
+        }
+    }
+    if (gScene.help) {
+        // The help page of the main user's page; the training page while the runner says so.
+        const int page = cselUsers()[w->mainPad & 7].page;
+        const u32 msg = onlIsOnline() ? 0xC90010
+                        : page == CSEL_LEVEL ? 0xC9000B
+                        : page == CSEL_FLAG  ? 0xC9000C
+                        : page == CSEL_MODE  ? 0xC9000D
+                        : cselSubModeFlag()  ? 0xC90018
+                                             : 0xC90009;
+        const char* t = msgGetText(msg);
+        txtSetString(gScene.help, t ? t : "");
     }
     if (w->hideOnce == 1) w->hideOnce = 0;
     mstBitsAdd(&w->dirty, 4);
@@ -231,6 +259,9 @@ void cselScreenClose() {
         if (m) m = s1oObjRelease(m);
     for (TextObj*& t : gScene.icon)
         if (t) txtFree(t), t = nullptr;
+    for (TextObj*& t : gScene.level)
+        if (t) txtFree(t), t = nullptr;
+    if (gScene.help) txtFree(gScene.help), gScene.help = nullptr;
     gScene.built = 0;
 }
 

@@ -6,6 +6,8 @@
 #include "gfx2d/layout.h"
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/text_language.h"
 #include "gfx2d/text_object.h"
 #include "match/match_users.h"
 #include "menu/now_loading.h"
@@ -21,6 +23,7 @@ namespace {
 
 constexpr u32 kSideLayout = 66673;
 constexpr int kFont = 38;
+constexpr int kTextSlot = 27;
 
 struct Road {
     int on;
@@ -30,6 +33,7 @@ struct Road {
     u32 team[2];
     u32 lastTeam;
     TextObj* names[2];
+    int textsLoaded;
 };
 Road gRoad{};
 
@@ -54,9 +58,15 @@ void closeTeamSelect() {
     gRoad.ts = nullptr;
 }
 
+void dropTexts() {
+    if (gRoad.textsLoaded) msgUnload(langFileId(kTextSlot));
+    gRoad.textsLoaded = 0;
+}
+
 void end(const char* why) {
     closeTeamSelect();
     dropNames();
+    dropTexts();
     gRoad.step = 0;
     logf("team select: back to the menu (%s)", why);
 }
@@ -135,6 +145,12 @@ int mstSelectRoadBegin() {
         const LayoutHeaps h{1, 1};
         lytLoad(kSideLayout, &h);
     }
+    // The screens' texts: category names, name lines, the side select's help.
+    if (!msgFindTable(langFileId(kTextSlot))) {
+        static constexpr s32 kHeaps[2] = {1, 1};
+        msgLoad(langFileId(kTextSlot), kHeaps);
+        gRoad.textsLoaded = 1;
+    }
     gRoad.step = 1;
     gRoad.ts = nullptr;
     return 1;
@@ -164,6 +180,7 @@ int mstSelectRoadFrame() {
         for (int i = 0; i < kCselUsers; ++i)
             if (cselUser(i)->side) logf("side select: pad %d side %d", i, cselUser(i)->side);
         gRoad.step = 4;
+        dropTexts();
         startMatch();
         gRoad.step = 0;
         return 1;
