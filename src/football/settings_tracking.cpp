@@ -9,6 +9,7 @@
 #include "overlays/memorycard/memorycard.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
+#include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
@@ -39,6 +40,7 @@ struct Tracker {
     u32 jobFlag;
     u32 fieldF;
     s16 targets[2];
+    u8 mode10;
 };
 Tracker gT{};
 
@@ -275,6 +277,8 @@ u32 sctGetSaveDialogResult() { return gT.dialogResult; }
 void sctSetJobFlag(u32 v) { gT.jobFlag = v; }
 u32 sctGetJobFlag() { return gT.jobFlag; }
 void sctSetSuppress(u8 v) { gT.suppress = v; }
+void sctSetMode10Byte(u8 v) { gT.mode10 = v; }
+int sctMode10Flag() { return gwbGameMode() == 10 && gT.mode10 == 1 ? 1 : 0; }
 u8 sctGetSuppress() { return gT.suppress; }
 void sctSetSaveTargets(s16 a, s16 b) { gT.targets[0] = a, gT.targets[1] = b; }
 s16 sctGetSaveTarget(u32 i) { return i < 2 ? gT.targets[i] : -1; }

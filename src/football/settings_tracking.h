@@ -41,6 +41,9 @@ void sctSetJobFlag(u32 v);
 u32 sctGetJobFlag();
 void sctSetSuppress(u8 v);
 u8 sctGetSuppress();
+// The save-data screens' game-mode-10 byte; the flag is 1 in game mode 10 when it is 1.
+void sctSetMode10Byte(u8 v);
+int sctMode10Flag();
 void sctSetSaveTargets(s16 a, s16 b);
 s16 sctGetSaveTarget(u32 i);
 void sctSetFieldF(u32 v);

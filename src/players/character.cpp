@@ -15,14 +15,18 @@
 #include "players/character_levels.h"
 #include "players/character_light.h"
 #include "players/character_record.h"
+#include "players/character_resource.h"
 #include "players/character_textures.h"
-#include "players/kit_block_least.h"
+#include "players/kit_blocks.h"
+#include "players/kit_cache.h"
 #include "players/kit_cache_calls.h"
+#include "players/kit_file.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
 #include "players/player_pose.h"
 #include "players/team_kits.h"
+#include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
 #include "stadium/scene_settings.h"
@@ -34,6 +38,15 @@
 namespace {
 
 u8 gKitsPending = 0;   // the match load asks for the kits
+u8 gKitScratch = 0;    // the kits' expansion block is reserved
+
+// Whether any composition still waits for its files.
+bool kitsLoading() {
+    const KitCompositionEntry* e = chrKitTexEntries();
+    for (int i = 0; e && i < 4; ++i)
+        if (e[i].state == 1) return true;
+    return false;
+}
 
 constexpr f32 kPi = 3.14159265358979f;
 
@@ -95,12 +108,17 @@ f32 chrCameraShadowFactor() {
 }
 
 void chrFrameTask() {
-    // The kits' loads wait until play is well under way, so that the match
+    // The kits' loads wait until the match's own files are in, so that play
     // starts on its frame; the kinds are bound again to the composed kits.
-    if (gKitsPending && flowGetMode(0) == FLOW_MATCH && flowGetFrames(0) >= 600) {
+    // The expansions share a block reserved now, while the heaps have room.
+    if (gKitsPending && flowGetMode(0) == FLOW_MATCH && chrIsResourceLoaded(3) && fileAllDone()) {
         gKitsPending = 0;
+        gKitScratch = u8(chrKitTexReserveScratch(kKitScratchBytes));
         chrKitTexAcquireAll();
         chrRestoreKindData();
+    } else if (gKitScratch && !kitsLoading()) {
+        chrKitTexReleaseScratch();
+        gKitScratch = 0;
     }
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
@@ -155,8 +173,9 @@ void chrMatchLoadPlayers() {
 }
 
 void chrMatchAcquireAll() {
+    // the boots' colour sets as the database holds them
+    aprLoadAllBootColours();
     pmdSetupPlayerModels();
-    chrFillSampleKitBlocks();
     chrUpdateBodyShapeAll();
     chrKitModelAcquireAll();
     chrBodyAcquireAll();

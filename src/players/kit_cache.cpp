@@ -211,7 +211,7 @@ void drawRecord(KitCompositionEntry* e, KitPartRecord* r, int k) {
         return;
     }
     chrKitTexDrawPart(e, set, chrKitFileExpandedSize(mem::ptr(r->data)), k);
-    memFree(set);
+    chrKitTexFreeExpansion(set);
 }
 
 void drawAllRecords(KitCompositionEntry* e) {
@@ -326,7 +326,7 @@ void withKept(u32 kept, F use) {
     if (!set) return;
     const u32 size = packOutputSize(h);
     if (chrKitSetRelocate(set, size)) use(set, size);
-    memFree(set);
+    chrKitTexFreeExpansion(set);
 }
 
 void smallPicture(const FileLoadResult* r) {
@@ -379,7 +379,7 @@ void onPart(const FileLoadResult* r, bool last) {
         memFree(file);
         if (set) {
             chrKitTexDrawPart(e, set, size, int(k));
-            memFree(set);
+            chrKitTexFreeExpansion(set);
         } else {
             logf("kit: part file %05x is damaged", r->fileId);
         }

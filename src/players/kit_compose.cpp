@@ -113,7 +113,7 @@ void chrKitTexComposeFile(KitCompositionEntry* e, void* file, u32 size) {
     if (file) memFree(file);
     if (!set || !chrKitSetRelocate(set, setSize)) {
         logf("kit: the kit file of slot %u is damaged", e->slot);
-        if (set) memFree(set);
+        if (set) chrKitTexFreeExpansion(set);
         return;
     }
     TexImage* m0 = chrKitSetMember(set, setSize, 0, kTexKindT8, 512, 256);
@@ -121,7 +121,7 @@ void chrKitTexComposeFile(KitCompositionEntry* e, void* file, u32 size) {
     TexImage* m2 = chrKitSetMember(set, setSize, 2, kTexKindT8, 64, 32);
     if (!m0) {
         logf("kit: the kit file of slot %u has no full picture", e->slot);
-        memFree(set);
+        chrKitTexFreeExpansion(set);
         return;
     }
     TexImage* quarter = slotTex(KIT_TEX_QUARTER, e);
@@ -132,7 +132,7 @@ void chrKitTexComposeFile(KitCompositionEntry* e, void* file, u32 size) {
     if (m2) txmCopyPixels(eighth, m2);
     else txmResampleIndexed(eighth, quarter);
     if (eighth) txmCopyClut(eighth, m0);
-    memFree(set);
+    chrKitTexFreeExpansion(set);
     chrKitTexDrawMarks(e);
     chrKitTexDrawingCopies(e);
     chrKitTexApplyPalette(e);

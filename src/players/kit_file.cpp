@@ -3,6 +3,7 @@
 #include "console/memory.h"
 #include "gfx3d/texture_manager.h"
 #include "players/character_pools.h"
+#include "players/shared_data.h"
 #include "runtime/heap.h"
 #include "runtime/packed_file.h"
 
@@ -36,6 +37,35 @@ u32 chrKitFileExpandedSize(const void* file) {
     return file ? packOutputSize(static_cast<const PackedHeader*>(file)) : 0;
 }
 
+// A block the kits' expansions reuse while a match's kits are composed in
+// play, when the heaps no longer hold an expansion free; one user at a time
+// (the loader's expander thread and, for preloaded parts, the main thread).
+namespace {
+
+struct KitScratch {
+    u32 block;
+    u32 size;
+    u32 busy;
+};
+KitScratch* scratch() {
+    static KitScratch* k = mem::staticRecord<KitScratch>();
+    return k;
+}
+bool takeScratch(KitScratch* k) { return !__atomic_exchange_n(&k->busy, 1u, __ATOMIC_ACQUIRE); }
+void giveScratch(KitScratch* k) { __atomic_store_n(&k->busy, 0u, __ATOMIC_RELEASE); }
+
+void* expansionBlock(u32 out) {
+    KitScratch* k = scratch();
+    if (k->block && out <= k->size && takeScratch(k)) {
+        if (k->block) return mem::ptr(k->block);
+        giveScratch(k);
+    }
+    void* block = memAlloc(memGetCurrentHeap(), out);
+    return block ? block : memAllocAny(out);
+}
+
+}  // namespace
+
 void* chrKitTexExpandPart(const void* file, u32 size, int scrambled) {
     const auto* h = static_cast<const PackedHeader*>(file);
     if (!file || !packCheck(h, size)) return nullptr;
@@ -43,14 +73,39 @@ void* chrKitTexExpandPart(const void* file, u32 size, int scrambled) {
     if (out < 8) return nullptr;
     u8* f = static_cast<u8*>(const_cast<void*>(file));
     if (scrambled && !chrKitFileToggle(f, size)) return nullptr;
-    void* block = memAlloc(memGetCurrentHeap(), out);
-    if (!block) block = memAllocAny(out);
+    void* block = expansionBlock(out);
     if (block && packExpandInto(h, size, block, out) != s64(out)) {
-        memFree(block);
+        chrKitTexFreeExpansion(block);
         block = nullptr;
     }
     if (scrambled) chrKitFileToggle(f, size);
     return block;
+}
+
+void chrKitTexFreeExpansion(void* set) {
+    KitScratch* k = scratch();
+    if (set && k->block && set == mem::ptr(k->block)) giveScratch(k);
+    else if (set) memFree(set);
+}
+
+int chrKitTexReserveScratch(u32 bytes) {
+    KitScratch* k = scratch();
+    if (k->block) return 1;
+    void* p = memAlloc(memGetCurrentHeap(), bytes);
+    if (!p) p = memAllocAny(bytes);
+    if (!p) return 0;
+    k->size = bytes;
+    k->block = mem::addrOf(p);
+    return 1;
+}
+
+void chrKitTexReleaseScratch() {
+    KitScratch* k = scratch();
+    if (!k->block || !takeScratch(k)) return;
+    memFree(mem::ptr(k->block));
+    k->block = 0;
+    k->size = 0;
+    giveScratch(k);
 }
 
 int chrKitSetRelocate(void* block, u32 size) { return block ? chrRelocate(mem::addrOf(block), size) : 0; }

@@ -22,6 +22,13 @@ int chrKitFileToggle(u8* file, u32 size);
 // the file is short, its header does not fit or the expansion fails.
 // `scrambled` 0 expands a plain file (glyphs, small pictures) the same way.
 void* chrKitTexExpandPart(const void* file, u32 size, int scrambled = 1);
+// Frees an expansion (a use of the scratch block gives it back).
+void chrKitTexFreeExpansion(void* set);
+// While a match's kits are composed in play the expansions reuse one block of
+// `bytes`, reserved while there is room; released once nothing is pending.
+int chrKitTexReserveScratch(u32 bytes);
+void chrKitTexReleaseScratch();
+inline constexpr u32 kKitScratchBytes = 144 * 1024;
 // The expansion's size (the packed header's output size).
 u32 chrKitFileExpandedSize(const void* file);
 

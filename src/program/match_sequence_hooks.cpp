@@ -27,6 +27,7 @@
 #include "players/character.h"
 #include "players/character_build.h"
 #include "players/character_resource.h"
+#include "players/kit_blocks.h"
 #include "players/kit_release_least.h"
 #include "players/special_match.h"
 #include "program/flow.h"
@@ -117,6 +118,7 @@ void prgInstallMatchSequenceHooks() {
     h.stadiumStop = stsStop;
 
     h.players = chrMatchLoadPlayers;
+    h.buildKitBlocks = [](int side) { aprBuildTeamKitBlocks(u32(side)); };
     h.modelKinds = mchInitActorModelKinds;
     h.loadResource = chrLoadResource;
     h.freeResource = chrFreeResource;

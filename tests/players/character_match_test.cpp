@@ -1,13 +1,12 @@
 // A match on the sample disc, read from inside: once the match load is done
 // every match character holds a ready kit model, body and player model entry,
-// shared as the sample looks say, and the bank's motions have their lengths.
+// shared as the players' looks say, and the bank's motions have their lengths.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
 #include "gfx3d/animation.h"
 #include "gfx3d/skeleton.h"
 #include "matchview/motion.h"
-#include "overlays/game/game_appearance.h"
 #include "players/body_cache.h"
 #include "players/character_record.h"
 #include "players/character_resource.h"
@@ -26,6 +25,7 @@ struct Seen {
     u32 readyFrame = 0;
     u8 kitUsers[23] = {}, bodyUsers[23] = {}, modelUsers[23] = {};
     u32 kitIds[23] = {}, bodyKeys[23] = {}, modelKeys[23] = {};
+    std::vector<u8> looks[23];   // kit model id, then the appearance bytes
     bool distinctKits = true;
     s32 length447 = -1, anim447 = -2;
 };
@@ -54,6 +54,10 @@ void hook(u32 frame) {
         gSeen.bodyKeys[i] = chrBodyRef(i)->key;
         gSeen.modelUsers[i] = chrModelDataRef(i)->users;
         gSeen.modelKeys[i] = chrModelDataRef(i)->key;
+        if (const CharacterRecord* c = chrByIndex(i)) {
+            gSeen.looks[i] = {u8(c->kitModelId), u8(c->kitModelId >> 8)};
+            gSeen.looks[i].insert(gSeen.looks[i].end(), c->appearance, c->appearance + sizeof c->appearance);
+        }
     }
     const MotionHeader* h = motGetHeader(447);
     if (h) {
@@ -70,18 +74,20 @@ TEST(CharacterMatch, EveryMatchCharacterHoldsItsReadyEntries) {
     gSeen = {};
     EXPECT_EQ(rig::runProgram(disc, 1500, hook), 0);
     ASSERT_GT(gSeen.readyFrame, 485u) << "the characters' entries were never all ready";
-    // users count the characters of one look: the sample looks by actor
+    // users count the characters of one look: a kit per side, the referee's
+    // own; bodies by body file (kind 2) or by skin and part variants
     std::map<std::vector<u8>, int> looks;
     std::vector<std::vector<u8>> lookOf(23);
     for (u32 a = 0; a < 23; ++a) {
-        u8 block[44], options[42];
-        gmoSampleAppearance(a, block, options);
+        const std::vector<u8>& block = gSeen.looks[a];
+        ASSERT_EQ(block.size(), 44u) << a;
         const u16 kit = u16(block[0] | block[1] << 8);
+        EXPECT_EQ(kit, a == 0 ? 257 : a < 12 ? 0 : 1) << a;
         EXPECT_EQ(gSeen.kitIds[a], kit) << a;
         EXPECT_EQ(gSeen.kitUsers[a], kit == 257 ? 1 : 11) << a;
         lookOf[a] = block[4] ? std::vector<u8>{block[4], block[18]}
-                             : std::vector<u8>(block + 2, block + 3);
-        if (!block[4]) lookOf[a].insert(lookOf[a].end(), block + 22, block + 43);
+                             : std::vector<u8>(block.begin() + 2, block.begin() + 3);
+        if (!block[4]) lookOf[a].insert(lookOf[a].end(), block.begin() + 22, block.begin() + 43);
         looks[lookOf[a]]++;
     }
     std::map<u32, int> heads;

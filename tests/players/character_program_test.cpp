@@ -101,8 +101,9 @@ TEST_F(CharacterProgram, AMatchLoadComposesBothTeamsKits) {
     EXPECT_EQ(kinds[0], 2) << "side 0's keeper and outfield kits, whole from the bank";
     EXPECT_EQ(kinds[1], 2) << "side 1's, from part files";
     EXPECT_NE(text.find("kit: decoration sheets of teams"), std::string::npos);
-    for (const char* bad : {"is damaged", "larger than its kept part", "no room", "was refused", "did not arrive"})
-        EXPECT_EQ(text.find(std::string("kit: ") + bad), std::string::npos) << bad;
+    const std::regex fault("kit: .*(is damaged|larger than its kept part|no room|was refused|did not arrive)");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(text, m, fault)) << m.str();
 }
 
 }  // namespace

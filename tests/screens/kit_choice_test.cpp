@@ -1,7 +1,7 @@
 #include "football/db_rig.h"
 
 #include "football/kits.h"
-#include "players/kit_colour.h"
+#include "players/kit_blocks.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "screens/setup/kit_choice.h"

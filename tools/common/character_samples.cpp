@@ -383,7 +383,8 @@ std::vector<u8> tablesFile(u32 fileId) {
     case 0x118a9: return block({bytes({0, 5, 15, 25, 35, 45, 55, 65})}, 4);
     case 0x118a8: return block({bytes({0, 1, 2, 0, 1, 2, 0, 1})}, 4);
     case 0x286: {
-        const s16 groups[4] = {1, 2, 3, 0};
+        // the sample clubs' kit bank groups (their base team ids) at positions 0 and 1
+        const s16 groups[4] = {68, 69, 3, 0};
         std::vector<u8> b(sizeof groups);
         std::memcpy(b.data(), groups, sizeof groups);
         return block({b}, 4);

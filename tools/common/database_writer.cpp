@@ -53,6 +53,9 @@ std::vector<u8> playerRecord(const Player& p) {
     a[28] = u8((p.weakFoot & 7) << 3);
     a[29] = u8((p.sidePref & 3) << 6 | (p.weakFoot & 7) << 3 | (p.recovery & 7));
     if (p.aptitude) a[p.position == 0 ? 2 : p.position + 1u] |= 0x80;
+    if (p.hasLook)
+        for (u32 b = 38; b < 72; ++b)
+            if (b < 59 || b > 62) a[b] = p.look[b - 36];
     return r;
 }
 
@@ -111,10 +114,15 @@ void Image::setClubRecord(u32 team, const std::string& name, const std::string& 
     r[81] = stadium;
 }
 
-void Image::setKitColours(u32 team, u32 kit, u16 shirt, u16 shorts, u16 socks) {
+u8* Image::kitRecord(u32 team, u32 kit) {
     if (kit >= 4 || team > 201) throw std::out_of_range("dbw: kit");
     u8* set = team <= 66 ? slot(11) + team * 456 : slot(12) + (team - 67) * 648;
-    u8* rec = set + kit * 88;
+    return set + kit * 88;
+}
+
+void Image::setKitColours(u32 team, u32 kit, u16 shirt, u16 shorts, u16 socks) {
+    u8* rec = kitRecord(team, kit);
+    u8* set = rec - kit * 88;
     wrU16(rec + 0, shirt);
     wrU16(rec + 2, shorts);
     wrU16(rec + 4, socks);

@@ -29,6 +29,10 @@ struct Player {
     u8 strongFoot = 0;       // ability byte 0 bit 0
     u8 weakFoot = 0;         // frequency (byte 29 bits 3-5) and accuracy (byte 28 bits 3-5)
     u8 recovery = 0;         // ability byte 29 bits 0-2
+    // The look, ability bytes 38-58 and 63-71 (look[k - 36]); bytes 36-37
+    // (height, weight) and 59-62 stay as the other fields leave them.
+    bool hasLook = false;
+    u8 look[36] = {};
 };
 // A 124-byte player record.
 std::vector<u8> playerRecord(const Player& p);
@@ -48,6 +52,8 @@ public:
                        u8 stadium);
     // Kit k of a team's set: shirt, shorts and socks colours (5:5:5).
     void setKitColours(u32 team, u32 kit, u16 shirt, u16 shorts, u16 socks);
+    // The 88-byte colour record of kit k of a team's set.
+    u8* kitRecord(u32 team, u32 kit);
     void setFormation(u32 team, const std::string& shortName);
     // A formation record whose line-up is built from a team's tables, as the
     // program builds one.

@@ -6,6 +6,7 @@
 #include "sample_players.h"
 #include "overlays/database/database_lang.h"
 #include "packed_writer.h"
+#include "players/appearance_fields.h"
 
 #include <cstring>
 #include <string>
@@ -50,6 +51,25 @@ constexpr u16 kFirstLeaguePlayer = 400;
 u8 positionOf(u32 slot) {
     static const u8 kPos[23] = {0, 2, 3, 3, 4, 2, 6, 7, 7, 8, 11, 12, 0, 3, 4, 6, 7, 9, 11, 12, 0, 5, 10};
     return kPos[slot % 23];
+}
+
+// A squad's looks: four skin tones and heads in turn, two part variants and a
+// few shape weights, no two alike in a match of two squads; keepers wear a
+// body file, the rest the team's body parts.
+void sampleLook(dbw::Player& p, u32 team, u32 slot) {
+    const u32 n = slot + 1 + 23 * (team % 2);
+    auto set = [&](u8 index, u32 v) {
+        for (const AppearanceField& f : kAppearanceFields)
+            if (f.dest == APF_APPEARANCE && f.index == index) apfWrite(p.look, f, v);
+    };
+    p.hasLook = true;
+    set(2, n % 4);
+    set(4, p.position == 0 ? 2 : 0);
+    set(6, 1 + n % 4);
+    set(18, team % 2 == 0 ? 1 : 2);
+    for (u8 k = 0; k < 6; ++k) set(u8(22 + k), n >> (k % 3) & 1);
+    for (u8 w = 0; w < 15; w += 5) set(u8(28 + w), n % 3);
+    set(29, n / 24 % 8);
 }
 
 std::string playerName(u32 id) { return std::string(kFirst[id % 23]) + " " + kLast[(id * 7 + id / 23) % 23]; }
@@ -141,6 +161,7 @@ void addDatabase(mkdisc::Disc& disc) {
             dbw::Player p;
             p.position = positionOf(i);
             p.ability = u8(50 + (id * 13) % 40);
+            sampleLook(p, s.team, i);
             if (s.team >= 68) {
                 // The clubs' players differ ability by ability, know their
                 // own position, and favour a side and a foot.
@@ -171,6 +192,22 @@ void addDatabase(mkdisc::Disc& disc) {
         img.setKitColours(s.team, 1, s.kitB[0], s.kitB[1], s.kitB[2]);
         img.setKitColours(s.team, 3, s.kitA[0], s.kitA[1], s.kitA[2]);
     }
+    // Team 68 wears whole kits from the kit bank (design reference 0, kit
+    // model 0); team 69 kits built from part files (design reference -1):
+    // the keepers' shirts plain, the outfield shirts four layers, shorts and
+    // socks of design 5, badge 7, names and numbers from the style banks.
+    for (u32 k = 0; k < 4; ++k) {
+        const bool outfield = k & 1;
+        u8* a = img.kitRecord(68, k);
+        a[54] = 1;
+        a[56] = outfield ? 1 : 0;
+        u8* b = img.kitRecord(69, k);
+        for (u32 e = 3; e < 23; ++e) wrU16(b + 2 * e, rgb(248, 248, 248));
+        for (u32 l = 0; l < 4; ++l) b[47 + l] = outfield ? u8(l + 1) : 0;
+        b[51] = 5, b[52] = 5, b[53] = 6;
+        b[54] = 1, b[55] = outfield ? 2 : 1, b[56] = 0, b[57] = 1;
+        wrU16(b + 80, 0xffff);
+    }
     // Sixteen more clubs (teams 72-87) with squads of 18, so that a league of
     // twenty clubs can be drawn from the data; their players speak no names.
     for (u32 c = 0; c < kLeagueClubs; ++c) {
@@ -182,6 +219,7 @@ void addDatabase(mkdisc::Disc& disc) {
             dbw::Player p;
             p.position = positionOf(i);
             p.ability = u8(45 + (id * 11) % 40);
+            sampleLook(p, team, i);
             p.spread = u8(2 + id % 9);
             p.aptitude = true;
             p.sidePref = u8(id % 3);

@@ -2,7 +2,7 @@
 
 #include "competition/mode_blocks.h"
 #include "football/database.h"
-#include "players/kit_colour.h"
+#include "players/kit_blocks.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
