@@ -233,16 +233,9 @@ void cselBuildMatchUsers(CselUser* r) {
         e[i].setupB = u8(r[i].mode);
         e[i].chosenSlot = u8(clampS8(r[i].slot, 0, 10));
     }
+    // The match side's records, its leaders (the first user of a side with a
+    // level) and the teammates' chain are the match's own.
     mchApplyUserChoices(e);
-    MatchUserBlock* b = mchUserBlock();
-    for (int s = 0; s < 2; ++s) {
-        b->firstSwitchUser[s] = 255;
-        for (int n = 0; n < kMatchUsers; ++n)
-            if (b->users[n].side == s && b->users[n].switchMode != 0) {
-                b->firstSwitchUser[s] = u8(n);
-                break;
-            }
-    }
     CselWork* w = cselWork();
     s8* pads = mstPadSideTable();
     for (int i = 0; i < kCselUsers; ++i) {
@@ -613,14 +606,22 @@ void cselMenuPage(int pad) {
     }
 }
 
-void cselLevelPage(int pad) {
-    if (pad < 0 || pad >= kCselUsers) return;
-    CselWork* w = cselWork();
+namespace {
+// The level and flag pages are for players (roles 1 and 2) only; null sends others back to the menu.
+CselUser* playerOnPage(int pad) {
+    if (pad < 0 || pad >= kCselUsers) return nullptr;
     CselUser& u = cselUsers()[pad];
-    if (mag(u.side) != 1 && mag(u.side) != 2) {
-        u.page = CSEL_MENU;
-        return;
-    }
+    if (mag(u.side) == 1 || mag(u.side) == 2) return &u;
+    u.page = CSEL_MENU;
+    return nullptr;
+}
+}  // namespace
+
+void cselLevelPage(int pad) {
+    CselUser* p = playerOnPage(pad);
+    if (!p) return;
+    CselUser& u = *p;
+    CselWork* w = cselWork();
     const int lowest = res()->twoLevel ? (flowGetMode(0) == 17 || flowGetMode(0) == 18 ? 1 : 2) : 0;
     const u32 ev = w->event[pad];
     int lv = u.level;
@@ -641,13 +642,10 @@ void cselLevelPage(int pad) {
 }
 
 void cselFlagPage(int pad) {
-    if (pad < 0 || pad >= kCselUsers) return;
+    CselUser* p = playerOnPage(pad);
+    if (!p) return;
+    CselUser& u = *p;
     CselWork* w = cselWork();
-    CselUser& u = cselUsers()[pad];
-    if (mag(u.side) != 1 && mag(u.side) != 2) {
-        u.page = CSEL_MENU;
-        return;
-    }
     if (w->event[pad] & (kCselEvPrev | kCselEvNext)) {
         u.levelFlag = u.levelFlag ? 0 : 1;
         SD_call(kSoundMenuChange);

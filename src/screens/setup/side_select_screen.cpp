@@ -369,23 +369,19 @@ int cselScreenStep() {
         return 0;
     }
     case 5:
+    case 7:
+        // Leave for the formation screen; the screen comes back at step 0 after it.
         mstHelpSet(0);
         if (!cselScreenLeave()) return 0;
         s1oSceneClear();
-        w->step = 6;
-        mstGuidePreset(40);
+        if (w->step == 5) mstGuidePreset(40);
+        w->step = u8(w->step + 1);
         return 0;
     case 6:
         if (mstFormationScreenStep() == 1) {
             s1oSceneStart();
             w->step = 0;
         }
-        return 0;
-    case 7:
-        mstHelpSet(0);
-        if (!cselScreenLeave()) return 0;
-        s1oSceneClear();
-        w->step = 8;
         return 0;
     case 8:
         if (mstFormationScreenStep() != 1) return 0;
