@@ -3,6 +3,7 @@
 #include "commentary/character_kind8.h"
 #include "console/codemap.h"
 #include "console/memory.h"
+#include "football/teams.h"
 #include "gfx3d/model_instance.h"
 #include "gfx3d/texture_manager.h"
 #include "players/body_cache.h"
@@ -70,6 +71,22 @@ void setSub(ModelInstance* in, int i, const ModelData* m, int part) {
     if (i >= in->subCount) return;
     mdiSetSub(in, i, m);
     mdiSetSubPart(in, i, part);
+}
+
+// The head as sub-model 0 with both its parts, the body and the two shared
+// morph models, all shown.
+void headAndBody(CharacterRecord* c, ModelInstance* in) {
+    setSub(in, 0, headModel(c), 16);
+    shownSub(in, 0, 1);
+    if (in->subCount > 0) {
+        mdiSetSubPartVisible(in, 0, 0, 1);
+        mdiSetSubPartVisible(in, 0, 1, 1);
+        mdiSetSubCull(in, 0, 1);
+    }
+    setMorph(in, 0, bodyModel(c), 16);
+    setMorph(in, 1, model(chrSharedModel(9)), 17);
+    setMorph(in, 2, model(chrSharedModel(8)), 18);
+    for (int i = 0; i < 3; ++i) shownMorph(in, i, 1);
 }
 
 u32 lightCallback() { return codemap::resident(&stsLightFactorAt); }
@@ -322,17 +339,7 @@ void chrSetupKind5(CharacterRecord* c) {
     ModelInstance* in = inst(c);
     if (!in) return;
     chrSetupGroundShadows(c);
-    setSub(in, 0, headModel(c), 16);
-    shownSub(in, 0, 1);
-    if (in->subCount > 0) {
-        mdiSetSubPartVisible(in, 0, 0, 1);
-        mdiSetSubPartVisible(in, 0, 1, 1);
-        mdiSetSubCull(in, 0, 1);
-    }
-    setMorph(in, 0, bodyModel(c), 16);
-    setMorph(in, 1, model(chrSharedModel(9)), 17);
-    setMorph(in, 2, model(chrSharedModel(8)), 18);
-    for (int i = 0; i < 3; ++i) shownMorph(in, i, 1);
+    headAndBody(c, in);
     for (int p = 11; p <= 16; ++p) mdiSetPartVisibility(in, p, kNone);
     const struct {
         int part;
@@ -376,4 +383,68 @@ void chrRestoreKind6(CharacterRecord* c) {
     chrSetModelTexture(c, 102, 9905);
     chrSetModelTexture(c, 100, 9906);
     chrSetModelTexture(c, 113, 9907);
+}
+
+namespace {
+
+// The menu figures' common set-up: head, body and the shared morph models,
+// and the parts a menu shows.
+void menuFigure(CharacterRecord* c, ModelInstance* in) {
+    chrSetupGroundShadows(c);
+    headAndBody(c, in);
+    const struct {
+        int part;
+        u32 mask;
+    } parts[] = {{0, 0x20011111}, {28, 0x20011111}, {27, 0x20001111}, {3, 0x20001111}, {29, 0x20001111},
+                 {30, 0x20001111}, {5, 0x20001111},  {15, 0x20011111}, {16, 0x20011111}, {1, 0x20001111}};
+    for (auto p : parts) mdiSetPartVisibility(in, p.part, p.mask);
+    c->lightCallback = lightCallback();
+}
+
+// Number colours of the kits' number styles, 0-14.
+constexpr u32 kNumberColours[15] = {0x434343, 0x6295D9, 0xCC1E2B, 0xEDB2C1, 0xB2F86E, 0x7CDDFF, 0xE6E464, 0xFFFFFF,
+                                    0xC1C1C1, 0x839BBB, 0xB65A63, 0xAB6CB2, 0x23AE3C, 0xF5FF87, 0xFFCD1C};
+u32 numberColour(u32 style) {
+    const u32 rgb = style < 15 ? kNumberColours[style] : 0xFFFFFF;
+    return (rgb >> 16 & 0xff) | (rgb & 0xff00) | (rgb & 0xff) << 16 | 0xff000000u;
+}
+
+}  // namespace
+
+void mmsSetupKind4(CharacterRecord* c) {
+    if (ModelInstance* in = inst(c)) menuFigure(c, in);
+}
+
+void mmsSetupKind9(CharacterRecord* c) {
+    ModelInstance* in = inst(c);
+    if (!in) return;
+    menuFigure(c, in);
+    // kinds 9 and 10: the collar piece of option 31
+    const s8 s = s8(c->options[31]);
+    const u32 entry = s ? u32(2 + 3 * (s - 1) + chrBodyModelVariant(c)) : 2;
+    setSub(in, 1, model(chrSharedModel(entry)), 16);
+    shownSub(in, 1, s ? 1 : 0);
+}
+
+void mmsRestoreKind4(CharacterRecord* c) {
+    c->options[7] = 3;
+    chrBindTex111(c);
+    chrBindTex103(c);
+    chrBindTex102(c);
+    chrBindTex101(c);
+    chrBindTex124(c);
+    // a style nibble of 15 has no colour: white leaves the palette as it is
+    const u8 style = dbSideKitNumberStyle(c->side);
+    TexImage* t = txmFind(36020);
+    txmClutModulate(t, t, numberColour(style & 15), 0, 32);
+    txmClutModulate(t, t, numberColour(style >> 4), 32, 32);
+}
+
+void mmsRestoreKind9(CharacterRecord* c) {
+    c->options[7] = 3;
+    chrBindTex111(c);
+    chrBindTex103(c);
+    chrBindTex102(c);
+    chrBindTex101(c);
+    chrSetModelTexture(c, 104, 30000);
 }

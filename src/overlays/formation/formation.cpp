@@ -1,6 +1,7 @@
 #include "overlays/formation/formation.h"
 
 #include "overlays/common/standin.h"
+#include "overlays/formation/formation_advice_entries.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int fmoSessionPoll() {
     FmoState* s = live("fmoSessionPoll");
     if (!s) return 0;
     if (!s->active) return 255;  // no session to run
+    if (fmoAdviceSessionStep()) return 0;
     if (s->polls < kFmoSessionPolls) {
         s->polls++;
         return 0;
