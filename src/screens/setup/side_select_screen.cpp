@@ -267,6 +267,19 @@ void cselScreenClose() {
 
 s32 cselMarkShownAt(int mark) { return mark >= 0 && mark < 16 ? gScene.at[mark] : -1; }
 
+namespace {
+// The leave's question: 0 go on, -1 still open, 1 back to the input step.
+int confirm(CselWork* w, int kind) {
+    const int c = mstConfirmStep(w->mainPad, kind);
+    if (c == 1) {
+        w->step = 2;
+        w->leavePhase = 0;
+        w->result = 0;
+    }
+    return c;
+}
+}  // namespace
+
 int cselScreenLeave() {
     CselWork* w = cselWork();
     const int kind = w->result;
@@ -276,27 +289,11 @@ int cselScreenLeave() {
     }
     if (w->leavePhase == 1) {
         if (kind == 2) {
-            if (cselSingleUserCheck()) {
-                const int c = mstConfirmStep(w->mainPad, 1);
-                if (c == -1) return 0;
-                if (c == 1) {
-                    w->step = 2;
-                    w->leavePhase = 0;
-                    w->result = 0;
-                    return 0;
-                }
-            }
+            if (cselSingleUserCheck() && confirm(w, 1) != 0) return 0;
             cselApply(cselUsers());
         } else {
             if ((flowGetMode(0) == 9 || flowGetMode(0) == 15) && recordsChanged()) {
-                const int c = mstConfirmStep(w->mainPad, 0);
-                if (c == -1) return 0;
-                if (c == 1) {
-                    w->step = 2;
-                    w->leavePhase = 0;
-                    w->result = 0;
-                    return 0;
-                }
+                if (confirm(w, 0) != 0) return 0;
                 for (int i = 0; i < kCselUsers; ++i) w->restore[i] = 0;
             }
             restoreSides();
