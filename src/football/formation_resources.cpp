@@ -8,7 +8,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
 #include "gfx2d/texture_handle.h"
-#include "net/online_step.h"
+#include "net/online.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 

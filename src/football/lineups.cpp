@@ -7,7 +7,7 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/squad_management.h"
-#include "net/online_step.h"
+#include "net/online.h"
 #include "overlays/formation/formation.h"
 #include "overlays/game/game.h"
 #include "runtime/overlay.h"

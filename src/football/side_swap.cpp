@@ -14,7 +14,7 @@
 #include "match/match_players.h"
 #include "match/squad_management.h"
 #include "net/online.h"
-#include "net/online_step.h"
+#include "net/online.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/game/game.h"
 #include "runtime/flow_state.h"
@@ -197,7 +197,7 @@ int mtdNetFlagHandler() {
 
 int mtdNetSessionHandler() {
     onlSetStep(0, 9);
-    nloSessionCommand(5, 9);
+    nloSessionCommand(5);
     return nloRequestDone(0);
 }
 

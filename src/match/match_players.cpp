@@ -9,7 +9,7 @@
 #include "football/database.h"
 #include "football/players.h"
 #include "football/squads.h"
-#include "net/session_flags_least.h"
+#include "net/session_data.h"
 #include "overlays/career/career.h"
 #include "overlays/league_common/league_common.h"
 #include "overlays/league_prog/league_prog.h"

@@ -26,7 +26,7 @@
 #include "menu/now_loading.h"
 #include "menu/sprite_tools.h"
 #include "net/online.h"
-#include "net/session.h"
+#include "net/session_data.h"
 #include "overlays/bootset/bootset.h"
 #include "overlays/defaultdataset/defaultdataset.h"
 #include "overlays/league_prog/league_prog.h"

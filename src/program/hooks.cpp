@@ -50,4 +50,6 @@ void prgInstallHooks() {
     titleSetTransition(flowTransition);
     resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
     urecSetMatchStepReader(flowGetMatchStep);
+    onlSetProgramHooks(OnlProgramHooks{flowTransition, [] { gwbStartValues(); }, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr});
 }

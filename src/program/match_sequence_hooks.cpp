@@ -97,6 +97,7 @@ void prgInstallMatchSequenceHooks() {
     h.flowSet = gmoFlowSet;
     h.flowAdvance = gmoFlowAdvance;
     h.online = [] { return int(onlIsOnline()); };
+    h.onlineSetupStep = onlSetupSteps;
 
     h.soundStartFull = msndMatchStartFull;
     h.goalVoiceLanguage = msndTraceGoalVoiceLanguage;

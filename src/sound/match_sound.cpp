@@ -13,7 +13,7 @@
 #include "football/crowd_queries.h"
 #include "football/database.h"
 #include "football/kits.h"
-#include "net/session_stage.h"
+#include "net/session_data.h"
 #include "overlays/game/game_crowd.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
@@ -300,7 +300,7 @@ int msndScenePreset() {
     int preset = st != kNoPreset ? st : team != kNoPreset ? team : mode;
     if (preset == kNoPreset && gwbGameMode() == 17) {
         static constexpr int kStage[5] = {kNoPreset, 33, 34, 36, 35};
-        preset = kStage[sesStageClass() % 5];
+        preset = kStage[sessStageKindSource() % 5];
     }
     if (preset == kNoPreset) {
         switch (cfgGet(1)) {

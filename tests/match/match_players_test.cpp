@@ -4,7 +4,7 @@
 #include "competition/career_players.h"
 #include "competition/career_tables.h"
 #include "competition/mode_blocks.h"
-#include "net/session_flags_least.h"
+#include "net/session_data.h"
 #include "overlays/career/career.h"
 #include "overlays/league_common/league_common.h"
 #include "overlays/league_prog/league_prog.h"

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "console/log.h"
+#include "gfx2d/font.h"
+#include "gfx2d/text_rig.h"
 #include "gfx2d/render_queue.h"
 #include "menu/menu_list.h"
 #include "menu/menu_resources.h"
@@ -35,6 +37,17 @@ struct MenuTest : ::testing::Test {
         logCapture(false);
         mnFilterNodesTerm();
         rig::haltConsole();
+    }
+    // A 480 x 272 screen and the window font, for message windows with texts.
+    static bool startWindowTexts() {
+        sysBlock().screenWidth = 480;
+        sysBlock().screenHeight = 272;
+        mnTaskListsCreate();
+        fontSysInit(0);
+        fontInitTable(kFontDefCount, fontDefinitionTable());
+        if (!textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16))) return false;
+        mnFontSetApply(0, 1);
+        return true;
     }
     // The menu system's own start-up of the lists and the pad events.
     static void startPadEvents() {

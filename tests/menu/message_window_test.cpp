@@ -20,13 +20,7 @@ struct MsgWin : mnrig::MenuTest {
     MnMsgWinWork* w = nullptr;
     void SetUp() override {
         MenuTest::SetUp();
-        sysBlock().screenWidth = 480;
-        sysBlock().screenHeight = 272;
-        mnTaskListsCreate();
-        fontSysInit(0);
-        fontInitTable(kFontDefCount, fontDefinitionTable());
-        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
-        mnFontSetApply(0, 1);
+        ASSERT_TRUE(startWindowTexts());
         mnEasyHelpForget();
         w = mnMsgWinCreate(5);
         ASSERT_NE(w, nullptr);

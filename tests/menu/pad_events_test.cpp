@@ -190,10 +190,14 @@ TEST_F(PadEvents, DecodedHandlersGetPadBitAndKind) {
 TEST_F(PadEvents, NothingIsPolledWhileTheNetworkErrorDialogIsOpen) {
     startPadEvents();
     MnPadEvTable* t = mnPadEvGetTable();
-    onlSetErrorDialogOpen(1);
+    onlClearErrorAck();
+    onlSetErrorCode(0x80410d0c);
+    EXPECT_EQ(onlMessageDialog(kOnlMsgLinkLost), 0);
+    ASSERT_EQ(onlIsErrorDialogOpen(), 1);
     mnPadEvPoll(t, mnPadEvGetWork());
     EXPECT_EQ(t->pendingCount, 0);
-    onlSetErrorDialogOpen(0);
+    onlCloseErrorDialog();
+    EXPECT_EQ(onlIsErrorDialogOpen(), 0);
     mnPadEvQuit();
     EXPECT_EQ(mnPadEvGetTable(), nullptr);
     EXPECT_EQ(mnPadEvSet(0, 0, 0, rec, nullptr), -1);

@@ -330,7 +330,7 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
         {"fmoSideWork", 27, [&] { return ptrIn(fmoSideWork(1), 3); }, 1, 0},
         {"nloMemberRecord", 24, [&] { void* p = nloMemberRecord(); return p ? ptrIn(p, 8) * 0x10000 + *static_cast<u16*>(p) : -1; }, 0x1ffff, -1},
         {"nloStatusFlag", 24, [] { return nloStatusFlag(); }, 1, 0},
-        {"nloRequestDone", 24, [] { nloSessionCommand(5, 9); return nloRequestDone(0); }, 1, 0},
+        {"nloRequestDone", 24, [] { nloSessionCommand(5); return nloRequestDone(0); }, 1, 0},
         {"nloNetFrameBegin", 24, [] { return nloNetFrameBegin(0); }, 1, 0},
         {"nloShirtNumberSide0", 24, [] { return nloShirtNumberSide0(0) + nloShirtNumberSide1(0); }, 510, 510},
         {"nloControllerInfo", 24, [] { return s64(nloControllerInfo(0, 0) != nullptr); }, 0, 0},

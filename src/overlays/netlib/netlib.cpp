@@ -100,8 +100,8 @@ u32 nloShirtNumberSide1(u32) {
     return 255;
 }
 
-void nloSessionCommand(u32 command, u32 value) {
-    if (NloState* s = live("nloSessionCommand")) s->lastCommand = command << 16 | (value & 0xffff);
+void nloSessionCommand(u32 command) {
+    if (NloState* s = live("nloSessionCommand")) s->lastCommand = command;
 }
 
 int nloRequestDone(u32) { return live("nloRequestDone") ? 1 : 0; }

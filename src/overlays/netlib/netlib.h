@@ -21,7 +21,7 @@ s8 nloHoldByte();               // frames are held while set
 void nloPostEvent(u32 a, u32 b, u32 c, u32 d, u32 memberId, u32 e, u32 f, u32 g);
 u32 nloShirtNumberSide0(u32 slot);  // 255 none
 u32 nloShirtNumberSide1(u32 slot);
-void nloSessionCommand(u32 command, u32 value);
+void nloSessionCommand(u32 command);
 int nloRequestDone(u32 request);
 int nloNetFrameBegin(u32 link);  // 1 when a step may run this frame
 void nloNetStepBegin();

@@ -6,7 +6,7 @@
 #include "matchview/match_camera.h"
 #include "menu/menu_task.h"
 #include "net/online.h"
-#include "net/online_step.h"
+#include "net/online.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_result.h"
 #include "overlays/game/game.h"

@@ -1,4 +1,0 @@
-#include "net/session.h"
-
-void sessFlowMode16() {}
-void sessFlowMode19() {}

@@ -1,0 +1,268 @@
+#include "net/session_points.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gfx2d/layout.h"
+#include "net/adhoc_msg.h"
+#include "net/session_bytes.h"
+#include "net/session_data.h"
+#include "net/session_records.h"
+#include "runtime/file_loader.h"
+#include "runtime/pad.h"
+#include "sound/sound_front.h"
+
+namespace {
+
+PointsDisplay gP{};
+constexpr u32 kPadUp = 0x0010, kPadDown = 0x0040, kPadConfirm = 0x4000;
+constexpr u32 kSoundConfirm = 0x8C028000, kSoundScroll = 0x8C008002;
+constexpr u32 kLayoutList = 0x102C0, kLayoutHeader = 0x10043;
+const u8 kIconCells[16] = {0, 3, 2, 3, 4, 8, 9, 12, 13, 16, 18, 21, 22, 0, 0, 0};
+
+// A UCS-2 name of up to 16 characters into UTF-8.
+void ucs2ToUtf8(const u8* in, u32 units, char* out, u32 size) {
+    u32 o = 0;
+    for (u32 i = 0; i < units; ++i) {
+        const u32 c = sbRd16(in + 2 * i);
+        if (!c) break;
+        char b[3];
+        u32 n;
+        if (c < 0x80) { b[0] = char(c); n = 1; }
+        else if (c < 0x800) { b[0] = char(0xc0 | c >> 6); b[1] = char(0x80 | (c & 63)); n = 2; }
+        else { b[0] = char(0xe0 | c >> 12); b[1] = char(0x80 | (c >> 6 & 63)); b[2] = char(0x80 | (c & 63)); n = 3; }
+        if (o + n >= size) break;
+        std::memcpy(out + o, b, n);
+        o += n;
+    }
+    out[o] = 0;
+}
+
+void copyText(char* dst, u32 size, const void* src) {
+    std::memcpy(dst, src, size - 1);
+    dst[size - 1] = 0;
+}
+
+void fromBlock(PointsRow& r, const u8* block) {
+    r.icon = block[53] >> 4 & 15;
+    ucs2ToUtf8(block, 16, r.name, sizeof r.name);
+}
+
+void countOne(PointsRow& r, int& left) {
+    if (r.gain > 0) {
+        r.gain--;
+        r.points++;
+    }
+    if (r.gain > 0) left = 1;
+}
+
+}  // namespace
+
+PointsDisplay* lpdState() { return &gP; }
+
+void lpdIconCell(s32 icon, s32* u, s32* v) {
+    const u32 k = kIconCells[u32(icon) & 15];
+    *u = s32(29 * (k / 8));
+    *v = s32(16 * (k % 8));
+}
+
+void lobbyAfterMatch() {
+    int kind = 0;
+    switch (sessGetPlayKind()) {
+    case 3: sessStoreOwnRating(); kind = 2; break;
+    case 4:
+    case 5:
+    case 6:
+        if (!am_is_side_leader()) {
+            kind = 4;
+        } else {
+            sessBuildKnownIds();
+            sessMarkKnownIds();
+            kind = 1;
+        }
+        break;
+    case 7: kind = 3; break;
+    default: kind = 0; break;
+    }
+    lpdSetRows(kind);
+}
+
+void lpdSetRows(int kind) {
+    gP = PointsDisplay{};
+    gP.rowCount = 1;
+    PointsRow& own = gP.rows[0];
+    fromBlock(own, sessGetProfile());
+    copyText(own.label, sizeof own.label, sessGetName());
+    own.points = s32(sessTotalAGet());
+    gP.pointsRecord = sessPointsReceived() != 0;
+    sessTotalAAdd(sessPointsReceived());
+    const s32 m = s32(sessMatchPoints());
+    switch (kind) {
+    case 2:
+        own.gain = m;
+        sessTotalAAdd(u32(m));
+        break;
+    case 1: {
+        own.gain = m;
+        sessTotalAAdd(u32(m));
+        const u8* ids = sessKnownIds();
+        gP.rowCount = std::clamp<s32>(s32(sessKnownIdCount()), 1, kLpdRows);
+        for (s32 i = 1; i < gP.rowCount; ++i) {
+            const s32 found = sessFindVersus(sbRd32(ids + 4 * i));
+            const u32 e = found < 0 ? 0 : u32(found);
+            PointsRow& r = gP.rows[i];
+            fromBlock(r, sessVersusBlock(e));
+            copyText(r.label, sizeof r.label, sessVersusEntry(e) + kSvBlock52 + 36);
+            r.points = s32(sbRd32(sessVersusEntry(e) + kSvPoints));
+            r.gain = m;
+            sessVersusAddPoints(e, u32(m));
+        }
+        break;
+    }
+    case 3: {
+        const u8* d = sessDataPtr();
+        gP.rowCount = std::min<s32>((d[kSdMembers] & 15) + 1, 4);
+        const bool noGain = (sessGetResult()[11] >> 1) != 0;
+        for (s32 i = 0; i < gP.rowCount; ++i) {
+            PointsRow& r = gP.rows[i];
+            u8* rec = sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(i);
+            r.icon = rec[0] & 15;
+            copyText(r.label, sizeof r.label, d + kSdMembers + 322 + 48 * u32(i));
+            copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
+            r.points = s32(sbRd32(rec + 4));
+            r.gain = noGain ? 0 : m;
+            sbWr32(rec + 4, u32(r.points + r.gain));
+        }
+        const s32 ownIndex = sessOwnMemberIndex();
+        if (ownIndex > 0 && ownIndex < gP.rowCount) std::swap(gP.rows[0], gP.rows[ownIndex]);
+        sessTotalAAdd(u32(gP.rows[0].gain));
+        break;
+    }
+    default: break;
+    }
+    if (gP.rowCount < 9) {
+        gP.visible = gP.rowCount;
+    } else {
+        gP.visible = kLpdVisible;
+        gP.scrollBar = 1;
+    }
+    for (s32 i = 0; i < gP.rowCount; ++i) gP.gainShown[i] = 1;
+    gP.stepsPerCall = 1;
+    gP.contentReady = 1;
+}
+
+void lpdLoadStep() {
+    switch (gP.loadStep) {
+    case 0: gP.loadStep = 1; break;
+    case 1:
+    case 3: if (fileAllDone()) gP.loadStep++; break;
+    case 2: gP.loadStep = 3; break;
+    default: gP.loadStep = 0; gP.buildStep++; break;
+    }
+}
+
+void lpdBuild() { gP.buildStep++; }
+
+void lpdScrollStep() {
+    const s32 r = gP.scrollRequest;
+    const bool ok = (r == -1 && gP.scroll - 1 >= 0) || (r == 1 && gP.scroll + 1 + kLpdVisible <= gP.rowCount);
+    if (ok) {
+        SD_call(kSoundScroll);
+        gP.scroll += r;
+    }
+    gP.scrollRequest = 0;
+}
+
+int lpdCountUpOwn() {
+    for (s32 n = 0; n < std::max(gP.stepsPerCall, 1); ++n) {
+        PointsRow& r = gP.rows[0];
+        if (r.gain <= 0) break;
+        r.gain--;
+        r.points++;
+    }
+    if (gP.rows[0].gain > 0) return 0;
+    gP.gainShown[0] = 0;
+    return 1;
+}
+
+int lpdCountUpAll() {
+    // Rows outside the window take their whole gain at once.
+    for (s32 i = 1; i < gP.rowCount; ++i) {
+        const bool shown = i >= 1 + gP.scroll && i < gP.scroll + gP.visible;
+        if (!shown && gP.rows[i].gain > 0) {
+            gP.rows[i].points += gP.rows[i].gain;
+            gP.rows[i].gain = 0;
+        }
+    }
+    int left = 0;
+    countOne(gP.rows[0], left);
+    for (s32 i = 1; i < gP.rowCount; ++i)
+        if (i >= 1 + gP.scroll && i < gP.scroll + gP.visible) countOne(gP.rows[i], left);
+    for (s32 i = 0; i < gP.rowCount; ++i)
+        if (gP.rows[i].gain == 0) gP.gainShown[i] = 0;
+    return left ? 0 : 1;
+}
+
+void lpdClose() {
+    gP.buildStep = 0;
+    gP.contentReady = 0;
+    lytUnload(kLayoutList);
+    lytUnload(kLayoutHeader);
+}
+
+int lobbyLeaveStep() {
+    if (!gP.contentReady) return 1;
+    const u32 pressed = padGetPressed(0);
+    switch (gP.buildStep) {
+    case 0: gP.buildStep = 1; return 0;
+    case 1: lpdLoadStep(); return 0;
+    case 2: lpdBuild(); return 0;
+    case 3:
+        gP.frame += 2;
+        if (gP.frame >= 60) {
+            gP.frame = 0;
+            gP.buildStep = 4;
+        }
+        return 0;
+    case 4: gP.buildStep = 5; return 0;
+    case 5:
+    case 7:
+        if (gP.scrollBar) {
+            const u32 rep = padGetRepeat(0);
+            gP.scrollRequest = rep & kPadUp ? -1 : rep & kPadDown ? 1 : 0;
+            if (gP.scrollRequest) lpdScrollStep();
+        }
+        if (pressed & kPadConfirm) {
+            SD_call(kSoundConfirm);
+            gP.buildStep++;
+        }
+        return 0;
+    case 6: if (lpdCountUpAll()) gP.buildStep = 7; return 0;
+    case 8:
+        if (!gP.pointsRecord) {
+            gP.buildStep = 12;
+            return 0;
+        }
+        gP.rows[0].gain = s32(sessPointsReceived());
+        gP.stepsPerCall = gP.rows[0].gain / 150 + 1;
+        gP.gainShown[0] = 1;
+        gP.buildStep = 9;
+        return 0;
+    case 9:
+        if (pressed & kPadConfirm) {
+            SD_call(kSoundConfirm);
+            gP.buildStep = 10;
+        }
+        return 0;
+    case 10: if (lpdCountUpOwn()) gP.buildStep = 11; return 0;
+    case 11:
+        if (pressed & kPadConfirm) {
+            SD_call(kSoundConfirm);
+            gP.buildStep = 12;
+        }
+        return 0;
+    case 12: gP.buildStep = 13; return 0;
+    default: lpdClose(); return 1;
+    }
+}

@@ -1,0 +1,618 @@
+#include "net/session_records.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/kernel.h"
+#include "console/rtc.h"
+#include "console/wlan.h"
+#include "football/database.h"
+#include "football/user_record_session.h"
+#include "match/match_stats.h"
+#include "net/online.h"
+#include "net/session_bytes.h"
+#include "net/session_data.h"
+#include "overlays/game/game_answers.h"
+#include "overlays/game/game_crowd.h"
+#include "overlays/game/game_stats.h"
+#include "overlays/netlib/netlib.h"
+#include "overlays/netlib/netlib_session.h"
+#include "runtime/game_work.h"
+#include "screens/setup/net_shared.h"
+#include "screens/setup/setup_flow.h"
+
+namespace {
+
+struct Exchange {
+    u32 received[3];
+    u32 built;
+    u32 receivedAny;
+    u32 pointsReceived;
+    u8 playKind, ownSide, ownMemberId, sameSide;
+    u8 recv[3][kSessExchangeSize];
+    u8 index;
+};
+
+u8 gProfile[kSessProfileSize];
+u8 gVersus[kSessVersusSize];
+u8 gResult[kSessResultSize];
+u8 gOwn[kSessExchangeSize];
+u8 gParticipants[36];
+u8 gKnown[kSessKnownIdsSize];
+Exchange gX{};
+
+constexpr u32 kPartIds = 0, kPartMacs = 12, kPartSides = 30, kPartCount = 33;
+
+u32 partCount() { return std::min<u32>(gParticipants[kPartCount], 3); }
+const u8* partMac(u32 n) { return gParticipants + kPartMacs + 6 * n; }
+u32 partId(u32 n) { return sbRd32(gParticipants + kPartIds + 4 * n); }
+
+u32 capAdd(u32 a, u32 b, u32 cap) { return std::min<u64>(u64(a) + b, cap); }
+void bump(u8* p) {
+    const u32 v = sbRd32(p);
+    if (v < kSessCountCap) sbWr32(p, v + 1);
+}
+
+u32 resultWord() { return sbRd32(gResult + 8); }
+u32 onGoals() { return resultWord() >> 20 & 7; }
+u32 ownCode() { return resultWord() >> 23 & 3; }
+u32 withExtra() { return resultWord() >> 25 & 3; }
+u32 ownGoals() { return ownCode() ? gResult[5] : gResult[4]; }
+u32 oppGoals() { return ownCode() ? gResult[4] : gResult[5]; }
+
+void stampProfile() { sbWr32(gProfile + kSpDate, sessPackedDate()); }
+void setChanged() { gProfile[kSpFlags] |= 0x20; }
+
+// Appends a head to a 10-entry history whose count lives in `countByte`'s bits.
+void historyAppend(u8* history, u32& count, const u8* head) {
+    if (count >= 10) {
+        std::memmove(history, history + kSessHeadSize, 9 * kSessHeadSize);
+        count = 9;
+    }
+    std::memcpy(history + kSessHeadSize * count, head, kSessHeadSize);
+    ++count;
+}
+
+u8* versusEntry(u32 n) { return gVersus + 4 + kSessVersusEntrySize * n; }
+void setVersusCount(u32 n) { gVersus[0] = u8((gVersus[0] & 0xe0) | (n & 0x1f)); }
+
+// The opponent's grade bits of an exchange record, into a versus entry.
+void copyGrade(u8* e, const u8* record) {
+    e[kSvFlags] = u8((e[kSvFlags] & 0x0f) | ((record[kSxFlags] >> 2 & 3) << 4));
+    e[kSvFlags2] = u8((e[kSvFlags2] & 0xf8) | (record[kSxFlags] >> 4 & 3));
+}
+
+bool fromOtherSide(const u8* record) { return (record[kSxFlags] & 1) != gX.ownSide; }
+
+void fillEntry(u8* e, const u8* record) {
+    sbWr32(e + kSvDate, sessPackedDate());
+    std::memcpy(e + kSvBlock52, record + kSxBlock52, 52);
+    if (fromOtherSide(record) && partCount() == 1) sessCountResult(u32((e - gVersus - 4) / kSessVersusEntrySize), gResult);
+    if (record[kSxFlags] & 2) {
+        const u32 word = sbRd32(record + kSxWord) ? sbRd32(record + kSxWord) : 1;
+        if ((e[kSvFlags] >> 2 & 3) == 0 || sbRd32(e + kSvWord) != word) setChanged();
+        std::memcpy(e + kSvBlock, record + kSxBlock, 124);
+        e[kSvFlags] = u8((e[kSvFlags] & ~0x0c) | 1 << 2);
+        sbWr32(e + kSvWord, word);
+    }
+    copyGrade(e, record);
+}
+
+}  // namespace
+
+u32 sessPackedDate() {
+    ScePspDateTime t{};
+    if (sceRtcGetCurrentClockLocalTime(&t) < 0) return 0;
+    return u32(t.year) << 20 | u32(t.month & 15) << 16 | u32(t.day & 31) << 11 | u32(t.hour & 31) << 6 | (t.minute & 63);
+}
+
+void sessUnpackDate(u32 date, u16* out) {
+    out[0] = u16(date >> 20);
+    out[1] = u16(date >> 16 & 15);
+    out[2] = u16(date >> 11 & 31);
+    out[3] = u16(date >> 6 & 31);
+    out[4] = u16(date & 63);
+}
+
+void sessResultGoals(u8* out) {
+    std::memset(out, 0, 4);
+    const u8* r = reinterpret_cast<const u8*>(gmoMatchResultPtr());
+    if (!r) return;
+    for (int side = 0; side < 2; ++side) {
+        out[side] = u8(std::clamp<s32>(s16(sbRd16(r + 756 * side + 8)), 0, 255));
+        out[2 + side] = u8(std::clamp<s32>(s16(sbRd16(r + 756 * side + 12)), 0, 255));
+    }
+}
+
+void sessBuildResult(u32 ownSideCode) {
+    std::memset(gResult, 0, sizeof gResult);
+    const u8* r = reinterpret_cast<const u8*>(gmoMatchResultPtr());
+    u32 goals[2] = {}, extra[2] = {}, value[2] = {};
+    if (r)
+        for (int side = 0; side < 2; ++side) {
+            goals[side] = u32(std::max<s32>(0, s16(sbRd16(r + 756 * side + 8))));
+            extra[side] = u32(std::max<s32>(0, s16(sbRd16(r + 756 * side + 12))));
+            value[side] = u32(std::max<s32>(0, s16(sbRd16(r + 756 * side + 18))));
+        }
+    if (gmoStoppageIs(43)) {
+        const u32 loser = gwbGet()->forcedLoser & 1;
+        goals[loser] = 0;
+        goals[1 - loser] = 3;
+        extra[0] = extra[1] = 0;
+    }
+    for (int side = 0; side < 2; ++side) {
+        gResult[4 + side] = u8(std::min<u32>(goals[side], 99));
+        gResult[6 + side] = u8(std::min<u32>(extra[side], 255));
+        // 16-bit fields: the event total is kept below the field's range.
+        sbWr16(gResult + 12 + 2 * side, std::min<u32>(std::min<u32>(u32(std::max(0, gmoSideEventTotal(side))), 99999), 0xffff));
+        sbWr16(gResult + 16 + 2 * side, std::min<u32>(mssCountTeamStat(0, 248, side, 24), 999));
+        sbWr16(gResult + 20 + 2 * side, std::min<u32>(value[side], 99));
+    }
+    sbWr32(gResult, sessPackedDate());
+    const MatchSetup* ms = mstSetup();
+    u32 w = (ownSideCode & 3) << 23;
+    if (ms) w |= (u32(dbBaseTeamId(ms->teamId[0])) & 0x3ff) | (u32(dbBaseTeamId(ms->teamId[1])) & 0x3ff) << 10;
+    gX.ownSide = nloOwnSide() & 1;
+    if (const u16* m = static_cast<const u16*>(nloMemberRecord())) gX.ownMemberId = u8(m[0]);
+    gX.sameSide = 0;
+    for (u32 n = 0; n < partCount(); ++n)
+        if (gParticipants[kPartSides + n] == gX.ownSide) gX.sameSide = 1;
+    const u32 own = ownSideCode ? 1 : 0;
+    auto outcome = [&](u32 a0, u32 a1) -> u32 {
+        if (a0 == a1) return 1;
+        return ((a0 > a1 ? 0u : 1u) == own) ? 0 : 2;
+    };
+    w |= outcome(goals[0] + extra[0], goals[1] + extra[1]) << 25;
+    w |= outcome(goals[0], goals[1]) << 20;
+    sbWr32(gResult + 8, w);
+}
+
+void sessClampResult() {
+    gResult[4] = std::min<u8>(gResult[4], 99);
+    gResult[5] = std::min<u8>(gResult[5], 99);
+    for (u32 o : {16u, 18u}) sbWr16(gResult + o, std::min<u32>(sbRd16(gResult + o), 999));
+    for (u32 o : {20u, 22u}) sbWr16(gResult + o, std::min<u32>(sbRd16(gResult + o), 99));
+}
+
+u8* sessGetResult() { return gResult; }
+
+void sessBeginVersus() {
+    gX = Exchange{};
+    std::memset(gResult, 0, sizeof gResult);
+    std::memset(gOwn, 0, sizeof gOwn);
+}
+
+void sessSetOwnSide(u8 side, u8 memberId) {
+    gX.ownSide = side & 1;
+    gX.ownMemberId = memberId;
+}
+
+u8* sessBuildExchange() {
+    const u32 count = partCount();
+    gX.index = u8((gX.index + 1) % (count + 1));
+    if (gX.ownMemberId == 1 && gX.index != count && sbRd32(gX.recv[gX.index] + kSxId) != 0) return gX.recv[gX.index];
+    if (gX.built == 1) return gOwn;
+    std::memset(gOwn, 0, sizeof gOwn);
+    sceWlanGetEtherAddr(gOwn + kSxMac);
+    std::memcpy(gOwn + kSxId, gProfile + kSpId, 4);
+    std::memcpy(gOwn + kSxBlock52, gProfile + kSpBlock52, 52);
+    gOwn[kSxFlags] = gX.ownSide & 1;
+    sessComputeGrade(urecCompletion());
+    gOwn[kSxFlags] |= u8((gProfile[kSpFlags] & 1) << 1);
+    gOwn[kSxFlags] |= u8(((gProfile[kSpFlags] >> 2) & 3) << 2);
+    gOwn[kSxFlags] |= u8((gProfile[kSpPacked] & 3) << 4);
+    std::memcpy(gOwn + kSxBlock, gProfile + kSpBlock, 124);
+    std::memcpy(gOwn + kSxWord, gProfile + kSpBlockWord, 4);
+    static const u32 kOrder[6] = {12, 14, 20, 22, 16, 18};
+    for (int i = 0; i < 6; ++i) std::memcpy(gOwn + kSxStats + 2 * i, gResult + kOrder[i], 2);
+    sessSetPlayKind();
+    if (gX.playKind >= 3 && gX.playKind <= 6) {
+        u32 pairs = 0;
+        for (u32 n = 0; n < count && pairs < 3; ++n) {
+            const s32 e = sessFindVersus(partId(n));
+            if (e < 0) continue;
+            sbWr32(gOwn + kSxPairs + 8 * pairs, sbRd32(versusEntry(u32(e)) + kSvPoints));
+            sbWr32(gOwn + kSxPairs + 8 * pairs + 4, partId(n));
+            sbWr32(versusEntry(u32(e)) + kSvPoints, 0);
+            ++pairs;
+        }
+        gOwn[kSxPairCount] = u8(pairs);
+    }
+    gX.built = 1;
+    return gOwn;
+}
+
+int sessReceiveExchange(const u8* record) {
+    if (!record) return 1;
+    const u32 count = partCount();
+    u32 n = 0;
+    while (n < count && std::memcmp(partMac(n), record + kSxMac, 6) != 0) ++n;
+    if (n == count || gX.received[n] == 1) return 1;
+    if (gX.ownMemberId == 1) std::memcpy(gX.recv[n], record, kSessExchangeSize);
+    static const u32 kOrder[6] = {12, 14, 20, 22, 16, 18};
+    for (int i = 0; i < 6; ++i) {
+        const u32 theirs = sbRd16(record + kSxStats + 2 * i);
+        if (theirs > sbRd16(gResult + kOrder[i])) sbWr16(gResult + kOrder[i], theirs);
+    }
+    sessRecordMatch(record);
+    const int answer = sessUpdateVersus(record);
+    if (gX.playKind >= 3 && gX.playKind <= 6) {
+        // The pair count travels on the wire: never more than the record holds.
+        const u32 pairs = std::min<u32>(record[kSxPairCount], 3);
+        for (u32 p = 0; p < pairs; ++p)
+            if (sbRd32(record + kSxPairs + 8 * p + 4) == sbRd32(gProfile + kSpId))
+                gX.pointsReceived = capAdd(gX.pointsReceived, sbRd32(record + kSxPairs + 8 * p), kSessGoalCap);
+    }
+    gX.receivedAny = 1;
+    gX.received[n] = 1;
+    if (sessAllReceived()) sessSetPlayKind();
+    return answer;
+}
+
+void sessRecordMatch(const u8* record) {
+    sessClampResult();
+    if (fromOtherSide(record) && partCount() == 1) {
+        if (gX.receivedAny == 0) sessCountProfile();
+        sessUpdateBest(record);
+        sessUpdateStreaks(record);
+    }
+    stampProfile();
+}
+
+void sessCountProfile() {
+    switch (onGoals()) {
+    case 0: bump(gProfile + kSpWins); break;
+    case 1: bump(gProfile + kSpDraws); break;
+    default: bump(gProfile + kSpLosses); break;
+    }
+    sbWr32(gProfile + kSpGoalsFor, capAdd(sbRd32(gProfile + kSpGoalsFor), ownGoals(), kSessGoalCap));
+    sbWr32(gProfile + kSpGoalsAgainst, capAdd(sbRd32(gProfile + kSpGoalsAgainst), oppGoals(), kSessGoalCap));
+    u32 packed = sbRd32(gProfile + kSpPacked);
+    u32 count = std::min<u32>(packed >> 27, 10);
+    historyAppend(gProfile + kSpHistory, count, gResult);
+    sbWr32(gProfile + kSpPacked, (packed & 0x07ffffff) | count << 27);
+}
+
+namespace {
+u8* streak(int k) { return gProfile + kSpStreaks + kSpStreakSize * u32(k); }
+
+void streakReset(u8* s) {
+    sbWr32(s, 0);
+    sbWr16(s + 8, sbRd16(s + 8) & ~0x1fu);
+}
+
+void streakExtend(u8* s, const u8* record) {
+    sbWr32(s, sbRd32(s) + 1);
+    u32 counts = sbRd16(s + 8);
+    u32 cur = std::min<u32>(counts & 31, 5);
+    u8* entries = s + 12;
+    if (cur >= 5) {
+        std::memmove(entries, entries + kSpStreakEntry, 4 * kSpStreakEntry);
+        cur = 4;
+    }
+    u8* e = entries + kSpStreakEntry * cur;
+    std::memset(e, 0, kSpStreakEntry);
+    std::memcpy(e, gResult, kSessHeadSize);
+    // The opponent's name: the start of its 52-byte block, cut to 12 characters.
+    std::memcpy(e + 15, record + kSxBlock52, 12);
+    e[27] = 0;
+    ++cur;
+    counts = (counts & ~0x1fu) | cur;
+    if (sbRd32(s) > sbRd32(s + 4)) {
+        sbWr32(s + 4, sbRd32(s));
+        counts = (counts & ~0x3e0u) | cur << 5;
+        std::memcpy(s + 12 + 5 * kSpStreakEntry, entries, 5 * kSpStreakEntry);
+    }
+    sbWr16(s + 8, counts);
+}
+}  // namespace
+
+void sessUpdateStreaks(const u8* record) {
+    if (onGoals() == 0) streakExtend(streak(0), record);
+    else streakReset(streak(0));
+    if (ownGoals() > 0) streakExtend(streak(1), record);
+    else streakReset(streak(1));
+    if (oppGoals() > 0) streakReset(streak(2));
+    else streakExtend(streak(2), record);
+}
+
+void sessUpdateBest(const u8* record) {
+    for (u32 list = 0; list < 4; ++list) {
+        u8* b = gProfile + kSpBest + kSpBestSize * list;
+        for (u32 side = 0; side < 2; ++side) {
+            u32 key = 0;
+            switch (list) {
+            case 0: key = gResult[4 + side]; break;
+            case 1: key = sbRd16(gResult + 12 + 2 * side); break;
+            case 2: key = sbRd16(gResult + 16 + 2 * side); break;
+            default: key = sbRd16(gResult + 20 + 2 * side); break;
+            }
+            u8 rec[kSpBestRecord] = {};
+            std::memcpy(rec, gResult, kSessHeadSize);
+            sbWr32(rec + 12, (key & 0x3fffffff) | side << 30);
+            const bool ownIsSide = side == ownCode();
+            const char* own = sessGetName();
+            const u8* theirs = record + kSxBlock52;
+            std::memcpy(rec + 16 + 13 * side, ownIsSide ? reinterpret_cast<const u8*>(own) : theirs, 12);
+            std::memcpy(rec + 16 + 13 * (1 - side), ownIsSide ? theirs : reinterpret_cast<const u8*>(own), 12);
+            rec[28] = rec[41] = 0;
+            u32 word = sbRd32(b + 4);
+            u32 count = std::min<u32>(word >> 29, 3);
+            const u32 best = word & 0x1fffffff;
+            if (count == 0 || best < key) {
+                word = (word & 0xe0000000) | (key & 0x1fffffff);
+                sbWr32(b, sessPackedDate());
+            }
+            u8* recs = b + 8;
+            auto keyOf = [&](u32 i) { return sbRd32(recs + kSpBestRecord * i + 12) & 0x3fffffff; };
+            if (count < 3) std::memcpy(recs + kSpBestRecord * count++, rec, kSpBestRecord);
+            else if (keyOf(2) < key) std::memcpy(recs + kSpBestRecord * 2, rec, kSpBestRecord);
+            for (u32 i = 1; i < count; ++i)
+                for (u32 j = i; j > 0 && keyOf(j - 1) < keyOf(j); --j) {
+                    u8 t[kSpBestRecord];
+                    std::memcpy(t, recs + kSpBestRecord * j, kSpBestRecord);
+                    std::memcpy(recs + kSpBestRecord * j, recs + kSpBestRecord * (j - 1), kSpBestRecord);
+                    std::memcpy(recs + kSpBestRecord * (j - 1), t, kSpBestRecord);
+                }
+            sbWr32(b + 4, (word & 0x1fffffff) | count << 29);
+        }
+    }
+}
+
+u32 sessMatchPoints() {
+    static const u32 kBase[4] = {10, 10, 15, 20};
+    const u32 n = partCount();
+    const u32 base = n <= 3 ? kBase[n] : 10;
+    const u32 w = withExtra();
+    u32 points = base * (w == 0 ? 6 : w == 1 ? 3 : 1);
+    if (w == 0) points += 10 * std::min<u32>(ownGoals(), 10);
+    if (w == 0 && gwbGameMode() == 16 && sessBonusFlag()) points += 40 * sessBonusCount();
+    return points;
+}
+
+// Profile.
+void sessInitProfile(const u8* block52) {
+    std::memset(gProfile, 0, sizeof gProfile);
+    std::memset(gVersus, 0, sizeof gVersus);
+    stampProfile();
+    sbWr32(gProfile + kSpId, sceKernelGetSystemTimeLow() | 1);
+    if (block52) std::memcpy(gProfile + kSpBlock52, block52, 52);
+    setChanged();
+}
+u8* sessGetProfile() { return gProfile + kSpBlock; }
+void sessSetProfileBlock(u32 word, const u8* block) {
+    sbWr32(gProfile + kSpBlockWord, word ? word : 1);
+    if (block) std::memcpy(gProfile + kSpBlock, block, 124);
+    gProfile[kSpFlags] |= 1;
+}
+int sessProfileFlag() { return gProfile[kSpFlags] & 1; }
+int sessGetDirty() { return gProfile[kSpFlags] >> 5 & 1; }
+void sessSetDirty(int v) { gProfile[kSpFlags] = u8(v ? gProfile[kSpFlags] | 0x20 : gProfile[kSpFlags] & ~0x20); }
+int sessGetGrade() { return gProfile[kSpFlags] >> 1 & 15; }
+int sessGetSubGrade() { return gProfile[kSpPacked] & 7; }
+const char* sessGetName() {
+    gProfile[kSpName + 12] = 0;
+    return reinterpret_cast<const char*>(gProfile + kSpName);
+}
+void sessProfileBlock52Set(const u8* block) {
+    if (block) std::memcpy(gProfile + kSpBlock52, block, 52);
+}
+int sessProfileFlagTest(u32 n) { return n < 32 ? int(sbRd32(gProfile + kSpFlagBits) >> n & 1) : 0; }
+void sessProfileFlagSet(u32 n, int on) {
+    if (n >= 32) return;
+    const u32 w = sbRd32(gProfile + kSpFlagBits);
+    sbWr32(gProfile + kSpFlagBits, on ? w | 1u << n : w & ~(1u << n));
+}
+void sessTotalASet(u32 v) { sbWr32(gProfile + kSpTotalA, std::min<u32>(v, kSessGoalCap)); }
+void sessTotalAAdd(u32 v) { sbWr32(gProfile + kSpTotalA, capAdd(sbRd32(gProfile + kSpTotalA), v, kSessGoalCap)); }
+u32 sessTotalAGet() { return sbRd32(gProfile + kSpTotalA); }
+void sessTotalBSet(u32 v) { sbWr32(gProfile + kSpTotalB, std::min<u32>(v, kSessGoalCap)); }
+void sessTotalBAdd(u32 v) { sbWr32(gProfile + kSpTotalB, capAdd(sbRd32(gProfile + kSpTotalB), v, kSessGoalCap)); }
+u32 sessTotalBGet() { return sbRd32(gProfile + kSpTotalB); }
+u8* sessProfilePtr() { return gProfile; }
+u8* sessProfileBytes() { return gProfile; }
+
+int sessProfileLoad(const u8* source) {
+    if (!source) return 0;
+    std::memcpy(gProfile, source, sizeof gProfile);
+    // Counts read from a file are kept within their tables.
+    u32 packed = sbRd32(gProfile + kSpPacked);
+    if ((packed >> 27) > 10) sbWr32(gProfile + kSpPacked, (packed & 0x07ffffff) | 10u << 27);
+    for (int k = 0; k < 3; ++k) {
+        u8* s = streak(k);
+        u32 c = sbRd16(s + 8);
+        const u32 cur = std::min<u32>(c & 31, 5), best = std::min<u32>(c >> 5 & 31, 5);
+        sbWr16(s + 8, (c & ~0x3ffu) | cur | best << 5);
+    }
+    for (u32 list = 0; list < 4; ++list) {
+        u8* b = gProfile + kSpBest + kSpBestSize * list;
+        const u32 w = sbRd32(b + 4);
+        if ((w >> 29) > 3) sbWr32(b + 4, (w & 0x1fffffff) | 3u << 29);
+    }
+    return 1;
+}
+
+void sessComputeGrade(u32 b) {
+    const u32 g = std::min<u32>(urecGameCount(), 200);
+    const u32 h = std::min<u32>(urecPlaySeconds() / 60, 12000);
+    u32 packed = sbRd32(gProfile + kSpPacked);
+    packed = (packed & ~0x07fffff8u) | g << 3 | h << 12;
+    struct Tier {
+        u32 games, minutes, t[3];
+    };
+    static const Tier kTiers[3] = {{200, 12000, {30, 40, 50}}, {100, 6000, {15, 20, 25}}, {50, 3000, {0, 5, 10}}};
+    u32 grade = 0, sub = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Tier& t = kTiers[i];
+        if ((g >= t.games || h >= t.minutes) && b >= t.t[0]) {
+            grade = u32(3 - i);
+            sub = 1 + (b >= t.t[1]) + (b >= t.t[2]);
+            break;
+        }
+    }
+    sbWr32(gProfile + kSpPacked, (packed & ~7u) | sub);
+    gProfile[kSpFlags] = u8((gProfile[kSpFlags] & ~0x1e) | (grade * 2) << 1);
+}
+
+// Versus records.
+u32 sessVersusCount() { return std::min<u32>(gVersus[0] & 0x1f, kSessVersusMax); }
+s32 sessFindVersus(u32 key) {
+    for (u32 n = 0; n < sessVersusCount(); ++n)
+        if (sbRd32(versusEntry(n) + kSvKey) == key) return s32(n);
+    return -1;
+}
+int sessVersusCountWithBlock() {
+    int c = 0;
+    for (u32 n = 0; n < sessVersusCount(); ++n) c += (versusEntry(n)[kSvFlags] >> 2 & 3) ? 1 : 0;
+    return c;
+}
+int sessVersusBlockState(u32 n) { return n < kSessVersusMax ? versusEntry(n)[kSvFlags] >> 2 & 3 : 0; }
+void sessVersusAddPoints(u32 n, u32 value) {
+    if (n < kSessVersusMax) sbWr32(versusEntry(n) + kSvPoints, capAdd(sbRd32(versusEntry(n) + kSvPoints), value, kSessGoalCap));
+}
+void sessVersusRemove(u32 n) {
+    const u32 count = sessVersusCount();
+    if (n >= count) return;
+    if ((versusEntry(n)[kSvFlags] >> 2 & 3) == 1) setChanged();
+    std::memmove(versusEntry(n), versusEntry(n + 1), kSessVersusEntrySize * (count - n - 1));
+    std::memset(versusEntry(count - 1), 0, kSessVersusEntrySize);
+    setVersusCount(count - 1);
+}
+u8* sessVersusEntry(u32 n) { return n < kSessVersusMax ? versusEntry(n) : nullptr; }
+u8* sessVersusPtr() { return gVersus; }
+int sessVersusLoad(const u8* source) {
+    if (!source) return 0;
+    std::memcpy(gVersus, source, sizeof gVersus);
+    if ((gVersus[0] & 0x1f) > kSessVersusMax) setVersusCount(kSessVersusMax);
+    for (u32 n = 0; n < kSessVersusMax; ++n) {
+        u8* e = versusEntry(n);
+        if ((e[kSvFlags2] >> 3) > 10) e[kSvFlags2] = u8((e[kSvFlags2] & 7) | 10 << 3);
+    }
+    return 1;
+}
+u8* sessVersusBlock(u32 n) { return n < kSessVersusMax ? versusEntry(n) + kSvBlock : nullptr; }
+
+int sessCountResult(u32 n, const u8* result) {
+    if (n >= kSessVersusMax || !result) return 0;
+    u8* e = versusEntry(n);
+    const u32 w = sbRd32(result + 8), g = w >> 20 & 7, side = w >> 23 & 3;
+    bump(e + (g == 0 ? kSvWins : g == 2 ? kSvLosses : kSvDraws));
+    const u32 own = side ? result[5] : result[4], opp = side ? result[4] : result[5];
+    sbWr32(e + kSvGoalsFor, capAdd(sbRd32(e + kSvGoalsFor), own, kSessGoalCap));
+    sbWr32(e + kSvGoalsAgainst, capAdd(sbRd32(e + kSvGoalsAgainst), opp, kSessGoalCap));
+    u32 count = std::min<u32>(e[kSvFlags2] >> 3, 10);
+    historyAppend(e + kSvHistory, count, result);
+    e[kSvFlags2] = u8((e[kSvFlags2] & 7) | count << 3);
+    return 1;
+}
+
+int sessUpdateVersus(const u8* record) {
+    const u32 key = sbRd32(record + kSxId);
+    if (key == sbRd32(gProfile + kSpId)) return 0;
+    if (const s32 n = sessFindVersus(key); n >= 0) {
+        fillEntry(versusEntry(u32(n)), record);
+        return 1;
+    }
+    u32 count = sessVersusCount();
+    if (count >= kSessVersusMax) {
+        u32 n = 0;
+        while (n < count && (versusEntry(n)[kSvFlags] & 3) != 0) ++n;
+        if (n == count) return 0;
+        sessVersusRemove(n);
+        count = sessVersusCount();
+    }
+    u8* e = versusEntry(count);
+    std::memset(e, 0, kSessVersusEntrySize);
+    sbWr32(e + kSvKey, key);
+    setVersusCount(count + 1);
+    fillEntry(e, record);
+    return 1;
+}
+
+// Participants.
+void sessClearParticipants() { std::memset(gParticipants, 0, sizeof gParticipants); }
+void sessSetParticipantCount(u32 n) { gParticipants[kPartCount] = u8(std::min<u32>(n, 3)); }
+void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side) {
+    if (n >= 3) return;
+    sbWr32(gParticipants + kPartIds + 4 * n, id);
+    if (mac) std::memcpy(gParticipants + kPartMacs + 6 * n, mac, 6);
+    gParticipants[kPartSides + n] = side;
+}
+void sessParticipantsBegin() { sessClearParticipants(); }
+void sessSetParticipant(const u8* memberBlock, u8 side) {
+    const u32 n = partCount();
+    if (n >= 3 || !memberBlock) return;
+    sessSetParticipant(n, nullptr, sbRd32(memberBlock), side);
+    sessSetParticipantCount(n + 1);
+}
+int sessParticipantCount() { return int(partCount()); }
+
+// Exchange state.
+int sessAllReceived() {
+    for (u32 n = 0; n < partCount(); ++n)
+        if (gX.received[n] != 1) return 0;
+    return 1;
+}
+void sessClearReceived() { std::memset(gX.received, 0, sizeof gX.received); }
+void sessClearBuilt() { gX.built = 0; }
+u32 sessGetReceived() { return gX.receivedAny; }
+void sessSetReceived(u32 v) { gX.receivedAny = v; }
+u32 sessPointsReceived() { return gX.pointsReceived; }
+u8 sessGetPlayKind() { return gX.playKind; }
+
+void sessSetPlayKind() {
+    if (gwbGameMode() == 17) gX.playKind = 7;
+    else if (onlGetMatchOption1()) gX.playKind = onlGetMatchOption2() == 1 ? 6 : 3;
+    else if (onlGetMatchOption2() == 1) gX.playKind = gX.sameSide ? 5 : 4;
+    else gX.playKind = gX.sameSide ? 2 : 1;
+}
+
+// Known ids.
+u8* sessKnownIds() { return gKnown; }
+u32 sessKnownIdCount() { return std::min<u32>(gKnown[252], 21); }
+
+void sessBuildKnownIds() {
+    if (gX.playKind < 4 || gX.playKind > 6) return;
+    std::memset(gKnown, 0, sizeof gKnown);
+    const u8* shared = mstNetShared();
+    u32 count = 0;
+    for (u32 slot = 0; slot < 32 && count < 21; ++slot) {
+        const u32 id = sbRd32(shared + 4 * slot);
+        if (!id) continue;
+        sbWr32(gKnown + 4 * count, id);
+        sbWr32(gKnown + 84 + 4 * count, sbRd32(shared + 128 + 4 * slot));
+        gKnown[168 + count] = u8(slot);
+        ++count;
+    }
+    u32 kept = count ? 1 : 0;
+    for (u32 i = 1; i < count; ++i) {
+        if (sessFindVersus(sbRd32(gKnown + 4 * i)) < 0) continue;
+        sbWr32(gKnown + 4 * kept, sbRd32(gKnown + 4 * i));
+        sbWr32(gKnown + 84 + 4 * kept, sbRd32(gKnown + 84 + 4 * i));
+        gKnown[168 + kept] = gKnown[168 + i];
+        ++kept;
+    }
+    for (u32 i = kept; i < 21; ++i) {
+        sbWr32(gKnown + 4 * i, 0);
+        sbWr32(gKnown + 84 + 4 * i, 0);
+        gKnown[168 + i] = 0;
+    }
+    gKnown[252] = u8(kept);
+}
+
+void sessStoreOwnRating() {
+    if (withExtra() != 0) return;
+    sbWr16(gKnown + 210, gmoPlayerRating(ownCode(), 11) & 0xff);
+}
+
+void sessMarkKnownIds() {
+    const u32 count = sessKnownIdCount();
+    if (count < 2) return;
+    const bool won = withExtra() == 0;
+    for (u32 i = 1; i < count; ++i) {
+        const u32 id = sbRd32(gKnown + 4 * i);
+        bool participant = false;
+        for (u32 n = 0; n < partCount(); ++n) participant |= partId(n) == id;
+        if (!won || participant) gKnown[189 + i] = 1;
+    }
+}

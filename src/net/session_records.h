@@ -1,0 +1,119 @@
+// The player's network records: the own profile, the versus records of up
+// to 20 opponents, the result of the finished match and the exchange record
+// each console sends at the end of a match. All are byte arrays at fixed
+// offsets, saved and sent as they stand.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr u32 kSessProfileSize = 1796;
+inline constexpr u32 kSessVersusSize = 6724;
+inline constexpr u32 kSessVersusEntrySize = 336;
+inline constexpr u32 kSessVersusMax = 20;
+inline constexpr u32 kSessExchangeSize = 236;
+inline constexpr u32 kSessResultSize = 24;
+inline constexpr u32 kSessHeadSize = 12;
+inline constexpr u32 kSessKnownIdsSize = 256;
+inline constexpr u32 kSessCountCap = 9998, kSessGoalCap = 9999;
+
+// Profile offsets.
+enum : u32 {
+    kSpDate = 0, kSpWins = 4, kSpLosses = 8, kSpDraws = 12, kSpGoalsFor = 16, kSpGoalsAgainst = 20, kSpPacked = 24,
+    kSpFlags = 28, kSpTotalA = 32, kSpTotalB = 36, kSpFlagBits = 40, kSpBlockWord = 44, kSpBlock = 48, kSpId = 172,
+    kSpBlock52 = 176, kSpName = 212, kSpHistory = 228, kSpBest = 348, kSpStreaks = 912,
+};
+inline constexpr u32 kSpBestSize = 140, kSpBestRecord = 44, kSpStreakSize = 296, kSpStreakEntry = 28;
+// Versus entry offsets.
+enum : u32 {
+    kSvDate = 0, kSvFlags = 4, kSvFlags2 = 5, kSvWins = 8, kSvLosses = 12, kSvDraws = 16, kSvGoalsFor = 20,
+    kSvGoalsAgainst = 24, kSvHistory = 28, kSvBlock52 = 148, kSvBlock = 200, kSvPoints = 324, kSvWord = 328, kSvKey = 332,
+};
+// Exchange record offsets.
+enum : u32 {
+    kSxFlags = 0, kSxStats = 4, kSxBlock = 16, kSxWord = 140, kSxId = 144, kSxMac = 148, kSxBlock52 = 156,
+    kSxPairs = 208, kSxPairCount = 232,
+};
+
+u32 sessPackedDate();
+void sessUnpackDate(u32 date, u16* out);
+
+// The finished match.
+void sessBuildResult(u32 ownSideCode);
+void sessClampResult();
+u8* sessGetResult();
+void sessResultGoals(u8* out4);   // goals 0, 1, extra 0, 1 of the match result record
+
+// The exchange.
+void sessBeginVersus();
+u8* sessBuildExchange();
+int sessReceiveExchange(const u8* record);
+u32 sessMatchPoints();
+void sessRecordMatch(const u8* record);
+void sessCountProfile();
+void sessUpdateStreaks(const u8* record);
+void sessUpdateBest(const u8* record);
+
+// Profile.
+void sessInitProfile(const u8* block52);
+u8* sessGetProfile();
+void sessSetProfileBlock(u32 word, const u8* block);
+int sessProfileFlag();
+int sessGetDirty();
+void sessSetDirty(int value);
+int sessGetGrade();
+int sessGetSubGrade();
+const char* sessGetName();
+void sessProfileBlock52Set(const u8* block);
+int sessProfileFlagTest(u32 n);
+void sessProfileFlagSet(u32 n, int on);
+void sessTotalASet(u32 v);
+void sessTotalAAdd(u32 v);
+u32 sessTotalAGet();
+void sessTotalBSet(u32 v);
+void sessTotalBAdd(u32 v);
+u32 sessTotalBGet();
+u8* sessProfilePtr();
+int sessProfileLoad(const u8* source);
+u8* sessProfileBytes();
+void sessComputeGrade(u32 completion);
+
+// Versus records.
+s32 sessFindVersus(u32 key);
+int sessVersusCountWithBlock();
+int sessVersusBlockState(u32 n);
+void sessVersusAddPoints(u32 n, u32 value);
+void sessVersusRemove(u32 n);
+u8* sessVersusEntry(u32 n);
+u8* sessVersusPtr();
+int sessVersusLoad(const u8* source);
+u32 sessVersusCount();
+int sessCountResult(u32 n, const u8* result);
+int sessUpdateVersus(const u8* record);
+u8* sessVersusBlock(u32 n);
+
+// Participants of the match (at most three).
+void sessClearParticipants();
+void sessSetParticipantCount(u32 n);
+void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side);
+void sessParticipantsBegin();
+void sessSetParticipant(const u8* memberBlock, u8 side);   // the next slot, id from the block
+int sessParticipantCount();
+
+// Exchange state.
+int sessAllReceived();
+void sessClearReceived();
+void sessClearBuilt();
+u32 sessGetReceived();
+void sessSetReceived(u32 value);
+u32 sessPointsReceived();
+u8 sessGetPlayKind();
+void sessSetPlayKind();
+// The own side byte and member id sessBuildResult takes from the library (tests set them).
+void sessSetOwnSide(u8 side, u8 memberId);
+
+// The known-id list.
+void sessBuildKnownIds();
+void sessStoreOwnRating();
+void sessMarkKnownIds();
+u8* sessKnownIds();
+u32 sessKnownIdCount();

@@ -1,3 +1,0 @@
-#include "net/session_stage.h"
-
-int sesStageClass() { return 0; }

@@ -1,3 +1,0 @@
-#pragma once
-
-int sesStageClass();   // the session's stage number modulo 5

@@ -1,0 +1,4 @@
+#pragma once
+
+// Called when a multi-console session hands over or ends.
+void lcoSessionHook();

@@ -1,0 +1,86 @@
+// The network library's session entries the online session steps call, and
+// the library data they read and clear.
+#pragma once
+
+#include "console/types.h"
+
+// Per-frame service and late hooks.
+void nloSessionTick();
+void nloNetTick();
+void nloFrame();
+s32 nloStepHookMatch();
+s32 nloStepHookMenu();
+
+// Step handlers of steps 2, 3 and 10.
+void nloStep2(s32 arg);
+void nloStep3(s32 arg, s32 online);
+void nloStep10(s32 arg);
+
+void nloStart();
+void nloSetScene(s32 scene);
+s32 nloGetScene();
+void nloViewSetup(s32 arg);
+s32 nloConnectPoll(s32 a, s32 b, s32 c, s32 d);   // < 0 failed, > 0 connected, 0 connecting
+s32 nloSessionReady();
+void nloSetSetupMode(s32 mode);
+void nloSetupBegin();
+void nloSetupEnter();
+void nloMatchPrepare(u32 memberByte);
+s32 nloMatchPrepareDone();
+s32 nloMatchCheck();
+void nloMatchCheckEnd();
+void nloMatchSyncEnd();
+void nloMatchSyncReset();
+u32 nloLastErrorCode();
+void nloClearError();
+s32 nloRequestIdle();
+void nloMemberReset();
+void nloMemberClose();
+void nloMatchLoadTick();
+s32 nloMatchLoadReady(s32 arg);
+void nloMatchLoadDone();
+void nloMatchEnterA();
+void nloMatchEnterB();
+void nloMatchEnterC();
+void nloMatchLoadEnd();
+void nloMatchLoadFinish();
+s32 nloSoundLoad();
+void nloMatchStep();
+void nloMatchStepEnd();
+void nloSetBusy(s32 busy);
+void nloSetMatchMode(s32 mode);
+void nloMatchEndView();
+void nloLeaveMatch();
+void nloLobbyReturn();
+s32 nloLobbyClosed();
+void nloLobbyRelease();
+void* nloLobbyObject();
+void nloLobbyBegin();
+s32 nloLobbyHasOwner();
+char* nloLobbyNameBuffer();   // 49 bytes, or null
+void nloLobbySetRole1();
+void nloLobbySetRole2();
+void nloLobbySetA(u32 value);
+void nloLobbySetB(const void* record);
+void nloLobbySetC(const void* members);
+void nloLobbyCommitA();
+void nloLobbyCommitB();
+void nloLobbyCommitC();
+void nloMatchEndA();
+void nloMatchEndB();
+void nloFinishOutcome1();
+void nloFinishOutcome3();
+void nloFinishOutcome4();
+void nloFinishOutcome5();
+void* nloAllocTemp(s32 a, s32 b, s32 size);
+void nloUseTemp(void* block);
+
+// Library data.
+u8 (&nloFrameBytes())[6];
+u8 (&nloMatchBytes())[40];
+u8 nloStatusBits();
+u8 nloEndKind();
+u8 nloOwnSide();
+u32* nloFrameSource();
+u32* nloFrameTarget();
+void* nloMemberTable();

@@ -1,0 +1,11 @@
+// The multi-console session overlay (overlay 50, area 13).
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr s32 kPyoOverlay = 50;
+inline constexpr s32 kPyoArea = 13;
+
+void pyoSessionStep();
+void pyoSessionEnd();
+s32 pyoNetSessionStep();   // non-zero when flow mode 19 starts over

@@ -1,0 +1,188 @@
+// The player's network records: versus table, histories, streaks, grade,
+// points and the exchange record received from a peer.
+#include "net/online.h"
+#include "net/session_bytes.h"
+#include "net/session_records.h"
+#include "football/user_record_session.h"
+#include "runtime/sys_utils.h"
+#include "support/console_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr u32 kOwnId = 0x1234;
+const u8 kPeerMac[6] = {2, 0, 0, 0, 0, 9};
+
+struct Records : ::testing::Test {
+    void SetUp() override {
+        rig::bootConsole(0x09000000, 0x09800000);
+        sessInitProfile(nullptr);
+        sbWr32(sessProfilePtr() + kSpId, kOwnId);
+        std::strcpy(reinterpret_cast<char*>(sessProfilePtr() + kSpName), "HOST1");
+        sessBeginVersus();
+        sessClearParticipants();
+    }
+    void TearDown() override {
+        urecSetGameCountForTest(0);
+        rig::haltConsole();
+    }
+    // A result head: goals, own side code, results on goals and with extra goals.
+    static void setResult(u8 g0, u8 g1, u32 ownCode) {
+        u8* r = sessGetResult();
+        std::memset(r, 0, kSessResultSize);
+        r[4] = g0;
+        r[5] = g1;
+        const u32 own = ownCode ? g1 : g0, opp = ownCode ? g0 : g1;
+        const u32 res = own > opp ? 0 : own == opp ? 1 : 2;
+        sbWr32(r + 8, res << 20 | ownCode << 23 | res << 25);
+    }
+    // An exchange record laid out as it travels: flags, statistics, blocks, id, MAC, pairs.
+    static std::vector<u8> peerRecord(u32 id, u8 side, bool block) {
+        std::vector<u8> x(kSessExchangeSize, 0);
+        x[0] = u8(side | (block ? 2 : 0) | 2 << 2 | 1 << 4);   // grade 2, sub-grade 1
+        x[16] = 'P';                                             // the 124-byte block
+        sbWr32(x.data() + 140, 77);                              // its word
+        sbWr32(x.data() + 144, id);
+        std::memcpy(x.data() + 148, kPeerMac, 6);
+        std::memcpy(x.data() + 156, "GUEST2", 6);                // the 52-byte block
+        return x;
+    }
+};
+
+TEST_F(Records, ATwentyFirstOpponentIsRefusedUnlessAnEntryMayBeReplaced) {
+    for (u32 n = 0; n < kSessVersusMax; ++n) {
+        std::vector<u8> x = peerRecord(100 + n, 1, false);
+        ASSERT_EQ(sessUpdateVersus(x.data()), 1);
+        sessVersusEntry(n)[kSvFlags] |= 1;   // kept
+    }
+    EXPECT_EQ(sessVersusCount(), 20u);
+    std::vector<u8> late = peerRecord(500, 1, false);
+    EXPECT_EQ(sessUpdateVersus(late.data()), 0);
+    EXPECT_EQ(sessFindVersus(500), -1);
+    sessVersusEntry(3)[kSvFlags] &= ~3;   // this one may go
+    EXPECT_EQ(sessUpdateVersus(late.data()), 1);
+    EXPECT_EQ(sessVersusCount(), 20u);
+    EXPECT_EQ(sessFindVersus(103), -1);
+    EXPECT_EQ(sessFindVersus(500), 19);   // appended at the end
+    EXPECT_EQ(sessFindVersus(104), 3);    // the later ones moved down
+}
+
+TEST_F(Records, AnOwnRecordChangesNothing) {
+    std::vector<u8> x = peerRecord(kOwnId, 1, true);
+    EXPECT_EQ(sessUpdateVersus(x.data()), 0);
+    EXPECT_EQ(sessVersusCount(), 0u);
+}
+
+TEST_F(Records, TheEleventhResultDropsTheOldest) {
+    std::vector<u8> x = peerRecord(100, 1, false);
+    ASSERT_EQ(sessUpdateVersus(x.data()), 1);
+    for (u8 k = 0; k < 11; ++k) {
+        setResult(k, 0, 0);
+        sessCountResult(0, sessGetResult());
+    }
+    const u8* e = sessVersusEntry(0);
+    EXPECT_EQ(e[kSvFlags2] >> 3, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(e[kSvHistory + 12 * i + 4], i + 1) << i;   // oldest first
+    EXPECT_EQ(sbRd32(e + kSvWins), 10u);
+    EXPECT_EQ(sbRd32(e + kSvDraws), 1u);
+    EXPECT_EQ(sbRd32(e + kSvGoalsFor), 55u);
+}
+
+TEST_F(Records, AGoallessDrawResetsWinAndScoringStreaksAndExtendsTheCleanSheet) {
+    std::vector<u8> x = peerRecord(100, 1, false);
+    setResult(2, 0, 0);
+    sessUpdateStreaks(x.data());
+    setResult(0, 0, 0);
+    sessUpdateStreaks(x.data());
+    const u8* p = sessProfilePtr();
+    const u8* win = p + kSpStreaks, *score = win + kSpStreakSize, *clean = score + kSpStreakSize;
+    EXPECT_EQ(sbRd32(win), 0u);
+    EXPECT_EQ(sbRd32(win + 4), 1u);   // the best stays
+    EXPECT_EQ(sbRd32(score), 0u);
+    EXPECT_EQ(sbRd32(clean), 2u);
+    EXPECT_EQ(sbRd16(clean + 8) & 31, 2);
+    EXPECT_EQ(std::memcmp(clean + 12 + 28 + 15, "GUEST2", 6), 0);
+}
+
+TEST_F(Records, TheGradeFollowsActivityAndCompletion) {
+    struct Case {
+        u32 games, minutes, b;
+        int code, sub;
+    };
+    const Case cases[] = {
+        {250, 0, 35, 6, 1}, {250, 0, 29, 4, 3}, {250, 0, 14, 2, 3}, {0, 3000, 0, 2, 1}, {49, 0, 100, 0, 0},
+    };
+    for (const Case& c : cases) {
+        urecSetGameCountForTest(c.games);
+        rtcSetPlaySeconds(c.minutes * 60);
+        sessComputeGrade(c.b);
+        EXPECT_EQ(sessGetGrade(), c.code) << c.games << " " << c.b;
+        EXPECT_EQ(sessGetSubGrade(), c.sub) << c.games << " " << c.b;
+        EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 3 & 0x1ff, std::min<u32>(c.games, 200));
+    }
+    rtcSetPlaySeconds(0);
+}
+
+TEST_F(Records, AThreeNilWinOverOneParticipantIsWorthNinety) {
+    sessSetParticipantCount(1);
+    setResult(3, 0, 0);
+    EXPECT_EQ(sessMatchPoints(), 90u);
+    setResult(3, 3, 0);
+    EXPECT_EQ(sessMatchPoints(), 30u);
+    sessSetParticipantCount(3);
+    setResult(0, 1, 0);
+    EXPECT_EQ(sessMatchPoints(), 20u);
+}
+
+TEST_F(Records, AReceivedRecordCountsTheMatchStoresTheBlockAndThePointsOwed) {
+    sessSetParticipant(0, kPeerMac, 100, 1);
+    sessSetParticipantCount(1);
+    onlSessionBegin(0);
+    onlSetMatchOption1(1);   // records are carried between consoles
+    sessSetOwnSide(0, 2);
+    setResult(2, 1, 0);
+    u8* own = sessBuildExchange();
+    ASSERT_NE(own, nullptr);
+    std::vector<u8> x = peerRecord(100, 1, true);
+    x[232] = 200;   // more pairs than the record holds: three are read
+    sbWr32(x.data() + 208, 40);
+    sbWr32(x.data() + 212, kOwnId);
+    sbWr32(x.data() + 216, 7);
+    sbWr32(x.data() + 220, 999);
+    EXPECT_EQ(sessReceiveExchange(x.data()), 1);
+    EXPECT_EQ(sessAllReceived(), 1);
+    EXPECT_EQ(sessPointsReceived(), 40u);
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpWins), 1u);
+    const s32 n = sessFindVersus(100);
+    ASSERT_EQ(n, 0);
+    const u8* e = sessVersusEntry(0);
+    EXPECT_EQ(e[kSvBlock], 'P');
+    EXPECT_EQ(sessVersusBlockState(0), 1);
+    EXPECT_EQ(sbRd32(e + kSvWord), 77u);
+    EXPECT_EQ(e[kSvFlags] >> 4, 2);
+    EXPECT_EQ(sbRd32(e + kSvWins), 1u);
+    EXPECT_EQ(sessGetDirty(), 1);
+    // The same record again, or one from a console not taking part, changes nothing.
+    EXPECT_EQ(sessReceiveExchange(x.data()), 1);
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpWins), 1u);
+    onlSetOnline(0);
+}
+
+TEST_F(Records, LoadedRecordsKeepTheirCountsWithinTheirTables) {
+    std::vector<u8> v(kSessVersusSize, 0xff);
+    ASSERT_EQ(sessVersusLoad(v.data()), 1);
+    EXPECT_EQ(sessVersusCount(), 20u);
+    EXPECT_EQ(sessVersusEntry(0)[kSvFlags2] >> 3, 10);
+    std::vector<u8> p(kSessProfileSize, 0xff);
+    ASSERT_EQ(sessProfileLoad(p.data()), 1);
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 27, 10u);
+    setResult(1, 0, 0);
+    sessCountProfile();   // a history at its limit moves on without overrunning
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 27, 10u);
+}
+
+}  // namespace
