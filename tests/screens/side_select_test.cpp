@@ -3,6 +3,7 @@
 #include "match/match_users.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "screens/setup/menu_state.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/side_select.h"
 #include "support/console_rig.h"
@@ -279,6 +280,7 @@ TEST_F(Sides, ScreenStepsToALeave) {
     EXPECT_EQ(cselWork()->step, 0);
     EXPECT_EQ(mchUserBlock()->users[0].secondaryMark, 1);
     EXPECT_EQ(mchUserBlock()->users[0].switchMode, 3);
+    EXPECT_EQ(mstMenuFlagC(), 2);   // the leave kind, for the menu
     // A cancel puts the sides of the entry back (a 10 there becomes the centre).
     cselScreenStep();
     cselWork()->copy[1].side = 10;

@@ -5,8 +5,6 @@
 #include "football/user_data.h"
 #include "match/match_users.h"
 #include "net/online.h"
-#include "net/online_session_flag_least.h"
-#include "net/online_step.h"
 #include "overlays/league_prog/league_queries.h"
 #include "overlays/league_prog/league_team_records_least.h"
 #include "runtime/flow_state.h"

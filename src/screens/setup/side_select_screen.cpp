@@ -13,8 +13,6 @@
 #include "overlays/select1/select1.h"
 #include "overlays/select1/select1_screen_words.h"
 #include "net/online.h"
-#include "net/online_session_flag_least.h"
-#include "net/online_step.h"
 #include "overlays/league_prog/league_queries.h"
 #include "competition/career_squads.h"
 #include "runtime/flow_state.h"
@@ -23,6 +21,7 @@
 #include "runtime/pad.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/formation_check_least.h"
+#include "screens/setup/menu_state.h"
 #include "screens/setup/setup_chrome.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/setup_submode.h"
@@ -306,6 +305,7 @@ int cselScreenLeave() {
         if (!done) return 0;
         cselScreenClose();
         mstHelpSet(0);
+        mstSetMenuFlagC(u8(kind));
         mstHumanUserClear();
         cselTwoLevelSet(0);
         cselTwoRoleSet(0);

@@ -12,7 +12,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/sys_utils.h"
-#include "screens/setup/menu_screen_least.h"
+#include "screens/setup/menu_state.h"
 #include "sound/sound_front.h"
 
 #include <cstdio>
