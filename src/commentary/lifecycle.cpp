@@ -5,6 +5,7 @@
 #include "commentary/foul_watch.h"
 #include "commentary/goal.h"
 #include "commentary/lines_entries.h"
+#include "commentary/summary_record.h"
 #include "commentary/match_info.h"
 #include "commentary/memory.h"
 #include "commentary/phrase_data.h"
@@ -72,9 +73,8 @@ void standardTriggers(bool full) {
     cmtReplayWatchStart(b.p);
     b = block({&W.log, &W.zone, &W.lead, nullptr, info, cmtGoalRecord(), cmtPlayStartState(), cmtFoulRecord()});
     cmtStartKickoffWatch(b.p);
-    b = block({info});
     cmtBuildUpInit(b.p);
-    b = block({info});
+    b = block({info, &W.lead, &W.zone, &W.log, nullptr, nullptr, cmtSummaryRotation()});
     cmtTimeMarkInit(b.p);
 }
 

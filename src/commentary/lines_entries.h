@@ -2,11 +2,12 @@
 // standings and player memory, that the lifecycle and the builder call.
 #pragma once
 
+#include "commentary/ending_lines.h"
+#include "commentary/time_marks.h"
 #include "console/types.h"
 
 struct CommentaryMatchInfo;
 
-void cmiSnapshotTable(CommentaryMatchInfo* info);
 void cmiSideMemoClear(CommentaryMatchInfo* info);
 void cmiMemoCreate(CommentaryMatchInfo* info);
 void cmiBuildPlayers(CommentaryMatchInfo* info);
@@ -16,12 +17,10 @@ int cmiMemoRestore(CommentaryMatchInfo* info, u32 side);
 int cmiSideMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
 int cmiMemoMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
 void cmtStartPresentation(void* const* block);
-void cmtEndingStart(void* const* pair, int kind);
 void cmtShootoutStart(CommentaryMatchInfo* info);
 void cmtSequenceReset(int how);
 void cmtBreakReset(int how);
 void cmtSummaryReset(int how);
-void cmtTimeMarkInit(void* const* block);
 void cmtUserLineInit(void* const* block);
 void cmtSequenceInit(void* const* block);
 void cmtSummaryInit(void* const* block);

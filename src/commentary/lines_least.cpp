@@ -3,19 +3,15 @@
 #include "commentary/lines_entries.h"
 #include "commentary/scheduler.h"
 
-void cmiSnapshotTable(CommentaryMatchInfo*) {}
 void cmiSideMemoClear(CommentaryMatchInfo*) {}
 void cmiMemoCreate(CommentaryMatchInfo*) {}
 void cmiBuildPlayers(CommentaryMatchInfo*) {}
 int cmiMemoRestore(CommentaryMatchInfo*, u32) { return 1; }
 int cmiSideMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 int cmiMemoMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
-void cmtEndingStart(void* const*, int) {}
 void cmtShootoutStart(CommentaryMatchInfo*) {}
 void cmtSequenceReset(int) {}
 void cmtBreakReset(int) {}
-void cmtSummaryReset(int) {}
-void cmtTimeMarkInit(void* const*) {}
 void cmtUserLineInit(void* const*) {}
 void cmtSequenceInit(void* const*) {}
 void cmtSummaryInit(void* const*) {}

@@ -49,17 +49,31 @@ struct CmiPlayerMemo {
     u32 flags;
 };
 
+// A row of the commentary's copy of the stage table; -1 fields in an empty row.
 struct CmiStandingRow {
-    u16 teamId;
-    u8 bytes[14];
+    s16 teamId;
+    s16 points;
+    s16 position;
+    s16 goalsFor;
+    s16 goalsAgainst;
+    u8 applied;
+    u8 gap;
+    u8 aboveRank;
+    u8 tiedOthers;
+    u8 compIndex;
+    u8 spare;
 };
+
+inline constexpr u32 kCmiStandingRows = 20;
 
 struct CmiStandingTable {
     s16 count;
     u8 valid;
     u8 complete;
-    CmiStandingRow rows[20];
-    CmiStandingRow playing[2];
+    CmiStandingRow rows[kCmiStandingRows];
+    CmiStandingRow ownRow[2];
+    // the rows as the snapshot took them: each projection starts from them
+    CmiStandingRow taken[kCmiStandingRows];
 };
 
 struct CmiGroupRow {
@@ -119,6 +133,15 @@ enum : s32 {
 };
 
 CommentaryMatchInfo* cmiGet();   // the record in the commentary work
+// The league table: the snapshot taken by the builder, the projection with
+// the current score and the round's other results, and a team's row (user
+// team ids as their base id; null without one).
+void cmiSnapshotTable(CommentaryMatchInfo* info);
+int cmiProjectTable(CommentaryMatchInfo* info);
+CmiStandingRow* cmiFindStandingRow(CommentaryMatchInfo* info, s32 teamId);
+const CmiStandingRow* cmiFindStandingRow(const CommentaryMatchInfo* info, s32 teamId);
+// Byte 1 of the side's match-rules record.
+s32 cmiRuleSideByte(u32 side);
 int cmiBuild(CommentaryMatchInfo* info);
 
 u16 cmiTeamId(const CommentaryMatchInfo* info, u32 side);

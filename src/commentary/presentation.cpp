@@ -8,7 +8,7 @@
 #include "commentary/lines_entries.h"
 #include "commentary/match_info.h"
 #include "commentary/play_start.h"
-#include "commentary/presentation_least.h"
+#include "commentary/summary_record.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
@@ -435,8 +435,8 @@ int cmtSayPresentationStakes(CommentaryTask* t) {
         const u32 side = u32(t->params[0]) & 1;
         const s32 c = t->params[1], C = info->competition;
         const bool gm13 = gwbGameMode() == GAME_MODE_CAREER;
-        const s32 pos = cmiStandingPosition(info, cmiTeamId(info, side));
-        s.bit(1, (gm13 ? (C == 6 || C == 11) : (C == 32 || C == 35)) && info->leagueClass == 6 && pos >= 0 && pos < 3);
+        const CmiStandingRow* row = cmiFindStandingRow(info, cmiTeamId(info, side));
+        s.bit(1, (gm13 ? (C == 6 || C == 11) : (C == 32 || C == 35)) && info->leagueClass == 6 && row && row->position < 3);
         const bool aim = info->leagueClass == 6 && (c == 4 || info->objective[side] == 11);
         s.bit(2, cmiCompGroupE(info) && aim);
         s.bit(3, cmiCompGroupB(info) && aim);

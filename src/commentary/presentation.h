@@ -8,6 +8,7 @@
 struct CommentaryTask;
 struct CommentaryMatchInfo;
 struct ConditionBitset;
+struct LeadTracker;
 
 // The presentation state of the module.
 struct PresentationState {
@@ -66,3 +67,14 @@ int cmtBitsTrend(ConditionBitset* set, CommentaryTask* t);
 int cmtBitsBreakSummary(ConditionBitset* set, CommentaryTask* t);
 int cmtBitsPlayShare(ConditionBitset* set, CommentaryTask* t);
 int cmtBitsLateGoal(ConditionBitset* set, CommentaryTask* t, u32 team, s32 ch);
+int cmtBitsMatchContext(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsCompetitionRound(ConditionBitset* set, CommentaryTask* t, s32 r);
+int cmtBitsStandings(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsGroup(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsLeague(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsScoreState(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsSpecialRules(ConditionBitset* set, CommentaryTask* t, u32 team, s32 ch);
+int cmtBitsLineUp(ConditionBitset* set, CommentaryTask* t, u32 team);
+int cmtBitsStage(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsStakes(ConditionBitset* set, CommentaryTask* t);
+int cmtBitsBreakSides(ConditionBitset* set, const LeadTracker* z, const CommentaryMatchInfo* a, s32 y, u32 team);

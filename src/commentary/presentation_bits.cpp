@@ -1,6 +1,7 @@
 // Condition builders of the presentation lines: the opening, the score line,
 // the period's figures, the trend and summary of a break and the share of play.
 #include "commentary/presentation.h"
+#include "commentary/presentation_inputs.h"
 
 #include "commentary/engine.h"
 #include "commentary/context.h"
@@ -17,51 +18,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-namespace {
-
-struct In {
-    u32 t, o;
-    s32 c, a;
-    const CommentaryEventLog* log;
-    const CmtGoalRecord* G;
-    const CommentaryMatchInfo* A;
-    const LeadTracker* Z;
-    s32 sc[2];
-    u8 g;
-    explicit In(const CommentaryTask* task)
-        : t(u32(task->params[0]) & 1), o(t ^ 1), c(task->params[1]), a(task->params[2]),
-          log(static_cast<const CommentaryEventLog*>(task->data[0])),
-          G(static_cast<const CmtGoalRecord*>(task->data[1])),
-          A(static_cast<const CommentaryMatchInfo*>(task->data[2])),
-          Z(static_cast<const LeadTracker*>(task->data[3])), sc{cmqGetScore(0), cmqGetScore(1)},
-          g(G ? G->scorerTeam : 255) {}
-    s32 z1(u32 x) const { return Z ? cmtLeadScoreCode(Z, x) : 13; }
-    s32 z2(u32 x) const { return Z ? cmtLeadAggCode(Z, x) : 13; }
-    bool bothGoalless() const { return Z && cmtLeadBothGoalless(Z); }
-    // The minute of team x's latest goal; -1 without one.
-    s32 m(u32 x) const { return G && x < 2 && G->goalMinutes[x][0] != 255 ? G->goalMinutes[x][0] : -1; }
-    s32 K() const { return A ? A->kind : 0; }
-};
-
-void put(ConditionBitset* s, std::initializer_list<s32> bits, bool on) {
-    for (s32 b : bits) cmtBitsetSet(s, b, on ? 1 : 0);
-}
-
-bool F(u32 n) { return cmtGetSituation(n) != 0; }
-
-s16 stat6(u32 team) {
-    s16 v = 0;
-    cmqGetTeamStat6(&v, team);
-    return v;
-}
-
-u32 shareOf(u32 team) {
-    u32 a = 50, b = 50;
-    cmqGetTeamShares(&a, &b);
-    return team ? b : a;
-}
-
-}  // namespace
+using namespace cpres;
 
 int cmtBitsOpening(ConditionBitset* s, CommentaryTask* task) {
     const In in(task);

@@ -2,13 +2,13 @@
 // lifecycle call.
 #pragma once
 
+#include "commentary/build_up.h"
 #include "console/types.h"
 
 struct CommentaryMatchInfo;
 struct CommentaryEventLog;
 struct CommentaryTask;
 
-int cmtBuildUpHold();
 void cmtGoalRecordReset(int how);
 void cmtAttemptReset(int how);
 void cmtChanceWatchInit(int how);
@@ -20,7 +20,6 @@ void cmtFoulWatchStart(void* const* block);
 void cmtStartPeriodWatch(void* const* block);
 void cmtReplayWatchStart(void* const* block);
 void cmtStartKickoffWatch(void* const* block);
-void cmtBuildUpInit(void* const* block);
 void cmtPressureWatchStart(void* const* block);
 void cmtStartPlayStartWatch(void* const* block);
 void cmtStartChanceWatch(void* const* block);

@@ -36,7 +36,7 @@
 #include "screens/misc/pause_menu.h"
 #include "screens/setup/overlay_picture_least.h"
 #include "screens/setup/setup_flow.h"
-#include "screens/setup/stadium_load_least.h"
+#include "screens/setup/match_load.h"
 #include "sound/sound_front.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/scene_effects.h"

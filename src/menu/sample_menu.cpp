@@ -45,7 +45,7 @@ struct SampleMenu {
     int enabled;
     MnBoxPart box[kMnSampleRows];
     TextObj* text[kMnSampleRows];
-    int slots[4];
+    int slots[5];
     MnMsgWinWork* ask;   // the play question while it is up
     int askCursor;
 };
@@ -66,6 +66,8 @@ constexpr u32 kTitleMsg = 0x7a0001;
 constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d,
                                             0x7a0015, 0x7a0017, 0x7a0019, 0x7a001b, 0x7a001c};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
+constexpr int kAskChoices = 2;
+constexpr int kAskLineUp = 2;   // SQUARE on the question: yes, through the pre-match screen
 constexpr u32 kHelpTextMsg = 0x7a0020;
 constexpr int kHelpTextLines = 16;
 MnTextRef gHelpRefs[kHelpTextLines];
@@ -90,11 +92,12 @@ void askPlay() {
     logf("menu: play asked");
 }
 
-void answer(bool yes) {
+void answer(int choice) {
+    const bool yes = choice != 1;
     SD_call(yes ? kSoundMenuDecide : kSoundMenuCancel);
     mnMsgWinClose(gMenu.ask);
-    logf(yes ? "menu: play confirmed" : "menu: play refused");
-    if (yes) gMenu.decided = MN_SAMPLE_PLAY;
+    logf(choice == kAskLineUp ? "menu: play with the line-up" : yes ? "menu: play confirmed" : "menu: play refused");
+    if (yes) gMenu.decided = choice == kAskLineUp ? kMnSamplePlayFull : MN_SAMPLE_PLAY;
 }
 
 void openHelp() {
@@ -135,7 +138,7 @@ int onMove(int pad, int bit, int, int) {
     if (!gMenu.enabled) return 0;
     if (gMenu.ask) {
         if (mnMsgWinGetStat(gMenu.ask) != 2) return 1;
-        const int to = std::clamp(gMenu.askCursor + (bit == MN_EV_UP ? -1 : 1), 0, 1);
+        const int to = std::clamp(gMenu.askCursor + (bit == MN_EV_UP ? -1 : 1), 0, kAskChoices - 1);
         if (to != gMenu.askCursor) SD_call(kSoundMenuCursor);
         gMenu.askCursor = to;
         mnMsgWinSetCursor(gMenu.ask, to);
@@ -153,7 +156,7 @@ int onMove(int pad, int bit, int, int) {
 int onDecide(int, int, int, int) {
     if (!gMenu.enabled) return 0;
     if (gMenu.ask) {
-        if (mnMsgWinGetStat(gMenu.ask) == 2) answer(gMenu.askCursor == 0);
+        if (mnMsgWinGetStat(gMenu.ask) == 2) answer(gMenu.askCursor);
         return 1;
     }
     logf("menu: row %d decided", gMenu.cursor);
@@ -169,10 +172,16 @@ int onDecide(int, int, int, int) {
     return 1;
 }
 
+int onLineUp(int, int, int, int) {
+    if (!gMenu.enabled || !gMenu.ask) return 0;
+    if (mnMsgWinGetStat(gMenu.ask) == 2) answer(kAskLineUp);
+    return 1;
+}
+
 int onCancel(int, int, int, int) {
     if (!gMenu.enabled) return 0;
     if (gMenu.ask) {
-        if (mnMsgWinGetStat(gMenu.ask) == 2) answer(false);
+        if (mnMsgWinGetStat(gMenu.ask) == 2) answer(1);
         return 1;
     }
     gMenu.cancelled = 1;
@@ -246,6 +255,7 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     gMenu.slots[1] = mnPadEvSetDecoded(0, MN_EV_DOWN, MN_PADEV_PRESSED, onMove);
     gMenu.slots[2] = mnPadEvSetDecoded(0, MN_EV_CROSS, MN_PADEV_PRESSED, onDecide);
     gMenu.slots[3] = mnPadEvSetDecoded(0, MN_EV_TRIANGLE, MN_PADEV_PRESSED, onCancel);
+    gMenu.slots[4] = mnPadEvSetDecoded(0, MN_EV_SQUARE, MN_PADEV_PRESSED, onLineUp);
     mnHeaderSetBasis(0, s32(kTitleMsg), 1);
     const MnBtnGuideEntry guide[2] = {{5, 0x7a0006}, {6, 0x7a0007}};   // decide, back
     mnBtnGuideSet(guide, 2);

@@ -8,6 +8,10 @@ inline constexpr int kMnSampleRows = 9;
 enum : int { MN_SAMPLE_PLAY = 0, MN_SAMPLE_INSTALL = 1, MN_SAMPLE_HELP = 2, MN_SAMPLE_CLUBS = 3, MN_SAMPLE_CAREER = 4,
              MN_SAMPLE_LEAGUE = 5, MN_SAMPLE_OPTIONS = 6, MN_SAMPLE_SCREEN_POS = 7, MN_SAMPLE_EDIT = 8 };
 
+// Decided when the play question is answered with SQUARE: the match goes
+// through the pre-match screen.
+inline constexpr int kMnSamplePlayFull = 100;
+
 int mnSampleMenuPrepare();   // 1 once the menu parts texture is in (or missing for good)
 void mnSampleMenuOpen(const char* const* rows, int count, int cursor);
 void mnSampleMenuClose();

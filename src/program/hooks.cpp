@@ -19,6 +19,7 @@
 #include "runtime/scene_files.h"
 #include "runtime/settings.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/match_setup.h"
 #include "sound/misc/title_steps.h"
 #include "sound/movie.h"
@@ -40,6 +41,7 @@ void prgInstallHooks() {
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+    mstSetMatchStepReset(flowResetMatchStep);
     mnEditSetTransition(flowTransition);
     prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);

@@ -351,7 +351,8 @@ TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "l.pad") << "485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "585", "--pad-script",
+    // The menu opens again once the league's music has stopped.
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "640", "--pad-script",
                         (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(dir / "l.log");

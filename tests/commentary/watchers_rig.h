@@ -78,6 +78,11 @@ protected:
             cmtTaskRun();
         }
     }
+    // The score 3-0: a forced result against side 1.
+    static void homeWin() {
+        cmtSetSituation(22, 1);
+        gwbGet()->run.forcedResultSide = 1;
+    }
     static void cond(char c, s32 v) { gmoCondOverrides()->cond[c - 'A'] = v; }
     static void place(u32 actor, f32 x, f32 z) {
         mchActor(actor)->pos[0] = x;

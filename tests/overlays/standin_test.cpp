@@ -160,14 +160,16 @@ TEST_F(StandIns, TitleOffersItsChoiceAfterItsSteps) {
     EXPECT_EQ(ttoChoice(0), 0);  // a fresh wait
 }
 
+// Pad 0 holds exactly these buttons from now on.
+void press(u16 held) {
+    PadState* p = const_cast<PadState*>(padGetState(0));
+    p->status = 0;
+    p->buttons = u16(~held);
+    padDerive(0);
+}
+
 TEST_F(StandIns, TitleOffersItsChoiceAtOnceOnStartOrCross) {
     padInit();
-    auto press = [](u16 held) {
-        PadState* p = const_cast<PadState*>(padGetState(0));
-        p->status = 0;
-        p->buttons = u16(~held);
-        padDerive(0);
-    };
     ASSERT_EQ(loadNow(30), 1);
     for (u16 button : {u16(PAD_START), u16(PAD_CROSS)}) {
         press(0);
@@ -269,6 +271,38 @@ TEST_F(StandIns, FormationSessionRunsThenFinishes) {
     EXPECT_TRUE(mem::contains(w1 + kFmoLineupOffset, 358));
     EXPECT_LT(mem::addrOf(w1) + kFmoSideWorkSize, ovlAreaBase(3) + ovlAreaSize(3));
     EXPECT_EQ(fmoSideWork(2), nullptr);
+}
+
+// The pre-match page waits for its answer: CROSS plays, TRIANGLE leaves;
+// other buttons and idle frames keep it up.
+TEST_F(StandIns, FormationPreMatchPageWaitsForItsAnswer) {
+    padInit();
+    ASSERT_EQ(loadNow(27), 1);
+    struct {
+        s32 kind;
+        u16 button;
+        int answer;
+    } cases[] = {{3, PAD_CROSS, 1}, {0x13, PAD_TRIANGLE, 255}, {0x35, PAD_CROSS, 1}, {5, PAD_TRIANGLE, 255}};
+    for (auto c : cases) {
+        fmoSessionBegin(c.kind, -1);
+        press(0);
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(fmoSessionPoll(), 0) << c.kind;
+        press(PAD_CIRCLE);
+        EXPECT_EQ(fmoSessionPoll(), 0);
+        press(0);
+        EXPECT_EQ(fmoSessionPoll(), 0);
+        press(c.button);
+        int r = 0;
+        for (int i = 0; i < 3 && r == 0; ++i) {
+            r = fmoSessionPoll();
+            press(0);
+        }
+        EXPECT_EQ(r, c.answer) << c.kind;
+        EXPECT_EQ(fmoSessionPoll(), c.answer) << "the answer stands until the session ends";
+        fmoSessionEnd();
+        EXPECT_EQ(fmoSessionPoll(), 255);
+    }
+    padShutdown();
 }
 
 // Every entry point answers while its overlay is resident, and gives its

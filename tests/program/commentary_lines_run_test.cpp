@@ -99,6 +99,11 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     ASSERT_GE(kickoffs.size(), 3u);
     EXPECT_GT(firstOf(51), goals[0]);
     EXPECT_LT(firstOf(51), kickoffs[2]);
+    // The break's list follows in order and ends in the next period's first seconds.
+    EXPECT_LT(firstOf(51), firstOf(168));
+    EXPECT_LT(firstOf(168), firstOf(169));
+    EXPECT_LT(firstOf(169), firstOf(52));
+    EXPECT_LT(firstOf(52), kickoffs[2] + 10 * kRate);
     // The stakes at the first kick-off, the introduction after it.
     EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 2 * kRate));
     EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));

@@ -44,10 +44,12 @@ void hook(u32 frame) {
         gSeen.names = cmtNameCallFilledCount();
         gSeen.said = cmtSayEvent0(1);
     }
-    // The engine's new history entries the commentary should have copied: one a frame at most.
+    // The engine's new history entries the commentary should have copied: one a frame at most,
+    // none while a presentation shows (its lines may run into play).
     const u8* h = gmoPresentationState()->history[0];
     const u32 type = rdU32(h + 4), serial = rdU32(h + 28);
-    if (cmtRunning() && gSeen.gateFrame && serial != gSeen.lastSerial && type != 0 && type != 16) gSeen.newEntries++;
+    if (cmtRunning() && gSeen.gateFrame && serial != gSeen.lastSerial && type != 0 && type != 16 && !cmtInStoppage())
+        gSeen.newEntries++;
     gSeen.lastSerial = serial;
     if (gSeen.sayFrame && !gSeen.busyFrame && SD_voiceCmd(0, 6, 0, 0, 0, 0, 0)) gSeen.busyFrame = frame;
     if (gSeen.startFrame && !gSeen.endFrame && !cmtRunning()) gSeen.endFrame = frame;

@@ -1,7 +1,16 @@
 #include "overlays/formation/formation.h"
 
+#include <cstdio>
+
+#include "console/ctrl.h"
+#include "console/log.h"
+#include "football/teams.h"
+#include "menu/message_window.h"
 #include "overlays/common/standin.h"
 #include "overlays/formation/formation_advice_entries.h"
+#include "runtime/pad.h"
+#include "screens/setup/setup_flow.h"
+#include "sound/sound_front.h"
 
 namespace {
 
@@ -10,13 +19,78 @@ struct FmoState {
     s32 value;
     u32 polls;
     u8 active;
-    u8 pad[3];
+    u8 pageStep;   // FmoPageStep of the pre-match page
+    u8 answer;
+    u8 advice;     // the advice page is open over the pre-match page
     u8 sideWork[2][kFmoSideWorkSize];
 };
 static_assert(kFmoLineupOffset + 358 <= kFmoSideWorkSize);
 
 const StandInFn* fns();
 FmoState* live(const char* entry) { return stiState<FmoState>(kFmoArea, fns(), entry); }
+
+// The pre-match page: a step per screen, so that further screens of the page
+// run in steps of their own between the names and the answer.
+enum FmoPageStep : u8 { FMO_PAGE_OPEN = 0, FMO_PAGE_NAMES = 1, FMO_PAGE_CLOSE = 2, FMO_PAGE_DONE = 3 };
+
+constexpr int kPageFont = 38;
+constexpr f32 kPageDepth = 60.0f;
+// The window is menu memory; the host keeps its handle while the page is up.
+MnMsgWinWork* gNames = nullptr;
+char gLine[3][48];
+
+bool preMatchKind(s32 kind) { return (kind & 0xf) == 3 || (kind & 0xf) == 5; }
+
+void openNames() {
+    const MatchSetup* m = mstSetup();
+    const char* home = dbTeamName(m->teamId[0], 0, 0);
+    const char* away = dbTeamName(m->teamId[1], 0, 0);
+    std::snprintf(gLine[0], sizeof gLine[0], "%s", home ? home : "");
+    std::snprintf(gLine[1], sizeof gLine[1], "v");
+    std::snprintf(gLine[2], sizeof gLine[2], "%s", away ? away : "");
+    gNames = mnMsgWinCreateByZ(kPageFont, kPageDepth);
+    if (!gNames) return;
+    MnMsgWinData d{};
+    for (int i = 0; i < 3; ++i) d.lines[i] = {1, gLine[i], 0};
+    mnMsgWinSetData(gNames, &d);
+    mnMsgWinOpenStd(gNames);
+    logf("formation: pre-match page: %s v %s", gLine[0], gLine[2]);
+}
+
+void dropNames() {
+    if (gNames) mnMsgWinDelete(gNames);
+    gNames = nullptr;
+}
+
+// 0 while the page runs, 1 confirmed, 255 left.
+int pagePoll(FmoState* s) {
+    switch (s->pageStep) {
+    case FMO_PAGE_OPEN:
+        openNames();
+        s->pageStep = FMO_PAGE_NAMES;
+        return 0;
+    case FMO_PAGE_NAMES:
+        if (gNames) mnMsgWinUpdate(gNames);
+        // The advice page runs over the names while it is open; on this page
+        // L1 opens it, since TRIANGLE leaves the page.
+        if (s->advice || (padGetHeld(0) & PAD_L1)) {
+            s->advice = fmoAdviceSessionStep() ? 1 : 0;
+            if (s->advice) return 0;
+        }
+        if (padAllPressed(0, PSP_CTRL_CROSS)) s->answer = 1;
+        else if (padAllPressed(0, PSP_CTRL_TRIANGLE)) s->answer = 255;
+        if (!s->answer) return 0;
+        SD_call(s->answer == 1 ? kSoundMenuDecide : kSoundMenuCancel);
+        logf("formation: pre-match page %s", s->answer == 1 ? "confirmed" : "left");
+        s->pageStep = FMO_PAGE_CLOSE;
+        return 0;
+    case FMO_PAGE_CLOSE:
+        dropNames();
+        s->pageStep = FMO_PAGE_DONE;
+        [[fallthrough]];
+    default: return s->answer;
+    }
+}
 
 }  // namespace
 
@@ -27,12 +101,16 @@ void fmoSessionBegin(s32 kind, s32 value) {
     s->value = value;
     s->polls = 0;
     s->active = 1;
+    s->pageStep = FMO_PAGE_OPEN;
+    s->answer = 0;
+    s->advice = 0;
 }
 
 int fmoSessionPoll() {
     FmoState* s = live("fmoSessionPoll");
     if (!s) return 0;
     if (!s->active) return 255;  // no session to run
+    if (preMatchKind(s->kind)) return pagePoll(s);
     if (fmoAdviceSessionStep()) return 0;
     if (s->polls < kFmoSessionPolls) {
         s->polls++;
@@ -42,6 +120,7 @@ int fmoSessionPoll() {
 }
 
 void fmoSessionEnd() {
+    dropNames();
     if (FmoState* s = live("fmoSessionEnd")) s->active = 0;
 }
 

@@ -1,16 +1,19 @@
 #include "overlays/game/game_answers.h"
+
 #include "overlays/game/game_fouls.h"
 
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 #include "football/match_rules.h"
+#include "runtime/game_work.h"
 
 #include <cstring>
 
 s32 gmoBodyQueryC(const MatchActor*, s32, s32) { return 0; }
 s32 gmoBodyQueryD(const MatchActor*, s32, s32) { return 0; }
 s32 gmoBodyQueryE(const MatchActor*) { return 0; }
+int gmoCountdownCue() { return gwbGet()->run.addedAnnounced && gwbGet()->run.periodStepsLeft > 0; }
 s32 gmoBodyMeasureB(const MatchActor*) { return 0; }
 
 u8 gmoMatchMinute() {

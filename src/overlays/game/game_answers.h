@@ -10,6 +10,8 @@ struct MatchActor;
 s32 gmoBodyQueryC(const MatchActor* a, s32 x, s32 y);
 s32 gmoBodyQueryD(const MatchActor* a, s32 x, s32 y);
 s32 gmoBodyQueryE(const MatchActor* a);
+// 1 while the engine announces its end-of-half count.
+int gmoCountdownCue();
 s32 gmoBodyMeasureB(const MatchActor* a);
 u8 gmoMatchMinute();
 s16 gmoPlayerValueA(u32 team, u32 lineupSlot);

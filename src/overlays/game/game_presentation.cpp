@@ -32,10 +32,12 @@ u32 rate() {
 
 // A presentation shows a few seconds of its lines at most. The commentary runs
 // with play only, so one that a kick-off follows gets a little of the first
-// play after the kick-off's shot, the kick-off's entry held back until the close.
+// play after the kick-off's shot, the kick-off's entry held back until the close;
+// a break's list runs on into the next period's first seconds.
 constexpr u32 kBreakFrames = 540;     // of the match loop
 constexpr u32 kOpeningFrames = 480;
 constexpr u32 kPlayFrames = 30;
+constexpr u32 kBreakPlayFrames = 300;
 constexpr u32 kCloseWaitSeconds = 2;
 
 void postHeld() {
@@ -97,7 +99,7 @@ void gmoStagingFrame() {
         S.frames++;
         if (S.kickoff && !gmoPresentationActive()) S.playFrames++;
         const u32 cap = S.kind == 2 ? kOpeningFrames : kBreakFrames;
-        const bool done = S.listOver || S.frames >= cap || S.playFrames >= kPlayFrames;
+        const bool done = S.listOver || S.frames >= cap || S.playFrames >= (S.kind == 2 ? kPlayFrames : kBreakPlayFrames);
         if (!done) return;
         S.ended = 1;
         if (f == 1) sndHookSetFlag(2);

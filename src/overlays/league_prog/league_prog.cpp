@@ -4,6 +4,7 @@
 #include "overlays/common/standin.h"
 #include "overlays/league_prog/league_prog_state.h"
 #include "runtime/game_work.h"
+#include "runtime/overlay.h"
 
 namespace {
 
@@ -180,6 +181,11 @@ const u8 kLpoInits[] = {0};
 
 const StandInFn* lpoFns() { return kLpoFns; }
 LpoState* lpoLive(const char* entry) { return stiState<LpoState>(kLpoArea, kLpoFns, entry); }
+
+int lpoResident() {
+    const StandIn* s = stiBound(kLpoArea);
+    return s && s->fns == kLpoFns && ovlIsAreaReady(kLpoArea) && ovlGetAreaOverlay(kLpoArea) == s->overlay;
+}
 
 extern const StandIn kLpoStandIn{"league_prog", kLpoOverlay, kLpoArea, kLpoFns, std::size(kLpoFns), kLpoInits, 1,
                                  64, sizeof(LpoState) - 64, nullptr};

@@ -35,6 +35,8 @@ u32 lpoStageTeamId(u32 index);                // 0xffff past the end
 inline constexpr u32 kLpoStages = 16;
 inline constexpr u32 kLpoStageBytes = 12;
 u32 lpoPhaseKind(u32 competition);            // 0-4
+// 1 while the programme is in its area (its entries answer without a log line).
+int lpoResident();
 const u8* lpoStageRecord(u32 index);          // null past the stages
 void lpoCalendarTouch();
 u32 lpoCalendarDate();                        // days from the first of August

@@ -5,6 +5,7 @@
 #include "overlays/common/mode_roster.h"
 #include "overlays/common/standin.h"
 #include "runtime/archive.h"
+#include "runtime/file_loader.h"
 #include "runtime/pad.h"
 #include "menu/jukebox_log.h"
 #include "sound/bgm.h"
@@ -27,6 +28,11 @@ struct SloState {
     u32 installing;
     u32 shown;
     u32 musicReady;
+    s32 openedScreen;
+    u32 openedWord;
+    u32 menuStepAnswer;
+    u32 resources;
+    u32 unloading;
     ModeRoster roster;
 };
 
@@ -128,10 +134,66 @@ int sloInstalling() {
     return s && s->installing ? 1 : 0;
 }
 
+void sloOpenScreen(int screen) {
+    SloState* st = live("sloOpenScreen");
+    if (!st) return;
+    st->openedScreen = screen + 1;   // kept 1-based: the zeroed area means none
+    logf("select: screen %d opened", screen);
+}
+int sloOpenedScreen() {
+    SloState* s = live("sloOpenedScreen");
+    return s ? s->openedScreen - 1 : -1;
+}
+void sloSetOpened(int word) {
+    if (SloState* s = live("sloSetOpened")) s->openedWord = u32(word);
+}
+int sloOpened() {
+    SloState* s = live("sloOpened");
+    return s ? int(s->openedWord) : 0;
+}
+int sloMenuStep() {
+    SloState* s = live("sloMenuStep");
+    if (!s) return 0;
+    const int r = int(s->menuStepAnswer);
+    s->menuStepAnswer = 0;
+    return r;
+}
+void sloMenuStepSet(int answer) {
+    if (SloState* s = live("sloMenuStepSet")) s->menuStepAnswer = u32(answer);
+}
+// The menu's pictures, layouts and texts come with the menu screen itself:
+// the list only counts what was asked for.
+void sloResourceReset() {
+    if (SloState* s = live("sloResourceReset")) s->resources = 0;
+}
+void sloResourceRequest(u32, u32) {
+    if (SloState* s = live("sloResourceRequest")) s->resources++;
+}
+int sloResourceCount() {
+    SloState* s = live("sloResourceCount");
+    return s ? int(s->resources) : 0;
+}
+int sloResourceStepDone() { return live("sloResourceStepDone") && fileAllDone() ? 2 : 0; }
+void sloUnloadStart() {
+    if (SloState* s = live("sloUnloadStart")) s->unloading = 1;
+}
+int sloUnloadDone() {
+    SloState* s = live("sloUnloadDone");
+    return !s || (s->unloading && fileAllDone()) ? 1 : 0;
+}
+void sloUnloadFinish(int) {
+    if (SloState* s = live("sloUnloadFinish")) s->unloading = 0;
+}
+
 namespace {
 
 const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), STI_FN(sloStepDone),
-                             STI_FN(sloMenuFrame),    STI_FN(sloCursor),        STI_FN(sloInstalling)};
+                             STI_FN(sloMenuFrame),    STI_FN(sloCursor),        STI_FN(sloInstalling),
+                             STI_FN(sloOpenScreen),   STI_FN(sloOpenedScreen),  STI_FN(sloSetOpened),
+                             STI_FN(sloOpened),       STI_FN(sloMenuStep),      STI_FN(sloMenuStepSet),
+                             STI_FN(sloResourceReset), STI_FN(sloResourceRequest), STI_FN(sloResourceCount),
+                             STI_FN(sloResourceStepDone), STI_FN(sloUnloadStart), STI_FN(sloUnloadDone),
+                             STI_FN(sloUnloadFinish)};
 const StandInFn* fns() { return kSloFns; }
 
 }  // namespace

@@ -26,3 +26,20 @@ struct SloInstallCalls {
     int (*setting)();
 };
 void sloSetInstallCalls(const SloInstallCalls& calls);
+
+// The main menu's side of the menu mode: the screen to open, the opened word,
+// the menu step (2: a match is to start, 11: the mode restarts), the menu
+// data's resource list and its unload.
+void sloOpenScreen(int screen);
+int sloOpenedScreen();        // -1 none
+void sloSetOpened(int word);
+int sloOpened();
+int sloMenuStep();
+void sloMenuStepSet(int answer);   // the next menu step's answer
+void sloResourceReset();
+void sloResourceRequest(u32 kind, u32 id);
+int sloResourceCount();
+int sloResourceStepDone();    // the list's step: 2 once the first requests are in
+void sloUnloadStart();
+int sloUnloadDone();
+void sloUnloadFinish(int full);

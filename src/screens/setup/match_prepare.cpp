@@ -1,5 +1,10 @@
 #include "screens/setup/match_prepare.h"
 
+#include "players/menu_models.h"
+#include "screens/setup/main_menu.h"
+#include "screens/setup/match_load.h"
+#include "screens/setup/match_start.h"
+
 #include "competition/competition_catalogue.h"
 #include "competition/competition_predicates.h"
 #include "competition/career_record.h"
@@ -233,15 +238,20 @@ int mstMenuStartMatchStep() {
         if (mode == GAME_MODE_TRAINING || mode == GAME_MODE_FULL_LOAD || mode == GAME_MODE_USER_MUSIC) mnNowLoadingOpen(0);
         msndSceneSetUp();
         mstStartMatchPrepare(mode != GAME_MODE_USER_MUSIC);
+        if (mode != GAME_MODE_USER_MUSIC) mstMatchStartSides();
         gStartStep = 1;
         return 0;
     }
+    if (!mstMenuDataUnloadStep()) return 0;
+    mmsReleaseAll();
     gStartStep = 0;
+    mstMenuExitSet(0);
     ovlClearArea(OverlayAreaId(10));
     s32 next = FLOW_MATCH_PREP;
     if (mode == GAME_MODE_USER_MUSIC) next = FLOW_KIT_TEXTURES;
     else if (mode == GAME_MODE_FULL_LOAD) next = FLOW_MATCH_RELOAD;
     else if (mode == GAME_MODE_TRAINING) next = FLOW_SETUP_SUB;
+    if (next == FLOW_MATCH_PREP) mstLoadState()->fullRoad = 1;
     if (next != FLOW_MATCH_PREP)
         for (int area : {2, 3, 8, 9}) ovlClearArea(OverlayAreaId(area));
     flowSetMode(0, next);

@@ -41,6 +41,10 @@ void mstStartMatchPrepare(int prepare) {
 
 void mstSampleMatchStart() {
     mstStartMatchPrepare(1);
+    mstMatchStartSides();
+}
+
+void mstMatchStartSides() {
     // each side's eleven made sound, its bench filled, its takers and captain chosen
     for (int side = 0; side < 2; ++side) {
         sqaSetupSideForMatch(side);

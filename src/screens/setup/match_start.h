@@ -17,3 +17,5 @@ void mstStartMatchPrepare(int prepare);
 // The sample match as the main menu starts it: the start, each side's
 // eleven and bench, and the day's conditions.
 void mstSampleMatchStart();
+// After the preparation: both sides made ready, the stadium's conditions, the officials.
+void mstMatchStartSides();

@@ -38,9 +38,12 @@
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "runtime/settings.h"
 #include "screens/setup/kit_choice.h"
-#include "screens/setup/team_select_road.h"
+#include "screens/setup/main_menu.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/match_start.h"
+#include "screens/setup/team_select_road.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
 #include "football/user_record.h"
@@ -55,9 +58,7 @@ constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
                                                  "Career",       "League",       "Options", "Screen position", "Edit emblem"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
-bool gCareerPending = false;
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
-bool gLeaguePending = false;
 // The sample match loads behind the Now-Loading screen. It opens as the match
 // is chosen and closes as the entrance begins, without holding either up: the
 // match keeps the frames it has always started on.
@@ -69,6 +70,9 @@ bool gLoadingClosing = false;
 enum MenuScreen { kNoScreen, kScreenLoading, kScreenOptions, kScreenPosition, kScreenReturning };
 MenuScreen gScreen = kNoScreen;
 MenuScreen gScreenWanted = kNoScreen;
+bool gEntered = false;   // this visit's re-entry is done
+u32 gLastMenuRefresh = 0;
+constexpr u32 kVisitGap = 4;   // refreshes
 
 void loadScreenResources() {
     lytLoadGroupCur(kMstMenuLayoutGroup);
@@ -113,43 +117,64 @@ bool chooseSampleClubs(MatchSetup* s) {
     return n == 2;
 }
 
+bool setUpSampleMatch();
+// The quick road: the match is chosen and flow mode 5 prepares and loads it at once.
 void startSampleMatch() {
-    MatchSetup* s = mstSetup();
-    if (!chooseSampleClubs(s)) {
-        logf("setup: no two clubs with squads; no match");
-        return;
-    }
-    gwbSetGameMode(GAME_MODE_EXHIBITION);
-    mstPadSidesSingleUser();
-    s->matchCondition[0] = s->matchCondition[1] = 1;   // a full crowd
-    // The kits as the kit select offers them first: clash-free.
-    kitChooseOutfieldKits();
-    mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
-    logf("setup: match chosen: %s v %s", dbTeamName(s->teamId[0], 0, 0), dbTeamName(s->teamId[1], 0, 0));
-    flowSetMode(0, FLOW_MATCH_PREP);
+    if (setUpSampleMatch()) flowSetMode(0, FLOW_MATCH_PREP);
 }
 
-// The career starts once its work overlay holds a cleared block A.
-void startCareerWhenReady() {
+// Exit request 6: the career starts once its work overlay holds a cleared block A.
+int startCareerWhenReady() {
     if (ovlGetAreaOverlay(5) != kCareerWorkOverlay || !ovlIsAreaReady(5)) {
         flowOvlLoad(kCareerWorkOverlay);
-        return;
+        return 0;
     }
-    if (!fileAllDone()) return;
-    gCareerPending = false;
+    if (!fileAllDone()) return 0;
     gwbSetGameMode(GAME_MODE_CAREER);
     mdaClearModeData();
     logf("setup: career chosen");
     flowSetMode(0, FLOW_MODE_A_HUB);
+    return 1;
 }
 // Exit request 5: the league starts once its programme and work overlays are
 // in; the programme runs it in flow mode 7.
-void startLeagueWhenReady() {
-    if (!flowOvlLoad(kLeagueProgOverlay) || !flowOvlLoad(kLeagueWorkOverlay) || !fileAllDone()) return;
-    gLeaguePending = false;
+int startLeagueWhenReady() {
+    if (!flowOvlLoad(kLeagueProgOverlay) || !flowOvlLoad(kLeagueWorkOverlay) || !fileAllDone()) return 0;
     gwbSetGameMode(GAME_MODE_LEAGUE);
     logf("setup: league chosen");
     flowSetMode(0, FLOW_LEAGUE_PROG);
+    return 1;
+}
+
+// The set-up of the sample match: two clubs, one user, a full crowd and the
+// kits as the kit select offers them first (clash-free). The game work is
+// cleared first, keeping the game mode and the set-up.
+bool setUpSampleMatch() {
+    MatchSetup* s = mstSetup();
+    if (!chooseSampleClubs(s)) {
+        logf("setup: no two clubs with squads; no match");
+        return false;
+    }
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    mstPadSidesSingleUser();
+    s->matchCondition[0] = s->matchCondition[1] = 1;
+    kitChooseOutfieldKits();
+    mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
+    logf("setup: match chosen: %s v %s", dbTeamName(s->teamId[0], 0, 0), dbTeamName(s->teamId[1], 0, 0));
+    return true;
+}
+
+// The road through the set-up screens: the set-up, the game work cleared for
+// the match, then the menu's start step prepares it and flow mode 5 loads it
+// behind the pre-match screen.
+void startSetUpMatch() {
+    const u8 mode = GAME_MODE_EXHIBITION;
+    gwbReset();
+    gwbSetGameMode(mode);
+    mchSetupDefaultUsers();
+    if (!setUpSampleMatch()) return;
+    gwbGet()->run.controlMode = 1;   // a human on side 0
+    mstMenuExitSet(MST_EXIT_START_MATCH);
 }
 }  // namespace
 
@@ -172,6 +197,15 @@ MatchSetup* mstSetup() {
     return gSetup;
 }
 void flowModeMainMenu() {
+    // Each visit starts at the screen the way back asks for. A visit is a run
+    // of frames in this mode without a gap.
+    const u32 now = sysBlock().frameCounter;
+    if (gLastMenuRefresh == 0 || now - gLastMenuRefresh > kVisitGap) {
+        mstMenuSetBranches({startLeagueWhenReady, startCareerWhenReady});
+        mstMenuModeRestart();
+        gEntered = false;
+    }
+    gLastMenuRefresh = now;
     gMenuFrames++;
     // Back from a match: the Now-Loading screen that covered the way out closes first.
     if (mnNowLoadingIsActive()) gLoadingClosing = true;
@@ -179,10 +213,18 @@ void flowModeMainMenu() {
         if (mnNowLoadingClose(0) != 1) return;
         gLoadingClosing = false;
     }
-    // The set-up menus' overlay answers the main menu once it is in area 10.
-    if (ovlGetAreaOverlay(kSloArea) != kSloOverlay || !ovlIsAreaReady(kSloArea)) {
-        flowOvlLoad(kSloOverlay);
-        return;
+    // The set-up menus' overlay answers the main menu once the visit's first
+    // steps have made it ready.
+    if (!mstMenuModeEntryStep()) return;
+    if (!gEntered) {
+        gEntered = true;
+        mstMenuReentry();
+        mstKeepMusicSet(0);
+        mstLoadState()->skipEntrance = 0;
+    }
+    if (mstMenuExit() != 0) {
+        if (mstMenuExitStep()) return;
+        if (mstMenuExit() != 0) return;
     }
     if (mstSelectRoadFrame()) return;
     if (menuScreenStep()) return;
@@ -211,20 +253,25 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
-        if (mstSelectRoadBegin()) return;
+        if (mstSelectRoadBegin(0)) return;
         mnNowLoadingOpen(0);
         startSampleMatch();
     }
+    if (!sloInstalling() && decided == kMnSamplePlayFull) {
+        mnSampleMenuClose();
+        if (mstSelectRoadBegin(1)) return;
+        startSetUpMatch();
+    }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
         mnSampleMenuClose();
-        gCareerPending = true;
+        mstMenuExitSet(MST_EXIT_CAREER);
+        if (mstMenuExitStep()) return;
     }
-    if (gCareerPending) startCareerWhenReady();
     if (!sloInstalling() && decided == int(SLO_ENTRY_LEAGUE)) {
         mnSampleMenuClose();
-        gLeaguePending = true;
+        mstMenuExitSet(MST_EXIT_COMPETITION);
+        if (mstMenuExitStep()) return;
     }
-    if (gLeaguePending) startLeagueWhenReady();
     if (!sloInstalling() && (decided == int(SLO_ENTRY_OPTIONS) || decided == int(SLO_ENTRY_SCREEN_POS))) {
         mnSampleMenuClose();
         loadScreenResources();
@@ -232,10 +279,10 @@ void flowModeMainMenu() {
         gScreen = kScreenLoading;
         logf("setup: %s chosen", decided == int(SLO_ENTRY_OPTIONS) ? "options" : "screen position");
     }
-    if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {   // exit request 7: the edit mode
+    if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {
         mnSampleMenuClose();
-        logf("setup: edit chosen");
-        flowSetMode(0, FLOW_EDIT);
+        mstMenuExitSet(MST_EXIT_EDIT);
+        mstMenuExitStep();
     }
 }
 
@@ -243,6 +290,11 @@ void flowModeMainMenu() {
 // match, then the match start sequence loads what the match needs and hands
 // over to the match mode.
 int mstPrepStep() {
+    if (mstLoadState()->fullRoad) {
+        const int r = mstPrepStepFull();
+        if (r) mstLoadState()->fullRoad = 0;
+        return r;
+    }
     static bool loading = false;   // the reset is done; the start sequence runs
     if (!loading) {
         if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;

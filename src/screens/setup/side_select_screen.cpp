@@ -20,7 +20,7 @@
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "runtime/sys_utils.h"
-#include "screens/setup/formation_check_least.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/menu_state.h"
 #include "screens/setup/setup_chrome.h"
 #include "screens/setup/setup_services.h"

@@ -15,6 +15,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/kit_choice.h"
+#include "screens/setup/main_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/side_select.h"
 #include "screens/setup/team_select.h"
@@ -34,6 +35,7 @@ struct Road {
     u32 lastTeam;
     TextObj* names[2];
     int textsLoaded;
+    int full;           // the road through the pre-match screen (exit request 13)
 };
 Road gRoad{};
 
@@ -82,6 +84,7 @@ void openSideSelect() {
 }
 
 void startMatch() {
+    if (gRoad.full) gwbReset();   // the match's game work, keeping the mode and the set-up
     MatchSetup* s = mstSetup();
     s->teamId[0] = u16(gRoad.team[0]);
     s->teamId[1] = u16(gRoad.team[1]);
@@ -91,6 +94,12 @@ void startMatch() {
     mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
     gRoad.chosen = 1;
     logf("setup: match chosen: %s v %s", dbTeamName(TeamId(s->teamId[0]), 0, 0), dbTeamName(TeamId(s->teamId[1]), 0, 0));
+    if (gRoad.full) {
+        mstMatchUsersAfterReset();
+        gwbGet()->run.controlMode = 1;   // a human on side 0
+        mstMenuExitSet(MST_EXIT_START_MATCH);
+        return;
+    }
     mnNowLoadingOpen(0);
     flowSetMode(0, FLOW_MATCH_PREP);
 }
@@ -138,9 +147,10 @@ void mstSelectRoadSetOn(int on) { gRoad.on = on ? 1 : 0; }
 int mstSelectRoadOn() { return gRoad.on; }
 int mstSelectRoadStep() { return gRoad.step; }
 
-int mstSelectRoadBegin() {
+int mstSelectRoadBegin(int full) {
     if (!gRoad.on || gRoad.step != 0) return 0;
     gRoad.chosen = 0;
+    gRoad.full = full ? 1 : 0;
     if (!lytFind(kSideLayout)) {
         const LayoutHeaps h{1, 1};
         lytLoad(kSideLayout, &h);

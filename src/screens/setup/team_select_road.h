@@ -6,8 +6,9 @@
 
 void mstSelectRoadSetOn(int on);
 int mstSelectRoadOn();
-// The menu's match was chosen: 1 when the road takes it over.
-int mstSelectRoadBegin();
+// The menu's match was chosen (full: through the pre-match screen, exit
+// request 13; else the quick road): 1 when the road takes it over.
+int mstSelectRoadBegin(int full);
 // Once a frame in the main menu: 1 while the road holds the frame.
 int mstSelectRoadFrame();
 int mstSelectRoadStep();   // 0 menu, 1-2 team select home/away, 3 side select, 4 done

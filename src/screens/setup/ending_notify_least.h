@@ -1,0 +1,4 @@
+// Hands the ending phase to the ending overlay when it is 8.
+#pragma once
+
+void mstEndingNotify();

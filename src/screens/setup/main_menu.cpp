@@ -1,0 +1,319 @@
+#include "screens/setup/main_menu.h"
+
+#include "console/log.h"
+#include "football/mode_word.h"
+#include "football/save_dialog.h"
+#include "gfx3d/volatile_memory.h"
+#include "net/adhoc_core.h"
+#include "net/save_request.h"
+#include "overlays/select/select_leave.h"
+#include "players/character_resource.h"
+#include "runtime/memory_areas.h"
+#include "football/teams.h"
+#include "overlays/select/select.h"
+#include "overlays/select1/scene_toolkit.h"
+#include "menu/now_loading.h"
+#include "players/menu_models.h"
+#include "runtime/file_loader.h"
+#include "runtime/flow_state.h"
+#include "runtime/game_work.h"
+#include "runtime/heap.h"
+#include "runtime/overlay.h"
+#include "screens/setup/match_load.h"
+#include "screens/setup/match_prepare.h"
+#include "screens/setup/setup_flow.h"
+#include "screens/setup/setup_services.h"
+#include "sound/bgm.h"
+#include "sound/sound_front.h"
+
+namespace {
+
+MstMenuState gMenu{0, 0, 0, 2, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+MstMenuBranches gBranches{};
+
+constexpr u32 kMusicStopId = 0x9a088414;
+constexpr u32 kMusicStopRequest = 0x82000014;
+constexpr u32 kEndingCue = 0x9a088401;
+// What the menu data ask of the select overlay.
+constexpr u32 kMenuLayouts[] = {65600, 66539, 66649};
+constexpr u32 kMenuLayoutsLate[] = {66676, 66529, 66666, 66658};
+constexpr u32 kMenuPicturesLate[] = {310, 13, 311, 309, 304};
+constexpr u32 kMenuMsgFile = 20;
+constexpr u32 kTitlePicture = 20595;
+
+// The music step of a re-entry: the menu playlist starts when the menus drive
+// the music and nothing plays, from its first track the first time.
+void musicStep() {
+    if (gMenu.musicState == 0 || gMenu.musicState == 1 || bgmIsBusy()) return;
+    if (!gMenu.playedOnce) bgmPlaylistPlayFromTop(0);
+    else bgmPlaylistPlay(0);
+    gMenu.playedOnce = 1;
+}
+
+void open(int screen, u16 level, u8 id) {
+    sloOpenScreen(screen);
+    gMenu.level = level;
+    gMenu.screen = id;
+}
+
+// The common tail of the branches that leave the mode.
+int leaveBranch() {
+    if (!mstMenuDataUnloadStep()) return 0;
+    s1oSceneClear();
+    mmsReleaseAll();
+    gMenu.exit = 0;
+    return 1;
+}
+
+}  // namespace
+
+MstMenuState* mstMenuState() { return &gMenu; }
+void mstMenuStateResetForTest() {
+    gMenu = MstMenuState{0, 0, 0, 2, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+}
+void mstMenuSetBranches(const MstMenuBranches& b) { gBranches = b; }
+
+void mstMenuExitSet(u16 request) { gMenu.exit = request; }
+u16 mstMenuExit() { return gMenu.exit; }
+
+int mstMenuModeEntryStep() {
+    switch (gMenu.modeStep) {
+    case 0:
+        mrlSetModeWord(0);
+        if (memHeapExists(4) && memGetLiveCount(4) == 0) marRecreateHeap(4);
+        ovlClearArea(OverlayAreaId(9));
+        gfxVolatileAcquire();
+        gMenu.modeStep = 1;
+        [[fallthrough]];
+    case 1:
+        if (!gMenu.keepMusic) {
+            if (bgmIsPlaylistActive()) bgmPlaylistStop();
+            else if (bgmIsBusy()) SD_call(kMusicStopRequest);
+        }
+        gMenu.modeStep = 2;
+        [[fallthrough]];
+    case 2:
+        if (!gMenu.keepMusic && bgmIsBusy()) return 0;
+        if (!gMenu.dataKeep) {
+            if (chrIsResourceLoaded(1)) chrFreeResource(1);
+            for (int area : {8, 3}) ovlClearArea(OverlayAreaId(area));
+            if (ovlGetAreaOverlay(kSloArea) != kSloOverlay) ovlClearArea(OverlayAreaId(kSloArea));
+            flowOvlLoad(kSloOverlay);
+        }
+        gMenu.modeStep = 3;
+        [[fallthrough]];
+    case 3:
+        if (!fileAllDone() || (!gMenu.dataKeep && !ovlIsAreaReady(kSloArea))) return 0;
+        // The set-up scene toolkit comes with the first screen that draws
+        // with it (the match loading loads it too): a load here would hold up
+        // the menu's own files.
+        gMenu.modeStep = 4;
+        return 1;
+    case 4:
+        if (!fileAllDone()) return 1;
+        adhocCoreDisconnect();
+        if (netSaveRequestTake()) {
+            sctSaveDialogRequest(50);
+            gMenu.modeStep = 5;
+            return 1;
+        }
+        gMenu.modeStep = 7;
+        return 1;
+    case 5:
+        if (!mnNowLoadingIsClosed() || !sctSaveDialogDone()) return 1;
+        gMenu.modeStep = 6;
+        [[fallthrough]];
+    case 6:
+        if (sloQueryState(0)) gMenu.modeStep = 7;
+        return 1;
+    default: return 1;
+    }
+}
+
+void mstMenuModeRestart() { gMenu.modeStep = 0; }
+
+int mstMenuExitStep() {
+    MatchSetup* s = mstSetup();
+    switch (gMenu.exit) {
+    case MST_EXIT_MENU: {
+        const int r = sloMenuStep();
+        if (r == 11) return 1;
+        if (r == 2) gMenu.exit = MST_EXIT_START_MATCH;
+        break;
+    }
+    case MST_EXIT_COMPETITION:
+        if (gBranches.competition && !gBranches.competition()) break;
+        if (!leaveBranch()) break;
+        return 1;
+    case MST_EXIT_CAREER:
+        if (gBranches.career && !gBranches.career()) break;
+        if (!leaveBranch()) break;
+        return 1;
+    case MST_EXIT_EDIT:
+        if (!leaveBranch()) break;
+        s->winter = 1;
+        logf("setup: edit chosen");
+        flowSetMode(0, FLOW_EDIT);
+        bgmPlaylistStop();
+        return 1;
+    case MST_EXIT_START_HUB:
+        if (mstMenuStartHubStep()) return 1;
+        break;
+    case MST_EXIT_SESSION:
+        if (!leaveBranch()) break;
+        flowSetMode(0, FLOW_MULTI_SESSION);
+        bgmPlaylistStop();
+        return 1;
+    case MST_EXIT_START_MATCH:
+        if (mstMenuStartMatchStep()) {
+            gMenu.exit = 0;
+            return 1;
+        }
+        return 0;
+    case MST_EXIT_ENDING:
+        SD_call(kEndingCue);
+        if (!mnNowLoadingIsShown() || !mstMenuDataUnloadStep()) break;
+        mmsReleaseAll();
+        ovlClearArea(OverlayAreaId(10));
+        ovlClearArea(OverlayAreaId(9));
+        gMenu.exit = 0;
+        flowSetMode(0, FLOW_ENDING);
+        return 1;
+    default: break;
+    }
+    return 0;
+}
+
+void mstMenuReentry() {
+    MatchSetup* s = mstSetup();
+    MstLoadState* l = mstLoadState();
+    sloSetOpened(0);
+    switch (gwbGameMode()) {
+    case GAME_MODE_USER_MUSIC:
+        open(30, gMenu.level, 9);
+        gMenu.menuState = 2;
+        sloSetOpened(1);
+        gMenu.flagB = 1;
+        if (!bgmIsBusy()) bgmPlaylistPlay(0);
+        break;
+    case GAME_MODE_EXHIBITION:
+        musicStep();
+        if (!l->returnPending) break;
+        mstFormationCheckMark();
+        s->teamId[0] = l->returnPair[0];
+        s->teamId[1] = l->returnPair[1];
+        s->sideKitChoice[0] = l->returnKit[0];
+        s->sideKitChoice[1] = l->returnKit[1];
+        if (gMenu.returnKind == 12) {
+            open(5, 5, 12);
+        } else if (gMenu.returnKind == 3) {
+            mstBackSet(9);
+            open(5, 5, 3);
+        } else {
+            mstBackSet(3);
+            if (gMenu.returnArg == 1) {
+                open(9, 3, 0);
+                gMenu.flagC = 1;
+            } else {
+                open(5, 5, 0);
+            }
+        }
+        gMenu.menuState = gMenu.returnArg;
+        sloSetOpened(1);
+        l->returnPending = 0;
+        logf("setup: back from the pre-match screen: teams %u v %u kept", u32(s->teamId[0]), u32(s->teamId[1]));
+        break;
+    default: musicStep(); break;
+    }
+    if (gMenu.musicState != 0 && gMenu.musicState != 1) gMenu.musicState = u8(3 + sloOpened());
+}
+
+int mstMenuStartHubStep() {
+    switch (gMenu.hubStep) {
+    case 0:
+        SD_call(kMusicStopId);
+        gMenu.hubStep = 1;
+        return 0;
+    case 1:
+        if (bgmIsBusy() || !fileAllDone() || !mstMenuDataUnloadStep()) return 0;
+        mmsReleaseAll();
+        gMenu.hubStep = 2;
+        return 0;
+    default:
+        for (int area : {3, 9, 10}) ovlClearArea(OverlayAreaId(area));
+        flowSetMode(0, FLOW_START_HUB);
+        gMenu.screen = 0;
+        gMenu.hubStep = 0;
+        gMenu.exit = 0;
+        return 1;
+    }
+}
+
+int mstMenuDataLoadStep() {
+    if (gMenu.dataResident) return 1;
+    switch (gMenu.dataLoadStep) {
+    case 0:
+        sloResourceReset();
+        sloResourceRequest(5, 0);
+        for (u32 pic : {312u, 280u, kTitlePicture}) sloResourceRequest(1, pic);
+        for (u32 lay : kMenuLayouts) sloResourceRequest(3, lay);
+        sloResourceRequest(4, kMenuMsgFile);
+        gMenu.dataLoadStep = 1;
+        return 0;
+    case 1:
+        if (sloResourceStepDone() < 2) return 0;
+        gMenu.dataLoadStep = 2;
+        [[fallthrough]];
+    default:
+        for (u32 pic : kMenuPicturesLate) sloResourceRequest(1, pic);
+        for (u32 lay : kMenuLayoutsLate) sloResourceRequest(3, lay);
+        sloResourceRequest(7, 67);
+        gMenu.dataResident = 1;
+        gMenu.dataLoadStep = 0;
+        return 1;
+    }
+}
+
+int mstMenuDataUnloadStep() {
+    if (!gMenu.dataResident) return 1;
+    if (gMenu.dataUnloadStep == 0) {
+        sloUnloadStart();
+        gMenu.dataUnloadStep = 1;
+    }
+    if (!sloUnloadDone()) return 0;
+    mstBackClear();
+    s1oSceneClear();
+    mstHelpSet(0);
+    mstGuidePreset(40);
+    sloUnloadFinish(mstMenuDataFull());
+    gMenu.dataResident = 0;
+    gMenu.dataUnloadStep = 0;
+    logf("setup: the menu data are unloaded");
+    return 1;
+}
+
+int mstMenuDataFull() {
+    const u8 mode = gwbGameMode();
+    return (mode != 0 && mode != 12) || gMenu.screen == 17 ? 1 : 0;
+}
+
+void mstMenuReopen() {
+    if (flowGetMode(0) == FLOW_MAIN_MENU) sloOpenScreen(0);
+}
+
+int mstKeepMusicGet() { return gMenu.keepMusic; }
+void mstKeepMusicSet(int flag) { gMenu.keepMusic = flag ? 1 : 0; }
+u8* mstReturnKindPtr() { return &gMenu.returnKind; }
+void mstSideWordsClear() { gMenu.sideWords[0] = gMenu.sideWords[1] = 0; }
+void mstSideWordClear(int side) {
+    if (side == 0 || side == 1) gMenu.sideWords[side] = 0;
+}
+
+void mstSlotFree(void** holder) {
+    if (!holder || !*holder) return;
+    memFree(*holder);
+    *holder = nullptr;
+}
+void mstSlotAlloc(void** holder, u32 count, u32 size) {
+    if (holder) *holder = memCallocAny(count, size);
+}

@@ -1,0 +1,553 @@
+#include "screens/setup/match_load.h"
+
+#include "commentary/commentary.h"
+#include "commentary/lifecycle.h"
+#include "commentary/phrase_data.h"
+#include "console/log.h"
+#include "football/match_conditions.h"
+#include "football/match_image_slots.h"
+#include "football/match_images_least.h"
+#include "football/save_dialog.h"
+#include "football/settings_tracking.h"
+#include "gfx3d/fade.h"
+#include "overlays/title/title_request.h"
+#include "stadium/stadium_scene.h"
+#include "menu/font_msg_load.h"
+#include "menu/now_loading.h"
+#include "overlays/formation/formation.h"
+#include "overlays/select1/select1.h"
+#include "players/appearance_steps.h"
+#include "players/character_resource.h"
+#include "players/kit_image_sets.h"
+#include "players/special_match.h"
+#include "runtime/file_loader.h"
+#include "runtime/flow_state.h"
+#include "runtime/game_work.h"
+#include "runtime/heap.h"
+#include "runtime/memory_areas.h"
+#include "runtime/overlay.h"
+#include "runtime/sys_utils.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/csel_ready.h"
+#include "screens/setup/main_menu.h"
+#include "screens/setup/setup_flow.h"
+#include "screens/setup/setup_services.h"
+#include "sound/bgm.h"
+#include "sound/crowd_director.h"
+#include "sound/match_sound_mode.h"
+#include "sound/menu_stream_flag.h"
+#include "sound/sound_director.h"
+
+namespace {
+
+MstLoadState gLoad{};
+void (*gMatchStepReset)() = nullptr;
+
+constexpr int kFlowMatch = 9, kFlowEnter = 10, kFlowMenu = 4;
+constexpr u16 kUserTeamA = 371, kUserTeamB = 372;
+constexpr int kTitleOverlay = 30, kGameOverlay = 37;
+constexpr s32 kFormationPreMatch = 3;
+
+bool filesIdle() { return fileAllDone() != 0; }
+
+// Heaps go only when they hold nothing: a heap another screen still uses stays.
+void destroyHeapIfIdle(int heap) {
+    if (memHeapExists(heap) && memGetLiveCount(heap) == 0) marDestroyHeap(heap);
+}
+void createHeapIfMissing(int heap) {
+    if (!memHeapExists(heap)) marCreateHeapOpen(heap);
+}
+
+bool userTeam(u16 t) { return t == kUserTeamA || t == kUserTeamB; }
+
+bool validSide(s8 side) { return side == -2 || side == -1 || side == 1 || side == 2; }
+
+// A side-select user on a side who has not said ready yet.
+bool anyUnreadyUser() {
+    for (int u = 0; u < 8; ++u)
+        if (validSide(cselSide(u)) && cselReady(u) == 0) return true;
+    return false;
+}
+
+void endFormationScreen() {
+    fmoSessionEnd();
+    timgSkipEmblemApply(1);
+    timgSharedResRelease();
+    destroyHeapIfIdle(11);
+    ovlClearArea(OverlayAreaId(kFmoArea));
+}
+
+}  // namespace
+
+MstLoadState* mstLoadState() { return &gLoad; }
+void mstLoadStateResetForTest() { gLoad = MstLoadState{}; }
+void mstSetMatchStepReset(void (*reset)()) { gMatchStepReset = reset; }
+
+int mstPrepStepFull() {
+    switch (flowGetMode(1)) {
+    case 0:
+        if (!flowOvlLoad(kS1oOverlay)) return 0;
+        flowSetMode(1, 1);
+        return 0;
+    case 1:
+        if (!filesIdle()) return 0;
+        mstLoadStepReset();
+        flowSetMode(1, 2);
+        [[fallthrough]];
+    default: {
+        const int r = mstLoadStep();
+        if (r == 3) flowSetMode(0, kFlowMenu);
+        else if (r == 2) flowSetMode(0, kFlowEnter);
+        else if (r == 1) {
+            ovlClearArea(OverlayAreaId(9));
+            cndSetMatchFlag(0);
+            flowSetMode(0, kFlowMatch);
+        }
+        return r;
+    }
+    }
+}
+
+void mstLoadStepReset() { gLoad.loadStepNo = 0; }
+
+int mstLoadStep() {
+    MatchSetup* s = mstSetup();
+    switch (gLoad.loadStepNo) {
+    case 0: {
+        msndSetupForMode();
+        mnFontMsgLoadBegin();
+        GameWorkBlock* g = gwbGet();
+        g->kitBytes[0] = 0;
+        g->kitBytes[1] = 1;
+        cmtStart();
+        crwdInit();
+        mstGuidePreset(40);
+        if (gwbGameMode() != GAME_MODE_FULL_LOAD) createHeapIfMissing(11);
+        const s32 heaps[2] = {11, 11};
+        mnLoadNowLoadingRes(heaps);
+        marCreateBssHeap();
+        unxLoadKitImageSets();
+        ovlClearArea(OverlayAreaId(kFmoArea));
+        flowOvlLoad(kFmoOverlay);
+        gLoad.loadStepNo = 1;
+        [[fallthrough]];
+    }
+    case 1: {
+        const u8 flagA = mmsGetSpecialFlagA();
+        if ((flagA == 3 || flagA == 4) && bgmIsBusy() && sdirFlagSet() == 0) return 0;
+        if (!filesIdle()) return 0;
+        gLoad.loadStepNo = 2;
+        [[fallthrough]];
+    }
+    case 2:
+        if (!mnFontMsgLoadStep()) return 0;
+        mstLoadBegin();
+        gLoad.loadStepNo = 3;
+        [[fallthrough]];
+    case 3: {
+        Resultsetup();
+        if (gLoad.skipEntrance == 1) s->entranceOn = 0;
+        mstLoadMatchResStep(1);
+        const int f = mstPreMatchFormationStep();
+        if (f == 0 || gLoad.teamImageStepNo <= 4) return 0;
+        endFormationScreen();
+        gLoad.waitFrames = 0;
+        gLoad.nowLoadingOpened = 0;
+        if (f == 255) {
+            timgMatchImagesReset();
+            mstKeepMusicSet(1);
+            logf("setup: the pre-match screen was left; back to the menu");
+            gLoad.loadStepNo = 6;
+            return 0;
+        }
+        if (!gLoad.reloadTeams) mnNowLoadingSetPanels();
+        gLoad.loadStepNo = 4;
+        return 0;
+    }
+    case 4:
+        if (!mstReloadTeamsStep()) return 0;
+        if (!gLoad.nowLoadingOpened) {
+            mnNowLoadingOpen(0);
+            gLoad.nowLoadingOpened = 1;
+        }
+        if (gLoad.waitFrames < kMstNowLoadingMinFrames) {
+            gLoad.waitFrames++;
+            return 0;
+        }
+        if (!mstLoadMatchResStep(0)) return 0;
+        gLoad.loadStepNo = 5;
+        [[fallthrough]];
+    case 5:
+        if (!filesIdle()) return 0;
+        if (gMatchStepReset) gMatchStepReset();
+        if (s->entranceOn == 0) return 1;
+        chrFreeResource(3);
+        destroyHeapIfIdle(6);
+        chrLoadResource(0);
+        return 2;
+    case 6:
+        if (!mstStadiumUnloadStep() || !filesIdle() || !timgMatchSlotsRelease()) return 0;
+        mstReleaseMatchRes();
+        ResultTerm();
+        PauseUnload();
+        gLoad.returnPending = 1;
+        gLoad.returnPair[0] = s->teamId[0];
+        gLoad.returnPair[1] = s->teamId[1];
+        gLoad.returnKit[0] = s->sideKitChoice[0];
+        gLoad.returnKit[1] = s->sideKitChoice[1];
+        gLoad.saveStepNo = 0;
+        gLoad.loadStepNo = 7;
+        [[fallthrough]];
+    case 7:
+        if (!mstSaveIfNeededStep()) return 0;
+        gLoad.loadStepNo = 8;
+        [[fallthrough]];
+    case 8:
+        mnNowLoadingOpen(0);
+        return mnNowLoadingIsShown() ? 3 : 0;
+    default: gLoad.loadStepNo = 0; return 0;
+    }
+}
+
+void mstLoadBegin() {
+    const MatchSetup* s = mstSetup();
+    gLoad.resStepNo = 0;
+    gLoad.quietFrames = kMstQuietFrames;
+    gLoad.teamImageStepNo = 0;
+    gLoad.formationStepNo = 0;
+    gLoad.reloadStepNo = 0;
+    gLoad.reloadTeams = gwbGameMode() == GAME_MODE_EXHIBITION && mmsGetSpecialFlagA() == 1 ? 1 : 0;
+    if (gLoad.reloadTeams && gLoad.keptMatch == 1 && s->teamId[0] == gLoad.savedPair[0] &&
+        s->teamId[1] == gLoad.savedPair[1] && !userTeam(s->teamId[0]) && !userTeam(s->teamId[1]))
+        gLoad.reloadTeams = 0;
+    if (!s->prepDone) mstStadiumLoadReset();
+}
+
+int mstLoadMatchResStep(int background) {
+    if (!mnFontMsgLoadStep()) return 0;
+    if (background) {
+        if (!filesIdle()) {
+            gLoad.quietFrames = kMstQuietFrames;
+            return 0;
+        }
+        if (gLoad.quietFrames) {
+            gLoad.quietFrames--;
+            return 0;
+        }
+    }
+    u8& st = gLoad.resStepNo;
+    if (gLoad.reloadTeams) {
+        switch (st) {
+        case 0:
+            if (mstLoadTeamImagesStep()) st = 3;
+            return 0;
+        case 3:
+            if (!filesIdle()) return 0;
+            mstAppearanceBegin();
+            st = 4;
+            return 0;
+        case 4:
+            if (mstAppearanceStep()) st = 9;
+            return 0;
+        default: return 0;
+        }
+    }
+    if (!background && st >= 3 && st <= 5) st = 6;
+    if (!background && st > 6) return 1;
+    switch (st) {
+    case 0:
+        if (mstLoadTeamImagesStep()) st = 1;
+        break;
+    case 1:
+        cmtLoadPhraseData();
+        if (!mstSetup()->prepDone) {
+            createHeapIfMissing(12);
+            st = 2;
+        } else {
+            st = 5;
+        }
+        break;
+    case 2:
+        if (mstStadiumLoadStep(background)) st = 3;
+        break;
+    case 3:
+        if (!filesIdle()) break;
+        mstAppearanceBegin();
+        st = 4;
+        break;
+    case 4:
+        if (mstAppearanceStep()) st = 5;
+        break;
+    case 5:
+        if (background) PauseLoad();
+        st = 6;
+        break;
+    case 6:
+        flowOvlLoad(kGameOverlay);
+        if (background) {
+            st = 7;
+        } else {
+            chrLoadResource(2);
+            st = 8;
+        }
+        break;
+    case 7:
+        chrLoadResource(2);
+        st = 8;
+        break;
+    case 8:
+        chrLoadResource(3);
+        st = 9;
+        break;
+    default: break;
+    }
+    return !background && st > 6 ? 1 : 0;
+}
+
+int mstLoadTeamImagesStep() {
+    u8& st = gLoad.teamImageStepNo;
+    switch (st) {
+    case 0:
+        timgMatchSlotsReset();
+        timgSkipEmblemApply(0);
+        st = 1;
+        return 0;
+    case 1:
+        if (!timgImageSetsRegistered()) return 0;
+        st = 2;
+        return 0;
+    case 2:
+        timgSharedResRequest();
+        st = 3;
+        return 0;
+    case 3:
+        if (!timgSharedResPoll() || !mnNowLoadingPanelReady()) return 0;
+        st = 4;
+        return 0;
+    case 4:
+        if (!timgMatchSlotsStep() || !mnNowLoadingPanelReady()) return 0;
+        unxAreMatchKitsReady();
+        timgExtraSetsRelease();
+        timgSkipEmblemApply(1);
+        unxReleaseKitImageSets();
+        for (int heap : {6, 7, 8, 9, 10}) destroyHeapIfIdle(heap);
+        st = 5;
+        return 0;
+    default: return 1;
+    }
+}
+
+int mstPreMatchFormationStep() {
+    u8& st = gLoad.formationStepNo;
+    switch (st) {
+    case 0:
+        if (mstFormationCheckPending() && gwbGameMode() != GAME_MODE_CAREER) {
+            gLoad.checkByte = 1;
+            st = 1;
+            return 0;
+        }
+        st = 2;
+        fmoSessionBegin(kFormationPreMatch, -1);
+        return 0;
+    case 1:
+        if (mstFormationScreenStep()) st = 2;
+        return 0;
+    default: {
+        const int r = fmoSessionPoll();
+        return r == 255 ? 255 : r == 1 ? 1 : 0;
+    }
+    }
+}
+
+int mstReloadTeamsStep() {
+    if (!gLoad.reloadTeams) return 1;
+    const MatchSetup* s = mstSetup();
+    switch (gLoad.reloadStepNo) {
+    case 0:
+        if (bgmIsBusy()) return 0;
+        if (gLoad.keptMatch == 1) {
+            if (mstSetup()->prepDone) {
+                stsStop();
+                mstSetup()->prepDone = 0;
+                mstStadiumLoadReset();
+            }
+            PauseUnload();
+        }
+        ovlClearArea(OverlayAreaId(9));
+        flowOvlLoad(kTitleOverlay);
+        gLoad.reloadStepNo = 1;
+        return 0;
+    case 1:
+        if (!filesIdle()) return 0;
+        ttoRequest(kGameOverlay);
+        gLoad.reloadStepNo = 2;
+        return 0;
+    default:
+        ovlClearArea(OverlayAreaId(9));
+        ovlClearArea(OverlayAreaId(10));
+        mnNowLoadingSetPanels();
+        gLoad.reloadTeams = 0;
+        gLoad.resStepNo = 1;
+        gLoad.savedPair[0] = s->teamId[0];
+        gLoad.savedPair[1] = s->teamId[1];
+        gLoad.reloadStepNo = 0;
+        return 1;
+    }
+}
+
+int mstSaveIfNeededStep() {
+    if (gLoad.saveStepNo == 0) {
+        if (sctNeedsSave() != 1) return 1;
+        gLoad.saveStepNo = 1;
+    }
+    if (gLoad.saveStepNo == 1) {
+        if (!fadeIsClearState()) return 0;
+        sctSaveDialogRequest(44);
+        gLoad.saveStepNo = 2;
+        return 0;
+    }
+    if (!sctSaveDialogDone()) return 0;
+    gLoad.saveStepNo = 0;
+    return 1;
+}
+
+void mstReleaseMatchRes() {
+    chrReleaseMatchInstances();
+    unxReleaseMatchKitTextures();
+    ovlClearArea(OverlayAreaId(10));
+    cmtShutdown();
+    cmtReleasePhraseData();
+    sdirClose();
+    timgMatchSlotsReleaseReset();
+    for (int slot : {6, 2, 3}) chrFreeResource(slot);
+    if (chrIsResourceLoaded(1)) chrFreeResource(1);
+    if (marBssHeapBase()) marDestroyBssHeap();
+}
+
+// The stadium scene: the match's own loading brings it while the kept-scene
+// flag is clear, so the sequence waits for the loader and keeps nothing.
+void mstStadiumLoadReset() { gLoad.stadiumStepNo = 0; }
+
+int mstStadiumLoadStep(int background) {
+    switch (gLoad.stadiumStepNo) {
+    case 0:
+        gLoad.stadiumStepNo = 1;
+        [[fallthrough]];
+    case 1:
+        gLoad.stadiumStepNo = 2;
+        [[fallthrough]];
+    case 2:
+        if (!filesIdle()) return 0;
+        gLoad.stadiumStepNo = 3;
+        [[fallthrough]];
+    case 3:
+        gLoad.stadiumStepNo = 4;
+        if (background) return 0;
+        [[fallthrough]];
+    default:
+        if (stsIsBuilt()) mstSetup()->prepDone = 1;
+        return 1;
+    }
+}
+
+int mstStadiumUnloadStep() {
+    if (!filesIdle()) return 0;
+    if (mstSetup()->prepDone) stsStop();
+    mstSetup()->prepDone = 0;
+    gLoad.stadiumStepNo = 0;
+    return 1;
+}
+
+void mstAppearanceBegin() {
+    for (int actor = 1; actor <= 22; ++actor) chrAppearanceMark(actor, actor / 12, (actor - 1) % 11);
+    gLoad.appearancePlayer = 1;
+    gLoad.appearancePass = 2;
+    gLoad.appearanceRunning = 1;
+}
+
+int mstAppearanceStep() {
+    if (!gLoad.appearanceRunning) return 1;
+    if (!filesIdle()) return 0;
+    chrAppearanceBuildStep(gLoad.appearancePlayer, gLoad.appearancePass);
+    if (++gLoad.appearancePlayer > 22) {
+        gLoad.appearancePlayer = 1;
+        if (++gLoad.appearancePass > 5) {
+            gLoad.appearanceRunning = 0;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int mstEntranceWanted() { return mstSetup()->entranceOn && !sysIsNetSession() ? 1 : 0; }
+int mstIsOnlineMatch() { return sysIsNetSession() ? 4 : 0; }
+
+void mstFormationCheckMark() {
+    if (gLoad.changeMarked) return;
+    if (anyUnreadyUser()) gLoad.changeMarked = 1;
+}
+
+int mstFormationCheckPending() {
+    if (!gLoad.changeMarked) return 0;
+    gLoad.changeMarked = 0;
+    return anyUnreadyUser() ? 1 : 0;
+}
+
+void mstFormationSnapshot() {}
+
+int mstFormationScreenStep() {
+    u8& st = gLoad.formationScreenStepNo;
+    switch (st) {
+    case 0:
+        mstHumanUserSet();
+        st = 1;
+        return 0;
+    case 1: {
+        const s32 menuHeaps[2] = {11, 11};
+        mnLoadNowLoadingRes(menuHeaps);
+        if (ovlGetAreaOverlay(kFmoArea) == kFmoOverlay) {
+            st = 3;
+            return 0;
+        }
+        ovlClearArea(OverlayAreaId(kFmoArea));
+        st = 2;
+        return 0;
+    }
+    case 2:
+        if (flowOvlLoad(kFmoOverlay)) st = 3;
+        return 0;
+    case 3: {
+        if (!filesIdle()) return 0;
+        const s32 flow = flowGetMode(0);
+        s32 kind = flow == 15 ? 4 : flow == 9 || flow == 17 ? 1 : gwbGameMode() == GAME_MODE_TRAINING ? 5 : 3;
+        kind += gwbGameMode() == GAME_MODE_FULL_LOAD || gLoad.checkByte == 0 ? 0x10 : 0x30;
+        fmoSessionBegin(kind, -1);
+        st = 4;
+        return 0;
+    }
+    case 4: {
+        if (fmoSessionPoll() == 0) return 0;
+        fmoSessionEnd();
+        const s32 flow = flowGetMode(0);
+        if (flow != 5 && flow != 17) ovlClearArea(OverlayAreaId(kFmoArea));
+        st = 5;
+        return 0;
+    }
+    case 5:
+        if (flowGetMode(0) != 5 && flowGetMode(0) != 17) flowOvlLoad(kS1oOverlay);
+        st = 6;
+        [[fallthrough]];
+    default:
+        if (!filesIdle()) return 0;
+        st = 0;
+        return 1;
+    }
+}
+
+int mstFormationScreenStepNo() { return gLoad.formationScreenStepNo; }
+void mstFormationScreenReset() { gLoad.formationScreenStepNo = 0; }
+void mstHumanUserSet() { gLoad.humanUser = anyUnreadyUser() ? 1 : 0; }
+void mstHumanUserClear() { gLoad.humanUser = 0; }
+int mstHumanUserGet() { return gLoad.humanUser; }

@@ -1,0 +1,107 @@
+#include "football/db_rig.h"
+
+#include "runtime/flow_state.h"
+#include "runtime/game_work.h"
+#include "screens/setup/main_menu.h"
+#include "screens/setup/match_load.h"
+#include "screens/setup/setup_flow.h"
+#include "screens/setup/setup_services.h"
+
+namespace {
+
+class MainMenu : public dbrig::Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        mstMenuStateResetForTest();
+        mstLoadStateResetForTest();
+        gwbSetGameMode(GAME_MODE_EXHIBITION);
+        flowSetMode(0, FLOW_MAIN_MENU);
+    }
+};
+
+TEST_F(MainMenu, LeavingForTheEditModeSetsWinter) {
+    mstSetup()->winter = 0;
+    mstMenuExitSet(MST_EXIT_EDIT);
+    EXPECT_EQ(mstMenuExitStep(), 1);
+    EXPECT_EQ(mstSetup()->winter, 1);
+    EXPECT_EQ(flowGetMode(0), FLOW_EDIT);
+    EXPECT_EQ(mstMenuExit(), 0);
+}
+
+TEST_F(MainMenu, AnUnknownRequestStaysInTheMenu) {
+    for (u16 request : {u16(3), u16(4), u16(15), u16(200)}) {
+        mstMenuExitSet(request);
+        EXPECT_EQ(mstMenuExitStep(), 0) << request;
+        EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU) << request;
+        EXPECT_EQ(mstMenuExit(), request);
+    }
+}
+
+// A backed-out match comes back to the screen its return kind asks for, with
+// both clubs and kit bytes restored over the menu entry's blanks.
+TEST_F(MainMenu, TheReturnFromTheLoadingRestoresBothClubs) {
+    struct {
+        u8 kind, arg;
+        u8 screenId;
+        u16 level;
+        u8 flagC;
+        int back;
+    } cases[] = {{0, 0, 0, 5, 255, 2}, {0, 1, 0, 3, 1, 2}, {0, 3, 0, 5, 255, 2}, {3, 0, 3, 5, 255, 9}, {12, 2, 12, 5, 255, -1}};
+    for (auto c : cases) {
+        mstMenuStateResetForTest();
+        mstBackClear();
+        MstLoadState* l = mstLoadState();
+        l->returnPending = 1;
+        l->returnPair[0] = 68;
+        l->returnPair[1] = 69;
+        l->returnKit[0] = 0;
+        l->returnKit[1] = 1;
+        MatchSetup* s = mstSetup();
+        s->teamId[0] = s->teamId[1] = 0xffff;
+        s->sideKitChoice[0] = s->sideKitChoice[1] = 0;
+        *mstReturnKindPtr() = c.kind;
+        mstMenuState()->returnArg = c.arg;
+        mstMenuReentry();
+        EXPECT_EQ(s->teamId[0], 68);
+        EXPECT_EQ(s->teamId[1], 69);
+        EXPECT_EQ(s->sideKitChoice[1], 1);
+        EXPECT_EQ(l->returnPending, 0);
+        EXPECT_EQ(mstMenuState()->screen, c.screenId) << int(c.kind);
+        EXPECT_EQ(mstMenuState()->level, c.level) << int(c.kind) << " " << int(c.arg);
+        EXPECT_EQ(mstMenuState()->flagC, c.flagC);
+        EXPECT_EQ(mstMenuState()->menuState, c.arg);
+        EXPECT_EQ(mstBackKind(), c.back) << int(c.kind);
+    }
+}
+
+TEST_F(MainMenu, NoPendingReturnKeepsTheSetUp) {
+    mstSetup()->teamId[0] = 70;
+    mstMenuReentry();
+    EXPECT_EQ(mstSetup()->teamId[0], 70);
+}
+
+TEST_F(MainMenu, UnloadingTheMenuDataTwiceUnloadsOnce) {
+    mstMenuState()->dataResident = 1;
+    mstGuidePreset(5);
+    EXPECT_EQ(mstMenuDataUnloadStep(), 1);
+    EXPECT_EQ(mstGuidePresetNow(), 40);
+    EXPECT_EQ(mstMenuState()->dataResident, 0);
+    mstGuidePreset(5);
+    EXPECT_EQ(mstMenuDataUnloadStep(), 1);
+    EXPECT_EQ(mstGuidePresetNow(), 5) << "nothing resident: nothing cleared";
+}
+
+TEST_F(MainMenu, TheMenuDataFullUnloadFollowsTheMode) {
+    struct {
+        u8 mode, screen;
+        int full;
+    } cases[] = {{0, 0, 0}, {12, 3, 0}, {0, 17, 1}, {13, 0, 1}, {1, 0, 1}};
+    for (auto c : cases) {
+        gwbSetGameMode(c.mode);
+        mstMenuState()->screen = c.screen;
+        EXPECT_EQ(mstMenuDataFull(), c.full) << int(c.mode);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "football/db_rig.h"
+
+#include "players/special_match.h"
+#include "runtime/game_work.h"
+#include "screens/setup/match_load.h"
+#include "screens/setup/setup_flow.h"
+
+namespace {
+
+class MatchLoad : public dbrig::Rig {
+protected:
+    void SetUp() override {
+        Rig::SetUp();
+        mstLoadStateResetForTest();
+        gwbSetGameMode(GAME_MODE_EXHIBITION);
+        mmsSetSpecialFlagA(0);
+    }
+    void TearDown() override {
+        mmsSetSpecialFlagA(0);
+        Rig::TearDown();
+    }
+};
+
+// The team reload is taken in game mode 0 with the first presentation flag 1,
+// unless the previous match's resources stand for the same two clubs.
+TEST_F(MatchLoad, TheTeamReloadIsSkippedOnlyForTheKeptPair) {
+    struct {
+        u8 mode, flagA, kept;
+        u16 home, away;
+        int reload;
+    } cases[] = {
+        {0, 1, 0, 68, 69, 1}, {0, 1, 1, 68, 69, 0}, {0, 1, 1, 69, 68, 1}, {0, 1, 1, 371, 69, 1},
+        {0, 0, 1, 68, 69, 0}, {13, 1, 0, 68, 69, 0}, {0, 3, 0, 68, 69, 0},
+    };
+    for (auto c : cases) {
+        mstLoadStateResetForTest();
+        MstLoadState* l = mstLoadState();
+        l->keptMatch = c.kept;
+        l->savedPair[0] = c.home == 371 ? 371 : 68;
+        l->savedPair[1] = 69;
+        gwbSetGameMode(c.mode);
+        mmsSetSpecialFlagA(c.flagA);
+        mstSetup()->teamId[0] = c.home;
+        mstSetup()->teamId[1] = c.away;
+        mstLoadBegin();
+        EXPECT_EQ(l->reloadTeams, c.reload) << int(c.mode) << " " << int(c.flagA) << " " << c.home;
+        EXPECT_EQ(l->quietFrames, kMstQuietFrames);
+        EXPECT_EQ(l->resStepNo, 0);
+    }
+}
+
+// A background step waits out the quiet frames; the foreground run skips
+// what the background run had not finished and answers once past step 6.
+TEST_F(MatchLoad, BackgroundStepsWaitQuietFramesAndTheForegroundJumpsAhead) {
+    MstLoadState* l = mstLoadState();
+    l->resStepNo = 9;
+    l->quietFrames = kMstQuietFrames;
+    for (int i = kMstQuietFrames - 1; i >= 0; --i) {
+        EXPECT_EQ(mstLoadMatchResStep(1), 0);
+        EXPECT_EQ(l->quietFrames, i);
+    }
+    EXPECT_EQ(mstLoadMatchResStep(1), 0) << "a background run never answers done";
+
+    struct {
+        u8 from, to;
+        int answer;
+    } cases[] = {{7, 7, 1}, {9, 9, 1}, {3, 8, 1}, {5, 8, 1}};
+    for (auto c : cases) {
+        l->resStepNo = c.from;
+        EXPECT_EQ(mstLoadMatchResStep(0), c.answer) << int(c.from);
+        EXPECT_EQ(l->resStepNo, c.to) << int(c.from);
+    }
+}
+
+TEST_F(MatchLoad, TheLastStepAnswersTheEntranceOrTheMatch) {
+    for (u8 entrance : {u8(0), u8(1)}) {
+        mstLoadStateResetForTest();
+        mstLoadState()->loadStepNo = 5;
+        mstSetup()->entranceOn = entrance;
+        EXPECT_EQ(mstLoadStep(), entrance ? 2 : 1);
+    }
+}
+
+}  // namespace
