@@ -4,7 +4,7 @@
 
 #include "console/types.h"
 
-inline constexpr int kMnSampleRows = 9;
+inline constexpr int kMnSampleRows = 10;
 enum : int { MN_SAMPLE_PLAY = 0, MN_SAMPLE_INSTALL = 1, MN_SAMPLE_HELP = 2, MN_SAMPLE_CLUBS = 3, MN_SAMPLE_CAREER = 4,
              MN_SAMPLE_LEAGUE = 5, MN_SAMPLE_OPTIONS = 6, MN_SAMPLE_SCREEN_POS = 7, MN_SAMPLE_EDIT = 8 };
 
@@ -27,4 +27,7 @@ void mnSampleMenuSetEnabled(int on);   // a disabled menu ignores the pad
 // spinner is in); the drop releases what was made or loaded here.
 int mnSampleMenuLoadingPictures();
 void mnSampleMenuLoadingPicturesDrop();
+// Leaving the menus for a mode of their own: the menu's textures and screen
+// resources go (the menu prepares them again when it comes back).
+void mnSampleMenuRelease();
 void mnSampleMenuForget();   // program start: nothing of an earlier run is open

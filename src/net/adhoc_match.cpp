@@ -103,6 +103,7 @@ u8* adhocMatchingGroupInfo() { return group(); }
 s32 adhocMatchingId() { return gRecord ? gRecord->id : -1; }
 s32 adhocMatchingGroupNumber() { return gGroupNumber; }
 int adhocMatchingIsEstablished() { return gEstablished; }
+void adhocMatchingClearEstablished() { gEstablished = 0; }
 u8* adhocMatchingEnvBlock() { return gEnv; }
 u16 adhocMatchingPort() { return gPort; }
 s32* adhocGameConnectStep() { return &gConnectStep; }

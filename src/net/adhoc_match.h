@@ -27,6 +27,7 @@ void adhocMatchingClientHandler(int id, int event, u8* mac, int optLen, void* op
 s32 adhocMatchingId();
 s32 adhocMatchingGroupNumber();
 int adhocMatchingIsEstablished();  // client: the host's established event came
+void adhocMatchingClearEstablished();
 u8* adhocMatchingEnvBlock();       // the 60-byte environment settings block
 u16 adhocMatchingPort();
 // The game-connect step's counters (reset when the session is first started).

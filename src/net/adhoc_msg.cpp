@@ -338,7 +338,9 @@ void am_set_eight_members(int flag) { gEight = flag; }
 u8 am_get_ready_mask() { return gReadyMask; }
 void am_clear_ready_mask() { gReadyMask = 0; }
 void am_set_ready_callback(void (*cb)()) { gReadyCallback = cb; }
+u32 am_ms_time() { return msTime(); }
 u32 am_get_memberlist_word() { return gMemberListWord; }
+void am_clear_memberlist_word() { gMemberListWord = 0; }
 u8* am_child_peer_block(int child) { return child >= 0 && child < 7 ? gChildPeer[child] : nullptr; }
 u32 am_dropped() { return gDropped; }
 

@@ -90,7 +90,8 @@ void am_set_eight_members(int flag);
 u8 am_get_ready_mask();
 void am_clear_ready_mask();
 void am_set_ready_callback(void (*callback)());
-u32 am_get_memberlist_word();
+u32 am_get_memberlist_word();  // 1: the host has started the game
+void am_clear_memberlist_word();
 u8* am_child_peer_block(int child);  // 416 bytes per child
 
 int am_find_side_slot(int right);
@@ -116,3 +117,4 @@ void am_bulk_ack();  // the data-acknowledgement event in bulk mode
 int am_bulk_chunk_count(int size);
 int am_bulk_acks_seen();
 u32 am_dropped();  // bad messages dropped
+u32 am_ms_time();  // the system time in ms

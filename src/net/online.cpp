@@ -154,7 +154,6 @@ void sessSetSaveRequest(s32 value) { gSaveRequest = value; }
 u32* onlLibraryList() { return gLibraryList; }
 
 int adhFindPeerState(int side) { return am_find_side_slot(side > 0); }
-void adhEntry() {}
 
 void onlSetProgramHooks(const OnlProgramHooks& hooks) { gHooks = hooks; }
 const OnlProgramHooks& onlProgramHooks() { return gHooks; }

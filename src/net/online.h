@@ -73,7 +73,6 @@ u32 onlSoundKeepBits();
 
 // The first side-select record on a side (-1 left, 1 right; -1 when none).
 int adhFindPeerState(int side);
-void adhEntry();     // the ad hoc entry of the debug menu
 
 // Program services the session's steps reach up to.
 struct OnlProgramHooks {

@@ -25,6 +25,7 @@
 #include "menu/menu_resources.h"
 #include "menu/now_loading.h"
 #include "menu/sprite_tools.h"
+#include "net/adhoc_setup.h"
 #include "net/online.h"
 #include "net/session_data.h"
 #include "overlays/bootset/bootset.h"
@@ -505,8 +506,15 @@ void flowDebugMenuStart() {
         handOver(FLOW_MAIN_MENU);
         return;
     case 10:  // ADHOC
-        adhEntry();
-        return;
+        switch (adhEntry()) {
+        case 1: gDebugStep = 0; return;
+        case 2:
+            gDebugStep = 0;
+            cndSetMatchFlag(0);
+            handOver(FLOW_MATCH);
+            return;
+        default: return;
+        }
     case 11:  // MEMORYCARD
         if (sctSaveCheckStep() == 1) {
             handOver(FLOW_DEBUG_MENU);

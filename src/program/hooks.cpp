@@ -31,6 +31,7 @@
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
 #include "football/user_record.h"
+#include "net/adhoc_screens.h"
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -45,6 +46,7 @@ void prgInstallHooks() {
     mnEditSetTransition(flowTransition);
     prgInstallMatchSequenceHooks();
     adhocSetLinkHooks(sysRaiseNotices, sysClearNotices);
+    adhocSetPlayerLockHook(sysSetPlayerLockFlag);
     movSetSuspendQuery(sysIsSuspended);
     movSetActiveHook(sysSetMovieActive);
     movSetFrameHook(sysCountFrame);

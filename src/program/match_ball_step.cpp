@@ -27,9 +27,6 @@ int flowMatchBallStep(u8& step) {
 }
 
 void flowMatchBallRequest() {
-    // the career's own match stops when the ball's files are asked for in its
-    // loading: it plays without the ball model until that is found
-    if (gwbGameMode() == GAME_MODE_CAREER) return;
     if (!pmdBallData()->files) timgSetMatchBall(dbMatchBall());
     pmdBallLoad();
 }

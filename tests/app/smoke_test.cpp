@@ -296,6 +296,10 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     // Six league rounds and the two legs of the cup's first round.
     EXPECT_NE(text.find("career: calendar of slot 0: 8 dates"), std::string::npos);
     EXPECT_NE(text.find("career: cup winner slot "), std::string::npos);
+    // The career's own match has its ball and every kit: the menu's resources
+    // went when the career took over.
+    EXPECT_NE(text.find("ball: variant 0 built"), std::string::npos);
+    EXPECT_NE(text.find("kit: slot 3 composed"), std::string::npos);
     // The player's club meets each of the three others twice, once at home.
     ASSERT_EQ(homeOf.size(), 3u);
     for (const auto& [opponent, homes] : homeOf) {

@@ -12,6 +12,7 @@
 #include "football/teams.h"
 #include "overlays/select/select.h"
 #include "overlays/select1/scene_toolkit.h"
+#include "menu/sample_menu.h"
 #include "menu/now_loading.h"
 #include "players/menu_models.h"
 #include "runtime/file_loader.h"
@@ -61,6 +62,7 @@ int leaveBranch() {
     if (!mstMenuDataUnloadStep()) return 0;
     s1oSceneClear();
     mmsReleaseAll();
+    mnSampleMenuRelease();
     gMenu.exit = 0;
     return 1;
 }
@@ -237,6 +239,7 @@ int mstMenuStartHubStep() {
     case 1:
         if (bgmIsBusy() || !fileAllDone() || !mstMenuDataUnloadStep()) return 0;
         mmsReleaseAll();
+        mnSampleMenuRelease();
         gMenu.hubStep = 2;
         return 0;
     default:

@@ -47,6 +47,7 @@
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
 #include "football/user_record.h"
+#include "screens/setup/adhoc_menu_entry.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -54,9 +55,10 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
-                                                 "Career",       "League",       "Options", "Screen position", "Edit emblem"};
+                                                 "Career",       "League",       "Options", "Screen position", "Edit emblem",
+                                                 "Wireless match"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
 // The sample match loads behind the Now-Loading screen. It opens as the match
@@ -228,6 +230,7 @@ void flowModeMainMenu() {
     }
     if (mstSelectRoadFrame()) return;
     if (menuScreenStep()) return;
+    if (mstAdhocMenuStep()) return;
     // The screen's own question and popups take the pad while they are up.
     if (sloInstalling() || !mnSampleMenuBusy()) sloMenuFrame();
     // The main menu finishes the boot (the common menu resources and the
@@ -278,6 +281,10 @@ void flowModeMainMenu() {
         gScreenWanted = decided == int(SLO_ENTRY_OPTIONS) ? kScreenOptions : kScreenPosition;
         gScreen = kScreenLoading;
         logf("setup: %s chosen", decided == int(SLO_ENTRY_OPTIONS) ? "options" : "screen position");
+    }
+    if (!sloInstalling() && decided == int(SLO_ENTRY_WIRELESS)) {
+        mnSampleMenuClose();
+        mstAdhocMenuBegin();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {
         mnSampleMenuClose();

@@ -1,0 +1,171 @@
+#include "net/adhoc_env.h"
+
+#include "console/log.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_match.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "overlays/select1/select1_net.h"
+#include "screens/setup/match_ball.h"
+
+#include <cstring>
+
+namespace {
+struct EnvWork {
+    s32 received, decided, step, inited, send;
+    u32 start;
+};
+EnvWork gE;
+
+void build() {
+    u8* m = am_info.buffer;
+    const u32 type = AMDT_ENVSET, size = 72;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    std::memcpy(m + 8, adhocEnvBlock(), kEnvBlock);
+    const u32 d = u32(gE.decided);
+    std::memcpy(m + 68, &d, 4);
+    am_parent_send_begin();
+}
+
+bool openingLimited() { return adhocGameMode() == 16 || adhocGameMode() == 17; }
+}  // namespace
+
+u8* adhocEnvBlock() { return adhocMatchingEnvBlock(); }
+u32 adhocEnvWord(int index) {
+    u32 v = 0;
+    if (index >= 0 && index < 15) std::memcpy(&v, adhocEnvBlock() + 4 * index, 4);
+    return v;
+}
+void adhocEnvSetWord(int index, u32 value) {
+    if (index >= 0 && index < 15) std::memcpy(adhocEnvBlock() + 4 * index, &value, 4);
+}
+
+void adhoc_env_setting_reset() { gE = {}; }
+void adhoc_env_setting_term() {
+    if (gE.inited) {
+        s1oAdhocViewSet(0, 0);
+        s1oEnvScreenClose();
+    }
+    gE = {};
+}
+int adhoc_env_get_received() { return gE.received; }
+void adhoc_env_set_received(int value) { gE.received = value; }
+int adhoc_env_decided() { return gE.decided; }
+
+int adhoc_env_setting() {
+    ModAdhocWork* w = mod_adhoc_work();
+    const bool host = am_role == 1;
+    switch (gE.step) {
+    case 0:
+        adhocEnvSetWord(5, 0);
+        adhocEnvSetWord(6, 0);
+        adhocEnvSetWord(7, 0);
+        adhocEnvSetWord(9, 0);
+        adhocEnvSetWord(11, 0);
+        adhocEnvSetWord(8, 2);
+        gE.inited = 1;
+        mod_adhoc_set_view();
+        s1oEnvScreenOpen();
+        am_make_sync();
+        gE.start = adhocMsTime();
+        if (host) {
+            gE.step = 1;
+        } else {
+            if (am_send_data(AMDT_SYNC) < 0) am_set_error(0, -1, w->step, nullptr, "adhoc_env_setting");
+            gE.step = 3;
+        }
+        return 0;
+    case 1:
+    case 2:
+        mod_adhoc_dialog_update();
+        // Outside game modes 16 and 17 the opening barrier has no limit of its
+        // own; the flow's 60-second wait limit ends it.
+        if (openingLimited() && adhocMsTime() - gE.start > 15000) {
+            am_set_error(1, 8, w->step, nullptr, "adhoc_env_setting");
+            return 0;
+        }
+        if (gE.step == 1) {
+            if (!adhoc_sync_check()) return 0;
+            am_parent_send_begin();
+            gE.start = adhocMsTime();
+            gE.step = 2;
+            return 0;
+        }
+        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) gE.step = 4;
+        return 0;
+    case 3:
+        if (adhoc_sync_check()) gE.step = 4;
+        return 0;
+    case 4:
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gE.step = 5;
+        return 0;
+    case 5: {
+        int r = Mdsl_ExEnvStep();
+        if (host) {
+            if (gE.received) {
+                gE.send = 1;
+                gE.received = 0;
+            }
+            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+                r = 2;
+            }
+        } else {
+            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) mod_adhoc_timer_hold();
+            if (gE.decided) {
+                gE.step = 7;
+                return 0;
+            }
+            if (r == 2) r = 0;
+        }
+        if (r == 2 && host) {
+            if (!adhocEnvWord(11) && !mod_adhoc_menu6_state2()) am_info.adhocmatchingEnd = 1;
+            gE.decided = 1;
+            gE.send = 1;
+            gE.step = 6;
+            if (adhocEnvWord(6) == kEnvRandomBall) {
+                mstSeedDraws(adhocMsTime());
+                mstRollRandomBall();
+                adhocEnvSetWord(14, mstSetupBall());
+            }
+        }
+        if (r == 1) return 1;
+        if (gE.send && host) {
+            build();
+            gE.send = 0;
+        }
+        am_parent_sendto_all_child(AMDT_ENVSET);
+        return 0;
+    }
+    case 6:
+        if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) mod_adhoc_timer_hold();
+        mod_adhoc_dialog_update();
+        if (am_parent_sendto_all_child(AMDT_ENVSET) == 2) gE.step = 7;
+        return 0;
+    default: {
+        // A random ball travels rolled at offset 56.
+        const u32 ball = adhocEnvWord(6) == kEnvRandomBall ? adhocEnvWord(14) : adhocEnvWord(6);
+        mstSetSetupBall(u8(ball < kEnvRandomBall ? ball : 0));
+        logf("adhoc: environment ball %u lock %u alternate %u", ball, adhocEnvWord(11), adhocEnvWord(10));
+        mod_adhoc_timer(0);
+        adhoc_env_setting_term();
+        return 2;
+    }
+    }
+}
+
+void adhoc_envset_data(const u8* m, int size) {
+    if (!gE.inited || am_role == 1 || size < 72) return;
+    if (!gE.decided) {
+        std::memcpy(adhocEnvBlock(), m + 8, kEnvBlock);
+        u32 d;
+        std::memcpy(&d, m + 68, 4);
+        gE.decided = d != 0;
+        gE.received = 1;
+    }
+    if (gE.decided && !adhocEnvWord(11) && !mod_adhoc_menu6_state2()) am_info.adhocmatchingEnd = 1;
+}

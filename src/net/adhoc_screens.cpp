@@ -1,0 +1,621 @@
+#include "net/adhoc_screens.h"
+
+#include "console/log.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "match/match_users.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_teams.h"
+#include "net/online.h"
+#include "overlays/formation/formation_lock_least.h"
+#include "overlays/select1/select1_net.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/csel_user_least.h"
+#include "screens/setup/setup_flow.h"
+
+#include <cstring>
+
+namespace {
+constexpr u32 kSetupWaitMs = 60000;
+
+struct TeamWork {
+    s32 step;
+    u32 selectOk[2], selectOkRecv[2];
+    s32 sendUpdate;
+    s32 inited;
+    u32 viewSide;
+    u16 team[2];
+    u32 dyUse[2];
+    u32 start;
+    S1oTeamCursor last;
+};
+TeamWork gT;
+
+struct KitWork {
+    u32 selectOk[2], recv[2];
+    s32 step, sendUpdate, inited, shown;
+    u32 snap[2];
+    u32 start;
+};
+KitWork gK;
+
+void (*gPlayerLockHook)(u32) = nullptr;
+
+u8* buf() { return am_info.buffer; }
+void put(int off, const void* v, int n) { std::memcpy(buf() + off, v, n); }
+u32 get32(const u8* m, int off) {
+    u32 v;
+    std::memcpy(&v, m + off, 4);
+    return v;
+}
+int own() { return am_own_side_not_left(); }
+int other() { return am_own_side_left(); }
+bool host() { return am_role == 1; }
+
+// Host to all while the previous send is done; a client once.
+bool sendReady(u32 type) { return host() ? am_parent_sendto_all_child(type) != 0 : am_send_is_complete() != 0; }
+void sendNow(u32 type) {
+    if (host()) am_parent_send_begin();
+    else if (am_send_data(type) < 0) am_set_error(0, -1, mod_adhoc_get_step(), nullptr, "adhoc_screen_send");
+}
+void coalesce(s32* pending) { *pending = *pending > 1 ? 1 : 0; }
+
+// The opening barrier of a screen: 60 s at most.
+int barrier(u32 start) {
+    if (adhocMsTime() - start > kSetupWaitMs) {
+        am_set_error(0, 8, 1, nullptr, "adhoc_screen_barrier");
+        return -1;
+    }
+    return adhoc_sync_check();
+}
+
+// The opening barrier of every shared screen: the clients' syncs reach the
+// host, then the host's reaches them all; 60 s at most.
+struct Opening {
+    s32 hostWait, hostSend, clientWait, next;
+};
+void openingBegin(s32& step, u32& start, const Opening& o) {
+    am_make_sync();
+    start = adhocMsTime();
+    if (host()) {
+        step = o.hostWait;
+    } else {
+        sendNow(AMDT_SYNC);
+        step = o.clientWait;
+    }
+}
+void openingStep(s32& step, u32 start, const Opening& o) {
+    if (step == o.hostSend) {
+        if (am_parent_sendto_all_child(AMDT_SYNC) == 2) step = o.next;
+        return;
+    }
+    if (barrier(start) != 1) return;
+    if (step == o.hostWait) {
+        am_parent_send_begin();
+        step = o.hostSend;
+    } else {
+        step = o.next;
+    }
+}
+
+constexpr Opening kTeamOpening{2, 3, 4, 5}, kKitOpening{3, 4, 5, 6}, kLockOpening{2, 3, 4, 5};
+
+void teamsToSetup() {
+    MatchSetup* s = mstSetup();
+    for (int side = 0; side < 2; ++side)
+        if (gT.team[side] != 0xFFFF) s->teamId[side] = gT.team[side];
+}
+
+u16 cursorTeam(int side) {
+    const S1oTeamCursor* c = s1oTeamCursor(side);
+    return s1oTeamAt(c->column, c->row);
+}
+}  // namespace
+
+void adhocSetPlayerLockHook(void (*set)(u32)) { gPlayerLockHook = set; }
+
+u16 adhoc_random_team() {
+    // The special match kinds are not set on this build: clubs 67-201.
+    return u16(67 + adhocRand() % (201 - 67 + 1));
+}
+
+void adhoc_team_select_reset() { gT = {}; }
+void adhoc_team_select_term() {
+    if (gT.inited) s1oKitReset();
+    gT = {};
+}
+
+void make_send_data() {
+    u8 m[96] = {};
+    std::memcpy(m, buf(), 96);
+    const u32 type = AMDT_TEAMSELECT, size = 96;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    for (int side = 0; side < 2; ++side) {
+        if (!host() && side != own()) continue;
+        std::memcpy(m + 8 + 24 * side, s1oTeamCursor(side), 24);
+        std::memcpy(m + 72 + 4 * side, &gT.selectOk[side], 4);
+        std::memcpy(m + 80 + 2 * side, &gT.team[side], 2);
+        std::memcpy(m + 88 + 4 * side, &gT.dyUse[side], 4);
+    }
+    if (host()) std::memcpy(m + 84, &gT.viewSide, 4);
+    put(0, m, 96);
+}
+
+int adhoc_team_select() {
+    switch (gT.step) {
+    case 0:
+        gT = {};
+        am_info.adhocmatchingEnd = 0;
+        mod_adhoc_timer(0);
+        s1oKitReset();
+        gT.team[0] = gT.team[1] = 0xFFFF;
+        gT.inited = 1;
+        mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        if (host()) {
+            gT.team[0] = cursorTeam(0);
+            gT.team[1] = cursorTeam(1);
+            teamsToSetup();
+        }
+        openingBegin(gT.step, gT.start, kTeamOpening);
+        return 0;
+    case 2:
+    case 3:
+    case 4: openingStep(gT.step, gT.start, kTeamOpening); return 0;
+    case 5:
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gT.last = *s1oTeamCursor(own());
+        gT.step = am_is_side_leader() ? 6 : 7;
+        if (gT.step == 7) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        return 0;
+    case 6: {
+        const int side = own();
+        if (!gT.selectOk[side]) {
+            const int r = s1oTeamSelectStep(side);
+            if (r == 1) return 1;
+            gT.team[side] = cursorTeam(side);
+            bool decide = r == 2;
+            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+                if (gT.team[side] == kCareerTeamPlaceholder) gT.team[side] = adhoc_random_team();
+                decide = true;
+            }
+            if (decide) {
+                gT.selectOk[side] = 1;
+                s1oTeamCursor(side)->mark = 1;
+                gT.sendUpdate++;
+                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+                logf("adhoc: side %d team %u decided", side, gT.team[side]);
+            }
+            teamsToSetup();
+        } else {
+            mod_adhoc_dialog_update();
+        }
+        const S1oTeamCursor now = *s1oTeamCursor(side);
+        if (std::memcmp(&now, &gT.last, sizeof now) != 0) {
+            gT.last = now;
+            gT.sendUpdate++;
+        }
+        if (sendReady(AMDT_TEAMSELECT)) {
+            if (gT.sendUpdate) {
+                make_send_data();
+                sendNow(AMDT_TEAMSELECT);
+                coalesce(&gT.sendUpdate);
+            } else if (gT.selectOk[side]) {
+                gT.step = 7;
+            }
+        }
+        return 0;
+    }
+    case 7: {
+        mod_adhoc_dialog_update();
+        if (!sendReady(AMDT_TEAMSELECT)) return 0;
+        if (gT.sendUpdate) {
+            make_send_data();
+            sendNow(AMDT_TEAMSELECT);
+            coalesce(&gT.sendUpdate);
+            return 0;
+        }
+        const u32* ok = host() ? gT.selectOk : gT.selectOkRecv;
+        if (!(ok[0] && ok[1])) {
+            if (adhocMsTime() - gT.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_team_select");
+            return 0;
+        }
+        gT.step = 13;
+        return 0;
+    }
+    default:
+        teamsToSetup();
+        mod_adhoc_timer(0);
+        mod_adhoc_dialog_close();
+        logf("adhoc: teams %u %u", mstSetup()->teamId[0], mstSetup()->teamId[1]);
+        gT = {};
+        return 2;
+    }
+}
+
+void adhoc_teamselect_data(const u8* m, int size) {
+    if (!gT.inited || gT.step >= 13 || size < 96) return;
+    const int o = other();
+    S1oTeamCursor c[2];
+    std::memcpy(c, m + 8, sizeof c);
+    u16 team[2];
+    std::memcpy(team, m + 80, 4);
+    // A side's block is checked only where the sender wrote it.
+    for (int side = 0; side < 2; ++side) {
+        const bool taken = side == o || (!host() && !am_is_side_leader());
+        if (!taken) continue;
+        if (!s1oTeamCursorOnGrid(c[side]) || (team[side] != 0xFFFF && team[side] != s1oTeamAt(c[side].column, c[side].row) &&
+                                                 team[side] > 372)) {
+            logf("adhoc: team select message dropped: side %d off the grid", side);
+            return;
+        }
+    }
+    auto take = [&](int side) {
+        *s1oTeamCursor(side) = c[side];
+        gT.dyUse[side] = get32(m, 88 + 4 * side);
+        gT.team[side] = team[side];
+        gT.selectOk[side] = get32(m, 72 + 4 * side) != 0;
+        if (team[side] != 0xFFFF) mstSetup()->teamId[side] = team[side];
+    };
+    take(o);
+    if (host()) {
+        gT.sendUpdate++;
+        return;
+    }
+    gT.selectOkRecv[0] = get32(m, 72) != 0;
+    gT.selectOkRecv[1] = get32(m, 76) != 0;
+    if (!am_is_side_leader()) take(own());
+    gT.viewSide = get32(m, 84) ? 1 : 0;
+}
+
+void adhoc_uniform_select_reset() { gK = {}; }
+void adhoc_uniform_select_term() { gK = {}; }
+
+namespace {
+void buildUniform() {
+    u8 m[32];
+    std::memcpy(m, buf(), 32);
+    const u32 type = AMDT_UNIFORM, size = 32;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    for (int side = 0; side < 2; ++side) {
+        if (!host() && side != own()) continue;
+        const u32 state = s1oSideState(side);
+        std::memcpy(m + 8 + 4 * side, s1oKitChoice(side), 4);
+        std::memcpy(m + 16 + 4 * side, &state, 4);
+        std::memcpy(m + 24 + 4 * side, &gK.selectOk[side], 4);
+    }
+    put(0, m, 32);
+}
+}  // namespace
+
+int adhoc_uniform_select() {
+    switch (gK.step) {
+    case 0:
+        gK = {};
+        gK.inited = 1;
+        mod_adhoc_timer(0);
+        gK.shown = 1;
+        openingBegin(gK.step, gK.start, kKitOpening);
+        return 0;
+    case 3:
+    case 4:
+    case 5: openingStep(gK.step, gK.start, kKitOpening); return 0;
+    case 6:
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gK.snap[0] = *s1oKitChoice(own());
+        gK.step = am_is_side_leader() ? 7 : 8;
+        return 0;
+    case 7: {
+        const int side = own();
+        if (!gK.selectOk[side]) {
+            const int r = s1oKitScreenStep(side);
+            if (r == 1) return 1;
+            bool decide = r == 2;
+            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+                decide = true;
+            }
+            if (decide) {
+                gK.selectOk[side] = 1;
+                gK.sendUpdate++;
+                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+                logf("adhoc: side %d kit %u decided", side, *s1oKitChoice(side));
+            }
+        } else {
+            mod_adhoc_dialog_update();
+        }
+        if (*s1oKitChoice(side) != gK.snap[0]) {
+            gK.snap[0] = *s1oKitChoice(side);
+            gK.sendUpdate++;
+        }
+        if (sendReady(AMDT_UNIFORM)) {
+            if (gK.sendUpdate) {
+                buildUniform();
+                sendNow(AMDT_UNIFORM);
+                coalesce(&gK.sendUpdate);
+            } else if (gK.selectOk[side]) {
+                gK.step = 8;
+                gK.snap[1] = adhocMsTime();
+            }
+        }
+        return 0;
+    }
+    case 8: {
+        mod_adhoc_dialog_update();
+        if (adhocEnvWord(12) == 1 && (host() || gK.selectOk[other()])) {
+            gK.step = 9;
+            return 0;
+        }
+        if (!sendReady(AMDT_UNIFORM)) return 0;
+        if (gK.sendUpdate) {
+            buildUniform();
+            sendNow(AMDT_UNIFORM);
+            coalesce(&gK.sendUpdate);
+            return 0;
+        }
+        const u32* ok = host() ? gK.selectOk : gK.recv;
+        if (ok[0] && ok[1]) gK.step = 9;
+        else if (adhocMsTime() - gK.snap[1] > kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_uniform_select");
+        return 0;
+    }
+    default: {
+        MatchSetup* s = mstSetup();
+        s->sideKitChoice[0] = u8(*s1oKitChoice(0) & 1);
+        s->sideKitChoice[1] = u8(*s1oKitChoice(1) & 1);
+        logf("adhoc: kits %u %u", s->sideKitChoice[0], s->sideKitChoice[1]);
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(0);
+        gK = {};
+        return 2;
+    }
+    }
+}
+
+void adhoc_uniform_data(const u8* m, int size) {
+    if (!gK.inited || size < 32) return;
+    const int o = other();
+    auto take = [&](int side) {
+        *s1oKitChoice(side) = get32(m, 8 + 4 * side) & 1;
+        s1oKitSetState(side, get32(m, 16 + 4 * side));
+    };
+    take(o);
+    if (host()) {
+        gK.selectOk[o] = get32(m, 24 + 4 * o) != 0;
+        gK.sendUpdate++;
+        return;
+    }
+    gK.recv[0] = get32(m, 24) != 0;
+    gK.recv[1] = get32(m, 28) != 0;
+    if (!am_is_side_leader()) {
+        take(own());
+        gK.selectOk[0] = gK.recv[0];
+        gK.selectOk[1] = gK.recv[1];
+    } else {
+        gK.selectOk[o] = gK.recv[o];
+    }
+}
+
+// The player lock: each side decides which squad player each of its members
+// controls; the consoles mirror each side's eight lock bytes and its decision.
+namespace {
+struct LockWork {
+    u32 ok[2];
+    s32 step, inited, send, received;
+    u8 receivedRow[8];
+    u32 start;
+};
+LockWork gL;
+
+bool memberOnSide(int member, int side) {
+    const s8 s = cselSide(member);
+    return s != 0 && (s == -1 ? 0 : 1) == side;
+}
+
+u32 headerWord(const u8* block, int off) {
+    u32 v;
+    std::memcpy(&v, block + off, 4);
+    return v;
+}
+
+bool coop() { return am_find_side_slot(0) == -1 || am_find_side_slot(1) == -1; }
+
+void buildLock() {
+    u8 m[60];
+    std::memcpy(m, buf(), 60);
+    const u32 type = AMDT_PLAYERLOCK, size = 60;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    for (int side = 0; side < 2; ++side) {
+        if (!host() && side != own()) continue;
+        std::memcpy(m + 8 + 4 * side, &gL.ok[side], 4);
+        std::memcpy(m + 16 + 8 * side, fmoLockBytes(side), 8);
+    }
+    if (!coop()) {
+        const s32 idx = am_get_own_index();
+        std::memcpy(m + 56, &idx, 4);
+    }
+    put(0, m, 60);
+}
+}  // namespace
+
+void init_player_lock() {
+    const int side = own();
+    u8* lock = fmoLockBytes(side);
+    const u8* block = adhocTeamBlocks();
+    const u8* rec = adhocTeamRecPeer();
+    std::memset(lock, 0xFF, 8);
+    const int first = am_find_side_slot(side);
+    if (first > 0) lock[first] = 0;
+    bool taken[32] = {};
+    const bool bothSides = !coop();
+    for (int k = 0; k < 32; ++k) {
+        const u8 e = rec[10 + k];
+        // Squad order bytes index the 32 squad entries; a byte above is no entry.
+        if (e > 31 || (e == 0 && !bothSides)) continue;
+        // An owner word of 0 names no member's player.
+        if (!headerWord(block, 128 + 4 * e) || !headerWord(block, 4 * e)) continue;
+        for (int m = 0; m < 8; ++m)
+            if (memberOnSide(m, side) && a4p_groupinfo_member_word(m) == headerWord(block, 4 * e)) {
+                lock[m] = e;
+                taken[e] = true;
+            }
+    }
+    for (int k = 0; k < 32; ++k) {
+        const u8 e = rec[10 + k];
+        if (e > 31 || taken[e] || !headerWord(block, 128 + 4 * e)) continue;
+        int m = 0;
+        while (m < 8 && !(memberOnSide(m, side) && lock[m] == 0xFF)) ++m;
+        if (m == 8) break;
+        lock[m] = e;
+        taken[e] = true;
+    }
+    for (int m = 0; m < 8; ++m) {
+        if (!memberOnSide(m, side) || lock[m] != 0xFF) continue;
+        for (int pos = 10; pos >= 0; --pos) {
+            const u8 e = rec[10 + pos];
+            bool held = false;
+            for (int o = 0; o < 8; ++o) held = held || lock[o] == e;
+            if (e <= 31 && !held) {
+                lock[m] = e;
+                break;
+            }
+        }
+    }
+}
+
+void adhoc_player_lock_reset() { gL = {}; }
+void adhoc_player_lock_term() {
+    fmoLockListEnd();
+    gL = {};
+}
+
+int adhoc_player_lock() {
+    const int side = own();
+    switch (gL.step) {
+    case 0:
+        gL = {};
+        if (onlGetMatchOption2()) init_player_lock();
+        gL.inited = 1;
+        if (gPlayerLockHook) gPlayerLockHook(0);
+        if (!am_is_side_leader()) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        openingBegin(gL.step, gL.start, kLockOpening);
+        return 0;
+    case 2:
+    case 3:
+    case 4: openingStep(gL.step, gL.start, kLockOpening); return 0;
+    case 5:
+        if (am_is_side_leader()) mod_adhoc_dialog_close();
+        mod_adhoc_timer(60000);
+        gL.step = 6;
+        return 0;
+    case 6: {
+        if (!gL.ok[side]) {
+            u8 before[8];
+            std::memcpy(before, fmoLockBytes(side), 8);
+            if (am_is_side_leader()) {
+                gL.ok[side] = u32(fmoLockScreenStep(side, am_get_own_index()));
+                if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) mod_adhoc_timer_hold(), gL.ok[side] = 1;
+            } else if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+                mod_adhoc_timer_hold();
+            }
+            if (std::memcmp(before, fmoLockBytes(side), 8) != 0) gL.send = 1;
+            if (gL.ok[side]) {
+                if (coop()) gL.ok[other()] = 1;
+                gL.send = 1;
+                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+            }
+        } else {
+            mod_adhoc_dialog_update();
+        }
+        if (gL.received) {
+            gL.received = 0;
+            std::memcpy(fmoLockBytes(side), gL.receivedRow, 8);
+        }
+        if (gL.send) {
+            buildLock();
+            if (host()) {
+                am_parent_send_begin();
+                if (gL.ok[side]) am_info.adhocmatchingEnd = 1;
+            } else {
+                sendNow(AMDT_PLAYERLOCK);
+            }
+            gL.send = 0;
+        }
+        if (gL.ok[side] && sendReady(AMDT_PLAYERLOCK)) gL.step = 7;
+        return 0;
+    }
+    case 7: {
+        mod_adhoc_dialog_update();
+        if (host()) {
+            if (gL.send) {
+                buildLock();
+                am_parent_send_begin();
+                gL.send = 0;
+            }
+            if (!am_parent_sendto_all_child(AMDT_PLAYERLOCK)) return 0;
+            if (coop() ? (gL.ok[0] || gL.ok[1]) : false) gL.step = 9;
+            else if (!coop() && gL.ok[0] && gL.ok[1]) {
+                buildLock();
+                am_parent_send_begin();
+                gL.step = 8;
+            }
+        } else if (coop() ? (gL.ok[0] || gL.ok[1]) : (gL.ok[0] && gL.ok[1])) {
+            gL.step = 9;
+        }
+        if (gL.step == 7 && adhocMsTime() - gL.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_player_lock");
+        return 0;
+    }
+    case 8:
+        if (am_parent_sendto_all_child(AMDT_PLAYERLOCK) == 2) gL.step = 9;
+        return 0;
+    default: {
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(0);
+        for (int s = 0; s < 2; ++s) {
+            const u8* row = fmoLockBytes(s);
+            for (int m = 0; m < 8; ++m)
+                if (memberOnSide(m, s) && row[m] != 0xFF) {
+                    cselUserSetSlot(m, row[m]);
+                    if (MatchUser* u = mchUser(m)) u->chosenSlot = row[m];
+                }
+        }
+        const u8* l = fmoLockBytes(0);
+        const u8* r = fmoLockBytes(1);
+        logf("adhoc: player locks %u %u %u %u / %u %u %u %u", l[0], l[1], l[2], l[3], r[0], r[1], r[2], r[3]);
+        adhoc_player_lock_term();
+        return 2;
+    }
+    }
+}
+
+void adhoc_playerlock_data(const u8* m, int size) {
+    if (!gL.inited || size < 60) return;
+    const int o = other();
+    static const u8 zero[8] = {};
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 8; ++k)
+            if (m[16 + 8 * side + k] != 0xFF && m[16 + 8 * side + k] > 31)
+                return (void)logf("adhoc: player lock message dropped: slot above 31");
+    if (std::memcmp(m + 16 + 8 * o, zero, 8) != 0) std::memcpy(fmoLockBytes(o), m + 16 + 8 * o, 8);
+    if (host()) {
+        if (!gL.ok[o]) gL.ok[o] = get32(m, 8 + 4 * o) != 0;
+        gL.send = 1;
+        return;
+    }
+    if (!am_is_side_leader()) {
+        gL.ok[0] = get32(m, 8) != 0;
+        gL.ok[1] = get32(m, 12) != 0;
+        std::memcpy(gL.receivedRow, m + 16 + 8 * own(), 8);
+        gL.received = 1;
+    } else {
+        gL.ok[o] = get32(m, 8 + 4 * o) != 0;
+    }
+    if (coop() ? (gL.ok[0] || gL.ok[1]) : (gL.ok[0] && gL.ok[1])) am_info.adhocmatchingEnd = 1;
+}

@@ -1,0 +1,425 @@
+#include "net/adhoc_stages.h"
+
+#include "console/log.h"
+#include "football/database.h"
+#include "football/position_ratings.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_teams.h"
+#include "net/online.h"
+#include "net/session_data.h"
+#include "net/session_records.h"
+#include "overlays/netlib/netlib_setup_view.h"
+#include "overlays/select1/select1_net.h"
+#include "runtime/pad.h"
+#include "screens/setup/csel_user_least.h"
+#include "sound/sound_front.h"
+
+#include <cstring>
+
+namespace {
+AdhocMemberWork gM;
+u32 gRand = 1;
+constexpr int kRequiredLine[5] = {-1, 0, 1, 2, 3};
+
+u16 candidate(int i) { return u16(i < 32 ? 4603 + i : 4645 + (i - 32)); }
+
+int candidateLine(u16 id) {
+    u8* base = dbBasePlayers();
+    if (!base) return -1;
+    return pabRegisteredLine(base[u32(id) * kPlayerRecordSize + 53] >> 4);
+}
+
+void ownProfileOverCareerPlayer() {
+    if (!sessProfileFlag()) return;
+    const int own = gM.ownSlot;
+    if (own < 0 || own > 7) return;
+    gM.alternate[own][0] = kOwnCareerPlayer;
+    if (u8* base = dbBasePlayers()) std::memcpy(base + u32(kOwnCareerPlayer) * kPlayerRecordSize, sessGetProfile(), 124);
+}
+
+u8* msg() { return am_info.buffer; }
+void put32(int off, u32 v) { std::memcpy(msg() + off, &v, 4); }
+void header(u32 type, u32 size) {
+    put32(0, type);
+    put32(4, size);
+}
+void buildSync(s32 sender) {
+    header(AMDT_SYNC, 12);
+    put32(8, u32(sender));
+}
+void buildPair(s32 sender, u32 phase) {
+    header(AMDT_PAIR, 40);
+    put32(8, u32(sender));
+    if (am_role == 1) put32(12, phase);
+    std::memcpy(msg() + 16, gM.pairOrder, 8);
+    std::memcpy(msg() + 24, gM.memberTeam, 16);
+}
+int clientSend(u32 type) {
+    const int r = am_send_data(type);
+    return r < 0 ? -1 : 0;
+}
+}  // namespace
+
+AdhocMemberWork* mod_adhoc_members() { return &gM; }
+
+void mod_adhoc_reset_members() {
+    gM = {};
+    std::memset(gM.memberTeam, 0xFF, sizeof gM.memberTeam);
+    std::memset(gM.table176, 0xFF, sizeof gM.table176);
+    std::memset(gM.table22, 0xFF, sizeof gM.table22);
+    std::memset(gM.table8x22, 0xFF, sizeof gM.table8x22);
+    std::memset(gM.table16, 0xFF, sizeof gM.table16);
+    std::memset(gM.table128, 0xFF, sizeof gM.table128);
+    std::memset(gM.table1408, 0xFF, sizeof gM.table1408);
+    std::memset(gM.alternate, 0xFF, sizeof gM.alternate);
+    gM.word16 = 0xFFFF;
+    gM.word1000 = 1000;
+    std::memcpy(gM.group, a4p_groupinfo_get(), sizeof gM.group);
+}
+
+u8* mod_adhoc_member_mac(int i) { return gM.group + (i <= 0 ? kGiHostMac : kGiChildMacs + 6 * ((i - 1) % 7)); }
+u8* mod_adhoc_member_name(int i) { return gM.group + kGiNames + 32 * (i & 7); }
+u8 mod_adhoc_pair_order(int i) { return gM.pairOrder[i & 7]; }
+s8 mod_adhoc_own_slot() { return gM.ownSlot; }
+u16* mod_adhoc_own_alternate() { return gM.alternate[gM.ownSlot & 7]; }
+u8* mod_adhoc_own_table22() { return gM.table8x22[gM.ownSlot & 7]; }
+u16 mod_adhoc_member_team(int i) { return gM.memberTeam[i & 7]; }
+
+void adhocRandSeed(u32 seed) { gRand = seed ? seed : 1; }
+int adhocRand() {
+    gRand = gRand * 1103515245u + 12345u;
+    return int((gRand >> 16) & 0x7FFF);
+}
+
+void mod_adhoc_alternate_draw() {
+    for (auto& row : gM.alternate) {
+        bool used[kAltCandidates] = {};
+        // A row is full after at most five placements; each draw either
+        // fills a column or is dropped, so bound the draws.
+        for (int draws = 0; draws < 10000; ++draws) {
+            int empty = -1;
+            for (int c = 0; c < 5; ++c)
+                if (row[c] == 0xFFFF) {
+                    empty = c;
+                    break;
+                }
+            if (empty < 0) break;
+            int k = adhocRand() % kAltCandidates;
+            int guard = 0;
+            while (used[k] && guard++ < 1000) k = adhocRand() % kAltCandidates;
+            if (used[k]) break;
+            const u16 id = candidate(k);
+            const int line = candidateLine(id);
+            for (int c = 0; c < 5; ++c) {
+                if (row[c] != 0xFFFF) continue;
+                if (kRequiredLine[c] < 0) {
+                    row[c] = 0;
+                    break;
+                }
+                if (kRequiredLine[c] == line) {
+                    row[c] = id;
+                    used[k] = true;
+                    break;
+                }
+            }
+        }
+    }
+    ownProfileOverCareerPlayer();
+}
+
+void mod_adhoc_pair_draw(int n) {
+    if (n < 1) n = 1;
+    if (n > 8) n = 8;
+    bool taken[8] = {};
+    for (int i = 0; i < n; ++i) {
+        int k = adhocRand() % n;
+        while (taken[k]) k = (k + 1) % n;
+        taken[k] = true;
+        gM.pairOrder[i] = u8(k);
+    }
+}
+
+bool mod_adhoc_pair_is_permutation(const u8* order, int n) {
+    if (n < 1 || n > 8) return false;
+    bool seen[8] = {};
+    for (int i = 0; i < n; ++i) {
+        if (order[i] >= n || seen[order[i]]) return false;
+        seen[order[i]] = true;
+    }
+    return true;
+}
+
+void mod_adhoc_cursor_lock_build() {
+    gM.cursorRow = 1;
+    gM.p1Row = 1;
+    gM.p2Row = 2;
+    gM.lockState = 0;
+    gM.built = 1;
+    cselUserSetLevel(0, 0);
+    cselUserSetLevel(1, 0);
+}
+
+int mod_adhoc_cursor_lock_step() {
+    const u32 p = padGetPressed(0);
+    bool decide = mod_adhoc_timer(30000) == 1;
+    if (p & PAD_UP) gM.cursorRow = gM.cursorRow <= 1 ? 10 : gM.cursorRow - 1;
+    if (p & PAD_DOWN) gM.cursorRow = gM.cursorRow >= 10 ? 1 : gM.cursorRow + 1;
+    if (p & PAD_CROSS) {
+        if (gM.lockState == 0) {
+            if (gM.cursorRow == gM.p1Row) gM.lockState = 1;
+            else if (gM.cursorRow == gM.p2Row) gM.lockState = 2;
+        } else if (gM.lockState == 1) {
+            if (gM.cursorRow != gM.p2Row) {
+                gM.p1Row = gM.cursorRow;
+                gM.lockState = 0;
+            }
+        } else if (gM.cursorRow != gM.p1Row) {
+            gM.p2Row = gM.cursorRow;
+            gM.lockState = 0;
+        }
+    }
+    if (p & PAD_TRIANGLE) {
+        if (gM.lockState == 0) decide = true;
+        else gM.lockState = 0;
+    }
+    if (!decide) return 0;
+    const u8* rec = adhocTeamRecPeer();
+    const u8 s1 = rec[10 + gM.p1Row], s2 = rec[10 + gM.p2Row];
+    // Squad order bytes index the record's 32 player records.
+    cselUserSetSlot(0, s1 < 32 ? s1 : 255);
+    cselUserSetSlot(1, s2 < 32 ? s2 : 255);
+    if (s1 >= 32 || s2 >= 32) logf("adhoc: squad order byte above 31 refused");
+    return 2;
+}
+
+void mod_adhoc_cursor_lock_free() { gM.built = 0; }
+
+int mod_adhoc_alternate_main() {
+    ModAdhocWork* w = mod_adhoc_work();
+    static int first = 1;
+    switch (w->cursorStep) {
+    case 0:
+        mod_adhoc_dialog_update();
+        if (first) {
+            w->filterHold = 1;
+            w->alternateShown = 1;
+            first = 0;
+        }
+        if (!s1oAlternateReady()) return MOD_ADHOC_STEP_ALTERNATE_MAIN;
+        w->filterHold = 0;
+        first = 1;
+        mod_adhoc_dialog_close();
+        mod_adhoc_timer(0);
+        s1oAlternateShow(mod_adhoc_own_alternate());
+        s1oAlternateStep();
+        w->cursorStep = 1;
+        return MOD_ADHOC_STEP_ALTERNATE_MAIN;
+    case 1:
+        if (mod_adhoc_dialog(0x02790016, 0, nullptr) != 0) w->cursorStep = 2;
+        else if (mod_adhoc_timer(30000) == 1) {
+            mod_adhoc_dialog_close();
+            w->cursorStep = 3;
+        }
+        return MOD_ADHOC_STEP_ALTERNATE_MAIN;
+    case 2:
+        if (s1oAlternateStep() != 0 || mod_adhoc_timer(30000) == 1) w->cursorStep = 3;
+        return MOD_ADHOC_STEP_ALTERNATE_MAIN;
+    default:
+        s1oAlternateClose();
+        w->alternateShown = 0;
+        w->cursorStep = 0;
+        if (am_role == 1) {
+            mod_adhoc_dialog(0x03270085, 0, nullptr);
+            return 26;
+        }
+        buildSync(gM.ownChild);
+        if (clientSend(AMDT_SYNC) < 0) return MOD_ADHOC_STEP_ERROR;
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        return 29;
+    }
+}
+
+int mod_adhoc_stage_step(int step) {
+    ModAdhocWork* w = mod_adhoc_work();
+    const bool host = am_role == 1;
+    const bool opt2 = onlGetMatchOption2() != 0;
+    const int afterLock = opt2 ? MOD_ADHOC_STEP_TEAMDATA_SYNC : MOD_ADHOC_STEP_GAME_CONNECT;
+    const bool alternate = adhocEnvWord(10) == 1;
+    switch (step) {
+    case 13:
+        w->filterHold = 1;
+        return 14;
+    case 14:
+        w->filterHold = 0;
+        mod_adhoc_cursor_lock_build();
+        return 15;
+    case 15:
+        if (mod_adhoc_cursor_lock_step() != 2) return 15;
+        mod_adhoc_cursor_lock_free();
+        header(AMDT_CURSORLOCK, 12);
+        msg()[8] = cselUserSlot(0);
+        msg()[9] = cselUserSlot(1);
+        am_parent_queue_all();
+        if (!opt2) am_info.adhocmatchingEnd = 1;
+        return 16;
+    case 16:
+        if (am_parent_sendto_all_child(AMDT_CURSORLOCK) != 2) return 16;
+        mod_adhoc_timer(0);
+        w->gameConnectDelay = 120;
+        return afterLock;
+    case 17:
+        cselUserSetLevel(0, 0);
+        cselUserSetLevel(1, 0);
+        return 18;
+    case 18:
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        mod_adhoc_timer(30000);
+        return 19;
+    case 19:
+        if (!adhoc_sync_check()) return 19;
+        mod_adhoc_timer(0);
+        mod_adhoc_dialog_close();
+        w->gameConnectDelay = 120;
+        return afterLock;
+    case 20:
+        mod_adhoc_dialog_close();
+        w->savePending = 1;
+        w->cursorStep = 0;
+        return mod_adhoc_menu6_state2() ? MOD_ADHOC_STEP_ENV_SETTING : MOD_ADHOC_STEP_LEGENDS_MENU;
+    case 21: return s1oLegendsMenuStep();
+    case 22:
+        if (!am_send_is_complete()) return 22;
+        return alternate ? 24 : 45;
+    case 23:
+        if (!adhoc_sync_check()) return 23;
+        return alternate ? 24 : 39;
+    case 24:
+        mod_adhoc_dialog_close();
+        w->cursorStep = 0;
+        if (host) {
+            mod_adhoc_alternate_draw();
+            header(AMDT_ALTERNATE, 88);
+            std::memcpy(msg() + 8, gM.alternate, 80);
+            mod_adhoc_dialog(0x03270085, 0, nullptr);
+            am_parent_queue_all();
+            return 25;
+        }
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        return 28;
+    case 25:
+        if (am_parent_sendto_all_child(AMDT_ALTERNATE) != 2) return 25;
+        mod_adhoc_timer(0);
+        w->alternateShown = 0;
+        return 31;
+    case 26:
+        if (!adhoc_sync_check()) return 26;
+        buildSync(-1);
+        am_parent_queue_all();
+        return 27;
+    case 27: return am_parent_sendto_all_child(AMDT_SYNC) == 2 ? 32 : 27;
+    case 28:
+        if (!adhoc_sync_check()) return 28;
+        mod_adhoc_timer(0);
+        return 31;
+    case 29: return am_send_is_complete() ? 30 : 29;
+    case 30: return adhoc_sync_check() ? 32 : 30;
+    case 31: return mod_adhoc_alternate_main();
+    case 32:
+        mod_adhoc_timer(0);
+        mod_adhoc_dialog_close();
+        mod_adhoc_dialog(0x00C80103, 6, nullptr);
+        return 33;
+    case 33:
+        if (mod_adhoc_timer(45000) == 1 || (padGetPressed(0) & PAD_CROSS)) {
+            SD_call(kSoundMenuDecide);
+            mod_adhoc_dialog_close();
+            mod_adhoc_dialog(0x00C80108, 6, nullptr);
+            return 34;
+        }
+        return 33;
+    case 34:
+        if (nloCountdownActive() && mod_adhoc_timer(45000) != 1 && !(padGetPressed(0) & PAD_CROSS)) return 34;
+        SD_call(kSoundMenuDecide);
+        mod_adhoc_dialog_close();
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        if (host) {
+            buildSync(-1);
+            am_parent_queue_all();
+            return 35;
+        }
+        buildSync(gM.ownChild);
+        return clientSend(AMDT_SYNC) < 0 ? MOD_ADHOC_STEP_ERROR : 36;
+    case 35: return am_parent_sendto_all_child(AMDT_SYNC) == 2 ? 37 : 35;
+    case 36: return am_send_is_complete() ? 37 : 36;
+    case 37: return adhoc_sync_check() ? 38 : 37;
+    case 38: {
+        const int next = s1oAuctionStep();
+        if (next == MOD_ADHOC_STEP_QUIT_CONFIRM) w->returnStep = 38;
+        if (next == MOD_ADHOC_STEP_GAME_CONNECT) {
+            am_info.adhocmatchingEnd = 1;
+            w->gameConnectDelay = 120;
+        }
+        return next;
+    }
+    case 39: {
+        mod_adhoc_timer(0);
+        mod_adhoc_dialog_close();
+        const int n = adhocMatchingGetClientNum() + 1;
+        mod_adhoc_pair_draw(n);
+        buildPair(-1, 0);
+        am_parent_queue_all();
+        mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        return 40;
+    }
+    case 40: return am_parent_sendto_all_child(AMDT_PAIR) == 2 ? 41 : 40;
+    case 41:
+    case 46:
+        if (!s1oPairOpen(adhocMatchingGetClientNum() + 1)) return step;
+        w->pairShown = 1;
+        mod_adhoc_dialog_close();
+        if (step == 46) mod_adhoc_timer(0);
+        return step + 1;
+    case 42:
+    case 47:
+        if (mod_adhoc_timer(30000) != 1 &&
+            !s1oPairStep(gM.memberTeam, gM.pairOrder, adhocMatchingGetClientNum() + 1, gM.ownSlot))
+            return step;
+        mod_adhoc_timer(0);
+        mod_adhoc_dialog_close();
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        if (step == 42) return 43;
+        buildPair(gM.ownChild, 0);
+        return clientSend(AMDT_PAIR) < 0 ? MOD_ADHOC_STEP_ERROR : 48;
+    case 43:
+        if (!adhoc_sync_check()) return 43;
+        s1oPairClose();
+        w->pairShown = 0;
+        buildPair(-1, 1);
+        am_parent_queue_all();
+        am_info.adhocmatchingEnd = 1;
+        return 44;
+    case 44:
+        if (am_parent_sendto_all_child(AMDT_PAIR) != 2) return 44;
+        mod_adhoc_dialog_close();
+        w->gameConnectDelay = 120;
+        mod_adhoc_timer(0);
+        return MOD_ADHOC_STEP_GAME_CONNECT;
+    case 45: return adhoc_sync_check() ? 46 : 45;
+    case 48:
+        if (!am_send_is_complete()) return 48;
+        s1oPairClose();
+        w->pairShown = 0;
+        return 49;
+    case 49:
+        if (!adhoc_sync_check()) return 49;
+        w->gameConnectDelay = 120;
+        am_info.adhocmatchingEnd = 1;
+        mod_adhoc_dialog_close();
+        return MOD_ADHOC_STEP_GAME_CONNECT;
+    default: return step;
+    }
+}

@@ -1,0 +1,357 @@
+#include "net/adhoc_teams.h"
+
+#include "console/log.h"
+#include "football/database.h"
+#include "football/teams.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "net/online.h"
+#include "net/session_data.h"
+#include "net/session_records.h"
+#include "overlays/select1/select1_net.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/setup_flow.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+u8 gBlocks[2 * kNetTeamBlock];
+u8 gHeader[kNetTeamHeader];
+u8 gProfiles[kProfileTable];
+s32 gTeamSendSub = 0, gTeamRecvSub = 0, gProfileSendSub = 0, gProfileDelay = 5;
+s32 gGatherMask = 0;
+int gHostPhase = 0;  // set at the gather's start: bits 1..client count
+constexpr int kSourcePlayers = 4340, kSquadList = 4404, kTeamIdOff = 368;
+
+u16 recTeam(const u8* r) {
+    u16 t;
+    std::memcpy(&t, r + kTeamIdOff, 2);
+    return t;
+}
+
+void refreshHeader() { std::memcpy(gBlocks, gHeader, kNetTeamHeader); }
+
+void renumber372(u8* r) {
+    for (int list : {kSourcePlayers, kSquadList})
+        for (int i = 0; i < 32; ++i) {
+            u16 v;
+            std::memcpy(&v, r + list + 2 * i, 2);
+            if (v) {
+                v = u16(0x7080 + i);
+                std::memcpy(r + list + 2 * i, &v, 2);
+            }
+        }
+}
+
+bool buildOne(u8* r, TeamId slot) {
+    UserTeamRecord* t = dbUserTeamRecordAlias(slot);
+    if (!t) return false;
+    const u16 id = recTeam(r);
+    if (id != 0xFFFF && dbTeamRecord(id)) dbClubRecordCopyToUserTeam(id, slot);
+    if (slot == 372) renumber372(r);
+    const u32 block = t->dataBlock.addr;
+    std::memcpy(r, &block, 4);
+    std::memcpy(t, r, kNetTeamRecord);
+    return true;
+}
+
+}  // namespace
+
+u8* adhocTeamBlocks() { return gBlocks; }
+u8* adhocTeamRecPeer() { return gBlocks + kNetTeamHeader; }
+u8* adhocTeamRecOwn() { return gBlocks + kNetTeamBlock + kNetTeamHeader; }
+u8* adhocSetupTeamHeader() { return gHeader; }
+u8* adhocProfileTable() { return gProfiles; }
+
+bool adhocTeamRecordSane(const u8* record) {
+    for (int k = 0; k < 32; ++k)
+        if (record[10 + k] > 31 && record[10 + k] != 0xFF) return false;
+    return true;
+}
+
+void adhocTeamRecordForWire(u8* record) { std::memset(record, 0, 4); }
+
+int mod_adhoc_bulk_send(s32* sub, const void* data, int size) {
+    switch (*sub) {
+    case 0:
+        if (--*mod_adhoc_pacing_budget() > 0) return 0;
+        *mod_adhoc_pacing_budget() = 30;
+        am_bulk_open();
+        *sub = 1;
+        return 0;
+    case 1: {
+        if (am_bulk_is_done() != 0) {
+            am_bulk_send_begin(data, size, -1);
+            return 0;
+        }
+        const int r = am_bulk_send_step();
+        if (r == 3) *sub = 2;
+        if (r == 2) {
+            am_bulk_close();
+            *sub = 0;
+            return -1;
+        }
+        return 0;
+    }
+    default:
+        am_bulk_close();
+        *sub = 0;
+        return 1;
+    }
+}
+
+int mod_adhoc_bulk_recv(s32* sub, void* buffer, int size) {
+    switch (*sub) {
+    case 0:
+        am_set_data_type(AMDT_BULK);
+        am_bulk_open();
+        *sub = 1;
+        return 0;
+    case 1:
+        if (am_bulk_any_size() == size) *sub = 2;
+        return 0;
+    case 2: {
+        int slot = -1;
+        am_bulk_take_any(buffer, &slot);
+        *sub = 3;
+        return 0;
+    }
+    default:
+        am_bulk_close();
+        *sub = 0;
+        return 1;
+    }
+}
+
+int mod_adhoc_bulk_gather() {
+    ModAdhocWork* w = mod_adhoc_work();
+    const int clients = adhocMatchingGetClientNum();
+    switch (w->bulkStep) {
+    case 0:
+        am_bulk_open();
+        w->bulkDest = 0;
+        w->bulkMask = ((1 << (clients + 1)) - 1) & ~1;
+        w->bulkStep = 1;
+        return 0;
+    case 1:
+        if (w->bulkDest > clients || w->bulkDest > 3) {
+            w->bulkStep = 3;
+            return 0;
+        }
+        if (!(w->bulkMask & (1 << w->bulkDest))) {
+            w->bulkDest++;
+            return 0;
+        }
+        if (am_bulk_recv_size(w->bulkDest - 1) == 124) w->bulkStep = 2;
+        return 0;
+    case 2:
+        am_bulk_take(gProfiles + 124 * w->bulkDest, w->bulkDest - 1);
+        if (w->bulkDest >= clients) w->bulkStep = 3;
+        else {
+            w->bulkDest++;
+            w->bulkStep = 1;
+        }
+        return 0;
+    default:
+        am_bulk_close();
+        w->bulkStep = 0;
+        return 1;
+    }
+}
+
+int mod_adhoc_profile_gather() {
+    ModAdhocWork* w = mod_adhoc_work();
+    AdhocMemberWork* m = mod_adhoc_members();
+    const int clients = adhocMatchingGetClientNum();
+    if (w->bulkStep == 0) {
+        am_bulk_open();
+        gGatherMask = ((1 << (clients + 1)) - 1) & ~1;
+        w->bulkDest = 0;
+        w->bulkStep = 1;
+    }
+    while (w->bulkDest < clients && w->bulkDest < 8 && !(gGatherMask & (1 << w->bulkDest))) w->bulkDest++;
+    if (w->bulkDest >= clients || w->bulkDest >= 8) {
+        am_bulk_close();
+        w->bulkStep = 0;
+        return 1;
+    }
+    if (am_bulk_recv_size(w->bulkDest) != 124) return 0;
+    am_bulk_take(m->profiles[w->bulkDest], w->bulkDest);
+    w->bulkDest++;
+    return 0;
+}
+
+void mod_adhoc_build_user_teams(int ownSideRight) {
+    MatchSetup* s = mstSetup();
+    u8* a = adhocTeamRecPeer();
+    u8* b = adhocTeamRecOwn();
+    if (ownSideRight) {
+        buildOne(b, 371);
+        buildOne(a, 372);
+        s->teamId[1] = 372;
+    } else {
+        const u16 id = recTeam(b);
+        if (id != 0xFFFF && dbTeamRecord(id) && buildOne(b, 372)) s->teamId[1] = 372;
+        buildOne(a, 371);
+    }
+    s->teamId[0] = 371;
+    logf("adhoc: user teams %u %u", s->teamId[0], s->teamId[1]);
+}
+
+void mod_adhoc_game_prepare() {}
+
+void mod_adhoc_teams_reset() {
+    gTeamSendSub = gTeamRecvSub = gProfileSendSub = 0;
+    gProfileDelay = 5;
+    gHostPhase = 0;
+}
+
+int mod_adhoc_teamdata_step(int step) {
+    ModAdhocWork* w = mod_adhoc_work();
+    const bool host = am_role == 1;
+    const bool oneSide = am_find_side_slot(0) == -1 || am_find_side_slot(1) == -1;
+    if (step >= 50 && step <= 54) mod_adhoc_connect_Timeout_Check();
+    switch (step) {
+    case 50:
+        if (host) {
+            if (!adhoc_sync_check()) return 50;
+            refreshHeader();
+            return 52;
+        } else {
+            am_make_sync();
+            s32 idx = am_get_own_index() - 1;
+            std::memcpy(am_info.buffer + 8, &idx, 4);
+            if (am_send_data(AMDT_SYNC) < 0) return MOD_ADHOC_STEP_ERROR;
+            return 51;
+        }
+    case 51:
+        if (!am_send_is_complete()) return 51;
+        refreshHeader();
+        return 52;
+    case 52: {
+        int next = 52;
+        if (oneSide) {
+            int r;
+            if (host) {
+                adhocTeamRecordForWire(adhocTeamRecPeer());
+                r = mod_adhoc_bulk_send(&gTeamSendSub, gBlocks, kNetTeamBlock);
+            } else {
+                r = mod_adhoc_bulk_recv(&gTeamRecvSub, gBlocks, kNetTeamBlock);
+                if (r == 1 && !adhocTeamRecordSane(adhocTeamRecPeer())) {
+                    logf("adhoc: team block refused: squad order byte above 31");
+                    r = 0;
+                }
+            }
+            if (r == 1) {
+                const u16 none = 0xFFFF;
+                std::memcpy(adhocTeamRecOwn() + kTeamIdOff, &none, 2);
+                mod_adhoc_build_user_teams(0);
+                w->cursorStep = 0;
+                if (!host) mod_adhoc_dialog_close();
+                next = MOD_ADHOC_STEP_TEAMDATA_DONE;
+            }
+        } else if (host) {
+            next = 53;
+        } else if (am_is_side_leader()) {
+            adhocTeamRecordForWire(adhocTeamRecPeer());
+            if (mod_adhoc_bulk_send(&gTeamSendSub, gBlocks, kNetTeamBlock) == 1) next = 54;
+        } else {
+            next = 54;
+        }
+        if (next != 52) mod_adhoc_connect_Timeout_Update();
+        return next;
+    }
+    case 53:
+        if (gHostPhase == 0) {
+            if (mod_adhoc_bulk_recv(&gTeamRecvSub, gBlocks + kNetTeamBlock, kNetTeamBlock) != 1) return 53;
+            if (!adhocTeamRecordSane(adhocTeamRecOwn())) {
+                logf("adhoc: team block refused: squad order byte above 31");
+                return 53;
+            }
+            gHostPhase = 1;
+            return 53;
+        }
+        adhocTeamRecordForWire(adhocTeamRecPeer());
+        adhocTeamRecordForWire(adhocTeamRecOwn());
+        if (mod_adhoc_bulk_send(&gTeamSendSub, gBlocks, 2 * kNetTeamBlock) != 1) return 53;
+        gHostPhase = 0;
+        mod_adhoc_timer(0);
+        mod_adhoc_build_user_teams(am_own_side_not_left());
+        w->cursorStep = 0;
+        return MOD_ADHOC_STEP_UNIFORM_SELECT;
+    case 54: {
+        if (mod_adhoc_bulk_recv(&gTeamRecvSub, gBlocks, 2 * kNetTeamBlock) != 1) return 54;
+        if (!adhocTeamRecordSane(adhocTeamRecPeer()) || !adhocTeamRecordSane(adhocTeamRecOwn())) {
+            logf("adhoc: team blocks refused: squad order byte above 31");
+            return 54;
+        }
+        mod_adhoc_timer(0);
+        const bool ownLeft = am_own_side_left() != 0;
+        const bool hostLeft = cselSide(0) == -1;
+        if (ownLeft != hostLeft) {
+            std::vector<u8> tmp(gBlocks, gBlocks + kNetTeamBlock);
+            std::memcpy(gBlocks, gBlocks + kNetTeamBlock, kNetTeamBlock);
+            std::memcpy(gBlocks + kNetTeamBlock, tmp.data(), kNetTeamBlock);
+        }
+        mod_adhoc_build_user_teams(!ownLeft);
+        return MOD_ADHOC_STEP_UNIFORM_SELECT;
+    }
+    case 55: {
+        const int r = s1oTeamDataStep();
+        if (r == 1) {
+            w->returnStep = 55;
+            return MOD_ADHOC_STEP_QUIT_CONFIRM;
+        }
+        if (r != 2) return 55;
+        mod_adhoc_dialog_close();
+        if (!mod_adhoc_menu6_state2()) return MOD_ADHOC_STEP_UNIFORM_SELECT;
+        std::memset(gProfiles, 0, sizeof gProfiles);
+        am_set_data_type(AMDT_BULK);
+        w->bulkStep = 0;
+        if (host) {
+            std::memcpy(gProfiles, sessGetProfile(), 124);
+            return 57;
+        }
+        return 56;
+    }
+    case 56: return mod_adhoc_bulk_send(&gProfileSendSub, sessGetProfile(), 124) == 1 ? 58 : 56;
+    case 57: return mod_adhoc_bulk_gather() == 1 ? 59 : 57;
+    case 58: return mod_adhoc_bulk_recv(&gTeamRecvSub, gProfiles, kProfileTable) == 1 ? 61 : 58;
+    case 59: return mod_adhoc_bulk_send(&gProfileSendSub, gProfiles, kProfileTable) == 1 ? 60 : 59;
+    case 60:
+        w->exitToMatch = 1;
+        sessDrawExtraTeams();
+        if (adhocGameMode() != 16) adhocMatchingRegisterParticipants(0);
+        return 62;
+    case 61:
+        w->exitToMatch = 1;
+        if (adhocGameMode() != 16) adhocMatchingRegisterParticipants(0);
+        return 63;
+    case 62:
+        if (mod_adhoc_bulk_send(&gProfileSendSub, sessExtraBank(), kSessExtraBankSize) != 1) return 62;
+        w->exitToMatch = 1;
+        return MOD_ADHOC_STEP_EXIT;
+    case 63: {
+        static u8 bank[kSessExtraBankSize];
+        if (mod_adhoc_bulk_recv(&gTeamRecvSub, bank, kSessExtraBankSize) != 1) return 63;
+        // The ladder checks the bank before it keeps it.
+        if (!sessExtraBankLoad(bank, kSessExtraBankSize)) logf("adhoc: extra-stage bank refused");
+        return MOD_ADHOC_STEP_EXIT;
+    }
+    case 65:
+        if (gProfileDelay > 0) {
+            --gProfileDelay;
+            return 65;
+        }
+        if (mod_adhoc_bulk_send(&gProfileSendSub, mod_adhoc_members()->profiles[0], 124) != 1) return 65;
+        gProfileDelay = 5;
+        return MOD_ADHOC_STEP_EXIT;
+    case 66: return mod_adhoc_profile_gather() == 1 ? MOD_ADHOC_STEP_EXIT : 66;
+    default: return step;
+    }
+}

@@ -1,0 +1,192 @@
+#include "overlays/select1/select1_net.h"
+
+#include "console/log.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "runtime/pad.h"
+#include "screens/setup/csel_least.h"
+#include "sound/sound_front.h"
+
+#include <cstring>
+
+namespace {
+struct Screens {
+    int roomList = 0;
+    int lobby = 0;
+    int env = 0;
+    int view = 0;
+    char lastRooms[128] = {};
+    char lastMembers[300] = {};
+    S1oTeamCursor team[2] = {};
+    u32 kit[2] = {0, 1};
+    u32 kitState[2] = {};
+};
+Screens gS;
+
+u32 pressed() { return padGetPressed(0); }
+
+void logRooms() {
+    char line[128] = {};
+    RoomList* list = a4p_roomlist_get();
+    int n = list->count < 0 ? 0 : list->count > kRoomMax ? kRoomMax : list->count;
+    for (int i = 0; i < n; ++i) {
+        char name[33] = {};
+        std::memcpy(name, list->rooms[i].name, 32);
+        std::strncat(line, i ? ", " : "", sizeof line - std::strlen(line) - 1);
+        std::strncat(line, name, sizeof line - std::strlen(line) - 1);
+    }
+    if (std::strcmp(line, gS.lastRooms) != 0) {
+        std::memcpy(gS.lastRooms, line, sizeof line);
+        logf("adhoc: rooms: %s", line[0] ? line : "(none)");
+    }
+}
+
+void logMembers() {
+    char line[300] = {};
+    for (int i = 0; i < 8; ++i) {
+        const u8* mac = i == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(i - 1);
+        static const u8 zero[6] = {};
+        if (!mac || std::memcmp(mac, zero, 6) == 0) continue;
+        char name[33] = {};
+        std::memcpy(name, a4p_groupinfo_name(i), 32);
+        std::strncat(line, line[0] ? ", " : "", sizeof line - std::strlen(line) - 1);
+        std::strncat(line, name[0] ? name : "?", sizeof line - std::strlen(line) - 1);
+    }
+    if (std::strcmp(line, gS.lastMembers) != 0) {
+        std::memcpy(gS.lastMembers, line, sizeof line);
+        logf("adhoc: lobby: %s", line[0] ? line : "(none)");
+    }
+}
+}  // namespace
+
+int s1oRoomListOpen(int) {
+    gS.roomList = 1;
+    std::strcpy(gS.lastRooms, "-");
+    return 1;
+}
+void s1oRoomListUpdate() {
+    const u32 p = pressed();
+    if (p & PAD_UP) mod_adhoc_room_command(4);
+    else if (p & PAD_DOWN) mod_adhoc_room_command(5);
+    else if (p & PAD_CROSS) mod_adhoc_room_command(0);
+    else if (p & PAD_TRIANGLE) mod_adhoc_room_command(6);
+}
+void s1oRoomListDraw() {
+    if (gS.roomList) logRooms();
+}
+void s1oRoomListClose() { gS.roomList = 0; }
+void s1oRoomListEnd() { gS.roomList = 0; }
+void s1oRoomListReset(int) {
+    gS.roomList = 1;
+    std::strcpy(gS.lastRooms, "-");
+}
+
+int s1oLobbyStep(int host) {
+    if (!gS.lobby) {
+        gS.lobby = 1;
+        gS.lastMembers[0] = 0;
+    }
+    logMembers();
+    const u32 p = pressed();
+    if (host && (p & PAD_CROSS) && mod_adhoc_start_ready()) return MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN;
+    if (p & PAD_TRIANGLE) return MOD_ADHOC_STEP_EXIT;
+    return MOD_ADHOC_STEP_LOBBY_MAIN;
+}
+void s1oLobbyClose() { gS.lobby = 0; }
+void s1oLobbyEnd() { gS.lobby = 0; }
+void s1oLobbyMemberMenu(int) {}
+
+void s1oEnvScreenOpen() { gS.env = 1; }
+void s1oEnvScreenClose() { gS.env = 0; }
+int Mdsl_ExEnvStep() {
+    const u32 p = pressed();
+    if (am_role == 1 || mod_adhoc_get_step() == MOD_ADHOC_STEP_HOSTENV_ACK) {
+        // The host's square asks for the player-lock screen.
+        if (am_role == 1 && (p & PAD_SQUARE)) adhocEnvSetWord(11, adhocEnvWord(11) ? 0 : 1);
+        if (p & PAD_CROSS) return 2;
+        if (p & PAD_TRIANGLE) return 1;
+    }
+    return 0;
+}
+
+// The set-up screen puts the host on the left and its clients on the right.
+int s1oSetupStep() {
+    const int clients = adhocMatchingGetClientNum();
+    for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 ? -1 : n <= clients ? 1 : 0));
+    return MOD_ADHOC_STEP_SETUP_MENU;
+}
+int s1oSetupMenuStep() { return MOD_ADHOC_STEP_MEMBER_CHECK; }
+void s1oSetupClose() {}
+void s1oCloseViewA() {}
+void s1oCloseViewB() {}
+void s1oAdhocViewSet(int view, int) { gS.view = view; }
+int s1oAdhocView() { return gS.view; }
+void s1oSceneStart() {}
+
+int s1oLegendsCancelAllowed() { return 0; }
+int s1oLegendsMenuStep() {
+    if (am_role == 1) return 23;
+    am_make_sync();
+    if (am_send_data(AMDT_SYNC) < 0) return MOD_ADHOC_STEP_ERROR;
+    return 22;
+}
+int s1oAlternateReady() { return 1; }
+void s1oAlternateShow(const u16*) {}
+int s1oAlternateStep() { return (pressed() & PAD_CROSS) ? 1 : 0; }
+void s1oAlternateClose() {}
+int s1oAuctionStep() { return (pressed() & PAD_CROSS) ? MOD_ADHOC_STEP_GAME_CONNECT : MOD_ADHOC_STEP_AUCTION_MAIN; }
+int s1oPairOpen(int) { return 1; }
+int s1oPairStep(const u16*, const u8*, int, int) { return (pressed() & PAD_CROSS) ? 1 : 0; }
+void s1oPairClose() {}
+int s1oTeamDataStep() { return 2; }
+
+u16 s1oTeamAt(u32 column, u32 row) {
+    if (column >= u32(kTsColumns) || row >= u32(kTsRows)) return 0xFFFF;
+    return u16(67 + row * kTsColumns + column);
+}
+bool s1oTeamCursorOnGrid(const S1oTeamCursor& c) { return s1oTeamAt(c.column, c.row) != 0xFFFF; }
+S1oTeamCursor* s1oTeamCursor(int side) { return &gS.team[side & 1]; }
+
+int s1oTeamSelectStep(int side) {
+    S1oTeamCursor& c = gS.team[side & 1];
+    const u32 p = pressed();
+    if (p & PAD_TRIANGLE) return 1;
+    if (p & PAD_CROSS) {
+        SD_call(kSoundMenuDecide);
+        c.decided = 1;
+        return 2;
+    }
+    const u32 before = c.column + c.row * kTsColumns;
+    if (p & PAD_RIGHT) c.column = (c.column + 1) % kTsColumns;
+    if (p & PAD_LEFT) c.column = (c.column + kTsColumns - 1) % kTsColumns;
+    if (p & PAD_DOWN) c.row = (c.row + 1) % kTsRows;
+    if (p & PAD_UP) c.row = (c.row + kTsRows - 1) % kTsRows;
+    if (c.column + c.row * kTsColumns != before) SD_call(kSoundMenuCursor);
+    c.slot = c.row * kTsColumns + c.column;
+    return 0;
+}
+
+u32* s1oKitChoice(int side) { return &gS.kit[side & 1]; }
+u32 s1oSideState(int side) { return gS.kitState[side & 1]; }
+void s1oKitSetState(int side, u32 value) { gS.kitState[side & 1] = value; }
+int s1oKitScreenStep(int side) {
+    const u32 p = pressed();
+    if (p & PAD_TRIANGLE) return 1;
+    if (p & (PAD_LEFT | PAD_RIGHT)) {
+        gS.kit[side & 1] ^= 1;
+        SD_call(kSoundMenuCursor);
+    }
+    if (p & PAD_CROSS) {
+        gS.kitState[side & 1] = 1;
+        return 2;
+    }
+    return 0;
+}
+void s1oKitReset() {
+    gS.kit[0] = 0;
+    gS.kit[1] = 1;
+    gS.kitState[0] = gS.kitState[1] = 0;
+    gS.team[0] = gS.team[1] = {};
+}

@@ -1,0 +1,139 @@
+// Two consoles set up a wireless match from the main menu on the broker's
+// clock: the guest finds the host's room, both meet in the lobby, pick their
+// teams and kits, get the host's environment and start the same match.
+#include "support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Down to the menu's last row, Wireless match; the host takes the entry's
+// first choice, the guest the second.
+std::string menuToEntry(bool host) {
+    std::string s;
+    for (int f = 490; f <= 580; f += 10) s += std::to_string(f) + " down\n";
+    s += "600 cross\n";
+    s += host ? "620 up\n630 cross\n" : "620 cross\n";
+    return s;
+}
+
+struct Pair {
+    fs::path dir;
+    pid_t broker = 0, host = 0, guest = 0;
+    Pair() {
+        char tmpl[] = "/tmp/qal-adhoc-setup-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+    }
+    ~Pair() {
+        for (pid_t p : {host, guest, broker})
+            if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    bool run(const std::string& hostPad, const std::string& guestPad, int frames, const std::vector<std::string>& brokerArgs) {
+        const std::string bin = QAL_BINARY_DIR, sock = (dir / "b").string();
+        std::vector<std::string> b = {bin + "/qal-netbroker", "--socket", sock, "--instances", "2"};
+        b.insert(b.end(), brokerArgs.begin(), brokerArgs.end());
+        broker = spawnLogged(b, (dir / "broker.out").string());
+        for (int i = 0; i < 250 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ofstream(dir / "host.txt") << hostPad;
+        std::ofstream(dir / "join.txt") << guestPad;
+        auto start = [&](int n, const char* nick, const char* card, const char* pad, const char* log) {
+            return spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n), "--broker", sock,
+                                "--nickname", nick, "--ms", (dir / card).string(), "--pad-script", (dir / pad).string(),
+                                "--frames", std::to_string(frames), "--log", (dir / log).string()},
+                               (dir / (std::string(log) + ".out")).string());
+        };
+        host = start(1, "HOST1", "A", "host.txt", "host.log");
+        guest = start(2, "GUEST2", "B", "join.txt", "join.log");
+        bool ok = true;
+        for (pid_t* p : {&host, &guest}) {
+            int st = 0;
+            ok = ::waitpid(*p, &st, 0) == *p && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
+            *p = 0;
+        }
+        int st = 0;
+        ok = ::waitpid(broker, &st, 0) == broker && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
+        broker = 0;
+        return ok;
+    }
+    std::string log(const char* name) { return slurp(dir / name); }
+};
+
+std::string lineOf(const std::string& text, const std::string& start) {
+    const size_t at = text.find(start);
+    if (at == std::string::npos) return {};
+    return text.substr(at, text.find('\n', at) - at);
+}
+
+bool haveProgram() {
+    const fs::path bin = QAL_BINARY_DIR;
+    return fs::exists(bin / "qal2010_psp") && fs::exists(bin / "qal-netbroker") && fs::is_directory(bin / "disc");
+}
+
+TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string host = menuToEntry(true), guest = menuToEntry(false);
+    // The host asks for the player locks on the environment screen and moves its own.
+    for (int f = 900; f <= 1560; f += 60) host += std::to_string(f) + " cross\n";
+    host += "1625 square\n1660 down\n1670 down\n";
+    for (int f = 1640; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
+    // The guest joins the room, then picks the third club of the second row and its other kit.
+    guest += "700 cross\n760 cross\n820 cross\n880 cross\n1300 right\n1310 right\n1320 down\n1400 cross\n1500 right\n";
+    for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
+    ASSERT_TRUE(p.run(host, guest, 2100, {}));
+    const std::string h = p.log("host.log"), g = p.log("join.log");
+    EXPECT_NE(g.find("adhoc: rooms: HOST1"), std::string::npos) << g;
+    EXPECT_NE(h.find("adhoc: lobby: HOST1, GUEST2"), std::string::npos) << h;
+    EXPECT_NE(g.find("adhoc: lobby: HOST1, GUEST2"), std::string::npos);
+    EXPECT_NE(g.find("adhoc: side 1 team 74 decided"), std::string::npos);
+    for (const char* key : {"adhoc: teams ", "adhoc: kits ", "adhoc: environment ", "adhoc: player locks ", "setup: match prepared"}) {
+        EXPECT_FALSE(lineOf(h, key).empty()) << key;
+        EXPECT_EQ(lineOf(h, key), lineOf(g, key)) << key;
+    }
+    EXPECT_EQ(lineOf(h, "adhoc: teams "), "adhoc: teams 67 74");
+    EXPECT_EQ(lineOf(h, "adhoc: kits "), "adhoc: kits 0 0");
+    EXPECT_EQ(lineOf(h, "adhoc: environment "), "adhoc: environment ball 0 lock 1 alternate 0");
+    EXPECT_EQ(lineOf(h, "adhoc: player locks "), "adhoc: player locks 1 255 255 255 / 255 255 255 255");
+    EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
+}
+
+TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string host = menuToEntry(true), guest = menuToEntry(false);
+    for (int f = 900; f <= 1200; f += 60) host += std::to_string(f) + " cross\n";
+    for (int f = 2000; f <= 3000; f += 60) host += std::to_string(f) + " cross\n";   // closes the dialog
+    guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
+    ASSERT_TRUE(p.run(host, guest, 3100, {"--cut", "2@20"}));
+    const std::string h = p.log("host.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(h, m, std::regex("adhoc: error dialog 0x([0-9A-F]{8}) code 0x00000008 step \\d+ at (\\d+) ms")))
+        << h;
+    const long at = std::stol(m[2]);
+    EXPECT_GT(at, 20000);
+    EXPECT_LT(at, 20000 + 30000);   // the matching's keep-alive gives up
+    EXPECT_NE(h.find("adhoc: set-up ended towards the menu"), std::string::npos);
+}
+
+}  // namespace

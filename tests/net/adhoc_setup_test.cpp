@@ -1,0 +1,465 @@
+// The ad hoc set-up flow: its dialogs and timer, the lobby and join steps, the
+// error filter, the set-up messages and the Vuroduz stages.
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "console/netadhoc/netadhoc.h"
+#include "console/power.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_screens.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "net/adhoc_teams.h"
+#include "overlays/select1/select1_net.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/csel_user_least.h"
+#include "overlays/formation/formation_lock_least.h"
+#include "screens/setup/match_ball.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void press(u32 buttons) { const_cast<PadState*>(padGetState(0))->pressed = buttons; }
+void waitMs(u32 ms) { sceKernelDelayThread(ms * 1000); }
+
+struct AdhocSetup : ::testing::Test {
+    void SetUp() override {
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        netadhoc::configure(0);
+        am_info_clear();
+        am_role = 1;
+        gwbSetGameMode(0);
+        mod_adhoc_reset_for_test();
+        mod_adhoc_reset_members();
+        press(0);
+    }
+    void TearDown() override {
+        press(0);
+        mod_adhoc_reset_for_test();
+        adhocMatchingShutdown();
+        netadhoc::reset();
+        kernel::halt();
+    }
+};
+
+std::vector<u8> message(u32 type, u32 size) {
+    std::vector<u8> m(size, 0);
+    std::memcpy(m.data(), &type, 4);
+    std::memcpy(m.data() + 4, &size, 4);
+    return m;
+}
+
+TEST_F(AdhocSetup, TimerStopsStartsAndExpiresAtExactlyItsTime) {
+    EXPECT_EQ(mod_adhoc_timer(0), 1);   // nothing ran
+    EXPECT_EQ(mod_adhoc_timer(2000), 0);
+    waitMs(1999);
+    EXPECT_EQ(mod_adhoc_timer(2000), 0);
+    waitMs(1);
+    EXPECT_EQ(mod_adhoc_timer(2000), 1);   // now - start == ms
+    EXPECT_EQ(mod_adhoc_timer(2000), 0);   // a new start
+    mod_adhoc_timer_hold();
+    waitMs(5000);
+    EXPECT_EQ(mod_adhoc_timer(2000), 0);   // held
+    EXPECT_EQ(mod_adhoc_timer(0), 1);
+}
+
+TEST_F(AdhocSetup, DialogKindsAnswerByTheirButtons) {
+    struct Case {
+        int kind;
+        std::vector<u32> presses;
+        int result;
+    } cases[] = {
+        {0, {PAD_TRIANGLE}, 1},           {1, {PAD_CROSS}, 1},
+        {2, {PAD_CROSS}, 2},              {1, {PAD_DOWN, PAD_CROSS}, 2},
+        {4, {PAD_UP, PAD_CROSS}, 3},      {4, {PAD_DOWN, PAD_DOWN, PAD_DOWN, PAD_CROSS}, 1},
+        {5, {PAD_TRIANGLE}, 3},           {3, {PAD_TRIANGLE}, 3},
+    };
+    for (const Case& c : cases) {
+        press(0);
+        ASSERT_EQ(mod_adhoc_dialog(0x100, c.kind, nullptr), 0);
+        int r = 0;
+        for (u32 p : c.presses) {
+            press(p);
+            r = mod_adhoc_dialog(0, 0, nullptr);
+        }
+        EXPECT_EQ(r, c.result) << "kind " << c.kind;
+        EXPECT_FALSE(mod_adhoc_dialog_is_open());
+    }
+    press(0);
+    mod_adhoc_dialog(0x100, 6, nullptr);
+    press(PAD_CROSS);
+    EXPECT_EQ(mod_adhoc_dialog(0x200, 0, nullptr), 0);   // kind 6 only closes by the caller
+    EXPECT_EQ(mod_adhoc_dialog_message(), 0x100u);         // not replaced while open
+}
+
+TEST_F(AdhocSetup, RoomResultsOf82OrMoreStayInTheRoomList) {
+    ModAdhocWork* w = mod_adhoc_work();
+    w->step = MOD_ADHOC_STEP_ROOM_SELECT;
+    for (auto [result, next] : {std::pair{82, 3}, {90, 3}, {81, 81}, {6, 6}, {-1, 3}}) {
+        w->roomCmdIndex = 0;
+        w->roomCmdResult = result;
+        EXPECT_EQ(mod_am_room_select(), next) << result;
+        EXPECT_EQ(w->roomCmdIndex, -1);
+    }
+    // OK without a current room sends nothing and stays.
+    mod_adhoc_room_command(0);
+    EXPECT_EQ(w->roomCmdResult, MOD_ADHOC_STEP_ROOM_SELECT);
+    mod_adhoc_room_command(6);
+    EXPECT_EQ(w->roomCmdResult, MOD_ADHOC_STEP_EXIT);
+}
+
+TEST_F(AdhocSetup, HostStartCountdownTimesOutOnlyAfterTenSeconds) {
+    mod_adhoc_work()->disconnectStart = adhocMsTime();
+    waitMs(10000);
+    mod_am_disconnect_countdown();
+    EXPECT_EQ(am_get_error_kind(), 0);
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 0);
+    waitMs(1);
+    mod_am_disconnect_countdown();
+    EXPECT_EQ(am_get_error_kind(), 1);
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 8);
+}
+
+TEST_F(AdhocSetup, EachJoinWaitHasTheWholeBudget) {
+    am_role = 2;
+    for (int join = 0; join < 2; ++join) {
+        am_info_clear();
+        int step = MOD_ADHOC_STEP_JOIN_WAIT, frames = 0;
+        while (step == MOD_ADHOC_STEP_JOIN_WAIT && frames < 2000) step = mod_am_join_wait(), ++frames;
+        EXPECT_EQ(step, MOD_ADHOC_STEP_ERROR);
+        EXPECT_EQ(frames, 600) << "join " << join;
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 8);
+        EXPECT_EQ(am_get_error_step(), 6);
+    }
+}
+
+TEST_F(AdhocSetup, EventsMapToStepsByRole) {
+    struct Case {
+        s32 role, event, recorded, current, end, next;
+    } cases[] = {
+        {1, 8, 0, 12, 0, 70}, {1, 3, 4, 4, 0, 4},  {1, 10, 0, 12, 0, 70}, {1, 10, 0, 12, 1, 12},
+        {1, 5, 0, 12, 0, 12}, {2, 4, 3, 3, 0, 70}, {2, 8, 0, 9, 1, 70},   {2, 3, 3, 3, 0, 3},
+        {2, 3, 4, 4, 0, 70},  {2, 10, 3, 3, 1, 3}, {2, 10, 9, 9, 0, 70},  {2, 6, 4, 4, 0, 4},
+    };
+    for (const Case& c : cases) {
+        am_role = c.role;
+        am_info.adhocmatchingEnd = u8(c.end);
+        EXPECT_EQ(mod_adhoc_map_event(c.event, c.recorded, c.current), c.next)
+            << "role " << c.role << " event " << c.event << " recorded " << c.recorded;
+    }
+}
+
+TEST_F(AdhocSetup, QuitConfirmReturnsAtOnceOutsideGameMode17) {
+    ModAdhocWork* w = mod_adhoc_work();
+    gwbSetGameMode(16);
+    w->step = MOD_ADHOC_STEP_QUIT_CONFIRM;
+    w->returnStep = 42;
+    w->filterHold = 1;
+    Mod_AdhocMatching();
+    EXPECT_EQ(w->step, 42);
+    EXPECT_FALSE(mod_adhoc_dialog_is_open());
+    for (int idle : {8, 81, 120}) {
+        w->step = idle;
+        Mod_AdhocMatching();
+        EXPECT_EQ(w->step, idle);
+    }
+}
+
+TEST_F(AdhocSetup, LegendsKindFollowsTheModeWordInGameMode16Only) {
+    struct Case {
+        u8 mode;
+        u32 screen, state, variant;
+        int kind;
+    } cases[] = {{16, 6, 1, 0, 1}, {16, 6, 0, 1, 2}, {16, 6, 0, 0, 0}, {16, 6, 2, 0, 0}, {16, 3, 1, 0, 0}, {17, 6, 1, 0, 0}};
+    for (const Case& c : cases) {
+        gwbSetGameMode(c.mode);
+        mod_adhoc_set_mode_word(c.screen, c.state, c.variant);
+        EXPECT_EQ(mod_adhoc_legends_kind(), c.kind);
+    }
+}
+
+TEST_F(AdhocSetup, BadPeerDataIsDroppedAndGoodDataTaken) {
+    AdhocMemberWork* mw = mod_adhoc_members();
+    // Host: a side-sync index outside 0-7 changes nothing.
+    auto side = message(AMDT_SIDESYNC, 18);
+    side[8] = 9;
+    adhocSetupMessage(AMDT_SIDESYNC, side.data(), nullptr);
+    EXPECT_EQ(mw->sideReceived, 0);
+    side[8] = 3;
+    adhocSetupMessage(AMDT_SIDESYNC, side.data(), nullptr);
+    EXPECT_EQ(mw->ready[3], 1);
+
+    // Client: cursor-lock slots above 31 (255 none is fine).
+    am_role = 2;
+    auto lock = message(AMDT_CURSORLOCK, 12);
+    lock[8] = 40;
+    lock[9] = 2;
+    cselUserSetSlot(0, 7);
+    adhocSetupMessage(AMDT_CURSORLOCK, lock.data(), nullptr);
+    EXPECT_EQ(cselUserSlot(0), 7);
+    EXPECT_EQ(adhoc_sync_check(), 0);
+    lock[8] = 255;
+    adhocSetupMessage(AMDT_CURSORLOCK, lock.data(), nullptr);
+    EXPECT_EQ(cselUserSlot(0), 255);
+    EXPECT_EQ(cselUserSlot(1), 2);
+    EXPECT_EQ(adhoc_sync_check(), 1);
+
+    // Client: a pairing order that is no permutation of the members (a host alone: {0}).
+    auto pair = message(AMDT_PAIR, 40);
+    pair[16] = 1;
+    std::memset(pair.data() + 24, 0xFF, 16);
+    adhocSetupMessage(AMDT_PAIR, pair.data(), nullptr);
+    EXPECT_EQ(adhoc_sync_check(), 0);
+    pair[16] = 0;
+    adhocSetupMessage(AMDT_PAIR, pair.data(), nullptr);
+    EXPECT_EQ(adhoc_sync_check(), 1);
+
+    // Unknown team ids and player ids.
+    auto team = message(AMDT_TEAMID, 10);
+    const u16 bad = 900;
+    std::memcpy(team.data() + 8, &bad, 2);
+    adhocSetupMessage(AMDT_TEAMID, team.data(), am_get_host_mac());
+    EXPECT_EQ(adhoc_sync_check(), 0);
+    auto alt = message(AMDT_ALTERNATE, 88);
+    std::memset(alt.data() + 8, 0xFF, 80);
+    const u16 stranger = 12;
+    std::memcpy(alt.data() + 10, &stranger, 2);
+    adhocSetupMessage(AMDT_ALTERNATE, alt.data(), nullptr);
+    EXPECT_EQ(adhoc_sync_check(), 0);
+}
+
+TEST_F(AdhocSetup, TeamSelectCursorsOffTheGridAreDropped) {
+    EXPECT_EQ(s1oTeamAt(0, 0), 67);
+    EXPECT_EQ(s1oTeamAt(4, 26), 201);
+    EXPECT_EQ(s1oTeamAt(5, 0), 0xFFFF);
+    S1oTeamCursor c{0, 0, 0, 0, 2, 3};
+    EXPECT_TRUE(s1oTeamCursorOnGrid(c));
+    c.row = 27;
+    EXPECT_FALSE(s1oTeamCursorOnGrid(c));
+}
+
+TEST_F(AdhocSetup, CursorLockMovesMarkersAndRefusesTheOtherRow) {
+    u8* rec = adhocTeamRecPeer();
+    for (int j = 0; j < 11; ++j) rec[10 + j] = u8(j);
+    mod_adhoc_cursor_lock_build();
+    AdhocMemberWork* w = mod_adhoc_members();
+    auto frame = [](u32 p) {
+        press(p);
+        return mod_adhoc_cursor_lock_step();
+    };
+    frame(PAD_CROSS);   // picks up P1 on row 1
+    EXPECT_EQ(w->lockState, 1);
+    frame(PAD_DOWN);    // row 2: the P2 row
+    frame(PAD_CROSS);
+    EXPECT_EQ(w->lockState, 1);   // refused: still in hand
+    EXPECT_EQ(w->p1Row, 1);
+    frame(PAD_UP);
+    frame(PAD_UP);      // 2 -> 1 -> 10
+    EXPECT_EQ(w->cursorRow, 10);
+    frame(PAD_CROSS);
+    EXPECT_EQ(w->p1Row, 10);
+    frame(PAD_DOWN);
+    EXPECT_EQ(w->cursorRow, 1);   // 10 wraps to 1
+    EXPECT_EQ(frame(PAD_TRIANGLE), 2);
+    EXPECT_EQ(cselUserSlot(0), 10);
+    EXPECT_EQ(cselUserSlot(1), 2);
+}
+
+TEST_F(AdhocSetup, PairingAndAlternateDeals) {
+    mod_adhoc_pair_draw(1);
+    EXPECT_EQ(mod_adhoc_pair_order(0), 0);
+    for (int n = 2; n <= 8; ++n) {
+        mod_adhoc_pair_draw(n);
+        u8 order[8];
+        for (int i = 0; i < 8; ++i) order[i] = mod_adhoc_pair_order(i);
+        EXPECT_TRUE(mod_adhoc_pair_is_permutation(order, n)) << n;
+    }
+    mod_adhoc_alternate_draw();
+    for (int row = 0; row < 8; ++row) EXPECT_EQ(mod_adhoc_members()->alternate[row][0], 0) << row;
+}
+
+TEST_F(AdhocSetup, TeamRecordsKeepNoPointerAndRefuseSquadBytesAbove31) {
+    std::vector<u8> rec(kNetTeamRecord, 0);
+    rec[0] = 0x12;
+    rec[3] = 0x08;
+    adhocTeamRecordForWire(rec.data());
+    EXPECT_EQ(rec[0] | rec[1] | rec[2] | rec[3], 0);
+    EXPECT_TRUE(adhocTeamRecordSane(rec.data()));
+    rec[10 + 5] = 32;
+    EXPECT_FALSE(adhocTeamRecordSane(rec.data()));
+}
+
+TEST_F(AdhocSetup, ClientKeepsTheFirstDecidedEnvironmentBlock) {
+    am_role = 2;
+    adhoc_env_setting_reset();
+    adhoc_env_setting();   // step 0: the screen is up
+    auto m = message(AMDT_ENVSET, 72);
+    const u32 ball = 5;
+    std::memcpy(m.data() + 8 + 24, &ball, 4);
+    adhoc_envset_data(m.data(), 72);   // not decided: taken, the next is taken too
+    EXPECT_EQ(adhocEnvWord(6), 5u);
+    const u32 ball2 = 7, one = 1;
+    std::memcpy(m.data() + 8 + 24, &ball2, 4);
+    std::memcpy(m.data() + 68, &one, 4);
+    adhoc_envset_data(m.data(), 72);
+    EXPECT_EQ(adhocEnvWord(6), 7u);
+    EXPECT_EQ(adhoc_env_decided(), 1);
+    const u32 ball3 = 9;
+    std::memcpy(m.data() + 8 + 24, &ball3, 4);
+    adhoc_envset_data(m.data(), 72);
+    EXPECT_EQ(adhocEnvWord(6), 7u);
+    adhoc_env_setting_term();
+}
+
+TEST_F(AdhocSetup, HostRollsARandomBallThatEveryConsoleUses) {
+    adhoc_env_setting_reset();
+    am_info.sync = 1;   // the opening barrier
+    for (int i = 0; i < 3; ++i) adhoc_env_setting();
+    adhocEnvSetWord(6, kEnvRandomBall);
+    for (int i = 0; i < 3 && adhoc_env_decided() == 0; ++i) {
+        press(PAD_CROSS);
+        adhoc_env_setting();
+        press(0);
+    }
+    ASSERT_EQ(adhoc_env_decided(), 1);
+    const u32 rolled = adhocEnvWord(14);
+    EXPECT_LT(rolled, kEnvRandomBall);
+    int r = 0;
+    for (int i = 0; i < 10 && r != 2; ++i) r = adhoc_env_setting();
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(mstSetupBall(), rolled);
+}
+
+TEST_F(AdhocSetup, EntryDialogShowsThePowerNoticeOncePerRun) {
+    power::setFullDrawAnswer(0);
+    mod_adhoc_entry_reset_for_test();
+    int noticed = 0;
+    for (int run = 0; run < 2; ++run) {
+        int r = -2, frames = 0;
+        while (r == -2 && frames++ < 20) {
+            press(0);
+            if (mod_adhoc_dialog_message() == 0x03270097) ++noticed, press(PAD_CROSS);
+            else if (mod_adhoc_dialog_message() == 0 && frames > 6) press(PAD_CROSS);
+            r = mod_adhoc_entry_dialog();
+        }
+        EXPECT_EQ(r, 0) << "run " << run;   // the cursor starts on the second choice
+    }
+    EXPECT_EQ(noticed, 1);
+    power::setFullDrawAnswer(1);
+    mod_adhoc_entry_reset_for_test();
+}
+
+TEST_F(AdhocSetup, NicknamesAreCutOnWholeCharacters) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"HOST1", "HOST1"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKL"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+        {"AB\xE2\x82", "AB"},   // a sequence cut short ends the name
+        {"A\x80" "B", "A"},      // a stray continuation byte too
+    };
+    for (const Case& c : cases) {
+        char out[48];
+        std::memset(out, 'x', sizeof out);
+        adhocCutName(c.in, out, 12);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+}
+
+struct PlayerLock : AdhocSetup {
+    void SetUp() override {
+        AdhocSetup::SetUp();
+        for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
+        std::memset(fmoLockBytes(0), 0xFF, 8);
+        std::memset(fmoLockBytes(1), 0xFF, 8);
+    }
+    void TearDown() override {
+        adhoc_player_lock_term();
+        for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
+        AdhocSetup::TearDown();
+    }
+    std::vector<u8> lockMessage(u32 ok0, u32 ok1, const u8* row0, const u8* row1) {
+        auto m = message(AMDT_PLAYERLOCK, 60);
+        std::memcpy(m.data() + 8, &ok0, 4);
+        std::memcpy(m.data() + 12, &ok1, 4);
+        std::memcpy(m.data() + 16, row0, 8);
+        std::memcpy(m.data() + 24, row1, 8);
+        return m;
+    }
+};
+
+TEST_F(PlayerLock, AnAllZeroRowLeavesTheLocksButTakesTheDecision) {
+    cselSetSide(0, -1);   // the host on the left, a guest on the right
+    cselSetSide(1, 1);
+    adhoc_player_lock();
+    const u8 zero[8] = {}, row[8] = {0xFF, 4, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    auto m = lockMessage(0, 1, zero, zero);
+    adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+    EXPECT_EQ(fmoLockBytes(1)[1], 0xFF);
+    m = lockMessage(0, 1, zero, row);
+    adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+    EXPECT_EQ(fmoLockBytes(1)[1], 4);
+    const u8 bad[8] = {0xFF, 40, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    m = lockMessage(0, 1, zero, bad);
+    adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+    EXPECT_EQ(fmoLockBytes(1)[1], 4);   // a slot above 31 drops the message
+}
+
+TEST_F(PlayerLock, CoOpEndsOnOneDecisionVersusNotOnThePeersAlone) {
+    const u8 row[8] = {1, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    for (bool versus : {false, true}) {
+        am_role = 2;
+        am_child_index = 0;   // member 1, its side's leader
+        cselSetSide(0, -1);
+        cselSetSide(1, versus ? 1 : -1);
+        adhoc_player_lock_reset();
+        adhoc_player_lock();
+        am_info.adhocmatchingEnd = 0;
+        auto m = lockMessage(1, 0, row, row);
+        adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+        EXPECT_EQ(am_info.adhocmatchingEnd, versus ? 0 : 1) << (versus ? "versus" : "co-op");
+        // A side leader's own decision is its own: the message's word for its side is not taken.
+        m = lockMessage(1, 1, row, row);
+        adhocSetupMessage(AMDT_PLAYERLOCK, m.data(), nullptr);
+        EXPECT_EQ(am_info.adhocmatchingEnd, versus ? 0 : 1);
+    }
+}
+
+TEST_F(PlayerLock, MembersTakeTheirOwnPlayerThenThePresentThenTheBackOfTheOrder) {
+    // Four members on the left; the squad order is entries 0..31 in order.
+    for (int n = 0; n < 4; ++n) cselSetSide(n, -1);
+    u8* block = adhocTeamBlocks();
+    std::memset(block, 0, kNetTeamBlock);
+    u8* rec = adhocTeamRecPeer();
+    for (int k = 0; k < 32; ++k) rec[10 + k] = u8(k);
+    auto word = [&](int off, u32 v) { std::memcpy(block + off, &v, 4); };
+    // Entry 5 is present and belongs to member 2's player; entry 7 is present and unowned.
+    word(128 + 4 * 5, 1);
+    word(4 * 5, 0xABCD);
+    word(128 + 4 * 7, 1);
+    std::memcpy(a4p_groupinfo_get() + kGiBlocks + 48 * 2, block + 4 * 5, 4);
+    init_player_lock();
+    const u8* lock = fmoLockBytes(0);
+    EXPECT_EQ(lock[2], 5);    // its own player
+    EXPECT_EQ(lock[0], 7);    // the first member without one gets the present entry
+    EXPECT_EQ(lock[1], 10);   // then from the back of the order
+    EXPECT_EQ(lock[3], 9);
+    EXPECT_EQ(lock[4], 0xFF); // not on the side
+    std::memset(a4p_groupinfo_get() + kGiBlocks + 48 * 2, 0, 4);
+}
+
+}  // namespace
