@@ -3,10 +3,6 @@
 #include "overlays/select1/select1_pad_codes.h"
 #include "runtime/pad.h"
 
-namespace {
-int gStarts = 0;
-}
-
 u32 s1oSetupScreenData(int pad) {
     const u32 c = s1oPadCodes(pad);
     u32 w = 0;
@@ -25,6 +21,3 @@ u32 s1oPadDecision(int pad) {
     if (pad >= 0 && pad < 8 && (padGetPressed(pad) & PAD_START)) w |= 4;
     return w;
 }
-
-void s1oSceneStart() { gStarts++; }
-int s1oSceneStarts() { return gStarts; }

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "overlays/select1/select1_net.h"   // s1oSceneStart
 
 u32 s1oSetupScreenData(int pad);
 u32 s1oPadDecision(int pad);
-void s1oSceneStart();
-int s1oSceneStarts();   // how often the toolkit was started

@@ -13,6 +13,7 @@
 #include "runtime/sys_utils.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_main_pad.h"
+#include "screens/setup/csel_user_least.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_submode.h"
 #include "sound/sound_front.h"
@@ -792,6 +793,17 @@ int cselSingleUserCheck() {
     for (int i = 1; i < kCselUsers; ++i)
         if (!centre(r[i].side)) return 1;
     return 0;
+}
+
+// The network set-up's view of the records: it writes squad order bytes
+// (0-31) into the slot, which the readers here bound to 0-10.
+u8 cselUserSlot(int user) { return user >= 0 && user < kCselUsers ? u8(cselUsers()[user].slot) : 255; }
+void cselUserSetSlot(int user, u8 slot) {
+    if (user >= 0 && user < kCselUsers) cselUsers()[user].slot = s8(slot);
+}
+u8 cselUserLevel(int user) { return user >= 0 && user < kCselUsers ? u8(cselUsers()[user].level) : 0; }
+void cselUserSetLevel(int user, u8 level) {
+    if (user >= 0 && user < kCselUsers) cselUsers()[user].level = s8(level > 10 ? 10 : level);
 }
 
 s8 cselSide(int record) { return record >= 0 && record < kCselUsers ? cselUsers()[record].side : 0; }
