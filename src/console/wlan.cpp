@@ -2,7 +2,16 @@
 
 #include "console/netadhoc/netadhoc.h"
 
-int sceWlanGetSwitchState() { return netadhoc::instance() ? 1 : 0; }
+namespace {
+int gSwitch = -1;
+}
+
+void wlanSetSwitch(int state) { gSwitch = state < 0 ? -1 : state ? 1 : 0; }
+
+int sceWlanGetSwitchState() {
+    if (gSwitch >= 0) return gSwitch;
+    return netadhoc::instance() ? 1 : 0;
+}
 
 int sceWlanGetEtherAddr(u8* mac) {
     if (!mac) return SCE_NET_ADHOC_ERROR_INVALID_ARG;

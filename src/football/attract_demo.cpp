@@ -34,7 +34,7 @@
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "screens/misc/pause_menu.h"
-#include "screens/setup/overlay_picture_least.h"
+#include "screens/setup/overlay_picture.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/match_load.h"
 #include "sound/sound_front.h"

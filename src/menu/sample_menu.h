@@ -4,9 +4,10 @@
 
 #include "console/types.h"
 
-inline constexpr int kMnSampleRows = 10;
+inline constexpr int kMnSampleRows = 11;
 enum : int { MN_SAMPLE_PLAY = 0, MN_SAMPLE_INSTALL = 1, MN_SAMPLE_HELP = 2, MN_SAMPLE_CLUBS = 3, MN_SAMPLE_CAREER = 4,
-             MN_SAMPLE_LEAGUE = 5, MN_SAMPLE_OPTIONS = 6, MN_SAMPLE_SCREEN_POS = 7, MN_SAMPLE_EDIT = 8 };
+             MN_SAMPLE_LEAGUE = 5, MN_SAMPLE_OPTIONS = 6, MN_SAMPLE_SCREEN_POS = 7, MN_SAMPLE_EDIT = 8,
+             MN_SAMPLE_TRAINING = 9, MN_SAMPLE_WIRELESS = 10 };
 
 // Decided when the play question is answered with SQUARE: the match goes
 // through the pre-match screen.

@@ -45,6 +45,9 @@
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
+#include "screens/setup/ending.h"
+#include "screens/setup/entrance.h"
+#include "screens/setup/training.h"
 #include "sound/misc/title_steps.h"
 #include "sound/match_sound.h"
 #include "sound/sound_front.h"
@@ -491,7 +494,7 @@ void flowDebugMenuStart() {
         setup->night = 1;
         setup->weather = 0;
         mstEndingFocusSet(5, 0);
-        mstSetEndingScene(12);
+        mstEndingFocusSetByte3(12);
         handOver(FLOW_ENDING);
         return;
     case 4:  // DY

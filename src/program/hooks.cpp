@@ -21,6 +21,7 @@
 #include "screens/misc/result_menu.h"
 #include "screens/setup/match_load.h"
 #include "screens/setup/match_setup.h"
+#include "screens/setup/ending.h"
 #include "sound/misc/title_steps.h"
 #include "sound/movie.h"
 #include "sound/sound_front.h"
@@ -37,6 +38,7 @@ void prgInstallHooks() {
     tskInstallStartTables();
     flowInstallHooks();
     gwbInstallHooks();
+    mstSetEndingHooks(EndingHooks{gwbStartValues});
     marSetHooks(MarHooks{chrFreeResource, chrIsResourceLoaded, chrResourceInUse, mstIsLargeLayout, stsLargeLayout,
                          stsSetLoadHeaps});
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});

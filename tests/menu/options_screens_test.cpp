@@ -24,6 +24,7 @@
 #include "runtime/flow_state.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
+#include "screens/setup/key_screen.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/value_list.h"
 
@@ -126,7 +127,23 @@ TEST_F(Options, FlagsZeroAreTheDefaultsAndTheCursorSkipsTheGreyEntry) {
     press(PAD_CROSS);
     step();
     EXPECT_EQ(o.result, 2);
-    ASSERT_GE(until(step, 0), 0);
+    // It is the strategy-key screen.
+    int frames = 0;
+    for (; frames < 100 && mstKeyScreen()->step != 2; ++frames) {
+        release();
+        fadeRequestTask();
+        step();
+    }
+    ASSERT_EQ(mstKeyScreen()->step, 2) << frames;
+    // TRIANGLE without a change asks nothing and waits for the menu to take the leave.
+    press(PAD_TRIANGLE);
+    step();
+    for (int i = 0; i < 5; ++i) step();
+    EXPECT_EQ(mstConfirmIsOpen(), 0);
+    EXPECT_EQ(mstKeyScreen()->leaveStep, 4);
+    // Abandoned there, the options menu opens again on the entry.
+    mnOptionsAbandon();
+    mstKeyScreen()->step = mstKeyScreen()->leaveStep = 0;
     for (int i = 0; i < 6 && o.hubStep != 2; ++i) step();
     EXPECT_EQ(o.hubStep, 2);
     EXPECT_EQ(o.entry, 1);

@@ -365,7 +365,10 @@ TEST(UsbTool, FiveThousandBytesBothWays) {
                           (hostSends ? " --usb-receive " + (dir / "out.bin").string()
                                      : " --usb-send " + (dir / "in.bin").string()) + " > /dev/null";
         fs::remove(dir / "out.bin");
-        ASSERT_EQ(std::system(("timeout 60 sh -c '" + hostCmd + " sleep 0.3; " + psp + "; wait'").c_str()), 0) << way;
+        // the program starts once the host listens, however slow the machine
+        const std::string waitHost = "i=0; while [ ! -S " + sock + " ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done; ";
+        fs::remove(sock);
+        ASSERT_EQ(std::system(("timeout 60 sh -c '" + hostCmd + " " + waitHost + psp + "; wait'").c_str()), 0) << way;
         EXPECT_EQ(slurp(dir / "out.bin"), std::string(d.begin(), d.end())) << way;
     }
     std::error_code ec;

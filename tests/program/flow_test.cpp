@@ -48,6 +48,7 @@
 #include "program/startup.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/setup_flow.h"
+#include "screens/setup/ending.h"
 #include "sound/misc/title_steps.h"
 
 #include "console/umd.h"
@@ -150,7 +151,7 @@ TEST_F(FlowModes, HandOverInsideAModeStartsTheNextModeAtFrameOne) {
 // Modes whose functions stay where they are, and values outside the table:
 // the mode stays and every level's frame counter advances.
 TEST_F(FlowModes, DispatchKeepsTheModeAndCountsFrames) {
-    for (s32 mode : {4, 8, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 99, 102, -1, 1000}) {
+    for (s32 mode : {4, 8, 11, 12, 14, 15, 16, 17, 18, 19, 20, 99, 102, -1, 1000}) {
         SCOPED_TRACE(mode);
         const u32 menuFrames = mstMenuFrames();
         flowSetMode(0, mode);
@@ -362,9 +363,9 @@ TEST_F(FlowModes, DebugMenuEntries) {
         }
         if (c.mode == FLOW_ENDING) {
             EXPECT_EQ(mstSetup()->night, 1);
-            EXPECT_EQ(mstEndingFocus()->actor[0], 5);
-            EXPECT_EQ(mstEndingFocus()->actor[1], 5);
-            EXPECT_EQ(mstEndingFocus()->scene, 12);
+            EXPECT_EQ(mstEndingFocus()->actorA, 5);
+            EXPECT_EQ(mstEndingFocus()->actorB, 5);
+            EXPECT_EQ(mstEndingFocus()->byte3, 12);
         }
         if (c.mode == FLOW_DEBUG_MENU) {
             // Back to the choice: the next frame without CROSS stays.

@@ -72,3 +72,35 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pause's teams row: the match info panel names both teams over the
+// paused match, then the squad and formation panels follow.
+TEST(InMatchRun, TeamsRowShowsTheLoadingPanels) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 down\n1580 cross\n", 2500, false, 20);
+    const std::string& log = r.log;
+    const size_t open = at(log, "pause: teams pages");
+    ASSERT_NE(open, std::string::npos) << log;
+    size_t p = open;
+    for (const char* page : {"page 1", "page 5", "page 6", "page 7", "page 8"}) {
+        p = at(log, std::string("pause: teams ") + page, p);
+        EXPECT_NE(p, std::string::npos) << page;
+        if (p == std::string::npos) return;
+    }
+    // the info panel's names across the middle of the screen, both halves
+    const texw::Picture info = r.shot(1680);
+    int left = 0, right = 0;
+    for (int y = 140; y < 176; ++y)
+        for (int x = 80; x < 400; ++x) {
+            const u32 c = info.at(x, y);
+            if ((c & 0xff) > 200 && (c >> 8 & 0xff) > 200 && (c >> 16 & 0xff) > 200) ++(x < 240 ? left : right);
+        }
+    EXPECT_GT(left, 40) << "side 0's name";
+    EXPECT_GT(right, 40) << "side 1's name";
+    EXPECT_EQ(textPixels(r.shot(1520), 0, 20), 0) << "nothing in the top band before";
+}
+
+}  // namespace

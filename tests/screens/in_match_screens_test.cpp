@@ -8,15 +8,21 @@
 #include "gfx2d/sprite.h"
 #include "gfx3d/fade.h"
 #include "menu/menu_rig.h"
+#include "net/online.h"
+#include "gfx2d/layout.h"
+#include "layout_writer.h"
+#include "menu/pad_events.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
 #include "runtime/platform.h"
+#include "menu/message_window.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/key_config.h"
 #include "screens/misc/panel_texts.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +116,42 @@ TEST_F(InMatch, MenuKindsByGameMode) {
         gwbGet()->gameMode = c.mode;
         EXPECT_EQ(PauseMenuKind(), c.kind) << int(c.mode);
     }
+}
+
+TEST_F(InMatch, OnlineStartGoesThroughTheNetworkLibrary) {
+    std::string err;
+    const auto files = lytw::layoutsFromText("layout\nscene 0 0 10\nanchor 0 0 0 1 1\nanim 0 0:1\nend\n", &err);
+    ASSERT_EQ(files.size(), 1u) << err;
+    void* block = memAllocAny(u32(files[0].size()));
+    std::memcpy(block, files[0].data(), files[0].size());
+    ASSERT_NE(lytRegister(pauseLayoutId(), block, u32(files[0].size()), memGetCurrentHeap()), nullptr);
+    for (u8 online : {0, 1}) {
+        onlSetOnline(online);
+        logClearCaptured();
+        ASSERT_NE(Pausesetup(), nullptr);
+        EXPECT_EQ(pauseState()->tasks[1] != nullptr, online == 0) << "no lost-pad watch online";
+        run().pauseAllowed = 1;
+        fadeOverlay().state = 2;
+        mnPadEvCall(0, MN_EV_START, MN_PADEV_PRESSED);
+        EXPECT_EQ(run().pauseState, 1) << int(online);
+        int asked = 0;
+        for (const std::string& l : logCaptured()) asked += l == "netlib: pause asked on pad 0";
+        EXPECT_EQ(asked, online) << int(online);
+        PauseTerm();
+        run().pauseState = 0;
+        PausePadUnlock();
+    }
+    onlSetOnline(0);
+    lytUnload(pauseLayoutId());
+}
+
+TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
+    PauseLoad();
+    ASSERT_NE(pauseState()->menuKind, -1);
+    mstSetup()->prepDone = 1;
+    PauseUnload();
+    EXPECT_EQ(mstSetup()->prepDone, 0);
+    EXPECT_EQ(pauseState()->menuKind, -1);
 }
 
 TEST_F(InMatch, HandlerListsStopAtTheTableAndOffPads) {
@@ -262,9 +304,16 @@ TEST_F(InMatch, CancelClosesWhenUnchangedAndAsksWhenChanged) {
     camsStep(1);
     EXPECT_EQ(camsCancel(0, 6, 0, -1), 1);
     EXPECT_EQ(camsWork()->confirmOpen, 1) << "a changed value asks first";
+    ASSERT_NE(camsWork()->ask, nullptr) << "in a window of its own";
+    int asked = 0;
+    for (const std::string& l : logCaptured()) asked += l == "camera settings: asks \"Leave without keeping the changes?\"";
+    EXPECT_EQ(asked, 1) << "the question, here without its message file";
     EXPECT_EQ(camsCancel(0, 6, 0, -1), 1) << "no: the stored values come back";
     EXPECT_EQ(pauseState()->cameraType, 2);
     EXPECT_EQ(camsWork()->confirmOpen, 0);
+    EXPECT_GE(mnMsgWinGetStat(camsWork()->ask), 3) << "the window closes";
+    for (int i = 0; i < 60 && camsWork()->ask; ++i) camsPreviewStep(0);
+    EXPECT_EQ(camsWork()->ask, nullptr) << "and goes once closed";
     EXPECT_EQ(settings()[5], 2);
 }
 
@@ -287,6 +336,30 @@ TEST_F(InMatch, ConfirmWritesTheUserSettings) {
     }
     EXPECT_EQ(camsWork(), nullptr);
     EXPECT_GE(frames, 3);
+}
+
+TEST_F(InMatch, APreviewClosesHeap11UntilTheScreenGoes) {
+    void* area = memAlloc(1, 0x10000);
+    ASSERT_NE(area, nullptr);
+    memCreateHeap(11, u32(reinterpret_cast<uintptr_t>(area)), u32(reinterpret_cast<uintptr_t>(area)) + 0x10000);
+    const u32 full = memGetLimit(11);
+    ASSERT_GT(full, 0u);
+    pauseState()->cameraType = 0;
+    camsOpen(0);
+    ASSERT_NE(camsWork()->arcList, nullptr);
+    camsPreviewStep(0);
+    EXPECT_EQ(memGetLimit(11), full) << "nothing changed: the heap stays open";
+    camsStep(1);   // a change redraws the preview
+    camsPreviewStep(0);
+    EXPECT_EQ(memGetLimit(11), 0u);
+    EXPECT_EQ(camsWork()->previewActive, 1);
+    f32 a[4], b[4];   // x, y, z and a spare
+    sprGetPos(camsWork()->arc[0], a);
+    camsPreviewStep(0);
+    sprGetPos(camsWork()->arc[0], b);
+    EXPECT_NE(a[0], b[0]) << "the arc turns";
+    camsClose(0);
+    EXPECT_EQ(memGetLimit(11), full) << "open again once the screen has gone";
 }
 
 TEST_F(InMatch, ThePreviewArcSpansItsAngles) {

@@ -231,6 +231,28 @@ std::vector<u8> sampleOptionsTextureFile() {
     return textureFile({{record(kSampleOptionsTexId, texw::k5551, 64, 64, keyCard), "opt_keys"}});
 }
 
+namespace {
+// A light plate with a dark rim, and a disc per line: keeper, defence, midfield, attack.
+u32 panelAtlas(int x, int y) {
+    if (x >= 32 && y >= 68 && y < 94) {
+        const bool rim = x < 34 || x > 125 || y < 70 || y > 91;
+        return rim ? rgba(30, 40, 60) : rgba(235, 235, 225);
+    }
+    static constexpr u32 kLines[4][3] = {{240, 200, 40}, {60, 120, 230}, {60, 190, 90}, {220, 60, 50}};
+    for (int line = 0; line < 4; ++line) {
+        const int cy = 63 - 15 * line + 6, cx = 8, dx = x - cx, dy = y - cy;
+        if (dx * dx + dy * dy <= 30) return rgba(kLines[line][0], kLines[line][1], kLines[line][2]);
+    }
+    return rgba(0, 0, 0, 0);
+}
+}  // namespace
+
+std::vector<u8> samplePlateTextureFile() {
+    return textureFile({{record(20225, texw::k8888, 128, 128, panelAtlas), "ldp_plates"},
+                        {record(20226, texw::k8888, 128, 128, panelAtlas), "ldp_plates_a"},
+                        {record(20227, texw::k8888, 128, 128, panelAtlas), "ldp_plates_b"}});
+}
+
 std::vector<u8> sampleTitleTextureFile() {
     return textureFile({{record(kSampleTitleTexId, texw::k5551, 64, 64, titleBack), "title_back"}});
 }

@@ -20,6 +20,9 @@ std::vector<u8> sampleTitleTextureFile();
 // The options screens' language texture file (slot 146): the key screen's card.
 inline constexpr u32 kSampleOptionsTexId = 0xDD00;
 std::vector<u8> sampleOptionsTextureFile();
+// The loading panels' plate and marker atlas (textures 20225-20227: the
+// plate at 32,68 96 x 26, the markers of the four lines at 2,18/33/48/63 12 x 12).
+std::vector<u8> samplePlateTextureFile();
 // The loading panels' picture (texture 20723), language texture slot 322.
 std::vector<u8> samplePanelTextureFile();
 inline constexpr u32 kSamplePanelTexIndex = 0x175;   // category 3

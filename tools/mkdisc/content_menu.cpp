@@ -102,7 +102,9 @@ void addMenu(mkdisc::Disc& disc) {
                                                {0x1a, 0, "Screen position"},
                                                {0x1b, 0, "Move the picture on the screen."},
                                                {0x1c, 0, "Paint a club emblem and keep it on the memory card."},
-                                               {0x1d, 0, "Edit emblem"}}},
+                                               {0x1d, 0, "Edit emblem"},
+                                               {0x1e, 0, "Training"},
+                                               {0x1f, 0, "Practise with your club on an empty pitch."}}},
                                               jukeboxSongs(),
                                               // the comparison list's first ability labels
                                               {0x24, {{0x00, 0, "Attack"}, {0x02, 0, "Defence"}, {0x04, 0, "Balance"},

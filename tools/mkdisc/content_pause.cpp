@@ -24,7 +24,7 @@ const char* const kPauseSource =
     "2 = Broadcast\n3 = near\n4 = middle\n5 = far\n6 = Player\n7 = low\n8 = middle\n9 = high\n"
     "10 = Wide\n11 = Overhead\n12 = Pitch side\n17 = Goal line\n18 = Stand\n21 = Tactical\n22 = Player view\n"
     "23 = Follow: none\n24 = /\n"
-    "64 = Half time\n65 = Full time\n66 = (own goal)\n67 = Pause\n68 = Resume\n69 = Camera settings\n";
+    "64 = Half time\n65 = Full time\n66 = (own goal)\n67 = Pause\n68 = Resume\n69 = Camera settings\n70 = Teams\n";
 
 void addPause(mkdisc::Disc& disc) {
     disc.add(mkdisc::kCommonText, 0x02A0, packw::packZlib(lytw::oneLayout(kPauseLayout)), "pausespecial.bin");

@@ -48,6 +48,29 @@ s32 gmoStepValue(s32 value, s32 count, s32 dir) {
     return v < 0 ? v + count : v;
 }
 
+namespace {
+// The preview orbits for a fixed number of asks, then reports it has finished.
+constexpr int kPreviewFrames = 30;
+int gPreviewLeft = -1;
+}  // namespace
+
+void gmoPreviewStart(s32 cameraType) {
+    if (!gmoEngine("gmoPreviewStart")) return;
+    gPreviewLeft = kPreviewFrames;
+    logf("game: camera preview of type %d", int(cameraType));
+}
+
+int gmoPreviewState() {
+    if (!gmoEngine("gmoPreviewState") || gPreviewLeft < 0) return 0;
+    if (gPreviewLeft > 0) --gPreviewLeft;
+    return gPreviewLeft == 0 ? 2 : 1;
+}
+
+void gmoPreviewClear() {
+    gmoEngine("gmoPreviewClear");
+    gPreviewLeft = -1;
+}
+
 void gmoScreensFrame() {
     GmoEngine* e = gmoEngine("gmoScreensFrame");
     if (!e || e->pauseSetupDone || gmoFlowGet(0) != 4) return;

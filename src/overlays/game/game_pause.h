@@ -14,6 +14,11 @@ void gmoResultPrepare();
 void gmoResultStoppageClear();
 // The camera screen's row stepper: the value stepped by dir modulo count.
 s32 gmoStepValue(s32 value, s32 count, s32 dir);
+// The camera screen's preview: the screen starts it, asks whether it has
+// finished its orbit and clears it again.
+void gmoPreviewStart(s32 cameraType);
+int gmoPreviewState();   // 0 none, 1 running, 2 finished
+void gmoPreviewClear();
 // Once play runs the engine loads the pause's resources and arms the pause
 // and result screens, retrying each frame until the layout is there.
 void gmoScreensFrame();

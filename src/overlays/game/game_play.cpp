@@ -1,5 +1,6 @@
 // The match engine's play: chance, geometry, the clock, the event log and a
 // small game of football over the resident ball play.
+#include "matchview/event_shot.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
@@ -548,6 +549,7 @@ void outOfPlay(GmoEngine* e) {
             const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
             e->restartTeam = defending;
             gmoGoalSceneStart(hero ? hero->id : 0, defending);
+            evcChooseGoalShot(hero ? hero->id : 0);
             gmoStadiumGoal();
             return;
         }

@@ -28,7 +28,7 @@ const StandIn kPlain[] = {
                plain("mc_conv", 35, 9),             plain("party_common", 40, 10),
     plain("jch", 43, 10),              plain("com_lobby", 44, 11),          plain("lobby", 45, 12),
     plain("adhoc_lobby", 46, 12),      plain("party", 50, 13),              plain("connect", 51, 13),
-    plain("https", 53, 14),              plain("training_common", 54, 15),
+    plain("https", 53, 14),
     plain("realcondition", 55, 15),    plain("realconditionB", 56, 15),     plain("realconditionE", 57, 15),
     plain("realconditionF", 58, 15),   plain("realconditionG", 59, 15),     plain("realconditionH", 60, 15),
     plain("realconditionI", 61, 15),   plain("realconditionK", 62, 15),     plain("realconditionP", 63, 15),

@@ -123,7 +123,6 @@ void s1oCloseViewA() {}
 void s1oCloseViewB() {}
 void s1oAdhocViewSet(int view, int) { gS.view = view; }
 int s1oAdhocView() { return gS.view; }
-void s1oSceneStart() {}
 
 int s1oLegendsCancelAllowed() { return 0; }
 int s1oLegendsMenuStep() {

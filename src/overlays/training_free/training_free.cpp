@@ -10,13 +10,14 @@
 #include "runtime/pad.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/pause_menu.h"
+#include "screens/misc/pause_panels.h"
 #include "sound/sound_front.h"
 
 namespace {
 
-constexpr int kRows = 2;
-constexpr u32 kMsgTitle = 0xE0043, kMsgRows[kRows] = {0xE0044, 0xE0045};
-const char* const kFallback[kRows] = {"Resume", "Camera settings"};
+constexpr int kRows = 3;
+constexpr u32 kMsgTitle = 0xE0043, kMsgRows[kRows] = {0xE0044, 0xE0045, 0xE0046};
+const char* const kFallback[kRows] = {"Resume", "Camera settings", "Teams"};
 
 struct TfoState {
     u8 open;
@@ -109,6 +110,14 @@ int tfoPauseStep(void*) {
         st->frames = 0;
         return 0;
     }
+    if (pausePanelsOpenNow()) {   // the teams pages have it
+        const u32 pressed = padGetPressed(gwbGet()->run.pausePad & 7);
+        if (!pausePanelsStep(pressed & PAD_CROSS ? 1 : 0, pressed & (PAD_CIRCLE | PAD_START) ? 1 : 0)) return 0;
+        pausePanelsClose();
+        logf("pause: teams pages closed");
+        st->frames = 0;
+        return 0;
+    }
     if (st->frames == 0) setPageVisible(1);
     if (st->frames < 255) ++st->frames;
     if (st->frames < 2) return 0;   // the press that opened a page is not taken twice
@@ -120,8 +129,14 @@ int tfoPauseStep(void*) {
         drawPage(st);
     } else if (pressed & PAD_CROSS) {
         SD_call(kSoundMenuDecide);
-        if (st->cursor == 0) resume(st);
-        else camsOpen(pad);
+        if (st->cursor == 0) {
+            resume(st);
+        } else if (st->cursor == 1) {
+            camsOpen(pad);
+        } else {
+            setPageVisible(0);
+            pausePanelsOpen();
+        }
     }
     return 0;
 }

@@ -11,8 +11,11 @@
 #include "match/match_users.h"
 #include "matchview/match_camera.h"
 #include "menu/menu_task.h"
+#include "menu/message_window.h"
 #include "menu/pad_events.h"
 #include "net/online.h"
+#include "gfx2d/sprite.h"
+#include "runtime/memory_areas.h"
 #include "overlays/game/game_pause.h"
 #include "runtime/game_work.h"
 #include "runtime/sys_utils.h"
@@ -108,6 +111,37 @@ void freeTexts() {
     }
 }
 
+// The confirmation window over the screen: its question, CROSS keeps leaving, TRIANGLE stays.
+constexpr int kAskFont = 23;
+constexpr f32 kAskDepth = 60.0f;
+
+const char* question() { return *msg(kCamsMsgAsk) ? msg(kCamsMsgAsk) : "Leave without keeping the changes?"; }
+
+void askOpen() {
+    if (gWork.ask) return;
+    gWork.ask = mnMsgWinCreateByZ(kAskFont, kAskDepth);
+    if (!gWork.ask) return;
+    MnMsgWinData d{};
+    d.lines[0] = {1, question(), 0};
+    mnMsgWinSetData(gWork.ask, &d);
+    mnMsgWinOpenStd(gWork.ask);
+    logf("camera settings: asks \"%s\"", question());
+}
+
+void askClose() {
+    if (gWork.ask && mnMsgWinGetStat(gWork.ask) < 3) mnMsgWinClose(gWork.ask);
+}
+
+// Each frame: the window steps and goes once it has closed.
+void askStep(bool now) {
+    if (!gWork.ask) return;
+    mnMsgWinUpdate(gWork.ask);
+    if (now || mnMsgWinGetStat(gWork.ask) == 4) {
+        mnMsgWinDelete(gWork.ask);
+        gWork.ask = nullptr;
+    }
+}
+
 void setLine(int i, const char* s, f32 y) {
     if (!gWork.texts[i]) gWork.texts[i] = pauseTextLine(s, y);
     else txtSetString(gWork.texts[i], s);
@@ -149,7 +183,11 @@ void camsDraw() {
     else if (p->followTarget == 8) std::snprintf(line, sizeof line, "%s", msg(kCamsMsgNoTarget));
     else std::snprintf(line, sizeof line, msg(kCamsMsgTargetFmt), int(p->followTarget) + 1);
     setLine(2, line, 28.0f);
-    setLine(3, gWork.confirmOpen ? msg(kCamsMsgAsk) : " ", 60.0f);
+    // The line under the values repeats the question: the window's frame
+    // needs the menu's parts, which the match does not keep loaded.
+    setLine(3, gWork.confirmOpen ? question() : " ", 60.0f);
+    if (gWork.confirmOpen) askOpen();
+    else askClose();
     logf("camera settings: \"%s\", zoom %d, target %d", txtGetString(gWork.texts[0]) ? txtGetString(gWork.texts[0]) : "",
          int(p->zoom), int(p->followTarget));
 }
@@ -279,6 +317,40 @@ int camsZoomUp(int, int, int, int) {
     return 1;
 }
 
+namespace {
+
+void arcCreate() {
+    if (gWork.arcList || !(gWork.arcList = sprListNew())) return;
+    sprListSetKind(gWork.arcList, SPR_FLAT);
+    const u8 colour[4] = {255, 214, 64, 255};
+    for (Sprite*& s : gWork.arc) {
+        s = sprListAdd(gWork.arcList);
+        if (!s) continue;
+        sprSetColor(s, colour);
+        const f32 rect[4] = {-2.0f, -2.0f, 4.0f, 4.0f};
+        sprSetRect(s, rect);
+    }
+}
+
+// The marks from angle - 8448 to angle + 8448, 50 from the centre.
+void arcLay(s32 angle) {
+    f32 points[8][2];
+    camsArc(points, angle - 8448, angle + 8448, 8, 50.0f, gWork.centre);
+    for (int i = 0; i < 8; ++i)
+        if (gWork.arc[i]) {
+            const f32 pos[4] = {points[i][0], points[i][1], 0.0f, 0.0f};
+            sprSetPos(gWork.arc[i], pos);
+        }
+}
+
+void arcFree() {
+    if (gWork.arcList) sprListFree(gWork.arcList);
+    gWork.arcList = nullptr;
+    for (Sprite*& s : gWork.arc) s = nullptr;
+}
+
+}  // namespace
+
 int camsOpen(int pad) {
     if (netBusy() || gOpen) return 0;
     gwbGet()->run.pausePad = u8(pad);
@@ -293,6 +365,7 @@ int camsOpen(int pad) {
     static const PauseEvHandler kHandlers[8] = {camsConfirm, camsCancel,   camsRow,      camsRow,
                                                 camsTypePrev, camsTypeNext, camsZoomDown, camsZoomUp};
     PausePadEvSetList(pad, gWork.ids, kHandlers, 8);
+    arcCreate();
     gWork.task = PauseEvSet(camsPreviewStep, camsClose, 0);
     pauseState()->cameraWork = &gWork;
     camsDraw();
@@ -300,13 +373,30 @@ int camsOpen(int pad) {
     return 0;
 }
 
+void camsPreviewSet(int on) {
+    gWork.previewActive = on ? 1 : 0;
+    if (!on) gmoPreviewClear();
+}
+
+
 int camsPreviewStep(s32) {
     if (!gOpen) return 1;
+    askStep(false);
+    // The orbit follows the frame and the type.
     gWork.angle = s32((u32(gWork.angle) + 256u) & 0xffffu);
+    arcLay(s32((u32(gWork.angle) + u32(pauseState()->cameraType) * 4096u) & 0xffffu));
     if (gWork.redraw) {
+        // A change: the preview starts again with heap 11 closed for it.
+        if (!gWork.previewActive) gmoPreviewStart(pauseState()->cameraType);
+        gWork.previewActive = 1;
+        marCloseHeap11();
         --gWork.redraw;
         gWork.quietFrames = 0;
         return 0;
+    }
+    if (gmoPreviewState() == 2 && gWork.previewActive) {
+        camsPreviewSet(0);
+        marOpenHeap11();
     }
     if (!gWork.closing) return 0;
     return ++gWork.quietFrames >= 3 ? 1 : 0;
@@ -317,6 +407,12 @@ int camsClose(s32) {
     PausePadEvClear(gWork.ids, 8, -1);
     PausePadUnlock();
     freeTexts();
+    askStep(true);
+    if (gWork.previewActive) {
+        camsPreviewSet(0);
+        marOpenHeap11();
+    }
+    arcFree();
     gOpen = false;
     gWork = CamsWork{};
     pauseState()->cameraWork = nullptr;

@@ -8,6 +8,9 @@
 struct LayoutInst;
 struct TextObj;
 struct MnTask;
+struct MnMsgWinWork;
+struct SpriteList;
+struct Sprite;
 
 inline constexpr u32 kCamsMsgJoin = 0xE0018, kCamsMsgZoomOff = 0x6C0038, kCamsMsgNoTarget = 0xE0017,
                      kCamsMsgTargetFmt = 0x6C0004, kCamsMsgAsk = 0x6C0084;
@@ -25,11 +28,16 @@ struct CamsWork {
     u32 quietFrames;
     MnTask* task;
     TextObj* texts[4];        // type, zoom, follow target, question
+    MnMsgWinWork* ask;        // the confirmation window while it shows
+    SpriteList* arcList;      // the preview's arc of 8 marks
+    Sprite* arc[8];
+    u8 previewActive;         // heap 11 is closed for the preview
 };
 
 // Opening and closing.
 int camsOpen(int pad);
 int camsPreviewStep(s32 value);
+void camsPreviewSet(int on);
 int camsClose(s32 value);
 void camsDraw();
 CamsWork* camsWork();

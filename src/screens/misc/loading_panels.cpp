@@ -226,6 +226,17 @@ void ldpSetFree() {
 
 const LdpPanelSet* ldpSetCurrent() { return gSet; }
 
+void ldpSetLoadedForTest(int kind, u32 layout) {
+    ldpSetFree();
+    gSetRecord = LdpPanelSet{};
+    gSetRecord.state = -1;
+    gSetRecord.kind = kind;
+    gSetRecord.layouts = static_cast<u32*>(heapAlloc(4));
+    gSetRecord.layouts[0] = layout;
+    gSetRecord.layoutCount = 1;
+    gSet = &gSetRecord;
+}
+
 int ldpSetTextureSlot() {
     static constexpr u8 kTableA[18] = {46, 51, 50, 43, 71, 52, 49, 47, 68, 0, 0, 0, 56, 57, 54, 54, 0, 0};
     static constexpr u8 kTableB[8] = {65, 64, 67, 66, 45, 36, 37, 38};

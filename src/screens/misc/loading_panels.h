@@ -52,6 +52,7 @@ u32 ldpSetValue(int n);
 void ldpSetFree();
 int ldpSetTextureSlot();
 const LdpPanelSet* ldpSetCurrent();   // null while no set is active
+void ldpSetLoadedForTest(int kind, u32 layout);   // tests: a set of one loaded layout
 
 // Pages.
 void ldpPagesReset();

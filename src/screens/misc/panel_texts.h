@@ -22,3 +22,9 @@ void cardCellText(const char* first, const char* second, bool twoLegs, char out[
 // player slot of the order byte; listed (+212 non-zero) and not empty (+20
 // not 1). listed/empty are indexed by player slot (32 entries). Gives the count.
 u32 ldpSquadAvailable(const u8* order, u32 n, const u8* listed, const u8* empty, u32 out[23]);
+
+// The loading panels' round and group texts (valid until the next call; " "
+// when the match has none).
+const char* ldpRoundText();
+const char* ldpRoundNumberText();
+char* ldpGroupText(char* out, u32 size);

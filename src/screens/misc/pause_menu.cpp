@@ -25,6 +25,7 @@
 #include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_pause.h"
+#include "overlays/netlib/netlib_pause.h"
 #include "overlays/training_free/training_free.h"
 #include "overlays/result/result_screen.h"
 #include "runtime/memory_areas.h"
@@ -37,6 +38,7 @@
 #include "screens/misc/result_menu.h"
 #include "screens/setup/ending_queries.h"
 #include "screens/setup/setup_submode.h"
+#include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 #include "stadium/scene_conditions.h"
 
@@ -65,6 +67,8 @@ constexpr u8 kHandlerRows[kPauseHandlerRows][2] = {{5, 0}, {6, 0}, {0, 1}, {1, 1
                                                    {7, 1}, {8, 1}, {11, 0}, {9, 1}, {10, 1}};
 
 int onRequest(int pad, int, int, int) { return PauseRequest(pad); }
+// In an online match the network library takes the request.
+int onNetRequest(int pad, int, int, int) { return nloPauseRequest(pad); }
 
 void fillRects() {
     const f32 w = 480.0f, h = 272.0f;
@@ -183,16 +187,17 @@ DbUserSettings* Pausesetup() {
     LayoutRes* layout = lytFind(pauseLayoutId());
     if (!layout || gPause.setupDone) return nullptr;
     txhOwnAll();
+    const auto request = onlIsOnline() ? onNetRequest : onRequest;
     for (int pad = 0; pad < 8; ++pad) {
         if (gPause.handlers[pad] != -1) mnPadEvDelete(gPause.handlers[pad]);
         gPause.handlers[pad] = -1;
         if (PausePadUser(pad) == -1) continue;
         gPause.handlers[pad] =
-            mnPadEvSetDecoded(pad, kStartBit, MN_PADEV_PRESSED, onRequest);
+            mnPadEvSetDecoded(pad, kStartBit, MN_PADEV_PRESSED, request);
     }
     if (gPause.noPadHandler != -1) mnPadEvDelete(gPause.noPadHandler);
     gPause.noPadHandler = -1;
-    if (PausePadCount() == 0) gPause.noPadHandler = mnPadEvSetDecoded(0, kStartBit, MN_PADEV_PRESSED, onRequest);
+    if (PausePadCount() == 0) gPause.noPadHandler = mnPadEvSetDecoded(0, kStartBit, MN_PADEV_PRESSED, request);
     gPause.eventKind = gameMode() == GAME_MODE_CAREER ? (mdaEventKindFlag() ? 0 : 1) : (mdbEventKindFlag() ? 0 : 1);
     if (!gPause.layout) gPause.layout = lytNewInst(layout);
     if (gPause.layout) lytSetVisible(gPause.layout, 0);
@@ -229,6 +234,7 @@ void PauseUnload() {
     if (gPause.layout) lytFreeInst(gPause.layout);
     gPause.layout = nullptr;
     lytUnload(pauseLayoutId());
+    mstSetup()->prepDone = 0;   // the next match loads its scene again
     gPause.menuKind = gPause.menuKindCopy = -1;
 }
 

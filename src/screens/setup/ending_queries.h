@@ -1,10 +1,6 @@
-// The ending sequence's state as the match sound asks it, and the mode-5 sub-mode stack.
+// The ending sequence's state as the match sound asks it, and the training
+// sub-mode stack.
 #pragma once
 
-int mstEndingAsk();
-int mstEndingAskDone();
-int mstEndingAskDone2();
-int mstEndingIsRunning();
-int mstEndingNeeded();
-int mstEndingSide();
-int mstSubModeTop();
+#include "screens/setup/ending.h"
+#include "screens/setup/training.h"

@@ -39,9 +39,11 @@
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "runtime/settings.h"
+#include "screens/setup/entrance.h"
 #include "screens/setup/kit_choice.h"
 #include "screens/setup/main_menu.h"
 #include "screens/setup/match_load.h"
+#include "screens/setup/training.h"
 #include "screens/setup/match_start.h"
 #include "screens/setup/team_select_road.h"
 #include "screens/setup/setup_services.h"
@@ -55,10 +57,10 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
                                                  "Career",       "League",       "Options", "Screen position", "Edit emblem",
-                                                 "Wireless match"};
+                                                 "Training", "Wireless match"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
 // The sample match loads behind the Now-Loading screen. It opens as the match
@@ -286,6 +288,7 @@ void flowModeMainMenu() {
         mnSampleMenuClose();
         mstAdhocMenuBegin();
     }
+    if (mstTrainingMenuStep(!sloInstalling() && decided == int(SLO_ENTRY_TRAINING))) return;
     if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {
         mnSampleMenuClose();
         mstMenuExitSet(MST_EXIT_EDIT);
@@ -324,18 +327,15 @@ int mstPrepStep() {
     flowMatchStartStep();
     if (before != 5) return 0;
     loading = false;
-    // The exhibition match begins with the teams' entrance.
-    if (gwbGameMode() == GAME_MODE_EXHIBITION) flowSetMode(0, FLOW_ENTER);
-    return gwbGameMode() == GAME_MODE_EXHIBITION ? 2 : 1;
+    // The match begins with the teams' entrance when the match options ask for it.
+    const int entrance = mstEntranceDecide();
+    if (entrance) flowSetMode(0, FLOW_ENTER);
+    return entrance ? 2 : 1;
 }
 
-// The entrance: the entry overlay takes area 9 and shows the teams coming out
-// while the crowd's entry chain plays its sounds and streams; then the match.
-void flowModeEnter() {
-    if (ovlGetAreaOverlay(kEnoArea) != kEnoOverlay || !ovlIsAreaReady(kEnoArea)) {
-        flowOvlLoad(kEnoOverlay);
-        return;
-    }
+// The entrance show: the teams come out while the crowd's entry chain plays
+// its sounds and streams.
+int mstEntranceShowFrame() {
     // The entrance is seen: the loading screen is asked to close every frame
     // until it is gone, while the entrance runs on. A match chosen before the
     // menu made the screen's spinner picture gets it here, for its last frames.
@@ -350,16 +350,8 @@ void flowModeEnter() {
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
-    if (done && !crwdEntryHold()) flowSetMode(0, FLOW_MATCH);
+    return done && !crwdEntryHold() ? 1 : 0;
 }
-void flowModeEnding() {}
-void flowModeTraining() {}
-void mstEndingFocusSet(int actor, int side) {
-    MstEndingFocus* f = mstEndingFocus();
-    f->actor[0] = f->actor[1] = u8(actor);
-    f->side = u8(side);
-}
-void mstSetEndingScene(u8 scene) { mstEndingFocus()->scene = scene; }
 
 void mstPrepReset() {}
 void mstDataSetHook() {}

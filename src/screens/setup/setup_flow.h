@@ -53,18 +53,6 @@ int mstPrepStep();                 // flow mode 5; hands over to mode 4, 9 or 10
 // A mode's match between two clubs: the set-up's teams and the team tables
 // the match loads with; flow mode 5 plays it.
 void mstSetUpModeMatch(u16 home, u16 away);
-void flowModeEnter();              // flow mode 10
-void flowModeEnding();             // flow mode 14
-void flowModeTraining();           // flow mode 15
-void mstEndingFocusSet(int actor, int side);
-void mstSetEndingScene(u8 scene);
-// The ending sequence's focus: the actors it follows, their side, the scene.
-struct MstEndingFocus {
-    u8 actor[2];
-    u8 side;
-    u8 scene;
-};
-MstEndingFocus* mstEndingFocus();
 void mstPrepReset();               // the match-preparation reset
 void mstDataSetHook();             // the data-set hook after the settings step
 void mstHubHook();                 // before the attract demonstration

@@ -16,6 +16,7 @@
 #include "overlays/select1/select1_pad_codes.h"
 #include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
+#include "screens/setup/key_screen.h"
 #include "screens/setup/setup_chrome.h"
 #include "sound/sound_front.h"
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int kMenuFont = 38;
 constexpr f32 kConfirmDepth = 40.0f;   // in front of the screens' parts
 
-S1oObj* gHandles[kMstSceneHandles + 1];   // the last one is the spare
 int gGuide = 40;
 int gBack = -1;
 
@@ -81,32 +81,6 @@ void mstBackSet(int kind) {
 }
 void mstBackClear() { gBack = -1; }
 int mstBackKind() { return gBack; }
-
-S1oObj*& mstSceneHandle(int n) {
-    if (n < 0 || n >= kMstSceneHandles) {
-        gHandles[kMstSceneHandles] = nullptr;
-        return gHandles[kMstSceneHandles];
-    }
-    return gHandles[n];
-}
-
-void mstSceneStatIcon(int n, int state) {
-    if (n < 0 || n >= kMstSceneHandles) return;
-    gHandles[n] = s1oObjRelease(gHandles[n]);
-    gHandles[n] = s1oObjAdopt(mnStatIconCreate(state));
-}
-
-void mstSceneApply(int n, int on) { s1oObjShow(mstSceneHandle(n), on); }
-
-void mstSceneRefreshAll() {
-    for (int n = 0; n < kMstSceneHandles; ++n) gHandles[n] = s1oObjRelease(gHandles[n]);
-}
-
-// A hidden arrow takes the other's frame, so the two move in step once both show.
-void mstSceneSync(int n, int m) {
-    S1oObj* to = mstSceneHandle(n);
-    if (S1oObj* from = mstSceneHandle(m); to && from) s1oObjSetFrame(to, s1oObjGetFrame(from));
-}
 
 int mstConfirmStep(int pad, int) {
     if (!gAsk.win) {
@@ -171,9 +145,6 @@ void mstOptionsResFree() {
     lytUnload(kMstHeaderLayout);
 }
 
-// The strategy-key screen belongs to the set-up screens; until they land it
-// finishes at once.
-int mstOptionsScreenStep() {
-    logf("setup: the options screen is not built; back to the options");
-    return 1;
-}
+// The options menu's Controls entry: the strategy-key screen in the menu's
+// place, over the options screens' resources the menu has loaded.
+int mstOptionsScreenStep() { return mstKeyScreenStep(); }

@@ -17,13 +17,7 @@ void mstBackSet(int kind);               // 0..11, 3 becomes 2
 void mstBackClear();
 int mstBackKind();                       // -1 none
 
-inline constexpr int kMstSceneHandles = 16;
-S1oObj*& mstSceneHandle(int n);          // handles outside 0..15 give a spare that is always null
-void mstSceneStatIcon(int n, int state); // handle n becomes a status icon
-void mstSceneApply(int n, int on);
-void mstSceneRefreshAll();               // every handle released and cleared
-void mstSceneSync(int n, int m);
-inline void mstSceneShowPart(int n, int m) { mstSceneSync(n, m); }
+#include "screens/setup/scene_table.h"
 
 // The confirmation: 0 for the first choice ("yes"), 1 for the second or a
 // cancel, -1 while it runs. The window opens on the first call.

@@ -1,0 +1,12 @@
+// The select1 overlay's set-up scene entries: the scene start after a
+// screen's files are in, the release of a screen's layout, and its list
+// screen.
+#pragma once
+
+#include "console/types.h"
+
+void s1oSceneStart();
+void s1oSceneSelect(u32 layout);   // the layout the scene's clear releases
+u32 s1oSceneLayout();              // the layout the scene holds, 0 none
+int s1oSceneStarted();
+int s1oListScreenStep(int kind);   // 1 once the list screen has closed

@@ -1,0 +1,97 @@
+#include "overlays/training_common/training_common.h"
+
+#include "console/log.h"
+#include "gfx2d/font.h"
+#include "gfx2d/render_queue.h"
+#include "gfx2d/text_object.h"
+#include "overlays/common/standin.h"
+#include "runtime/overlay.h"
+#include "runtime/pad.h"
+#include "sound/sound_front.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <cstring>
+
+namespace {
+
+constexpr s32 kScreenOverlay = 33, kScreenArea = 9;
+constexpr int kFont = 38;
+
+struct TcoState {
+    u32 calls;
+};
+
+const StandInFn* fns();
+TcoState* live(const char* entry) { return stiState<TcoState>(kTcoArea, fns(), entry); }
+
+// The screen's texts live on the host side, made again in a new render generation.
+struct Screen {
+    TextObj* title = nullptr;
+    TextObj* line = nullptr;
+    u32 generation = 0;
+};
+Screen gScreen;
+
+void freeScreen() {
+    if (gScreen.generation == rqGeneration()) {
+        txtFree(gScreen.title);
+        txtFree(gScreen.line);
+    }
+    gScreen = {};
+}
+
+void drawScreen(u32 frames) {
+    if (gScreen.generation != rqGeneration() || !gScreen.title) {
+        gScreen = {};
+        gScreen.generation = rqGeneration();
+        if (!fontIsLoaded(kFont)) return;
+        const f32 titlePos[3] = {-240.0f, -40.0f, 1.0f}, linePos[3] = {-240.0f, 10.0f, 1.0f};
+        gScreen.title = txtNewAuto(kFont, titlePos, "Free training");
+        gScreen.line = txtNewAuto(kFont, linePos, "");
+        for (TextObj* t : {gScreen.title, gScreen.line}) {
+            txtSetBox(t, 480.0f, 0.0f);
+            txtSetHAlign(t, 1);
+        }
+        logf("training: the free-training screen is up");
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%u", unsigned(frames / 60));
+    txtSetString(gScreen.line, text);
+}
+
+void tcoInit() {}
+
+}  // namespace
+
+int tcoFreeTrainingEnded(u8* block) {
+    TcoState* st = live("tcoFreeTrainingEnded");
+    if (!st || !block) return 0;
+    ++st->calls;
+    if (block[4]) return 1;
+    u32 frames;
+    std::memcpy(&frames, block, 4);
+    ++frames;
+    std::memcpy(block, &frames, 4);
+    if (ovlGetAreaOverlay(kScreenArea) != kScreenOverlay) return 0;
+    drawScreen(frames);
+    if (padGetPressed(0) & PAD_TRIANGLE) {
+        SD_call(kSoundMenuCancel);
+        block[4] = 1;
+        freeScreen();
+        logf("training: free training ended after %u frames", unsigned(frames));
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+const StandInFn kTcoFns[] = {STI_FN(tcoInit), STI_FN(tcoFreeTrainingEnded)};
+const u8 kTcoInits[] = {0};
+const StandInFn* fns() { return kTcoFns; }
+
+}  // namespace
+
+extern const StandIn kTcoStandIn{"training_common", kTcoOverlay, kTcoArea, kTcoFns, std::size(kTcoFns), kTcoInits, 1,
+                                 sizeof(TcoState), 0, nullptr};

@@ -1,0 +1,47 @@
+// The loading panels' content: one layout per panel set kind (the sample
+// panel layout), and in every language's
+// text archive the panels' message file (slot 8: round, group and cell texts)
+// and their plate and marker texture (slot 0x49).
+#include "disc.h"
+#include "font_writer.h"
+#include "gfx2d_samples.h"
+#include "menu_screen_samples.h"
+#include "packed_writer.h"
+#include "panel_samples.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr u32 kLayouts[19] = {0x1012b, 0x1012d, 0x1015a, 0x1012e, 0x1012f, 0x10130, 0x10131, 0x10132, 0x10133, 0x10159,
+                              0x1015b, 0x1015c, 0x1015d, 0x1015e, 0x10160, 0x1015f, 0x1014c, 0x10162, 0x10161};
+
+const char* const kPanelSource =
+    "[block 0x19]\n"
+    "0x1b = Final\n0x1c = Semi-final\n0x1e = Quarter-final\n0x21 = Play-off\n0x24 = Last matchday\n"
+    "0x42 = Round %d\n0x43 = Matchday %d\n"
+    "[block 0x36]\n"
+    "0x4b = W\n0x4c = D\n0x53 = Group %s\n0x5c = Round %d\n0x6e = L\n"
+    "0x70 = W\n0x71 = L\n0x72 = D\n0x73 = F\n0x74 = A\n0x75 = Pts\n0x76 = +/-\n";
+
+void addPanels(mkdisc::Disc& disc) {
+    const std::vector<u8> layout = packw::packZlib(lytw::oneLayout(lytw::panelSetLayoutText("vql")));
+    for (int kind = 0; kind < 19; ++kind)
+        disc.add(mkdisc::kCommonText, kLayouts[kind] & 0xffff, layout, "ldpanel" + std::to_string(kind) + ".bin");
+    std::vector<msgw::Block> blocks;
+    std::string err;
+    if (!msgw::parseSource(kPanelSource, &blocks, &err)) throw std::runtime_error("panel messages: " + err);
+    const std::vector<u8> file = packw::packZlib(msgw::writeMessages(blocks));
+    const std::vector<u8> plates = packw::packZlib(g2dw::samplePlateTextureFile());
+    for (int language : disc.languages()) {
+        const std::string a = mkdisc::textArchiveOf(language);
+        if (a.empty()) continue;
+        disc.add(a, 0x8, file, "msgpanels.bin");
+        disc.add(a, 0x7c, plates, "texpanels.bin");   // texture slot 0x49 in every language
+    }
+}
+
+}  // namespace
+
+MKDISC_CONTENT(panels, addPanels);
