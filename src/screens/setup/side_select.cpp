@@ -2,6 +2,7 @@
 
 #include "competition/career_squads.h"
 #include "console/memory.h"
+#include "football/strategy_keys.h"
 #include "football/user_data.h"
 #include "match/match_users.h"
 #include "net/online.h"
@@ -13,6 +14,7 @@
 #include "runtime/sys_utils.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_main_pad.h"
+#include "screens/setup/csel_screen.h"
 #include "screens/setup/csel_user_least.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_submode.h"
@@ -33,6 +35,7 @@ struct CselResident {
     u8 keys[kCselUsers][kCselKeyBytes];
     u8 savedKeys[kCselUsers][kCselSavedKeyBytes];
     s32 twoLevel, twoRole, subModeFlag;
+    s32 keysFilled;
     CselWork work;
 };
 
@@ -330,12 +333,20 @@ void cselSideLeaders() {
 // --- strategy keys and small accessors -------------------------------------
 
 u8* cselStrategyKeyRecord(int n) {
-    if (n < 0 || n >= kCselUsers) return nullptr;
+    if (n < 0 || n >= kCselUsers) n = 0;   // callers outside 0-7 get user 0's
     const int m = mode();
-    if ((m != GAME_MODE_CUP && m != GAME_MODE_LEAGUE) || lpoUserSlotOwnRecord()) return dbUserDataStrategyKeys(u32(n));
-    if (n < 2)
+    if ((m != GAME_MODE_CUP && m != GAME_MODE_LEAGUE) || lpoUserSlotOwnRecord())
+        if (u8* k = dbUserDataStrategyKeys(u32(n))) return k;
+    if (n < 2 && (m == GAME_MODE_CUP || m == GAME_MODE_LEAGUE))
         if (u8* k = lpoTeamKeyRecord(u32(n))) return k;
-    return res()->keys[n];
+    // The match copy, which starts from the default keys; never null.
+    CselResident* R = res();
+    if (!R->keysFilled) {
+        for (int u = 0; u < kCselUsers; ++u)
+            if (const u8* d = mtdStrategyKeyRecord(u, 1)) std::memcpy(R->keys[u], d, kCselKeyBytes);
+        R->keysFilled = 1;
+    }
+    return R->keys[n];
 }
 
 void cselCopyStrategyKeys() {

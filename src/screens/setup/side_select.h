@@ -80,7 +80,7 @@ void cselSideLeaders();
 
 // Strategy keys: 8 match copies of 36 bytes, 8 saved copies of 54.
 inline constexpr int kCselKeyBytes = 36, kCselSavedKeyBytes = 54;
-u8* cselStrategyKeyRecord(int n);   // null outside 0..7
+u8* cselStrategyKeyRecord(int n);   // user 0's outside 0..7
 void cselCopyStrategyKeys();
 u8* cselSavedKeyRecord(int n);      // null outside 0..7
 void cselSetUserWord(int n, s32 value);
