@@ -6,6 +6,7 @@
 #include "console/wlan.h"
 #include "gfx2d/sprite.h"
 #include "menu/menu_task.h"
+#include "menu/now_loading.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/ending.h"
@@ -91,6 +92,17 @@ TEST_F(Sequences, FlowModeFourteenReturnsByItsFocus) {
     flowModeEnding();
     EXPECT_EQ(mstEndingPhase(), 0);
     EXPECT_EQ(mstEndingScene()[0] + mstEndingScene()[1], 0);
+}
+
+TEST_F(Sequences, TheEndingPlaysLetterBoxed) {
+    flowSetMode(0, FLOW_ENDING);
+    mstEndingPhaseSet(7);
+    flowModeEnding();
+    EXPECT_EQ(mstEndingPhase(), 8);
+    EXPECT_NE(mnNowLoadingCinescoTask(), nullptr);
+    mstEndingPhaseSet(11);
+    flowModeEnding();
+    EXPECT_EQ(mnNowLoadingCinescoTask(), nullptr);
 }
 
 TEST_F(Sequences, TheEntranceWaitsInTheTrainingModes) {

@@ -210,11 +210,14 @@ void flowModeEnding() {
     case 7:
         mldMatchSetup();
         gmoFlowSet(1, 0);
+        // the ending plays letter-boxed
+        mnNowLoadingCinescoStart();
         s->phase = 8;
         return;
     case 8:
         if (ndoRun() == 1) {
             gmoFlowSet(1, 0);
+            mnNowLoadingCinescoStop();
             s->phase = 9;
             return;
         }
@@ -232,6 +235,7 @@ void flowModeEnding() {
         s->phase = 11;
         return;
     case 11: {
+        mnNowLoadingCinescoStop();
         s->phase = 0;
         flowSetMode(1, 0);
         flowSetMode(2, 0);
