@@ -313,7 +313,11 @@ int mnSampleMenuTakeCancelled() {
 void mnSampleMenuRelease() {
     mnSampleMenuClose();
     if (gListStarted) mnResListRelease(kScreenList, kScreenListCount);
-    if (txhFileFind(kMenuTexFile)) txhFileUnload(kMenuTexFile);
+    if (txhFileFind(kMenuTexFile)) {
+        txhFileUnload(kMenuTexFile);
+        // no layout keeps a handle of a texture that went with the file
+        lytRebindAllTextures();
+    }
     gTexRequested = 0;
     gListStarted = 0;
     gRebound = 0;
