@@ -15,6 +15,7 @@
 #include "console/utility.h"
 #include "program/startup.h"
 #include "runtime/flow_state.h"
+#include "screens/setup/team_select_road.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void feConsoleMain(FrontEnd& fe) {
     gFrontEnd = &fe;
     applyInput(fe, 1);
     flowSetAttractOn(fe.opt.attract ? 1 : 0);
+    mstSelectRoadSetOn(fe.opt.teamSelect ? 1 : 0);
     sysSetHostFrameHook(onFrame);
     sysSetHostStartHook(onStart);
     display::addVblankListener([&fe] { onVblank(fe); });

@@ -101,6 +101,35 @@ std::string keyScreenLayoutText() {
            "anim 0 0:1\nend\n";
 }
 
+// The side select: animation 0 the card with the pads' anchors (per pad i
+// the side columns i + 2, i + 10, i + 18 and i + 26, the level places
+// 50 + i and 58 + i, the flag places 66 + i and 74 + i, the mode places
+// 34 + 2i and 35 + 2i); animation 1 a pad mark, frame 0 the left look and
+// frame 1 the right one.
+std::string sideSelectLayoutText() {
+    std::string t = "layout\ntexture mn_parts\n";
+    t += std::string("scene 0 0 320\nquad 0 -210 -104 420 200 ") + kCard + "\n";
+    auto rowY = [](int pad) { return -84 + 22 * pad; };
+    for (int n = 0; n < 82; ++n) {
+        int x = 0, y = 0;
+        if (n >= 2 && n < 34) {
+            const int col = (n - 2) / 8, pad = (n - 2) % 8;
+            static constexpr int kX[4] = {-190, -64, 56, 182};
+            x = kX[col], y = rowY(pad);
+        } else if (n >= 34 && n < 50) {
+            x = (n - 34) % 2 ? 70 : 0, y = rowY((n - 34) / 2);
+        } else if (n >= 50) {
+            const int pad = (n - 50) % 8;
+            x = (n - 50) / 8 % 2 ? 70 : 0, y = rowY(pad);
+        }
+        t += fmt("anchor %d %d %d 8 14\n", n, x, y);
+    }
+    t += std::string("scene 0 0 310\nquad 0 0 0 8 14 ") + kBar + "\n";
+    t += std::string("scene 0 0 310\nquad 0 0 0 8 14 ") + kStrip + "\n";
+    t += "anim 0 0:1\nanim 0 1:1 2:1\nend\n";
+    return t;
+}
+
 std::vector<u8> menuScreenLayoutGroup() {
     std::vector<std::vector<u8>> members;
     for (int i = 0; i < 4; ++i) members.push_back(oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));

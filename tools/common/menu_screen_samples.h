@@ -18,6 +18,7 @@ std::string replayPanelLayoutText();   // 0x102bd
 std::string soundSettingsLayoutText(); // 0x10470 and group member 5
 std::string screenPosLayoutText();     // 0x1046f and group member 4
 std::string keyScreenLayoutText();     // 0x1046c
+std::string sideSelectLayoutText();    // 0x10471
 std::vector<u8> menuScreenLayoutGroup();   // 0x10478: members 0-3 empty plates
 
 // Message ids in the layouts: the sound screen's row labels and the jukebox line's boxes.

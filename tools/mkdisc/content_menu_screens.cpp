@@ -1,7 +1,7 @@
 // The menu screens' content: the Now-Loading plates, the letter box, the
 // jukebox line and the replay panel layouts; the options screens' layouts,
-// their layout group, message file (slot 20) and language texture file
-// (slot 146) in every language's text archive.
+// their layout group, message files (slots 20 and 27) and language texture
+// file (slot 146) in every language's text archive; the side select's layout.
 #include "disc.h"
 #include "font_writer.h"
 #include "gfx2d_samples.h"
@@ -33,6 +33,17 @@ const char* const kOptionsSource =
     "[block 0x12c]\n25 = Options\n51 = Low\n52 = Normal\n53 = High\n58 = Off\n155 = Options\n"
     "[block 0x328]\n0 = Network\n";
 
+// Slot 27: the side select's help pages and row names, and the team select's
+// category names and name lines.
+const char* const kSidesSource =
+    "[block 0x66]\n125 = Europe\n126 = Africa\n127 = Asia\n128 = The Americas\n129 = Oceania\n"
+    "149 = Other clubs\n150 = More clubs\n172 = Classic clubs\n212 = Paired clubs\n242 = Select sides\n"
+    "[block 0x6c]\n14 = Done\n15 = Mode\n24 = Level\n110 = National teams\n111 = Clubs\n198 = Side\n199 = Assist\n"
+    "[block 0xc9]\n9 = LEFT and RIGHT choose the side. CROSS on Done starts the match.\n"
+    "11 = LEFT and RIGHT set the control level.\n12 = LEFT and RIGHT switch the assist.\n"
+    "13 = LEFT and RIGHT choose the control mode.\n16 = In network play each console keeps its side.\n"
+    "24 = LEFT and RIGHT choose who trains.\n";
+
 std::vector<u8> messages(const std::string& source) {
     std::vector<msgw::Block> blocks;
     std::string err;
@@ -42,6 +53,7 @@ std::vector<u8> messages(const std::string& source) {
 
 // The message and language texture files of the two slots, by the language's column.
 constexpr u32 kOptionsMsgIndex = 0x14;                 // slot 20
+constexpr u32 kSidesMsgIndex = 0x1b;                   // slot 27
 u32 optionsTexIndex(int language) { return language == 4 || language == 10 ? 0xC7 : 0xC5; }   // slot 146
 
 void addMenuScreens(mkdisc::Disc& disc) {
@@ -55,11 +67,13 @@ void addMenuScreens(mkdisc::Disc& disc) {
     layout(0x1046c, lytw::keyScreenLayoutText(), "optkeys.bin");
     layout(0x10470, lytw::soundSettingsLayoutText(), "optsound.bin");
     layout(0x1046f, lytw::screenPosLayoutText(), "optscreenpos.bin");
+    layout(0x10471, lytw::sideSelectLayoutText(), "sideselect.bin");
     disc.add(mkdisc::kCommonText, 0x0478, packw::packZlib(lytw::menuScreenLayoutGroup()), "optgroup.bin");
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);
         if (a.empty()) continue;
         disc.add(a, kOptionsMsgIndex, messages(kOptionsSource), "msgoptions.bin");
+        disc.add(a, kSidesMsgIndex, messages(kSidesSource), "msgsides.bin");
         disc.add(a, optionsTexIndex(language), packw::packZlib(g2dw::sampleOptionsTextureFile()), "texoptions.bin");
     }
 }

@@ -1,5 +1,5 @@
-// Least form of the side select records: the side byte of records 0-3
-// (-1 left, 1 right, 0 none). The set-up screens replace it.
+// The side byte of the side select's records (negative left, positive right,
+// 0 none), for the network exchange.
 #pragma once
 
 #include "console/types.h"

@@ -1,6 +1,6 @@
-// Least form of the side select's per-user records as the network set-up
-// sets them: the locked squad slot and the level of users 0-7. The side
-// select screen replaces it.
+// The side select's per-user records as the network set-up reads and sets
+// them: the locked squad slot and the level of users 0-7 (the side select's
+// own records; levels above 10 are stored as 10).
 #pragma once
 
 #include "console/types.h"

@@ -45,6 +45,7 @@
 #include "screens/setup/match_load.h"
 #include "screens/setup/training.h"
 #include "screens/setup/match_start.h"
+#include "screens/setup/team_select_road.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
 #include "football/user_record.h"
@@ -229,6 +230,7 @@ void flowModeMainMenu() {
         if (mstMenuExitStep()) return;
         if (mstMenuExit() != 0) return;
     }
+    if (mstSelectRoadFrame()) return;
     if (menuScreenStep()) return;
     if (mstAdhocMenuStep()) return;
     // The screen's own question and popups take the pad while they are up.
@@ -256,11 +258,13 @@ void flowModeMainMenu() {
                                                            : -1;
     if (!sloInstalling() && decided == int(SLO_ENTRY_PLAY)) {
         mnSampleMenuClose();
+        if (mstSelectRoadBegin(0)) return;
         mnNowLoadingOpen(0);
         startSampleMatch();
     }
     if (!sloInstalling() && decided == kMnSamplePlayFull) {
         mnSampleMenuClose();
+        if (mstSelectRoadBegin(1)) return;
         startSetUpMatch();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_CAREER)) {
@@ -309,7 +313,7 @@ int mstPrepStep() {
         const u8 mode = gwbGameMode();
         gwbReset();
         gwbSetGameMode(mode);
-        mchSetupDefaultUsers();
+        mstMatchUsersAfterReset();
         // The match start after the reset, which would otherwise clear the side records.
         mstSampleMatchStart();
         gwbGet()->run.controlMode = 1;   // a human on side 0

@@ -1,0 +1,3 @@
+#include "football/partner_team_least.h"
+
+u32 dbPartnerTeam(u32) { return 65535; }

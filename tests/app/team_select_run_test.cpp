@@ -1,0 +1,118 @@
+// The menu's match through the set-up screens on the sample disc: with
+// --team-select the match chosen in the menu opens the team select on the
+// clubs, the cursor moves right to the second club and takes it, the away
+// select moves down and right, the side select moves pad 0 to the centre and
+// back to the left, and the match kicks off with the chosen clubs.
+#include "texture_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+bool white(u32 c) { return (c & 0xff) > 180 && (c >> 8 & 0xff) > 180 && (c >> 16 & 0xff) > 180; }
+bool yellow(u32 c) { return (c & 0xff) > 120 && (c >> 8 & 0xff) > 100 && (c >> 16 & 0xff) < 90; }
+bool bright(u32 c) { return (c & 0xff) + (c >> 8 & 0xff) + (c >> 16 & 0xff) > 400; }
+
+template <typename F>
+int count(const texw::Picture& p, int x0, int y0, int x1, int y1, F f) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += f(p.at(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The white pixels of a region cut to their bounding box, as rows of 0/1.
+std::vector<std::string> mask(const texw::Picture& p, int x0, int y0, int x1, int y1) {
+    int bx0 = x1, by0 = y1, bx1 = x0, by1 = y0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (white(p.at(x, y))) bx0 = std::min(bx0, x), by0 = std::min(by0, y), bx1 = std::max(bx1, x), by1 = std::max(by1, y);
+    std::vector<std::string> m;
+    for (int y = by0; y <= by1; ++y) {
+        std::string row;
+        for (int x = bx0; x <= bx1; ++x) row += white(p.at(x, y)) ? '#' : '.';
+        m.push_back(row);
+    }
+    return m;
+}
+
+TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
+    const fs::path bin = QAL_BINARY_DIR, exe = bin / "qal2010_psp", disc = bin / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-teamsel-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    std::ofstream(dir / "w.pad") << "485 cross\n"             // the menu's match
+                                    "560 right\n580 cross\n"  // home: the second club
+                                    "620 down\n640 right\n660 cross\n"   // away: down and right
+                                    "700 up\n720 cross\n"     // side select: pad 0's own row, its side page
+                                    "740 right\n760 left\n"   // to the centre and back to the left
+                                    "780 cross\n800 down\n820 cross\n";
+    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
+                            " --frames 1700 --team-select --shots " + (dir / "s").string() +
+                            " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +
+                            (dir / "run.log").string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string log = slurp(dir / "run.log");
+    EXPECT_NE(log.find("team select: home team 68 decided (Harbour Rovers)"), std::string::npos) << log;
+    EXPECT_NE(log.find("team select: cursor on slot 5 of category 5"), std::string::npos);
+    EXPECT_NE(log.find("team select: away team 73 decided"), std::string::npos);
+    EXPECT_NE(log.find("side select: pad 0 side -1"), std::string::npos);
+    EXPECT_NE(log.find("setup: the match users come from the side select"), std::string::npos);
+    EXPECT_NE(log.find("setup: match prepared: teams 68 v 73"), std::string::npos);
+    EXPECT_NE(log.find("game: kick-off to team 68"), std::string::npos);
+
+    auto shot = [&](int frame) {
+        texw::Picture p;
+        char name[32];
+        std::snprintf(name, sizeof name, "shot_%05d.png", frame);
+        EXPECT_TRUE(texw::readPng((dir / "s" / name).string(), &p)) << name;
+        return p;
+    };
+    // The team pane: four rows of club names; the cursor on the first club, then on the second.
+    const texw::Picture before = shot(550), after = shot(570);
+    ASSERT_GT(before.w, 0);
+    ASSERT_GT(after.w, 0);
+    for (int row = 0; row < 4; ++row) EXPECT_GT(count(before, 20, 100 + 26 * row, 460, 116 + 26 * row, white), 150) << row;
+    auto cursorOn = [&](const texw::Picture& p, int cell) {
+        const int x0 = 40 + 88 * cell;   // the middle of the cell's top and bottom edges
+        return count(p, x0, 90, x0 + 40, 128, yellow);
+    };
+    EXPECT_GT(cursorOn(before, 0), 60);
+    EXPECT_LT(cursorOn(before, 1), 10);
+    EXPECT_GT(cursorOn(after, 1), 60);
+    EXPECT_LT(cursorOn(after, 0), 10);
+    // The name under the cursor is the chosen club's, as the grid draws it
+    // (cell 1 before the cursor came, when nothing lay over it).
+    const auto inGrid = mask(before, 108, 98, 194, 120), below = mask(after, 30, 205, 230, 228);
+    ASSERT_FALSE(inGrid.empty());
+    ASSERT_EQ(inGrid.size(), below.size());
+    ASSERT_EQ(inGrid[0].size(), below[0].size());
+    int differ = 0, total = 0;
+    for (size_t y = 0; y < inGrid.size(); ++y)
+        for (size_t x = 0; x < inGrid[y].size(); ++x) differ += inGrid[y][x] != below[y][x], total++;
+    EXPECT_LT(differ * 50, total) << "the two renderings differ in " << differ << " of " << total;   // edge pixels at the threshold
+    // The side select: pad 0's marks in the centre columns, then on the left.
+    const texw::Picture centre = shot(750), left = shot(770);
+    EXPECT_EQ(count(centre, 44, 50, 60, 68, bright), 0);
+    EXPECT_GT(count(centre, 290, 50, 306, 68, bright), 4);
+    EXPECT_GT(count(left, 44, 50, 60, 68, bright), 4);
+    EXPECT_EQ(count(left, 290, 50, 306, 68, bright), 0);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
