@@ -264,6 +264,10 @@ TEST_F(StandIns, FormationSessionRunsThenFinishes) {
     for (u32 i = 0; i < kFmoSessionPolls; i++) EXPECT_EQ(fmoSessionPoll(), 0);
     EXPECT_EQ(fmoSessionPoll(), 1);
     fmoSessionEnd();
+    EXPECT_EQ(fmoSessionPoll(), 1) << "an ended session keeps its answer";
+    fmoSessionBegin(1, -1);
+    EXPECT_EQ(fmoSessionPoll(), 0) << "until the next begins";
+    fmoSessionEnd();
     u8* w0 = static_cast<u8*>(fmoSideWork(0));
     u8* w1 = static_cast<u8*>(fmoSideWork(1));
     ASSERT_NE(w0, nullptr);
@@ -300,7 +304,7 @@ TEST_F(StandIns, FormationPreMatchPageWaitsForItsAnswer) {
         EXPECT_EQ(r, c.answer) << c.kind;
         EXPECT_EQ(fmoSessionPoll(), c.answer) << "the answer stands until the session ends";
         fmoSessionEnd();
-        EXPECT_EQ(fmoSessionPoll(), 255);
+        EXPECT_EQ(fmoSessionPoll(), c.answer) << "kept after the end, for the load step that asks again";
     }
     padShutdown();
 }

@@ -109,14 +109,17 @@ void fmoSessionBegin(s32 kind, s32 value) {
 int fmoSessionPoll() {
     FmoState* s = live("fmoSessionPoll");
     if (!s) return 0;
-    if (!s->active) return 255;  // no session to run
-    if (preMatchKind(s->kind)) return pagePoll(s);
-    if (fmoAdviceSessionStep()) return 0;
-    if (s->polls < kFmoSessionPolls) {
+    // an ended session keeps its answer until the next begins; none at all backs out
+    if (!s->active) return s->answer ? s->answer : 255;
+    int r = 1;
+    if (preMatchKind(s->kind)) r = pagePoll(s);
+    else if (fmoAdviceSessionStep()) r = 0;
+    else if (s->polls < kFmoSessionPolls) {
         s->polls++;
-        return 0;
+        r = 0;
     }
-    return 1;
+    if (r) s->answer = u8(r);
+    return r;
 }
 
 void fmoSessionEnd() {
