@@ -324,6 +324,17 @@ void mnSampleMenuRelease() {
     gLoadingOwn = 0;
 }
 
+void mnSampleMenuDropTextures() {
+    if (gMenu.open || mnNowLoadingIsActive() || !txhFileFind(kMenuTexFile)) return;
+    mnSampleMenuLoadingPicturesDrop();
+    if (txhFileFind(kMenuTexFile)) {
+        txhFileUnload(kMenuTexFile);
+        lytRebindAllTextures();
+    }
+    gTexRequested = 0;
+    gRebound = 0;
+}
+
 void mnSampleMenuForget() {
     mnSampleClubsForget();
     gMenu = SampleMenu{};

@@ -31,4 +31,7 @@ void mnSampleMenuLoadingPicturesDrop();
 // Leaving the menus for a mode of their own: the menu's textures and screen
 // resources go (the menu prepares them again when it comes back).
 void mnSampleMenuRelease();
+// The menu's texture file alone, once nothing shows its pictures (the menu
+// closed, the loading screen gone): a match needs the memory.
+void mnSampleMenuDropTextures();
 void mnSampleMenuForget();   // program start: nothing of an earlier run is open

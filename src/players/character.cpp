@@ -9,6 +9,7 @@
 #include "gfx3d/view.h"
 #include "gfx3d/volatile_memory.h"
 #include "match/match_host.h"
+#include "players/ball_model.h"
 #include "players/body_cache.h"
 #include "players/body_shape.h"
 #include "players/character_build.h"
@@ -116,6 +117,8 @@ void chrFrameTask() {
         gKitScratch = u8(chrKitTexReserveScratch(kKitScratchBytes));
         chrKitTexAcquireAll();
         chrRestoreKindData();
+        // a ball that found no room in the loading is built now
+        pmdBallBuild();
     } else if (gKitScratch && !kitsLoading()) {
         chrKitTexReleaseScratch();
         gKitScratch = 0;

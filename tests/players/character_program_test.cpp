@@ -107,3 +107,21 @@ TEST_F(CharacterProgram, AMatchLoadComposesBothTeamsKits) {
 }
 
 }  // namespace
+
+namespace {
+
+// A match chosen once the menu screen has opened: the menu's pictures give
+// their memory back when the loading screen has gone, so the kits and the
+// ball still find room.
+TEST_F(CharacterProgram, AMatchChosenFromTheOpenMenuHasItsKitsAndBall) {
+    const std::string text = run("600 cross\n640 cross\n", 2200);
+    ASSERT_NE(text.find("menu: sample menu open"), std::string::npos) << "the menu screen was up";
+    EXPECT_NE(text.find("ball: variant 0 built"), std::string::npos);
+    const std::regex composed("kit: slot [0-3] composed");
+    EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), composed), std::sregex_iterator()), 4);
+    const std::regex fault("kit: .*(is damaged|no room)");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(text, m, fault)) << m.str();
+}
+
+}  // namespace

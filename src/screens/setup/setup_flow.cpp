@@ -347,6 +347,8 @@ int mstEntranceShowFrame() {
         gLoadingClosing = false;
         mnSampleMenuLoadingPicturesDrop();
     }
+    // once the screen is gone the menu's pictures give their memory to the match
+    if (!mnNowLoadingIsActive()) mnSampleMenuDropTextures();
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
