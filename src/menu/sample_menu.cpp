@@ -310,29 +310,32 @@ int mnSampleMenuTakeCancelled() {
     return c;
 }
 
+namespace {
+// The menu's texture file with every texture made from it; no layout keeps a
+// handle of one of them.
+void unloadMenuFile() {
+    if (!txhFileFind(kMenuTexFile)) return;
+    txhFileUnload(kMenuTexFile);
+    lytRebindAllTextures();
+}
+void dropTextures() {
+    mnSampleMenuLoadingPicturesDrop();
+    unloadMenuFile();
+    gTexRequested = 0;
+    gRebound = 0;
+}
+}  // namespace
+
 void mnSampleMenuRelease() {
     mnSampleMenuClose();
     if (gListStarted) mnResListRelease(kScreenList, kScreenListCount);
-    if (txhFileFind(kMenuTexFile)) {
-        txhFileUnload(kMenuTexFile);
-        // no layout keeps a handle of a texture that went with the file
-        lytRebindAllTextures();
-    }
-    gTexRequested = 0;
     gListStarted = 0;
-    gRebound = 0;
-    gLoadingOwn = 0;
+    dropTextures();
 }
 
 void mnSampleMenuDropTextures() {
     if (gMenu.open || mnNowLoadingIsActive() || !txhFileFind(kMenuTexFile)) return;
-    mnSampleMenuLoadingPicturesDrop();
-    if (txhFileFind(kMenuTexFile)) {
-        txhFileUnload(kMenuTexFile);
-        lytRebindAllTextures();
-    }
-    gTexRequested = 0;
-    gRebound = 0;
+    dropTextures();
 }
 
 void mnSampleMenuForget() {
@@ -363,6 +366,6 @@ int mnSampleMenuLoadingPictures() {
 void mnSampleMenuLoadingPicturesDrop() {
     if (gLoadingOwn & 2)
         for (u32 id : kLoadingPictures) txhReleaseById(id);
-    if (gLoadingOwn & 1) txhFileUnload(kMenuTexFile);
+    if (gLoadingOwn & 1) unloadMenuFile();
     gLoadingOwn = 0;
 }
