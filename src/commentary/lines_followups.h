@@ -30,3 +30,10 @@ int cmtStartFollow34(CommentaryEventLog* log);
 int cmtStartFollow35(CommentaryEventLog* log);
 int cmtStartFollow36(CommentaryEventLog* log);
 int cmtStartFollow37(CommentaryEventLog* log);
+int cmtFollow33(CommentaryTask* t);
+int cmtFollow34(CommentaryTask* t);
+int cmtFollow35(CommentaryTask* t);
+int cmtFollow36(CommentaryTask* t);
+int cmtFollow37(CommentaryTask* t);
+// Event 42 was said for the current finishing event: event 41 keeps quiet.
+u8 cmtWideLineSaid();

@@ -29,8 +29,3 @@ int cmtFoulPhase3Mark(CommentaryTask* t) { return endNow(t); }
 int cmtSetPieceMark(CommentaryTask* t) { return endNow(t); }
 void cmiMarkSquadRoles(CommentaryMatchInfo*) {}
 int cmtSayPair(CommentaryTask* t) { return endNow(t); }
-int cmtStartFollow33(CommentaryEventLog*) { return 1; }
-int cmtStartFollow34(CommentaryEventLog*) { return 0; }
-int cmtStartFollow35(CommentaryEventLog*) { return 1; }
-int cmtStartFollow36(CommentaryEventLog*) { return 1; }
-int cmtStartFollow37(CommentaryEventLog*) { return 1; }

@@ -14,7 +14,6 @@ void cmtSequenceReset(int) {}
 void cmtBreakReset(int) {}
 void cmtUserLineInit(void* const*) {}
 void cmtSequenceInit(void* const*) {}
-void cmtSummaryInit(void* const*) {}
 int cmtSayEventDetail(CommentaryTask* t) {
     cmtTaskEnd(t);
     return 0;
