@@ -25,6 +25,11 @@ void cmiMarkSquadRoles(CommentaryMatchInfo* info);
 // The pair line of the event-sequence lines.
 inline constexpr u32 kCmtPairLineTask = 0x80000018;
 int cmtSayPair(CommentaryTask* t);
+int cmtSayPairFlag5(CommentaryTask* t);
+int cmtSequenceWatch(CommentaryTask* t);
+int cmtPairSequenceWatch(CommentaryTask* t);
+// I of the detail line that is being built.
+u8 cmtSequenceDetailState();
 int cmtStartFollow33(CommentaryEventLog* log);
 int cmtStartFollow34(CommentaryEventLog* log);
 int cmtStartFollow35(CommentaryEventLog* log);

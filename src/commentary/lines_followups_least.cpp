@@ -28,4 +28,3 @@ int cmtFoulFollowLine(FoulRecord*) { return 0; }
 int cmtFoulPhase3Mark(CommentaryTask* t) { return endNow(t); }
 int cmtSetPieceMark(CommentaryTask* t) { return endNow(t); }
 void cmiMarkSquadRoles(CommentaryMatchInfo*) {}
-int cmtSayPair(CommentaryTask* t) { return endNow(t); }

@@ -10,11 +10,5 @@ int cmiMemoRestore(CommentaryMatchInfo*, u32) { return 1; }
 int cmiSideMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 int cmiMemoMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 void cmtShootoutStart(CommentaryMatchInfo*) {}
-void cmtSequenceReset(int) {}
 void cmtBreakReset(int) {}
 void cmtUserLineInit(void* const*) {}
-void cmtSequenceInit(void* const*) {}
-int cmtSayEventDetail(CommentaryTask* t) {
-    cmtTaskEnd(t);
-    return 0;
-}
