@@ -9,6 +9,5 @@ void cmiBuildPlayers(CommentaryMatchInfo*) {}
 int cmiMemoRestore(CommentaryMatchInfo*, u32) { return 1; }
 int cmiSideMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
 int cmiMemoMatchEnd(CommentaryMatchInfo*, const LeadTracker*, u32) { return 1; }
-void cmtShootoutStart(CommentaryMatchInfo*) {}
 void cmtBreakReset(int) {}
 void cmtUserLineInit(void* const*) {}
