@@ -27,4 +27,3 @@ int cmtFoulLateTask(CommentaryTask* t) {
 int cmtFoulFollowLine(FoulRecord*) { return 0; }
 int cmtFoulPhase3Mark(CommentaryTask* t) { return endNow(t); }
 int cmtSetPieceMark(CommentaryTask* t) { return endNow(t); }
-void cmiMarkSquadRoles(CommentaryMatchInfo*) {}
