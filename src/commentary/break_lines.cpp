@@ -3,6 +3,7 @@
 // outgoing player's match profile.
 #include "commentary/context.h"
 #include "commentary/engine.h"
+#include "commentary/entry_fields.h"
 #include "commentary/break_lines.h"
 #include "commentary/line_set.h"
 #include "commentary/lines_entries.h"
@@ -69,17 +70,8 @@ struct FR {
     u32 w16, w28;
     u8 b20;
     explicit FR(const u8* r)
-        : x(rd(r, 0)), z(rd(r, 8)), w(rd(r, 12)), w16(rdw(r, 16)), w28(rdw(r, 28)), b20(r[20]) {}
-    static f32 rd(const u8* r, u32 at) {
-        f32 v;
-        std::memcpy(&v, r + at, 4);
-        return v;
-    }
-    static u32 rdw(const u8* r, u32 at) {
-        u32 v;
-        std::memcpy(&v, r + at, 4);
-        return v;
-    }
+        : x(cmtEntryReal(r, 0)), z(cmtEntryReal(r, 8)), w(cmtEntryReal(r, 12)), w16(u32(cmtEntryWord(r, 16))),
+          w28(u32(cmtEntryWord(r, 28))), b20(r[20]) {}
     bool pitch() const { return std::fabs(x) <= 13657 && std::fabs(z) <= 8921; }
 };
 

@@ -58,19 +58,32 @@ int end(CommentaryTask* t) {
     return 1;
 }
 
+// Tasks 36 and 37: a stop ends them and forgets the wide line; without a new
+// finishing event they wait (null) or end (the end's result in *done).
+const u8* wideNewEvent(CommentaryTask* t, int* done) {
+    *done = 0;
+    if (stopped(true)) {
+        gWideLineSaid = 0;
+        *done = end(t);
+        return nullptr;
+    }
+    const CommentaryEventLog* log = logOf(t);
+    if (!log->isNew) return nullptr;
+    if (!finishing(log->events[0])) {
+        *done = end(t);
+        return nullptr;
+    }
+    return log->events[0];
+}
+
 }  // namespace
 
 u8 cmtWideLineSaid() { return gWideLineSaid; }
 
 int cmtFollow37(CommentaryTask* t) {
-    CommentaryEventLog* log = logOf(t);
-    if (stopped(true)) {
-        gWideLineSaid = 0;
-        return end(t);
-    }
-    if (!log->isNew) return 0;
-    const u8* e = log->events[0];
-    if (!finishing(e)) return end(t);
+    int done = 0;
+    const u8* e = wideNewEvent(t, &done);
+    if (!e) return done;
     gWideLineSaid = 0;
     const u8 a = kick::actor(e);
     const kick::Pos p = kick::pos(a);
@@ -93,14 +106,10 @@ int cmtFollow37(CommentaryTask* t) {
 }
 
 int cmtFollow36(CommentaryTask* t) {
-    CommentaryEventLog* log = logOf(t);
-    if (stopped(true)) {
-        gWideLineSaid = 0;
-        return end(t);
-    }
-    if (!log->isNew) return 0;
-    const u8* e = log->events[0];
-    if (!finishing(e) || gWideLineSaid) return end(t);
+    int done = 0;
+    const u8* e = wideNewEvent(t, &done);
+    if (!e) return done;
+    if (gWideLineSaid) return end(t);
     const u8 a = kick::actor(e);
     const kick::Pos p = kick::pos(a);
     const f32 bA = cmqGetSideLineXA(a), bB = cmqGetSideLineXB(a);

@@ -39,21 +39,24 @@ f32 actorX(u32 actor) {
     return x;
 }
 
-u32 third(u32 side) {
-    u32 v = 0;
-    cmqGetZoneThirdLeader(&v, side);
-    return v;
-}
+u32 third(u32 side) { return cmtSummaryThird(side); }
+s16 stat6(u32 side) { return cmtSummaryStat6(side); }
 
-s16 stat6(u32 side) {
+}  // namespace
+
+SummaryRotation* cmtSummaryRotation() { return &R; }
+
+s16 cmtSummaryStat6(u32 side) {
     s16 v = 0;
     cmqGetTeamStat6(&v, side);
     return v;
 }
 
-}  // namespace
-
-SummaryRotation* cmtSummaryRotation() { return &R; }
+u32 cmtSummaryThird(u32 side) {
+    u32 v = 0;
+    cmqGetZoneThirdLeader(&v, side);
+    return v;
+}
 FormationChangeMemo* cmtFormationMemo() { return &M; }
 
 void cmtSummaryShares(u32 a, u32 b) {

@@ -50,6 +50,10 @@ int cmtSummaryChangeFlags(u32* out, u32 side);
 struct ConditionBitset;
 int cmtSummaryIntro(u32 side, u32 minute, s32 S, const s16 goals[2]);
 
+// Team statistic 6 and the zone-third code of a side, as the rows read them.
+s16 cmtSummaryStat6(u32 side);
+u32 cmtSummaryThird(u32 side);
+
 // The rows: the handler, its condition and its bytes.
 using SummaryHandler = int (*)(CommentaryTask*);
 using SummaryCondition = int (*)(const CommentaryEventLog*, f32);

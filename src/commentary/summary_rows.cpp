@@ -77,11 +77,7 @@ u32 players(u32 s) {
     return n;
 }
 
-s16 stat6(u32 s) {
-    s16 v = 0;
-    cmqGetTeamStat6(&v, s);
-    return v;
-}
+s16 stat6(u32 s) { return cmtSummaryStat6(s); }
 
 s16 stat6In(u32 s, u32 segment) {
     s16 v = 0;
@@ -89,11 +85,7 @@ s16 stat6In(u32 s, u32 segment) {
     return v;
 }
 
-u32 third(u32 s) {
-    u32 v = 0;
-    cmqGetZoneThirdLeader(&v, s);
-    return v;
-}
+u32 third(u32 s) { return cmtSummaryThird(s); }
 
 s32 pct(s32 a, s32 b) { return b ? a * 100 / b : 0; }
 
