@@ -86,3 +86,40 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chosen club's player stands in 3D in the page's window (screen
+// 390-469 x 162-233) once his files are in; nothing of him is drawn round it,
+// and another club's player takes his place when the choice moves.
+TEST(SampleClubsRun, PlayerModelInItsWindow) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n600 right\n", 650);
+    ASSERT_TRUE(r.ok);
+    const size_t first = r.log.find("menu: model of club 67 shown"), second = r.log.find("menu: model of club 68 shown");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    const auto inWindow = [](int x, int y) { return x >= 390 && x < 470 && y >= 162 && y < 234; };
+    // 580: the page is up and the model still loading; 590: the model is shown.
+    const auto before = r.shot(580), shown = r.shot(590), later = r.shot(640);
+    int inside = 0, ring = 0, lit = 0;
+    for (int y = 140; y < 264; ++y)
+        for (int x = 360; x < 480; ++x) {
+            const bool changed = before.at(x, y) != shown.at(x, y);
+            (inWindow(x, y) ? inside : ring) += changed;
+            if (inWindow(x, y)) lit += (before.at(x, y) != later.at(x, y));
+        }
+    EXPECT_GT(inside, 100) << "the figure in its window";
+    EXPECT_EQ(ring, 0) << "nothing of it outside";
+    EXPECT_GT(lit, 100) << "the second club's player";
+    // The figure is whole: its rows span most of the window's height.
+    int top = 272, bottom = 0;
+    for (int y = 162; y < 234; ++y)
+        for (int x = 390; x < 470; ++x)
+            if (before.at(x, y) != shown.at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(bottom - top, 50);
+}
+
+}  // namespace
