@@ -206,4 +206,8 @@ void mnSampleClubsClose() {
     logf("menu: clubs closed");
 }
 
-void mnSampleClubsForget() { gClubs = Clubs{}; }
+void mnSampleClubsForget() {
+    gClubs = Clubs{};
+    mmsPreviewForget();
+    aprPagePreviewForget();
+}

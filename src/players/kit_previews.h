@@ -24,6 +24,7 @@ void aprTeamPicturesInit(s32 heap, s32 value, const u16* teams, u32 count);
 void aprTeamPictureRequest(u32 team);
 int aprTeamPicturesPoll();
 int aprTeamPicturesRelease();
+void aprTeamPicturesForget();   // program start: the heaps are new, no cache
 void aprTeamPictureUnload(u32 team);
 void aprTeamPictureLoad(u32 team, const s32* options);
 

@@ -79,6 +79,11 @@ void aprPagePreviewFrame() {
 
 int aprPagePreviewShown() { return gPage.open && gPage.state == 2; }
 
+void aprPagePreviewForget() {
+    gPage = PagePreview{};
+    aprTeamPicturesForget();
+}
+
 void aprPagePreviewClose() {
     if (!gPage.open) return;
     for (SpriteList* l : gPage.lists)

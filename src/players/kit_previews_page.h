@@ -14,3 +14,4 @@ void aprPagePreviewSetTeam(u32 team);
 void aprPagePreviewFrame();   // once a frame: shows the kit once its files are in
 int aprPagePreviewShown();
 void aprPagePreviewClose();
+void aprPagePreviewForget();   // program start: no page preview

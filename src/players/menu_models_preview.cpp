@@ -79,6 +79,8 @@ void mmsPreviewFrame() {
 
 int mmsPreviewShown() { return gPreview.open && gPreview.state == 2; }
 
+void mmsPreviewForget() { gPreview = Preview{}; }
+
 void mmsPreviewClose() {
     if (!gPreview.open) return;
     mmsReleaseAll();

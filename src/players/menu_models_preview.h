@@ -15,3 +15,4 @@ void mmsPreviewSetPlayer(u32 team, u32 playerId);
 void mmsPreviewFrame();
 int mmsPreviewShown();   // 1 once the model is built and shown
 void mmsPreviewClose();
+void mmsPreviewForget();   // program start: no preview
