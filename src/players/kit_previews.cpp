@@ -190,8 +190,6 @@ int aprTeamPicturesRelease() {
     return 1;
 }
 
-void aprTeamPicturesForget() { gCache = nullptr; }
-
 void aprTeamPictureUnload(u32 team) {
     if (const u32 f = aprTeamPictureFile(team)) txhFileUnload(f);
 }
