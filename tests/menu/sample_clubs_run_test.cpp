@@ -123,3 +123,23 @@ TEST(SampleClubsRun, PlayerModelInItsWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's 3D scene gives its memory back: a match played after the page
+// (TRIANGLE out, up to "Play a match") loads and kicks off.
+TEST(SampleClubsRun, AMatchAfterThePageKicksOff) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n640 triangle\n680 up\n690 up\n700 up\n720 cross\n740 cross\n",
+               1400, false, 700);
+    ASSERT_TRUE(r.ok);
+    const size_t shown = r.log.find("menu: model of club 67 shown"), closed = r.log.find("menu: clubs closed"),
+                 kickoff = r.log.find("game: kick-off to team 68");
+    ASSERT_NE(shown, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    ASSERT_NE(kickoff, std::string::npos) << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
+    EXPECT_LT(closed, kickoff);
+}
+
+}  // namespace
