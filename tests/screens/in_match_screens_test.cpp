@@ -22,7 +22,11 @@
 #include "screens/misc/panel_texts.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
+#include "players/character_light.h"
+#include "matchview/match_camera.h"
+#include "runtime/scene_files.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +153,30 @@ TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
     PauseLoad();
     ASSERT_NE(pauseState()->menuKind, -1);
     mstSetup()->prepDone = 1;
+    mstLoadState()->keptMatch = 1;
     PauseUnload();
     EXPECT_EQ(mstSetup()->prepDone, 0);
+    EXPECT_EQ(mstLoadState()->keptMatch, 0) << "the kept-resources byte goes with it";
     EXPECT_EQ(pauseState()->menuKind, -1);
+}
+
+// The pause takes the user's camera type for the scene fog.
+TEST_F(InMatch, ThePauseSetsTheSceneLookOfTheUsersCameraType) {
+    LightSet set = *chrDefaultLightSet();
+    set.fog[0].level = 200;
+    chrApplyLightSet(&set);
+    mcmSettings()->mode = 2;
+    settings()[5] = 1;   // fog scale 0.4
+    fogSetLevel(7);
+    PauseLoad();
+    EXPECT_EQ(fogGetLevel(), 80);
+    PauseUnload();
+    mcmSettings()->mode = 5;   // a camera mode without the scene fog
+    fogSetLevel(7);
+    PauseLoad();
+    EXPECT_EQ(fogGetLevel(), 7);
+    PauseUnload();
+    chrResetLighting();
 }
 
 TEST_F(InMatch, HandlerListsStopAtTheTableAndOffPads) {

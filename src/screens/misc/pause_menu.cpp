@@ -30,6 +30,7 @@
 #include "overlays/result/result_screen.h"
 #include "runtime/memory_areas.h"
 #include "runtime/sys_utils.h"
+#include "players/camera_fog.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
@@ -38,6 +39,7 @@
 #include "screens/misc/result_menu.h"
 #include "screens/setup/ending_queries.h"
 #include "screens/setup/setup_submode.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 #include "stadium/scene_conditions.h"
@@ -165,6 +167,7 @@ void PauseLoad() {
             cam->focusUser = b[7];
         }
     }
+    pmdSetFogLook(3);
     if (const u8* snd = dbUserDataSoundSettings()) {
         SD_call(snd[0] != 1 ? 0x82000003 : 0x82000004);
         SD_setVolumeCat2(snd[2]);
@@ -235,6 +238,7 @@ void PauseUnload() {
     gPause.layout = nullptr;
     lytUnload(pauseLayoutId());
     mstSetup()->prepDone = 0;   // the next match loads its scene again
+    mstLoadState()->keptMatch = 0;
     gPause.menuKind = gPause.menuKindCopy = -1;
 }
 
