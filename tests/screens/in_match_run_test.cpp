@@ -109,15 +109,24 @@ namespace {
 
 bool white(u32 c) { return (c & 0xff) > 200 && (c >> 8 & 0xff) > 200 && (c >> 16 & 0xff) > 200; }
 
-// The camera screen's question during a match: its window has the menu
-// parts' frame (a light rim) and body, though the menu's own textures have
-// made room for the match.
-TEST(InMatchRun, TheCameraScreensQuestionHasItsWindowFrame) {
+// The camera screen during a match: its preview model, and its question's
+// window with the menu parts' frame (a light rim) and body, though the menu's
+// own textures have made room for the match.
+TEST(InMatchRun, TheCameraScreenShowsItsPreviewAndItsQuestionsWindowFrame) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
     mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 cross\n1600 right\n1640 triangle\n", 1700, false,
                20);
     ASSERT_NE(at(r.log, "camera settings: asks"), std::string::npos) << r.log;
+    // the preview model: a green pitch by the arc of marks
+    const texw::Picture preview = r.shot(1600);
+    int grass = 0;
+    for (int y = 50; y < 160; ++y)
+        for (int x = 320; x < 470; ++x) {
+            const u32 c = preview.at(x, y);
+            grass += (c >> 8 & 0xff) > 100 && (c & 0xff) < 80 && (c >> 16 & 0xff) < 80;
+        }
+    EXPECT_GT(grass, 800) << "the preview's pitch";
     const texw::Picture ask = r.shot(1680);
     int rim = 0, body = 0;
     for (int x = 40; x < 440; ++x) rim += white(ask.at(x, 113));
@@ -125,7 +134,7 @@ TEST(InMatchRun, TheCameraScreensQuestionHasItsWindowFrame) {
         const u32 c = ask.at(x, 150);
         body += (c >> 16 & 0xff) > 50 && (c & 0xff) < 40;   // the blue body
     }
-    EXPECT_GT(rim, 350) << "the frame's top rim";
+    EXPECT_GT(rim, 300) << "the frame's top rim (the preview may cross it)";
     EXPECT_GT(body, 60) << "the window's body";
 }
 
