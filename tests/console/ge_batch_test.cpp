@@ -75,6 +75,7 @@ struct MeshCase {
     bool blend, alphaTest;
     bool fog = false, dither = false;
     bool flat = false;   // every texel the same
+    int depthFunc = 7;   // greater or equal; 1 passes every pixel
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -97,7 +98,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
                          float sy = 8.0f) {
     runList([&] {
         sceGuClearColor(0xFF402010);
-        sceGuClearDepth(0);
+        sceGuClearDepth(0x2345);   // not 0, so that a pixel the alpha test drops shows if its depth is written
         sceGuClear(GU_COLOR_BUFFER_BIT | GU_DEPTH_BUFFER_BIT);
         ScePspFMatrix4 w = identity();
         const ScePspFMatrix4 p = perspective(240.0f, 1.0f, 100.0f), id = identity();
@@ -109,7 +110,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         w.m[14] = 5.0f;
         sceGuSetMatrix(GU_MODEL, &w);
         sceGuEnable(GU_DEPTH_TEST);
-        sceGuDepthFunc(7);
+        sceGuDepthFunc(mc.depthFunc);
         sceGuShadeModel(1);
         sceGuEnable(GU_LIGHTING);
         sceGuEnable(GU_LIGHT0);
@@ -200,7 +201,7 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
         {GU_PSM_8888, 0, 1, 1, false, false, true, false}, {GU_PSM_5551, 0, 1, 0, true, false, true, true, true},
-        {GU_PSM_T8, 1, 0, 1, false, true, false, false, true},
+        {GU_PSM_T8, 1, 0, 1, false, true, false, false, true}, {GU_PSM_5551, 0, 1, 1, false, true, false, true, false, 1},
     };
     // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
     // wider than the small triangles' box, the mesh running off the screen
@@ -208,7 +209,8 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
     for (const MeshCase& mc : cases)
         for (const auto& sc : scales) {
             SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
-                         std::to_string(mc.flat) + " scale " + std::to_string(sc[0]) + " x " + std::to_string(sc[1]));
+                         std::to_string(mc.flat) + " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) +
+                         " x " + std::to_string(sc[1]));
             const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(true);
             const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
