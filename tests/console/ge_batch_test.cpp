@@ -76,16 +76,19 @@ struct MeshCase {
     bool fog = false, dither = false;
     bool flat = false;   // every texel the same
     int depthFunc = 7;   // greater or equal; 1 passes every pixel
+    bool unlit = false;
+    int vtype = 0;       // the vertices' form, when not MV's
+    float fogNear = -4.0f, fogFar = -6.5f;
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
 
-void drawTriangles(bool perTriangle, u32 count, const u16* idx, const MV* verts) {
+void drawTriangles(bool perTriangle, u32 count, const u16* idx, const void* verts, int vtype) {
     if (!perTriangle) {
-        sceGuDrawArray(GU_TRIANGLES, kMeshType, int(count), idx, verts);
+        sceGuDrawArray(GU_TRIANGLES, vtype, int(count), idx, verts);
         return;
     }
-    for (u32 i = 0; i < count; i += 3) sceGuDrawArray(GU_TRIANGLES, kMeshType, 3, idx + i, verts);
+    for (u32 i = 0; i < count; i += 3) sceGuDrawArray(GU_TRIANGLES, vtype, 3, idx + i, verts);
 }
 
 std::vector<u8> buffers() {
@@ -94,7 +97,7 @@ std::vector<u8> buffers() {
 }
 
 // sx, sy: the mesh's scale across and down (8 keeps its squares square).
-std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const MV* verts, const u16* idx, float sx = 8.0f,
+std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const void* verts, const u16* idx, float sx = 8.0f,
                          float sy = 8.0f) {
     runList([&] {
         sceGuClearColor(0xFF402010);
@@ -112,7 +115,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         sceGuEnable(GU_DEPTH_TEST);
         sceGuDepthFunc(mc.depthFunc);
         sceGuShadeModel(1);
-        sceGuEnable(GU_LIGHTING);
+        if (!mc.unlit) sceGuEnable(GU_LIGHTING);
         sceGuEnable(GU_LIGHT0);
         const ScePspFVector3 l0 = {-0.4f, -0.6f, -1.0f};
         sceGuLight(0, GU_DIRECTIONAL, GU_DIFFUSE, &l0);
@@ -139,7 +142,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
             sceGuAlphaFunc(6, 0x50, 0xFF);
         }
         if (mc.fog) {
-            sceGuFog(-4.0f, -6.5f, 0x305070);
+            sceGuFog(mc.fogNear, mc.fogFar, 0x305070);
             sceGuEnable(GU_FOG);
         }
         if (mc.dither) {
@@ -147,7 +150,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
             sceGuSetDither(&dither);
             sceGuEnable(GU_DITHER);
         }
-        drawTriangles(perTriangle, count, idx, verts);
+        drawTriangles(perTriangle, count, idx, verts, mc.vtype ? mc.vtype : kMeshType);
         sceGuDisable(GU_FOG);
         sceGuDisable(GU_DITHER);
         sceGuDisable(GU_BLEND);
@@ -216,6 +219,36 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
             const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(false);
             EXPECT_TRUE(wide == narrow);
+        }
+}
+
+// Unlit vertices go four at a time in a draw of many and one at a time in a draw of three: the two give the
+// same picture, with 16-bit positions and with float positions and colours of their own, fogged or not.
+TEST(GeBatch, UnlitVerticesFourAtATimeMatchOneAtATime) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    struct FV { u16 u, v; u32 c; float x, y, z; };   // GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_32BITF
+    FV* fv = mem::ptr<FV>(kMesh + 0x40000);
+    for (int i = 0; i < 2 * (kGrid + 1) * (kGrid + 1); ++i) {
+        const MV& m = verts[i];
+        fv[i] = {m.u, m.v, 0xFF000000u | u32(i * 0x9E3779B1u >> 8), float(m.x) / 32768.0f, float(m.y) / 32768.0f, float(m.z) / 32768.0f};
+    }
+    constexpr int kFloatType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_32BITF;
+    for (bool floats : {false, true})
+        for (int fog : {0, 1, 2}) {   // none, the mesh inside the fog's range, the range inside the mesh (factors clamped)
+            SCOPED_TRACE(std::string(floats ? "float positions" : "16-bit positions") + ", fog " + std::to_string(fog));
+            MeshCase mc{GU_PSM_T8, 0, 1, 0, false, false, fog != 0};
+            mc.unlit = true;
+            if (fog == 2) mc.fogNear = -4.9f, mc.fogFar = -5.1f;
+            mc.vtype = floats ? kFloatType : 0;
+            const void* v = floats ? static_cast<const void*>(fv) : verts;
+            const std::vector<u8> one = drawMesh(mc, false, count, v, idx);
+            int drawn = 0;
+            for (int y = 0; y < 272; ++y)
+                for (int x = 0; x < 480; ++x) drawn += raw5551(x, y) != raw5551(0, 0);
+            EXPECT_GT(drawn, 5000);
+            EXPECT_TRUE(drawMesh(mc, true, count, v, idx) == one);
         }
 }
 
