@@ -17,6 +17,7 @@ constexpr u32 kMesh = 0x09200000;
 constexpr u32 kTex = 0x09300000;
 constexpr int kGrid = 24;
 constexpr u32 kFlatTex = kTex + 0x10000;
+constexpr u32 kOpaqueTex = kTex + 0x20000;   // 5551, every texel with its alpha bit
 
 struct MV { u16 u, v; s16 nx, ny, nz; s16 x, y, z; };   // GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT
 
@@ -61,6 +62,8 @@ void fillTextures() {
     u32* t32 = mem::ptr<u32>(kTex + 0x4000);
     for (u32 i = 0; i < 64 * 64; ++i) t32[i] = i * 0x9E3779B9u;
     std::memset(mem::ptr<u8>(kFlatTex), 0x9A, 64 * 64 * 4);   // one texel value in every format
+    u16* opaque = mem::ptr<u16>(kOpaqueTex);
+    for (u32 i = 0; i < 64 * 64; ++i) opaque[i] = u16(0x8000 | (i * 53 + (i >> 5) * 7));
 }
 
 // A fresh console with the textures and the mesh in memory; returns the mesh's index count.
@@ -79,6 +82,8 @@ struct MeshCase {
     bool unlit = false;
     int vtype = 0;       // the vertices' form, when not MV's
     float fogNear = -4.0f, fogFar = -6.5f;
+    bool opaqueTex = false;   // kOpaqueTex in place of the 5551 texture
+    int alphaFunc = 6;        // greater than 0x50; 4 is less
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -123,7 +128,11 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         sceGuAmbient(0xC0303030);
         sceGuMaterial(7, 0xFFFFFFFF);
         sceGuEnable(GU_TEXTURE_2D);
-        const u32 data = mc.flat ? kFlatTex : mc.fmt == GU_PSM_8888 ? kTex + 0x4000 : mc.fmt == GU_PSM_5551 ? kTex + 0x2000 : kTex;
+        const u32 data = mc.flat        ? kFlatTex
+                         : mc.opaqueTex ? kOpaqueTex
+                         : mc.fmt == GU_PSM_8888 ? kTex + 0x4000
+                         : mc.fmt == GU_PSM_5551 ? kTex + 0x2000
+                                                 : kTex;
         sceGuTexMode(mc.fmt, 0, 0, mc.swizzle);
         sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(data));
         sceGuClutMode(GU_PSM_8888, 0, 255, 0);
@@ -139,7 +148,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         }
         if (mc.alphaTest) {
             sceGuEnable(GU_ALPHA_TEST);
-            sceGuAlphaFunc(6, 0x50, 0xFF);
+            sceGuAlphaFunc(mc.alphaFunc, 0x50, 0xFF);
         }
         if (mc.fog) {
             sceGuFog(mc.fogNear, mc.fogFar, 0x305070);
@@ -206,10 +215,18 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
         {GU_PSM_8888, 0, 1, 1, false, false, true, false}, {GU_PSM_5551, 0, 1, 0, true, false, true, true, true},
         {GU_PSM_T8, 1, 0, 1, false, true, false, false, true}, {GU_PSM_5551, 0, 1, 1, false, true, false, true, false, 1},
     };
+    // texels all of alpha 255, blended and alpha-tested: unlit (vertex alpha 255), lit (alpha 192), and unlit under a test 255 fails
+    MeshCase opaque[3] = {{GU_PSM_5551, 0, 1, 0, true, true, true, true}, {GU_PSM_5551, 0, 1, 0, true, true, false, true},
+                          {GU_PSM_5551, 0, 0, 1, true, true, true, false}};
+    for (MeshCase& mc : opaque) mc.opaqueTex = true;
+    opaque[0].unlit = opaque[2].unlit = true;
+    opaque[2].alphaFunc = 4;
+    std::vector<MeshCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(opaque), std::end(opaque));
     // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
     // wider than the small triangles' box, the mesh running off the screen
     const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
-    for (const MeshCase& mc : cases)
+    for (const MeshCase& mc : all)
         for (const auto& sc : scales) {
             SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
                          std::to_string(mc.flat) + " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) +

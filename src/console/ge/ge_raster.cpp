@@ -185,13 +185,14 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.level = level;
         pend.one = one;
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
-                   u32(l.w) + 2, c.decodedFlat[level]};
+                   u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level]};
     }
     if (pend.bt.img || one) return;
     c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);
     if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
-        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level]);
+        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level], &c.decodedOpaque[level]);
         pend.bt.flat = c.decodedFlat[level];
+        pend.bt.opaque = c.decodedOpaque[level];
     }
 }
 #endif

@@ -276,7 +276,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const u32 flat = p.flat;
     const float fogDx = p.fogDx;
     // a test that always passes reads no depth
-    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, atest = ws.atest, fog = ws.fog, smooth = p.smooth;
+    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, fog = ws.fog, smooth = p.smooth;
     const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
@@ -284,6 +284,10 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // One colour and one texel: every pixel's colour before fog is the same.
     const bool sameColour = !smooth && bt.flat;
+    // Colours of alpha 255 on texels of alpha 255 modulate to alpha 255 (fog keeps it): no pixel blends, and the
+    // alpha test has one answer for all.
+    const bool opaque = bt.opaque && (smooth ? p.c[7] == 255.0f && p.dx[7] == 0.0f && p.dy[7] == 0.0f : flat >> 24 == 0xFF);
+    const bool atest = ws.atest && !(opaque && passes(ws.aPass, 0xFF & ws.atMask, ws.atRef));
     const __m256i colour0 = sameColour ? modulate8(_mm256_set1_epi32(s32(flat)), _mm256_set1_epi32(s32(bt.img[0]))) : _mm256_setzero_si256();
     // Where the last group of a row may read and write eight pixels whole (those past the row written back as read).
     const u16* const edramEnd = mem::ptr<u16>(mem::kEdramBase) + (mem::kEdramEnd - mem::kEdramBase) / 2;
@@ -351,7 +355,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         const __m256i d = loadRun(frow + x0, run);
         __m256i px;
         // alpha 255 blends to the source colour itself
-        if (Blend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
+        if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
             px = finish8<Blend, Dither>(d, o, k);
         else
             px = finish8<0, false>(d, Dither ? ditherBytes(o, kUp, kDown) : o, k);
