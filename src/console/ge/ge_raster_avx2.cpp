@@ -97,10 +97,10 @@ QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) {
 }
 // The 5551 colour bits of eight 8888 colours (alpha bit clear).
 QAL_AVX2 inline __m256i bits5551(__m256i o) {
-    const __m256i m31 = _mm256_set1_epi32(31);
-    const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31), g5 = _mm256_and_si256(_mm256_srli_epi32(o, 11), m31);
-    const __m256i b5 = _mm256_and_si256(_mm256_srli_epi32(o, 19), m31);
-    return _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi32(g5, 5)), _mm256_slli_epi32(b5, 10));
+    // each channel's top five bits in its byte, then r + 32 g and b side by side in 16 bits, then r + 32 g + 1024 b
+    const __m256i c5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), _mm256_set1_epi8(31));
+    const __m256i rg = _mm256_maddubs_epi16(c5, _mm256_set1_epi32(0x00012001));
+    return _mm256_madd_epi16(rg, _mm256_set1_epi32(0x04000001));
 }
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level.
 template <bool Linear>
