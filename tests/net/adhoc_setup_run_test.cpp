@@ -29,7 +29,7 @@ std::string slurp(const fs::path& p) {
 // Down to the menu's last row, Wireless match; the host takes the entry's
 // first choice, the guest the second.
 std::string menuToEntry(bool host) {
-    std::string s;
+    std::string s = "446 start\n";   // START at the title
     for (int f = 490; f <= 580; f += 10) s += std::to_string(f) + " down\n";
     s += "600 cross\n";
     s += host ? "620 up\n630 cross\n" : "620 cross\n";

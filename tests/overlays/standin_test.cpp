@@ -4,6 +4,7 @@
 
 #include "console/codemap.h"
 #include "console/log.h"
+#include "runtime/flow_state.h"
 #include "overlays/bootset/bootset.h"
 #include "overlays/career/career.h"
 #include "overlays/common/mode_roster.h"
@@ -35,9 +36,14 @@ class StandIns : public ovlrig::Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
+        flowSetAttractOn(0);   // the title's own choice after its steps, not the hold
         u32 n = 0;
         const StandIn* const* all = stiAll(&n);
         for (u32 i = 0; i < n; i++) putStandIn(*all[i]);
+    }
+    void TearDown() override {
+        flowSetAttractOn(1);
+        Rig::TearDown();
     }
     static const StandIn& si(const char* name) {
         const StandIn* s = stiFind(name);
