@@ -191,6 +191,7 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];
+        if (!d.seen) logf("net: first pad from peer %d", peer);
         d.seen = true;
         std::memcpy(&d.buttons, p + 4, 2);
         d.x = p[6];
