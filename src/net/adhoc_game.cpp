@@ -1,12 +1,17 @@
 #include "net/adhoc_game.h"
 
+#include "console/kernel.h"
 #include "console/log.h"
 #include "match/match_users.h"
+#include "menu/menu_resources.h"
+#include "menu/sample_menu.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
+#include "net/online_dialog.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
+#include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/csel_least.h"
@@ -18,6 +23,11 @@ AdhocGameRecord gRecord{};
 // The traffic's socket sits beside the matching's.
 constexpr u16 kTrafficPortOffset = 16;
 constexpr int kTrafficPeers = 4;
+// The matching's keep-alive interval; the code is the control's lost link.
+constexpr u32 kLinkLostMs = 5000;
+constexpr u32 kLinkLostCode = 0x80410b03;
+enum Lost { kLinked, kDialog, kEnded };
+Lost gLost = kLinked;
 
 bool zeroMac(const u8* m) {
     for (int i = 0; i < 6; ++i)
@@ -83,6 +93,7 @@ int adhMatchTrafficBegin() {
         logf("net: no traffic socket (%d): the match is played alone", r);
         return -1;
     }
+    gLost = kLinked;
     sysNetSessionBegin(1, 0);
     logf("net: match traffic as %s with %d peer%s", host ? "host" : "follower", peers, peers == 1 ? "" : "s");
     return 0;
@@ -95,4 +106,33 @@ void adhMatchTrafficEnd() {
          c.padsSent, c.padsReceived);
     nloMatchTrafficEnd();
     sysNetSessionEnd();
+}
+
+int adhMatchLinkLost() { return gLost != kLinked; }
+
+int adhMatchTrafficFrame() {
+    if (gLost != kLinked) return 0;
+    const u32 now = u32(sceKernelGetSystemTimeWide() / 1000);
+    const int peer = nloSilentPeer(now, kLinkLostMs);
+    if (!peer) return 1;
+    logf("net: lost link: peer %d silent past %u ms at %u ms, code 0x%08x", peer, kLinkLostMs, now, kLinkLostCode);
+    // The match's heaps leave no room for a window: the match ends at once
+    // and the menu shows the dialog.
+    gwbGet()->run.matchOver = 1;
+    gLost = kDialog;
+    return 0;
+}
+
+int adhAfterMatchStep() {
+    if (gLost != kDialog) return 0;
+    // The window's text needs the menu's fonts and pictures back.
+    if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;
+    if (!onlIsErrorDialogOpen()) {
+        onlClearErrorAck();
+        onlSetErrorCode(kLinkLostCode);
+    }
+    if (onlErrorDialog() == 0) return 1;
+    logf("net: the lost-link dialog is closed");
+    gLost = kEnded;
+    return 0;
 }

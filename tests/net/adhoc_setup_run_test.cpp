@@ -165,6 +165,28 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHosts) {
     EXPECT_NE(g.find(goal.substr(0, goal.find(" at "))), std::string::npos);
 }
 
+// A guest cut off mid-match: within ten seconds the host's match ends, the
+// menu shows the lost-link dialog with its code, and a CROSS closes it.
+TEST(AdhocSetupRun, AGuestLostMidMatchEndsTheHostsMatchInTheDialog) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string host, guest;
+    setUpScripts(&host, &guest);
+    host += "2700 cross\n";
+    ASSERT_TRUE(p.run(host, guest, 3000, {"--cut", "2@36"}));
+    const std::string h = p.log("host.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(h, m, std::regex("net: lost link: peer 1 silent past \\d+ ms at (\\d+) ms, code 0x80410b03")))
+        << h;
+    const long at = std::stol(m[1]);
+    EXPECT_GT(at, 36000);
+    EXPECT_LT(at, 36000 + 10000);
+    const size_t closed = h.find("net: the lost-link dialog is closed");
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_LT(h.find("net: match traffic ended"), closed);
+    EXPECT_NE(h.find("menu: sample menu open", closed), std::string::npos);
+}
+
 TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;

@@ -56,7 +56,7 @@ void nloFrameEntryA() {
     NloState* s = live("nloFrameEntryA");
     if (!s) return;
     s->frames++;
-    if (!trafficFrame(s)) return;
+    if (!trafficFrame(s) || !adhMatchTrafficFrame()) return;
     if (nloMatchRole() == 2) gmoJoinBlockList();  // the host's events come as blocks
     nloTrafficPoll();
 }
@@ -64,7 +64,7 @@ void nloFrameEntryA() {
 void nloFrameEntryB() {
     if (!loaded()) return;
     NloState* s = live("nloFrameEntryB");
-    if (!s || !nloMatchRole() || !s->inMatch || !gmoEngineResident()) return;
+    if (!s || !nloMatchRole() || !s->inMatch || !gmoEngineResident() || adhMatchLinkLost()) return;
     SceCtrlData pad{};
     sceCtrlPeekBufferPositive(&pad, 1);
     if (nloMatchRole() == 1) {

@@ -1,5 +1,6 @@
 #include "overlays/netlib/netlib_match.h"
 
+#include "console/kernel.h"
 #include "console/log.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
@@ -34,6 +35,7 @@ NloInputRecord gInput{}, gInputLink{};
 const NloInputRecord* gCurrent = nullptr;
 int gLastPadPeer = 0;
 NloTrafficCounts gCounts{};
+u32 gHeardMs[5] = {};   // when each peer was last heard, 0 never
 // Every this many state packets both ends log the ball, so two logs can be
 // laid side by side.
 constexpr u32 kBallSampleEvery = 30;
@@ -170,6 +172,7 @@ bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY) {
 
 void nloRouteTraffic(int peer, const u8* p, int size) {
     if (!p || size < 1 || peer < 1 || peer > 4) return;
+    gHeardMs[peer] = u32(sceKernelGetSystemTimeWide() / 1000) | 1;
     // The receivers check the packets themselves.
     if (p[0] == kNloStatePacket) {
         const u32 before = u32(nsyArrival()->count);
@@ -259,8 +262,15 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nloSetMatchRole(role);
     nloMatchTrafficReset();
     gCounts = {};
+    for (u32& t : gHeardMs) t = 0;
     nsyDriftClear();
     return socket;
+}
+
+int nloSilentPeer(u32 nowMs, u32 limitMs) {
+    for (int k = 1; k <= 4; ++k)
+        if (gHeardMs[k] && nowMs - gHeardMs[k] > limitMs) return k;
+    return 0;
 }
 
 void nloMatchTrafficEnd() {

@@ -45,6 +45,9 @@ struct NloTrafficCounts {
     u32 padsSent, padsReceived;
 };
 const NloTrafficCounts* nloTrafficCounts();
+// The first peer heard during the match's traffic that has then been silent
+// for more than `limitMs`; 0 none.
+int nloSilentPeer(u32 nowMs, u32 limitMs);
 // The console's part in the match: 0 none (no traffic), 1 the host, 2 a follower.
 // The session set-up sets it.
 void nloSetMatchRole(int role);
