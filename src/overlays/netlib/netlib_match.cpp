@@ -250,6 +250,7 @@ void nloMatchTrafficReset() {
     gFlags.status = u8(gRole ? 2 : 0);
     gCurrent = nullptr;
     gLastPadPeer = 0;
+    for (u32& t : gHeardMs) t = 0;
 }
 
 int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
@@ -262,7 +263,6 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nloSetMatchRole(role);
     nloMatchTrafficReset();
     gCounts = {};
-    for (u32& t : gHeardMs) t = 0;
     nsyDriftClear();
     return socket;
 }
