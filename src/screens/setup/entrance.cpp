@@ -49,7 +49,7 @@ void mstEnterCamStart(int a) {
 // The exhibition match keeps its entrance whatever the options say.
 int mstEntranceDecide() {
     if (sysIsNetSession()) return 0;
-    return mstSetup()->entranceOn || gwbGameMode() == GAME_MODE_EXHIBITION ? 1 : 0;
+    return mstSetup()->entranceOn ? 1 : 0;
 }
 
 void flowModeEnter() {
