@@ -133,6 +133,9 @@ static_assert(offsetof(MatchRunState, landingX) == 124);
 static_assert(offsetof(MatchRunState, matchOver) == 224);
 
 inline constexpr u32 kGwbSize = 2884;
+// Logic frames a second by frame mode: 30, or 25 with the frame-rate flag.
+inline constexpr u8 LogicFpsTable[2] = {30, 25};
+
 inline constexpr u32 kGwbHeadSize = 544;           // cleared second
 inline constexpr u32 kGwbTailSize = kGwbSize - kGwbHeadSize;  // 2340, cleared first
 

@@ -123,6 +123,18 @@ TEST_F(Sides, MainPadAndControllerRecords) {
     EXPECT_EQ(cselMainPad(), 1);
     gwbSetGameMode(GAME_MODE_TRAINING);
     EXPECT_EQ(cselMainPad(), 0);
+    // The pad that paused, while the pause is a user's and the pad is there.
+    MatchRunState& run = gwbGet()->run;
+    run.pausePad = 1;
+    for (s8 state : {s8(1), s8(3)}) {
+        run.pauseState = state;
+        EXPECT_EQ(cselMainPad(), state == 1 ? 1 : 0) << int(state);
+    }
+    gMask = 0;
+    run.pauseState = 1;
+    EXPECT_EQ(cselMainPad(), 0) << "a paused pad that went";
+    run.pauseState = 0;
+    run.pausePad = 0;
 }
 
 TEST_F(Sides, PadsComeAndGo) {
