@@ -161,7 +161,8 @@ struct GameWorkBlock {
     u32 matchFlagWords[2];   // per team: bit k for the actor at line-up index k
     u32 elapsedMs;           // match time since the start mark, wrapping
     u32 startMarkMs;
-    u8 headReserved[kGwbHeadSize - 56];
+    s32 entranceWord;        // the match host's; cleared as the entrance ends
+    u8 headReserved[kGwbHeadSize - 60];
     // tail: the run state and the match work
     MatchRunState run;
     u8 tailReserved[kGwbTailSize - sizeof(MatchRunState)];
