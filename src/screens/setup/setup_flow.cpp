@@ -45,11 +45,13 @@
 #include "screens/setup/match_load.h"
 #include "screens/setup/training.h"
 #include "screens/setup/match_start.h"
+#include "screens/setup/setup_helpers.h"
 #include "screens/setup/team_select_road.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
 #include "football/user_record.h"
 #include "screens/setup/adhoc_menu_entry.h"
+#include "net/online.h"
 
 namespace {
 MatchSetup* gSetup = nullptr;
@@ -57,10 +59,10 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0, 0};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
                                                  "Career",       "League",       "Options", "Screen position", "Edit emblem",
-                                                 "Training", "Wireless match"};
+                                                 "Training", "Wireless match", "Online"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
 // The sample match loads behind the Now-Loading screen. It opens as the match
@@ -76,6 +78,7 @@ MenuScreen gScreen = kNoScreen;
 MenuScreen gScreenWanted = kNoScreen;
 bool gEntered = false;   // this visit's re-entry is done
 u32 gLastMenuRefresh = 0;
+bool gTeamTablesAsked = false;
 constexpr u32 kVisitGap = 4;   // refreshes
 
 void loadScreenResources() {
@@ -297,6 +300,10 @@ void flowModeMainMenu() {
         mnSampleMenuClose();
         mstAdhocMenuBegin();
     }
+    if (!sloInstalling() && decided == int(SLO_ENTRY_ONLINE)) {
+        mnSampleMenuClose();
+        onlMenuStart();
+    }
     if (mstTrainingMenuStep(!sloInstalling() && decided == int(SLO_ENTRY_TRAINING))) return;
     if (!sloInstalling() && decided == int(SLO_ENTRY_EDIT)) {
         mnSampleMenuClose();
@@ -364,9 +371,14 @@ int mstEntranceShowFrame() {
     return done && !crwdEntryHold() ? 1 : 0;
 }
 
-void mstPrepReset() {}
+// The team tables of language file 1 load once a run, while the start hub
+// first leaves the title: the loader is idle then, so nothing that waits for
+// it later waits longer.
+void mstPrepReset() { gTeamTablesAsked = false; }
 void mstDataSetHook() {}
-void mstHubHook() {}
+void mstHubHook() {
+    if (!gTeamTablesAsked) gTeamTablesAsked = mstLangSlotsSetUp() != 0;
+}
 int mstPrepCheck() { return 0; }
 void mstMatchSetupHook() {}
 u32 mstMenuFrames() { return gMenuFrames; }
