@@ -210,7 +210,7 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    std::string pad;
+    std::string pad = "446 start\n";   // START at the title
     for (int f = 490; f <= 590; f += 10) pad += std::to_string(f) + " down\n";
     pad += "610 cross\n1000 cross\n";
     std::ofstream(p.dir / "online.txt") << pad;
