@@ -53,6 +53,8 @@ std::vector<u8> playerRecord(const Player& p) {
     a[28] = u8((p.weakFoot & 7) << 3);
     a[29] = u8((p.sidePref & 3) << 6 | (p.weakFoot & 7) << 3 | (p.recovery & 7));
     if (p.aptitude) a[p.position == 0 ? 2 : p.position + 1u] |= 0x80;
+    a[36] = u8(p.height & 0x7f);
+    a[37] = u8(p.weight & 0x7f);
     if (p.hasLook)
         for (u32 b = 38; b < 72; ++b)
             if (b < 59 || b > 62) a[b] = p.look[b - 36];
