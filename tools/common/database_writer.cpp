@@ -255,6 +255,7 @@ void Image::setStadiumName(u32 n, const std::string& name) {
 void Image::setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::string& profile) {
     u8* u = slot(0);
     u[720 + 1] = 2;        // match option level
+    u[720 + 15] = 1;       // the teams come out before the match
     u[776 + 5] = 2;        // camera type 2, zoom 0
     u[776 + 7] = 8;        // the camera locks on no user
     u[776 + 20] = 1;       // autosave on
