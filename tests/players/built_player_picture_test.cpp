@@ -2,6 +2,7 @@
 // composed kit and number, drawn alone at level 0 from behind: the back of the
 // shirt shows the kit's colour and the number's colour sits on it.
 #include "support/program_rig.h"
+#include "../gfx3d/model_test_support.h"
 
 #include "character_samples.h"
 #include "console/ctrl.h"
@@ -103,31 +104,8 @@ void worldPoint(const ModelInstance* in, f32 x, f32 y, f32 z, f32 out[3]) {
     for (int c = 0; c < 3; ++c) out[c] = m[0] * w.m[0][c] + m[1] * w.m[1][c] + m[2] * w.m[2][c] + w.m[3][c];
 }
 
-void lookAt(const f32 e[3], const f32 t[3]) {
-    f32 f[3] = {t[0] - e[0], t[1] - e[1], t[2] - e[2]};
-    const f32 lf = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
-    for (f32& c : f) c /= lf;
-    f32 x[3] = {f[2], 0, -f[0]};
-    const f32 lx = std::sqrt(x[0] * x[0] + x[2] * x[2]);
-    x[0] /= lx, x[2] /= lx;
-    const f32 y[3] = {f[1] * x[2] - f[2] * x[1], f[2] * x[0] - f[0] * x[2], f[0] * x[1] - f[1] * x[0]};
-    ScePspFMatrix4 m{};
-    for (int i = 0; i < 3; ++i) {
-        m.m[4 * i] = x[i], m.m[4 * i + 1] = y[i], m.m[4 * i + 2] = f[i];
-        m.m[12] -= e[i] * x[i], m.m[13] -= e[i] * y[i], m.m[14] -= e[i] * f[i];
-    }
-    m.m[15] = 1;
-    vwSetViewMatrix(&m);
-}
-
-void project(const f32 p[3], int* sx, int* sy) {
-    const f32* m = vwGetViewMatrix()->m;
-    const f32 vx = p[0] * m[0] + p[1] * m[4] + p[2] * m[8] + m[12], vy = p[0] * m[1] + p[1] * m[5] + p[2] * m[9] + m[13],
-              vz = p[0] * m[2] + p[1] * m[6] + p[2] * m[10] + m[14];
-    const f32 k = vwState().screenDistance / kVwAspect;
-    *sx = int(240.0f + k * vx / vz);
-    *sy = int(136.0f + k * vy / vz);
-}
+void lookAt(const f32 e[3], const f32 t[3]) { mdltest::ModelRig::lookAt(e[0], e[1], e[2], t[0], t[1], t[2]); }
+void project(const f32 p[3], int* sx, int* sy) { mdltest::ModelRig::project(p[0], p[1], p[2], sx, sy); }
 
 // The screen rectangle of a back panel's inner part (a margin of a tenth).
 void panelRect(const ModelInstance* in, const chrw::BackPanel& b, int r[4]) {
