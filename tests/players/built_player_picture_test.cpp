@@ -1,6 +1,6 @@
 // A player of the sample match, built by the program from the caches with its
-// composed kit and number, drawn alone at level 0 from behind: the back of the
-// shirt shows the kit's colour and the number's colour sits on it.
+// composed kit, name and number, drawn alone at level 0 from behind: the back
+// of the shirt shows the kit's colour, and the name's and number's colours sit on it.
 #include "support/program_rig.h"
 #include "../gfx3d/model_test_support.h"
 
@@ -82,9 +82,9 @@ struct Seen {
     bool built = false;
     u32 actor = 0;
     int level = -1;
-    Rgb shirt, number;       // what the textures hold
-    Rgb shirtAt;             // what was drawn at the probe
-    u32 numberPixels = 0;    // drawn pixels of the number's colour
+    Rgb shirt, name, number;           // what the textures hold
+    Rgb shirtAt;                       // what was drawn at the probe
+    u32 namePixels = 0, numberPixels = 0;   // drawn pixels of the name's and number's colour
     u32 covered = 0;
     f32 background = 0;
 };
@@ -173,6 +173,7 @@ void look() {
     const f32 u = shirt.u0 + (px - shirt.x0) / (shirt.x1 - shirt.x0) * (shirt.u1 - shirt.u0);
     const f32 v = shirt.v0 + (py - shirt.y0) / (shirt.y1 - shirt.y0) * (shirt.v1 - shirt.v0);
     gSeen.shirt = texel(KIT_TEX_FULL + u32(s), KIT_TEX_EIGHTH_DRAW + u32(s), int(u * 512), int(v * 256));
+    gSeen.name = inkOf(kShirtNameTex + n, KIT_PAL_NAME + u32(s));
     gSeen.number = inkOf(kShirtNumberTex + n, KIT_PAL_NUMBER_A + u32(s));
 
     f32 p[3];
@@ -181,6 +182,8 @@ void look() {
     project(p, &sx, &sy);
     gSeen.shirtAt = drawn(sx, sy);
     int r[4];
+    panelRect(in, chrw::kBackPanels[1], r);
+    gSeen.namePixels = pixelsNear(r, gSeen.name, gSeen.shirt);
     panelRect(in, chrw::kBackPanels[2], r);
     gSeen.numberPixels = pixelsNear(r, gSeen.number, gSeen.shirt);
     panelRect(in, shirt, r);
@@ -194,7 +197,7 @@ void hook(u32 frame) {
     if (frame == kLookFrame) look();
 }
 
-TEST(BuiltPlayerPicture, TheBackShowsTheKitAndTheNumber) {
+TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
@@ -204,13 +207,15 @@ TEST(BuiltPlayerPicture, TheBackShowsTheKitAndTheNumber) {
     // the back fills much of the picture
     EXPECT_GT(gSeen.covered, 480u * 272u / 8);
     EXPECT_EQ(gSeen.background, 0.0f);
-    // the kit's and the number's colours differ, so the probes tell them apart
+    // the kit's, the name's and the number's colours differ, so the probes tell them apart
+    ASSERT_GT(mixDistance(gSeen.name, gSeen.shirt), 0.15f);
     ASSERT_GT(mixDistance(gSeen.number, gSeen.shirt), 0.15f);
     // the stadium's light darkens the shirt but keeps it nearer the kit than the number
     EXPECT_GT(gSeen.shirtAt.r + gSeen.shirtAt.g + gSeen.shirtAt.b, 48.0f);
     EXPECT_LT(mixDistance(gSeen.shirtAt, gSeen.shirt), 0.25f);
     EXPECT_LT(mixDistance(gSeen.shirtAt, gSeen.shirt) + 0.2f, mixDistance(gSeen.shirtAt, gSeen.number));
     EXPECT_GT(gSeen.numberPixels, 200u);
+    EXPECT_GT(gSeen.namePixels, 100u);
 }
 
 }  // namespace
