@@ -86,11 +86,10 @@ std::vector<u8> t8(u32 id, int w, int h, bool clut, u32 seed, const std::vector<
 
 }  // namespace
 
-const BackPanel kBackPanels[4] = {
+const BackPanel kBackPanels[3] = {
     {4, -7, -10, 7, 14, -6.5f, 0.05f, 0.35f, 0.55f, 0.5f},   // the shirt, from the kit picture's shirt
     {21, -6, -8, 6, -5, -7.0f, 0, 0, 1, 1},                  // the name
     {6, -4, -4, 4, 4, -7.0f, 0, 0, 1, 1},                    // the number
-    {13, -3, -13, 3, -10, -7.0f, 0, 0, 1, 1},                // the neck, in skin
 };
 
 mdlw::Vertex backVertex(const BackPanel& b, int i, int j) {
