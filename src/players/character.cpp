@@ -30,6 +30,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
+#include "stadium/scene_kinds.h"
 #include "stadium/scene_settings.h"
 
 #include <algorithm>
@@ -191,6 +192,7 @@ void chrMatchBuildAll() {
     gKitsPending = 1;
     chrRestoreKindData();
     chrAfterModelSetup();
+    stsCreateSceneKindObjects();
     // the teams' decoration sheets, for the roads that do not pass flow mode 12
     if (flowGetMode(0) != FLOW_KIT_TEXTURES) unxBuildMatchKits();
 }

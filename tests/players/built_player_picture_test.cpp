@@ -1,6 +1,7 @@
 // A player of the sample match, built by the program from the caches with its
 // composed kit, name and number, drawn alone at level 0 from behind: the back
-// of the shirt shows the kit's colour, and the name's and number's colours sit on it.
+// of the shirt shows the kit's colour, and the name's and number's colours sit
+// on it. Beside the players the scene holds the objects that depend on them.
 #include "support/program_rig.h"
 #include "../gfx3d/model_test_support.h"
 
@@ -18,6 +19,7 @@
 #include "players/character_record.h"
 #include "players/kit_cache.h"
 #include "players/shirt_text.h"
+#include "stadium/scene_kinds.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,8 @@ struct Seen {
     Rgb shirtAt;                       // what was drawn at the probe
     u32 namePixels = 0, numberPixels = 0;   // drawn pixels of the name's and number's colour
     u32 covered = 0;
+    int kindObjects = -1;
+    bool silhouetteOfTwo = false;
     f32 background = 0;
 };
 Seen gSeen;
@@ -132,6 +136,14 @@ u32 pixelsNear(const int r[4], Rgb ink, Rgb other) {
 }
 
 void look() {
+    // the scene's players' objects stand beside the players: actor 2's silhouette hidden
+    gSeen.kindObjects = stsKindObjectCount();
+    const SceneKindObject* first = stsKindObject(0);
+    const ModelInstance* copy = first ? first->instance.get() : nullptr;
+    const CharacterRecord* two = chrByIndex(2);
+    const ModelInstance* in2 = two ? two->instance.get() : nullptr;
+    gSeen.silhouetteOfTwo = copy && in2 && copy != in2 && copy->enabled == 0 && copy->partCount == in2->partCount &&
+                            copy->parts.get()[0].model.get() == in2->parts.get()[0].model.get();
     CharacterRecord* c = nullptr;
     for (u32 a = 2; a < 23 && !c; ++a) {
         CharacterRecord* t = chrByIndex(a);
@@ -204,6 +216,8 @@ TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
     ASSERT_TRUE(gSeen.built) << "no outfield player with a composed kit and a number";
     EXPECT_EQ(gSeen.level, 0);
+    EXPECT_EQ(gSeen.kindObjects, 5);
+    EXPECT_TRUE(gSeen.silhouetteOfTwo);
     // the back fills much of the picture
     EXPECT_GT(gSeen.covered, 480u * 272u / 8);
     EXPECT_EQ(gSeen.background, 0.0f);
