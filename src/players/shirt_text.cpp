@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,7 @@ int sheetIndex(const u8* lin, u32 rowBytes, int w, int h, int x, int y) {
 struct Acc {
     u8 fill, pad1, outline, pad3;
 };
+constexpr int kAccBandRows = 16;
 
 TexImage* ensureT4(u32 id) { return txmFind(id); }
 
@@ -117,18 +119,23 @@ int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const Tex
     if (!target || target->format != 4 || target->width == 0) return 0;
     const int E = target->width, H = target->height;
     const u32 outRow = txmLevelRowBytes(target, 0);
-    u8* lin = static_cast<u8*>(memCallocAny(outRow * u32(H), 1));
-    if (!lin) return 0;
+    // the work buffers take nothing of the heaps, whose room the kits'
+    // expansions need while names are drawn; the accumulator holds a band of
+    // rows, each band drawn with every glyph again
+    std::vector<u8> out(size_t(outRow) * size_t(H), 0);
+    u8* lin = out.data();
     int outside = 0;
+    std::vector<u8> sheetPixels;
     u8* sheetLin = nullptr;
-    if (lastLevel >= 0 && sheet && sheet->format == 4 && sheet->width > 0 && text) sheetLin = static_cast<u8*>(txmUnswizzleAll(sheet, nullptr));
-    // the accumulator takes the whole texture when there is room, else bands
-    // of rows, each drawn with every glyph again
-    int band = H;
-    Acc* acc = nullptr;
-    while (sheetLin && band > 0 && !(acc = static_cast<Acc*>(memCallocAny(u32(E) * u32(band), sizeof(Acc))))) band /= 2;
+    if (lastLevel >= 0 && sheet && sheet->format == 4 && sheet->width > 0 && text) {
+        sheetPixels.resize(size_t(txmLinearBytes(sheet)));
+        sheetLin = static_cast<u8*>(txmUnswizzleAll(sheet, sheetPixels.data()));
+    }
+    const int band = std::min(H, kAccBandRows);
+    std::vector<Acc> rows(sheetLin ? size_t(E) * size_t(band) : 0);
+    Acc* acc = rows.empty() ? nullptr : rows.data();
     for (int top = 0; acc && top < H; top += band) {
-        if (top > 0) std::memset(acc, 0, size_t(E) * size_t(band) * sizeof(Acc));
+        if (top > 0) std::fill(rows.begin(), rows.end(), Acc{});
         const int bottom = std::min(H, top + band);
         if (style < -1 || style > 3) style = 0;
         const int A = sheet->width, SH = sheet->height;
@@ -196,11 +203,8 @@ int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const Tex
                 b = (xx & 1) ? u8((b & 0x0F) | (idx << 4)) : u8((b & 0xF0) | idx);
             }
     }
-    if (acc) memFree(acc);
-    if (sheetLin) memFree(sheetLin);
     txmSetPixels(target, lin);
     sceKernelDcacheWritebackAll();
-    memFree(lin);
     return outside;
 }
 
