@@ -1,4 +1,5 @@
 #include "commentary/context.h"
+#include "commentary/profile_lines.h"
 
 #include "commentary/engine.h"
 #include "commentary/match_info.h"
@@ -677,8 +678,11 @@ int cmtResolveMain(s32* out, s32 v1, s32 v2, const PhraseItem* item, ConditionBi
         break;
     }
     case 26: *out = r; return 1;
+    case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 24: case 25:
+        *out = -1;
+        return cmtProfileLine(op, set);
     case 14: r = careerSample(a); break;
-    default: r = -1; break;   // 15-25: the profile lines (not built); 11, 12, 27, 29-255
+    default: r = -1; break;   // 11, 12, 27, 29-255
     }
     if (C.featuredSide != 255 && set && r != -1) {
         const u32 f = piSideFilter(*item);

@@ -14,8 +14,13 @@ void cmiBuildPlayers(CommentaryMatchInfo* info);
 // Steps of the player and side memory around the saved copy.
 struct LeadTracker;
 int cmiMemoRestore(CommentaryMatchInfo* info, u32 side);
+int cmiMemoEmptyHook(CommentaryMatchInfo* info, u32 side);
 int cmiSideMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
 int cmiMemoMatchEnd(CommentaryMatchInfo* info, const LeadTracker* tracker, u32 side);
+struct CmtGoalRecord;
+s32 cmiComputeResultBits(CommentaryMatchInfo* info, const LeadTracker* tracker, const CmtGoalRecord* goal, u32 side);
+// The flag bits of a player's places in the two ranking lists.
+u32 cmiRankingBits(u32 first, u32 second);
 void cmtStartPresentation(void* const* block);
 void cmtShootoutStart(CommentaryMatchInfo* info);
 void cmtSequenceReset(int how);

@@ -25,8 +25,20 @@ void cmiMarkSquadRoles(CommentaryMatchInfo* info);
 // The pair line of the event-sequence lines.
 inline constexpr u32 kCmtPairLineTask = 0x80000018;
 int cmtSayPair(CommentaryTask* t);
+int cmtSayPairFlag5(CommentaryTask* t);
+int cmtSequenceWatch(CommentaryTask* t);
+int cmtPairSequenceWatch(CommentaryTask* t);
+// I of the detail line that is being built.
+u8 cmtSequenceDetailState();
 int cmtStartFollow33(CommentaryEventLog* log);
 int cmtStartFollow34(CommentaryEventLog* log);
 int cmtStartFollow35(CommentaryEventLog* log);
 int cmtStartFollow36(CommentaryEventLog* log);
 int cmtStartFollow37(CommentaryEventLog* log);
+int cmtFollow33(CommentaryTask* t);
+int cmtFollow34(CommentaryTask* t);
+int cmtFollow35(CommentaryTask* t);
+int cmtFollow36(CommentaryTask* t);
+int cmtFollow37(CommentaryTask* t);
+// Event 42 was said for the current finishing event: event 41 keeps quiet.
+u8 cmtWideLineSaid();

@@ -94,6 +94,7 @@ int cmqGetPlayerStat18(s16* out, u32 team, u32 slot);
 int cmqGetActorStat4(s16* out, u32 actor);
 int cmqGetPlayerStat4(s16* out, u32 team, u32 slot);
 int cmqGetPlayerStat10(s16* out, u32 team, u32 slot);
+int cmqGetPlayerStat14(s16* out, u32 team, u32 slot);
 int cmqGetPlayerShare(u32* out, u32 actor);
 int cmqGetPlayerOnMinute(u8* out, u32 team, u32 slot);
 int cmqGetPlayerOffMinute(u8* out, u32 team, u32 slot);

@@ -228,6 +228,9 @@ int cmqGetPlayerStat4(s16* out, u32 team, u32 slot) {
 int cmqGetPlayerStat10(s16* out, u32 team, u32 slot) {
     return summaryValue(out, team, slot, &MatchSummaryPlayer::stat10);
 }
+int cmqGetPlayerStat14(s16* out, u32 team, u32 slot) {
+    return summaryValue(out, team, slot, &MatchSummaryPlayer::stat14);
+}
 
 int cmqGetPlayerShare(u32* out, u32 actor) {
     *out = 0;

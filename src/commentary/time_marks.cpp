@@ -10,9 +10,9 @@
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
+#include "commentary/summary_record.h"
 #include "overlays/game/game_answers.h"
 #include "runtime/game_work.h"
-#include "screens/setup/setup_flow.h"
 
 #include <cmath>
 
@@ -26,7 +26,7 @@ u8 gTimeMarkSaid = 0, gTimeMarkBlocked = 0, gCountLinePending = 0;
 
 bool language5() { return cmtLanguageIs(1, {5, 19}) != 0; }
 u8 endOfHalf() { return gwbGet()->run.addedAnnounced; }
-s32 setupT() { return mstSetup() ? mstSetup()->commentaryOption : 0; }
+s32 setupT() { return cmtSummarySetupT(); }
 s32 announced() { return cmqForwardOverlayF(0, 0); }
 
 void watch(CommentaryTask* t) {

@@ -6,6 +6,7 @@
 #include "commentary/match_info.h"
 #include "commentary/memory.h"
 #include "commentary/records.h"
+#include "match/match_players.h"
 
 namespace {
 
@@ -13,11 +14,15 @@ class Memory : public ::testing::Test {
 protected:
     crig::Rig rig;
     void SetUp() override { moderig::layBlocks(); }
-    void TearDown() override { gwbSetGameMode(0); }
+    void TearDown() override {
+        gwbSetGameMode(0);
+        mchPlayer(1, 3)->playerId = 0;
+    }
 };
 
 TEST_F(Memory, TheSavedRecordAndItsRestore) {
     gwbSetGameMode(GAME_MODE_CAREER);
+    mchPlayer(1, 3)->playerId = 0x1234;   // a squad player of the side it comes back to
     static CommentaryMatchInfo info{};
     info.players[0][3].playerId = 0x1234;
     info.players[0][3].flags = 0x80000001u;
@@ -38,6 +43,7 @@ TEST_F(Memory, TheSavedRecordAndItsRestore) {
     static CommentaryMatchInfo back{};
     ASSERT_EQ(cmtMemoryRestore(&back, 1), 1);   // into the other side
     EXPECT_EQ(back.players[1][3].playerId, 0x1234);
+    EXPECT_EQ(back.players[1][3].flags & 0x80000001u, 0x80000001u);
     EXPECT_EQ(back.side[1].savedObjective, 9);
     EXPECT_EQ(back.firstLegBits[1], 0x55);
     EXPECT_EQ(back.group[1].rankCode, 4);

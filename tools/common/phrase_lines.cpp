@@ -84,6 +84,15 @@ const std::vector<MatchLine> kLines = {
     {{"I numeri", "Los numeros", "Os numeros", "De cijfers"}},                                                // 70
     {{"Il punteggio", "El marcador", "O placar", "De score"}},
     {{"Si riprende", "Se reanuda", "Recomeca", "Verder"}},
+    // the summaries of quiet play
+    {{"Che partita", "Que partido", "Que jogo", "Wat een wedstrijd"}},
+    {{"Spingono in avanti", "Empujan hacia delante", "Pressionam no ataque", "Ze drukken door"}},
+    {{"Il gioco cambia", "El juego cambia", "O jogo muda", "Het spel kantelt"}},                             // 75
+    {{"Dominano il centrocampo", "Dominan el centro del campo", "Dominam o meio campo",
+      "Ze beheersen het middenveld"}},
+    {{"Pericolosi in contropiede", "Peligrosos al contragolpe", "Perigosos no contra-ataque",
+      "Gevaarlijk op de counter"}},
+    {{"Troppi falli", "Demasiadas faltas", "Faltas demais", "Te veel overtredingen"}},
 };
 
 // Each event: up to two branches (a condition bit and its line), then the line
@@ -152,6 +161,12 @@ const std::vector<EventLines> kEvents = {
     {168, {{437, 70}}, 70, false},
     {169, {{0, 71}}, 71, false},
     {52, {{2, 72}}, 72, false},
+    {178, {{2, 73}}, 73, false},
+    {179, {{2, 74}}, 74, false},
+    {182, {{1, 75}}, 75, false},
+    {183, {{2, 76}}, 76, false},
+    {184, {}, 77, false},
+    {164, {{5, 78}}, 78, false},
 };
 
 }  // namespace

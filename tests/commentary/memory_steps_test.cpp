@@ -1,0 +1,179 @@
+// The player and side memory's steps: a saved record laid out byte by byte
+// and read back field by field, the mending of a restored squad, the ranking
+// bits, the substitutes' counters and the result bits of the legs.
+#include "cmt_rig.h"
+
+#include "commentary/lines_entries.h"
+#include "commentary/lines_followups.h"
+#include "football/match_rules.h"
+#include "commentary/match_info.h"
+#include "commentary/memory.h"
+#include "commentary/records.h"
+#include "match/match_players.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void le(std::vector<u8>& b, u32 at, u64 v, u32 n) {
+    for (u32 i = 0; i < n; ++i) b[at + i] = u8(v >> (8 * i));
+}
+
+class MemorySteps : public ::testing::Test {
+protected:
+    crig::Rig rig;
+    static CommentaryMatchInfo* info() {
+        static CommentaryMatchInfo i{};
+        return &i;
+    }
+    void SetUp() override {
+        std::memset(info(), 0, sizeof *info());
+        for (u32 s = 0; s < 2; ++s)
+            for (u32 k = 0; k < 32; ++k) mchPlayer(s, k)->playerId = 0;
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(MemorySteps, ARecordLaidOutByteByByteComesBackFieldByField) {
+    std::vector<u8> rec(kSavedMemorySize, 0);
+    // Entry 2: id, appearances, absent run, last goals ... matchCount, flags.
+    le(rec, 2 * 32 + 0, 0x0321, 2);
+    le(rec, 2 * 32 + 2, 7, 2);
+    le(rec, 2 * 32 + 4, 0xfffe, 2);   // -2
+    le(rec, 2 * 32 + 16, 250, 1);     // goalDrought
+    le(rec, 2 * 32 + 17, 238, 1);     // lineupCode
+    le(rec, 2 * 32 + 20, 5, 4);       // role
+    le(rec, 2 * 32 + 28, 0x00800100, 4);
+    // The side block, the group rows and the first leg's bits.
+    le(rec, 1024 + 0, 3, 4);             // lastResult
+    le(rec, 1024 + 12, 0x7fff, 2);       // ruleTarget[0]
+    le(rec, 1024 + 32, 0xfb, 1);         // position
+    le(rec, 1024 + 40, 0x00020001, 4);   // lastGoals 1, 2
+    le(rec, 1024 + 56, 0x11223344, 4);   // resultBits
+    le(rec, 1024 + 60, 9, 2);            // flagRun
+    le(rec, 1088 + 12, 0x00aa, 2);       // group row 1's team
+    le(rec, 1088 + 12 + 8, 6, 4);        // its decisive code
+    le(rec, 1136, 0x40000002, 4);
+    mchPlayer(0, 0)->playerId = 0x0321;   // he is still in the squad
+    ASSERT_EQ(cmtMemoryRestoreFrom(info(), 0, rec.data(), u32(rec.size())), 1);
+    const CmiPlayerMemo& m = info()->players[0][2];
+    EXPECT_EQ(m.playerId, 0x0321);
+    EXPECT_EQ(m.appearances, 7);
+    EXPECT_EQ(m.absentRun, -2);
+    EXPECT_EQ(m.goalDrought, 250);
+    EXPECT_EQ(m.role, 5);
+    EXPECT_EQ(m.flags & 0x00800100u, 0x00800100u);
+    const CmiSideInfo& s = info()->side[0];
+    EXPECT_EQ(s.lastResult, 3);
+    EXPECT_EQ(s.ruleTarget[0], 0x7fff);
+    EXPECT_EQ(s.position, 0xfb);
+    EXPECT_EQ(s.lastGoals[0], 1);
+    EXPECT_EQ(s.lastGoals[1], 2);
+    EXPECT_EQ(u32(s.resultBits), 0x11223344u);
+    EXPECT_EQ(s.flagRun, 9);
+    EXPECT_EQ(info()->group[1].teamId, 0xaa);
+    EXPECT_EQ(info()->group[1].decisiveCode, 6);
+    EXPECT_EQ(info()->firstLegBits[0], 0x40000002);
+    // Written back, the side block and the groups are the bytes they came from.
+    std::vector<u8> out(kSavedMemorySize, 0);
+    cmtWriteSavedSide(out.data(), info()->side[0], info()->firstLegBits[0]);
+    cmtWriteSavedGroups(out.data(), info()->group);
+    EXPECT_TRUE(std::equal(rec.begin() + 1024, rec.end(), out.begin() + 1024));
+    // A record shorter than its size is refused.
+    EXPECT_EQ(cmtMemoryRestoreFrom(info(), 0, rec.data(), kSavedMemorySize - 1), 0);
+    EXPECT_EQ(cmtMemoryRestoreFrom(info(), 2, rec.data(), kSavedMemorySize), 0);
+}
+
+TEST_F(MemorySteps, ARestoredSquadDropsLeaversAndGivesNewPlayersFreeEntries) {
+    info()->round = 3;
+    CmiPlayerMemo* e = info()->players[1];
+    e[0].playerId = 10;   // stays
+    e[0].appearances = 4;
+    e[1].playerId = 11;   // has left
+    e[2].playerId = 12;   // stays
+    mchPlayer(1, 0)->playerId = 12;
+    mchPlayer(1, 1)->playerId = 10;
+    mchPlayer(1, 2)->playerId = 20;   // two newcomers
+    mchPlayer(1, 3)->playerId = 21;
+    mchPlayer(0, 5)->playerId = 30;   // the other side is fresh
+    info()->players[0][0].playerId = 99;
+    cmiMemoRestore(info(), 1);
+    EXPECT_EQ(e[0].playerId, 10);
+    EXPECT_EQ(e[0].appearances, 4);
+    EXPECT_EQ(e[1].playerId, 20);   // the first free entry
+    EXPECT_EQ(e[3].playerId, 21);
+    EXPECT_EQ(e[2].playerId, 12);
+    for (u32 i : {1u, 3u}) {
+        EXPECT_EQ(e[i].lineupCode, 238);
+        EXPECT_EQ(e[i].goalDrought, 255);
+        EXPECT_EQ(e[i].lastGoals, 0);
+        EXPECT_NE(e[i].flags & 1u << 24, 0u);   // joined during the competition
+    }
+    EXPECT_EQ(info()->players[0][0].playerId, 0);
+    EXPECT_EQ(info()->players[0][5].playerId, 30);
+    EXPECT_EQ(info()->players[0][5].flags & 1u << 24, 0u);
+}
+
+TEST_F(MemorySteps, RankingPlacesGiveTheirBits) {
+    const struct {
+        u32 first, second, bits;
+    } cases[] = {{3, 0, 1u << 19}, {7, 0, 1u << 22}, {11, 0, 0}, {0, 1, 1u << 10}, {0, 5, 1u << 14},
+                 {0, 6, 1u << 15}, {1, 10, 1u << 17 | 1u << 15}, {0, 0, 0}};
+    for (const auto& c : cases) EXPECT_EQ(cmiRankingBits(c.first, c.second), c.bits) << c.first << " " << c.second;
+}
+
+TEST_F(MemorySteps, ASubstituteWhoNeverCameOnAndAnAbsentPlayer) {
+    for (u32 k = 0; k < 3; ++k) mchPlayer(0, k)->playerId = u16(40 + k);
+    cmiMemoCreate(info());
+    CmiPlayerMemo* e = info()->players[0];
+    e[1].role = 3;
+    e[1].scoringRun = 4;
+    e[1].goalDrought = 2;
+    e[2].role = 4;
+    e[2].absentRun = 6;
+    LeadTracker lead{};
+    cmiMemoMatchEnd(info(), &lead, 0);
+    EXPECT_EQ(e[1].role, 3);
+    EXPECT_EQ(e[1].scoringRun, 0);
+    EXPECT_EQ(e[1].goalDrought, 255);
+    EXPECT_EQ(e[1].appearances, 0);
+    EXPECT_EQ(e[2].absentRun, 7);
+}
+
+TEST_F(MemorySteps, ALevelFirstLegWritesItsOwnBitsAndASecondLegNone) {
+    LeadTracker lead{};
+    lead.aggCode[0] = lead.aggCode[1] = 13;
+    info()->side[0].resultBits = 0x77;
+    info()->kind = 11;
+    cmiComputeResultBits(info(), &lead, nullptr, 0);
+    EXPECT_EQ(info()->side[0].resultBits, 0x77);
+    EXPECT_EQ(u32(info()->firstLegBits[0]), 0x1000u | 0x8000u);
+    info()->kind = 12;
+    info()->firstLegBits[0] = 5;
+    EXPECT_EQ(cmiComputeResultBits(info(), &lead, nullptr, 0), 0);
+    EXPECT_EQ(info()->firstLegBits[0], 5);
+    EXPECT_EQ(info()->side[0].resultBits, 0x77);
+    // Ahead by a wide margin in a league match, side 1.
+    info()->kind = 6;
+    lead.aggCode[1] = 19;
+    cmiComputeResultBits(info(), &lead, nullptr, 1);
+    EXPECT_EQ(u32(info()->side[1].resultBits) & 0x801u, 0x801u);
+}
+
+TEST_F(MemorySteps, TheSquadRolesFollowTheSquadSize) {
+    mrlSetByte3(16);
+    cmiMarkSquadRoles(info());
+    for (u32 side = 0; side < 2; ++side) {
+        const CmiPlayerMemo* e = info()->players[side];
+        EXPECT_EQ(e[0].role, 2);
+        EXPECT_EQ(e[10].role, 2);
+        EXPECT_EQ(e[11].role, 3);
+        EXPECT_EQ(e[15].role, 3);
+        EXPECT_EQ(e[16].role, 4);
+        EXPECT_EQ(e[31].role, 4);
+    }
+    mrlSetByte3(0);
+}
+
+}  // namespace
