@@ -66,6 +66,10 @@ void mcmApplySceneFog(int kind) {
     mipOn();
 }
 
+void pmdSetFogLook(int look) {
+    if (look >= 0 && look <= 3) mcmApplySceneFog(look);
+}
+
 u8 mcmGetLodFlag() { return mcmSettings()->lodFlag; }
 void mcmSetLodFlag(u8 v) { mcmSettings()->lodFlag = v; }
 void mcmClearSceneBytes() {

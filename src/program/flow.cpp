@@ -44,6 +44,7 @@
 #include "runtime/platform.h"
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
+#include "screens/misc/pause_panels.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/ending.h"
 #include "screens/setup/entrance.h"
@@ -134,7 +135,9 @@ void flowFrame() {
         flowModeMainMenu();
         break;
     case FLOW_MATCH_PREP:
+        if (ldpGroupLoadHold()) break;   // a group match's panels are still up
         mstPrepStep();   // hands over itself, to mode 4, 9 or 10
+        if (flowGetMode(0) != FLOW_MATCH_PREP) ldpGroupLoadEnd();
         break;
     case FLOW_EDIT: flowModeEdit(); break;
     case FLOW_LEAGUE_PROG: lpoModeFrame(); break;

@@ -17,6 +17,7 @@ constexpr u32 kMesh = 0x09200000;
 constexpr u32 kTex = 0x09300000;
 constexpr int kGrid = 24;
 constexpr u32 kFlatTex = kTex + 0x10000;
+constexpr u32 kOpaqueTex = kTex + 0x20000;   // 5551, every texel with its alpha bit
 
 struct MV { u16 u, v; s16 nx, ny, nz; s16 x, y, z; };   // GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT
 
@@ -61,6 +62,8 @@ void fillTextures() {
     u32* t32 = mem::ptr<u32>(kTex + 0x4000);
     for (u32 i = 0; i < 64 * 64; ++i) t32[i] = i * 0x9E3779B9u;
     std::memset(mem::ptr<u8>(kFlatTex), 0x9A, 64 * 64 * 4);   // one texel value in every format
+    u16* opaque = mem::ptr<u16>(kOpaqueTex);
+    for (u32 i = 0; i < 64 * 64; ++i) opaque[i] = u16(0x8000 | (i * 53 + (i >> 5) * 7));
 }
 
 // A fresh console with the textures and the mesh in memory; returns the mesh's index count.
@@ -75,16 +78,22 @@ struct MeshCase {
     bool blend, alphaTest;
     bool fog = false, dither = false;
     bool flat = false;   // every texel the same
+    int depthFunc = 7;   // greater or equal; 1 passes every pixel
+    bool unlit = false;
+    int vtype = 0;       // the vertices' form, when not MV's
+    float fogNear = -4.0f, fogFar = -6.5f;
+    bool opaqueTex = false;   // kOpaqueTex in place of the 5551 texture
+    int alphaFunc = 6;        // greater than 0x50; 4 is less
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
 
-void drawTriangles(bool perTriangle, u32 count, const u16* idx, const MV* verts) {
+void drawTriangles(bool perTriangle, u32 count, const u16* idx, const void* verts, int vtype) {
     if (!perTriangle) {
-        sceGuDrawArray(GU_TRIANGLES, kMeshType, int(count), idx, verts);
+        sceGuDrawArray(GU_TRIANGLES, vtype, int(count), idx, verts);
         return;
     }
-    for (u32 i = 0; i < count; i += 3) sceGuDrawArray(GU_TRIANGLES, kMeshType, 3, idx + i, verts);
+    for (u32 i = 0; i < count; i += 3) sceGuDrawArray(GU_TRIANGLES, vtype, 3, idx + i, verts);
 }
 
 std::vector<u8> buffers() {
@@ -93,11 +102,11 @@ std::vector<u8> buffers() {
 }
 
 // sx, sy: the mesh's scale across and down (8 keeps its squares square).
-std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const MV* verts, const u16* idx, float sx = 8.0f,
+std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const void* verts, const u16* idx, float sx = 8.0f,
                          float sy = 8.0f) {
     runList([&] {
         sceGuClearColor(0xFF402010);
-        sceGuClearDepth(0);
+        sceGuClearDepth(0x2345);   // not 0, so that a pixel the alpha test drops shows if its depth is written
         sceGuClear(GU_COLOR_BUFFER_BIT | GU_DEPTH_BUFFER_BIT);
         ScePspFMatrix4 w = identity();
         const ScePspFMatrix4 p = perspective(240.0f, 1.0f, 100.0f), id = identity();
@@ -109,9 +118,9 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         w.m[14] = 5.0f;
         sceGuSetMatrix(GU_MODEL, &w);
         sceGuEnable(GU_DEPTH_TEST);
-        sceGuDepthFunc(7);
+        sceGuDepthFunc(mc.depthFunc);
         sceGuShadeModel(1);
-        sceGuEnable(GU_LIGHTING);
+        if (!mc.unlit) sceGuEnable(GU_LIGHTING);
         sceGuEnable(GU_LIGHT0);
         const ScePspFVector3 l0 = {-0.4f, -0.6f, -1.0f};
         sceGuLight(0, GU_DIRECTIONAL, GU_DIFFUSE, &l0);
@@ -119,7 +128,11 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         sceGuAmbient(0xC0303030);
         sceGuMaterial(7, 0xFFFFFFFF);
         sceGuEnable(GU_TEXTURE_2D);
-        const u32 data = mc.flat ? kFlatTex : mc.fmt == GU_PSM_8888 ? kTex + 0x4000 : mc.fmt == GU_PSM_5551 ? kTex + 0x2000 : kTex;
+        const u32 data = mc.flat        ? kFlatTex
+                         : mc.opaqueTex ? kOpaqueTex
+                         : mc.fmt == GU_PSM_8888 ? kTex + 0x4000
+                         : mc.fmt == GU_PSM_5551 ? kTex + 0x2000
+                                                 : kTex;
         sceGuTexMode(mc.fmt, 0, 0, mc.swizzle);
         sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(data));
         sceGuClutMode(GU_PSM_8888, 0, 255, 0);
@@ -135,10 +148,10 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         }
         if (mc.alphaTest) {
             sceGuEnable(GU_ALPHA_TEST);
-            sceGuAlphaFunc(6, 0x50, 0xFF);
+            sceGuAlphaFunc(mc.alphaFunc, 0x50, 0xFF);
         }
         if (mc.fog) {
-            sceGuFog(-4.0f, -6.5f, 0x305070);
+            sceGuFog(mc.fogNear, mc.fogFar, 0x305070);
             sceGuEnable(GU_FOG);
         }
         if (mc.dither) {
@@ -146,7 +159,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
             sceGuSetDither(&dither);
             sceGuEnable(GU_DITHER);
         }
-        drawTriangles(perTriangle, count, idx, verts);
+        drawTriangles(perTriangle, count, idx, verts, mc.vtype ? mc.vtype : kMeshType);
         sceGuDisable(GU_FOG);
         sceGuDisable(GU_DITHER);
         sceGuDisable(GU_BLEND);
@@ -200,20 +213,59 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
         {GU_PSM_8888, 0, 1, 1, false, false, true, false}, {GU_PSM_5551, 0, 1, 0, true, false, true, true, true},
-        {GU_PSM_T8, 1, 0, 1, false, true, false, false, true},
+        {GU_PSM_T8, 1, 0, 1, false, true, false, false, true}, {GU_PSM_5551, 0, 1, 1, false, true, false, true, false, 1},
     };
+    // texels all of alpha 255, blended and alpha-tested: unlit (vertex alpha 255), lit (alpha 192), and unlit under a test 255 fails
+    MeshCase opaque[3] = {{GU_PSM_5551, 0, 1, 0, true, true, true, true}, {GU_PSM_5551, 0, 1, 0, true, true, false, true},
+                          {GU_PSM_5551, 0, 0, 1, true, true, true, false}};
+    for (MeshCase& mc : opaque) mc.opaqueTex = true;
+    opaque[0].unlit = opaque[2].unlit = true;
+    opaque[2].alphaFunc = 4;
+    std::vector<MeshCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(opaque), std::end(opaque));
     // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
     // wider than the small triangles' box, the mesh running off the screen
     const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
-    for (const MeshCase& mc : cases)
+    for (const MeshCase& mc : all)
         for (const auto& sc : scales) {
             SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
-                         std::to_string(mc.flat) + " scale " + std::to_string(sc[0]) + " x " + std::to_string(sc[1]));
+                         std::to_string(mc.flat) + " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) +
+                         " x " + std::to_string(sc[1]));
             const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(true);
             const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(false);
             EXPECT_TRUE(wide == narrow);
+        }
+}
+
+// Unlit vertices go four at a time in a draw of many and one at a time in a draw of three: the two give the
+// same picture, with 16-bit positions and with float positions and colours of their own, fogged or not.
+TEST(GeBatch, UnlitVerticesFourAtATimeMatchOneAtATime) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    struct FV { u16 u, v; u32 c; float x, y, z; };   // GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_32BITF
+    FV* fv = mem::ptr<FV>(kMesh + 0x40000);
+    for (int i = 0; i < 2 * (kGrid + 1) * (kGrid + 1); ++i) {
+        const MV& m = verts[i];
+        fv[i] = {m.u, m.v, 0xFF000000u | u32(i * 0x9E3779B1u >> 8), float(m.x) / 32768.0f, float(m.y) / 32768.0f, float(m.z) / 32768.0f};
+    }
+    constexpr int kFloatType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_32BITF;
+    for (bool floats : {false, true})
+        for (int fog : {0, 1, 2}) {   // none, the mesh inside the fog's range, the range inside the mesh (factors clamped)
+            SCOPED_TRACE(std::string(floats ? "float positions" : "16-bit positions") + ", fog " + std::to_string(fog));
+            MeshCase mc{GU_PSM_T8, 0, 1, 0, false, false, fog != 0};
+            mc.unlit = true;
+            if (fog == 2) mc.fogNear = -4.9f, mc.fogFar = -5.1f;
+            mc.vtype = floats ? kFloatType : 0;
+            const void* v = floats ? static_cast<const void*>(fv) : verts;
+            const std::vector<u8> one = drawMesh(mc, false, count, v, idx);
+            int drawn = 0;
+            for (int y = 0; y < 272; ++y)
+                for (int x = 0; x < 480; ++x) drawn += raw5551(x, y) != raw5551(0, 0);
+            EXPECT_GT(drawn, 5000);
+            EXPECT_TRUE(drawMesh(mc, true, count, v, idx) == one);
         }
 }
 

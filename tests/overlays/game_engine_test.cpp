@@ -9,6 +9,7 @@
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_fouls.h"
+#include "overlays/game/game_stats.h"
 #include "stadium/collision.h"
 #include "stadium/scene_blocks.h"
 
@@ -249,3 +250,18 @@ TEST_F(DeadBall, AFoulStoppageRunsItsTimetable) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<u32> gPosted;
+void onPosted(u32 code, const u8*) { gPosted.push_back(code); }
+}  // namespace
+
+TEST_F(GameEngine, AHandlerLinkedTwiceIsCalledOnce) {
+    gPosted.clear();
+    StatListenerNode a{}, b{};
+    gmoEvHandlerSet(&a, codemap::resident(&onPosted));
+    gmoEvHandlerSet(&b, codemap::resident(&onPosted));   // a restart links it again
+    gmoNotifyPostC(46, nullptr);
+    EXPECT_EQ(gPosted, std::vector<u32>{46});
+    EXPECT_EQ(b.words[1], a.words[1]);
+}

@@ -86,7 +86,7 @@ TEST(InMatchRun, TeamsRowShowsTheLoadingPanels) {
     ASSERT_NE(open, std::string::npos) << log;
     size_t p = open;
     for (const char* page : {"page 1", "page 5", "page 6", "page 7", "page 8"}) {
-        p = at(log, std::string("pause: teams ") + page, p);
+        p = at(log, std::string("panels: ") + page, p);
         EXPECT_NE(p, std::string::npos) << page;
         if (p == std::string::npos) return;
     }
@@ -101,6 +101,71 @@ TEST(InMatchRun, TeamsRowShowsTheLoadingPanels) {
     EXPECT_GT(left, 40) << "side 0's name";
     EXPECT_GT(right, 40) << "side 1's name";
     EXPECT_EQ(textPixels(r.shot(1520), 0, 20), 0) << "nothing in the top band before";
+}
+
+}  // namespace
+
+namespace {
+
+bool white(u32 c) { return (c & 0xff) > 200 && (c >> 8 & 0xff) > 200 && (c >> 16 & 0xff) > 200; }
+
+// The camera screen during a match: its preview model, and its question's
+// window with the menu parts' frame (a light rim) and body, though the menu's
+// own textures have made room for the match.
+TEST(InMatchRun, TheCameraScreenShowsItsPreviewAndItsQuestionsWindowFrame) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 cross\n1600 right\n1640 triangle\n", 1700, false,
+               20);
+    ASSERT_NE(at(r.log, "camera settings: asks"), std::string::npos) << r.log;
+    // the preview model: a green pitch by the arc of marks
+    const texw::Picture preview = r.shot(1600);
+    int grass = 0;
+    for (int y = 50; y < 160; ++y)
+        for (int x = 320; x < 470; ++x) {
+            const u32 c = preview.at(x, y);
+            grass += (c >> 8 & 0xff) > 100 && (c & 0xff) < 80 && (c >> 16 & 0xff) < 80;
+        }
+    EXPECT_GT(grass, 800) << "the preview's pitch";
+    const texw::Picture ask = r.shot(1680);
+    int rim = 0, body = 0;
+    for (int x = 40; x < 440; ++x) rim += white(ask.at(x, 113));
+    for (int x = 40; x < 440; x += 4) {
+        const u32 c = ask.at(x, 150);
+        body += (c >> 16 & 0xff) > 50 && (c & 0xff) < 40;   // the blue body
+    }
+    EXPECT_GT(rim, 300) << "the frame's top rim (the preview may cross it)";
+    EXPECT_GT(body, 60) << "the window's body";
+}
+
+// SQUARE on the League row: a group match of five sample clubs loads behind
+// the Now-Loading screen, which shows the match info and then the group's
+// standings card; the match is played and the main menu comes back.
+TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "485 down\n490 down\n495 down\n500 down\n505 down\n515 square\n", 7000, false, 30);
+    const std::string& log = r.log;
+    size_t p = at(log, "setup: group match chosen");
+    ASSERT_NE(p, std::string::npos) << log;
+    for (const char* line : {"group:   1. Harbour Rovers  W3 D1 L0  9:3  10 pts", "group: match chosen: Harbour Rovers v Kestrel Town",
+                             "group: loading panels", "panels: page 1", "panels: page 14", "match: loading done",
+                             "game: full time", "group: the match is over; back to the main menu", "flow: mode 4"}) {
+        p = at(log, line, p);
+        ASSERT_NE(p, std::string::npos) << line;
+    }
+    // the info panel names both clubs, then the card: its title and the table's figures
+    const texw::Picture info = r.shot(600), card = r.shot(720);
+    int names = 0, title = 0, figures = 0;
+    for (int y = 140; y < 176; ++y)
+        for (int x = 80; x < 400; ++x) names += white(info.at(x, y));
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 120; ++x) title += white(card.at(x, y));
+    for (int y = 60; y < 180; ++y)
+        for (int x = 260; x < 470; ++x) figures += white(card.at(x, y));
+    EXPECT_GT(names, 80) << "the clubs' names";
+    EXPECT_GT(title, 60) << "the group's title";
+    EXPECT_GT(figures, 400) << "wins, draws, losses, goals and points of five clubs";
 }
 
 }  // namespace

@@ -17,12 +17,17 @@
 #include "runtime/pad.h"
 #include "runtime/platform.h"
 #include "menu/message_window.h"
+#include "overlays/game/game_preview.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/key_config.h"
 #include "screens/misc/panel_texts.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
+#include "players/character_light.h"
+#include "matchview/match_camera.h"
+#include "runtime/scene_files.h"
 
 #include <gtest/gtest.h>
 
@@ -149,9 +154,55 @@ TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
     PauseLoad();
     ASSERT_NE(pauseState()->menuKind, -1);
     mstSetup()->prepDone = 1;
+    mstLoadState()->keptMatch = 1;
     PauseUnload();
     EXPECT_EQ(mstSetup()->prepDone, 0);
+    EXPECT_EQ(mstLoadState()->keptMatch, 0) << "the kept-resources byte goes with it";
     EXPECT_EQ(pauseState()->menuKind, -1);
+}
+
+// The pause takes the user's camera type for the scene fog.
+TEST_F(InMatch, ThePauseSetsTheSceneLookOfTheUsersCameraType) {
+    LightSet set = *chrDefaultLightSet();
+    set.fog[0].level = 200;
+    chrApplyLightSet(&set);
+    mcmSettings()->mode = 2;
+    settings()[5] = 1;   // fog scale 0.4
+    fogSetLevel(7);
+    PauseLoad();
+    EXPECT_EQ(fogGetLevel(), 80);
+    PauseUnload();
+    mcmSettings()->mode = 5;   // a camera mode without the scene fog
+    fogSetLevel(7);
+    PauseLoad();
+    EXPECT_EQ(fogGetLevel(), 7);
+    PauseUnload();
+    chrResetLighting();
+}
+
+// The preview model seen from its orbit: the centre spot at the preview's
+// centre, the far goal line above it and the near one below, swapped by half
+// a turn; a higher eye (a wider type) looks down more steeply.
+TEST_F(InMatch, ThePreviewModelIsSeenFromTheOrbitingEye) {
+    const f32 centre[2] = {150.0f, -40.0f};
+    const f32 spot[3] = {0, 0, 0}, far[3] = {0, 0, 5.25f}, near[3] = {0, 0, -5.25f};
+    f32 s[2], f[2], n[2];
+    gmoPreviewModelShow(centre, 0, 0);
+    ASSERT_EQ(gmoPreviewModelProject(spot, s), 1);
+    EXPECT_FLOAT_EQ(s[0], 150.0f);
+    EXPECT_NEAR(s[1], -40.0f, 1e-3);
+    ASSERT_EQ(gmoPreviewModelProject(far, f) + gmoPreviewModelProject(near, n), 2);
+    EXPECT_LT(f[1], s[1]);
+    EXPECT_GT(n[1], s[1]);
+    const f32 lowDrop = n[1] - s[1];
+    gmoPreviewModelShow(centre, 32768, 0);
+    gmoPreviewModelProject(far, f);
+    EXPECT_GT(f[1], s[1]) << "half a turn round: the far line is the near one";
+    gmoPreviewModelShow(centre, 0, 3);
+    gmoPreviewModelProject(near, n);
+    EXPECT_GT(n[1] - s[1], lowDrop);
+    gmoPreviewModelHide();
+    EXPECT_EQ(gmoPreviewModelProject(spot, s), 0) << "nothing shown";
 }
 
 TEST_F(InMatch, HandlerListsStopAtTheTableAndOffPads) {

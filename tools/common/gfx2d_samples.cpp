@@ -223,6 +223,12 @@ std::vector<u8> sampleMenuTextureFile() {
                         {record(20594, texw::k5551, 512, 256, setupCover), txhBuiltinName(20594)}});
 }
 
+// The pause's own copy of the menu parts: the frames of its windows while the
+// menu's texture file has made room for the match.
+std::vector<u8> samplePauseTextureFile() {
+    return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)}});
+}
+
 std::vector<u8> samplePanelTextureFile() {
     return textureFile({{record(20723, texw::k5551, 512, 256, panelPicture), "nl_panels"}});
 }

@@ -1,7 +1,8 @@
 // The loading panels' content: one layout per panel set kind (the sample
 // panel layout), and in every language's
 // text archive the panels' message file (slot 8: round, group and cell texts)
-// and their plate and marker texture (slot 0x49).
+// and their plate and marker texture (slot 0x49); the pause's textures
+// (slots 118, 120 and 8).
 #include "disc.h"
 #include "font_writer.h"
 #include "gfx2d_samples.h"
@@ -34,12 +35,17 @@ void addPanels(mkdisc::Disc& disc) {
     if (!msgw::parseSource(kPanelSource, &blocks, &err)) throw std::runtime_error("panel messages: " + err);
     const std::vector<u8> file = packw::packZlib(msgw::writeMessages(blocks));
     const std::vector<u8> plates = packw::packZlib(g2dw::samplePlateTextureFile());
+    const std::vector<u8> pause = packw::packZlib(g2dw::samplePauseTextureFile());
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);
         if (a.empty()) continue;
         disc.add(a, 0x8, file, "msgpanels.bin");
         disc.add(a, 0x7c, plates, "texpanels.bin");   // texture slot 0x49 in every language
+        disc.add(a, 0x3b, pause, "texpause8.bin");    // texture slot 8: the special match kind's second
     }
+    // Texture slots 118 and 120, one file for every language.
+    disc.add(mkdisc::kCommonSound, 0x289, pause, "texpause.bin");
+    disc.add(mkdisc::kCommonSound, 0x28a, pause, "texpause120.bin");
 }
 
 }  // namespace

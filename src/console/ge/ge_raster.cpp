@@ -185,13 +185,14 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.level = level;
         pend.one = one;
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
-                   u32(l.w) + 2, c.decodedFlat[level]};
+                   u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level]};
     }
     if (pend.bt.img || one) return;
     c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);
     if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
-        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level]);
+        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level], &c.decodedOpaque[level]);
         pend.bt.flat = c.decodedFlat[level];
+        pend.bt.opaque = c.decodedOpaque[level];
     }
 }
 #endif
@@ -257,6 +258,40 @@ bool stripRows(const s64* xs, const s64* ys, int minX, int maxX, int& lo, int& h
 
 // Edges a->b: E(p) = dx (py - ay) - dy (px - ax) >= 0 inside; top and left edges own their pixels.
 struct TriEdge { s64 ax, ay, dx, dy, bias; };
+
+// Per edge, the pixel bound of each row as an exact floor division stepped row by row.
+struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 1 right bound, -1 left bound
+
+// Narrows [xl, xr] to edge t's side on this row and steps t to the next.
+[[gnu::always_inline]] inline void stepEdge(Step& t, s64& xl, s64& xr) {
+    if (t.kind == 0) {
+        if (t.c < 0) { xl = 1; xr = 0; }
+        t.c += t.sc;
+        return;
+    }
+    if (t.kind > 0) xr = std::min(xr, t.q);
+    else xl = std::max(xl, -t.q);
+    t.q += t.sq;
+    t.r += t.sr;
+    if (t.r >= t.d) { t.r -= t.d; ++t.q; }
+}
+
+#if defined(QAL_GE_AVX2)
+// The covered runs of rows [lo, hi] of a large triangle, as the row loop of rasterTriangle finds them, with the
+// edges in registers.
+__attribute__((noinline)) int largeSpans(const Step* st, int lo, int hi, s64 minX, s64 maxX, RowSpan* out) {
+    Step a = st[0], b = st[1], c = st[2];
+    int n = 0;
+    for (int y = lo; y <= hi; ++y) {
+        s64 xl = minX, xr = maxX;
+        stepEdge(a, xl, xr);
+        stepEdge(b, xl, xr);
+        stepEdge(c, xl, xr);
+        if (xl <= xr) out[n++] = {y, int(xl), int(xr - xl + 1)};
+    }
+    return n;
+}
+#endif
 
 }  // namespace
 
@@ -351,7 +386,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     bool one = false;
 #if defined(QAL_GE_AVX2)
     RowFn rowFn = nullptr;
-    int spans = 0;
 #endif
     if (tex) {
         const int k = smp.linear ? 1 : 0;
@@ -453,8 +487,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
     }
     SpanBuf& sb = g_span;
 
-    // Per edge, the pixel bound of each row as an exact floor division stepped row by row.
-    struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 1 right bound, -1 left bound
     Step st[3];
     // Small triangles scan their box with 32-bit edge values instead (no divisions).
     s32 ec[3], exs[3], eys[3];
@@ -501,10 +533,14 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         t.sq = floorDivExact(t.sc, t.d);
         t.sr = t.sc - t.sq * t.d;
     }
-    u64 written = 0;
 #if defined(QAL_GE_AVX2)
-    const WriteState rowWs(c);
+    if (rowFn) {
+        const int spans = largeSpans(st, rowLo, rowHi, minX, maxX, g_spans);
+        if (spans) mutableStats().pixels += u64(rowFn(WriteState(c), g_pending.bt, fp, g_spans, spans));
+        return;
+    }
 #endif
+    u64 written = 0;
     for (int y = rowLo; y <= rowHi; ++y) {
         s64 xl = minX, xr = maxX;
         if (small) {
@@ -534,28 +570,11 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
             xr = x - 1;
 #endif
         } else {
-            for (Step& t : st) {
-                if (t.kind == 0) {
-                    if (t.c < 0) { xl = 1; xr = 0; }
-                    t.c += t.sc;
-                    continue;
-                }
-                if (t.kind > 0) xr = std::min(xr, t.q);
-                else xl = std::max(xl, -t.q);
-                t.q += t.sq;
-                t.r += t.sr;
-                if (t.r >= t.d) { t.r -= t.d; ++t.q; }
-            }
+            for (Step& t : st) stepEdge(t, xl, xr);
         }
         if (xl > xr) continue;
         const int n = int(xr - xl + 1);
         const float fy = float(y) + 0.5f, fx = float(xl) + 0.5f;
-#if defined(QAL_GE_AVX2)
-        if (rowFn) {
-            g_spans[spans++] = {y, int(xl), n};
-            continue;
-        }
-#endif
 #if defined(__SSE2__)
         if (batch) {
             g_frags.n = emitRow(fp, g_frags.n, int(xl), n, y);
@@ -599,9 +618,6 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         float z = pz.c + pz.dx * fx + pz.dy * fy;
         written += u64(out(c, y, int(xl), n, sb.col, z, pz.dx));
     }
-#if defined(QAL_GE_AVX2)
-    if (spans) written += u64(rowFn(rowWs, g_pending.bt, fp, g_spans, spans));
-#endif
     mutableStats().pixels += written;
 }
 

@@ -61,6 +61,7 @@ struct RasterCtx {
     mutable const u32* decoded[8] = {};   // levels decoded for this draw
     mutable u32 decodeCount[8] = {};      // triangles shaded per level before it is decoded
     mutable bool decodedFlat[8] = {};     // a decoded level whose texels are all the same
+    mutable bool decodedOpaque[8] = {};   // a decoded level whose texels all have alpha 255
     mutable bool fixedBatch = false;      // one level, one filter and a batch routine: the same for every triangle
 };
 

@@ -97,10 +97,10 @@ QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) {
 }
 // The 5551 colour bits of eight 8888 colours (alpha bit clear).
 QAL_AVX2 inline __m256i bits5551(__m256i o) {
-    const __m256i m31 = _mm256_set1_epi32(31);
-    const __m256i r5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31), g5 = _mm256_and_si256(_mm256_srli_epi32(o, 11), m31);
-    const __m256i b5 = _mm256_and_si256(_mm256_srli_epi32(o, 19), m31);
-    return _mm256_or_si256(_mm256_or_si256(r5, _mm256_slli_epi32(g5, 5)), _mm256_slli_epi32(b5, 10));
+    // each channel's top five bits in its byte, then r + 32 g and b side by side in 16 bits, then r + 32 g + 1024 b
+    const __m256i c5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), _mm256_set1_epi8(31));
+    const __m256i rg = _mm256_maddubs_epi16(c5, _mm256_set1_epi32(0x00012001));
+    return _mm256_madd_epi16(rg, _mm256_set1_epi32(0x04000001));
 }
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level.
 template <bool Linear>
@@ -260,6 +260,10 @@ QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
     return _mm256_or_si256(o, _mm256_and_si256(d, _mm256_set1_epi32(0x8000)));
 }
 
+// Eight colours with the dither offsets of their pixels added and clamped, as finish8 has them: an offset is added
+// to r, g and b as its positive part (up) and taken away as its negative part (down), in saturating bytes.
+QAL_AVX2 inline __m256i ditherBytes(__m256i o, __m256i up, __m256i down) { return _mm256_subs_epu8(_mm256_adds_epu8(o, up), down); }
+
 // The rows of a triangle, each shaded and written in place eight pixels at a time, with the values
 // emitRow and shadeDecoded8 give them. Depth is tested before texturing: a group whose pixels are all
 // hidden is not shaded. A row's pixels are apart, so a group's reads and writes are runs.
@@ -272,25 +276,44 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const u32 flat = p.flat;
     const float fogDx = p.fogDx;
     // a test that always passes reads no depth
-    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, atest = ws.atest, fog = ws.fog, smooth = p.smooth;
+    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, fog = ws.fog, smooth = p.smooth;
     const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // One colour and one texel: every pixel's colour before fog is the same.
+    const bool sameColour = !smooth && bt.flat;
+    // Colours of alpha 255 on texels of alpha 255 modulate to alpha 255 (fog keeps it): no pixel blends, and the
+    // alpha test has one answer for all.
+    const bool opaque = bt.opaque && (smooth ? p.c[7] == 255.0f && p.dx[7] == 0.0f && p.dy[7] == 0.0f : flat >> 24 == 0xFF);
+    const bool atest = ws.atest && !(opaque && passes(ws.aPass, 0xFF & ws.atMask, ws.atRef));
+    const __m256i colour0 = sameColour ? modulate8(_mm256_set1_epi32(s32(flat)), _mm256_set1_epi32(s32(bt.img[0]))) : _mm256_setzero_si256();
+    // Where the last group of a row may read and write eight pixels whole (those past the row written back as read).
+    const u16* const edramEnd = mem::ptr<u16>(mem::kEdramBase) + (mem::kEdramEnd - mem::kEdramBase) / 2;
     int written = 0;
     for (int r = 0; r < count; ++r) {
     const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
     u16* const frow = ws.frame + u32(y) * u32(p.fbw);
     u16* const zrow = ws.depth + u32(y) * u32(p.zbw);
+    const int whole = (n + 7) & ~7;
+    const bool wide = frow + xl + whole <= edramEnd && (!(ztest || zwrite) || zrow + xl + whole <= edramEnd) &&
+                      (!zwrite || frow + xl + whole <= zrow + xl || zrow + xl + whole <= frow + xl);
     const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
     alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
     for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
     const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
-    const __m256i drow = Dither ? _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + (y & 3) * 4)))
-                                : _mm256_setzero_si256();
+    // groups start eight pixels apart, so each lane keeps its dither column along the row
+    __m256i k = _mm256_setzero_si256(), kUp = k, kDown = k;
+    if constexpr (Dither) {
+        const __m256i drow = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + (y & 3) * 4)));
+        k = _mm256_permutevar8x32_epi32(drow, _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(xl), lane), _mm256_set1_epi32(3)));
+        const __m256i rgb = _mm256_set1_epi32(0x010101), zero = _mm256_setzero_si256();
+        kUp = _mm256_mullo_epi32(_mm256_max_epi32(k, zero), rgb);
+        kDown = _mm256_mullo_epi32(_mm256_max_epi32(_mm256_sub_epi32(zero, k), zero), rgb);
+    }
     for (int i = 0; i < n; i += 8) {
-        const int m = std::min(8, n - i), x0 = xl + i;
+        const int m = std::min(8, n - i), x0 = xl + i, run = wide ? 8 : m;
         const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0), lane);
         const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half);
         auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
@@ -298,40 +321,46 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         __m256i zi = _mm256_setzero_si256(), dz = zi;
         if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
         if (ztest) {
-            dz = loadRun(zrow + x0, m);
+            dz = loadRun(zrow + x0, run);
             live = _mm256_and_si256(live, zLanes.passing(zi, dz));
             if (_mm256_testz_si256(live, live)) continue;
+        } else if (zwrite) {   // pixels the alpha test drops keep their depth
+            dz = loadRun(zrow + x0, run);
         }
-        __m256i tex;
-        if (bt.flat) {
-            tex = _mm256_set1_epi32(s32(bt.img[0]));
+        __m256i o;
+        if (sameColour) {
+            o = colour0;
         } else {
-            const __m256 iw = _mm256_div_ps(one, at(2));
-            tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+            __m256i tex;
+            if (bt.flat) {
+                tex = _mm256_set1_epi32(s32(bt.img[0]));
+            } else {
+                const __m256 iw = _mm256_div_ps(one, at(2));
+                tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+            }
+            __m256i col = _mm256_set1_epi32(s32(flat));
+            if (smooth) {
+                const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
+                const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
+                const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
+                col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+            }
+            o = modulate8(col, tex);
         }
-        __m256i col = _mm256_set1_epi32(s32(flat));
-        if (smooth) {
-            const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
-            const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
-            const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
-            col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
-        }
-        __m256i o = modulate8(col, tex);
         if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
         if (atest) {
             live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
             if (_mm256_testz_si256(live, live)) continue;
         }
-        const __m256i d = loadRun(frow + x0, m);
-        const __m256i k = Dither ? _mm256_permutevar8x32_epi32(drow, _mm256_and_si256(x, _mm256_set1_epi32(3))) : drow;
+        const __m256i d = loadRun(frow + x0, run);
         __m256i px;
         // alpha 255 blends to the source colour itself
-        if (Blend && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
+        if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
             px = finish8<Blend, Dither>(d, o, k);
         else
-            px = finish8<0, Dither>(d, o, k);
-        storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), m);
-        if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), m);
+            px = finish8<0, false>(d, Dither ? ditherBytes(o, kUp, kDown) : o, k);
+        storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
+        if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
         written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
     }
     }

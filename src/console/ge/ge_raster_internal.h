@@ -340,6 +340,7 @@ struct BatchTex {
     const u32* img;   // the level decoded to 8888 with a border of one texel as wrap or clamp has it, or null
     u32 stride;       // its width, w + 2
     bool flat;        // every texel of img is the same: any footprint samples img[0]
+    bool opaque;      // every texel of img has alpha 255
 };
 
 // A test as the lanes that pass each outcome (all ones where it passes).
@@ -524,7 +525,7 @@ extern Pending g_pending;
 // The batch's shading and its set-up (ge_raster_sse2.cpp).
 void flushFrags();
 bool texApart(const RasterCtx& c, const Sampler& smp);
-const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat);
+const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque);
 BatchFn pickBatch(const RasterCtx& c, const Sampler& smp);
 
 // The planes of a batched triangle. A value at the pixel centre (fx, fy) is (c + dy fy) + dx fx,

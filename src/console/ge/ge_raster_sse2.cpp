@@ -291,7 +291,7 @@ struct Decoded {
     u32 rowBytes = 0;
     int w = 0, h = 0;
     u8 fmt = 0;
-    bool swizzle = false, clampU = false, clampV = false, flat = false;
+    bool swizzle = false, clampU = false, clampV = false, flat = false, opaque = false;
     std::vector<u8> bytes;
     std::vector<u32> pal;
     std::vector<u32> img;
@@ -315,7 +315,7 @@ u32 levelSpan(const TexCtx& t, const TexLevel& l) {
 }  // namespace
 
 // Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
-const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat) {
+const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     const TexLevel& l = c.t.lv[lv];
     const bool indexed = c.t.fmt >= TIdx4 && c.t.fmt <= TIdx32;
     const bool cached = c.t.fmt <= TIdx32;   // block-compressed levels are decoded every time
@@ -327,6 +327,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat) {
         if (std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
         if (indexed && std::memcmp(d.pal.data(), c.t.pal, sizeof c.t.pal) != 0) continue;
         *flat = d.flat;
+        *opaque = d.opaque;
         return d.img.data();
     }
     Decoded& d = g_decoded[g_nextDecoded];
@@ -340,6 +341,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat) {
             img[py * stride + px] = texel(c.t, l, u32(wrapCoord(int(px) - 1, int(w), c.t.clampU)), ty);
     }
     d.flat = *flat = std::all_of(img.begin(), img.end(), [&](u32 t) { return t == img[0]; });
+    d.opaque = *opaque = std::all_of(img.begin(), img.end(), [](u32 t) { return t >> 24 == 0xFF; });
     d.data = cached ? l.data : nullptr;
     d.rowBytes = l.rowBytes;
     d.w = l.w, d.h = l.h;

@@ -481,6 +481,68 @@ void transformLit4(const VertexStage& vs, const DVert* d, CVert* out) {
         o.fog = 1.0f;
     }
 }
+
+// Unlit vertices without skinning, with plain texture coordinates (none or 16-bit), 8888 colours or none and
+// 16-bit or float positions, four at a time: decoded as decodeVertex and transformed as transformVertex, each
+// lane in their order, so that the results are the same bits.
+bool unlitFourAtATime(const VertexStage& vs, const VLayout& l) {
+    return !vs.lighting && !l.weights && vs.mapMode == 0 && !l.through && (l.tc == 0 || l.tc == 2) && (l.col == 0 || l.col == 7) &&
+           (l.pos == 2 || l.pos == 3);
+}
+
+void transformUnlit4(const VertexStage& vs, const VLayout& l, const u8* src, u32 size, CVert* out) {
+    alignas(16) float pos[3][4], uv[2][4] = {}, col[4][4];
+    constexpr float k16 = 1.0f / 32768.0f;
+    for (int j = 0; j < 4; ++j) {
+        const u8* p = src + u32(j) * size;
+        for (int i = 0; i < 3; ++i) {
+            if (l.pos == 3) std::memcpy(&pos[i][j], p + l.offP + 4 * i, 4);
+            else pos[i][j] = float(s16(rdU16(p + l.offP + 2 * i))) * k16;
+        }
+        if (l.tc == 2) {
+            uv[0][j] = float(rdU16(p + l.offT)) * k16;
+            uv[1][j] = float(rdU16(p + l.offT + 2)) * k16;
+        }
+        if (l.col == 7) {
+            const u32 c = rdU32(p + l.offC);
+            for (int k = 0; k < 4; ++k) col[k][j] = float((c >> (8 * k)) & 0xFF);
+        } else {
+            for (int k = 0; k < 4; ++k) col[k][j] = vs.matAmb[k];
+        }
+    }
+    auto bc = [](float f) { return _mm_set1_ps(f); };
+    const __m128 p0 = _mm_load_ps(pos[0]), p1 = _mm_load_ps(pos[1]), p2 = _mm_load_ps(pos[2]);
+    auto rowOf = [&](const float* m, int a, int b, int c, int d) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, bc(m[a])), _mm_mul_ps(p1, bc(m[b]))), _mm_mul_ps(p2, bc(m[c]))), bc(m[d]));
+    };
+    const float* m = vs.mvp;
+    __m128 c0 = rowOf(m, 0, 4, 8, 12), c1 = rowOf(m, 1, 5, 9, 13), c2 = rowOf(m, 2, 6, 10, 14), c3 = rowOf(m, 3, 7, 11, 15);
+    __m128 t0 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(uv[0]), bc(vs.su)), bc(vs.ou));
+    __m128 t1 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(uv[1]), bc(vs.sv)), bc(vs.ov));
+    __m128 r = _mm_load_ps(col[0]), g = _mm_load_ps(col[1]);
+    alignas(16) float b[4], a[4], fog[4];
+    _mm_store_ps(b, _mm_load_ps(col[2]));
+    _mm_store_ps(a, _mm_load_ps(col[3]));
+    if (vs.fog) {
+        // std::clamp's order: below 0 gives 0, then above 1 gives 1, anything else (what is not a number too) stays
+        const __m128 f = _mm_mul_ps(_mm_add_ps(rowOf(vs.wv, 2, 5, 8, 11), bc(vs.fog1)), bc(vs.fog2));
+        _mm_store_ps(fog, _mm_min_ps(bc(1.0f), _mm_max_ps(_mm_setzero_ps(), f)));
+    } else {
+        _mm_store_ps(fog, bc(1.0f));
+    }
+    static_assert(offsetof(CVert, u) == 16 && offsetof(CVert, b) == 32 && offsetof(CVert, fog) == 40);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    _MM_TRANSPOSE4_PS(t0, t1, r, g);
+    const __m128 clip[4] = {c0, c1, c2, c3}, rest[4] = {t0, t1, r, g};
+    for (int j = 0; j < 4; ++j) {
+        float* o = &out[j].cx;
+        _mm_storeu_ps(o, clip[j]);
+        _mm_storeu_ps(o + 4, rest[j]);
+        o[8] = b[j];
+        o[9] = a[j];
+        o[10] = fog[j];
+    }
+}
 }  // namespace
 #endif
 
@@ -1168,6 +1230,8 @@ void drawPrimitive(u32 type, u32 count) {
             }
             transformLit4(vs, q, &g_cv[done]);
         }
+    } else if (unlitFourAtATime(vs, l)) {
+        for (; done + 4 <= nv; done += 4) transformUnlit4(vs, l, vp + (minIdx + done) * u32(l.size), u32(l.size), &g_cv[done]);
     }
 #endif
     for (u32 i = done; i < nv; ++i) {

@@ -62,6 +62,12 @@ constexpr u32 kSrcA = 0, kSrcB = 1, kSrcC = 2, kSrcD = 3, kSrcE = 4, kSrcF = 5, 
 void link(u32 src, StatListenerNode* node, u32 fn, const char* entry) {
     GmoStats* s = st(entry);
     if (!s || !fn) return;
+    // Linked again after a restart: one slot, or each post would reach it twice.
+    for (u32 h : s->handlers[src])
+        if (h == fn) {
+            if (node) node->words[0] = src, node->words[1] = fn;
+            return;
+        }
     for (u32& h : s->handlers[src])
         if (!h) {
             h = fn;

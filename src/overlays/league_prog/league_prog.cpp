@@ -30,7 +30,11 @@ int lpoModeFrame() {
     LpoState* s = live("lpoModeFrame");
     if (!s) return 0;
     s->frames++;
-    return gwbGameMode() == GAME_MODE_LEAGUE ? lpoLeagueStep(s) : 0;
+    switch (gwbGameMode()) {
+    case GAME_MODE_LEAGUE: return lpoLeagueStep(s);
+    case GAME_MODE_COMPETITION: return lpoGroupStep(s);
+    default: return 0;
+    }
 }
 
 int lpoProgState() {

@@ -33,6 +33,13 @@ struct LpoLeague {
     u16 points[kLpoLeagueClubs];
 };
 
+// The group match of game mode 14 (league_prog_group.cpp): one match of a
+// five-club group played in full, then back to the main menu.
+struct LpoGroupMatch {
+    u8 step;      // 0 to set up, 1 the match has been handed over
+    u8 pad[3];
+};
+
 struct LpoState {
     s32 progState;
     u32 frames;
@@ -67,10 +74,12 @@ struct LpoState {
     u16 valueIds[kLpoValuePlayers];
     u16 values[kLpoValuePlayers][3];
     LpoLeague league;
+    LpoGroupMatch group;
 };
 
 const StandInFn* lpoFns();
 LpoState* lpoLive(const char* entry);   // null when the programme is not resident
 int lpoLeagueStep(LpoState* s);         // 1 once the league has ended
+int lpoGroupStep(LpoState* s);          // 1 once the group match is over
 
 

@@ -43,6 +43,12 @@ void lpoSetGroup(const LpoStandingRow* rows, const u8 (*results)[kLpoGroupTeams]
 }
 
 void lpoSampleGroup(u32 firstTeam) {
+    u32 teams[kLpoGroupTeams];
+    for (u32 i = 0; i < kLpoGroupTeams; ++i) teams[i] = firstTeam + i;
+    lpoSampleGroupOf(teams, 1);
+}
+
+void lpoSampleGroupOf(const u32* teams, u32 legs) {
     // Four rounds played: every pair has met once.
     static const u8 kFirstLeg[kLpoGroupTeams][kLpoGroupTeams] = {
         {0, 1, 1, 2, 1}, {3, 0, 1, 2, 1}, {3, 3, 0, 1, 2}, {2, 2, 3, 0, 1}, {3, 3, 2, 3, 0}};
@@ -51,8 +57,8 @@ void lpoSampleGroup(u32 firstTeam) {
                                            {0, 1, 1, 2, 5, 6, 4, 3},
                                            {0, 1, 1, 2, 4, 7, 4, 4},
                                            {0, 0, 2, 2, 3, 7, 2, 5}};
-    for (u32 i = 0; i < kLpoGroupTeams; ++i) rows[i].teamId = firstTeam + i;
-    const u8 results[1][kLpoGroupTeams][kLpoGroupTeams] = {};
-    lpoSetGroup(rows, results, 1);
+    for (u32 i = 0; i < kLpoGroupTeams; ++i) rows[i].teamId = teams[i];
+    const u8 results[2][kLpoGroupTeams][kLpoGroupTeams] = {};
+    lpoSetGroup(rows, results, legs >= 2 ? 2 : 1);
     std::memcpy(gResults[0], kFirstLeg, sizeof kFirstLeg);
 }

@@ -29,3 +29,4 @@ u32 lpoStageLegs();                                  // 1 or 2
 // Host control: the group's rows in position order and the result codes [leg][a][b].
 void lpoSetGroup(const LpoStandingRow* rows, const u8 (*results)[kLpoGroupTeams][kLpoGroupTeams], u32 legs);
 void lpoSampleGroup(u32 firstTeam);                  // five clubs from firstTeam on, with a played first leg
+void lpoSampleGroupOf(const u32* teams, u32 legs);   // the same numbers for five given clubs

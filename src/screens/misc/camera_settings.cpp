@@ -17,6 +17,7 @@
 #include "gfx2d/sprite.h"
 #include "runtime/memory_areas.h"
 #include "overlays/game/game_pause.h"
+#include "overlays/game/game_preview.h"
 #include "runtime/game_work.h"
 #include "runtime/sys_utils.h"
 #include "screens/misc/pause_menu.h"
@@ -384,7 +385,9 @@ int camsPreviewStep(s32) {
     askStep(false);
     // The orbit follows the frame and the type.
     gWork.angle = s32((u32(gWork.angle) + 256u) & 0xffffu);
-    arcLay(s32((u32(gWork.angle) + u32(pauseState()->cameraType) * 4096u) & 0xffffu));
+    const s32 at = s32((u32(gWork.angle) + u32(pauseState()->cameraType) * 4096u) & 0xffffu);
+    arcLay(at);
+    gmoPreviewModelShow(gWork.centre, at, pauseState()->cameraType);
     if (gWork.redraw) {
         // A change: the preview starts again with heap 11 closed for it.
         if (!gWork.previewActive) gmoPreviewStart(pauseState()->cameraType);
@@ -413,6 +416,7 @@ int camsClose(s32) {
         marOpenHeap11();
     }
     arcFree();
+    gmoPreviewModelHide();
     gOpen = false;
     gWork = CamsWork{};
     pauseState()->cameraWork = nullptr;
@@ -432,6 +436,7 @@ void camsArc(f32 (*out)[2], s32 from, s32 to, int count, f32 radius, const f32* 
 }
 
 void camsResetForTest() {
+    gmoPreviewModelHide();
     gWork = CamsWork{};
     gOpen = false;
 }

@@ -19,6 +19,7 @@
 #include "match/match_host.h"
 #include "match/match_users.h"
 #include "matchview/match_camera.h"
+#include "menu/box_parts.h"
 #include "menu/button_guide.h"
 #include "menu/menu_task.h"
 #include "menu/pad_events.h"
@@ -28,8 +29,10 @@
 #include "overlays/netlib/netlib_pause.h"
 #include "overlays/training_free/training_free.h"
 #include "overlays/result/result_screen.h"
+#include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 #include "runtime/sys_utils.h"
+#include "players/camera_fog.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
@@ -38,6 +41,7 @@
 #include "screens/misc/result_menu.h"
 #include "screens/setup/ending_queries.h"
 #include "screens/setup/setup_submode.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 #include "stadium/scene_conditions.h"
@@ -146,6 +150,39 @@ s32 PauseSidePad(int side) {
 void PausePadLock() { mnPadEvLockAll(); }
 void PausePadUnlock() { mnPadEvUnlockAll(); }
 
+namespace {
+// The language textures of the pause: 120 and 8 for a special match kind, else 118.
+int pauseTexSlots(int* out) {
+    if (mmsGetSpecialFlagA()) {
+        out[0] = kPauseTexSlotSpecial;
+        out[1] = kPauseTexSlotSpecial2;
+        return 2;
+    }
+    out[0] = kPauseTexSlot;
+    return 1;
+}
+
+// The window frames while the menu is open: the menu parts, made from the
+// pause's own file when the menu's file has gone for the match.
+void partsMake() {
+    if (txhFind(kMnBoxTexture)) return;
+    int slots[2];
+    const int n = pauseTexSlots(slots);
+    for (int i = 0; i < n && !gPause.partsMade; ++i)
+        if (txhFileCreateOne(txhFileFind(langTexFileId(slots[i])), kMnBoxTexture, memGetCurrentHeap()))
+            gPause.partsMade = u8(i + 1);
+}
+
+void partsRelease() {
+    if (!gPause.partsMade) return;
+    int slots[2];
+    pauseTexSlots(slots);
+    txhFileReleaseOne(txhFileFind(langTexFileId(slots[gPause.partsMade - 1])), kMnBoxTexture);
+    gPause.partsMade = 0;
+    lytRebindAllTextures();   // no layout keeps the handle
+}
+}  // namespace
+
 void PauseLoad() {
     if (gPause.menuKind != -1) return;
     fillRects();
@@ -165,12 +202,16 @@ void PauseLoad() {
             cam->focusUser = b[7];
         }
     }
+    pmdSetFogLook(3);
     if (const u8* snd = dbUserDataSoundSettings()) {
         SD_call(snd[0] != 1 ? 0x82000003 : 0x82000004);
         SD_setVolumeCat2(snd[2]);
         SD_setVolumeCat1(snd[4]);
         SD_setVolumeCat0(snd[3]);
     }
+    int slots[2];
+    for (int i = 0, n = pauseTexSlots(slots); i < n; ++i)
+        if (!txhFileFind(langTexFileId(slots[i]))) txhFileLoadKeep(langTexFileId(slots[i]), nullptr);
     if (!lytFind(pauseLayoutId())) lytLoadCur(pauseLayoutId());
     const u32 msg = langFileId(kPauseMessageSlot);
     if (!msgIsLoaded(msg)) msgLoadCur(msg);
@@ -234,7 +275,11 @@ void PauseUnload() {
     if (gPause.layout) lytFreeInst(gPause.layout);
     gPause.layout = nullptr;
     lytUnload(pauseLayoutId());
+    partsRelease();
+    int slots[2];
+    for (int i = 0, n = pauseTexSlots(slots); i < n; ++i) txhFileUnload(langTexFileId(slots[i]));
     mstSetup()->prepDone = 0;   // the next match loads its scene again
+    mstLoadState()->keptMatch = 0;
     gPause.menuKind = gPause.menuKindCopy = -1;
 }
 
@@ -337,6 +382,7 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
         } else {
             rsoScreenSwitch(0);
         }
+        partsMake();
         mnBtnGuidePush();
         return;
     }
@@ -358,6 +404,7 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
         if (saved) gmoUserSideSet(saved->userSide);
     }
     stsSetDrawEnabled(1);
+    partsRelease();
     mnBtnGuidePop();
 }
 

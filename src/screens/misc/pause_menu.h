@@ -13,6 +13,8 @@ struct DbUserSettings;
 
 inline constexpr u32 kPauseLayoutSpecial = 66208, kPauseLayout = 66235;
 inline constexpr u32 kPauseMessageSlot = 25;
+// Language texture slots: 118, or 120 and 8 in a special match kind.
+inline constexpr int kPauseTexSlot = 118, kPauseTexSlotSpecial = 120, kPauseTexSlotSpecial2 = 8;
 inline constexpr u32 kPauseIconTexture = 20275;
 
 struct PauseState {
@@ -45,6 +47,7 @@ struct PauseState {
     s32 previewFrame;
     void* cameraWork;
     u16 menuCountdown;       // the overlay's menu countdown word
+    u8 partsMade;            // the menu parts made from texture file n - 1 of the pause's, 0 none
 };
 
 // A saved match view: the engine's pause flag, value and user side.

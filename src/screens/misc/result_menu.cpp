@@ -13,6 +13,7 @@
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_pause.h"
 #include "overlays/result/result_screen.h"
+#include "players/camera_fog.h"
 #include "players/character_resource.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
@@ -121,6 +122,7 @@ int ResultMain(void*) {
         cameraUpdate();
         if (!fileAllDone() || !ovlIsAreaReady(ovlGetArea(kResultOverlay))) return 0;
         if (!ResultIsFinal()) gmoResultPrepare();
+        if (!ending()) pmdSetFogLook(0);
         gResult.step = 3;
         return 0;
     case 3:

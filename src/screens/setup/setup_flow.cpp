@@ -144,8 +144,10 @@ int startCareerWhenReady() {
 // in; the programme runs it in flow mode 7.
 int startLeagueWhenReady() {
     if (!flowOvlLoad(kLeagueProgOverlay) || !flowOvlLoad(kLeagueWorkOverlay) || !fileAllDone()) return 0;
-    gwbSetGameMode(GAME_MODE_LEAGUE);
-    logf("setup: league chosen");
+    // SQUARE on the row asked for the group match of game mode 14.
+    const bool group = gwbGameMode() == GAME_MODE_COMPETITION;
+    if (!group) gwbSetGameMode(GAME_MODE_LEAGUE);
+    logf("setup: %s chosen", group ? "group match" : "league");
     flowSetMode(0, FLOW_LEAGUE_PROG);
     return 1;
 }
@@ -274,6 +276,13 @@ void flowModeMainMenu() {
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_LEAGUE)) {
         mnSampleMenuClose();
+        mstMenuExitSet(MST_EXIT_COMPETITION);
+        if (mstMenuExitStep()) return;
+    }
+    if (!sloInstalling() && decided < 0 && mnSampleMenuIsOpen() && !mnSampleMenuBusy() &&
+        mnSampleMenuCursor() == int(SLO_ENTRY_LEAGUE) && padAllPressed(0, PSP_CTRL_SQUARE)) {
+        mnSampleMenuClose();
+        gwbSetGameMode(GAME_MODE_COMPETITION);
         mstMenuExitSet(MST_EXIT_COMPETITION);
         if (mstMenuExitStep()) return;
     }
