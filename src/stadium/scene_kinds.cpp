@@ -19,11 +19,12 @@ struct Made {
 Made gMade[kSceneKindObjects];
 int gMadeCount = 0;
 
-// The match scene's objects that depend on the players: the silhouette of
-// match actor 2 (hidden until shown), each side's shirt and each side's
-// first pitch-end object.
+// The match scene's objects that depend on the players: each side's shirt
+// and each side's first pitch-end object. A silhouette (kind 36) copies a
+// whole player and is for the scenes that show one: the match's heaps keep
+// no room for it.
 constexpr SceneKindPlacement kMatchList[] = {
-    {36, 0, {0, 2, 0, 0}}, {37, 0, {0, 0, 0, 0}}, {37, 0, {1, 0, 0, 0}}, {38, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}},
+    {37, 0, {0, 0, 0, 0}}, {37, 0, {1, 0, 0, 0}}, {38, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}},
 };
 SceneKindPlacement gList[kSceneKindObjects];
 int gListCount = [] {

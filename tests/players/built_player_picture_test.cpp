@@ -20,6 +20,8 @@
 #include "players/kit_cache.h"
 #include "players/shirt_text.h"
 #include "stadium/scene_kinds.h"
+#include "players/kit_scene_kinds.h"
+#include "football/match_team_data.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +91,8 @@ struct Seen {
     u32 namePixels = 0, numberPixels = 0;   // drawn pixels of the name's and number's colour
     u32 covered = 0;
     int kindObjects = -1;
-    bool silhouetteOfTwo = false;
+    std::vector<int> kindVariants;
+    int shirtModels[2] = {-1, -1};
     f32 background = 0;
 };
 Seen gSeen;
@@ -136,14 +139,10 @@ u32 pixelsNear(const int r[4], Rgb ink, Rgb other) {
 }
 
 void look() {
-    // the scene's players' objects stand beside the players: actor 2's silhouette hidden
+    // the scene's objects of the players stand beside them: shirts and pitch ends by side
     gSeen.kindObjects = stsKindObjectCount();
-    const SceneKindObject* first = stsKindObject(0);
-    const ModelInstance* copy = first ? first->instance.get() : nullptr;
-    const CharacterRecord* two = chrByIndex(2);
-    const ModelInstance* in2 = two ? two->instance.get() : nullptr;
-    gSeen.silhouetteOfTwo = copy && in2 && copy != in2 && copy->enabled == 0 && copy->partCount == in2->partCount &&
-                            copy->parts.get()[0].model.get() == in2->parts.get()[0].model.get();
+    for (int i = 0; i < gSeen.kindObjects; ++i) gSeen.kindVariants.push_back(stsKindObjectVariant(stsKindObject(i)));
+    for (int side = 0; side < 2; ++side) gSeen.shirtModels[side] = chrShirtModelOfTeam(mtdSideTeamId(side));
     CharacterRecord* c = nullptr;
     for (u32 a = 2; a < 23 && !c; ++a) {
         CharacterRecord* t = chrByIndex(a);
@@ -216,8 +215,12 @@ TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
     ASSERT_TRUE(gSeen.built) << "no outfield player with a composed kit and a number";
     EXPECT_EQ(gSeen.level, 0);
-    EXPECT_EQ(gSeen.kindObjects, 5);
-    EXPECT_TRUE(gSeen.silhouetteOfTwo);
+    ASSERT_EQ(gSeen.kindObjects, 4);
+    // the shirts' model numbers of the sample's two clubs in a warm match, then dry pitch ends
+    EXPECT_EQ(gSeen.kindVariants[0], gSeen.shirtModels[0]);
+    EXPECT_EQ(gSeen.kindVariants[1], gSeen.shirtModels[1]);
+    EXPECT_EQ(gSeen.kindVariants[2], 0);
+    EXPECT_EQ(gSeen.kindVariants[3], 0);
     // the back fills much of the picture
     EXPECT_GT(gSeen.covered, 480u * 272u / 8);
     EXPECT_EQ(gSeen.background, 0.0f);
