@@ -453,6 +453,12 @@ void mchSetKickoffDone() { gKickoffDone = 1; }
 u8 mchGetKickoffDone() { return gKickoffDone; }
 u32 mchGetStepCount() { return run()->stepCount; }
 void mchSetStepCount(u32 v) { run()->stepCount = v; }
+u8** mchFlagPointerTable() {
+    static u8* table[kMchFlagPointers] = {};
+    return table;
+}
+void mchSetEntranceWord(s32 value) { gwbGet()->entranceWord = value; }
+s32 mchGetEntranceWord() { return gwbGet()->entranceWord; }
 s32 mchGetResetWord() { return run()->resetWord; }
 void mchSetResetWord(s32 v) { run()->resetWord = v; }
 void mchSetJointPosX(f32 v) { run()->jointPos[0] = v; }

@@ -27,6 +27,12 @@ void mchSetKickoffDone();
 u8 mchGetKickoffDone();
 u32 mchGetStepCount();
 void mchSetStepCount(u32 v);
+// The match's flag-pointer table: three flag bytes (null: none) the entrance
+// raises as it hands over to the match.
+inline constexpr int kMchFlagPointers = 3;
+u8** mchFlagPointerTable();
+void mchSetEntranceWord(s32 value);
+s32 mchGetEntranceWord();
 s32 mchGetResetWord();
 void mchSetResetWord(s32 v);
 void mchSetJointPosX(f32 v);

@@ -13,6 +13,7 @@
 #include "menu/node_arrays.h"
 #include "menu/pad_events.h"
 #include "menu/scroll_list.h"
+#include "players/menu_models_preview.h"
 #include "sound/sound_front.h"
 
 #include <algorithm>
@@ -60,6 +61,10 @@ void comparePlayers() {
     mnCmpListRefresh(gClubs.compare);
 }
 
+// The club's first outfield player in 3D, in a window beside the comparison.
+constexpr f32 kModelWindow[4] = {150, 26, 80, 72};
+u32 modelPlayer() { return dbSquadPlayerId(TeamId(teamOf(gClubs.index)), 1, 0); }
+
 void showChoice() {
     const int top = gClubs.scroll ? gClubs.scroll->top : 0;
     f32 r[4];
@@ -80,6 +85,7 @@ int onMove(int, int bit, int, int) {
     mnScrollSetCursor(gClubs.scroll, to / kColumns, 0);
     if (gClubs.scroll->top != oldTop) fillPage();
     showChoice();
+    mmsPreviewSetPlayer(teamOf(to), modelPlayer());
     logf("menu: club %u chosen", unsigned(teamOf(to)));
     return 1;
 }
@@ -148,6 +154,7 @@ void mnSampleClubsOpen() {
     mnCmpListSelect(gClubs.compare, 0);
     fillPage();
     showChoice();
+    mmsPreviewOpen(teamOf(gClubs.index), modelPlayer(), kModelWindow);
     // The screen beneath waits while the page is up.
     mnPadEvLockAll();
     for (int bit : {MN_EV_UP, MN_EV_DOWN, MN_EV_LEFT, MN_EV_RIGHT}) mnPadEvSetDecoded(0, bit, MN_PADEV_REPEAT, onMove);
@@ -162,6 +169,7 @@ int mnSampleClubsChosen() { return gClubs.open ? int(teamOf(gClubs.index)) : -1;
 
 void mnSampleClubsFrame() {
     if (!gClubs.open) return;
+    mmsPreviewFrame();
     if (gClubs.panelState == 1) {
         mnFadeInStep(mnNodeSetInst(gClubs.panel));
     } else if (gClubs.panelState == 2 && mnFadeOutStep()) {
@@ -187,8 +195,12 @@ void mnSampleClubsClose() {
     mnArrowBoxDelete(gClubs.arrows);
     txtFree(gClubs.name);
     mnCmpListDelete(gClubs.compare);
+    mmsPreviewClose();
     gClubs = Clubs{};
     logf("menu: clubs closed");
 }
 
-void mnSampleClubsForget() { gClubs = Clubs{}; }
+void mnSampleClubsForget() {
+    gClubs = Clubs{};
+    mmsPreviewForget();
+}

@@ -8,6 +8,7 @@
 struct SpriteList;
 struct Sprite;
 
+inline constexpr u32 kAprSheetFile = 0x1FA00;   // the sample disc's design sheets and blank previews
 inline constexpr u32 kTeamPictureEntries = 20;
 struct TeamPictureCache {
     u16 teams[kTeamPictureEntries];   // 0xFFFF free

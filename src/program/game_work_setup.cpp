@@ -45,7 +45,7 @@ GmoRecords* engineRecords() {
 
 bool engineResident() { return engineRecords() != nullptr; }
 
-u8 logicRate() { return cfgGetRateFlag() ? 25 : 30; }
+u8 logicRate() { return LogicFpsTable[cfgGetRateFlag() ? 1 : 0]; }
 
 // The match-independent start values after the block is cleared: the
 // subsystems' own resets, in their order.

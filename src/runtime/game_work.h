@@ -133,6 +133,9 @@ static_assert(offsetof(MatchRunState, landingX) == 124);
 static_assert(offsetof(MatchRunState, matchOver) == 224);
 
 inline constexpr u32 kGwbSize = 2884;
+// Logic frames a second by frame mode: 30, or 25 with the frame-rate flag.
+inline constexpr u8 LogicFpsTable[2] = {30, 25};
+
 inline constexpr u32 kGwbHeadSize = 544;           // cleared second
 inline constexpr u32 kGwbTailSize = kGwbSize - kGwbHeadSize;  // 2340, cleared first
 
@@ -158,7 +161,8 @@ struct GameWorkBlock {
     u32 matchFlagWords[2];   // per team: bit k for the actor at line-up index k
     u32 elapsedMs;           // match time since the start mark, wrapping
     u32 startMarkMs;
-    u8 headReserved[kGwbHeadSize - 56];
+    s32 entranceWord;        // the match host's; cleared as the entrance ends
+    u8 headReserved[kGwbHeadSize - 60];
     // tail: the run state and the match work
     MatchRunState run;
     u8 tailReserved[kGwbTailSize - sizeof(MatchRunState)];

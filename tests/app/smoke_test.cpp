@@ -246,7 +246,8 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     std::ofstream(dir / "c.pad") << "485 down\n495 down\n505 down\n515 down\n525 cross\n";
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "4500",
+        // The opening match begins with the teams' entrance, as the options ask.
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "5400",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);

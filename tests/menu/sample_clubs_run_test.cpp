@@ -86,3 +86,60 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
 }
 
 }  // namespace
+
+namespace {
+
+// The chosen club's player stands in 3D in the page's window (screen
+// 390-469 x 162-233) once his files are in; nothing of him is drawn round it,
+// and another club's player takes his place when the choice moves.
+TEST(SampleClubsRun, PlayerModelInItsWindow) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n", 700);
+    ASSERT_TRUE(r.ok);
+    const size_t first = r.log.find("menu: model of club 67 shown"), last = r.log.find("menu: model of club 69 shown");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_LT(first, last);
+    const auto inWindow = [](int x, int y) { return x >= 390 && x < 470 && y >= 162 && y < 234; };
+    // 580: the page is up and the model still loading; 590: the model is shown.
+    const auto before = r.shot(580), shown = r.shot(590), later = r.shot(690);
+    int inside = 0, ring = 0, lit = 0;
+    for (int y = 140; y < 264; ++y)
+        for (int x = 360; x < 480; ++x) {
+            const bool changed = before.at(x, y) != shown.at(x, y);
+            (inWindow(x, y) ? inside : ring) += changed;
+            if (inWindow(x, y)) lit += (before.at(x, y) != later.at(x, y));
+        }
+    EXPECT_GT(inside, 100) << "the figure in its window";
+    EXPECT_EQ(ring, 0) << "nothing of it outside";
+    EXPECT_GT(lit, 100) << "the third club's player";
+    // The figure is whole: its rows span most of the window's height.
+    int top = 272, bottom = 0;
+    for (int y = 162; y < 234; ++y)
+        for (int x = 390; x < 470; ++x)
+            if (before.at(x, y) != shown.at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_GT(bottom - top, 50);
+}
+
+}  // namespace
+
+namespace {
+
+// The page's 3D scene gives its memory back: a match played after the page
+// (TRIANGLE out, up to "Play a match") loads and kicks off.
+TEST(SampleClubsRun, AMatchAfterThePageKicksOff) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n640 triangle\n680 up\n690 up\n700 up\n720 cross\n740 cross\n",
+               1400, false, 700);
+    ASSERT_TRUE(r.ok);
+    const size_t shown = r.log.find("menu: model of club 67 shown"), closed = r.log.find("menu: clubs closed"),
+                 kickoff = r.log.find("game: kick-off to team 68");
+    ASSERT_NE(shown, std::string::npos);
+    ASSERT_NE(closed, std::string::npos);
+    ASSERT_NE(kickoff, std::string::npos) << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
+    EXPECT_LT(closed, kickoff);
+}
+
+}  // namespace

@@ -102,6 +102,20 @@ TEST(CharacterMatch, EveryMatchCharacterHoldsItsReadyEntries) {
     EXPECT_EQ(gSeen.bodyKeys[12], 0x1195du);
     EXPECT_EQ(gSeen.bodyKeys[2], u32(kBodyTemplateFile));
     EXPECT_EQ(heads.size(), 4u);
+    // heights (cm) and weights (kg) from the players' data, the keepers the tallest;
+    // the block's bytes 11 and 12 follow the kit model id
+    std::map<u8, int> heights;
+    for (u32 a = 1; a < 23; ++a) {
+        const u8 h = gSeen.looks[a][11], w = gSeen.looks[a][12];
+        EXPECT_GE(h, 160) << a;
+        EXPECT_LE(h, 195) << a;
+        EXPECT_GE(w, 55) << a;
+        EXPECT_LE(w, 98) << a;
+        heights[h]++;
+    }
+    EXPECT_GE(gSeen.looks[1][11], 188);
+    EXPECT_GE(gSeen.looks[12][11], 188);
+    EXPECT_GT(heights.size(), 8u);
     EXPECT_EQ(gSeen.length447, gSeen.anim447);
     EXPECT_GT(gSeen.length447, 0);
 }

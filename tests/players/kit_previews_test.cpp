@@ -7,7 +7,11 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
+#include "kit_sheet_samples.h"
 #include "players/kit_previews.h"
+#include "runtime/file_loader.h"
+
+#include <cstring>
 
 #include <vector>
 
@@ -106,6 +110,52 @@ TEST_F(Previews, BankKitsShowThePiecesOfTheirTeamsPicture) {
     EXPECT_EQ(aprShowTeamKit(list, 68, 3), -1);
     EXPECT_EQ(s->visible, 0);
     sprListFree(list);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample disc's design sheet file through the texture file load: nine
+// 256 x 256 indexed sheets and the blank previews; a parts kit composed from
+// them puts its base and layer colours where the design has them.
+TEST_F(Previews, TheSampleSheetsLoadAndComposeAPartsKit) {
+    const std::vector<u8> file = kitsheet::sheetFile();
+    void* image = memAllocAligned(1, 16, u32(file.size()));
+    ASSERT_NE(image, nullptr);
+    std::memcpy(image, file.data(), file.size());
+    FileLoadResult r{};
+    const s32 heap = 1;
+    std::memcpy(r.callerData, &heap, 4);
+    r.fileId = kAprSheetFile;
+    r.data = mem::addrOf(image);
+    r.size = u32(file.size());
+    txhFileOnLoaded(&r);
+    for (u32 k = 0; k < kitsheet::kSheets; ++k) {
+        TexHandle* h = txhFind(kitsheet::kFirstSheet + k);
+        ASSERT_NE(h, nullptr) << k;
+        EXPECT_EQ(txhGetWidth(h), 256);
+        EXPECT_EQ(txhGetHeight(h), 256);
+        EXPECT_EQ(txhGetPixelKind(h), 2);
+    }
+    for (u32 id : kitsheet::kPreviewIds) ASSERT_NE(txhFind(id), nullptr) << id;
+    // base design 0 (cell 96) red, layers 1-4 of design 0 (stripes two wide) white
+    u8 record[88] = {};
+    const u16 red = 0x801F, white = 0xFFFF;
+    std::memcpy(record, &red, 2);
+    for (int e = 1; e <= 4; ++e) std::memcpy(record + 2 * e, &white, 2);
+    aprComposeShirt(record, 0, 20212);
+    const int base = pixel(20212, 32, 30), layer = pixel(20212, 34, 30);
+    EXPECT_GE(base, 40);
+    EXPECT_LT(base, 76);
+    EXPECT_GE(layer, 76);
+    EXPECT_LT(layer, 220);
+    EXPECT_EQ(pixel(20212, 1, 30), 0) << "beside the shirt";
+    const u8* clut = txmGetClut(txmFind(20212));
+    EXPECT_GT(clut[4 * base], 150);       // red, shaded down the shirt
+    EXPECT_LT(clut[4 * base + 1], 40);
+    EXPECT_EQ(clut[4 * base + 3], 255);   // opaque
+    EXPECT_GT(clut[4 * layer + 1], 150);  // white
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "football/db_rig.h"
 
+#include "net/online.h"
+#include "net/session_data.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/main_menu.h"
@@ -36,6 +38,33 @@ TEST_F(MainMenu, AnUnknownRequestStaysInTheMenu) {
         EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU) << request;
         EXPECT_EQ(mstMenuExit(), request);
     }
+}
+
+// The network ways out: the online session begins of its kind in its flow
+// mode; the session mode waits for the Now-Loading screen.
+TEST_F(MainMenu, TheNetworkRequestsLeaveForTheirSessions) {
+    struct {
+        u16 request;
+        s32 flow, kind;
+    } cases[] = {{MST_EXIT_ONLINE, FLOW_ONLINE_A, 0}, {MST_EXIT_ONLINE_B, FLOW_ONLINE_B, 2}};
+    for (auto c : cases) {
+        flowSetMode(0, FLOW_MAIN_MENU);
+        onlSetMatchOption1(1);
+        mstMenuExitSet(c.request);
+        EXPECT_EQ(mstMenuExitStep(), 1) << c.request;
+        EXPECT_EQ(flowGetMode(0), c.flow);
+        EXPECT_EQ(onlGetKind(), c.kind);
+        EXPECT_EQ(onlGetMatchOption1(), 0);
+        EXPECT_EQ(mstMenuExit(), 0);
+        onlSetOnline(0);
+    }
+    flowSetMode(0, FLOW_MAIN_MENU);
+    sessSetStartWord(5);
+    mstMenuExitSet(MST_EXIT_NET_SESSION);
+    EXPECT_EQ(mstMenuExitStep(), 0) << "no Now-Loading screen yet";
+    EXPECT_EQ(flowGetMode(0), FLOW_MAIN_MENU);
+    EXPECT_EQ(sessGetStartWord(), 5);
+    mstMenuExitSet(0);
 }
 
 // A backed-out match comes back to the screen its return kind asks for, with

@@ -6,6 +6,7 @@
 #include "football/user_data.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
+#include "screens/setup/entrance.h"
 #include "screens/setup/match_prepare.h"
 #include "screens/setup/setup_flow.h"
 
@@ -116,6 +117,19 @@ TEST_F(Prepare, CupCompetitionsPlayBallNine) {
         mstApplyModeMatchParams();
         EXPECT_EQ(mstSetup()->ball, 9) << int(comp);
     }
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+}
+
+// The entrance follows the options' byte 15 in every mode, the exhibition too.
+TEST_F(Prepare, TheEntranceFollowsTheOptionsByte) {
+    for (u8 mode : {u8(GAME_MODE_EXHIBITION), u8(GAME_MODE_CUP)})
+        for (u8 on : {u8(0), u8(1)}) {
+            gwbSetGameMode(mode);
+            dbUserDataMatchOptions()[15] = on;
+            mstApplyModeMatchParams();
+            EXPECT_EQ(mstSetup()->entranceOn, on);
+            EXPECT_EQ(mstEntranceDecide(), on) << int(mode);
+        }
     gwbSetGameMode(GAME_MODE_EXHIBITION);
 }
 

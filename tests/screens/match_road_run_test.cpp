@@ -20,7 +20,7 @@ namespace {
 struct Seen {
     u32 cross = 0, triangle = 0;        // frames the page is answered
     u32 pageFrame = 0;                   // the page is up (step 3 of the loading)
-    u32 mode5Frame = 0, mode9Frame = 0, menuAgainFrame = 0;
+    u32 mode5Frame = 0, mode9Frame = 0, menuAgainFrame = 0;   // mode9Frame: the match or its entrance
     u32 loadingFramesInMode5 = 0;        // Now-Loading up after the page
     bool preparedBeforeMode5 = false;
     bool keepMusicSeen = false;
@@ -54,7 +54,8 @@ void hook(u32 frame) {
     if (mode == FLOW_MATCH_PREP && l->loadStepNo >= 4 && l->loadStepNo <= 5 && mnNowLoadingIsActive())
         gSeen.loadingFramesInMode5++;
     if (mode == FLOW_MATCH_PREP && mstKeepMusicGet()) gSeen.keepMusicSeen = true;
-    if (mode == FLOW_MATCH && !gSeen.mode9Frame) gSeen.mode9Frame = frame;
+    // The sample options put the teams' entrance before the match.
+    if ((mode == FLOW_MATCH || mode == FLOW_ENTER) && !gSeen.mode9Frame) gSeen.mode9Frame = frame;
     if (gSeen.mode5Frame && mode == FLOW_MAIN_MENU && !gSeen.menuAgainFrame) gSeen.menuAgainFrame = frame;
     if (gSeen.menuAgainFrame && frame == gSeen.menuAgainFrame + 40) {
         gSeen.teamsBack[0] = mstSetup()->teamId[0];

@@ -5,6 +5,8 @@
 
 #include "console/wlan.h"
 #include "gfx2d/sprite.h"
+#include "gfx3d/model_passes.h"
+#include "match/match_host.h"
 #include "menu/menu_task.h"
 #include "menu/now_loading.h"
 #include "runtime/flow_state.h"
@@ -14,6 +16,9 @@
 #include "screens/setup/overlay_picture.h"
 #include "screens/setup/scene_table.h"
 #include "screens/setup/setup_helpers.h"
+#include "stadium/scene_conditions.h"
+
+#include <span>
 
 namespace {
 
@@ -94,12 +99,19 @@ TEST_F(Sequences, FlowModeFourteenReturnsByItsFocus) {
     EXPECT_EQ(mstEndingScene()[0] + mstEndingScene()[1], 0);
 }
 
-TEST_F(Sequences, TheEndingPlaysLetterBoxed) {
+TEST_F(Sequences, TheEndingPlaysLetterBoxedInTheStadium) {
     flowSetMode(0, FLOW_ENDING);
+    mdiSet3dOn(0);
+    stsSetDrawEnabled(0);
+    stsSetEffectsEnabled(0);
     mstEndingPhaseSet(7);
     flowModeEnding();
     EXPECT_EQ(mstEndingPhase(), 8);
     EXPECT_NE(mnNowLoadingCinescoTask(), nullptr);
+    EXPECT_EQ(mdiIs3dOn(), 1);
+    EXPECT_EQ(stsConditions()->drawEnabled, 1);
+    EXPECT_EQ(stsConditions()->effectsEnabled, 1);
+    EXPECT_EQ(stsConditions()->updateFlag, 1);
     mstEndingPhaseSet(11);
     flowModeEnding();
     EXPECT_EQ(mnNowLoadingCinescoTask(), nullptr);
@@ -115,6 +127,25 @@ TEST_F(Sequences, TheEntranceWaitsInTheTrainingModes) {
         EXPECT_EQ(mstEntranceWords()[0], 11);
         EXPECT_EQ(mstEntranceWords()[1], 2);
     }
+}
+
+// The hand-over raises the first and third flags the match names (the second
+// stays), passes over empty entries and clears the entrance word.
+TEST_F(Sequences, TheEntranceHandsOverWithTheMatchsFlags) {
+    u8 flags[2] = {0, 0};
+    u8** table = mchFlagPointerTable();
+    table[0] = &flags[0];
+    table[1] = &flags[1];
+    table[2] = nullptr;
+    mchSetEntranceWord(5);
+    flowSetMode(0, FLOW_ENTER);
+    flowSetMode(1, 8);
+    flowModeEnter();
+    EXPECT_EQ(flags[0], 1);
+    EXPECT_EQ(flags[1], 0);
+    EXPECT_EQ(mchGetEntranceWord(), 0);
+    EXPECT_EQ(flowGetMode(0), FLOW_MATCH);
+    for (u8*& p : std::span(table, kMchFlagPointers)) p = nullptr;
 }
 
 TEST_F(Sequences, SceneSlotsOutsideTheTableAreSpares) {

@@ -7,6 +7,10 @@
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/side_select.h"
 #include "support/console_rig.h"
+#include "gfx2d/layout.h"
+#include "menu/meter.h"
+#include "menu_screen_samples.h"
+#include "runtime/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +127,18 @@ TEST_F(Sides, MainPadAndControllerRecords) {
     EXPECT_EQ(cselMainPad(), 1);
     gwbSetGameMode(GAME_MODE_TRAINING);
     EXPECT_EQ(cselMainPad(), 0);
+    // The pad that paused, while the pause is a user's and the pad is there.
+    MatchRunState& run = gwbGet()->run;
+    run.pausePad = 1;
+    for (s8 state : {s8(1), s8(3)}) {
+        run.pauseState = state;
+        EXPECT_EQ(cselMainPad(), state == 1 ? 1 : 0) << int(state);
+    }
+    gMask = 0;
+    run.pauseState = 1;
+    EXPECT_EQ(cselMainPad(), 0) << "a paused pad that went";
+    run.pauseState = 0;
+    run.pausePad = 0;
 }
 
 TEST_F(Sides, PadsComeAndGo) {
@@ -328,6 +344,37 @@ TEST_F(SidesDb, ControllerRecordsAreClamped) {
     EXPECT_EQ(c[0], 4);
     EXPECT_EQ(c[2], 2);
     EXPECT_EQ(c[3], 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen on the disc's layout: one level meter a pad, its bar the level
+// over 10, shown with the pad's level page only.
+TEST_F(Sides, LevelMetersFollowTheLevels) {
+    lytResetLists();
+    const auto bytes = lytw::oneLayout(lytw::sideSelectLayoutText());
+    void* block = memAllocAny(u32(bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    ASSERT_NE(lytRegister(66673, block, u32(bytes.size()), memGetCurrentHeap()), nullptr);
+    cselDefaults();
+    u(0).level = 7;
+    u(1).level = 10;
+    u(0).page = CSEL_LEVEL;
+    cselScreenBuild();
+    cselScreenDraw();
+    for (int p = 0; p < 8; ++p) ASSERT_NE(cselLevelMeter(p), nullptr) << p;
+    EXPECT_FLOAT_EQ(mnMeterScale(cselLevelMeter(0)), 0.7f);
+    EXPECT_FLOAT_EQ(mnMeterScale(cselLevelMeter(1)), 1.0f);
+    EXPECT_TRUE(cselLevelMeter(0)->bar->visible);
+    EXPECT_FALSE(cselLevelMeter(1)->bar->visible) << "pad 1 is not on its level page";
+    u(0).level = 0;
+    cselScreenDraw();
+    EXPECT_FLOAT_EQ(mnMeterScale(cselLevelMeter(0)), 0.0f);
+    cselScreenClose();
+    EXPECT_EQ(cselLevelMeter(0), nullptr);
+    lytUnload(66673);
 }
 
 }  // namespace

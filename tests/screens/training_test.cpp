@@ -104,11 +104,14 @@ TEST_F(Training, GameOptionsExistOnlyUnderFreeTraining) {
     mstOptWord1Set(6);
     EXPECT_EQ(mstOptWord1Get(), 6);
     EXPECT_EQ(gmoOptionWordGet(1), 6);
-    // With the match running the clock follows: ten minutes at 30 logic frames.
-    gwbGet()->logicFrameRate = 30;
+    // With the match running the clock follows the frame mode's logic rate.
     gwbGet()->run.runFlag = 1;
-    mstOptTimeSet(10);
-    EXPECT_EQ(gmoMatchClock(), 30);
+    for (s32 frameMode : {0, 1}) {
+        gwbGet()->frameMode = frameMode;
+        mstOptTimeSet(10);
+        EXPECT_EQ(gmoMatchClock(), frameMode ? 25 : 30);
+    }
+    gwbGet()->frameMode = 0;
     gwbGet()->run.runFlag = 0;
 }
 

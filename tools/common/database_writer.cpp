@@ -53,6 +53,8 @@ std::vector<u8> playerRecord(const Player& p) {
     a[28] = u8((p.weakFoot & 7) << 3);
     a[29] = u8((p.sidePref & 3) << 6 | (p.weakFoot & 7) << 3 | (p.recovery & 7));
     if (p.aptitude) a[p.position == 0 ? 2 : p.position + 1u] |= 0x80;
+    a[36] = u8(p.height & 0x7f);
+    a[37] = u8(p.weight & 0x7f);
     if (p.hasLook)
         for (u32 b = 38; b < 72; ++b)
             if (b < 59 || b > 62) a[b] = p.look[b - 36];
@@ -253,6 +255,7 @@ void Image::setStadiumName(u32 n, const std::string& name) {
 void Image::setUserDefaults(u8 dataLanguage, u8 systemLanguage, const std::string& profile) {
     u8* u = slot(0);
     u[720 + 1] = 2;        // match option level
+    u[720 + 15] = 1;       // the teams come out before the match
     u[776 + 5] = 2;        // camera type 2, zoom 0
     u[776 + 7] = 8;        // the camera locks on no user
     u[776 + 20] = 1;       // autosave on

@@ -29,6 +29,8 @@ struct Player {
     u8 strongFoot = 0;       // ability byte 0 bit 0
     u8 weakFoot = 0;         // frequency (byte 29 bits 3-5) and accuracy (byte 28 bits 3-5)
     u8 recovery = 0;         // ability byte 29 bits 0-2
+    u8 height = 0;           // ability byte 36 bits 0-6: centimetres above 148
+    u8 weight = 0;           // ability byte 37 bits 0-6: kilograms
     // The look, ability bytes 38-58 and 63-71 (look[k - 36]); bytes 36-37
     // (height, weight) and 59-62 stay as the other fields leave them.
     bool hasLook = false;

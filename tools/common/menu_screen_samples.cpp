@@ -126,7 +126,22 @@ std::string sideSelectLayoutText() {
     }
     t += std::string("scene 0 0 310\nquad 0 0 0 8 14 ") + kBar + "\n";
     t += std::string("scene 0 0 310\nquad 0 0 0 8 14 ") + kStrip + "\n";
-    t += "anim 0 0:1\nanim 0 1:1 2:1\nend\n";
+    // The level meters' track and bar, grown rightwards from the origin.
+    t += std::string("scene 0 0 305\nquad 0 0 0 60 6 ") + kStrip + "\n";
+    t += std::string("scene 0 0 300\nquad 0 0 0 60 6 ") + kBar + "\n";
+    t += "anim 0 0:1\nanim 0 1:1 2:1\nanim 0 3:1\nanim 0 4:1\nend\n";
+    return t;
+}
+
+// Thin rules above and below the 5 x 4 grid of names (the names stand on the
+// menu's own backdrop); anchors 0-2 place the group instances, 3 the name line.
+std::string teamSelectLayoutText() {
+    std::string t = "layout\ntexture mn_parts\n";
+    t += std::string("scene 0 0 320\nquad 0 -220 -46 440 3 ") + kStrip + "\n";
+    t += std::string("quad 0 -220 63 440 2 ") + kStrip + "\n";
+    for (int n = 0; n < 3; ++n) t += fmt("anchor %d %d -60 100 14\n", n, -200 + 140 * n);
+    t += "anchor 3 -200 72 400 18\n";
+    t += "anim 0 0:1\nend\n";
     return t;
 }
 

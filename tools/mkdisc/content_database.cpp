@@ -2,6 +2,7 @@
 // player-name alias file. Every name is invented.
 #include "database_writer.h"
 #include "disc.h"
+#include "kit_sheet_samples.h"
 #include "football/formations.h"
 #include "sample_players.h"
 #include "overlays/database/database_lang.h"
@@ -70,6 +71,9 @@ void sampleLook(dbw::Player& p, u32 team, u32 slot) {
     for (u8 k = 0; k < 6; ++k) set(u8(22 + k), n >> (k % 3) & 1);
     for (u8 w = 0; w < 15; w += 5) set(u8(28 + w), n % 3);
     set(29, n / 24 % 8);
+    // 160-195 cm, keepers the tallest; 55-98 kg, heavier with the height
+    p.height = u8(p.position == 0 ? 40 + n % 8 : 12 + (n * 7) % 30);
+    p.weight = u8(p.height + 43 + n % 9);
 }
 
 std::string playerName(u32 id) { return std::string(kFirst[id % 23]) + " " + kLast[(id * 7 + id / 23) % 23]; }
@@ -207,6 +211,8 @@ void addDatabase(mkdisc::Disc& disc) {
         b[51] = 5, b[52] = 5, b[53] = 6;
         b[54] = 1, b[55] = outfield ? 2 : 1, b[56] = 0, b[57] = 1;
         wrU16(b + 80, 0xffff);
+        // its colours are opaque: the menus' previews are tinted with them, alpha and all
+        for (u32 e = 0; e < 23; ++e) b[2 * e + 1] |= 0x80;
     }
     // Sixteen more clubs (teams 72-87) with squads of 18, so that a league of
     // twenty clubs can be drawn from the data; their players speak no names.
@@ -244,6 +250,16 @@ void addDatabase(mkdisc::Disc& disc) {
     }
     disc.add(mkdisc::kCommonText, kImageIndex, packw::packZlib(img.bytes()), "database.bin");
     disc.add(mkdisc::kCommonText, kAliasIndex, dbw::aliasFile(aliases), "name_alias.bin", false);
+    // The sample clubs' kit pictures (language texture slots 540-560), in their kits' colours.
+    for (u32 k = 0; k < kitsheet::kPictureClubs; ++k) {
+        kitsheet::KitColours kits[4];
+        for (u32 i = 0; i < 4; ++i) {
+            const u8* r = img.kitRecord(67 + k, i);
+            kits[i] = {u16(r[0] | r[1] << 8), u16(r[2] | r[3] << 8), u16(r[4] | r[5] << 8)};
+        }
+        disc.addCategory(3, 0x33 + 540 + k, packw::packZlib(kitsheet::pictureFile(kitsheet::kFirstPicture + k, kits)),
+                         "kit_picture_" + std::to_string(67 + k) + ".bin");
+    }
 
     // Language data: the default copies of the tables, and the per-team tables.
     auto slice = [&](u32 slot, u32 size) { return std::vector<u8>(img.slot(slot), img.slot(slot) + size); };

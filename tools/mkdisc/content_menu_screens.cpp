@@ -1,7 +1,8 @@
 // The menu screens' content: the Now-Loading plates, the letter box, the
 // jukebox line and the replay panel layouts; the options screens' layouts,
 // their layout group, message files (slots 20 and 27) and language texture
-// file (slot 146) in every language's text archive; the side select's layout.
+// file (slot 146) in every language's text archive; the side and team selects'
+// layouts.
 #include "disc.h"
 #include "font_writer.h"
 #include "gfx2d_samples.h"
@@ -68,6 +69,7 @@ void addMenuScreens(mkdisc::Disc& disc) {
     layout(0x10470, lytw::soundSettingsLayoutText(), "optsound.bin");
     layout(0x1046f, lytw::screenPosLayoutText(), "optscreenpos.bin");
     layout(0x10471, lytw::sideSelectLayoutText(), "sideselect.bin");
+    layout(0x10459, lytw::teamSelectLayoutText(), "teamselect.bin");
     disc.add(mkdisc::kCommonText, 0x0478, packw::packZlib(lytw::menuScreenLayoutGroup()), "optgroup.bin");
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);

@@ -7,6 +7,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/match_image_slots.h"
+#include "gfx3d/model_passes.h"
 #include "match/match_actors.h"
 #include "menu/now_loading.h"
 #include "overlays/ending/ending_run.h"
@@ -18,6 +19,7 @@
 #include "runtime/overlay.h"
 #include "screens/misc/pause_menu.h"
 #include "sound/crowd_director.h"
+#include "stadium/scene_conditions.h"
 #include "sound/sound_director.h"
 
 #include <algorithm>
@@ -210,6 +212,11 @@ void flowModeEnding() {
     case 7:
         mldMatchSetup();
         gmoFlowSet(1, 0);
+        // The award scene is drawn in the stadium: 3D and the scene's switches on.
+        mdiSet3dOn(1);
+        stsSetDrawEnabled(1);
+        stsSetEffectsEnabled(1);
+        stsSetUpdateFlag();
         // the ending plays letter-boxed
         mnNowLoadingCinescoStart();
         s->phase = 8;

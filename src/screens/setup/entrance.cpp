@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "football/match_conditions.h"
+#include "match/match_host.h"
 #include "matchview/match_camera.h"
 #include "menu/screen_transition.h"
 #include "overlays/enter/enter.h"
@@ -49,7 +50,7 @@ void mstEnterCamStart(int a) {
 // The exhibition match keeps its entrance whatever the options say.
 int mstEntranceDecide() {
     if (sysIsNetSession()) return 0;
-    return mstSetup()->entranceOn || gwbGameMode() == GAME_MODE_EXHIBITION ? 1 : 0;
+    return mstSetup()->entranceOn ? 1 : 0;
 }
 
 void flowModeEnter() {
@@ -115,9 +116,12 @@ void flowModeEnter() {
         step = 8;
         [[fallthrough]];
     case 8:
+        for (int i : {0, 2})
+            if (u8* flag = mchFlagPointerTable()[i]) *flag = 1;
         step = 9;
         [[fallthrough]];
     case 9:
+        mchSetEntranceWord(0);
         setStep(0);
         flowSetMode(2, 0);
         cndSetMatchFlag(0);

@@ -4,7 +4,10 @@
 #include "football/mode_word.h"
 #include "football/save_dialog.h"
 #include "gfx3d/volatile_memory.h"
+#include "match/match_players.h"
 #include "net/adhoc_core.h"
+#include "net/online.h"
+#include "net/session_data.h"
 #include "net/save_request.h"
 #include "overlays/select/select_leave.h"
 #include "players/character_resource.h"
@@ -21,10 +24,12 @@
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
 #include "screens/setup/match_load.h"
+#include "screens/setup/kit_choice.h"
 #include "screens/setup/match_prepare.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/setup_services.h"
 #include "sound/bgm.h"
+#include "sound/match_sound_mode.h"
 #include "sound/sound_front.h"
 
 namespace {
@@ -161,9 +166,39 @@ int mstMenuExitStep() {
     case MST_EXIT_START_HUB:
         if (mstMenuStartHubStep()) return 1;
         break;
+    case MST_EXIT_ONLINE:
+        if (!leaveBranch()) break;
+        if (onlGetMatchOption2() == 0) {
+            onlSessionBegin(0);
+            onlSetMatchOption2(0);
+        } else {
+            // A rematch: the same pair, prepared again before the session.
+            mstSetDerbyLevel(s->teamId[0], s->teamId[1]);
+            mchSetupMatchSquads();
+            kitChooseAll();
+            msndSetupForMode();
+            onlSessionBegin(0);
+            onlSetMatchOption2(1);
+        }
+        onlSetMatchOption1(0);
+        flowSetMode(0, FLOW_ONLINE_A);
+        bgmPlaylistStop();
+        return 1;
+    case MST_EXIT_ONLINE_B:
+        if (!leaveBranch()) break;
+        onlSessionBegin(2);
+        flowSetMode(0, FLOW_ONLINE_B);
+        bgmPlaylistStop();
+        return 1;
     case MST_EXIT_SESSION:
         if (!leaveBranch()) break;
         flowSetMode(0, FLOW_MULTI_SESSION);
+        bgmPlaylistStop();
+        return 1;
+    case MST_EXIT_NET_SESSION:
+        if (!mnNowLoadingIsShown() || !leaveBranch()) break;
+        sessSetStartWord(0);
+        flowSetMode(0, FLOW_NET_SESSION);
         bgmPlaylistStop();
         return 1;
     case MST_EXIT_START_MATCH:

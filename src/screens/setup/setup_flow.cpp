@@ -45,6 +45,7 @@
 #include "screens/setup/match_load.h"
 #include "screens/setup/training.h"
 #include "screens/setup/match_start.h"
+#include "screens/setup/setup_helpers.h"
 #include "screens/setup/team_select_road.h"
 #include "screens/setup/setup_services.h"
 #include "screens/setup/pad_sides.h"
@@ -76,6 +77,7 @@ MenuScreen gScreen = kNoScreen;
 MenuScreen gScreenWanted = kNoScreen;
 bool gEntered = false;   // this visit's re-entry is done
 u32 gLastMenuRefresh = 0;
+bool gTeamTablesAsked = false;
 constexpr u32 kVisitGap = 4;   // refreshes
 
 void loadScreenResources() {
@@ -364,9 +366,14 @@ int mstEntranceShowFrame() {
     return done && !crwdEntryHold() ? 1 : 0;
 }
 
-void mstPrepReset() {}
+// The team tables of language file 1 load once a run, while the start hub
+// first leaves the title: the loader is idle then, so nothing that waits for
+// it later waits longer.
+void mstPrepReset() { gTeamTablesAsked = false; }
 void mstDataSetHook() {}
-void mstHubHook() {}
+void mstHubHook() {
+    if (!gTeamTablesAsked) gTeamTablesAsked = mstLangSlotsSetUp() != 0;
+}
 int mstPrepCheck() { return 0; }
 void mstMatchSetupHook() {}
 u32 mstMenuFrames() { return gMenuFrames; }

@@ -295,6 +295,9 @@ void cselFillNames(CselUser* r) {
 }
 
 int cselMainPad() {
+    // A user who paused the match keeps the screens he opens from the pause.
+    const MatchRunState& run = gwbGet()->run;
+    if (run.pauseState == 1 && padConnected(run.pausePad)) return run.pausePad;
     const int m = mode();
     if (m == GAME_MODE_TRAINING || m == GAME_MODE_CAREER || blockBMode(m)) return 0;
     const u32 mask = u32(connectedMask());

@@ -119,3 +119,5 @@ void cselMarkAnchors(int pad, s32* left, s32* right);
 int cselSingleUserCheck();
 // The anchor mark n (pad n left, pad n - 8 right) was last placed on; -1 off.
 s32 cselMarkShownAt(int mark);
+struct MnMeter;
+MnMeter* cselLevelMeter(int pad);   // the pad's level meter while the screen is built

@@ -8,6 +8,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
 #include "menu/help_window.h"
+#include "menu/meter.h"
 #include "menu/screen_transition.h"
 #include "overlays/select1/scene_toolkit.h"
 #include "overlays/select1/select1.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr u32 kLayout = 66673;
 constexpr int kBasePart = 0, kMarkPart = 1;
+constexpr int kMeterBackPart = 2, kMeterBarPart = 3;
+constexpr s32 kMaxLevel = 10;
 constexpr int kIconFont = 38;
 
 struct Scene {
@@ -43,6 +46,7 @@ struct Scene {
     s32 at[16];          // the anchor each mark stands on, -1 off
     TextObj* icon[8];    // the pads' labels, grey while absent
     TextObj* level[8];   // the level numbers, on the level page
+    MnMeter* meter[8];   // the levels as bars beside them
     TextObj* help;       // the help line of the main user's page
     int built;
 };
@@ -194,6 +198,14 @@ void cselScreenBuild() {
         const f32 pos[3] = {0, 0, 300};
         gScene.icon[p] = txtNewAuto(kIconFont, pos, label);
         gScene.level[p] = txtNewAuto(kIconFont, pos, "");
+        // The meter stands right of its number, on the pad's row of the level column.
+        S1oPlace a{};
+        if (gScene.base && s1oObjGetPlace(gScene.base, &a, 58 + p)) {
+            const MnMeterDesc d{s32(a.x) + 12, s32(a.y) + 4, cselUsers()[p].level, kMaxLevel, kLayout,
+                                kMeterBackPart, kMeterBarPart, -1, 0};
+            gScene.meter[p] = Mn_MeterInit(&d);
+            Mn_MeterSetVisible(gScene.meter[p], 0);
+        }
     }
     const f32 helpPos[3] = {-200, 104, 300};
     gScene.help = txtNewAuto(kIconFont, helpPos, "");
@@ -219,6 +231,10 @@ void cselScreenDraw() {
     // The pads' labels stand between the two side columns of their side.
     static constexpr u8 kGrey[4] = {160, 160, 160, 255}, kWhite[4] = {255, 255, 255, 255};
     for (int p = 0; p < kCselUsers; ++p) {
+        if (MnMeter* m = gScene.meter[p]) {
+            Mn_MeterSetValue(m, cselUsers()[p].level);
+            Mn_MeterSetVisible(m, cselUsers()[p].page == CSEL_LEVEL ? 1 : 0);
+        }
         if (!gScene.icon[p]) continue;
         const int v = cselUsers()[p].side;
         const int first = centre(v) ? p + 10 : v < 0 ? p + 2 : p + 18;
@@ -260,11 +276,14 @@ void cselScreenClose() {
         if (t) txtFree(t), t = nullptr;
     for (TextObj*& t : gScene.level)
         if (t) txtFree(t), t = nullptr;
+    for (MnMeter*& m : gScene.meter)
+        if (m) Mn_MeterDelete(m), m = nullptr;
     if (gScene.help) txtFree(gScene.help), gScene.help = nullptr;
     gScene.built = 0;
 }
 
 s32 cselMarkShownAt(int mark) { return mark >= 0 && mark < 16 ? gScene.at[mark] : -1; }
+MnMeter* cselLevelMeter(int pad) { return pad >= 0 && pad < kCselUsers ? gScene.meter[pad] : nullptr; }
 
 namespace {
 // The leave's question: 0 go on, -1 still open, 1 back to the input step.

@@ -107,6 +107,7 @@ MnTsWork* Mn_Ts_Init(int kind, int pad, const f32* rect) {
     static constexpr u8 kColours[8] = {128, 128, 128, 255, 255, 255, 255, 255};
     std::memcpy(w->colour, kColours, 8);
     if (LayoutRes* l = lytFind(kTsLayout)) {
+        lytRebindTextures(l);   // the menu parts' sheet may have come after the layout
         w->inst[0] = lytNewInst(l);
         if (w->inst[0]) {
             const f32 pos[4] = {w->rect[0], w->rect[1], w->inst[0]->pos[2], w->inst[0]->pos[3]};

@@ -23,6 +23,7 @@
 namespace {
 
 constexpr u32 kSideLayout = 66673;
+constexpr u32 kTeamLayout = kTsLayout;
 constexpr int kFont = 38;
 constexpr int kTextSlot = 27;
 
@@ -151,10 +152,11 @@ int mstSelectRoadBegin(int full) {
     if (!gRoad.on || gRoad.step != 0) return 0;
     gRoad.chosen = 0;
     gRoad.full = full ? 1 : 0;
-    if (!lytFind(kSideLayout)) {
-        const LayoutHeaps h{1, 1};
-        lytLoad(kSideLayout, &h);
-    }
+    for (u32 key : {kTeamLayout, kSideLayout})
+        if (!lytFind(key)) {
+            const LayoutHeaps h{1, 1};
+            lytLoad(key, &h);
+        }
     // The screens' texts: category names, name lines, the side select's help.
     if (!msgFindTable(langFileId(kTextSlot))) {
         static constexpr s32 kHeaps[2] = {1, 1};

@@ -107,7 +107,7 @@ void mstOptTimeSet(int v) {
     std::memcpy(g + 12, &t, 2);
     gmoOptionWordSet(12, t);
     const GameWorkBlock* w = gwbGet();
-    if (w->run.runFlag) gmoMatchClockSet(s32(t) * w->logicFrameRate / 10);
+    if (w->run.runFlag) gmoMatchClockSet(s32(t) * LogicFpsTable[w->frameMode == 1 ? 1 : 0] / 10);
 }
 
 void mstApplySubModeOptions() {
