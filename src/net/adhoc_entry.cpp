@@ -1,6 +1,7 @@
 #include "console/log.h"
 #include "console/utility.h"
 #include "net/adhoc_dialog.h"
+#include "net/adhoc_game.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/setup_least.h"
@@ -59,5 +60,6 @@ int adhEntry() {
     if (r == 0) return 0;
     gEntryState = 0;
     logf("adhoc: set-up ended towards the %s", r == 2 ? "match" : "menu");
+    if (r == 2) adhMatchTrafficBegin();
     return r;
 }

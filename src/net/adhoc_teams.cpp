@@ -203,8 +203,6 @@ void mod_adhoc_build_user_teams(int ownSideRight) {
     logf("adhoc: user teams %u %u", s->teamId[0], s->teamId[1]);
 }
 
-void mod_adhoc_game_prepare() {}
-
 void mod_adhoc_teams_reset() {
     gTeamSendSub = gTeamRecvSub = gProfileSendSub = 0;
     gProfileDelay = 5;

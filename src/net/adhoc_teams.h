@@ -24,7 +24,6 @@ int mod_adhoc_bulk_recv(s32* sub, void* buffer, int size);
 int mod_adhoc_bulk_gather();
 int mod_adhoc_profile_gather();
 void mod_adhoc_build_user_teams(int ownSideRight);
-void mod_adhoc_game_prepare();
 void mod_adhoc_teams_reset();
 
 // Steps 50-63 and 65-66 of the flow.

@@ -1,11 +1,13 @@
 #include "net/online.h"
 
+#include "console/log.h"
 #include "console/memory.h"
 #include "net/adhoc_msg.h"
 #include "net/online_steps.h"
 #include "overlays/netlib/netlib_session.h"
 #include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
+#include "sound/bgm.h"
 #include "sound/sound_front.h"
 
 namespace {
@@ -58,6 +60,13 @@ s32 onlSessionBegin(s32 kind) {
     gS.online = 1;
     *onlineByte() = 1;
     return 0;
+}
+
+void onlMenuStart() {
+    logf("online: session chosen");
+    bgmPlaylistStop();   // the session's opening waits for the music channel
+    onlSessionBegin(kOnlKindOnline);
+    flowSetMode(0, FLOW_ONLINE_A);
 }
 
 u8 onlIsOnline() { return *onlineByte(); }

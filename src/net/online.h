@@ -28,6 +28,8 @@ inline constexpr s32 kOnlKindOnline = 2;
 
 OnlineSession* onlSession();
 s32 onlSessionBegin(s32 kind);
+// The menu's Online row: an online session in flow mode 17.
+void onlMenuStart();
 u8 onlIsOnline();
 // Host control of the online flag alone (tests).
 void onlSetOnline(u8 on);

@@ -49,18 +49,18 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("menu: sample menu open, 11 rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: sample menu open, 12 rows"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: row 1 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: row 0 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: cancel"), std::string::npos);
-    // Eleven rows close up from the top: row 0 starts on screen row 40, row 1 on row 56; the
+    // Twelve rows close up from the top: row 0 starts on screen row 40, row 1 on row 54; the
     // chosen row's rim runs along its top rows, the other row shows at most its sides there.
     struct { const char* shot; bool firstChosen; } cases[] = {
         {"shot_00510.png", true}, {"shot_00570.png", false}, {"shot_00630.png", true}};
     for (auto c : cases) {
         texw::Picture p;
         ASSERT_TRUE(texw::readPng((shots / c.shot).string(), &p)) << c.shot;
-        const int first = yellowIn(p, 40, 43), second = yellowIn(p, 56, 59);
+        const int first = yellowIn(p, 40, 43), second = yellowIn(p, 54, 57);
         EXPECT_GT(c.firstChosen ? first : second, 100) << c.shot;
         EXPECT_LT(c.firstChosen ? second : first, 50) << c.shot;
         EXPECT_GT(brightIn(p, 4, 22), 20) << c.shot;      // the header's title

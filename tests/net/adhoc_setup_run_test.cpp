@@ -8,14 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +30,7 @@ std::string slurp(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
-// Down to the menu's last row, Wireless match; the host takes the entry's
+// Down to the menu's Wireless match row; the host takes the entry's
 // first choice, the guest the second.
 std::string menuToEntry(bool host) {
     std::string s;
@@ -90,17 +94,32 @@ bool haveProgram() {
     return fs::exists(bin / "qal2010_psp") && fs::exists(bin / "qal-netbroker") && fs::is_directory(bin / "disc");
 }
 
+// The host asks for the player locks on the environment screen and moves its
+// own; the guest joins the room, then picks the third club of the second row
+// and its other kit.
+void setUpScripts(std::string* host, std::string* guest) {
+    *host = menuToEntry(true), *guest = menuToEntry(false);
+    for (int f = 900; f <= 1560; f += 60) *host += std::to_string(f) + " cross\n";
+    *host += "1625 square\n1660 down\n1670 down\n";
+    for (int f = 1640; f <= 2000; f += 60) *host += std::to_string(f) + " cross\n";
+    *guest += "700 cross\n760 cross\n820 cross\n880 cross\n1300 right\n1310 right\n1320 down\n1400 cross\n1500 right\n";
+    for (int f = 1600; f <= 2000; f += 60) *guest += std::to_string(f) + " cross\n";
+}
+
+// The ball each end logs every 30th state packet, by packet.
+std::map<long, std::pair<double, double>> ballSamples(const std::string& log, const char* who) {
+    std::map<long, std::pair<double, double>> out;
+    const std::regex re(std::string("net: ") + who + " state (\\d+) ball (\\S+) (\\S+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        out[std::stol((*it)[1])] = {std::stod((*it)[2]), std::stod((*it)[3])};
+    return out;
+}
+
 TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    std::string host = menuToEntry(true), guest = menuToEntry(false);
-    // The host asks for the player locks on the environment screen and moves its own.
-    for (int f = 900; f <= 1560; f += 60) host += std::to_string(f) + " cross\n";
-    host += "1625 square\n1660 down\n1670 down\n";
-    for (int f = 1640; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
-    // The guest joins the room, then picks the third club of the second row and its other kit.
-    guest += "700 cross\n760 cross\n820 cross\n880 cross\n1300 right\n1310 right\n1320 down\n1400 cross\n1500 right\n";
-    for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
+    std::string host, guest;
+    setUpScripts(&host, &guest);
     ASSERT_TRUE(p.run(host, guest, 2100, {}));
     const std::string h = p.log("host.log"), g = p.log("join.log");
     EXPECT_NE(g.find("adhoc: rooms: HOST1"), std::string::npos) << g;
@@ -116,6 +135,56 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_EQ(lineOf(h, "adhoc: environment "), "adhoc: environment ball 0 lock 1 alternate 0");
     EXPECT_EQ(lineOf(h, "adhoc: player locks "), "adhoc: player locks 1 255 255 255 / 255 255 255 255");
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
+}
+
+// After the set-up the host runs the match and sends its state; the guest's
+// match follows it and the guest's pad comes back.
+TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHosts) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string host, guest;
+    setUpScripts(&host, &guest);
+    ASSERT_TRUE(p.run(host, guest, 3400, {}));
+    const std::string h = p.log("host.log"), g = p.log("join.log");
+    EXPECT_NE(h.find("net: match traffic as host with 1 peer"), std::string::npos) << h;
+    EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << g;
+    EXPECT_NE(h.find("net: first pad from peer 1"), std::string::npos);
+    const auto sent = ballSamples(h, "sent"), got = ballSamples(g, "received");
+    std::vector<double> gaps;
+    for (const auto& [seq, at] : sent)
+        if (auto it = got.find(seq); it != got.end())
+            gaps.push_back(std::hypot(at.first - it->second.first, at.second - it->second.second));
+    ASSERT_GE(gaps.size(), 5u) << h;
+    EXPECT_GE(gaps.size() + 1, sent.size());   // every packet but the last in flight arrived
+    // The guest's ball is the host's, give or take the blend into each packet.
+    std::sort(gaps.begin(), gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 300.0);
+    // The goal line of the host's match is the guest's too.
+    const std::string goal = lineOf(h, "game: goal for team");
+    ASSERT_FALSE(goal.empty()) << h;
+    EXPECT_NE(g.find(goal.substr(0, goal.find(" at "))), std::string::npos);
+}
+
+// A guest cut off mid-match: within ten seconds the host's match ends, the
+// menu shows the lost-link dialog with its code, and a CROSS closes it.
+TEST(AdhocSetupRun, AGuestLostMidMatchEndsTheHostsMatchInTheDialog) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string host, guest;
+    setUpScripts(&host, &guest);
+    host += "2700 cross\n";
+    ASSERT_TRUE(p.run(host, guest, 3000, {"--cut", "2@36"}));
+    const std::string h = p.log("host.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(h, m, std::regex("net: lost link: peer 1 silent past \\d+ ms at (\\d+) ms, code 0x80410b03")))
+        << h;
+    const long at = std::stol(m[1]);
+    EXPECT_GT(at, 36000);
+    EXPECT_LT(at, 36000 + 10000);
+    const size_t closed = h.find("net: the lost-link dialog is closed");
+    ASSERT_NE(closed, std::string::npos);
+    EXPECT_LT(h.find("net: match traffic ended"), closed);
+    EXPECT_NE(h.find("menu: sample menu open", closed), std::string::npos);
 }
 
 TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
@@ -134,6 +203,32 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
     EXPECT_GT(at, 20000);
     EXPECT_LT(at, 20000 + 30000);   // the matching's keep-alive gives up
     EXPECT_NE(h.find("adhoc: set-up ended towards the menu"), std::string::npos);
+}
+
+// The Online row finds no service: its dialog shows the code, a CROSS closes
+// it and the menu opens again.
+TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string pad;
+    for (int f = 490; f <= 590; f += 10) pad += std::to_string(f) + " down\n";
+    pad += "610 cross\n1000 cross\n";
+    std::ofstream(p.dir / "online.txt") << pad;
+    const std::string bin = QAL_BINARY_DIR;
+    const pid_t pid = spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms", (p.dir / "C").string(), "--pad-script",
+                                   (p.dir / "online.txt").string(), "--frames", "1300", "--log", (p.dir / "run.log").string()},
+                                  (p.dir / "run.out").string());
+    int st = 0;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
+    const std::string log = p.log("run.log");
+    size_t at = 0;
+    for (const char* line : {"menu: row 11 decided", "online: session chosen", "flow: mode 17",
+                             "netlib: no online service found, code 0x80410d0c", "online: session closed, flow mode 4",
+                             "menu: sample menu open, 12 rows"}) {
+        at = log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    }
 }
 
 }  // namespace

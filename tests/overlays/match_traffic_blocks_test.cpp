@@ -3,6 +3,7 @@
 // host's sends are caught and handed to the follower's side by hand.
 #include "match/match_rig.h"
 
+#include "console/kernel.h"
 #include "console/log.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game_blocks.h"
@@ -46,6 +47,18 @@ protected:
     };
     std::vector<Sent> sent;
 };
+
+// A peer is silent once it has been heard and then nothing came for longer
+// than the limit; a peer never heard is never silent.
+TEST_F(EventBlocks, APeerHeardThenQuietPastTheLimitIsSilent) {
+    EXPECT_EQ(nloSilentPeer(1000000, 5000), 0);
+    padFrom(3);
+    const u32 heard = u32(sceKernelGetSystemTimeWide() / 1000);
+    EXPECT_EQ(nloSilentPeer(heard + 4999, 5000), 0);
+    EXPECT_EQ(nloSilentPeer(heard + 5002, 5000), 3);
+    nloMatchTrafficReset();
+    EXPECT_EQ(nloSilentPeer(heard + 60000, 5000), 0);
+}
 
 TEST_F(EventBlocks, EachEventReachesTheFollowerOnceAndItsAckFreesTheEntry) {
     padFrom(2);  // only peer 2 has shown up

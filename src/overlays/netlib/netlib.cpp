@@ -2,11 +2,14 @@
 
 #include "console/ctrl.h"
 #include "console/memory.h"
+#include "net/adhoc_game.h"
 #include "net/match_sync.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "overlays/common/standin.h"
+#include "runtime/flow_state.h"
+#include "runtime/overlay.h"
 
 namespace {
 
@@ -17,7 +20,8 @@ struct NloState {
     u32 lastCommand;
     u16 member[8];  // member record: id, then flags
     s8 unusedHold;
-    u8 pad[3];
+    u8 inMatch;  // the match flow has been entered with a role set
+    u8 pad[2];
     u32 controllerInfo[8];  // answer records, console addresses
 };
 
@@ -28,20 +32,39 @@ void nloInit() {
     if (NloState* s = live("nloInit")) s->member[0] = 0xffff;  // no member
 }
 
+// The session can begin while the library still loads; its entries wait.
+bool loaded() { return ovlGetAreaOverlay(kNloArea) == kNloOverlay && ovlIsAreaReady(kNloArea); }
+
+// The traffic runs while the match engine is in; leaving the match flow ends it.
+bool trafficFrame(NloState* s) {
+    if (!nloMatchRole()) return false;
+    if (flowGetMode(0) == FLOW_MATCH) {
+        s->inMatch = 1;
+    } else if (s->inMatch) {
+        s->inMatch = 0;
+        adhMatchTrafficEnd();
+        return false;
+    }
+    return s->inMatch && gmoEngineResident();
+}
+
 }  // namespace
 
 // A: what the peers sent; B: the host's state packets, or a follower's pad.
 void nloFrameEntryA() {
+    if (!loaded()) return;
     NloState* s = live("nloFrameEntryA");
     if (!s) return;
     s->frames++;
+    if (!trafficFrame(s) || !adhMatchTrafficFrame()) return;
     if (nloMatchRole() == 2) gmoJoinBlockList();  // the host's events come as blocks
-    if (nloMatchRole()) nloTrafficPoll();
+    nloTrafficPoll();
 }
 
 void nloFrameEntryB() {
-    if (!live("nloFrameEntryB")) return;
-    if (!nloMatchRole()) return;
+    if (!loaded()) return;
+    NloState* s = live("nloFrameEntryB");
+    if (!s || !nloMatchRole() || !s->inMatch || !gmoEngineResident() || adhMatchLinkLost()) return;
     SceCtrlData pad{};
     sceCtrlPeekBufferPositive(&pad, 1);
     if (nloMatchRole() == 1) {

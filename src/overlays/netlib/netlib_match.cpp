@@ -1,5 +1,7 @@
 #include "overlays/netlib/netlib_match.h"
 
+#include "console/kernel.h"
+#include "console/log.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_users.h"
@@ -32,6 +34,16 @@ NloSyncFlags gFlags{};
 NloInputRecord gInput{}, gInputLink{};
 const NloInputRecord* gCurrent = nullptr;
 int gLastPadPeer = 0;
+NloTrafficCounts gCounts{};
+u32 gHeardMs[5] = {};   // when each peer was last heard, 0 never
+// Every this many state packets both ends log the ball, so two logs can be
+// laid side by side.
+constexpr u32 kBallSampleEvery = 30;
+
+void logBall(const char* who, u32 sequence) {
+    if (sequence == 0 || sequence % kBallSampleEvery) return;
+    if (const BallState* b = balGet()) logf("net: %s state %u ball %.1f %.1f", who, sequence, b->x, b->z);
+}
 
 // The receiver's scales, inverted: fine v x 256 / 100, quarter v x 64 / 100.
 s16 fine(f32 v) { return s16(std::clamp(std::lround(v * 100.0f / 256.0f), -32768L, 32767L)); }
@@ -135,13 +147,19 @@ int nloHostTrafficFrame() {
     nloBuildState1(p, sizeof p, ++gSequence);
     int sent = 0;
     for (int k = 1; k <= 4; ++k) sent += nloSendToPeer(k, 0, p, sizeof p) >= 0;
+    if (sent) {
+        gCounts.statesSent++;
+        logBall("sent", gSequence);
+    }
     return sent;
 }
 
 int nloRelayPad(u16 buttons, u8 stickX, u8 stickY) {
     u8 p[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0, 0, stickX, stickY};
     putU16(p + 4, buttons);
-    return nloSendToPeer(1, 0, p, sizeof p);
+    const int r = nloSendToPeer(1, 0, p, sizeof p);
+    if (r >= 0) gCounts.padsSent++;
+    return r;
 }
 
 bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY) {
@@ -154,9 +172,15 @@ bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY) {
 
 void nloRouteTraffic(int peer, const u8* p, int size) {
     if (!p || size < 1 || peer < 1 || peer > 4) return;
+    gHeardMs[peer] = u32(sceKernelGetSystemTimeWide() / 1000) | 1;
     // The receivers check the packets themselves.
     if (p[0] == kNloStatePacket) {
+        const u32 before = u32(nsyArrival()->count);
         nsyReceiveState(peer, p, size);
+        if (u32(nsyArrival()->count) != before) {
+            gCounts.statesReceived++;
+            logBall("received", nsyArrival()->sequence);
+        }
     } else if (p[0] == kNloState2Packet) {
         nsyReceiveState2(peer, p, size);
     } else if (p[0] == kNloState3Packet) {
@@ -170,11 +194,13 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];
+        if (!d.seen) logf("net: first pad from peer %d", peer);
         d.seen = true;
         std::memcpy(&d.buttons, p + 4, 2);
         d.x = p[6];
         d.y = p[7];
         gLastPadPeer = peer;
+        gCounts.padsReceived++;
     } else {
         nbxReceive(peer, p, size);
     }
@@ -224,4 +250,34 @@ void nloMatchTrafficReset() {
     gFlags.status = u8(gRole ? 2 : 0);
     gCurrent = nullptr;
     gLastPadPeer = 0;
+    for (u32& t : gHeardMs) t = 0;
 }
+
+int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
+    for (int k = 1; k <= 4; ++k) nloSetPeerMac(k, macs && k <= peers ? macs[k - 1] : nullptr);
+    const int socket = nloTrafficOpen(port);
+    if (socket <= 0) {
+        for (int k = 1; k <= 4; ++k) nloSetPeerMac(k, nullptr);
+        return socket < 0 ? socket : -1;
+    }
+    nloSetMatchRole(role);
+    nloMatchTrafficReset();
+    gCounts = {};
+    nsyDriftClear();
+    return socket;
+}
+
+int nloSilentPeer(u32 nowMs, u32 limitMs) {
+    for (int k = 1; k <= 4; ++k)
+        if (gHeardMs[k] && nowMs - gHeardMs[k] > limitMs) return k;
+    return 0;
+}
+
+void nloMatchTrafficEnd() {
+    nloSetMatchRole(0);
+    nloMatchTrafficReset();
+    nloTrafficOpen(0);
+    for (int k = 1; k <= 4; ++k) nloSetPeerMac(k, nullptr);
+}
+
+const NloTrafficCounts* nloTrafficCounts() { return &gCounts; }

@@ -35,6 +35,19 @@ bool nloPeerPad(int peer, u16* buttons, u8* stickX, u8* stickY);
 // the host's table, the rest to the block transfer.
 void nloRouteTraffic(int peer, const u8* packet, int size);
 void nloMatchTrafficReset();
+// A match's traffic: the role, peer k's MAC (macs[k - 1], at most four) and
+// the socket's port; the socket, or a negative code when it cannot be opened
+// (nothing is then set). The end forgets the peers and closes the socket.
+int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port);
+void nloMatchTrafficEnd();
+struct NloTrafficCounts {
+    u32 statesSent, statesReceived;  // state packets (sent: once per packet, not per peer)
+    u32 padsSent, padsReceived;
+};
+const NloTrafficCounts* nloTrafficCounts();
+// The first peer heard during the match's traffic that has then been silent
+// for more than `limitMs`; 0 none.
+int nloSilentPeer(u32 nowMs, u32 limitMs);
 // The console's part in the match: 0 none (no traffic), 1 the host, 2 a follower.
 // The session set-up sets it.
 void nloSetMatchRole(int role);

@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "football/teams.h"
+#include "net/adhoc_game.h"
 #include "net/adhoc_setup.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -28,7 +29,7 @@ void mstAdhocMenuBegin() {
 }
 
 int mstAdhocMenuStep() {
-    if (!gActive) return 0;
+    if (!gActive) return adhAfterMatchStep();
     const int r = adhEntry();
     if (r == 0) return 1;
     gActive = false;

@@ -1,0 +1,138 @@
+#include "net/adhoc_game.h"
+
+#include "console/kernel.h"
+#include "console/log.h"
+#include "match/match_users.h"
+#include "menu/menu_resources.h"
+#include "menu/sample_menu.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
+#include "net/adhoc_msg.h"
+#include "net/online_dialog.h"
+#include "overlays/netlib/netlib.h"
+#include "overlays/netlib/netlib_match.h"
+#include "runtime/game_work.h"
+#include "runtime/overlay.h"
+#include "runtime/sys_utils.h"
+#include "screens/setup/csel_least.h"
+
+#include <cstring>
+
+namespace {
+AdhocGameRecord gRecord{};
+// The traffic's socket sits beside the matching's.
+constexpr u16 kTrafficPortOffset = 16;
+constexpr int kTrafficPeers = 4;
+// The matching's keep-alive interval; the code is the control's lost link.
+constexpr u32 kLinkLostMs = 5000;
+constexpr u32 kLinkLostCode = 0x80410b03;
+enum Lost { kLinked, kDialog, kEnded };
+Lost gLost = kLinked;
+
+bool zeroMac(const u8* m) {
+    for (int i = 0; i < 6; ++i)
+        if (m[i]) return false;
+    return true;
+}
+
+// The host's match has a user for every member at that member's controller
+// number (the host 0, client k at k + 1) on the side the set-up gave it; the
+// followers show the same users.
+void membersToUsers(int members) {
+    UserChoice e[kMatchUsers] = {};
+    for (int n = 0; n < members && n < kMatchUsers; ++n) {
+        const int side = cselSide(n);
+        e[n] = UserChoice{s8(side < 0 ? -1 : side > 0 ? 1 : 0), 1, 0, 0, 0};
+    }
+    mchApplyUserChoices(e);
+}
+}  // namespace
+
+AdhocGameRecord* mod_adhoc_game_record() { return &gRecord; }
+
+void mod_adhoc_game_prepare() {
+    AdhocGameRecord& r = gRecord;
+    if (am_role == 1) {
+        if (const u8* p = adhocMatchingGetPeerInfo()) std::memcpy(r.peerInfo, p, kGamePeerInfoSize);
+        r.playerNo = 1;
+        r.team = 2;
+        std::memcpy(r.peerMac, a4p_groupinfo_child_mac(0), 6);
+        return;
+    }
+    if (const u8* p = a4p_roomlist_peer_block(a4p_roomlist_index())) std::memcpy(r.peerInfo, p, kGamePeerInfoSize);
+    switch (am_get_lobby_word()) {
+    case 0: r.playerNo = 2, r.team = 1; break;
+    case 1: r.playerNo = 3, r.team = 2; break;
+    case 2: r.playerNo = 4, r.team = 1; break;
+    default: break;
+    }
+    const u8* host = am_get_host_mac();
+    std::memcpy(r.peerMac, zeroMac(host) ? a4p_groupinfo_host_mac() : host, 6);
+}
+
+int adhMatchTrafficBegin() {
+    mod_adhoc_game_prepare();
+    const bool host = am_role == 1;
+    u8 macs[kTrafficPeers][6] = {};
+    int peers = 0;
+    if (host) {
+        const int clients = adhocMatchingGetClientNum();
+        for (; peers < clients && peers < kTrafficPeers; ++peers) std::memcpy(macs[peers], a4p_groupinfo_child_mac(peers), 6);
+        if (clients > kTrafficPeers) logf("net: %d clients, traffic with the first %d", clients, kTrafficPeers);
+    } else {
+        std::memcpy(macs[0], gRecord.peerMac, 6);
+        peers = 1;
+    }
+    membersToUsers(adhocMatchingGetClientNum() + 1);
+    if (ovlGetAreaOverlay(kNloArea) != kNloOverlay) {
+        ovlClearArea(kNloArea);
+        ovlLoad(kNloOverlay);
+    }
+    const int r = nloMatchTrafficBegin(host ? 1 : 2, macs, peers, u16(adhocMatchingPort() + kTrafficPortOffset));
+    if (r < 0) {
+        logf("net: no traffic socket (%d): the match is played alone", r);
+        return -1;
+    }
+    gLost = kLinked;
+    sysNetSessionBegin(1, 0);
+    logf("net: match traffic as %s with %d peer%s", host ? "host" : "follower", peers, peers == 1 ? "" : "s");
+    return 0;
+}
+
+void adhMatchTrafficEnd() {
+    if (!nloMatchRole()) return;
+    const NloTrafficCounts& c = *nloTrafficCounts();
+    logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
+         c.padsSent, c.padsReceived);
+    nloMatchTrafficEnd();
+    sysNetSessionEnd();
+}
+
+int adhMatchLinkLost() { return gLost != kLinked; }
+
+int adhMatchTrafficFrame() {
+    if (gLost != kLinked) return 0;
+    const u32 now = u32(sceKernelGetSystemTimeWide() / 1000);
+    const int peer = nloSilentPeer(now, kLinkLostMs);
+    if (!peer) return 1;
+    logf("net: lost link: peer %d silent past %u ms at %u ms, code 0x%08x", peer, kLinkLostMs, now, kLinkLostCode);
+    // The match's heaps leave no room for a window: the match ends at once
+    // and the menu shows the dialog.
+    gwbGet()->run.matchOver = 1;
+    gLost = kDialog;
+    return 0;
+}
+
+int adhAfterMatchStep() {
+    if (gLost != kDialog) return 0;
+    // The window's text needs the menu's fonts and pictures back.
+    if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;
+    if (!onlIsErrorDialogOpen()) {
+        onlClearErrorAck();
+        onlSetErrorCode(kLinkLostCode);
+    }
+    if (onlErrorDialog() == 0) return 1;
+    logf("net: the lost-link dialog is closed");
+    gLost = kEnded;
+    return 0;
+}
