@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <regex>
 #include <string>
 
@@ -174,6 +176,24 @@ TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack
     EXPECT_GT(names, 80) << "the clubs' names";
     EXPECT_GT(title, 60) << "the group's title";
     EXPECT_GT(figures, 400) << "wins, draws, losses, goals and points of five clubs";
+    // the match's two clubs carry their emblems (blue and red) on both panels
+    auto coloured = [](const texw::Picture& p, int x0, int x1, int y0, int y1) {
+        int blue = 0, red = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const u32 c = p.at(x, y);
+                const int rr = int(c & 0xff), g = int(c >> 8 & 0xff), b = int(c >> 16 & 0xff);
+                blue += b > 150 && rr < 100 && g < 150;
+                red += rr > 150 && g < 80 && b < 80;
+            }
+        return std::pair<int, int>{blue, red};
+    };
+    const auto [infoBlue, infoRed] = coloured(info, 0, 480, 130, 180);
+    const auto [cardBlue, cardRed] = coloured(card, 0, 130, 30, 110);
+    EXPECT_GT(infoBlue, 40) << "the home club's emblem on the info panel";
+    EXPECT_GT(infoRed, 40) << "the away club's emblem on the info panel";
+    EXPECT_GT(cardBlue, 40) << "the home club's emblem on the card";
+    EXPECT_GT(cardRed, 40) << "the away club's emblem on the card";
 }
 
 }  // namespace

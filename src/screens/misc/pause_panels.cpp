@@ -1,6 +1,8 @@
 #include "screens/misc/pause_panels.h"
 
 #include "console/log.h"
+#include "football/match_image_slots.h"
+#include "runtime/file_loader.h"
 #include "matchview/match_start.h"
 #include "menu/mode_support.h"
 #include "runtime/game_work.h"
@@ -37,6 +39,25 @@ void openSlots(const int* slots, int count, int hold, const char* what, bool fro
 constexpr int kGroupSlots[2] = {1, 14};
 constexpr int kGroupHold = 120;
 bool gGroupShown = false;   // this load's panels have run
+int gGroupImages = 0;       // this load's image slots: 0 to ask, 3 in
+
+// As the match's screens do it: the shared image sets, then the slots.
+bool groupImagesStep() {
+    switch (gGroupImages) {
+    case 0: timgSharedResRequest(); gGroupImages = 1; return false;
+    case 1:
+        if (timgSharedResPoll() != 1) return false;
+        timgMatchSlotsReset();
+        gGroupImages = 2;
+        return false;
+    case 2:
+        if (timgMatchSlotsStep() != 1) return false;
+        timgSharedResRelease();
+        gGroupImages = 3;
+        return false;
+    default: return fileAllDone() != 0;
+    }
+}
 }  // namespace
 
 void pausePanelsOpen() { openSlots(kTeamSlots, 5, kHold, "pause: teams pages"); }
@@ -75,6 +96,8 @@ int pausePanelsOpenNow() { return gPages.open ? 1 : 0; }
 int ldpGroupLoadHold() {
     if (gwbGameMode() != GAME_MODE_COMPETITION) return 0;
     if (!gGroupShown && !gPages.open) {
+        // The panels show the clubs' emblems: the match's image slots first.
+        if (!groupImagesStep()) return 1;
         mnLoadStagePick();
         openSlots(kGroupSlots, 2, kGroupHold, "group: loading panels", true);
         gGroupShown = true;
@@ -88,4 +111,5 @@ int ldpGroupLoadHold() {
 void ldpGroupLoadEnd() {
     if (gwbGameMode() == GAME_MODE_COMPETITION && gPages.open) pausePanelsClose();
     gGroupShown = false;
+    gGroupImages = 0;
 }
