@@ -227,6 +227,7 @@ TEST_F(SyncInput, TheBallDirectionOfARestartPointsAtTheGoal) {
         {1, 1, 0x1234},
     };
     clearPicture();
+    mchRun()->touchActor = 9;
     for (const Case& c : cases) {
         std::vector<u8> p = variant2();
         put16(p, 8, 0x1234);
@@ -235,6 +236,7 @@ TEST_F(SyncInput, TheBallDirectionOfARestartPointsAtTheGoal) {
         nsyReceiveState2(1, p.data(), int(p.size()));
         EXPECT_EQ(ball->dir, c.want) << int(c.play);
         EXPECT_EQ(nloSyncFlags()->ballDir, c.want) << int(c.play);
+        EXPECT_EQ(mchActor(9)->kickDir, c.want) << int(c.play);  // the touching actor sent it that way
     }
     fadeRequest(0, 8);
     ball->dir = 7;
@@ -373,6 +375,44 @@ TEST_F(SyncInput, AReceivedMotionStartsDirectlyOrBlends) {
     }
     nsyApplyActorMotion2(5, 0x7FFF, 1, 0);  // outside the bank: ignored
     EXPECT_EQ(c->motion, 31);
+    // The sender's flag bit goes to the controller; the variant leaves it alone.
+    nsyApplyActorMotion(5, 30, 1, 0, 0);
+    EXPECT_EQ(c->netFlag, 1);
+    nsyApplyActorMotion2(5, 31, 0, 0);
+    EXPECT_EQ(c->netFlag, 1);
+    nsyApplyActorMotion(5, 30, 0, 0, 0);
+    EXPECT_EQ(c->netFlag, 0);
+}
+
+// Heights: an actor on the ground in two packets has no vertical speed left,
+// and one falling from high up lands on the ground, not past it.
+TEST_F(SyncInput, AFallingActorLandsOnTheGround) {
+    ASSERT_EQ(nsyInterval(), 3);
+    struct Case {
+        f32 before, received, vertSpeed, shown;
+        f32 wantSpeed, wantEnd;
+    } cases[] = {
+        {0, 0, -3, -30, 0, -16.5f},      // both on the ground: speed cleared, no landing
+        {-10, 0, -3, -30, -3, 0},        // falling from high up: lands
+        {-10, 0, -3, -20, -3, -29},      // not yet high: runs on by its speed
+        {-10, 0, 2, -30, 2, -10.5f},     // rising: no landing
+        {-10, -40, -3, -30, -3, -46.8516f},
+    };
+    MatchActor* m = mchActor(4);
+    NetActorTrack* tr = nsyTrack(4);
+    for (const Case& c : cases) {
+        tr->received[1] = c.before;
+        m->vertSpeed = c.vertSpeed;
+        m->speedX = m->speedZ = 0;
+        m->pos[0] = m->pos[2] = 0;
+        m->pos[1] = c.shown;
+        const f32 received[3] = {0, c.received, 0};
+        nsyActorTarget(tr, m, received);
+        EXPECT_FLOAT_EQ(m->vertSpeed, c.wantSpeed) << c.before << " " << c.shown;
+        EXPECT_NEAR(tr->end[1], c.wantEnd, 1e-3f) << c.before << " " << c.shown;
+        EXPECT_FLOAT_EQ(tr->shown[1], c.shown);
+        EXPECT_FLOAT_EQ(tr->received[1], c.received);
+    }
 }
 
 }  // namespace
