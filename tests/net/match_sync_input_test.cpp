@@ -416,3 +416,35 @@ TEST_F(SyncInput, AFallingActorLandsOnTheGround) {
 }
 
 }  // namespace
+
+namespace {
+
+// A playing motion's frame is pulled toward where the sender is by now: the
+// received frame plus the time since its packet by the library's clock, at
+// most one interval, plus one interval more.
+TEST_F(SyncInput, FrameSyncCountsTheLibrarysTimeSinceThePacket) {
+    ASSERT_EQ(nsyInterval(), 3);
+    motBankClear();
+    motSetFrameFactor(1.0f);
+    auto* h = static_cast<MotionHeader*>(mem::staticAlloc(sizeof(MotionHeader)));
+    defineMotion(h, 30, 60, 4);
+    MotionController* c = mchActor(5)->controller.get();
+    auto syncAfter = [&](u32 ms) {
+        if (ms) sceKernelDelayThread(ms * 1000);
+        motSet(c, 30, 10);
+        nsyTrack(5)->lastSyncFrame = 20;
+        nsyReset(0);  // three intervals since the packet: the curve has run its course
+        nsyMotionFrameSync(5, 20);
+        return c->frame;
+    };
+    EXPECT_FLOAT_EQ(syncAfter(0), 23.0f);  // no packet yet
+    std::vector<u8> p(kNsyState1Size, 0);
+    p[0] = kNloStatePacket;
+    for (int u = 0; u < 8; ++u) p[size_t(8 + u)] = 255;
+    p[71] = p[72 + 25] = p[72 + 30] = 255;
+    nloRouteTraffic(1, p.data(), int(p.size()));
+    EXPECT_NEAR(syncAfter(50), 24.5f, 0.1f);  // 50 ms: a frame and a half at 30 a second
+    EXPECT_FLOAT_EQ(syncAfter(1000), 26.0f);   // held at one interval
+}
+
+}  // namespace
