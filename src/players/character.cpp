@@ -30,6 +30,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/sys_utils.h"
+#include "stadium/scene_kinds.h"
 #include "stadium/scene_settings.h"
 
 #include <algorithm>
@@ -40,6 +41,7 @@ namespace {
 
 u8 gKitsPending = 0;   // the match load asks for the kits
 u8 gKitScratch = 0;    // the kits' expansion block is reserved
+u8 gSceneKindsPending = 0;   // the match's scene objects of the players wait for the kits
 
 // Whether any composition still waits for its files.
 bool kitsLoading() {
@@ -123,6 +125,12 @@ void chrFrameTask() {
         chrKitTexReleaseScratch();
         gKitScratch = 0;
     }
+    // the scene's objects that copy players or wear their kits come once the
+    // kits are in: their memory is what the kits' expansions needed
+    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && flowGetMode(0) == FLOW_MATCH) {
+        gSceneKindsPending = 0;
+        stsCreateSceneKindObjects();
+    }
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
@@ -191,6 +199,7 @@ void chrMatchBuildAll() {
     gKitsPending = 1;
     chrRestoreKindData();
     chrAfterModelSetup();
+    gSceneKindsPending = 1;
     // the teams' decoration sheets, for the roads that do not pass flow mode 12
     if (flowGetMode(0) != FLOW_KIT_TEXTURES) unxBuildMatchKits();
 }

@@ -9,6 +9,7 @@
 #include "match/match_host.h"
 #include "runtime/heap.h"
 #include "runtime/sys_utils.h"
+#include "stadium/scene_kinds.h"
 
 #include <cmath>
 
@@ -77,6 +78,8 @@ void chrRelease(CharacterRecord* c) {
 }
 
 void chrReleaseAll() {
+    // the scene's silhouettes share the players' models
+    stsReleaseKindObjects();
     for (CharacterRecord* c = gHead; c;) {
         CharacterRecord* next = c->next.get();
         releaseOne(c);

@@ -12,6 +12,8 @@
 #include "players/character_record.h"
 #include "players/kit_cache.h"
 #include "stadium/scene_instances.h"
+#include "stadium/scene_kinds.h"
+#include "console/codemap.h"
 #include "stadium/scene_settings.h"
 
 #include <cmath>
@@ -123,3 +125,11 @@ void chrScenePitchEndSetup(SceneKindObject* object, const u8* args) {
 }
 
 u8 chrScenePitchEndVariant(const u8*) { return stsIsRainOnPitch() ? 1 : 0; }
+
+void chrInstallSceneKinds() {
+    const u32 silhouette = codemap::resident(&chrSceneSilhouetteSetup), shirt = codemap::resident(&chrSceneShirtSetup);
+    const u32 pitchEnd = codemap::resident(&chrScenePitchEndSetup);
+    stsSetObjectKind(36, SceneObjectKind{0, silhouette, 0, 0, 0});
+    stsSetObjectKind(37, SceneObjectKind{0, shirt, codemap::resident(&chrSceneShirtVariant), 0, 0});
+    stsSetObjectKind(38, SceneObjectKind{0, pitchEnd, codemap::resident(&chrScenePitchEndVariant), 0, 0});
+}

@@ -15,5 +15,8 @@ u8 chrSceneShirtVariant(const u8* args);
 void chrScenePitchEndSetup(SceneKindObject* object, const u8* args);
 u8 chrScenePitchEndVariant(const u8* args);
 
+// Kinds 36-38 of the stadium scene's kind table get these callbacks.
+void chrInstallSceneKinds();
+
 // The shirt model number of a team's own kit (ids 328 and above: 1).
 u8 chrShirtModelOfTeam(u32 team);

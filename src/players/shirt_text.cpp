@@ -8,9 +8,11 @@
 #include "players/kit_cache.h"
 #include "runtime/heap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,7 @@ int sheetIndex(const u8* lin, u32 rowBytes, int w, int h, int x, int y) {
 struct Acc {
     u8 fill, pad1, outline, pad3;
 };
+constexpr int kAccBandRows = 16;
 
 TexImage* ensureT4(u32 id) { return txmFind(id); }
 
@@ -116,13 +119,24 @@ int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const Tex
     if (!target || target->format != 4 || target->width == 0) return 0;
     const int E = target->width, H = target->height;
     const u32 outRow = txmLevelRowBytes(target, 0);
-    u8* lin = static_cast<u8*>(memCallocAny(outRow * u32(H), 1));
-    if (!lin) return 0;
+    // the work buffers take nothing of the heaps, whose room the kits'
+    // expansions need while names are drawn; the accumulator holds a band of
+    // rows, each band drawn with every glyph again
+    std::vector<u8> out(size_t(outRow) * size_t(H), 0);
+    u8* lin = out.data();
     int outside = 0;
+    std::vector<u8> sheetPixels;
     u8* sheetLin = nullptr;
-    if (lastLevel >= 0 && sheet && sheet->format == 4 && sheet->width > 0 && text) sheetLin = static_cast<u8*>(txmUnswizzleAll(sheet, nullptr));
-    Acc* acc = sheetLin ? static_cast<Acc*>(memCallocAny(u32(E) * u32(H), sizeof(Acc))) : nullptr;
-    if (acc) {
+    if (lastLevel >= 0 && sheet && sheet->format == 4 && sheet->width > 0 && text) {
+        sheetPixels.resize(size_t(txmLinearBytes(sheet)));
+        sheetLin = static_cast<u8*>(txmUnswizzleAll(sheet, sheetPixels.data()));
+    }
+    const int band = std::min(H, kAccBandRows);
+    std::vector<Acc> rows(sheetLin ? size_t(E) * size_t(band) : 0);
+    Acc* acc = rows.empty() ? nullptr : rows.data();
+    for (int top = 0; acc && top < H; top += band) {
+        if (top > 0) std::fill(rows.begin(), rows.end(), Acc{});
+        const int bottom = std::min(H, top + band);
         if (style < -1 || style > 3) style = 0;
         const int A = sheet->width, SH = sheet->height;
         const u32 sheetRow = txmLevelRowBytes(sheet, 0);
@@ -166,12 +180,12 @@ int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const Tex
                             for (int ix = 0; ix < 2; ++ix) {
                                 const int tx = int(X0) + ix, tyy = int(Y0) + jy;
                                 if (tx < 0 || tx >= E) {
-                                    ++outside;
+                                    if (top == 0) ++outside;
                                     continue;
                                 }
-                                if (tyy < 0 || tyy >= H) continue;
+                                if (tyy < top || tyy >= bottom) continue;
                                 const float w = (ix ? fx : 1 - fx) * (jy ? fy : 1 - fy);
-                                Acc& a = acc[tyy * E + tx];
+                                Acc& a = acc[(tyy - top) * E + tx];
                                 const float nf = float(a.fill) + w * float(f), no = float(a.outline) + w * float(o);
                                 a.fill = u8(nf > 253.0f ? 253.0f : nf);
                                 a.outline = u8(no > 252.0f ? 252.0f : no);
@@ -181,19 +195,16 @@ int chrDrawTextInto(int lastLevel, TexImage* target, const char* text, const Tex
             const int k = kernAdvance(c, n);
             x += float(k >= 0 ? k : gl.w) * m + G * float(A);
         }
-        for (int yy = 0; yy < H; ++yy)
+        for (int yy = top; yy < bottom; ++yy)
             for (int xx = 0; xx < E; ++xx) {
-                const Acc& a = acc[yy * E + xx];
+                const Acc& a = acc[(yy - top) * E + xx];
                 const int idx = a.outline < 32 ? (11 * a.fill) / 253 : 11 + (4 * a.outline) / 252;
                 u8& b = lin[u32(yy) * outRow + u32(xx >> 1)];
                 b = (xx & 1) ? u8((b & 0x0F) | (idx << 4)) : u8((b & 0xF0) | idx);
             }
-        memFree(acc);
     }
-    if (sheetLin) memFree(sheetLin);
     txmSetPixels(target, lin);
     sceKernelDcacheWritebackAll();
-    memFree(lin);
     return outside;
 }
 

@@ -6,7 +6,6 @@
 #include "football/kits.h"
 #include "football/match_team_data.h"
 #include "gfx2d/text_convert.h"
-#include "gfx2d/text_fade.h"
 #include "gfx2d/text_texture.h"
 #include "gfx3d/texture_manager.h"
 #include "runtime/flow_state.h"
@@ -150,7 +149,8 @@ void unxBuildKitLayers(const KitLayerSource* src, u32 variant, KitLayerSet* set,
         const f32 s = f32(e[4] ? e[4] : 128) / 128.0f;
         const f32 scale[2] = {s, s};
         ttxScale(t, scale, -1);
-        ttxFade(t, e[30]);
+        // the fade byte slants the text: its top row shifts right the most
+        ttxSlant(t, e[30], -1);
         gTexts[x] = t;
         l.texId = u32(ttxGetTextureId(t));
     }

@@ -9,6 +9,7 @@
 #include "players/character.h"
 #include "players/character_build.h"
 #include "players/character_resource.h"
+#include "players/kit_scene_kinds.h"
 #include "program/data_install.h"
 #include "program/flow.h"
 #include "program/game_work_setup.h"
@@ -43,6 +44,7 @@ void prgInstallHooks() {
                          stsSetLoadHeaps});
     cfgSetSoundHooks(CfgSoundHooks{sndSetLanguage, SD_setVolumeCat2});
     stsSetConditionsHook(stsSceneConditions);
+    chrInstallSceneKinds();
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
     mstSetMatchStepReset(flowResetMatchStep);
     mnEditSetTransition(flowTransition);

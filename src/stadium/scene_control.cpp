@@ -19,6 +19,7 @@
 #include "stadium/scene_blocks.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/scene_effects.h"
+#include "stadium/scene_kinds.h"
 #include "stadium/scene_objects.h"
 #include "stadium/scene_settings.h"
 #include "stadium/shadow_map.h"
@@ -114,6 +115,7 @@ void tearDown() {
     stsUnregisterTextures(b.variantFileTextures);
     stsStopGoalNets();
     stsFreeObjects();
+    stsReleaseKindObjects();
 }
 
 void freeBlocks() {

@@ -13,6 +13,14 @@
 #include "runtime/memory_areas.h"
 #include "runtime/system.h"
 #include "stadium/scene_instances.h"
+#include "stadium/scene_kinds.h"
+#include "stadium/scene_conditions.h"
+#include "stadium/scene_settings.h"
+#include "stadium/scene_blocks.h"
+#include "gfx3d/model_data.h"
+#include "character_samples.h"
+#include <vector>
+#include <cstring>
 #include "support/character_rig.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +92,63 @@ TEST_F(KitSceneKinds, TheSilhouetteCopiesMatchActorTwoWithoutArguments) {
     EXPECT_EQ(in->drawnPart.get(), in->parts.get() + 1);
     EXPECT_EQ(in->subs.get()[0].part, 16);
     EXPECT_NE(in->preDraw, 0u);
+}
+
+// The scene's kind table as the program fills it: the variant picks the
+// kind's model, the set-up places the instance, and the objects go with the scene.
+TEST_F(KitSceneKinds, TheScenesKindTableMakesThePlayersObjects) {
+    CharacterRecord* two = chrCreate(2);
+    mdiDestroy(two->instance.get());
+    two->instance.set(mdiCreate(1, 2, 1, 1, 2));
+    // kind 38's two models: dry and wet
+    const std::vector<u8> bytes = mdlw::build(chrw::kitPart(0, 0, 2));
+    u32* models = static_cast<u32*>(memAllocAny(8));
+    for (int i = 0; i < 2; ++i) {
+        void* m = memAllocAligned(1, 64, u32(bytes.size()));
+        std::memcpy(m, bytes.data(), bytes.size());
+        models[i] = mem::addrOf(m);
+    }
+    SceneObjectKind k = *stsObjectKind(38);
+    ASSERT_NE(k.setup, 0u);
+    k.models = mem::addrOf(models), k.modelCount = 2;
+    stsSetObjectKind(38, k);
+    // light data: the settings record at 12 allows rain on the pitch (byte 2)
+    std::vector<u8> light(12 + kSceneSettingsBytes + kLightSetBytes, 0);
+    const u32 at[3] = {12, 12 + kSceneSettingsBytes, 12 + kSceneSettingsBytes};
+    std::memcpy(light.data(), at, sizeof at);
+    light[12 + 2] = 1;
+    stsSetLightData(SceneBlock{light.data(), u32(light.size())});
+    for (int wet : {0, 1}) {
+        stsReleaseKindObjects();
+        stsSetConditions(0, wet, 0, 0);
+        ASSERT_EQ(stsIsRainOnPitch(), wet);
+        const u8 side = 1;
+        SceneKindObject* o = stsCreateKindObject(38, &side, 0);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(stsKindObjectVariant(o), wet);
+        const ModelInstance* in = o->instance.get();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(mem::addrOf(in->parts.get()[0].model.get()), models[wet]);
+        EXPECT_FLOAT_EQ(in->position.x, -2816.0f);
+        EXPECT_EQ(in->inList, 1);
+    }
+    // the match list: the silhouette of actor 2, each side's shirt and pitch end
+    const SceneKindPlacement list[] = {{36, 0, {0, 2, 0, 0}}, {37, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}}, {39, 0, {}}};
+    stsSetSceneKindList(list, 4);
+    stsCreateSceneKindObjects();
+    ASSERT_EQ(stsKindObjectCount(), 3);   // kind 39 has no set-up of its own
+    const ModelInstance* silhouette = stsKindObject(0)->instance.get();
+    ASSERT_NE(silhouette, nullptr);
+    EXPECT_EQ(silhouette->partCount, 2);
+    EXPECT_EQ(silhouette->enabled, 0);
+    EXPECT_EQ(stsKindObject(1)->instance.get(), nullptr);   // kind 37 without models
+    EXPECT_FLOAT_EQ(stsKindObject(2)->instance.get()->position.z, -2022.4f);
+    stsReleaseKindObjects();
+    stsSetLightData(SceneBlock{nullptr, 0});
+    EXPECT_EQ(stsKindObjectCount(), 0);
+    EXPECT_EQ(stsKindObject(0), nullptr);
+    k.models = 0, k.modelCount = 0;
+    stsSetObjectKind(38, k);
 }
 
 }  // namespace

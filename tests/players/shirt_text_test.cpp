@@ -118,6 +118,32 @@ TEST_F(ShirtText, NameModesAndStyles) {
     EXPECT_TRUE(differs);
 }
 
+TEST_F(ShirtText, ANameDrawnWithLittleRoomLeftIsTheSameName) {
+    CharacterRecord* roomy = player(4, "AVERY", 7, 1, 2);
+    CharacterRecord* tight = player(6, "AVERY", 7, 1, 2);
+    chrUpdateNameTexture(roomy);
+    // fill every heap, then give back a little: too little for a whole
+    // accumulator of the name texture, enough for a few of its rows
+    std::vector<void*> held;
+    for (u32 size : {0x40000u, 0x4000u, 0x400u})
+        while (void* p = memAllocAny(size)) held.push_back(p);
+    while (!held.empty()) {
+        memFree(held.back());
+        held.pop_back();
+        void* trial = memAllocAny(0x6000);
+        if (trial) {
+            memFree(trial);
+            break;
+        }
+    }
+    EXPECT_EQ(memAllocAny(256 * 64 * 4), nullptr);
+    chrUpdateNameTexture(tight);
+    for (void* p : held) memFree(p);
+    EXPECT_GT(inked(kShirtNameTex + 4, 0, 0, 256, 64), 100);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(pixel(kShirtNameTex + 4, x, y), pixel(kShirtNameTex + 6, x, y)) << x << "," << y;
+}
+
 TEST_F(ShirtText, NumbersAndTheirAtlasCells) {
     struct {
         u32 n;

@@ -1,6 +1,7 @@
 // The README's match script on the sample disc: the log lists the opening
 // line near the kick-off, the goal lines within seconds of the logged goal and
-// the resumed play's line at the next kick-off, and the same
+// the resumed play's line at the next kick-off, a time mark and a summary of
+// quiet play while the periods run, and the same
 // script gives the same lines twice.
 #include <gtest/gtest.h>
 
@@ -123,6 +124,29 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
         // The kick-off after the goal has its line.
         EXPECT_TRUE(saidWithin(lines, 50, next, next + 2 * kRate)) << "no line at the kick-off after the goal";
     }
+    // Quiet play has its time marks and summaries: a time line at one of its
+    // minutes and a row of the summary rotation, each while a period runs.
+    const std::vector<double> ends = framesOf(logs[0], "game: end of period"), full = framesOf(logs[0], "game: full time");
+    ASSERT_FALSE(ends.empty());
+    ASSERT_FALSE(full.empty());
+    auto inPlay = [&](double f) { return (f > kickoffs[0] && f < ends[0]) || (f > kickoffs[2] && f < full[0]); };
+    const std::regex mark("cmt: said event 46, samples[^(]*\\(sound frame (\\d+)\\), bits([ 0-9]*)");
+    bool marked = false;
+    for (auto it = std::sregex_iterator(logs[0].begin(), logs[0].end(), mark); it != std::sregex_iterator(); ++it) {
+        const std::string minuteBits = (*it)[2].str() + " ";
+        bool atMinute = false;
+        for (const char* b : {" 1 ", " 2 ", " 3 ", " 4 ", " 6 ", " 7 ", " 8 ", " 9 "})
+            atMinute = atMinute || minuteBits.find(b) != std::string::npos;
+        EXPECT_TRUE(atMinute) << minuteBits;
+        marked = marked || inPlay(std::stod((*it)[1].str()));
+    }
+    EXPECT_TRUE(marked) << "no time-mark line during play";
+    const unsigned summaries[] = {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 146, 163, 164, 165,
+                                  166, 175, 177, 178, 179, 180, 181, 182, 183, 184};
+    bool summarised = false;
+    for (const Line& l : lines)
+        for (unsigned e : summaries) summarised = summarised || (l.event == e && inPlay(l.frame));
+    EXPECT_TRUE(summarised) << "no summary line during play";
     // The goal lines name the scorer: a name sample before the line's own.
     const std::regex named("cmt: said event 122, samples (\\d+) (\\d+)");
     std::smatch m;

@@ -86,6 +86,20 @@ std::vector<u8> t8(u32 id, int w, int h, bool clut, u32 seed, const std::vector<
 
 }  // namespace
 
+const BackPanel kBackPanels[3] = {
+    {4, -7, -10, 7, 14, -6.5f, 0.05f, 0.35f, 0.55f, 0.5f},   // the shirt, from the kit picture's shirt
+    {21, -6, -8, 6, -5, -7.0f, 0, 0, 1, 1},                  // the name
+    {6, -4, -4, 4, 4, -7.0f, 0, 0, 1, 1},                    // the number
+};
+
+mdlw::Vertex backVertex(const BackPanel& b, int i, int j) {
+    Vertex v;
+    v.x = i ? b.x1 : b.x0, v.y = j ? b.y1 : b.y0, v.z = b.z;
+    v.u = i ? b.u1 : b.u0, v.v = j ? b.v1 : b.v0;
+    v.nx = 0, v.ny = 0, v.nz = -1;
+    return v;
+}
+
 const std::vector<mdlw::Joint>& playerJoints() {
     static const std::vector<mdlw::Joint> joints = [] {
         std::vector<mdlw::Joint> j;
@@ -104,7 +118,19 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
     Mesh torso = rigid(6, 0, 0);
     torso.box(0, 2, 0, width, 12, 5);
     colourAll(torso, kDetailColour[detail % 6] ^ (style * 0x00302010u & 0x00FFFFFFu));
+    // the torso wears the kit picture's shirt too; characters draw by texture
+    // without a depth test, so the back's quads come after it in its texture
+    torso.slot = kBackPanels[0].slot;
+    for (Vertex& v : torso.vertices) {
+        v.u = kBackPanels[0].u0 + v.u * (kBackPanels[0].u1 - kBackPanels[0].u0);
+        v.v = kBackPanels[0].v0 + v.v * (kBackPanels[0].v1 - kBackPanels[0].v0);
+    }
     m.meshes.push_back(torso);
+    for (const BackPanel& b : kBackPanels) {
+        Mesh q = rigid(6, b.slot, 0);
+        q.quad(backVertex(b, 0, 0), backVertex(b, 1, 0), backVertex(b, 0, 1), backVertex(b, 1, 1));
+        m.meshes.push_back(q);
+    }
     for (u8 p = 1; p <= lastPart; ++p) {
         const u16 joint = u16(p % 19);
         Mesh q = rigid(joint, u32(p % 31), p);

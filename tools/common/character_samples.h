@@ -17,6 +17,16 @@ namespace chrw {
 const std::vector<mdlw::Joint>& playerJoints();
 // A kit part model: meshes for parts 0 to lastPart on model textures 100-130;
 // detail 0-5 changes its colours and width, style the kit's colours.
+// The kit models face +z; the back of the torso (joint 6) carries quads in
+// model units with the texture slot (of textures 100-130) each shows: the
+// kit picture's shirt, the name and the number.
+struct BackPanel {
+    u32 slot;
+    float x0, y0, x1, y1, z;
+    float u0, v0, u1, v1;
+};
+extern const BackPanel kBackPanels[3];
+mdlw::Vertex backVertex(const BackPanel& b, int i, int j);
 mdlw::Model kitPart(int detail, u32 style, int lastPart = 42);
 // Kit model file of a kit model id: one part (ids below 256), two (256), or
 // six detail versions (above 256).

@@ -93,9 +93,43 @@ const std::vector<MatchLine> kLines = {
     {{"Pericolosi in contropiede", "Peligrosos al contragolpe", "Perigosos no contra-ataque",
       "Gevaarlijk op de counter"}},
     {{"Troppi falli", "Demasiadas faltas", "Faltas demais", "Te veel overtredingen"}},
+    // the time marks at their minutes, and the count of added minutes
+    {{"Un quarto d'ora di gioco", "Un cuarto de hora de juego", "Quinze minutos de jogo",
+      "Een kwartier gespeeld"}},                                                                              // 80
+    {{"Mezz'ora di gioco", "Media hora de juego", "Meia hora de jogo", "Een half uur gespeeld"}},
+    {{"Cinque minuti all'intervallo", "Cinco minutos para el descanso", "Cinco minutos para o intervalo",
+      "Nog vijf minuten tot de rust"}},
+    {{"Un'ora di gioco", "Una hora de juego", "Uma hora de jogo", "Een uur gespeeld"}},
+    {{"Un quarto d'ora alla fine", "Un cuarto de hora para el final", "Quinze minutos para o fim",
+      "Nog een kwartier te gaan"}},
+    {{"Cinque minuti alla fine", "Cinco minutos para el final", "Cinco minutos para o fim",
+      "Nog vijf minuten te gaan"}},                                                                           // 85
+    {{"Quattro minuti di recupero", "Cuatro minutos de descuento", "Quatro minutos de acrescimo",
+      "Vier minuten extra"}},
+    {{"Ci sara del recupero", "Habra tiempo anadido", "Havera acrescimos", "Er komt extra tijd bij"}},
+    // the rotation's rows of quiet play
+    {{"Tante occasioni da entrambe le parti", "Muchas ocasiones en ambos lados", "Muitas chances dos dois lados",
+      "Kansen aan beide kanten"}},
+    {{"Si gioca a buon ritmo", "Se juega a buen ritmo", "Joga-se em bom ritmo", "Er wordt in een goed tempo gespeeld"}},
+    {{"Cercano ancora il primo gol", "Todavia buscan su primer gol", "Ainda buscam o primeiro gol",
+      "Ze zoeken nog hun eerste doelpunt"}},                                                                  // 90
+    {{"Cercano il gol", "Buscan el gol", "Buscam o gol", "Ze zoeken de goal"}},
+    {{"Ancora nessun tiro", "Todavia ningun tiro", "Ainda nenhum chute", "Nog geen schot"}},
+    {{"I primi tiri in porta", "Los primeros tiros a puerta", "Os primeiros chutes ao gol", "De eerste schoten"}},
+    {{"Un solo gol finora", "Un solo gol hasta ahora", "Um gol so ate agora", "Nog maar een doelpunt"}},
+    {{"Il primo tempo volge al termine", "Se acaba la primera parte", "O primeiro tempo chega ao fim",
+      "De eerste helft loopt ten einde"}},                                                                    // 95
+    {{"In vantaggio, gestiscono la gara", "Por delante, controlan el partido", "Na frente, controlam o jogo",
+      "Ze staan voor en houden controle"}},
+    {{"Sotto nel punteggio, devono reagire", "Por detras, tienen que reaccionar", "Atras no placar, precisam reagir",
+      "Ze staan achter en moeten reageren"}},
+    {{"Partita equilibrata", "Partido igualado", "Jogo equilibrado", "Een gelijkopgaande wedstrijd"}},
+    {{"Stanno vincendo", "Van ganando", "Estao vencendo", "Ze staan op winst"}},
+    {{"La partita entra nella fase decisiva", "El partido entra en la fase decisiva", "O jogo entra na fase decisiva",
+      "De wedstrijd gaat de beslissende fase in"}},                                                           // 100
 };
 
-// Each event: up to two branches (a condition bit and its line), then the line
+// Each event: its branches (a condition bit and its line), then the line
 // said when neither bit is set. The lines of open play take only some of their
 // chances, so that the commentator leaves room for the crowd. The line at the
 // kick-off after a goal comes while the goal's lines still play and is tried
@@ -167,6 +201,17 @@ const std::vector<EventLines> kEvents = {
     {183, {{2, 76}}, 76, false},
     {184, {}, 77, false},
     {164, {{5, 78}}, 78, false},
+    // The time line speaks at its minutes only: at others the watcher tries again.
+    {46, {{1, 79}, {3, 80}, {4, 81}, {6, 82}, {8, 83}, {9, 84}}, kNoLine, false},
+    {126, {{7, 85}}, 86, false},
+    // The rotation's rows come once a minute at most and find the commentator
+    // busy more often than not: their lines queue behind what he says.
+    {103, {{8, 87}}, 88, false, true},
+    {146, {{16, 89}}, 90, false, true},
+    {95, {{13, 91}}, 92, false, true},
+    {97, {{11, 93}}, 94, false, true},
+    {98, {{11, 95}, {12, 96}}, 97, false, true},
+    {99, {{78, 98}}, 99, false, true},
 };
 
 }  // namespace

@@ -101,7 +101,7 @@ void sampleTrees(std::vector<u8>& d, u32 dataAddr, u32 rootAddr) {
             kids.push_back(t.node(Trees::control(1, 2, cond) | (e.urgent ? kPnNoWait : 0u), items));
         };
         for (const auto& [bit, line] : e.branches) say(line, u32(bit));
-        say(e.otherwise, 8191);
+        if (e.otherwise != kNoLine) say(e.otherwise, 8191);
         roots[e.event] = t.node(Trees::control(2, 4) | (e.urgent ? kPnNoWait : 0u), kids, e.chance);
     }
     // Event 26: a warning, then the kick-off line.

@@ -17,10 +17,16 @@ inline constexpr u32 kNameFirst = 0x2E840;     // of the sample player names
 inline constexpr u32 kNameCount = 192;
 inline constexpr u32 kNumbers = 21;            // numbers 0..20 at the row's base
 inline constexpr u32 kLineFirst = 0x2DB00;     // of the match lines the watchers say
-inline constexpr u32 kLineBlockA = 60;         // lines from kLineFirst on; the rest from kLineFirstB
+inline constexpr u32 kLineBlockA = 60;         // lines from kLineFirst on; the next ones from kLineFirstB
 inline constexpr u32 kLineFirstB = 0x2D800;    // of the presentation lines
+inline constexpr u32 kLineBlockB = 79;         // lines before this from kLineFirstB; the rest from kLineFirstC
+inline constexpr u32 kLineFirstC = 0x2FC80;    // of the time-mark and summary lines (room for 128)
 // The sample id of match line i.
-constexpr u32 lineSample(u32 i) { return i < kLineBlockA ? kLineFirst + i : kLineFirstB + (i - kLineBlockA); }
+constexpr u32 lineSample(u32 i) {
+    return i < kLineBlockA   ? kLineFirst + i
+           : i < kLineBlockB ? kLineFirstB + (i - kLineBlockA)
+                             : kLineFirstC + (i - kLineBlockB);
+}
 
 // A match line in the four sample languages, in the order of sampleLanguages().
 struct MatchLine {

@@ -118,18 +118,19 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
         const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
                                  : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
         store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
-        __m128i top[8], bot[8];
-        for (int j = 0; j < 8; ++j) {
-            top[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j]));
-            bot[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + off[j] + stride));
-        }
+        // Two neighbour pairs to a 128-bit half, each read in place (low then high eight bytes).
+        auto two = [&](const u32* base, int a) QAL_AVX2 {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + off[a]));
+            return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(base + off[a + 1])));
+        };
+        const u32* const below = img + stride;
         // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
         // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
         // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
-        auto pairs = [&](const __m128i* t, int a) QAL_AVX2 {
+        auto pairs = [&](const u32* base, int a) QAL_AVX2 {
             const __m256i il = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
                                                 13, 10, 14, 11, 15);
-            return _mm256_shuffle_epi8(_mm256_set_m128i(_mm_unpacklo_epi64(t[a + 4], t[a + 5]), _mm_unpacklo_epi64(t[a], t[a + 1])), il);
+            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), il);
         };
         const __m256i wbits = _mm256_set1_epi32(kWeightBits);
         const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, wbits), 4);
@@ -142,8 +143,8 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
             return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(t, 4), _mm256_mullo_epi16(w, _mm256_sub_epi16(b, t))), 4);
         };
         const __m256i wxA = _mm256_unpacklo_epi32(wx, wx), wxB = _mm256_unpackhi_epi32(wx, wx);
-        const __m256i vA = down(across(pairs(top, 0), wxA), across(pairs(bot, 0), wxA), _mm256_unpacklo_epi32(wy, wy));
-        const __m256i vB = down(across(pairs(top, 2), wxB), across(pairs(bot, 2), wxB), _mm256_unpackhi_epi32(wy, wy));
+        const __m256i vA = down(across(pairs(img, 0), wxA), across(pairs(below, 0), wxA), _mm256_unpacklo_epi32(wy, wy));
+        const __m256i vB = down(across(pairs(img, 2), wxB), across(pairs(below, 2), wxB), _mm256_unpackhi_epi32(wy, wy));
         return _mm256_packus_epi16(vA, vB);
     } else {
         const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);

@@ -1,0 +1,90 @@
+#include "stadium/scene_kinds.h"
+
+#include "console/codemap.h"
+#include "console/memory.h"
+#include "gfx3d/model_instance.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+SceneObjectKind gKinds[kSceneObjectKinds];
+
+struct Made {
+    SceneKindObject object;
+    s8 variant;
+};
+Made gMade[kSceneKindObjects];
+int gMadeCount = 0;
+
+// The match scene's objects that depend on the players: each side's shirt
+// and each side's first pitch-end object. A silhouette (kind 36) copies a
+// whole player and is for the scenes that show one: the match's heaps keep
+// no room for it.
+constexpr SceneKindPlacement kMatchList[] = {
+    {37, 0, {0, 0, 0, 0}}, {37, 0, {1, 0, 0, 0}}, {38, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}},
+};
+SceneKindPlacement gList[kSceneKindObjects];
+int gListCount = [] {
+    std::copy(std::begin(kMatchList), std::end(kMatchList), gList);
+    return int(std::size(kMatchList));
+}();
+
+}  // namespace
+
+SceneObjectKind* stsObjectKind(u32 kind) { return kind < kSceneObjectKinds ? &gKinds[kind] : nullptr; }
+
+void stsSetObjectKind(u32 kind, const SceneObjectKind& record) {
+    if (SceneObjectKind* k = stsObjectKind(kind)) *k = record;
+}
+
+SceneKindObject* stsCreateKindObject(u32 kind, const u8* args, u8 placement) {
+    const SceneObjectKind* k = stsObjectKind(kind);
+    if (!k || !k->setup || gMadeCount >= kSceneKindObjects) return nullptr;
+    const u8 variant = k->variant ? codemap::call<u8>(k->variant, args) : 0;
+    Made& m = gMade[gMadeCount++];
+    m = {};
+    m.variant = s8(variant);
+    m.object.placement = placement;
+    const ModelData* model = nullptr;
+    if (k->models && variant < k->modelCount) model = mem::ptr<const ModelData>(mem::ptr<const u32>(k->models)[variant]);
+    if (model) {
+        if (ModelInstance* in = mdiCreate(0, 1, 0, 0, 0)) {
+            mdiSetPart(in, 0, model);
+            m.object.instance.set(in);
+        }
+    }
+    codemap::call<void>(k->setup, &m.object, args);
+    if (ModelInstance* in = m.object.instance.get()) mdiAddToLayer(in, 1);
+    return &m.object;
+}
+
+int stsKindObjectVariant(const SceneKindObject* object) {
+    for (int i = 0; i < gMadeCount; ++i)
+        if (&gMade[i].object == object) return gMade[i].variant;
+    return -1;
+}
+
+int stsKindObjectCount() { return gMadeCount; }
+SceneKindObject* stsKindObject(int i) { return i >= 0 && i < gMadeCount ? &gMade[i].object : nullptr; }
+
+void stsReleaseKindObjects() {
+    for (int i = 0; i < gMadeCount; ++i)
+        if (ModelInstance* in = gMade[i].object.instance.get()) {
+            mdiRemoveFromLayer(in);
+            mdiDestroy(in);
+        }
+    gMadeCount = 0;
+}
+
+void stsSetSceneKindList(const SceneKindPlacement* list, int count) {
+    gListCount = list ? std::clamp(count, 0, kSceneKindObjects) : 0;
+    if (gListCount) std::memcpy(gList, list, sizeof(SceneKindPlacement) * size_t(gListCount));
+}
+
+void stsCreateSceneKindObjects() {
+    stsReleaseKindObjects();
+    for (int i = 0; i < gListCount; ++i) stsCreateKindObject(gList[i].kind, gList[i].args, gList[i].placement);
+}

@@ -1,0 +1,238 @@
+// A player of the sample match, built by the program from the caches with its
+// composed kit, name and number, drawn alone at level 0 from behind: the back
+// of the shirt shows the kit's colour, and the name's and number's colours sit
+// on it. Beside the players the scene holds the objects that depend on them.
+#include "support/program_rig.h"
+#include "../gfx3d/model_test_support.h"
+
+#include "character_samples.h"
+#include "console/ctrl.h"
+#include "gfx3d/camera.h"
+#include "gfx3d/display_core.h"
+#include "gfx3d/display_frame.h"
+#include "gfx3d/model_data.h"
+#include "gfx3d/model_instance.h"
+#include "gfx3d/model_passes.h"
+#include "gfx3d/texture_manager.h"
+#include "gfx3d/view.h"
+#include "players/character_levels.h"
+#include "players/character_record.h"
+#include "players/kit_cache.h"
+#include "players/shirt_text.h"
+#include "stadium/scene_kinds.h"
+#include "players/kit_scene_kinds.h"
+#include "football/match_team_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr u32 kLookFrame = 1300;
+
+struct Rgb {
+    f32 r = 0, g = 0, b = 0;
+};
+
+// Colour of a texel through a palette (both registered textures).
+Rgb texel(u32 texId, u32 paletteId, int x, int y) {
+    TexImage* t = txmFind(texId);
+    TexImage* p = txmFind(paletteId);
+    if (!t || !p) return {};
+    std::vector<u8> lin(size_t(txmLinearBytes(t)));
+    txmUnswizzle(lin.data(), t);
+    const u8 b = lin[size_t(y) * txmLevelRowBytes(t, 0) + size_t(t->format == 4 ? x / 2 : x)];
+    const int i = t->format == 4 ? ((x & 1) ? b >> 4 : b & 15) : b;
+    u32 c;
+    std::memcpy(&c, txmClutEntry(p, i), 4);
+    return {f32(c & 255), f32(c >> 8 & 255), f32(c >> 16 & 255)};
+}
+
+// The commonest drawn (non-zero) index of a 4-bit texture, as a colour of its palette.
+Rgb inkOf(u32 texId, u32 paletteId) {
+    TexImage* t = txmFind(texId);
+    if (!t) return {};
+    std::map<int, int> count;
+    int best = -1, bx = 0, by = 0;
+    std::vector<u8> lin(size_t(txmLinearBytes(t)));
+    txmUnswizzle(lin.data(), t);
+    for (int y = 0; y < t->height; ++y)
+        for (int x = 0; x < t->width; ++x) {
+            const u8 b = lin[size_t(y) * txmLevelRowBytes(t, 0) + size_t(x / 2)];
+            const int i = (x & 1) ? b >> 4 : b & 15;
+            if (i && ++count[i] > (best < 0 ? 0 : count[best])) best = i, bx = x, by = y;
+        }
+    return best < 0 ? Rgb{} : texel(texId, paletteId, bx, by);
+}
+
+Rgb drawn(int x, int y) {
+    if (x < 0 || x >= 480 || y < 0 || y >= 272) return {};
+    const u16 p = rdU16(mem::ptr<u8>(gfxDrawBufferAddr() + u32(y * 512 + x) * 2));
+    return {f32((p & 31) << 3), f32(((p >> 5) & 31) << 3), f32(((p >> 10) & 31) << 3)};
+}
+
+// Hue and saturation without brightness: the light scales a colour, not its mix.
+f32 mixDistance(Rgb a, Rgb b) {
+    const f32 sa = a.r + a.g + a.b + 1, sb = b.r + b.g + b.b + 1;
+    return std::fabs(a.r / sa - b.r / sb) + std::fabs(a.g / sa - b.g / sb) + std::fabs(a.b / sa - b.b / sb);
+}
+
+struct Seen {
+    bool built = false;
+    u32 actor = 0;
+    int level = -1;
+    Rgb shirt, name, number;           // what the textures hold
+    Rgb shirtAt;                       // what was drawn at the probe
+    u32 namePixels = 0, numberPixels = 0;   // drawn pixels of the name's and number's colour
+    u32 covered = 0;
+    int kindObjects = -1;
+    std::vector<int> kindVariants;
+    int shirtModels[2] = {-1, -1};
+    f32 background = 0;
+};
+Seen gSeen;
+
+const ScePspFMatrix4* torsoJoint(const ModelInstance* in) {
+    const MdiPartSlot* s = in->drawnPart.get();
+    return s && s->work ? &mdlWorkMatrices(s->work.get())[6] : nullptr;
+}
+
+// A point of the torso in joint 6's space, through the joint and the instance.
+void worldPoint(const ModelInstance* in, f32 x, f32 y, f32 z, f32 out[3]) {
+    const f32* j = torsoJoint(in)->m;
+    f32 m[3];
+    for (int c = 0; c < 3; ++c) m[c] = x * j[c] + y * j[4 + c] + z * j[8 + c] + j[12 + c];
+    const Mat4& w = in->world;
+    for (int c = 0; c < 3; ++c) out[c] = m[0] * w.m[0][c] + m[1] * w.m[1][c] + m[2] * w.m[2][c] + w.m[3][c];
+}
+
+void lookAt(const f32 e[3], const f32 t[3]) { mdltest::ModelRig::lookAt(e[0], e[1], e[2], t[0], t[1], t[2]); }
+void project(const f32 p[3], int* sx, int* sy) { mdltest::ModelRig::project(p[0], p[1], p[2], sx, sy); }
+
+// The screen rectangle of a back panel's inner part (a margin of a tenth).
+void panelRect(const ModelInstance* in, const chrw::BackPanel& b, int r[4]) {
+    r[0] = r[1] = 1 << 20, r[2] = r[3] = -(1 << 20);
+    for (f32 fx : {0.1f, 0.9f})
+        for (f32 fy : {0.1f, 0.9f}) {
+            f32 p[3];
+            worldPoint(in, b.x0 + fx * (b.x1 - b.x0), b.y0 + fy * (b.y1 - b.y0), b.z, p);
+            int sx, sy;
+            project(p, &sx, &sy);
+            r[0] = std::min(r[0], sx), r[1] = std::min(r[1], sy), r[2] = std::max(r[2], sx), r[3] = std::max(r[3], sy);
+        }
+    r[0] = std::max(r[0], 0), r[1] = std::max(r[1], 0), r[2] = std::min(r[2], 479), r[3] = std::min(r[3], 271);
+}
+
+u32 pixelsNear(const int r[4], Rgb ink, Rgb other) {
+    u32 n = 0;
+    for (int y = r[1]; y <= r[3]; ++y)
+        for (int x = r[0]; x <= r[2]; ++x) {
+            const Rgb c = drawn(x, y);
+            if (c.r + c.g + c.b > 24 && mixDistance(c, ink) + 0.05f < mixDistance(c, other)) ++n;
+        }
+    return n;
+}
+
+void look() {
+    // the scene's objects of the players stand beside them: shirts and pitch ends by side
+    gSeen.kindObjects = stsKindObjectCount();
+    for (int i = 0; i < gSeen.kindObjects; ++i) gSeen.kindVariants.push_back(stsKindObjectVariant(stsKindObject(i)));
+    for (int side = 0; side < 2; ++side) gSeen.shirtModels[side] = chrShirtModelOfTeam(mtdSideTeamId(side));
+    CharacterRecord* c = nullptr;
+    for (u32 a = 2; a < 23 && !c; ++a) {
+        CharacterRecord* t = chrByIndex(a);
+        const ModelInstance* in = t ? t->instance.get() : nullptr;
+        if (a != 12 && in && in->enabled && chrKitTexEntryOf(t) && in->drawnPart.get() && t->options[0] > 0) c = t;
+    }
+    if (!c) return;
+    gSeen.actor = c->index;
+    ModelInstance* in = c->instance.get();
+    // nearest level, the others off
+    c->view[2] = camGetPitchRatio() + 1e-4f;
+    chrSelectLevel(c);
+    gSeen.level = c->detailLevel;
+    for (int l = 0; l < 4; ++l)
+        for (ModelInstance* i = mdiLayerHead(l); i; i = i->next.get())
+            if (i != in) i->enabled = 0;
+    mdiPoseTask();
+    if (!torsoJoint(in)) return;
+    gSeen.built = true;
+
+    // the camera a little behind the back, level with the number
+    f32 eye[3], target[3];
+    worldPoint(in, 0, 0, -7.0f, target);
+    worldPoint(in, 0, 0, -90, eye);
+    lookAt(eye, target);
+    gfxListResetFrame();
+    const DisplayListBuffer& b = gfxListBuffer();
+    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
+    gfxClearScreen(0);
+    gfxFrameStartTask();
+    mdiLayer0Task();
+    mdiDrawTask();
+
+    const int s = chrKitTexSlotOf(c);
+    const u32 n = c->index;
+    const chrw::BackPanel& shirt = chrw::kBackPanels[0];
+    // a point of the shirt below the number, and its texel of the full kit
+    const f32 px = -5.5f, py = 9.0f;
+    const f32 u = shirt.u0 + (px - shirt.x0) / (shirt.x1 - shirt.x0) * (shirt.u1 - shirt.u0);
+    const f32 v = shirt.v0 + (py - shirt.y0) / (shirt.y1 - shirt.y0) * (shirt.v1 - shirt.v0);
+    gSeen.shirt = texel(KIT_TEX_FULL + u32(s), KIT_TEX_EIGHTH_DRAW + u32(s), int(u * 512), int(v * 256));
+    gSeen.name = inkOf(kShirtNameTex + n, KIT_PAL_NAME + u32(s));
+    gSeen.number = inkOf(kShirtNumberTex + n, KIT_PAL_NUMBER_A + u32(s));
+
+    f32 p[3];
+    int sx, sy;
+    worldPoint(in, px, py, shirt.z, p);
+    project(p, &sx, &sy);
+    gSeen.shirtAt = drawn(sx, sy);
+    int r[4];
+    panelRect(in, chrw::kBackPanels[1], r);
+    gSeen.namePixels = pixelsNear(r, gSeen.name, gSeen.shirt);
+    panelRect(in, chrw::kBackPanels[2], r);
+    gSeen.numberPixels = pixelsNear(r, gSeen.number, gSeen.shirt);
+    panelRect(in, shirt, r);
+    gSeen.covered = u32((r[2] - r[0] + 1) * (r[3] - r[1] + 1));
+    gSeen.background = drawn(2, 2).r + drawn(2, 2).g + drawn(2, 2).b;
+}
+
+void hook(u32 frame) {
+    const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (frame == kLookFrame) look();
+}
+
+TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
+    ASSERT_TRUE(gSeen.built) << "no outfield player with a composed kit and a number";
+    EXPECT_EQ(gSeen.level, 0);
+    ASSERT_EQ(gSeen.kindObjects, 4);
+    // the shirts' model numbers of the sample's two clubs in a warm match, then dry pitch ends
+    EXPECT_EQ(gSeen.kindVariants[0], gSeen.shirtModels[0]);
+    EXPECT_EQ(gSeen.kindVariants[1], gSeen.shirtModels[1]);
+    EXPECT_EQ(gSeen.kindVariants[2], 0);
+    EXPECT_EQ(gSeen.kindVariants[3], 0);
+    // the back fills much of the picture
+    EXPECT_GT(gSeen.covered, 480u * 272u / 8);
+    EXPECT_EQ(gSeen.background, 0.0f);
+    // the kit's, the name's and the number's colours differ, so the probes tell them apart
+    ASSERT_GT(mixDistance(gSeen.name, gSeen.shirt), 0.15f);
+    ASSERT_GT(mixDistance(gSeen.number, gSeen.shirt), 0.15f);
+    // the stadium's light darkens the shirt but keeps it nearer the kit than the number
+    EXPECT_GT(gSeen.shirtAt.r + gSeen.shirtAt.g + gSeen.shirtAt.b, 48.0f);
+    EXPECT_LT(mixDistance(gSeen.shirtAt, gSeen.shirt), 0.25f);
+    EXPECT_LT(mixDistance(gSeen.shirtAt, gSeen.shirt) + 0.2f, mixDistance(gSeen.shirtAt, gSeen.number));
+    EXPECT_GT(gSeen.numberPixels, 200u);
+    EXPECT_GT(gSeen.namePixels, 100u);
+}
+
+}  // namespace
