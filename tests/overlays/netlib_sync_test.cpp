@@ -19,9 +19,7 @@ class NetlibSync : public ovlrig::Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
-        u32 n = 0;
-        const StandIn* const* all = stiAll(&n);
-        for (u32 i = 0; i < n; i++) putStandIn(*all[i]);
+        putAllStandIns();
         nloMatchTrafficReset();
         nloMemberStatesClear();
     }

@@ -35,9 +35,7 @@ class StandIns : public ovlrig::Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
-        u32 n = 0;
-        const StandIn* const* all = stiAll(&n);
-        for (u32 i = 0; i < n; i++) putStandIn(*all[i]);
+        putAllStandIns();
     }
     static const StandIn& si(const char* name) {
         const StandIn* s = stiFind(name);
