@@ -1,6 +1,6 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc)
-FRAMES ?= 600
+FRAMES ?= 3600
 OUT ?= out
 
 .PHONY: all deps build build-asan run test test-asan bench clean

@@ -114,7 +114,6 @@ void feConsoleMain(FrontEnd& fe) {
     pspcInetMode = fe.opt.adhocInet ? 1 : 0;
     gFrontEnd = &fe;
     applyInput(fe, 1);
-    flowSetAttractOn(fe.opt.attract ? 1 : 0);
     mstSelectRoadSetOn(fe.opt.teamSelect ? 1 : 0);
     sysSetHostFrameHook(onFrame);
     sysSetHostStartHook(onStart);

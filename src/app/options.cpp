@@ -46,8 +46,6 @@ std::string appUsage() {
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
            "  --realtime        tie the console clock to the host clock\n"
-           "  --attract         hold the title until START or CROSS and play the demonstrations between its\n"
-           "                    showings (default: the title moves on to the menu by itself)\n"
            "  --team-select     the menu's match goes through the team select (home, then away) and the\n"
            "                    side select (default: the sample clubs play at once)\n"
            "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
@@ -78,7 +76,6 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
-        {"--attract", Kind::Flag},
         {"--team-select", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
         {"--adhoc-inet", Kind::Flag},  {"--broker", Kind::Text},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
@@ -149,7 +146,6 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
-        else if (arg == "--attract") opt.attract = true;
         else if (arg == "--team-select") opt.teamSelect = true;
         else if (arg == "--adhoc") {
             if (n > 8) {

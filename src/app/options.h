@@ -19,7 +19,6 @@ struct AppOptions {
     std::string padScript;
     bool window = false;
     bool realtime = false;
-    bool attract = false;   // the title waits for START and the demonstrations play
     bool teamSelect = false;   // the menu's match goes through the team and side select
     int adhoc = 0;     // ad hoc instance 1..8; 0 none
     int adhocEmu = 0;  // the own matching: 0 off, 1 or 2

@@ -1,5 +1,8 @@
 #include "football/match_image_slots.h"
 
+#include "competition/career_events.h"
+#include "competition/competition_predicates.h"
+#include "competition/competition_record.h"
 #include "football/match_ball_setup.h"
 #include "football/name_text_lists.h"
 #include "football/stage_emblems.h"
@@ -8,10 +11,13 @@
 #include "football/teams.h"
 #include "console/log.h"
 #include "gfx2d/image_set.h"
+#include "overlays/league_prog/league_prog.h"
 #include "players/ball_model.h"
 #include "players/officials.h"
 #include "players/special_match.h"
 #include "runtime/file_loader.h"
+#include "runtime/game_work.h"
+#include "runtime/overlay.h"
 #include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
@@ -19,6 +25,9 @@ namespace {
 
 constexpr u32 kSmall = 1, kLarge = 2;
 constexpr u32 kOfficialKey = 14;
+constexpr u32 kGroupKey = 6, kGroupTeams = 8;
+constexpr OverlayAreaId kProgrammeArea = 6;
+constexpr OverlayId kProgrammeOverlay = 19;
 constexpr int kMatchSetClass = 2;
 constexpr s32 kGeneratedEmblem[2] = {458, 459};
 constexpr int kSharedSets[2] = {1, 2};
@@ -49,6 +58,15 @@ void attachTeam(u32 key, u32 size, u32 team) {
     gSlots[key].imageId = timgAttachTeam(gSet, int(size), team) ? timgGetIdForTeam(gSet, int(size), team) : 0;
 }
 
+// A group match shows the group's teams: the career's by its event, the
+// league programme's by the competition's event while the programme is resident.
+bool groupMatch() {
+    if (gwbGameMode() == GAME_MODE_CAREER) return mdaEventMatchKind() == 2;
+    if (ovlGetAreaOverlay(kProgrammeArea) != kProgrammeOverlay) return false;
+    const u8 kind = mdbEventMatchKind();
+    return kind == 6 || kind == 2;
+}
+
 void fill() {
     for (u32 k = 0; k < kTimgMatchSlots; ++k) emptySlot(k);
     const MatchSetup* s = mstSetup();
@@ -67,6 +85,9 @@ void fill() {
             g.imageId = timgAttach(gSet, int(kLarge), kGeneratedEmblem[side]) ? kTimgGeneratedImage[side] : 0;
         }
     }
+    if (groupMatch())
+        for (u32 i = 0; i < kGroupTeams; ++i)
+            if (const u32 team = timgStageTeam(i); team != kTimgEmpty) attachTeam(kGroupKey + i, kSmall, team);
     if (const OfficialRecord* r = aprGetOfficialRecord(mstOfficials()[0]); r && r->nation != kTimgEmpty) {
         TimgMatchSlot& o = gSlots[kOfficialKey];
         o.value = r->nation;
@@ -158,6 +179,23 @@ u32 timgMatchSlotImage(u32 key) {
     // the official's slot holds an emblem id, not a team
     if (key == kOfficialKey) return emblemImageId(gSlots[key].size, gSlots[key].value);
     return timgGetIdForTeam(gSet, int(gSlots[key].size), gSlots[key].value);
+}
+
+TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect) {
+    if (key >= kTimgMatchSlots) return nullptr;
+    const TimgMatchSlot& t = gSlots[key];
+    if (key == 4 || key == 5) return timgFindImage(gSet, kTimgGeneratedImage[key - 4], texel, rect);
+    if (t.value == kTimgEmpty) return nullptr;
+    if (key == kOfficialKey) return timgFindEmblem(gSet, int(t.size), clampedEmblem(t.value), texel, rect);
+    return timgFindTeam(gSet, int(t.size), t.value, texel, rect);
+}
+
+u32 timgStageTeam(u32 i) {
+    if (gwbGameMode() == GAME_MODE_CAREER) {
+        const StageRecord* r = compRecord() ? compStageRecord(compCurrentStage()) : nullptr;
+        return r && i < r->teams ? compStageTeamId(i) : kTimgEmpty;
+    }
+    return lpoStageTeamId(i);
 }
 
 u32 timgMatchSlotValue(u32 key) { return key < kTimgMatchSlots ? gSlots[key].value : kTimgEmpty; }

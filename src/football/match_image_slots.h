@@ -7,6 +7,7 @@
 #include "console/types.h"
 
 struct MnTeamImgSet;
+struct TexHandle;
 
 inline constexpr u32 kTimgMatchSlots = 16;
 inline constexpr u32 kTimgEmpty = 0xffff;
@@ -29,6 +30,11 @@ void timgMatchSetCreate(int n);
 void timgMatchSetFree();
 u32 timgMatchSlotImage(u32 key);
 u32 timgMatchSlotValue(u32 key);   // kTimgEmpty outside 0-15
+// The slot's texture (null when empty or outside 0-15); *texel points at its
+// texel corners until the next call.
+TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect);
+// Team i of the current stage's group; kTimgEmpty past its count or without a record.
+u32 timgStageTeam(u32 i);
 const TimgMatchSlot* timgMatchSlot(u32 key);   // null outside 0-15
 
 // A club's or user team's edited emblem registered with the cache's generated slot.

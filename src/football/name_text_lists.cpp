@@ -374,19 +374,25 @@ constexpr u32 kMatchTextFile = 0x3DA00;   // the match's captions, info and offi
 NtxJob gMatchJob{};
 }  // namespace
 
-void ntxMatchTextsStart() { gMatchJob = NtxJob{0, kMatchTextFont, kMatchTextFile, 0, kNtxRunning}; }
+// Starting the job asks for its files at once, so they load over the frame
+// the loading gives the start.
+void ntxMatchTextsStart() {
+    gMatchJob = NtxJob{0, kMatchTextFont, kMatchTextFile, 0, kNtxRunning};
+    ntxMatchTextsStep();
+}
 
 // The job's steps run on while nothing is loading, so resident files cost the
 // loading no frame.
 // A font or message file missing from the disc would hold the loading for
 // good: after one failed load the match goes on without its texts.
 int ntxMatchTextsStep() {
+    if (!(gMatchJob.flags & kNtxRunning)) return 1;
     for (int guard = 0; guard < 8; ++guard) {
         if (ntxBuildStep(&gMatchJob)) {
-            if (ntxPlayerNamesReady()) {
-                const char* ref = ntxOfficialNameText();
-                logf("ntx: the match's name texts are made; the referee is %s", ref ? ref : "unnamed");
-            }
+            // the job has unloaded its messages again: the log names no text
+                    if (ntxPlayerNamesReady())
+                logf("ntx: the match's name texts are made, the official's name %s",
+                     ntxOfficialNameItem() ? "among them" : "missing");
             return 1;
         }
         if ((gMatchJob.flags & kNtxLoadFailed) && !(gMatchJob.flags & kNtxNoBuild)) {

@@ -39,3 +39,9 @@ TexHandle* timgFindEmblem(MnTeamImgSet* set, int sizeClass, s32 id, const s16 (*
 TexHandle* timgFindTeam(MnTeamImgSet* set, int sizeClass, u32 team, const s16 (**texel)[2], f32* rect) {
     return timgFindEmblem(set, sizeClass, timgEmblemIdForSet(set, team), texel, rect);
 }
+
+TexHandle* timgFindImage(MnTeamImgSet* set, u32 imageId, const s16 (**texel)[2], f32* rect) {
+    TexHandle* t = mnTeamImgGetTexByHandle(set, imageId, gTexel, rect);
+    if (t && texel) *texel = gTexel;
+    return t;
+}

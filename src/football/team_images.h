@@ -20,3 +20,4 @@ s32 timgClampEmblemId(const MnTeamImgSet* set, u32 number);
 // The attached picture's texture; *texel points at its texel corners until the next call.
 TexHandle* timgFindEmblem(MnTeamImgSet* set, int sizeClass, s32 emblemId, const s16 (**texel)[2], f32* rect);
 TexHandle* timgFindTeam(MnTeamImgSet* set, int sizeClass, u32 team, const s16 (**texel)[2], f32* rect);
+TexHandle* timgFindImage(MnTeamImgSet* set, u32 imageId, const s16 (**texel)[2], f32* rect);

@@ -437,6 +437,8 @@ void flowModeStartHub() {
         } else {
             if (SD_isBgmBusy(1)) return;
             ttoStep();
+            // the title holds with the loader idle: the team tables load now
+            if (flowAttractOn()) mstHubHook();
             if (flowHub().itemKind == 1) ttoChoice(0);
             if (ttoChoice(flowHub().itemKind) == 1) flowHub().skipFlag = 1;
             ttoLeave();

@@ -15,6 +15,7 @@
 #include "gfx3d/model_passes.h"
 #include "match/kickoff_setup.h"
 #include "match/match_host.h"
+#include "match/match_runtime.h"
 #include "match/match_stats.h"
 #include "match/match_users.h"
 #include "matchview/ball_trail.h"
@@ -157,6 +158,10 @@ void prgInstallMatchSequenceHooks() {
     h.rulesByte342 = [] { mrlSetByte342(mmsGetSpecialFlagA() ? 1 : 0); };
     h.runStateClear = runStateClear;
     h.netClose = nbxClose;
+    // slot 1 of the match-frame hooks: once the match's resources are released
+    h.frameHook1 = [] {
+        if (MchFrameHook* hooks = mchGetFrameHooks()) hooks[1](0, 0);
+    };
     h.draw3d = draw3d;
 
     h.gmoSetupHook = gmoSetupHook;

@@ -9,7 +9,7 @@ FlowState gFlow{};
 FlowHubState gHub{0, 0, 4, 3, 0, 0, {0, 0, 0}};
 std::vector<std::string> gTrace;
 FlowBootFinishFn gBootFinish = nullptr;
-int gAttractOn = 0;
+int gAttractOn = 1;
 
 // The hub cycles for as long as nobody presses a button: the kept trace is
 // bounded, the log has every line.

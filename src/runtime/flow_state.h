@@ -80,7 +80,8 @@ void flowSetBootFinish(FlowBootFinishFn fn);
 int sysBootFinish();
 
 // The program's attract switch: the title holds until START or CROSS and flow
-// mode 13 plays its demonstrations. Off by default; kept over resets.
+// mode 13 plays its demonstrations. On by default (off, the title chooses by
+// itself after its eighth step); kept over resets.
 void flowSetAttractOn(int on);
 int flowAttractOn();
 

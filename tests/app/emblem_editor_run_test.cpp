@@ -24,6 +24,7 @@ namespace {
 struct Script {
     std::ostringstream text;
     int frame = 600;   // the emblem page is open by now
+    Script() { text << "446 start\n"; }   // START at the title
     void press(const char* button, int times = 1) {
         for (int i = 0; i < times; ++i, frame += 3) text << frame << " " << button << "\n";
     }

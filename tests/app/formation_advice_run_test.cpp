@@ -29,7 +29,7 @@ TEST(FormationAdviceRun, APadStepOnTheFormationScreenAppliesTheAdvice) {
     char tmpl[] = "/tmp/qal-advice-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "s.pad") << "485 cross\n505 cross\n2600 select\n2600-2640 triangle\n2700 start\n2720 cross\n";
+    std::ofstream(dir / "s.pad") << "446 start\n485 cross\n505 cross\n2600 select\n2600-2640 triangle\n2700 start\n2720 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 2900 --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";

@@ -41,7 +41,7 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, card = dir / "card", pad = dir / "match.pad";
     const fs::path save = card / "PSP/SAVEDATA/QAL2010DATA";
-    std::ofstream(pad) << "485 cross\n505 cross\n";
+    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";
     auto play = [&](int run, const char* extra) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log");
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + extra +

@@ -204,8 +204,8 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     // The menu music plays in both runs; the cues are what the pressed run adds.
-    std::ofstream(dir / "s.pad") << "500 down\n560 up\n";
-    std::ofstream(dir / "quiet.pad") << "";
+    std::ofstream(dir / "s.pad") << "446 start\n500 down\n560 up\n";
+    std::ofstream(dir / "quiet.pad") << "446 start\n";
     auto wavOf = [&](const char* pad, const char* out) {
         // each run on an empty card of its own: a save on the card changes the boot's loads
         ProgramRun r = run({"--disc", built.string(), "--ms", (dir / (std::string("card-") + out)).string(), "--frames", "600", "--wav",
@@ -243,7 +243,7 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "c.pad") << "485 down\n495 down\n505 down\n515 down\n525 cross\n";
+    std::ofstream(dir / "c.pad") << "446 start\n485 down\n495 down\n505 down\n515 down\n525 cross\n";
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
         // The opening match begins with the teams' entrance, as the options ask.
@@ -355,7 +355,7 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
 TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "l.pad") << "485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
+    std::ofstream(dir / "l.pad") << "446 start\n485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
     // The menu opens again once the league's music has stopped.
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "640", "--pad-script",
                         (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
@@ -434,7 +434,7 @@ TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     const fs::path pad = dir / "match.pad";
-    std::ofstream(pad) << "485 cross\n";
+    std::ofstream(pad) << "446 start\n485 cross\n";
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
                         "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -468,11 +468,11 @@ TEST_F(AppSmoke, AnAddressSpaceLimitIsNamed) {
 
 }  // namespace
 
-// With --attract the title holds for its tune and the hub plays the
+// The title holds for its tune and the hub plays the
 // entrance and then the demonstration match; a START during its play stops it
 // (the unloading waits for the fade-out), the hub takes over again, and a
 // later START reaches the menu.
-TEST_F(AppSmoke, TheAttractSwitchPlaysTheDemonstrationMatchUntilStart) {
+TEST_F(AppSmoke, TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     {
@@ -480,7 +480,7 @@ TEST_F(AppSmoke, TheAttractSwitchPlaysTheDemonstrationMatchUntilStart) {
         pad << "3300 start\n";
         for (int f = 3700; f <= 5600; f += 100) pad << f << " start\n";
     }
-    ProgramRun r = run({"--attract", "--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "5800",
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "5800",
                         "--pad-script", (dir / "a.pad").string(), "--log", (dir / "a.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(slurp(dir / "a.log"));
@@ -510,7 +510,7 @@ TEST_F(AppSmoke, TheAttractSwitchPlaysTheDemonstrationMatchUntilStart) {
 TEST_F(AppSmoke, SelectDuringTheMatchOpensTheFormationScreen) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "s.pad") << "485 cross\n505 cross\n2600 select\n";
+    std::ofstream(dir / "s.pad") << "446 start\n485 cross\n505 cross\n2600 select\n";
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "3000",
                         "--pad-script", (dir / "s.pad").string(), "--log", (dir / "s.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;

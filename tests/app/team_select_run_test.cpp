@@ -55,7 +55,7 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     char tmpl[] = "/tmp/qal-teamsel-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "w.pad") << "485 cross\n"             // the menu's match
+    std::ofstream(dir / "w.pad") << "446 start\n485 cross\n"             // the menu's match
                                     "560 right\n580 cross\n"  // home: the second club
                                     "620 down\n640 right\n660 cross\n"   // away: down and right
                                     "700 up\n720 cross\n"     // side select: pad 0's own row, its side page

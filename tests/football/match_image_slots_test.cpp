@@ -7,11 +7,13 @@
 #include "football/match_image_slots.h"
 #include "menu/emblem_cache.h"
 #include "players/ball_model.h"
+#include "runtime/game_work.h"
 #include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
 
 // In a file of its own: the database's emblem ids are of another type than the cache's.
 void slotsTestInstallTeams();
+void slotsTestLayCareer(u8 event, const u16* teams, u32 count);
 
 namespace {
 
@@ -97,6 +99,33 @@ TEST_F(MatchSlots, TheMatchBallTakesItsTexturePair) {
         EXPECT_EQ(a, c.file);
         EXPECT_EQ(b, c.file + 1);
     }
+}
+
+// A career match of a group event shows the group's teams small in keys
+// 6-13; any other event leaves those keys empty.
+TEST_F(MatchSlots, AGroupMatchShowsTheGroupsTeams) {
+    gwbSetGameMode(GAME_MODE_CAREER);
+    const u16 group[3] = {70, 68, 69};
+    struct Case { u8 event; bool group; } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.event));
+        slotsTestLayCareer(c.event, group, 3);
+        fill(68, 69);
+        for (u32 i = 0; i < 8; ++i) {
+            const u32 want = c.group && i < 3 ? group[i] : 0xffffu;
+            EXPECT_EQ(timgMatchSlotValue(6 + i), want) << i;
+            EXPECT_EQ(timgMatchSlotTexture(6 + i, nullptr, nullptr) != nullptr, want != 0xffffu) << i;
+            if (want != 0xffffu) {
+                EXPECT_EQ(timgMatchSlot(6 + i)->size, 1u);
+                EXPECT_EQ(timgMatchSlotImage(6 + i), timgMatchSlot(6 + i)->imageId);
+            }
+        }
+        EXPECT_EQ(timgStageTeam(3), 0xffffu);
+        timgMatchSlotsReleaseReset();
+        timgMatchSlotsRelease();
+        EXPECT_EQ(mnTeamImgCacheCount(), 0);
+    }
+    gwbSetGameMode(0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "gfx2d/text_texture.h"
 #include "match/match_players.h"
 #include "runtime/heap.h"
+#include "runtime/match_sequences.h"
 #include "runtime/settings.h"
 
 #include <cstring>
@@ -170,6 +171,25 @@ TEST_F(NameTexts, AJobWithItsFilesPresentBuildsAndKeepsThem) {
     // a second job finds the names and finishes at once
     NtxJob again{0, u32(kFont), 0x3DA00, 0, kNtxRunning};
     EXPECT_EQ(ntxBuildStep(&again), 1);
+}
+
+// The match loading's team-image texts: a message file that is not on the
+// disc gives up after its one failed load, and the loading's screens step
+// goes on past the texts.
+TEST_F(NameTexts, TheMatchLoadingGoesOnWithoutItsTextFile) {
+    msgUnloadAll();
+    mldResetForTest();
+    MldHooks h{};
+    h.imageTextsStart = ntxMatchTextsStart;
+    h.imageTextsStep = ntxMatchTextsStep;
+    mldSetHooks(h);
+    int calls = 0;
+    while (!mldScreens() && calls < 50) ++calls;
+    EXPECT_LT(calls, 50);
+    EXPECT_EQ(ntxPlayerNamesReady(), 0);
+    EXPECT_EQ(msgFindTable(0x3DA00), nullptr);
+    EXPECT_EQ(ntxMatchTextsStep(), 1);
+    mldResetForTest();
 }
 
 }  // namespace

@@ -17,27 +17,14 @@
 #include <cstring>
 #include <vector>
 
+// In the match image slots' test files.
+void slotsTestLayCareer(u8 event, const u16* teams, u32 count);
+
 namespace {
 
 // Block A at its place in area 5 with one stage of the given clubs as the
 // current one, its current event of the given kind class (0 or 1).
-void layCareer(u8 kindFlag, const u16* teams, u32 count) {
-    const u32 area5 = ovlAreaFixedBase(5), block = area5 + 0x5500;
-    std::memset(mem::ptr(block), 0, kModeBlockASize);
-    wrU32(mem::ptr(area5 + kModeBlockAPointersOffset), block);
-    wrU32(mem::ptr(area5 + kModeBlockAPointersOffset + 16), block + kCompRecordOffset);
-    mdaSetCurrentEvent(kindFlag == 1 ? 2 : 0);
-    u8* rec = compRecord();
-    rec[kCompStageCount] = 1;
-    compSetCompStageCount(0, 1);
-    compSetStageTeamCount(0, u8(count));
-    compSetTeamCount(u8(count));
-    for (u32 i = 0; i < count; ++i) {
-        rec[i] = u8(i);
-        rec[kCompRankLists + i] = u8(i);
-        wrU16(mdaTeamSlot(i), teams[i]);
-    }
-}
+void layCareer(u8 kindFlag, const u16* teams, u32 count) { slotsTestLayCareer(kindFlag == 1 ? 2 : 0, teams, count); }
 
 struct StageEmblems : emblemrig::Rig {
     void SetUp() override {

@@ -58,7 +58,8 @@ void hook(u32) {
 TEST(Program, TheTitleScreenShowsItsTextUntilTheHubMovesOn) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
-    EXPECT_EQ(rig::runProgram(disc, 150, hook), 0);
+    // unattended: the title holds its 15 s, and the hub goes on to a demonstration
+    EXPECT_EQ(rig::runProgram(disc, 2000, hook, false), 0);
     // Shown over the frames of the title and of the intro's screen after the
     // movie (the movie shows its own pictures).
     EXPECT_GE(gSeen.titleFrames, 15);

@@ -38,7 +38,7 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const fs::path dir = tmpl, pad = dir / "match.pad";
     // The main menu is up from about frame 480 with its cursor on "play"; the
     // second press answers its question with "yes".
-    std::ofstream(pad) << "485 cross\n505 cross\n";
+    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";

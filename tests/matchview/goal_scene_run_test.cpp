@@ -68,7 +68,7 @@ TEST(GoalScene, TheFollowCameraFramesTheScorerTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-goalscene-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << "485 cross\n";
+    std::ofstream(pad) << "446 start\n485 cross\n";
     std::string camera[2];
     std::vector<Scene> played;
     u32 zoomActions = 0;

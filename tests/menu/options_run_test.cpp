@@ -12,7 +12,7 @@ namespace {
 // leaves the state as it was) whose sound the check measures: at full effects
 // volume, lowered to 10, and back in the main menu after the cancel.
 std::string script(bool cues) {
-    std::string s = "485 down\n495 down\n505 down\n515 down\n525 down\n535 down\n545 cross\n"   // the Options row
+    std::string s = "446 start\n485 down\n495 down\n505 down\n515 down\n525 down\n535 down\n545 cross\n"   // the Options row
                     "580 down\n590 cross\n"                                                     // Sound
                     "620 down\n630 down\n640 down\n650 down\n";                                 // row 4: effects
     if (cues) s += "670 down\n680 up\n";

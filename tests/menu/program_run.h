@@ -60,7 +60,7 @@ inline void run(Run* r, const std::string& pad, int frames, bool sound = false, 
     r->shots = r->dir / "shots";
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     const fs::path log = r->dir / "run.log", script = r->dir / "p.pad";
-    std::ofstream(script) << pad;
+    std::ofstream(script) << "446 start\n" << pad;   // START at the title
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (r->dir / "card").string() +
                             " --frames " + std::to_string(frames) + " --shots " + r->shots.string() +
                             " --shot-every " + std::to_string(shotEvery) + " --pad-script " + script.string() + " --log " + log.string() +

@@ -42,7 +42,7 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
     char tmpl[] = "/tmp/qal-menu-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, shots = dir / "shots", log = dir / "run.log", pad = dir / "menu.pad";
-    std::ofstream(pad) << "540 down\n600 up\n610 triangle\n";
+    std::ofstream(pad) << "446 start\n540 down\n600 up\n610 triangle\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 660 --shots " + shots.string() + " --shot-every 30 --pad-script " + pad.string() +
                             " --log " + log.string() + " >/dev/null 2>&1";

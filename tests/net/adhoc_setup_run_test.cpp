@@ -33,7 +33,7 @@ std::string slurp(const fs::path& p) {
 // Down to the menu's Wireless match row; the host takes the entry's
 // first choice, the guest the second.
 std::string menuToEntry(bool host) {
-    std::string s;
+    std::string s = "446 start\n";   // START at the title
     for (int f = 490; f <= 580; f += 10) s += std::to_string(f) + " down\n";
     s += "600 cross\n";
     s += host ? "620 up\n630 cross\n" : "620 cross\n";
@@ -210,7 +210,7 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    std::string pad;
+    std::string pad = "446 start\n";   // START at the title
     for (int f = 490; f <= 590; f += 10) pad += std::to_string(f) + " down\n";
     pad += "610 cross\n1000 cross\n";
     std::ofstream(p.dir / "online.txt") << pad;

@@ -24,7 +24,7 @@ TEST(SetupMenuInstall, PadScriptInstallsAndTheArchivesComeFromTheCard) {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, card = dir / "card", log = dir / "run.log", pad = dir / "install.pad";
     // The main menu is up from about frame 480: down to "install data", then cross.
-    std::ofstream(pad) << "485 down\n495 cross\n";
+    std::ofstream(pad) << "446 start\n485 down\n495 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames 600 --pad-script " +
                             pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -4,6 +4,7 @@
 
 #include "console/codemap.h"
 #include "console/log.h"
+#include "runtime/flow_state.h"
 #include "overlays/bootset/bootset.h"
 #include "overlays/career/career.h"
 #include "overlays/common/mode_roster.h"
@@ -35,7 +36,12 @@ class StandIns : public ovlrig::Rig {
 protected:
     void SetUp() override {
         Rig::SetUp();
+        flowSetAttractOn(0);   // the title's own choice after its steps, not the hold
         putAllStandIns();
+    }
+    void TearDown() override {
+        flowSetAttractOn(1);
+        Rig::TearDown();
     }
     static const StandIn& si(const char* name) {
         const StandIn* s = stiFind(name);

@@ -38,7 +38,7 @@ protected:
     std::string run(const char* script, int frames) {
         const fs::path pad = dir / "run.pad", log = dir / "run.log", card = dir / "card";
         fs::remove_all(card);
-        std::ofstream(pad) << script;
+        std::ofstream(pad) << "446 start\n" << script;   // START at the title
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +
                                 std::to_string(frames) + " --pad-script " + pad.string() + " --log " + log.string() +
                                 " >/dev/null 2>&1";

@@ -59,7 +59,7 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     char tmpl[] = "/tmp/qal-lines-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << "485 cross\n505 cross\n";   // the README's match
+    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";   // the README's match
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path l = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";

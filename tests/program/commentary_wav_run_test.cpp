@@ -26,7 +26,7 @@ TEST(CommentaryWavRun, EachLoggedSampleIsHeardAfterItsFrameInOrder) {
     char tmpl[] = "/tmp/qal-cmtwav-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log", wav = dir / "run.wav";
-    std::ofstream(pad) << "485 cross\n505 cross\n";   // the README's match
+    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";   // the README's match
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 2700 --pad-script " + pad.string() + " --log " + log.string() + " --wav " +
                             wav.string() + " >/dev/null 2>&1";

@@ -206,6 +206,7 @@ TEST_F(FlowModes, StartHubCycle) {
 }
 
 TEST_F(FlowModes, AttractModeTakesStartOrCrossAsSkip) {
+    flowSetAttractOn(0);
     struct Case { u16 button; u8 skip; };
     const Case cases[] = {{0, 0}, {PAD_CIRCLE, 0}, {PAD_START, 1}, {PAD_CROSS, 1}};
     for (const Case& c : cases) {
@@ -218,6 +219,7 @@ TEST_F(FlowModes, AttractModeTakesStartOrCrossAsSkip) {
         // The demonstration ends at once and hands back to the hub.
         EXPECT_EQ(flowGetMode(0), FLOW_START_HUB);
     }
+    flowSetAttractOn(1);
 }
 
 // Under the attract switch the kind picks the variant: 1 and 3 the playback,
@@ -237,7 +239,7 @@ TEST_F(FlowModes, AttractKindsPickTheirVariants) {
         EXPECT_EQ(flowGetMode(0), c.ends ? FLOW_START_HUB : FLOW_ATTRACT);
         EXPECT_EQ(flowHub().demoKind, c.kindAfter);
     }
-    flowSetAttractOn(0);
+    flowSetAttractOn(1);
     atrResetForTest();
 }
 
@@ -734,7 +736,9 @@ TEST(FlowProgram, StartupWalksTheBootModesToTheMenu) {
     gMenuFrame = 0;
     sysSetHostFrameHook(recordMode);
     sysSetFrameLimit(1200);
+    flowSetAttractOn(0);   // the title's own choice on its eighth pass
     EXPECT_EQ(sysMain(), 0);
+    flowSetAttractOn(1);
     sysSetHostFrameHook(nullptr);
     sysSetFrameLimit(0);
     kernel::halt();

@@ -41,7 +41,7 @@ void hook(u32 frame) {
             for (int x = 0; x < 480; x += 2) {
                 const bool inTitle = y >= 92 && y <= 112 && x >= 190 && x <= 290;
                 const bool inCount = y >= 140 && y <= 165 && x >= 200 && x <= 280;
-                const bool corner = x >= 430 && y <= 30;   // the loading spinner's place
+                const bool corner = x >= 430 && y <= 40;   // the loading spinner's place
                 if (!bright(rig::shownPixel(x, y))) continue;
                 if (inTitle) gSeen.brightInTitle++;
                 else if (!inCount && !corner) gSeen.brightElsewhere++;

@@ -7,6 +7,7 @@
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "program/frame.h"
+#include "runtime/flow_state.h"
 #include "runtime/settings.h"
 #include "program/startup.h"
 #include "sound/match_sound.h"
@@ -100,7 +101,9 @@ TEST(BankLoad, BootLoadsTheSystemBanksAndTheMenuCuesSound) {
     audio::openCapture();
     sysSetHostFrameHook(hook);
     sysSetFrameLimit(460);
+    flowSetAttractOn(0);   // no title tune under the cues
     EXPECT_EQ(sysMain(), 0);
+    flowSetAttractOn(1);
     sysSetHostFrameHook(nullptr);
     sdrvShutdown();
     kernel::halt();

@@ -64,7 +64,9 @@ TEST(IntroProgram, TheLogoFadesAtBootAndTheMovieAndItsJinglePlayBeforeTheMenu) {
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     audio::reset();
     audio::openCapture();
-    EXPECT_EQ(rig::runProgram(disc, 480, hook), 0);
+    flowSetAttractOn(0);   // the title without its hold: the movie comes round again and again
+    EXPECT_EQ(rig::runProgram(disc, 480, hook, false), 0);
+    flowSetAttractOn(1);
     const std::vector<s16> pcm = audio::captured();
     audio::close();
     audio::reset();

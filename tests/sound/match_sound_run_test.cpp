@@ -79,7 +79,7 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     char tmpl[] = "/tmp/qal-crowd-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << "485 cross\n";
+    std::ofstream(pad) << "446 start\n485 cross\n";
     std::string wavs[2], log;
     for (int run = 0; run < 2; ++run) {
         const fs::path l = dir / "run.log", w = dir / ("run" + std::to_string(run) + ".wav"), card = dir / "card";

@@ -23,7 +23,7 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
     char tmpl[] = "/tmp/qal-scene-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad", shots = dir / "shots", log = dir / "run.log";
-    std::ofstream(pad) << "485 cross\n";
+    std::ofstream(pad) << "446 start\n485 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 3600 --shots " + shots.string() + " --shot-every 200 --pad-script " + pad.string() +
                             " --log " + log.string() + " >/dev/null 2>&1";

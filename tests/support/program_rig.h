@@ -3,6 +3,7 @@
 // the frame that is shown.
 #pragma once
 
+#include "console/ctrl.h"
 #include "console/io.h"
 #include "console/kernel.h"
 #include "console/memory.h"
@@ -20,9 +21,29 @@ inline std::filesystem::path sampleDisc() {
     return std::filesystem::exists(disc / "PSP_GAME") ? disc : std::filesystem::path();
 }
 
+// The frame at which every run presses START at the title (as the pad
+// scripts' "446 start" does): the menu then opens on its usual frame.
+inline constexpr u32 kTitleStartFrame = 446;
+
+inline SysHostFrameHook& testFrameHook() {
+    static SysHostFrameHook hook = nullptr;
+    return hook;
+}
+
+// The test's hook, then START held for the one frame at the title.
+inline void titleStartHook(u32 frame) {
+    if (SysHostFrameHook h = testFrameHook()) h(frame);
+    if (frame + 1 != kTitleStartFrame && frame != kTitleStartFrame) return;
+    SceCtrlData d{};
+    sceCtrlPeekBufferPositive(&d, 1);
+    const u32 buttons = frame + 1 == kTitleStartFrame ? d.Buttons | PSP_CTRL_START : d.Buttons & ~u32(PSP_CTRL_START);
+    ctrl::setInput(buttons, d.Lx, d.Ly);
+}
+
 // Runs the program on a fresh console over `disc` until `frames` frames have
 // passed, calling `hook` after each; answers what the program returned.
-inline int runProgram(const std::filesystem::path& disc, u32 frames, SysHostFrameHook hook) {
+// Without titleStart nobody presses START at the title.
+inline int runProgram(const std::filesystem::path& disc, u32 frames, SysHostFrameHook hook, bool titleStart = true) {
     mem::init();
     mem::reset();
     kernel::boot();
@@ -31,8 +52,10 @@ inline int runProgram(const std::filesystem::path& disc, u32 frames, SysHostFram
     sysSettingsResetForTest();
     io::setRoot("disc0:", disc.string());
     sysSetFrameLimit(frames);
-    sysSetHostFrameHook(hook);
+    testFrameHook() = hook;
+    sysSetHostFrameHook(titleStart ? titleStartHook : hook);
     const int result = sysMain();
+    testFrameHook() = nullptr;
     sysSetHostFrameHook(nullptr);
     sysSetFrameLimit(0);
     kernel::halt();

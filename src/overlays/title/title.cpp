@@ -315,8 +315,10 @@ int ttoChoice(int value) {
 void ttoLeave() {
     if (TtoState* s = live("ttoLeave")) {
         s->left = 1;
-        // The backdrop plays on between the passes of a title still waiting for its choice.
-        if (s->chosen) ttoHideBackdrop();
+        // The backdrop plays on between the passes of a title still waiting for
+        // its choice; after a hold the hub goes on to the movie or a
+        // demonstration, which start on a clear screen.
+        if (s->chosen || flowAttractOn()) ttoHideBackdrop();
     }
 }
 
