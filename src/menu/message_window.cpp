@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kFont = 38;
+constexpr int kFont = kMnWindowFont;
 constexpr int kChoiceLook = 23;
 constexpr u8 kWhite[4] = {255, 255, 255, 255}, kGrey[4] = {200, 210, 210, 255};
 constexpr f32 kDefaultRect[4] = {-207, -113, 414, 240};

@@ -12,6 +12,7 @@ struct Widget;
 struct Sprite;
 struct MnCmncsrWork;
 
+inline constexpr int kMnWindowFont = 38;   // the menu font set's small scaled face
 inline constexpr int kMsgWinTitles = 2;
 inline constexpr int kMsgWinLines = 8;
 inline constexpr int kMsgWinChoices = 10;

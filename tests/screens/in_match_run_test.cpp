@@ -136,6 +136,14 @@ TEST(InMatchRun, TheCameraScreenShowsItsPreviewAndItsQuestionsWindowFrame) {
     }
     EXPECT_GT(rim, 300) << "the frame's top rim (the preview may cross it)";
     EXPECT_GT(body, 60) << "the window's body";
+    // the question is written inside the window, not on a line under it
+    int inside = 0, under = 0;
+    for (int y = 128; y < 150; ++y)
+        for (int x = 50; x < 250; ++x) inside += white(ask.at(x, y));
+    for (int y = 192; y < 214; ++y)
+        for (int x = 100; x < 380; ++x) under += white(ask.at(x, y));
+    EXPECT_GT(inside, 80) << "the question's text in the window";
+    EXPECT_EQ(under, 0) << "no question line under the window";
 }
 
 // SQUARE on the League row: a group match of five sample clubs loads behind

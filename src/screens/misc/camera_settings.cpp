@@ -184,11 +184,13 @@ void camsDraw() {
     else if (p->followTarget == 8) std::snprintf(line, sizeof line, "%s", msg(kCamsMsgNoTarget));
     else std::snprintf(line, sizeof line, msg(kCamsMsgTargetFmt), int(p->followTarget) + 1);
     setLine(2, line, 28.0f);
-    // The line under the values repeats the question: the window's frame
-    // needs the menu's parts, which the match does not keep loaded.
-    setLine(3, gWork.confirmOpen ? question() : " ", 60.0f);
     if (gWork.confirmOpen) askOpen();
     else askClose();
+    // The window stands over the values; the line under them asks only when
+    // the window could not be made.
+    for (int i = 0; i < 3; ++i)
+        if (gWork.texts[i]) txtSetVisible(gWork.texts[i], gWork.ask ? 0 : 1);
+    setLine(3, gWork.confirmOpen && !gWork.ask ? question() : " ", 60.0f);
     logf("camera settings: \"%s\", zoom %d, target %d", txtGetString(gWork.texts[0]) ? txtGetString(gWork.texts[0]) : "",
          int(p->zoom), int(p->followTarget));
 }

@@ -9,6 +9,7 @@
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/font.h"
+#include "gfx2d/font_alias.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
 #include "gfx2d/text_language.h"
@@ -21,7 +22,9 @@
 #include "matchview/match_camera.h"
 #include "menu/box_parts.h"
 #include "menu/button_guide.h"
+#include "menu/menu_resources.h"
 #include "menu/menu_task.h"
+#include "menu/message_window.h"
 #include "menu/pad_events.h"
 #include "net/online.h"
 #include "overlays/game/game.h"
@@ -165,6 +168,9 @@ int pauseTexSlots(int* out) {
 // The window frames while the menu is open: the menu parts, made from the
 // pause's own file when the menu's file has gone for the match.
 void partsMake() {
+    // A match chosen before the menu's font set was in place has none of its
+    // names, and the message windows write in one of them.
+    if (!fontAliasFind(kMnWindowFont)) mnFontSetApply(0, 0);
     if (txhFind(kMnBoxTexture)) return;
     int slots[2];
     const int n = pauseTexSlots(slots);
