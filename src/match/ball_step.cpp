@@ -269,6 +269,14 @@ void balSetLandingMarker() {
 }
 
 void balSetSimX(f32 x) { balGet()->sim.x = x; }
+
+void balPushAlongAngle(u32 holder, int, u16 angle, s32 distance) {
+    const MatchActor* h = holder >= 1 && holder <= 22 ? mchActor(holder) : nullptr;
+    BallState* b = balGet();
+    if (!h || !b) return;
+    b->x = h->pos[0] + f32(gmoPolarX(angle, distance)) / 256.0f;
+    b->z = h->pos[2] + f32(gmoPolarZ(angle, distance)) / 256.0f;
+}
 f32 balGetSimX() { return balGet()->sim.x; }
 void mchSetLandingX(s32 v) { mchRun()->landingX = v; }
 void mchSetLandingZ(s32 v) { mchRun()->landingZ = v; }

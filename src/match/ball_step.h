@@ -15,6 +15,9 @@ void balReportLoose();
 void balReset();
 void balSetLandingMarker();
 void balSetSimX(f32 x);
+// Places the ball at the holder's feet (the object word names the holder's
+// actor) along the angle, at the distance x 256.
+void balPushAlongAngle(u32 holder, int zero, u16 angle, s32 distance);
 f32 balGetSimX();
 void mchSetLandingX(s32 v);
 void mchSetLandingZ(s32 v);

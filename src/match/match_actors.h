@@ -82,6 +82,8 @@ struct MatchActor {
     u8 slotValueA, slotValueB;
     u8 markActor;        // the opponent this player marks, 0 none
     u8 padF;
+    // the speeds a follower's prediction carries from the state packets
+    f32 speedX, vertSpeed, speedZ;
 };
 
 // The ten motion fields of a ball step.

@@ -70,7 +70,7 @@ struct MotionController {
     u16 motion;         // 0 none
     s16 counter;        // kMotionEnded once the end was reached
     u8 active;          // 0: the actor takes no part
-    u8 pad51;
+    u8 netFlag;         // the sender's flag bit of the motion word
     f32 frame;
     u16 prevMotion;
     u16 pad58;

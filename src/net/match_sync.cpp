@@ -5,6 +5,7 @@
 #include "gfx3d/fade.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
+#include "match/ball_step.h"
 #include "match/user_actors.h"
 #include "football/formations.h"
 #include "matchview/match_camera.h"
@@ -128,24 +129,16 @@ MotionController* controllerOf(int actor) {
 
 // Steps 1-4 for every actor; the motions are the caller's.
 void applyPlaces(const u8* a, const ActorLayout& l, Scale scale, bool first) {
-    int t = nsyInterval();
     for (int i = 0; i < kNsyActors; ++i) {
         MatchActor* m = mchActor(u32(i));
         if (!m) continue;
         NetActorTrack& tr = gTracks[i];
         f32 rx = scale(rd16(a + l.x + 2 * i)), rz = scale(rd16(a + l.z + 2 * i));
         f32 ry = -(f32(a[l.height + i]) * 256.0f / 100.0f);
-        tr.speed[0] = nsyScaleQuarter(rd16(a + l.speedX + 2 * i));
-        tr.speed[1] = nsyScaleQuarter(rd16(a + l.speedZ + 2 * i));
-        f32 recv[3] = {rx, ry, rz};
-        f32 speed[3] = {tr.speed[0], 0, tr.speed[1]};
-        for (int k = 0; k < 3; ++k) {
-            tr.shown[k] = m->pos[k];
-            tr.received[k] = recv[k];
-            tr.end[k] = nsyPredictAxis(tr.shown[k], recv[k], speed[k], t);
-        }
-        // Landed: the height comes down to the ground, not below it.
-        if (ry == 0 && m->pos[1] < -25.6f) tr.end[1] = 0;
+        tr.speed[0] = m->speedX = nsyScaleQuarter(rd16(a + l.speedX + 2 * i));
+        tr.speed[1] = m->speedZ = nsyScaleQuarter(rd16(a + l.speedZ + 2 * i));
+        const f32 recv[3] = {rx, ry, rz};
+        nsyActorTarget(&tr, m, recv);
         gDriftTable[i][0] = rx - tr.shown[0];
         gDriftTable[i][1] = rz - tr.shown[2];
         tr.receivedAngle = u16(a[l.angle + i] << 8);
@@ -240,6 +233,8 @@ void takeBallDirection() {
     else if (play == 3) dir = gmoAngleToPoint(ball, 11417.0f * side, 0);
     ball->dir = dir;
     nloSyncFlags()->ballDir = dir;
+    const u8 toucher = mchRun()->touchActor;
+    if (toucher >= 1 && toucher <= 22) mchActor(toucher)->kickDir = dir;  // the way it sent the ball
 }
 
 void reportEvent9(u8 flags) {
@@ -326,6 +321,20 @@ f32 nsyDriftStep(s32 remote, s32 local) {
     gDrift.lastLocal = local;
     gDrift.index = s16((gDrift.index + 1) & 15);
     return estimate;
+}
+
+void nsyActorTarget(NetActorTrack* tr, MatchActor* m, const f32 received[3]) {
+    const int t = nsyInterval();
+    // Both heights on the ground: whatever it was doing in the air is over.
+    if (tr->received[1] == 0 && received[1] == 0) m->vertSpeed = 0;
+    const f32 speed[3] = {m->speedX, m->vertSpeed, m->speedZ};
+    for (int k = 0; k < 3; ++k) {
+        tr->shown[k] = m->pos[k];
+        tr->end[k] = nsyPredictAxis(tr->shown[k], received[k], speed[k], t);
+        tr->received[k] = received[k];
+    }
+    // Landing: a falling actor high above comes down to the ground, not past it.
+    if (received[1] == 0 && m->vertSpeed < 0 && m->pos[1] < -25.6f) tr->end[1] = 0;
 }
 
 f32 nsyPredictAxis(f32 previous, f32 received, f32 speed, int t) {
@@ -469,7 +478,7 @@ f32 nsyReset(int flag) {
             for (int k = 0; k < 3; ++k) tr.received[k] = m->pos[k];
             tr.receivedAngle = m->facing;
         }
-        const f32 speed[3] = {tr.speed[0], 0, tr.speed[1]};
+        const f32 speed[3] = {m->speedX, m->vertSpeed, m->speedZ};
         for (int k = 0; k < 3; ++k) {
             tr.shown[k] = m->pos[k];
             tr.end[k] = nsyPredictAxis(tr.shown[k], tr.received[k], speed[k], t);
@@ -484,9 +493,10 @@ f32 nsyReset(int flag) {
     return gArrival.f0;
 }
 
-void nsyApplyActorMotion(int actor, u16 motion, int, u8 frame, f32 height) {
+void nsyApplyActorMotion(int actor, u16 motion, int flagBit, u8 frame, f32 height) {
     MotionController* c = controllerOf(actor);
     if (!c || motion >= kMotionCount) return;
+    c->netFlag = u8(flagBit & 1);
     gTracks[actor].motionState = height < 0 ? 1 : 0;
     c->step = motFrameFactor() / nloTimeScale(2);
     takeMotion(actor, c, motion, frame);
@@ -546,9 +556,7 @@ void nsyFrame() {
     const MotionController* c = m ? m->controller.get() : nullptr;
     if (m && mchRun()->ballHolder == 0 && ((c && c->motion == 93) || m->actionState == 4)) {
         const f32 dx = ball->x - m->pos[0], dz = ball->z - m->pos[2];
-        const s32 dist = s32(std::sqrt(dx * dx + dz * dz) * 256.0f);
-        ball->x = m->pos[0] + f32(gmoPolarX(ball->dir, dist)) / 256.0f;
-        ball->z = m->pos[2] + f32(gmoPolarZ(ball->dir, dist)) / 256.0f;
+        balPushAlongAngle(marked, 0, ball->dir, s32(std::sqrt(dx * dx + dz * dz) * 256.0f));
     }
 }
 

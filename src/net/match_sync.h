@@ -135,6 +135,8 @@ const NsyDriftStats* nsyDriftStats();
 const f32* nsyDriftOf(int actor);  // x and z, null outside 0-22
 f32 nsyBallRemaining(int axis);
 void nsyDriftClear();
+// The predicted end of an actor's track from its received position and speeds.
+void nsyActorTarget(NetActorTrack* tr, MatchActor* m, const f32 received[3]);
 f32 nsyPredictAxis(f32 previous, f32 received, f32 speed, int t);  // the end point on one axis
 u16 nsyAngleAt(u16 from, u16 to, f32 frames, int t);
 s32 nsyFramesSincePacket();

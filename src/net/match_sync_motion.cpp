@@ -5,6 +5,7 @@
 #include "match/match_actors.h"
 #include "matchview/motion.h"
 #include "overlays/game/game_net_input.h"
+#include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 
 #include <algorithm>
@@ -104,10 +105,12 @@ void nsyMotionFrameSync(int actor, s32 received) {
         }
     }
     const int t = nsyInterval();
-    const f32 elapsed = f32(std::clamp(nsyFramesSincePacket(), 0, t));
+    // The library's own clock says how far the sender has gone since its packet.
+    const int rate = nloFrameRate() > 0 ? nloFrameRate() : 30;
+    const f32 elapsed = std::clamp(f32(nloMsSinceState()) / (1000.0f / f32(rate)), 0.0f, f32(t));
     NloCurve curve{start, f32(frame) + motFrameFactor() * (elapsed + f32(t)), 0};
     const f32 speed = c->step;
-    nloCurveEval(&curve, 0, 2, nloTimeScale(0) * f32(nsyFramesSincePacket()), f32(t));
+    nloCurveEval(&curve, 0, 2, nsyArrival()->f0 * f32(nsyFramesSincePacket()), f32(t));
     c->frame = curve.result;
     c->step = speed;
 }

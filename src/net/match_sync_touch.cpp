@@ -8,6 +8,7 @@
 #include "matchview/frame_rate.h"
 #include "matchview/match_camera.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_match.h"
 #include "players/match_rate.h"
 #include "sound/match_cues.h"
@@ -86,7 +87,7 @@ int nsyBallTouchStep(int checkFlag, u8 pending, u8 marked, int fps) {
     if (f->pause || !(f->status & 2)) return 0;
     // The camera's hold on its view runs down; a saved state of 1 keeps a
     // neutral camera state at 1.
-    if (f->cameraCountdown > 0) f->cameraCountdown--;
+    if (f->cameraCountdown > 0) mcmSettings()->holdFrames = --f->cameraCountdown;
     u8 camera = nsyRemote()->cameraState;
     if (f->cameraState == 1 && (camera == 0 || camera == 3)) camera = 1;
     f->cameraState = camera;
@@ -117,10 +118,11 @@ int nsyBallTouchStep(int checkFlag, u8 pending, u8 marked, int fps) {
     if (gLast.touch == -2) return 0;  // nothing at all
     f->cameraState = 0;
     nsySetCameraState(0);
-    f->cameraCountdown = 0;
+    f->cameraCountdown = gmoNetInputWork()->cameraHold;
     if (gLast.touch >= 0) balRecordTouch(u32(gLast.touch));
     if (gLast.touching) run->touchActor = actor;
     touchCamera(m->actionState, f);
+    mcmSettings()->holdFrames = f->cameraCountdown;
     if (gLast.cue && cueAllowed) {
         sndCallCueHandler(gLast.cue);
         gLastTouch = {actor, m->actionState, now, true};

@@ -227,6 +227,7 @@ TEST_F(SyncInput, TheBallDirectionOfARestartPointsAtTheGoal) {
         {1, 1, 0x1234},
     };
     clearPicture();
+    mchRun()->touchActor = 9;
     for (const Case& c : cases) {
         std::vector<u8> p = variant2();
         put16(p, 8, 0x1234);
@@ -235,6 +236,7 @@ TEST_F(SyncInput, TheBallDirectionOfARestartPointsAtTheGoal) {
         nsyReceiveState2(1, p.data(), int(p.size()));
         EXPECT_EQ(ball->dir, c.want) << int(c.play);
         EXPECT_EQ(nloSyncFlags()->ballDir, c.want) << int(c.play);
+        EXPECT_EQ(mchActor(9)->kickDir, c.want) << int(c.play);  // the touching actor sent it that way
     }
     fadeRequest(0, 8);
     ball->dir = 7;
@@ -373,6 +375,76 @@ TEST_F(SyncInput, AReceivedMotionStartsDirectlyOrBlends) {
     }
     nsyApplyActorMotion2(5, 0x7FFF, 1, 0);  // outside the bank: ignored
     EXPECT_EQ(c->motion, 31);
+    // The sender's flag bit goes to the controller; the variant leaves it alone.
+    nsyApplyActorMotion(5, 30, 1, 0, 0);
+    EXPECT_EQ(c->netFlag, 1);
+    nsyApplyActorMotion2(5, 31, 0, 0);
+    EXPECT_EQ(c->netFlag, 1);
+    nsyApplyActorMotion(5, 30, 0, 0, 0);
+    EXPECT_EQ(c->netFlag, 0);
+}
+
+// Heights: an actor on the ground in two packets has no vertical speed left,
+// and one falling from high up lands on the ground, not past it.
+TEST_F(SyncInput, AFallingActorLandsOnTheGround) {
+    ASSERT_EQ(nsyInterval(), 3);
+    struct Case {
+        f32 before, received, vertSpeed, shown;
+        f32 wantSpeed, wantEnd;
+    } cases[] = {
+        {0, 0, -3, -30, 0, -16.5f},      // both on the ground: speed cleared, no landing
+        {-10, 0, -3, -30, -3, 0},        // falling from high up: lands
+        {-10, 0, -3, -20, -3, -29},      // not yet high: runs on by its speed
+        {-10, 0, 2, -30, 2, -10.5f},     // rising: no landing
+        {-10, -40, -3, -30, -3, -46.8516f},
+    };
+    MatchActor* m = mchActor(4);
+    NetActorTrack* tr = nsyTrack(4);
+    for (const Case& c : cases) {
+        tr->received[1] = c.before;
+        m->vertSpeed = c.vertSpeed;
+        m->speedX = m->speedZ = 0;
+        m->pos[0] = m->pos[2] = 0;
+        m->pos[1] = c.shown;
+        const f32 received[3] = {0, c.received, 0};
+        nsyActorTarget(tr, m, received);
+        EXPECT_FLOAT_EQ(m->vertSpeed, c.wantSpeed) << c.before << " " << c.shown;
+        EXPECT_NEAR(tr->end[1], c.wantEnd, 1e-3f) << c.before << " " << c.shown;
+        EXPECT_FLOAT_EQ(tr->shown[1], c.shown);
+        EXPECT_FLOAT_EQ(tr->received[1], c.received);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A playing motion's frame is pulled toward where the sender is by now: the
+// received frame plus the time since its packet by the library's clock, at
+// most one interval, plus one interval more.
+TEST_F(SyncInput, FrameSyncCountsTheLibrarysTimeSinceThePacket) {
+    ASSERT_EQ(nsyInterval(), 3);
+    motBankClear();
+    motSetFrameFactor(1.0f);
+    auto* h = static_cast<MotionHeader*>(mem::staticAlloc(sizeof(MotionHeader)));
+    defineMotion(h, 30, 60, 4);
+    MotionController* c = mchActor(5)->controller.get();
+    auto syncAfter = [&](u32 ms) {
+        if (ms) sceKernelDelayThread(ms * 1000);
+        motSet(c, 30, 10);
+        nsyTrack(5)->lastSyncFrame = 20;
+        nsyReset(0);  // three intervals since the packet: the curve has run its course
+        nsyMotionFrameSync(5, 20);
+        return c->frame;
+    };
+    EXPECT_FLOAT_EQ(syncAfter(0), 23.0f);  // no packet yet
+    std::vector<u8> p(kNsyState1Size, 0);
+    p[0] = kNloStatePacket;
+    for (int u = 0; u < 8; ++u) p[size_t(8 + u)] = 255;
+    p[71] = p[72 + 25] = p[72 + 30] = 255;
+    nloRouteTraffic(1, p.data(), int(p.size()));
+    EXPECT_NEAR(syncAfter(50), 24.5f, 0.1f);  // 50 ms: a frame and a half at 30 a second
+    EXPECT_FLOAT_EQ(syncAfter(1000), 26.0f);   // held at one interval
 }
 
 }  // namespace

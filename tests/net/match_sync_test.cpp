@@ -6,6 +6,7 @@
 #include "match/match_actors.h"
 #include "match/match_users.h"
 #include "players/match_rate.h"
+#include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "matchview/frame_rate.h"
@@ -344,8 +345,9 @@ TEST_F(Packets, TouchesSetTheCamerasCountDownAndMode) {
         s32 countdown;
         int mode;
     } cases[] = {
-        {5, 4, 0, 14, 3}, {5, 1, 0, 14, -1}, {43, 1, 0, 16, 3}, {4, 1, 4, evsFramesFor60Hz(200), -1}, {4, 1, 2, 0, -1}, {9, 1, 0, 0, -1},
+        {5, 4, 0, 14, 3}, {5, 1, 0, 14, -1}, {43, 1, 0, 16, 3}, {4, 1, 4, evsFramesFor60Hz(200), -1}, {4, 1, 2, 7, -1}, {9, 1, 0, 7, -1},
     };
+    gmoNetInputWork()->cameraHold = 7;  // the engine's own hold after a touch
     for (const Case& c : cases) {
         nloMatchTrafficReset();
         nsyTouchClear();
@@ -358,12 +360,16 @@ TEST_F(Packets, TouchesSetTheCamerasCountDownAndMode) {
         ball->touchKind = c.ballTouch;
         EXPECT_EQ(nsyBallTouchStep(1, 5, 0, 30), 5) << int(c.action);
         EXPECT_EQ(nloSyncFlags()->cameraCountdown, c.countdown) << int(c.action);
+        EXPECT_EQ(mcmSettings()->holdFrames, c.countdown) << int(c.action);
         EXPECT_EQ(gModeCount ? gModes[0] : -1, c.mode) << int(c.action);
     }
     // Between touches the count-down runs down by one a frame.
     nloSyncFlags()->cameraCountdown = 3;
+    mcmSettings()->holdFrames = 40;
     nsyBallTouchStep(0, 255, 0, 30);
     EXPECT_EQ(nloSyncFlags()->cameraCountdown, 2);
+    EXPECT_EQ(mcmSettings()->holdFrames, 2);  // the camera holds as long as the library says
+    gmoNetInputWork()->cameraHold = 0;
     mcmSetModeCallback(nullptr);
     nloMatchTrafficReset();
 }

@@ -59,6 +59,11 @@ protected:
         write("OVER/o" + std::to_string(ovlGetFileId(id) & 0xFFFF) + ".bin", bytes);
     }
     void putStandIn(const StandIn& s) { putImage(s.overlay, stiImageBuild(s)); }
+    void putAllStandIns() {
+        u32 n = 0;
+        const StandIn* const* all = stiAll(&n);
+        for (u32 i = 0; i < n; i++) putStandIn(*all[i]);
+    }
 
     // Frame services until the loader is idle.
     static void frames(int max = 200) {

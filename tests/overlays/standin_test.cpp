@@ -37,9 +37,7 @@ protected:
     void SetUp() override {
         Rig::SetUp();
         flowSetAttractOn(0);   // the title's own choice after its steps, not the hold
-        u32 n = 0;
-        const StandIn* const* all = stiAll(&n);
-        for (u32 i = 0; i < n; i++) putStandIn(*all[i]);
+        putAllStandIns();
     }
     void TearDown() override {
         flowSetAttractOn(1);

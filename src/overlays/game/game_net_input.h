@@ -29,6 +29,7 @@ struct GmoNetInputWork {
     u8 phaseStartup;    // a phase start-up step runs
     u8 stateByte;       // the engine's own match state byte
     u8 controlFlag;     // the flag byte a restart take-over needs
+    s32 cameraHold;     // the camera's count-down after a touch with no hold of its own
 };
 
 GmoUserInputRecord* gmoUserInput(int user);     // users 0-7, else null

@@ -96,9 +96,9 @@ void* nloMemberRecord() {
     return s ? s->member : nullptr;
 }
 
-int nloMemberState(u32) {
+int nloMemberState(u32 memberId) {
     live("nloMemberState");
-    return 0;  // nobody has joined
+    return nloMemberStateOf(memberId);  // 0 for a member never set
 }
 int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never wait for peers
 

@@ -36,6 +36,13 @@ const NloInputRecord* gCurrent = nullptr;
 int gLastPadPeer = 0;
 NloTrafficCounts gCounts{};
 u32 gHeardMs[5] = {};   // when each peer was last heard, 0 never
+u32 gStateMs = 0;
+struct MemberState {
+    u32 id;
+    int state;
+};
+MemberState gMemberStates[8] = {};
+int gMemberStateCount = 0;        // when the last state packet came, 0 never
 // Every this many state packets both ends log the ball, so two logs can be
 // laid side by side.
 constexpr u32 kBallSampleEvery = 30;
@@ -174,6 +181,8 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
     if (!p || size < 1 || peer < 1 || peer > 4) return;
     gHeardMs[peer] = u32(sceKernelGetSystemTimeWide() / 1000) | 1;
     // The receivers check the packets themselves.
+    if (p[0] == kNloStatePacket || (p[0] >= kNloState2Packet && p[0] <= kNloState4Packet))
+        gStateMs = gHeardMs[peer];
     if (p[0] == kNloStatePacket) {
         const u32 before = u32(nsyArrival()->count);
         nsyReceiveState(peer, p, size);
@@ -251,7 +260,29 @@ void nloMatchTrafficReset() {
     gCurrent = nullptr;
     gLastPadPeer = 0;
     for (u32& t : gHeardMs) t = 0;
+    gStateMs = 0;
 }
+
+void nloSetMemberState(u32 memberId, int state) {
+    for (int i = 0; i < gMemberStateCount; ++i)
+        if (gMemberStates[i].id == memberId) {
+            gMemberStates[i].state = state;
+            return;
+        }
+    if (gMemberStateCount < 8) gMemberStates[gMemberStateCount++] = {memberId, state};
+}
+int nloMemberStateOf(u32 memberId) {
+    for (int i = 0; i < gMemberStateCount; ++i)
+        if (gMemberStates[i].id == memberId) return gMemberStates[i].state;
+    return 0;
+}
+void nloMemberStatesClear() { gMemberStateCount = 0; }
+
+u32 nloMsSinceState() {
+    if (!gStateMs) return 0;
+    return u32(sceKernelGetSystemTimeWide() / 1000) - (gStateMs & ~1u);
+}
+int nloFrameRate() { return nsyLogicRate(); }
 
 int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     for (int k = 1; k <= 4; ++k) nloSetPeerMac(k, macs && k <= peers ? macs[k - 1] : nullptr);

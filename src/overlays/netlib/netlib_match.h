@@ -48,6 +48,15 @@ const NloTrafficCounts* nloTrafficCounts();
 // The first peer heard during the match's traffic that has then been silent
 // for more than `limitMs`; 0 none.
 int nloSilentPeer(u32 nowMs, u32 limitMs);
+// The members' states as the session knows them (1: waiting); up to eight
+// members, 0 for one never set.
+void nloSetMemberState(u32 memberId, int state);
+int nloMemberStateOf(u32 memberId);
+void nloMemberStatesClear();
+// Milliseconds since the last state packet came (0 before any), and the frame
+// rate the library counts the match's time in.
+u32 nloMsSinceState();
+int nloFrameRate();
 // The console's part in the match: 0 none (no traffic), 1 the host, 2 a follower.
 // The session set-up sets it.
 void nloSetMatchRole(int role);
