@@ -25,8 +25,6 @@
 
 namespace {
 
-const u32 kTag = 0x42524b4c;
-
 BreakLineState B{};
 
 int breakMarker(CommentaryTask* t) {
