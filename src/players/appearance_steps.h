@@ -2,8 +2,14 @@
 // call, and the release of the match's characters.
 #pragma once
 
-// Marks actor 1-22 for an appearance refresh with its side and position byte.
+// Marks actor 1-22 for an appearance refresh and gives its match actor the
+// side and the squad slot it plays from.
 void chrAppearanceMark(int actor, int side, int position);
-void chrAppearanceBuildStep(int actor, int pass);   // passes 2-5
+// Passes 2-5, one cache entry each: kit model, body, player model, kit
+// texture composition. A pass outside 2-5 does nothing.
+void chrAppearanceBuildStep(int actor, int pass);
+// 1 when the actor's character holds the entry of that pass.
+int chrAppearancePassHeld(int actor, int pass);
+// The 22 players give back their cache entries (a backed-out match).
 void chrReleaseMatchInstances();
 void unxReleaseMatchKitTextures();

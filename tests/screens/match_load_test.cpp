@@ -50,7 +50,8 @@ TEST_F(MatchLoad, TheTeamReloadIsSkippedOnlyForTheKeptPair) {
 }
 
 // A background step waits out the quiet frames; the foreground run skips
-// what the background run had not finished and answers once past step 6.
+// the pause menu's load, builds the appearance the background run had not
+// built, and answers once past step 6.
 TEST_F(MatchLoad, BackgroundStepsWaitQuietFramesAndTheForegroundJumpsAhead) {
     MstLoadState* l = mstLoadState();
     l->resStepNo = 9;
@@ -64,7 +65,7 @@ TEST_F(MatchLoad, BackgroundStepsWaitQuietFramesAndTheForegroundJumpsAhead) {
     struct {
         u8 from, to;
         int answer;
-    } cases[] = {{7, 7, 1}, {9, 9, 1}, {3, 8, 1}, {5, 8, 1}};
+    } cases[] = {{7, 7, 1}, {9, 9, 1}, {3, 4, 0}, {5, 8, 1}};
     for (auto c : cases) {
         l->resStepNo = c.from;
         EXPECT_EQ(mstLoadMatchResStep(0), c.answer) << int(c.from);

@@ -6,10 +6,12 @@
 
 #include "console/ctrl.h"
 #include "menu/now_loading.h"
+#include "players/appearance_steps.h"
 #include "runtime/flow_state.h"
 #include "screens/setup/main_menu.h"
 #include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
+#include "stadium/stadium_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,10 @@ struct Seen {
     u32 loadingFramesInMode5 = 0;        // Now-Loading up after the page
     bool preparedBeforeMode5 = false;
     bool keepMusicSeen = false;
+    // at the loading's last step: the scene kept for the match, and how many
+    // of the 22 players hold the entry of each appearance pass (2-5)
+    bool stadiumKept = false, stadiumBuilt = false;
+    int passHeld[4] = {0, 0, 0, 0};
     u16 teams[2] = {0, 0};
     u16 teamsBack[2] = {0, 0};
     std::string modes;
@@ -54,6 +60,14 @@ void hook(u32 frame) {
     if (mode == FLOW_MATCH_PREP && l->loadStepNo >= 4 && l->loadStepNo <= 5 && mnNowLoadingIsActive())
         gSeen.loadingFramesInMode5++;
     if (mode == FLOW_MATCH_PREP && mstKeepMusicGet()) gSeen.keepMusicSeen = true;
+    if (mode == FLOW_MATCH_PREP && l->loadStepNo == 5) {
+        gSeen.stadiumKept = mstSetup()->prepDone == 1;
+        gSeen.stadiumBuilt = stsIsBuilt() == 1;
+        for (int pass = 2; pass <= 5; ++pass) {
+            gSeen.passHeld[pass - 2] = 0;
+            for (int actor = 1; actor <= 22; ++actor) gSeen.passHeld[pass - 2] += chrAppearancePassHeld(actor, pass);
+        }
+    }
     // The sample options put the teams' entrance before the match.
     if ((mode == FLOW_MATCH || mode == FLOW_ENTER) && !gSeen.mode9Frame) gSeen.mode9Frame = frame;
     if (gSeen.mode5Frame && mode == FLOW_MAIN_MENU && !gSeen.menuAgainFrame) gSeen.menuAgainFrame = frame;
@@ -84,6 +98,10 @@ TEST(MatchRoadRun, ThePreMatchPageLeadsThroughNowLoadingToTheMatch) {
     EXPECT_FALSE(s.keepMusicSeen);
     EXPECT_EQ(s.menuAgainFrame, 0u);
     EXPECT_EQ(mstLoadState()->fullRoad, 0) << "the road is handed over once";
+    // The background passes did their work behind the page.
+    EXPECT_TRUE(s.stadiumKept);
+    EXPECT_TRUE(s.stadiumBuilt);
+    for (int pass = 2; pass <= 5; ++pass) EXPECT_EQ(s.passHeld[pass - 2], 22) << "pass " << pass;
 }
 
 TEST(MatchRoadRun, LeavingThePageComesBackWithBothClubsKept) {

@@ -11,7 +11,13 @@
 #include "football/settings_tracking.h"
 #include "gfx3d/fade.h"
 #include "overlays/title/title_request.h"
+#include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/match_team_data.h"
+#include "match/kickoff_setup.h"
+#include "players/body_shape.h"
+#include "players/kit_blocks.h"
+#include "players/player_appearance.h"
 #include "menu/font_msg_load.h"
 #include "menu/now_loading.h"
 #include "overlays/formation/formation.h"
@@ -182,6 +188,9 @@ int mstLoadStep() {
     case 5:
         if (!filesIdle()) return 0;
         if (gMatchStepReset) gMatchStepReset();
+        // The match's own loading keeps a scene loaded here and only draws
+        // what it loads itself: the kept scene is drawn from here on.
+        if (s->prepDone) stsSetDrawEnabled(gwbGameMode() == GAME_MODE_FULL_LOAD || sysIsNetSession() ? 0 : 1);
         if (s->entranceOn == 0) return 1;
         chrFreeResource(3);
         destroyHeapIfIdle(6);
@@ -254,7 +263,10 @@ int mstLoadMatchResStep(int background) {
         default: return 0;
         }
     }
-    if (!background && st >= 3 && st <= 5) st = 6;
+    // A foreground run that meets the staged appearance build finishes it
+    // (the match builds no players of its own on the short road); only the
+    // pause menu's load is left to the match.
+    if (!background && st == 5) st = 6;
     if (!background && st > 6) return 1;
     switch (st) {
     case 0:
@@ -426,16 +438,21 @@ void mstReleaseMatchRes() {
     if (marBssHeapBase()) marDestroyBssHeap();
 }
 
-// The stadium scene: the match's own loading brings it while the kept-scene
-// flag is clear, so the sequence waits for the loader and keeps nothing.
-void mstStadiumLoadReset() { gLoad.stadiumStepNo = 0; }
+// The stadium scene of the match, loaded while the pre-match page is up: the
+// match's own loading keeps it (the kept-scene flag) and starts play on it.
+void mstStadiumLoadReset() {
+    stsResetLoadState();
+    gLoad.stadiumStepNo = 0;
+}
 
 int mstStadiumLoadStep(int background) {
     switch (gLoad.stadiumStepNo) {
     case 0:
+        marMergeHeap10();
         gLoad.stadiumStepNo = 1;
         [[fallthrough]];
     case 1:
+        if (!stsLoadSceneStep()) return 0;
         gLoad.stadiumStepNo = 2;
         [[fallthrough]];
     case 2:
@@ -443,25 +460,49 @@ int mstStadiumLoadStep(int background) {
         gLoad.stadiumStepNo = 3;
         [[fallthrough]];
     case 3:
+        stsExpandSceneFiles();
+        stsSetPlayGameMode(gwbGameMode());
+        stsStartMatchScene();
         gLoad.stadiumStepNo = 4;
         if (background) return 0;
         [[fallthrough]];
-    default:
-        if (stsIsBuilt()) mstSetup()->prepDone = 1;
+    case 4:
+        if (!stsIsReady() || !marSplitHeap10()) return 0;
+        mstSetup()->prepDone = 1;
+        gLoad.stadiumStepNo = 5;
         return 1;
+    default: return 1;
     }
 }
 
 int mstStadiumUnloadStep() {
     if (!filesIdle()) return 0;
-    if (mstSetup()->prepDone) stsStop();
+    if (mstSetup()->prepDone) {
+        stsStop();
+    } else if (gLoad.stadiumStepNo < 3) {
+        stsDiscardSceneFiles();
+    } else {
+        if (!stsIsReady()) return 0;
+        stsStop();
+    }
+    // heap 10 is merged from the load's first step until its last
+    if (gLoad.stadiumStepNo >= 1 && gLoad.stadiumStepNo <= 4 && !marSplitHeap10()) return 0;
     mstSetup()->prepDone = 0;
     gLoad.stadiumStepNo = 0;
     return 1;
 }
 
 void mstAppearanceBegin() {
-    for (int actor = 1; actor <= 22; ++actor) chrAppearanceMark(actor, actor / 12, (actor - 1) % 11);
+    for (int actor = 1; actor <= 22; ++actor) {
+        const int side = actor / 12;
+        const SideTeamRecord* t = mtdSideTeam(side);
+        chrAppearanceMark(actor, side, t ? t->order[(actor - 1) % 11] : 0);
+    }
+    aprBuildTeamKitBlocks(0);
+    aprBuildTeamKitBlocks(1);
+    mchInitActorModelKinds();
+    pmdSetupPlayerModels();
+    chrUpdateBodyShapeAll();
     gLoad.appearancePlayer = 1;
     gLoad.appearancePass = 2;
     gLoad.appearanceRunning = 1;
