@@ -8,6 +8,9 @@
 #include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/setup_services.h"
+#include "screens/setup/kit_choice.h"
+#include "screens/setup/side_select.h"
+#include "football/kits.h"
 
 namespace {
 
@@ -131,6 +134,45 @@ TEST_F(MainMenu, TheMenuDataFullUnloadFollowsTheMode) {
         mstMenuState()->screen = c.screen;
         EXPECT_EQ(mstMenuDataFull(), c.full) << int(c.mode);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Requests 0 and 1 carry the menu's set-up and entry: the entry clears what a
+// visit starts without (kept music, the skipped entrance, the winter flag,
+// the special kits), puts the side select's users back, runs the re-entry
+// and hands over to the select overlay's menu step.
+TEST_F(MainMenu, TheSetUpAndTheEntryLeadToTheMenuStep) {
+    mstMenuExitSet(MST_EXIT_SET_UP);
+    EXPECT_EQ(mstMenuExitStep(), 0);
+    EXPECT_EQ(mstMenuExit(), MST_EXIT_ENTER) << "screen 0, preparation and begin with the loader idle";
+    mstKeepMusicSet(1);
+    mstLoadState()->skipEntrance = 1;
+    tkitSetSpecialKit(1, 3);
+    mstSetup()->winter = 1;
+    kitChooseAll();
+    ASSERT_EQ(kitWinterFlag(), 1);
+    if (CselUser* u = cselUser(3)) u->side = 2;
+    MstLoadState* l = mstLoadState();
+    l->returnPending = 1;
+    l->returnPair[0] = 68;
+    l->returnPair[1] = 69;
+    flowSetMode(1, 4);
+    EXPECT_EQ(mstMenuExitStep(), 0);
+    EXPECT_EQ(mstMenuExit(), MST_EXIT_MENU);
+    EXPECT_EQ(mstKeepMusicGet(), 0);
+    EXPECT_EQ(l->skipEntrance, 0);
+    EXPECT_EQ(kitWinterFlag(), 0);
+    EXPECT_EQ(tkitSpecialKit(1), 0);
+    EXPECT_EQ(cselUser(0)->side, -1);
+    EXPECT_EQ(cselUser(3)->side, 0);
+    EXPECT_EQ(mstMenuState()->flagC, 255);
+    EXPECT_EQ(flowGetMode(1), 0);
+    EXPECT_EQ(l->returnPending, 0) << "the re-entry ran";
+    EXPECT_EQ(mstSetup()->teamId[0], 68);
+    mstSetup()->winter = 0;
 }
 
 }  // namespace

@@ -213,6 +213,10 @@ ImagePicture emblem(int which, int size, bool withPalette) {
 
 }  // namespace
 
+std::vector<u8> sampleTextureRecord(u32 id, int kind, int w, int h, u32 (*at)(int, int)) {
+    return record(id, kind, w, h, at);
+}
+
 std::vector<u8> sampleMenuTextureFile() {
     return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)},
                         {record(20003, texw::k8888, 128, 32, logo), txhBuiltinName(20003)},

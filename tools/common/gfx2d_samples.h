@@ -15,6 +15,8 @@ inline constexpr u32 kSampleTitleTexId = 21010;
 inline constexpr u32 kSampleImageSet1 = 0x10243;      // 32 x 32 pictures, a palette each
 inline constexpr u32 kSampleImageSet2 = 0x10247;      // 64 x 64 pictures, shared palettes, frames
 
+// One texture record of `kind` (texture_writer's kinds) painted by `at` (RGBA).
+std::vector<u8> sampleTextureRecord(u32 id, int kind, int w, int h, u32 (*at)(int, int));
 std::vector<u8> sampleMenuTextureFile();
 std::vector<u8> sampleTitleTextureFile();
 // The options screens' language texture file (slot 146): the key screen's card.

@@ -1,4 +1,5 @@
 #include "overlays/select/select.h"
+#include "overlays/select/select_resources.h"
 
 #include "console/ctrl.h"
 #include "console/log.h"
@@ -34,6 +35,8 @@ struct SloState {
     u32 resources;
     u32 unloading;
     ModeRoster roster;
+    u32 listCount;                   // the menu data this overlay loaded
+    MnResEntry list[kSloResListMax];
 };
 
 // The menu closes itself before the install dialog takes the screen.
@@ -140,6 +143,12 @@ void sloOpenScreen(int screen) {
     st->openedScreen = screen + 1;   // kept 1-based: the zeroed area means none
     logf("select: screen %d opened", screen);
 }
+void sloMenuPrepare() {
+    if (live("sloMenuPrepare")) logf("select: menu prepared");
+}
+void sloMenuBegin() {
+    if (live("sloMenuBegin")) logf("select: menu begun");
+}
 int sloOpenedScreen() {
     SloState* s = live("sloOpenedScreen");
     return s ? s->openedScreen - 1 : -1;
@@ -161,19 +170,26 @@ int sloMenuStep() {
 void sloMenuStepSet(int answer) {
     if (SloState* s = live("sloMenuStepSet")) s->menuStepAnswer = u32(answer);
 }
-// The menu's pictures, layouts and texts come with the menu screen itself:
-// the list only counts what was asked for.
 void sloResourceReset() {
     if (SloState* s = live("sloResourceReset")) s->resources = 0;
 }
-void sloResourceRequest(u32, u32) {
-    if (SloState* s = live("sloResourceRequest")) s->resources++;
+void sloResourceRequest(u32 kind, u32 id) {
+    SloState* s = live("sloResourceRequest");
+    if (!s) return;
+    s->resources++;
+    sloResListAdd(s->list, &s->listCount, kind, id);
 }
 int sloResourceCount() {
     SloState* s = live("sloResourceCount");
     return s ? int(s->resources) : 0;
 }
-int sloResourceStepDone() { return live("sloResourceStepDone") && fileAllDone() ? 2 : 0; }
+int sloResourceStepDone() {
+    SloState* s = live("sloResourceStepDone");
+    return s && sloResListLoaded(s->list, s->listCount) ? 2 : 0;
+}
+void sloReleaseFile(u32 kind, u32 id) {
+    if (SloState* s = live("sloReleaseFile")) sloResListDrop(s->list, &s->listCount, kind, id);
+}
 void sloUnloadStart() {
     if (SloState* s = live("sloUnloadStart")) s->unloading = 1;
 }
@@ -182,7 +198,10 @@ int sloUnloadDone() {
     return !s || (s->unloading && fileAllDone()) ? 1 : 0;
 }
 void sloUnloadFinish(int) {
-    if (SloState* s = live("sloUnloadFinish")) s->unloading = 0;
+    SloState* s = live("sloUnloadFinish");
+    if (!s) return;
+    s->unloading = 0;
+    sloResListRelease(s->list, &s->listCount);
 }
 
 namespace {
@@ -193,7 +212,8 @@ const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), 
                              STI_FN(sloOpened),       STI_FN(sloMenuStep),      STI_FN(sloMenuStepSet),
                              STI_FN(sloResourceReset), STI_FN(sloResourceRequest), STI_FN(sloResourceCount),
                              STI_FN(sloResourceStepDone), STI_FN(sloUnloadStart), STI_FN(sloUnloadDone),
-                             STI_FN(sloUnloadFinish)};
+                             STI_FN(sloUnloadFinish), STI_FN(sloReleaseFile), STI_FN(sloMenuPrepare),
+                             STI_FN(sloMenuBegin)};
 const StandInFn* fns() { return kSloFns; }
 
 }  // namespace

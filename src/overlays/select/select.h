@@ -31,6 +31,9 @@ void sloSetInstallCalls(const SloInstallCalls& calls);
 // the menu step (2: a match is to start, 11: the mode restarts), the menu
 // data's resource list and its unload.
 void sloOpenScreen(int screen);
+// The preparation and begin entries of the menu set-up.
+void sloMenuPrepare();
+void sloMenuBegin();
 int sloOpenedScreen();        // -1 none
 void sloSetOpened(int word);
 int sloOpened();
@@ -43,3 +46,5 @@ int sloResourceStepDone();    // the list's step: 2 once the first requests are 
 void sloUnloadStart();
 int sloUnloadDone();
 void sloUnloadFinish(int full);
+// Gives back one file of the list (kind and id as requested).
+void sloReleaseFile(u32 kind, u32 id);

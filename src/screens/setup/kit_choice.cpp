@@ -358,5 +358,6 @@ void kitChooseAll() {
 
 const KitRgba& kitSideColor(int side) { return gSideColour[side & 1]; }
 u8 kitWinterFlag() { return gWinter; }
+void kitWinterFlagClear() { gWinter = 0; }
 u8* kitSideKitChoice() { return mstSetup()->sideKitChoice; }
 u8 kitRefereeKitChoice() { return mstSetup()->officialsKit; }

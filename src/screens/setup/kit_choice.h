@@ -29,6 +29,7 @@ void kitChooseAll();
 
 const KitRgba& kitSideColor(int side);
 u8 kitWinterFlag();
+void kitWinterFlagClear();   // the menu entry
 // The kit choice byte of each side and the officials' kit, kept with the set-up.
 u8* kitSideKitChoice();   // 2 bytes
 u8 kitRefereeKitChoice();

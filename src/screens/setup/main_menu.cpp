@@ -15,9 +15,20 @@
 #include "football/teams.h"
 #include "overlays/select/select.h"
 #include "overlays/select1/scene_toolkit.h"
+#include "overlays/select1/select1_pictures.h"
+#include "overlays/select1/select1_scene.h"
+#include "overlays/select/select_resources.h"
+#include "gfx2d/layout.h"
+#include "menu/menu_resources.h"
+#include "screens/setup/setup_chrome.h"
+#include <iterator>
 #include "menu/sample_menu.h"
 #include "menu/now_loading.h"
 #include "players/menu_models.h"
+#include "football/kits.h"
+#include "menu/header.h"
+#include "menu/meter.h"
+#include "screens/setup/side_select.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -46,6 +57,8 @@ constexpr u32 kMenuLayoutsLate[] = {66676, 66529, 66666, 66658};
 constexpr u32 kMenuPicturesLate[] = {310, 13, 311, 309, 304};
 constexpr u32 kMenuMsgFile = 20;
 constexpr u32 kTitlePicture = 20595;
+constexpr u32 kMenuHeaderMsg = 0x12C0019;
+constexpr u32 kHeaderLayoutB = 65600;
 
 // The music step of a re-entry: the menu playlist starts when the menus drive
 // the music and nothing plays, from its first track the first time.
@@ -142,6 +155,8 @@ void mstMenuModeRestart() { gMenu.modeStep = 0; }
 int mstMenuExitStep() {
     MatchSetup* s = mstSetup();
     switch (gMenu.exit) {
+    case MST_EXIT_SET_UP: mstMenuSetUpStep(); break;
+    case MST_EXIT_ENTER: mstMenuEnter(); break;
     case MST_EXIT_MENU: {
         const int r = sloMenuStep();
         if (r == 11) return 1;
@@ -221,6 +236,56 @@ int mstMenuExitStep() {
     return 0;
 }
 
+void mstMenuSetUpStep() {
+    switch (gMenu.setUpStep) {
+    case 0:
+        sloOpenScreen(0);
+        gMenu.setUpStep = 1;
+        [[fallthrough]];
+    case 1:
+        // The menu data load once the menu's own screen is up (mstMenuDataIdleStep):
+        // before it they would hold up the screen's files and move its frame.
+        sloMenuPrepare();
+        gMenu.setUpStep = 2;
+        [[fallthrough]];
+    default:
+        if (!fileAllDone()) return;
+        sloMenuBegin();
+        gMenu.setUpStep = 0;
+        gMenu.exit = MST_EXIT_ENTER;
+        return;
+    }
+}
+
+void mstMenuEnter() {
+    // The stop of the mode's first steps has taken effect, or the menu's own
+    // playlist already plays: the entry neither stops nor restarts it.
+    if (!(gMenu.keepMusic || !bgmIsBusy() || bgmIsPlaylistActive()) || !fileAllDone()) return;
+    gMenu.keepMusic = 0;
+    s1oSceneStart();
+    gMenu.flagC = 255;
+    kitWinterFlagClear();
+    for (int u = 0; u < 8; ++u)
+        if (CselUser* c = cselUser(u)) c->side = u == 0 ? -1 : 0;
+    const u8 mode = gwbGameMode();
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    cselFillNames(cselUsers());
+    gwbSetGameMode(mode);
+    cselCopyStrategyKeys();
+    mstLoadState()->skipEntrance = 0;
+    mmsResetAll();
+    mnHeaderSetBasis(6, s32(kMenuHeaderMsg), 0);
+    mnNullProcB();
+    mstMenuReentry();
+    mstSideWordsClear();
+    tkitSetSpecialKit(0, 0);
+    tkitSetSpecialKit(1, 0);
+    flowSetMode(1, 0);
+    flowSetMode(2, 0);
+    gMenu.exit = MST_EXIT_MENU;
+    logf("setup: the main menu is entered (game mode %u)", u32(mode));
+}
+
 void mstMenuReentry() {
     MatchSetup* s = mstSetup();
     MstLoadState* l = mstLoadState();
@@ -287,27 +352,60 @@ int mstMenuStartHubStep() {
     }
 }
 
+namespace {
+
+// The menu data by the select overlay's request kinds.
+constexpr u32 kTitleSlotVariant = 0;   // the sample disc has no unlocks: variant 0
+u32 titleSlot() { return u32(mstTitleTexSlot(int(kTitleSlotVariant))); }
+constexpr u32 kPicturesA = 312, kPicturesB = 280;
+constexpr u32 kTransitionPicture = 20594;
+constexpr u32 kPicturesBFirst = 20574, kPicturesBLast = 20593;
+constexpr u32 kPicturesAShown[] = {20073, 20008};
+constexpr u32 kPicturesAReleased[] = {20073, 20008, 20563};
+constexpr u32 kMenuFont = 23;
+constexpr u32 kTeamSelectLayout = 66649;
+
+}  // namespace
+
+void mstMenuDataIdleStep(int screenUp) {
+    if (gMenu.dataResident || !screenUp) return;
+    if (gMenu.dataLoadStep == 0 && !fileAllDone()) return;
+    mstMenuDataLoadStep();
+}
+
 int mstMenuDataLoadStep() {
     if (gMenu.dataResident) return 1;
     switch (gMenu.dataLoadStep) {
     case 0:
-        sloResourceReset();
-        sloResourceRequest(5, 0);
-        for (u32 pic : {312u, 280u, kTitlePicture}) sloResourceRequest(1, pic);
-        for (u32 lay : kMenuLayouts) sloResourceRequest(3, lay);
-        sloResourceRequest(4, kMenuMsgFile);
+        if (!gMenu.dataKeep) {
+            sloResourceReset();
+            sloResourceRequest(5, 0);
+            for (u32 slot : {kPicturesA, kPicturesB, titleSlot()}) sloResourceRequest(SLO_RES_PICTURES, slot);
+            sloResourceRequest(SLO_RES_FONT, kMenuFont);
+            // 65600 is the header's, which changes its look when it finds it:
+            // the sample disc leaves it out, and so does the request
+            for (u32 lay : kMenuLayouts)
+                if (lay != kHeaderLayoutB) sloResourceRequest(SLO_RES_LAYOUT, lay);
+            sloResourceRequest(SLO_RES_MESSAGES, kMenuMsgFile);
+        }
         gMenu.dataLoadStep = 1;
         return 0;
     case 1:
         if (sloResourceStepDone() < 2) return 0;
+        s1oPictureShow(titleSlot(), kTransitionPicture, 10);
+        for (u32 pic = kPicturesBFirst; pic <= kPicturesBLast; ++pic) s1oPictureShow(kPicturesB, pic, 9);
+        s1oPictureShow(titleSlot(), kTitlePicture, 23);
+        for (u32 pic : kPicturesAShown) s1oPictureShow(kPicturesA, pic, 10);
         gMenu.dataLoadStep = 2;
         [[fallthrough]];
     default:
-        for (u32 pic : kMenuPicturesLate) sloResourceRequest(1, pic);
-        for (u32 lay : kMenuLayoutsLate) sloResourceRequest(3, lay);
+        if (LayoutRes* l = lytFind(kTeamSelectLayout)) lytRebindTextures(l);
+        for (u32 pic : kMenuPicturesLate) sloResourceRequest(SLO_RES_PICTURES, pic);
+        for (u32 lay : kMenuLayoutsLate) sloResourceRequest(SLO_RES_LAYOUT, lay);
         sloResourceRequest(7, 67);
         gMenu.dataResident = 1;
         gMenu.dataLoadStep = 0;
+        logf("setup: the menu data are in (%d requests)", sloResourceCount());
         return 1;
     }
 }
@@ -323,11 +421,22 @@ int mstMenuDataUnloadStep() {
     s1oSceneClear();
     mstHelpSet(0);
     mstGuidePreset(40);
-    sloUnloadFinish(mstMenuDataFull());
-    gMenu.dataResident = 0;
-    gMenu.dataUnloadStep = 0;
+    mstMenuDataDrop();
     logf("setup: the menu data are unloaded");
     return 1;
+}
+
+void mstMenuDataDrop() {
+    for (u32 pic = kPicturesBFirst; pic <= kPicturesBLast; ++pic) s1oPictureRequest(kPicturesB, pic, 0);
+    s1oPictureRequest(titleSlot(), kTitlePicture, 0);
+    for (u32 pic : kPicturesAReleased) s1oPictureRequest(kPicturesA, pic, 0);
+    if (gMenu.dataResident) {
+        sloUnloadFinish(mstMenuDataFull());
+        logf("setup: the menu data go back");
+    }
+    gMenu.dataResident = 0;
+    gMenu.dataUnloadStep = 0;
+    gMenu.dataLoadStep = 0;
 }
 
 int mstMenuDataFull() {

@@ -47,7 +47,18 @@ u16 mstMenuExit();
 int mstMenuExitStep();      // 1 when the mode is left or restarts
 void mstMenuReentry();
 int mstMenuStartHubStep();
+// Exit request 0: screen 0, the overlay's preparation and begin entries,
+// then request 1 (the menu data come with mstMenuDataIdleStep). Exit request 1: the menu entry (side select
+// records, menu models, header, the re-entry), then request 2.
+void mstMenuSetUpStep();
+void mstMenuEnter();
 int mstMenuDataLoadStep();
+// Once a frame in the menu: the menu data load starts once the menu's own
+// screen is up and the loader is idle, and runs to its end.
+void mstMenuDataIdleStep(int screenUp);
+// The menu data go back at once, loads or not: the roads that leave the menu
+// without the router (the quick match road) take nothing of it into the match.
+void mstMenuDataDrop();
 int mstMenuDataUnloadStep();
 int mstMenuDataFull();
 void mstMenuReopen();

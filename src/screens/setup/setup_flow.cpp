@@ -76,7 +76,6 @@ bool gLoadingClosing = false;
 enum MenuScreen { kNoScreen, kScreenLoading, kScreenOptions, kScreenPosition, kScreenReturning };
 MenuScreen gScreen = kNoScreen;
 MenuScreen gScreenWanted = kNoScreen;
-bool gEntered = false;   // this visit's re-entry is done
 u32 gLastMenuRefresh = 0;
 bool gTeamTablesAsked = false;
 constexpr u32 kVisitGap = 4;   // refreshes
@@ -127,7 +126,9 @@ bool chooseSampleClubs(MatchSetup* s) {
 bool setUpSampleMatch();
 // The quick road: the match is chosen and flow mode 5 prepares and loads it at once.
 void startSampleMatch() {
-    if (setUpSampleMatch()) flowSetMode(0, FLOW_MATCH_PREP);
+    if (!setUpSampleMatch()) return;
+    mstMenuDataDrop();
+    flowSetMode(0, FLOW_MATCH_PREP);
 }
 
 // Exit request 6: the career starts once its work overlay holds a cleared block A.
@@ -212,7 +213,8 @@ void flowModeMainMenu() {
     if (gLastMenuRefresh == 0 || now - gLastMenuRefresh > kVisitGap) {
         mstMenuSetBranches({startLeagueWhenReady, startCareerWhenReady});
         mstMenuModeRestart();
-        gEntered = false;
+        // a way out that did not pass the router left its request behind
+        mstMenuExitSet(MST_EXIT_SET_UP);
     }
     gLastMenuRefresh = now;
     gMenuFrames++;
@@ -225,16 +227,11 @@ void flowModeMainMenu() {
     // The set-up menus' overlay answers the main menu once the visit's first
     // steps have made it ready.
     if (!mstMenuModeEntryStep()) return;
-    if (!gEntered) {
-        gEntered = true;
-        mstMenuReentry();
-        mstKeepMusicSet(0);
-        mstLoadState()->skipEntrance = 0;
-    }
-    if (mstMenuExit() != 0) {
-        if (mstMenuExitStep()) return;
-        if (mstMenuExit() != 0) return;
-    }
+    // The router: the set-up and the entry run beside the menu's own frame,
+    // the other requests in its place.
+    const bool menuRuns = mstMenuExit() <= MST_EXIT_MENU;
+    if (mstMenuExitStep()) return;
+    if (!menuRuns || mstMenuExit() > MST_EXIT_MENU) return;
     if (mstSelectRoadFrame()) return;
     if (menuScreenStep()) return;
     if (mstAdhocMenuStep()) return;
@@ -254,7 +251,9 @@ void flowModeMainMenu() {
         const char* rows[kMnSampleRows];
         for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
+        logf("DBG menu open at %u", sysBlock().frameCounter);
     }
+    mstMenuDataIdleStep(mnSampleMenuIsOpen());
     mnSampleMenuSetEnabled(!sloInstalling());
     mnSampleMenuFrame();
     mnSampleMenuTakeCancelled();

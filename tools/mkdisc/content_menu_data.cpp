@@ -1,0 +1,82 @@
+// The main menu's shared data: its language pictures (texture slots 280 and
+// 312, the four title variants 282-288 and the late slots), the backdrops
+// the set-up screens' background kinds draw (pictures 20230, 20300, 20301 of
+// slot 312), and its layouts (the background layout 66712, the late layouts).
+// The layouts carry nothing of their own yet: the menu screens draw with
+// the sample screen's parts.
+#include "disc.h"
+#include "gfx2d_samples.h"
+#include "gfx2d_writer.h"
+#include "menu_screen_samples.h"
+#include "packed_writer.h"
+#include "texture_writer.h"
+
+#include "gfx2d/texture_names.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+u32 rgba(u32 r, u32 g, u32 b, u32 a = 255) { return r | g << 8 | b << 16 | a << 24; }
+
+// Language texture slot s is member 0x33 + s of every language's text archive.
+constexpr u32 texMember(u32 slot) { return 0x33 + slot; }
+
+// Backdrops: a deep band over a lighter floor, a pale line between them.
+u32 backdropA(int, int y) { return y < 150 ? rgba(18, 44, 86) : y < 154 ? rgba(200, 210, 225) : rgba(36, 70, 120); }
+u32 backdropB(int x, int) { return x < 226 ? rgba(70, 24, 24) : rgba(110, 40, 36); }
+u32 backdropC(int x, int y) { return ((x >> 5) + (y >> 5)) & 1 ? rgba(20, 70, 40) : rgba(30, 90, 52); }
+u32 tile(int x, int y) { return x < 2 || y < 2 ? rgba(240, 240, 240) : rgba(90, 110, 150); }
+u32 title(int x, int y) { return y < 8 || x < 4 ? rgba(255, 210, 60) : rgba(20, 30, 60, 200); }
+
+std::vector<u8> file(const std::vector<g2dw::TexFileMember>& m) { return packw::packZlib(g2dw::textureFile(m)); }
+
+// Named pictures: the menu keeps their files packed and makes a picture as it is shown.
+g2dw::TexFileMember rec(u32 id, int kind, int w, int h, u32 (*at)(int, int)) {
+    const char* name = txhBuiltinName(id);
+    return {g2dw::sampleTextureRecord(id, kind, w, h, at), name ? name : ""};
+}
+
+void addMenuData(mkdisc::Disc& disc) {
+    // slot 280: the menu's twenty small pictures
+    std::vector<g2dw::TexFileMember> small;
+    for (u32 id = 20574; id <= 20593; ++id) small.push_back(rec(id, texw::kT4, 32, 32, tile));
+    const std::vector<u8> pictures280 = file(small);
+    // slot 312: two menu pictures, the screen's backdrop tile and the three
+    // backdrops of the picture kinds (452 x 256 of a 512 x 256 texture)
+    const std::vector<u8> pictures312 = file({rec(20073, texw::kT4, 32, 32, tile), rec(20008, texw::kT4, 32, 32, tile),
+                                              rec(20563, texw::kT4, 64, 64, backdropA),
+                                              rec(20230, texw::kT4, 512, 256, backdropA),
+                                              rec(20300, texw::kT4, 512, 256, backdropB),
+                                              rec(20301, texw::kT4, 512, 256, backdropC)});
+    // the title picture of each variant
+    const std::vector<u8> titlePicture = file({rec(20595, texw::kT4, 64, 32, title)});
+    // the late slots: one small picture each
+    const u32 lateSlots[5] = {310, 13, 311, 309, 304};
+    std::vector<std::vector<u8>> late;
+    for (u32 i = 0; i < 5; ++i) late.push_back(file({{g2dw::sampleTextureRecord(0x2EE00 + i, texw::kT4, 16, 16, tile), ""}}));
+    for (int language : disc.languages()) {
+        const std::string a = mkdisc::textArchiveOf(language);
+        if (a.empty()) continue;
+        disc.add(a, texMember(280), pictures280, "texmenu280.bin");
+        disc.add(a, texMember(312), pictures312, "texmenu312.bin");
+        for (u32 slot : {282u, 284u, 286u, 288u})
+            disc.add(a, texMember(slot), titlePicture, "textitle" + std::to_string(slot) + ".bin");
+        for (u32 i = 0; i < 5; ++i)
+            disc.add(a, texMember(lateSlots[i]), late[i], "texmenu" + std::to_string(lateSlots[i]) + ".bin");
+    }
+    // Layouts: the background kind 8's (one part over the screen) and the
+    // menu's late layouts.
+    const std::vector<u8> empty = packw::packZlib(lytw::oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));
+    const std::vector<u8> back8 = packw::packZlib(lytw::oneLayout(
+        "layout\ntexture mn_parts\nscene 0 0 200\nscene 0 0 200\nquad 0 -240 -136 480 272 0 3584 4096 4096\n"
+        "anim 0 0:1\nanim 1 1:1\nend\n"));
+    disc.add(mkdisc::kCommonText, 66712 & 0xffff, back8, "mnback8.bin");
+    for (u32 id : {66539u, 66676u, 66529u, 66666u, 66658u})
+        disc.add(mkdisc::kCommonText, id & 0xffff, empty, "mndata" + std::to_string(id) + ".bin");
+}
+
+}  // namespace
+
+MKDISC_CONTENT(menu_data, addMenuData);
