@@ -10,7 +10,13 @@
 #include "gfx2d/texture_handle.h"
 #include "menu/sample_menu.h"
 #include "overlays/select1/select1_pictures.h"
+#include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
+#include "menu/menu_resources.h"
+#include "players/special_match.h"
+#include "screens/misc/loading_panels.h"
+
+#include <string>
 #include "screens/setup/main_menu.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +75,62 @@ TEST(MenuDataRun, TheMenuDataComeInBehindTheOpenMenuAndStayOutOfTheMatch) {
     EXPECT_TRUE(s.messages);
     EXPECT_FALSE(s.residentInMatch);
     EXPECT_EQ(s1oPictureLayer(280, 20574), -1) << "the pictures went back with the data";
+}
+
+}  // namespace
+
+namespace {
+
+// The panel sets of the special match kinds find their files on the disc:
+// kind 16's plates, kind 18's plates and its stage picture, and every layout.
+struct PanelSeen {
+    int kind = -1;
+    int step = 0;   // 0 start the next kind, 1 loading
+    int next = 0;
+    std::string missing;
+    int loaded = 0;
+};
+PanelSeen gPanels;
+
+void checkSet() {
+    const LdpPanelSet* set = ldpSetCurrent();
+    for (int i = 0; set && i < set->count; ++i) {
+        const LdpResEntry& e = set->list[i];
+        bool in = true;
+        if (e.type == MN_RES_TEXFILE) in = txhFileFind(langTexFileId(int(e.value))) != nullptr;
+        if (e.type == MN_RES_LAYOUT) in = lytFind(e.value) != nullptr;
+        if (e.type == MN_RES_MSGFILE) in = msgFindTable(langFileId(int(e.value))) != nullptr;
+        if (!in) gPanels.missing += std::to_string(set->kind) + ":" + std::to_string(e.type) + ":" + std::to_string(e.value) + " ";
+    }
+}
+
+void panelHook(u32 frame) {
+    PanelSeen& p = gPanels;
+    if (flowGetMode(0) != FLOW_MAIN_MENU || frame < 600 || p.next > 2) return;
+    if (p.step == 0) {
+        const int flags[3][2] = {{0, 0}, {1, 0}, {0, 1}};   // kinds 3, 16 and 18
+        mmsSetSpecialFlagA(u8(flags[p.next][0]));
+        mmsSetSpecialFlagB(u8(flags[p.next][1]));
+        ldpSetStart(3);
+        p.step = 1;
+        return;
+    }
+    if (!ldpSetLoadStep() || !fileAllDone()) return;
+    checkSet();
+    p.loaded++;
+    ldpSetFree();
+    p.step = 0;
+    p.next++;
+}
+
+TEST(MenuDataRun, ThePanelSetsOfEveryMatchKindFindTheirFiles) {
+    if (rig::sampleDisc().empty()) GTEST_SKIP() << "no sample disc";
+    gPanels = {};
+    ASSERT_EQ(rig::runProgram(rig::sampleDisc(), 760, panelHook), 0);
+    mmsSetSpecialFlagA(0);
+    mmsSetSpecialFlagB(0);
+    EXPECT_EQ(gPanels.loaded, 3);
+    EXPECT_EQ(gPanels.missing, "");
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "menu_screen_samples.h"
 #include "packed_writer.h"
 #include "panel_samples.h"
+#include "gfx2d_writer.h"
+#include "texture_writer.h"
+
+#include <iterator>
 
 #include <stdexcept>
 #include <string>
@@ -17,6 +21,12 @@ namespace {
 
 constexpr u32 kLayouts[19] = {0x1012b, 0x1012d, 0x1015a, 0x1012e, 0x1012f, 0x10130, 0x10131, 0x10132, 0x10133, 0x10159,
                               0x1015b, 0x1015c, 0x1015d, 0x1015e, 0x10160, 0x1015f, 0x1014c, 0x10162, 0x10161};
+
+// The texture slots a panel set of kind 18 takes by the stage or the
+// competition, one small picture each (ids of their own).
+constexpr u32 kStageSlots[] = {36, 37, 38, 39, 43, 45, 46, 47, 49, 50, 51, 52, 54, 56, 57, 64, 65, 66, 67, 68, 71};
+constexpr u32 kStagePictureFirst = 0x2EE10;
+u32 stageTile(int x, int y) { return x < 2 || y < 2 ? 0xffe0e0e0u : 0xff603018u; }
 
 const char* const kPanelSource =
     "[block 0x19]\n"
@@ -36,11 +46,20 @@ void addPanels(mkdisc::Disc& disc) {
     const std::vector<u8> file = packw::packZlib(msgw::writeMessages(blocks));
     const std::vector<u8> plates = packw::packZlib(g2dw::samplePlateTextureFile());
     const std::vector<u8> pause = packw::packZlib(g2dw::samplePauseTextureFile());
+    std::vector<std::vector<u8>> stagePictures;
+    for (size_t i = 0; i < std::size(kStageSlots); ++i)
+        stagePictures.push_back(packw::packZlib(g2dw::textureFile(
+            {{g2dw::sampleTextureRecord(kStagePictureFirst + u32(i), texw::kT4, 32, 32, stageTile), ""}})));
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);
         if (a.empty()) continue;
         disc.add(a, 0x8, file, "msgpanels.bin");
         disc.add(a, 0x7c, plates, "texpanels.bin");   // texture slot 0x49 in every language
+        // kind 16's plates (slot 0x4a), kind 18's (0x4b) and its stage pictures
+        disc.add(a, 0x33 + 0x4a, plates, "texpanels16.bin");
+        disc.add(a, 0x33 + 0x4b, plates, "texpanels18.bin");
+        for (size_t i = 0; i < stagePictures.size(); ++i)
+            disc.add(a, 0x33 + kStageSlots[i], stagePictures[i], "texstage" + std::to_string(kStageSlots[i]) + ".bin");
         disc.add(a, 0x3b, pause, "texpause8.bin");    // texture slot 8: the special match kind's second
     }
     // Texture slots 118 and 120, one file for every language.
