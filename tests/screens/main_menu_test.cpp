@@ -79,7 +79,7 @@ TEST_F(MainMenu, TheReturnFromTheLoadingRestoresBothClubs) {
         u16 level;
         u8 flagC;
         int back;
-    } cases[] = {{0, 0, 0, 5, 255, 2}, {0, 1, 0, 3, 1, 2}, {0, 3, 0, 5, 255, 2}, {3, 0, 3, 5, 255, 9}, {12, 2, 12, 5, 255, -1}};
+    } cases[] = {{0, 0, 0, 5, 255, 2}, {0, 1, 0, 3, 1, 2}, {0, 3, 0, 5, 255, 2}, {3, 0, 3, 5, 255, 9}, {12, 2, 12, 5, 255, 0}};
     for (auto c : cases) {
         mstMenuStateResetForTest();
         mstBackClear();

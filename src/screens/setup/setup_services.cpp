@@ -5,6 +5,14 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
 #include "gfx2d/texture_handle.h"
+#include "gfx2d/sprite.h"
+#include "runtime/heap.h"
+#include "runtime/settings.h"
+#include "overlays/select1/select1_pictures.h"
+#include "overlays/select/select.h"
+#include "overlays/select/select_resources.h"
+#include "menu/screen_transition.h"
+#include "screens/setup/scene_table.h"
 #include "menu/button_guide.h"
 #include "menu/easy_help.h"
 #include "menu/header.h"
@@ -28,7 +36,7 @@ constexpr int kMenuFont = 38;
 constexpr f32 kConfirmDepth = 40.0f;   // in front of the screens' parts
 
 int gGuide = 40;
-int gBack = -1;
+int gBack = 0;
 
 struct Confirm {
     MnMsgWinWork* win;
@@ -46,9 +54,16 @@ const char* textOr(u32 id, const char* fallback) {
 
 void mstHeaderSet(s32 titleMsg) { mnHeaderSetBasis(mstHeaderStyle(), titleMsg, 1); }
 
-void mstHelpSet(u32 kindOrMsg) {
-    if (kindOrMsg == 0) mnEasyHelpSetText(nullptr);
-    else mnEasyHelpSetMsg(kindOrMsg);
+// Kind 0 takes the text away, which hides the bar but keeps it shown for the
+// next text; 1 shows the bar, 2 frees its text and text objects; any other
+// kind shows the text the set-up scene gives for it.
+void mstHelpSet(u32 kind) {
+    switch (kind) {
+    case 0: mnEasyHelpSetText(nullptr); break;
+    case 1: mnEasyHelpSetVisible(1); break;
+    case 2: mnEasyHelpClear(); break;
+    default: mnEasyHelpSetText(s1oHelpText(kind)); break;
+    }
 }
 
 void mstGuidePreset(int preset) {
@@ -75,12 +90,160 @@ void mstGuidePreset(int preset) {
 
 int mstGuidePresetNow() { return gGuide; }
 
+namespace {
+
+// The background behind the set-up scene: layout parts in a small block (the
+// part of kinds 2 and 8 in word 1, of kinds 4 and 7 in word 2), or a list of
+// one or two sprites.
+constexpr u32 kBackLayout = 66680, kBackLayoutB = 66712;
+constexpr u32 kBackTransition = 20594, kBackPicturesSlot = 312, kBackTint = 20047;
+constexpr u32 kTitleTransition = 20594, kTitlePicture = 20595;
+u32* gBackParts = nullptr;
+S1oObj* gBackPart = nullptr;   // the toolkit's object: a host record, not a console word
+SpriteList* gBackList = nullptr;
+
+u32 backPicture(int kind) { return kind == 6 ? 20230 : kind == 9 ? 20300 : kind == 10 ? 20301 : 0; }
+
+void backPart(u32 layoutId, u32 words, u32 word, int part, int layer) {
+    LayoutRes* layout = s1oLayoutOpen(layoutId);
+    if (!layout) return;
+    gBackParts = static_cast<u32*>(memCallocAny(words, 4));
+    if (!gBackParts) return;
+    gBackParts[0] = layoutId;
+    gBackPart = s1oPartCreate(layout, part, 0, 0, layer, 1);
+    gBackParts[word] = gBackPart ? 1 : 0;
+}
+
+Sprite* screenSprite(SpriteList* l) {
+    Sprite* s = sprListAdd(l);
+    if (!s) return nullptr;
+    const f32 w = f32(sysBlock().screenWidth), h = f32(sysBlock().screenHeight);
+    const f32 pos[4] = {f32(s32(-w) / 2), f32(s32(-h) / 2), 0, 0};
+    const f32 rect[4] = {0, 0, w, h};
+    sprSetPos(s, pos);
+    sprSetRect(s, rect);
+    sprSetVisible(s, 1);
+    return s;
+}
+
+SpriteList* backList(u32 kind, f32 depth) {
+    SpriteList* l = sprListNew();
+    if (!l) return nullptr;
+    sprListSetKind(l, kind);
+    sprListSetLayer(l, 2);
+    sprListSetDepth(l, depth);
+    sprListSetVisible(l, 1);
+    return l;
+}
+
+void backPictureList(int kind) {
+    const u32 pic = backPicture(kind);
+    if (flowGetMode(0) == FLOW_MAIN_MENU) {
+        for (u32 p : {20230u, 20300u, 20301u}) s1oPictureRequest(kBackPicturesSlot, p, 1);
+        s1oPictureShow(kBackPicturesSlot, pic, 5);
+    }
+    gBackList = backList(SPR_TEXTURED_GOURAUD, 15000);
+    if (!gBackList) return;
+    if (Sprite* s = screenSprite(gBackList)) {
+        sprSetTexture(s, txhFind(pic));
+        const s16 uv[4] = {0, 0, 452, 256};
+        sprSetUvRect(s, uv);
+    }
+    if (Sprite* s = screenSprite(gBackList)) {
+        sprSetTexture(s, txhFind(kBackTint));
+        const s16 uv[4] = {121, 125, 1, 1};
+        sprSetUvRect(s, uv);
+        const u8 c[4][4] = {{192, 192, 183, 0}, {192, 192, 183, 0}, {192, 192, 183, 0}, {192, 192, 183, 0}};
+        sprSetCornerColors(s, c);
+    }
+}
+
+void backGradient() {
+    gBackList = backList(SPR_GOURAUD, 30000);
+    if (!gBackList) return;
+    if (Sprite* s = screenSprite(gBackList)) {
+        const u8 c[4][4] = {{103, 146, 172, 255}, {103, 146, 172, 255}, {23, 36, 44, 255}, {23, 36, 44, 255}};
+        sprSetCornerColors(s, c);
+    }
+}
+
+}  // namespace
+
 void mstBackSet(int kind) {
     if (kind < 0 || kind > 11) return;
-    gBack = kind == 3 ? 2 : kind;
+    if (kind == 3) kind = 2;
+    mstBackClear();
+    switch (kind) {
+    case 2:
+        if (gBackParts) break;
+        backPart(kBackLayout, 6, 1, 1, 0);
+        if (LayoutRes* l = s1oLayoutOpen(kBackLayout)) lytSetTextureSlot(l, 0, txhFind(kBackTransition));
+        break;
+    case 4:
+    case 7: backPart(kBackLayout, 6, 2, 2, kind == 7 ? 2 : 0); break;
+    case 8:
+        if (!gBackParts) backPart(kBackLayoutB, 2, 1, 1, 0);
+        break;
+    case 6:
+    case 9:
+    case 10:
+        if (!gBackList) backPictureList(kind);
+        break;
+    case 11: backGradient(); break;
+    default: break;
+    }
+    gBack = kind;
 }
-void mstBackClear() { gBack = -1; }
+
+void mstBackClear() {
+    if (gBackParts) {
+        gBackPart = s1oObjRelease(gBackPart);
+        memFree(gBackParts);
+        gBackParts = nullptr;
+    }
+    if (gBackList) {
+        // the list frees its sprites with it
+        sprListFree(gBackList);
+        gBackList = nullptr;
+    }
+    gBack = 0;
+}
 int mstBackKind() { return gBack; }
+
+// The title picture's variant changes behind the transition picture: the old
+// slot's pictures and file go back, the new slot's file comes through the
+// select overlay, its pictures are shown and the background is set again.
+int mstTitleChangeStep(int oldVariant, int newVariant, int kind) {
+    s32& step = mstSceneWord(kMstSlotTitleStep);
+    const int oldSlot = mstTitleTexSlot(oldVariant), newSlot = mstTitleTexSlot(newVariant);
+    if (newSlot < 0) return 1;   // no such variant: nothing to change
+    switch (step) {
+    case 0:
+        if (mnTransFadeOut(1) != 1) return 0;
+        mstBackClear();
+        if (oldSlot >= 0) {
+            s1oPictureRequest(u32(oldSlot), kTitleTransition, 0);
+            s1oPictureRequest(u32(oldSlot), kTitlePicture, 0);
+            sloReleaseFile(SLO_RES_PICTURES, u32(oldSlot));
+        }
+        sloResourceRequest(SLO_RES_PICTURES, u32(newSlot));
+        step = 1;
+        return 0;
+    case 1:
+        if (sloResourceStepDone() < 2) return 0;
+        s1oPictureShow(u32(newSlot), kTitleTransition, 10);
+        s1oPictureShow(u32(newSlot), kTitlePicture, 23);
+        mstBackSet(kind);
+        step = 2;
+        [[fallthrough]];
+    default:
+        if (mnTransFadeIn() != 1) return 0;
+        step = 0;
+        return 1;
+    }
+}
+int mstBackPartCount() { return gBackPart ? 1 : 0; }
+int mstBackSpriteCount() { return gBackList ? sprListGetCount(gBackList) : 0; }
 
 int mstConfirmStep(int pad, int) {
     if (!gAsk.win) {

@@ -10,12 +10,18 @@
 struct S1oObj;
 
 void mstHeaderSet(s32 titleMsg);
-void mstHelpSet(u32 kindOrMsg);          // 0 off
+void mstHelpSet(u32 kind);   // 0 no text, 1 shown, 2 freed, else the scene's text of the kind (a message id)
 void mstGuidePreset(int preset);         // 40 none; the same preset again does nothing
 int mstGuidePresetNow();
 void mstBackSet(int kind);               // 0..11, 3 becomes 2
 void mstBackClear();
-int mstBackKind();                       // -1 none
+// The title picture's variant (0-3) changes behind the transition, then the
+// background `kind`; 1 when done (at once for a new variant outside 0-3).
+int mstTitleChangeStep(int oldVariant, int newVariant, int kind);
+int mstBackKind();                       // 0 none
+// What the current background holds: its layout part (0 or 1), its sprites.
+int mstBackPartCount();
+int mstBackSpriteCount();
 
 #include "screens/setup/scene_table.h"
 
