@@ -1010,6 +1010,8 @@ void gmoRestartKick(s32, s32) {
         if (r->period == 0) gmoLogKickoff();
     }
     gmoFoulEnd();
+    if (e->clockHeld) r->countdownActive = e->clockHeld;
+    e->clockHeld = 0;
     if (e->restartKind == GMO_RESTART_KICKOFF) gmoPeriodOverMark(0);
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;
@@ -1046,6 +1048,16 @@ void gmoRestartKick(s32, s32) {
     gmoCameraRestart(taker);
 }
 
+void gmoHeldClockStep() {
+    GmoEngine* e = gmoEngine("gmoHeldClockStep");
+    MatchRunState* r = run();
+    if (!e || e->clockHeld != 1 || r->pauseState != 0 || gmoPlayStopped()) return;
+    // The match time runs on while play waits for the kick; a period that runs
+    // out meanwhile is over as it would be in play.
+    mchPeriodClockStep();
+    if (r->periodStepsLeft == 0 && r->addedSteps == 0) e->clockHeld = 0;
+}
+
 void gmoPlayStepA() {
     GmoEngine* e = gmoEngine("gmoPlayStepA");
     if (!e) return;
@@ -1059,6 +1071,9 @@ void gmoPlayStepA() {
         // play resumes once the goal's replay is over, as the commentary expects
         if (e->kickoffHeld && !gmoGoalReplayPending()) {
             e->kickoffHeld = 0;
+            // Play stands still until the kick: the commentary resets its watchers then.
+            e->clockHeld = run()->countdownActive;
+            run()->countdownActive = 0;
             restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
         }
         measure();
@@ -1131,7 +1146,7 @@ void gmoPlayStepE() {
 
 int gmoPlayEnded() {
     GmoEngine* e = gmoEngine("gmoPlayEnded");
-    return e && e->clockStarted && run()->countdownActive == 0 && !gmoFoulStop()->active ? 1 : 0;
+    return e && e->clockStarted && run()->countdownActive == 0 && !e->clockHeld && !gmoFoulStop()->active ? 1 : 0;
 }
 
 void gmoPlayExit(s32) {
