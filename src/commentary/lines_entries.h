@@ -21,6 +21,9 @@ struct CmtGoalRecord;
 s32 cmiComputeResultBits(CommentaryMatchInfo* info, const LeadTracker* tracker, const CmtGoalRecord* goal, u32 side);
 // The flag bits of a player's places in the two ranking lists.
 u32 cmiRankingBits(u32 first, u32 second);
+// The line-up code the match gives a player of match role 2 (starter), 5
+// (taken off) or 6 (came on); other roles and unknown slots keep theirs.
+u8 cmiLineupCode(u32 side, u32 slot, s32 role, u8 keep);
 void cmtStartPresentation(void* const* block);
 void cmtShootoutStart(CommentaryMatchInfo* info);
 void cmtSequenceReset(int how);

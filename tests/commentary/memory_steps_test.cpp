@@ -1,6 +1,7 @@
 // The player and side memory's steps: a saved record laid out byte by byte
 // and read back field by field, the mending of a restored squad, the ranking
-// bits, the substitutes' counters and the result bits of the legs.
+// bits, the substitutes' counters, the status marks, the line-up codes and
+// the result bits of the legs.
 #include "cmt_rig.h"
 
 #include "commentary/lines_entries.h"
@@ -9,7 +10,9 @@
 #include "commentary/match_info.h"
 #include "commentary/memory.h"
 #include "commentary/records.h"
+#include "football/match_team_data.h"
 #include "match/match_players.h"
+#include "runtime/game_work.h"
 
 #include <cstring>
 #include <vector>
@@ -29,8 +32,17 @@ protected:
     }
     void SetUp() override {
         std::memset(info(), 0, sizeof *info());
-        for (u32 s = 0; s < 2; ++s)
-            for (u32 k = 0; k < 32; ++k) mchPlayer(s, k)->playerId = 0;
+        for (u32 s = 0; s < 2; ++s) {
+            for (u32 k = 0; k < 32; ++k) {
+                MatchPlayer* p = mchPlayer(s, k);
+                p->playerId = 0;
+                p->engineState = p->engineState2 = 0;
+                p->word1 = p->word2 = 0;
+            }
+            std::memset(mtdSideTeam(int(s)), 0, sizeof(SideTeamRecord));
+            std::memset(mtdSideTactics(int(s)), 0, sizeof(SideTacticsRecord));
+            gwbGet()->run.sideEntryIndex[s] = 0;
+        }
     }
     void TearDown() override { SetUp(); }
 };
@@ -139,6 +151,98 @@ TEST_F(MemorySteps, ASubstituteWhoNeverCameOnAndAnAbsentPlayer) {
     EXPECT_EQ(e[1].goalDrought, 255);
     EXPECT_EQ(e[1].appearances, 0);
     EXPECT_EQ(e[2].absentRun, 7);
+}
+
+TEST_F(MemorySteps, TheMatchEndMarksWhoPlayedHurtOrBookedAndCarriesLastMatchsMarks) {
+    constexpr u32 k29 = 1u << 29, k30 = 1u << 30, k31 = 1u << 31;
+    const struct {
+        u16 played;
+        u8 hurt;
+        u16 booked;
+        u32 before, after;
+    } cases[] = {
+        {1, 1, 0, 0, k30},             // hurt
+        {1, 0, 2, 0, k29},             // booked twice
+        {1, 1, 1, 0, k29 | k30},       // both
+        {0, 1, 1, 0, 0},               // never took part
+        {1, 0, 0, k30, k31},           // last match's mark is carried
+        {1, 1, 1, k29, k31},           // and holds back this match's
+        {1, 0, 1, k31, k31},           // an older carried mark does too
+        {1, 0, 0, k31 | 0x40, k31},    // other flags: bit 6 is a goal bit, cleared
+    };
+    u32 k = 0;
+    for (const auto& c : cases) {
+        MatchPlayer* p = mchPlayer(0, k);
+        p->playerId = u16(100 + k);
+        p->word1 = c.played;
+        p->engineState2 = c.hurt;
+        p->word2 = c.booked;
+        ++k;
+    }
+    cmiMemoCreate(info());
+    for (u32 i = 0; i < k; ++i) {
+        info()->players[0][i].flags = cases[i].before;
+        info()->players[0][i].role = 2;
+    }
+    LeadTracker lead{};
+    cmiMemoMatchEnd(info(), &lead, 0);
+    // (bits 7 and 8 are the statistics', bit 23 the database's)
+    for (u32 i = 0; i < k; ++i) EXPECT_EQ(info()->players[0][i].flags & ~(1u << 23 | 3u << 7), cases[i].after) << i;
+}
+
+TEST_F(MemorySteps, ARestoreClearsTheCarriedMarkOfAPlayerWhoseStatusIsClear) {
+    CmiPlayerMemo* e = info()->players[0];
+    for (u32 k = 0; k < 3; ++k) {
+        mchPlayer(0, k)->playerId = u16(50 + k);
+        e[k].playerId = u16(50 + k);
+        e[k].flags = 1u << 31 | 1u << 30;
+    }
+    mchPlayer(0, 0)->engineState = 2;
+    mchPlayer(0, 1)->engineState = 3;
+    mchPlayer(0, 2)->engineState = 1;   // value 2 not set
+    cmiMemoRestore(info(), 0);
+    EXPECT_EQ(e[0].flags & 3u << 30, 1u << 30);
+    EXPECT_EQ(e[1].flags & 3u << 30, 1u << 30);
+    EXPECT_EQ(e[2].flags & 3u << 30, 3u << 30);
+}
+
+TEST_F(MemorySteps, LineUpCodesComeFromTheFormationOrTheSubstitutionRecords) {
+    SideTeamRecord* team = mtdSideTeam(1);
+    SideTacticsRecord* tactics = mtdSideTactics(1);
+    for (u32 i = 0; i < 32; ++i) team->order[i] = u8(31 - i);   // slot 31 first
+    tactics->curFormation = 2;
+    tactics->formations[2][kFbCodes + 0] = 0;    // keeper at position 0 (slot 31)
+    tactics->formations[2][kFbCodes + 4] = 17;   // position 4 holds slot 27
+    tactics->formations[1][kFbCodes + 4] = 33;   // not the current formation
+    // Records: on-slot, off-slot, -, code. Only the side's first two count.
+    const u8 plans[3][4] = {{20, 27, 255, 9}, {21, 27, 255, 12}, {22, 26, 255, 14}};
+    for (u32 i = 0; i < 3; ++i) std::memcpy(team->subPlans[i], plans[i], 4);
+    gwbGet()->run.sideEntryIndex[1] = 2;
+    const struct {
+        u8 slot;
+        s32 role;
+        u8 code;
+    } cases[] = {
+        {31, 2, 0},     // a starter: his position's code
+        {27, 2, 17},
+        {27, 5, 12},    // taken off: the last record naming him
+        {20, 6, 9},     // came on
+        {21, 6, 12},
+        {22, 6, 238},   // his record lies beyond the side's entries
+        {26, 5, 238},
+        {10, 2, 238},   // a starter at no position of the eleven
+        {27, 3, 238},   // a substitute who stayed on the bench
+        {27, 4, 238},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cmiLineupCode(1, c.slot, c.role, 238), c.code) << int(c.slot) << " " << c.role;
+    // The match end gives it: a starter whose off-minute is not the end's was taken off.
+    mchPlayer(1, 27)->playerId = 227;
+    cmiMemoCreate(info());
+    info()->players[1][27].role = 2;
+    LeadTracker lead{};
+    cmiMemoMatchEnd(info(), &lead, 1);
+    EXPECT_EQ(info()->players[1][27].role, 5);
+    EXPECT_EQ(info()->players[1][27].lineupCode, 12);
 }
 
 TEST_F(MemorySteps, ALevelFirstLegWritesItsOwnBitsAndASecondLegNone) {
