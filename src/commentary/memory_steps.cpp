@@ -153,7 +153,13 @@ int cmiMemoRestore(CommentaryMatchInfo* info, u32 side) {
 }
 
 void cmiBuildPlayers(CommentaryMatchInfo* info) {
+    cmiBuildPrevRoundResults(info);
     for (u32 side = 0; side < 2; ++side) databaseFlag(info, side);
+    cmiBuildGroupCodes(info);
+    cmiBuildRuleTargets(info);
+    cmiBuildSidePositions(info);
+    cmiBuildClasses(info);
+    cmiBuildRuleValues(info);
 }
 
 void cmiMarkSquadRoles(CommentaryMatchInfo* info) {

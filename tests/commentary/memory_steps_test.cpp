@@ -280,4 +280,70 @@ TEST_F(MemorySteps, TheSquadRolesFollowTheSquadSize) {
     mrlSetByte3(0);
 }
 
+TEST_F(MemorySteps, TheGroupsRankCodesFollowTheRatings) {
+    const struct {
+        u32 rating[4], n;
+        s32 codes[4];
+    } cases[] = {
+        {{300, 320, 340, 360}, 4, {4, 3, 3, 2}},
+        {{350, 350, 300, 300}, 4, {2, 2, 3, 3}},   // equal ratings are not above
+        {{401, 402, 403, 404}, 4, {5, 5, 5, 5}},
+        {{401, 402, 400, 404}, 4, {3, 3, 4, 2}},   // one at 400 is not above it
+        {{500, 450, 0, 0}, 2, {2, 3, 0, 0}},       // a short group is never all strong
+    };
+    for (const auto& c : cases) {
+        s32 out[4] = {};
+        cmiGroupRankCodes(c.rating, c.n, out);
+        for (u32 j = 0; j < 4; ++j) EXPECT_EQ(out[j], c.codes[j]) << c.rating[0] << " " << j;
+    }
+}
+
+TEST_F(MemorySteps, TheStartsBuildStepsReadTheRulesAndTheKeptGroupTable) {
+    mrlStartSlotRules();
+    mrlInitSlot(1, 3, 2);   // active
+    mrlSetSlotFlagA(1, 3, 1);
+    mrlSetSlotValuesA(1, 3, 2, 5);
+    mrlSetSideFieldA(0, 2);
+    mrlRecord()[2] |= 7;   // side 1's field 7 has no value of its own: side 0's
+    // A second-round group match in a stage that follows an earlier one: the
+    // outlook and the decisive codes come from the memory's group rows.
+    info()->kind = kMatchGroup;
+    info()->round = 1;
+    info()->competition = 9;
+    info()->koRound = 1;
+    info()->teamId[0] = 70;
+    info()->teamId[1] = 71;
+    const s32 ranks[4] = {3, 2, 5, 4};
+    for (u32 j = 0; j < 4; ++j) {
+        info()->group[j].teamId = u16(70 + j);
+        info()->group[j].rankCode = ranks[j];
+        info()->group[j].decisiveCode = 9;
+    }
+    cmiBuildPlayers(info());
+    const CmiSideInfo* s = info()->side;
+    EXPECT_EQ(s[0].ruleTarget[0], kRuleUnset);
+    EXPECT_EQ(s[0].ruleTarget[1], kRuleUnset);
+    EXPECT_EQ(s[1].ruleTarget[1], 2);   // the own target
+    EXPECT_EQ(s[1].ruleTarget[0], 5);   // the opposing one
+    EXPECT_EQ(s[0].ruleValue, 4);
+    EXPECT_EQ(s[1].ruleValue, 4);
+    EXPECT_EQ(s[0].groupOutlook, 3);
+    EXPECT_EQ(s[1].groupOutlook, 2);
+    EXPECT_EQ(s[0].decisiveCode, 4);
+    EXPECT_EQ(s[1].decisiveCode, 3);
+    EXPECT_EQ(info()->group[2].decisiveCode, 9);   // not playing
+    // Outside a ranked stage: no places, the previous round's result 4, outlook 1.
+    info()->kind = kMatchFriendly;
+    info()->round = 255;
+    info()->side[0].prevPosition = 3;
+    cmiBuildPlayers(info());
+    EXPECT_EQ(s[0].position, 128);
+    EXPECT_EQ(s[0].prevPosition, 128);
+    EXPECT_EQ(u8(s[0].samePosition), 128);
+    EXPECT_EQ(info()->prevRoundResult[1], 4);
+    EXPECT_EQ(s[1].groupOutlook, 1);
+    EXPECT_NE(s[0].strengthClass, 0);   // no competition mode: always rated
+    mrlReset();
+}
+
 }  // namespace
