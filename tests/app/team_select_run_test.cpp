@@ -1,8 +1,9 @@
 // The menu's match through the set-up screens on the sample disc: with
 // --team-select the match chosen in the menu opens the team select on the
 // clubs, the cursor moves right to the second club and takes it, the away
-// select moves down and right, the side select moves pad 0 to the centre and
-// back to the left, and the match kicks off with the chosen clubs.
+// select moves down and right, the side select (through its runner, over its
+// backdrop) moves pad 0 to the centre and back to the left, raises its
+// control level on the level page, and the match kicks off with the chosen clubs.
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,9 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
                                     "620 down\n640 right\n660 cross\n"   // away: down and right
                                     "700 up\n720 cross\n"     // side select: pad 0's own row, its side page
                                     "740 right\n760 left\n"   // to the centre and back to the left
-                                    "780 cross\n800 down\n820 cross\n";
+                                    "780 cross\n790 right\n800 cross\n"   // the level page
+                                    "815 right\n830 right\n845 right\n"   // level 0 to 3
+                                    "880 cross\n900 down\n920 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 1700 --team-select --shots " + (dir / "s").string() +
                             " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +
@@ -70,7 +73,9 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_NE(log.find("team select: home team 68 decided (Harbour Rovers)"), std::string::npos) << log;
     EXPECT_NE(log.find("team select: cursor on slot 5 of category 5"), std::string::npos);
     EXPECT_NE(log.find("team select: away team 73 decided"), std::string::npos);
-    EXPECT_NE(log.find("side select: pad 0 side -1"), std::string::npos);
+    EXPECT_NE(log.find("setup: side select runner, texture slot 326"), std::string::npos);
+    EXPECT_NE(log.find("setup: side select runner done"), std::string::npos);
+    EXPECT_NE(log.find("side select: pad 0 side -1, level 3"), std::string::npos);
     EXPECT_NE(log.find("setup: the match users come from the side select"), std::string::npos);
     EXPECT_NE(log.find("setup: match prepared: teams 68 v 73"), std::string::npos);
     EXPECT_NE(log.find("game: kick-off to team 68"), std::string::npos);
@@ -111,6 +116,18 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_GT(count(centre, 290, 50, 306, 68, bright), 4);
     EXPECT_GT(count(left, 44, 50, 60, 68, bright), 4);
     EXPECT_EQ(count(left, 290, 50, 306, 68, bright), 0);
+    // The runner's texture file: the plum backdrop round the card.
+    auto plum = [](u32 c) { return (c & 0xff) > 60 && (c >> 16 & 0xff) > 90 && (c >> 8 & 0xff) < 70; };
+    EXPECT_GT(count(centre, 0, 100, 28, 200, plum), 2000);
+    // The level page: pad 0's number and meter on its row, none on the other rows;
+    // the meter's bar grows with the level and both go with the page.
+    const texw::Picture level0 = shot(810), level3 = shot(860), closed = shot(890);
+    EXPECT_GT(count(level3, 266, 48, 290, 66, bright), 12) << count(level3, 266, 48, 290, 66, bright);
+    EXPECT_EQ(count(level3, 266, 70, 290, 220, bright), 0);
+    const int bar0 = count(level0, 322, 54, 384, 64, bright), bar3 = count(level3, 322, 54, 384, 64, bright);
+    EXPECT_GT(bar3, bar0 + 20) << bar0 << " " << bar3;
+    EXPECT_EQ(count(closed, 266, 48, 290, 66, bright), 0);
+    EXPECT_LT(count(closed, 322, 54, 384, 64, bright), bar0 + 5);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -139,6 +139,13 @@ u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
 // The set-up screens' transition: diagonal bands in deep green.
 u32 setupCover(int x, int y) { return ((x + y) / 32) % 2 ? rgba(20, 90, 50) : rgba(30, 120, 70); }
 u32 keyCard(int x, int y) { return rgba(u32(60 + x), u32(60 + y), 120); }
+// The side select's backdrop, a check in one hue per variant: plum for the
+// normal screen, rust for the first presentation, slate for a lobby match.
+template <u32 R, u32 G, u32 B>
+u32 sideBack(int x, int y) {
+    const bool light = ((x / 8) + (y / 8)) % 2 != 0;
+    return light ? rgba(R + 30, G + 15, B + 30) : rgba(R, G, B);
+}
 
 std::vector<u8> palette(u32 base, int shift) {
     std::vector<u8> p(1024);
@@ -252,6 +259,13 @@ u32 panelAtlas(int x, int y) {
     return rgba(0, 0, 0, 0);
 }
 }  // namespace
+
+std::vector<u8> sampleSideSelectTextureFile(int variant) {
+    using Fn = u32 (*)(int, int);
+    static constexpr Fn kLook[3] = {sideBack<80, 30, 110>, sideBack<120, 50, 20>, sideBack<40, 70, 90>};
+    const int v = variant >= 0 && variant < 3 ? variant : 0;
+    return textureFile({{record(kSampleSideBackTexId + u32(v), texw::k5551, 64, 64, kLook[v]), "csel_back"}});
+}
 
 std::vector<u8> samplePlateTextureFile() {
     return textureFile({{record(20225, texw::k8888, 128, 128, panelAtlas), "ldp_plates"},

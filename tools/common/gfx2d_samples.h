@@ -20,6 +20,10 @@ std::vector<u8> sampleTitleTextureFile();
 // The options screens' language texture file (slot 146): the key screen's card.
 inline constexpr u32 kSampleOptionsTexId = 0xDD00;
 std::vector<u8> sampleOptionsTextureFile();
+// The side select's backdrop "csel_back" (texture 0x2EF00 + variant), in the
+// language texture files of slots 326 (variant 0), 325 (1) and 328 (2).
+inline constexpr u32 kSampleSideBackTexId = 0x2EF00;
+std::vector<u8> sampleSideSelectTextureFile(int variant);
 // The loading panels' plate and marker atlas (textures 20225-20227: the
 // plate at 32,68 96 x 26, the markers of the four lines at 2,18/33/48/63 12 x 12).
 std::vector<u8> samplePlateTextureFile();

@@ -105,10 +105,12 @@ std::string keyScreenLayoutText() {
 // the side columns i + 2, i + 10, i + 18 and i + 26, the level places
 // 50 + i and 58 + i, the flag places 66 + i and 74 + i, the mode places
 // 34 + 2i and 35 + 2i); animation 1 a pad mark, frame 0 the left look and
-// frame 1 the right one.
+// frame 1 the right one. Behind the card lies the backdrop "csel_back".
 std::string sideSelectLayoutText() {
-    std::string t = "layout\ntexture mn_parts\n";
-    t += std::string("scene 0 0 320\nquad 0 -210 -104 420 200 ") + kCard + "\n";
+    std::string t = "layout\ntexture mn_parts\ntexture csel_back\n";
+    // The backdrop comes from the runner's language texture file, the card over it.
+    t += "scene 0 0 320\nquad 1 -240 -136 480 272 0 0 4096 4096\n";
+    t += std::string("quad 0 -210 -104 420 200 ") + kCard + "\n";
     auto rowY = [](int pad) { return -84 + 22 * pad; };
     for (int n = 0; n < 82; ++n) {
         int x = 0, y = 0;

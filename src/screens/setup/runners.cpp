@@ -127,7 +127,7 @@ int run(RunnerKind k) {
     case 0:
         if (r.fadeOut && !lobby() && mnTransFadeOut(1) != 1) return 0;
         if (r.nullProcs && !online()) mnNullProcB();
-        logf("setup: %s runner", r.name);
+        logf("setup: %s runner, texture slot %d", r.name, int(textureOf(r, k)));
         step = 1;
         [[fallthrough]];
     case 1: {
