@@ -96,6 +96,10 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
         const int x0 = 40 + 88 * cell;   // the middle of the cell's top and bottom edges
         return count(p, x0, 90, x0 + 40, 128, yellow);
     };
+    // The category's icon beside its title: a blue disc crossed by a light band.
+    auto blue = [](u32 c) { return (c >> 16 & 0xff) > 180 && (c & 0xff) < 100; };
+    EXPECT_GT(count(before, 118, 60, 138, 80, blue), 40);
+    EXPECT_GT(count(before, 118, 60, 138, 80, white), 10);
     EXPECT_GT(cursorOn(before, 0), 60);
     EXPECT_LT(cursorOn(before, 1), 10);
     EXPECT_GT(cursorOn(after, 1), 60);

@@ -15,6 +15,8 @@ inline constexpr u32 kSampleTitleTexId = 21010;
 inline constexpr u32 kSampleImageSet1 = 0x10243;      // 32 x 32 pictures, a palette each
 inline constexpr u32 kSampleImageSet2 = 0x10247;      // 64 x 64 pictures, shared palettes, frames
 
+// The menu's texture file also holds the team select's 14 category icons.
+inline constexpr u32 kSampleFirstCategoryIcon = 0x4EDA;
 std::vector<u8> sampleMenuTextureFile();
 std::vector<u8> sampleTitleTextureFile();
 // The options screens' language texture file (slot 146): the key screen's card.
