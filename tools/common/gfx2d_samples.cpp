@@ -292,6 +292,26 @@ std::vector<u8> sampleSideSelectTextureFile(int variant) {
     return textureFile({{record(kSampleSideBackTexId + u32(v), texw::k5551, 64, 64, kLook[v]), "csel_back"}});
 }
 
+namespace {
+// The formation screen's board: a half pitch in green bands with white lines
+// over texels 0-127 x 0-95, and the players' mark (a yellow disc with a dark
+// rim) at 0-15 x 112-127.
+u32 formationBoard(int x, int y) {
+    if (y >= 112 && x < 16) {
+        const int dx = 2 * x - 15, dy = 2 * (y - 112) - 15, d = dx * dx + dy * dy;
+        return d > 225 ? rgba(0, 0, 0, 0) : d > 150 ? rgba(30, 30, 30) : rgba(250, 210, 40);
+    }
+    if (y >= 96) return rgba(0, 0, 0, 0);
+    const bool line = x < 2 || x > 125 || y < 2 || y > 93 || (x < 22 && (y == 24 || y == 71)) || (x == 22 && y > 24 && y < 71);
+    if (line) return rgba(240, 240, 240);
+    return (x / 16) % 2 ? rgba(40, 130, 60) : rgba(50, 150, 70);
+}
+}  // namespace
+
+std::vector<u8> sampleFormationTextureFile() {
+    return textureFile({{record(kSampleFormationBoardTexId, texw::k5551, 128, 128, formationBoard), "fmo_board"}});
+}
+
 std::vector<u8> samplePlateTextureFile() {
     return textureFile({{record(20225, texw::k8888, 128, 128, panelAtlas), "ldp_plates"},
                         {record(20226, texw::k8888, 128, 128, panelAtlas), "ldp_plates_a"},

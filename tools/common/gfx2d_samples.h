@@ -26,6 +26,10 @@ std::vector<u8> sampleOptionsTextureFile();
 // language texture files of slots 326 (variant 0), 325 (1) and 328 (2).
 inline constexpr u32 kSampleSideBackTexId = 0x2EF00;
 std::vector<u8> sampleSideSelectTextureFile(int variant);
+// The formation screen's board "fmo_board" (texture 0x2EF03), language texture slot 79.
+inline constexpr u32 kSampleFormationBoardTexId = 0x2EF03;
+inline constexpr u32 kSampleFormationTexIndex = 0x82;   // category 3, every sample language
+std::vector<u8> sampleFormationTextureFile();
 // The loading panels' plate and marker atlas (textures 20225-20227: the
 // plate at 32,68 96 x 26, the markers of the four lines at 2,18/33/48/63 12 x 12).
 std::vector<u8> samplePlateTextureFile();

@@ -147,6 +147,14 @@ std::string teamSelectLayoutText() {
     return t;
 }
 
+// The formation screen (0x1026F): animation 0 the board, a half pitch of
+// 208 x 128 round the origin (the goal line on the left); animation 1 a
+// player's mark, 10 x 10 round the origin.
+std::string formationLayoutText() {
+    return std::string("layout\ntexture fmo_board\n") + "scene 0 0 200\nquad 0 -104 -64 208 128 0 0 4096 3072\n" +
+           "scene 0 0 190\nquad 0 -5 -5 10 10 0 3584 512 4096\n" + "anim 0 0:1\nanim 0 1:1\nend\n";
+}
+
 std::vector<u8> menuScreenLayoutGroup() {
     std::vector<std::vector<u8>> members;
     for (int i = 0; i < 4; ++i) members.push_back(oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));
