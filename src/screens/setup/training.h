@@ -49,6 +49,8 @@ void mstSubModeSetUp(int kind);
 void mstApplySubModeOptions();
 int mstHubLoading(const SubModeStack* s);
 void mstHubRequestStep(SubModeStack* s, s32 step);
+// The hub's steps 5-9 run the set-up screen runners 0-4; 5 is the side select.
+inline constexpr s32 kMstHubSideSelect = 5;
 void flowModeTraining();             // flow mode 15
 // The condition setting of the sub-mode (0 random, else condition + 1).
 int mstSubModeConditionSetting();
