@@ -3,7 +3,8 @@
 // clubs, the cursor moves right to the second club and takes it, the away
 // select moves down and right, the side select (through its runner, over its
 // backdrop) moves pad 0 to the centre and back to the left, raises its
-// control level on the level page, and the match kicks off with the chosen clubs.
+// control level on the level page, opens and closes its scroll help, and the
+// match kicks off with the chosen clubs.
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,9 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
                                     "740 right\n760 left\n"   // to the centre and back to the left
                                     "780 cross\n790 right\n800 cross\n"   // the level page
                                     "815 right\n830 right\n845 right\n"   // level 0 to 3
-                                    "880 cross\n900 down\n920 cross\n";
+                                    "880 cross\n890 select\n"   // pad 0's help
+                                    "915 down\n940 select\n"    // scrolls the help only; closes it
+                                    "960 down\n980 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 1700 --team-select --shots " + (dir / "s").string() +
                             " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +
@@ -75,6 +78,7 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_NE(log.find("team select: away team 73 decided"), std::string::npos);
     EXPECT_NE(log.find("setup: side select runner, texture slot 326"), std::string::npos);
     EXPECT_NE(log.find("setup: side select runner done"), std::string::npos);
+    EXPECT_NE(log.find("side select: help of pad 0 (1P: Harbour Rovers)"), std::string::npos);
     EXPECT_NE(log.find("side select: pad 0 side -1, level 3"), std::string::npos);
     EXPECT_NE(log.find("setup: the match users come from the side select"), std::string::npos);
     EXPECT_NE(log.find("setup: match prepared: teams 68 v 73"), std::string::npos);
@@ -132,6 +136,12 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_GT(bar3, bar0 + 20) << bar0 << " " << bar3;
     EXPECT_EQ(count(closed, 266, 48, 290, 66, bright), 0);
     EXPECT_LT(count(closed, 322, 54, 384, 64, bright), bar0 + 5);
+    // Pad 0's scroll help over the screen: the window's light rim round its
+    // pages, gone once SELECT closed it.
+    const texw::Picture help = shot(920), shut = shot(960);
+    EXPECT_GT(count(help, 60, 60, 420, 64, white), 300);
+    EXPECT_GT(count(help, 80, 76, 200, 92, white), 40) << "the pad's team line";
+    EXPECT_LT(count(shut, 60, 60, 420, 64, white), 20);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

@@ -76,6 +76,9 @@ void end(const char* why) {
 
 void openSideSelect() {
     cselWork()->step = 0;
+    // The screen names each pad's team by its side.
+    mstSetup()->teamId[0] = u16(gRoad.team[0]);
+    mstSetup()->teamId[1] = u16(gRoad.team[1]);
     for (int s = 0; s < 2; ++s) {
         const f32 pos[3] = {s ? 60.0f : -190.0f, -112, 300};
         const char* n = dbTeamName(TeamId(gRoad.team[s]), 0, 0);
