@@ -2,6 +2,7 @@
 // files: layout 0x1026F and the board texture of language slot 79. The board
 // stands in the middle of the screen with a mark for each of the home side's
 // eleven at its formation place (Harbour Rovers play 4-4-2).
+#include "picture_count.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +27,7 @@ std::string slurp(const fs::path& p) {
 bool yellow(u32 c) { return (c & 0xff) > 200 && (c >> 8 & 0xff) > 170 && (c >> 16 & 0xff) < 90; }
 bool green(u32 c) { return (c >> 8 & 0xff) > 120 && (c & 0xff) < 70 && (c >> 16 & 0xff) < 90; }
 
-template <typename F>
-int count(const texw::Picture& p, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += f(p.at(x, y)) ? 1 : 0;
-    return n;
-}
+using picture::count;
 
 TEST(FormationBoardRun, TheFormationScreenShowsItsBoardWithTheElevenPlaces) {
     const fs::path bin = QAL_BINARY_DIR, exe = bin / "qal2010_psp", disc = bin / "disc";

@@ -5,6 +5,7 @@
 // backdrop) moves pad 0 to the centre and back to the left, raises its
 // control level on the level page, opens and closes its scroll help, and the
 // match kicks off with the chosen clubs.
+#include "picture_count.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,7 @@ bool white(u32 c) { return (c & 0xff) > 180 && (c >> 8 & 0xff) > 180 && (c >> 16
 bool yellow(u32 c) { return (c & 0xff) > 120 && (c >> 8 & 0xff) > 100 && (c >> 16 & 0xff) < 90; }
 bool bright(u32 c) { return (c & 0xff) + (c >> 8 & 0xff) + (c >> 16 & 0xff) > 400; }
 
-template <typename F>
-int count(const texw::Picture& p, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += f(p.at(x, y)) ? 1 : 0;
-    return n;
-}
+using picture::count;
 
 // The white pixels of a region cut to their bounding box, as rows of 0/1.
 std::vector<std::string> mask(const texw::Picture& p, int x0, int y0, int x1, int y1) {

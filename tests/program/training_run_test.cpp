@@ -27,11 +27,15 @@ Seen gSeen;
 
 bool bright(u16 p) { return (p & 0x1f) > 20 && (p >> 5 & 0x1f) > 20 && (p >> 10 & 0x1f) > 20; }
 
-void hook(u32 frame) {
-    u32 buttons = 0;
+// The menu's Training row: the downs to it and its CROSS.
+u32 toTraining(u32 frame) {
     for (u32 i = 0; i < kTrainingRow; ++i)
-        if (frame == kFirstDown + 10 * i) buttons = PSP_CTRL_DOWN;
-    if (frame == kCross) buttons = PSP_CTRL_CROSS;
+        if (frame == kFirstDown + 10 * i) return PSP_CTRL_DOWN;
+    return frame == kCross ? u32(PSP_CTRL_CROSS) : 0u;
+}
+
+void hook(u32 frame) {
+    u32 buttons = toTraining(frame);
     if (frame == kTriangle) buttons = PSP_CTRL_TRIANGLE;
     ctrl::setInput(buttons, 128, 128);
     if (frame == kShot) {
@@ -93,10 +97,7 @@ int gPlum = 0, gModeInSelect = -1;
 bool plum(u16 p) { return (p & 0x1f) >= 9 && (p >> 10 & 0x1f) >= 12 && (p >> 5 & 0x1f) < 9; }
 
 void selectHook(u32 frame) {
-    u32 buttons = 0;
-    for (u32 i = 0; i < kTrainingRow; ++i)
-        if (frame == kFirstDown + 10 * i) buttons = PSP_CTRL_DOWN;
-    if (frame == kCross) buttons = PSP_CTRL_CROSS;
+    u32 buttons = toTraining(frame);
     if (frame == gSelect) buttons = PSP_CTRL_SELECT;
     if (frame == gDone) buttons = PSP_CTRL_CROSS;
     if (frame == gEnd) buttons = PSP_CTRL_TRIANGLE;
