@@ -205,7 +205,8 @@ RowSpan g_spans[1024];
 // else batched. The road is set up apart, so that the everyday triangle keeps its registers.
 __attribute__((noinline)) void smallRowsInPlace(const RasterCtx& c, bool linear, const s32* vx, const s32* vy, int minX, int maxX,
                                                 int minY, int maxY, const RVert* const* v, FragPlanes& fp) {
-    const RowRoad road{pickRow(linear, c.blend, c.dither), WriteState(c)};
+    const WriteState ws(c);
+    const RowRoad road{pickRow(linear, c.blend, c.dither, ws, fp.smooth), ws};
     batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, v, fp, &road);
 }
 inline void smallRows(const RasterCtx& c, bool linear, bool one, const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
@@ -442,7 +443,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         // A large triangle on a decoded level takes its rows straight to the buffers, after the fragments before it.
         if (g_pending.bt.img && !one && cpuHasAvx2()) {
             flushFrags();
-            rowFn = pickRow(smp.linear, c.blend, c.dither);
+            rowFn = pickRow(smp.linear, c.blend, c.dither, WriteState(c), smooth);
         }
 #endif
     } else {

@@ -268,7 +268,8 @@ QAL_AVX2 inline __m256i ditherBytes(__m256i o, __m256i up, __m256i down) { retur
 // The rows of a triangle, each shaded and written in place eight pixels at a time, with the values
 // emitRow and shadeDecoded8 give them. Depth is tested before texturing: a group whose pixels are all
 // hidden is not shaded. A row's pixels are apart, so a group's reads and writes are runs.
-template <bool Linear, int Blend, bool Dither>
+// ZTest, ZWrite, Fog and Smooth are 0 or 1 where the common draws fix them, -1 where the draw decides.
+template <bool Linear, int Blend, bool Dither, int ZTest, int ZWrite, int Fog, int Smooth>
 QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const BatchTex& level, const FragPlanes& p, const RowSpan* rows,
                                                   int count) {
     const BatchTex bt = level;   // copies that no pixel store can alias
@@ -277,12 +278,15 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const u32 flat = p.flat;
     const float fogDx = p.fogDx;
     // a test that always passes reads no depth
-    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, fog = ws.fog, smooth = p.smooth;
+    const bool ztest = ZTest >= 0 ? ZTest != 0 : ws.ztest && ws.zPass != 7;
+    const bool zwrite = ZWrite >= 0 ? ZWrite != 0 : ws.zwrite;
+    const bool fog = Fog >= 0 ? Fog != 0 : ws.fog;
+    const bool smooth = Smooth >= 0 ? Smooth != 0 : p.smooth;
     const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
-    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), ones = _mm256_set1_epi32(-1);
     // One colour and one texel: every pixel's colour before fog is the same.
     const bool sameColour = !smooth && bt.flat;
     // Colours of alpha 255 on texels of alpha 255 modulate to alpha 255 (fog keeps it): no pixel blends, and the
@@ -290,93 +294,135 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const bool opaque = bt.opaque && (smooth ? p.c[7] == 255.0f && p.dx[7] == 0.0f && p.dy[7] == 0.0f : flat >> 24 == 0xFF);
     const bool atest = ws.atest && !(opaque && passes(ws.aPass, 0xFF & ws.atMask, ws.atRef));
     const __m256i colour0 = sameColour ? modulate8(_mm256_set1_epi32(s32(flat)), _mm256_set1_epi32(s32(bt.img[0]))) : _mm256_setzero_si256();
-    // Where the last group of a row may read and write eight pixels whole (those past the row written back as read).
+    // The dither offsets of each matrix row along a row starting at column 0 (lane i at column i & 3), as they are,
+    // as r, g, b bytes to add and as r, g, b bytes to take away; a row turns them to its first column.
+    alignas(32) s32 kRow[4][8], upRow[4][8], downRow[4][8];
+    if constexpr (Dither) {
+        const __m256i rgb = _mm256_set1_epi32(0x010101), zero = _mm256_setzero_si256();
+        for (int q = 0; q < 4; ++q) {
+            const __m256i k = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + q * 4)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kRow[q]), k);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(upRow[q]), _mm256_mullo_epi32(_mm256_max_epi32(k, zero), rgb));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(downRow[q]),
+                               _mm256_mullo_epi32(_mm256_max_epi32(_mm256_sub_epi32(zero, k), zero), rgb));
+        }
+    }
+    // Where the last group of a row may read and write eight pixels whole (those past the row written back as read):
+    // decided once for the rows' box when it allows it, else row by row.
     const u16* const edramEnd = mem::ptr<u16>(mem::kEdramBase) + (mem::kEdramEnd - mem::kEdramBase) / 2;
+    auto wideRun = [&](const u16* f, const u16* z, int len) {
+        return f + len <= edramEnd && (!(ztest || zwrite) || z + len <= edramEnd) && (!zwrite || f + len <= z || z + len <= f);
+    };
+    int yLo = rows[0].y, yHi = yLo, xLo = rows[0].xl, xHi = xLo;
+    for (int r = 0; r < count; ++r) {
+        yLo = std::min(yLo, rows[r].y), yHi = std::max(yHi, rows[r].y);
+        xLo = std::min(xLo, rows[r].xl), xHi = std::max(xHi, rows[r].xl + ((rows[r].n + 7) & ~7));
+    }
+    const u32 fbw = u32(p.fbw), zbw = u32(p.zbw);
+    const bool allWide = wideRun(ws.frame + u32(yLo) * fbw + xLo, ws.depth + u32(yLo) * zbw + xLo,
+                                 int(u32(yHi - yLo) * std::max(fbw, zbw)) + (xHi - xLo));
     int written = 0;
     for (int r = 0; r < count; ++r) {
-    const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
-    u16* const frow = ws.frame + u32(y) * u32(p.fbw);
-    u16* const zrow = ws.depth + u32(y) * u32(p.zbw);
-    const int whole = (n + 7) & ~7;
-    const bool wide = frow + xl + whole <= edramEnd && (!(ztest || zwrite) || zrow + xl + whole <= edramEnd) &&
-                      (!zwrite || frow + xl + whole <= zrow + xl || zrow + xl + whole <= frow + xl);
-    const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
-    alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
-    for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
-    const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
-    // groups start eight pixels apart, so each lane keeps its dither column along the row
-    __m256i k = _mm256_setzero_si256(), kUp = k, kDown = k;
-    if constexpr (Dither) {
-        const __m256i drow = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + (y & 3) * 4)));
-        k = _mm256_permutevar8x32_epi32(drow, _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(xl), lane), _mm256_set1_epi32(3)));
-        const __m256i rgb = _mm256_set1_epi32(0x010101), zero = _mm256_setzero_si256();
-        kUp = _mm256_mullo_epi32(_mm256_max_epi32(k, zero), rgb);
-        kDown = _mm256_mullo_epi32(_mm256_max_epi32(_mm256_sub_epi32(zero, k), zero), rgb);
-    }
-    for (int i = 0; i < n; i += 8) {
-        const int m = std::min(8, n - i), x0 = xl + i, run = wide ? 8 : m;
-        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0), lane);
-        const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half);
-        auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
-        __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
-        __m256i zi = _mm256_setzero_si256(), dz = zi;
-        if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
-        if (ztest) {
-            dz = loadRun(zrow + x0, run);
-            live = _mm256_and_si256(live, zLanes.passing(zi, dz));
-            if (_mm256_testz_si256(live, live)) continue;
-        } else if (zwrite) {   // pixels the alpha test drops keep their depth
-            dz = loadRun(zrow + x0, run);
+        const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
+        u16* const frow = ws.frame + u32(y) * fbw;
+        u16* const zrow = ws.depth + u32(y) * zbw;
+        const bool wide = allWide || wideRun(frow + xl, zrow + xl, (n + 7) & ~7);
+        const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
+        alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
+        for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
+        const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
+        // groups start eight pixels apart, so each lane keeps its dither column along the row
+        __m256i k = _mm256_setzero_si256(), kUp = k, kDown = k;
+        if constexpr (Dither) {
+            const __m256i turn = _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(xl), lane), _mm256_set1_epi32(3));
+            k = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kRow[y & 3])), turn);
+            kUp = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(upRow[y & 3])), turn);
+            kDown = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(downRow[y & 3])), turn);
         }
-        __m256i o;
-        if (sameColour) {
-            o = colour0;
-        } else {
-            __m256i tex;
-            if (bt.flat) {
-                tex = _mm256_set1_epi32(s32(bt.img[0]));
+        // pixel centres x + 0.5 stay whole halves well inside a float's precision, so stepping them by 8 is exact
+        __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(xl), lane)), _mm256_set1_ps(0.5f));
+        // One group at x0: its covered lanes and how many pixels its runs read and write.
+        auto group = [&](int x0, __m256i live, int run) QAL_AVX2 {
+            auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
+            __m256i zi = _mm256_setzero_si256(), dz = zi;
+            if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+            if (ztest) {
+                dz = loadRun(zrow + x0, run);
+                live = _mm256_and_si256(live, zLanes.passing(zi, dz));
+                if (_mm256_testz_si256(live, live)) return;
+            } else if (zwrite) {   // pixels the alpha test drops keep their depth
+                dz = loadRun(zrow + x0, run);
+            }
+            __m256i o;
+            if (sameColour) {
+                o = colour0;
             } else {
-                const __m256 iw = _mm256_div_ps(one, at(2));
-                tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+                __m256i tex;
+                if (bt.flat) {
+                    tex = _mm256_set1_epi32(s32(bt.img[0]));
+                } else {
+                    const __m256 iw = _mm256_div_ps(one, at(2));
+                    tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+                }
+                __m256i col = _mm256_set1_epi32(s32(flat));
+                if (smooth) {
+                    const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
+                    const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
+                    const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
+                    col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+                }
+                o = modulate8(col, tex);
             }
-            __m256i col = _mm256_set1_epi32(s32(flat));
-            if (smooth) {
-                const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
-                const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
-                const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
-                col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+            if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
+            if (atest) {
+                live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
+                if (_mm256_testz_si256(live, live)) return;
             }
-            o = modulate8(col, tex);
+            const __m256i d = loadRun(frow + x0, run);
+            __m256i px;
+            // alpha 255 blends to the source colour itself
+            if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), ones)) != -1)
+                px = finish8<Blend, Dither>(d, o, k);
+            else
+                px = finish8<0, false>(d, Dither ? ditherBytes(o, kUp, kDown) : o, k);
+            storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
+            if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
+            written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
+        };
+        // whole groups, then the last, partly covered or not
+        const int full = (n - 1) & ~7;
+        for (int i = 0; i < full; i += 8) {
+            group(xl + i, ones, 8);
+            fx = _mm256_add_ps(fx, _mm256_set1_ps(8.0f));
         }
-        if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
-        if (atest) {
-            live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
-            if (_mm256_testz_si256(live, live)) continue;
-        }
-        const __m256i d = loadRun(frow + x0, run);
-        __m256i px;
-        // alpha 255 blends to the source colour itself
-        if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
-            px = finish8<Blend, Dither>(d, o, k);
-        else
-            px = finish8<0, false>(d, Dither ? ditherBytes(o, kUp, kDown) : o, k);
-        storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
-        if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
-        written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
-    }
+        const int m = n - full;
+        group(xl + full, _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane), wide ? 8 : m);
     }
     return written;
 }
 
 }  // namespace
 
-RowFn pickRow(bool linear, bool blend, bool dither) {
+// The row road for a draw's tests and a triangle's colours: the common cases with their choices made.
+RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth) {
+    const bool ztest = ws.ztest && ws.zPass != 7;
+    const int kind = ztest << 3 | ws.zwrite << 2 | ws.fog << 1 | smooth;
+    auto pick = [&]<bool L, int B, bool D>() -> RowFn {
+        switch (kind) {
+        case 0b1110: return shadeRows8<L, B, D, 1, 1, 1, 0>;   // depth-tested, fogged models
+        case 0b1111: return shadeRows8<L, B, D, 1, 1, 1, 1>;
+        case 0b0110: return shadeRows8<L, B, D, 0, 1, 1, 0>;   // the ground: depth written, not tested
+        case 0b0010: return shadeRows8<L, B, D, 0, 0, 1, 0>;
+        case 0b0001: return shadeRows8<L, B, D, 0, 0, 0, 1>;   // the sky
+        default: return shadeRows8<L, B, D, -1, -1, -1, -1>;
+        }
+    };
     if (linear) {
-        if (blend) return dither ? shadeRows8<true, 1, true> : shadeRows8<true, 1, false>;
-        return dither ? shadeRows8<true, 0, true> : shadeRows8<true, 0, false>;
+        if (blend) return dither ? pick.template operator()<true, 1, true>() : pick.template operator()<true, 1, false>();
+        return dither ? pick.template operator()<true, 0, true>() : pick.template operator()<true, 0, false>();
     }
-    if (blend) return dither ? shadeRows8<false, 1, true> : shadeRows8<false, 1, false>;
-    return dither ? shadeRows8<false, 0, true> : shadeRows8<false, 0, false>;
+    if (blend) return dither ? pick.template operator()<false, 1, true>() : pick.template operator()<false, 1, false>();
+    return dither ? pick.template operator()<false, 0, true>() : pick.template operator()<false, 0, false>();
 }
 
 namespace {

@@ -644,11 +644,12 @@ struct RowSpan {
     s32 y, xl, n;
 };
 using RowFn = int (*)(const WriteState&, const BatchTex&, const FragPlanes&, const RowSpan*, int);
-RowFn pickRow(bool linear, bool blend, bool dither);
 struct RowRoad {
     RowFn fn;
     WriteState ws;
 };
+// The row form for a draw's writes and a triangle's colours (shaded or not).
+RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth);
 // road: where a box wider than eight pixels sends its rows, or null to batch them.
 QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
                                  const RVert* const* v, FragPlanes& fp, const RowRoad* road);
