@@ -347,19 +347,13 @@ __attribute__((noinline)) int largeSpans(const Step* st, int lo, int hi, s64 min
 
 }  // namespace
 
-void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2) {
+void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2, s64 area) {
     const RVert* v0 = &a0;
     const RVert* v1 = &a1;
     const RVert* v2 = &a2;
     s64 x0 = v0->sx, y0 = v0->sy;
     s64 x1 = v1->sx, y1 = v1->sy;
     s64 x2 = v2->sx, y2 = v2->sy;
-    s64 area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
-    if (area == 0) return;
-    if (c.cull) {
-        const bool cw = area > 0;   // clockwise on a screen whose y grows downwards
-        if (cw != c.frontCW) return;
-    }
     if (area < 0) {
         std::swap(v1, v2);
         std::swap(x1, x2);
