@@ -102,11 +102,11 @@ QAL_AVX2 inline __m256i bits5551(__m256i o) {
     const __m256i rg = _mm256_maddubs_epi16(c5, _mm256_set1_epi32(0x00012001));
     return _mm256_madd_epi16(rg, _mm256_set1_epi32(0x04000001));
 }
-// The texels of eight fragments at level coordinates (su, sv), from the decoded level.
+// The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
+// bilinear weights of one colour give that colour, so callers take img[0] for those).
 template <bool Linear>
 QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
     const u32* img = bt.img;
-    if (bt.flat) return _mm256_set1_epi32(s32(img[0]));   // bilinear weights of one colour give that colour
     const u32 stride = bt.stride;
     alignas(16) u32 off[8];
     if constexpr (Linear) {
@@ -172,7 +172,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
-        const __m256i tex = texels8<Linear>(bt, su, sv);
+        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texels8<Linear>(bt, su, sv);
         __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
         if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
         alignas(16) u32 out[8], rgb[8];
