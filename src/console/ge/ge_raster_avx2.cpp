@@ -46,12 +46,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of texFixed4 and nearest4, eight at a time.
-QAL_AVX2 inline __m256i texFixed8(__m256 t) {
-    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
-    b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
-    return _mm256_sub_epi32(_mm256_cvttps_epi32(b), _mm256_set1_epi32(32768 << 8));
-}
+// The lanes of nearest4, eight at a time.
 QAL_AVX2 inline __m256i nearest8(__m256 t) {
     t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
     const __m256i i = _mm256_cvttps_epi32(t);
@@ -102,28 +97,49 @@ QAL_AVX2 inline __m256i bits5551(__m256i o) {
     const __m256i rg = _mm256_maddubs_epi16(c5, _mm256_set1_epi32(0x00012001));
     return _mm256_madd_epi16(rg, _mm256_set1_epi32(0x04000001));
 }
+// What the bilinear reader needs of a level as ready lanes, set once a triangle or batch: the reader is not
+// inlined, and lanes in memory cost it less than building each from a general register on every call.
+struct TexLanes {
+    __m256i wrapU, wrapV, clampU, clampV, stride, one, bias, wbits, sixteen;
+    const u32* img;
+    const u32* below;
+    bool cu, cv;
+    QAL_AVX2 explicit TexLanes(const BatchTex& bt)
+        : wrapU(_mm256_set1_epi32(bt.wm)), wrapV(_mm256_set1_epi32(bt.hm)), clampU(_mm256_set1_epi32(bt.wm + 1)),
+          clampV(_mm256_set1_epi32(bt.hm + 1)), stride(_mm256_set1_epi32(s32(bt.stride))), one(_mm256_set1_epi32(1)),
+          bias(_mm256_set1_epi32((32768 << 8) + 128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
+          img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), cu(bt.cu), cv(bt.cv) {}
+};
+
+// texFixed4's lanes before its bias is taken away, eight at a time.
+QAL_AVX2 inline __m256i texBiased8(__m256 t) {
+    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
+    b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
+    return _mm256_cvttps_epi32(b);
+}
+
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
 // bilinear weights of one colour give that colour, so callers take img[0] for those).
 template <bool Linear>
-QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
-    const u32* img = bt.img;
-    const u32 stride = bt.stride;
+QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
     alignas(16) u32 off[8];
     if constexpr (Linear) {
-        const __m256i tu = texFixed8(su), tv = texFixed8(sv);
-        const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
-        const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
-        const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
-                                 : _mm256_add_epi32(_mm256_and_si256(x0, _mm256_set1_epi32(bt.wm)), onei);
-        const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
-                                 : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
-        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
+        // texFixed4's lanes less half a texel, in one subtraction
+        const __m256i fx = _mm256_sub_epi32(texBiased8(su), tl.bias), fy = _mm256_sub_epi32(texBiased8(sv), tl.bias);
+        const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), zero = _mm256_setzero_si256();
+        // as wrap8: clamped to the border texels, or wrapped; then one on for the border
+        const __m256i xa = tl.cu ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, tl.one), zero), tl.clampU)
+                                 : _mm256_add_epi32(_mm256_and_si256(x0, tl.wrapU), tl.one);
+        const __m256i ya = tl.cv ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y0, tl.one), zero), tl.clampV)
+                                 : _mm256_add_epi32(_mm256_and_si256(y0, tl.wrapV), tl.one);
+        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, tl.stride), xa));
+        const u32* const img = tl.img;
         // Two neighbour pairs to a 128-bit half, each read in place (low then high eight bytes).
         auto two = [&](const u32* base, int a) QAL_AVX2 {
             const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + off[a]));
             return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(base + off[a + 1])));
         };
-        const u32* const below = img + stride;
+        const u32* const below = tl.below;
         // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
         // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
         // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
@@ -132,9 +148,8 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
                                                 13, 10, 14, 11, 15);
             return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), il);
         };
-        const __m256i wbits = _mm256_set1_epi32(kWeightBits);
-        const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, wbits), 4);
-        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), ax), _mm256_slli_epi32(ax, 8));
+        const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, tl.wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, tl.wbits), 4);
+        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(tl.sixteen, ax), _mm256_slli_epi32(ax, 8));
         wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
         const __m256i wy = _mm256_or_si256(ay, _mm256_slli_epi32(ay, 16));
         auto across = [&](__m256i t, __m256i w) QAL_AVX2 { return _mm256_srli_epi16(_mm256_maddubs_epi16(t, w), 4); };
@@ -148,8 +163,8 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
         return _mm256_packus_epi16(vA, vB);
     } else {
         const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
-        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
-        const u32* base = img + stride + 1;
+        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(bt.stride))), xs));
+        const u32* base = bt.img + bt.stride + 1;
         return _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
                                 s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
     }
@@ -163,6 +178,7 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
 template <bool Linear, int Blend>
 QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    const TexLanes tl(bt);
     int written = 0;
     for (; k < end; k += 8) {
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
@@ -172,7 +188,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
-        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texels8<Linear>(bt, su, sv);
+        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texels8<Linear>(bt, tl, su, sv);
         __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
         if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
         alignas(16) u32 out[8], rgb[8];
@@ -273,6 +289,7 @@ template <bool Linear, int Blend, bool Dither, int ZTest, int ZWrite, int Fog, i
 QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const BatchTex& level, const FragPlanes& p, const RowSpan* rows,
                                                   int count) {
     const BatchTex bt = level;   // copies that no pixel store can alias
+    const TexLanes tl(bt);
     alignas(32) float dx[8];
     _mm256_store_ps(dx, _mm256_load_ps(p.dx));
     const u32 flat = p.flat;
@@ -362,7 +379,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                     tex = _mm256_set1_epi32(s32(bt.img[0]));
                 } else {
                     const __m256 iw = _mm256_div_ps(one, at(2));
-                    tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+                    tex = texels8<Linear>(bt, tl, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
                 }
                 __m256i col = _mm256_set1_epi32(s32(flat));
                 if (smooth) {
