@@ -91,16 +91,19 @@ QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) {
     return _mm256_packus_epi16(m01, m23);
 }
 // The 5551 colour bits of eight 8888 colours (alpha bit clear).
-QAL_AVX2 inline __m256i bits5551(__m256i o) {
+// m31: 31 in every byte.
+QAL_AVX2 inline __m256i bits5551(__m256i o, __m256i m31) {
     // each channel's top five bits in its byte, then r + 32 g and b side by side in 16 bits, then r + 32 g + 1024 b
-    const __m256i c5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), _mm256_set1_epi8(31));
+    const __m256i c5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31);
     const __m256i rg = _mm256_maddubs_epi16(c5, _mm256_set1_epi32(0x00012001));
     return _mm256_madd_epi16(rg, _mm256_set1_epi32(0x04000001));
 }
+QAL_AVX2 inline __m256i bits5551(__m256i o) { return bits5551(o, _mm256_set1_epi8(31)); }
 // What the bilinear reader needs of a level as ready lanes, set once a triangle or batch: the reader is not
 // inlined, and lanes in memory cost it less than building each from a general register on every call.
 struct TexLanes {
-    __m256i wrapU, wrapV, clampU, clampV, stride, one, bias, wbits, sixteen;
+    __m256i wrapU, wrapV, clampU, clampV, stride, one, bias, wbits, sixteen, interleave;
+    __m256 f32768, f256, fTop;
     const u32* img;
     const u32* below;
     bool cu, cv;
@@ -108,13 +111,17 @@ struct TexLanes {
         : wrapU(_mm256_set1_epi32(bt.wm)), wrapV(_mm256_set1_epi32(bt.hm)), clampU(_mm256_set1_epi32(bt.wm + 1)),
           clampV(_mm256_set1_epi32(bt.hm + 1)), stride(_mm256_set1_epi32(s32(bt.stride))), one(_mm256_set1_epi32(1)),
           bias(_mm256_set1_epi32((32768 << 8) + 128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
+          // each pair of neighbours' bytes interleaved, in each half
+          interleave(_mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14,
+                                      11, 15)),
+          f32768(_mm256_set1_ps(32768.0f)), f256(_mm256_set1_ps(256.0f)), fTop(_mm256_set1_ps(2.0e9f)),
           img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), cu(bt.cu), cv(bt.cv) {}
 };
 
 // texFixed4's lanes before its bias is taken away, eight at a time.
-QAL_AVX2 inline __m256i texBiased8(__m256 t) {
-    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
-    b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
+QAL_AVX2 inline __m256i texBiased8(__m256 t, const TexLanes& tl) {
+    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, tl.f32768), tl.f256);
+    b = _mm256_min_ps(tl.fTop, _mm256_max_ps(_mm256_setzero_ps(), b));
     return _mm256_cvttps_epi32(b);
 }
 
@@ -125,7 +132,7 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 s
     alignas(16) u32 off[8];
     if constexpr (Linear) {
         // texFixed4's lanes less half a texel, in one subtraction
-        const __m256i fx = _mm256_sub_epi32(texBiased8(su), tl.bias), fy = _mm256_sub_epi32(texBiased8(sv), tl.bias);
+        const __m256i fx = _mm256_sub_epi32(texBiased8(su, tl), tl.bias), fy = _mm256_sub_epi32(texBiased8(sv, tl), tl.bias);
         const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), zero = _mm256_setzero_si256();
         // as wrap8: clamped to the border texels, or wrapped; then one on for the border
         const __m256i xa = tl.cu ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, tl.one), zero), tl.clampU)
@@ -144,9 +151,7 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 s
         // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
         // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
         auto pairs = [&](const u32* base, int a) QAL_AVX2 {
-            const __m256i il = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
-                                                13, 10, 14, 11, 15);
-            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), il);
+            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), tl.interleave);
         };
         const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, tl.wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, tl.wbits), 4);
         __m256i wx = _mm256_or_si256(_mm256_sub_epi32(tl.sixteen, ax), _mm256_slli_epi32(ax, 8));
@@ -304,6 +309,12 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), ones = _mm256_set1_epi32(-1);
+    // Constants of every group's write, kept in memory: short of registers, the compiler would otherwise build
+    // them through a general register in each group.
+    struct {
+        __m256i m31, top, rgb;
+    } wl{_mm256_set1_epi8(31), _mm256_set1_epi32(0x8000), _mm256_set1_epi32(0x00FFFFFF)};
+    asm("" : "+m"(wl));
     // One colour and one texel: every pixel's colour before fog is the same.
     const bool sameColour = !smooth && bt.flat;
     // Colours of alpha 255 on texels of alpha 255 modulate to alpha 255 (fog keeps it): no pixel blends, and the
@@ -398,10 +409,10 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
             const __m256i d = loadRun(frow + x0, run);
             __m256i px;
             // alpha 255 blends to the source colour itself
-            if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), ones)) != -1)
+            if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, wl.rgb), ones)) != -1)
                 px = finish8<Blend, Dither>(d, o, k);
             else
-                px = finish8<0, false>(d, Dither ? ditherBytes(o, kUp, kDown) : o, k);
+                px = _mm256_or_si256(bits5551(Dither ? ditherBytes(o, kUp, kDown) : o, wl.m31), _mm256_and_si256(d, wl.top));
             storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
             if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
             written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
