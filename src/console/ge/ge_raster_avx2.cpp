@@ -128,7 +128,7 @@ QAL_AVX2 inline __m256i texBiased8(__m256 t, const TexLanes& tl) {
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
 // bilinear weights of one colour give that colour, so callers take img[0] for those).
 template <bool Linear>
-QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
+QAL_AVX2 [[gnu::always_inline]] inline __m256i texelsInline8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
     alignas(16) u32 off[8];
     if constexpr (Linear) {
         // texFixed4's lanes less half a texel, in one subtraction
@@ -174,6 +174,11 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 s
                                 s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
     }
 }
+// The same where the compiler chooses: the row road calls it (inlined there it costs more registers than a call).
+template <bool Linear>
+QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
+    return texelsInline8<Linear>(bt, tl, su, sv);
+}
 
 }  // namespace
 
@@ -193,7 +198,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
-        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texels8<Linear>(bt, tl, su, sv);
+        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texelsInline8<Linear>(bt, tl, su, sv);
         __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
         if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
         alignas(16) u32 out[8], rgb[8];

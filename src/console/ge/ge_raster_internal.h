@@ -375,7 +375,7 @@ struct WriteState {
 // The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as the blend unit rounds,
 // with the dither offset added after the blend when the draw dithers.
 template <int Blend>
-inline void writePixel(u16* p, u32 src, u32 bits, bool dither, int dv) {
+[[gnu::always_inline]] inline void writePixel(u16* p, u32 src, u32 bits, bool dither, int dv) {
     const u32 d = *p;
     if constexpr (!Blend) {
         if (!dither) {
