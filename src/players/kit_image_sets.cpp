@@ -98,6 +98,3 @@ int unxAreMatchKitsReady() {
     unxBuildMatchKits();
     return 1;
 }
-
-int unxKitFontListed(int n) { return n >= 0 && n < kListed ? gFonts[n].font : 0; }
-void* unxKitImageSetBlock(int set) { return set == 2 ? gSetBlock[0] : set == 1 ? gSetBlock[1] : nullptr; }

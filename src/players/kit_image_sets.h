@@ -10,8 +10,3 @@ int unxLoadKitImageSets();
 // Unloads the listed fonts; 1 when one was unloaded.
 int unxReleaseKitImageSets();
 int unxAreMatchKitsReady();
-
-// What the list holds (tests, diagnostics): font n of the list (0 none) and
-// the flag set's block moved onto its keep heap (null none).
-int unxKitFontListed(int n);
-void* unxKitImageSetBlock(int set);
