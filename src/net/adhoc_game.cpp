@@ -38,13 +38,16 @@ bool zeroMac(const u8* m) {
 // The host's match has a user for every member at that member's controller
 // number (the host 0, client k at k + 1) on the side the set-up gave it; the
 // followers show the same users.
-void membersToUsers(int members) {
+void membersToUsers(int members, bool log) {
     UserChoice e[kMatchUsers] = {};
+    char sides[kMatchUsers + 1] = {};
     for (int n = 0; n < members && n < kMatchUsers; ++n) {
         const int side = cselSide(n);
         e[n] = UserChoice{s8(side < 0 ? -1 : side > 0 ? 1 : 0), 1, 0, 0, 0};
+        sides[n] = side < 0 ? 'L' : side > 0 ? 'R' : '-';
     }
     mchApplyUserChoices(e);
+    if (log) logf("net: match users by pad: %s", sides);
 }
 }  // namespace
 
@@ -83,7 +86,7 @@ int adhMatchTrafficBegin() {
         std::memcpy(macs[0], gRecord.peerMac, 6);
         peers = 1;
     }
-    membersToUsers(adhocMatchingGetClientNum() + 1);
+    membersToUsers(adhocMatchingGetClientNum() + 1, false);
     if (ovlGetAreaOverlay(kNloArea) != kNloOverlay) {
         ovlClearArea(kNloArea);
         ovlLoad(kNloOverlay);
@@ -101,12 +104,16 @@ int adhMatchTrafficBegin() {
 
 void adhMatchTrafficEnd() {
     if (!nloMatchRole()) return;
+    // The peers still in their match must not take our silence for a loss.
+    if (gLost == kLinked) logf("net: end-of-match notice to %d peer(s)", nloSendMatchEnd());
     const NloTrafficCounts& c = *nloTrafficCounts();
     logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
          c.padsSent, c.padsReceived);
     nloMatchTrafficEnd();
     sysNetSessionEnd();
 }
+
+void adhMatchEntered() { membersToUsers(adhocMatchingGetClientNum() + 1, true); }
 
 int adhMatchLinkLost() { return gLost != kLinked; }
 

@@ -137,14 +137,32 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
 }
 
+// Every line of a kind, with the sound frame cut off.
+std::vector<std::string> linesOf(const std::string& text, const std::string& start) {
+    std::vector<std::string> out;
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        out.push_back(line.substr(0, line.find(" (sound frame")));
+    }
+    return out;
+}
+
 // After the set-up the host runs the match and sends its state; the guest's
-// match follows it and the guest's pad comes back.
-TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHosts) {
+// match follows it, and the guest's pad, held right for two seconds, runs a
+// player of its side up the pitch in the host's match. The guest logs the
+// host's goals at the host's minutes. Whoever finishes first says so, and
+// both return to the menu with no lost-link dialog.
+TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
     std::string host, guest;
     setUpScripts(&host, &guest);
-    ASSERT_TRUE(p.run(host, guest, 3400, {}));
+    guest += "2500-2620 right\n";
+    for (int f = 3400; f <= 5800; f += 60) {   // the half-time and full-time screens
+        host += std::to_string(f) + " cross\n";
+        guest += std::to_string(f) + " cross\n";
+    }
+    ASSERT_TRUE(p.run(host, guest, 6000, {}));
     const std::string h = p.log("host.log"), g = p.log("join.log");
     EXPECT_NE(h.find("net: match traffic as host with 1 peer"), std::string::npos) << h;
     EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << g;
@@ -159,10 +177,33 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHosts) {
     // The guest's ball is the host's, give or take the blend into each packet.
     std::sort(gaps.begin(), gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 300.0);
-    // The goal line of the host's match is the guest's too.
-    const std::string goal = lineOf(h, "game: goal for team");
-    ASSERT_FALSE(goal.empty()) << h;
-    EXPECT_NE(g.find(goal.substr(0, goal.find(" at "))), std::string::npos);
+
+    // The relayed pad ran the guest's player towards +x.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(h, m, std::regex("match: pad 1 ran actor (\\d+) from (\\S+) (\\S+) to (\\S+) (\\S+) over")))
+        << h;
+    EXPECT_GE(std::stoi(m[1]), 12);   // the guest plays the right-hand side, actors 12-22
+    EXPECT_GT(std::stod(m[4]) - std::stod(m[2]), 1000.0);
+    EXPECT_EQ(g.find("match: pad"), std::string::npos);   // the follower's play moves nobody
+
+    // The same goals, minutes and scorers, and the same final score.
+    const auto goals = linesOf(h, "game: goal for team ");
+    ASSERT_FALSE(goals.empty()) << h;
+    EXPECT_EQ(linesOf(g, "game: goal for team "), goals);
+    ASSERT_EQ(linesOf(h, "game: full time: ").size(), 1u) << h;
+    EXPECT_EQ(linesOf(g, "game: full time: "), linesOf(h, "game: full time: "));
+
+    // The host finishes first; its notice keeps the guest from the dialog.
+    const size_t ended = g.find("net: peer 1 ended its match");
+    ASSERT_NE(ended, std::string::npos) << g;
+    EXPECT_LT(g.find("game: full time: "), g.find("net: match traffic ended"));
+    for (const std::string* log : {&h, &g}) {
+        EXPECT_EQ(log->find("net: lost link"), std::string::npos) << *log;
+        EXPECT_NE(log->find("menu: sample menu open", log->find("net: match traffic ended")), std::string::npos);
+    }
+    std::smatch c;
+    ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)")));
+    EXPECT_GT(std::stoi(c[1]), 0);
 }
 
 // A guest cut off mid-match: within ten seconds the host's match ends, the
