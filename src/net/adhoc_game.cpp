@@ -9,6 +9,7 @@
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/online_dialog.h"
+#include "net/session_points.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
 #include "runtime/game_work.h"
@@ -28,6 +29,9 @@ constexpr u32 kLinkLostMs = 5000;
 constexpr u32 kLinkLostCode = 0x80410b03;
 enum Lost { kLinked, kDialog, kEnded };
 Lost gLost = kLinked;
+// After a party's match the menu shows the points display first.
+enum Points { kNoPoints, kPointsDue, kPointsShown };
+Points gPoints = kNoPoints;
 
 bool zeroMac(const u8* m) {
     for (int i = 0; i < 6; ++i)
@@ -106,6 +110,7 @@ void adhMatchTrafficEnd() {
     if (!nloMatchRole()) return;
     // The peers still in their match must not take our silence for a loss.
     if (gLost == kLinked) logf("net: end-of-match notice to %d peer(s)", nloSendMatchEnd());
+    if (gLost == kLinked && gwbGameMode() == GAME_MODE_PARTY) gPoints = kPointsDue;
     const NloTrafficCounts& c = *nloTrafficCounts();
     logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
          c.padsSent, c.padsReceived);
@@ -131,6 +136,16 @@ int adhMatchTrafficFrame() {
 }
 
 int adhAfterMatchStep() {
+    if (gPoints != kNoPoints) {
+        if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;
+        if (gPoints == kPointsDue) {
+            lobbyAfterMatch();
+            gPoints = kPointsShown;
+        }
+        if (lobbyLeaveStep() == 0) return 1;
+        gPoints = kNoPoints;
+        return 0;
+    }
     if (gLost != kDialog) return 0;
     // The window's text needs the menu's fonts and pictures back.
     if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;

@@ -257,8 +257,9 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 
 // Three consoles choose the Party row: the party's session (flow mode 16)
 // runs the wireless set-up, the three meet in the host's lobby, and the
-// party's match runs on the host with both guests following it to full time
-// and back to the menu.
+// party's match runs on the host with both guests following it to full time;
+// each shows the points display (its own row, named by --nickname) and then
+// the menu.
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
@@ -283,7 +284,8 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
                              "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
                              "party: the party's match begins", "net: match users by pad: LRR", "game: full time: ",
-                             "net: match traffic ended", "menu: sample menu open, 13 rows"}) {
+                             "net: match traffic ended", "points: 1 row shown of 1; own  (HOST1) 0 +0", "points: closed",
+                             "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
     }
@@ -294,6 +296,7 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << name;
         EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
         EXPECT_EQ(g.find("net: lost link"), std::string::npos) << name;
+        EXPECT_NE(g.find("points: closed"), std::string::npos) << name;
         std::smatch c;
         ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)"))) << name;
         EXPECT_GT(std::stoi(c[1]), 0) << name;
