@@ -40,22 +40,15 @@ u32 chrKitFileExpandedSize(const void* file) {
 // A block the kits' expansions reuse while a match's kits are composed in
 // play, when the heaps no longer hold an expansion free; one user at a time
 // (the loader's expander thread and, for preloaded parts, the main thread).
-// The inflater's own state and window go with it in static memory: in play
-// the heaps are too cut up to hold them.
 namespace {
 
 struct KitScratch {
     u32 block;
     u32 size;
     u32 busy;
-    u32 work;   // kPackInflateWorkBytes, or 0
 };
 KitScratch* scratch() {
-    static KitScratch* k = [] {
-        auto* r = mem::staticRecord<KitScratch>();
-        r->work = mem::addrOf(mem::staticAlloc(kPackInflateWorkBytes, 16));
-        return r;
-    }();
+    static KitScratch* k = mem::staticRecord<KitScratch>();
     return k;
 }
 bool takeScratch(KitScratch* k) { return !__atomic_exchange_n(&k->busy, 1u, __ATOMIC_ACQUIRE); }
@@ -81,12 +74,7 @@ void* chrKitTexExpandPart(const void* file, u32 size, int scrambled) {
     u8* f = static_cast<u8*>(const_cast<void*>(file));
     if (scrambled && !chrKitFileToggle(f, size)) return nullptr;
     void* block = expansionBlock(out);
-    KitScratch* k = scratch();
-    const bool lent = block && k->work && block == mem::ptr(k->block);
-    const s64 made = !block ? -1
-                     : lent ? packExpandIntoWith(h, size, block, out, mem::ptr(k->work), kPackInflateWorkBytes)
-                            : packExpandInto(h, size, block, out);
-    if (block && made != s64(out)) {
+    if (block && packExpandInto(h, size, block, out) != s64(out)) {
         chrKitTexFreeExpansion(block);
         block = nullptr;
     }

@@ -8,46 +8,38 @@
 
 namespace {
 
-// zlib's memory goes through the program's heaps, or first through work
-// memory a caller lends (handed out in order, given back with the work).
-struct Work {
+// zlib's memory goes through the program's heaps. When they hold no block for
+// it (in play and on the network they are cut up), the stream takes it from
+// a reserve of its thread's own, which holds the state and the window: a
+// file is never taken for damaged for want of the inflater's memory.
+constexpr u32 kReserveBytes = 48 * 1024;
+
+struct Reserve {
     u8* base;
-    u32 size;
     u32 used;
 };
 
+u8* threadReserve() {
+    alignas(16) static thread_local u8 bytes[kReserveBytes];
+    return bytes;
+}
+
 voidpf packZalloc(voidpf opaque, uInt count, uInt size) {
-    auto* w = static_cast<Work*>(opaque);
+    if (void* p = memCallocAny(count, size)) return p;
+    auto* r = static_cast<Reserve*>(opaque);
     const u64 bytes = (u64(count) * size + 15) & ~u64(15);
-    if (w && bytes <= w->size - w->used) {
-        u8* p = w->base + w->used;
-        w->used += u32(bytes);
-        std::memset(p, 0, size_t(bytes));
-        return p;
-    }
-    return memCallocAny(count, size);
+    if (!r || bytes > kReserveBytes - r->used) return nullptr;
+    if (!r->base) r->base = threadReserve();
+    u8* p = r->base + r->used;
+    r->used += u32(bytes);
+    std::memset(p, 0, size_t(bytes));
+    return p;
 }
 
 void packZfree(voidpf opaque, voidpf p) {
-    const auto* w = static_cast<const Work*>(opaque);
-    if (w && p >= w->base && p < w->base + w->size) return;
+    const auto* r = static_cast<const Reserve*>(opaque);
+    if (r && r->base && p >= r->base && p < r->base + kReserveBytes) return;   // the stream's end gives it back
     memFree(p);
-}
-
-int inflateWith(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengths, Work* work);
-
-s64 expandInto(const PackedHeader* header, u32 available, void* dest, u32 capacity, Work* work) {
-    if (!packCheck(header, available) || !dest) return -1;
-    const u8* payload = reinterpret_cast<const u8*>(header) + kPackedHeaderSize;
-    u32 out = packOutputSize(header);
-    if (out > capacity) return -1;
-    if (header->method != kPackMethodZlib) {
-        std::memmove(dest, payload, header->storedSize);
-        return header->storedSize;
-    }
-    u32 lengths[2] = {out, 0};
-    if (inflateWith(payload, dest, header->storedSize, 0, lengths, work) != Z_OK) return -1;
-    return lengths[0];
 }
 
 void* expandAllocated(const PackedHeader* header, void* block) {
@@ -70,9 +62,7 @@ int packCheck(const PackedHeader* header, u32 available) {
     return header->storedSize <= available - kPackedHeaderSize ? 1 : 0;
 }
 
-namespace {
-
-int inflateWith(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengths, Work* work) {
+int packInflate(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengths) {
     if (!lengths || reserved != 0 || lengths[1] != 0) return Z_BUF_ERROR;
     z_stream zs;
     std::memset(&zs, 0, sizeof zs);
@@ -82,7 +72,8 @@ int inflateWith(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengt
     zs.avail_out = lengths[0];
     zs.zalloc = packZalloc;
     zs.zfree = packZfree;
-    zs.opaque = work;
+    Reserve reserve{nullptr, 0};
+    zs.opaque = &reserve;
     int rc = inflateInit_(&zs, "1.1.4", static_cast<int>(sizeof zs));
     if (rc != Z_OK) return rc;
     rc = inflate(&zs, Z_FINISH);
@@ -95,12 +86,6 @@ int inflateWith(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengt
     return rc == Z_OK || rc == Z_BUF_ERROR ? Z_BUF_ERROR : rc;
 }
 
-}  // namespace
-
-int packInflate(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengths) {
-    return inflateWith(src, dst, srcLen, reserved, lengths, nullptr);
-}
-
 void* packInflateFlush(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengths) {
     packInflate(src, dst, srcLen, reserved, lengths);
     // The host's caches are coherent: nothing to write back.
@@ -108,12 +93,17 @@ void* packInflateFlush(const void* src, void* dst, u32 srcLen, u32 reserved, u32
 }
 
 s64 packExpandInto(const PackedHeader* header, u32 available, void* dest, u32 capacity) {
-    return expandInto(header, available, dest, capacity, nullptr);
-}
-
-s64 packExpandIntoWith(const PackedHeader* header, u32 available, void* dest, u32 capacity, void* work, u32 workBytes) {
-    Work w{static_cast<u8*>(work), work ? workBytes : 0, 0};
-    return expandInto(header, available, dest, capacity, work ? &w : nullptr);
+    if (!packCheck(header, available) || !dest) return -1;
+    const u8* payload = reinterpret_cast<const u8*>(header) + kPackedHeaderSize;
+    u32 out = packOutputSize(header);
+    if (out > capacity) return -1;
+    if (header->method != kPackMethodZlib) {
+        std::memmove(dest, payload, header->storedSize);
+        return header->storedSize;
+    }
+    u32 lengths[2] = {out, 0};
+    if (packInflate(payload, dest, header->storedSize, 0, lengths) != Z_OK) return -1;
+    return lengths[0];
 }
 
 void* packExpand(const PackedHeader* header, void* dest) {

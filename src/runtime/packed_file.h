@@ -42,11 +42,6 @@ void* packExpandNew(const PackedHeader* header);
 // produced, or -1 when the header does not fit the file or the output does not
 // fit dest, or the stream is damaged or ends early.
 s64 packExpandInto(const PackedHeader* header, u32 available, void* dest, u32 capacity);
-// The same with work memory for the inflater lent by the caller, taken before
-// the heaps: an expansion that must not depend on what the heaps still hold.
-s64 packExpandIntoWith(const PackedHeader* header, u32 available, void* dest, u32 capacity, void* work, u32 workBytes);
-// Work memory that holds the inflater's state and window.
-inline constexpr u32 kPackInflateWorkBytes = 48 * 1024;
 
 // One-shot inflation of a zlib stream. lengths[0] is the destination capacity on
 // entry and the bytes produced on success; lengths[1] and `reserved` must be 0.
