@@ -51,19 +51,14 @@ TexHandle* adopt(TexImage* tex) {
     return h;
 }
 
-struct HeapSwitch {
-    s32 saved;
-    explicit HeapSwitch(s32 heap) : saved(memGetCurrentHeap()) {
-        if (heap >= 0) memSetCurrentHeap(heap);
-    }
-    ~HeapSwitch() { memSetCurrentHeap(saved); }
-};
+// The heap given, or the current one when negative.
+HeapId heapOrCurrent(s32 heap) { return heap >= 0 ? heap : memGetCurrentHeap(); }
 
 TexHandle* exactCopy(u32 srcId, u32 newId, s32 heap) {
     if (!txhFind(srcId)) return nullptr;
     TexImage* copy;
     {
-        HeapSwitch hs(heap);
+        MemHeapScope hs(heapOrCurrent(heap));
         copy = txmCloneAs(srcId, newId);
     }
     if (copy) adopt(copy);
@@ -72,7 +67,7 @@ TexHandle* exactCopy(u32 srcId, u32 newId, s32 heap) {
 
 // A new indexed texture of `kind` on a heap, filled from linear texels, with the source's palette.
 TexHandle* makeIndexed(const TexImage* src, u32 id, int kind, u32 w, u32 h, const u8* linear, s32 heap) {
-    const HeapId on = heap >= 0 ? heap : memGetCurrentHeap();
+    const HeapId on = heapOrCurrent(heap);
     void* buf = txmAllocForKind(kind, int(w), int(h), on);
     if (!buf) return nullptr;
     TexImage* tex = txmCreate(buf, id, kind, int(w), int(h));
@@ -259,7 +254,7 @@ TexHandle* txhCopyFromTexture(u32 srcId, u32 newId, s32 heap) {
     if (!txhFind(srcId)) return nullptr;
     TexImage* copy;
     {
-        HeapSwitch hs(heap);
+        MemHeapScope hs(heapOrCurrent(heap));
         copy = txmCloneAs(srcId, newId);
     }
     return adopt(copy);

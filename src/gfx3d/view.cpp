@@ -175,6 +175,15 @@ const ScePspFMatrix4* vwGetScreenViewMatrix() {
     rebuildIfDirty();
     return &gView.screenView;
 }
+void vwScreenValueToPixel(const f32 in[2], f32 out[2]) {
+    constexpr f32 kW = 0.5625f;   // the screen matrix's w per unit of depth
+    const ViewState& v = gView;
+    const f32 cx = 2048.0f + v.centreOffsetX, cy = 2048.0f + v.centreOffsetY;
+    // the GE's offset puts pixel (0, 0) at (1808, 1912) less the centre's shift
+    out[0] = (cx - 1808.0f) + (kW * in[0] - cx) / (kVwAspect * kVwAspect);
+    out[1] = (cy - 1912.0f) + (kW * in[1] - cy) / kVwAspect;
+}
+
 const ScePspFMatrix4* vwGetIdentityMatrix() {
     rebuildIfDirty();
     return &gView.unit;

@@ -56,6 +56,11 @@ const ScePspFMatrix4* vwGetProjectionMatrix();
 const ScePspFMatrix4* vwGetViewMatrix();
 const ScePspFMatrix4* vwGetScreenViewMatrix();
 const ScePspFMatrix4* vwGetIdentityMatrix();
+// A point's x / w and y / w through the screen view matrix, as the pixel it
+// is drawn at (0, 0 the top left of the screen). That matrix scales x by
+// K x K / 0.5625 and y by K / 0.5625 against the drawing's projection, and
+// puts the centre at c / 0.5625.
+void vwScreenValueToPixel(const f32 in[2], f32 out[2]);
 
 int vwGetFogLevel();
 f32 vwGetFogNear();

@@ -13,6 +13,7 @@
 #include "menu/node_arrays.h"
 #include "menu/pad_events.h"
 #include "menu/scroll_list.h"
+#include "players/kit_previews_page.h"
 #include "players/menu_models_preview.h"
 #include "sound/sound_front.h"
 
@@ -63,6 +64,7 @@ void comparePlayers() {
 
 // The club's first outfield player in 3D, in a window beside the comparison.
 constexpr f32 kModelWindow[4] = {150, 26, 80, 72};
+constexpr f32 kKitPlace[2] = {110, 24}, kKitW = 30, kKitH = 24;   // its kit beside it
 u32 modelPlayer() { return dbSquadPlayerId(TeamId(teamOf(gClubs.index)), 1, 0); }
 
 void showChoice() {
@@ -86,6 +88,7 @@ int onMove(int, int bit, int, int) {
     if (gClubs.scroll->top != oldTop) fillPage();
     showChoice();
     mmsPreviewSetPlayer(teamOf(to), modelPlayer());
+    aprPagePreviewSetTeam(teamOf(to));
     logf("menu: club %u chosen", unsigned(teamOf(to)));
     return 1;
 }
@@ -155,6 +158,7 @@ void mnSampleClubsOpen() {
     fillPage();
     showChoice();
     mmsPreviewOpen(teamOf(gClubs.index), modelPlayer(), kModelWindow);
+    aprPagePreviewOpen(teamOf(gClubs.index), kKitPlace, kKitW, kKitH, kDepth - 10);
     // The screen beneath waits while the page is up.
     mnPadEvLockAll();
     for (int bit : {MN_EV_UP, MN_EV_DOWN, MN_EV_LEFT, MN_EV_RIGHT}) mnPadEvSetDecoded(0, bit, MN_PADEV_REPEAT, onMove);
@@ -170,6 +174,7 @@ int mnSampleClubsChosen() { return gClubs.open ? int(teamOf(gClubs.index)) : -1;
 void mnSampleClubsFrame() {
     if (!gClubs.open) return;
     mmsPreviewFrame();
+    aprPagePreviewFrame();
     if (gClubs.panelState == 1) {
         mnFadeInStep(mnNodeSetInst(gClubs.panel));
     } else if (gClubs.panelState == 2 && mnFadeOutStep()) {
@@ -196,6 +201,7 @@ void mnSampleClubsClose() {
     txtFree(gClubs.name);
     mnCmpListDelete(gClubs.compare);
     mmsPreviewClose();
+    aprPagePreviewClose();
     gClubs = Clubs{};
     logf("menu: clubs closed");
 }
@@ -203,4 +209,5 @@ void mnSampleClubsClose() {
 void mnSampleClubsForget() {
     gClubs = Clubs{};
     mmsPreviewForget();
+    aprPagePreviewForget();
 }

@@ -190,6 +190,8 @@ int aprTeamPicturesRelease() {
     return 1;
 }
 
+void aprTeamPicturesForget() { gCache = nullptr; }
+
 void aprTeamPictureUnload(u32 team) {
     if (const u32 f = aprTeamPictureFile(team)) txhFileUnload(f);
 }

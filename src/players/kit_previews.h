@@ -8,7 +8,6 @@
 struct SpriteList;
 struct Sprite;
 
-inline constexpr u32 kAprSheetFile = 0x1FA00;   // the sample disc's design sheets and blank previews
 inline constexpr u32 kTeamPictureEntries = 20;
 struct TeamPictureCache {
     u16 teams[kTeamPictureEntries];   // 0xFFFF free
@@ -25,6 +24,7 @@ void aprTeamPicturesInit(s32 heap, s32 value, const u16* teams, u32 count);
 void aprTeamPictureRequest(u32 team);
 int aprTeamPicturesPoll();
 int aprTeamPicturesRelease();
+void aprTeamPicturesForget();   // program start: the heaps are new, no cache
 void aprTeamPictureUnload(u32 team);
 void aprTeamPictureLoad(u32 team, const s32* options);
 

@@ -77,6 +77,29 @@ void memSetLimit(HeapId heap, u32 bytes);
 void memResetLimit(HeapId heap);
 s32 memGetLiveCount(HeapId heap);
 
+// Makes a heap current for a scope, then puts back the current heap and both
+// heaps' admission limits: making a heap current opens it, and a heap left
+// open takes other code's fall-back allocations, which a later layout change
+// destroys under them.
+class MemHeapScope {
+public:
+    explicit MemHeapScope(HeapId heap)
+        : was_(memGetCurrentHeap()), heap_(heap), wasLimit_(memGetLimit(was_)), heapLimit_(memGetLimit(heap)) {
+        memSetCurrentHeap(heap);
+    }
+    ~MemHeapScope() {
+        memSetCurrentHeap(was_);
+        memSetLimit(heap_, heapLimit_);
+        memSetLimit(was_, wasLimit_);
+    }
+    MemHeapScope(const MemHeapScope&) = delete;
+    MemHeapScope& operator=(const MemHeapScope&) = delete;
+
+private:
+    HeapId was_, heap_;
+    u32 wasLimit_, heapLimit_;
+};
+
 void* memAlloc(HeapId heap, u32 size);
 void* memCalloc(HeapId heap, u32 count, u32 size);
 void* memAllocAligned(HeapId heap, u32 alignment, u32 size);

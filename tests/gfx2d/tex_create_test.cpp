@@ -193,7 +193,16 @@ TEST_F(TexCreate, ResizedConvertedAndExactCopies) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(read8(e), out);
     EXPECT_EQ(txhCopyFromTexture(29999, 21574, 1), nullptr);
-    for (TexHandle* x : {h, c, e}) txhRelease(x);
+    // A copy onto a closed heap leaves it closed to other code's fall-back allocations.
+    memCreateHeap(5, 0x09300000, 0x09380000);
+    memSetLimit(5, 0);
+    TexHandle* onFive = txhCopyFromTexture(21570, 21575, 5);
+    ASSERT_NE(onFive, nullptr);
+    EXPECT_EQ(memHeapOfPointer(onFive->texture), 5);
+    EXPECT_EQ(memGetLimit(5), 0u);
+    EXPECT_EQ(memGetCurrentHeap(), 1);
+    for (TexHandle* x : {h, c, e, onFive}) txhRelease(x);
+    memDestroyHeap(5);
 }
 
 }  // namespace

@@ -41,6 +41,14 @@ TEST_F(View, ProjectionFollowsTheSettingsAndTheViewStartsZero) {
     EXPECT_FLOAT_EQ(sx, 1.984375f * 512.0f * x + 2058.0f * z);
     EXPECT_FLOAT_EQ(sy, 512.0f * y + 2044.0f * z);
     EXPECT_FLOAT_EQ(sw, 0.5625f * z);
+    // Those values as pixels: where the projection and the GE's offset (1808,
+    // 1912 less the centre's shift) draw the point, 240 + 10 + d x / (K z) and
+    // 136 - 4 + d y / (K z).
+    const f32 in[2] = {sx / sw, sy / sw};
+    f32 px[2];
+    vwScreenValueToPixel(in, px);
+    EXPECT_NEAR(px[0], 250.0f + 512.0f * x / (1.984375f * z), 1e-3f);
+    EXPECT_NEAR(px[1], 132.0f + 512.0f * y / (1.984375f * z), 1e-3f);
 }
 
 TEST_F(View, FogCoefficientsAndNoRebuildForFog) {

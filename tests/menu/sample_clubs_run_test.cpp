@@ -91,8 +91,10 @@ namespace {
 
 // The chosen club's player stands in 3D in the page's window (screen
 // 390-469 x 162-233) once his files are in; nothing of him is drawn round it,
-// and another club's player takes his place when the choice moves.
-TEST(SampleClubsRun, PlayerModelInItsWindow) {
+// and another club's player takes his place when the choice moves. Beside him
+// the club's first kit: from the club's kit picture (club 67) or composed from
+// the design sheets (club 69, whose shirt has stripes of layer 1's colour).
+TEST(SampleClubsRun, PlayerModelAndKitBesideIt) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
     mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n", 700);
@@ -101,12 +103,14 @@ TEST(SampleClubsRun, PlayerModelInItsWindow) {
     ASSERT_NE(first, std::string::npos) << r.log;
     ASSERT_NE(last, std::string::npos);
     EXPECT_LT(first, last);
+    EXPECT_NE(r.log.find("menu: kit of club 67 shown"), std::string::npos);
+    EXPECT_NE(r.log.find("menu: kit of club 69 shown"), std::string::npos);
     const auto inWindow = [](int x, int y) { return x >= 390 && x < 470 && y >= 162 && y < 234; };
     // 580: the page is up and the model still loading; 590: the model is shown.
     const auto before = r.shot(580), shown = r.shot(590), later = r.shot(690);
     int inside = 0, ring = 0, lit = 0;
     for (int y = 140; y < 264; ++y)
-        for (int x = 360; x < 480; ++x) {
+        for (int x = 382; x < 480; ++x) {
             const bool changed = before.at(x, y) != shown.at(x, y);
             (inWindow(x, y) ? inside : ring) += changed;
             if (inWindow(x, y)) lit += (before.at(x, y) != later.at(x, y));
@@ -120,6 +124,20 @@ TEST(SampleClubsRun, PlayerModelInItsWindow) {
         for (int x = 390; x < 470; ++x)
             if (before.at(x, y) != shown.at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
     EXPECT_GT(bottom - top, 50);
+    // Club 67's kit record: shirt and socks (144, 160, 124), shorts white, as 5-5-5 colours.
+    const Rgb shirt = at(shown, 365, 174), shorts = at(shown, 359, 191), socks = at(shown, 359, 220);
+    for (const Rgb& c : {shirt, socks}) {
+        EXPECT_NEAR(c.r, 144, 8);
+        EXPECT_NEAR(c.g, 160, 8);
+        EXPECT_NEAR(c.b, 124, 8);
+    }
+    EXPECT_GT(std::min({shorts.r, shorts.g, shorts.b}), 230);
+    EXPECT_EQ(at(before, 365, 174).g, 0) << "not before the picture is in";
+    // Club 69's shirt: a stripe of the white layer beside one of the dark base.
+    const Rgb dark = at(later, 365, 174), light = at(later, 366, 174);
+    EXPECT_LT(dark.g, 80);
+    EXPECT_GT(light.g, 150);
+    EXPECT_GT(at(later, 359, 191).g, 150) << "white shorts";
 }
 
 }  // namespace

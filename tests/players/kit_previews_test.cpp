@@ -9,6 +9,7 @@
 #include "gfx3d/texture_manager.h"
 #include "kit_sheet_samples.h"
 #include "players/kit_previews.h"
+#include "players/kit_previews_page.h"
 #include "runtime/file_loader.h"
 
 #include <cstring>

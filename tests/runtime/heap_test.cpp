@@ -460,6 +460,28 @@ TEST_F(HeapTest, AdmissionLimits) {
     EXPECT_EQ(memHeapOfPointer(memAllocAny(0x3000)), 2);
 }
 
+// A closed heap made current for a while is closed again afterwards: a
+// fall-back allocation made later must not land in it (a layout change
+// destroys such a heap under its blocks).
+TEST_F(HeapTest, AHeapScopeLeavesAClosedHeapClosed) {
+    for (HeapId h : {1, 5}) memCreateHeap(h, kBase + u32(h) * 0x10000, kBase + u32(h) * 0x10000 + 0x8000);
+    memSetCurrentHeap(1);
+    memSetLimit(1, 0x1000);
+    memSetLimit(5, 0);
+    void* kept;
+    {
+        MemHeapScope on(5);
+        EXPECT_EQ(memGetCurrentHeap(), 5);
+        kept = memAlloc(-1, 64);
+        EXPECT_EQ(memHeapOfPointer(kept), 5);
+    }
+    EXPECT_EQ(memGetCurrentHeap(), 1);
+    EXPECT_EQ(memGetLimit(5), 0u);
+    EXPECT_EQ(memGetLimit(1), 0x1000u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(memHeapOfPointer(memAllocAny(256)), 1);
+    memFree(kept);
+}
+
 TEST_F(HeapTest, LiveCountsAndObjectForms) {
     memCreateHeap(1, kBase, kBase + 0x10000);
     memCreateHeap(2, kBase + 0x10000, kBase + 0x20000);

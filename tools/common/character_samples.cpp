@@ -63,8 +63,6 @@ u32 mix(u32 a) {
     return a;
 }
 
-constexpr u32 kDetailColour[6] = {0xFF2030E0u, 0xFF20C0E0u, 0xFF20E020u, 0xFFE0C020u, 0xFFE02080u, 0xFF8020E0u};
-
 std::vector<u8> t8(u32 id, int w, int h, bool clut, u32 seed, const std::vector<u8>* pixels = nullptr) {
     texw::Record r;
     r.id = id;
@@ -117,8 +115,8 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
     const float width = 10.0f - 0.8f * float(detail);
     Mesh torso = rigid(6, 0, 0);
     torso.box(0, 2, 0, width, 12, 5);
-    colourAll(torso, kDetailColour[detail % 6] ^ (style * 0x00302010u & 0x00FFFFFFu));
-    // the torso wears the kit picture's shirt too; characters draw by texture
+    // the torso wears the kit picture's shirt, white so the kit's colours show
+    // as they are (the levels differ in width); characters draw by texture
     // without a depth test, so the back's quads come after it in its texture
     torso.slot = kBackPanels[0].slot;
     for (Vertex& v : torso.vertices) {

@@ -1,0 +1,228 @@
+// The sample match as it is shown, probed where the program says things are:
+// each player's chest (a third of the way from the head point the character
+// stores to his feet, both converted to pixels) shows his own side's shirt,
+// the ball's projected point shows the ball, a second later the players stand
+// elsewhere, and after power notices (the volatile memory lent out and cleared
+// meanwhile) the rebuilt caches draw the match as before.
+#include "support/program_rig.h"
+
+#include "console/ctrl.h"
+#include "console/power.h"
+#include "gfx3d/model_instance.h"
+#include "gfx3d/texture_manager.h"
+#include "gfx3d/view.h"
+#include "match/match_actors.h"
+#include "players/ball_model.h"
+#include "players/character_record.h"
+#include "players/kit_cache.h"
+#include "players/kit_cache_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+int distance2(Rgb a, Rgb b) { return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b); }
+Rgb of5551(u16 p) { return {(p & 31) << 3, ((p >> 5) & 31) << 3, ((p >> 10) & 31) << 3}; }
+Rgb shown(int x, int y) { return of5551(rig::shownPixel(x, y)); }
+Rgb ofClut(const TexImage* pal, int i) {
+    u32 c;
+    std::memcpy(&c, txmClutEntry(pal, i), 4);
+    return {int(c & 255), int(c >> 8 & 255), int(c >> 16 & 255)};
+}
+
+// The shades a kit slot's shirt is drawn in: the entries of the kit palette
+// of the hue of the shirt's texel (the composed shirt is one index here).
+std::vector<Rgb> shirtShades(int slot) {
+    std::vector<Rgb> out;
+    TexImage* t = txmFind(KIT_TEX_FULL + u32(slot));
+    TexImage* pal = txmFind(KIT_TEX_EIGHTH_DRAW + u32(slot));
+    if (!t || !pal) return out;
+    std::vector<u8> lin(size_t(txmLinearBytes(t)));
+    txmUnswizzle(lin.data(), t);
+    const Rgb base = ofClut(pal, lin[size_t(40) * txmLevelRowBytes(t, 0) + 40]);
+    const auto mix = [](Rgb c, int k) { return f32(k == 0 ? c.r : k == 1 ? c.g : c.b) / f32(c.r + c.g + c.b + 1); };
+    for (int i = 1; i < 256; ++i) {
+        const Rgb c = ofClut(pal, i);
+        f32 d = 0;
+        for (int k = 0; k < 3; ++k) d += std::fabs(mix(c, k) - mix(base, k));
+        if (d < 0.1f) out.push_back(c);
+    }
+    return out;
+}
+
+int nearest(Rgb c, const std::vector<Rgb>& shades) {
+    int best = 1 << 30;
+    for (const Rgb& s : shades) best = std::min(best, distance2(c, s));
+    return best;
+}
+
+// A world point through the screen view matrix, as a pixel.
+bool toPixel(const f32 p[3], f32 px[2]) {
+    const ScePspFMatrix4* m = vwGetScreenViewMatrix();
+    f32 q[4];
+    for (int k = 0; k < 4; ++k) q[k] = p[0] * m->m[k] + p[1] * m->m[4 + k] + p[2] * m->m[8 + k] + m->m[12 + k];
+    if (q[3] <= 0) return false;
+    const f32 s[2] = {q[0] / q[3], q[1] / q[3]};
+    vwScreenValueToPixel(s, px);
+    return true;
+}
+
+struct Probe {
+    u32 actor;
+    int side, x, y;
+    int seenSide;   // the side whose shirt shade lies nearest a pixel round the chest; -1 none near
+};
+constexpr int kNearShade = 32 * 32;   // a drawn pixel of that shade through the light
+
+// Every player in view: his chest's pixel, and which side's shirt is drawn round it.
+std::vector<Probe> probePlayers() {
+    std::vector<Probe> out;
+    std::vector<Rgb> shades[2];
+    for (u32 a = 1; a < 23; ++a) {
+        const CharacterRecord* c = chrByIndex(a);
+        const ModelInstance* in = c ? c->instance.get() : nullptr;
+        if (!in || !in->enabled || !mchActor(a)) continue;
+        const int side = mchActor(a)->side & 1;
+        if (a != 1 && a != 12 && shades[side].empty()) shades[side] = shirtShades(chrKitTexSlotOf(c));
+        const f32 view[2] = {c->view[0] + 2048, c->view[1] + 2048};
+        const f32 p[3] = {in->position.x, in->position.y, in->position.z};
+        f32 head[2], feet[2];
+        vwScreenValueToPixel(view, head);
+        if (!toPixel(p, feet)) continue;
+        const int x = int(std::lround(head[0] + (feet[0] - head[0]) / 3)), y = int(std::lround(head[1] + (feet[1] - head[1]) / 3));
+        if (x < 2 || x > 477 || y < 26 || y > 269 || (x > 428 && y < 52)) continue;   // the bars and the radar
+        out.push_back({a, side, x, y, -1});
+    }
+    for (Probe& pr : out) {
+        if (pr.actor == 1 || pr.actor == 12) continue;   // the keepers wear other shirts
+        int best = kNearShade;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int s = 0; s < 2; ++s) {
+                    const int d = nearest(shown(pr.x + dx, pr.y + dy), shades[s]);
+                    if (d < best) best = d, pr.seenSide = s;
+                }
+    }
+    return out;
+}
+
+// Pixels round the ball's projected point that are neither pitch nor line.
+int ballPixels(const f32 at[2]) {
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Rgb c = shown(int(at[0]) + dx, int(at[1]) + dy);
+            const bool pitch = c.g > c.r + 16 && c.g > c.b + 16, line = c.r > 200 && c.g > 200 && c.b > 200;
+            n += !pitch && !line;
+        }
+    return n;
+}
+
+std::vector<u16> picture() {
+    std::vector<u16> out;
+    for (int y = 0; y < 272; ++y)
+        for (int x = 0; x < 480; ++x) out.push_back(rig::shownPixel(x, y));
+    return out;
+}
+int differing(const std::vector<u16>& a, const std::vector<u16>& b) {
+    int n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+constexpr u32 kFirst = 1300, kSecond = kFirst + 60;
+constexpr u32 kSuspend = kSecond + 30, kResume = kSuspend + 4, kComplete = kSuspend + 12;
+
+struct Seen {
+    std::vector<Probe> first, second;
+    f32 ball[2] = {-1, -1}, ballThen[2] = {-1, -1};   // pixels
+    int ballHere = 0, ballThere = 0;
+    std::vector<u16> beforeNotice, lastBefore;
+    std::vector<std::vector<u16>> afterResume;
+    u32 suspended = 0;
+    std::vector<Probe> resumed;
+};
+Seen gSeen;
+
+void hook(u32 frame) {
+    const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (frame == kFirst || frame == kSecond) {
+        (frame == kFirst ? gSeen.first : gSeen.second) = probePlayers();
+        f32* at = frame == kFirst ? gSeen.ball : gSeen.ballThen;
+        const f32 s[2] = {pmdBallScreenX(), pmdBallScreenY()};
+        vwScreenValueToPixel(s, at);
+    }
+    if (frame == kFirst) gSeen.ballHere = ballPixels(gSeen.ball);
+    if (frame == kSecond) gSeen.ballThere = ballPixels(gSeen.ballThen);
+    if (frame == kSuspend - 1) gSeen.lastBefore = picture();
+    if (frame == kSuspend) {
+        gSeen.beforeNotice = picture();
+        power::inject(PSP_POWER_CB_SUSPENDING);
+    }
+    if (frame == kResume) power::inject(PSP_POWER_CB_RESUMING);
+    if (frame == kComplete) power::inject(PSP_POWER_CB_RESUME_COMPLETE);
+    if (frame > kSuspend && frame < kComplete) gSeen.suspended += sysIsSuspended() ? 1u : 0u;
+    if (frame > kComplete && frame <= kComplete + 2) gSeen.afterResume.push_back(picture());
+    if (frame == kComplete + 2) gSeen.resumed = probePlayers();
+}
+
+// Of the probes whose chest shows a shirt, those of the player's own side, per side.
+void countSides(const std::vector<Probe>& probes, int own[2], int seen[2]) {
+    own[0] = own[1] = seen[0] = seen[1] = 0;
+    for (const Probe& p : probes)
+        if (p.seenSide >= 0) ++seen[p.side], own[p.side] += p.seenSide == p.side;
+}
+
+TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, kComplete + 3, hook), 0);
+
+    // both sides' shirts where their players' chests are
+    int own[2], seen[2];
+    for (const auto* probes : {&gSeen.first, &gSeen.second}) {
+        ASSERT_GE(probes->size(), 4u);
+        countSides(*probes, own, seen);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_GE(seen[s], 1) << "side " << s;
+            EXPECT_EQ(own[s], seen[s]) << "side " << s;
+        }
+        EXPECT_GE(seen[0] + seen[1], 4);
+    }
+    // a second later the players stand elsewhere on the screen
+    int moved = 0, both = 0;
+    for (const Probe& a : gSeen.first)
+        for (const Probe& b : gSeen.second)
+            if (a.actor == b.actor) ++both, moved += std::abs(a.x - b.x) + std::abs(a.y - b.y) >= 3;
+    ASSERT_GE(both, 3);
+    EXPECT_GE(moved * 2, both);
+    // the ball at its projected point both times
+    EXPECT_GE(gSeen.ballHere, 3) << gSeen.ball[0] << "," << gSeen.ball[1];
+    EXPECT_GE(gSeen.ballThere, 3) << gSeen.ballThen[0] << "," << gSeen.ballThen[1];
+
+    // The notices: the match waits while suspended, and the first picture after
+    // the resume (the frame that took the notice shows the last one standing)
+    // is the one before it moved on by a frame's play, kits and all.
+    EXPECT_EQ(gSeen.suspended, kComplete - kSuspend - 1);
+    ASSERT_EQ(gSeen.afterResume.size(), 2u);
+    const int frameToFrame = differing(gSeen.lastBefore, gSeen.beforeNotice);
+    EXPECT_LT(differing(gSeen.afterResume[1], gSeen.beforeNotice), 3 * frameToFrame + 1000);
+    EXPECT_GT(differing(gSeen.afterResume[1], gSeen.afterResume[0]), 0) << "a new picture";
+    countSides(gSeen.resumed, own, seen);
+    for (int s = 0; s < 2; ++s) {
+        EXPECT_GE(seen[s], 1) << "side " << s;
+        EXPECT_EQ(own[s], seen[s]) << "side " << s;
+    }
+}
+
+}  // namespace
