@@ -269,6 +269,7 @@ int cmtInstallLateTriggers() {
     start(cmtSequenceInit);
     start(cmtSummaryInit);
     start(cmtStartFollowWatch);
+    logf("cmt: in-play watchers started at %u'", unsigned(cmqGetMatchMinute()));
     gLateSet = 1;
     return 1;
 }
@@ -317,6 +318,7 @@ namespace {
 
 int restartWhenStoppedTask(CommentaryTask* t) {
     if (cmqIsPlayRunning()) return 0;
+    logf("cmt: play stopped, in-play watchers reset (kind %d)", t->params[0]);
     cmtTaskClearBlocks();
     gLateSet = 0;
     cmtTaskEndFrom(4);

@@ -25,6 +25,7 @@
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -336,10 +337,6 @@ int cmiBuild(CommentaryMatchInfo* info) {
     }
     info->night = setup && setup->night == 1 ? 1 : 0;
     info->derbyLevel = u8(mrlDerbyLevel());
-    for (u32 s = 0; s < 2; ++s) {
-        const u8 r = staged && info->round != 0 && info->round != 255 ? Source::result(slots[s], info->round - 1u) : 4;
-        if (r >= 1 && r <= 4) info->prevRoundResult[s] = r;
-    }
     runCounters(info, slots);
     stageValues(info);
     // 16.
@@ -347,3 +344,163 @@ int cmiBuild(CommentaryMatchInfo* info) {
     return 1;
 }
 
+
+// The steps below read or write the memory part, so they wait for it.
+
+void cmiBuildPrevRoundResults(CommentaryMatchInfo* info) {
+    const bool staged = info->kind == kMatchLeague || info->kind == kMatchGroup;
+    u8 slots[2];
+    Source::slots(slots);
+    for (u32 s = 0; s < 2; ++s) {
+        if (!staged || info->round == 0 || info->round == 255) {
+            info->prevRoundResult[s] = 4;
+            continue;
+        }
+        const u8 r = Source::result(slots[s], info->round - 1u);
+        if (r >= 1 && r <= 3) info->prevRoundResult[s] = r;
+    }
+}
+
+namespace {
+
+u32 ratingSum(s32 teamId) {
+    u8 r[5] = {};
+    mchGetTeamRatings(r, TeamId(teamId), 0);
+    return u32(r[0]) + r[1] + r[2] + r[3] + r[4];
+}
+
+const CmiGroupRow* groupRowOf(const CommentaryMatchInfo* info, u32 side) {
+    for (const CmiGroupRow& g : info->group)
+        if (g.teamId != 0 && g.teamId == info->teamId[side]) return &g;
+    return nullptr;
+}
+
+bool leagueCompetition(const CommentaryMatchInfo* info) {
+    return career() ? info->competition == 0 : inSet(info->competition, {11, 13, 15, 18, 20, 22, 24, 26, 28});
+}
+
+}  // namespace
+
+void cmiGroupRankCodes(const u32 rating[4], u32 n, s32 out[4]) {
+    n = std::min<u32>(n, 4);
+    bool allStrong = n == 4;
+    for (u32 j = 0; j < n; ++j) allStrong = allStrong && rating[j] > 400;
+    for (u32 j = 0; j < n; ++j) {
+        u32 above = 0;
+        for (u32 k = 0; k < n; ++k) above += rating[k] > rating[j];
+        out[j] = allStrong ? 5 : above == 0 ? 2 : above == 3 ? 4 : 3;
+    }
+}
+
+void cmiBuildGroupCodes(CommentaryMatchInfo* info) {
+    if (info->kind == kMatchGroup && info->round == 0) {
+        // The group's four teams ranked by their ratings.
+        u32 rating[4] = {};
+        const u32 n = std::min<u32>(cmiStageTeamCount(), 4);
+        for (u32 j = 0; j < 4; ++j) {
+            CmiGroupRow& g = info->group[j];
+            g = CmiGroupRow{};
+            if (j >= n) continue;
+            g.teamId = u16(dbBaseTeamId(TeamId(cmiStageTeamId(cmiStageTeamIndexAt(j)))));
+            rating[j] = ratingSum(cmiStageTeamId(cmiStageTeamIndexAt(j)));
+        }
+        s32 rank[4] = {};
+        cmiGroupRankCodes(rating, n, rank);
+        for (u32 j = 0; j < n; ++j) {
+            info->group[j].rankCode = rank[j];
+            info->group[j].decisiveCode = 2;
+        }
+        for (CmiSideInfo& si : info->side) si.decisiveCode = 2;
+    }
+    for (u32 s = 0; s < 2; ++s) {
+        const CmiGroupRow* g = info->kind == kMatchGroup ? groupRowOf(info, s) : nullptr;
+        info->side[s].groupOutlook = g ? g->rankCode : 1;
+    }
+    // How decisive the match is for each side's group place.
+    if (cmiContinuesEarlierStage(info)) {
+        for (CmiGroupRow& g : info->group) {
+            const bool playing = g.teamId != 0 && (g.teamId == info->teamId[0] || g.teamId == info->teamId[1]);
+            if (playing && g.rankCode >= 2 && g.rankCode <= 5) g.decisiveCode = g.rankCode == 2 ? 3 : g.rankCode == 3 ? 4 : 5;
+        }
+        for (u32 s = 0; s < 2; ++s)
+            if (const CmiGroupRow* g = groupRowOf(info, s)) info->side[s].decisiveCode = g->decisiveCode;
+    } else if (career() || !(info->competition == 36 || info->competition == 41)) {
+        info->side[0].decisiveCode = info->side[1].decisiveCode = 1;
+    }
+}
+
+void cmiBuildRuleTargets(CommentaryMatchInfo* info) {
+    for (u32 s = 0; s < 2; ++s) {
+        s16* t = info->side[s].ruleTarget;
+        t[0] = t[1] = kRuleUnset;
+        for (int slot = 0; slot < 7; ++slot)
+            if (mrlSlotActiveA(int(s), slot)) {
+                t[s] = s16(mrlSlotValueA(int(s), slot, 0));
+                t[s ^ 1] = s16(mrlSlotValueA(int(s), slot, 1));
+                break;
+            }
+    }
+}
+
+void cmiBuildSidePositions(CommentaryMatchInfo* info) {
+    const bool ranked = inSet(info->kind, {6, 8, 9, 10});
+    u8 slots[2];
+    Source::slots(slots);
+    for (u32 s = 0; s < 2; ++s) {
+        CmiSideInfo& si = info->side[s];
+        if (!ranked || info->round == 0 || info->round == 255) {
+            si.position = si.prevPosition = 128;
+            si.samePosition = s8(u8(128));
+            if (ranked) si.rivalLevel = 0;
+            continue;
+        }
+        si.prevPosition = Source::position(info->round - 1u, u32(info->competition), slots[s]);
+        si.position = Source::position(info->round, u32(info->competition), slots[s]);
+        if (si.position == si.prevPosition) {
+            const u8 same = u8(si.samePosition);
+            si.samePosition = s8(u8((same == 128 ? 0 : same) + 1));
+            si.trend = 2;
+        } else {
+            si.samePosition = 0;
+            if (si.position > si.prevPosition) {
+                si.trend = 3;
+                if (leagueCompetition(info) && si.prevPosition == 1) si.positionClass = 3;
+            } else {
+                si.trend = 1;
+                if (si.position == 1 && si.positionClass == 1) si.positionClass = 2;
+            }
+        }
+        // Another team of the stage stood where this side stands now.
+        si.rivalLevel = 0;
+        for (u32 j = 0; j < cmiStageTeamCount(); ++j) {
+            const u32 i = cmiStageTeamIndexAt(j);
+            if (i != slots[s] && Source::position(info->round - 1u, u32(info->competition), i) == si.position)
+                si.rivalLevel = 1;
+        }
+    }
+}
+
+void cmiBuildClasses(CommentaryMatchInfo* info) {
+    const u8 mode = gwbGameMode();
+    bool fresh;
+    if (career()) fresh = info->competition == 0 && info->round == 0;
+    else if (inSet(mode, {1, 2, 4, 14}))
+        fresh = info->round == 0 && (inSet(info->competition, {0, 1, 11, 13, 15, 18, 20, 22, 24, 26, 28, 44, 56}) ||
+                                     (info->competition >= 59 && info->competition <= 62));
+    else fresh = true;
+    if (fresh)
+        for (u32 s = 0; s < 2; ++s) {
+            const u32 sum = ratingSum(mtdSideTeamId(int(s)));
+            info->side[s].strengthClass = sum > 350 ? 3 : sum > 300 ? 2 : 1;
+        }
+    if (info->round == 0 && leagueCompetition(info))
+        for (CmiSideInfo& si : info->side) si.positionClass = 1;
+}
+
+void cmiBuildRuleValues(CommentaryMatchInfo* info) {
+    for (u32 s = 0; s < 2; ++s) {
+        const int f = mrlSideFieldA(int(s));
+        // a field of 6 or 7 has no value of its own
+        info->side[s].ruleValue = f >= 0 && f <= 5 ? 6 - f : s == 0 ? 0 : info->side[0].ruleValue;
+    }
+}

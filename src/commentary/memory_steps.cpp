@@ -10,17 +10,20 @@
 #include "competition/commentary_sources_least.h"
 #include "competition/league_meetings.h"
 #include "football/match_rules.h"
+#include "football/match_team_data.h"
 #include "football/players.h"
 #include "match/match_players.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr u32 kSquad = 32;
 constexpr u32 kFlagDatabase = 1u << 23, kFlagJoined = 1u << 24;
+constexpr u32 kFlagSecondStatus = 1u << 29, kFlagFirstStatus = 1u << 30, kFlagMarked = 1u << 31;
 
 bool career() { return gwbGameMode() == GAME_MODE_CAREER; }
 
@@ -81,6 +84,27 @@ u32 cmiRankingBits(u32 first, u32 second) {
     return bits;
 }
 
+// The line-up code of the match just played: a changed player's comes from
+// his substitution record (the last that names him), a starter's from his
+// order position in the current formation; other roles keep theirs.
+u8 cmiLineupCode(u32 side, u32 slot, s32 role, u8 keep) {
+    const SideTeamRecord* team = mtdSideTeam(int(side));
+    if (!team) return keep;
+    if (role == 5 || role == 6) {
+        const u32 n = std::min<u32>(cmqGetSideEntryIndexB(side), 7);
+        u8 code = keep;
+        for (u32 i = 0; i < n; ++i)
+            if (team->subPlans[i][role == 5 ? 1 : 0] == slot) code = team->subPlans[i][3];
+        return code;
+    }
+    if (role != 2) return keep;
+    const SideTacticsRecord* tactics = mtdSideTactics(int(side));
+    if (!tactics || tactics->curFormation > 2) return keep;
+    for (u32 i = 0; i < 11; ++i)
+        if (team->order[i] == slot) return tactics->formations[tactics->curFormation][kFbCodes + i];
+    return keep;
+}
+
 void cmiSideMemoClear(CommentaryMatchInfo* info) { info->side[0].prevFormation = info->side[1].prevFormation = 0; }
 
 void cmiMemoCreate(CommentaryMatchInfo* info) {
@@ -120,11 +144,22 @@ int cmiMemoRestore(CommentaryMatchInfo* info, u32 side) {
                 m->flags &= ~(0x3fu << 9 | 0x7fu << 16);
                 m->flags |= cmiRankingBits(rankPlace(0, s, m->playerId), rankPlace(1, s, m->playerId));
             }
+    // A player whose status says he is clear again loses last match's mark.
+    for (u32 s = 0; s < 2; ++s)
+        for (u32 k = 0; k < kSquad; ++k)
+            if (CmiPlayerMemo* m = entryOf(info, s, squadId(s, k)); m && (mchStatusByte(*mchPlayer(s, k)) & 2))
+                m->flags &= ~kFlagMarked;
     return 1;
 }
 
 void cmiBuildPlayers(CommentaryMatchInfo* info) {
+    cmiBuildPrevRoundResults(info);
     for (u32 side = 0; side < 2; ++side) databaseFlag(info, side);
+    cmiBuildGroupCodes(info);
+    cmiBuildRuleTargets(info);
+    cmiBuildSidePositions(info);
+    cmiBuildClasses(info);
+    cmiBuildRuleValues(info);
 }
 
 void cmiMarkSquadRoles(CommentaryMatchInfo* info) {
@@ -271,8 +306,14 @@ int cmiMemoMatchEnd(CommentaryMatchInfo* info, const LeadTracker* z, u32 side) {
             if (id == u16(g->crossRefSame)) m->flags |= 1u << 5;
             if (id == u16(g->throughRef)) m->flags |= 1u << 6;
         }
-        if (m->flags & (3u << 29)) m->flags |= 1u << 31;
-        m->flags &= ~(3u << 29);
+        m->lineupCode = cmiLineupCode(side, k, m->role, m->lineupCode);
+        // Last match's status marks become the carried mark; this match's are set anew.
+        if (m->flags & (kFlagSecondStatus | kFlagFirstStatus)) m->flags |= kFlagMarked;
+        m->flags &= ~(kFlagSecondStatus | kFlagFirstStatus);
+        const MatchPlayer* p = mchPlayer(side, k);
+        if (!p || mchParticipation(*p) == 0 || (m->flags & kFlagMarked)) continue;
+        if (mchFirstStatus(*p)) m->flags |= kFlagFirstStatus;
+        if (mchSecondStatus(*p)) m->flags |= kFlagSecondStatus;
     }
     return 1;
 }

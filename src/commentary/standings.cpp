@@ -197,6 +197,10 @@ const CmiStandingRow* cmiFindStandingRow(const CommentaryMatchInfo* info, s32 te
     return cmiFindStandingRow(const_cast<CommentaryMatchInfo*>(info), teamId);
 }
 
+u32 cmiStageTeamCount() { return Stage::teams(); }
+u32 cmiStageTeamIndexAt(u32 pos) { return Stage::indexAt(pos); }
+s32 cmiStageTeamId(u32 index) { return Stage::teamId(index); }
+
 s32 cmiRuleSideByte(u32 side) { return mrlSideByte1(int(side)); }
 
 void cmiSnapshotTable(CommentaryMatchInfo* info) {

@@ -69,7 +69,8 @@ struct MatchPlayer {
     u8 restrictedMark;
     u8 strain;
     u8 engineCount1, engineCount2;
-    u8 engineState, engineState2;
+    u8 engineState;             // the player's status byte (bit value 2 read by the commentary's memory)
+    u8 engineState2;            // at match end: his first status byte (non-zero: hurt at full time)
     s16 modeValueA;
     s16 modeValueB;
     u8 modeValueC;
@@ -80,7 +81,8 @@ struct MatchPlayer {
     u8 pad[2];
     s32 stamina;
     s32 reserveLevel;
-    u16 word1, word2;
+    u16 word1;                  // at match end: his participation word (non-zero: he played)
+    u16 word2;                  // at match end: his second status word (the cards he was shown)
     u16 contactLoad;
     u8 contactBytes[6];
     InjuryRecord injury;
@@ -96,6 +98,11 @@ struct MatchSquadIds {
 };
 
 MatchPlayer* mchPlayer(u32 side, u32 slot);   // null outside 2 x 32
+// What the match leaves in a player's record for the commentary's memory.
+inline u8 mchStatusByte(const MatchPlayer& p) { return p.engineState; }
+inline u16 mchParticipation(const MatchPlayer& p) { return p.word1; }
+inline u8 mchFirstStatus(const MatchPlayer& p) { return p.engineState2; }
+inline u16 mchSecondStatus(const MatchPlayer& p) { return p.word2; }
 MatchSquadIds* mchSquadIds();
 void mchSetupMatchSquads();
 void mchBuildMatchPlayers();

@@ -249,6 +249,38 @@ TEST_F(DeadBall, AFoulStoppageRunsItsTimetable) {
     EXPECT_EQ(gwbGet()->run.countdownActive, 1);
 }
 
+// While a goal's kick-off is set up the play-on flag is down but the match
+// time runs on; the kick brings the flag back, and a period that runs out
+// meanwhile is over.
+TEST_F(DeadBall, AGoalsKickOffHoldsThePlayOnFlagWhileTheTimeRunsOn) {
+    GmoEngine* e = gmoEngine("test");
+    ASSERT_NE(e, nullptr);
+    MatchRunState* r = &gwbGet()->run;
+    e->clockStarted = 1;
+    e->clockHeld = 1;
+    r->countdownActive = 0;
+    r->pauseState = 0;
+    r->periodStepsLeft = 40;
+    r->addedSteps = 2;
+    for (int i = 0; i < 5; ++i) gmoHeldClockStep();
+    EXPECT_EQ(r->periodStepsLeft, 35u);
+    EXPECT_EQ(gmoPlayEnded(), 0);   // held, not over
+    gmoFlowSet(0, 3);
+    gmoRestartKick(0, 0);
+    EXPECT_EQ(r->countdownActive, 1);
+    EXPECT_EQ(e->clockHeld, 0);
+    gmoHeldClockStep();
+    EXPECT_EQ(r->periodStepsLeft, 35u);   // the host steps it again
+    // The added time runs out during the hold.
+    e->clockHeld = 1;
+    r->countdownActive = 0;
+    r->periodStepsLeft = 0;
+    r->addedSteps = 1;
+    gmoHeldClockStep();
+    EXPECT_EQ(e->clockHeld, 0);
+    EXPECT_EQ(gmoPlayEnded(), 1);
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,7 @@
 // The README's match script on the sample disc: the log lists the opening
 // line near the kick-off, the goal lines within seconds of the logged goal and
-// the resumed play's line at the next kick-off, a time mark and a summary of
+// the resumed play's line at the next kick-off, the in-play watchers back after
+// it, a time mark and a summary of
 // quiet play while the periods run, and the same
 // script gives the same lines twice.
 #include <gtest/gtest.h>
@@ -130,6 +131,15 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     ASSERT_FALSE(ends.empty());
     ASSERT_FALSE(full.empty());
     auto inPlay = [&](double f) { return (f > kickoffs[0] && f < ends[0]) || (f > kickoffs[2] && f < full[0]); };
+    // The in-play watchers come back after the goal's kick-off: play stops for
+    // it, the watchers are reset, and they start again before the half is over.
+    const std::string& log = logs[0];
+    const size_t goalAt = log.find("game: goal for"), resumed = log.find("game: kick-off", goalAt),
+                 half = log.find("game: end of period 0"), reset = log.find("cmt: play stopped", goalAt),
+                 restarted = log.find("cmt: in-play watchers started", resumed);
+    ASSERT_NE(half, std::string::npos);
+    EXPECT_LT(reset, resumed) << "the watchers were not reset while play stood still";
+    EXPECT_LT(restarted, half) << "the in-play watchers stay off after the goal";
     const std::regex mark("cmt: said event 46, samples[^(]*\\(sound frame (\\d+)\\), bits([ 0-9]*)");
     bool marked = false;
     for (auto it = std::sregex_iterator(logs[0].begin(), logs[0].end(), mark); it != std::sregex_iterator(); ++it) {

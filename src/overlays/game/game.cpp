@@ -250,7 +250,10 @@ int gmoFramePost() {
     return 0;
 }
 
-void gmoStepPre() { hook("gmoStepPre", GMO_HOOK_STEP_PRE); }
+void gmoStepPre() {
+    gmoHeldClockStep();
+    hook("gmoStepPre", GMO_HOOK_STEP_PRE);
+}
 void gmoStepPost() { hook("gmoStepPost", GMO_HOOK_STEP_POST); }
 void gmoStepBegin() { hook("gmoStepBegin", GMO_HOOK_STEP_BEGIN); }
 void gmoStepEnd() {

@@ -289,6 +289,7 @@ struct GmoEngine {
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down
     u8 kickoffHeld;             // the goal scene is over; the kick-off waits for the replay's end
+    u8 clockHeld;               // the play-on flag kept while a goal's kick-off is set up, 0 none
     u8 resultStoppage;          // 33 between periods while the result screen runs, else 0
     u8 pauseSetupDone;          // the pause is armed for this match
     u8 pauseFlag;               // the match view's value the pause menu saves
@@ -410,6 +411,9 @@ void gmoKickoffC();
 int gmoStepBlockA();
 int gmoStepBlockB();
 int gmoPlayStopped();
+// The period clock's step while a goal's kick-off holds the play-on flag at 0
+// (the host steps it only while the flag is 1).
+void gmoHeldClockStep();
 int gmoLookAtBlock();
 int gmoLookBusy(const MatchActor* a, u32 range);
 u8 gmoLookZone(u8 v);

@@ -364,6 +364,24 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
     gmoCameraKick(h, lift);
 }
 
+// The players' match-end words: who took part (the eleven at the first
+// kick-off, a substitute when he comes on), who ends hurt, who was booked.
+void markPlayers(bool fullTime) {
+    GmoEngine* e = gmoEngine("markPlayers");
+    if (!e) return;
+    for (u32 id = 1; id <= 22; ++id) {
+        const MatchActor* a = mchActor(id);
+        if (MatchPlayer* p = a && a->team < 2 ? mchPlayer(a->team, a->slot) : nullptr; p && active(*a)) p->word1 = 1;
+    }
+    if (!fullTime) return;
+    for (u32 t = 0; t < 2; ++t)
+        for (u32 k = 0; k < 32; ++k) {
+            MatchPlayer* p = mchPlayer(t, k);
+            p->engineState2 = u8(mchGetInjuryLevel(&p->injury));
+            p->word2 = e->stats.booked[t][k];
+        }
+}
+
 // A foul by a marker on the holder: a free kick where it happened, now and then
 // a booking, and a second booking sends the marker off the pitch.
 void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
@@ -884,6 +902,7 @@ void halfTimeChanges(GmoEngine* e) {
 
 void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in) {
     e->changes[team]++;
+    if (MatchPlayer* p = mchPlayer(team, in)) p->word1 = 1;   // he takes part
     auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
     std::memset(list, 0, sizeof *list);
     list->incoming[0] = in;
@@ -1007,9 +1026,14 @@ void gmoRestartKick(s32, s32) {
         e->lastMinute = 255;
         timeStamp(e);
         logLineups(e);
-        if (r->period == 0) gmoLogKickoff();
+        if (r->period == 0) {
+            gmoLogKickoff();
+            markPlayers(false);
+        }
     }
     gmoFoulEnd();
+    if (e->clockHeld) r->countdownActive = e->clockHeld;
+    e->clockHeld = 0;
     if (e->restartKind == GMO_RESTART_KICKOFF) gmoPeriodOverMark(0);
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;
@@ -1046,6 +1070,16 @@ void gmoRestartKick(s32, s32) {
     gmoCameraRestart(taker);
 }
 
+void gmoHeldClockStep() {
+    GmoEngine* e = gmoEngine("gmoHeldClockStep");
+    MatchRunState* r = run();
+    if (!e || e->clockHeld != 1 || r->pauseState != 0 || gmoPlayStopped()) return;
+    // The match time runs on while play waits for the kick; a period that runs
+    // out meanwhile is over as it would be in play.
+    mchPeriodClockStep();
+    if (r->periodStepsLeft == 0 && r->addedSteps == 0) e->clockHeld = 0;
+}
+
 void gmoPlayStepA() {
     GmoEngine* e = gmoEngine("gmoPlayStepA");
     if (!e) return;
@@ -1059,6 +1093,9 @@ void gmoPlayStepA() {
         // play resumes once the goal's replay is over, as the commentary expects
         if (e->kickoffHeld && !gmoGoalReplayPending()) {
             e->kickoffHeld = 0;
+            // Play stands still until the kick: the commentary resets its watchers then.
+            e->clockHeld = run()->countdownActive;
+            run()->countdownActive = 0;
             restartAt(e, GMO_RESTART_KICKOFF, gmoGoalSceneDefending(), 0.0f, 0.0f, 0, 255);
         }
         measure();
@@ -1131,7 +1168,7 @@ void gmoPlayStepE() {
 
 int gmoPlayEnded() {
     GmoEngine* e = gmoEngine("gmoPlayEnded");
-    return e && e->clockStarted && run()->countdownActive == 0 && !gmoFoulStop()->active ? 1 : 0;
+    return e && e->clockStarted && run()->countdownActive == 0 && !e->clockHeld && !gmoFoulStop()->active ? 1 : 0;
 }
 
 void gmoPlayExit(s32) {
@@ -1163,6 +1200,7 @@ void gmoPlayExit(s32) {
         const MatchSetup* s = mstSetup();
         logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
              u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
+        markPlayers(true);
         gmoFullTimeReport();
         logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
              "changes %u; passes %u and %u; %u steps per minute",
