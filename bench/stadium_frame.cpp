@@ -2,6 +2,9 @@
 // match-time effects on, and both nets stepped and drawn, with a net command
 // every frame. From the broadcast view and from behind one goal, with the GE
 // running the lists and with the GE only taking them (the CPU's share).
+// The goal: the goal view's whole frame, GE included, in 1.2 ms of one core's
+// time (a third of a drawn match's 3.3 ms frame); a slower frame fails the run
+// with a message.
 #include "console/ge/ge.h"
 #include "overlays/game/game_net.h"
 #include "scene_render.h"
@@ -12,13 +15,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace {
 
 bool gReady = false;
+char gMessage[96];
+constexpr double kGoalMs = 1.2;
+
+// The thread's own processor time: what other work on a busy machine takes does not count.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 void setUp() {
     if (gReady) return;
@@ -38,17 +52,25 @@ void run(benchmark::State& state, bool goalView, bool execute, bool shots) {
     scnr::setCamera(goalView ? eye : nullptr, goalView ? target : nullptr);
     ge::setExecute(execute);
     int n = 0;
+    const double t0 = threadSeconds();
     for (auto _ : state) {
         if (shots) gmoQueueNetShot(13800, -320, f32((n % 9) - 4) * 150);
         scnr::frame();
         ++n;
     }
+    const double ms = (threadSeconds() - t0) * 1000.0 / double(std::max<s64>(1, s64(state.iterations())));
+    state.counters["cpu_ms/frame"] = ms;
     ge::setExecute(true);
     ge::clearStats();
     stsTakeDrawnObjectCount();
     scnr::frame();
     const u32 drawn = stsTakeDrawnObjectCount();
-    if (drawn == 0) state.SkipWithError("the stadium drew nothing");
+    if (drawn == 0) {
+        state.SkipWithError("the stadium drew nothing");
+    } else if (goalView && execute && shots && ms > kGoalMs) {
+        std::snprintf(gMessage, sizeof gMessage, "the goal view's frame takes %.3f ms of one core, more than %.1f ms", ms, kGoalMs);
+        state.SkipWithError(gMessage);
+    }
     state.counters["objects/frame"] = f64(drawn);
     state.counters["triangles/frame"] = f64(ge::stats().triangles);
     state.counters["pixels/frame"] = f64(ge::stats().pixels);

@@ -13,7 +13,6 @@
 #include "commentary/scheduler.h"
 #include "commentary/summary_record.h"
 #include "match/match_stats.h"
-#include "match/player_start_least.h"
 #include "overlays/game/break_answers_least.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
@@ -153,7 +152,8 @@ void cmtChangeProfile(ChangeRecord* r) {
     r->changeClass = 0;
     r->profileFlags = 0;
     const u8 key = u8((r->side << 5) | (r->slotA & 0x1f));
-    const s32 from = mssPlayerStartIndex(key), to = s32(gmoEvEnd());
+    const u32 on = mssPlayerOnEvent(key);
+    const s32 from = on == kMssNone ? -1 : s32(on), to = s32(gmoEvEnd());
     const u32 n = gmoPlayerSlot(r->side, r->slotA);
     if (from == -1 || to == -1 || B.changeKind != 2) return;
     const u8 c = r->positionC;

@@ -2,9 +2,14 @@
 
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/custom_emblems.h"
 #include "football/database.h"
+#include "football/team_images.h"
+#include "football/teams.h"
 #include "football/kits.h"
 #include "football/match_team_data.h"
+#include "gfx2d/image_set.h"
+#include "gfx2d/tex_create.h"
 #include "gfx2d/text_convert.h"
 #include "gfx2d/text_texture.h"
 #include "gfx3d/texture_manager.h"
@@ -20,6 +25,10 @@ namespace {
 KitLayerSource gSource;
 KitLayerSet gLayers;
 TextTexture* gTexts[4];
+TexHandle* gEmblems[2];
+// The emblem pictures' set, made on first use; a build attaches a picture
+// only for the moment it copies it, so the set holds nothing between builds.
+MnTeamImgSet* gEmblemSet = nullptr;
 s32 gStored[2] = {-1, -1};
 int gIcons = 0;
 
@@ -54,6 +63,46 @@ void dropTex(u32 id) {
     }
 }
 
+bool isCustomEmblem(s32 id) { return id >= 354 && id <= 445; }
+
+// Emblem layer i at half size under 29500 + i; the emblem kind it has (0 none).
+u8 buildEmblemLayer(const KitLayerSource* src, int i) {
+    const s32 id = src->emblemId[i];
+    const u32 texId = kKitEmblemTex + u32(i);
+    const f32 half[2] = {0.5f, 0.5f};
+    // the copies live on the kits' heap, emptied before each build
+    const s32 heap = memHeapExists(20) ? 20 : -1;
+    if (id < 0) return 0;
+    if (isCustomEmblem(id)) {
+        const u8 kind = src->emblemKind[i];
+        if ((kind != 1 && kind != 2) || !src->emblemPixels[i] || !src->emblemPalette[i]) return 0;
+        const TxhRect full{0, 0, 64, 64};
+        TexHandle* whole = txhCreateFromPixels(kKitEmblemScratch, kind, &full, src->emblemPixels[i], src->emblemPalette[i]);
+        if (!whole) return 0;
+        gEmblems[i] = txhScaledCopy(whole, half, nullptr, s32(texId), heap);
+        txhRelease(whole);
+        return gEmblems[i] ? kind : 0;
+    }
+    // Each layer copies under its own id, so two different emblems both stay.
+    if (!gEmblemSet) gEmblemSet = timgSetCreate(4);
+    if (!gEmblemSet) return 0;
+    TexHandle* pic = timgFindEmblem(gEmblemSet, 2, id, nullptr, nullptr);
+    const bool attached = !pic && timgAttach(gEmblemSet, 2, id);
+    if (attached) pic = timgFindEmblem(gEmblemSet, 2, id, nullptr, nullptr);
+    gEmblems[i] = pic ? txhScaledCopy(pic, half, nullptr, s32(texId), heap) : nullptr;
+    if (attached) {
+        timgDetach(gEmblemSet, 2, id);
+        // the picture goes now, not at the next frame's purge: the kits loading beside need the room
+        imsRefPurge();
+    }
+    return gEmblems[i] ? 2 : 0;
+}
+
+void freeEmblemSet() {
+    if (gEmblemSet) timgSetFree(gEmblemSet);
+    gEmblemSet = nullptr;
+}
+
 }  // namespace
 
 int unxKitFont(int font) {
@@ -75,6 +124,15 @@ void unxGetKitSource(u16 team, KitLayerSource* s) {
     s->emblemId[0] = s->emblemId[1] = -1;
     if (!(team < 280 || team == 371 || team == 372)) return;
     s->hasKitData = 1;
+    const EmblemId emblem = dbTeamEmblemId(team);
+    for (int i = 0; i < 2; ++i) {
+        if (emblem == kEmblemNone) continue;
+        s->emblemId[i] = s32(emblem);
+        if (!isCustomEmblem(s32(emblem))) continue;
+        s->emblemKind[i] = u8(dbCustomEmblemKind(s32(emblem)));
+        s->emblemPixels[i] = dbCustomEmblemPixels(s32(emblem));
+        s->emblemPalette[i] = dbCustomEmblemPalette(s32(emblem));
+    }
     for (int i = 0; i < 2; ++i)
         if (const u8* p = tkitPart2(team, i)) std::memcpy(s->part2[i], p, 4);
     for (int k = 0; k < 4; ++k) {
@@ -85,7 +143,9 @@ void unxGetKitSource(u16 team, KitLayerSource* s) {
 }
 
 void unxFreeKitLayers(KitLayerSet* set) {
-    for (u32 id = 29500; id <= 29505; ++id) dropTex(id);
+    for (TexHandle*& h : gEmblems)
+        if (h) txhRelease(h), h = nullptr;
+    for (u32 id = 29502; id <= 29505; ++id) dropTex(id);
     for (TextTexture*& t : gTexts)
         if (t) ttxFree(t), t = nullptr;
     for (KitLayer& l : set->layers) l.texId = 0;
@@ -95,15 +155,17 @@ void unxFreeMatchKitLayers() { unxFreeKitLayers(&gLayers); }
 void unxBuildKitLayers(const KitLayerSource* src, u32 variant, KitLayerSet* set, int force) {
     unxFreeKitLayers(set);
     std::memset(set, 0, sizeof *set);
-    // Emblems: no emblem picture is attached to the sources yet, so the two
-    // layers keep their place and draw nothing.
     for (int i = 0; i < 2; ++i) {
         KitLayer& l = set->layers[i];
         l.enabled = src->part2[i][2];
+        // the second entry's y is its x byte, as the kit data lay it out
         l.x = src->part2[i][0];
         l.y = i == 0 ? src->part2[i][1] : src->part2[i][0];
         l.paletteOffset = 128;
         for (u32& c : l.colours) c = 0xFFFFFFFFu;
+        if (!force && !l.enabled) continue;
+        set->emblemKind[i] = buildEmblemLayer(src, i);
+        if (set->emblemKind[i]) l.texId = kKitEmblemTex + u32(i);
     }
     for (int p = 0; p < 4; ++p) {
         KitLayer& l = set->layers[2 + p];
@@ -201,6 +263,8 @@ void unxDrawKitLayers(u16 teamId, u32 side, u32 pair) {
 
 void unxBuildTeamKitFrom(const KitLayerSource* src, u32 kitChoice, u32 pair, u32 side) {
     if (side > 1) return;
+    // the emblem set must not lie under the heap about to be emptied
+    if (gEmblemSet && memHeapOfPointer(gEmblemSet) == 20) freeEmblemSet();
     if (memHeapExists(20)) marResetHeap(20);
     const u32 variant = tkitModelVariant(kitChoice, pair);
     unxBuildKitLayers(src, variant, &gLayers, 0);
@@ -208,6 +272,8 @@ void unxBuildTeamKitFrom(const KitLayerSource* src, u32 kitChoice, u32 pair, u32
     unxApplyKitPalette(kitChoice, pair, side);
     unxDrawKitLayers(src->team, side, pair);
     unxFreeKitLayers(&gLayers);
+    // the set holds nothing between builds: its memory goes back at once
+    freeEmblemSet();
     gStored[side] = src->team;
 }
 
@@ -237,4 +303,5 @@ void unxReleaseTeamKits(u32 side) {
     dropTex(9960 + 2 * side);
     dropTex(9961 + 2 * side);
     gStored[side] = -1;
+    freeEmblemSet();
 }

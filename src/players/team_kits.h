@@ -12,7 +12,12 @@ struct KitLayerSource {
     u8 links[4][24];     // x, y, enabled, design number, ..., colours at 8-23
     u8 extras[4][48];    // x, y, enabled, font, scale, spacing, text at 6-29, fade at 30, colours at 32-47
     const u8* designs[4];   // each design's 32 x 32 4-bit picture (512 bytes) and 16 RGBA entries
+    // The two emblem entries: the emblem (-1 none) and, for a custom emblem,
+    // its 64 x 64 pixels, its palette and its kind (1 16 colours, 2 256).
     s32 emblemId[2];
+    const u8* emblemPixels[2];
+    const u8* emblemPalette[2];
+    u8 emblemKind[2];
     u8 hasKitData;
     u16 team;
 };
@@ -32,6 +37,8 @@ struct KitLayerSet {
 };
 
 inline constexpr u32 kTeamKitSheet = 9940;
+inline constexpr u32 kKitEmblemTex = 29500;      // + layer: the emblem at half size
+inline constexpr u32 kKitEmblemScratch = 29508;  // a custom emblem at full size, for the moment
 
 int unxBuildMatchKits();
 void unxBuildTeamKit(u16 teamId, u32 kitChoice, u32 pair, u32 side);

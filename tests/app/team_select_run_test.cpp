@@ -1,8 +1,11 @@
 // The menu's match through the set-up screens on the sample disc: with
 // --team-select the match chosen in the menu opens the team select on the
 // clubs, the cursor moves right to the second club and takes it, the away
-// select moves down and right, the side select moves pad 0 to the centre and
-// back to the left, and the match kicks off with the chosen clubs.
+// select moves down and right, the side select (through its runner, over its
+// backdrop) moves pad 0 to the centre and back to the left, raises its
+// control level on the level page, opens and closes its scroll help, and the
+// match kicks off with the chosen clubs.
+#include "picture_count.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +29,7 @@ bool white(u32 c) { return (c & 0xff) > 180 && (c >> 8 & 0xff) > 180 && (c >> 16
 bool yellow(u32 c) { return (c & 0xff) > 120 && (c >> 8 & 0xff) > 100 && (c >> 16 & 0xff) < 90; }
 bool bright(u32 c) { return (c & 0xff) + (c >> 8 & 0xff) + (c >> 16 & 0xff) > 400; }
 
-template <typename F>
-int count(const texw::Picture& p, int x0, int y0, int x1, int y1, F f) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += f(p.at(x, y)) ? 1 : 0;
-    return n;
-}
+using picture::count;
 
 // The white pixels of a region cut to their bounding box, as rows of 0/1.
 std::vector<std::string> mask(const texw::Picture& p, int x0, int y0, int x1, int y1) {
@@ -60,7 +57,11 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
                                     "620 down\n640 right\n660 cross\n"   // away: down and right
                                     "700 up\n720 cross\n"     // side select: pad 0's own row, its side page
                                     "740 right\n760 left\n"   // to the centre and back to the left
-                                    "780 cross\n800 down\n820 cross\n";
+                                    "780 cross\n790 right\n800 cross\n"   // the level page
+                                    "815 right\n830 right\n845 right\n"   // level 0 to 3
+                                    "880 cross\n890 select\n"   // pad 0's help
+                                    "915 down\n940 select\n"    // scrolls the help only; closes it
+                                    "960 down\n980 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 1700 --team-select --shots " + (dir / "s").string() +
                             " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +
@@ -70,7 +71,10 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_NE(log.find("team select: home team 68 decided (Harbour Rovers)"), std::string::npos) << log;
     EXPECT_NE(log.find("team select: cursor on slot 5 of category 5"), std::string::npos);
     EXPECT_NE(log.find("team select: away team 73 decided"), std::string::npos);
-    EXPECT_NE(log.find("side select: pad 0 side -1"), std::string::npos);
+    EXPECT_NE(log.find("setup: side select runner, texture slot 326"), std::string::npos);
+    EXPECT_NE(log.find("setup: side select runner done"), std::string::npos);
+    EXPECT_NE(log.find("side select: help of pad 0 (1P: Harbour Rovers)"), std::string::npos);
+    EXPECT_NE(log.find("side select: pad 0 side -1, level 3"), std::string::npos);
     EXPECT_NE(log.find("setup: the match users come from the side select"), std::string::npos);
     EXPECT_NE(log.find("setup: match prepared: teams 68 v 73"), std::string::npos);
     EXPECT_NE(log.find("game: kick-off to team 68"), std::string::npos);
@@ -91,6 +95,10 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
         const int x0 = 40 + 88 * cell;   // the middle of the cell's top and bottom edges
         return count(p, x0, 90, x0 + 40, 128, yellow);
     };
+    // The category's icon beside its title: a blue disc crossed by a light band.
+    auto blue = [](u32 c) { return (c >> 16 & 0xff) > 180 && (c & 0xff) < 100; };
+    EXPECT_GT(count(before, 118, 60, 138, 80, blue), 40);
+    EXPECT_GT(count(before, 118, 60, 138, 80, white), 10);
     EXPECT_GT(cursorOn(before, 0), 60);
     EXPECT_LT(cursorOn(before, 1), 10);
     EXPECT_GT(cursorOn(after, 1), 60);
@@ -111,6 +119,24 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_GT(count(centre, 290, 50, 306, 68, bright), 4);
     EXPECT_GT(count(left, 44, 50, 60, 68, bright), 4);
     EXPECT_EQ(count(left, 290, 50, 306, 68, bright), 0);
+    // The runner's texture file: the plum backdrop round the card.
+    auto plum = [](u32 c) { return (c & 0xff) > 60 && (c >> 16 & 0xff) > 90 && (c >> 8 & 0xff) < 70; };
+    EXPECT_GT(count(centre, 0, 100, 28, 200, plum), 2000);
+    // The level page: pad 0's number and meter on its row, none on the other rows;
+    // the meter's bar grows with the level and both go with the page.
+    const texw::Picture level0 = shot(810), level3 = shot(860), closed = shot(890);
+    EXPECT_GT(count(level3, 266, 48, 290, 66, bright), 12) << count(level3, 266, 48, 290, 66, bright);
+    EXPECT_EQ(count(level3, 266, 70, 290, 220, bright), 0);
+    const int bar0 = count(level0, 322, 54, 384, 64, bright), bar3 = count(level3, 322, 54, 384, 64, bright);
+    EXPECT_GT(bar3, bar0 + 20) << bar0 << " " << bar3;
+    EXPECT_EQ(count(closed, 266, 48, 290, 66, bright), 0);
+    EXPECT_LT(count(closed, 322, 54, 384, 64, bright), bar0 + 5);
+    // Pad 0's scroll help over the screen: the window's light rim round its
+    // pages, gone once SELECT closed it.
+    const texw::Picture help = shot(920), shut = shot(960);
+    EXPECT_GT(count(help, 60, 60, 420, 64, white), 300);
+    EXPECT_GT(count(help, 80, 76, 200, 92, white), 40) << "the pad's team line";
+    EXPECT_LT(count(shut, 60, 60, 420, 64, white), 20);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

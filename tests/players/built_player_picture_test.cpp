@@ -2,6 +2,8 @@
 // composed kit, name and number, drawn alone at level 0 from behind: the back
 // of the shirt shows the kit's colour, and the name's and number's colours sit
 // on it. Beside the players the scene holds the objects that depend on them.
+// A player's head seen from the front: his skin, at the alpha his player model
+// gives it, lies over the head's own picture.
 #include "support/program_rig.h"
 #include "../gfx3d/model_test_support.h"
 
@@ -21,6 +23,7 @@
 #include "players/shirt_text.h"
 #include "stadium/scene_kinds.h"
 #include "players/kit_scene_kinds.h"
+#include "players/model_data_cache.h"
 #include "football/match_team_data.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +99,16 @@ struct Seen {
     f32 background = 0;
 };
 Seen gSeen;
+
+// The head check: the skin palette's alpha, and the head drawn whole, without
+// its skin and with its skin alone, summed over the skin's pixels.
+struct Head {
+    bool built = false;
+    u32 alpha = 0;
+    u32 pixels = 0;
+    f64 full = 0, without = 0, skin = 0;
+};
+Head gHead;
 
 const ScePspFMatrix4* torsoJoint(const ModelInstance* in) {
     const MdiPartSlot* s = in->drawnPart.get();
@@ -202,16 +215,84 @@ void look() {
     gSeen.background = drawn(2, 2).r + drawn(2, 2).g + drawn(2, 2).b;
 }
 
+// One frame of the enabled instances.
+std::vector<Rgb> picture() {
+    gfxListResetFrame();
+    const DisplayListBuffer& b = gfxListBuffer();
+    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
+    gfxClearScreen(0);
+    gfxFrameStartTask();
+    mdiLayer0Task();
+    mdiDrawTask();
+    std::vector<Rgb> out;
+    for (int y = 0; y < 272; ++y)
+        for (int x = 0; x < 480; ++x) out.push_back(drawn(x, y));
+    return out;
+}
+
+// A point of the head, in the space of the body's head joint.
+void headPoint(const ModelInstance* in, f32 x, f32 y, f32 z, f32 out[3]) {
+    const f32* j = mdlWorkMatrices(in->drawnPart.get()->work.get())[16].m;
+    f32 m[3];
+    for (int c = 0; c < 3; ++c) m[c] = x * j[c] + y * j[4 + c] + z * j[8 + c] + j[12 + c];
+    const Mat4& w = in->world;
+    for (int c = 0; c < 3; ++c) out[c] = m[0] * w.m[0][c] + m[1] * w.m[1][c] + m[2] * w.m[2][c] + w.m[3][c];
+}
+
+void lookAtHead() {
+    CharacterRecord* c = nullptr;
+    for (u32 a = 1; a < 23 && !c; ++a) {
+        CharacterRecord* t = chrByIndex(a);
+        const ModelInstance* in = t ? t->instance.get() : nullptr;
+        if (in && in->drawnPart.get() && chrModelDataRef(t->index) && chrModelDataByte(t) == 0x1e) c = t;
+    }
+    if (!c) return;
+    ModelInstance* in = c->instance.get();
+    c->view[2] = camGetPitchRatio() + 1e-4f;
+    chrSelectLevel(c);
+    for (int l = 0; l < 4; ++l)
+        for (ModelInstance* i = mdiLayerHead(l); i; i = i->next.get()) i->enabled = i == in ? 1 : 0;
+    mdiPoseTask();
+    if (!torsoJoint(in)) return;
+    TexImage* skinPalette = txmFind(9150 + c->index);
+    TexImage* headPalette = txmFind(1450 + chrModelDataRef(c->index)->slot);
+    if (!skinPalette || !headPalette) return;
+    gHead.alpha = txmClutEntry(skinPalette, 1)[3];
+    f32 eye[3], target[3];
+    headPoint(in, 0, -5, 0, target);
+    headPoint(in, 0, -5, 40, eye);
+    lookAt(eye, target);
+    // whole; the skin made clear (the head alone); the head's picture black (the skin alone)
+    const std::vector<Rgb> full = picture();
+    std::vector<u8> kept(96);
+    for (int i = 0; i < 96; ++i) kept[size_t(i)] = txmClutEntry(skinPalette, i)[3], txmClutEntry(skinPalette, i)[3] = 0;
+    const std::vector<Rgb> without = picture();
+    for (int i = 0; i < 96; ++i) txmClutEntry(skinPalette, i)[3] = kept[size_t(i)];
+    for (int i = 0; i < 256; ++i) std::memset(txmClutEntry(headPalette, i), 0, 3);
+    const std::vector<Rgb> skin = picture();
+    for (size_t i = 0; i < full.size(); ++i) {
+        // the head's pixels: those its picture's colour changes
+        const f32 a = full[i].r + full[i].g + full[i].b, k = skin[i].r + skin[i].g + skin[i].b;
+        if (a == k) continue;
+        ++gHead.pixels;
+        gHead.full += full[i].r + full[i].g + full[i].b;
+        gHead.without += without[i].r + without[i].g + without[i].b;
+        gHead.skin += skin[i].r + skin[i].g + skin[i].b;
+    }
+    gHead.built = true;
+}
+
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
-    if (frame == kLookFrame) look();
+    if (frame == kLookFrame) look(), lookAtHead();
 }
 
 TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
+    gHead = {};
     EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
     ASSERT_TRUE(gSeen.built) << "no outfield player with a composed kit and a number";
     EXPECT_EQ(gSeen.level, 0);
@@ -233,6 +314,16 @@ TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     EXPECT_LT(mixDistance(gSeen.shirtAt, gSeen.shirt) + 0.2f, mixDistance(gSeen.shirtAt, gSeen.number));
     EXPECT_GT(gSeen.numberPixels, 200u);
     EXPECT_GT(gSeen.namePixels, 100u);
+
+    // The skin over the head: 0x1e of alpha, so the head's own picture keeps
+    // (255 - 0x1e) / 255 of its light and the skin adds the rest.
+    ASSERT_TRUE(gHead.built) << "no player whose model gives his skin 0x1e of alpha";
+    EXPECT_EQ(gHead.alpha, 0x1eu);
+    EXPECT_GT(gHead.pixels, 400u);
+    ASSERT_GT(gHead.without, 0.0);
+    EXPECT_GT(gHead.skin, 0.0);
+    EXPECT_NEAR((gHead.full - gHead.skin) / gHead.without, (255.0 - 0x1e) / 255.0, 0.04)
+        << gHead.full << " " << gHead.without << " " << gHead.skin << " " << gHead.pixels;
 }
 
 }  // namespace

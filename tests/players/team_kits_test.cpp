@@ -79,6 +79,51 @@ TEST_F(TeamKits, EachSideIsUpToDateByItsOwnTextures) {
     EXPECT_EQ(unxBuildMatchKits(), 1);
 }
 
+// Custom emblems of both kinds: the half-size copy drawn at the entry's place
+// with the emblem's palette at 128, 16 entries for a 16-colour emblem and 128
+// for a 256-colour one; the second entry takes its y from its x byte; no
+// temporary texture outlives the build.
+TEST_F(TeamKits, CustomEmblemsLandAtTheirPlacesWithTheirPaletteRanges) {
+    struct Case {
+        s32 id;
+        u8 kind, index;   // the emblem's index everywhere
+        int entry, count;
+    } cases[] = {{384, 1, 5, 0, 16}, {360, 2, 100, 0, 128}, {444, 2, 7, 1, 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        std::vector<u8> pixels(4096, c.kind == 1 ? u8(c.index * 0x11) : c.index), palette(1024, 0);
+        for (int i = 0; i < 256; ++i) palette[size_t(4 * i)] = u8(i), palette[size_t(4 * i + 3)] = 255;
+        KitLayerSource e = src;
+        for (auto& l : e.links) l[2] = 0;
+        e.part2[c.entry][0] = 40, e.part2[c.entry][1] = 10, e.part2[c.entry][2] = 1;
+        e.emblemId[c.entry] = c.id;
+        e.emblemKind[c.entry] = c.kind;
+        e.emblemPixels[c.entry] = pixels.data();
+        e.emblemPalette[c.entry] = palette.data();
+        unxBuildTeamKitFrom(&e, 0, 0, 0);
+        const int y = c.entry == 0 ? 10 : 40;
+        EXPECT_EQ(pixel(kTeamKitSheet, 40, y), 128 + c.index);
+        EXPECT_EQ(pixel(kTeamKitSheet, 71, y + 31), 128 + c.index);   // 64 x 64 at half size
+        EXPECT_EQ(pixel(kTeamKitSheet, 72, y), 0);
+        EXPECT_EQ(pixel(kTeamKitSheet, 39, y), 0);
+        EXPECT_EQ(clutEntry(kTeamKitSheet, 128 + c.count - 1) & 0xFF, u32(c.count - 1));   // white keeps it
+        if (c.count < 128) {
+            EXPECT_EQ(clutEntry(kTeamKitSheet, 128 + c.count), 0u);
+        }
+        EXPECT_EQ(unxMatchKitLayers()->emblemKind[c.entry], c.kind);
+        for (u32 id : {kKitEmblemTex, kKitEmblemTex + 1, kKitEmblemScratch}) EXPECT_EQ(txmFind(id), nullptr) << id;
+        unxReleaseTeamKits(0);
+    }
+    // an entry that is off, or a custom emblem without its pixels, adds nothing
+    KitLayerSource off = src;
+    for (auto& l : off.links) l[2] = 0;
+    off.emblemId[0] = 384, off.emblemKind[0] = 1;
+    off.part2[0][2] = 1;
+    unxBuildTeamKitFrom(&off, 0, 0, 0);
+    EXPECT_EQ(unxMatchKitLayers()->emblemKind[0], 0);
+    EXPECT_EQ(clutEntry(kTeamKitSheet, 128), 0u);
+}
+
 TEST(TeamKitFonts, OnlyTheKitFontsAreKept) {
     for (int f : {10, 11, 12, 15, 16, 21, 22, 26, 31}) EXPECT_EQ(unxKitFont(f), f);
     for (int f : {0, 13, 14, 25, 32}) EXPECT_EQ(unxKitFont(f), 27);

@@ -27,11 +27,15 @@ Seen gSeen;
 
 bool bright(u16 p) { return (p & 0x1f) > 20 && (p >> 5 & 0x1f) > 20 && (p >> 10 & 0x1f) > 20; }
 
-void hook(u32 frame) {
-    u32 buttons = 0;
+// The menu's Training row: the downs to it and its CROSS.
+u32 toTraining(u32 frame) {
     for (u32 i = 0; i < kTrainingRow; ++i)
-        if (frame == kFirstDown + 10 * i) buttons = PSP_CTRL_DOWN;
-    if (frame == kCross) buttons = PSP_CTRL_CROSS;
+        if (frame == kFirstDown + 10 * i) return PSP_CTRL_DOWN;
+    return frame == kCross ? u32(PSP_CTRL_CROSS) : 0u;
+}
+
+void hook(u32 frame) {
+    u32 buttons = toTraining(frame);
     if (frame == kTriangle) buttons = PSP_CTRL_TRIANGLE;
     ctrl::setInput(buttons, 128, 128);
     if (frame == kShot) {
@@ -82,6 +86,50 @@ TEST(TrainingRun, TheMenusTrainingRowRunsFreeTrainingAndComesBack) {
     EXPECT_EQ(gSeen.brightElsewhere, 0);
     EXPECT_EQ(gSeen.modeAfter, FLOW_MAIN_MENU);
     EXPECT_EQ(gSeen.gameModeAfter, GAME_MODE_TRAINING);
+    logClearCaptured();
+}
+
+// SELECT on the free-training screen: the hub runs the side select's runner
+// (its backdrop and the training help line), the screen's CROSS on "finished"
+// leaves it, the engine takes the users again and training goes on.
+u32 gSelect = 0, gDone = 0, gEnd = 0;
+int gPlum = 0, gModeInSelect = -1;
+bool plum(u16 p) { return (p & 0x1f) >= 9 && (p >> 10 & 0x1f) >= 12 && (p >> 5 & 0x1f) < 9; }
+
+void selectHook(u32 frame) {
+    u32 buttons = toTraining(frame);
+    if (frame == gSelect) buttons = PSP_CTRL_SELECT;
+    if (frame == gDone) buttons = PSP_CTRL_CROSS;
+    if (frame == gEnd) buttons = PSP_CTRL_TRIANGLE;
+    ctrl::setInput(buttons, 128, 128);
+    if (frame == gDone - 10) {
+        gModeInSelect = flowGetMode(0);
+        for (int y = 100; y < 200; ++y)
+            for (int x = 0; x < 28; ++x) gPlum += plum(rig::shownPixel(x, y)) ? 1 : 0;
+    }
+}
+
+TEST(TrainingRun, SelectRunsTheSideSelectInTrainingAndComesBack) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSelect = kShot, gDone = kShot + 100, gEnd = kShot + 300;
+    gPlum = 0, gModeInSelect = -1;
+    logClearCaptured();
+    logCapture(true);
+    EXPECT_EQ(rig::runProgram(disc, gEnd + 60, selectHook), 0);
+    logCapture(false);
+    const std::vector<std::string> log = logCaptured();
+    size_t at = lineOf(log, "training: side select asked");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* line : {"setup: training hub step 5", "setup: side select runner, texture slot 326",
+                             "game: users refreshed after the side select", "setup: side select runner done",
+                             "setup: training hub step 2", "training: the free-training screen is up",
+                             "setup: training over: flow mode 4, game mode 5"}) {
+        at = lineOf(log, line, at);
+        ASSERT_NE(at, std::string::npos) << line;
+    }
+    EXPECT_EQ(gModeInSelect, FLOW_SETUP_SUB);
+    EXPECT_GT(gPlum, 1000) << "the side select's backdrop";
     logClearCaptured();
 }
 

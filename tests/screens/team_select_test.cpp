@@ -235,3 +235,82 @@ TEST_F(TeamSelect, CallerIndicesAreChecked) {
 }
 
 }  // namespace
+
+#include "gfx2d/sprite.h"
+#include "gfx2d/texture_handle.h"
+#include "gfx3d/texture_manager.h"
+#include "gfx2d/texture_names.h"
+#include "gfx2d_samples.h"
+#include "menu/menu_rig.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
+
+namespace {
+
+// The category icons come from the menu's texture file as the screen shows
+// them: one per category cell on the category pane, the current category's
+// beside the title on the team pane; the screen gives back what it made.
+struct TeamSelectIcons : mnrig::MenuTest {
+    void SetUp() override {
+        MenuTest::SetUp();
+        txmInit();
+        txhAddNameList(txhBuiltinNameList());
+        txhInitNames(256);
+        ASSERT_TRUE(startWindowTexts());
+        startPadEvents();
+        gwbSetGameMode(GAME_MODE_EXHIBITION);
+        mmsSetSpecialFlagA(0);
+        mmsSetSpecialFlagB(0);
+        Mn_Ts_SetEmptyKind(0);
+        const auto bytes = g2dw::sampleMenuTextureFile();
+        FileLoadResult r{};
+        void* block = memAlloc(1, u32(bytes.size()));
+        std::memcpy(block, bytes.data(), bytes.size());
+        r.fileId = kTsIconFile;
+        r.data = mem::addrOf(block);
+        r.size = u32(bytes.size());
+        const u32 heap = 1;
+        std::memcpy(r.callerData, &heap, 4);
+        txhFileOnLoadedKeep(&r);
+        ASSERT_NE(txhFileFind(kTsIconFile), nullptr);
+    }
+    void TearDown() override {
+        txhFileUnload(kTsIconFile);
+        gwbSetGameMode(0);
+        txmShutdown();
+        MenuTest::TearDown();
+    }
+};
+
+TEST_F(TeamSelectIcons, CategoriesShowTheirIconsAndTheScreenGivesThemBack) {
+    const f32 rect[3] = {0, 0, 500};
+    MnTsWork* w = Mn_Ts_Init(2, 0, rect);
+    ASSERT_NE(w, nullptr);
+    Mn_Ts_FillCategories(w, 1, 0, 1);   // nationals 0-4 and clubs 5-12: the category pane
+    ASSERT_EQ(w->pane, 0);
+    ASSERT_EQ(txhFind(0x4EDE), nullptr) << "made only when shown";
+    Mn_Ts_Main(w);
+    struct { int category; u32 icon; } cases[] = {{0, 0x4EDE}, {2, 0x4EDA}, {4, 0x4EDC}, {5, 0x4EDF}, {12, 0x4EE7}};
+    for (auto c : cases) {
+        const Sprite* s = Mn_Ts_IconSprite(w, c.category);
+        ASSERT_NE(s, nullptr) << c.category;
+        EXPECT_EQ(s->visible, 1) << c.category;
+        EXPECT_EQ(s->texture, txhFind(c.icon)) << c.category;
+        EXPECT_NE(s->texture, nullptr) << c.category;
+    }
+    EXPECT_EQ(Mn_Ts_IconSprite(w, 13)->visible, 0) << "an empty category has none";
+    EXPECT_EQ(Mn_Ts_IconSprite(w, kTsCategories)->visible, 0) << "no title icon on the category pane";
+    // The team pane: the cells' icons go, the title's shows category 6's.
+    ASSERT_EQ(Mn_Ts_SetCursor(w, 6, 0), 1);
+    ASSERT_EQ(Mn_Ts_SetSideSel(w, 1), 1);
+    Mn_Ts_Main(w);
+    EXPECT_EQ(Mn_Ts_IconSprite(w, 0)->visible, 0);
+    EXPECT_EQ(Mn_Ts_IconSprite(w, kTsCategories)->visible, 1);
+    EXPECT_EQ(Mn_Ts_IconSprite(w, kTsCategories)->texture, txhFind(0x4EE0));
+    Mn_Ts_Delete(w);
+    EXPECT_EQ(txhFind(0x4EDE), nullptr);
+    EXPECT_EQ(txhFind(0x4EE0), nullptr);
+    EXPECT_NE(txhFileFind(kTsIconFile), nullptr) << "the file stays the menu's";
+}
+
+}  // namespace

@@ -125,3 +125,31 @@ TEST_F(Training, RandomOptionsRaiseExactlyTheirFlags) {
 }
 
 }  // namespace
+
+#include "football/lineups.h"
+#include "football/match_team_data.h"
+#include "football/teams.h"
+
+namespace {
+
+// Free training with the user's own team on side 0 takes both teams'
+// formation records; with any other team the tactics stand as loaded.
+TEST_F(Training, UserTeamTrainsWithItsFormationRecords) {
+    u8* own = dbTeamFormationRecord(kUserTeamA);
+    ASSERT_NE(own, nullptr);
+    mtdBuildFormationRecord(own, 68);   // the team it was built from, under its own id
+    own[0] = u8(kUserTeamA & 0xff);
+    own[1] = u8(kUserTeamA >> 8);
+    static constexpr u8 kSettings[4] = {3, 1, 4, 1};
+    std::memcpy(own + 6 + kLupSettings, kSettings, 4);
+    mstSubModePushEntry(mstSubModeStack(), kSubModeFreeTraining, 0);
+    for (TeamId first : {TeamId(68), kUserTeamA}) {
+        mstSetup()->teamId[0] = first;
+        mstSetup()->teamId[1] = 68;
+        mstFreeTrainingSidesSetUp();
+        const bool taken = std::memcmp(mtdSideTactics(0)->tactics + 12, kSettings, 4) == 0;
+        EXPECT_EQ(taken, first == kUserTeamA) << first;
+    }
+}
+
+}  // namespace

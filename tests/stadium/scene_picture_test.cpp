@@ -3,9 +3,11 @@
 // settling back.
 #include "stadium_rig.h"
 
+#include "console/ge/ge_state.h"
 #include "gfx3d/render_state.h"
 #include "overlays/game/game_net.h"
 #include "stadium/goal_net.h"
+#include "stadium/scene_effects.h"
 #include "stadium/scene_objects.h"
 #include "stadium/stadium_scene.h"
 
@@ -101,6 +103,32 @@ TEST_F(ScenePicture, AShotBulgesTheNetsInsideTheGoalsAndTheySettleBack) {
     for (int y = 0; y < 272; ++y)
         for (int x = 0; x < 480; ++x) differ += back.at(x, y) != still.at(x, y);
     EXPECT_LT(differ, changed / 4 + 3);
+}
+
+// The eight-lane fill and the four-lane one give the same goal view, bit for bit, with the match-time
+// effects on and the net moving: sky, ground, stands, boards and nets each take their own row forms.
+TEST_F(ScenePicture, TheGoalViewIsTheSameOnTheFourLaneFill) {
+    if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    const f32 eye[3] = {9000, -2500, -3500}, target[3] = {13600, -300, 0};
+    texw::Picture views[2];
+    for (int narrow = 0; narrow < 2; ++narrow) {
+        ge::limitToSse2(narrow != 0);
+        ASSERT_TRUE(startSample());
+        stfxStartMatchEffects();
+        stfxEnableCrowdAndFlashes();
+        scnr::setCamera(eye, target);
+        for (int i = 0; i < 3; ++i) {
+            gmoQueueNetShot(13800, -320, f32(i - 1) * 150);
+            views[narrow] = shot();
+        }
+        scnr::setCamera(nullptr, nullptr);
+        scnr::stop();
+    }
+    ge::limitToSse2(false);
+    int differ = 0;
+    for (int y = 0; y < 272; ++y)
+        for (int x = 0; x < 480; ++x) differ += views[0].at(x, y) != views[1].at(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

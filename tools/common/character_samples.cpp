@@ -262,10 +262,17 @@ std::vector<u8> headFile(u32 key, bool textures) {
     Model m = skeletal();
     // the head is drawn at the body's head joint: its own joints stand at the origin
     for (mdlw::Joint& j : m.joints) j.matrix = mdlw::translate(0, 0, 0);
-    Mesh head = rigid(16, 0, 0);
+    // With its pictures the head wears its own (texture 114), and over it the
+    // skin (113), whose palette's alpha lets the picture show through.
+    Mesh head = rigid(16, textures ? 14 : 0, 0);
     head.box(0, -5, 0, 4.5f, 5.5f, 4.5f);
-    colourAll(head, 0xFF000000u | (mix(key) & 0x00FFFFFFu));
+    colourAll(head, textures ? 0xFFFFFFFFu : 0xFF000000u | (mix(key) & 0x00FFFFFFu));
     m.meshes.push_back(head);
+    if (textures) {
+        Mesh skin = head;
+        skin.slot = 13;
+        m.meshes.push_back(skin);
+    }
     Mesh neck = rigid(11, 1, 0);
     for (const auto& b : bend) neck.vertices.push_back(vtx(b[0] / 16.0f, b[1] / 16.0f, b[2] / 16.0f, 0xFF808080u));
     // The bend's positions are another model's raw values, far outside this small

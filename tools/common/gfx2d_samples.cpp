@@ -26,6 +26,28 @@ std::vector<u8> record(u32 id, int kind, int w, int h, u32 (*at)(int, int)) {
     return texw::recordBytes(r);
 }
 
+// A team select category icon: a disc with a light rim, in one colour per icon
+// (14 hues round the wheel), and a band across it for the club categories.
+std::vector<u8> categoryIcon(u32 id) {
+    const int i = int(id - kSampleFirstCategoryIcon);
+    static constexpr u32 kHue[7][3] = {{220, 60, 50}, {240, 170, 40}, {200, 220, 60}, {60, 190, 90},
+                                       {50, 190, 200}, {60, 110, 230}, {170, 80, 220}};
+    const u32* c = kHue[i % 7];
+    texw::Picture p;
+    p.w = p.h = 16;
+    p.rgba.resize(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15, d = dx * dx + dy * dy;
+            const bool band = i >= 5 && y >= 6 && y <= 9;
+            const u32 v = d > 225 ? rgba(0, 0, 0, 0) : d > 144 || band ? rgba(250, 250, 240) : rgba(c[0], c[1], c[2]);
+            p.set(x, y, v);
+        }
+    texw::Record r;
+    texw::fromPicture(p, texw::k5551, id, 0, &r);
+    return texw::recordBytes(r);
+}
+
 // Boxes of the menu parts texture: a grid of framed cells in a few shades.
 // The frame widgets' looks: corner images of the three frame styles (a light
 // rim round a translucent fill; the inner column, row and texel stretch into
@@ -139,6 +161,13 @@ u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
 // The set-up screens' transition: diagonal bands in deep green.
 u32 setupCover(int x, int y) { return ((x + y) / 32) % 2 ? rgba(20, 90, 50) : rgba(30, 120, 70); }
 u32 keyCard(int x, int y) { return rgba(u32(60 + x), u32(60 + y), 120); }
+// The side select's backdrop, a check in one hue per variant: plum for the
+// normal screen, rust for the first presentation, slate for a lobby match.
+template <u32 R, u32 G, u32 B>
+u32 sideBack(int x, int y) {
+    const bool light = ((x / 8) + (y / 8)) % 2 != 0;
+    return light ? rgba(R + 30, G + 15, B + 30) : rgba(R, G, B);
+}
 
 std::vector<u8> palette(u32 base, int shift) {
     std::vector<u8> p(1024);
@@ -214,13 +243,16 @@ ImagePicture emblem(int which, int size, bool withPalette) {
 }  // namespace
 
 std::vector<u8> sampleMenuTextureFile() {
-    return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)},
+    std::vector<TexFileMember> textures = {{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)},
                         {record(20003, texw::k8888, 128, 32, logo), txhBuiltinName(20003)},
                         {record(20048, texw::k8888, 128, 128, posGlyph), txhBuiltinName(20048)},
                         {record(20049, texw::kT4, 32, 32, icon), txhBuiltinName(20049)},
                         {record(20053, texw::k8888, 32, 32, spinner), txhBuiltinName(20053)},
                         {record(20006, texw::kT4, 64, 64, icon), txhBuiltinName(20006)},
-                        {record(20594, texw::k5551, 512, 256, setupCover), txhBuiltinName(20594)}});
+                        {record(20594, texw::k5551, 512, 256, setupCover), txhBuiltinName(20594)}};
+    for (u32 id = kSampleFirstCategoryIcon; id < kSampleFirstCategoryIcon + 14; ++id)
+        textures.push_back({categoryIcon(id), txhBuiltinName(id)});
+    return textureFile(textures);
 }
 
 // The pause's own copy of the menu parts: the frames of its windows while the
@@ -252,6 +284,33 @@ u32 panelAtlas(int x, int y) {
     return rgba(0, 0, 0, 0);
 }
 }  // namespace
+
+std::vector<u8> sampleSideSelectTextureFile(int variant) {
+    using Fn = u32 (*)(int, int);
+    static constexpr Fn kLook[3] = {sideBack<80, 30, 110>, sideBack<120, 50, 20>, sideBack<40, 70, 90>};
+    const int v = variant >= 0 && variant < 3 ? variant : 0;
+    return textureFile({{record(kSampleSideBackTexId + u32(v), texw::k5551, 64, 64, kLook[v]), "csel_back"}});
+}
+
+namespace {
+// The formation screen's board: a half pitch in green bands with white lines
+// over texels 0-127 x 0-95, and the players' mark (a yellow disc with a dark
+// rim) at 0-15 x 112-127.
+u32 formationBoard(int x, int y) {
+    if (y >= 112 && x < 16) {
+        const int dx = 2 * x - 15, dy = 2 * (y - 112) - 15, d = dx * dx + dy * dy;
+        return d > 225 ? rgba(0, 0, 0, 0) : d > 150 ? rgba(30, 30, 30) : rgba(250, 210, 40);
+    }
+    if (y >= 96) return rgba(0, 0, 0, 0);
+    const bool line = x < 2 || x > 125 || y < 2 || y > 93 || (x < 22 && (y == 24 || y == 71)) || (x == 22 && y > 24 && y < 71);
+    if (line) return rgba(240, 240, 240);
+    return (x / 16) % 2 ? rgba(40, 130, 60) : rgba(50, 150, 70);
+}
+}  // namespace
+
+std::vector<u8> sampleFormationTextureFile() {
+    return textureFile({{record(kSampleFormationBoardTexId, texw::k5551, 128, 128, formationBoard), "fmo_board"}});
+}
 
 std::vector<u8> samplePlateTextureFile() {
     return textureFile({{record(20225, texw::k8888, 128, 128, panelAtlas), "ldp_plates"},

@@ -15,11 +15,21 @@ inline constexpr u32 kSampleTitleTexId = 21010;
 inline constexpr u32 kSampleImageSet1 = 0x10243;      // 32 x 32 pictures, a palette each
 inline constexpr u32 kSampleImageSet2 = 0x10247;      // 64 x 64 pictures, shared palettes, frames
 
+// The menu's texture file also holds the team select's 14 category icons.
+inline constexpr u32 kSampleFirstCategoryIcon = 0x4EDA;
 std::vector<u8> sampleMenuTextureFile();
 std::vector<u8> sampleTitleTextureFile();
 // The options screens' language texture file (slot 146): the key screen's card.
 inline constexpr u32 kSampleOptionsTexId = 0xDD00;
 std::vector<u8> sampleOptionsTextureFile();
+// The side select's backdrop "csel_back" (texture 0x2EF00 + variant), in the
+// language texture files of slots 326 (variant 0), 325 (1) and 328 (2).
+inline constexpr u32 kSampleSideBackTexId = 0x2EF00;
+std::vector<u8> sampleSideSelectTextureFile(int variant);
+// The formation screen's board "fmo_board" (texture 0x2EF03), language texture slot 79.
+inline constexpr u32 kSampleFormationBoardTexId = 0x2EF03;
+inline constexpr u32 kSampleFormationTexIndex = 0x82;   // category 3, every sample language
+std::vector<u8> sampleFormationTextureFile();
 // The loading panels' plate and marker atlas (textures 20225-20227: the
 // plate at 32,68 96 x 26, the markers of the four lines at 2,18/33/48/63 12 x 12).
 std::vector<u8> samplePlateTextureFile();

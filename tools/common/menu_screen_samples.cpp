@@ -105,10 +105,12 @@ std::string keyScreenLayoutText() {
 // the side columns i + 2, i + 10, i + 18 and i + 26, the level places
 // 50 + i and 58 + i, the flag places 66 + i and 74 + i, the mode places
 // 34 + 2i and 35 + 2i); animation 1 a pad mark, frame 0 the left look and
-// frame 1 the right one.
+// frame 1 the right one. Behind the card lies the backdrop "csel_back".
 std::string sideSelectLayoutText() {
-    std::string t = "layout\ntexture mn_parts\n";
-    t += std::string("scene 0 0 320\nquad 0 -210 -104 420 200 ") + kCard + "\n";
+    std::string t = "layout\ntexture mn_parts\ntexture csel_back\n";
+    // The backdrop comes from the runner's language texture file, the card over it.
+    t += "scene 0 0 320\nquad 1 -240 -136 480 272 0 0 4096 4096\n";
+    t += std::string("quad 0 -210 -104 420 200 ") + kCard + "\n";
     auto rowY = [](int pad) { return -84 + 22 * pad; };
     for (int n = 0; n < 82; ++n) {
         int x = 0, y = 0;
@@ -143,6 +145,14 @@ std::string teamSelectLayoutText() {
     t += "anchor 3 -200 72 400 18\n";
     t += "anim 0 0:1\nend\n";
     return t;
+}
+
+// The formation screen (0x1026F): animation 0 the board, a half pitch of
+// 208 x 128 round the origin (the goal line on the left); animation 1 a
+// player's mark, 10 x 10 round the origin.
+std::string formationLayoutText() {
+    return std::string("layout\ntexture fmo_board\n") + "scene 0 0 200\nquad 0 -104 -64 208 128 0 0 4096 3072\n" +
+           "scene 0 0 190\nquad 0 -5 -5 10 10 0 3584 512 4096\n" + "anim 0 0:1\nanim 0 1:1\nend\n";
 }
 
 std::vector<u8> menuScreenLayoutGroup() {

@@ -4,6 +4,7 @@
 #include "gfx3d/display_core.h"
 #include "gfx3d/display_frame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +14,14 @@ namespace fs = std::filesystem;
 namespace picf {
 
 void startFrame(u32 colour) {
-    gfxListResetFrame();
+    // The buffer is clear past what the last frame's lists used, unless it moved or a list was left open.
+    static u32 clearBase = 0, clearSize = 0;
     const DisplayListBuffer& b = gfxListBuffer();
-    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
+    const u32 dirty = b.base == clearBase && b.size == clearSize && b.openState == 0 ? std::min(b.used, b.size) : b.size;
+    gfxListResetFrame();
+    std::memset(mem::ptr<void>(b.frameStart), 0, dirty);
+    clearBase = b.base;
+    clearSize = b.size;
     gfxClearScreen(colour);
     gfxFrameStartTask();
 }

@@ -2,6 +2,7 @@
 // player-name alias file. Every name is invented.
 #include "database_writer.h"
 #include "disc.h"
+#include "kit_decoration_samples.h"
 #include "kit_sheet_samples.h"
 #include "football/formations.h"
 #include "sample_players.h"
@@ -155,6 +156,7 @@ void addDatabase(mkdisc::Disc& disc) {
             const char* name = dboSampleTeamName(t, 0);
             img.setClubRecord(t, name ? name : "Club " + std::to_string(t), sn, t % 144, u8(t % 16), u8(t % 24));
         }
+        kitdeco::fill(img.kitRecord(t, 0), t);
     }
     std::vector<dbw::Alias> aliases;
     for (const SampleSide& s : kSides) {

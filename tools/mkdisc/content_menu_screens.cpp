@@ -2,7 +2,7 @@
 // jukebox line and the replay panel layouts; the options screens' layouts,
 // their layout group, message files (slots 20 and 27) and language texture
 // file (slot 146) in every language's text archive; the side and team selects'
-// layouts.
+// layouts and the side select's texture files (slots 325, 326 and 328).
 #include "disc.h"
 #include "font_writer.h"
 #include "gfx2d_samples.h"
@@ -56,6 +56,12 @@ std::vector<u8> messages(const std::string& source) {
 constexpr u32 kOptionsMsgIndex = 0x14;                 // slot 20
 constexpr u32 kSidesMsgIndex = 0x1b;                   // slot 27
 u32 optionsTexIndex(int language) { return language == 4 || language == 10 ? 0xC7 : 0xC5; }   // slot 146
+// The side select's three texture files: slots 326, 325 and 328 (variants 0-2).
+u32 sideTexIndex(int language, int variant) {
+    const bool spanish = language == 4 || language == 10;
+    static constexpr u32 kIndex[2][3] = {{0x179, 0x178, 0x17B}, {0x17B, 0x178, 0x17A}};
+    return kIndex[spanish ? 1 : 0][variant];
+}
 
 void addMenuScreens(mkdisc::Disc& disc) {
     auto layout = [&](u32 id, const std::string& text, const char* name) {
@@ -77,6 +83,8 @@ void addMenuScreens(mkdisc::Disc& disc) {
         disc.add(a, kOptionsMsgIndex, messages(kOptionsSource), "msgoptions.bin");
         disc.add(a, kSidesMsgIndex, messages(kSidesSource), "msgsides.bin");
         disc.add(a, optionsTexIndex(language), packw::packZlib(g2dw::sampleOptionsTextureFile()), "texoptions.bin");
+        for (int v = 0; v < 3; ++v)
+            disc.add(a, sideTexIndex(language, v), packw::packZlib(g2dw::sampleSideSelectTextureFile(v)), "texsides.bin");
     }
 }
 

@@ -205,7 +205,8 @@ RowSpan g_spans[1024];
 // else batched. The road is set up apart, so that the everyday triangle keeps its registers.
 __attribute__((noinline)) void smallRowsInPlace(const RasterCtx& c, bool linear, const s32* vx, const s32* vy, int minX, int maxX,
                                                 int minY, int maxY, const RVert* const* v, FragPlanes& fp) {
-    const RowRoad road{pickRow(linear, c.blend, c.dither), WriteState(c)};
+    const WriteState ws(c);
+    const RowRoad road{pickRow(linear, c.blend, c.dither, ws, fp.smooth), ws};
     batchSmallRowsAvx2(vx, vy, minX, maxX, minY, maxY, v, fp, &road);
 }
 inline void smallRows(const RasterCtx& c, bool linear, bool one, const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
@@ -277,9 +278,60 @@ struct Step { s64 q, r, d, sq, sr, c, sc; int kind; };   // kind: 0 horizontal, 
 }
 
 #if defined(QAL_GE_AVX2)
-// The covered runs of rows [lo, hi] of a large triangle, as the row loop of rasterTriangle finds them, with the
-// edges in registers.
+// The covered runs of rows [lo, hi] as the row loop of rasterTriangle finds them, with NL left and NR right
+// bounds in registers (the order in which an edge narrows a row does not matter).
+template <int NL, int NR>
+int boundSpans(const Step* ls, const Step* rs, int lo, int hi, s64 minX, s64 maxX, RowSpan* out) {
+    Step l[NL], r[NR];
+    for (int i = 0; i < NL; ++i) l[i] = ls[i];
+    for (int i = 0; i < NR; ++i) r[i] = rs[i];
+    auto step = [](Step& t) {
+        t.q += t.sq;
+        t.r += t.sr;
+        if (t.r >= t.d) { t.r -= t.d; ++t.q; }
+    };
+    RowSpan* o = out;
+    for (int y = lo; y <= hi; ++y) {
+        s64 xl = minX, xr = maxX;
+        for (Step& t : l) xl = std::max(xl, -t.q), step(t);
+        for (Step& t : r) xr = std::min(xr, t.q), step(t);
+        if (xl <= xr) *o++ = {y, int(xl), int(xr - xl + 1)};
+    }
+    return int(o - out);
+}
+
+// The covered runs of rows [lo, hi] of a large triangle. A horizontal edge holds a whole range of rows
+// (its value grows or falls by the same step each row), so it narrows the rows once; the bounds of the
+// rows it skips at the top are stepped past them.
 __attribute__((noinline)) int largeSpans(const Step* st, int lo, int hi, s64 minX, s64 maxX, RowSpan* out) {
+    Step ls[3], rs[3];
+    int nl = 0, nr = 0, first = lo;
+    for (int k = 0; k < 3; ++k) {
+        const Step& t = st[k];
+        if (t.kind > 0) rs[nr++] = t;
+        else if (t.kind < 0) ls[nl++] = t;
+        else if (t.sc > 0) {   // rows from the first where c + sc (y - lo) >= 0
+            if (t.c < 0) first = int(std::max<s64>(first, lo + (-t.c + t.sc - 1) / t.sc));
+        } else if (t.sc < 0) {   // rows up to the last where it holds
+            hi = t.c < 0 ? lo - 1 : int(std::min<s64>(hi, lo + t.c / -t.sc));
+        } else if (t.c < 0) {
+            return 0;
+        }
+    }
+    if (first > hi) return 0;
+    if (first > lo) {
+        const s64 k = first - lo;
+        for (int i = 0; i < nl + nr; ++i) {
+            Step& t = i < nl ? ls[i] : rs[i - nl];
+            const s64 rr = t.r + t.sr * k;   // 0 <= r, sr < d
+            t.q += t.sq * k + rr / t.d;
+            t.r = rr % t.d;
+        }
+    }
+    if (nl == 1 && nr == 1) return boundSpans<1, 1>(ls, rs, first, hi, minX, maxX, out);
+    if (nl == 1 && nr == 2) return boundSpans<1, 2>(ls, rs, first, hi, minX, maxX, out);
+    if (nl == 2 && nr == 1) return boundSpans<2, 1>(ls, rs, first, hi, minX, maxX, out);
+    // not a triangle with area: each edge as the row loop has it
     Step a = st[0], b = st[1], c = st[2];
     int n = 0;
     for (int y = lo; y <= hi; ++y) {
@@ -287,7 +339,7 @@ __attribute__((noinline)) int largeSpans(const Step* st, int lo, int hi, s64 min
         stepEdge(a, xl, xr);
         stepEdge(b, xl, xr);
         stepEdge(c, xl, xr);
-        if (xl <= xr) out[n++] = {y, int(xl), int(xr - xl + 1)};
+        if (xl <= xr && y >= first) out[n++] = {y, int(xl), int(xr - xl + 1)};
     }
     return n;
 }
@@ -295,19 +347,13 @@ __attribute__((noinline)) int largeSpans(const Step* st, int lo, int hi, s64 min
 
 }  // namespace
 
-void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2) {
+void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2, s64 area) {
     const RVert* v0 = &a0;
     const RVert* v1 = &a1;
     const RVert* v2 = &a2;
     s64 x0 = v0->sx, y0 = v0->sy;
     s64 x1 = v1->sx, y1 = v1->sy;
     s64 x2 = v2->sx, y2 = v2->sy;
-    s64 area = (x1 - x0) * (y2 - y0) - (y1 - y0) * (x2 - x0);
-    if (area == 0) return;
-    if (c.cull) {
-        const bool cw = area > 0;   // clockwise on a screen whose y grows downwards
-        if (cw != c.frontCW) return;
-    }
     if (area < 0) {
         std::swap(v1, v2);
         std::swap(x1, x2);
@@ -442,7 +488,7 @@ void rasterTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const 
         // A large triangle on a decoded level takes its rows straight to the buffers, after the fragments before it.
         if (g_pending.bt.img && !one && cpuHasAvx2()) {
             flushFrags();
-            rowFn = pickRow(smp.linear, c.blend, c.dither);
+            rowFn = pickRow(smp.linear, c.blend, c.dither, WriteState(c), smooth);
         }
 #endif
     } else {

@@ -69,7 +69,15 @@ struct RasterCtx {
 bool rasterSetup(RasterCtx& c, bool through);
 
 // Triangles may leave fragments queued; every draw ends with rasterFlush() before its context goes.
-void rasterTriangle(const RasterCtx& c, const RVert& v0, const RVert& v1, const RVert& v2);
+// A triangle that has area and faces the way the draw keeps (area: twice its signed area in 1/256 pixels).
+void rasterFacingTriangle(const RasterCtx& c, const RVert& v0, const RVert& v1, const RVert& v2, s64 area);
+// Triangles without area or facing away end here, before any set-up.
+inline void rasterTriangle(const RasterCtx& c, const RVert& v0, const RVert& v1, const RVert& v2) {
+    const s64 area = (s64(v1.sx) - v0.sx) * (s64(v2.sy) - v0.sy) - (s64(v1.sy) - v0.sy) * (s64(v2.sx) - v0.sx);
+    if (area == 0) return;
+    if (c.cull && (area > 0) != c.frontCW) return;   // clockwise on a screen whose y grows downwards
+    rasterFacingTriangle(c, v0, v1, v2, area);
+}
 void rasterSprite(const RasterCtx& c, const RVert& v0, const RVert& v1);
 void rasterLine(const RasterCtx& c, const RVert& v0, const RVert& v1);
 void rasterFlush();

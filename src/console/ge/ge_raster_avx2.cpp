@@ -46,12 +46,7 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of texFixed4 and nearest4, eight at a time.
-QAL_AVX2 inline __m256i texFixed8(__m256 t) {
-    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, _mm256_set1_ps(32768.0f)), _mm256_set1_ps(256.0f));
-    b = _mm256_min_ps(_mm256_set1_ps(2.0e9f), _mm256_max_ps(_mm256_setzero_ps(), b));
-    return _mm256_sub_epi32(_mm256_cvttps_epi32(b), _mm256_set1_epi32(32768 << 8));
-}
+// The lanes of nearest4, eight at a time.
 QAL_AVX2 inline __m256i nearest8(__m256 t) {
     t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
     const __m256i i = _mm256_cvttps_epi32(t);
@@ -96,45 +91,70 @@ QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) {
     return _mm256_packus_epi16(m01, m23);
 }
 // The 5551 colour bits of eight 8888 colours (alpha bit clear).
-QAL_AVX2 inline __m256i bits5551(__m256i o) {
+// m31: 31 in every byte.
+QAL_AVX2 inline __m256i bits5551(__m256i o, __m256i m31) {
     // each channel's top five bits in its byte, then r + 32 g and b side by side in 16 bits, then r + 32 g + 1024 b
-    const __m256i c5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), _mm256_set1_epi8(31));
+    const __m256i c5 = _mm256_and_si256(_mm256_srli_epi32(o, 3), m31);
     const __m256i rg = _mm256_maddubs_epi16(c5, _mm256_set1_epi32(0x00012001));
     return _mm256_madd_epi16(rg, _mm256_set1_epi32(0x04000001));
 }
-// The texels of eight fragments at level coordinates (su, sv), from the decoded level.
+QAL_AVX2 inline __m256i bits5551(__m256i o) { return bits5551(o, _mm256_set1_epi8(31)); }
+// What the bilinear reader needs of a level as ready lanes, set once a triangle or batch: the reader is not
+// inlined, and lanes in memory cost it less than building each from a general register on every call.
+struct TexLanes {
+    __m256i wrapU, wrapV, clampU, clampV, stride, one, bias, wbits, sixteen, interleave;
+    __m256 f32768, f256, fTop;
+    const u32* img;
+    const u32* below;
+    bool cu, cv;
+    QAL_AVX2 explicit TexLanes(const BatchTex& bt)
+        : wrapU(_mm256_set1_epi32(bt.wm)), wrapV(_mm256_set1_epi32(bt.hm)), clampU(_mm256_set1_epi32(bt.wm + 1)),
+          clampV(_mm256_set1_epi32(bt.hm + 1)), stride(_mm256_set1_epi32(s32(bt.stride))), one(_mm256_set1_epi32(1)),
+          bias(_mm256_set1_epi32((32768 << 8) + 128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
+          // each pair of neighbours' bytes interleaved, in each half
+          interleave(_mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14,
+                                      11, 15)),
+          f32768(_mm256_set1_ps(32768.0f)), f256(_mm256_set1_ps(256.0f)), fTop(_mm256_set1_ps(2.0e9f)),
+          img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), cu(bt.cu), cv(bt.cv) {}
+};
+
+// texFixed4's lanes before its bias is taken away, eight at a time.
+QAL_AVX2 inline __m256i texBiased8(__m256 t, const TexLanes& tl) {
+    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, tl.f32768), tl.f256);
+    b = _mm256_min_ps(tl.fTop, _mm256_max_ps(_mm256_setzero_ps(), b));
+    return _mm256_cvttps_epi32(b);
+}
+
+// The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
+// bilinear weights of one colour give that colour, so callers take img[0] for those).
 template <bool Linear>
-QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
-    const u32* img = bt.img;
-    if (bt.flat) return _mm256_set1_epi32(s32(img[0]));   // bilinear weights of one colour give that colour
-    const u32 stride = bt.stride;
+QAL_AVX2 [[gnu::always_inline]] inline __m256i texelsInline8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
     alignas(16) u32 off[8];
     if constexpr (Linear) {
-        const __m256i tu = texFixed8(su), tv = texFixed8(sv);
-        const __m256i fx = _mm256_sub_epi32(tu, _mm256_set1_epi32(128)), fy = _mm256_sub_epi32(tv, _mm256_set1_epi32(128));
-        const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), onei = _mm256_set1_epi32(1);
-        const __m256i xa = bt.cu ? wrap8(_mm256_add_epi32(x0, onei), bt.wm + 1, true)
-                                 : _mm256_add_epi32(_mm256_and_si256(x0, _mm256_set1_epi32(bt.wm)), onei);
-        const __m256i ya = bt.cv ? wrap8(_mm256_add_epi32(y0, onei), bt.hm + 1, true)
-                                 : _mm256_add_epi32(_mm256_and_si256(y0, _mm256_set1_epi32(bt.hm)), onei);
-        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, _mm256_set1_epi32(s32(stride))), xa));
+        // texFixed4's lanes less half a texel, in one subtraction
+        const __m256i fx = _mm256_sub_epi32(texBiased8(su, tl), tl.bias), fy = _mm256_sub_epi32(texBiased8(sv, tl), tl.bias);
+        const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), zero = _mm256_setzero_si256();
+        // as wrap8: clamped to the border texels, or wrapped; then one on for the border
+        const __m256i xa = tl.cu ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, tl.one), zero), tl.clampU)
+                                 : _mm256_add_epi32(_mm256_and_si256(x0, tl.wrapU), tl.one);
+        const __m256i ya = tl.cv ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y0, tl.one), zero), tl.clampV)
+                                 : _mm256_add_epi32(_mm256_and_si256(y0, tl.wrapV), tl.one);
+        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, tl.stride), xa));
+        const u32* const img = tl.img;
         // Two neighbour pairs to a 128-bit half, each read in place (low then high eight bytes).
         auto two = [&](const u32* base, int a) QAL_AVX2 {
             const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + off[a]));
             return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(base + off[a + 1])));
         };
-        const u32* const below = img + stride;
+        const u32* const below = tl.below;
         // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
         // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
         // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
         auto pairs = [&](const u32* base, int a) QAL_AVX2 {
-            const __m256i il = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
-                                                13, 10, 14, 11, 15);
-            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), il);
+            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), tl.interleave);
         };
-        const __m256i wbits = _mm256_set1_epi32(kWeightBits);
-        const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, wbits), 4);
-        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(16), ax), _mm256_slli_epi32(ax, 8));
+        const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, tl.wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, tl.wbits), 4);
+        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(tl.sixteen, ax), _mm256_slli_epi32(ax, 8));
         wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
         const __m256i wy = _mm256_or_si256(ay, _mm256_slli_epi32(ay, 16));
         auto across = [&](__m256i t, __m256i w) QAL_AVX2 { return _mm256_srli_epi16(_mm256_maddubs_epi16(t, w), 4); };
@@ -148,11 +168,16 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
         return _mm256_packus_epi16(vA, vB);
     } else {
         const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
-        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(stride))), xs));
-        const u32* base = img + stride + 1;
+        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ys, _mm256_set1_epi32(s32(bt.stride))), xs));
+        const u32* base = bt.img + bt.stride + 1;
         return _mm256_setr_epi32(s32(base[off[0]]), s32(base[off[1]]), s32(base[off[2]]), s32(base[off[3]]),
                                 s32(base[off[4]]), s32(base[off[5]]), s32(base[off[6]]), s32(base[off[7]]));
     }
+}
+// The same where the compiler chooses: the row road calls it (inlined there it costs more registers than a call).
+template <bool Linear>
+QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
+    return texelsInline8<Linear>(bt, tl, su, sv);
 }
 
 }  // namespace
@@ -163,6 +188,7 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, __m256 su, __m256 sv) {
 template <bool Linear, int Blend>
 QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    const TexLanes tl(bt);
     int written = 0;
     for (; k < end; k += 8) {
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
@@ -172,7 +198,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
-        const __m256i tex = texels8<Linear>(bt, su, sv);
+        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texelsInline8<Linear>(bt, tl, su, sv);
         __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
         if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
         alignas(16) u32 out[8], rgb[8];
@@ -268,21 +294,32 @@ QAL_AVX2 inline __m256i ditherBytes(__m256i o, __m256i up, __m256i down) { retur
 // The rows of a triangle, each shaded and written in place eight pixels at a time, with the values
 // emitRow and shadeDecoded8 give them. Depth is tested before texturing: a group whose pixels are all
 // hidden is not shaded. A row's pixels are apart, so a group's reads and writes are runs.
-template <bool Linear, int Blend, bool Dither>
+// ZTest, ZWrite, Fog and Smooth are 0 or 1 where the common draws fix them, -1 where the draw decides.
+template <bool Linear, int Blend, bool Dither, int ZTest, int ZWrite, int Fog, int Smooth>
 QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const BatchTex& level, const FragPlanes& p, const RowSpan* rows,
                                                   int count) {
     const BatchTex bt = level;   // copies that no pixel store can alias
+    const TexLanes tl(bt);
     alignas(32) float dx[8];
     _mm256_store_ps(dx, _mm256_load_ps(p.dx));
     const u32 flat = p.flat;
     const float fogDx = p.fogDx;
     // a test that always passes reads no depth
-    const bool ztest = ws.ztest && ws.zPass != 7, zwrite = ws.zwrite, fog = ws.fog, smooth = p.smooth;
+    const bool ztest = ZTest >= 0 ? ZTest != 0 : ws.ztest && ws.zPass != 7;
+    const bool zwrite = ZWrite >= 0 ? ZWrite != 0 : ws.zwrite;
+    const bool fog = Fog >= 0 ? Fog != 0 : ws.fog;
+    const bool smooth = Smooth >= 0 ? Smooth != 0 : p.smooth;
     const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
-    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), ones = _mm256_set1_epi32(-1);
+    // Constants of every group's write, kept in memory: short of registers, the compiler would otherwise build
+    // them through a general register in each group.
+    struct {
+        __m256i m31, top, rgb;
+    } wl{_mm256_set1_epi8(31), _mm256_set1_epi32(0x8000), _mm256_set1_epi32(0x00FFFFFF)};
+    asm("" : "+m"(wl));
     // One colour and one texel: every pixel's colour before fog is the same.
     const bool sameColour = !smooth && bt.flat;
     // Colours of alpha 255 on texels of alpha 255 modulate to alpha 255 (fog keeps it): no pixel blends, and the
@@ -290,93 +327,135 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     const bool opaque = bt.opaque && (smooth ? p.c[7] == 255.0f && p.dx[7] == 0.0f && p.dy[7] == 0.0f : flat >> 24 == 0xFF);
     const bool atest = ws.atest && !(opaque && passes(ws.aPass, 0xFF & ws.atMask, ws.atRef));
     const __m256i colour0 = sameColour ? modulate8(_mm256_set1_epi32(s32(flat)), _mm256_set1_epi32(s32(bt.img[0]))) : _mm256_setzero_si256();
-    // Where the last group of a row may read and write eight pixels whole (those past the row written back as read).
+    // The dither offsets of each matrix row along a row starting at column 0 (lane i at column i & 3), as they are,
+    // as r, g, b bytes to add and as r, g, b bytes to take away; a row turns them to its first column.
+    alignas(32) s32 kRow[4][8], upRow[4][8], downRow[4][8];
+    if constexpr (Dither) {
+        const __m256i rgb = _mm256_set1_epi32(0x010101), zero = _mm256_setzero_si256();
+        for (int q = 0; q < 4; ++q) {
+            const __m256i k = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + q * 4)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(kRow[q]), k);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(upRow[q]), _mm256_mullo_epi32(_mm256_max_epi32(k, zero), rgb));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(downRow[q]),
+                               _mm256_mullo_epi32(_mm256_max_epi32(_mm256_sub_epi32(zero, k), zero), rgb));
+        }
+    }
+    // Where the last group of a row may read and write eight pixels whole (those past the row written back as read):
+    // decided once for the rows' box when it allows it, else row by row.
     const u16* const edramEnd = mem::ptr<u16>(mem::kEdramBase) + (mem::kEdramEnd - mem::kEdramBase) / 2;
+    auto wideRun = [&](const u16* f, const u16* z, int len) {
+        return f + len <= edramEnd && (!(ztest || zwrite) || z + len <= edramEnd) && (!zwrite || f + len <= z || z + len <= f);
+    };
+    int yLo = rows[0].y, yHi = yLo, xLo = rows[0].xl, xHi = xLo;
+    for (int r = 0; r < count; ++r) {
+        yLo = std::min(yLo, rows[r].y), yHi = std::max(yHi, rows[r].y);
+        xLo = std::min(xLo, rows[r].xl), xHi = std::max(xHi, rows[r].xl + ((rows[r].n + 7) & ~7));
+    }
+    const u32 fbw = u32(p.fbw), zbw = u32(p.zbw);
+    const bool allWide = wideRun(ws.frame + u32(yLo) * fbw + xLo, ws.depth + u32(yLo) * zbw + xLo,
+                                 int(u32(yHi - yLo) * std::max(fbw, zbw)) + (xHi - xLo));
     int written = 0;
     for (int r = 0; r < count; ++r) {
-    const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
-    u16* const frow = ws.frame + u32(y) * u32(p.fbw);
-    u16* const zrow = ws.depth + u32(y) * u32(p.zbw);
-    const int whole = (n + 7) & ~7;
-    const bool wide = frow + xl + whole <= edramEnd && (!(ztest || zwrite) || zrow + xl + whole <= edramEnd) &&
-                      (!zwrite || frow + xl + whole <= zrow + xl || zrow + xl + whole <= frow + xl);
-    const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
-    alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
-    for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
-    const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
-    // groups start eight pixels apart, so each lane keeps its dither column along the row
-    __m256i k = _mm256_setzero_si256(), kUp = k, kDown = k;
-    if constexpr (Dither) {
-        const __m256i drow = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p.dith + (y & 3) * 4)));
-        k = _mm256_permutevar8x32_epi32(drow, _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(xl), lane), _mm256_set1_epi32(3)));
-        const __m256i rgb = _mm256_set1_epi32(0x010101), zero = _mm256_setzero_si256();
-        kUp = _mm256_mullo_epi32(_mm256_max_epi32(k, zero), rgb);
-        kDown = _mm256_mullo_epi32(_mm256_max_epi32(_mm256_sub_epi32(zero, k), zero), rgb);
-    }
-    for (int i = 0; i < n; i += 8) {
-        const int m = std::min(8, n - i), x0 = xl + i, run = wide ? 8 : m;
-        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(x0), lane);
-        const __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(x), half);
-        auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
-        __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane);
-        __m256i zi = _mm256_setzero_si256(), dz = zi;
-        if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
-        if (ztest) {
-            dz = loadRun(zrow + x0, run);
-            live = _mm256_and_si256(live, zLanes.passing(zi, dz));
-            if (_mm256_testz_si256(live, live)) continue;
-        } else if (zwrite) {   // pixels the alpha test drops keep their depth
-            dz = loadRun(zrow + x0, run);
+        const int y = rows[r].y, xl = rows[r].xl, n = rows[r].n;
+        u16* const frow = ws.frame + u32(y) * fbw;
+        u16* const zrow = ws.depth + u32(y) * zbw;
+        const bool wide = allWide || wideRun(frow + xl, zrow + xl, (n + 7) & ~7);
+        const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
+        alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
+        for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
+        const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
+        // groups start eight pixels apart, so each lane keeps its dither column along the row
+        __m256i k = _mm256_setzero_si256(), kUp = k, kDown = k;
+        if constexpr (Dither) {
+            const __m256i turn = _mm256_and_si256(_mm256_add_epi32(_mm256_set1_epi32(xl), lane), _mm256_set1_epi32(3));
+            k = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kRow[y & 3])), turn);
+            kUp = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(upRow[y & 3])), turn);
+            kDown = _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(downRow[y & 3])), turn);
         }
-        __m256i o;
-        if (sameColour) {
-            o = colour0;
-        } else {
-            __m256i tex;
-            if (bt.flat) {
-                tex = _mm256_set1_epi32(s32(bt.img[0]));
+        // pixel centres x + 0.5 stay whole halves well inside a float's precision, so stepping them by 8 is exact
+        __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(xl), lane)), _mm256_set1_ps(0.5f));
+        // One group at x0: its covered lanes and how many pixels its runs read and write.
+        auto group = [&](int x0, __m256i live, int run) QAL_AVX2 {
+            auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
+            __m256i zi = _mm256_setzero_si256(), dz = zi;
+            if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+            if (ztest) {
+                dz = loadRun(zrow + x0, run);
+                live = _mm256_and_si256(live, zLanes.passing(zi, dz));
+                if (_mm256_testz_si256(live, live)) return;
+            } else if (zwrite) {   // pixels the alpha test drops keep their depth
+                dz = loadRun(zrow + x0, run);
+            }
+            __m256i o;
+            if (sameColour) {
+                o = colour0;
             } else {
-                const __m256 iw = _mm256_div_ps(one, at(2));
-                tex = texels8<Linear>(bt, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+                __m256i tex;
+                if (bt.flat) {
+                    tex = _mm256_set1_epi32(s32(bt.img[0]));
+                } else {
+                    const __m256 iw = _mm256_div_ps(one, at(2));
+                    tex = texels8<Linear>(bt, tl, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
+                }
+                __m256i col = _mm256_set1_epi32(s32(flat));
+                if (smooth) {
+                    const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
+                    const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
+                    const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
+                    col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+                }
+                o = modulate8(col, tex);
             }
-            __m256i col = _mm256_set1_epi32(s32(flat));
-            if (smooth) {
-                const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
-                const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
-                const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
-                col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+            if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
+            if (atest) {
+                live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
+                if (_mm256_testz_si256(live, live)) return;
             }
-            o = modulate8(col, tex);
+            const __m256i d = loadRun(frow + x0, run);
+            __m256i px;
+            // alpha 255 blends to the source colour itself
+            if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, wl.rgb), ones)) != -1)
+                px = finish8<Blend, Dither>(d, o, k);
+            else
+                px = _mm256_or_si256(bits5551(Dither ? ditherBytes(o, kUp, kDown) : o, wl.m31), _mm256_and_si256(d, wl.top));
+            storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
+            if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
+            written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
+        };
+        // whole groups, then the last, partly covered or not
+        const int full = (n - 1) & ~7;
+        for (int i = 0; i < full; i += 8) {
+            group(xl + i, ones, 8);
+            fx = _mm256_add_ps(fx, _mm256_set1_ps(8.0f));
         }
-        if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
-        if (atest) {
-            live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
-            if (_mm256_testz_si256(live, live)) continue;
-        }
-        const __m256i d = loadRun(frow + x0, run);
-        __m256i px;
-        // alpha 255 blends to the source colour itself
-        if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, _mm256_set1_epi32(0x00FFFFFF)), _mm256_set1_epi32(-1))) != -1)
-            px = finish8<Blend, Dither>(d, o, k);
-        else
-            px = finish8<0, false>(d, Dither ? ditherBytes(o, kUp, kDown) : o, k);
-        storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
-        if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
-        written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
-    }
+        const int m = n - full;
+        group(xl + full, _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane), wide ? 8 : m);
     }
     return written;
 }
 
 }  // namespace
 
-RowFn pickRow(bool linear, bool blend, bool dither) {
+// The row road for a draw's tests and a triangle's colours: the common cases with their choices made.
+RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth) {
+    const bool ztest = ws.ztest && ws.zPass != 7;
+    const int kind = ztest << 3 | ws.zwrite << 2 | ws.fog << 1 | smooth;
+    auto pick = [&]<bool L, int B, bool D>() -> RowFn {
+        switch (kind) {
+        case 0b1110: return shadeRows8<L, B, D, 1, 1, 1, 0>;   // depth-tested, fogged models
+        case 0b1111: return shadeRows8<L, B, D, 1, 1, 1, 1>;
+        case 0b0110: return shadeRows8<L, B, D, 0, 1, 1, 0>;   // the ground: depth written, not tested
+        case 0b0010: return shadeRows8<L, B, D, 0, 0, 1, 0>;
+        case 0b0001: return shadeRows8<L, B, D, 0, 0, 0, 1>;   // the sky
+        default: return shadeRows8<L, B, D, -1, -1, -1, -1>;
+        }
+    };
     if (linear) {
-        if (blend) return dither ? shadeRows8<true, 1, true> : shadeRows8<true, 1, false>;
-        return dither ? shadeRows8<true, 0, true> : shadeRows8<true, 0, false>;
+        if (blend) return dither ? pick.template operator()<true, 1, true>() : pick.template operator()<true, 1, false>();
+        return dither ? pick.template operator()<true, 0, true>() : pick.template operator()<true, 0, false>();
     }
-    if (blend) return dither ? shadeRows8<false, 1, true> : shadeRows8<false, 1, false>;
-    return dither ? shadeRows8<false, 0, true> : shadeRows8<false, 0, false>;
+    if (blend) return dither ? pick.template operator()<false, 1, true>() : pick.template operator()<false, 1, false>();
+    return dither ? pick.template operator()<false, 0, true>() : pick.template operator()<false, 0, false>();
 }
 
 namespace {

@@ -375,7 +375,7 @@ struct WriteState {
 // The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as the blend unit rounds,
 // with the dither offset added after the blend when the draw dithers.
 template <int Blend>
-inline void writePixel(u16* p, u32 src, u32 bits, bool dither, int dv) {
+[[gnu::always_inline]] inline void writePixel(u16* p, u32 src, u32 bits, bool dither, int dv) {
     const u32 d = *p;
     if constexpr (!Blend) {
         if (!dither) {
@@ -644,11 +644,12 @@ struct RowSpan {
     s32 y, xl, n;
 };
 using RowFn = int (*)(const WriteState&, const BatchTex&, const FragPlanes&, const RowSpan*, int);
-RowFn pickRow(bool linear, bool blend, bool dither);
 struct RowRoad {
     RowFn fn;
     WriteState ws;
 };
+// The row form for a draw's writes and a triangle's colours (shaded or not).
+RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth);
 // road: where a box wider than eight pixels sends its rows, or null to batch them.
 QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
                                  const RVert* const* v, FragPlanes& fp, const RowRoad* road);

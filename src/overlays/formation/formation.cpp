@@ -8,6 +8,7 @@
 #include "menu/message_window.h"
 #include "overlays/common/standin.h"
 #include "overlays/formation/formation_advice_entries.h"
+#include "overlays/formation/formation_board.h"
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
@@ -104,6 +105,7 @@ void fmoSessionBegin(s32 kind, s32 value) {
     s->pageStep = FMO_PAGE_OPEN;
     s->answer = 0;
     s->advice = 0;
+    fmoBoardOpen();
 }
 
 int fmoSessionPoll() {
@@ -112,6 +114,7 @@ int fmoSessionPoll() {
     // an ended session keeps its answer until the next begins; none at all backs out
     if (!s->active) return s->answer ? s->answer : 255;
     int r = 1;
+    fmoBoardRefresh();   // an applied advice moves the marks
     if (preMatchKind(s->kind)) r = pagePoll(s);
     else if (fmoAdviceSessionStep()) r = 0;
     else if (s->polls < kFmoSessionPolls) {
@@ -124,6 +127,7 @@ int fmoSessionPoll() {
 
 void fmoSessionEnd() {
     dropNames();
+    fmoBoardClose();
     if (FmoState* s = live("fmoSessionEnd")) s->active = 0;
 }
 

@@ -3,3 +3,4 @@
 
 void a9oSideScreenHook(int) {}
 void a9oScreenHook(int) {}
+int a9oSideScreenReady() { return 1; }

@@ -1,5 +1,8 @@
 #include "overlays/game/game_situation.h"
 
+#include "console/log.h"
+#include "match/match_users.h"
+
 void gmoSideApply(u32, s32) {}
 void gmoSituationBegin() {}
 void gmoActorReset(u32, s32) {}
@@ -14,3 +17,10 @@ void gmoSituationHookE() {}
 void gmoRestartStart(s32) {}
 void gmoResultCommit() {}
 void gmoRestartFinish(s32) {}
+
+// After the side select the users may have changed: each takes its side's
+// actor again.
+void gmoRefresh() {
+    mchRefreshUserActors();
+    logf("game: users refreshed after the side select");
+}

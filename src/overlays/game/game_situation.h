@@ -20,3 +20,5 @@ void gmoSituationHookE();
 void gmoRestartStart(s32 code);
 void gmoResultCommit();
 void gmoRestartFinish(s32 code);
+// The engine takes the match users again after a side select in play.
+void gmoRefresh();

@@ -19,5 +19,6 @@ u32 s1oPadDecision(int pad) {
     if (c & kS1oDecide) w |= 1;
     if (c & kS1oCancel) w |= 2;
     if (pad >= 0 && pad < 8 && (padGetPressed(pad) & PAD_START)) w |= 4;
+    if (pad >= 0 && pad < 8 && (padGetPressed(pad) & PAD_SELECT)) w |= 8;   // the pad's help
     return w;
 }

@@ -7,6 +7,7 @@
 #include "overlays/common/standin.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
+#include "screens/setup/training.h"
 #include "sound/sound_front.h"
 
 #include <cstdio>
@@ -75,6 +76,14 @@ int tcoFreeTrainingEnded(u8* block) {
     std::memcpy(block, &frames, 4);
     if (ovlGetAreaOverlay(kScreenArea) != kScreenOverlay) return 0;
     drawScreen(frames);
+    if (padGetPressed(0) & PAD_SELECT) {
+        // The side select in the middle of training: the hub runs its runner
+        // and comes back here; the screen's texts go under its cover.
+        freeScreen();
+        mstHubRequestStep(mstSubModeStack(), kMstHubSideSelect);
+        logf("training: side select asked");
+        return 0;
+    }
     if (padGetPressed(0) & PAD_TRIANGLE) {
         SD_call(kSoundMenuCancel);
         block[4] = 1;

@@ -6,6 +6,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
 #include "gfx2d/texture_handle.h"
+#include "matchview/match_camera.h"
 #include "menu/meter.h"
 #include "menu/screen_position.h"
 #include "menu/screen_transition.h"
@@ -127,7 +128,7 @@ int run(RunnerKind k) {
     case 0:
         if (r.fadeOut && !lobby() && mnTransFadeOut(1) != 1) return 0;
         if (r.nullProcs && !online()) mnNullProcB();
-        logf("setup: %s runner", r.name);
+        logf("setup: %s runner, texture slot %d", r.name, int(textureOf(r, k)));
         step = 1;
         [[fallthrough]];
     case 1: {
@@ -167,8 +168,11 @@ int run(RunnerKind k) {
     case 6:
         if (!screenStep(k)) return 0;
         if (k == kSide && matchInProgress()) {
+            // The match goes on with the users the screen chose.
             gmoResultCommit();
             mtdFinishPlayerWork();
+            gmoRefresh();
+            mcmUpdate();
         }
         step = 7;
         [[fallthrough]];
@@ -191,6 +195,10 @@ int run(RunnerKind k) {
         step = 9;
         [[fallthrough]];
     case 9:
+        if (k == kSide && flowGetMode(0) == FLOW_MATCH && !a9oSideScreenReady()) return 0;
+        step = 10;
+        [[fallthrough]];
+    case 10:
         if (mnTransFadeIn() != 1) return 0;
         if (online() && gJob[k]) jobCancel(gJob[k]);
         gJob[k] = 0;

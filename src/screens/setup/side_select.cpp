@@ -5,6 +5,7 @@
 #include "football/strategy_keys.h"
 #include "football/user_data.h"
 #include "match/match_users.h"
+#include "menu/help_window.h"
 #include "net/online.h"
 #include "overlays/league_prog/league_queries.h"
 #include "overlays/league_prog/league_team_records_least.h"
@@ -779,6 +780,11 @@ int cselMainStep() {
 
 int cselInputStep() {
     CselWork* w = cselWork();
+    // The help takes the pads while it is open, and the frame that closes it.
+    if (w->helpPad >= 0) {
+        if (!mnScrollHelpIsOpen()) w->helpPad = -1;
+        return 0;
+    }
     w->mainPad = cselMainPad();
     w->padMask = u32(connectedMask());
     const CselUser before = cselUsers()[w->mainPad];
@@ -793,6 +799,11 @@ int cselInputStep() {
             continue;
         }
         cselUserStep(p);
+    }
+    // The first pad that asks for its help gets it.
+    for (int p = 0; p < kCselUsers; ++p) {
+        if (mode() == GAME_MODE_CAREER && p != 0) continue;
+        if ((w->decision[p] & kCselHelp) && padConnected(p) && cselHelpShow(p)) break;
     }
     return 0;
 }

@@ -25,7 +25,7 @@ enum CselPage : s8 { CSEL_MENU = 0, CSEL_SIDE = 1, CSEL_LEVEL = 2, CSEL_FLAG = 3
 
 // The per-pad words of the scene toolkit: screen events and decisions.
 inline constexpr u32 kCselEvNext = 0x80, kCselEvPrev = 0x40, kCselEvSelDown = 0x20, kCselEvSelUp = 0x10;
-inline constexpr u32 kCselDecide = 1, kCselCancel = 2, kCselSpecial = 4;
+inline constexpr u32 kCselDecide = 1, kCselCancel = 2, kCselSpecial = 4, kCselHelp = 8;
 
 struct CselWork {
     u8 step;             // 0-11
@@ -107,6 +107,9 @@ int cselCycleMode(int pad);         // 0 nothing, 1 cancelled, 2 decided
 int cselMainStep();                 // 0, or the screen's result 1/2; -1 the settings load asked
 int cselInputStep();
 void cselUserStep(int pad);
+// The scroll help of a pad: its team's name and the help pages of the screen,
+// in the help rectangle, driven by that pad; 0 when one is open already.
+int cselHelpShow(int pad);
 // The screen: the step the side select runners call; 1 or 2 when it is left.
 int cselScreenStep();
 int cselScreenLeave();              // 1 once done

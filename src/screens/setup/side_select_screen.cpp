@@ -4,6 +4,7 @@
 
 #include "console/log.h"
 #include "football/settings_tracking.h"
+#include "football/teams.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
@@ -22,6 +23,7 @@
 #include "runtime/pad.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/match_load.h"
+#include "screens/setup/setup_flow.h"
 #include "screens/setup/menu_state.h"
 #include "screens/setup/setup_chrome.h"
 #include "screens/setup/setup_services.h"
@@ -269,6 +271,8 @@ void cselScreenDraw() {
 }
 
 void cselScreenClose() {
+    if (cselWork()->helpPad >= 0 && mnScrollHelpIsOpen()) mnScrollHelpClose();
+    cselWork()->helpPad = -1;
     if (gScene.base) gScene.base = s1oObjRelease(gScene.base);
     for (S1oObj*& m : gScene.marks)
         if (m) m = s1oObjRelease(m);
@@ -280,6 +284,39 @@ void cselScreenClose() {
         if (m) Mn_MeterDelete(m), m = nullptr;
     if (gScene.help) txtFree(gScene.help), gScene.help = nullptr;
     gScene.built = 0;
+}
+
+namespace {
+// The help pages: the pad's team, then the screen's pages.
+constexpr int kHelpLines = 5;
+constexpr f32 kHelpDepth = 60.0f;   // over the screen's card and marks
+MnTextRef gHelpRefs[kHelpLines];
+const MnTextRef* gHelpPtrs[kHelpLines];
+char gHelpTeam[64];
+}  // namespace
+
+int cselHelpShow(int pad) {
+    CselWork* w = cselWork();
+    if (pad < 0 || pad >= kCselUsers || mnScrollHelpIsOpen()) return 0;
+    const int v = cselUsers()[pad].side;
+    const char* team = centre(v) || mag(v) == 11 ? nullptr : dbTeamName(mstSetup()->teamId[v < 0 ? 0 : 1], 0, 0);
+    std::snprintf(gHelpTeam, sizeof gHelpTeam, "%d%s %s", pad + 1, "P:", team ? team : "-");
+    int n = 0;
+    gHelpRefs[n++] = {1, gHelpTeam, 0};
+    static constexpr u32 kOnline[2] = {0xC90010, 0xC9000B};
+    const u32 offline[4] = {cselSubModeFlag() ? 0xC90018u : 0xC90009u, 0xC9000D, 0xC9000B, 0xC9000C};
+    const bool online = onlIsOnline() != 0;
+    for (int i = 0; i < (online ? 2 : 4); ++i) gHelpRefs[n++] = {2, nullptr, online ? kOnline[i] : offline[i]};
+    for (int i = 0; i < n; ++i) gHelpPtrs[i] = &gHelpRefs[i];
+    const f32 rect[4] = {-186, -110, 372, 206};
+    mnScrollHelpSetRect(rect);
+    mnScrollHelpSetPadNo(pad);
+    const MnScrollHelpData d{gHelpPtrs, n};
+    mnScrollHelpSetSub(&d);
+    mnScrollHelpSetZ(kHelpDepth);
+    w->helpPad = pad;
+    logf("side select: help of pad %d (%s)", pad, gHelpTeam);
+    return 1;
 }
 
 s32 cselMarkShownAt(int mark) { return mark >= 0 && mark < 16 ? gScene.at[mark] : -1; }

@@ -10,10 +10,14 @@ struct MnCmncsrWork;
 struct MnArrowBox;
 struct TextObj;
 struct LayoutInst;
+struct SpriteList;
+struct Sprite;
 
 inline constexpr int kTsCategories = 20, kTsSlots = 20, kTsColumns = 5, kTsRows = 4;
 inline constexpr u32 kTsPlaceholderTeam = 363;
 inline constexpr u32 kTsLayout = 66649;
+// The category icons' textures, made on demand from the menu's texture file.
+inline constexpr u32 kTsFirstIcon = 0x4EDA, kTsIconCount = 14, kTsIconFile = 0x10F10;
 
 struct MnTsCategory {
     u32 team[kTsSlots];     // 4 rows of 5; the empty id where none
@@ -65,6 +69,10 @@ struct MnTsWork {
     MnTask* task;
     s32 flagA, flagB, flagC, forced;
     s32 built;
+    // The category icons: one per category cell, and the current category's beside the title.
+    SpriteList* icons;
+    Sprite* icon[kTsCategories + 1];
+    u32 iconsMade;          // bit i: this screen made icon texture kTsFirstIcon + i
 };
 
 MnTsWork* Mn_Ts_Init(int kind, int pad, const f32* rect);
@@ -120,6 +128,9 @@ enum : int { TS_EV_UP, TS_EV_DOWN, TS_EV_RIGHT, TS_EV_LEFT, TS_EV_DECIDE, TS_EV_
 void Mn_Ts_SetPadFlag(int pad, int flag);   // tests and the network exchange
 s32 Mn_Ts_NetWord(int n);
 int Mn_Ts_NetCount();
+
+// The sprite that shows category n's icon (n = kTsCategories: the title's); null when none.
+Sprite* Mn_Ts_IconSprite(const MnTsWork* w, int n);
 
 // The group of a category: 0 for 0-4, 1 for 5-14, 2 for 15-19, 255 beyond.
 int Mn_Ts_GroupOf(int category);

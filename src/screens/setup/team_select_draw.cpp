@@ -5,7 +5,9 @@
 #include "football/teams.h"
 #include "football/user_data.h"
 #include "gfx2d/layout.h"
+#include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
+#include "gfx2d/texture_handle.h"
 #include "menu/arrow_box.h"
 #include "menu/common_cursor.h"
 #include "menu/menu_task.h"
@@ -41,6 +43,37 @@ void placeCursor(MnCmncsrWork* c, const MnTsWork* w, int cell, int on) {
     mnCmncsrSetVisible(c, on && w->shown);
 }
 
+constexpr f32 kIconSize = 16;
+
+// The icon texture of a category word, made from the menu's texture file the
+// first time a screen shows it; null for no icon.
+TexHandle* iconTexture(MnTsWork* w, s32 word) {
+    if (word <= 0) return nullptr;
+    if (TexHandle* t = txhFind(u32(word))) return t;
+    const u32 i = u32(word) - kTsFirstIcon;
+    if (i >= kTsIconCount) return nullptr;
+    if (!txhFileCreateOne(txhFileFind(kTsIconFile), u32(word), memGetCurrentHeap())) return nullptr;
+    w->iconsMade |= 1u << i;
+    return txhFind(u32(word));
+}
+
+void showIcon(MnTsWork* w, int n, s32 word, f32 x, f32 y) {
+    Sprite* s = w->icon[n];
+    if (!s) return;
+    TexHandle* t = w->shown ? iconTexture(w, word) : nullptr;
+    sprSetVisible(s, t ? 1 : 0);
+    if (!t) return;
+    sprSetTexture(s, t);
+    const f32 pos[4] = {x, y, 0, 0}, rect[4] = {0, 0, kIconSize, kIconSize};
+    sprSetPos(s, pos);
+    sprSetRect(s, rect);
+}
+
+void hideIcons(MnTsWork* w) {
+    for (Sprite* s : w->icon)
+        if (s) sprSetVisible(s, 0);
+}
+
 void drawTeamPane(MnTsWork* w) {
     const MnTsCursor& k = w->cursor[w->player & 1];
     const MnTsCategory& cat = w->cat[k.category];
@@ -52,6 +85,8 @@ void drawTeamPane(MnTsWork* w) {
         txtSetVisible(w->cell[s], u8(w->shown));
     }
     if (w->title) txtSetString(w->title, cat.name);
+    hideIcons(w);
+    showIcon(w, kTsCategories, cat.word, w->rect[0] - 100 - kIconSize - 4, w->rect[1] - 74);
     const u32 team = Mn_Ts_GetSlotTeam(w);
     if (w->teamName) {
         const char* n = w->kind == 1 ? nullptr : teamText(team);
@@ -72,6 +107,13 @@ void drawCategoryPane(MnTsWork* w) {
         txtSetString(w->cell[c], w->cat[c].word == -1 ? "" : w->cat[c].name);
         txtSetColor(w->cell[c], w->cat[c].mark[0] && w->cat[c].team[1] == Mn_Ts_EmptyTeam() ? w->colour : kWhite);
         txtSetVisible(w->cell[c], u8(w->shown));
+    }
+    // Each category's icon stands at the right end of its cell.
+    hideIcons(w);
+    for (int c = 0; c < kTsCategories; ++c) {
+        f32 r[4];
+        cellRect(w, c, r);
+        showIcon(w, c, w->cat[c].word, r[0] + r[2] - kIconSize - 2, r[1] + 3);
     }
     const int g = Mn_Ts_GroupOf(k.category);
     if (w->title) txtSetString(w->title, w->flagB && g < 3 ? w->cat[k.category].name : w->line[g < 3 ? g : 0]);
@@ -149,6 +191,16 @@ MnTsWork* Mn_Ts_Init(int kind, int pad, const f32* rect) {
         mnCmncsrSetZ(w->centreCursor, w->depth - 1);
         mnCmncsrSetVisible(w->centreCursor, 0);
     }
+    w->icons = sprListNew();
+    if (w->icons) {
+        sprListSetKind(w->icons, SPR_TEXTURED);
+        sprListSetVisible(w->icons, 1);
+        sprListSetDepth(w->icons, w->depth);
+        for (Sprite*& i : w->icon) {
+            i = sprListAdd(w->icons);
+            if (i) sprSetVisible(i, 0);
+        }
+    }
     w->task = mnTaskCreate(nullptr, tsTaskMain, nullptr, sizeof(MnTsWork*), 0, "Mn_Ts_Init");
     if (w->task) {
         *static_cast<MnTsWork**>(mnTaskGetWork(w->task)) = w;
@@ -186,9 +238,15 @@ void Mn_Ts_Delete(MnTsWork* w) {
     if (w->arrows) mnArrowBoxDelete(w->arrows);
     for (LayoutInst* i : w->inst)
         if (i) lytFreeInst(i);
+    if (w->icons) sprListFree(w->icons);
+    // Icon textures this screen made go with it; the file stays the menu's.
+    for (u32 i = 0; i < kTsIconCount; ++i)
+        if (w->iconsMade >> i & 1) txhFileReleaseOne(txhFileFind(kTsIconFile), kTsFirstIcon + i);
     if (w->task) mnTaskKill(w->task);
     memFree(w);
 }
+
+Sprite* Mn_Ts_IconSprite(const MnTsWork* w, int n) { return w && n >= 0 && n <= kTsCategories ? w->icon[n] : nullptr; }
 
 void Mn_Ts_SetLayer(MnTsWork* w, int layer) {
     if (!w) return;
@@ -201,6 +259,7 @@ void Mn_Ts_SetLayer(MnTsWork* w, int layer) {
         if (c) mnCmncsrSetLayer(c, layer);
     if (w->centreCursor) mnCmncsrSetLayer(w->centreCursor, layer);
     if (w->arrows) mnArrowBoxSetLayer(w->arrows, layer);
+    if (w->icons) sprListSetLayer(w->icons, layer);
 }
 
 f32 Mn_Ts_Move(MnTsWork* w, const f32* rect) {

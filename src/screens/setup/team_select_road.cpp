@@ -16,13 +16,13 @@
 #include "runtime/game_work.h"
 #include "screens/setup/kit_choice.h"
 #include "screens/setup/main_menu.h"
+#include "screens/setup/runners.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/side_select.h"
 #include "screens/setup/team_select.h"
 
 namespace {
 
-constexpr u32 kSideLayout = 66673;
 constexpr u32 kTeamLayout = kTsLayout;
 constexpr int kFont = 38;
 constexpr int kTextSlot = 27;
@@ -76,6 +76,9 @@ void end(const char* why) {
 
 void openSideSelect() {
     cselWork()->step = 0;
+    // The screen names each pad's team by its side.
+    mstSetup()->teamId[0] = u16(gRoad.team[0]);
+    mstSetup()->teamId[1] = u16(gRoad.team[1]);
     for (int s = 0; s < 2; ++s) {
         const f32 pos[3] = {s ? 60.0f : -190.0f, -112, 300};
         const char* n = dbTeamName(TeamId(gRoad.team[s]), 0, 0);
@@ -136,6 +139,8 @@ int teamStep(int side) {
         gRoad.step = 2;
         return 1;
     } else {
+        // The side select's runner brings the texts back with its own files.
+        dropTexts();
         openSideSelect();
         gRoad.step = 3;
     }
@@ -152,11 +157,10 @@ int mstSelectRoadBegin(int full) {
     if (!gRoad.on || gRoad.step != 0) return 0;
     gRoad.chosen = 0;
     gRoad.full = full ? 1 : 0;
-    for (u32 key : {kTeamLayout, kSideLayout})
-        if (!lytFind(key)) {
-            const LayoutHeaps h{1, 1};
-            lytLoad(key, &h);
-        }
+    if (!lytFind(kTeamLayout)) {
+        const LayoutHeaps h{1, 1};
+        lytLoad(kTeamLayout, &h);
+    }
     // The screens' texts: category names, name lines, the side select's help.
     if (!msgFindTable(langFileId(kTextSlot))) {
         static constexpr s32 kHeaps[2] = {1, 1};
@@ -182,15 +186,17 @@ int mstSelectRoadFrame() {
         return teamStep(0);
     case 2: return teamStep(1);
     case 3: {
-        const int r = cselScreenStep();
-        if (r == 0) return 1;
+        // The side select runs through its runner: the cover, its own files
+        // (texture, texts, layout) and the scene toolkit, and back.
+        if (!mstSideSelectRunner()) return 1;
+        const int r = cselWork()->result;
         dropNames();
         if (r != 2) {
             end("side select cancelled");
             return 1;
         }
         for (int i = 0; i < kCselUsers; ++i)
-            if (cselUser(i)->side) logf("side select: pad %d side %d", i, cselUser(i)->side);
+            if (cselUser(i)->side) logf("side select: pad %d side %d, level %d", i, cselUser(i)->side, cselUser(i)->level);
         gRoad.step = 4;
         dropTexts();
         startMatch();

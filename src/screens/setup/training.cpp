@@ -9,6 +9,7 @@
 #include "football/kits.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
+#include "football/lineups.h"
 #include "football/match_team_data.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
@@ -311,16 +312,25 @@ void flowModeTraining() {
     }
     mstSubModeStart(next, 0, mstSubModeGet(), 0);
     if (next == kSubModeFreeTraining) {
-        cselFillNames();
-        cselBuildMatchUsers();
-        mtdPrepareMatchPlayers();
-        const MatchSetup* m = mstSetup();
-        mtdLoadSideTactics(0, m->teamId[0]);
-        mtdLoadSideTactics(1, m->teamId[1]);
-        mstApplySubModeOptions();
+        mstFreeTrainingSidesSetUp();
     } else {
         mchSetDoubleStep(0);
     }
+}
+
+void mstFreeTrainingSidesSetUp() {
+    cselFillNames();
+    cselBuildMatchUsers();
+    mtdPrepareMatchPlayers();
+    const MatchSetup* m = mstSetup();
+    mtdLoadSideTactics(0, m->teamId[0]);
+    mtdLoadSideTactics(1, m->teamId[1]);
+    // The user's own team trains with the formations it was saved with, both sides.
+    if (m->teamId[0] == kUserTeamA) {
+        for (int side = 0; side < 2; ++side) mtdApplyFormationRecord(side, dbTeamFormationRecord(m->teamId[side]), 2);
+        logf("setup: training with team %u's formation records", unsigned(kUserTeamA));
+    }
+    mstApplySubModeOptions();
 }
 
 int mstSubModeConditionSetting() { return 0; }

@@ -49,9 +49,15 @@ void mstSubModeSetUp(int kind);
 void mstApplySubModeOptions();
 int mstHubLoading(const SubModeStack* s);
 void mstHubRequestStep(SubModeStack* s, s32 step);
+// The hub's steps 5-9 run the set-up screen runners 0-4; 5 is the side select.
+inline constexpr s32 kMstHubSideSelect = 5;
 void flowModeTraining();             // flow mode 15
 // The condition setting of the sub-mode (0 random, else condition + 1).
 int mstSubModeConditionSetting();
+// Free training's sides once its level starts: the match users from the side
+// select records, both sides' players and tactics, and with user team 371 on
+// side 0 both teams' formation records.
+void mstFreeTrainingSidesSetUp();
 
 // The main menu's free training: called every menu frame with whether the
 // training row was chosen; 1 once the menu has handed over to flow mode 15.
