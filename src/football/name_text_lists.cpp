@@ -114,6 +114,22 @@ int playerEntry(int side, int slot) {
 constexpr int kInfoPairs[3][2] = {{5, 0}, {5, 1}, {5, 2}};
 TextTexture* infoItem(int k) { return ntxListItem(gHud[kInfoPairs[k][0]], kInfoPairs[k][1]); }
 
+// A network match leaves the current heap without room for the messages'
+// read and expansion, and the loader would wait on it for good: they go on
+// the items' heap then (the job unloads them once the items are made).
+void loadMessages(u32 id) {
+    const u32 bytes = fileGetSize(id);
+    void* probe = bytes ? memAllocAligned(memGetCurrentHeap(), 64, 2 * bytes) : nullptr;
+    if (probe || !bytes) {
+        memFree(probe);
+        msgLoadCur(id);
+        return;
+    }
+    const FileLoadOptions o{0, 0, 0, kItemHeap, kItemHeap};
+    const s32 keep = kItemHeap;
+    fileLoadEx(id, msgOnLoaded, &keep, 4, &o);
+}
+
 void finish(NtxJob* job, u32 state) {
     job->flags &= u8(~kNtxRunning);
     job->state = state;
@@ -327,7 +343,7 @@ int ntxBuildStep(NtxJob* job) {
             if (msgFindTable(job->msgFile)) {
                 if (!(job->flags & kNtxLoadFailed)) job->flags |= kNtxHadTable;
             } else {
-                msgLoadCur(job->msgFile);
+                loadMessages(job->msgFile);
             }
             job->state = 0x11;
             return 0;
@@ -390,9 +406,11 @@ int ntxMatchTextsStep() {
     for (int guard = 0; guard < 8; ++guard) {
         if (ntxBuildStep(&gMatchJob)) {
             // the job has unloaded its messages again: the log names no text
-                    if (ntxPlayerNamesReady())
+            if (ntxPlayerNamesReady())
                 logf("ntx: the match's name texts are made, the official's name %s",
                      ntxOfficialNameItem() ? "among them" : "missing");
+            else if (!(gMatchJob.flags & kNtxNoBuild))
+                logf("ntx: no room for the match's name texts");
             return 1;
         }
         if ((gMatchJob.flags & kNtxLoadFailed) && !(gMatchJob.flags & kNtxNoBuild)) {

@@ -1,5 +1,7 @@
 #include "menu/edit_mode.h"
 
+#include "console/log.h"
+
 #include "overlays/edit/edit.h"
 #include "overlays/game/game_playback.h"
 #include "overlays/ime/ime.h"
@@ -75,12 +77,20 @@ void flowModeEdit() {
 s32 mnEditModeStep() { return gStep; }
 void mnEditModeReset() { gStep = 0; }
 
+const EdoSequence* mnPresentationList(s32 n) {
+    return &kSequenceTable[((n % kSequences) + kSequences) % kSequences];   // a negative count still names a record
+}
+
 void mnEditStartSequence(s32 n) {
-    const int k = ((n % kSequences) + kSequences) % kSequences;   // a negative count still names a record
     if (ovlIsAreaReady(kEdoArea) && ovlGetAreaOverlay(kEdoArea) == kEdoOverlay)
-        edoSequenceStart(0, &kSequenceTable[k], mnEditSequenceHook);
+        edoSequenceStart(0, mnPresentationList(n), mnEditSequenceHook);
     else
-        gmoPlaybackStart(0, &kSequenceTable[k], mnEditSequenceHook);
+        gmoPlaybackStart(0, mnPresentationList(n), mnEditSequenceHook);
+}
+
+void mnDemoPlaybackStart(u32 list) {
+    if (!gmoPlaybackStart(0, mnPresentationList(s32(list % kSequences)), mnEditSequenceHook))
+        logf("menu: presentation list %u was not taken", list % kSequences);
 }
 
 void mnEditSequenceHook(s32, s32 position, s32 closeAt, s32 length) {

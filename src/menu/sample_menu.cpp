@@ -64,7 +64,7 @@ constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
 constexpr int kScreenListCount = 4;
 constexpr u32 kTitleMsg = 0x7a0001;
 constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d,
-                                            0x7a0015, 0x7a0017, 0x7a0019, 0x7a001b, 0x7a001c, 0x7a001f, 0, 0};   // one help line per row
+                                            0x7a0015, 0x7a0017, 0x7a0019, 0x7a001b, 0x7a001c, 0x7a001f, 0, 0, 0};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
 constexpr int kAskChoices = 2;
 constexpr int kAskLineUp = 2;   // SQUARE on the question: yes, through the pre-match screen

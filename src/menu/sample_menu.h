@@ -4,7 +4,7 @@
 
 #include "console/types.h"
 
-inline constexpr int kMnSampleRows = 12;
+inline constexpr int kMnSampleRows = 13;
 enum : int { MN_SAMPLE_PLAY = 0, MN_SAMPLE_INSTALL = 1, MN_SAMPLE_HELP = 2, MN_SAMPLE_CLUBS = 3, MN_SAMPLE_CAREER = 4,
              MN_SAMPLE_LEAGUE = 5, MN_SAMPLE_OPTIONS = 6, MN_SAMPLE_SCREEN_POS = 7, MN_SAMPLE_EDIT = 8,
              MN_SAMPLE_TRAINING = 9, MN_SAMPLE_WIRELESS = 10 };

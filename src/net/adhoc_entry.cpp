@@ -4,6 +4,7 @@
 #include "net/adhoc_game.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
+#include "net/session_records.h"
 #include "net/setup_least.h"
 
 #include <cstring>
@@ -11,15 +12,32 @@
 namespace {
 int gEntryState = 0;   // 0 the entry dialog, 1 the set-up
 constexpr int kProfileNameChars = 12;
+constexpr size_t kProfileNameBytes = 12;
 
 // A profile without a name takes the system nickname.
 void nameProfile() {
     u8* prof = sessProfileBytes();
-    if (prof[0]) return;
+    const bool named = prof[0] != 0, hasShortName = sessGetName()[0] != 0;
+    if (named && hasShortName) return;
     char nick[128] = {};
     if (sceUtilityGetSystemParamString(PSP_SYSTEMPARAM_ID_STRING_NICKNAME, nick, sizeof nick) != 0) return;
-    std::memset(prof, 0, 48);
-    adhocCutName(nick, reinterpret_cast<char*>(prof), kProfileNameChars);
+    if (!named) {
+        std::memset(prof, 0, 48);
+        adhocCutName(nick, reinterpret_cast<char*>(prof), kProfileNameChars);
+    }
+    // The records' own name field (what the points display's row shows) holds
+    // 12 bytes: the nickname is cut there on a character boundary.
+    if (!hasShortName) {
+        char cut[48];
+        adhocCutName(nick, cut, kProfileNameChars);
+        size_t n = 0;
+        for (size_t k = 0; cut[k]; ++k)
+            if ((u8(cut[k]) & 0xC0) != 0x80 && k <= kProfileNameBytes) n = k;   // a character starts at k
+        if (std::strlen(cut) <= kProfileNameBytes) n = std::strlen(cut);
+        u8* name = prof + kSpName;
+        std::memset(name, 0, kProfileNameBytes + 1);
+        std::memcpy(name, cut, n);
+    }
 }
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/online_dialog.h"
+#include "net/session_points.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
 #include "runtime/game_work.h"
@@ -28,6 +29,9 @@ constexpr u32 kLinkLostMs = 5000;
 constexpr u32 kLinkLostCode = 0x80410b03;
 enum Lost { kLinked, kDialog, kEnded };
 Lost gLost = kLinked;
+// After a party's match the menu shows the points display first.
+enum Points { kNoPoints, kPointsDue, kPointsShown };
+Points gPoints = kNoPoints;
 
 bool zeroMac(const u8* m) {
     for (int i = 0; i < 6; ++i)
@@ -38,13 +42,16 @@ bool zeroMac(const u8* m) {
 // The host's match has a user for every member at that member's controller
 // number (the host 0, client k at k + 1) on the side the set-up gave it; the
 // followers show the same users.
-void membersToUsers(int members) {
+void membersToUsers(int members, bool log) {
     UserChoice e[kMatchUsers] = {};
+    char sides[kMatchUsers + 1] = {};
     for (int n = 0; n < members && n < kMatchUsers; ++n) {
         const int side = cselSide(n);
         e[n] = UserChoice{s8(side < 0 ? -1 : side > 0 ? 1 : 0), 1, 0, 0, 0};
+        sides[n] = side < 0 ? 'L' : side > 0 ? 'R' : '-';
     }
     mchApplyUserChoices(e);
+    if (log) logf("net: match users by pad: %s", sides);
 }
 }  // namespace
 
@@ -83,7 +90,7 @@ int adhMatchTrafficBegin() {
         std::memcpy(macs[0], gRecord.peerMac, 6);
         peers = 1;
     }
-    membersToUsers(adhocMatchingGetClientNum() + 1);
+    membersToUsers(adhocMatchingGetClientNum() + 1, false);
     if (ovlGetAreaOverlay(kNloArea) != kNloOverlay) {
         ovlClearArea(kNloArea);
         ovlLoad(kNloOverlay);
@@ -101,12 +108,17 @@ int adhMatchTrafficBegin() {
 
 void adhMatchTrafficEnd() {
     if (!nloMatchRole()) return;
+    // The peers still in their match must not take our silence for a loss.
+    if (gLost == kLinked) logf("net: end-of-match notice to %d peer(s)", nloSendMatchEnd());
+    if (gLost == kLinked && gwbGameMode() == GAME_MODE_PARTY) gPoints = kPointsDue;
     const NloTrafficCounts& c = *nloTrafficCounts();
     logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
          c.padsSent, c.padsReceived);
     nloMatchTrafficEnd();
     sysNetSessionEnd();
 }
+
+void adhMatchEntered() { membersToUsers(adhocMatchingGetClientNum() + 1, true); }
 
 int adhMatchLinkLost() { return gLost != kLinked; }
 
@@ -124,6 +136,16 @@ int adhMatchTrafficFrame() {
 }
 
 int adhAfterMatchStep() {
+    if (gPoints != kNoPoints) {
+        if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;
+        if (gPoints == kPointsDue) {
+            lobbyAfterMatch();
+            gPoints = kPointsShown;
+        }
+        if (lobbyLeaveStep() == 0) return 1;
+        gPoints = kNoPoints;
+        return 0;
+    }
     if (gLost != kDialog) return 0;
     // The window's text needs the menu's fonts and pictures back.
     if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;

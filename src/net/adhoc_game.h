@@ -22,10 +22,13 @@ void mod_adhoc_game_prepare();
 // traffic socket cannot be opened (the match is then played alone).
 int adhMatchTrafficBegin();
 void adhMatchTrafficEnd();
+// The match flow has begun: the match's preparation gave it one user at the
+// first pad, so the members' users are put in again.
+void adhMatchEntered();
 // Once a frame in the match: a peer silent for five seconds has lost the
 // link and the match ends. 0 from the loss on (the traffic stops).
 int adhMatchTrafficFrame();
 int adhMatchLinkLost();
-// On the menu after such a match: the lost-link dialog with its code; 1
-// while it holds the menu.
+// On the menu after such a match: the lost-link dialog with its code, or
+// after a party's match the points display; 1 while it holds the menu.
 int adhAfterMatchStep();

@@ -102,3 +102,4 @@ struct InstAfterHooks {
 };
 void instSetAfterHooks(const InstAfterHooks& hooks);
 int instAfterInstallStep(s32 value);
+u8& instAfterStepRef();   // the sequence's step byte

@@ -17,9 +17,11 @@
 s32 sessFlow19Off();
 u8& sessFlow16StepRef();
 InstAfterHooks& instAfterHooks();
-u8& instAfterStepRef();
 
 namespace {
+
+constexpr int kInstMusicWaitFrames = 30;
+int gInstMusicWaited = 0;
 
 constexpr s32 kOvlLeagueCommon = 38, kOvlLeagueWork = 19, kOvlLeagueProg = 17, kOvlSelect1 = 26;
 constexpr OverlayAreaId kAreaLeagueCommon = 10, kAreaParty = 13, kAreaSelect1 = 3;
@@ -164,7 +166,14 @@ int instAfterInstallStep(s32 value) {
     if (h.tick) h.tick();
     switch (step) {
     case 0:
-        if (bgmPlaylistCount(0) > 0 && bgmIsBusy()) return 0;
+        // Wait while row 0 wants to play and the manager is free to start it;
+        // music nobody starts would hold the install for ever, so the wait
+        // ends after half a second.
+        if (bgmPlaylistCount(0) > 0 && !bgmIsBusy() && gInstMusicWaited < kInstMusicWaitFrames) {
+            ++gInstMusicWaited;
+            return 0;
+        }
+        gInstMusicWaited = 0;
         if (h.prepare) h.prepare();
         if (h.start) h.start(value);
         bgmPlaylistStop();

@@ -8,6 +8,7 @@
 #include "net/adhoc_msg.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
+#include "net/session_points_view.h"
 #include "net/session_records.h"
 #include "runtime/file_loader.h"
 #include "runtime/pad.h"
@@ -162,7 +163,11 @@ void lpdLoadStep() {
     }
 }
 
-void lpdBuild() { gP.buildStep++; }
+// The rows are drawn with the menu toolkit's boxes and texts.
+void lpdBuild() {
+    lpdViewOpen();
+    gP.buildStep++;
+}
 
 void lpdScrollStep() {
     const s32 r = gP.scrollRequest;
@@ -205,13 +210,25 @@ int lpdCountUpAll() {
 }
 
 void lpdClose() {
+    lpdViewClose();
     gP.buildStep = 0;
     gP.contentReady = 0;
     lytUnload(kLayoutList);
     lytUnload(kLayoutHeader);
 }
 
+namespace {
+int leaveStep();
+}  // namespace
+
 int lobbyLeaveStep() {
+    const int r = leaveStep();
+    if (!r) lpdViewRefresh();
+    return r;
+}
+
+namespace {
+int leaveStep() {
     if (!gP.contentReady) return 1;
     const u32 pressed = padGetPressed(0);
     switch (gP.buildStep) {
@@ -266,3 +283,4 @@ int lobbyLeaveStep() {
     default: lpdClose(); return 1;
     }
 }
+}  // namespace

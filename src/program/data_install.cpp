@@ -12,6 +12,7 @@
 #include "gfx3d/display_core.h"
 #include "menu/menu_entries.h"
 #include "menu/message_window.h"
+#include "net/session_data.h"
 #include "overlays/select/select.h"
 #include "players/product_text.h"
 #include "runtime/archive.h"
@@ -87,7 +88,7 @@ char gText[kMsgWinTextSize];
 char gProgress[16];
 char gButtonLabel[64];
 
-s8 gApplyOuter = 0, gApplyInner = 0, gDriver = 0, gFlow = 0, gFolder = 0, gUtility = 0, gVerify = 0, gProbe = 0;
+s8 gApplyOuter = 0, gApplyInner = 0, gFlow = 0, gFolder = 0, gUtility = 0, gVerify = 0, gProbe = 0;
 void* gProbeBuffer = nullptr;
 s32 gResumeArmed = 0, gResumeNote = 0;
 
@@ -355,44 +356,18 @@ int instApplyWithMusic() { return instApplyStep(2); }
 
 int instInstallStep() { return instInstallDriver(0); }
 
-int instInstallDriver(u32 argument) {
-    switch (gDriver) {
-    case 0:
-        if (musicWait()) break;
-        sysMsgReset();
-        instResetParams(argument);
-        bgmPlaylistStop();
-        gDriver = 1;
-        break;
-    case 1:
-        if (bgmIsBusy() == 0 && sloStepDone() != 0) gDriver = 2;
-        break;
-    case 2: {
-        const int r = instFlow();
-        if (r == 0) break;
-        if (r > 0) instSetSetting(1);
-        logf("install: %s", r > 0 ? "done; the installed-data setting is on" : "not done");
-        gDriver = 3;
-        break;
-    }
-    case 3:
-        if (instApplySetting(0) == 0) break;
-        gDriver = 4;
-        break;
-    case 4:
-        bgmPlaylistPlay(0);
-        instClearParams();
-        sysMsgClose();
-        gDriver = 5;
-        break;
-    case 5:
-        if (!fileAllDone()) break;
-        gDriver = 0;
-        return 1;
-    default: gDriver = 0; break;
-    }
-    sysMsgUpdate();
-    return 0;
+// The driver is the session form's sequence over the install's own steps.
+int instInstallDriver(u32 argument) { return instAfterInstallStep(s32(argument)); }
+
+void instInstallSessionHooks() {
+    instSetAfterHooks(InstAfterHooks{
+        sysMsgReset, [](s32 value) { instResetParams(u32(value)); },
+        [] {
+            const int r = instFlow();
+            if (r != 0) logf("install: %s", r > 0 ? "done; the installed-data setting is on" : "not done");
+            return s32(r);
+        },
+        [](s32 context) { return instApplySetting(int(context)) != 0 ? 1 : 0; }, instClearParams, sysMsgClose, sysMsgUpdate});
 }
 
 int instFlow() {
@@ -614,7 +589,8 @@ int instResumeNote() { return gResumeNote; }
 void instArmResumeNote(int armed) { gResumeArmed = armed; }
 
 void instResetForTest() {
-    gApplyOuter = gApplyInner = gDriver = gFlow = gFolder = gUtility = gVerify = gProbe = 0;
+    instAfterStepRef() = 0;
+    gApplyOuter = gApplyInner = gFlow = gFolder = gUtility = gVerify = gProbe = 0;
     if (gProbeBuffer) memFree(gProbeBuffer);
     gProbeBuffer = nullptr;
     deleteWindow();

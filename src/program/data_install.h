@@ -48,6 +48,8 @@ int instApplyWithMusic();
 // Install.
 int instInstallStep();
 int instInstallDriver(u32 argument);
+// Puts the install's steps under the session form's sequence that the driver runs.
+void instInstallSessionHooks();
 int instFlow();
 int instFolderCheck();
 int instUtilityRun();

@@ -46,6 +46,7 @@ void prgInstallHooks() {
     stsSetConditionsHook(stsSceneConditions);
     chrInstallSceneKinds();
     sloSetInstallCalls(SloInstallCalls{instInstallStep, instGetSetting});
+    instInstallSessionHooks();
     mstSetMatchStepReset(flowResetMatchStep);
     mnEditSetTransition(flowTransition);
     prgInstallMatchSequenceHooks();

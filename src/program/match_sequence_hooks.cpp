@@ -138,6 +138,8 @@ void prgInstallMatchSequenceHooks() {
     h.modelResourcesDestroy = flowMatchBallRelease;
     h.dynamics = pmdEnableDynamics;
 
+    h.imageTextsStart = ntxMatchTextsStart;
+    h.imageTextsStep = ntxMatchTextsStep;
     h.sharedResRequest = timgSharedResRequest;
     h.sharedResPoll = timgSharedResPoll;
     h.slotsReset = timgMatchSlotsReset;

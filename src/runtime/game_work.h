@@ -18,6 +18,7 @@ enum GameMode : u8 {
     GAME_MODE_USER_MUSIC = 10,
     GAME_MODE_CAREER = 13,
     GAME_MODE_COMPETITION = 14,
+    GAME_MODE_PARTY = 16,
 };
 
 // Match flag value of a demonstration match.

@@ -8,9 +8,39 @@
 
 namespace {
 
-// zlib's memory goes through the program's heaps.
-voidpf packZalloc(voidpf, uInt count, uInt size) { return memCallocAny(count, size); }
-void packZfree(voidpf, voidpf p) { memFree(p); }
+// zlib's memory goes through the program's heaps. When they hold no block for
+// it (in play and on the network they are cut up), the stream takes it from
+// a reserve of its thread's own, which holds the state and the window: a
+// file is never taken for damaged for want of the inflater's memory.
+constexpr u32 kReserveBytes = 48 * 1024;
+
+struct Reserve {
+    u8* base;
+    u32 used;
+};
+
+u8* threadReserve() {
+    alignas(16) static thread_local u8 bytes[kReserveBytes];
+    return bytes;
+}
+
+voidpf packZalloc(voidpf opaque, uInt count, uInt size) {
+    if (void* p = memCallocAny(count, size)) return p;
+    auto* r = static_cast<Reserve*>(opaque);
+    const u64 bytes = (u64(count) * size + 15) & ~u64(15);
+    if (!r || bytes > kReserveBytes - r->used) return nullptr;
+    if (!r->base) r->base = threadReserve();
+    u8* p = r->base + r->used;
+    r->used += u32(bytes);
+    std::memset(p, 0, size_t(bytes));
+    return p;
+}
+
+void packZfree(voidpf opaque, voidpf p) {
+    const auto* r = static_cast<const Reserve*>(opaque);
+    if (r && r->base && p >= r->base && p < r->base + kReserveBytes) return;   // the stream's end gives it back
+    memFree(p);
+}
 
 void* expandAllocated(const PackedHeader* header, void* block) {
     if (!block) return nullptr;
@@ -42,6 +72,8 @@ int packInflate(const void* src, void* dst, u32 srcLen, u32 reserved, u32* lengt
     zs.avail_out = lengths[0];
     zs.zalloc = packZalloc;
     zs.zfree = packZfree;
+    Reserve reserve{nullptr, 0};
+    zs.opaque = &reserve;
     int rc = inflateInit_(&zs, "1.1.4", static_cast<int>(sizeof zs));
     if (rc != Z_OK) return rc;
     rc = inflate(&zs, Z_FINISH);

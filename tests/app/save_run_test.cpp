@@ -66,6 +66,11 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
         while (!awayName.empty() && awayName.back() == ' ') awayName.pop_back();
         const size_t saved = log.find("save: database and profile written (" + std::to_string(run) + " matches", end);
         EXPECT_NE(saved, std::string::npos) << log.substr(end);
+        // the user sees the save run in a window, told at its end that it went through
+        const size_t opened = log.find("memorycard: the save window is open", end);
+        EXPECT_LT(opened, saved);
+        EXPECT_LT(saved, log.find("memorycard: the save window says \"The data is saved.\"", end));
+        EXPECT_NE(log.find("memorycard: the save window is closed", saved), std::string::npos);
         if (run == 1) {
             EXPECT_NE(log.find("save: no save on the memory card; creating it"), std::string::npos);
         }
@@ -93,6 +98,7 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
     const std::string before = slurp(save / "PROFILE.BIN"), beforeDb = slurp(save / "DATABASE.BIN");
     const std::string locked = play(3, " --ms-locked");
     EXPECT_NE(locked.find("save: failed: the memory card is write-protected"), std::string::npos) << locked;
+    EXPECT_NE(locked.find("memorycard: the save window says \"The data could not be saved.\""), std::string::npos);
     EXPECT_EQ(slurp(save / "PROFILE.BIN"), before);
     EXPECT_EQ(slurp(save / "DATABASE.BIN"), beforeDb);
     EXPECT_NE(capture(profileCmd, &status).find("(total 0 = 2,"), std::string::npos);

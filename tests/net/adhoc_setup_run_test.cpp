@@ -40,40 +40,48 @@ std::string menuToEntry(bool host) {
     return s;
 }
 
+// Two or more consoles on one broker: instance 1 (HOST1, host.log) and its
+// guests (GUEST2 with join.log, GUESTk with joink.log from the third on).
 struct Pair {
     fs::path dir;
-    pid_t broker = 0, host = 0, guest = 0;
+    pid_t broker = 0;
+    std::vector<pid_t> kids;
     Pair() {
         char tmpl[] = "/tmp/qal-adhoc-setup-XXXXXX";
         dir = ::mkdtemp(tmpl);
     }
     ~Pair() {
-        for (pid_t p : {host, guest, broker})
+        for (pid_t p : kids)
             if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
+        if (broker > 0) ::kill(broker, SIGKILL), ::waitpid(broker, nullptr, 0);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
+    static std::string logName(int n) { return n == 1 ? "host.log" : n == 2 ? "join.log" : "join" + std::to_string(n) + ".log"; }
     bool run(const std::string& hostPad, const std::string& guestPad, int frames, const std::vector<std::string>& brokerArgs) {
+        return run({hostPad, guestPad}, frames, brokerArgs);
+    }
+    bool run(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs) {
         const std::string bin = QAL_BINARY_DIR, sock = (dir / "b").string();
-        std::vector<std::string> b = {bin + "/qal-netbroker", "--socket", sock, "--instances", "2"};
+        std::vector<std::string> b = {bin + "/qal-netbroker", "--socket", sock, "--instances", std::to_string(pads.size())};
         b.insert(b.end(), brokerArgs.begin(), brokerArgs.end());
         broker = spawnLogged(b, (dir / "broker.out").string());
         for (int i = 0; i < 250 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::ofstream(dir / "host.txt") << hostPad;
-        std::ofstream(dir / "join.txt") << guestPad;
-        auto start = [&](int n, const char* nick, const char* card, const char* pad, const char* log) {
-            return spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n), "--broker", sock,
-                                "--nickname", nick, "--ms", (dir / card).string(), "--pad-script", (dir / pad).string(),
-                                "--frames", std::to_string(frames), "--log", (dir / log).string()},
-                               (dir / (std::string(log) + ".out")).string());
-        };
-        host = start(1, "HOST1", "A", "host.txt", "host.log");
-        guest = start(2, "GUEST2", "B", "join.txt", "join.log");
+        for (size_t i = 0; i < pads.size(); ++i) {
+            const int n = int(i) + 1;
+            const std::string pad = (dir / ("pad" + std::to_string(n) + ".txt")).string(), log = logName(n);
+            std::ofstream(pad) << pads[i];
+            kids.push_back(spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n), "--broker",
+                                        sock, "--nickname", (n == 1 ? "HOST" : "GUEST") + std::to_string(n), "--ms",
+                                        (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad, "--frames",
+                                        std::to_string(frames), "--log", (dir / log).string()},
+                                       (dir / (log + ".out")).string()));
+        }
         bool ok = true;
-        for (pid_t* p : {&host, &guest}) {
+        for (pid_t& p : kids) {
             int st = 0;
-            ok = ::waitpid(*p, &st, 0) == *p && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
-            *p = 0;
+            ok = ::waitpid(p, &st, 0) == p && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
+            p = 0;
         }
         int st = 0;
         ok = ::waitpid(broker, &st, 0) == broker && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
@@ -81,6 +89,7 @@ struct Pair {
         return ok;
     }
     std::string log(const char* name) { return slurp(dir / name); }
+    std::string log(const std::string& name) { return slurp(dir / name); }
 };
 
 std::string lineOf(const std::string& text, const std::string& start) {
@@ -137,14 +146,32 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
 }
 
+// Every line of a kind, with the sound frame cut off.
+std::vector<std::string> linesOf(const std::string& text, const std::string& start) {
+    std::vector<std::string> out;
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        const std::string line = text.substr(at, text.find('\n', at) - at);
+        out.push_back(line.substr(0, line.find(" (sound frame")));
+    }
+    return out;
+}
+
 // After the set-up the host runs the match and sends its state; the guest's
-// match follows it and the guest's pad comes back.
-TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHosts) {
+// match follows it, and the guest's pad, held right for two seconds, runs a
+// player of its side up the pitch in the host's match. The guest logs the
+// host's goals at the host's minutes. Whoever finishes first says so, and
+// both return to the menu with no lost-link dialog.
+TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
     std::string host, guest;
     setUpScripts(&host, &guest);
-    ASSERT_TRUE(p.run(host, guest, 3400, {}));
+    guest += "2500-2620 right\n";
+    for (int f = 3400; f <= 5800; f += 60) {   // the half-time and full-time screens
+        host += std::to_string(f) + " cross\n";
+        guest += std::to_string(f) + " cross\n";
+    }
+    ASSERT_TRUE(p.run(host, guest, 6000, {}));
     const std::string h = p.log("host.log"), g = p.log("join.log");
     EXPECT_NE(h.find("net: match traffic as host with 1 peer"), std::string::npos) << h;
     EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << g;
@@ -159,10 +186,33 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHosts) {
     // The guest's ball is the host's, give or take the blend into each packet.
     std::sort(gaps.begin(), gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 300.0);
-    // The goal line of the host's match is the guest's too.
-    const std::string goal = lineOf(h, "game: goal for team");
-    ASSERT_FALSE(goal.empty()) << h;
-    EXPECT_NE(g.find(goal.substr(0, goal.find(" at "))), std::string::npos);
+
+    // The relayed pad ran the guest's player towards +x.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(h, m, std::regex("match: pad 1 ran actor (\\d+) from (\\S+) (\\S+) to (\\S+) (\\S+) over")))
+        << h;
+    EXPECT_GE(std::stoi(m[1]), 12);   // the guest plays the right-hand side, actors 12-22
+    EXPECT_GT(std::stod(m[4]) - std::stod(m[2]), 1000.0);
+    EXPECT_EQ(g.find("match: pad"), std::string::npos);   // the follower's play moves nobody
+
+    // The same goals, minutes and scorers, and the same final score.
+    const auto goals = linesOf(h, "game: goal for team ");
+    ASSERT_FALSE(goals.empty()) << h;
+    EXPECT_EQ(linesOf(g, "game: goal for team "), goals);
+    ASSERT_EQ(linesOf(h, "game: full time: ").size(), 1u) << h;
+    EXPECT_EQ(linesOf(g, "game: full time: "), linesOf(h, "game: full time: "));
+
+    // The host finishes first; its notice keeps the guest from the dialog.
+    const size_t ended = g.find("net: peer 1 ended its match");
+    ASSERT_NE(ended, std::string::npos) << g;
+    EXPECT_LT(g.find("game: full time: "), g.find("net: match traffic ended"));
+    for (const std::string* log : {&h, &g}) {
+        EXPECT_EQ(log->find("net: lost link"), std::string::npos) << *log;
+        EXPECT_NE(log->find("menu: sample menu open", log->find("net: match traffic ended")), std::string::npos);
+    }
+    std::smatch c;
+    ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)")));
+    EXPECT_GT(std::stoi(c[1]), 0);
 }
 
 // A guest cut off mid-match: within ten seconds the host's match ends, the
@@ -205,14 +255,63 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
     EXPECT_NE(h.find("adhoc: set-up ended towards the menu"), std::string::npos);
 }
 
+// Three consoles choose the Party row: the party's session (flow mode 16)
+// runs the wireless set-up, the three meet in the host's lobby, and the
+// party's match runs on the host with both guests following it to full time;
+// each shows the points display (its own row, named by --nickname) and then
+// the menu.
+TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    auto menuToParty = [](bool host) {
+        std::string s = "446 start\n";
+        for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";   // row 11
+        s += "610 cross\n";
+        s += host ? "680 up\n690 cross\n" : "680 cross\n";
+        return s;
+    };
+    std::string host = menuToParty(true), guest = menuToParty(false);
+    for (int f = 900; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
+    guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
+    for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
+    for (int f = 3400; f <= 5800; f += 60) {
+        host += std::to_string(f) + " cross\n";
+        guest += std::to_string(f) + " cross\n";
+    }
+    ASSERT_TRUE(p.run({host, guest, guest}, 6000, {}));
+    const std::string h = p.log("host.log");
+    size_t at = 0;
+    for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
+                             "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
+                             "party: the party's match begins", "net: match users by pad: LRR", "game: full time: ",
+                             "net: match traffic ended", "points: 1 row shown of 1; own  (HOST1) 0 +0", "points: closed",
+                             "menu: sample menu open, 13 rows"}) {
+        at = h.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << h;
+    }
+    const auto score = linesOf(h, "game: full time: ");
+    for (const char* name : {"join.log", "join3.log"}) {
+        const std::string g = p.log(name);
+        EXPECT_NE(g.find("adhoc: lobby: HOST1, GUEST2, GUEST3"), std::string::npos) << name << "\n" << g;
+        EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << name;
+        EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
+        EXPECT_EQ(g.find("net: lost link"), std::string::npos) << name;
+        EXPECT_NE(g.find("points: closed"), std::string::npos) << name;
+        std::smatch c;
+        ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)"))) << name;
+        EXPECT_GT(std::stoi(c[1]), 0) << name;
+    }
+    EXPECT_NE(h.find("net: first pad from peer 2"), std::string::npos);
+}
+
 // The Online row finds no service: its dialog shows the code, a CROSS closes
 // it and the menu opens again.
 TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
     std::string pad = "446 start\n";   // START at the title
-    for (int f = 490; f <= 590; f += 10) pad += std::to_string(f) + " down\n";
-    pad += "610 cross\n1000 cross\n";
+    for (int f = 490; f <= 600; f += 10) pad += std::to_string(f) + " down\n";
+    pad += "620 cross\n1010 cross\n";
     std::ofstream(p.dir / "online.txt") << pad;
     const std::string bin = QAL_BINARY_DIR;
     const pid_t pid = spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms", (p.dir / "C").string(), "--pad-script",
@@ -223,9 +322,9 @@ TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     const std::string log = p.log("run.log");
     size_t at = 0;
-    for (const char* line : {"menu: row 11 decided", "online: session chosen", "flow: mode 17",
+    for (const char* line : {"menu: row 12 decided", "online: session chosen", "flow: mode 17",
                              "netlib: no online service found, code 0x80410d0c", "online: session closed, flow mode 4",
-                             "menu: sample menu open, 12 rows"}) {
+                             "menu: sample menu open, 13 rows"}) {
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
     }

@@ -60,6 +60,59 @@ TEST_F(EventBlocks, APeerHeardThenQuietPastTheLimitIsSilent) {
     EXPECT_EQ(nloSilentPeer(heard + 60000, 5000), 0);
 }
 
+// A peer whose end-of-match notice came is done, not lost: its silence never
+// counts. A notice of another size is no notice.
+TEST_F(EventBlocks, APeerThatSaidItsMatchIsOverIsNeverSilent) {
+    padFrom(2);
+    padFrom(3);
+    const u32 heard = u32(sceKernelGetSystemTimeWide() / 1000);
+    const u8 notice[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
+    const u8 longer[kNloEndPacketSize + 1] = {kNloEndPacket, 0, 0, 0, 0};
+    nloRouteTraffic(3, notice, sizeof notice);
+    nloRouteTraffic(2, longer, sizeof longer);
+    EXPECT_EQ(nloPeerEnded(3), 1);
+    EXPECT_EQ(nloPeerEnded(2), 0);
+    EXPECT_EQ(nloSilentPeer(heard + 60000, 5000), 2);
+    nloRouteTraffic(2, notice, sizeof notice);
+    EXPECT_EQ(nloSilentPeer(heard + 60000, 5000), 0);
+    nloMatchTrafficReset();   // a new match forgets who had ended
+    EXPECT_EQ(nloPeerEnded(3), 0);
+}
+
+// A follower counts the host's goal from its block, at the minute of the
+// host's last time event and with the scorer the block names; its own play
+// decides nothing. The host's engine logs a block's event but scores nothing
+// from it.
+TEST_F(EventBlocks, AFollowerScoresTheHostsGoalAtTheHostsMinute) {
+    gmoJoinBlockList();
+    logCapture(true);
+    auto block = [](u8 index, u8 kind, u8 key) {
+        std::vector<u8> b(kGmoEventBlockSize, 0);
+        b[0] = kGmoEventBlockKind, b[2] = index, b[3] = kGmoEventBlock, b[4] = kind, b[5] = key;
+        b[9] = 255;   // no assist
+        return b;
+    };
+    const u8 scorer = 1 << 5 | 9;   // team 1, squad slot 9
+    const std::vector<u8> minute = block(0, GMO_EV_TIME, 23), goal = block(1, GMO_EV_GOAL, scorer),
+                          own = block(2, GMO_EV_GOAL_AGAINST, scorer);
+    nloRouteTraffic(1, minute.data(), int(minute.size()));
+    nloRouteTraffic(1, goal.data(), int(goal.size()));
+    EXPECT_EQ(gmoGoals(1), 0);   // no role: the block is only logged
+    EXPECT_FALSE(logContains("game: goal for team"));
+
+    nloSetMatchRole(2);
+    nloRouteTraffic(1, minute.data(), int(minute.size()));   // a resend: read once
+    const std::vector<u8> minute2 = block(3, GMO_EV_TIME, 23), goal2 = block(4, GMO_EV_GOAL, scorer);
+    nloRouteTraffic(1, minute2.data(), int(minute2.size()));
+    nloRouteTraffic(1, goal2.data(), int(goal2.size()));
+    nloRouteTraffic(1, own.data(), int(own.size()));   // the other side's own goal
+    nloSetMatchRole(0);
+    EXPECT_EQ(gmoGoals(1), 1);
+    EXPECT_EQ(gmoGoals(0), 1);
+    EXPECT_TRUE(logContains("at 23' ("));
+    EXPECT_EQ(gmoEvCountKind(GMO_EV_GOAL), 2u);
+}
+
 TEST_F(EventBlocks, EachEventReachesTheFollowerOnceAndItsAckFreesTheEntry) {
     padFrom(2);  // only peer 2 has shown up
     u8 rest[14];

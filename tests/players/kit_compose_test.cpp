@@ -204,4 +204,23 @@ TEST_F(KitCompose, DamagedMembersAreNeverBlitted) {
     EXPECT_EQ(pixel(KIT_TEX_FULL + e->slot, 0, 0), 0);
 }
 
+// In play the heaps hold no block the size of the inflater's state: a kit
+// that arrives then still expands, through the work kept with the reserved
+// expansion block.
+TEST_F(KitCompose, AKitInPlayExpandsWithTheHeapsCutUp) {
+    const std::vector<u8> file = partFile(6, true);
+    u8* placed = place(file);
+    ASSERT_EQ(chrKitTexReserveScratch(kKitScratchBytes), 1);
+    std::vector<void*> fill;
+    for (u32 n : {65536u, 4096u, 1024u})
+        while (void* p = memAllocAny(n)) fill.push_back(p);
+    ASSERT_EQ(memCallocAny(1, 4096), nullptr) << "the heaps still have room";
+    void* set = chrKitTexExpandPart(placed, u32(file.size()));
+    EXPECT_NE(set, nullptr);
+    EXPECT_TRUE(set && chrKitSetRelocate(set, chrKitFileExpandedSize(placed)));
+    chrKitTexFreeExpansion(set);
+    for (void* p : fill) memFree(p);
+    chrKitTexReleaseScratch();
+}
+
 }  // namespace

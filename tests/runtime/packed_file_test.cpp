@@ -75,6 +75,24 @@ TEST_F(PackedFile, ExpandsZlibFromExplicitBytes) {
     EXPECT_EQ(rdU32(&w[4]), w.size() - 32);
 }
 
+// Heaps cut into blocks smaller than the inflater's state: the stream still
+// inflates, from its thread's reserve, and the heaps stay as they were.
+TEST_F(PackedFile, ZlibInflatesWhenTheHeapsHoldNoBlockForItsState) {
+    std::vector<u8> text(20000);
+    for (size_t i = 0; i < text.size(); ++i) text[i] = u8("qalpitch"[i % 8] + i / 997);
+    const auto* h = reinterpret_cast<const PackedHeader*>(place(packw::packZlib(text.data(), u32(text.size()))));
+    std::vector<void*> fill;
+    while (void* p = memAlloc(1, 2048)) fill.push_back(p);
+    for (size_t i = 0; i < fill.size(); i += 2) memFree(fill[i]);   // 2 KB holes only
+    const u32 before = memHeapFreeBytes(1);
+    ASSERT_EQ(memCallocAny(1, 4096), nullptr);
+    std::vector<u8> out(text.size());
+    EXPECT_EQ(packExpandInto(h, h->storedSize + kPackedHeaderSize, out.data(), u32(out.size())), s64(text.size()));
+    EXPECT_EQ(out, text);
+    EXPECT_EQ(memHeapFreeBytes(1), before);
+    for (size_t i = 1; i < fill.size(); i += 2) memFree(fill[i]);
+}
+
 TEST_F(PackedFile, StoredCopiesStoredSizeOnly) {
     std::vector<u8> payload(100);
     for (int i = 0; i < 100; i++) payload[i] = u8(i * 7);

@@ -7,5 +7,3 @@
 int gmoAttractQuery() { return ovlGetAreaOverlay(kGmoArea) == kGmoOverlay && ovlIsAreaReady(kGmoArea) ? 0 : 1; }
 void gmoAttractReset(s32) {}
 int gmoExitStep() { return 1; }
-int gmoPlaybackFinished() { return 1; }
-void gmoPlaybackSkip() {}

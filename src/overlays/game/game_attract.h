@@ -1,6 +1,6 @@
 // The match engine's side of the attract demonstration: its own reset after a
-// demonstration, its exit step, and the playback of a presentation list (which
-// plays nothing until the presentation lists come).
+// demonstration and its exit step; the playback of a presentation list is in
+// game_playback.h.
 #pragma once
 
 #include "console/types.h"
@@ -8,5 +8,3 @@
 int gmoAttractQuery();          // 0: the demonstration's reset is wanted
 void gmoAttractReset(s32 value);
 int gmoExitStep();              // non-zero when done
-int gmoPlaybackFinished();      // 1 once the playback has ended
-void gmoPlaybackSkip();

@@ -19,7 +19,7 @@ int gmoReadNetBlock(int peer, const u8* p, int size) {
         logf("game: event block of %d bytes from peer %d dropped", size, peer);
         return 0;
     }
-    gmoLogEvent(p[4], p[5], p + 6);
+    gmoFollowHostEvent(gmoLogEvent(p[4], p[5], p + 6));
     return 0;
 }
 

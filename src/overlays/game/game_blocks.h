@@ -13,6 +13,9 @@ inline constexpr int kGmoEventBlockSize = 4 + 16;
 
 // 1 while the engine is in its area (asked without a log line).
 int gmoEngineResident();
+// On a follower, what a host's event just logged at index i sets off: its
+// minute reaches the minute watchers, its goal counts and has its scene.
+void gmoFollowHostEvent(u32 i);
 // Reads one block of a type above 8; 0 always. Short or unknown blocks are
 // dropped and logged.
 int gmoReadNetBlock(int peer, const u8* packet, int size);

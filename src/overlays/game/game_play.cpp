@@ -8,6 +8,7 @@
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
+#include "overlays/netlib/netlib_match.h"
 
 #include "console/audio.h"
 #include "console/codemap.h"
@@ -23,6 +24,7 @@
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
+#include "match/match_input.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
 #include "matchview/ball_trail.h"
@@ -31,6 +33,7 @@
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
+#include "runtime/sys_utils.h"
 #include "screens/misc/result_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "stadium/collision.h"
@@ -105,11 +108,13 @@ void logLineups(GmoEngine* e) {
     }
 }
 
-void timeStamp(GmoEngine* e) {
-    const u8 tb = gmoCurrentTimeCode();
-    if (tb == e->lastMinute) return;
+// A follower's match is the host's: the state packets move its players and
+// ball, the host's events (its minutes and goals among them) come as blocks,
+// and its own play decides nothing.
+bool followsHost() { return nloMatchRole() == 2; }
+
+void minuteReached(GmoEngine* e, u8 tb) {
     e->lastMinute = tb;
-    gmoLogEvent(GMO_EV_TIME, tb, nullptr);
     for (u32 fn : e->minuteHandlers)
         if (fn) codemap::call<void, u32>(fn, u32(tb));
     u8* rec = e->stats.timeRecord;
@@ -117,6 +122,14 @@ void timeStamp(GmoEngine* e) {
     rec[0] = tb;
     rec[2] = u8((tb & 127) + 1);
     gmoNotifyPostA(2, rec);
+}
+
+void timeStamp(GmoEngine* e) {
+    if (followsHost()) return;
+    const u8 tb = gmoCurrentTimeCode();
+    if (tb == e->lastMinute) return;
+    gmoLogEvent(GMO_EV_TIME, tb, nullptr);
+    minuteReached(e, tb);
 }
 
 // A stop of play: a shot or pass still open no longer leads anywhere.
@@ -231,6 +244,10 @@ void moveActors(GmoEngine* e) {
             const s32 speed = std::min(chaseSpeed(a) * 6 / 10, s32(dd * 12.0f));
             if (dd < 24.0f) a.runSpeed = 0;
             else steer(a, tx, tz, speed);
+        }
+        if (u16 d = 0; mchPadSteer(a, &d)) {   // a user's pad runs its player
+            a.facing = a.runDir = d;
+            a.runSpeed = carrySpeed(a);
         }
         a.aimDir = gmoActorAngleToPoint(&a, 13465.0f * sf, 0.0f);
         a.pos[0] += F * f32(gmoPolarX(a.runDir, a.runSpeed)) / 256.0f;
@@ -517,6 +534,29 @@ u8 logGoal(GmoEngine* e, u8 scoring, const MatchActor* last, f32 x, f32 z) {
     return scorer;
 }
 
+// The goal's line and scene; `last` the last toucher, null when unknown.
+void goalScored(GmoEngine* e, u8 scoring, u8 scorer, const MatchActor* last, u8 minute) {
+    const BallState* b = balGet();
+    const u8 defending = u8(scoring ^ 1);
+    const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
+    logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->teamId[scoring]), u32(minute),
+         p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));
+    gmoQueueNetShot(b->x, b->y, b->z);
+    // the scorer celebrates first; the kick-off follows the goal scene
+    const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, b->x, b->z, false);
+    e->restartTeam = defending;
+    gmoGoalSceneStart(hero ? hero->id : 0, defending);
+    evcChooseGoalShot(hero ? hero->id : 0);
+    gmoStadiumGoal();
+}
+
+// The actor a player key names, null when none plays.
+const MatchActor* actorOfKey(u8 key) {
+    for (u32 id = 1; id <= 22; ++id)
+        if (const MatchActor* a = mchActor(id); a && active(*a) && playerKey(a) == key) return a;
+    return nullptr;
+}
+
 // The restart waits while the dead ball runs on; nobody plays it meanwhile.
 void runOnThen(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
     gmoPostDeadBall(run()->touchHistory[0]);
@@ -558,17 +598,7 @@ void outOfPlay(GmoEngine* e) {
         if (std::fabs(z) < kGoalHalfWidth && b->y > kCrossbarY) {
             if (e->goals[scoring] < 255) e->goals[scoring]++;
             const u8 scorer = logGoal(e, scoring, last, x, z);
-            const MatchPlayer* p = scorer != 255 ? mchPlayer(scorer >> 5, scorer & 31) : nullptr;
-            logf("game: goal for team %u at %u' (%s), %u - %u (sound frame %llu)", u32(mstSetup()->teamId[scoring]),
-                 u32(gmoCurrentTimeCode() & 127), p ? p->name : "?", u32(e->goals[0]), u32(e->goals[1]),
-                 static_cast<unsigned long long>(audio::runFrames()));
-            gmoQueueNetShot(x, b->y, z);
-            // the scorer celebrates first; the kick-off follows the goal scene
-            const MatchActor* hero = last && last->team == scoring ? last : nearestOfTeam(scoring, x, z, false);
-            e->restartTeam = defending;
-            gmoGoalSceneStart(hero ? hero->id : 0, defending);
-            evcChooseGoalShot(hero ? hero->id : 0);
-            gmoStadiumGoal();
+            goalScored(e, scoring, scorer, last, u8(gmoCurrentTimeCode() & 127));
             return;
         }
         // a shot that went wide or over was off target after all
@@ -1116,7 +1146,7 @@ void gmoPlayStepA() {
         gmoCameraStep();
         return;
     }
-    moveActors(e);
+    if (!followsHost()) moveActors(e);
     measure();
     gmoCameraStep();
 }
@@ -1154,7 +1184,8 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
-        e && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps && !gmoInjuryStep())
+        e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
+        !gmoInjuryStep())
         decide(e);
 }
 
@@ -1163,7 +1194,30 @@ void gmoPlayStepD() {}
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
     // after full time the ball is dead
-    if (e && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged) outOfPlay(e);
+    if (e && !followsHost() && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged)
+        outOfPlay(e);
+}
+
+void gmoFollowHostEvent(u32 i) {
+    GmoEngine* e = gmoEngine("gmoFollowHostEvent");
+    const u8* rec = e ? record(e, i) : nullptr;
+    if (!rec || !followsHost()) return;
+    const u8 kind = rec[0], key = rec[1];
+    if (kind == GMO_EV_TIME) {
+        if (key != e->lastMinute) minuteReached(e, key);
+        return;
+    }
+    if ((kind != GMO_EV_GOAL && kind != GMO_EV_GOAL_AGAINST) || key == 255 || (key >> 5) > 1) return;
+    const u8 scoring = u8(kind == GMO_EV_GOAL ? key >> 5 : (key >> 5) ^ 1);
+    GmoStats& st = e->stats;
+    if (e->goals[scoring] < 255) e->goals[scoring]++;
+    st.own[scoring][0]++;
+    st.periodGoals[scoring][std::min<u32>(run()->period, 3)]++;
+    if (kind == GMO_EV_GOAL) {
+        st.goalsBy[scoring][key & 31]++;
+        if (const u8 assist = rec[5]; assist != 255 && (assist >> 5) == scoring) st.assistsBy[scoring][assist & 31]++;
+    }
+    goalScored(e, scoring, key, actorOfKey(key), u8(e->lastMinute & 127));
 }
 
 int gmoPlayEnded() {
@@ -1214,7 +1268,11 @@ void gmoPlayExit(s32) {
     if (!gmoTimeUpActive()) gmoTimeUpStart(kTimeUpSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u));
 }
 
-void gmoPlayExitB() { gmoEngine("gmoPlayExitB"); }
+// In a network session the period ends here: each console on its own clock,
+// which the follower's keeps close to the host's.
+void gmoPlayExitB() {
+    if (gmoEngine("gmoPlayExitB") && sysIsNetSession()) gmoPlayExit(0);
+}
 int gmoPlayEventPending() { return 0; }
 u8 gmoPlayQueued() { return 0; }
 void gmoPlayQueueRun(u32) {}

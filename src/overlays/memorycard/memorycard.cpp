@@ -1,9 +1,13 @@
 #include "overlays/memorycard/memorycard.h"
 
 #include "console/log.h"
+#include "console/memory.h"
 #include "football/save_files.h"
 #include "football/settings_tracking.h"
+#include "menu/message_window.h"
 #include "overlays/common/standin.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -14,10 +18,45 @@ struct McoState {
     u8 pad;
     u32 steps;
     u32 hooks;
+    u32 window;   // the dialog's message window while it is open
+    char outcome[64];
 };
+
+// What the user sees while a save runs: a window over the screen saying so,
+// and once the save is done whether it went through.
+constexpr const char* kSavingTitle = "Saving";
+constexpr const char* kSavingLine = "Saving data. Do not remove the memory card or switch the power off.";
+
+MnMsgWinWork* windowOf(const McoState* s) { return s ? mem::ptr<MnMsgWinWork>(s->window) : nullptr; }
+
+void openWindow(McoState* s) {
+    MnMsgWinWork* w = mnMsgWinCreate(kMnWindowFont);
+    if (!w) return;
+    s->window = mem::addrOf(w);
+    const f32 rect[4] = {-200.0f, -60.0f, 400.0f, 448.0f};
+    mnMsgWinSetRect(w, rect);
+    mnMsgWinSetPlace(w, 9);
+    MnMsgWinData d{};
+    d.title = {1, kSavingTitle, 0};
+    d.lines[0] = {1, kSavingLine, 0};
+    d.lines[1] = {1, s->outcome, 0};
+    mnMsgWinSetData(w, &d);
+    mnMsgWinOpen(w);
+    logf("memorycard: the save window is open");
+}
+
+void closeWindow(McoState* s) {
+    if (MnMsgWinWork* w = windowOf(s)) {
+        mnMsgWinDelete(w);
+        logf("memorycard: the save window is closed");
+    }
+    if (s) s->window = 0;
+}
 
 const StandInFn* fns();
 McoState* live(const char* entry) { return stiState<McoState>(kMcoArea, fns(), entry); }
+
+bool saveKind(u32 kind) { return kind == 44 || kind == 50 || kind == kSctKindAutosave; }
 
 }  // namespace
 
@@ -32,18 +71,19 @@ int mcoFlagB() {
 }
 
 void mcoBegin() {
-    if (McoState* s = live("mcoBegin")) *s = McoState{1, 0, 0, 0, 0, 0};
+    if (McoState* s = live("mcoBegin")) {
+        closeWindow(s);
+        *s = McoState{};
+        s->begun = 1;
+    }
 }
 
 void mcoOpen() {
-    if (McoState* s = live("mcoOpen")) s->open = 1;
+    McoState* s = live("mcoOpen");
+    if (!s || s->open) return;
+    s->open = 1;
+    if (saveKind(sctGetRequestKind())) openWindow(s);
 }
-
-namespace {
-
-bool saveKind(u32 kind) { return kind == 44 || kind == 50 || kind == kSctKindAutosave; }
-
-}  // namespace
 
 // The dialog shows for a few steps, then carries out the request: a save
 // kind writes the database and the profile; the outcome goes to the
@@ -58,14 +98,23 @@ int mcoStep() {
             const s32 r = savWriteAll();
             sctSetSaveDialogResult(u32(r));
             if (r != 0) logf("memorycard: the save failed (result %d)", r);
+            std::snprintf(s->outcome, sizeof s->outcome, "%s", r == 0 ? "The data is saved." : "The data could not be saved.");
+            if (MnMsgWinWork* w = windowOf(s)) {
+                mnMsgWinSetLine(w, 1, 1, s->outcome);
+                logf("memorycard: the save window says \"%s\"", s->outcome);
+            }
         }
         sctSetRequestKind(0);
     }
+    if (MnMsgWinWork* w = windowOf(s)) mnMsgWinUpdate(w);
     return s->ended;
 }
 
 void mcoEnd() {
-    if (McoState* s = live("mcoEnd")) s->open = 0;
+    if (McoState* s = live("mcoEnd")) {
+        closeWindow(s);
+        s->open = 0;
+    }
 }
 
 void mcoHook() {

@@ -39,6 +39,7 @@ bool loaded() { return ovlGetAreaOverlay(kNloArea) == kNloOverlay && ovlIsAreaRe
 bool trafficFrame(NloState* s) {
     if (!nloMatchRole()) return false;
     if (flowGetMode(0) == FLOW_MATCH) {
+        if (!s->inMatch) adhMatchEntered();
         s->inMatch = 1;
     } else if (s->inMatch) {
         s->inMatch = 0;

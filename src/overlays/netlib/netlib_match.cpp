@@ -36,6 +36,9 @@ const NloInputRecord* gCurrent = nullptr;
 int gLastPadPeer = 0;
 NloTrafficCounts gCounts{};
 u32 gHeardMs[5] = {};   // when each peer was last heard, 0 never
+bool gEnded[5] = {};    // the peer's end-of-match notice has come
+// Copies of the notice sent, against a lost packet or two.
+constexpr int kEndCopies = 3;
 u32 gStateMs = 0;
 struct MemberState {
     u32 id;
@@ -148,6 +151,7 @@ int nloHostSendEvents() {
 
 int nloHostTrafficFrame() {
     nloHostSendEvents();
+    nbxSendNext();   // the oldest block not yet acknowledged, again
     if (++gSinceSent < nsyInterval()) return 0;
     gSinceSent = 0;
     u8 p[kNsyState1Size];
@@ -200,6 +204,10 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         nsyReceiveSettings(peer, p, size);
     } else if (p[0] == kNloPeerBytePacket) {
         nsyReceivePeerByte(peer, p, size);
+    } else if (p[0] == kNloEndPacket) {
+        if (size != kNloEndPacketSize || gEnded[peer]) return;
+        gEnded[peer] = true;
+        logf("net: peer %d ended its match", peer);
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];
@@ -260,6 +268,7 @@ void nloMatchTrafficReset() {
     gCurrent = nullptr;
     gLastPadPeer = 0;
     for (u32& t : gHeardMs) t = 0;
+    for (bool& e : gEnded) e = false;
     gStateMs = 0;
 }
 
@@ -300,9 +309,22 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
 
 int nloSilentPeer(u32 nowMs, u32 limitMs) {
     for (int k = 1; k <= 4; ++k)
-        if (gHeardMs[k] && nowMs - gHeardMs[k] > limitMs) return k;
+        if (gHeardMs[k] && !gEnded[k] && nowMs - gHeardMs[k] > limitMs) return k;
     return 0;
 }
+
+int nloSendMatchEnd() {
+    const u8 p[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
+    int reached = 0;
+    for (int k = 1; k <= 4; ++k) {
+        bool sent = false;
+        for (int n = 0; n < kEndCopies; ++n) sent = nloSendToPeer(k, 0, p, sizeof p) >= 0 || sent;
+        reached += sent;
+    }
+    return reached;
+}
+
+int nloPeerEnded(int peer) { return peer >= 1 && peer <= 4 && gEnded[peer] ? 1 : 0; }
 
 void nloMatchTrafficEnd() {
     nloSetMatchRole(0);

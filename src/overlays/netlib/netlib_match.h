@@ -15,6 +15,10 @@ inline constexpr u8 kNloState3Packet = 0xE5;
 inline constexpr u8 kNloState4Packet = 0xE6;
 inline constexpr u8 kNloSettingsPacket = 0xE7;
 inline constexpr u8 kNloPeerBytePacket = 0xE8;
+// The end-of-match notice: a console whose match is over says so before it
+// stops sending, so its peers do not take the silence for a lost link.
+inline constexpr u8 kNloEndPacket = 0xE9;
+inline constexpr int kNloEndPacketSize = 4;
 inline constexpr int kNloPadPacketSize = 8;
 
 // Writes the state packet of the running match (kNsyState1Size bytes) with the
@@ -46,8 +50,14 @@ struct NloTrafficCounts {
 };
 const NloTrafficCounts* nloTrafficCounts();
 // The first peer heard during the match's traffic that has then been silent
-// for more than `limitMs`; 0 none.
+// for more than `limitMs`; 0 none. A peer that has sent its end-of-match
+// notice is never silent.
 int nloSilentPeer(u32 nowMs, u32 limitMs);
+// Sends the end-of-match notice to every peer (a few copies, as packets can be
+// lost); the number of peers reached.
+int nloSendMatchEnd();
+// 1 once peer k (1-4) has sent its notice.
+int nloPeerEnded(int peer);
 // The members' states as the session knows them (1: waiting); up to eight
 // members, 0 for one never set.
 void nloSetMemberState(u32 memberId, int state);

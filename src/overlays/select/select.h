@@ -15,7 +15,8 @@ int sloStepDone();                        // non-zero when the pending step has 
 // chooses; "install data" runs the data install until it has ended.
 enum SloEntry : u32 { SLO_ENTRY_PLAY = 0, SLO_ENTRY_INSTALL = 1, SLO_ENTRY_HELP = 2, SLO_ENTRY_CLUBS = 3, SLO_ENTRY_CAREER = 4,
                      SLO_ENTRY_LEAGUE = 5, SLO_ENTRY_OPTIONS = 6, SLO_ENTRY_SCREEN_POS = 7, SLO_ENTRY_EDIT = 8,
-                     SLO_ENTRY_TRAINING = 9, SLO_ENTRY_WIRELESS = 10, SLO_ENTRY_ONLINE = 11, SLO_ENTRIES = 12 };
+                     SLO_ENTRY_TRAINING = 9, SLO_ENTRY_WIRELESS = 10, SLO_ENTRY_PARTY = 11, SLO_ENTRY_ONLINE = 12,
+                     SLO_ENTRIES = 13 };
 void sloMenuFrame();
 u32 sloCursor();            // the entry chosen by the cursor
 int sloInstalling();        // 1 while the install runs

@@ -103,7 +103,8 @@ int pauseBitPad(int bit) { return bit >= 0 && bit < 8 ? kBitPad[bit] : -1; }
 
 s32 PausePadUser(int pad) {
     if (pad < 0 || pad > 7) return -1;
-    if (onlIsOnline()) return pad == 0 ? 0 : -1;
+    // In a network match the other members' pads are on their consoles.
+    if (onlIsOnline() || sysIsNetSession()) return pad == 0 ? 0 : -1;
     for (int u = 0; u < kMatchUsers; ++u) {
         const MatchUser* m = mchUser(u);
         if (m && m->userNo < 8 && m->side != 255 && m->pad == pad) return u;

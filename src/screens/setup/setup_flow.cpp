@@ -59,10 +59,10 @@ u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
-                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0, 0};   // the common menu messages
+                                        0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0, 0, 0};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
                                                  "Career",       "League",       "Options", "Screen position", "Edit emblem",
-                                                 "Training", "Wireless match", "Online"};
+                                                 "Training", "Wireless match", "Party", "Online"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
 // The sample match loads behind the Now-Loading screen. It opens as the match
@@ -298,6 +298,10 @@ void flowModeMainMenu() {
     if (!sloInstalling() && decided == int(SLO_ENTRY_WIRELESS)) {
         mnSampleMenuClose();
         mstAdhocMenuBegin();
+    }
+    if (!sloInstalling() && decided == int(SLO_ENTRY_PARTY)) {
+        mnSampleMenuClose();
+        mstAdhocPartyBegin();
     }
     if (!sloInstalling() && decided == int(SLO_ENTRY_ONLINE)) {
         mnSampleMenuClose();
