@@ -151,6 +151,17 @@ u32 pixelsNear(const int r[4], Rgb ink, Rgb other) {
     return n;
 }
 
+// One frame of the enabled instances into the display buffer.
+void drawFrame() {
+    gfxListResetFrame();
+    const DisplayListBuffer& b = gfxListBuffer();
+    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
+    gfxClearScreen(0);
+    gfxFrameStartTask();
+    mdiLayer0Task();
+    mdiDrawTask();
+}
+
 void look() {
     // the scene's objects of the players stand beside them: shirts and pitch ends by side
     gSeen.kindObjects = stsKindObjectCount();
@@ -181,13 +192,7 @@ void look() {
     worldPoint(in, 0, 0, -7.0f, target);
     worldPoint(in, 0, 0, -90, eye);
     lookAt(eye, target);
-    gfxListResetFrame();
-    const DisplayListBuffer& b = gfxListBuffer();
-    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
-    gfxClearScreen(0);
-    gfxFrameStartTask();
-    mdiLayer0Task();
-    mdiDrawTask();
+    drawFrame();
 
     const int s = chrKitTexSlotOf(c);
     const u32 n = c->index;
@@ -215,15 +220,9 @@ void look() {
     gSeen.background = drawn(2, 2).r + drawn(2, 2).g + drawn(2, 2).b;
 }
 
-// One frame of the enabled instances.
+// One frame of the enabled instances, as pixels.
 std::vector<Rgb> picture() {
-    gfxListResetFrame();
-    const DisplayListBuffer& b = gfxListBuffer();
-    std::memset(mem::ptr<void>(b.frameStart), 0, b.size);
-    gfxClearScreen(0);
-    gfxFrameStartTask();
-    mdiLayer0Task();
-    mdiDrawTask();
+    drawFrame();
     std::vector<Rgb> out;
     for (int y = 0; y < 272; ++y)
         for (int x = 0; x < 480; ++x) out.push_back(drawn(x, y));
