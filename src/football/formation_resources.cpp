@@ -76,3 +76,4 @@ void mtdFormationResUnload() {
 
 int mtdFormationResShown() { return gRes.shown; }
 s32 mtdFormationResTextureSlot() { return gRes.slot; }
+u32 mtdFormationResLayout() { return !gRes.shown ? 0 : gRes.alternate ? kFormationLayoutAlt : kFormationLayout; }

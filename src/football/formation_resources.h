@@ -13,3 +13,4 @@ void mtdFormationResLoad(const s32* heaps, int withImageSet, int alternateLayout
 void mtdFormationResUnload();
 int mtdFormationResShown();
 s32 mtdFormationResTextureSlot();   // -1 when none
+u32 mtdFormationResLayout();        // the layout loaded (0x1026F or 0x10270); 0 when none

@@ -19,7 +19,7 @@ std::string soundSettingsLayoutText(); // 0x10470 and group member 5
 std::string screenPosLayoutText();     // 0x1046f and group member 4
 std::string keyScreenLayoutText();     // 0x1046c
 std::string sideSelectLayoutText();    // 0x10471
-std::string formationLayoutText();     // 0x1026F
+std::string formationLayoutText();     // 0x1026F and the alternate 0x10270
 std::string teamSelectLayoutText();    // 0x10459
 std::vector<u8> menuScreenLayoutGroup();   // 0x10478: members 0-3 empty plates
 

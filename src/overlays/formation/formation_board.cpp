@@ -37,7 +37,9 @@ void place(LayoutInst* i, f32 x, f32 y) {
 
 int fmoBoardOpen() {
     if (gPart[0]) return 1;
-    LayoutRes* l = lytFind(kFormationLayout);
+    // Network play loads the alternate layout in place of the usual one.
+    const u32 id = mtdFormationResLayout();
+    LayoutRes* l = id ? lytFind(id) : nullptr;
     if (!l) return 0;
     lytRebindTextures(l);   // the board's texture file may have come after the layout
     gPart[0] = part(l, kBoardAnim);

@@ -1,4 +1,4 @@
-// The formation screen's board: layout 0x1026F over its language texture,
+// The formation screen's board: layout 0x1026F (0x10270 in network play) over its language texture,
 // with a mark for each of the home side's eleven at its formation place.
 #pragma once
 
