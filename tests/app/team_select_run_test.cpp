@@ -1,10 +1,10 @@
 // The menu's match through the set-up screens on the sample disc: with
 // --team-select the match chosen in the menu opens the team select on the
 // clubs, the cursor moves right to the second club and takes it, the away
-// select moves down and right, the side select (through its runner, over its
-// backdrop) moves pad 0 to the centre and back to the left, raises its
-// control level on the level page, opens and closes its scroll help, and the
-// match kicks off with the chosen clubs.
+// select moves down and right, the side select (through its runner, with its
+// header and button guide over its backdrop) moves pad 0 to the centre and
+// back to the left, raises its control level on the level page, opens and
+// closes its scroll help, and the match kicks off with the chosen clubs.
 #include "picture_count.h"
 #include "texture_writer.h"
 
@@ -119,6 +119,18 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_GT(count(centre, 290, 50, 306, 68, bright), 4);
     EXPECT_GT(count(left, 44, 50, 60, 68, bright), 4);
     EXPECT_EQ(count(left, 290, 50, 306, 68, bright), 0);
+    // The side select's header title and its button guide (the details,
+    // the help, beside the hidden decide and back): neither on the team
+    // select before it nor after it on the way to the match.
+    const texw::Picture gone = shot(1100);
+    auto title = [&](const texw::Picture& p) { return count(p, 10, 4, 110, 22, white); };
+    auto guide = [&](const texw::Picture& p) { return count(p, 60, 256, 112, 272, white); };
+    EXPECT_GT(title(centre), 80) << title(centre);
+    EXPECT_GT(guide(centre), 25) << guide(centre);
+    for (const texw::Picture* p : {&before, &gone}) {
+        EXPECT_EQ(title(*p), 0);
+        EXPECT_EQ(guide(*p), 0);
+    }
     // The runner's texture file: the plum backdrop round the card.
     auto plum = [](u32 c) { return (c & 0xff) > 60 && (c >> 16 & 0xff) > 90 && (c >> 8 & 0xff) < 70; };
     EXPECT_GT(count(centre, 0, 100, 28, 200, plum), 2000);

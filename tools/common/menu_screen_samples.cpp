@@ -109,7 +109,8 @@ std::string keyScreenLayoutText() {
 std::string sideSelectLayoutText() {
     std::string t = "layout\ntexture mn_parts\ntexture csel_back\n";
     // The backdrop comes from the runner's language texture file, the card over it.
-    t += "scene 0 0 320\nquad 1 -240 -136 480 272 0 0 4096 4096\n";
+    // Behind the button guide (its frames at 599) as well.
+    t += "scene 0 0 650\nquad 1 -240 -136 480 272 0 0 4096 4096\n";
     t += std::string("quad 0 -210 -104 420 200 ") + kCard + "\n";
     auto rowY = [](int pad) { return -84 + 22 * pad; };
     for (int n = 0; n < 82; ++n) {

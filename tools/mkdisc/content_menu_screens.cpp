@@ -34,13 +34,13 @@ const char* const kOptionsSource =
     "[block 0x12c]\n25 = Options\n51 = Low\n52 = Normal\n53 = High\n58 = Off\n155 = Options\n"
     "[block 0x328]\n0 = Network\n";
 
-// Slot 27: the side select's help pages and row names, and the team select's
+// Slot 27: the side select's title, help pages and row names, and the team select's
 // category names and name lines.
 const char* const kSidesSource =
     "[block 0x66]\n125 = Europe\n126 = Africa\n127 = Asia\n128 = The Americas\n129 = Oceania\n"
     "149 = Other clubs\n150 = More clubs\n172 = Classic clubs\n212 = Paired clubs\n242 = Select sides\n"
     "[block 0x6c]\n14 = Done\n15 = Mode\n24 = Level\n110 = National teams\n111 = Clubs\n198 = Side\n199 = Assist\n"
-    "[block 0xc9]\n9 = LEFT and RIGHT choose the side. CROSS on Done starts the match.\n"
+    "[block 0xc9]\n0 = Select the sides\n9 = LEFT and RIGHT choose the side. CROSS on Done starts the match.\n"
     "11 = LEFT and RIGHT set the control level.\n12 = LEFT and RIGHT switch the assist.\n"
     "13 = LEFT and RIGHT choose the control mode.\n16 = In network play each console keeps its side.\n"
     "24 = LEFT and RIGHT choose who trains.\n";

@@ -499,6 +499,7 @@ void cselDefaults() {
         for (CselUser& u : R->users)
             if (u.level == 0) u.level = 2;
     std::memcpy(w->copy, r, sizeof w->copy);
+    cselGuideSet();
     w->dirty = 0xff;
 }
 

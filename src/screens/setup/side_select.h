@@ -110,6 +110,9 @@ void cselUserStep(int pad);
 // The scroll help of a pad: its team's name and the help pages of the screen,
 // in the help rectangle, driven by that pad; 0 when one is open already.
 int cselHelpShow(int pad);
+// The button guide: decide and back, offline with the details (the scroll help) beside them.
+void cselGuideSet();
+inline constexpr u32 kCselTitleMsg = 0xC90000;   // the header's title
 // The screen: the step the side select runners call; 1 or 2 when it is left.
 int cselScreenStep();
 int cselScreenLeave();              // 1 once done

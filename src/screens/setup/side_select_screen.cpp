@@ -8,6 +8,7 @@
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
+#include "menu/header.h"
 #include "menu/help_window.h"
 #include "menu/meter.h"
 #include "menu/screen_transition.h"
@@ -77,6 +78,7 @@ int cselSaveStep() {
     case 2:
         if (!ovlIsAreaReady(kS1oArea)) return 0;
         s1oSceneStart();
+        cselGuideSet();
         saveStep = 0;
         if (sctGetSaveDialogResult() == 1) {
             cselFillFromSaved(cselUsers());
@@ -189,6 +191,7 @@ void cselScreenBuild() {
         return;
     }
     lytRebindTextures(l);   // the menu parts' sheet may have come after the layout
+    mstHeaderSet(s32(kCselTitleMsg));
     gScene.base = s1oPartCreate(l, kBasePart, 0, 0, 0, 1);
     for (int i = 0; i < 16; ++i) {
         gScene.marks[i] = s1oPartCreate(l, kMarkPart, 0, 0, 0, 0);
@@ -283,8 +286,12 @@ void cselScreenClose() {
     for (MnMeter*& m : gScene.meter)
         if (m) Mn_MeterDelete(m), m = nullptr;
     if (gScene.help) txtFree(gScene.help), gScene.help = nullptr;
+    if (gScene.built) mnHeaderSetVisible(0);
     gScene.built = 0;
 }
+
+// Online only the shared presets reach the screen, so the help's is offline alone.
+void cselGuideSet() { mstGuidePreset(onlIsOnline() ? 2 : 4); }
 
 namespace {
 // The help pages: the pad's team, then the screen's pages.

@@ -18,6 +18,7 @@
 #include "screens/setup/main_menu.h"
 #include "screens/setup/runners.h"
 #include "screens/setup/setup_flow.h"
+#include "screens/setup/setup_services.h"
 #include "screens/setup/side_select.h"
 #include "screens/setup/team_select.h"
 
@@ -80,7 +81,7 @@ void openSideSelect() {
     mstSetup()->teamId[0] = u16(gRoad.team[0]);
     mstSetup()->teamId[1] = u16(gRoad.team[1]);
     for (int s = 0; s < 2; ++s) {
-        const f32 pos[3] = {s ? 60.0f : -190.0f, -112, 300};
+        const f32 pos[3] = {s ? 60.0f : -190.0f, -101, 300};   // under the header, over the rows
         const char* n = dbTeamName(TeamId(gRoad.team[s]), 0, 0);
         gRoad.names[s] = txtNewAuto(kFont, pos, n ? n : "");
     }
@@ -189,6 +190,9 @@ int mstSelectRoadFrame() {
         // The side select runs through its runner: the cover, its own files
         // (texture, texts, layout) and the scene toolkit, and back.
         if (!mstSideSelectRunner()) return 1;
+        // The screen's guide goes with it, as the menu's data unload takes it
+        // before the match: its frames use the menu's textures.
+        mstGuidePreset(40);
         const int r = cselWork()->result;
         dropNames();
         if (r != 2) {
