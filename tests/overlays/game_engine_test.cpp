@@ -2,14 +2,22 @@
 // event log with its searches, kind lists and handlers.
 #include "match/match_rig.h"
 
+#include "commentary/context.h"
+#include "commentary/engine.h"
+#include "commentary/lines_entries.h"
+#include "commentary/scheduler.h"
+#include "commentary/summary_record.h"
 #include "console/codemap.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/match_team_data.h"
 #include "match/match_actors.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_stats.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
 #include "stadium/collision.h"
 #include "stadium/scene_blocks.h"
 
@@ -296,4 +304,62 @@ TEST_F(GameEngine, AHandlerLinkedTwiceIsCalledOnce) {
     gmoNotifyPostC(46, nullptr);
     EXPECT_EQ(gPosted, std::vector<u32>{46});
     EXPECT_EQ(b.words[1], a.words[1]);
+}
+
+namespace {
+std::vector<u32> gAsked;
+void onAsked(u32 event, const ConditionBitset*, int) { gAsked.push_back(event); }
+// The in-match screen: side 1 moves a forward up; it ends at once.
+int screenMovesAForward() {
+    mtdSideTactics(1)->curCoords[18]++;
+    return 1;
+}
+int screenChangesNothing() { return 1; }
+void press(u16 held) {
+    PadState* p = const_cast<PadState*>(padGetState(0));
+    p->status = 0;
+    p->buttons = u16(~held);
+    padDerive(0);
+}
+}  // namespace
+
+// A formation changed on the in-match screen reaches the commentary's summary
+// rotation, whose change row speaks of the changing side ten minutes later.
+TEST_F(GameEngine, AFormationChangeOnTheScreenReachesTheSummaryRows) {
+    CommentaryTask pool[kCmtPoolSize];
+    cmtTaskInit(pool, kCmtPoolSize);
+    cmtSummaryReset(1);
+    cmtSummaryInit(nullptr);
+    CommentaryTask* t = cmtTaskFind(kSummaryTask);
+    ASSERT_NE(t, nullptr);
+    padInit();
+    GameWorkBlock* g = gwbGet();
+    g->matchFlag = 0;
+    g->run.matchOver = 0;
+    gmoCondOverrides()->minute = 30;
+    FormationChangeMemo* m = cmtFormationMemo();
+    // Leaving the screen as it was reports nothing.
+    for (auto screen : {&screenChangesNothing, &screenMovesAForward}) {
+        g->screenHandler = codemap::resident(screen);
+        press(PAD_SELECT);
+        gmoPostFrame();
+        press(0);
+        gmoPostFrame();
+        EXPECT_EQ(m->pending, screen == &screenMovesAForward ? 1 : 0);
+    }
+    EXPECT_EQ(m->side, 1);
+    EXPECT_EQ(m->minute, 30);
+    gAsked.clear();
+    cmtSetSayTrace(onAsked);
+    for (s32 minute : {39, 40}) {
+        gmoCondOverrides()->minute = minute;
+        cmtSummaryRows()[22].handler(t);
+    }
+    cmtSetSayTrace(nullptr);
+    EXPECT_EQ(gAsked, std::vector<u32>{166});
+    EXPECT_EQ(cmtGetContext()->subjectSide, 1);
+    gmoCondOverrides()->minute = -1;
+    g->screenHandler = 0;
+    padShutdown();
+    cmtTaskShutdown();
 }

@@ -294,6 +294,7 @@ struct GmoEngine {
     u8 pauseSetupDone;          // the pause is armed for this match
     u8 pauseFlag;               // the match view's value the pause menu saves
     s32 pauseValue;
+    u8 shapeAtScreen[2][32];    // each side's formation as the in-match screen opened
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
