@@ -128,7 +128,7 @@ QAL_AVX2 inline __m256i texBiased8(__m256 t, const TexLanes& tl) {
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
 // bilinear weights of one colour give that colour, so callers take img[0] for those).
 template <bool Linear>
-QAL_AVX2 [[gnu::always_inline]] inline __m256i texelsInline8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
+[[gnu::always_inline]] QAL_AVX2 inline __m256i texelsInline8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
     alignas(16) u32 off[8];
     if constexpr (Linear) {
         // texFixed4's lanes less half a texel, in one subtraction
