@@ -80,6 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)once;
     if (size > kInputMax) return 0;
     gPool.reset();
+    gScratchTop = kScratchAt;
     std::memset(mem::ptr<void>(kInputAt), 0, kInputMax);
     std::memcpy(mem::ptr<void>(kInputAt), data, size);
     auto* model = mem::ptr<ModelData>(kInputAt);

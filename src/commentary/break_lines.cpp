@@ -13,7 +13,7 @@
 #include "commentary/scheduler.h"
 #include "commentary/summary_record.h"
 #include "match/match_stats.h"
-#include "overlays/game/break_answers_least.h"
+#include "overlays/game/break_answers.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"

@@ -15,7 +15,7 @@
 #include "commentary/scheduler.h"
 #include "commentary/goal.h"
 #include "commentary/summary_record.h"
-#include "overlays/game/break_answers_least.h"
+#include "overlays/game/break_answers.h"
 #include "overlays/game/game_crowd.h"
 #include "runtime/game_work.h"
 #include "runtime/sys_utils.h"

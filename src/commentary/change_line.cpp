@@ -10,7 +10,7 @@
 #include "commentary/scheduler.h"
 #include "football/match_team_data.h"
 #include "match/match_players.h"
-#include "overlays/game/break_answers_least.h"
+#include "overlays/game/break_answers.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
 #include "screens/setup/setup_flow.h"

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,9 +50,32 @@ int firstSlot(const ModelData* m, const ModelWork* w, u32 texId) {
 bool inBlock(u32 size, u64 off, u64 len) { return off <= size && len <= size - off; }
 
 struct Checker {
+    using Span = std::pair<u64, u64>;   // [first, second)
     const u8* b;
     u32 size;
     const ModelData* m;
+    // What drawing reads as the block's structure, and the vertex data it
+    // writes (morphs, texture coordinates, moved vertices): a block where they
+    // overlap would rewrite its own checked records while it is drawn.
+    mutable std::vector<Span> kept{}, written{};
+
+    void keep(u64 off, u64 len) const {
+        if (len) kept.emplace_back(off, off + len);
+    }
+    bool apart() const {
+        std::sort(kept.begin(), kept.end());
+        std::vector<Span> merged;
+        for (const Span& k : kept) {
+            if (!merged.empty() && k.first <= merged.back().second) merged.back().second = std::max(merged.back().second, k.second);
+            else merged.push_back(k);
+        }
+        for (const Span& w : written) {
+            auto it = std::upper_bound(merged.begin(), merged.end(), Span{w.first, ~u64(0)});
+            if (it != merged.end() && it->first < w.second) return false;
+            if (it != merged.begin() && std::prev(it)->second > w.first) return false;
+        }
+        return true;
+    }
 
     bool range(u64 off, u64 len) const { return inBlock(size, off, len); }
     bool align(u64 off, u32 a) const { return (mem::addrOf(b) + off) % a == 0; }
@@ -83,6 +108,11 @@ struct Checker {
         if (r.part >= m->partCount) return false;
         if (r.texSettings && !range(at + r.texSettings, 24)) return false;
         if (r.stride < (m->flags & kMdlFloatPositions ? 12 : 6)) return false;
+        keep(at, sizeof(MeshRecord));
+        keep(at + r.jointList, 2 * u64(r.jointBoneCount));
+        keep(at + r.skinList, 2 * u64(r.skinBoneCount));
+        if (r.bounds) keep(at + r.bounds, 32);
+        if (r.texSettings) keep(at + r.texSettings, 24);
         return true;
     }
 
@@ -99,6 +129,10 @@ struct Checker {
             if (first + n > m->morphVertexCount || vert + n > verts) return false;
         }
         if (r.morphRangeCount && (m->flags & kMdlFloatPositions)) return false;
+        written.emplace_back(at + r.vertices, at + r.vertices + u64(verts) * r.stride);
+        if (r.indices) keep(at + r.indices, 2 * u64(r.count));
+        if (r.displayList) keep(at + r.displayList, 4);
+        keep(at + r.morphRanges, 6 * u64(r.morphRangeCount));
         return true;
     }
 
@@ -115,10 +149,15 @@ struct Checker {
                 u32 hi = 0;
                 for (u32 k = 0; k < points; ++k) hi = std::max<u32>(hi, rdU16(b + at + e.offset + 2 * k));
                 if (!range(at + r.vertices, u64(hi + 1) * r.stride) || !align(at + r.vertices, 4)) return false;
+                keep(at + e.offset, 2 * u64(points));
+                written.emplace_back(at + r.vertices, at + r.vertices + u64(hi + 1) * r.stride);
             } else if (!range(at + e.offset, u64(points) * r.stride) || !align(at + e.offset, 4)) {
                 return false;
+            } else {
+                written.emplace_back(at + e.offset, at + e.offset + u64(points) * r.stride);
             }
         }
+        keep(at + r.indices, 12 * u64(r.count));
         return true;
     }
 
@@ -161,7 +200,14 @@ struct Checker {
         if (m->bounds && !(range(m->bounds, 128) && align(m->bounds, 4))) return false;
         if (m->meshCount > 4096 || m->patchCount > 4096) return false;
         if (m->jointCount == 0 && (m->meshCount || m->patchCount)) return false;
-        return chain(m->meshes, m->meshCount, false) && chain(m->patches, m->patchCount, true);
+        keep(0, sizeof(ModelData));
+        keep(m->jointParents, 2 * u64(m->jointCount));
+        keep(m->skinLinks, 4 * u64(m->skinCount));
+        keep(m->slots, 4 * u64(m->slotCount));
+        keep(m->morphTargets, 8 * u64(m->morphTargetCount));
+        for (u32 t = 0; t < m->morphTargetCount; ++t)
+            keep(rdU32(b + m->morphTargets + 8 * t + 4), 8 * u64(rdU32(b + m->morphTargets + 8 * t)));
+        return chain(m->meshes, m->meshCount, false) && chain(m->patches, m->patchCount, true) && apart();
     }
 };
 

@@ -12,8 +12,10 @@
 #include "net/online.h"
 #include "overlays/formation/formation_lock_least.h"
 #include "overlays/select1/select1_net.h"
+#include "runtime/file_loader.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -505,6 +507,12 @@ int adhoc_player_lock() {
         gL.inited = 1;
         if (gPlayerLockHook) gPlayerLockHook(0);
         if (!am_is_side_leader()) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+        gL.step = 1;
+        return 0;
+    case 1:
+        // The formation screen shows the players: their looks are built first.
+        if (!fileAllDone() || !mstAppearanceSetUpNow()) return 0;
+        mstFormationScreenReset();
         openingBegin(gL.step, gL.start, kLockOpening);
         return 0;
     case 2:

@@ -2,6 +2,7 @@
 
 #include "match/match_actors.h"
 #include "players/body_cache.h"
+#include "players/body_shape.h"
 #include "players/character.h"
 #include "players/character_build.h"
 #include "players/character_record.h"
@@ -38,6 +39,17 @@ void chrAppearanceBuildStep(int actor, int pass) {
     case 4: chrModelDataAcquire(c); break;
     case 5: chrKitTexAcquireFor(c); break;
     default: break;
+    }
+}
+
+void chrAppearanceLiteStep(int actor, int pass) {
+    CharacterRecord* c = player(actor);
+    if (!c) return;
+    if (pass == 0) {
+        chrUpdateBodyShape(c);
+        chrAppearanceBuildStep(actor, 2);
+    } else if (pass == 1) {
+        chrAppearanceBuildStep(actor, 5);
     }
 }
 

@@ -1,6 +1,7 @@
 // The formation screen's advice page from a pad script: SELECT during the
 // match opens the formation screen, TRIANGLE its advice page, START and CROSS
-// apply the advice; the log names the advice and the side's changed places.
+// apply the advice; the log names the advice and the side's changed places,
+// and the engine reports the side's new formation as the screen ends.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -40,11 +41,12 @@ TEST(FormationAdviceRun, APadStepOnTheFormationScreenAppliesTheAdvice) {
 
     const std::regex change(R"(formation: side 0 slot \d+ code \d+ depth (\d+) -> (\d+) instruction (0x..) -> (0x..))");
     std::string line, order;
-    int depths = 0, instructions = 0, advice = 0;
+    int depths = 0, instructions = 0, advice = 0, reported = 0;
     while (std::getline(lines, line)) {
         std::smatch m;
         if (line == "formation: the advice page opens (variant 1)") order += "open ";
         else if (line == "formation: the advice page has closed, the advice applied") order += "applied ";
+        else if (line.find("game: team ") == 0 && line.find(" changes its formation") != std::string::npos) ++reported;
         else if (line.rfind("formation: advice ", 0) == 0 && line.find("(no text)") == std::string::npos) ++advice;
         else if (std::regex_match(line, m, change)) {
             depths += m[1] != m[2];
@@ -55,6 +57,7 @@ TEST(FormationAdviceRun, APadStepOnTheFormationScreenAppliesTheAdvice) {
     EXPECT_GT(advice, 0) << "the advice messages have their texts";
     EXPECT_GT(depths, 0);
     EXPECT_GT(instructions, 0);
+    EXPECT_EQ(reported, 1) << "the engine reports the changed side once";
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "commentary/context.h"
 #include "commentary/lines_entries.h"
 #include "commentary/lines_followups.h"
-#include "overlays/game/break_answers_least.h"
+#include "overlays/game/break_answers.h"
 
 #include <gtest/gtest.h>
 

@@ -84,6 +84,9 @@ TEST(ModelBlockCheck, FixtureCasesFromTheTable) {
         {"joint list offset that wraps past 4 GB", [] { w32(kMesh + 32, 0xFFFFFF00u); }, kSize, 0},
         {"initial joint matrix with a NaN", [] { w32(0x100 + 4, 0x7FC00000u); }, kSize, 0},
         {"second mesh behind a zero-size record", [] { w32(32, 2); w32(kMesh, 0); }, kSize, 0},
+        // drawing writes the vertices: they may not lie over what it reads
+        {"vertices over their own record", [] { w32(kMesh + 8, 0x10); }, kSize, 0},
+        {"vertices over their joint list and morph ranges", [] { w32(kMesh + 8, 0x90); }, kSize, 0},
     };
     for (const Case& c : cases) {
         writeFixture();

@@ -109,7 +109,7 @@ bool haveProgram() {
 void setUpScripts(std::string* host, std::string* guest) {
     *host = menuToEntry(true), *guest = menuToEntry(false);
     for (int f = 900; f <= 1560; f += 60) *host += std::to_string(f) + " cross\n";
-    *host += "1625 square\n1660 down\n1670 down\n";
+    *host += "1625 square\n1720 down\n1730 down\n";
     for (int f = 1640; f <= 2000; f += 60) *host += std::to_string(f) + " cross\n";
     *guest += "700 cross\n760 cross\n820 cross\n880 cross\n1300 right\n1310 right\n1320 down\n1400 cross\n1500 right\n";
     for (int f = 1600; f <= 2000; f += 60) *guest += std::to_string(f) + " cross\n";
@@ -166,7 +166,7 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
     Pair p;
     std::string host, guest;
     setUpScripts(&host, &guest);
-    guest += "2500-2620 right\n";
+    guest += "2560-2680 right\n";
     for (int f = 3400; f <= 5800; f += 60) {   // the half-time and full-time screens
         host += std::to_string(f) + " cross\n";
         guest += std::to_string(f) + " cross\n";

@@ -2,19 +2,34 @@
 // event log with its searches, kind lists and handlers.
 #include "match/match_rig.h"
 
+#include "commentary/break_lines.h"
+#include "commentary/context.h"
+#include "commentary/engine.h"
+#include "commentary/lines_entries.h"
+#include "commentary/lines_followups.h"
+#include "commentary/lifecycle.h"
+#include "commentary/queries.h"
+#include "commentary/scheduler.h"
+#include "commentary/summary_record.h"
 #include "console/codemap.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "football/match_team_data.h"
 #include "match/match_actors.h"
+#include "match/match_players.h"
+#include "overlays/game/break_answers.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_stats.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
 #include "stadium/collision.h"
 #include "stadium/scene_blocks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -296,4 +311,145 @@ TEST_F(GameEngine, AHandlerLinkedTwiceIsCalledOnce) {
     gmoNotifyPostC(46, nullptr);
     EXPECT_EQ(gPosted, std::vector<u32>{46});
     EXPECT_EQ(b.words[1], a.words[1]);
+}
+
+namespace {
+std::vector<u32> gAsked;
+void onAsked(u32 event, const ConditionBitset*, int) { gAsked.push_back(event); }
+// The in-match screen: side 1 moves a forward up; it ends at once.
+int screenMovesAForward() {
+    mtdSideTactics(1)->curCoords[18]++;
+    return 1;
+}
+int screenChangesNothing() { return 1; }
+void press(u16 held) {
+    PadState* p = const_cast<PadState*>(padGetState(0));
+    p->status = 0;
+    p->buttons = u16(~held);
+    padDerive(0);
+}
+}  // namespace
+
+// A formation changed on the in-match screen reaches the commentary's summary
+// rotation, whose change row speaks of the changing side ten minutes later.
+TEST_F(GameEngine, AFormationChangeOnTheScreenReachesTheSummaryRows) {
+    CommentaryTask pool[kCmtPoolSize];
+    cmtTaskInit(pool, kCmtPoolSize);
+    cmtSummaryReset(1);
+    cmtSummaryInit(nullptr);
+    CommentaryTask* t = cmtTaskFind(kSummaryTask);
+    ASSERT_NE(t, nullptr);
+    padInit();
+    GameWorkBlock* g = gwbGet();
+    g->matchFlag = 0;
+    g->run.matchOver = 0;
+    gmoCondOverrides()->minute = 30;
+    FormationChangeMemo* m = cmtFormationMemo();
+    // Leaving the screen as it was reports nothing.
+    for (auto screen : {&screenChangesNothing, &screenMovesAForward}) {
+        g->screenHandler = codemap::resident(screen);
+        press(PAD_SELECT);
+        gmoPostFrame();
+        press(0);
+        gmoPostFrame();
+        EXPECT_EQ(m->pending, screen == &screenMovesAForward ? 1 : 0);
+    }
+    EXPECT_EQ(m->side, 1);
+    EXPECT_EQ(m->minute, 30);
+    gAsked.clear();
+    cmtSetSayTrace(onAsked);
+    for (s32 minute : {39, 40}) {
+        gmoCondOverrides()->minute = minute;
+        cmtSummaryRows()[22].handler(t);
+    }
+    cmtSetSayTrace(nullptr);
+    EXPECT_EQ(gAsked, std::vector<u32>{166});
+    EXPECT_EQ(cmtGetContext()->subjectSide, 1);
+    gmoCondOverrides()->minute = -1;
+    g->screenHandler = 0;
+    padShutdown();
+    cmtTaskShutdown();
+}
+
+namespace {
+std::vector<std::vector<s32>> gChangeSets;
+void onChangeSaid(u32 event, const ConditionBitset* set, int) {
+    if (event != 56) return;
+    std::vector<s32> bits;
+    for (s32 b = 0; b < set->size; ++b)
+        if (cmtBitsetTest(set, b)) bits.push_back(b);
+    gChangeSets.push_back(bits);
+}
+bool has(const std::vector<s32>& bits, s32 b) { return std::find(bits.begin(), bits.end(), b) != bits.end(); }
+}  // namespace
+
+// The change answers tell the changes the engine made at this stoppage, until
+// the restart kick; the commentary's change line is built from them.
+TEST_F(DeadBall, TheChangeAnswersTellTheEnginesChangesUntilTheRestartKick) {
+    GmoEngine* e = gmoEngine("test");
+    ASSERT_NE(e, nullptr);
+    CommentaryTask pool[kCmtPoolSize];
+    cmtTaskInit(pool, kCmtPoolSize);
+    cmtBreakReset(1);
+    mtdSideTactics(1)->curCodes[4] = 3;
+    mchPlayer(1, 14)->baseAbilities.bytes[1] = 0x70;
+    EXPECT_EQ(gmoChangeCondA(), 0);
+    EXPECT_EQ(gmoEventByteA(), -1);
+    gmoChangeMade(e, 1, 5, 14, 4, GMO_CHANGE_INJURY);
+    struct Answer {
+        const char* name;
+        int got, want;
+    };
+    for (const Answer& a : std::vector<Answer>{{"condA", gmoChangeCondA(), 1},
+                                               {"condB", gmoChangeCondB(), 1},
+                                               {"testA 0", gmoSideTestA(0), 0},
+                                               {"testA 1", gmoSideTestA(1), 1},
+                                               {"codeA 0", gmoSideCodeA(0), 0},
+                                               {"codeA 1", gmoSideCodeA(1), 1},
+                                               {"codeB 1", gmoSideCodeB(1), 1},
+                                               {"flagA", gmoChangeFlagA(), 1},
+                                               {"flagB", gmoChangeFlagB(), 0},
+                                               {"out", gmoEventByteA(), 5},
+                                               {"in", gmoEventByteB(), 14},
+                                               {"place code", gmoEventByteC(), 3},
+                                               {"registered", gmoEventByteD(), 7}})
+        EXPECT_EQ(a.got, a.want) << a.name;
+    u8 side = 255;
+    cmqGetEventSide(&side);
+    EXPECT_EQ(side, 1);
+
+    // Picked at the break and told as a change of the second kind for side 1.
+    s32 flags = 0;
+    u32 id = 0;
+    CmtTaskFn fn = nullptr;
+    ASSERT_EQ(cmtPickBreakTask(&flags, &id, &fn), 1);
+    EXPECT_EQ(id, kCmtChangeLineTask);
+    EXPECT_EQ(cmtBreakState()->changeSide, 1);
+    CommentaryTask* t = cmtTaskCreate(id, fn, 4, nullptr);
+    ASSERT_NE(t, nullptr);
+    t->data[2] = cmtLeadTracker();
+    t->data[3] = &flags;
+    gChangeSets.clear();
+    cmtSetSayTrace(onChangeSaid);
+    cmtChangeLine(t);
+    // Side 0 changes too, between the periods.
+    gmoChangeMade(e, 0, 10, 11, 10, GMO_CHANGE_BREAK);
+    cmtChangeLine(t);
+    cmtSetSayTrace(nullptr);
+    ASSERT_EQ(gChangeSets.size(), 2u);
+    EXPECT_TRUE(has(gChangeSets[0], 1));   // the second kind
+    EXPECT_TRUE(has(gChangeSets[0], 4));   // for a player who cannot go on
+    EXPECT_FALSE(has(gChangeSets[0], 2));  // one side alone
+    EXPECT_FALSE(has(gChangeSets[0], 68));
+    EXPECT_TRUE(has(gChangeSets[1], 2));   // both sides change
+    EXPECT_TRUE(has(gChangeSets[1], 68));  // between the periods
+    EXPECT_FALSE(has(gChangeSets[1], 4));
+    EXPECT_EQ(cmtGetContext()->subjectSide, 0);
+
+    gmoRestartKick(0, 0);
+    EXPECT_EQ(gmoChangeCondA(), 0);
+    EXPECT_EQ(gmoSideTestA(0), 0);
+    EXPECT_EQ(gmoSideCodeA(1), 0);
+    EXPECT_EQ(gmoEventByteB(), -1);
+    cmtTaskShutdown();
 }

@@ -8,6 +8,7 @@
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/volatile_memory.h"
 #include "packed_writer.h"
+#include "players/appearance_steps.h"
 #include "players/body_cache.h"
 #include "players/character_pools.h"
 #include "players/character_record.h"
@@ -488,6 +489,23 @@ TEST_F(CharacterCaches, SharedListsReloadIntoTheirBuffersAndRegisterOnce) {
     EXPECT_EQ(chrBodyModelVariant(ch), 0);
     ch->appearance[16] = 2;
     EXPECT_EQ(chrBodyModelVariant(ch), 2);
+}
+
+// The short build: pass 0 refreshes the shape and takes the kit model, pass
+// 1 the kit texture; the body and the player model are left to the full build.
+TEST_F(CharacterCaches, TheShortBuildTakesTheKitModelAndShapeThenTheKitTexture) {
+    CharacterRecord* c = withKit(character(1, 1), 3, kitBlock(3, 1, 0));
+    std::memset(c->poseBlock, 0, sizeof c->poseBlock);
+    chrAppearanceLiteStep(1, 0);
+    EXPECT_EQ(chrAppearancePassHeld(1, 2), 1);
+    f32 scale;
+    std::memcpy(&scale, c->poseBlock, sizeof scale);
+    EXPECT_EQ(scale, 1.0f) << "the body shape was not refreshed";
+    EXPECT_EQ(chrAppearancePassHeld(1, 5), 0);
+    chrAppearanceLiteStep(1, 1);
+    EXPECT_EQ(chrAppearancePassHeld(1, 5), 1);
+    EXPECT_EQ(chrAppearancePassHeld(1, 3), 0);
+    EXPECT_EQ(chrAppearancePassHeld(1, 4), 0);
 }
 
 }  // namespace

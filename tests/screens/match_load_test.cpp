@@ -1,6 +1,9 @@
 #include "football/db_rig.h"
 
+#include "football/match_team_data.h"
+#include "match/match_players.h"
 #include "players/special_match.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
@@ -80,6 +83,38 @@ TEST_F(MatchLoad, TheLastStepAnswersTheEntranceOrTheMatch) {
         mstSetup()->entranceOn = entrance;
         EXPECT_EQ(mstLoadStep(), entrance ? 2 : 1);
     }
+}
+
+// The immediate set-up loads both sides and runs the two-pass build of the
+// 22 players one player a call; the squads
+// are built only in the flows that have not built them before.
+TEST_F(MatchLoad, TheImmediateSetUpLoadsTheSidesAndRunsTwoPassesOfTwentyTwo) {
+    constexpr u16 kMarker = 0xBEEF;
+    struct {
+        s32 flow;
+        bool squads;
+    } cases[] = {{FLOW_MAIN_MENU, true}, {FLOW_ONLINE_A, true}, {FLOW_ONLINE_B, true}, {FLOW_MATCH_PREP, false}};
+    for (auto c : cases) {
+        mstLoadStateResetForTest();
+        flowSetMode(0, c.flow);
+        mstSetup()->teamId[0] = 68;
+        mstSetup()->teamId[1] = 69;
+        mchSquadIds()->ids[1][0] = kMarker;
+        MstLoadState* l = mstLoadState();
+        EXPECT_EQ(mstAppearanceSetUpNow(), 0);
+        EXPECT_EQ(mtdSideTeamId(0), 68);
+        EXPECT_EQ(mtdSideTeamId(1), 69);
+        EXPECT_EQ(mchSquadIds()->ids[1][0] != kMarker, c.squads) << c.flow;
+        EXPECT_EQ(l->appearancePass, 0);
+        EXPECT_EQ(l->appearanceRunning, 1);
+        int calls = 0;   // one player a call, two passes
+        do ++calls;
+        while (calls < 100 && !mstAppearanceSetUpNow());
+        EXPECT_EQ(calls, 2 * 22) << c.flow;
+        EXPECT_EQ(l->appearanceRunning, 0);
+        EXPECT_EQ(l->setUpNowStepNo, 0) << "a second screen starts the set-up afresh";
+    }
+    flowSetMode(0, 0);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_pause.h"
 #include "overlays/game/game_presentation.h"
+#include "overlays/game/game_stats.h"
+#include "football/match_team_data.h"
+#include "screens/setup/setup_flow.h"
 
 #include "overlays/common/standin.h"
 
@@ -16,6 +19,8 @@
 #include "console/codemap.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
+
+#include <cstring>
 
 void gmoEngineInit(GmoEngine* e);
 
@@ -125,20 +130,45 @@ void gmoPlayRestart() { hook("gmoPlayRestart", GMO_HOOK_PLAY_RESTART); }
 void gmoViewReset() { hook("gmoViewReset", GMO_HOOK_VIEW_RESET); }
 void gmoCareerFrameHookA() { hook("gmoCareerFrameHookA", GMO_HOOK_CAREER_FRAME_A); }
 void gmoCareerFrameHookB() { hook("gmoCareerFrameHookB", GMO_HOOK_CAREER_FRAME_B); }
+namespace {
+
+// A side's formation as play sees it: the chosen block, the places and the
+// position codes.
+void shapeOf(u32 side, u8 out[32]) {
+    const SideTacticsRecord* st = mtdSideTactics(int(side));
+    out[0] = st->curFormation;
+    std::memcpy(out + 1, st->curCoords, sizeof st->curCoords);
+    std::memcpy(out + 1 + sizeof st->curCoords, st->curCodes, sizeof st->curCodes);
+}
+
+}  // namespace
+
 // SELECT during a match (not a demonstration) opens the in-match screen the
 // set-up installed; it is polled every frame until it answers that it ended.
+// A side that leaves it with another formation is reported to the listeners
+// of source C (kind 1, the side byte).
 void gmoPostFrame() {
     GmoRecords* d = hook("gmoPostFrame", GMO_HOOK_POST_FRAME);
     if (!d) return;
+    GmoEngine* e = reinterpret_cast<GmoEngine*>(d + 1);
     GameWorkBlock* g = gwbGet();
     if (!d->screenActive && g->screenHandler && g->matchFlag != kMatchFlagDemo && !g->run.matchOver &&
         (padGetPressed(0) & PAD_SELECT)) {
         d->screenActive = 1;
+        for (u32 side = 0; side < 2; ++side) shapeOf(side, e->shapeAtScreen[side]);
         logf("game: the in-match formation screen opens");
     }
     if (d->screenActive && codemap::call<int>(g->screenHandler) != 0) {
         d->screenActive = 0;
         logf("game: the in-match formation screen has ended");
+        for (u32 side = 0; side < 2; ++side) {
+            u8 now[32];
+            shapeOf(side, now);
+            if (std::memcmp(now, e->shapeAtScreen[side], sizeof now) == 0) continue;
+            logf("game: team %u changes its formation", u32(mstSetup()->teamId[side]));
+            const u8 who = u8(side);
+            gmoNotifyPostC(1, &who);
+        }
     }
 }
 // The career's records of the match are taken while the engine still holds it.

@@ -161,7 +161,10 @@ u8* gmoEnginePeriodByte();
 // The minute's time stamp while play waits (the clock runs on).
 void gmoTimeStampStep();   // null while the engine is not resident
 // A change made: counted, and its substitution list posted to the listeners.
-void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in);
+enum GmoChangeKind : u8 { GMO_CHANGE_INJURY = 1, GMO_CHANGE_BREAK = 2 };
+// A change made: counted, the substitute marked as taking part, posted to
+// source B and opened to the change answers.
+void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in, u8 place, GmoChangeKind kind);
 // Play stops for a free kick to the team at a place.
 void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z);
 
@@ -294,6 +297,16 @@ struct GmoEngine {
     u8 pauseSetupDone;          // the pause is armed for this match
     u8 pauseFlag;               // the match view's value the pause menu saves
     s32 pauseValue;
+    u8 shapeAtScreen[2][32];    // each side's formation as the in-match screen opened
+    // The changes made at this stoppage, which the change answers tell; over
+    // at the restart kick.
+    struct {
+        u8 open;
+        u8 count[2];            // per side
+        u8 in[2], out[2];       // each side's latest change: incoming and outgoing slots
+        u8 place[2];            // the order position the incoming player takes
+        u8 kind[2];             // GmoChangeKind
+    } change;
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;

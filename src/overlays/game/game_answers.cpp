@@ -22,10 +22,6 @@ u8 gmoMatchMinute() {
 }
 
 s16 gmoPlayerValueA(u32, u32) { return 0; }
-s8 gmoEventByteA() { return -1; }
-s8 gmoEventByteB() { return -1; }
-u8 gmoEventByteC() { return 0; }
-u8 gmoEventByteD() { return 0; }
 u8 gmoEventActorB() { return 0; }
 
 int gmoSideControlAnswer(u32) { return 0; }
@@ -35,7 +31,6 @@ s32 gmoSideEventTotal(u32 side) {
     return e && side < 2 ? s32(e->shots[side]) : 0;
 }
 
-int gmoSideTestA(u32) { return 0; }
 u8 gmoByteA() { return 0; }
 u8 gmoByteB(u32*, s32, s32) { return 255; }
 u8 gmoByteC(s32, s32) { return 0; }

@@ -85,7 +85,7 @@ void replace(GmoEngine* e, MatchActor* a) {
     gmoLogEvent(GMO_EV_CHANGE, u8(team * 32 + out), rest);
     logf("game: change for team %u: %s on for %s (injured) at position %d", u32(mstSetup()->teamId[team]), sub->name,
          nameOf(a), pos);
-    gmoChangeMade(e, team, out, in);
+    gmoChangeMade(e, team, out, in, u8(pos), GMO_CHANGE_INJURY);
 }
 
 void finishTreatment(GmoEngine* e, MatchActor* a) {

@@ -926,12 +926,19 @@ void halfTimeChanges(GmoEngine* e) {
         logf("game: change for team %u: %s on for %s", u32(mstSetup()->teamId[t]), sub->name, off->name);
         side->order[10] = on;
         side->order[11] = out;
-        gmoChangeMade(e, t, out, on);
+        gmoChangeMade(e, t, out, on, 10, GMO_CHANGE_BREAK);
     }
 }
 
-void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in) {
+void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in, u8 place, GmoChangeKind kind) {
     e->changes[team]++;
+    auto& c = e->change;
+    c.open = 1;
+    c.count[team]++;
+    c.in[team] = in;
+    c.out[team] = out;
+    c.place[team] = place;
+    c.kind[team] = kind;
     if (MatchPlayer* p = mchPlayer(team, in)) p->word1 = 1;   // he takes part
     auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
     std::memset(list, 0, sizeof *list);
@@ -1062,6 +1069,7 @@ void gmoRestartKick(s32, s32) {
         }
     }
     gmoFoulEnd();
+    e->change = {};   // play goes on: the changes are made
     if (e->clockHeld) r->countdownActive = e->clockHeld;
     e->clockHeld = 0;
     if (e->restartKind == GMO_RESTART_KICKOFF) gmoPeriodOverMark(0);

@@ -13,7 +13,10 @@
 #include "overlays/title/title_request.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/lineups.h"
 #include "football/match_team_data.h"
+#include "football/teams.h"
+#include "match/match_players.h"
 #include "match/kickoff_setup.h"
 #include "players/body_shape.h"
 #include "players/kit_blocks.h"
@@ -492,7 +495,10 @@ int mstStadiumUnloadStep() {
     return 1;
 }
 
-void mstAppearanceBegin() {
+namespace {
+// Marks the 22 players from their sides' records and builds what the staged
+// build reads; the build then starts at player 1 of the given pass.
+void appearanceSetUp(s16 firstPass) {
     for (int actor = 1; actor <= 22; ++actor) {
         const int side = actor / 12;
         const SideTeamRecord* t = mtdSideTeam(side);
@@ -504,22 +510,51 @@ void mstAppearanceBegin() {
     pmdSetupPlayerModels();
     chrUpdateBodyShapeAll();
     gLoad.appearancePlayer = 1;
-    gLoad.appearancePass = 2;
+    gLoad.appearancePass = firstPass;
     gLoad.appearanceRunning = 1;
 }
 
-int mstAppearanceStep() {
+// One player of the staged build a frame, pass by pass up to the last.
+int appearanceStaged(s16 lastPass, void (*build)(int actor, int pass)) {
     if (!gLoad.appearanceRunning) return 1;
     if (!filesIdle()) return 0;
-    chrAppearanceBuildStep(gLoad.appearancePlayer, gLoad.appearancePass);
+    build(gLoad.appearancePlayer, gLoad.appearancePass);
     if (++gLoad.appearancePlayer > 22) {
         gLoad.appearancePlayer = 1;
-        if (++gLoad.appearancePass > 5) {
+        if (++gLoad.appearancePass > lastPass) {
             gLoad.appearanceRunning = 0;
             return 1;
         }
     }
     return 0;
+}
+}  // namespace
+
+void mstAppearanceBegin() { appearanceSetUp(2); }
+
+int mstAppearanceStep() { return appearanceStaged(5, chrAppearanceBuildStep); }
+
+int mstAppearanceStepLite() { return appearanceStaged(1, chrAppearanceLiteStep); }
+
+int mstAppearanceSetUpNow() {
+    u8& st = gLoad.setUpNowStepNo;
+    if (st == 0) {
+        if (!filesIdle()) return 0;
+        const MatchSetup* s = mstSetup();
+        const s32 mode = flowGetMode(0);
+        // Outside the match preparation nobody has built the squads yet.
+        if (mode == FLOW_MAIN_MENU || mode == FLOW_ONLINE_A || mode == FLOW_ONLINE_B) mchSetupMatchSquads();
+        for (int side = 0; side < 2; ++side) {
+            mtdLoadSideTactics(side, s->teamId[side]);
+            mtdApplyFormationRecord(side, dbTeamFormationRecord(s->teamId[side]), 3);
+        }
+        appearanceSetUp(0);
+        st = 1;
+        return 0;
+    }
+    if (!mstAppearanceStepLite()) return 0;
+    st = 0;
+    return 1;
 }
 
 int mstEntranceWanted() { return mstSetup()->entranceOn && !sysIsNetSession() ? 1 : 0; }

@@ -32,7 +32,7 @@ struct MstLoadState {
     u16 returnPair[2];      // the pair handed back on a back-out
     u8 returnKit[2];
     u8 fullRoad;            // the menu's start step prepared the match: mode 5 loads it in full
-    u8 pad;
+    u8 setUpNowStepNo;      // 0 waits for the files, 1 runs the two-pass build
 };
 MstLoadState* mstLoadState();
 void mstLoadStateResetForTest();
@@ -55,6 +55,11 @@ int mstStadiumLoadStep(int background);
 int mstStadiumUnloadStep();
 void mstAppearanceBegin();
 int mstAppearanceStep();    // 1 after the last pass
+// The immediate set-up of a screen that shows the players before the match
+// load: tactics and formation records, what mstAppearanceBegin does, then
+// the two-pass build. 1 once that build is over.
+int mstAppearanceSetUpNow();
+int mstAppearanceStepLite();   // 1 after pass 1
 int mstEntranceWanted();
 int mstIsOnlineMatch();     // 4 during a network session
 

@@ -1,11 +1,12 @@
 // The engine's answers about player changes, breaks and a player's events
-// that the commentary's break lines ask; least forms until the engine gives
-// them.
+// that the commentary's break lines ask. The change answers tell the changes
+// the engine made at the current stoppage; the others are still neutral.
 #pragma once
 
 #include "console/types.h"
 
-// The answers as the engine would set them.
+// The answers given while the engine is not resident (the commentary's own
+// tests fill them).
 struct GmoBreakAnswers {
     int changeCondA, changeCondB;
     u8 sideCodeA[2];
