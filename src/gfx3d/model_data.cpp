@@ -54,9 +54,9 @@ struct Checker {
     const u8* b;
     u32 size;
     const ModelData* m;
-    // What drawing reads as the block's structure, and the vertex data it
-    // writes (morphs, texture coordinates, moved vertices): a block where they
-    // overlap would rewrite its own checked records while it is drawn.
+    // What drawing reads as the block's structure, and the vertex and morph
+    // base data it writes (morphs, texture coordinates, moved vertices): a
+    // block where they overlap would rewrite its own checked records.
     mutable std::vector<Span> kept{}, written{};
 
     void keep(u64 off, u64 len) const {
@@ -201,6 +201,7 @@ struct Checker {
         if (m->meshCount > 4096 || m->patchCount > 4096) return false;
         if (m->jointCount == 0 && (m->meshCount || m->patchCount)) return false;
         keep(0, sizeof(ModelData));
+        if (m->morphVertexCount) written.emplace_back(m->morphBase, m->morphBase + 6 * u64(m->morphVertexCount));
         keep(m->jointParents, 2 * u64(m->jointCount));
         keep(m->skinLinks, 4 * u64(m->skinCount));
         keep(m->slots, 4 * u64(m->slotCount));

@@ -87,6 +87,7 @@ TEST(ModelBlockCheck, FixtureCasesFromTheTable) {
         // drawing writes the vertices: they may not lie over what it reads
         {"vertices over their own record", [] { w32(kMesh + 8, 0x10); }, kSize, 0},
         {"vertices over their joint list and morph ranges", [] { w32(kMesh + 8, 0x90); }, kSize, 0},
+        {"morph base over the header", [] { w32(72, 0x30); }, kSize, 0},
     };
     for (const Case& c : cases) {
         writeFixture();
