@@ -251,7 +251,6 @@ void flowModeMainMenu() {
         const char* rows[kMnSampleRows];
         for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
-        logf("DBG menu open at %u", sysBlock().frameCounter);
     }
     mstMenuDataIdleStep(mnSampleMenuIsOpen());
     mnSampleMenuSetEnabled(!sloInstalling());
