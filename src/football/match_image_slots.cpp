@@ -190,6 +190,19 @@ TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect) {
     return timgFindTeam(gSet, int(t.size), t.value, texel, rect);
 }
 
+TexHandle* timgMatchSlotInfo(u32 key, const MnSpriteInfo** info, f32* rect) {
+    if (key >= kTimgMatchSlots) return nullptr;
+    const TimgMatchSlot& t = gSlots[key];
+    if (key == 4 || key == 5) return timgGetInfoForImage(gSet, kTimgGeneratedImage[key - 4], info, rect);
+    if (t.value == kTimgEmpty) return nullptr;
+    if (key == kOfficialKey) return timgGetInfoForEmblemRaw(gSet, int(t.size), clampedEmblem(t.value), info, rect);
+    return timgGetInfoForTeam(gSet, int(t.size), t.value, info, rect);
+}
+
+TexHandle* timgMatchSetInfoForTeam(int size, u32 team, const MnSpriteInfo** info, f32* rect) {
+    return timgGetInfoForTeam(gSet, size, team, info, rect);
+}
+
 u32 timgStageTeam(u32 i) {
     if (gwbGameMode() == GAME_MODE_CAREER) {
         const StageRecord* r = compRecord() ? compStageRecord(compCurrentStage()) : nullptr;
