@@ -192,7 +192,7 @@ void prgInstallMatchSequenceHooks() {
     h.gmoDisplayEndHook = gmoDisplayEndHook;
     h.gmoMatchRelease = [] {
         gmoMatchRelease();
-        ntxFreePlayerLists();
+        ntxFreeAll();
         gmoEndHookA();
         gmoEndHookB();
     };
