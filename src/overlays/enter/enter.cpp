@@ -55,8 +55,8 @@ void lineUp() {
 // The camera passes slowly along the two lines.
 void entranceCamera(u32 frame) {
     const f32 t = f32(frame) / f32(kDemoEntranceFrames);
-    camSetEyeXyz(9000.0f - 6000.0f * t, -2500.0f, 14000.0f);
-    camSetTargetXyz(600.0f - 1200.0f * t, 0.0f, 0.0f);
+    camSetEyeXyz(4000.0f - 3000.0f * t, -1000.0f, 6500.0f);
+    camSetTargetXyz(600.0f - 1200.0f * t, -90.0f, 0.0f);
 }
 
 // The demonstration's players come as the match's do (the match sequences'
