@@ -58,7 +58,6 @@ constexpr u32 kMenuPicturesLate[] = {310, 13, 311, 309, 304};
 constexpr u32 kMenuMsgFile = 20;
 constexpr u32 kTitlePicture = 20595;
 constexpr u32 kMenuHeaderMsg = 0x12C0019;
-constexpr u32 kHeaderLayoutB = 65600;
 
 // The music step of a re-entry: the menu playlist starts when the menus drive
 // the music and nothing plays, from its first track the first time.
@@ -382,10 +381,7 @@ int mstMenuDataLoadStep() {
             sloResourceRequest(5, 0);
             for (u32 slot : {kPicturesA, kPicturesB, titleSlot()}) sloResourceRequest(SLO_RES_PICTURES, slot);
             sloResourceRequest(SLO_RES_FONT, kMenuFont);
-            // 65600 is the header's, which changes its look when it finds it:
-            // the sample disc leaves it out, and so does the request
-            for (u32 lay : kMenuLayouts)
-                if (lay != kHeaderLayoutB) sloResourceRequest(SLO_RES_LAYOUT, lay);
+            for (u32 lay : kMenuLayouts) sloResourceRequest(SLO_RES_LAYOUT, lay);
             sloResourceRequest(SLO_RES_MESSAGES, kMenuMsgFile);
         }
         gMenu.dataLoadStep = 1;
@@ -427,6 +423,8 @@ int mstMenuDataUnloadStep() {
 }
 
 void mstMenuDataDrop() {
+    // the header's picture styles draw with the data's layout and picture
+    if (gMenu.dataResident) mnHeaderDelete();
     for (u32 pic = kPicturesBFirst; pic <= kPicturesBLast; ++pic) s1oPictureRequest(kPicturesB, pic, 0);
     s1oPictureRequest(titleSlot(), kTitlePicture, 0);
     for (u32 pic : kPicturesAReleased) s1oPictureRequest(kPicturesA, pic, 0);
