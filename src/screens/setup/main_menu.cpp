@@ -353,9 +353,12 @@ int mstMenuStartHubStep() {
 
 namespace {
 
-// The menu data by the select overlay's request kinds.
-constexpr u32 kTitleSlotVariant = 0;   // the sample disc has no unlocks: variant 0
-u32 titleSlot() { return u32(mstTitleTexSlot(int(kTitleSlotVariant))); }
+// The menu data by the select overlay's request kinds. The title picture's
+// variant follows the unlock state, which the menus hand over (the sample
+// disc unlocks nothing: variant 0); the shown one changes only behind a cover.
+s8 gTitleWanted = 0, gTitleShown = 0;
+s8 gTitleChanging = 0, gTitleBack = 0;
+u32 titleSlot() { return u32(mstTitleTexSlot(gTitleShown)); }
 constexpr u32 kPicturesA = 312, kPicturesB = 280;
 constexpr u32 kTransitionPicture = 20594;
 constexpr u32 kPicturesBFirst = 20574, kPicturesBLast = 20593;
@@ -365,6 +368,26 @@ constexpr u32 kMenuFont = 23;
 constexpr u32 kTeamSelectLayout = 66649;
 
 }  // namespace
+
+void mstTitleVariantSet(int variant) {
+    if (mstTitleTexSlot(variant) >= 0) gTitleWanted = s8(variant);
+}
+int mstTitleVariantShown() { return gTitleShown; }
+
+int mstTitleChangeDue() { return gTitleChanging || (gMenu.dataResident && gTitleWanted != gTitleShown); }
+
+int mstTitleChangeRun() {
+    if (!gTitleChanging) {
+        if (!mstTitleChangeDue()) return 1;
+        gTitleChanging = 1;
+        gTitleBack = s8(mstBackKind());   // the change clears the background and sets it again
+    }
+    if (mstTitleChangeStep(gTitleShown, gTitleWanted, gTitleBack) != 1) return 0;
+    gTitleShown = gTitleWanted;
+    gTitleChanging = 0;
+    logf("setup: the title picture is variant %d", gTitleShown);
+    return 1;
+}
 
 void mstMenuDataIdleStep(int screenUp) {
     if (gMenu.dataResident || !screenUp) return;
@@ -376,6 +399,7 @@ int mstMenuDataLoadStep() {
     if (gMenu.dataResident) return 1;
     switch (gMenu.dataLoadStep) {
     case 0:
+        gTitleShown = gTitleWanted;   // nothing of the title is shown yet
         if (!gMenu.dataKeep) {
             sloResourceReset();
             sloResourceRequest(5, 0);
