@@ -44,6 +44,7 @@ protected:
         cmtTaskShutdown();
         cmtClearSituations();
         gmoShootoutOnDraw(0);
+        sndHookSetFlag(0);
         logCapture(false);
         logClearCaptured();
         matchrig::halt();
@@ -196,6 +197,49 @@ TEST_F(ShootOut, WhenTheTalliesDecide) {
         m->turnState = c.turnState;
         EXPECT_EQ(gmoCompareScores(c.a, c.b), c.decided) << int(c.turnSide) << " " << c.a << "-" << c.b;
     }
+}
+
+// The commentary's part in the engine's presentations: it takes each one up
+// (hook flag 1) and closes it once the engine has ended it (2, then 3); a
+// presentation of event class 1 hands over to the shoot-out lines.
+int gClassAtClose = -1;
+void presentationHandshake() {
+    const int f = sndHookGetFlag();
+    if (gmoStagedPresentation() && f != 1 && f != 2) sndHookSetFlag(1);
+    if (f != 2) return;
+    sndHookSetFlag(3);
+    s32 v = 0;
+    gClassAtClose = cmqGetEventClass(&v) ? v : 0;
+    if (gClassAtClose == 1) cmtShootoutStart(cmiGet());
+}
+
+TEST_F(ShootOut, ALevelFullTimeHandsOverToTheSeriesThroughAPresentationOfClassOne) {
+    ASSERT_TRUE(prepare(1, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
+    gmoShootoutOnDraw(1);
+    gClassAtClose = -1;
+    bool sawSeries = false;
+    for (u32 n = 0; n < 40000 && !mchRun()->matchOver; ++n) {
+        frame();
+        presentationHandshake();
+        if (gmoFlowGet(1) == 5) {
+            sawSeries = true;
+            // the hand-over waited for the close
+            ASSERT_TRUE(logContains("game: full time: "));
+        }
+    }
+    ASSERT_TRUE(mchRun()->matchOver);
+    EXPECT_TRUE(logContains("game: level at full time: a shoot-out follows"));
+    EXPECT_TRUE(logContains("(a shoot-out follows)"));
+    EXPECT_EQ(gClassAtClose, 1);
+    EXPECT_TRUE(sawSeries);
+    ASSERT_GE(gmoShootoutWinner(), 0);
+    EXPECT_TRUE(logContains("game: shoot-out won by team "));
+    EXPECT_EQ(gmoGoals(0), 0);
+    EXPECT_EQ(gmoGoals(1), 0);
+    const std::vector<Kick> k = kicks();
+    EXPECT_EQ(count(63), 1u);
+    EXPECT_EQ(count(66), k.size());
+    EXPECT_EQ(count(67), k.size() - 1);
 }
 
 }  // namespace
