@@ -172,13 +172,24 @@ TEST_F(ShootOut, TheKicksComeFromTheSeriesOwnStream) {
     }
 }
 
-TEST_F(ShootOut, WhenTheTalliesDecide) {
+TEST_F(ShootOut, TheReadyTestTheFirstKickAndWhenTheTalliesDecide) {
     // Outside a series a different score decides.
     EXPECT_EQ(gmoCompareScores(1, 0), 1);
     EXPECT_EQ(gmoCompareScores(2, 2), 0);
     ASSERT_TRUE(prepare(5, GAME_MODE_FULL_LOAD));
+    EXPECT_NE(gmoShootoutWaitCond(), 0);   // no series yet
+    for (int n = 0; n < 20000 && gmoFlowGet(2) != GMO_SERIES_WALK; ++n) frame();
+    ASSERT_EQ(gmoFlowGet(1), 5);
+    EXPECT_NE(gmoShootoutWaitCond(), 0);   // the players are on their way
     for (int n = 0; n < 20000 && gmoFlowGet(2) != GMO_SERIES_PLACED; ++n) frame();
     ASSERT_EQ(gmoFlowGet(2), GMO_SERIES_PLACED);
+    EXPECT_EQ(gmoShootoutWaitCond(), 0);
+    // Team 0's last forward against team 1's keeper, before the kick is known.
+    EXPECT_EQ(gmoShootoutBytes()->kicker, 11);
+    EXPECT_EQ(gmoShootoutBytes()->kickFlag, 0);
+    EXPECT_EQ(gmoCrowdMatchState()->turnSide, 0);
+    EXPECT_EQ(gmoCrowdMatchState()->turnState, 255);
+    EXPECT_EQ(gmoCrowdMatchState()->turnActor, 12);
     EXPECT_EQ(gmoCompareScores(1, 0), 0);   // a goal from the first kick decides nothing
     // In one, by the kicks of the match state record (the current one once its result is known).
     struct Case {
