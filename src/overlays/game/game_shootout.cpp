@@ -10,6 +10,7 @@
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
 #include "overlays/game/game_presentation.h"
+#include "players/match_rate.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/match_hooks.h"
@@ -98,16 +99,6 @@ void put(u8 id, f32 x, f32 z, u16 facing) {
     a->runSpeed = 0;
 }
 
-void ballAt(f32 x, f32 y, f32 z) {
-    BallState* b = balGet();
-    b->x = x;
-    b->y = y;
-    b->z = z;
-    b->speed = 0;
-    b->vertSpeed = 0.0f;
-    b->state = BALL_STOPPED;
-}
-
 // The teams wait in the centre circle; the keeper in goal faces the spot.
 void placeEveryone() {
     u32 n[2] = {0, 0};
@@ -164,7 +155,7 @@ void begin() {
     gwbGet()->run.runFlag = 1;
     mchRun()->ballHolder = 0;
     placeEveryone();
-    ballAt(kSpotX, kBallRestY, 0.0f);
+    balResetAt(kSpotX, 0.0f);
     setStep(GMO_SERIES_WALK);
     logf("game: shoot-out: team %u kicks first, %u kicks each, then one each until a round decides",
          teamId(0), kGmoSeriesRounds);
@@ -179,7 +170,7 @@ void placeKick() {
     gBytes.kickFlag = S.kicks >= 2 * kGmoSeriesRounds ? 1 : 0;
     mchRun()->ballHolder = 0;
     placeEveryone();
-    ballAt(kSpotX, kBallRestY, 0.0f);
+    balResetAt(kSpotX, 0.0f);
     setStep(GMO_SERIES_PLACED);
 }
 
@@ -247,7 +238,10 @@ void kickStep() {
     const f32 t = std::min(1.0f, f32(f - runUp) / f32(flight));
     const f32 endX = S.result == kSaved ? kGoalLine - 80.0f : kGoalLine + 300.0f;
     const f32 lift = gBytes.aimCode == 0xc0 || gBytes.aimCode == 0x40 || gBytes.aimCode == 0x60 ? 180.0f : 40.0f;
-    ballAt(kSpotX + (endX - kSpotX) * t, kBallRestY - lift * t * (2.0f - t), S.targetZ * t);
+    BallState* b = balGet();   // at rest, carried along its path
+    b->x = kSpotX + (endX - kSpotX) * t;
+    b->y = kBallRestY - lift * t * (2.0f - t);
+    b->z = S.targetZ * t;
     const u32 zoneCol = gBytes.keeperZone % 3;
     const f32 diveZ = zoneCol == 0 ? -700.0f : zoneCol == 2 ? 700.0f : 0.0f;
     put(S.keeper, kGoalLine - 60.0f, diveZ * t, 32768);
