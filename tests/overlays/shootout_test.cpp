@@ -4,9 +4,13 @@
 // from a level full time through a presentation of event class 1.
 #include "../match/match_rig.h"
 
+#include "../commentary/cmt_rig.h"
 #include "../commentary/said_trace.h"
 
+#include "commentary/context.h"
+#include "commentary/lifecycle.h"
 #include "commentary/lines_entries.h"
+#include "commentary/phrase_data.h"
 #include "commentary/match_info.h"
 #include "commentary/queries.h"
 #include "commentary/records.h"
@@ -41,6 +45,7 @@ protected:
     }
     void TearDown() override {
         cmtSetSayTrace(nullptr);
+        cmtUsePhraseImage(0, 0);
         cmtTaskShutdown();
         cmtClearSituations();
         gmoShootoutOnDraw(0);
@@ -69,10 +74,26 @@ protected:
         cmtSetSayTrace(said::trace);
         return true;
     }
+    // A phrase image at area 15's place with a one-line tree for each of the
+    // series' events that has a tree in phrase set 1, and event 0.
+    static void phraseTrees() {
+        crig::Image img;
+        dbSetSlot(static_cast<u8*>(mem::staticAlloc(dbSlotSize(0))), 0);
+        dbUserDataSoundSettings()[1] = 2;   // commentary frequency
+        cmtUsePhraseImage(crig::kImage, crig::kImageSize);
+        CommentaryContext* c = cmtGetContext();
+        std::memset(c, 0, sizeof *c);
+        c->phraseSet = 1;
+        for (u32 e : {0u, 63u, 64u, 65u, 66u, 67u})
+            if (cmtEventTreeIndex(e, 1) != 254)
+                crig::Image::root(cmtEventTreeIndex(e, 1), img.node(crig::control(1, 2), {img.say(4000 + e)}));
+        cmtResetSpeech();
+        cmtResetSayState();
+    }
     static void frame() {
         mchFrame();
         fadeRequestTask();
-        cmtTaskRun();
+        cmtFrame();
     }
     static u32 playOut(u32 maxFrames) {
         u32 n = 0;
@@ -105,8 +126,12 @@ bool decidedAfter(const std::vector<Kick>& k, size_t i) {
 
 TEST_F(ShootOut, TheSeriesAloneIsPlayedToAWinnerWithItsLines) {
     ASSERT_TRUE(prepare(5, GAME_MODE_FULL_LOAD));
+    phraseTrees();
     cmtShootoutStart(cmiGet());   // the commentary's start in this mode
     playOut(20000);
+    // The lines with a tree in the phrase set are said and logged (events 63
+    // and 67 have none in any set: they are asked for, as the trace shows below).
+    for (u32 e : {64u, 65u}) EXPECT_TRUE(logContains("cmt: said event " + std::to_string(e) + ",")) << e;
     ASSERT_TRUE(mchRun()->matchOver);
     const std::vector<Kick> k = kicks();
     ASSERT_GE(k.size(), 6u);
