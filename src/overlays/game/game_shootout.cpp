@@ -237,7 +237,7 @@ void kickStep() {
     if (f == runUp + 1) mhkCall(1);   // the kick
     const f32 t = std::min(1.0f, f32(f - runUp) / f32(flight));
     const f32 endX = S.result == kSaved ? kGoalLine - 80.0f : kGoalLine + 300.0f;
-    const f32 lift = gBytes.aimCode == 0xc0 || gBytes.aimCode == 0x40 || gBytes.aimCode == 0x60 ? 180.0f : 40.0f;
+    const f32 lift = S.aimClass >= 3 ? 180.0f : 40.0f;   // a high aim
     BallState* b = balGet();   // at rest, carried along its path
     b->x = kSpotX + (endX - kSpotX) * t;
     b->y = kBallRestY - lift * t * (2.0f - t);
