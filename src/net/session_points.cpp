@@ -17,6 +17,8 @@
 namespace {
 
 PointsDisplay gP{};
+s32 gMemberGains[kLpdRows] = {};
+int gMemberGainCount = 0;   // 0: every member gains the own side's points
 constexpr u32 kPadUp = 0x0010, kPadDown = 0x0040, kPadConfirm = 0x4000;
 constexpr u32 kSoundConfirm = 0x8C028000, kSoundScroll = 0x8C008002;
 constexpr u32 kLayoutList = 0x102C0, kLayoutHeader = 0x10043;
@@ -89,6 +91,11 @@ void lobbyAfterMatch() {
     lpdSetRows(kind);
 }
 
+void lpdSetMemberGains(const s32* gains, int count) {
+    gMemberGainCount = gains ? std::clamp(count, 0, kLpdRows) : 0;
+    for (int i = 0; i < gMemberGainCount; ++i) gMemberGains[i] = std::max<s32>(gains[i], 0);
+}
+
 void lpdSetRows(int kind) {
     gP = PointsDisplay{};
     gP.rowCount = 1;
@@ -132,12 +139,13 @@ void lpdSetRows(int kind) {
             copyText(r.label, sizeof r.label, d + kSdMembers + 322 + 48 * u32(i));
             copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
             r.points = s32(sbRd32(rec + 4));
-            r.gain = noGain ? 0 : m;
+            r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             sbWr32(rec + 4, u32(r.points + r.gain));
         }
         const s32 ownIndex = sessOwnMemberIndex();
         if (ownIndex > 0 && ownIndex < gP.rowCount) std::swap(gP.rows[0], gP.rows[ownIndex]);
         sessTotalAAdd(u32(gP.rows[0].gain));
+        gMemberGainCount = 0;
         break;
     }
     default: break;

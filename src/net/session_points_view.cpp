@@ -67,6 +67,8 @@ void lpdViewOpen() {
     const PointsRow& own = d.rows[0];
     logf("points: %d row%s shown of %d; own %s (%s) %d +%d", gV.rows, gV.rows == 1 ? "" : "s", d.rowCount, own.name, own.label,
          own.points, own.gain);
+    for (int i = 1; i < d.rowCount; ++i)
+        logf("points: row %d %s (%s) %d +%d", i, d.rows[i].name, d.rows[i].label, d.rows[i].points, d.rows[i].gain);
 }
 
 void lpdViewRefresh() {
