@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/text_language.h"
 #include "net/adhoc_msg.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
@@ -18,7 +20,9 @@ namespace {
 
 PointsDisplay gP{};
 s32 gMemberGains[kLpdRows] = {};
-int gMemberGainCount = 0;   // 0: every member gains the own side's points
+int gMemberGainCount = 0;
+bool gHeaderLoadedHere = false, gTextsLoadedHere = false;
+constexpr int kTextSlot = 11;   // the language texts with the line under the rows   // 0: every member gains the own side's points
 constexpr u32 kPadUp = 0x0010, kPadDown = 0x0040, kPadConfirm = 0x4000;
 constexpr u32 kSoundConfirm = 0x8C028000, kSoundScroll = 0x8C008002;
 constexpr u32 kLayoutList = 0x102C0, kLayoutHeader = 0x10043;
@@ -163,15 +167,26 @@ void lpdSetRows(int kind) {
 
 void lpdLoadStep() {
     switch (gP.loadStep) {
-    case 0: gP.loadStep = 1; break;
+    case 0:
+        lytLoadCur(kLayoutList);
+        gP.loadStep = 1;
+        break;
     case 1:
     case 3: if (fileAllDone()) gP.loadStep++; break;
-    case 2: gP.loadStep = 3; break;
+    case 2:
+        // The menu's own header layout stays the menu's: only one loaded
+        // here is unloaded again.
+        gHeaderLoadedHere = !lytFind(kLayoutHeader);
+        lytLoadCur(kLayoutHeader);
+        gTextsLoadedHere = !msgIsLoaded(langFileId(kTextSlot));
+        if (gTextsLoadedHere) msgLoadCur(langFileId(kTextSlot));
+        gP.loadStep = 3;
+        break;
     default: gP.loadStep = 0; gP.buildStep++; break;
     }
 }
 
-// The rows are drawn with the menu toolkit's boxes and texts.
+// The rows are drawn from the list's layout.
 void lpdBuild() {
     lpdViewOpen();
     gP.buildStep++;
@@ -222,7 +237,9 @@ void lpdClose() {
     gP.buildStep = 0;
     gP.contentReady = 0;
     lytUnload(kLayoutList);
-    lytUnload(kLayoutHeader);
+    if (gHeaderLoadedHere) lytUnload(kLayoutHeader);
+    if (gTextsLoadedHere) msgUnload(langFileId(kTextSlot));
+    gHeaderLoadedHere = gTextsLoadedHere = false;
 }
 
 namespace {

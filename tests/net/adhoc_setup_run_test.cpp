@@ -284,7 +284,8 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
                              "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
                              "party: the party's match begins", "net: match users by pad: LRR", "game: full time: ",
-                             "party: recorded ", "net: match traffic ended", "points: 3 rows shown of 3; own HOST1 ", "points: closed",
+                             "party: recorded ", "net: match traffic ended", "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
+                             "points: 3 rows shown of 3; own HOST1 ", "points: closed",
                              "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
