@@ -310,6 +310,7 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_NE(log.find("points: closed; own " + std::to_string(gain(n == 0 ? 0 : 1))), std::string::npos) << names[n];
         const char* counted = goals[0] == goals[1] ? "profile 0-1-0" : (goals[0] > goals[1]) == (n == 0) ? "profile 1-0-0" : "profile 0-0-1";
         EXPECT_NE(log.find(counted), std::string::npos) << names[n];
+        EXPECT_NE(log.find("ladder stage 0 match 0"), std::string::npos) << names[n];   // the first stage's first match
     }
     for (const char* name : {"join.log", "join3.log"}) {
         const std::string g = p.log(name);
