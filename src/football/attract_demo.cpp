@@ -374,6 +374,10 @@ int atrMatchDemo() {
             if (!fileAllDone()) return 0;
             mstSetup()->entranceOn = 0;
             mchResetForKickoff();
+            // The stadium stays loaded from the preparation, so the match's
+            // short loading never reaches the stadium step that draws it.
+            stsSetDrawEnabled(1);
+            gAtr.loadingClosed = 0;
             logf("attract: the demonstration match plays (step 8)");
             gAtr.step = 8;
             break;
@@ -381,6 +385,9 @@ int atrMatchDemo() {
             mchSetDoubleStep(0);
             modeMatch();
             mchSetPauseEnabled(0);
+            // Once the engine has taken the match up, the Now-Loading screen
+            // uncovers it.
+            if (!gAtr.loadingClosed && gmoFlowGet(0) != 0) gAtr.loadingClosed = mnNowLoadingClose(64) == 1;
             if (gmoReplayActive() || gmoFlowGet(1) == 12 || g->run.situation == 5) return 0;
             if (anyPadGoesOn()) {
                 g->run.frameModeByte = 1;

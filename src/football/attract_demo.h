@@ -18,6 +18,7 @@ struct AttractState {
     u16 playFrames;     // frames of live play the match variant counted
     u32 soundId;        // the playback variant's sound
     u8 savedCameraA, savedCameraB;
+    u8 loadingClosed;   // the match variant has closed the Now-Loading screen
 };
 
 // What the demonstration needs of the program's spine.

@@ -1,10 +1,14 @@
-// The unattended title's entrance demonstration, read from inside: while its
-// scene plays the demonstration's stadium is drawn (the pitch fills the lower
-// screen) and both teams' players are loaded and lined up on the halfway line.
+// The unattended title's entrance and match demonstrations, read from inside:
+// while the entrance's scene plays the demonstration's stadium is drawn (the
+// pitch fills the lower screen) and both teams' players are loaded and lined
+// up on the halfway line; the match that follows is played on its pitch with
+// the Now-Loading screen gone.
 #include "support/program_rig.h"
 
 #include "football/attract_demo.h"
 #include "match/match_actors.h"
+#include "menu/now_loading.h"
+#include "overlays/game/game.h"
 #include "players/kit_model_cache.h"
 #include "runtime/game_work.h"
 #include "stadium/scene_conditions.h"
@@ -57,6 +61,31 @@ TEST(EntranceDemoRun, TheEntranceDrawsItsStadiumAndLinesUpBothTeams) {
     EXPECT_GT(gSeen.pitchFrames, gSeen.sceneFrames * 9 / 10);
     EXPECT_TRUE(gSeen.playersReady);
     EXPECT_TRUE(gSeen.lined);
+}
+
+struct MatchSeen {
+    u32 playFrames = 0;     // demonstration frames with play running
+    u32 pitchFrames = 0;    // of them, frames whose lower half is mostly pitch green
+    u32 coveredFrames = 0;  // of them, frames still under the Now-Loading screen
+};
+MatchSeen gMatch;
+
+void matchHook(u32) {
+    if (!atrIsMatchDemo() || gmoFlowGet(0) != 4) return;
+    ++gMatch.playFrames;
+    if (greenShare() > 50) ++gMatch.pitchFrames;
+    if (mnNowLoadingIsActive()) ++gMatch.coveredFrames;
+}
+
+TEST(MatchDemoRun, TheDemonstrationMatchIsPlayedOnItsPitch) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gMatch = {};
+    EXPECT_EQ(rig::runProgram(disc, 3600, matchHook, false), 0);
+    ASSERT_GT(gMatch.playFrames, 600u) << "the demonstration match never played";
+    EXPECT_GT(gMatch.pitchFrames, gMatch.playFrames * 9 / 10);
+    // the screen uncovers the match within its first second of play
+    EXPECT_LT(gMatch.coveredFrames, 60u);
 }
 
 }  // namespace
