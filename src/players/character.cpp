@@ -22,6 +22,7 @@
 #include "players/kit_cache.h"
 #include "players/kit_cache_calls.h"
 #include "players/kit_file.h"
+#include "players/kit_image_sets.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
@@ -131,6 +132,7 @@ void chrFrameTask() {
         gSceneKindsPending = 0;
         stsCreateSceneKindObjects();
     }
+    if (!gSceneKindsPending && flowGetMode(0) == FLOW_MATCH) unxSheetsCompleteStep();
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
@@ -201,5 +203,8 @@ void chrMatchBuildAll() {
     chrAfterModelSetup();
     gSceneKindsPending = 1;
     // the teams' decoration sheets, for the roads that do not pass flow mode 12
-    if (flowGetMode(0) != FLOW_KIT_TEXTURES) unxBuildMatchKits();
+    if (flowGetMode(0) != FLOW_KIT_TEXTURES) {
+        unxBuildMatchKits();
+        unxSheetsCompleteAfterBuild();
+    }
 }

@@ -10,3 +10,17 @@ int unxLoadKitImageSets();
 // Unloads the listed fonts; 1 when one was unloaded.
 int unxReleaseKitImageSets();
 int unxAreMatchKitsReady();
+
+// 1 when a club text of a match team is in a font that is not loaded.
+int unxKitFontsMissing();
+// Asks for those fonts alone (listed, so the release unloads them); 1 when
+// one was asked for.
+int unxLoadKitFonts();
+
+// Sheets built while their texts' fonts or the emblem pictures were missing
+// are completed in play: after the build, the step (once a frame) asks for
+// the fonts and image sets once the loader is idle, builds the sheets again
+// when they are in, and lets go of the fonts and of the sets it loaded. The
+// step answers 0 when nothing is left to do.
+void unxSheetsCompleteAfterBuild();
+int unxSheetsCompleteStep();
