@@ -24,6 +24,7 @@
 #include "players/kit_file.h"
 #include "players/kit_image_sets.h"
 #include "players/kit_model_cache.h"
+#include "players/kit_scene_kinds.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
 #include "players/player_pose.h"
@@ -127,10 +128,18 @@ void chrFrameTask() {
         gKitScratch = 0;
     }
     // the scene's objects that copy players or wear their kits come once the
-    // kits are in: their memory is what the kits' expansions needed
-    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && flowGetMode(0) == FLOW_MATCH) {
-        gSceneKindsPending = 0;
-        stsCreateSceneKindObjects();
+    // kits are in: their memory is what the kits' expansions needed; their
+    // models load then, while the loader is idle, so nothing waits behind them
+    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && flowGetMode(0) == FLOW_MATCH &&
+        fileAllDone()) {
+        if (gSceneKindsPending == 1) {
+            chrSceneKindModelsRequest();
+            gSceneKindsPending = 2;
+        } else {
+            chrSceneKindModelsInstall();
+            gSceneKindsPending = 0;
+            stsCreateSceneKindObjects();
+        }
     }
     if (!gSceneKindsPending && flowGetMode(0) == FLOW_MATCH) unxSheetsCompleteStep();
     const f32 f = 1 / camGetFocal();

@@ -1,6 +1,7 @@
 #include "players/character_record.h"
 
 #include "players/character.h"
+#include "players/kit_scene_kinds.h"
 
 #include "console/codemap.h"
 #include "console/memory.h"
@@ -80,6 +81,7 @@ void chrRelease(CharacterRecord* c) {
 void chrReleaseAll() {
     // the scene's silhouettes share the players' models
     stsReleaseKindObjects();
+    chrReleaseSceneKindModels();
     for (CharacterRecord* c = gHead; c;) {
         CharacterRecord* next = c->next.get();
         releaseOne(c);

@@ -133,7 +133,7 @@ TEST_F(KitSceneKinds, TheScenesKindTableMakesThePlayersObjects) {
         EXPECT_EQ(in->inList, 1);
     }
     // the match list: the silhouette of actor 2, each side's shirt and pitch end
-    const SceneKindPlacement list[] = {{36, 0, {0, 2, 0, 0}}, {37, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}}, {39, 0, {}}};
+    const SceneKindPlacement list[] = {{36, 0, {0, 2, 0, 0}, {}}, {37, 0, {0, 0, 0, 0}, {}}, {38, 5, {1, 0, 0, 0}, {}}, {39, 0, {}, {}}};
     stsSetSceneKindList(list, 4);
     stsCreateSceneKindObjects();
     ASSERT_EQ(stsKindObjectCount(), 3);   // kind 39 has no set-up of its own
