@@ -10,7 +10,6 @@
 #include "match/match_host.h"
 #include "runtime/heap.h"
 #include "runtime/sys_utils.h"
-#include "stadium/scene_kinds.h"
 
 #include <cmath>
 
@@ -80,7 +79,6 @@ void chrRelease(CharacterRecord* c) {
 
 void chrReleaseAll() {
     // the scene's silhouettes share the players' models
-    stsReleaseKindObjects();
     chrReleaseSceneKindModels();
     for (CharacterRecord* c = gHead; c;) {
         CharacterRecord* next = c->next.get();

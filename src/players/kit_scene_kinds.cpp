@@ -37,7 +37,6 @@ constexpr f32 kPitchEnds[10][2] = {{2816.0f, 2022.4f},  {3174.4f, 1177.6f},  {31
 // The models of kinds 37 and 38 and their textures, loaded with the match.
 struct KindModels {
     u32 block;      // the relocated model block; 0 none
-    u32 blockSize;
     u32 textures;   // the texture set; 0 none
 };
 KindModels* gModels = nullptr;
@@ -52,8 +51,17 @@ u32 word(const void* p) {
     return v;
 }
 
+void setModels(u32 kind, u32 models, u32 count) {
+    SceneObjectKind* k = stsObjectKind(kind);
+    if (!k) return;
+    k->models = models;
+    k->modelCount = count;
+}
+
+}  // namespace
+
 // Runs on the loader's thread: keeps a block whose every entry is a sound model.
-void onModels(const FileLoadResult* r) {
+void chrSceneKindModelsOnLoaded(const FileLoadResult* r) {
     if (!r->data) return;
     void* block = mem::ptr<void>(r->data);
     bool ok = r->size >= 8 && fileRelocateBlock(block, r->size) != 0 && word(block) >= kSceneKindModels;
@@ -68,21 +76,11 @@ void onModels(const FileLoadResult* r) {
         return;
     }
     M().block = r->data;
-    M().blockSize = r->size;
 }
-
-void setModels(u32 kind, u32 models, u32 count) {
-    SceneObjectKind* k = stsObjectKind(kind);
-    if (!k) return;
-    k->models = models;
-    k->modelCount = count;
-}
-
-}  // namespace
 
 void chrSceneKindModelsRequest() {
     KindModels& m = M();
-    if (!m.block) fileLoad(kSceneKindModelFile, onModels, nullptr, 0);
+    if (!m.block) fileLoad(kSceneKindModelFile, chrSceneKindModelsOnLoaded, nullptr, 0);
     if (!m.textures) {
         const u32 where = mem::addrOf(&m.textures);
         fileLoad(kSceneKindTextureFile, fileOnTextureSet, &where, 4);
@@ -100,6 +98,8 @@ int chrSceneKindModelsInstall() {
 
 void chrReleaseSceneKindModels() {
     KindModels& m = M();
+    // the objects go first: their instances draw the models
+    stsReleaseKindObjects();
     setModels(37, 0, 0);
     setModels(38, 0, 0);
     if (m.block) memFree(mem::ptr<void>(m.block));

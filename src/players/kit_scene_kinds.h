@@ -24,6 +24,10 @@ void chrInstallSceneKinds();
 inline constexpr u32 kSceneKindModelFile = 0x2F200, kSceneKindTextureFile = 0x2F201;
 inline constexpr u32 kShirtModels = 34, kPitchEndModels = 2;
 inline constexpr u32 kSceneKindModels = kShirtModels + kPitchEndModels;
+// The model file's load callback: the block is kept when its table holds
+// every entry and each is a sound model, else freed (logged).
+struct FileLoadResult;
+void chrSceneKindModelsOnLoaded(const FileLoadResult* result);
 // Asks for the files not yet in.
 void chrSceneKindModelsRequest();
 // Sets the kinds' model lists from a loaded block; 0 when there is none.
