@@ -34,6 +34,8 @@ constexpr f32 kPitchEnds[10][2] = {{2816.0f, 2022.4f},  {3174.4f, 1177.6f},  {31
                                    {2918.4f, 1996.8f},  {2816.0f, -2022.4f}, {3174.4f, -1177.6f}, {3174.4f, -742.4f},
                                    {3174.4f, -870.4f}, {2918.4f, -1996.8f}};
 
+constexpr s32 kKeepHeap = 14;
+
 // The models of kinds 37 and 38 and their textures, loaded with the match.
 struct KindModels {
     u32 block;      // the relocated model block; 0 none
@@ -80,10 +82,14 @@ void chrSceneKindModelsOnLoaded(const FileLoadResult* r) {
 
 void chrSceneKindModelsRequest() {
     KindModels& m = M();
-    if (!m.block) fileLoad(kSceneKindModelFile, chrSceneKindModelsOnLoaded, nullptr, 0);
+    // on the keep heap, beside the language's font: the current heap's room
+    // is what the pause panels' texts need
+    FileLoadOptions o{};
+    o.readHeap = o.targetHeap = memHeapExists(kKeepHeap) ? kKeepHeap : 0;
+    if (!m.block) fileLoadEx(kSceneKindModelFile, chrSceneKindModelsOnLoaded, nullptr, 0, &o);
     if (!m.textures) {
         const u32 where = mem::addrOf(&m.textures);
-        fileLoad(kSceneKindTextureFile, fileOnTextureSet, &where, 4);
+        fileLoadEx(kSceneKindTextureFile, fileOnTextureSet, &where, 4, &o);
     }
 }
 
