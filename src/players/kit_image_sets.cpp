@@ -21,8 +21,7 @@ struct FontEntry {
 };
 FontEntry gFonts[kListed];
 void* gSetBlock[2];   // sets 2 and 1
-u8 gLate = 0;      // 1: the sheets wait for their fonts and pictures; 2: those are asked for
-u8 gOwnSets = 0;   // bit 0: set 2, bit 1: set 1 loaded for the sheets alone
+u8 gSheetTexts = 0;   // 1: the sheets wait for their texts' fonts; 2: the fonts are asked for
 
 // Image set 2 first, then 1; their {load, keep} heaps by game mode.
 ImsHeapPair heapsOf(int set) {
@@ -118,31 +117,26 @@ int unxReleaseKitImageSets() {
     return unloaded;
 }
 
-void unxSheetsCompleteAfterBuild() { gLate = unxSheetsIncomplete() ? 1 : 0; }
+void unxSheetTextsAfterBuild() { gSheetTexts = unxSheetsLackTexts() ? 1 : 0; }
 
-int unxSheetsCompleteStep() {
-    switch (gLate) {
+int unxSheetTextsStep() {
+    switch (gSheetTexts) {
     case 1:
-        // only into an idle loader, so that no load waits behind these
+        // only into an idle loader, so that no load waits behind the fonts
         if (!fileAllDone()) return 1;
-        gOwnSets = u8((imsIsLoaded(2) ? 0 : 1) | (imsIsLoaded(1) ? 0 : 2));
-        unxLoadKitImageSets();
-        gLate = 2;
-        return 1;
+        gSheetTexts = unxLoadKitFonts() ? 2 : 0;
+        return gSheetTexts;
     case 2:
-        if (!unxKitFontsMissing() && imsIsLoaded(2) && imsIsLoaded(1)) {
+        if (!unxKitFontsMissing()) {
             for (u32 side = 0; side < 2; ++side) unxReleaseTeamKits(side);
             unxBuildMatchKits();
         } else if (!fileAllDone()) {
             return 1;
         } else {
-            logf("kit: a kit text font or an image set did not load; the sheets stay as they are");
+            logf("kit: a kit text font did not load; the sheets keep no texts");
         }
         unxReleaseKitImageSets();
-        // the sets asked for here go again: the match had them only while it loaded
-        if (gOwnSets & 1) imsUnload(2);
-        if (gOwnSets & 2) imsUnload(1);
-        gLate = gOwnSets = 0;
+        gSheetTexts = 0;
         return 0;
     default: return 0;
     }

@@ -17,10 +17,9 @@ int unxKitFontsMissing();
 // one was asked for.
 int unxLoadKitFonts();
 
-// Sheets built while their texts' fonts or the emblem pictures were missing
-// are completed in play: after the build, the step (once a frame) asks for
-// the fonts and image sets once the loader is idle, builds the sheets again
-// when they are in, and lets go of the fonts and of the sets it loaded. The
-// step answers 0 when nothing is left to do.
-void unxSheetsCompleteAfterBuild();
-int unxSheetsCompleteStep();
+// Sheets built while their texts' fonts were missing get the texts in play:
+// after the build, the step (once a frame) asks for the fonts once the
+// loader is idle, builds the sheets again when they are in and lets them go.
+// The step answers 0 when nothing is left to do.
+void unxSheetTextsAfterBuild();
+int unxSheetTextsStep();

@@ -33,7 +33,7 @@ TexHandle* gEmblems[2];
 MnTeamImgSet* gEmblemSet = nullptr;
 s32 gStored[2] = {-1, -1};
 int gIcons = 0;
-int gIncomplete = 0;   // the sheets were built while a club text's font or the emblem pictures were missing
+int gLacksTexts = 0;   // the sheets were built while a club text's font was not loaded
 
 constexpr u8 kPartOffsets[4] = {112, 96, 80, 64};
 constexpr u8 kTextOffsets[4] = {60, 56, 52, 48};
@@ -119,7 +119,7 @@ int unxKitFont(int font) {
 KitLayerSource* unxGetKitSourceRecord() { return &gSource; }
 KitLayerSet* unxMatchKitLayers() { return &gLayers; }
 s32 unxStoredTeam(u32 side) { return side < 2 ? gStored[side] : -1; }
-int unxSheetsIncomplete() { return gIncomplete; }
+int unxSheetsLackTexts() { return gLacksTexts; }
 void unxSetIconsEnabled(int on) { gIcons = on ? 1 : 0; }
 
 void unxGetKitSource(u16 team, KitLayerSource* s) {
@@ -297,7 +297,7 @@ int unxBuildMatchKits() {
             const u32 bit = pair == 0 ? (kit >> 3) & 1 : kit & 1;
             unxBuildTeamKit(side ? t1 : t0, bit, pair, side);
         }
-    gIncomplete = unxKitFontsMissing() || !imsIsLoaded(2);
+    gLacksTexts = unxKitFontsMissing();
     logf("kit: decoration sheets of teams %u and %u built", t0, t1);
     return 1;
 }

@@ -3,7 +3,7 @@
 // Harbour Rovers' two club texts in the kit fonts the match loading asks
 // for; the fonts go again once the sheets are built. The README's match
 // builds its sheets before the fonts are there and draws the texts in once
-// play has begun and the loader is idle, with the emblems.
+// play has begun and the loader is idle.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
@@ -126,10 +126,10 @@ TEST(TeamKitSheetsRun, TheSampleClubsCarryTheirEmblemsAndTexts) {
 }
 
 // The README's match: the sheets are built in the match loading without the
-// fonts and pictures, then again with them a few frames into play.
+// fonts, then again with their texts a few frames into play.
 struct Quick {
     Sheet first, late, lateAway;
-    int firstIncomplete = -1, lateIncomplete = -1, lateFonts = -1;
+    int firstLacks = -1, lateLacks = -1, lateFonts = -1;
     u32 builtFrame = 0;
 } gQuick;
 
@@ -141,12 +141,12 @@ void quickHook(u32 frame) {
     if (!gQuick.builtFrame && txmFind(kTeamKitSheet)) {
         gQuick.builtFrame = frame;
         grab(gQuick.first, kTeamKitSheet);
-        gQuick.firstIncomplete = unxSheetsIncomplete();
+        gQuick.firstLacks = unxSheetsLackTexts();
     }
     if (frame == kQuickLook) {
         grab(gQuick.late, kTeamKitSheet);
         grab(gQuick.lateAway, kTeamKitSheet + 4);
-        gQuick.lateIncomplete = unxSheetsIncomplete();
+        gQuick.lateLacks = unxSheetsLackTexts();
         gQuick.lateFonts = fontIsLoaded(kitdeco::kFonts[0]) + fontIsLoaded(kitdeco::kFonts[1]);
     }
 }
@@ -159,15 +159,14 @@ TEST(TeamKitSheetsRun, TheReadmeMatchDrawsTheTextsInOncePlayHasBegun) {
     EXPECT_EQ(rig::runProgram(disc, kQuickLook + 1, quickHook), 0);
     ctrl::reset();
     ASSERT_TRUE(gQuick.first.there) << "no sheets were built";
-    // the loading's build has neither the fonts nor the emblem pictures
-    EXPECT_EQ(gQuick.firstIncomplete, 1);
+    // the loading's build has no fonts
+    EXPECT_EQ(gQuick.firstLacks, 1);
     EXPECT_EQ(gQuick.first.count(0, 128, 48, 63), 0);
-    // in play: texts and emblem in, the fonts let go
+    // in play: the texts in, the fonts let go
     ASSERT_TRUE(gQuick.late.there && gQuick.lateAway.there);
     expectTexts(gQuick.late, gQuick.lateAway);
-    EXPECT_EQ(gQuick.lateIncomplete, 0);
+    EXPECT_EQ(gQuick.lateLacks, 0);
     EXPECT_EQ(gQuick.lateFonts, 0);
-    EXPECT_EQ(gQuick.late.at(kitdeco::kEmblemAt[0] + 16, kitdeco::kEmblemAt[1] + 12), 128 + 1);
 }
 
 }  // namespace
