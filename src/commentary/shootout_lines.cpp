@@ -14,7 +14,7 @@
 #include "menu/now_loading.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
-#include "overlays/game/shootout_least.h"
+#include "overlays/game/game_shootout.h"
 #include "runtime/game_work.h"
 
 #include <cmath>

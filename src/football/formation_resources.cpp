@@ -74,6 +74,11 @@ void mtdFormationResUnload() {
     gRes.shown = 0;
 }
 
+int mnLoadNowLoadingRes(const s32* heaps) {
+    mtdFormationResLoad(heaps, 1, 0);
+    return 1;
+}
+
 int mtdFormationResShown() { return gRes.shown; }
 s32 mtdFormationResTextureSlot() { return gRes.slot; }
 u32 mtdFormationResLayout() { return !gRes.shown ? 0 : gRes.alternate ? kFormationLayoutAlt : kFormationLayout; }

@@ -14,3 +14,6 @@ void mtdFormationResUnload();
 int mtdFormationResShown();
 s32 mtdFormationResTextureSlot();   // -1 when none
 u32 mtdFormationResLayout();        // the layout loaded (0x1026F or 0x10270); 0 when none
+// The match loading's name for the same load (the Now-Loading screen's
+// resources): with image set 1 and the usual layout, once until unloaded; 1.
+int mnLoadNowLoadingRes(const s32* heaps);

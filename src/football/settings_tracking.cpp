@@ -7,9 +7,13 @@
 #include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/memorycard/memorycard.h"
+#include "overlays/select1/select1.h"
+#include "players/character_resource.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "runtime/heap.h"
+#include "runtime/memory_areas.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
 #include "runtime/sys_utils.h"
@@ -22,6 +26,9 @@ namespace {
 constexpr u32 kSlot1DataFile = 66778;
 constexpr s32 kAreaDialogExtra = 9;
 constexpr s32 kDialogExtraOverlay = 35;
+constexpr int kSlot1 = 1;
+constexpr s32 kAreaSelect1 = 3;
+constexpr s32 kAreasUnderHeap7[2] = {5, 6};   // in the multi-console session
 
 struct Tracker {
     u32 maskA, maskB;
@@ -35,6 +42,8 @@ struct Tracker {
     u32 lastRun;
     bool ranOnce;
     bool reloadSlot1, extraLoaded, reload26, onlineKind, registered;
+    bool heap7Laid, adHoc;
+    s32 areaOverlays[2];   // what areas 5 and 6 held before heap 7 went over them; -1 none
     u32 jobId;
     u32 autosaveCounter;
     u32 jobFlag;
@@ -47,6 +56,7 @@ Tracker gT{};
 void initTracker() {
     gT = Tracker{};
     gT.targets[0] = gT.targets[1] = -1;
+    gT.areaOverlays[0] = gT.areaOverlays[1] = -1;
 }
 
 struct TrackerInit {
@@ -56,6 +66,60 @@ struct TrackerInit {
 bool differs(const u8* a, const u8* b, u32 at, u32 n) { return std::memcmp(a + at, b + at, n) != 0; }
 
 bool isOnlineKind(u32 kind) { return onlIsOnline() && (kind == 28 || kind == 12); }
+
+// The multi-console session keeps its screens in overlay area 3, so the
+// save-data screens' heap goes over areas 5 and 6 instead.
+bool adHocPlay() { return gwbGameMode() == GAME_MODE_PARTY; }
+
+// Room for the save-data screens: heap 7, unless it is there already.
+void layOutHeap7() {
+    if (memHeapExists(7)) return;
+    if (!gT.adHoc) {
+        marHeap7Select(mcoFlagA());
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            gT.areaOverlays[i] = ovlGetAreaOverlay(kAreasUnderHeap7[i]);
+            ovlClearArea(kAreasUnderHeap7[i]);
+        }
+        marHeap7OverAreas5And6();
+    }
+    gT.heap7Laid = true;
+    logf("save job: heap 7 over 0x%08x-0x%08x for the dialog", marGetBase(7), marGetBase(7) + marGetSize(7));
+}
+
+// After the dialog: heap 7 undone, and what the job took away starts
+// loading again; 1 when anything needs loading.
+bool undoAndReload() {
+    if (gT.heap7Laid) {
+        marReleaseHeap7();
+        gT.heap7Laid = false;
+        logf(memHeapExists(7) ? "save job: heap 7 was left open; it stays" : "save job: heap 7 undone");
+    }
+    bool loads = false;
+    if (gT.reloadSlot1) {
+        chrLoadResource(kSlot1);
+        gT.reloadSlot1 = false;
+        loads = true;
+    }
+    if (gT.reload26) {
+        ovlLoad(kS1oOverlay);
+        gT.reload26 = false;
+        loads = true;
+    }
+    if (gT.extraLoaded) {
+        ovlClearArea(kAreaDialogExtra);
+        gT.extraLoaded = false;
+        loads = true;
+    }
+    // The overlays of areas 5 and 6 come back in steps 10 and 11.
+    return loads || gT.areaOverlays[0] >= 0 || gT.areaOverlays[1] >= 0;
+}
+
+// Steps 10 and 11: one remembered overlay of areas 5 and 6 back.
+void reloadUnderHeap7(int i) {
+    if (gT.areaOverlays[i] >= 0) ovlLoad(gT.areaOverlays[i]);
+    gT.areaOverlays[i] = -1;
+}
 
 bool extraOverlayKind(u32 kind) {
     switch (kind) {
@@ -172,6 +236,8 @@ int sctRunSaveDialog() {
         gT.step = 1;
         gT.dialogResult = 0;
         gT.onlineKind = isOnlineKind(gT.kind);
+        gT.reloadSlot1 = gT.reload26 = gT.heap7Laid = false;
+        gT.areaOverlays[0] = gT.areaOverlays[1] = -1;
         if (onlIsOnline() && gT.kind != 28 && gT.kind != 12) {
             gT.jobId = jobAdd(sctJobStep);
             gT.registered = gT.jobId != 0;
@@ -185,17 +251,25 @@ int sctRunSaveDialog() {
     case 1:
         fileCancel(kSlot1DataFile);
         if (!fileIsDone(kSlot1DataFile)) return 0;
+        // A load cancelled in step 0 keeps its mark: the slot comes back after the dialog.
+        if (chrIsResourceLoaded(kSlot1)) {
+            chrFreeResource(kSlot1);
+            gT.reloadSlot1 = true;
+        }
         ovlClearArea(kMcoArea);
         ovlLoad(kMcoOverlay);
         gT.step = 2;
         return 0;
     case 2:
         if (!fileAllDone()) return 0;
+        gT.adHoc = adHocPlay();
+        if (!gT.adHoc && ovlGetAreaOverlay(kAreaSelect1) == kS1oOverlay) gT.reload26 = true;
         if (extraOverlayKind(gT.kind)) {
             ovlClearArea(kAreaDialogExtra);
             ovlLoad(kDialogExtraOverlay);
             gT.extraLoaded = true;
         }
+        layOutHeap7();
         gT.step = 3;
         return 0;
     case 3:
@@ -228,23 +302,26 @@ int sctRunSaveDialog() {
         [[fallthrough]];
     case 9:
         ovlClearArea(kMcoArea);
-        gT.step = 13;
-        if (gT.extraLoaded) {
-            ovlClearArea(kAreaDialogExtra);
-            gT.extraLoaded = false;
-            gT.step = 10;
-        }
-        gT.reloadSlot1 = false;
-        if (gT.step == 13) goto finish;
+        gT.step = undoAndReload() ? 10 : 13;
         return 0;
     case 10:
+        if (!fileAllDone()) return 0;
+        gT.step = 13;
+        if (gT.adHoc) {
+            reloadUnderHeap7(0);
+            gT.step = 11;
+        }
+        return 0;
     case 11:
+        if (!fileAllDone()) return 0;
+        if (gT.adHoc) reloadUnderHeap7(1);
+        gT.step = 12;
+        return 0;
     case 12:
         if (!fileAllDone()) return 0;
         gT.step = 13;
-        [[fallthrough]];
+        return 0;
     case 13:
-    finish:
         if (gT.registered) jobCancel(gT.jobId);
         gT.registered = false;
         gT.kind = 0;

@@ -55,7 +55,7 @@ u8* user(u32 offset) {
 
 u8* dbUserDataRecord() { return dbUserData(); }
 u8* dbUserDataStrategyKeys(u32 n) { return user(96 + (n < 8 ? n : 0) * 54); }
-u8* dbUserDataControllerRecord(u32 n) { return user(528 + (n < 8 ? n : 0) * 24); }
+u8* dbUserDataControllerRecord(u32 n) { return user(kUserControllerAt + (n < 8 ? n : 0) * kUserControllerSize); }
 u8* dbUserDataMatchOptions() { return user(720); }
 u8* dbUserDataSoundSettings() { return user(761); }
 DbUserSettings* dbUserDataSettings() { return reinterpret_cast<DbUserSettings*>(user(kSettingsAt)); }

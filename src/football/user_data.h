@@ -9,6 +9,8 @@ inline constexpr u32 kLeagueCount = 37;
 inline constexpr u32 kLeagueRecordSize = 84;
 inline constexpr u32 kStadiumCount = 24;
 inline constexpr u32 kStadiumNameSize = 61;
+// The eight controller records inside the record.
+inline constexpr u32 kUserControllerAt = 528, kUserControllerSize = 24;
 
 // The 68-byte settings block at byte 776 of the record.
 struct DbUserSettings {

@@ -74,6 +74,9 @@ void freeSlotIfLoaded(int slot) {
     if (hkCharResourceLoaded(slot)) hkFreeCharResource(slot);
 }
 
+constexpr u32 kHeap7SelectEnd = 0x08E4D000;
+constexpr u32 kOvlArea5Base = 0x08D5B000;  // overlay area 6 follows and runs past kHeap7SelectEnd
+
 void heap7Layout(s32 keep, u32 keptStart, u32 end) {
     freeSlotIfLoaded(1);
     if (hkCharResourceInUse(0)) hkFreeCharResource(0);
@@ -467,7 +470,14 @@ s32 marMergeHeap10() {
     return 1;
 }
 
-void marHeap7Select(s32 keep) { heap7Layout(keep, 0x08C5F800, 0x08E4D000); }
+void marHeap7Select(s32 keep) { heap7Layout(keep, 0x08C5F800, kHeap7SelectEnd); }
+
+void marHeap7OverAreas5And6() {
+    if (memHeapExists(7)) return;
+    marPushLimits();
+    marSetArea(7, kOvlArea5Base, kHeap7SelectEnd - kOvlArea5Base);
+    marCreateHeap(7);
+}
 
 void marHeap7Formation(s32 keep) { heap7Layout(keep, 0x08C50800, 0x08D5B000); }
 

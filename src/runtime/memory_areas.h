@@ -93,6 +93,9 @@ s32 marSplitHeap10();
 s32 marMergeHeap10();
 void marHeap7Select(s32 keep);
 void marHeap7Formation(s32 keep);
+// Heap 7 over overlay areas 5 and 6, which the caller has cleared, so that
+// overlay area 3 keeps its image; undone by marReleaseHeap7.
+void marHeap7OverAreas5And6();
 void marReleaseHeap7();
 s32 marEnsureLeagueOverlays();
 u32 marWideningMask();

@@ -71,6 +71,9 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
         EXPECT_LT(opened, saved);
         EXPECT_LT(saved, log.find("memorycard: the save window says \"The data is saved.\"", end));
         EXPECT_NE(log.find("memorycard: the save window is closed", saved), std::string::npos);
+        // the dialog had heap 7 over overlay area 3, given back after it
+        EXPECT_LT(log.find("save job: heap 7 over 0x08c0b000-0x08e4d000 for the dialog", end), opened);
+        EXPECT_NE(log.find("save job: heap 7 undone", saved), std::string::npos);
         if (run == 1) {
             EXPECT_NE(log.find("save: no save on the memory card; creating it"), std::string::npos);
         }

@@ -4,7 +4,8 @@
 // select moves down and right, the side select (through its runner, with its
 // header and button guide over its backdrop) moves pad 0 to the centre and
 // back to the left, raises its control level on the level page, opens and
-// closes its scroll help, and the match kicks off with the chosen clubs.
+// closes its scroll help, loads the settings the card holds (the level goes
+// back to the card's), and the match kicks off with the chosen clubs.
 #include "picture_count.h"
 #include "texture_writer.h"
 
@@ -61,9 +62,12 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
                                     "815 right\n830 right\n845 right\n"   // level 0 to 3
                                     "880 cross\n890 select\n"   // pad 0's help
                                     "915 down\n940 select\n"    // scrolls the help only; closes it
-                                    "960 down\n980 cross\n";
+                                    "960 down\n975 left\n"     // the finish, then the load page
+                                    "990 cross\n"              // the settings from the card
+                                    "1060 up\n1075 right\n1090 cross\n"   // the level page again
+                                    "1120 cross\n1135 down\n1150 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 1700 --team-select --shots " + (dir / "s").string() +
+                            " --frames 1870 --team-select --shots " + (dir / "s").string() +
                             " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +
                             (dir / "run.log").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -74,7 +78,12 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_NE(log.find("setup: side select runner, texture slot 326"), std::string::npos);
     EXPECT_NE(log.find("setup: side select runner done"), std::string::npos);
     EXPECT_NE(log.find("side select: help of pad 0 (1P: Harbour Rovers)"), std::string::npos);
-    EXPECT_NE(log.find("side select: pad 0 side -1, level 3"), std::string::npos);
+    // The load gives back what the card holds: the level the screen opened with.
+    const size_t loaded = log.find("memorycard: side select settings loaded (user 0: level 0, flag 0, mode 0, slot 0)");
+    EXPECT_NE(loaded, std::string::npos);
+    EXPECT_LT(loaded, log.find("side select: settings loaded from the card (pad 0 level 0)"));
+    EXPECT_NE(log.find("memorycard: the load window is closed"), std::string::npos);
+    EXPECT_NE(log.find("side select: pad 0 side -1, level 0"), std::string::npos);
     EXPECT_NE(log.find("setup: the match users come from the side select"), std::string::npos);
     EXPECT_NE(log.find("setup: match prepared: teams 68 v 73"), std::string::npos);
     EXPECT_NE(log.find("game: kick-off to team 68"), std::string::npos);
@@ -122,7 +131,7 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     // The side select's header title and its button guide (the details,
     // the help, beside the hidden decide and back): neither on the team
     // select before it nor after it on the way to the match.
-    const texw::Picture gone = shot(1100);
+    const texw::Picture gone = shot(1270);
     auto title = [&](const texw::Picture& p) { return count(p, 10, 4, 110, 22, white); };
     auto guide = [&](const texw::Picture& p) { return count(p, 60, 256, 112, 272, white); };
     EXPECT_GT(title(centre), 80) << title(centre);
@@ -143,6 +152,13 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_GT(bar3, bar0 + 20) << bar0 << " " << bar3;
     EXPECT_EQ(count(closed, 266, 48, 290, 66, bright), 0);
     EXPECT_LT(count(closed, 322, 54, 384, 64, bright), bar0 + 5);
+    // After the load the level page shows the card's level: the number drawn
+    // as at level 0, not as at 3, and the meter back where it started.
+    const texw::Picture reloaded = shot(1110);
+    const auto digit = [&](const texw::Picture& p) { return mask(p, 266, 48, 290, 66); };
+    EXPECT_EQ(digit(reloaded), digit(level0));
+    EXPECT_NE(digit(reloaded), digit(level3));
+    EXPECT_LT(count(reloaded, 322, 54, 384, 64, bright), bar0 + 5);
     // Pad 0's scroll help over the screen: the window's light rim round its
     // pages, gone once SELECT closed it.
     const texw::Picture help = shot(920), shut = shot(960);

@@ -8,7 +8,7 @@
 #include "commentary/phrase_data.h"
 #include "commentary/shootout.h"
 #include "overlays/game/game_crowd.h"
-#include "overlays/game/shootout_least.h"
+#include "overlays/game/game_shootout.h"
 
 #include <gtest/gtest.h>
 

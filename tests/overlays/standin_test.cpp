@@ -18,6 +18,8 @@
 #include "overlays/league_prog/league_prog.h"
 #include "overlays/memorycard/memorycard.h"
 #include "overlays/netlib/netlib.h"
+#include "overlays/game/area9_screen_hooks.h"
+#include "overlays/result/result_screen.h"
 #include "overlays/select/select.h"
 #include "overlays/select1/select1.h"
 #include "overlays/title/title.h"
@@ -401,6 +403,27 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
         ovlClearArea(area);
     }
     logCapture(false);
+}
+
+// A side select in a match: the result overlay in area 9 is not ready for the
+// fade back until its page was handed back; any other overlay there is.
+TEST_F(StandIns, ResultOverlayIsReadyOnceItsPageIsHandedBack) {
+    EXPECT_EQ(a9oSideScreenReady(), 1);   // area 9 empty
+    ASSERT_EQ(loadNow(kRsoOverlay), 1);
+    EXPECT_EQ(a9oSideScreenReady(), 1);   // nothing asked
+    a9oSideScreenHook(0);
+    EXPECT_EQ(a9oSideScreenReady(), 0);
+    EXPECT_EQ(a9oSideScreenReady(), 0);
+    a9oSideScreenHook(1);
+    EXPECT_EQ(a9oSideScreenReady(), 1);
+    EXPECT_EQ(a9oSideScreenReady(), 1);
+    a9oSideScreenHook(1);                 // a hand-back without a hide changes nothing
+    EXPECT_EQ(a9oSideScreenReady(), 1);
+    // Another overlay in the area has nothing to wait for.
+    a9oSideScreenHook(0);
+    ovlClearArea(kRsoArea);
+    ASSERT_EQ(loadNow(31), 1);
+    EXPECT_EQ(a9oSideScreenReady(), 1);
 }
 
 TEST_F(StandIns, LanguageOverlayHoldsRegionAndEmblemTables) {

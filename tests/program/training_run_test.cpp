@@ -6,6 +6,7 @@
 #include "console/log.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "screens/setup/setup_services.h"
 #include "support/program_rig.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST(TrainingRun, TheMenusTrainingRowRunsFreeTrainingAndComesBack) {
 // (its backdrop and the training help line), the screen's CROSS on "finished"
 // leaves it, the engine takes the users again and training goes on.
 u32 gSelect = 0, gDone = 0, gEnd = 0;
-int gPlum = 0, gModeInSelect = -1;
+int gPlum = 0, gModeInSelect = -1, gGuideInSelect = -1, gGuideAfter = -1;
 bool plum(u16 p) { return (p & 0x1f) >= 9 && (p >> 10 & 0x1f) >= 12 && (p >> 5 & 0x1f) < 9; }
 
 void selectHook(u32 frame) {
@@ -106,7 +107,9 @@ void selectHook(u32 frame) {
         gModeInSelect = flowGetMode(0);
         for (int y = 100; y < 200; ++y)
             for (int x = 0; x < 28; ++x) gPlum += plum(rig::shownPixel(x, y)) ? 1 : 0;
+        gGuideInSelect = mstGuidePresetNow();
     }
+    if (frame == gDone + 100) gGuideAfter = mstGuidePresetNow();
 }
 
 TEST(TrainingRun, SelectRunsTheSideSelectInTrainingAndComesBack) {
@@ -130,6 +133,8 @@ TEST(TrainingRun, SelectRunsTheSideSelectInTrainingAndComesBack) {
     }
     EXPECT_EQ(gModeInSelect, FLOW_SETUP_SUB);
     EXPECT_GT(gPlum, 1000) << "the side select's backdrop";
+    EXPECT_EQ(gGuideInSelect, 4) << "the side select's guide";
+    EXPECT_EQ(gGuideAfter, 40) << "the guide goes with the side select";
     logClearCaptured();
 }
 

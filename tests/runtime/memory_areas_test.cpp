@@ -314,7 +314,8 @@ TEST_F(MemAreasTest, Heap11WithAndWithoutItsReserve) {
 TEST_F(MemAreasTest, Heap7OverOverlayArea3) {
     struct { void (*layout)(s32); s32 keep; u32 start, end; } cases[] = {
         {marHeap7Select, 1, 0x8c5f800, 0x8e4d000}, {marHeap7Select, 0, 0x8c0b000, 0x8e4d000},
-        {marHeap7Formation, 1, 0x8c50800, 0x8d5b000}, {marHeap7Formation, 0, 0x8c0b000, 0x8d5b000}};
+        {marHeap7Formation, 1, 0x8c50800, 0x8d5b000}, {marHeap7Formation, 0, 0x8c0b000, 0x8d5b000},
+        {[](s32) { marHeap7OverAreas5And6(); }, 0, 0x8d5b000, 0x8e4d000}};
     for (auto c : cases) {
         marSelectHeap(2);
         memSetLimit(3, 0);

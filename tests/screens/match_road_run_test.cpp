@@ -5,6 +5,8 @@
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
+#include "football/formation_resources.h"
+#include "overlays/formation/formation_board.h"
 #include "menu/now_loading.h"
 #include "players/appearance_steps.h"
 #include "runtime/flow_state.h"
@@ -32,6 +34,10 @@ struct Seen {
     int passHeld[4] = {0, 0, 0, 0};
     u16 teams[2] = {0, 0};
     u16 teamsBack[2] = {0, 0};
+    // the page's own resources while it is up, and whether any outlived it
+    u32 pageLayout = 0;
+    s32 pageTexture = -1;
+    bool boardUp = false, resAfterPage = false;
     std::string modes;
 };
 Seen gSeen;
@@ -57,6 +63,13 @@ void hook(u32 frame) {
         gSeen.teams[1] = mstSetup()->teamId[1];
     }
     if (mode == FLOW_MATCH_PREP && l->loadStepNo == 3 && !gSeen.pageFrame) gSeen.pageFrame = frame;
+    if (gSeen.pageFrame && frame == gSeen.pageFrame + 30) {
+        gSeen.pageLayout = mtdFormationResLayout();
+        gSeen.pageTexture = mtdFormationResTextureSlot();
+        gSeen.boardUp = fmoBoardPart(0) != nullptr;
+    }
+    if (gSeen.pageFrame && (mode != FLOW_MATCH_PREP || l->loadStepNo >= 4) && mtdFormationResShown())
+        gSeen.resAfterPage = true;
     if (mode == FLOW_MATCH_PREP && l->loadStepNo >= 4 && l->loadStepNo <= 5 && mnNowLoadingIsActive())
         gSeen.loadingFramesInMode5++;
     if (mode == FLOW_MATCH_PREP && mstKeepMusicGet()) gSeen.keepMusicSeen = true;
@@ -102,6 +115,12 @@ TEST(MatchRoadRun, ThePreMatchPageLeadsThroughNowLoadingToTheMatch) {
     EXPECT_TRUE(s.stadiumKept);
     EXPECT_TRUE(s.stadiumBuilt);
     for (int pass = 2; pass <= 5; ++pass) EXPECT_EQ(s.passHeld[pass - 2], 22) << "pass " << pass;
+    // The page loads its resources (the exhibition's picture, the usual
+    // layout) and draws its board on them; they go when the page does.
+    EXPECT_EQ(s.pageLayout, kFormationLayout);
+    EXPECT_EQ(s.pageTexture, 79);
+    EXPECT_TRUE(s.boardUp);
+    EXPECT_FALSE(s.resAfterPage);
 }
 
 TEST(MatchRoadRun, LeavingThePageComesBackWithBothClubsKept) {
@@ -111,6 +130,8 @@ TEST(MatchRoadRun, LeavingThePageComesBackWithBothClubsKept) {
     EXPECT_EQ(s.mode9Frame, 0u) << "no match after leaving";
     ASSERT_NE(s.menuAgainFrame, 0u) << s.modes;
     EXPECT_TRUE(s.keepMusicSeen);
+    EXPECT_TRUE(s.boardUp);
+    EXPECT_FALSE(s.resAfterPage) << "the page's resources go when it is left";
     EXPECT_FALSE(mstKeepMusicGet()) << "the menu entry clears it";
     EXPECT_EQ(mstLoadState()->returnPending, 0) << "the re-entry took the pair";
     EXPECT_NE(s.teams[0], 0xffff);

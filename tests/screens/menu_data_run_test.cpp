@@ -4,6 +4,7 @@
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
+#include "gfx2d/font.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
@@ -100,6 +101,7 @@ void checkSet() {
         if (e.type == MN_RES_TEXFILE) in = txhFileFind(langTexFileId(int(e.value))) != nullptr;
         if (e.type == MN_RES_LAYOUT) in = lytFind(e.value) != nullptr;
         if (e.type == MN_RES_MSGFILE) in = msgFindTable(langFileId(int(e.value))) != nullptr;
+        if (e.type == MN_RES_FONT) in = fontIsLoaded(int(e.value)) == 1;
         if (!in) gPanels.missing += std::to_string(set->kind) + ":" + std::to_string(e.type) + ":" + std::to_string(e.value) + " ";
     }
 }

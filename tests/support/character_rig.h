@@ -19,13 +19,19 @@
 
 namespace rig {
 
-inline void bootCharacters() {
+// Fresh memory and kernel, the main arena with the program's hooks and the
+// boot layout of the memory areas.
+inline void bootAreas() {
     mem::init();
     mem::reset();
     kernel::boot();
     sysInitMainArena();
     prgInstallHooks();
     marInit();
+}
+
+inline void bootCharacters() {
+    bootAreas();
     txmInit();
     fileInit(FILE_DEV_NONE);
     chrResetSharedData();

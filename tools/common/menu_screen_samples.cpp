@@ -158,7 +158,13 @@ std::string formationLayoutText() {
 
 std::vector<u8> menuScreenLayoutGroup() {
     std::vector<std::vector<u8>> members;
-    for (int i = 0; i < 4; ++i) members.push_back(oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));
+    // member 0 (layout 66680) the backdrops of background kinds 2, 4 and 7:
+    // part 1 the transition picture (texture slot 0, bound by the background),
+    // part 2 the title picture, both over the whole screen behind the menus
+    members.push_back(oneLayout("layout\ntexture ui_594\ntexture ui_595\nscene 0 0 15000\nscene 0 0 15000\n"
+                                "quad 0 -240 -136 480 272 0 0 3616 4096\nscene 0 0 15000\n"
+                                "quad 1 -240 -136 480 272 0 0 3616 4096\nanim 0 0:1\nanim 0 1:1\nanim 0 2:1\nend\n"));
+    for (int i = 1; i < 4; ++i) members.push_back(oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));
     members.push_back(oneLayout(screenPosLayoutText()));
     members.push_back(oneLayout(soundSettingsLayoutText()));
     return layoutGroupFile(members);

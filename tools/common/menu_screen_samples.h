@@ -21,7 +21,7 @@ std::string keyScreenLayoutText();     // 0x1046c
 std::string sideSelectLayoutText();    // 0x10471
 std::string formationLayoutText();     // 0x1026F and the alternate 0x10270
 std::string teamSelectLayoutText();    // 0x10459
-std::vector<u8> menuScreenLayoutGroup();   // 0x10478: members 0-3 empty plates
+std::vector<u8> menuScreenLayoutGroup();   // 0x10478: member 0 the backdrops, 1-3 empty plates
 
 // Message ids in the layouts: the sound screen's row labels and the jukebox line's boxes.
 inline constexpr u32 kSoundLabelMsg = 0x60010;   // rows 1-5, then the hint

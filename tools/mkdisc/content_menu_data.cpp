@@ -1,8 +1,9 @@
 // The main menu's shared data: its language pictures (texture slots 280 and
 // 312, the four title variants 282-288 and the late slots), the backdrops
 // the set-up screens' background kinds draw (pictures 20230, 20300, 20301 of
-// slot 312), and its layouts (the background layout 66712, the late layouts).
-// The layouts carry nothing of their own yet: the menu screens draw with
+// slot 312), and its layouts (the background layout 66712, the header's
+// picture-style layout 65600, the late layouts).
+// The late layouts carry nothing of their own yet: the menu screens draw with
 // the sample screen's parts.
 #include "disc.h"
 #include "gfx2d_samples.h"
@@ -28,7 +29,10 @@ u32 backdropA(int, int y) { return y < 150 ? rgba(18, 44, 86) : y < 154 ? rgba(2
 u32 backdropB(int x, int) { return x < 226 ? rgba(70, 24, 24) : rgba(110, 40, 36); }
 u32 backdropC(int x, int y) { return ((x >> 5) + (y >> 5)) & 1 ? rgba(20, 70, 40) : rgba(30, 90, 52); }
 u32 tile(int x, int y) { return x < 2 || y < 2 ? rgba(240, 240, 240) : rgba(90, 110, 150); }
-u32 title(int x, int y) { return y < 8 || x < 4 ? rgba(255, 210, 60) : rgba(20, 30, 60, 200); }
+// The title backdrop: a night-blue field under a gold band.
+u32 title(int, int y) { return y >= 48 && y < 60 ? rgba(230, 180, 40) : rgba(16, 28, 72); }
+// The header's bar for its picture styles: deep teal with a gold edge below.
+u32 headerBar(int, int y) { return y < 28 ? rgba(16, 96, 104) : rgba(230, 180, 40); }
 
 std::vector<u8> file(const std::vector<g2dw::TexFileMember>& m) { return packw::packZlib(g2dw::textureFile(m)); }
 
@@ -45,13 +49,13 @@ void addMenuData(mkdisc::Disc& disc) {
     const std::vector<u8> pictures280 = file(small);
     // slot 312: two menu pictures, the screen's backdrop tile and the three
     // backdrops of the picture kinds (452 x 256 of a 512 x 256 texture)
-    const std::vector<u8> pictures312 = file({rec(20073, texw::kT4, 32, 32, tile), rec(20008, texw::kT4, 32, 32, tile),
+    const std::vector<u8> pictures312 = file({rec(20073, texw::kT4, 128, 32, headerBar), rec(20008, texw::kT4, 32, 32, tile),
                                               rec(20563, texw::kT4, 64, 64, backdropA),
                                               rec(20230, texw::kT4, 512, 256, backdropA),
                                               rec(20300, texw::kT4, 512, 256, backdropB),
                                               rec(20301, texw::kT4, 512, 256, backdropC)});
-    // the title picture of each variant
-    const std::vector<u8> titlePicture = file({rec(20595, texw::kT4, 64, 32, title)});
+    // the title picture of each variant, a backdrop at half size
+    const std::vector<u8> titlePicture = file({rec(20595, texw::kT4, 256, 128, title)});
     // the late slots: one small picture each
     const u32 lateSlots[5] = {310, 13, 311, 309, 304};
     std::vector<std::vector<u8>> late;
@@ -73,6 +77,13 @@ void addMenuData(mkdisc::Disc& disc) {
         "layout\ntexture mn_parts\nscene 0 0 200\nscene 0 0 200\nquad 0 -240 -136 480 272 0 3584 4096 4096\n"
         "anim 0 0:1\nanim 1 1:1\nend\n"));
     disc.add(mkdisc::kCommonText, 66712 & 0xffff, back8, "mnback8.bin");
+    // The header's layout of its picture styles (3-8): animation 0 the title's
+    // text box, 1 the full bar, 2 a shorter bar; drawn with picture 20073.
+    const std::vector<u8> headerAB = packw::packZlib(lytw::oneLayout(
+        "layout\ntexture mn_header\nfont vqs\nscene 0 0 30\ntext 0 0 -224 -130 320 24\n"
+        "scene 0 0 40\nquad 0 -240 -136 480 34 0 0 4096 4096\nscene 0 0 40\nquad 0 -240 -136 320 34 0 0 4096 4096\n"
+        "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nend\n"));
+    disc.add(mkdisc::kCommonText, 65600 & 0xffff, headerAB, "mnheaderab.bin");
     for (u32 id : {66539u, 66676u, 66529u, 66666u, 66658u})
         disc.add(mkdisc::kCommonText, id & 0xffff, empty, "mndata" + std::to_string(id) + ".bin");
 }

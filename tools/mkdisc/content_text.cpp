@@ -119,7 +119,9 @@ void addText(mkdisc::Disc& disc) {
     for (u32 c : range(0x391, 0x3CE)) latin.push_back(c);
     latin.push_back(0x2122);
     disc.add(mkdisc::kCommonText, 0x3C, face(kLatinFace, 13, 16, latin, true, 6), "vqm.fnt");   // font 23
-    disc.add(mkdisc::kCommonText, 0x26B, face(kLatinBold, 22, 256, range(0x20, 0x7E), false, 2), "vql.fnt");   // 24
+    const std::vector<u8> large = face(kLatinBold, 22, 256, range(0x20, 0x7E), false, 2);
+    disc.add(mkdisc::kCommonText, 0x26B, large, "vql.fnt");   // 24
+    disc.add(mkdisc::kCommonText, 0x253, large, "cll.fnt");   // 33, the large face of the second set
     // Font 25 holds only the icons, which other faces borrow.
     {
         fontw::FontIn f;

@@ -13,6 +13,7 @@
 #include "runtime/game_work.h"
 #include "screens/misc/match_end_flag.h"
 #include "overlays/game/game_presentation.h"
+#include "overlays/game/game_shootout.h"
 #include "sound/match_hooks.h"
 #include "sound/sound_director.h"
 #include "sound/sound_front.h"
@@ -87,7 +88,7 @@ GmoCrowdMatchState* gmoCrowdMatchState() { return &gView.state; }
 GmoBallPlayView* gmoBallPlayView() { return &gView.ball; }
 
 s16 gmoResultGoals(u32 team) { return gmoRecords() ? gmoGoals(team & 1) : 0; }
-s16 gmoResultGoalsB(u32) { return 0; }
+s16 gmoResultGoalsB(u32 team) { return gmoShootoutTally(team); }
 
 const HookSet* gmoMatchSoundHooks() { return &kHooks; }
 MatchSoundFn gmoMatchSoundEvent(int i) {
@@ -102,6 +103,9 @@ s32 gmoCrowdFlow(int level) {
     const s32 f0 = gmoRecords() ? gmoFlowGet(0) : 0;
     if (level == 0) return f0;
     const MatchRunState* r = mchRun();
+    // a shoot-out under way: its steps
+    if (gmoShootoutRuns() && gmoFlowGet(1) == 5 && gmoFlowGet(2) < GMO_SERIES_OVER && !r->matchOver)
+        return level == 1 ? 5 : level == 2 ? gmoFlowGet(2) : 0;
     if (level == 1) {
         if (r->matchOver || matchEnded()) return 14;
         if (gView.goalStep && r->stepCount - gView.goalStep < 4u * gwbGet()->logicFrameRate) return 12;
@@ -169,7 +173,6 @@ int gmoPointInZone(u32 side, f32 x, f32 z) {
     const f32 end = side ? -1.0f : 1.0f;
     return x * end > 13465.0f - 2800.0f && x * end < 13465.0f && std::fabs(z) < 3400.0f ? 1 : 0;
 }
-int gmoCompareScores(s32 a, s32 b) { return a != b ? 1 : 0; }
 
 void gmoCrowdProcess() { gView.frames++; }
 void gmoCrowdClose(SoundDirector*) {}
@@ -200,7 +203,7 @@ void gmoCrowdInputsStep() {
     gView.ball.sideSlot[1] = h != 255 && mchActor(h)->side == 1;
     gView.state.followedActor = h;
     gView.state.eventActorA = gView.state.eventActorB = gView.state.eventActorC = h;
-    gView.state.turnState = 255;
+    gmoShootoutTurn(&gView.state);
     const u32 goals = u32(gmoGoals(0)) + gmoGoals(1);
     if (goals != gView.lastGoals) {
         gView.goalSide = gmoGoals(1) != gView.lastSide1 ? 1 : 0;

@@ -81,7 +81,7 @@ s32 gmoBodyMetric(u8 actor);
 s32 gmoTeamMetric(u32 team);
 int gmoPlayerFlag(u32 sideSlot);
 int gmoPointInZone(u32 side, f32 x, f32 z);   // inside that side's penalty area
-int gmoCompareScores(s32 a, s32 b);
+int gmoCompareScores(s32 a, s32 b);   // in a shoot-out: the tallies decide it (game_shootout.cpp)
 
 // The crowd's own process and the close of the director.
 struct SoundDirector;
@@ -100,7 +100,8 @@ void gmoCrowdInputsStep();
 u32 gmoLastGoalFrame();
 
 // The crowd's view of the engine's flow levels: level 1 is 1 while play
-// runs, 12 for four seconds after a goal, 14 once the match is over.
+// runs, 12 for four seconds after a goal, 14 once the match is over, 5 while a
+// shoot-out runs (level 2 then its step).
 s32 gmoCrowdFlow(int level);
 void gmoCrowdReset();
 

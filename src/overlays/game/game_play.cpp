@@ -5,6 +5,7 @@
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
 #include "overlays/game/game_presentation.h"
+#include "overlays/game/game_shootout.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
@@ -634,6 +635,7 @@ void gmoEngineInit(GmoEngine* e) {
     const u32 setting = opts ? opts[0] & 3u : 0u;
     e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
     e->ballPlay.carrier = 255;
+    gmoShootoutReset();
     cosTable();
     gmoFillMotionBank();
 }
@@ -1123,6 +1125,11 @@ void gmoPlayStepA() {
     if (!e) return;
     if (e->clockStarted) timeStamp(e);
     fadeRequest(0, 32);   // the picture comes back once play runs
+    if (gmoShootoutStep()) {   // the series moves its players itself
+        measure();
+        gmoCameraStep();
+        return;
+    }
     if (gmoGoalSceneActive() || e->kickoffHeld) {
         if (gmoGoalSceneActive() && gmoGoalSceneStep() == 2) {
             gmoStadiumAfterGoal();
@@ -1154,7 +1161,7 @@ void gmoPlayStepA() {
         gmoCameraStep();
         return;
     }
-    if (!followsHost()) moveActors(e);
+    if (!followsHost() && !gmoShootoutRuns()) moveActors(e);
     measure();
     gmoCameraStep();
 }
@@ -1193,7 +1200,7 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
         e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
-        !gmoInjuryStep())
+        !gmoShootoutRuns() && !gmoInjuryStep())
         decide(e);
 }
 
@@ -1202,7 +1209,8 @@ void gmoPlayStepD() {}
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
     // after full time the ball is dead
-    if (e && !followsHost() && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged)
+    if (e && !followsHost() && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged &&
+        !gmoShootoutRuns())
         outOfPlay(e);
 }
 
@@ -1258,7 +1266,7 @@ void gmoPlayExit(s32) {
     }
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
-        gmoStageBreak(0, 0);
+        if (!gmoShootoutAtFullTime()) gmoStageBreak(0, 0);
         const MatchSetup* s = mstSetup();
         logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
              u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
@@ -1271,6 +1279,7 @@ void gmoPlayExit(s32) {
              gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
              gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
     }
+    if (gmoShootoutRuns()) return;   // the series comes first
     // the time-up scene plays before the match is over; the stadium's show begins with it
     gmoStadiumFullTime(e);
     if (!gmoTimeUpActive()) gmoTimeUpStart(kTimeUpSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u));

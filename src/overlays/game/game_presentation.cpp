@@ -60,7 +60,8 @@ int gmoPresentationStep(int step) {
 int gmoStagedPresentation() { return S.kind && !S.ended ? S.kind : 0; }
 
 void gmoStageOpening() {
-    if (S.kind) return;   // a break still shows
+    // a break still shows; the series alone has no opening
+    if (S.kind || gwbGameMode() == GAME_MODE_FULL_LOAD) return;
     S = Staging{};
     S.kind = 2;
     gEventKind = 33;
@@ -68,14 +69,22 @@ void gmoStageOpening() {
     gwbGet()->run.restartByte = 7;
 }
 
-void gmoStageBreak(int periodFollows, u8 nextPeriod) {
+namespace {
+void stageBreak(u8 nextPeriod, int eventKind, const char* what) {
     gNextPeriod = nextPeriod;
     if (S.kind) postHeld();
     S = Staging{};
     S.kind = 1;
-    gEventKind = periodFollows ? 33 : 34;
-    logf("game: break presentation staged%s", periodFollows ? "" : " (no period follows)");
+    gEventKind = eventKind;
+    logf("game: break presentation staged%s", what);
 }
+}  // namespace
+
+void gmoStageBreak(int periodFollows, u8 nextPeriod) {
+    stageBreak(nextPeriod, periodFollows ? 33 : 34, periodFollows ? "" : " (no period follows)");
+}
+
+void gmoStageSeriesBreak() { stageBreak(0, 36, " (a shoot-out follows)"); }
 
 void gmoStagingKickoff() {
     if (!S.kind) return;

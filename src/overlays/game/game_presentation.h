@@ -13,6 +13,8 @@ int gmoStagedPresentation();
 void gmoStageOpening();
 // nextPeriod: the period that follows (0: none); it begins with its start.
 void gmoStageBreak(int periodFollows, u8 nextPeriod);
+// The break before a shoot-out: event kind 36.
+void gmoStageSeriesBreak();
 u8 gmoStagingTakeNextPeriod();
 // The period's kick-off is taken; 1 when its entry is to wait for the presentation's close.
 void gmoStagingKickoff();
@@ -21,5 +23,6 @@ void gmoStagingFrame();
 // A frame the engine's own presentation holds play: the commentary speaks over it.
 void gmoStagingHeldFrame();
 void gmoStagingReset();
-// The event kind of the latest presentation: 33 when a period follows, 34 otherwise.
+// The event kind of the latest presentation: 33 when a period follows, 36 when a
+// shoot-out does, 34 otherwise.
 int gmoStagedEventKind();

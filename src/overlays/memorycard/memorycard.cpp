@@ -2,12 +2,18 @@
 
 #include "console/log.h"
 #include "console/memory.h"
+#include "console/utility_savedata.h"
+#include "football/database.h"
 #include "football/save_files.h"
 #include "football/settings_tracking.h"
+#include "football/user_data.h"
 #include "menu/message_window.h"
 #include "overlays/common/standin.h"
+#include "screens/setup/side_select.h"
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -15,7 +21,7 @@ struct McoState {
     u8 begun;
     u8 open;
     u8 ended;
-    u8 pad;
+    u8 load;      // the window tells of a load, not a save
     u32 steps;
     u32 hooks;
     u32 window;   // the dialog's message window while it is open
@@ -26,29 +32,32 @@ struct McoState {
 // and once the save is done whether it went through.
 constexpr const char* kSavingTitle = "Saving";
 constexpr const char* kSavingLine = "Saving data. Do not remove the memory card or switch the power off.";
+constexpr const char* kLoadingTitle = "Loading";
+constexpr const char* kLoadingLine = "Loading data. Do not remove the memory card or switch the power off.";
 
 MnMsgWinWork* windowOf(const McoState* s) { return s ? mem::ptr<MnMsgWinWork>(s->window) : nullptr; }
 
-void openWindow(McoState* s) {
+void openWindow(McoState* s, bool load) {
     MnMsgWinWork* w = mnMsgWinCreate(kMnWindowFont);
     if (!w) return;
     s->window = mem::addrOf(w);
+    s->load = load ? 1 : 0;
     const f32 rect[4] = {-200.0f, -60.0f, 400.0f, 448.0f};
     mnMsgWinSetRect(w, rect);
     mnMsgWinSetPlace(w, 9);
     MnMsgWinData d{};
-    d.title = {1, kSavingTitle, 0};
-    d.lines[0] = {1, kSavingLine, 0};
+    d.title = {1, load ? kLoadingTitle : kSavingTitle, 0};
+    d.lines[0] = {1, load ? kLoadingLine : kSavingLine, 0};
     d.lines[1] = {1, s->outcome, 0};
     mnMsgWinSetData(w, &d);
     mnMsgWinOpen(w);
-    logf("memorycard: the save window is open");
+    logf("memorycard: the %s window is open", load ? "load" : "save");
 }
 
 void closeWindow(McoState* s) {
     if (MnMsgWinWork* w = windowOf(s)) {
         mnMsgWinDelete(w);
-        logf("memorycard: the save window is closed");
+        logf("memorycard: the %s window is closed", s->load ? "load" : "save");
     }
     if (s) s->window = 0;
 }
@@ -57,6 +66,30 @@ const StandInFn* fns();
 McoState* live(const char* entry) { return stiState<McoState>(kMcoArea, fns(), entry); }
 
 bool saveKind(u32 kind) { return kind == 44 || kind == 50 || kind == kSctKindAutosave; }
+
+// The side select's settings as the card's save holds them: each user's
+// controller record of the saved user data becomes that user's restored
+// copy (the names stay the screen's own).
+s32 loadSideSettings() {
+    std::vector<u8> image(kDbFileSize);
+    const s32 n = saveDlgRead(kSaveFolder, kSaveDatabaseName, image.data(), kDbFileSize, kDbFileSize);
+    if (n < 0) return n;
+    const s32 user = dbSlotOffset(DB_SLOT_USER_DATA);
+    if (u32(n) != kDbFileSize || user < 0 || u32(user) + kUserControllerAt + 8 * kUserControllerSize > u32(n))
+        return SAVEDLG_ERR_DAMAGED;
+    for (int i = 0; i < kCselUsers; ++i) {
+        CselUser* saved = cselSavedUser(i);
+        const CselUser* shown = cselUser(i);
+        if (!saved || !shown) continue;
+        cselSettingsFromController(saved, image.data() + user + kUserControllerAt + i * kUserControllerSize);
+        std::memcpy(saved->name, shown->name, sizeof saved->name);
+        cselRestoreFlagSet(i, 1);
+    }
+    const CselUser* first = cselSavedUser(0);
+    logf("memorycard: side select settings loaded (user 0: level %d, flag %d, mode %d, slot %d)", first->level,
+         first->levelFlag, first->mode, first->slot);
+    return kMcoResultLoaded;
+}
 
 }  // namespace
 
@@ -82,12 +115,14 @@ void mcoOpen() {
     McoState* s = live("mcoOpen");
     if (!s || s->open) return;
     s->open = 1;
-    if (saveKind(sctGetRequestKind())) openWindow(s);
+    const u32 kind = sctGetRequestKind();
+    if (saveKind(kind) || kind == kMcoKindSideSettings) openWindow(s, kind == kMcoKindSideSettings);
 }
 
 // The dialog shows for a few steps, then carries out the request: a save
-// kind writes the database and the profile; the outcome goes to the
-// dialog result and the request kind is cleared.
+// kind writes the database and the profile, the side select's kind reads its
+// settings back; the outcome goes to the dialog result and the request kind
+// is cleared.
 int mcoStep() {
     McoState* s = live("mcoStep");
     if (!s) return 0;
@@ -103,6 +138,14 @@ int mcoStep() {
                 mnMsgWinSetLine(w, 1, 1, s->outcome);
                 logf("memorycard: the save window says \"%s\"", s->outcome);
             }
+        }
+        if (kind == kMcoKindSideSettings) {
+            const s32 r = loadSideSettings();
+            sctSetSaveDialogResult(u32(r));
+            if (r != kMcoResultLoaded) logf("memorycard: the load failed: %s", saveDlgErrorText(r));
+            std::snprintf(s->outcome, sizeof s->outcome, "%s",
+                          r == kMcoResultLoaded ? "The data is loaded." : "The data could not be loaded.");
+            if (MnMsgWinWork* w = windowOf(s)) mnMsgWinSetLine(w, 1, 1, s->outcome);
         }
         sctSetRequestKind(0);
     }

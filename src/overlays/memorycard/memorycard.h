@@ -7,6 +7,9 @@ inline constexpr s32 kMcoOverlay = 25;
 inline constexpr s32 kMcoArea = 2;
 // Steps the dialog shows before it ends.
 inline constexpr u32 kMcoDialogSteps = 3;
+// The side select's settings load and the result a load that went through leaves.
+inline constexpr u32 kMcoKindSideSettings = 68;
+inline constexpr u32 kMcoResultLoaded = 5;
 
 int mcoFlagA();  // read before the dialog; also the heap-7 layout flag
 int mcoFlagB();

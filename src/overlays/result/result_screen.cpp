@@ -31,6 +31,7 @@ struct RsoState {
     u8 started;
     u8 finished;
     u8 shown;
+    u8 sideScreen;   // 1 hidden for it, 2 handed back, 0 up
 };
 
 const StandInFn* fns();
@@ -91,6 +92,12 @@ void showPage() {
     }
 }
 
+void showTexts(int on) {
+    if (gPage.generation == rqGeneration())
+        for (TextObj* t : gPage.texts)
+            if (t) txtSetVisible(t, on);
+}
+
 void rsoInit() {}
 
 }  // namespace
@@ -112,6 +119,7 @@ int rsoStart() {
 int rsoStep() {
     RsoState* st = live("rsoStep");
     if (!st || !st->started) return 0;
+    if (st->sideScreen) return 0;   // the page waits while a side select stands in its place
     ++st->frames;
     const u8 pad = gwbGet()->run.pausePad;
     if (st->frames >= kRsoHoldFrames || (st->frames > 30 && (padGetPressed(pad & 7) & PAD_CROSS))) {
@@ -137,10 +145,37 @@ int rsoIsFinished() {
 void rsoScreenSwitch(int on) {
     if (RsoState* st = live("rsoScreenSwitch")) {
         st->shown = on ? 1 : 0;
-        if (gPage.generation == rqGeneration())
-            for (TextObj* t : gPage.texts)
-                if (t) txtSetVisible(t, st->shown);
+        showTexts(st->shown);
     }
+}
+
+void rsoSideScreenHook(int when) {
+    RsoState* st = live("rsoSideScreenHook");
+    if (!st) return;
+    if (when == 0) {
+        st->sideScreen = 1;
+        showTexts(0);
+    } else if (st->sideScreen == 1) {
+        st->sideScreen = 2;
+    }
+}
+
+// The page comes back with its lines made again (the screen may have changed
+// who plays) once its font is in.
+int rsoSideScreenReady() {
+    RsoState* st = live("rsoSideScreenReady");
+    if (!st) return 1;
+    if (st->sideScreen == 1) return 0;
+    if (st->sideScreen == 2) {
+        if (st->started) {
+            if (!fontIsLoaded(kFont)) return 0;
+            buildLines();
+            showPage();
+            showTexts(st->shown);
+        }
+        st->sideScreen = 0;
+    }
+    return 1;
 }
 
 void rsoSideShow(int, int) { live("rsoSideShow"); }
@@ -152,7 +187,7 @@ namespace {
 
 const StandInFn kRsoFns[] = {STI_FN(rsoInit),        STI_FN(rsoStart),        STI_FN(rsoStep),
                              STI_FN(rsoQuit),        STI_FN(rsoIsFinished),   STI_FN(rsoScreenSwitch),
-                             STI_FN(rsoSideShow)};
+                             STI_FN(rsoSideShow),    STI_FN(rsoSideScreenHook), STI_FN(rsoSideScreenReady)};
 const u8 kRsoInits[] = {0};
 const StandInFn* fns() { return kRsoFns; }
 

@@ -15,6 +15,10 @@ void rsoQuit();
 int rsoIsFinished();
 void rsoScreenSwitch(int on);
 void rsoSideShow(int side, int on);
+// Around a side select shown in the page's place: 0 hides the page, 1 hands
+// it back; ready is 1 once the page is up again (at once when none was asked).
+void rsoSideScreenHook(int when);
+int rsoSideScreenReady();
 // The page's lines as shown: 0 the title, 1 the score, then one per goal.
 const char* rsoLine(u32 i);
 u32 rsoLineCount();

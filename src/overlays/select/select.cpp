@@ -179,6 +179,12 @@ void sloResourceRequest(u32 kind, u32 id) {
     s->resources++;
     sloResListAdd(s->list, &s->listCount, kind, id);
 }
+void sloResourceRequestIn(u32 kind, u32 id, const s32* heaps) {
+    SloState* s = live("sloResourceRequestIn");
+    if (!s) return;
+    s->resources++;
+    sloResListAdd(s->list, &s->listCount, kind, id, heaps ? heaps[2] : -1);
+}
 int sloResourceCount() {
     SloState* s = live("sloResourceCount");
     return s ? int(s->resources) : 0;
@@ -213,7 +219,7 @@ const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), 
                              STI_FN(sloResourceReset), STI_FN(sloResourceRequest), STI_FN(sloResourceCount),
                              STI_FN(sloResourceStepDone), STI_FN(sloUnloadStart), STI_FN(sloUnloadDone),
                              STI_FN(sloUnloadFinish), STI_FN(sloReleaseFile), STI_FN(sloMenuPrepare),
-                             STI_FN(sloMenuBegin)};
+                             STI_FN(sloMenuBegin), STI_FN(sloResourceRequestIn)};
 const StandInFn* fns() { return kSloFns; }
 
 }  // namespace

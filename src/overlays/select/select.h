@@ -42,6 +42,9 @@ int sloMenuStep();
 void sloMenuStepSet(int answer);   // the next menu step's answer
 void sloResourceReset();
 void sloResourceRequest(u32 kind, u32 id);
+// A request whose file is kept in the heaps given ({load, texture, keep}),
+// the current heap standing in for one that does not exist.
+void sloResourceRequestIn(u32 kind, u32 id, const s32* heaps);
 int sloResourceCount();
 int sloResourceStepDone();    // the list's step: 2 once the first requests are in
 void sloUnloadStart();

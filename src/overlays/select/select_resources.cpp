@@ -52,12 +52,12 @@ void release(const MnResEntry& e) {
 
 }  // namespace
 
-void sloResListAdd(MnResEntry* list, u32* count, u32 kind, u32 id) {
+void sloResListAdd(MnResEntry* list, u32* count, u32 kind, u32 id, s32 keepHeap) {
     u32 type = 0;
     if (!list || !count || *count > kSloResListMax || !typeOf(kind, &type)) return;
     if (find(list, *count, type, id) >= 0 || held(type, id) || *count == kSloResListMax) return;
     MnResEntry& e = list[(*count)++];
-    e = MnResEntry{type, id, s8(memGetCurrentHeap()), {}};
+    e = MnResEntry{type, id, s8(keepHeap >= 0 && memHeapExists(keepHeap) ? keepHeap : memGetCurrentHeap()), {}};
     if (type != kKeptPictures) {
         mnResListStart(&e, 1);
         return;

@@ -14,7 +14,7 @@ inline constexpr u32 kSloResListMax = 40;
 enum : u32 { SLO_RES_TEXTURE = 0, SLO_RES_PICTURES = 1, SLO_RES_FONT = 2, SLO_RES_LAYOUT = 3, SLO_RES_MESSAGES = 4 };
 
 // Starts the load of a resource nobody holds yet and keeps it in the list.
-void sloResListAdd(MnResEntry* list, u32* count, u32 kind, u32 id);
+void sloResListAdd(MnResEntry* list, u32* count, u32 kind, u32 id, s32 keepHeap = -1);
 int sloResListLoaded(const MnResEntry* list, u32 count);
 void sloResListDrop(MnResEntry* list, u32* count, u32 kind, u32 id);
 void sloResListRelease(MnResEntry* list, u32* count);

@@ -1,5 +1,7 @@
 // The set-up scene toolkit's pictures: a picture of a language texture slot
-// shown on a render layer, or handed back; and the help text of a kind.
+// shown on a layer, or handed back; and the help text of a kind. A shown
+// picture is made once; the layouts and sprites of the screens that name it
+// (the header, the backdrops) draw it.
 #pragma once
 
 #include "console/types.h"

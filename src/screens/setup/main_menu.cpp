@@ -58,7 +58,6 @@ constexpr u32 kMenuPicturesLate[] = {310, 13, 311, 309, 304};
 constexpr u32 kMenuMsgFile = 20;
 constexpr u32 kTitlePicture = 20595;
 constexpr u32 kMenuHeaderMsg = 0x12C0019;
-constexpr u32 kHeaderLayoutB = 65600;
 
 // The music step of a re-entry: the menu playlist starts when the menus drive
 // the music and nothing plays, from its first track the first time.
@@ -354,9 +353,12 @@ int mstMenuStartHubStep() {
 
 namespace {
 
-// The menu data by the select overlay's request kinds.
-constexpr u32 kTitleSlotVariant = 0;   // the sample disc has no unlocks: variant 0
-u32 titleSlot() { return u32(mstTitleTexSlot(int(kTitleSlotVariant))); }
+// The menu data by the select overlay's request kinds. The title picture's
+// variant follows the unlock state, which the menus hand over (the sample
+// disc unlocks nothing: variant 0); the shown one changes only behind a cover.
+s8 gTitleWanted = 0, gTitleShown = 0;
+s8 gTitleChanging = 0, gTitleBack = 0;
+u32 titleSlot() { return u32(mstTitleTexSlot(gTitleShown)); }
 constexpr u32 kPicturesA = 312, kPicturesB = 280;
 constexpr u32 kTransitionPicture = 20594;
 constexpr u32 kPicturesBFirst = 20574, kPicturesBLast = 20593;
@@ -366,6 +368,26 @@ constexpr u32 kMenuFont = 23;
 constexpr u32 kTeamSelectLayout = 66649;
 
 }  // namespace
+
+void mstTitleVariantSet(int variant) {
+    if (mstTitleTexSlot(variant) >= 0) gTitleWanted = s8(variant);
+}
+int mstTitleVariantShown() { return gTitleShown; }
+
+int mstTitleChangeDue() { return gTitleChanging || (gMenu.dataResident && gTitleWanted != gTitleShown); }
+
+int mstTitleChangeRun() {
+    if (!gTitleChanging) {
+        if (!mstTitleChangeDue()) return 1;
+        gTitleChanging = 1;
+        gTitleBack = s8(mstBackKind());   // the change clears the background and sets it again
+    }
+    if (mstTitleChangeStep(gTitleShown, gTitleWanted, gTitleBack) != 1) return 0;
+    gTitleShown = gTitleWanted;
+    gTitleChanging = 0;
+    logf("setup: the title picture is variant %d", gTitleShown);
+    return 1;
+}
 
 void mstMenuDataIdleStep(int screenUp) {
     if (gMenu.dataResident || !screenUp) return;
@@ -377,15 +399,13 @@ int mstMenuDataLoadStep() {
     if (gMenu.dataResident) return 1;
     switch (gMenu.dataLoadStep) {
     case 0:
+        gTitleShown = gTitleWanted;   // nothing of the title is shown yet
         if (!gMenu.dataKeep) {
             sloResourceReset();
             sloResourceRequest(5, 0);
             for (u32 slot : {kPicturesA, kPicturesB, titleSlot()}) sloResourceRequest(SLO_RES_PICTURES, slot);
             sloResourceRequest(SLO_RES_FONT, kMenuFont);
-            // 65600 is the header's, which changes its look when it finds it:
-            // the sample disc leaves it out, and so does the request
-            for (u32 lay : kMenuLayouts)
-                if (lay != kHeaderLayoutB) sloResourceRequest(SLO_RES_LAYOUT, lay);
+            for (u32 lay : kMenuLayouts) sloResourceRequest(SLO_RES_LAYOUT, lay);
             sloResourceRequest(SLO_RES_MESSAGES, kMenuMsgFile);
         }
         gMenu.dataLoadStep = 1;
@@ -427,6 +447,8 @@ int mstMenuDataUnloadStep() {
 }
 
 void mstMenuDataDrop() {
+    // the header's picture styles draw with the data's layout and picture
+    if (gMenu.dataResident) mnHeaderDelete();
     for (u32 pic = kPicturesBFirst; pic <= kPicturesBLast; ++pic) s1oPictureRequest(kPicturesB, pic, 0);
     s1oPictureRequest(titleSlot(), kTitlePicture, 0);
     for (u32 pic : kPicturesAReleased) s1oPictureRequest(kPicturesA, pic, 0);

@@ -13,6 +13,7 @@
 #include "overlays/title/title_request.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/formation_resources.h"
 #include "football/lineups.h"
 #include "football/match_team_data.h"
 #include "football/teams.h"
@@ -82,6 +83,7 @@ bool anyUnreadyUser() {
 
 void endFormationScreen() {
     fmoSessionEnd();
+    mtdFormationResUnload();
     timgSkipEmblemApply(1);
     timgSharedResRelease();
     destroyHeapIfIdle(11);
@@ -607,7 +609,11 @@ int mstFormationScreenStep() {
         if (fmoSessionPoll() == 0) return 0;
         fmoSessionEnd();
         const s32 flow = flowGetMode(0);
-        if (flow != 5 && flow != 17) ovlClearArea(OverlayAreaId(kFmoArea));
+        // The screen's resources go with it; the pre-match page keeps both.
+        if (flow != 5 && flow != 17) {
+            mtdFormationResUnload();
+            ovlClearArea(OverlayAreaId(kFmoArea));
+        }
         st = 5;
         return 0;
     }

@@ -173,6 +173,8 @@ int run(RunnerKind k) {
             mtdFinishPlayerWork();
             gmoRefresh();
             mcmUpdate();
+            // The match's own screens come back without the screen's guide.
+            mstGuidePreset(40);
         }
         step = 7;
         [[fallthrough]];

@@ -109,7 +109,9 @@ int menuScreenStep() {
         }
         return 1;
     case kScreenReturning:
-        if (mnTransFadeIn() == 1) gScreen = kNoScreen;
+        // still covered: a title picture of another variant comes in first,
+        // and its change uncovers the menu
+        if (mstTitleChangeDue() ? mstTitleChangeRun() == 1 : mnTransFadeIn() == 1) gScreen = kNoScreen;
         return 0;   // the menu is open again under the uncovering
     }
     return 0;

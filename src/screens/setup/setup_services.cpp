@@ -98,6 +98,7 @@ namespace {
 constexpr u32 kBackLayout = 66680, kBackLayoutB = 66712;
 constexpr u32 kBackTransition = 20594, kBackPicturesSlot = 312, kBackTint = 20047;
 constexpr u32 kTitleTransition = 20594, kTitlePicture = 20595;
+constexpr s32 kTitleHeaps[3] = {12, 23, 23};
 u32* gBackParts = nullptr;
 S1oObj* gBackPart = nullptr;   // the toolkit's object: a host record, not a console word
 SpriteList* gBackList = nullptr;
@@ -224,9 +225,11 @@ int mstTitleChangeStep(int oldVariant, int newVariant, int kind) {
         if (oldSlot >= 0) {
             s1oPictureRequest(u32(oldSlot), kTitleTransition, 0);
             s1oPictureRequest(u32(oldSlot), kTitlePicture, 0);
+            // the old file came with the menu data (kept packed) or with an earlier change
             sloReleaseFile(SLO_RES_PICTURES, u32(oldSlot));
+            sloReleaseFile(SLO_RES_TEXTURE, u32(oldSlot));
         }
-        sloResourceRequest(SLO_RES_PICTURES, u32(newSlot));
+        sloResourceRequestIn(SLO_RES_TEXTURE, u32(newSlot), kTitleHeaps);
         step = 1;
         return 0;
     case 1:

@@ -76,15 +76,7 @@ bool singleUserMode() { return mode() == GAME_MODE_CAREER || mode() == GAME_MODE
 
 s8 clampS8(int v, int lo, int hi) { return s8(v < lo ? lo : v > hi ? hi : v); }
 
-// A controller record from the card: byte 0 level, 1 levelFlag, 2 mode, 3 slot.
-void fromController(CselUser& u, int n) {
-    const u8* c = dbUserDataControllerRecord(u32(n));
-    if (!c) return;
-    u.level = clampS8(c[0], 0, 10);
-    u.levelFlag = c[1] ? 1 : 0;
-    u.mode = c[2] == 2 ? 2 : 0;
-    u.slot = clampS8(c[3], 0, 10);
-}
+void fromController(CselUser& u, int n) { cselSettingsFromController(&u, dbUserDataControllerRecord(u32(n))); }
 
 void connected(u32 mask, bool* out) {
     for (int p = 0; p < kCselUsers; ++p) out[p] = (mask & cselPadBit(p)) != 0;
@@ -95,6 +87,15 @@ bool padConnected(int pad) {
 }
 
 }  // namespace
+
+// A controller record from the card: byte 0 level, 1 levelFlag, 2 mode, 3 slot.
+void cselSettingsFromController(CselUser* u, const u8* c) {
+    if (!u || !c) return;
+    u->level = clampS8(c[0], 0, 10);
+    u->levelFlag = c[1] ? 1 : 0;
+    u->mode = c[2] == 2 ? 2 : 0;
+    u->slot = clampS8(c[3], 0, 10);
+}
 
 CselUser* cselUsers() { return res()->users; }
 CselUser* cselUser(int n) { return n >= 0 && n < kCselUsers ? &res()->users[n] : nullptr; }

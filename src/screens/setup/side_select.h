@@ -73,6 +73,8 @@ void cselApply(CselUser* records);
 void cselStoreUserSettings(CselUser* records);
 void cselBuildMatchUsers(CselUser* records);
 void cselFillFromSaved(CselUser* records);
+// Level, levelFlag, mode and slot from a 24-byte controller record, kept in range.
+void cselSettingsFromController(CselUser* user, const u8* record);
 void cselFillNames(CselUser* records);
 int cselMainPad();
 u8 cselSideUser(int side);

@@ -12,6 +12,7 @@
 #include "menu/help_window.h"
 #include "menu/meter.h"
 #include "menu/screen_transition.h"
+#include "overlays/memorycard/memorycard.h"
 #include "overlays/select1/scene_toolkit.h"
 #include "overlays/select1/select1.h"
 #include "overlays/select1/select1_screen_words.h"
@@ -66,7 +67,7 @@ int saveStep = 0;
 int cselSaveStep() {
     switch (saveStep) {
     case 0:
-        sctRequestSaveDialog(68, 0);
+        if (!sctRequestSaveDialog(kMcoKindSideSettings, 0)) return 0;
         mstGuidePreset(39);
         saveStep = 1;
         return 0;
@@ -80,10 +81,12 @@ int cselSaveStep() {
         s1oSceneStart();
         cselGuideSet();
         saveStep = 0;
-        if (sctGetSaveDialogResult() == 1) {
+        if (sctGetSaveDialogResult() == kMcoResultLoaded) {
             cselFillFromSaved(cselUsers());
+            logf("side select: settings loaded from the card (pad 0 level %d)", cselUsers()[0].level);
             return 1;
         }
+        logf("side select: no settings loaded");
         return 2;
     }
     saveStep = 0;
