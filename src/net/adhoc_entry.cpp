@@ -14,32 +14,27 @@ int gEntryState = 0;   // 0 the entry dialog, 1 the set-up
 constexpr int kProfileNameChars = 12;
 constexpr size_t kProfileNameBytes = 12;
 
-// A profile without a name takes the system nickname.
-void nameProfile() {
-    u8* prof = sessProfileBytes();
-    const bool named = prof[0] != 0, hasShortName = sessGetName()[0] != 0;
-    if (named && hasShortName) return;
+}  // namespace
+
+// A profile without a name takes the system nickname. The name has one home,
+// the profile's name field; the records before it stay as they are.
+void adhocNameProfile() {
+    if (sessGetName()[0] != 0) return;
     char nick[128] = {};
     if (sceUtilityGetSystemParamString(PSP_SYSTEMPARAM_ID_STRING_NICKNAME, nick, sizeof nick) != 0) return;
-    if (!named) {
-        std::memset(prof, 0, 48);
-        adhocCutName(nick, reinterpret_cast<char*>(prof), kProfileNameChars);
+    char cut[48];
+    adhocCutName(nick, cut, kProfileNameChars);
+    // The field holds 12 bytes and a zero: a longer name ends before the
+    // character that would cross that.
+    size_t n = std::strlen(cut);
+    while (n > kProfileNameBytes) {
+        --n;
+        while (n > 0 && (u8(cut[n]) & 0xC0) == 0x80) --n;
     }
-    // The records' own name field (what the points display's row shows) holds
-    // 12 bytes: the nickname is cut there on a character boundary.
-    if (!hasShortName) {
-        char cut[48];
-        adhocCutName(nick, cut, kProfileNameChars);
-        size_t n = 0;
-        for (size_t k = 0; cut[k]; ++k)
-            if ((u8(cut[k]) & 0xC0) != 0x80 && k <= kProfileNameBytes) n = k;   // a character starts at k
-        if (std::strlen(cut) <= kProfileNameBytes) n = std::strlen(cut);
-        u8* name = prof + kSpName;
-        std::memset(name, 0, kProfileNameBytes + 1);
-        std::memcpy(name, cut, n);
-    }
+    u8* name = sessProfileBytes() + kSpName;
+    std::memset(name, 0, kProfileNameBytes + 1);
+    std::memcpy(name, cut, n);
 }
-}  // namespace
 
 int adhocCutName(const char* in, char* out, int chars) {
     int n = 0, bytes = 0;
@@ -67,7 +62,7 @@ int adhEntry() {
         if (r == -2) return 0;
         if (r == -1) return 1;
         am_role = r == 1 ? 1 : 2;
-        nameProfile();
+        adhocNameProfile();
         logf("adhoc: entry as %s", am_role == 1 ? "host" : "client");
         mod_adhoc_set_entry_kind(0);
         mod_adhoc_set_step(MOD_ADHOC_STEP_INIT);

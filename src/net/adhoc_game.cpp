@@ -9,6 +9,7 @@
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/online_dialog.h"
+#include "net/party_result.h"
 #include "net/session_points.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
@@ -32,6 +33,7 @@ Lost gLost = kLinked;
 // After a party's match the menu shows the points display first.
 enum Points { kNoPoints, kPointsDue, kPointsShown };
 Points gPoints = kNoPoints;
+bool gRecorded = false;   // the party's match result is in the records
 
 bool zeroMac(const u8* m) {
     for (int i = 0; i < 6; ++i)
@@ -101,6 +103,7 @@ int adhMatchTrafficBegin() {
         return -1;
     }
     gLost = kLinked;
+    gRecorded = false;
     sysNetSessionBegin(1, 0);
     logf("net: match traffic as %s with %d peer%s", host ? "host" : "follower", peers, peers == 1 ? "" : "s");
     return 0;
@@ -110,7 +113,7 @@ void adhMatchTrafficEnd() {
     if (!nloMatchRole()) return;
     // The peers still in their match must not take our silence for a loss.
     if (gLost == kLinked) logf("net: end-of-match notice to %d peer(s)", nloSendMatchEnd());
-    if (gLost == kLinked && gwbGameMode() == GAME_MODE_PARTY) gPoints = kPointsDue;
+    if (gLost == kLinked && gRecorded) gPoints = kPointsDue;
     const NloTrafficCounts& c = *nloTrafficCounts();
     logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
          c.padsSent, c.padsReceived);
@@ -124,6 +127,8 @@ int adhMatchLinkLost() { return gLost != kLinked; }
 
 int adhMatchTrafficFrame() {
     if (gLost != kLinked) return 0;
+    // The result is taken while the engine that holds it is still in.
+    if (!gRecorded && gwbGet()->run.matchOver && gwbGameMode() == GAME_MODE_PARTY) gRecorded = partyRecordMatch() != 0;
     const u32 now = u32(sceKernelGetSystemTimeWide() / 1000);
     const int peer = nloSilentPeer(now, kLinkLostMs);
     if (!peer) return 1;
@@ -139,7 +144,7 @@ int adhAfterMatchStep() {
     if (gPoints != kNoPoints) {
         if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;
         if (gPoints == kPointsDue) {
-            lobbyAfterMatch();
+            partyPointsRows();
             gPoints = kPointsShown;
         }
         if (lobbyLeaveStep() == 0) return 1;

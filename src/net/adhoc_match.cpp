@@ -179,8 +179,8 @@ void adhocMatchingFillPeerInfo() {
     const u8* prof = sessProfileBytes();
     u8 open = p[kPiOpen];
     std::memset(p, 0, kPeerInfoSize);
-    std::memcpy(p, prof, 48);  // the profile's name
-    p[48] = 0;
+    const char* name = sessGetName();
+    std::memcpy(p, name, std::strlen(name));   // the profile's name, zero-filled to 49 bytes
     pspcOwnMac(p + kPiMac);
     p[kPiOpen] = open;
     u8* m = p + kPiBlock;

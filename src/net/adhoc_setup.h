@@ -50,6 +50,8 @@ int Mod_AdhocMatching();
 int adhEntry();
 // Copies at most `chars` whole UTF-8 characters (47 bytes) of `in`; the bytes written.
 int adhocCutName(const char* in, char* out, int chars);
+// A profile without a name takes the system nickname into its name field.
+void adhocNameProfile();
 // A client's own child number, from the group info's MACs.
 void mod_adhoc_note_own_child();
 s32 mod_adhoc_get_step();

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "gfx2d/layout.h"
+#include "gfx2d/message_files.h"
+#include "gfx2d/text_language.h"
 #include "net/adhoc_msg.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
@@ -17,6 +19,10 @@
 namespace {
 
 PointsDisplay gP{};
+s32 gMemberGains[kLpdRows] = {};
+int gMemberGainCount = 0;
+bool gHeaderLoadedHere = false, gTextsLoadedHere = false;
+constexpr int kTextSlot = 11;   // the language texts with the line under the rows   // 0: every member gains the own side's points
 constexpr u32 kPadUp = 0x0010, kPadDown = 0x0040, kPadConfirm = 0x4000;
 constexpr u32 kSoundConfirm = 0x8C028000, kSoundScroll = 0x8C008002;
 constexpr u32 kLayoutList = 0x102C0, kLayoutHeader = 0x10043;
@@ -89,6 +95,11 @@ void lobbyAfterMatch() {
     lpdSetRows(kind);
 }
 
+void lpdSetMemberGains(const s32* gains, int count) {
+    gMemberGainCount = gains ? std::clamp(count, 0, kLpdRows) : 0;
+    for (int i = 0; i < gMemberGainCount; ++i) gMemberGains[i] = std::max<s32>(gains[i], 0);
+}
+
 void lpdSetRows(int kind) {
     gP = PointsDisplay{};
     gP.rowCount = 1;
@@ -132,12 +143,13 @@ void lpdSetRows(int kind) {
             copyText(r.label, sizeof r.label, d + kSdMembers + 322 + 48 * u32(i));
             copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
             r.points = s32(sbRd32(rec + 4));
-            r.gain = noGain ? 0 : m;
+            r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             sbWr32(rec + 4, u32(r.points + r.gain));
         }
         const s32 ownIndex = sessOwnMemberIndex();
         if (ownIndex > 0 && ownIndex < gP.rowCount) std::swap(gP.rows[0], gP.rows[ownIndex]);
         sessTotalAAdd(u32(gP.rows[0].gain));
+        gMemberGainCount = 0;
         break;
     }
     default: break;
@@ -155,15 +167,26 @@ void lpdSetRows(int kind) {
 
 void lpdLoadStep() {
     switch (gP.loadStep) {
-    case 0: gP.loadStep = 1; break;
+    case 0:
+        lytLoadCur(kLayoutList);
+        gP.loadStep = 1;
+        break;
     case 1:
     case 3: if (fileAllDone()) gP.loadStep++; break;
-    case 2: gP.loadStep = 3; break;
+    case 2:
+        // The menu's own header layout stays the menu's: only one loaded
+        // here is unloaded again.
+        gHeaderLoadedHere = !lytFind(kLayoutHeader);
+        lytLoadCur(kLayoutHeader);
+        gTextsLoadedHere = !msgIsLoaded(langFileId(kTextSlot));
+        if (gTextsLoadedHere) msgLoadCur(langFileId(kTextSlot));
+        gP.loadStep = 3;
+        break;
     default: gP.loadStep = 0; gP.buildStep++; break;
     }
 }
 
-// The rows are drawn with the menu toolkit's boxes and texts.
+// The rows are drawn from the list's layout.
 void lpdBuild() {
     lpdViewOpen();
     gP.buildStep++;
@@ -214,7 +237,9 @@ void lpdClose() {
     gP.buildStep = 0;
     gP.contentReady = 0;
     lytUnload(kLayoutList);
-    lytUnload(kLayoutHeader);
+    if (gHeaderLoadedHere) lytUnload(kLayoutHeader);
+    if (gTextsLoadedHere) msgUnload(langFileId(kTextSlot));
+    gHeaderLoadedHere = gTextsLoadedHere = false;
 }
 
 namespace {

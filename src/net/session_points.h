@@ -26,6 +26,9 @@ PointsDisplay* lpdState();
 int lobbyLeaveStep();
 void lobbyAfterMatch();
 void lpdSetRows(int kind);
+// Gains per ladder member for the next lpdSetRows(3), in place of the one
+// gain of the own side's win: members that played on both sides of a match.
+void lpdSetMemberGains(const s32* gains, int count);
 void lpdLoadStep();
 void lpdBuild();
 void lpdScrollStep();

@@ -1,31 +1,97 @@
 #include "net/session_points_view.h"
 
 #include "console/log.h"
+#include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
+#include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
-#include "menu/box_parts.h"
+#include "gfx2d/texture_handle.h"
 #include "menu/header.h"
 #include "net/session_points.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
-constexpr int kFont = 38;   // the standard menu alias
-constexpr int kLookRow = 9, kLookOwn = 10;
-constexpr f32 kRowX = -200.0f, kRowY = -80.0f, kRowW = 400.0f, kRowH = 18.0f, kRowGap = 20.0f;
+constexpr u32 kLayoutList = 0x102C0;
+constexpr u32 kIconTexture = 20048;
 constexpr f32 kDepth = -50000.0f;
-constexpr u32 kTitleMsg = 0x000A00D7, kLineMsg = 0x006C0019;
+constexpr int kLayer = 3;
+constexpr u32 kTitleMsg = 0x000A00D7, kLineMsg = 0x006C0019, kNoTextMsg = 0x006C0000;
+constexpr u8 kYellow[4] = {255, 255, 0, 255};
+// Animations of the layout, and the boxes of a row: name, label, points, gain.
+enum : int { kAnimPanel = 0, kAnimRows = 1, kAnimList = 2, kAnimRow = 3 };
+constexpr u32 kOwnBoxes[4] = {0, 1, 2, 3}, kRowBoxes[4] = {5, 6, 7, 8};
+constexpr u32 kLineBox = 4, kOwnIconAnchor = 0, kFirstRowAnchor = 3, kRowIconAnchor = 10;
+
+// One shown row: its four texts and its icon.
+struct RowView {
+    LayoutInst* inst = nullptr;
+    LayoutAttach* text[4] = {};
+    LayoutAttach* iconAttach = nullptr;
+    Sprite* icon = nullptr;
+};
 
 struct View {
     bool open = false;
     int rows = 0;
-    MnBoxPart box[kLpdVisible];
-    TextObj* text[kLpdVisible] = {};
-    TextObj* line = nullptr;
+    LayoutInst* panel = nullptr;
+    LayoutInst* rowsInst = nullptr;
+    LayoutInst* list = nullptr;
+    LayoutAttach* line = nullptr;
+    LayoutAttach* child[kLpdVisible] = {};
+    RowView row[kLpdVisible];
 };
 View gV;
+
+TextObj* textOf(LayoutAttach* a) { return a ? static_cast<TextObj*>(a->object) : nullptr; }
+
+LayoutInst* newInst(LayoutRes* l, int anim) {
+    LayoutInst* i = l ? lytNewInst(l) : nullptr;
+    if (!i) return nullptr;
+    lytSetAnim(i, anim);
+    lytSetFrame(i, 0);
+    lytSetPlayState(i, 0);
+    lytSetDepth(i, kDepth);
+    lytSetLayer(i, kLayer);
+    lytSetVisible(i, 1);
+    return i;
+}
+
+LayoutAttach* attachText(LayoutInst* inst, u32 box, const char* s) {
+    LayoutAttach* a = inst ? lytAttachText(inst, box, s) : nullptr;
+    if (TextObj* t = textOf(a)) {
+        txtSetDepth(t, lytGetDepth(inst));
+        txtSetLayer(t, kLayer);
+    }
+    return a;
+}
+
+void setText(LayoutAttach* a, const char* s) {
+    TextObj* t = textOf(a);
+    if (!t) return;
+    const char* now = txtGetString(t);
+    if (std::string_view(now ? now : "") != s) txtSetString(t, s);
+}
+
+void setIcon(RowView& v, s32 icon) {
+    if (!v.icon) return;
+    s32 u = 0, w = 0;
+    lpdIconCell(icon, &u, &w);
+    const s16 uv[4] = {s16(u), s16(w), 28, 15};
+    sprSetUvRect(v.icon, uv);
+}
+
+void makeRow(RowView& v, LayoutInst* inst, const u32* boxes, u32 iconAnchor) {
+    v.inst = inst;
+    for (int k = 0; k < 4; ++k) v.text[k] = attachText(inst, boxes[k], "");
+    if (TextObj* gain = textOf(v.text[3])) txtSetColor(gain, kYellow);
+    TexHandle* tex = txhFind(kIconTexture);
+    if (inst && tex && (v.iconAttach = lytAttachSprites(inst, iconAnchor)))
+        if ((v.icon = lytAttachSpritesAdd(v.iconAttach))) sprSetTexture(v.icon, tex);
+}
 
 // Row 0 is this console's; the rest show the rows from the scroll position.
 const PointsRow* shownRow(const PointsDisplay& d, int i, int* index) {
@@ -33,11 +99,20 @@ const PointsRow* shownRow(const PointsDisplay& d, int i, int* index) {
     return *index < d.rowCount ? &d.rows[*index] : nullptr;
 }
 
-void rowText(const PointsDisplay& d, int index, const PointsRow& r, char* out, size_t size) {
-    if (d.gainShown[index] && r.gain > 0)
-        std::snprintf(out, size, "%s  %s  %d  +%d", r.name, r.label, r.points, r.gain);
-    else
-        std::snprintf(out, size, "%s  %s  %d", r.name, r.label, r.points);
+void showRow(RowView& v, const PointsDisplay& d, int i) {
+    int index = 0;
+    const PointsRow* r = shownRow(d, i, &index);
+    char points[16] = "", gain[16] = "";
+    if (r) {
+        std::snprintf(points, sizeof points, "%d", r->points);
+        std::snprintf(gain, sizeof gain, "+%d", r->gain);
+    }
+    setText(v.text[0], r ? r->name : "");
+    setText(v.text[1], r ? r->label : "");
+    setText(v.text[2], points);
+    setText(v.text[3], gain);
+    if (TextObj* g = textOf(v.text[3])) txtSetVisible(g, r && d.gainShown[index] ? 1 : 0);
+    if (r) setIcon(v, r->icon);
 }
 
 }  // namespace
@@ -47,47 +122,60 @@ void lpdViewOpen() {
     const PointsDisplay& d = *lpdState();
     gV = View{};
     gV.rows = d.visible < 1 ? 1 : d.visible > kLpdVisible ? kLpdVisible : d.visible;
-    for (int i = 0; i < gV.rows; ++i) {
-        const f32 y = kRowY + f32(i) * kRowGap;
-        mnBoxCreate(&gV.box[i], 1, i == 0 ? kLookOwn : kLookRow);
-        const f32 rect[4] = {kRowX, y, kRowW, kRowH};
-        mnBoxSetRect(&gV.box[i], rect);
-        mnBoxSetZ(&gV.box[i], kDepth + 10.0f);
-        const f32 pos[3] = {kRowX + 10.0f, y + 2.0f, 0.0f};
-        gV.text[i] = txtNewAuto(kFont, pos, "");
-        txtSetDepth(gV.text[i], kDepth);
-    }
-    const f32 at[3] = {kRowX + 10.0f, kRowY + f32(gV.rows) * kRowGap + 4.0f, 0.0f};
+    LayoutRes* l = lytFind(kLayoutList);
+    if (l) lytRebindTextures(l);
+    gV.panel = newInst(l, kAnimPanel);
+    gV.rowsInst = newInst(l, kAnimRows);
+    makeRow(gV.row[0], gV.rowsInst, kOwnBoxes, kOwnIconAnchor);
     const char* line = msgGetText(kLineMsg);
-    gV.line = txtNewAuto(kFont, at, line ? line : "");
-    txtSetDepth(gV.line, kDepth);
+    if (!line) line = msgGetText(kNoTextMsg);
+    gV.line = attachText(gV.rowsInst, kLineBox, line ? line : "");
+    gV.list = newInst(l, kAnimList);
+    for (int i = 1; i < gV.rows; ++i) {
+        LayoutAttach* a = gV.list ? lytAttachChild(gV.list, l, kFirstRowAnchor + u32(i - 1)) : nullptr;
+        auto* inst = a ? static_cast<LayoutInst*>(a->object) : nullptr;
+        if (inst) {
+            lytSetAnim(inst, kAnimRow);
+            lytSetDepth(inst, kDepth - 100.0f);   // in front of the panel
+            lytSetLayer(inst, kLayer);
+            lytSetVisible(inst, 1);
+        }
+        gV.child[i] = a;
+        makeRow(gV.row[i], inst, kRowBoxes, kRowIconAnchor);
+    }
     mnHeaderSetBasis(0, s32(kTitleMsg), 1);
     gV.open = true;
     lpdViewRefresh();
+    int drawn = 0;
+    for (int i = 0; i < gV.rows; ++i) drawn += gV.row[i].inst && gV.row[i].text[0] ? 1 : 0;
+    if (l) logf("points: layout 0x%x: %d of %d rows with their texts; under them \"%s\"", kLayoutList, drawn, gV.rows, line ? line : "");
+    else logf("points: layout 0x%x is not loaded: nothing drawn", kLayoutList);
     const PointsRow& own = d.rows[0];
     logf("points: %d row%s shown of %d; own %s (%s) %d +%d", gV.rows, gV.rows == 1 ? "" : "s", d.rowCount, own.name, own.label,
          own.points, own.gain);
+    for (int i = 1; i < d.rowCount; ++i)
+        logf("points: row %d %s (%s) %d +%d", i, d.rows[i].name, d.rows[i].label, d.rows[i].points, d.rows[i].gain);
 }
 
 void lpdViewRefresh() {
     if (!gV.open) return;
     const PointsDisplay& d = *lpdState();
-    for (int i = 0; i < gV.rows; ++i) {
-        int index = 0;
-        char s[128] = "";
-        if (const PointsRow* r = shownRow(d, i, &index)) rowText(d, index, *r, s, sizeof s);
-        if (gV.text[i] && std::string_view(txtGetString(gV.text[i]) ? txtGetString(gV.text[i]) : "") != s)
-            txtSetString(gV.text[i], s);
-    }
+    for (int i = 0; i < gV.rows; ++i) showRow(gV.row[i], d, i);
+}
+
+const char* lpdViewRowText(int row, int field) {
+    if (!gV.open || row < 0 || row >= gV.rows || field < 0 || field > 3) return nullptr;
+    TextObj* t = textOf(gV.row[row].text[field]);
+    return t ? txtGetString(t) : nullptr;
 }
 
 void lpdViewClose() {
     if (!gV.open) return;
-    for (int i = 0; i < gV.rows; ++i) {
-        mnBoxDelete(&gV.box[i]);
-        txtFree(gV.text[i]);
-    }
-    txtFree(gV.line);
+    for (int i = gV.rows - 1; i >= 1; --i)
+        if (gV.child[i]) lytDetachChild(gV.child[i]);
+    if (gV.list) lytFreeInst(gV.list);
+    if (gV.rowsInst) lytFreeInst(gV.rowsInst);
+    if (gV.panel) lytFreeInst(gV.panel);
     mnHeaderDelete();
     logf("points: closed; own %d", lpdState()->rows[0].points);
     gV = View{};

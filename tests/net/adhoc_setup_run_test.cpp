@@ -258,8 +258,8 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 // Three consoles choose the Party row: the party's session (flow mode 16)
 // runs the wireless set-up, the three meet in the host's lobby, and the
 // party's match runs on the host with both guests following it to full time;
-// each shows the points display (its own row, named by --nickname) and then
-// the menu.
+// each records the result and shows the points display with every member's
+// row and the points its side gained, and then the menu.
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
@@ -284,12 +284,34 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
                              "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
                              "party: the party's match begins", "net: match users by pad: LRR", "game: full time: ",
-                             "net: match traffic ended", "points: 1 row shown of 1; own  (HOST1) 0 +0", "points: closed",
+                             "party: recorded ", "net: match traffic ended", "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
+                             "points: 3 rows shown of 3; own HOST1 ", "points: closed",
                              "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
     }
     const auto score = linesOf(h, "game: full time: ");
+    // Ten points a side (no participants): a win six times that and ten a
+    // goal, a draw three times, a loss once. The host plays on the left.
+    std::smatch ft;
+    ASSERT_TRUE(std::regex_search(h, ft, std::regex("game: full time: .* (\\d+) - (\\d+) ")));
+    const int goals[2] = {std::stoi(ft[1]), std::stoi(ft[2])};
+    auto gain = [&](int side) {
+        const int own = goals[side], other = goals[1 - side];
+        return own > other ? 60 + 10 * std::min(own, 10) : own == other ? 30 : 10;
+    };
+    const std::string rows[3] = {"HOST1 () 0 +" + std::to_string(gain(0)), "GUEST2 () 0 +" + std::to_string(gain(1)),
+                                 "GUEST3 () 0 +" + std::to_string(gain(1))};
+    const std::string names[3] = {"host.log", "join.log", "join3.log"};
+    for (int n = 0; n < 3; ++n) {
+        const std::string log = p.log(names[n]);
+        EXPECT_NE(log.find("points: 3 rows shown of 3; own " + rows[n]), std::string::npos) << names[n] << "\n" << log;
+        for (const std::string& row : rows) EXPECT_NE(log.find(row), std::string::npos) << names[n] << ": " << row;
+        EXPECT_NE(log.find("points: closed; own " + std::to_string(gain(n == 0 ? 0 : 1))), std::string::npos) << names[n];
+        const char* counted = goals[0] == goals[1] ? "profile 0-1-0" : (goals[0] > goals[1]) == (n == 0) ? "profile 1-0-0" : "profile 0-0-1";
+        EXPECT_NE(log.find(counted), std::string::npos) << names[n];
+        EXPECT_NE(log.find("ladder stage 0 match 0"), std::string::npos) << names[n];   // the first stage's first match
+    }
     for (const char* name : {"join.log", "join3.log"}) {
         const std::string g = p.log(name);
         EXPECT_NE(g.find("adhoc: lobby: HOST1, GUEST2, GUEST3"), std::string::npos) << name << "\n" << g;

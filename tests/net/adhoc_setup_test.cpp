@@ -4,6 +4,7 @@
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
 #include "console/power.h"
+#include "console/utility.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
@@ -13,6 +14,8 @@
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
 #include "net/adhoc_teams.h"
+#include "net/session_bytes.h"
+#include "net/session_records.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
@@ -378,6 +381,44 @@ TEST_F(AdhocSetup, NicknamesAreCutOnWholeCharacters) {
         adhocCutName(c.in, out, 12);
         EXPECT_STREQ(out, c.out) << c.in;
     }
+}
+
+// The nickname goes into the profile's name field only: a fresh profile (its
+// date 0) keeps its counts, and the peer block the others see carries the
+// name, not the bytes at the profile's start.
+TEST_F(AdhocSetup, ANicknameNamesTheProfileAndLeavesItsRecordsAlone) {
+    struct Case {
+        const char* nick;
+        const char* name;
+    } cases[] = {
+        {"HOST1", "HOST1"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> prof(kSessProfileSize, 0);
+        const u32 counts[] = {5, 3, 2, 17, 9};   // wins, losses, draws, goals for and against
+        for (u32 i = 0; i < 5; ++i) std::memcpy(prof.data() + kSpWins + 4 * i, &counts[i], 4);
+        ASSERT_EQ(sessProfileLoad(prof.data()), 1);
+        utility::setNickname(c.nick);
+        adhocNameProfile();
+        EXPECT_STREQ(sessGetName(), c.name);
+        for (u32 i = 0; i < 5; ++i) EXPECT_EQ(sbRd32(sessProfilePtr() + kSpWins + 4 * i), counts[i]) << c.nick << " " << i;
+        EXPECT_EQ(sbRd32(sessProfilePtr() + kSpDate), 0u);
+        // A later nickname leaves the name as it is.
+        utility::setNickname("OTHER");
+        adhocNameProfile();
+        EXPECT_STREQ(sessGetName(), c.name);
+        // Once dated, the profile's first bytes are no name either.
+        sbWr32(sessProfilePtr() + kSpDate, 0x7EAC2B5Au);
+        ASSERT_EQ(adhocMatchingStart(0, 4), 0);
+        const u8* peer = adhocMatchingGetPeerInfo();
+        ASSERT_NE(peer, nullptr);
+        EXPECT_STREQ(reinterpret_cast<const char*>(peer), c.name);
+        adhocMatchingShutdown();
+    }
+    utility::setNickname("Player");
+    std::vector<u8> none(kSessProfileSize, 0);
+    sessProfileLoad(none.data());
 }
 
 struct PlayerLock : AdhocSetup {

@@ -47,7 +47,7 @@ const char* const kBootSource =
     "[block 0x67]\n"
     "4 = {i:ja}\n18 = {i:jb}\n19 = {i:jc}\n20 = {i:jd}\n21 = {i:je}\n22 = {i:jf}\n23 = {i:jg}\n"
     "24 = {i:jh}\n25 = {i:ji}\n26 = {i:jj}\n43 = {i:jk}\n44 = {i:jl}\n45 = {i:jm}\n46 = {i:jn}\n49 = {i:jo}\n"
-    "[block 0x6c]\n4 = Follow: player %d\n35 = Enter\n40 = Help\n41 = Back\n48 = Details\n58 = Change\n202 = ,\n203 = .\n"
+    "[block 0x6c]\n4 = Follow: player %d\n25 = Press {i:ja} to go on.\n35 = Enter\n40 = Help\n41 = Back\n48 = Details\n58 = Change\n202 = ,\n203 = .\n"
     // The ad hoc error dialog's texts.
     "141 = A communication error occurred.\n"
     "143 = The connection could not be kept. Please try again.\n"

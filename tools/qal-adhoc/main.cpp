@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     pspcInetMode = opt.inet ? 1 : 0;
     gwbSetGameMode(16);
     am_role = opt.host ? 1 : 2;
-    std::snprintf(reinterpret_cast<char*>(sessProfileBytes()), 48, "Player %d", opt.instance);
+    std::snprintf(reinterpret_cast<char*>(sessProfileBytes() + kSpName), 13, "Player %d", opt.instance);   // the profile's name
     deadline = sceKernelGetSystemTimeWide() + u64(opt.timeLimit * 1e6);
 
     if (adhocCoreInit() < 0) fail("network start", -1);

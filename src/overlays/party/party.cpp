@@ -3,6 +3,7 @@
 #include "console/log.h"
 #include "net/adhoc_game.h"
 #include "net/adhoc_setup.h"
+#include "net/party_result.h"
 #include "net/session_data.h"
 #include "runtime/game_work.h"
 #include "screens/setup/adhoc_menu_entry.h"
@@ -32,6 +33,7 @@ void pyoSessionStep() {
     }
     logf("party: the party's match begins");
     sessFlow16StepRef() = 0;
+    partyMembersNote();
     mstAdhocStartMatch(GAME_MODE_PARTY);
 }
 

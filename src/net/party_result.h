@@ -1,0 +1,17 @@
+// A party's match in the session's records: the members go into the session
+// data's member table when the match begins; when it ends the result is
+// counted into the own profile and recorded on the ladder, and the points
+// display shows every member's row.
+#pragma once
+
+#include "console/types.h"
+
+// Copies the group's members (names and MACs, at most eight) into the member
+// table; a member already there by MAC keeps its points.
+void partyMembersNote();
+// Builds the match result for this console's side, counts it into the
+// profile and records it on the ladder. Needs the match engine's result.
+// 0 when there was no result to record.
+int partyRecordMatch();
+// The rows of the points display after a party's match: every member.
+void partyPointsRows();

@@ -1,0 +1,68 @@
+// A party's members in the session data: the group's names and MACs, and
+// points that follow their member when the group's order changes.
+#include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
+#include "net/party_result.h"
+#include "net/session_bytes.h"
+#include "net/session_data.h"
+#include "support/console_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct PartyMembers : ::testing::Test {
+    void SetUp() override {
+        rig::bootConsole(0x09000000, 0x09800000);
+        am_info_clear();
+        sessDataReset();
+    }
+    void TearDown() override {
+        am_info_clear();
+        rig::haltConsole();
+    }
+    // The group: the host and the children in order, member k named "Mk" with MAC 02:..:k.
+    static void group(std::initializer_list<int> children) {
+        u8* g = a4p_groupinfo_get();
+        std::memset(g, 0, kGroupInfoSize);
+        g[0] = u8(children.size());
+        auto put = [&](int slot, int member) {
+            char name[8];
+            std::snprintf(name, sizeof name, "M%d", member);
+            std::memcpy(g + kGiNames + 32 * slot, name, std::strlen(name));
+            u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
+            const u8 m[6] = {2, 0, 0, 0, 0, u8(member)};
+            std::memcpy(mac, m, 6);
+        };
+        put(0, 1);
+        int slot = 1;
+        for (int c : children) put(slot++, c);
+    }
+    static u8* record(int m) { return sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(m); }
+    static const char* name(int m) { return reinterpret_cast<const char*>(sessDataPtr() + kSdMembers + 1 + 32 * m); }
+};
+
+TEST_F(PartyMembers, PointsFollowTheirMemberWhenTheOrderChanges) {
+    group({2, 3});
+    partyMembersNote();
+    EXPECT_EQ(sessDataPtr()[kSdMembers] & 15, 2);
+    EXPECT_STREQ(name(0), "M1");
+    EXPECT_STREQ(name(2), "M3");
+    sbWr32(record(1) + 4, 50);   // M2
+    sbWr32(record(2) + 4, 70);   // M3
+    sessDataPtr()[kSdMainStage] = 5;
+    group({3, 4, 2, 5, 6, 7, 8});   // eight members: the most the table holds
+    partyMembersNote();
+    EXPECT_EQ(sessDataPtr()[kSdMembers] & 15, 7);
+    EXPECT_STREQ(name(7), "M8");
+    EXPECT_STREQ(name(1), "M3");
+    EXPECT_EQ(sbRd32(record(1) + 4), 70u);
+    EXPECT_EQ(sbRd32(record(2) + 4), 0u);    // M4 is new
+    EXPECT_EQ(sbRd32(record(3) + 4), 50u);
+    EXPECT_EQ(sessDataPtr()[kSdMainStage], 5);   // the ladder after the table is left alone
+}
+
+}  // namespace
