@@ -196,7 +196,7 @@ void prgInstallMatchSequenceHooks() {
     h.gmoDisplayEndHook = gmoDisplayEndHook;
     h.gmoMatchRelease = [] {
         gmoMatchRelease();
-        ntxFreePlayerLists();
+        ntxFreeAll();
         gmoEndHookA();
         gmoEndHookB();
     };
