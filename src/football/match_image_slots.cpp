@@ -181,13 +181,30 @@ u32 timgMatchSlotImage(u32 key) {
     return timgGetIdForTeam(gSet, int(gSlots[key].size), gSlots[key].value);
 }
 
-TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect) {
+namespace {
+// A slot's picture the three ways: the generated emblems by their fixed image
+// ids, the official's by its emblem id (key form E), the rest by team.
+template <typename Out, typename ByImage, typename ByEmblem, typename ByTeam>
+TexHandle* slotPicture(u32 key, Out out, f32* rect, ByImage byImage, ByEmblem byEmblem, ByTeam byTeam) {
     if (key >= kTimgMatchSlots) return nullptr;
     const TimgMatchSlot& t = gSlots[key];
-    if (key == 4 || key == 5) return timgFindImage(gSet, kTimgGeneratedImage[key - 4], texel, rect);
+    if (key == 4 || key == 5) return byImage(gSet, kTimgGeneratedImage[key - 4], out, rect);
     if (t.value == kTimgEmpty) return nullptr;
-    if (key == kOfficialKey) return timgFindEmblem(gSet, int(t.size), clampedEmblem(t.value), texel, rect);
-    return timgFindTeam(gSet, int(t.size), t.value, texel, rect);
+    if (key == kOfficialKey) return byEmblem(gSet, int(t.size), clampedEmblem(t.value), out, rect);
+    return byTeam(gSet, int(t.size), t.value, out, rect);
+}
+}  // namespace
+
+TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect) {
+    return slotPicture(key, texel, rect, timgFindImage, timgFindEmblem, timgFindTeam);
+}
+
+TexHandle* timgMatchSlotInfo(u32 key, const MnSpriteInfo** info, f32* rect) {
+    return slotPicture(key, info, rect, timgGetInfoForImage, timgGetInfoForEmblemRaw, timgGetInfoForTeam);
+}
+
+TexHandle* timgMatchSetInfoForTeam(int size, u32 team, const MnSpriteInfo** info, f32* rect) {
+    return timgGetInfoForTeam(gSet, size, team, info, rect);
 }
 
 u32 timgStageTeam(u32 i) {

@@ -7,6 +7,7 @@
 #include "console/types.h"
 
 struct MnTeamImgSet;
+struct MnSpriteInfo;
 struct TexHandle;
 
 inline constexpr u32 kTimgMatchSlots = 16;
@@ -33,6 +34,10 @@ u32 timgMatchSlotValue(u32 key);   // kTimgEmpty outside 0-15
 // The slot's texture (null when empty or outside 0-15); *texel points at its
 // texel corners until the next call.
 TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect);
+// The same with the slot's sprite information (four normalised corners);
+// *info points at a buffer the next lookup of its kind overwrites.
+TexHandle* timgMatchSlotInfo(u32 key, const MnSpriteInfo** info, f32* rect);
+TexHandle* timgMatchSetInfoForTeam(int size, u32 team, const MnSpriteInfo** info, f32* rect);
 // Team i of the current stage's group; kTimgEmpty past its count or without a record.
 u32 timgStageTeam(u32 i);
 const TimgMatchSlot* timgMatchSlot(u32 key);   // null outside 0-15

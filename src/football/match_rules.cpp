@@ -247,6 +247,7 @@ void mrlSetByte342(u8 value) { rec()[342] = value; }
 u8 mrlByte342() { return rec()[342]; }
 void mrlSetValueA(u32 value) { gValueA = value; }
 u32 mrlValueA() { return gValueA; }
+int mrlRuleWord() { return int(mrlValueA()); }
 void mrlSetValueB(u32 value) { gValueB = value; }
 u32 mrlValueB() { return gValueB; }
 void mrlNop() {}

@@ -47,7 +47,8 @@ int mrlKind();
 
 void mrlSetDerbyLevel(int level);
 int mrlDerbyLevel();
-// A word of the rules area that overlay code stores (the presentation compares it with 1).
+// The word of the rules area that mode code stores: value A (the presentation
+// compares it with 1).
 int mrlRuleWord();
 int mrlHasDerby();
 void mrlSetSideFieldA(int side, int value);

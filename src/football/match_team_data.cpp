@@ -433,6 +433,7 @@ void mtdInitPlayerWork() {
         }
         for (auto& e : tr->subPlans) std::memset(e, 255, 4);
         std::memset(mtdSubCounters(side), 0, 3);
+        gwbGet()->run.sideEntryIndex[side] = 0;   // no change made yet
     }
 }
 

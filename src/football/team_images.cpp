@@ -4,7 +4,13 @@
 
 namespace {
 s16 gTexel[4][2];
+MnSpriteInfo gRawInfo, gTeamInfo, gImageInfo;
 int sizeOf(int sizeClass) { return mnTeamImgIsLarge(sizeClass); }
+
+TexHandle* handOut(TexHandle* t, const MnSpriteInfo* buffer, const MnSpriteInfo** info) {
+    if (t && info) *info = buffer;
+    return t;
+}
 }  // namespace
 
 void timgCacheInit() { mnTeamImgCacheInit(); }
@@ -44,4 +50,17 @@ TexHandle* timgFindImage(MnTeamImgSet* set, u32 imageId, const s16 (**texel)[2],
     TexHandle* t = mnTeamImgGetTexByHandle(set, imageId, gTexel, rect);
     if (t && texel) *texel = gTexel;
     return t;
+}
+
+TexHandle* timgGetInfoForEmblemRaw(MnTeamImgSet* set, int sizeClass, s32 id, const MnSpriteInfo** info, f32* rect) {
+    return handOut(mnTeamImgGetInfo(set, id, sizeOf(sizeClass), &gRawInfo, rect), &gRawInfo, info);
+}
+
+TexHandle* timgGetInfoForTeam(MnTeamImgSet* set, int sizeClass, u32 team, const MnSpriteInfo** info, f32* rect) {
+    return handOut(mnTeamImgGetInfo(set, timgEmblemIdForSet(set, team), sizeOf(sizeClass), &gTeamInfo, rect),
+                   &gTeamInfo, info);
+}
+
+TexHandle* timgGetInfoForImage(MnTeamImgSet* set, u32 imageId, const MnSpriteInfo** info, f32* rect) {
+    return handOut(mnTeamImgGetInfoByHandle(set, imageId, &gImageInfo, rect), &gImageInfo, info);
 }

@@ -7,6 +7,7 @@
 #include "console/types.h"
 
 struct MnTeamImgSet;
+struct MnSpriteInfo;
 struct TexHandle;
 
 void timgCacheInit();
@@ -21,3 +22,9 @@ s32 timgClampEmblemId(const MnTeamImgSet* set, u32 number);
 TexHandle* timgFindEmblem(MnTeamImgSet* set, int sizeClass, s32 emblemId, const s16 (**texel)[2], f32* rect);
 TexHandle* timgFindTeam(MnTeamImgSet* set, int sizeClass, u32 team, const s16 (**texel)[2], f32* rect);
 TexHandle* timgFindImage(MnTeamImgSet* set, u32 imageId, const s16 (**texel)[2], f32* rect);
+// The same with the picture's sprite information; *info points at the
+// wrapper's own buffer until that wrapper's next call.
+TexHandle* timgGetInfoForEmblemRaw(MnTeamImgSet* set, int sizeClass, s32 emblemId, const MnSpriteInfo** info,
+                                   f32* rect);
+TexHandle* timgGetInfoForTeam(MnTeamImgSet* set, int sizeClass, u32 team, const MnSpriteInfo** info, f32* rect);
+TexHandle* timgGetInfoForImage(MnTeamImgSet* set, u32 imageId, const MnSpriteInfo** info, f32* rect);

@@ -366,6 +366,20 @@ TexHandle* mnTeamImgGetTexByHandle(MnTeamImgSet* set, u32 key, s16 (*texel)[2], 
     return s->entry->texture ? s->entry->texture : txhFind(s->entry->key);
 }
 
+static TexHandle* infoOf(MnTeamImgSet* set, MnTeamImgSlot* s, MnSpriteInfo* info, f32* rect) {
+    if (!s) return nullptr;
+    fillInfo(set, s->entry, info ? info->corner : nullptr, nullptr, rect);
+    return s->entry->texture ? s->entry->texture : txhFind(s->entry->key);
+}
+
+TexHandle* mnTeamImgGetInfo(MnTeamImgSet* set, EmblemId id, int size, MnSpriteInfo* info, f32* rect) {
+    return infoOf(set, findSlot(set, id, size, 0, false), info, rect);
+}
+
+TexHandle* mnTeamImgGetInfoByHandle(MnTeamImgSet* set, u32 key, MnSpriteInfo* info, f32* rect) {
+    return infoOf(set, findSlot(set, 0, 0, key, true), info, rect);
+}
+
 int mnTeamImgSetClass(const MnTeamImgSet* set) { return set ? set->sizeClass : 0; }
 void mnTeamImgSetSetClass(MnTeamImgSet* set, int sizeClass) {
     if (set && sizeClass >= 0 && sizeClass <= 2) set->sizeClass = sizeClass;

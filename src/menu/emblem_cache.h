@@ -6,6 +6,7 @@
 
 #include "console/types.h"
 #include "menu/menu_list.h"
+#include "menu/sprite_info.h"
 
 struct TexHandle;
 struct ImageSprite;
@@ -73,6 +74,9 @@ int mnTeamImgDetachHandle(MnTeamImgSet* set, u32 key);
 u32 mnTeamImgGetId(MnTeamImgSet* set, EmblemId id, int size, f32 (*corners)[3], f32* rect);
 TexHandle* mnTeamImgGetTex(MnTeamImgSet* set, EmblemId id, int size, s16 (*texel)[2], f32* rect);
 TexHandle* mnTeamImgGetTexByHandle(MnTeamImgSet* set, u32 key, s16 (*texel)[2], f32* rect);
+// The texture with its sprite information (info and rect may be null); null when not attached.
+TexHandle* mnTeamImgGetInfo(MnTeamImgSet* set, EmblemId id, int size, MnSpriteInfo* info, f32* rect);
+TexHandle* mnTeamImgGetInfoByHandle(MnTeamImgSet* set, u32 key, MnSpriteInfo* info, f32* rect);
 int mnTeamImgSetClass(const MnTeamImgSet* set);
 void mnTeamImgSetSetClass(MnTeamImgSet* set, int sizeClass);
 int mnTeamImgSetCount(const MnTeamImgSet* set);

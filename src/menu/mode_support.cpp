@@ -2,6 +2,7 @@
 
 #include "competition/mode_data_queries.h"
 #include "football/derby.h"
+#include "football/match_image_slots.h"
 #include "football/teams.h"
 #include "football/user_data.h"
 #include "gfx2d/message_files.h"
@@ -119,6 +120,15 @@ int mnDerbyActive() {
 const char* mnTeamNameOrBlank(u32 team) {
     const char* t = dbTeamName(TeamId(team), 0, 0);
     return t && *t ? t : kBlank;
+}
+
+TexHandle* mnMatchSlotTex(int side, int large, const MnSpriteInfo** info, f32* size) {
+    static constexpr u32 kKeys[4] = {0, 2, 1, 3};
+    const u32 i = u32(side & 1) * 2 + u32(large ? 1 : 0);
+    f32 rect[4] = {0, 0, 0, 0};
+    TexHandle* t = timgMatchSlotInfo(kKeys[i], info, rect);
+    if (size) size[0] = rect[2], size[1] = rect[3];
+    return t;
 }
 
 void mnSpriteColorIfIn(Sprite* s, int value, const int* values, int count) {

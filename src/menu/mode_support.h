@@ -6,6 +6,8 @@
 #include "console/types.h"
 
 struct Sprite;
+struct MnSpriteInfo;
+struct TexHandle;
 
 // The effect cues (sdirCuePlay, sdirCueStop) are in menu/director_cues.h.
 
@@ -15,6 +17,9 @@ const char* mnCurrentStageName();
 int mnDerbyActive();
 const char* mnTeamNameOrBlank(u32 team);
 void mnSpriteColorIfIn(Sprite* s, int value, const int* values, int count);
+// The emblem of a side in the match image slots, large (0) or small (1), with
+// its sprite information; size gets its width and height.
+TexHandle* mnMatchSlotTex(int side, int large, const MnSpriteInfo** info, f32* size);
 inline const char* mnCompetitionTitle() { return mnCurrentStageName(); }
 inline int mnIsDerby() { return mnDerbyActive(); }
 inline void mnSpriteColorByKind(Sprite* s, int value, const int* values, int count) { mnSpriteColorIfIn(s, value, values, count); }

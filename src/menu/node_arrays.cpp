@@ -4,6 +4,8 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
+#include "menu/mode_support.h"
+#include "menu/sprite_info.h"
 #include "menu/sprite_tools.h"
 #include "runtime/heap.h"
 
@@ -286,6 +288,17 @@ void mnSpriteSetTexAnchor(Sprite* s, TexHandle* tex, const s16* texel, const f32
     if (texel) sprSetUvRect(s, texel);
     mnSpriteSetAnchorRect(s, inst, a, b, size);
     sprSetVisible(s, 1);
+}
+
+void mnSpriteSetImagePos(Sprite* s, int side, int large, const LayoutInst* inst, u32 a, u32 b) {
+    if (!s) return;
+    const MnSpriteInfo* info = nullptr;
+    if (TexHandle* tex = mnMatchSlotTex(side, large, &info, nullptr)) {
+        sprSetTexture(s, tex);
+        if (info) sprSetUvNorm(s, info->corner);
+    }
+    sprSetVisible(s, 1);
+    if (inst) mnSpriteSetAnchorRect(s, inst, a, b, nullptr);
 }
 
 void mnNodeFitTextTexture(Sprite* s, const TextTexture* t, const LayoutInst* inst, u32 a, u32 b, int align, const f32* size) {

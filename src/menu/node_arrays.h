@@ -101,6 +101,9 @@ f32* mnAnchorPos(f32* out, const LayoutInst* inst, u32 anchor);
 f32* mnAnchorRectRel(f32* out, const LayoutInst* inst, u32 anchor, const f32* origin, const f32* size);
 void mnSpriteSetAnchorRect(Sprite* s, const LayoutInst* inst, u32 a, u32 b, const f32* size);
 void mnSpriteSetTexAnchor(Sprite* s, TexHandle* tex, const s16* texel, const f32* size, const LayoutInst* inst, u32 a, u32 b);
+// The side's match emblem (mnMatchSlotTex) on the sprite, shown; with an
+// instance the sprite takes anchor a's rectangle relative to anchor b.
+void mnSpriteSetImagePos(Sprite* s, int side, int large, const LayoutInst* inst, u32 a, u32 b);
 void mnNodeFitTextTexture(Sprite* s, const TextTexture* t, const LayoutInst* inst, u32 a, u32 b, int align, const f32* size);
 int mnNodeShowNumber(Sprite** sprites, s32 value, int count, int listIndex, const LayoutInst* inst, u32 a, u32 b);
 

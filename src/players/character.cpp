@@ -22,7 +22,9 @@
 #include "players/kit_cache.h"
 #include "players/kit_cache_calls.h"
 #include "players/kit_file.h"
+#include "players/kit_image_sets.h"
 #include "players/kit_model_cache.h"
+#include "players/kit_scene_kinds.h"
 #include "players/model_data_cache.h"
 #include "players/player_appearance.h"
 #include "players/player_pose.h"
@@ -126,11 +128,20 @@ void chrFrameTask() {
         gKitScratch = 0;
     }
     // the scene's objects that copy players or wear their kits come once the
-    // kits are in: their memory is what the kits' expansions needed
-    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && flowGetMode(0) == FLOW_MATCH) {
-        gSceneKindsPending = 0;
-        stsCreateSceneKindObjects();
+    // kits are in: their memory is what the kits' expansions needed; their
+    // models load then, while the loader is idle, so nothing waits behind them
+    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && flowGetMode(0) == FLOW_MATCH &&
+        fileAllDone()) {
+        if (gSceneKindsPending == 1) {
+            chrSceneKindModelsRequest();
+            gSceneKindsPending = 2;
+        } else {
+            chrSceneKindModelsInstall();
+            gSceneKindsPending = 0;
+            stsCreateSceneKindObjects();
+        }
     }
+    if (!gSceneKindsPending && flowGetMode(0) == FLOW_MATCH) unxSheetTextsStep();
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
@@ -201,5 +212,8 @@ void chrMatchBuildAll() {
     chrAfterModelSetup();
     gSceneKindsPending = 1;
     // the teams' decoration sheets, for the roads that do not pass flow mode 12
-    if (flowGetMode(0) != FLOW_KIT_TEXTURES) unxBuildMatchKits();
+    if (flowGetMode(0) != FLOW_KIT_TEXTURES) {
+        unxBuildMatchKits();
+        unxSheetTextsAfterBuild();
+    }
 }

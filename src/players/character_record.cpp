@@ -1,6 +1,7 @@
 #include "players/character_record.h"
 
 #include "players/character.h"
+#include "players/kit_scene_kinds.h"
 
 #include "console/codemap.h"
 #include "console/memory.h"
@@ -9,7 +10,6 @@
 #include "match/match_host.h"
 #include "runtime/heap.h"
 #include "runtime/sys_utils.h"
-#include "stadium/scene_kinds.h"
 
 #include <cmath>
 
@@ -79,7 +79,7 @@ void chrRelease(CharacterRecord* c) {
 
 void chrReleaseAll() {
     // the scene's silhouettes share the players' models
-    stsReleaseKindObjects();
+    chrReleaseSceneKindModels();
     for (CharacterRecord* c = gHead; c;) {
         CharacterRecord* next = c->next.get();
         releaseOne(c);

@@ -5,6 +5,7 @@
 #include "gfx2d/font.h"
 #include "gfx2d/image_set.h"
 #include "players/team_kits.h"
+#include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "screens/setup/setup_flow.h"
@@ -20,6 +21,7 @@ struct FontEntry {
 };
 FontEntry gFonts[kListed];
 void* gSetBlock[2];   // sets 2 and 1
+u8 gSheetTexts = 0;   // 1: the sheets wait for their texts' fonts; 2: the fonts are asked for
 
 // Image set 2 first, then 1; their {load, keep} heaps by game mode.
 ImsHeapPair heapsOf(int set) {
@@ -36,28 +38,50 @@ bool listed(int font) {
     return false;
 }
 
-}  // namespace
-
-int unxLoadKitImageSets() {
-    for (FontEntry& e : gFonts)
-        if (e.state == 1) {
-            if (fontIsLoaded(e.font) != 1) return 0;
-            e.state = 2;
-        }
-    std::memset(gFonts, 0, sizeof gFonts);
-    int requested = 0, n = 0;
+// Calls f with the font of each club text of the match teams: the font the
+// text is drawn in, so a replaced id stands for its replacement.
+template <class F> void forEachKitFont(F f) {
     const MatchSetup* m = mstSetup();
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 4; ++k) {
             const u8* extra = tkitClubExtra(m->teamId[side], k);
-            if (!extra || !extra[3]) continue;
-            // the font the text is drawn in, so a replaced id loads its replacement
-            const int font = unxKitFont(extra[3]);
-            if (listed(font) || fontIsLoaded(font) == 1 || n == kListed) continue;
-            fontLoadCur(font);
-            gFonts[n++] = {font, 1};
-            requested = 1;
+            if (extra && extra[3]) f(unxKitFont(extra[3]));
         }
+}
+
+// -1 while a font asked for by the last call is still loading (nothing
+// done); else how many fonts were asked for now.
+int requestFonts() {
+    for (FontEntry& e : gFonts)
+        if (e.state == 1) {
+            if (fontIsLoaded(e.font) != 1) return -1;
+            e.state = 2;
+        }
+    std::memset(gFonts, 0, sizeof gFonts);
+    int n = 0;
+    forEachKitFont([&n](int font) {
+        if (listed(font) || fontIsLoaded(font) == 1 || n == kListed) return;
+        fontLoadCur(font);
+        gFonts[n++] = {font, 1};
+    });
+    if (n) logf("kit: %d kit text font(s) requested", n);
+    return n;
+}
+
+}  // namespace
+
+int unxKitFontsMissing() {
+    int missing = 0;
+    forEachKitFont([&missing](int font) { missing |= fontIsLoaded(font) != 1; });
+    return missing;
+}
+
+int unxLoadKitFonts() { return requestFonts() > 0 ? 1 : 0; }
+
+int unxLoadKitImageSets() {
+    const int n = requestFonts();
+    if (n < 0) return 0;
+    int requested = n > 0 ? 1 : 0;
     int slot = 0;
     for (int set : {2, 1}) {
         const ImsHeapPair heaps = heapsOf(set);
@@ -78,7 +102,6 @@ int unxLoadKitImageSets() {
         }
         gSetBlock[slot++] = to;
     }
-    if (n) logf("kit: %d kit text font(s) requested", n);
     return requested;
 }
 
@@ -92,6 +115,31 @@ int unxReleaseKitImageSets() {
     std::memset(gFonts, 0, sizeof gFonts);
     gSetBlock[0] = gSetBlock[1] = nullptr;
     return unloaded;
+}
+
+void unxSheetTextsAfterBuild() { gSheetTexts = unxSheetsLackTexts() ? 1 : 0; }
+
+int unxSheetTextsStep() {
+    switch (gSheetTexts) {
+    case 1:
+        // only into an idle loader, so that no load waits behind the fonts
+        if (!fileAllDone()) return 1;
+        gSheetTexts = unxLoadKitFonts() ? 2 : 0;
+        return gSheetTexts;
+    case 2:
+        if (!unxKitFontsMissing()) {
+            for (u32 side = 0; side < 2; ++side) unxReleaseTeamKits(side);
+            unxBuildMatchKits();
+        } else if (!fileAllDone()) {
+            return 1;
+        } else {
+            logf("kit: a kit text font did not load; the sheets keep no texts");
+        }
+        unxReleaseKitImageSets();
+        gSheetTexts = 0;
+        return 0;
+    default: return 0;
+    }
 }
 
 int unxAreMatchKitsReady() {

@@ -10,3 +10,16 @@ int unxLoadKitImageSets();
 // Unloads the listed fonts; 1 when one was unloaded.
 int unxReleaseKitImageSets();
 int unxAreMatchKitsReady();
+
+// 1 when a club text of a match team is in a font that is not loaded.
+int unxKitFontsMissing();
+// Asks for those fonts alone (listed, so the release unloads them); 1 when
+// one was asked for.
+int unxLoadKitFonts();
+
+// Sheets built while their texts' fonts were missing get the texts in play:
+// after the build, the step (once a frame) asks for the fonts once the
+// loader is idle, builds the sheets again when they are in and lets them go.
+// The step answers 0 when nothing is left to do.
+void unxSheetTextsAfterBuild();
+int unxSheetTextsStep();

@@ -1,5 +1,6 @@
 #include "players/kit_scene_kinds.h"
 
+#include "console/log.h"
 #include "console/memory.h"
 #include "football/database.h"
 #include "football/kits.h"
@@ -7,16 +8,21 @@
 #include "football/match_team_data.h"
 #include "football/teams.h"
 #include "gfx3d/lights.h"
+#include "gfx3d/model_data.h"
 #include "gfx3d/model_instance.h"
 #include "gfx3d/texture_manager.h"
 #include "players/character_record.h"
 #include "players/kit_cache.h"
+#include "runtime/file_loader.h"
+#include "runtime/heap.h"
+#include "runtime/reloc_block.h"
 #include "stadium/scene_instances.h"
 #include "stadium/scene_kinds.h"
 #include "console/codemap.h"
 #include "stadium/scene_settings.h"
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <numbers>
 
@@ -28,7 +34,87 @@ constexpr f32 kPitchEnds[10][2] = {{2816.0f, 2022.4f},  {3174.4f, 1177.6f},  {31
                                    {2918.4f, 1996.8f},  {2816.0f, -2022.4f}, {3174.4f, -1177.6f}, {3174.4f, -742.4f},
                                    {3174.4f, -870.4f}, {2918.4f, -1996.8f}};
 
+constexpr s32 kKeepHeap = 14;
+
+// The models of kinds 37 and 38 and their textures, loaded with the match.
+struct KindModels {
+    u32 block;      // the relocated model block; 0 none
+    u32 textures;   // the texture set; 0 none
+};
+KindModels* gModels = nullptr;
+KindModels& M() {
+    if (!gModels) gModels = mem::staticRecord<KindModels>();
+    return *gModels;
+}
+
+u32 word(const void* p) {
+    u32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+void setModels(u32 kind, u32 models, u32 count) {
+    SceneObjectKind* k = stsObjectKind(kind);
+    if (!k) return;
+    k->models = models;
+    k->modelCount = count;
+}
+
 }  // namespace
+
+// Runs on the loader's thread: keeps a block whose every entry is a sound model.
+void chrSceneKindModelsOnLoaded(const FileLoadResult* r) {
+    if (!r->data) return;
+    void* block = mem::ptr<void>(r->data);
+    bool ok = r->size >= 8 && fileRelocateBlock(block, r->size) != 0 && word(block) >= kSceneKindModels;
+    const u32 base = r->data;
+    for (u32 i = 0; ok && i < kSceneKindModels; ++i) {
+        const u32 e = word(mem::ptr<u8>(word(static_cast<u8*>(block) + 4)) + 4 * i);
+        ok = e >= base && e - base < r->size && mdlCheckBlock(mem::ptr<void>(e), r->size - (e - base));
+    }
+    if (!ok) {
+        logf("scene: kind model block 0x%08x is damaged; dropped", r->fileId);
+        memFree(block);
+        return;
+    }
+    M().block = r->data;
+}
+
+void chrSceneKindModelsRequest() {
+    KindModels& m = M();
+    // on the keep heap, beside the language's font: the current heap's room
+    // is what the pause panels' texts need
+    FileLoadOptions o{};
+    o.readHeap = o.targetHeap = memHeapExists(kKeepHeap) ? kKeepHeap : 0;
+    if (!m.block) fileLoadEx(kSceneKindModelFile, chrSceneKindModelsOnLoaded, nullptr, 0, &o);
+    if (!m.textures) {
+        const u32 where = mem::addrOf(&m.textures);
+        fileLoadEx(kSceneKindTextureFile, fileOnTextureSet, &where, 4, &o);
+    }
+}
+
+int chrSceneKindModelsInstall() {
+    const KindModels& m = M();
+    if (!m.block) return 0;
+    const u32 table = word(mem::ptr<u8>(m.block) + 4);
+    setModels(37, table, kShirtModels);
+    setModels(38, table + 4 * kShirtModels, kPitchEndModels);
+    return 1;
+}
+
+void chrReleaseSceneKindModels() {
+    KindModels& m = M();
+    // the objects go first: their instances draw the models
+    stsReleaseKindObjects();
+    setModels(37, 0, 0);
+    setModels(38, 0, 0);
+    if (m.block) memFree(mem::ptr<void>(m.block));
+    if (m.textures) {
+        txmUnregisterSet(mem::ptr<void>(m.textures));
+        memFree(mem::ptr<void>(m.textures));
+    }
+    m = {};
+}
 
 u8 chrShirtModelOfTeam(u32 team) {
     if (team >= 328) return 1;

@@ -1,5 +1,7 @@
 #include "players/team_kits.h"
 
+#include "players/kit_image_sets.h"
+
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/custom_emblems.h"
@@ -31,6 +33,7 @@ TexHandle* gEmblems[2];
 MnTeamImgSet* gEmblemSet = nullptr;
 s32 gStored[2] = {-1, -1};
 int gIcons = 0;
+int gLacksTexts = 0;   // the sheets were built while a club text's font was not loaded
 
 constexpr u8 kPartOffsets[4] = {112, 96, 80, 64};
 constexpr u8 kTextOffsets[4] = {60, 56, 52, 48};
@@ -116,6 +119,7 @@ int unxKitFont(int font) {
 KitLayerSource* unxGetKitSourceRecord() { return &gSource; }
 KitLayerSet* unxMatchKitLayers() { return &gLayers; }
 s32 unxStoredTeam(u32 side) { return side < 2 ? gStored[side] : -1; }
+int unxSheetsLackTexts() { return gLacksTexts; }
 void unxSetIconsEnabled(int on) { gIcons = on ? 1 : 0; }
 
 void unxGetKitSource(u16 team, KitLayerSource* s) {
@@ -293,6 +297,7 @@ int unxBuildMatchKits() {
             const u32 bit = pair == 0 ? (kit >> 3) & 1 : kit & 1;
             unxBuildTeamKit(side ? t1 : t0, bit, pair, side);
         }
+    gLacksTexts = unxKitFontsMissing();
     logf("kit: decoration sheets of teams %u and %u built", t0, t1);
     return 1;
 }

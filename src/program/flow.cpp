@@ -6,6 +6,7 @@
 #include "football/attract_demo.h"
 #include "football/match_conditions.h"
 #include "football/name_alias.h"
+#include "football/name_text_lists.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
 #include "football/user_record.h"
@@ -88,9 +89,11 @@ const char* const kFlowDebugEntryNames[kFlowDebugEntries] = {
 // ---- state
 
 namespace {
-// The number texts (digit pictures) are made when the menus run, unless online.
+// The number texts (digit pictures) are made when the menus run, unless
+// online, and made again once a match or demonstration has freed them.
 int gNumberTexts = 0;   // 0 not started, 1 running, 2 made
 void numberTextsStep() {
+    if (gNumberTexts == 2 && (!ntxListCount(ntxHudList(0)) || !ntxListCount(ntxHudList(1)))) gNumberTexts = 0;
     if (gNumberTexts == 2 || onlIsOnline()) return;
     if (gNumberTexts == 0 && ntxNumberJobStart()) gNumberTexts = 1;
     if (gNumberTexts == 1 && ntxNumberJobStep()) gNumberTexts = 2;

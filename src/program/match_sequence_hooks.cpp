@@ -29,6 +29,7 @@
 #include "players/character_build.h"
 #include "players/character_resource.h"
 #include "players/kit_blocks.h"
+#include "players/kit_scene_kinds.h"
 #include "players/kit_release_least.h"
 #include "players/special_match.h"
 #include "program/flow.h"
@@ -135,7 +136,10 @@ void prgInstallMatchSequenceHooks() {
         chrMatchBuildAll();
         flowMatchBallBuild();
     };
-    h.modelResourcesDestroy = flowMatchBallRelease;
+    h.modelResourcesDestroy = [] {
+        flowMatchBallRelease();
+        chrReleaseSceneKindModels();
+    };
     h.dynamics = pmdEnableDynamics;
 
     h.imageTextsStart = ntxMatchTextsStart;
@@ -192,7 +196,7 @@ void prgInstallMatchSequenceHooks() {
     h.gmoDisplayEndHook = gmoDisplayEndHook;
     h.gmoMatchRelease = [] {
         gmoMatchRelease();
-        ntxFreePlayerLists();
+        ntxFreeAll();
         gmoEndHookA();
         gmoEndHookB();
     };

@@ -19,12 +19,17 @@ struct Made {
 Made gMade[kSceneKindObjects];
 int gMadeCount = 0;
 
-// The match scene's objects that depend on the players: each side's shirt
-// and each side's first pitch-end object. A silhouette (kind 36) copies a
-// whole player and is for the scenes that show one: the match's heaps keep
-// no room for it.
+// The match scene's objects that depend on the players: each side's shirt,
+// hung beyond the far touchline either side of halfway and turned over as
+// the scene's models are, and each side's first pitch-end object. A
+// silhouette (kind 36) copies a whole player and is for the scenes that show
+// one: the match's heaps keep no room for it.
+constexpr f32 kTurnedOver = 3.14159265f;
 constexpr SceneKindPlacement kMatchList[] = {
-    {37, 0, {0, 0, 0, 0}}, {37, 0, {1, 0, 0, 0}}, {38, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}},
+    {37, 0, {0, 0, 0, 0}, {{-300, 0, -1950, 0}, {kTurnedOver, 0, 0, 0}}},
+    {37, 0, {1, 0, 0, 0}, {{300, 0, -1950, 0}, {kTurnedOver, 0, 0, 0}}},
+    {38, 0, {0, 0, 0, 0}, {}},
+    {38, 5, {1, 0, 0, 0}, {}},
 };
 SceneKindPlacement gList[kSceneKindObjects];
 int gListCount = [] {
@@ -40,7 +45,7 @@ void stsSetObjectKind(u32 kind, const SceneObjectKind& record) {
     if (SceneObjectKind* k = stsObjectKind(kind)) *k = record;
 }
 
-SceneKindObject* stsCreateKindObject(u32 kind, const u8* args, u8 placement) {
+SceneKindObject* stsCreateKindObject(u32 kind, const u8* args, u8 placement, const ScenePlacement* at) {
     const SceneObjectKind* k = stsObjectKind(kind);
     if (!k || !k->setup || gMadeCount >= kSceneKindObjects) return nullptr;
     const u8 variant = k->variant ? codemap::call<u8>(k->variant, args) : 0;
@@ -54,6 +59,7 @@ SceneKindObject* stsCreateKindObject(u32 kind, const u8* args, u8 placement) {
         if (ModelInstance* in = mdiCreate(0, 1, 0, 0, 0)) {
             mdiSetPart(in, 0, model);
             m.object.instance.set(in);
+            if (at) stsPlaceObject(&m.object, at, 0, 0);
         }
     }
     codemap::call<void>(k->setup, &m.object, args);
@@ -86,5 +92,5 @@ void stsSetSceneKindList(const SceneKindPlacement* list, int count) {
 
 void stsCreateSceneKindObjects() {
     stsReleaseKindObjects();
-    for (int i = 0; i < gListCount; ++i) stsCreateKindObject(gList[i].kind, gList[i].args, gList[i].placement);
+    for (int i = 0; i < gListCount; ++i) stsCreateKindObject(gList[i].kind, gList[i].args, gList[i].placement, &gList[i].at);
 }

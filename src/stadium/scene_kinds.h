@@ -26,17 +26,19 @@ inline constexpr int kSceneKindObjects = 16;
 SceneObjectKind* stsObjectKind(u32 kind);
 void stsSetObjectKind(u32 kind, const SceneObjectKind& record);
 
-// One object of the scene's list: its kind, argument bytes and placement index.
+// One object of the scene's list: its kind, argument bytes, placement index
+// and where the scene stands it (a kind's set-up may place it again).
 struct SceneKindPlacement {
     u8 kind;
     u8 placement;
     u8 args[4];
+    ScenePlacement at;
 };
 
 // Makes an object of `kind`: the variant picks its model (an instance of it
-// in layer 1, when the kind has one), then the set-up runs. Null when the
-// kind is unknown or all objects are taken.
-SceneKindObject* stsCreateKindObject(u32 kind, const u8* args, u8 placement);
+// in layer 1, when the kind has one), placed at `at` when given, then the
+// set-up runs. Null when the kind is unknown or all objects are taken.
+SceneKindObject* stsCreateKindObject(u32 kind, const u8* args, u8 placement, const ScenePlacement* at = nullptr);
 // The variant the object was made with; -1 for an object of no kind.
 int stsKindObjectVariant(const SceneKindObject* object);
 int stsKindObjectCount();

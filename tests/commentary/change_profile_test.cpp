@@ -6,6 +6,7 @@
 #include "commentary/break_lines.h"
 #include "commentary/lines_entries.h"
 #include "match/match_stats.h"
+#include "overlays/game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,31 @@ TEST_F(ChangeProfile, TheClassFollowsThePositionOfAPlayerInPlay) {
     cmtBreakState()->changeKind = 1;
     cmtChangeProfile(&r);
     EXPECT_EQ(r.changeClass, 0);
+}
+
+// A forward taken off after a wide shot in the box: the engine's player-event
+// tests find it, so his profile has chances in the box without a goal, and no
+// shot on target nor from outside the box.
+TEST_F(ChangeProfile, TheEnginesEventsFillTheOutgoingPlayersProfile) {
+    cmtBreakState()->changeKind = 2;
+    ChangeRecord r{};
+    r.side = 0;
+    r.slotA = 3;
+    r.positionC = 10;
+    cmtChangeProfile(&r);
+    ASSERT_EQ(r.changeClass, 5);
+    EXPECT_EQ(r.profileFlags & 0x40000u, 0u);
+    u8 rest[14] = {};
+    const u32 cell = u32((10500.0f + 13465.0f) / 86.591637f) + 312 * u32(8729.0f / 83.531097f);
+    wrU16(rest, u16(cell));
+    rest[2] = 1;   // with the foot
+    rest[3] = 2;   // wide
+    gmoLogEvent(GMO_EV_SHOT, 3, rest);
+    cmtChangeProfile(&r);
+    EXPECT_NE(r.profileFlags & 0x40000u, 0u);    // a shot in the box
+    EXPECT_NE(r.profileFlags & 0x20000u, 0u);    // and no goal
+    EXPECT_EQ(r.profileFlags & 0x10000u, 0u);    // none on target
+    EXPECT_EQ(r.profileFlags & 0x800000u, 0u);   // none from outside the box
 }
 
 }  // namespace

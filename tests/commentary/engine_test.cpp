@@ -288,10 +288,10 @@ TEST_F(Engine, TheTableRowsAndLanguagesAreTheTellingOnes) {
                 counts[s]++;
                 top[s] = std::max<u32>(top[s], cmtEventTreeIndex(e, s));
             }
-    EXPECT_EQ(counts[0], 78u);
+    EXPECT_EQ(counts[0], 79u);
     EXPECT_EQ(counts[1], 134u);
     EXPECT_EQ(counts[2], 108u);
-    EXPECT_EQ(top[0], 77u);
+    EXPECT_EQ(top[0], 244u);   // the change line sits apart from the rest
     EXPECT_EQ(top[1], 135u);
     EXPECT_EQ(top[2], 172u);
     EXPECT_EQ(cmtPhraseLanguage(7).overlay, cmtPhraseLanguage(0).overlay);

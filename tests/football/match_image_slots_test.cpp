@@ -5,11 +5,15 @@
 
 #include "football/match_ball_setup.h"
 #include "football/match_image_slots.h"
+#include "gfx2d/texture_handle.h"
 #include "menu/emblem_cache.h"
+#include "menu/mode_support.h"
 #include "players/ball_model.h"
 #include "runtime/game_work.h"
 #include "screens/setup/match_officials.h"
 #include "screens/setup/setup_flow.h"
+
+#include <cstring>
 
 // In a file of its own: the database's emblem ids are of another type than the cache's.
 void slotsTestInstallTeams();
@@ -74,6 +78,52 @@ TEST_F(MatchSlots, TheOfficialSlotTakesTheRefereesNationEmblem) {
     mstOfficials()[0] = 200;
     fill(68, 69);
     EXPECT_EQ(timgMatchSlotValue(14), 0xffffu);
+    mstOfficials()[0] = 0;
+}
+
+// The info form gives the texture the texel form gives, with the same
+// corners normalised to it; the screens' side and size pick keys 0-3.
+TEST_F(MatchSlots, TheInfoFormNormalisesTheSlotsCorners) {
+    mstOfficials()[0] = 20;
+    fill(68, 69);
+    for (u32 key : {0u, 1u, 2u, 3u, 14u}) {
+        SCOPED_TRACE(key);
+        const s16(*texel)[2] = nullptr;
+        f32 texRect[4] = {}, infoRect[4] = {};
+        TexHandle* tex = timgMatchSlotTexture(key, &texel, texRect);
+        ASSERT_NE(tex, nullptr);
+        s16 corners[4][2];
+        std::memcpy(corners, texel, sizeof corners);
+        const MnSpriteInfo* info = nullptr;
+        EXPECT_EQ(timgMatchSlotInfo(key, &info, infoRect), tex);
+        ASSERT_NE(info, nullptr);
+        const f32 w = f32(txhGetWidth(tex)), h = f32(txhGetHeight(tex));
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_FLOAT_EQ(info->corner[c][2], 1.0f) << c;
+            EXPECT_NEAR(info->corner[c][0] * w, corners[c][0], 0.5f) << c;
+            EXPECT_NEAR(info->corner[c][1] * h, corners[c][1], 0.5f) << c;
+        }
+        EXPECT_FLOAT_EQ(infoRect[2], texRect[2]);
+        EXPECT_FLOAT_EQ(infoRect[3], texRect[3]);
+    }
+    // the generated emblems go by their fixed image ids
+    EXPECT_EQ(timgMatchSlotInfo(4, nullptr, nullptr), timgMatchSlotTexture(4, nullptr, nullptr));
+    const MnSpriteInfo* untouched = nullptr;
+    for (u32 key : {15u, 16u}) EXPECT_EQ(timgMatchSlotInfo(key, &untouched, nullptr), nullptr) << key;
+    EXPECT_EQ(untouched, nullptr);
+
+    struct Pick { int side, large; u32 key; } picks[] = {{0, 0, 0}, {0, 1, 2}, {1, 0, 1}, {1, 1, 3}};
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(p.key);
+        f32 want[4] = {}, size[2] = {};
+        const MnSpriteInfo* info = nullptr;
+        TexHandle* expected = timgMatchSlotInfo(p.key, nullptr, want);
+        EXPECT_EQ(mnMatchSlotTex(p.side, p.large, &info, size), expected);
+        EXPECT_NE(info, nullptr);
+        EXPECT_FLOAT_EQ(size[0], want[2]);
+        EXPECT_FLOAT_EQ(size[1], want[3]);
+    }
+    EXPECT_NE(mnMatchSlotTex(0, 0, nullptr, nullptr), mnMatchSlotTex(1, 0, nullptr, nullptr)) << "two clubs, two emblems";
     mstOfficials()[0] = 0;
 }
 

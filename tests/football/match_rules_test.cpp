@@ -90,6 +90,18 @@ TEST_F(MatchRules, SlotsByKindAndTheirCallbacks) {
     EXPECT_EQ(mrlCallSlotCheck(0, 6, 0, 1), 0);   // the start reset the callbacks
 }
 
+// The rules word the presentation asks for is the value mode code stores
+// beside the record, not the record's own bytes.
+TEST_F(MatchRules, TheRuleWordIsValueA) {
+    mrlSetValueB(1);
+    EXPECT_EQ(mrlRuleWord(), 0);
+    mrlSetValueA(1);
+    mrlSetWord340(7);
+    EXPECT_EQ(mrlRuleWord(), 1);
+    mrlSetValueA(0);
+    mrlSetValueB(0);
+}
+
 TEST_F(MatchRules, BlockFlagsAndSlotBytes) {
     u8 block[82] = {};
     for (int n : {0, 2, 3, 10}) frmSetSlotFlag(block, n, 1);

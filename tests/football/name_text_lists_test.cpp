@@ -10,6 +10,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_rig.h"
 #include "gfx2d/text_texture.h"
+#include "match/match_host.h"
 #include "match/match_players.h"
 #include "runtime/heap.h"
 #include "runtime/match_sequences.h"
@@ -144,6 +145,37 @@ TEST_F(NameTexts, CaptionsFollowTheTextLanguageAndTheirRebuildFreesTheOldList) {
     for (int k = 0; k < 3; ++k) EXPECT_NE(ntxListItem(ntxHudList(2), k), nullptr) << k;
     EXPECT_EQ(ntxHudList(6), ntxHudList(0));
     EXPECT_EQ(ntxDigitItem(3, 2), nullptr);
+}
+
+// Mode code's lines are made again from what it wrote; while the match is
+// paused heap 11 takes none of the fall-back blocks and is open again after.
+TEST_F(NameTexts, TextLinesRebuildFromTheirLinesAndKeepOffHeap11WhilePaused) {
+    memCreateHeap(11, 0x08C00000, 0x08D00000);
+    char* lines = ntxTextLines();
+    std::strcpy(lines, "Half time");
+    std::strcpy(lines + kNtxTextLineSize, "AB 1 - 0 C");
+    ntxRebuildTextLines();
+    const NtxList* list = ntxHudList(3);
+    ASSERT_EQ(ntxListCount(list), kNtxTextLines);
+    EXPECT_EQ(memHeapOfPointer(list), 11) << "heap 11 takes fall-back blocks while play runs";
+    EXPECT_EQ(ntxListWidth(list, 1), f32(widthAt("AB 1 - 0 C", 0)));
+    EXPECT_EQ(ntxListWidth(list, 2), f32(widthAt(" ", 0))) << "an empty line is one space";
+
+    std::strcpy(lines + kNtxTextLineSize, "ABC 10 - 0 D");
+    mchSetPauseState(1);
+    ntxRebuildTextLines();
+    mchSetPauseState(0);
+    list = ntxHudList(3);
+    ASSERT_NE(list, nullptr);
+    EXPECT_NE(memHeapOfPointer(list), 11);
+    EXPECT_NE(memHeapOfPointer(list->items), 11);
+    EXPECT_GT(memGetLimit(11), 0u) << "open again";
+    EXPECT_EQ(ntxListWidth(list, 1), f32(widthAt("ABC 10 - 0 D", 0)));
+    f32 uv[4][3], w = 0, h = 0;
+    EXPECT_NE(ntxTextLineEntry(0, uv, 0, &w, &h), nullptr);
+    EXPECT_EQ(w, f32(widthAt("Half time", 0)));
+    ntxFreeAll();
+    memDestroyHeap(11);
 }
 
 TEST_F(NameTexts, AJobThatMayNotBuildUnloadsWhatItFoundAndBuildsNothing) {

@@ -3,12 +3,15 @@
 // of the shirt shows the kit's colour, and the name's and number's colours sit
 // on it. Beside the players the scene holds the objects that depend on them.
 // A player's head seen from the front: his skin, at the alpha his player model
-// gives it, lies over the head's own picture.
+// gives it, lies over the head's own picture. The shirts and pitch ends of the
+// scene wear the models the match loads for them and draw, and the match
+// kicks off and scores on its usual frames.
 #include "support/program_rig.h"
 #include "../gfx3d/model_test_support.h"
 
 #include "character_samples.h"
 #include "console/ctrl.h"
+#include "console/log.h"
 #include "gfx3d/camera.h"
 #include "gfx3d/display_core.h"
 #include "gfx3d/display_frame.h"
@@ -17,12 +20,14 @@
 #include "gfx3d/model_passes.h"
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
+#include "scene_kind_samples.h"
 #include "players/character_levels.h"
 #include "players/character_record.h"
 #include "players/kit_cache.h"
 #include "players/shirt_text.h"
 #include "stadium/scene_kinds.h"
 #include "players/kit_scene_kinds.h"
+#include "football/teams.h"
 #include "players/model_data_cache.h"
 #include "football/match_team_data.h"
 
@@ -323,6 +328,103 @@ TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     EXPECT_GT(gHead.skin, 0.0);
     EXPECT_NEAR((gHead.full - gHead.skin) / gHead.without, (255.0 - 0x1e) / 255.0, 0.04)
         << gHead.full << " " << gHead.without << " " << gHead.skin << " " << gHead.pixels;
+}
+
+// The scene's kind objects as the match has them: each one's model the kind's
+// list entry of its variant, its textures bound, and how many pixels it
+// draws alone from close by.
+struct KindSeen {
+    int kind = 0, variant = -1;
+    bool modelOfVariant = false;
+    u32 pixels = 0;
+};
+struct KindsSeen {
+    bool looked = false;
+    u32 shirtModels = 0, pitchEndModels = 0;
+    std::vector<KindSeen> objects;
+    bool numberColours = false;
+    bool texturesThere = false;
+} gKinds;
+
+void lookAtKinds() {
+    gKinds.looked = true;
+    gKinds.shirtModels = stsObjectKind(37)->modelCount;
+    gKinds.pitchEndModels = stsObjectKind(38)->modelCount;
+    gKinds.texturesThere = true;
+    for (u32 id : {skindw::kNumberTex, skindw::kFrameTex, skindw::kCoverTex, skindw::kFramePalette, skindw::kCoverPalette})
+        gKinds.texturesThere = gKinds.texturesThere && txmFind(id);
+    // the shirts share the number's palette holder: the last made, side 1's,
+    // left its number style in entries 0-7
+    const u8 style = dbSideKitNumberStyle(1);
+    TexImage* holder = txmFind(skindw::kNumberTex);
+    TexImage* from = txmFind(skindw::kNumberStyles + (style & 15));
+    gKinds.numberColours = holder && from && std::memcmp(txmClutEntry(holder, 1), txmClutEntry(from, 1), 7 * 4) == 0;
+    for (int i = 0; i < stsKindObjectCount(); ++i) {
+        SceneKindObject* o = stsKindObject(i);
+        ModelInstance* in = o->instance.get();
+        KindSeen k;
+        k.kind = i < 2 ? 37 : 38;
+        k.variant = stsKindObjectVariant(o);
+        const SceneObjectKind* kind = stsObjectKind(u32(k.kind));
+        if (in && kind->models && k.variant >= 0 && u32(k.variant) < kind->modelCount)
+            k.modelOfVariant = mem::addrOf(in->parts.get()[0].model.get()) == mem::ptr<const u32>(kind->models)[k.variant];
+        if (in) {
+            for (int l = 0; l < 4; ++l)
+                for (ModelInstance* j = mdiLayerHead(l); j; j = j->next.get()) j->enabled = j == in ? 1 : 0;
+            mdiPoseTask();
+            // from 500 in front, level with the object's middle
+            const f32 x = in->position.x, z = in->position.z, d = z < 0 ? 500.0f : -500.0f;
+            mdltest::ModelRig::lookAt(x, -120, z + d, x, -120, z);
+            drawFrame();
+            for (int y = 0; y < 272; ++y)
+                for (int sx = 0; sx < 480; ++sx) {
+                    const Rgb c = drawn(sx, y);
+                    k.pixels += c.r + c.g + c.b > 24 ? 1 : 0;
+                }
+        }
+        gKinds.objects.push_back(k);
+    }
+}
+
+constexpr u32 kKindsFrame = 1300, kAfterGoal = 1700;
+
+void kindsHook(u32 frame) {
+    const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (frame == kKindsFrame) lookAtKinds();
+}
+
+std::string firstLineWith(const std::vector<std::string>& log, const std::string& text) {
+    for (const std::string& l : log)
+        if (l.find(text) != std::string::npos) return l;
+    return {};
+}
+
+TEST(BuiltPlayerPicture, TheScenesShirtsAndPitchEndsWearTheirModelsAndTheMatchKeepsItsFrames) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gKinds = {};
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(rig::runProgram(disc, kAfterGoal, kindsHook), 0);
+    const std::vector<std::string> log = logCaptured();
+    logCapture(false);
+    logClearCaptured();
+    // kick-off and the goal on their frames, the models loaded in play
+    EXPECT_NE(firstLineWith(log, "game: kick-off").find("to team 68 at 0 - 0 (sound frame 849774)"), std::string::npos)
+        << firstLineWith(log, "game: kick-off");
+    EXPECT_NE(firstLineWith(log, "game: goal for").find("team 68 at 12' (Sten Pellow), 1 - 0"), std::string::npos)
+        << firstLineWith(log, "game: goal for");
+    ASSERT_TRUE(gKinds.looked);
+    EXPECT_EQ(gKinds.shirtModels, 34u);
+    EXPECT_EQ(gKinds.pitchEndModels, 2u);
+    EXPECT_TRUE(gKinds.texturesThere);
+    EXPECT_TRUE(gKinds.numberColours);
+    ASSERT_EQ(gKinds.objects.size(), 4u);
+    for (const KindSeen& k : gKinds.objects) {
+        EXPECT_TRUE(k.modelOfVariant) << k.kind << " variant " << k.variant;
+        EXPECT_GT(k.pixels, 2000u) << k.kind << " variant " << k.variant;
+    }
 }
 
 }  // namespace

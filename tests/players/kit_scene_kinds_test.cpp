@@ -19,6 +19,8 @@
 #include "stadium/scene_blocks.h"
 #include "gfx3d/model_data.h"
 #include "character_samples.h"
+#include "runtime/file_loader.h"
+#include "scene_kind_samples.h"
 #include <vector>
 #include <cstring>
 #include "support/character_rig.h"
@@ -133,7 +135,7 @@ TEST_F(KitSceneKinds, TheScenesKindTableMakesThePlayersObjects) {
         EXPECT_EQ(in->inList, 1);
     }
     // the match list: the silhouette of actor 2, each side's shirt and pitch end
-    const SceneKindPlacement list[] = {{36, 0, {0, 2, 0, 0}}, {37, 0, {0, 0, 0, 0}}, {38, 5, {1, 0, 0, 0}}, {39, 0, {}}};
+    const SceneKindPlacement list[] = {{36, 0, {0, 2, 0, 0}, {}}, {37, 0, {0, 0, 0, 0}, {}}, {38, 5, {1, 0, 0, 0}, {}}, {39, 0, {}, {}}};
     stsSetSceneKindList(list, 4);
     stsCreateSceneKindObjects();
     ASSERT_EQ(stsKindObjectCount(), 3);   // kind 39 has no set-up of its own
@@ -149,6 +151,54 @@ TEST_F(KitSceneKinds, TheScenesKindTableMakesThePlayersObjects) {
     EXPECT_EQ(stsKindObject(0), nullptr);
     k.models = 0, k.modelCount = 0;
     stsSetObjectKind(38, k);
+}
+
+// The match's model block of kinds 37 and 38 (a count, the table's offset,
+// one offset per entry): kept only whole, each entry a model; the kinds'
+// lists then point into its table, the shirt's cold variants at the
+// long-sleeved model.
+TEST_F(KitSceneKinds, TheKindsModelBlockIsKeptOnlyWhole) {
+    const std::vector<u8> sound = skindw::modelFile();
+    ASSERT_EQ(rdU32(sound.data()), kSceneKindModels);
+    ASSERT_EQ(rdU32(sound.data() + 4), 8u);
+    struct {
+        const char* what;
+        u32 at, value;   // a word of the block changed first; at 0xFFFF: none
+        bool kept;
+    } cases[] = {
+        {"sound", 0xFFFF, 0, true},
+        {"too few entries", 0, kSceneKindModels - 1, false},
+        {"an empty entry", 8 + 4 * 35, 0, false},
+        {"an entry past the end", 8 + 4 * 20, u32(sound.size()) + 64, false},
+        {"an entry on the table", 8 + 4 * 34, 8, false},
+    };
+    for (const auto& c : cases) {
+        void* block = memAllocAligned(1, 64, u32(sound.size()));
+        ASSERT_NE(block, nullptr);
+        std::memcpy(block, sound.data(), sound.size());
+        if (c.at != 0xFFFF) wrU32(static_cast<u8*>(block) + c.at, c.value);
+        FileLoadResult r{};
+        r.fileId = kSceneKindModelFile, r.data = mem::addrOf(block), r.size = u32(sound.size());
+        chrSceneKindModelsOnLoaded(&r);
+        EXPECT_EQ(chrSceneKindModelsInstall(), c.kept ? 1 : 0) << c.what;
+        if (c.kept) {
+            const SceneObjectKind* shirt = stsObjectKind(37);
+            const SceneObjectKind* end = stsObjectKind(38);
+            ASSERT_EQ(shirt->modelCount, kShirtModels);
+            ASSERT_EQ(end->modelCount, kPitchEndModels);
+            const u32* s = mem::ptr<const u32>(shirt->models);
+            const u32* e = mem::ptr<const u32>(end->models);
+            EXPECT_EQ(s[12], s[8]);    // cold club shirts
+            EXPECT_NE(s[12], s[5]);    // a warm one
+            EXPECT_EQ(s[33], s[8]);    // special kit 3, cold
+            EXPECT_EQ(s[32], s[0]);
+            EXPECT_NE(e[0], e[1]);     // dry and wet
+            EXPECT_EQ(e[0], mem::addrOf(block) + rdU32(sound.data() + 8 + 4 * 34));
+        }
+        chrReleaseSceneKindModels();
+        EXPECT_EQ(stsObjectKind(37)->modelCount, 0u) << c.what;
+        EXPECT_EQ(stsObjectKind(38)->models, 0u) << c.what;
+    }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The decoration sheets of a match prepared on the pre-match page, as the
 // program builds them: both clubs' emblem pictures from the image set, and
 // Harbour Rovers' two club texts in the kit fonts the match loading asks
-// for; the fonts go again once the sheets are built.
+// for; the fonts go again once the sheets are built. The README's match
+// builds its sheets before the fonts are there and draws the texts in once
+// play has begun and the loader is idle.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
@@ -56,6 +58,20 @@ void grab(Sheet& s, u32 id) {
     s.there = true;
 }
 
+// Harbour Rovers' texts, each inked in its own palette range and colour, on
+// the home sheet; the away club has none.
+void expectTexts(const Sheet& home, const Sheet& away) {
+    const auto& name = kitdeco::kTexts[0];
+    const auto& year = kitdeco::kTexts[1];
+    EXPECT_GT(home.count(name.y, name.y + 20, 61, 63), 40);
+    EXPECT_GT(home.count(year.y, year.y + 16, 57, 59), 20);
+    EXPECT_EQ(home.count(0, 128, 48, 55), 0);   // texts 2 and 3 are off
+    EXPECT_EQ(away.count(0, 128, 48, 63), 0);
+    EXPECT_NEAR(home.channel(63, 0), name.rgba[0], 8);
+    EXPECT_NEAR(home.channel(63, 2), name.rgba[2], 8);
+    EXPECT_NEAR(home.channel(59, 2), year.rgba[2], 8);
+}
+
 // The play question answered with SQUARE: the match is prepared in the menu
 // and loaded behind the pre-match page, whose CROSS lets it begin.
 u32 press(u32 frame) {
@@ -104,18 +120,53 @@ TEST(TeamKitSheetsRun, TheSampleClubsCarryTheirEmblemsAndTexts) {
     EXPECT_EQ(away.at(ex + 32, ey + 12), 0);
     EXPECT_EQ(away.clut[128 + 1], home.clut[128 + 1]);
 
-    // the home club texts, each inked in its own palette range and colour; the away club has none
-    const auto& name = kitdeco::kTexts[0];
-    const auto& year = kitdeco::kTexts[1];
-    EXPECT_GT(home.count(name.y, name.y + 20, 61, 63), 40);
-    EXPECT_GT(home.count(year.y, year.y + 16, 57, 59), 20);
-    EXPECT_EQ(home.count(0, 128, 48, 55), 0);   // texts 2 and 3 are off
-    EXPECT_EQ(away.count(0, 128, 48, 63), 0);
-    EXPECT_NEAR(home.channel(63, 0), name.rgba[0], 8);
-    EXPECT_NEAR(home.channel(63, 2), name.rgba[2], 8);
-    EXPECT_NEAR(home.channel(59, 2), year.rgba[2], 8);
+    expectTexts(home, away);
     // the kit fonts are let go again once the sheets are built
     EXPECT_EQ(gSeen.fontsLoaded, 0);
+}
+
+// The README's match: the sheets are built in the match loading without the
+// fonts, then again with their texts a few frames into play.
+struct Quick {
+    Sheet first, late, lateAway;
+    int firstLacks = -1, lateLacks = -1, lateFonts = -1;
+    u32 builtFrame = 0;
+} gQuick;
+
+constexpr u32 kQuickLook = 1300;
+
+void quickHook(u32 frame) {
+    const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (!gQuick.builtFrame && txmFind(kTeamKitSheet)) {
+        gQuick.builtFrame = frame;
+        grab(gQuick.first, kTeamKitSheet);
+        gQuick.firstLacks = unxSheetsLackTexts();
+    }
+    if (frame == kQuickLook) {
+        grab(gQuick.late, kTeamKitSheet);
+        grab(gQuick.lateAway, kTeamKitSheet + 4);
+        gQuick.lateLacks = unxSheetsLackTexts();
+        gQuick.lateFonts = fontIsLoaded(kitdeco::kFonts[0]) + fontIsLoaded(kitdeco::kFonts[1]);
+    }
+}
+
+TEST(TeamKitSheetsRun, TheReadmeMatchDrawsTheTextsInOncePlayHasBegun) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gQuick = {};
+    ctrl::reset();
+    EXPECT_EQ(rig::runProgram(disc, kQuickLook + 1, quickHook), 0);
+    ctrl::reset();
+    ASSERT_TRUE(gQuick.first.there) << "no sheets were built";
+    // the loading's build has no fonts
+    EXPECT_EQ(gQuick.firstLacks, 1);
+    EXPECT_EQ(gQuick.first.count(0, 128, 48, 63), 0);
+    // in play: the texts in, the fonts let go
+    ASSERT_TRUE(gQuick.late.there && gQuick.lateAway.there);
+    expectTexts(gQuick.late, gQuick.lateAway);
+    EXPECT_EQ(gQuick.lateLacks, 0);
+    EXPECT_EQ(gQuick.lateFonts, 0);
 }
 
 }  // namespace

@@ -106,6 +106,15 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     EXPECT_LT(firstOf(168), firstOf(169));
     EXPECT_LT(firstOf(169), firstOf(52));
     EXPECT_LT(firstOf(52), kickoffs[2] + 10 * kRate);
+    // Both sides change at half time: the change line follows the break's list,
+    // a change of the second kind between the periods by both sides.
+    const std::regex change("cmt: said event 56, [^\\n]*bits([ 0-9]*)");
+    std::smatch c;
+    ASSERT_TRUE(std::regex_search(logs[0], c, change)) << "no change line";
+    const std::string changeBits = c[1].str() + " ";
+    for (const char* bit : {" 1 ", " 2 ", " 68 "}) EXPECT_NE(changeBits.find(bit), std::string::npos) << changeBits;
+    EXPECT_GT(firstOf(56), firstOf(52));
+    EXPECT_LT(firstOf(56), kickoffs[2] + 10 * kRate);
     // The stakes at the first kick-off, the introduction after it.
     EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 2 * kRate));
     EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));

@@ -66,6 +66,7 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     EXPECT_NE(at(log, "result: shows \"Half time\"", half), std::string::npos);
     EXPECT_NE(at(log, "result: shows \"Harbour Rovers 1 - 0 Kestrel Town\"", half), std::string::npos);
     EXPECT_NE(at(log, "result: shows \"" + scorer + "\"", half), std::string::npos) << scorer;
+    EXPECT_NE(at(log, "result: 3 of 3 lines drawn from the match's text lines", half), std::string::npos);
     const size_t next = at(log, "result: period 1 follows", half);
     ASSERT_NE(next, std::string::npos);
     EXPECT_NE(at(log, "game: kick-off", next), std::string::npos) << "the second half starts";

@@ -124,22 +124,33 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
         });
     };
     const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
-    std::vector<double> windows, crowd;
-    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{secondHalf, end[0]}})
+    // The crowd alone: second-long windows clear of the commentary, by half (the
+    // commentary leaves few longer gaps, and a chant late in one half is no
+    // measure of the crowd around a goal in the other).
+    std::vector<double> windows, crowd, crowdOf[2];
+    int h = 0;
+    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{secondHalf, end[0]}}) {
         for (double f = from; f + 2 * kRate <= to; f += kRate / 4) {
             windows.push_back(rmsDb(x, f, f + 2 * kRate));
-            if (!spokenIn(f, f + 2 * kRate)) crowd.push_back(windows.back());
+            for (double c : {f, f + kRate})
+                if (!spokenIn(c, c + kRate)) crowdOf[h].push_back(rmsDb(x, c, c + kRate));
         }
+        crowd.insert(crowd.end(), crowdOf[h].begin(), crowdOf[h].end());
+        ++h;
+    }
     ASSERT_FALSE(windows.empty());
     ASSERT_FALSE(crowd.empty());
     EXPECT_GT(*std::min_element(windows.begin(), windows.end()), -50.0);
-    std::vector<double> sorted = crowd;
-    std::sort(sorted.begin(), sorted.end());
-    const double median = sorted[sorted.size() / 2];
+    const auto medianOf = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
 
-    // each goal: the 3 s after well over the 3 s before (over the median when a commentary
-    // line was spoken before it), and 2 s of it 6 dB over the median
+    // each goal: the 3 s after well over the 3 s before (over the crowd's median in
+    // its half when a commentary line was spoken before it), and 2 s of it 6 dB over that
     for (double g : goals) {
+        const std::vector<double>& own = crowdOf[g < half[0] ? 0 : 1];
+        const double median = medianOf(own.empty() ? crowd : own);
         const bool spoken = spokenIn(g - 3 * kRate, g);
         const double before = spoken ? median : rmsDb(x, g - 3 * kRate, g);
         EXPECT_GE(rmsDb(x, g, g + 3 * kRate), before + 6.0) << "goal at " << g / kRate << " s";

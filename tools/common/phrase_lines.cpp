@@ -129,6 +129,16 @@ const std::vector<MatchLine> kLines = {
       "De wedstrijd gaat de beslissende fase in"}},                                                           // 100
 };
 
+// The player changes: one for a player who cannot go on, one at half time, and
+// any other.
+const std::vector<MatchLine> kChangeLines = {
+    {{"Cambio forzato, esce l'infortunato", "Cambio obligado, sale el lesionado", "Substituicao forcada, sai o lesionado",
+      "Een gedwongen wissel, de geblesseerde gaat eruit"}},
+    {{"Un cambio all'intervallo", "Un cambio en el descanso", "Uma substituicao no intervalo", "Een wissel in de rust"}},
+    {{"Cambio", "Cambio", "Substituicao", "Een wissel"}},
+};
+constexpr u32 kChange = kChangeLineBase;
+
 // Each event: its branches (a condition bit and its line), then the line
 // said when neither bit is set. The lines of open play take only some of their
 // chances, so that the commentator leaves room for the crowd. The line at the
@@ -212,11 +222,15 @@ const std::vector<EventLines> kEvents = {
     {97, {{11, 93}}, 94, false, true},
     {98, {{11, 95}, {12, 96}}, 97, false, true},
     {99, {{78, 98}}, 99, false, true},
+    // A player change: who could not go on, a change at half time, any other.
+    // It follows the line before it, which the commentator is still saying.
+    {56, {{4, kChange + 0}, {68, kChange + 1}}, kChange + 2, false, true},
 };
 
 }  // namespace
 
 const std::vector<MatchLine>& matchLines() { return kLines; }
+const std::vector<MatchLine>& changeLines() { return kChangeLines; }
 const std::vector<EventLines>& eventLines() { return kEvents; }
 
 }  // namespace phw

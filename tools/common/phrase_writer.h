@@ -21,11 +21,14 @@ inline constexpr u32 kLineBlockA = 60;         // lines from kLineFirst on; the 
 inline constexpr u32 kLineFirstB = 0x2D800;    // of the presentation lines
 inline constexpr u32 kLineBlockB = 79;         // lines before this from kLineFirstB; the rest from kLineFirstC
 inline constexpr u32 kLineFirstC = 0x2FC80;    // of the time-mark and summary lines (room for 128)
+inline constexpr u32 kChangeLineBase = 1000;  // the change lines' indices, from kChangeLineFirst on
+inline constexpr u32 kChangeLineFirst = 0x2F400;
 // The sample id of match line i.
 constexpr u32 lineSample(u32 i) {
-    return i < kLineBlockA   ? kLineFirst + i
-           : i < kLineBlockB ? kLineFirstB + (i - kLineBlockA)
-                             : kLineFirstC + (i - kLineBlockB);
+    return i >= kChangeLineBase ? kChangeLineFirst + (i - kChangeLineBase)
+           : i < kLineBlockA    ? kLineFirst + i
+           : i < kLineBlockB    ? kLineFirstB + (i - kLineBlockA)
+                                : kLineFirstC + (i - kLineBlockB);
 }
 
 // A match line in the four sample languages, in the order of sampleLanguages().
@@ -33,6 +36,8 @@ struct MatchLine {
     const char* text[4];
 };
 const std::vector<MatchLine>& matchLines();
+// The player-change lines, match lines kChangeLineBase on.
+const std::vector<MatchLine>& changeLines();
 
 // The sound languages whose images carry trees, with their voice.
 struct SampleLanguage {

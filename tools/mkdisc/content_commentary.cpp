@@ -90,6 +90,9 @@ void addCommentary(mkdisc::Disc& disc) {
         for (u32 i = 0; i < phw::matchLines().size(); ++i)
             disc.add(archive, phw::lineSample(i) & 0xffff, spoken(l.voice, phw::matchLines()[i].text[column]),
                      tag + "match" + std::to_string(i) + ".wav");
+        for (u32 i = 0; i < phw::changeLines().size(); ++i)
+            disc.add(archive, phw::lineSample(phw::kChangeLineBase + i) & 0xffff,
+                     spoken(l.voice, phw::changeLines()[i].text[column]), tag + "change" + std::to_string(i) + ".wav");
         for (u32 k = 0; k < players.size() && k < phw::kNameCount; ++k)
             disc.add(archive, (phw::kNameFirst + k) & 0xffff, spoken(l.voice, players[k].name),
                      tag + "name" + std::to_string(players[k].id) + ".wav");

@@ -5,8 +5,17 @@
 #include "overlays/common/standin.h"
 
 #include "console/log.h"
+#include "gfx3d/camera.h"
+#include "gfx3d/model_passes.h"
+#include "match/match_actors.h"
+#include "menu/now_loading.h"
+#include "overlays/game/game.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "runtime/match_sequences.h"
+#include "stadium/scene_conditions.h"
+
+#include <cmath>
 
 namespace {
 
@@ -19,10 +28,64 @@ struct EnoState {
     OvlArea9CueTable cues;
     u32 frames;      // of the sample show
     u32 demoFrames;  // of the demonstration's entrance
+    u8 demoStep;     // 0 start, 1 players loading, 2 their motions, 3 the scene up
 };
 
-// The demonstration's entrance runs this long before its scene reaches stage 6.
+// The demonstration's entrance runs this long once its scene is up before it
+// reaches stage 6.
 constexpr u32 kDemoEntranceFrames = 240;
+constexpr u32 kEntranceMotionSlots = 1u << 2;   // the teardown frees slot 2
+constexpr u32 kLineActors = 11;
+constexpr f32 kLineGap = 300.0f, kLineSpacing = 200.0f;
+
+// The two teams lined up on the halfway line, side 0 before side 1.
+void lineUp() {
+    for (u32 k = 0; k < 2 * kLineActors; ++k) {
+        MatchActor* a = mchActor(k + 1);
+        if (!a) continue;
+        const u32 side = k / kLineActors, n = k % kLineActors;
+        a->pos[0] = (f32(n) - f32(kLineActors - 1) / 2) * kLineSpacing;
+        a->pos[1] = 0.0f;
+        a->pos[2] = side ? -kLineGap / 2 : kLineGap / 2;
+        a->pos[3] = 1.0f;
+        a->facing = 0;
+    }
+}
+
+// The camera passes slowly along the two lines.
+void entranceCamera(u32 frame) {
+    const f32 t = f32(frame) / f32(kDemoEntranceFrames);
+    camSetEyeXyz(4000.0f - 3000.0f * t, -1000.0f, 6500.0f);
+    camSetTargetXyz(600.0f - 1200.0f * t, -90.0f, 0.0f);
+}
+
+// The demonstration's players come as the match's do (the match sequences'
+// player step and the entrance's motion slot); the stadium the demonstration
+// loaded is drawn under the entrance camera.
+bool demoSceneUp(EnoState* s) {
+    switch (s->demoStep) {
+    case 0:
+        gmoFlowSet(2, 0);
+        s->demoStep = 1;
+        [[fallthrough]];
+    case 1:
+        if (!mldPlayers()) return false;
+        gmoFlowSet(2, 0);
+        s->demoStep = 2;
+        [[fallthrough]];
+    case 2:
+        if (!mldCharResources(kEntranceMotionSlots)) return false;
+        gmoFlowSet(2, 0);
+        lineUp();
+        stsSetDrawEnabled(1);
+        mdiSet3dOn(1);
+        entranceCamera(0);
+        s->demoStep = 3;
+        logf("enter: the demonstration's stadium and players are up");
+        return true;
+    default: return true;
+    }
+}
 
 const StandInFn* fns();
 EnoState* live(const char* entry) { return stiState<EnoState>(kEnoArea, fns(), entry); }
@@ -45,6 +108,9 @@ void enoStart() {
     if (flowGetMode(0) != FLOW_ATTRACT) return;
     MatchRunState& run = gwbGet()->run;
     if (run.sceneStage >= 6) return;
+    if (!demoSceneUp(s)) return;
+    mnNowLoadingClose(64);
+    entranceCamera(s->demoFrames);
     if (++s->demoFrames < kDemoEntranceFrames) {
         run.sceneStage = u8(1 + s->demoFrames * 5 / kDemoEntranceFrames);
         return;

@@ -1,28 +1,36 @@
 // The engine's change answers come from the changes it made at this
 // stoppage (at half time, or for a player who cannot go on): a change is
-// under way from the moment it is made until the restart kick, and its
-// player comes on at once. With two sides changing, side 0's change is the
-// one the event bytes describe. Without the engine the answers are the
-// record's; the break conditions and the player-event tests stay neutral.
+// under way from the moment it is made until the restart kick (a change
+// between periods into the new period's first seconds), and its player comes
+// on at once. With two sides changing, side 0's change is the one the event
+// bytes describe. The break conditions tell a foul's stoppage and a set piece
+// being set. Without the engine the answers are the record's.
 #include "overlays/game/break_answers.h"
 
 #include "football/match_team_data.h"
 #include "match/match_players.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
+#include "overlays/game/game_changes.h"
+#include "overlays/game/game_fouls.h"
 
 namespace {
 
 GmoBreakAnswers gA{};
 
-// The engine's changes, null while it is not resident.
-const decltype(GmoEngine::change)* changes(const char* entry) {
+using Changes = decltype(GmoEngine::change);
+
+// The engine's changes while they are told: the record with open 0 once
+// they are over, null while the engine is not resident.
+const Changes* changes(const char* entry) {
+    static const Changes kNone{};
     const GmoEngine* e = gmoEngine(entry);
-    return e ? &e->change : nullptr;
+    if (!e) return nullptr;
+    return gmoChangesOpen(e) ? &e->change : &kNone;
 }
 
 // The side whose change is told: the first with one.
-int toldSide(const decltype(GmoEngine::change)& c) {
+int toldSide(const Changes& c) {
     if (!c.open) return -1;
     return c.count[0] ? 0 : c.count[1] ? 1 : -1;
 }
@@ -107,7 +115,28 @@ u8 gmoEventByteD() {
     return p ? u8(p->baseAbilities.bytes[1] >> 4) : 0;
 }
 
-int gmoBreakCondA() { return gA.breakCondA; }
-int gmoBreakCondB() { return gA.breakCondB; }
-int gmoSetPieceCode(u32) { return gA.setPieceCode; }
-int gmoPlayerEvTest(u32, s32, s32, u8, GmoEvFilter) { return 0; }
+// A: play is stopped for a foul.
+int gmoBreakCondA() {
+    if (!gmoEngine("gmoBreakCondA")) return gA.breakCondA;
+    return gmoFoulStop()->active;
+}
+
+// B: a set piece is being set: a free kick or a corner.
+int gmoBreakCondB() {
+    const GmoEngine* e = gmoEngine("gmoBreakCondB");
+    if (!e) return gA.breakCondB;
+    return gmoFlowGet(0) == 3 && (e->restartKind == GMO_RESTART_FREE_KICK || e->restartKind == GMO_RESTART_CORNER)
+               ? 1
+               : 0;
+}
+
+// The restart being set, whoever takes it: 0 kick-off, 1 throw-in, 2 goal
+// kick, 3 corner, 4 free kick, 5 penalty; -1 while play runs.
+int gmoSetPieceCode(u32) {
+    const GmoEngine* e = gmoEngine("gmoSetPieceCode");
+    if (!e) return gA.setPieceCode;
+    if (gmoFlowGet(0) != 3) return -1;
+    const GmoFoulStop* f = gmoFoulStop();
+    if (e->restartKind == GMO_RESTART_FREE_KICK && f->active && f->penalty) return 5;
+    return e->restartKind;
+}

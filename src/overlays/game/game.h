@@ -306,6 +306,7 @@ struct GmoEngine {
         u8 in[2], out[2];       // each side's latest change: incoming and outgoing slots
         u8 place[2];            // the order position the incoming player takes
         u8 kind[2];             // GmoChangeKind
+        u32 keepUntil;          // a change between periods: told until this step, 0 none
     } change;
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];

@@ -2,6 +2,7 @@
 // small game of football over the resident ball play.
 #include "matchview/event_shot.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_changes.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
 #include "overlays/game/game_presentation.h"
@@ -932,24 +933,6 @@ void halfTimeChanges(GmoEngine* e) {
     }
 }
 
-void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in, u8 place, GmoChangeKind kind) {
-    e->changes[team]++;
-    auto& c = e->change;
-    c.open = 1;
-    c.count[team]++;
-    c.in[team] = in;
-    c.out[team] = out;
-    c.place[team] = place;
-    c.kind[team] = kind;
-    if (MatchPlayer* p = mchPlayer(team, in)) p->word1 = 1;   // he takes part
-    auto* list = reinterpret_cast<SubstitutionList*>(e->stats.changeList);
-    std::memset(list, 0, sizeof *list);
-    list->incoming[0] = in;
-    list->outgoing[0] = out;
-    list->count = 1;
-    gmoNotifyPostB(team, list);
-}
-
 void gmoSideStateClear(u32 period) {
     GmoEngine* e = gmoEngine("gmoSideStateClear");
     if (!e) return;
@@ -1053,6 +1036,7 @@ void gmoRestartKick(s32, s32) {
     GmoEngine* e = gmoEngine("gmoRestartKick");
     if (!e) return;
     MatchRunState* r = run();
+    const bool periodKickoff = e->clockPending != 0;
     if (e->clockPending) {
         gmoStagingKickoff();
         const u32 spm = std::max(e->stepsPerMinute, 1u);
@@ -1071,7 +1055,7 @@ void gmoRestartKick(s32, s32) {
         }
     }
     gmoFoulEnd();
-    e->change = {};   // play goes on: the changes are made
+    gmoChangesAtKick(e, periodKickoff);   // play goes on: the changes are made
     if (e->clockHeld) r->countdownActive = e->clockHeld;
     e->clockHeld = 0;
     if (e->restartKind == GMO_RESTART_KICKOFF) gmoPeriodOverMark(0);

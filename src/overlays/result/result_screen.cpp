@@ -1,10 +1,12 @@
 #include "overlays/result/result_screen.h"
 
 #include "console/log.h"
+#include "football/name_text_lists.h"
 #include "football/teams.h"
 #include "gfx2d/font.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
+#include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
@@ -17,6 +19,7 @@
 #include "screens/setup/setup_flow.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,18 +40,26 @@ struct RsoState {
 const StandInFn* fns();
 RsoState* live(const char* entry) { return stiState<RsoState>(kRsoArea, fns(), entry); }
 
-// The page's text objects live with the host; they go with the heaps of a start-up.
+// The page's lines go to the match's text lines, drawn as pictures; a line
+// too long for one, or past the eighth, is a text object. Both live with
+// the host and go with the heaps of a start-up.
 struct Page {
     std::vector<std::string> lines;
     TextObj* texts[kMaxLines] = {};
+    SpriteList* pictures = nullptr;
+    u32 fromTextLines = 0;
     u32 generation = 0;
 };
 Page gPage;
 
 void freePage() {
-    if (gPage.generation == rqGeneration())
+    if (gPage.generation == rqGeneration()) {
         for (TextObj*& t : gPage.texts) txtFree(t);
+        sprListFree(gPage.pictures);
+    }
     for (TextObj*& t : gPage.texts) t = nullptr;
+    gPage.pictures = nullptr;
+    gPage.fromTextLines = 0;
 }
 
 const char* text(u32 msg, const char* fallback) {
@@ -84,18 +95,59 @@ void buildLines() {
         if (gPage.lines.size() < kMaxLines) gPage.lines.push_back(l);
 }
 
+f32 lineY(u32 i) { return -60.0f + 24.0f * f32(i) + (i ? 12.0f : 0.0f); }
+
+// The lines that fit go to the text lines, the others stay empty there.
+void writeTextLines() {
+    char* out = ntxTextLines();
+    for (u32 i = 0; i < u32(kNtxTextLines); ++i) {
+        char* line = out + i * kNtxTextLineSize;
+        std::memset(line, 0, kNtxTextLineSize);
+        if (i < gPage.lines.size() && gPage.lines[i].size() < u32(kNtxTextLineSize))
+            std::memcpy(line, gPage.lines[i].data(), gPage.lines[i].size());
+    }
+    ntxRebuildTextLines();
+}
+
+bool linePicture(u32 i) {
+    if (i >= u32(kNtxTextLines) || gPage.lines[i].size() >= u32(kNtxTextLineSize)) return false;
+    f32 uv[4][3], w = 0, h = 0;
+    TexHandle* tex = ntxTextLineEntry(int(i), uv, 0, &w, &h);
+    if (!tex) return false;
+    if (!gPage.pictures) {
+        gPage.pictures = sprListNew();
+        if (!gPage.pictures) return false;
+        sprListSetKind(gPage.pictures, SPR_TEXTURED);
+        sprListSetDepth(gPage.pictures, 1.0f);
+    }
+    Sprite* s = sprListAdd(gPage.pictures);
+    if (!s) return false;
+    static const u8 kWhite[4] = {255, 255, 255, 255};
+    const f32 pos[4] = {0, 0, 0, 0}, rect[4] = {-w / 2, lineY(i), w, h};
+    sprSetPos(s, pos);
+    sprSetRect(s, rect);
+    sprSetTexture(s, tex);
+    sprSetUvNorm(s, uv);
+    sprSetColor(s, kWhite);
+    sprSetVisible(s, 1);
+    return true;
+}
+
 void showPage() {
     freePage();
     gPage.generation = rqGeneration();
+    writeTextLines();
     for (u32 i = 0; i < gPage.lines.size(); ++i) {
-        gPage.texts[i] = pauseTextLine(gPage.lines[i].c_str(), -60.0f + 24.0f * f32(i) + (i ? 12.0f : 0.0f));
+        if (linePicture(i)) ++gPage.fromTextLines;
+        else gPage.texts[i] = pauseTextLine(gPage.lines[i].c_str(), lineY(i));
     }
 }
 
 void showTexts(int on) {
-    if (gPage.generation == rqGeneration())
-        for (TextObj* t : gPage.texts)
-            if (t) txtSetVisible(t, on);
+    if (gPage.generation != rqGeneration()) return;
+    for (TextObj* t : gPage.texts)
+        if (t) txtSetVisible(t, on);
+    if (gPage.pictures) sprListSetVisible(gPage.pictures, on);
 }
 
 void rsoInit() {}
@@ -113,6 +165,7 @@ int rsoStart() {
     st->shown = 1;
     st->frames = 0;
     for (const std::string& l : gPage.lines) logf("result: shows \"%s\"", l.c_str());
+    logf("result: %u of %u lines drawn from the match's text lines", gPage.fromTextLines, u32(gPage.lines.size()));
     return 1;
 }
 

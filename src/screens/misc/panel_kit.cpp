@@ -10,6 +10,7 @@
 #include "gfx2d/sprite.h"
 #include "match/match_players.h"
 #include "menu/node_arrays.h"
+#include "menu/sprite_info.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "screens/misc/panel_texts.h"
@@ -88,18 +89,18 @@ const char* ldpSideTeamName(int side) {
 }
 
 void ldpEmblemSprite(Sprite* sprite, int side, const LayoutInst* inst, u32 part, u32 listPart) {
-    const MatchSetup* s = mstSetup();
-    ldpEmblemSpriteTeam(sprite, s ? s->teamId[side & 1] : 0xffff, inst, part, listPart);
+    if (!sprite) return;
+    const u8 white[4] = {255, 255, 255, 255};
+    sprSetColor(sprite, white);
+    mnSpriteSetImagePos(sprite, side & 1, 0, inst, part, listPart);
 }
 
 void ldpEmblemSpriteTeam(Sprite* sprite, u32 team, const LayoutInst* inst, u32 part, u32 listPart) {
     if (!sprite) return;
-    const s16(*texel)[2] = nullptr;
-    f32 rect[4];
-    TexHandle* tex = timgMatchSetExists() ? timgFindTeam(timgMatchSet(), 0, team, &texel, rect) : nullptr;
-    if (tex) {
+    const MnSpriteInfo* info = nullptr;
+    if (TexHandle* tex = timgMatchSetInfoForTeam(0, team, &info, nullptr)) {
         sprSetTexture(sprite, tex);
-        if (texel) sprSetUvCorners(sprite, texel);
+        if (info) sprSetUvNorm(sprite, info->corner);
     }
     const u8 white[4] = {255, 255, 255, 255};
     sprSetColor(sprite, white);

@@ -1,0 +1,219 @@
+// The engine's changes in the substitution records, how long a change between
+// periods is told, the break conditions and the player-event tests.
+#include "match/match_rig.h"
+
+#include "commentary/break_lines.h"
+#include "commentary/lines_entries.h"
+#include "football/match_team_data.h"
+#include "overlays/game/break_answers.h"
+#include "overlays/game/game.h"
+#include "overlays/game/game_answers.h"
+#include "overlays/game/game_changes.h"
+#include "overlays/game/game_fouls.h"
+#include "runtime/game_work.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+class EngineChanges : public ::testing::Test {
+protected:
+    void SetUp() override {
+        matchrig::boot();
+        ASSERT_TRUE(matchrig::prepare(5));
+        e = gmoEngine("test");
+        ASSERT_NE(e, nullptr);
+    }
+    void TearDown() override {
+        gmoFoulReset();
+        matchrig::halt();
+    }
+    GmoEngine* e = nullptr;
+};
+
+// Each change takes the side's entry at its index (incoming, outgoing, minute,
+// the place's code) and moves the index on; the plans still pending follow it,
+// the one for the player going off used up; bytes 4-7 stay the squad
+// selection's. The line-up codes of the match end read the records.
+TEST_F(EngineChanges, AChangeIsRecordedAtTheSidesEntryIndex) {
+    SideTeamRecord* t = mtdSideTeam(1);
+    u8* c = mtdSubCounters(1);
+    MatchRunState& r = gwbGet()->run;
+    EXPECT_EQ(r.sideEntryIndex[1], 0);
+    EXPECT_EQ(c[0], 0);
+    // two plans pending from entry 0: 12 for 3, 13 for 6
+    const u8 plans[2][4] = {{12, 3, 255, 255}, {13, 6, 255, 255}};
+    for (u32 i = 0; i < 2; ++i) std::memcpy(t->subPlans[i], plans[i], 4);
+    for (u32 i = 0; i < 7; ++i) t->subPlans[i][4] = u8(40 + i);
+    c[0] = 2;
+    c[1] = 0;
+    mtdSideTactics(1)->curCodes[4] = 7;
+    mtdSideTactics(1)->curCodes[9] = 11;
+
+    gmoChangeMade(e, 1, 6, 14, 4, GMO_CHANGE_INJURY);
+    const u8 first[4] = {14, 6, u8(gmoCurrentTimeCode() & 0x7f), 7};
+    EXPECT_EQ(0, std::memcmp(t->subPlans[0], first, 4));
+    EXPECT_EQ(0, std::memcmp(t->subPlans[1], plans[0], 4));   // 13 for 6 is used up
+    EXPECT_EQ(t->subPlans[2][0], 255);
+    EXPECT_EQ(r.sideEntryIndex[1], 1);
+    EXPECT_EQ(c[0], 1);
+    EXPECT_EQ(c[1], 1);
+    EXPECT_EQ(cmiLineupCode(1, 14, 6, 238), 7);   // came on
+    EXPECT_EQ(cmiLineupCode(1, 6, 5, 238), 7);    // taken off
+    EXPECT_EQ(cmiLineupCode(1, 9, 6, 238), 238);  // named by no record
+
+    gmoChangeMade(e, 1, 3, 12, 9, GMO_CHANGE_BREAK);   // the plan carried out
+    EXPECT_EQ(t->subPlans[1][0], 12);
+    EXPECT_EQ(t->subPlans[1][3], 11);
+    EXPECT_EQ(r.sideEntryIndex[1], 2);
+    EXPECT_EQ(c[0], 0);
+    EXPECT_EQ(c[1], 2);
+    EXPECT_EQ(r.sideEntryIndex[0], 0);
+    for (u32 i = 0; i < 7; ++i) EXPECT_EQ(t->subPlans[i][4], 40 + i) << i;
+
+    // seven records fill the list; an eighth change writes nowhere
+    for (u8 k = 0; k < 6; ++k) gmoChangeMade(e, 1, u8(20 + k), u8(26 + k), 1, GMO_CHANGE_INJURY);
+    EXPECT_EQ(r.sideEntryIndex[1], 7);
+    EXPECT_EQ(t->subPlans[6][0], 30);
+    EXPECT_EQ(c[1], 7);
+    EXPECT_EQ(c[0], 0);
+}
+
+// A change at half time is still told once the next period has kicked off,
+// for a few seconds of play or until play stops again; a change at another
+// stoppage is over at its restart kick.
+TEST_F(EngineChanges, AChangeBetweenPeriodsIsToldIntoTheNewPeriod) {
+    MatchRunState& r = gwbGet()->run;
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    struct Case {
+        const char* name;
+        GmoChangeKind kind;
+        bool kickoff;
+        u32 stepsAfter;
+        s32 flow;
+        int told;
+    };
+    const Case cases[] = {
+        {"half time, just after the kick-off", GMO_CHANGE_BREAK, true, 1, 4, 1},
+        {"half time, nearly the seconds", GMO_CHANGE_BREAK, true, kGmoBreakChangeSeconds * rate - 1, 4, 1},
+        {"half time, the seconds over", GMO_CHANGE_BREAK, true, kGmoBreakChangeSeconds * rate, 4, 0},
+        {"half time, play stopped again", GMO_CHANGE_BREAK, true, 1, 3, 0},
+        {"an injury at the kick-off", GMO_CHANGE_INJURY, true, 1, 4, 0},
+        {"half time, a restart other than a kick-off", GMO_CHANGE_BREAK, false, 1, 4, 0},
+    };
+    for (const Case& k : cases) {
+        e->change = {};
+        gmoFlowSet(0, 3);
+        gmoChangeMade(e, 0, 10, 11, 10, k.kind);
+        e->clockPending = k.kickoff ? 1 : 0;
+        gmoRestartKick(0, 0);
+        gmoFlowSet(0, k.flow);
+        r.stepCount += k.stepsAfter;
+        EXPECT_EQ(gmoChangeCondA(), k.told) << k.name;
+        EXPECT_EQ(gmoSideTestA(0), k.told) << k.name;
+        EXPECT_EQ(gmoChangeFlagB(), k.told && k.kind == GMO_CHANGE_BREAK ? 1 : 0) << k.name;
+        EXPECT_EQ(gmoEventByteB(), k.told ? 11 : -1) << k.name;
+    }
+    // a change at the next stoppage starts afresh: side 0's is over
+    e->change = {};
+    gmoChangeMade(e, 0, 10, 11, 10, GMO_CHANGE_BREAK);
+    e->clockPending = 1;
+    gmoRestartKick(0, 0);
+    gmoFlowSet(0, 4);
+    gmoChangeMade(e, 1, 5, 14, 4, GMO_CHANGE_INJURY);
+    EXPECT_EQ(gmoSideCodeA(0), 0);
+    EXPECT_EQ(gmoSideCodeA(1), 1);
+    EXPECT_EQ(gmoChangeFlagA(), 1);
+}
+
+// A foul's stoppage holds break condition A; a free kick or corner being set
+// holds B; the set-piece code names the restart.
+TEST_F(EngineChanges, TheBreakConditionsFollowTheStoppage) {
+    EXPECT_EQ(gmoBreakCondA(), 0);
+    gmoFoulBegin(16, 5, 1, 0);
+    EXPECT_EQ(gmoBreakCondA(), 1);
+    gmoFoulEnd();
+    EXPECT_EQ(gmoBreakCondA(), 0);
+    struct Case {
+        GmoRestart kind;
+        s32 flow;
+        int penalty, condB, code;
+    };
+    const Case cases[] = {
+        {GMO_RESTART_KICKOFF, 3, 0, 0, 0},   {GMO_RESTART_THROW_IN, 3, 0, 0, 1}, {GMO_RESTART_GOAL_KICK, 3, 0, 0, 2},
+        {GMO_RESTART_CORNER, 3, 0, 1, 3},    {GMO_RESTART_FREE_KICK, 3, 0, 1, 4}, {GMO_RESTART_FREE_KICK, 3, 1, 1, 5},
+        {GMO_RESTART_CORNER, 4, 0, 0, -1},
+    };
+    for (const Case& k : cases) {
+        e->restartKind = k.kind;
+        gmoFlowSet(0, k.flow);
+        if (k.penalty) gmoFoulBegin(16, 5, 1, 1);
+        EXPECT_EQ(gmoBreakCondB(), k.condB) << int(k.kind) << " flow " << k.flow;
+        EXPECT_EQ(gmoSetPieceCode(5), k.code) << int(k.kind) << " flow " << k.flow;
+        gmoFoulEnd();
+    }
+}
+
+// The position cell of a place, as the engine logs it.
+std::array<u8, 14> at(f32 x, f32 z, u8 detail = 0, u8 outcome = 0) {
+    std::array<u8, 14> r{};
+    const u32 c = u32((x + 13465.0f) / 86.591637f), w = u32((z + 8729.0f) / 83.531097f);
+    wrU16(r.data(), u16(c + 312 * w));
+    r[2] = detail;
+    r[3] = outcome;
+    return r;
+}
+
+// The tests count the player's events in the stretch that pass the filter,
+// each seen from the goal his team attacks in that period.
+TEST_F(EngineChanges, ThePlayerEventTestsCountHisEventsThroughTheFilter) {
+    const u8 me = 0 * 32 + 9, mate = 0 * 32 + 7, them = 1 * 32 + 9;
+    enum { A, Bt, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q };
+    e->eventCount = 0;
+    gmoLogEvent(GMO_EV_TIME, 3, nullptr);
+    const u32 from = gmoLogEvent(GMO_EV_SHOT, me, at(10500, 0, 1, 1).data());   // in the box: on target
+    gmoLogEvent(GMO_EV_SHOT, me, at(4000, 0, 1, 2).data());                     // far out, wide
+    gmoLogEvent(GMO_EV_PASS, me, at(8000, 3000, 0, 0x21).data());                // long, to a team-mate
+    gmoLogEvent(GMO_EV_SHOT, mate, at(11000, 0, 1, 1).data());                   // 3000 further on
+    gmoLogEvent(GMO_EV_GOAL, mate, at(11000, 0, 0, me).data());                  // his assist
+    gmoLogEvent(GMO_EV_GOAL, them, at(-11000, 0).data());
+    gmoLogEvent(GMO_EV_TIME, 46, nullptr);                                        // ends changed
+    gmoLogEvent(GMO_EV_SHOT, me, at(-10500, 0, 1, 2).data());                    // in the box he now attacks
+    gmoLogEvent(GMO_EV_SHOT, me, at(10500, 0, 1, 2).data());                     // in his own box
+    gmoLogEvent(GMO_EV_CARD, me, at(0, 0, 0, 1).data());
+    const s32 end = s32(gmoEvEnd());
+    struct Case {
+        const char* name;
+        u32 which;
+        GmoEvFilter filter;
+        s32 from, to;
+        int count;
+    };
+    const Case cases[] = {
+        {"shots", G, nullptr, 0, end, 4},
+        {"shots in the box", I, cmtFilterF1, 0, end, 2},
+        {"shots on target near the box", J, cmtFilterF4, 0, end, 1},
+        {"shots from outside the box", G, cmtFilterF8, 0, end, 2},
+        {"passes far up the pitch", Q, cmtFilterF2, 0, end, 1},
+        {"long passes", O, nullptr, 0, end, 1},
+        {"passes that reached a team-mate", F, nullptr, 0, end, 1},
+        {"assists", H, nullptr, 0, end, 1},
+        {"goals against his side", Bt, nullptr, 0, end, 1},
+        {"goals", P, nullptr, 0, end, 0},
+        {"fouls", L, nullptr, 0, end, 1},
+        {"bookings", M, nullptr, 0, end, 1},
+        {"the stretch after the first shot", G, nullptr, s32(from) + 1, end, 3},
+        {"the stretch up to the second half", G, nullptr, 0, 7, 2},
+        {"an empty stretch", G, nullptr, 5, 5, 0},
+        {"no stretch", G, nullptr, -1, end, 0},
+        {"no such test", 17, nullptr, 0, end, 0},
+    };
+    for (const Case& k : cases) EXPECT_EQ(gmoPlayerEvTest(k.which, k.from, k.to, me, k.filter), k.count) << k.name;
+    EXPECT_EQ(gmoPlayerEvTest(G, 0, end, them, nullptr), 0);
+    EXPECT_EQ(gmoPlayerEvTest(Bt, 0, end, them, nullptr), 1);   // side 0 scored once
+}
+
+}  // namespace
