@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr u32 kNone = 0xffffffffu;
-
 // Who an event belongs to for a test.
 enum Whose : u8 { OWN, AGAINST, ASSIST };
 
