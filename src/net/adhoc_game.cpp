@@ -10,7 +10,6 @@
 #include "net/adhoc_msg.h"
 #include "net/online_dialog.h"
 #include "net/party_result.h"
-#include "net/session_points.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
 #include "runtime/game_work.h"
@@ -30,9 +29,8 @@ constexpr u32 kLinkLostMs = 5000;
 constexpr u32 kLinkLostCode = 0x80410b03;
 enum Lost { kLinked, kDialog, kEnded };
 Lost gLost = kLinked;
-// After a party's match the menu shows the points display first.
-enum Points { kNoPoints, kPointsDue, kPointsShown };
-Points gPoints = kNoPoints;
+// A party's match that ended linked and recorded has points to show.
+bool gPointsDue = false;
 bool gRecorded = false;   // the party's match result is in the records
 
 bool zeroMac(const u8* m) {
@@ -113,7 +111,7 @@ void adhMatchTrafficEnd() {
     if (!nloMatchRole()) return;
     // The peers still in their match must not take our silence for a loss.
     if (gLost == kLinked) logf("net: end-of-match notice to %d peer(s)", nloSendMatchEnd());
-    if (gLost == kLinked && gRecorded) gPoints = kPointsDue;
+    gPointsDue = gLost == kLinked && gRecorded;
     const NloTrafficCounts& c = *nloTrafficCounts();
     logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
          c.padsSent, c.padsReceived);
@@ -140,17 +138,13 @@ int adhMatchTrafficFrame() {
     return 0;
 }
 
+int adhTakePointsDue() {
+    const bool due = gPointsDue;
+    gPointsDue = false;
+    return due;
+}
+
 int adhAfterMatchStep() {
-    if (gPoints != kNoPoints) {
-        if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;
-        if (gPoints == kPointsDue) {
-            partyPointsRows();
-            gPoints = kPointsShown;
-        }
-        if (lobbyLeaveStep() == 0) return 1;
-        gPoints = kNoPoints;
-        return 0;
-    }
     if (gLost != kDialog) return 0;
     // The window's text needs the menu's fonts and pictures back.
     if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return 1;

@@ -29,6 +29,8 @@ void adhMatchEntered();
 // link and the match ends. 0 from the loss on (the traffic stops).
 int adhMatchTrafficFrame();
 int adhMatchLinkLost();
-// On the menu after such a match: the lost-link dialog with its code, or
-// after a party's match the points display; 1 while it holds the menu.
+// On the menu after such a match: the lost-link dialog with its code; 1
+// while it holds the menu.
 int adhAfterMatchStep();
+// Once: whether the party's last match ended linked with its result recorded.
+int adhTakePointsDue();

@@ -30,6 +30,12 @@
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_result.h"
 #include "overlays/netlib/netlib_session.h"
+#include "overlays/netlib/netlib_match.h"
+#include "overlays/party/party.h"
+#include "menu/menu_resources.h"
+#include "menu/sample_menu.h"
+#include "net/adhoc_game.h"
+#include "net/party_result.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -55,6 +61,9 @@ constexpr u32 kNetLayout = 66693;
 constexpr s32 kGameModeParty = 16, kGameModeNetSession = 17;
 
 u32 gSoundKeep = 3;
+// The party's match is played by the match flow over the wireless set-up's
+// traffic; the session waits at its match end until the match flow is back.
+bool gHandedOver = false;
 s32 gWaitKey = -1;
 u32 gWaitFrames = 0;
 
@@ -343,6 +352,16 @@ void onlStepMatchLoad(OnlineSession*) {
     case 0: {
         const s32 id = ownMemberId();
         if (nloMemberState(u32(id)) == 1 && !onlWaitFor(nloMatchLoadReady(0) != 0)) break;
+        if (gwbGameMode() == kGameModeParty && nloMatchRole() != 0) {
+            // The match flow plays it as a wireless match: the online flag
+            // is down until it comes back.
+            logf("online: the party's match goes to the match flow");
+            gHandedOver = true;
+            onlSetOnline(0);
+            onlGoStep(9);
+            pyoMatchBegin();
+            break;
+        }
         if (onlEnsureOverlay(kOvlSelect1)) adv(1);
         break;
     }
@@ -465,8 +484,14 @@ void onlStepMatch(OnlineSession*) {
     nbxSendNext();
 }
 
+int onlMatchHandedOver() { return gHandedOver ? 1 : 0; }
+
 void onlStepMatchEnd(OnlineSession* s) {
     const OnlProgramHooks& h = onlProgramHooks();
+    if (gHandedOver && !onlIsOnline()) {
+        logf("online: the party's match is back from the match flow");
+        onlSetOnline(1);
+    }
     switch (st(1)) {
     case 0:
         if (nloStatusFlag() == 0) {
@@ -488,13 +513,24 @@ void onlStepMatchEnd(OnlineSession* s) {
                 sessResultGoals(g);
                 sessSetLastScore(g[0], g[1], g[2], g[3]);
             }
-            lobbyAfterMatch();
+            // A party's rows are its members, with the gains of their sides.
+            if (gwbGameMode() != kGameModeParty) lobbyAfterMatch();
+            else if (adhTakePointsDue()) partyPointsRows();
         }
         onlSessionEnd(nloSessionReady());
         if (!(gSoundKeep & 1)) SD_setEnabled(1);
         adv(1);
         break;
-    case 2: nloLeaveMatch(); gmoFlowSet(1, 0); adv(1); break;
+    case 2:
+        nloLeaveMatch();
+        if (gHandedOver) {   // the match flow has left its match already
+            gHandedOver = false;
+            adv(1, 4);
+            break;
+        }
+        gmoFlowSet(1, 0);
+        adv(1);
+        break;
     case 3: if (!h.matchLeaveStep || h.matchLeaveStep()) adv(1); break;
     case 4:
         clearOverlayArea(kOvlGame);
@@ -549,9 +585,13 @@ void onlStepClose(OnlineSession* s) {
     case 4: s->libraryRunning = 0; adv(1); break;
     case 5: adv(1); break;
     case 6:
-        if (gwbGameMode() == kGameModeNetSession || !(s->matchOption1 || s->matchOption2) ||
-            onlWaitFor(lobbyLeaveStep() == 1))
+        if (gwbGameMode() == kGameModeNetSession || !(s->matchOption1 || s->matchOption2)) {
             adv(1);
+            break;
+        }
+        // The points display is drawn with the menu's fonts and pictures.
+        if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) break;
+        if (onlWaitFor(lobbyLeaveStep() == 1)) adv(1);
         break;
     case 7: {
         lytUnload(kNetLayout);

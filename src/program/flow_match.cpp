@@ -25,6 +25,7 @@
 #include "matchview/match_camera.h"
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
+#include "net/online_steps.h"
 #include "overlays/game/game.h"
 #include "program/data_install.h"
 #include "runtime/file_loader.h"
@@ -150,7 +151,7 @@ bool finishMatch() {
             flowOvlLoad(19);
         }
         msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
-        flowSetMode(0, FLOW_MAIN_MENU);
+        flowSetMode(0, onlMatchHandedOver() ? FLOW_ONLINE_A : FLOW_MAIN_MENU);
         return true;
     }
     switch (g->gameMode) {
@@ -161,7 +162,8 @@ bool finishMatch() {
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
     default:
         msndMatchEnd();
-        flowSetMode(0, FLOW_MAIN_MENU);
+        // A session's match goes back to its session, which closes it.
+        flowSetMode(0, onlMatchHandedOver() ? FLOW_ONLINE_A : FLOW_MAIN_MENU);
         break;
     }
     return true;

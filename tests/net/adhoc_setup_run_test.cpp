@@ -283,10 +283,12 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     size_t at = 0;
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
                              "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
-                             "party: the party's match begins", "net: match users by pad: LRR", "game: full time: ",
-                             "party: recorded ", "net: match traffic ended", "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
-                             "points: 3 rows shown of 3; own HOST1 ", "points: closed",
-                             "menu: sample menu open, 13 rows"}) {
+                             "party: the party's match begins", "flow: mode 17", "online: the party's match goes to the match flow",
+                             "net: match users by pad: LRR", "game: full time: ", "party: recorded ", "net: match traffic ended",
+                             "online: the party's match is back from the match flow",
+                             "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
+                             "points: 3 rows shown of 3; own HOST1 ", "points: closed", "online: session closed, flow mode 16",
+                             "flow: mode 16", "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
     }
@@ -319,6 +321,8 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
         EXPECT_EQ(g.find("net: lost link"), std::string::npos) << name;
         EXPECT_NE(g.find("points: closed"), std::string::npos) << name;
+        EXPECT_LT(g.find("online: the party's match goes to the match flow"), g.find("game: full time: ")) << name;
+        EXPECT_NE(g.find("online: session closed, flow mode 16"), std::string::npos) << name;
         std::smatch c;
         ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)"))) << name;
         EXPECT_GT(std::stoi(c[1]), 0) << name;

@@ -1,10 +1,12 @@
 #include <cstring>
 
 #include "net/online.h"
+#include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_session.h"
 
-// Least forms of the library's session half: no lobby and no peers, every
-// request done at once and a connection that fails.
+// Least forms of the library's session half: no lobby, every request done at
+// once, and a connection that holds only when a wireless set-up has already
+// opened the match traffic to its peers.
 namespace {
 struct Least {
     s32 scene;
@@ -28,7 +30,7 @@ void nloStart() {}
 void nloSetScene(s32 scene) { gL.scene = scene; }
 s32 nloGetScene() { return gL.scene; }
 void nloViewSetup(s32) {}
-s32 nloConnectPoll(s32, s32, s32, s32) { return -1; }
+s32 nloConnectPoll(s32, s32, s32, s32) { return nloMatchRole() != 0 ? 1 : -1; }
 s32 nloSessionReady() { return 0; }
 void nloSetSetupMode(s32) {}
 void nloSetupBegin() {}

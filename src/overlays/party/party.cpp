@@ -8,17 +8,23 @@
 #include "runtime/game_work.h"
 #include "screens/setup/adhoc_menu_entry.h"
 
-u8& sessFlow16StepRef();
-
 namespace {
 bool gRunning = false;
+bool gPlayed = false;   // the session's match has been played
 }  // namespace
 
 // The party's menus are the wireless set-up: host or join, the room, the
 // lobby of up to eight members, the teams and kits. A set-up that ends on the
-// menu ends the session there; one that ends towards the match hands the
-// party's match to the match flow, and the session starts afresh next time.
+// menu ends the session there; one that ends towards the match moves the
+// session on to an online session, which plays the match and comes back
+// here; the party then ends on the menu.
 void pyoSessionStep() {
+    if (gPlayed) {
+        gPlayed = false;
+        logf("party: the party's match is over");
+        sessSetExitMenu();
+        return;
+    }
     if (!gRunning) {
         gRunning = true;
         logf("party: session begins");
@@ -32,10 +38,12 @@ void pyoSessionStep() {
         return;
     }
     logf("party: the party's match begins");
-    sessFlow16StepRef() = 0;
     partyMembersNote();
-    mstAdhocStartMatch(GAME_MODE_PARTY);
+    gPlayed = true;
+    sessSetExitContinue();
 }
 
 void pyoSessionEnd() { gRunning = false; }
 s32 pyoNetSessionStep() { return 1; }
+
+void pyoMatchBegin() { mstAdhocStartMatch(GAME_MODE_PARTY); }
