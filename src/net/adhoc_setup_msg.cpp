@@ -45,6 +45,7 @@ void pairData(const u8* m) {
             if (t != 0xFFFF && t > kTeamIdMax) return drop("unknown team id", AMDT_PAIR);
         std::memcpy(w->pairOrder, m + 16, 8);
         std::memcpy(w->memberTeam, teams, 16);
+        adhocLogPairOrder(n);
     }
     am_info.sync = 1;
 }
@@ -58,6 +59,7 @@ void alternateData(const u8* m) {
             if (id != 0xFFFF && id != 0 && !(id >= 4603 && id <= 4670) && id != kOwnCareerPlayer)
                 return drop("unknown player id", AMDT_ALTERNATE);
     std::memcpy(w->alternate, table, sizeof table);
+    adhocLogAlternate();
     if (sessProfileFlag() && w->ownSlot >= 0 && w->ownSlot < 8) {
         w->alternate[w->ownSlot][0] = kOwnCareerPlayer;
         if (u8* base = dbBasePlayers()) std::memcpy(base + u32(kOwnCareerPlayer) * kPlayerRecordSize, sessGetProfile(), 124);

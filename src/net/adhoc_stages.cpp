@@ -18,6 +18,7 @@
 #include "screens/setup/csel_user_least.h"
 #include "sound/sound_front.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -79,6 +80,9 @@ void mod_adhoc_reset_members() {
     gM.word16 = 0xFFFF;
     gM.word1000 = 1000;
     std::memcpy(gM.group, a4p_groupinfo_get(), sizeof gM.group);
+    // The sender index of this console's stage messages and its row in the
+    // member tables: clients that all sent 0 never met the host's barrier.
+    gM.ownSlot = gM.ownChild = s8(am_get_own_index());
 }
 
 u8* mod_adhoc_member_mac(int i) { return gM.group + (i <= 0 ? kGiHostMac : kGiChildMacs + 6 * ((i - 1) % 7)); }
@@ -94,6 +98,22 @@ int adhocRand() {
     gRand = gRand * 1103515245u + 12345u;
     return int((gRand >> 16) & 0x7FFF);
 }
+
+u32 adhocDigest(const void* data, u32 size) {
+    const u8* p = static_cast<const u8*>(data);
+    u32 h = 2166136261u;
+    for (u32 i = 0; i < size; ++i) h = (h ^ p[i]) * 16777619u;
+    return h;
+}
+
+void adhocLogPairOrder(int n) {
+    char text[32] = {};
+    int at = 0;
+    for (int i = 0; i < n && i < 8; ++i) at += std::snprintf(text + at, sizeof text - size_t(at), " %u", gM.pairOrder[i]);
+    logf("adhoc: pairing order%s", text);
+}
+
+void adhocLogAlternate() { logf("adhoc: alternate table %08x", adhocDigest(gM.alternate, sizeof gM.alternate)); }
 
 void mod_adhoc_alternate_draw() {
     for (auto& row : gM.alternate) {
@@ -302,6 +322,7 @@ int mod_adhoc_stage_step(int step) {
         w->cursorStep = 0;
         if (host) {
             mod_adhoc_alternate_draw();
+            adhocLogAlternate();
             header(AMDT_ALTERNATE, 88);
             std::memcpy(msg() + 8, gM.alternate, 80);
             mod_adhoc_dialog(0x03270085, 0, nullptr);
@@ -370,6 +391,7 @@ int mod_adhoc_stage_step(int step) {
         mod_adhoc_dialog_close();
         const int n = adhocMatchingGetClientNum() + 1;
         mod_adhoc_pair_draw(n);
+        adhocLogPairOrder(n);
         buildPair(-1, 0);
         am_parent_queue_all();
         mod_adhoc_dialog(0x01FA0002, 0, nullptr);

@@ -52,5 +52,12 @@ void mod_adhoc_cursor_lock_build();
 int mod_adhoc_cursor_lock_step();   // 0 running, 2 decided
 void mod_adhoc_cursor_lock_free();
 
+// A short digest of a table for the log (FNV-1a), so consoles' logs can be
+// compared line by line.
+u32 adhocDigest(const void* data, u32 size);
+// Logs the pairing order of n members.
+void adhocLogPairOrder(int n);
+void adhocLogAlternate();
+
 // Steps 13-49 of the flow.
 int mod_adhoc_stage_step(int step);

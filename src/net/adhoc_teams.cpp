@@ -324,6 +324,7 @@ int mod_adhoc_teamdata_step(int step) {
     case 60:
         w->exitToMatch = 1;
         sessDrawExtraTeams();
+        logf("adhoc: extra-stage bank %08x", adhocDigest(sessExtraBank(), kSessExtraBankSize));
         if (adhocGameMode() != 16) adhocMatchingRegisterParticipants(0);
         return 62;
     case 61:
@@ -339,6 +340,7 @@ int mod_adhoc_teamdata_step(int step) {
         if (mod_adhoc_bulk_recv(&gTeamRecvSub, bank, kSessExtraBankSize) != 1) return 63;
         // The ladder checks the bank before it keeps it.
         if (!sessExtraBankLoad(bank, kSessExtraBankSize)) logf("adhoc: extra-stage bank refused");
+        else logf("adhoc: extra-stage bank %08x", adhocDigest(sessExtraBank(), kSessExtraBankSize));
         return MOD_ADHOC_STEP_EXIT;
     }
     case 65:

@@ -4,19 +4,28 @@
 #include "football/teams.h"
 #include "net/adhoc_game.h"
 #include "net/adhoc_setup.h"
+#include "overlays/select/select_menu_state.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "runtime/pad.h"
 #include "screens/setup/main_menu.h"
+#include "screens/setup/menu_state.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_flow.h"
 
 namespace {
 bool gActive = false;
+constexpr u16 kGridFirstClub = 67;
 
 }  // namespace
 
 void mstAdhocStartMatch(u8 gameMode) {
     MatchSetup* s = mstSetup();
+    // The set-up's stage roads pick no club; a side without one would load
+    // no team at all, so it takes the team grid's first club.
+    for (u16& team : s->teamId)
+        if (team == 0xFFFF || !dbTeamRecord(team)) team = kGridFirstClub;
+    if (s->teamId[0] == s->teamId[1] && s->sideKitChoice[0] == s->sideKitChoice[1]) s->sideKitChoice[1] ^= 1;
     gwbSetGameMode(gameMode);
     mstPadSidesSingleUser();
     s->matchCondition[0] = s->matchCondition[1] = 1;
@@ -28,12 +37,26 @@ void mstAdhocStartMatch(u8 gameMode) {
 void mstAdhocPartyBegin() {
     gwbSetGameMode(GAME_MODE_PARTY);
     logf("setup: party chosen");
+    // Shoulder buttons held as the row is decided choose menu screen 6's
+    // variants: L the pairing (state 0, variant 1), R the extra stages
+    // (state 2), both state 1; neither keeps the plain party.
+    const u32 held = padGetHeld(0) & (PAD_L1 | PAD_R1);
+    if (held) {
+        mstSetMenuScreen(6);
+        sloSetMenuState(held == PAD_L1 ? 0 : held == PAD_R1 ? 2 : 1, held == PAD_L1 ? 1 : 0);
+        logf("setup: party on menu screen 6, state %d variant %d", sloMenuState(), sloMenuVariant());
+    } else {
+        mstSetMenuScreen(0);
+        sloSetMenuState(-1, 0);
+    }
     mstMenuExitSet(MST_EXIT_SESSION);
     mstMenuExitStep();
 }
 
 void mstAdhocMenuBegin() {
     gActive = true;
+    mstSetMenuScreen(0);
+    sloSetMenuState(-1, 0);
     logf("setup: wireless match chosen");
 }
 
