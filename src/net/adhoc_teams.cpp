@@ -147,10 +147,11 @@ int mod_adhoc_bulk_gather() {
             w->bulkDest++;
             return 0;
         }
-        if (am_bulk_recv_size(w->bulkDest - 1) == 124) w->bulkStep = 2;
+        // Receive slots follow the member numbers (the host is slot 0).
+        if (am_bulk_recv_size(w->bulkDest) == 124) w->bulkStep = 2;
         return 0;
     case 2:
-        am_bulk_take(gProfiles + 124 * w->bulkDest, w->bulkDest - 1);
+        am_bulk_take(gProfiles + 124 * w->bulkDest, w->bulkDest);
         if (w->bulkDest >= clients) w->bulkStep = 3;
         else {
             w->bulkDest++;
