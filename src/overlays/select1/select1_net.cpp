@@ -126,6 +126,8 @@ int s1oAdhocView() { return gS.view; }
 
 int s1oLegendsCancelAllowed() { return 0; }
 int s1oLegendsMenuStep() {
+    // Menu state 1's menu chooses the alternate stage on every console.
+    if (mod_adhoc_legends_kind() == 1) adhocEnvSetWord(10, 1);
     if (am_role == 1) return 23;
     am_make_sync();
     if (am_send_data(AMDT_SYNC) < 0) return MOD_ADHOC_STEP_ERROR;
