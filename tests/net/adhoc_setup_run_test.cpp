@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <regex>
 #include <string>
@@ -255,17 +256,14 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
     EXPECT_NE(h.find("adhoc: set-up ended towards the menu"), std::string::npos);
 }
 
-// Three consoles choose the Party row: the party's session (flow mode 16)
-// runs the wireless set-up, the three meet in the host's lobby, and the
-// party's match runs on the host with both guests following it to full time;
-// each records the result and shows the points display with every member's
-// row and the points its side gained, and then the menu.
-TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
-    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    Pair p;
-    auto menuToParty = [](bool host) {
+// Three consoles down to the Party row (shoulder buttons held as it is
+// decided choose menu screen 6's variants), the host first; CROSS now and
+// then through the set-up, and after the match through the points display.
+std::vector<std::string> partyScripts(const std::string& held) {
+    auto menuToParty = [&](bool host) {
         std::string s = "446 start\n";
         for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";   // row 11
+        if (!held.empty()) s += "600-630 " + held + "\n";
         s += "610 cross\n";
         s += host ? "680 up\n690 cross\n" : "680 cross\n";
         return s;
@@ -278,7 +276,18 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         host += std::to_string(f) + " cross\n";
         guest += std::to_string(f) + " cross\n";
     }
-    ASSERT_TRUE(p.run({host, guest, guest}, 6000, {}));
+    return {host, guest, guest};
+}
+
+// Three consoles choose the Party row: the party's session (flow mode 16)
+// runs the wireless set-up, the three meet in the host's lobby, and the
+// party's match runs on the host with both guests following it to full time;
+// each records the result and shows the points display with every member's
+// row and the points its side gained, and then the menu.
+TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    ASSERT_TRUE(p.run(partyScripts(""), 6000, {}));
     const std::string h = p.log("host.log");
     size_t at = 0;
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
@@ -328,6 +337,60 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_GT(std::stoi(c[1]), 0) << name;
     }
     EXPECT_NE(h.find("net: first pad from peer 2"), std::string::npos);
+}
+
+// Menu screen 6's three variants, each played by three consoles at once: the
+// pairing (L held), the alternate deal (L and R) and the extra stages (R).
+// Every console logs the same pairing order, alternate table or extra-stage
+// bank as the host dealt it, and each road goes on through flow mode 16 to
+// the party's match, the ladder and the points display.
+TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    struct Variant {
+        const char* held;
+        const char* chosen;
+        const char* dealt;   // the one deal line of this road
+    };
+    const Variant variants[] = {
+        {"l", "setup: party on menu screen 6, state 0 variant 1", "adhoc: pairing order "},
+        {"l r", "setup: party on menu screen 6, state 1 variant 0", "adhoc: alternate table "},
+        {"r", "setup: party on menu screen 6, state 2 variant 0", "adhoc: extra-stage bank "},
+    };
+    Pair pairs[3];
+    std::future<bool> runs[3];
+    for (int v = 0; v < 3; ++v)
+        runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held), 6000, {}); });
+    for (int v = 0; v < 3; ++v) ASSERT_TRUE(runs[v].get()) << variants[v].held;
+    const char* names[3] = {"host.log", "join.log", "join3.log"};
+    for (int v = 0; v < 3; ++v) {
+        const Variant& var = variants[v];
+        std::vector<std::string> dealt;
+        for (const char* name : names) {
+            const std::string log = pairs[v].log(name);
+            const auto lines = linesOf(log, var.dealt);
+            ASSERT_EQ(lines.size(), 1u) << var.held << " " << name << "\n" << log;
+            dealt.push_back(lines[0]);
+            for (const Variant& other : variants)
+                if (&other != &var) {
+                    EXPECT_EQ(log.find(other.dealt), std::string::npos) << var.held << " " << name;
+                }
+            size_t at = 0;
+            for (const char* line : {var.chosen, "flow: mode 16", var.dealt, "flow: mode 17", "game: full time: ",
+                                     "party: recorded ", "ladder stage 0 match 0", "points: 3 rows shown of 3; own ",
+                                     "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
+                at = log.find(line, at);
+                ASSERT_NE(at, std::string::npos) << var.held << " " << name << ": " << line << "\n" << log;
+            }
+            EXPECT_EQ(log.find("adhoc: error dialog"), std::string::npos) << var.held << " " << name;
+        }
+        EXPECT_EQ(dealt[1], dealt[0]) << var.held;
+        EXPECT_EQ(dealt[2], dealt[0]) << var.held;
+    }
+    // The host deals a permutation of its three members.
+    std::smatch m;
+    const std::string order = linesOf(pairs[0].log("host.log"), "adhoc: pairing order ")[0];
+    ASSERT_TRUE(std::regex_match(order, m, std::regex("adhoc: pairing order ([0-2]) ([0-2]) ([0-2])"))) << order;
+    EXPECT_TRUE(m[1] != m[2] && m[2] != m[3] && m[1] != m[3]) << order;
 }
 
 // The Online row finds no service: its dialog shows the code, a CROSS closes
