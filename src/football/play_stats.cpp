@@ -3,10 +3,12 @@
 #include "console/log.h"
 #include "football/settings_tracking.h"
 #include "match/match_stats.h"
+#include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/match_area9.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_flow.h"
 
@@ -150,9 +152,34 @@ void onMatchStep(UrecMatchBlock* b, s32 step) {
             const UrecSideBlock& accepted = b->sides[1].v[1] == 1 ? b->sides[1] : b->sides[0];
             if (accepted.v[1] != 1) b->sides[0].v[2] = b->sides[1].v[2] = 0;
         }
+        if (resultStep() == kResultLeaving) urecGather();
     } else if (step == 10) {
         urecGather();
         if (mode != 10) sctSetDirty(8);
+    }
+}
+
+// An online match counts once its full-time page follows a page that went
+// back to play (the half-time one).
+void onOnlineStep(UrecMatchBlock* b, s32 step) {
+    if (step == 5) {
+        std::memset(b, 0, sizeof *b);
+        gOnlineResult = 0;
+        if (const MatchSetup* s = mstSetup()) {
+            b->sides[0].v[0] = s16(s->teamId[0]);
+            b->sides[1].v[0] = s16(s->teamId[1]);
+        }
+    } else if (step == 8) {
+        const s16 r = resultStep();
+        if (r == kResultBackToPlay) gOnlineResult = 1;
+        if (r == kResultPageUp && gOnlineResult) {
+            b->counting = 1;
+            b->sides[0].v[2] = b->sides[1].v[2] = 1;
+        }
+    } else if (step == 9) {
+        gOnlineResult = 0;
+        urecGather();
+        sctSetDirty(8);
     }
 }
 
@@ -168,7 +195,7 @@ void urecMatchWatch() {
     if (flowGetMode(0) == FLOW_MATCH) {
         onMatchStep(b, urecMatchStep());
     } else if (online()) {
-        gOnlineResult = 0;
+        onOnlineStep(b, onlGetStep(0));
     }
 }
 

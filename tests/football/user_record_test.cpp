@@ -5,8 +5,10 @@
 #include "football/play_stats.h"
 #include "football/settings_tracking.h"
 #include "football/user_record.h"
+#include "net/online.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_flow.h"
 
@@ -134,7 +136,55 @@ TEST_F(UserRecord, TheWatcherTakesTheUserFromThePadSideTable) {
     EXPECT_EQ(b->sides[0].v[1], 0);
     EXPECT_EQ(b->sides[1].v[1], 0);
     EXPECT_EQ(b->sides[0].v[2], 0);
+    // the final page leaving gathers the match, once
+    EXPECT_EQ(b->gathered, 0u);
+    resultStepSetForTest(kResultLeaving);
+    urecMatchWatch();
+    EXPECT_EQ(b->gathered, 1u);
+    resultResetForTest();
     urecSetMatchStepReader(nullptr);
+}
+
+TEST_F(UserRecord, AnOnlineMatchCountsOnceItsFullTimePageFollowsAPageBackToPlay) {
+    flowSetMode(0, FLOW_ONLINE_A);
+    mstSetup()->teamId[0] = 70;
+    mstSetup()->teamId[1] = 71;
+    UrecMatchBlock* b = urecMatchBlock();
+    b->counting = 1;
+    b->sides[0].v[5] = 9;
+    onlSetStep(0, 5);
+    urecMatchWatch();
+    EXPECT_EQ(b->sides[0].v[0], 70);
+    EXPECT_EQ(b->sides[1].v[0], 71);
+    EXPECT_EQ(b->sides[0].v[5], 0);
+    EXPECT_EQ(b->counting, 0u);
+    onlSetStep(0, 8);
+    // a page up before any page went back to play does not count the match
+    resultStepSetForTest(kResultPageUp);
+    urecMatchWatch();
+    EXPECT_EQ(b->counting, 0u);
+    resultStepSetForTest(kResultBackToPlay);
+    urecMatchWatch();
+    EXPECT_EQ(b->counting, 0u);
+    resultStepSetForTest(kResultPageUp);
+    urecMatchWatch();
+    EXPECT_EQ(b->counting, 1u);
+    EXPECT_EQ(b->sides[0].v[2], 1);
+    EXPECT_EQ(b->sides[1].v[2], 1);
+    sctClearDirty();
+    onlSetStep(0, 9);
+    urecMatchWatch();
+    EXPECT_EQ(b->gathered, 1u);
+    EXPECT_EQ(sctGetDirty() & 8u, 8u);
+    // the next online match starts uncounted again
+    onlSetStep(0, 5);
+    urecMatchWatch();
+    onlSetStep(0, 8);
+    resultStepSetForTest(kResultPageUp);
+    urecMatchWatch();
+    EXPECT_EQ(b->counting, 0u);
+    resultResetForTest();
+    onlSetStep(0, 0);
 }
 
 TEST_F(UserRecord, AwardsMarkOnceAndIdsPastTheTableAreIgnored) {

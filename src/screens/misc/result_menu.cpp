@@ -126,13 +126,13 @@ int ResultMain(void*) {
         gResult.step = 3;
         return 0;
     case 3:
-        if (rsoStart()) gResult.step = 4;
+        if (rsoStart()) gResult.step = kResultPageUp;
         return 0;
-    case 4:
+    case kResultPageUp:
         switch (rsoStep()) {
         case 2:
             rsoQuit();
-            gResult.step = 8;
+            gResult.step = kResultLeaving;
             return 0;
         case 1:
             ovlReleaseArea(ovlGetArea(kResultOverlay));
@@ -144,9 +144,9 @@ int ResultMain(void*) {
     case 5:
         if (!fileAllDone()) return 0;
         chrLoadResource(1);
-        gResult.step = 6;
+        gResult.step = kResultBackToPlay;
         return 0;
-    case 6:
+    case kResultBackToPlay:
         if (!fileAllDone()) return 0;
         ResultNextPeriod();
         r->resultActive = 0;
@@ -155,7 +155,7 @@ int ResultMain(void*) {
         if (!ResultIsFinal()) stsSetDrawEnabled(1);
         gResult.step = 1;
         return 0;
-    case 8:
+    case kResultLeaving:
         if (!rsoIsFinished()) return 0;
         ovlReleaseArea(ovlGetArea(kResultOverlay));
         flowSetMode(0, gwbGet()->gameMode == GAME_MODE_FULL_LOAD ? 11 : 5);
@@ -215,3 +215,4 @@ void ResultNextPeriod() {
 void ResultNop() {}
 
 void resultResetForTest() { gResult = {}; }
+void resultStepSetForTest(s16 step) { gResult.step = step; }

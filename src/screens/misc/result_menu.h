@@ -11,6 +11,11 @@ inline constexpr s32 kInMatchScreenOverlay = 33;
 inline constexpr u32 kResultNetWaitFrames = 600;
 
 s8& resultPhase();
+// The driver's steps others watch: the page is up, play is being given back,
+// the match is being left.
+inline constexpr s16 kResultPageUp = 4;
+inline constexpr s16 kResultBackToPlay = 6;
+inline constexpr s16 kResultLeaving = 8;
 s16 resultStep();
 u8 resultOnlineAtStart();
 
@@ -29,5 +34,6 @@ struct ResultProgramHooks {
 void resultSetProgramHooks(const ResultProgramHooks& hooks);
 int resultTransition(int direction, int speed);   // 1 without a hook
 
-// Tests: a fresh driver.
+// Tests: a fresh driver; a driver standing at a step.
 void resultResetForTest();
+void resultStepSetForTest(s16 step);
