@@ -75,7 +75,7 @@ int stepInit() {
     adhocRandSeed(adhocMsTime());
     gW.savePending = 1;
     std::memset(am_info.syncChild, 0, sizeof am_info.syncChild);
-    std::memset(mod_adhoc_members()->memberTeam, 0xFF, sizeof mod_adhoc_members()->memberTeam);
+    mod_adhoc_member_teams_clear();
     gW.modeWord = (u32(mstMenuScreen()) & 0xFF) << 16 | (u32(sloMenuState()) & 0xFF) << 8 | (u32(sloMenuVariant()) & 0xFF);
     clearUserLocks();
     gW.filterHold = 1;

@@ -74,7 +74,9 @@ void teamIdData(const u8* m, const u8* mac) {
     if (am_role == 1) {
         const int clients = adhocMatchingGetClientNum();
         for (int i = 0; i < clients && mac; ++i) {
-            if (std::memcmp(am_get_child_mac(i), mac, 6) != 0) continue;
+            // The child list is the group's: the lobby's table is filled on one road only.
+            const u8* child = a4p_groupinfo_child_mac(i);
+            if (!child || std::memcmp(child, mac, 6) != 0) continue;
             mod_adhoc_members()->memberTeam[i + 1] = team;
             u8 sync[12] = {};
             const s32 idx = i;
@@ -83,7 +85,18 @@ void teamIdData(const u8* m, const u8* mac) {
         }
         return;
     }
-    if (mac && std::memcmp(mac, am_get_host_mac(), 6) == 0) mstSetup()->teamId[1] = team;
+    if (mac && std::memcmp(mac, am_get_host_mac(), 6) == 0) {
+        mstSetup()->teamId[1] = team;
+        // The host's answer carries every member's club after its own.
+        if (get32(m, 4) >= 26) {
+            u16 teams[8];
+            std::memcpy(teams, m + 10, 16);
+            bool known = true;
+            for (u16 t : teams) known = known && (t == 0xFFFF || t <= kTeamIdMax);
+            if (known) std::memcpy(mod_adhoc_members()->memberTeam, teams, 16);
+            else drop("unknown member team id", AMDT_TEAMID);
+        }
+    }
     am_info.sync = 1;
 }
 

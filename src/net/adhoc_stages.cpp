@@ -18,6 +18,8 @@
 #include "screens/setup/csel_user_least.h"
 #include "sound/sound_front.h"
 
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +27,17 @@ namespace {
 AdhocMemberWork gM;
 u32 gRand = 1;
 constexpr int kRequiredLine[5] = {-1, 0, 1, 2, 3};
+
+// The member-club exchange of step 11.
+struct ClubPick {
+    int sub = 0;
+    u16 club = 0xFFFF;
+    u32 since = 0;
+};
+ClubPick gPick;
+u16 gLastClub = 0xFFFF;   // this console's last pick in the run
+constexpr u32 kPickMs = 30000, kClubWaitMs = 60000;
+constexpr u32 kTeamIdHostSize = 26;   // the sender's club, then all eight members'
 
 u16 candidate(int i) { return u16(i < 32 ? 4603 + i : 4645 + (i - 32)); }
 
@@ -68,8 +81,11 @@ int clientSend(u32 type) {
 AdhocMemberWork* mod_adhoc_members() { return &gM; }
 
 void mod_adhoc_reset_members() {
+    // The member clubs are picked before the stages begin: they stay.
+    u16 teams[8];
+    std::memcpy(teams, gM.memberTeam, sizeof teams);
     gM = {};
-    std::memset(gM.memberTeam, 0xFF, sizeof gM.memberTeam);
+    std::memcpy(gM.memberTeam, teams, sizeof teams);
     std::memset(gM.table176, 0xFF, sizeof gM.table176);
     std::memset(gM.table22, 0xFF, sizeof gM.table22);
     std::memset(gM.table8x22, 0xFF, sizeof gM.table8x22);
@@ -92,6 +108,92 @@ s8 mod_adhoc_own_slot() { return gM.ownSlot; }
 u16* mod_adhoc_own_alternate() { return gM.alternate[gM.ownSlot & 7]; }
 u8* mod_adhoc_own_table22() { return gM.table8x22[gM.ownSlot & 7]; }
 u16 mod_adhoc_member_team(int i) { return gM.memberTeam[i & 7]; }
+
+void mod_adhoc_member_teams_clear() {
+    std::memset(gM.memberTeam, 0xFF, sizeof gM.memberTeam);
+    gPick = {};
+}
+
+void adhocLogMemberTeams() {
+    char text[64] = {};
+    int at = 0;
+    const int n = std::min(adhocMatchingGetClientNum() + 1, 8);
+    for (int i = 0; i < n; ++i) at += std::snprintf(text + at, sizeof text - size_t(at), " %u", gM.memberTeam[i]);
+    logf("adhoc: member clubs%s", text);
+}
+
+int mod_adhoc_member_team_step() {
+    const bool host = am_role == 1;
+    const int clients = adhocMatchingGetClientNum();
+    const s8 own = s8(am_get_own_index());
+    switch (gPick.sub) {
+    case 0:
+        gPick = {};
+        gPick.club = gLastClub;
+        gPick.since = adhocMsTime();
+        // A client's barrier is raised by the host's answer alone.
+        if (!host) am_info.sync = 0;
+        mod_adhoc_dialog_close();
+        gPick.sub = 1;
+        [[fallthrough]];
+    case 1: {
+        const bool late = adhocMsTime() - gPick.since >= kPickMs;
+        if (!s1oClubPickStep(&gPick.club) && !late) return MOD_ADHOC_STEP_SETUP_MENU;
+        gLastClub = gPick.club;
+        logf("adhoc: own club %u decided", gPick.club);
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        gPick.since = adhocMsTime();
+        if (host) {
+            gM.memberTeam[0] = gPick.club;
+            gPick.sub = 2;
+            return MOD_ADHOC_STEP_SETUP_MENU;
+        }
+        header(AMDT_TEAMID, 10);
+        std::memcpy(msg() + 8, &gPick.club, 2);
+        if (am_send_data(AMDT_TEAMID) < 0) {
+            gPick.sub = 0;
+            return MOD_ADHOC_STEP_ERROR;
+        }
+        gPick.sub = 3;
+        return MOD_ADHOC_STEP_SETUP_MENU;
+    }
+    case 2: {
+        // Every client's club in, counted by the handler's barrier.
+        bool all = true;
+        for (int i = 1; i <= clients && i < 8; ++i) all = all && gM.memberTeam[i] != 0xFFFF;
+        if (!all) break;
+        adhoc_sync_check();
+        header(AMDT_TEAMID, kTeamIdHostSize);
+        std::memcpy(msg() + 8, &gM.memberTeam[0], 2);
+        std::memcpy(msg() + 10, gM.memberTeam, 16);
+        am_parent_queue_all();
+        gPick.sub = 4;
+        [[fallthrough]];
+    }
+    case 4:
+        if (am_parent_sendto_all_child(AMDT_TEAMID) != 2) break;
+        gPick.sub = 5;
+        break;
+    case 3:
+        if (!adhoc_sync_check()) break;
+        gPick.sub = 5;
+        break;
+    default:
+        break;
+    }
+    if (gPick.sub == 5) {
+        gPick.sub = 0;
+        gM.memberTeam[own & 7] = gLastClub;
+        mod_adhoc_dialog_close();
+        adhocLogMemberTeams();
+        return MOD_ADHOC_STEP_MEMBER_CHECK;
+    }
+    if (adhocMsTime() - gPick.since >= kClubWaitMs && am_get_error_kind() == 0 && adhocMatchingGetErrorCode() == 0) {
+        gPick.sub = 0;
+        am_set_error(0, 8, MOD_ADHOC_STEP_SETUP_MENU, nullptr, "mod_adhoc_member_team_step");
+    }
+    return MOD_ADHOC_STEP_SETUP_MENU;
+}
 
 void adhocRandSeed(u32 seed) { gRand = seed ? seed : 1; }
 int adhocRand() {

@@ -59,5 +59,15 @@ u32 adhocDigest(const void* data, u32 size);
 void adhocLogPairOrder(int n);
 void adhocLogAlternate();
 
+// The member clubs of the Vuroduz roads, which have no team screen (set-up
+// step 11): every console picks its club, a client sends it to the host
+// (AMDT_TEAMID), the host waits for every client's and sends all members'
+// clubs back. 11 while running, then 12.
+int mod_adhoc_member_team_step();
+// A new set-up: no member has a club yet.
+void mod_adhoc_member_teams_clear();
+// Logs the member clubs: "adhoc: member clubs 67 74 68".
+void adhocLogMemberTeams();
+
 // Steps 13-49 of the flow.
 int mod_adhoc_stage_step(int step);

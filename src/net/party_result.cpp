@@ -4,12 +4,14 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_stages.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "net/session_points.h"
 #include "net/session_records.h"
 #include "overlays/game/game_stats.h"
 #include "screens/setup/csel_least.h"
+#include "screens/setup/setup_flow.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,6 +32,19 @@ const u8* memberMac(const u8* table, u32 m) { return table + kMacsAt + 6 * m; }
 u32 sideOfSlot(int slot) { return cselSide(slot) > 0 ? 1 : 0; }
 
 }  // namespace
+
+void partySideClubs() {
+    MatchSetup* s = mstSetup();
+    const int members = std::min(adhocMatchingGetClientNum() + 1, int(kMembersMax));
+    for (int side = 0; side < 2; ++side)
+        for (int m = 0; m < members; ++m) {
+            const s8 at = cselSide(m);
+            const u16 club = mod_adhoc_member_team(m);
+            if (at == 0 || (at > 0) != (side == 1) || club == 0xFFFF) continue;
+            s->teamId[side] = club;   // the side's first member picks its club
+            break;
+        }
+}
 
 void partyMembersNote() {
     const u8* g = a4p_groupinfo_get();

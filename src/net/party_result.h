@@ -6,6 +6,9 @@
 
 #include "console/types.h"
 
+// Each side of the party's match plays the club its first member picked
+// (menu screen 6's roads); a side whose members picked none keeps its club.
+void partySideClubs();
 // Copies the group's members (names and MACs, at most eight) into the member
 // table; a member already there by MAC keeps its points.
 void partyMembersNote();

@@ -6,6 +6,7 @@
 #include "net/party_result.h"
 #include "net/session_data.h"
 #include "runtime/game_work.h"
+#include "screens/setup/setup_flow.h"
 #include "screens/setup/adhoc_menu_entry.h"
 
 namespace {
@@ -46,4 +47,8 @@ void pyoSessionStep() {
 void pyoSessionEnd() { gRunning = false; }
 s32 pyoNetSessionStep() { return 1; }
 
-void pyoMatchBegin() { mstAdhocStartMatch(GAME_MODE_PARTY); }
+void pyoMatchBegin() {
+    partySideClubs();
+    mstAdhocStartMatch(GAME_MODE_PARTY);
+    logf("party: clubs %u v %u", mstSetup()->teamId[0], mstSetup()->teamId[1]);
+}

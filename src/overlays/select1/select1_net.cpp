@@ -5,6 +5,7 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_least.h"
 #include "sound/sound_front.h"
@@ -117,7 +118,28 @@ int s1oSetupStep() {
     for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 ? -1 : n <= clients ? 1 : 0));
     return MOD_ADHOC_STEP_SETUP_MENU;
 }
-int s1oSetupMenuStep() { return MOD_ADHOC_STEP_MEMBER_CHECK; }
+// The Vuroduz roads have no team screen: each console picks its club here
+// and the set-up passes the picks round the group.
+int s1oSetupMenuStep() { return mod_adhoc_legends_kind() ? mod_adhoc_member_team_step() : MOD_ADHOC_STEP_MEMBER_CHECK; }
+
+int s1oClubPickStep(u16* club) {
+    // The cursor starts on the club it is given, or the grid's first.
+    u32 at = *club >= 67 && *club < 67 + kTsColumns * kTsRows ? u32(*club - 67) : 0;
+    const u32 p = pressed(), all = u32(kTsColumns * kTsRows);
+    if (p & PAD_CROSS) {
+        SD_call(kSoundMenuDecide);
+        *club = s1oTeamAt(at % kTsColumns, at / kTsColumns);
+        return 1;
+    }
+    const u32 before = at;
+    if (p & PAD_RIGHT) at = (at + 1) % all;
+    if (p & PAD_LEFT) at = (at + all - 1) % all;
+    if (p & PAD_DOWN) at = (at + kTsColumns) % all;
+    if (p & PAD_UP) at = (at + all - kTsColumns) % all;
+    if (at != before) SD_call(kSoundMenuCursor);
+    *club = s1oTeamAt(at % kTsColumns, at / kTsColumns);
+    return 0;
+}
 void s1oSetupClose() {}
 void s1oCloseViewA() {}
 void s1oCloseViewB() {}

@@ -26,6 +26,9 @@ int Mdsl_ExEnvStep();
 // Set-up screens and views.
 int s1oSetupStep();
 int s1oSetupMenuStep();
+// The club pick of menu screen 6's roads: moves *club over the team grid,
+// 1 when CROSS decides it.
+int s1oClubPickStep(u16* club);
 void s1oSetupClose();
 void s1oCloseViewA();
 void s1oCloseViewB();
