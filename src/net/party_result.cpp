@@ -88,26 +88,33 @@ int partyRecordMatch() {
     const u8* r = sessGetResult();
     sbWr32(sessProfilePtr() + kSpDate, sbRd32(r));
     sessSetDirty(1);
-    // The ladder counts from the console's own side: its goals come first.
-    const u32 ownGoals = r[4 + side], oppGoals = r[5 - side], ownExtra = r[6 + side], oppExtra = r[7 - side];
-    sessSetLastScore(ownGoals, oppGoals, ownExtra, oppExtra);
+    const u8* course = sessCourseState();
+    const u32 stage = sbRd32(course + 4), match = sbRd32(course + 8);
+    const int ladder = partyLadderRecord(r[4], r[5], r[6], r[7]);
+    logf("party: recorded %u-%u for side %u; profile %u-%u-%u; ladder stage %u match %u %s", r[4 + side], r[5 - side], side,
+         sbRd32(sessProfilePtr() + kSpWins), sbRd32(sessProfilePtr() + kSpDraws), sbRd32(sessProfilePtr() + kSpLosses), stage,
+         match, ladder == 2 ? "cleared" : ladder == 1 ? "won" : "not won");
+    return 1;
+}
+
+int partyLadderRecord(u32 goals0, u32 goals1, u32 extra0, u32 extra1) {
+    // The ladder is the party's, the same on every console: it counts from
+    // the left side, the host's, whose club the history keeps as the home club.
+    sessSetLastScore(goals0, goals1, extra0, extra1);
     sessLadderRecordMatch();
+    if (goals0 + extra0 <= goals1 + extra1) return 0;
+    // A win moves on to the stage's next match, the last one to the next stage.
     u8* course = sessCourseState();
     const u32 stage = sbRd32(course + 4), match = sbRd32(course + 8);
-    const bool won = ownGoals + ownExtra > oppGoals + oppExtra;
-    logf("party: recorded %u-%u for side %u; profile %u-%u-%u; ladder stage %u match %u %s", ownGoals, oppGoals, side,
-         sbRd32(sessProfilePtr() + kSpWins), sbRd32(sessProfilePtr() + kSpDraws), sbRd32(sessProfilePtr() + kSpLosses), stage,
-         match, sessGetClearedFlag() ? "cleared" : won ? "won" : "not won");
-    // A win moves on to the stage's next match, the last one to the next stage.
-    if (won) {
-        if (sessGetClearedFlag() && stage + 1 < u32(kSessMainStages)) {
-            sbWr32(course + 4, stage + 1);
-            sbWr32(course + 8, 0);
-        } else if (!sessGetClearedFlag()) {
-            sbWr32(course + 8, std::min<u32>(match + 1, std::max<u32>(sessCurrentStageTeamCount(), 1) - 1));
-        }
+    if (!sessGetClearedFlag()) {
+        sbWr32(course + 8, std::min<u32>(match + 1, std::max<u32>(sessCurrentStageTeamCount(), 1) - 1));
+        return 1;
     }
-    return 1;
+    if (stage + 1 < u32(kSessMainStages)) {
+        sbWr32(course + 4, stage + 1);
+        sbWr32(course + 8, 0);
+    }
+    return 2;
 }
 
 void partyPointsRows() {

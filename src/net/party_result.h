@@ -16,5 +16,9 @@ void partyMembersNote();
 // profile and records it on the ladder. Needs the match engine's result.
 // 0 when there was no result to record.
 int partyRecordMatch();
+// Records a party match's score (side 0 first) on the ladder and moves it
+// on: a win to the stage's next match, the stage's last win to the next
+// stage. 0 not won, 1 won, 2 the stage cleared.
+int partyLadderRecord(u32 goals0, u32 goals1, u32 extra0, u32 extra1);
 // The rows of the points display after a party's match: every member.
 void partyPointsRows();

@@ -65,4 +65,30 @@ TEST_F(PartyMembers, PointsFollowTheirMemberWhenTheOrderChanges) {
     EXPECT_EQ(sessDataPtr()[kSdMainStage], 5);   // the ladder after the table is left alone
 }
 
+// The ladder is the party's: scores count from side 0 on every console, a
+// win moves to the stage's next match and the stage's last win clears it,
+// opens the next stage and starts it at its first match.
+TEST_F(PartyMembers, WinsCarryTheLadderThroughAStageToTheNext) {
+    struct Step {
+        u32 g0, g1, x0, x1;
+        int result;        // 0 not won, 1 won, 2 cleared
+        u32 stage, match;  // where the ladder stands after it
+    };
+    const Step steps[] = {
+        {2, 0, 0, 0, 1, 0, 1}, {0, 1, 0, 0, 0, 0, 1}, {1, 1, 0, 0, 0, 0, 1},
+        {1, 1, 1, 0, 1, 0, 2},   // level on goals, won on extra goals
+        {3, 1, 0, 0, 2, 1, 0},   // stage 0's three opponents beaten
+        {1, 0, 0, 0, 1, 1, 1},
+    };
+    ASSERT_EQ(sbRd32(sessStageDesc(0, 0) + 24), 3u);
+    for (const Step& s : steps) {
+        EXPECT_EQ(partyLadderRecord(s.g0, s.g1, s.x0, s.x1), s.result) << s.g0 << "-" << s.g1;
+        EXPECT_EQ(sbRd32(sessDataPtr() + kSdStageIndex), s.stage) << s.g0 << "-" << s.g1;
+        EXPECT_EQ(sbRd32(sessDataPtr() + kSdMatchIndex), s.match) << s.g0 << "-" << s.g1;
+    }
+    EXPECT_EQ(sessDataPtr()[kSdCleared + 0], 3);   // newly cleared
+    EXPECT_NE(sessDataPtr()[kSdStates + 1], 0);    // stage 1 is open
+    EXPECT_EQ(sessDataPtr()[kSdCleared + 1], 0);
+}
+
 }  // namespace

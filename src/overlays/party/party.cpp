@@ -1,33 +1,72 @@
 #include "overlays/party/party.h"
 
 #include "console/log.h"
+#include "net/adhoc_dialog.h"
 #include "net/adhoc_game.h"
 #include "net/adhoc_setup.h"
 #include "net/party_result.h"
+#include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "runtime/game_work.h"
-#include "screens/setup/setup_flow.h"
 #include "screens/setup/adhoc_menu_entry.h"
+#include "screens/setup/setup_flow.h"
 
 namespace {
 bool gRunning = false;
-bool gPlayed = false;   // the session's match has been played
+bool gPlayed = false;   // a match of the session has been played
+int gMatches = 0;       // the session's matches so far
+bool gAsking = false;
+u32 gAskedAt = 0;
+constexpr u32 kAskMs = 30000;
+
+// The party's next match on the group the set-up left connected: the match
+// traffic opens again and the session moves on as after the set-up.
+void nextMatch() {
+    const u8* course = sessCourseState();
+    logf("party: match %d begins: ladder stage %u match %u", ++gMatches, sbRd32(course + 4), sbRd32(course + 8));
+    partyMembersNote();
+    gPlayed = true;
+    sessSetExitContinue();
+}
+
+void leave() {
+    logf("party: the party's match is over after %d match%s", gMatches, gMatches == 1 ? "" : "es");
+    gMatches = 0;
+    sessSetExitMenu();
+}
+
+// After a match the pad chooses: the next match or leaving the party. The
+// cursor starts on leaving; the question gives up after 30 s the same way.
+void askNextStep() {
+    if (!gAsking) {
+        gAsking = true;
+        gAskedAt = adhocMsTime();
+        logf("party: next match or leave?");
+    }
+    int r = mod_adhoc_dialog(0, 2, "Play the next match?");
+    if (r == 0 && adhocMsTime() - gAskedAt >= kAskMs) {
+        mod_adhoc_dialog_close();
+        r = 2;
+    }
+    if (r == 0) return;
+    gAsking = false;
+    gPlayed = false;
+    if (r == 1 && adhMatchTrafficBegin() == 0) return nextMatch();
+    leave();
+}
 }  // namespace
 
 // The party's menus are the wireless set-up: host or join, the room, the
 // lobby of up to eight members, the teams and kits. A set-up that ends on the
 // menu ends the session there; one that ends towards the match moves the
 // session on to an online session, which plays the match and comes back
-// here; the party then ends on the menu.
+// here; the pad then chooses the next match with the same members or the
+// menu.
 void pyoSessionStep() {
-    if (gPlayed) {
-        gPlayed = false;
-        logf("party: the party's match is over");
-        sessSetExitMenu();
-        return;
-    }
+    if (gPlayed) return askNextStep();
     if (!gRunning) {
         gRunning = true;
+        gMatches = 0;
         logf("party: session begins");
     }
     const int r = adhEntry();
@@ -39,6 +78,7 @@ void pyoSessionStep() {
         return;
     }
     logf("party: the party's match begins");
+    gMatches = 1;
     partyMembersNote();
     gPlayed = true;
     sessSetExitContinue();
