@@ -393,6 +393,61 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     EXPECT_TRUE(m[1] != m[2] && m[2] != m[3] && m[1] != m[3]) << order;
 }
 
+// The pairing road played twice in one session: on the club pick GUEST2
+// moves to the third club of the second row, the others keep the first;
+// after the first match every console answers the question with UP and
+// CROSS (the next match), after the second with CROSS alone (leaving). All
+// three agree on the member clubs, both matches play them, the ladder moves
+// on alike and the party ends on the menu after two matches.
+TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    std::vector<std::string> pads = partyScripts("l");
+    pads[1] += "1500 right\n1510 right\n1520 down\n";
+    // The question comes up once the points display has counted its gains:
+    // on the host at frame 5515, on the guests (a larger gain) at 5635.
+    for (size_t n = 0; n < pads.size(); ++n) {
+        pads[n] += n == 0 ? "5530 up\n5532 cross\n" : "5650 up\n5652 cross\n";
+        for (int f = 5890; f <= 9400; f += 60) pads[n] += std::to_string(f) + " cross\n";
+    }
+    Pair p;
+    ASSERT_TRUE(p.run(pads, 9500, {}));
+    const char* names[3] = {"host.log", "join.log", "join3.log"};
+    // The ladder's part of each recorded line, and where the next match stands.
+    auto ladderOf = [](const std::string& log) {
+        std::vector<std::string> out;
+        for (const std::string& line : linesOf(log, "party: recorded ")) out.push_back(line.substr(line.find("ladder ")));
+        return out;
+    };
+    const std::string h = p.log("host.log");
+    const auto scores = linesOf(h, "game: full time: ");
+    ASSERT_EQ(scores.size(), 2u) << h;
+    const auto ladder = ladderOf(h);
+    ASSERT_EQ(ladder.size(), 2u) << h;
+    // The first match won by the host's side moves the ladder to the stage's next match.
+    const bool won = ladder[0] == "ladder stage 0 match 0 won";
+    EXPECT_TRUE(won || ladder[0] == "ladder stage 0 match 0 not won") << ladder[0];
+    const std::string second = std::string("party: match 2 begins: ladder stage 0 match ") + (won ? "1" : "0");
+    for (const char* name : names) {
+        const std::string log = p.log(name);
+        size_t at = 0;
+        for (const char* line : {"adhoc: member clubs 67 74 67", "party: clubs 67 v 74", "game: full time: ", "party: recorded ",
+                                 "party: next match or leave?", second.c_str(), "party: clubs 67 v 74", "game: full time: ",
+                                 "party: recorded ", "points: 3 rows shown of 3; own ", "party: next match or leave?",
+                                 "party: the party's match is over after 2 matches", "menu: sample menu open, 13 rows"}) {
+            at = log.find(line, at);
+            ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
+        }
+        EXPECT_EQ(linesOf(log, "game: full time: "), scores) << name;
+        EXPECT_EQ(ladderOf(log), ladder) << name;
+        const std::string last = linesOf(log, "party: recorded ").back();
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(last, m, std::regex("profile (\\d+)-(\\d+)-(\\d+);"))) << last;
+        EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]) + std::stoi(m[3]), 2) << name;   // both matches counted once
+        EXPECT_EQ(log.find("net: lost link"), std::string::npos) << name;
+        EXPECT_EQ(log.find("adhoc: error dialog"), std::string::npos) << name;
+    }
+}
+
 // The Online row finds no service: its dialog shows the code, a CROSS closes
 // it and the menu opens again.
 TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
