@@ -242,6 +242,55 @@ TEST_F(AdhocSetup, BadPeerDataIsDroppedAndGoodDataTaken) {
     EXPECT_EQ(adhoc_sync_check(), 0);
 }
 
+// The Vuroduz roads' member clubs: the host files a client's club under the
+// member whose MAC sent it; a client takes every member's club from the
+// host's answer, refuses a list with an unknown club and keeps them over the
+// stages' member reset.
+TEST_F(AdhocSetup, MemberClubsComeInByTheirSendersAndStayOverTheReset) {
+    u8* g = a4p_groupinfo_get();
+    std::memset(g, 0, kGroupInfoSize);
+    g[0] = 2;
+    const u8 host[6] = {2, 0, 0, 0, 0, 1}, child1[6] = {2, 0, 0, 0, 0, 2}, child2[6] = {2, 0, 0, 0, 0, 3},
+             stranger[6] = {2, 0, 0, 0, 0, 9};
+    std::memcpy(g + kGiHostMac, host, 6);
+    std::memcpy(g + kGiChildMacs, child1, 6);
+    std::memcpy(g + kGiChildMacs + 6, child2, 6);
+    mod_adhoc_member_teams_clear();
+    AdhocMemberWork* w = mod_adhoc_members();
+    auto club = [](u16 team) {
+        auto m = message(AMDT_TEAMID, 10);
+        std::memcpy(m.data() + 8, &team, 2);
+        return m;
+    };
+    adhocSetupMessage(AMDT_TEAMID, club(80).data(), stranger);
+    adhocSetupMessage(AMDT_TEAMID, club(74).data(), child2);
+    EXPECT_EQ(w->memberTeam[2], 74);
+    EXPECT_EQ(w->memberTeam[1], 0xFFFF);
+    EXPECT_EQ(adhoc_sync_check(), 0);   // one of two clients
+    adhocSetupMessage(AMDT_TEAMID, club(68).data(), child1);
+    EXPECT_EQ(w->memberTeam[1], 68);
+    EXPECT_EQ(adhoc_sync_check(), 1);
+
+    am_role = 2;
+    am_set_host_mac(host);
+    mod_adhoc_member_teams_clear();
+    auto answer = message(AMDT_TEAMID, 26);
+    const u16 teams[8] = {67, 68, 74, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    std::memcpy(answer.data() + 8, &teams[0], 2);
+    std::memcpy(answer.data() + 10, teams, 16);
+    answer[10 + 2 * 3] = 0x84;   // member 3: club 900
+    answer[11 + 2 * 3] = 0x03;
+    adhocSetupMessage(AMDT_TEAMID, answer.data(), host);
+    EXPECT_EQ(w->memberTeam[1], 0xFFFF);
+    EXPECT_EQ(adhoc_sync_check(), 1);   // the host's answer ends the wait all the same
+    std::memcpy(answer.data() + 10, teams, 16);
+    adhocSetupMessage(AMDT_TEAMID, answer.data(), stranger);
+    EXPECT_EQ(w->memberTeam[2], 0xFFFF);   // not from the host
+    adhocSetupMessage(AMDT_TEAMID, answer.data(), host);
+    mod_adhoc_reset_members();
+    EXPECT_EQ(std::memcmp(w->memberTeam, teams, 16), 0);
+}
+
 TEST_F(AdhocSetup, TeamSelectCursorsOffTheGridAreDropped) {
     EXPECT_EQ(s1oTeamAt(0, 0), 67);
     EXPECT_EQ(s1oTeamAt(4, 26), 201);

@@ -2,9 +2,12 @@
 // points that follow their member when the group's order changes.
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_stages.h"
 #include "net/party_result.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/setup_flow.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,27 @@ TEST_F(PartyMembers, PointsFollowTheirMemberWhenTheOrderChanges) {
     EXPECT_EQ(sbRd32(record(2) + 4), 0u);    // M4 is new
     EXPECT_EQ(sbRd32(record(3) + 4), 50u);
     EXPECT_EQ(sessDataPtr()[kSdMainStage], 5);   // the ladder after the table is left alone
+}
+
+// Each side plays the club of its first member that picked one; a side
+// without one keeps the club it had.
+TEST_F(PartyMembers, EachSidePlaysItsFirstMembersClub) {
+    group({2, 3, 4});
+    const s8 sides[4] = {1, -1, 1, -1};   // members 1 and 3 on the left
+    for (int m = 0; m < 4; ++m) cselSetSide(m, sides[m]);
+    mod_adhoc_member_teams_clear();
+    AdhocMemberWork* w = mod_adhoc_members();
+    w->memberTeam[0] = 70;
+    w->memberTeam[2] = 71;
+    w->memberTeam[3] = 72;   // member 1 picked none
+    mstSetup()->teamId[0] = mstSetup()->teamId[1] = 0xFFFF;
+    partySideClubs();
+    EXPECT_EQ(mstSetup()->teamId[0], 72);
+    EXPECT_EQ(mstSetup()->teamId[1], 70);
+    mod_adhoc_member_teams_clear();
+    partySideClubs();
+    EXPECT_EQ(mstSetup()->teamId[0], 72);
+    for (int m = 0; m < 4; ++m) cselSetSide(m, 0);
 }
 
 // The ladder is the party's: scores count from side 0 on every console, a
