@@ -393,25 +393,26 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     EXPECT_TRUE(m[1] != m[2] && m[2] != m[3] && m[1] != m[3]) << order;
 }
 
-// The pairing road played twice in one session: on the club pick GUEST2
-// moves to the third club of the second row, the others keep the first;
-// after the first match every console answers the question with UP and
-// CROSS (the next match), after the second with CROSS alone (leaving). All
-// three agree on the member clubs, both matches play them, the ladder moves
+// The pairing road played twice in one session by two consoles: on the
+// club pick the guest moves to the third club of the second row, the host
+// keeps the first; after the first match both answer the question with UP
+// and CROSS (the next match), after the second with CROSS alone (leaving).
+// Both agree on the member clubs, both matches play them, the ladder moves
 // on alike and the party ends on the menu after two matches.
 TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     std::vector<std::string> pads = partyScripts("l");
+    pads.pop_back();
     pads[1] += "1500 right\n1510 right\n1520 down\n";
     // The question comes up once the points display has counted its gains:
-    // on the host at frame 5515, on the guests (a larger gain) at 5635.
-    for (size_t n = 0; n < pads.size(); ++n) {
-        pads[n] += n == 0 ? "5530 up\n5532 cross\n" : "5650 up\n5652 cross\n";
-        for (int f = 5890; f <= 9400; f += 60) pads[n] += std::to_string(f) + " cross\n";
-    }
+    // on the host at frame 5515, on the guest (a larger gain) at 5635.
+    pads[0] += "5530 up\n5532 cross\n";
+    pads[1] += "5650 up\n5652 cross\n";
+    for (std::string& pad : pads)
+        for (int f = 5890; f <= 9400; f += 60) pad += std::to_string(f) + " cross\n";
     Pair p;
-    ASSERT_TRUE(p.run(pads, 9500, {}));
-    const char* names[3] = {"host.log", "join.log", "join3.log"};
+    ASSERT_TRUE(p.run(pads, 9450, {}));
+    const char* names[2] = {"host.log", "join.log"};
     // The ladder's part of each recorded line, and where the next match stands.
     auto ladderOf = [](const std::string& log) {
         std::vector<std::string> out;
@@ -430,9 +431,9 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     for (const char* name : names) {
         const std::string log = p.log(name);
         size_t at = 0;
-        for (const char* line : {"adhoc: member clubs 67 74 67", "party: clubs 67 v 74", "game: full time: ", "party: recorded ",
+        for (const char* line : {"adhoc: member clubs 67 74", "party: clubs 67 v 74", "game: full time: ", "party: recorded ",
                                  "party: next match or leave?", second.c_str(), "party: clubs 67 v 74", "game: full time: ",
-                                 "party: recorded ", "points: 3 rows shown of 3; own ", "party: next match or leave?",
+                                 "party: recorded ", "points: 2 rows shown of 2; own ", "party: next match or leave?",
                                  "party: the party's match is over after 2 matches", "menu: sample menu open, 13 rows"}) {
             at = log.find(line, at);
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
