@@ -196,6 +196,39 @@ void enterOwnResult(u32 round, const u8* goals) {
     }
 }
 
+// The cup's next leg is the player's club's and must end with a winner: the
+// companion record names it (home first) and the match start learns its tie.
+bool ownDecidingCupLeg() {
+    const u8 cup = mdaSeasonByte1();
+    const CupLeg leg = faoCupNextLeg(cup);
+    const u8 own = mdaMatchSlot1();
+    if (!cupTieNeedsWinner(leg.tie) || own == 255) return false;
+    const u8 home = cupTeamTableEntry(cup, leg.home), away = cupTeamTableEntry(cup, leg.away);
+    if (home != own && away != own) return false;
+    u8* c = mdaCompanion();
+    if (!c) return false;
+    c[kCompanionSide0Slot] = home;
+    c[kCompanionSide0Slot + 1] = away;
+    cupTieSetNext(leg.tie);
+    logf("career: cup leg, slot %u v slot %u, %s", home, away,
+         leg.tie.kind == CUP_TIE_SECOND_LEG ? "second leg" : "one match");
+    return true;
+}
+
+void enterOwnCupLeg(const FaoOwnMatch& own, u32 seed) {
+    const u8 cup = mdaSeasonByte1();
+    const CupLeg leg = faoCupNextLeg(cup);
+    const u8 home = cupTeamTableEntry(cup, leg.home), away = cupTeamTableEntry(cup, leg.away);
+    const bool series = own.shootout[0] != own.shootout[1];
+    const u8 w = faoEnterCupLeg(cup, own.goals, series ? own.shootout : nullptr, seed);
+    if (series)
+        logf("career: own cup leg entered, slot %u v slot %u  %u-%u, %u-%u on penalties", home, away, own.goals[0],
+             own.goals[1], own.shootout[0], own.shootout[1]);
+    else
+        logf("career: own cup leg entered, slot %u v slot %u  %u-%u", home, away, own.goals[0], own.goals[1]);
+    if (w != 255) logf("career: cup tie won by slot %u", cupTeamTableEntry(cup, w));
+}
+
 }  // namespace
 
 int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
@@ -238,12 +271,17 @@ int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
         return 0;
     }
     StageRecord* s = compStageRecord(0);
+    if (own.mode == FAO_OWN_RESULT && own.cup) {
+        enterOwnCupLeg(own, seed);
+    } else if (own.mode != FAO_OWN_RESULT && own.cupPlay && ownDecidingCupLeg()) {
+        return 3;
+    }
     if (s->currentRound < s->rounds) {
         const u32 side = prepareNextMatch();
         if (own.mode != FAO_OWN_RESULT)
             logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
         if (side != 255 && own.mode == FAO_OWN_PLAY) return 2;
-        if (side != 255 && own.mode == FAO_OWN_RESULT) enterOwnResult(s->currentRound, own.goals);
+        if (side != 255 && own.mode == FAO_OWN_RESULT && !own.cup) enterOwnResult(s->currentRound, own.goals);
         faoPlayRoundQuick(0, s->currentRound, seed);
         faoPlayCupLeg(mdaSeasonByte1(), seed);
         // The round just played counts as it is: no trial result is added.

@@ -4,6 +4,7 @@
 
 #include "console/audio.h"
 #include "console/log.h"
+#include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
 #include "overlays/game/game.h"
@@ -292,7 +293,10 @@ void gmoShootoutReset() {
 void gmoShootoutOnDraw(int on) { S.onDraw = on ? 1 : 0; }
 
 int gmoShootoutAtFullTime() {
-    if (!S.onDraw || S.phase != Phase::None || gmoGoals(0) != gmoGoals(1)) return 0;
+    // A second leg needs a winner whoever set the match up; level there is
+    // level on aggregate, away goals counted when the tie counts them.
+    const bool needed = S.onDraw || mrlIsSecondLeg();
+    if (!needed || S.phase != Phase::None || mssCompareResult(gmoGoals(0), gmoGoals(1), 0, 0) != 2) return 0;
     S.phase = Phase::Pending;
     S.stepFrames = 0;
     gmoStageSeriesBreak();
