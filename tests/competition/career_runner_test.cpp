@@ -92,7 +92,22 @@ TEST_F(Runner, LoadsTheCareerOverlaysPlaysTheSeasonAndLeavesToTheMainMenu) {
     EXPECT_TRUE(logged("  2-1"));
     EXPECT_TRUE(logged("career: own match entered, slot "));
     EXPECT_EQ(s->currentRound, 1);
-    for (int r = 1; r < 6; ++r) mdaRunner();
+    // The week's cup match of the player's club goes out after the round.
+    EXPECT_TRUE(logged("career: cup leg, slot "));
+    EXPECT_LT(run(100), 100);
+    EXPECT_EQ(flowGetMode(0), FLOW_MATCH_PREP);
+    // It comes back level without a series: a quick one puts a side through.
+    mdaClearSnapshot();
+    wrU16(mdaSnapshot(), 1);
+    wrU16(mdaSnapshot() + 2, 1);
+    faoAfterMatchA();
+    flowSetMode(0, FLOW_MODE_A_HUB);
+    runTo(7);
+    mdaRunner();
+    EXPECT_TRUE(logged("career: own cup leg entered, slot "));
+    EXPECT_TRUE(logged("career: cup tie won by slot "));
+    EXPECT_EQ(s->currentRound, 2);
+    for (int r = 2; r < 6; ++r) mdaRunner();
     EXPECT_FALSE(logged("career: the own match gave no result"));
     EXPECT_EQ(compStagePlayed(0), 1);
     EXPECT_FALSE(logged("career: final table"));

@@ -214,8 +214,8 @@ extern const StandIn kFaoStandIn;
 namespace {
 constexpr u32 kSeasonClubs = 4;
 // The first own league match of a visit is played in full, the later ones are
-// quick results, which keeps a whole season short; so is the first own cup leg
-// that must end with a winner.
+// quick results, which keeps a whole season short; so is its first own cup
+// match.
 constexpr u32 kFullMatchesPerVisit = 1;
 constexpr u32 kCupMatchesPerVisit = 1;
 

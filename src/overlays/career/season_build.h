@@ -40,17 +40,17 @@ u8 faoSeasonLeagueOpponent(u32 week, u32 club);   // team slot, 255 none
 // record naming the match), or the goals (home, away) that the played match
 // gave, entered before the round's other matches.
 //
-// The player's cup legs that must end with a winner (single matches and
-// second legs) are sent to be played as well when `cupPlay` is set: the step
-// answers 3 first, the next tie held for the match start; the played leg
-// comes back with `cup` set, its goals and its shoot-out's tallies.
+// The player's cup match of the week is sent to be played as well when
+// `cupPlay` is set: after its round the step answers 3, the match's tie held
+// for the match start; the played match comes back with `cup` set, its goals
+// and its shoot-out's tallies, and goes in before the next round.
 enum : u8 { FAO_OWN_QUICK = 0, FAO_OWN_PLAY = 1, FAO_OWN_RESULT = 2 };
 struct FaoOwnMatch {
     u8 mode;
     u8 goals[2];
     u8 cup = 0;                // the result is a cup leg's
     u8 shootout[2] = {0, 0};   // a cup leg's shoot-out tallies (home, away), 0 0 without one
-    u8 cupPlay = 0;            // the player's next deciding cup leg is played
+    u8 cupPlay = 0;            // the player's next cup leg is played
 };
 int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own = {});
 
