@@ -247,7 +247,7 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
         // The opening match begins with the teams' entrance, as the options ask.
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "12800",
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "14400",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -340,8 +340,9 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     ASSERT_NE(cupEntered, std::string::npos);
     EXPECT_EQ(text.find("flow: mode 9", text.find('\n', cupEntered)), std::string::npos)
         << "only the opening match and the cup match are played in full";
-    // The cup match is a tie of one match: it ends level, and the shoot-out
-    // that follows decides who goes on to the final.
+    // The cup match is a tie of one match: level after 90 minutes it goes into
+    // extra time, and level after that the shoot-out decides who goes on to
+    // the final.
     std::map<unsigned, unsigned> slotOfTeam;
     for (size_t at = text.find("career: slot "); at != std::string::npos; at = text.find("career: slot ", at + 1)) {
         unsigned slot, team;
@@ -350,7 +351,8 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     unsigned home, away;
     ASSERT_EQ(std::sscanf(text.c_str() + cupLeg, "career: cup leg, slot %u v slot %u", &home, &away), 2);
     const size_t told = text.find("setup: cup tie, kind 1: a level tie goes to a shoot-out", cupLeg);
-    const size_t level = text.find("game: level at full time: a shoot-out follows", told);
+    const size_t extra = text.find("game: level after 90 minutes: extra time follows", told);
+    const size_t level = text.find("game: level at full time: a shoot-out follows", text.find("game: period 3 begins", extra));
     const size_t won = text.find("game: shoot-out won by team ", level);
     ASSERT_NE(won, std::string::npos) << "the cup match no longer ends level: " << text.substr(cupLeg, 3000);
     EXPECT_LT(won, cupEntered);

@@ -284,8 +284,9 @@ TEST_F(ShootOut, ALevelFullTimeHandsOverToTheSeriesThroughAPresentationOfClassOn
 namespace {
 
 // A second leg needs a winner whatever the draw rule says: the 0-0 of this
-// seed after a level first leg goes to the series; after a won one, or level
-// with more away goals for one side, the match ends at full time.
+// seed after a level first leg goes to extra time and then the series; after
+// a won one, or level with more away goals for one side, the match ends after
+// 90 minutes.
 TEST_F(ShootOut, ASecondLegGoesToTheSeriesOnlyWhenLevelOnAggregate) {
     struct Case {
         const char* what;
@@ -310,6 +311,8 @@ TEST_F(ShootOut, ASecondLegGoesToTheSeriesOnlyWhenLevelOnAggregate) {
         }
         ASSERT_TRUE(mchRun()->matchOver);
         ASSERT_EQ(gmoGoals(0) + gmoGoals(1), 0);
+        EXPECT_EQ(logContains("game: level after 90 minutes: extra time follows"), c.series);
+        EXPECT_EQ(logContains("game: period 3 begins"), c.series);
         EXPECT_EQ(logContains("game: level at full time: a shoot-out follows"), c.series);
         EXPECT_EQ(gmoShootoutWinner() >= 0, c.series);
         matchrig::halt();

@@ -42,6 +42,9 @@ void gmoShootoutReset();
 // A level full time goes to a series (the match must have a winner); off by
 // default. The match start sets it for every match.
 void gmoShootoutOnDraw(int on);
+// At the end of the second half: 1 when extra time follows (the match must
+// have a winner and has none yet).
+int gmoShootoutExtraTime();
 // At full time: 1 when a series follows; its presentation is staged. Level is
 // judged with the rules record: a second leg (which always needs a winner)
 // by its aggregate.
