@@ -204,7 +204,7 @@ bool ownCupLeg() {
     const u8 own = mdaMatchSlot1();
     if (leg.tie.kind == CUP_TIE_NONE || own == 255) return false;
     const u8 home = cupTeamTableEntry(cup, leg.home), away = cupTeamTableEntry(cup, leg.away);
-    if (home != own && away != own) return false;
+    if ((home != own && away != own) || home >= kModeTeamSlots || away >= kModeTeamSlots) return false;
     u8* c = mdaCompanion();
     if (!c) return false;
     c[kCompanionSide0Slot] = home;
