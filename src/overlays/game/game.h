@@ -161,7 +161,7 @@ u8* gmoEnginePeriodByte();
 // The minute's time stamp while play waits (the clock runs on).
 void gmoTimeStampStep();   // null while the engine is not resident
 // A change made: counted, and its substitution list posted to the listeners.
-enum GmoChangeKind : u8 { GMO_CHANGE_INJURY = 1, GMO_CHANGE_BREAK = 2 };
+enum GmoChangeKind : u8 { GMO_CHANGE_INJURY = 1, GMO_CHANGE_BREAK = 2, GMO_CHANGE_PLANNED = 3 };
 // A change made: counted, the substitute marked as taking part, posted to
 // source B and opened to the change answers.
 void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in, u8 place, GmoChangeKind kind);
