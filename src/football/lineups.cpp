@@ -185,6 +185,11 @@ void mtdImportLineup(int side, const u8* r) {
     sqaApplyFormationToActors(side);
 }
 
+u32 mtdBenchEnd() {
+    const int size = mrlByte3();
+    return size < 11 || size > 32 ? 23u : u32(size);
+}
+
 int mtdSubPlanAdd(int side, u8 in, u8 out, u8 minute, u8 score) {
     SideTeamRecord* tr = mtdSideTeam(side);
     u8* c = mtdSubCounters(side);

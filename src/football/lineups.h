@@ -24,6 +24,8 @@ void mtdImportLineup(int side, const u8* record380);
 // (255 in either: at the next stoppage).
 enum MtdPlanScore : u8 { MTD_PLAN_BEHIND = 0, MTD_PLAN_LEVEL = 1, MTD_PLAN_AHEAD = 2, MTD_PLAN_ANY = 255 };
 inline constexpr u8 kMtdPlanAnyMinute = 255;
+// The end of the match squad's bench in the order (it starts at position 11).
+u32 mtdBenchEnd();
 // Appends a plan behind the pending ones: 1 stored, 0 when all seven entries are taken.
 int mtdSubPlanAdd(int side, u8 in, u8 out, u8 minute, u8 score);
 // Drops pending plan n (0 the first pending); the plans behind it move up.

@@ -5,7 +5,6 @@
 
 #include "console/log.h"
 #include "football/lineups.h"
-#include "football/match_rules.h"
 #include "football/match_team_data.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
@@ -35,12 +34,6 @@ int orderPos(const SideTeamRecord* t, u8 slot, u32 from, u32 to) {
     return -1;
 }
 
-// The bench of the match squad: order positions 11 up to the squad size.
-u32 benchEnd() {
-    const int size = mrlByte3();
-    return size < 11 || size > 32 ? 23u : u32(size);
-}
-
 // Why a plan can no longer be made, or null while it can.
 const char* planBroken(const GmoEngine* e, u32 team, const u8* plan) {
     const SideTeamRecord* t = mtdSideTeam(int(team));
@@ -48,7 +41,7 @@ const char* planBroken(const GmoEngine* e, u32 team, const u8* plan) {
     const MatchPlayer* on = plan[0] < 32 ? mchPlayer(team, plan[0]) : nullptr;
     if (!off || !on || !t) return "no such player";
     if (orderPos(t, plan[1], 0, 11) < 0 || !off->inPlay) return "the player is off";
-    if (orderPos(t, plan[0], 11, benchEnd()) < 0 || on->isEmpty || !on->playerId || !on->inPlay || on->word1)
+    if (orderPos(t, plan[0], 11, mtdBenchEnd()) < 0 || on->isEmpty || !on->playerId || !on->inPlay || on->word1)
         return "the substitute cannot come on";
     if (e->changes[team] >= kGmoSubstitutions) return "no substitutions left";
     return nullptr;
@@ -188,11 +181,12 @@ u32 gmoPlannedChangesStep(GmoEngine* e) {
                 ++n;
                 continue;
             }
-            char why[32];
-            if (plan[2] == kMtdPlanAnyMinute) std::snprintf(why, sizeof why, "planned");
-            else std::snprintf(why, sizeof why, "planned for %u'", u32(plan[2]));
+            char why[48];
+            const u32 now = gmoCurrentTimeCode() & 127u;
+            if (plan[2] == kMtdPlanAnyMinute) std::snprintf(why, sizeof why, "planned, made at %u'", now);
+            else std::snprintf(why, sizeof why, "planned for %u', made at %u'", u32(plan[2]), now);
             // a change at a period's kick-off is one between periods
-            gmoChangeSwap(e, team, u32(orderPos(t, plan[1], 0, 11)), u32(orderPos(t, plan[0], 11, benchEnd())),
+            gmoChangeSwap(e, team, u32(orderPos(t, plan[1], 0, 11)), u32(orderPos(t, plan[0], 11, mtdBenchEnd())),
                           e->clockPending ? GMO_CHANGE_BREAK : GMO_CHANGE_PLANNED, why);
             changed = true;
             ++made;
@@ -200,8 +194,17 @@ u32 gmoPlannedChangesStep(GmoEngine* e) {
         }
         if (changed) sqaRefreshSide(int(team));
     }
-    if (made) gmoChangedSidesTakeThePitch();
+    if (!made) return 0;
+    gmoChangedSidesTakeThePitch();
+    e->changeHold = u16(kGmoChangeHoldSeconds * rate());
     return made;
+}
+
+int gmoChangeHoldStep(GmoEngine* e) {
+    if (!e || !e->changeHold) return 0;
+    e->changeHold--;
+    gmoTimeStampStep();   // the clock runs on while the players change
+    return 1;
 }
 
 void gmoChangesResume(u32 team, u8 used) {

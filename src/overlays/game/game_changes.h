@@ -25,8 +25,13 @@ void gmoChangeSwap(GmoEngine* e, u32 team, u32 pos, u32 from, GmoChangeKind kind
 // After a change the sides take the pitch again from their orders.
 void gmoChangedSidesTakeThePitch();
 // While play stops for a restart: each side's planned changes that are due are
-// made, and those that can no longer be made are dropped. The number made.
+// made, and those that can no longer be made are dropped; the restart then
+// waits a few seconds while the players change. The number made.
 u32 gmoPlannedChangesStep(GmoEngine* e);
+// One restart step of that wait: 1 while it lasts.
+int gmoChangeHoldStep(GmoEngine* e);
+// Seconds the restart waits after planned changes.
+inline constexpr u32 kGmoChangeHoldSeconds = 3;
 // A resumed situation with `used` changes made: the next change writes behind
 // their records and counts against the side's substitutions.
 void gmoChangesResume(u32 team, u8 used);

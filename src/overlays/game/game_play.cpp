@@ -1004,7 +1004,7 @@ int gmoRestartBusy() {
     if (!e) return 0;
     if (gmoStadiumOpeningBusy(e) || gmoTreatmentStep()) return 1;
     gmoPlannedChangesStep(e);   // the planned changes due wait for play to stop
-    return gmoFoulHold() ? 1 : 0;
+    return gmoChangeHoldStep(e) || gmoFoulHold() ? 1 : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
