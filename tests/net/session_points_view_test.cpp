@@ -6,6 +6,7 @@
 
 #include "gfx2d/layout.h"
 #include "gfx2d/widget.h"
+#include "archive_reader.h"
 #include "layout_writer.h"
 #include "menu/common_cursor.h"
 #include "menu/message_window.h"
@@ -14,7 +15,9 @@
 #include "net/session_points.h"
 #include "net/session_points_view.h"
 #include "net/session_records.h"
+#include "runtime/packed_file.h"
 #include "runtime/pad.h"
+#include "support/program_rig.h"
 
 #include <cstdio>
 #include <cstring>
@@ -78,6 +81,13 @@ struct PointsView : mnrig::MenuTest {
 };
 
 constexpr u32 kConfirm = 0x4000;
+
+// The program's screen transition: each direction done on its third call.
+int gTransitionCalls[2];
+int transition(int direction, int speed) {
+    if (speed != 8 || direction < 0 || direction > 1) return 0;
+    return ++gTransitionCalls[direction] >= 3;
+}
 
 TEST_F(PointsView, RowsTakeTheirBoxesAndFollowTheScroll) {
     ASSERT_NO_FATAL_FAILURE(registerList());
@@ -182,6 +192,11 @@ TEST_F(PointsView, TheCursorMarksTheOwnRowAndThePointsWindowOpensAndCloses) {
     ASSERT_EQ(p->pointsRecord, 1);
     const s32 before = p->rows[0].points + p->rows[0].gain;
     p->buildStep = 2;   // loaded: the list is registered
+    const OnlProgramHooks saved = onlProgramHooks();
+    OnlProgramHooks hooks = saved;
+    hooks.transition = transition;
+    onlSetProgramHooks(hooks);
+    gTransitionCalls[0] = gTransitionCalls[1] = 0;
 
     EXPECT_EQ(steps(1), 3);
     MnCmncsrWork* c = lpdViewCursor();
@@ -191,7 +206,10 @@ TEST_F(PointsView, TheCursorMarksTheOwnRowAndThePointsWindowOpensAndCloses) {
     f32 r[4];
     mnCmncsrGetRect(c, r);
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(r[k], ownRow[k]) << k;
+    EXPECT_EQ(steps(2), 3);    // the picture comes in first
+    EXPECT_EQ(p->frame, 0);
     EXPECT_EQ(steps(30), 4);   // the panel's frames
+    EXPECT_EQ(gTransitionCalls[1], 0);
     EXPECT_EQ(steps(1), 5);
     EXPECT_EQ(c->visible, 1);
     EXPECT_EQ(steps(5), 5);    // waits for CROSS
@@ -214,12 +232,44 @@ TEST_F(PointsView, TheCursorMarksTheOwnRowAndThePointsWindowOpensAndCloses) {
     EXPECT_EQ(p->rows[0].points, before + 40);
     EXPECT_EQ(text(0, 2), std::to_string(before + 40));
     EXPECT_EQ(steps(1, kConfirm), 12);
-    EXPECT_EQ(steps(1), 13);
+    EXPECT_EQ(steps(2), 12);   // the picture goes out
     EXPECT_EQ(c->visible, 0);
+    EXPECT_EQ(steps(1), 13);
     EXPECT_EQ(steps(1), -1);
     EXPECT_EQ(lpdViewIsOpen(), 0);
     EXPECT_EQ(lpdViewRecord(), nullptr);
+    onlSetProgramHooks(saved);
     onlSetOnline(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample disc's layout: a further row takes its list anchor's depth, and
+// must lie before the panel (nearer is more negative), or the panel veils it.
+TEST(PointsLayout, TheDiscsRowsLieBeforeThePanel) {
+    const std::filesystem::path disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "sample disc not built";
+    ArchiveFile a;
+    std::string why;
+    ASSERT_TRUE(archiveOpen(a, (disc / "PSP_GAME/USRDIR/0TEXT.cpk").string(), &why)) << why;
+    std::vector<u8> packed;
+    ASSERT_TRUE(archiveMemberById(a, 0x2C0, packed, &why)) << why;
+    rig::bootConsole(0x09000000, 0x09800000);
+    auto* head = static_cast<PackedHeader*>(memAllocAny(u32(packed.size())));
+    std::memcpy(head, packed.data(), packed.size());
+    ASSERT_EQ(packCheck(head, u32(packed.size())), 1);
+    void* data = packExpandNew(head);
+    ASSERT_NE(data, nullptr);
+    LayoutRes* l = lytRegister(kList, data, packOutputSize(head), memGetCurrentHeap());
+    ASSERT_NE(l, nullptr);
+    auto sceneZ = [&](int anim) { return lytGetScene(l, lytGetFrameEntry(l, anim, 0)->scene)->z; };
+    const int panel = sceneZ(0), own = sceneZ(1), furtherRow = sceneZ(2) + sceneZ(3);
+    EXPECT_LT(own, panel);
+    EXPECT_LT(furtherRow, panel);
+    lytUnload(kList);
+    rig::haltConsole();
 }
 
 }  // namespace
