@@ -272,7 +272,7 @@ std::vector<std::string> partyScripts(const std::string& held) {
     for (int f = 900; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
     for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
-    for (int f = 3400; f <= 5800; f += 60) {
+    for (int f = 3400; f <= 6200; f += 60) {   // the points display and the question after it
         host += std::to_string(f) + " cross\n";
         guest += std::to_string(f) + " cross\n";
     }
@@ -287,7 +287,7 @@ std::vector<std::string> partyScripts(const std::string& held) {
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    ASSERT_TRUE(p.run(partyScripts(""), 6000, {}));
+    ASSERT_TRUE(p.run(partyScripts(""), 6400, {}));
     const std::string h = p.log("host.log");
     size_t at = 0;
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
@@ -359,7 +359,7 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     Pair pairs[3];
     std::future<bool> runs[3];
     for (int v = 0; v < 3; ++v)
-        runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held), 6000, {}); });
+        runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held), 6400, {}); });
     for (int v = 0; v < 3; ++v) ASSERT_TRUE(runs[v].get()) << variants[v].held;
     const char* names[3] = {"host.log", "join.log", "join3.log"};
     for (int v = 0; v < 3; ++v) {
@@ -404,14 +404,15 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     std::vector<std::string> pads = partyScripts("l");
     pads.pop_back();
     pads[1] += "1500 right\n1510 right\n1520 down\n";
-    // The question comes up once the points display has counted its gains:
-    // on the host at frame 5515, on the guest (a larger gain) at 5635.
-    pads[0] += "5530 up\n5532 cross\n";
-    pads[1] += "5650 up\n5652 cross\n";
-    for (std::string& pad : pads)
-        for (int f = 5890; f <= 9400; f += 60) pad += std::to_string(f) + " cross\n";
+    // UP and CROSS a frame apart, often: the first pair after the question
+    // comes up (once the points display has gone) answers it; the pairs
+    // before it go to the points display.
+    for (std::string& pad : pads) {
+        for (int f = 5400; f <= 6000; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = 6100; f <= 9600; f += 60) pad += std::to_string(f) + " cross\n";
+    }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 9450, {}));
+    ASSERT_TRUE(p.run(pads, 9650, {}));
     const char* names[2] = {"host.log", "join.log"};
     // The ladder's part of each recorded line, and where the next match stands.
     auto ladderOf = [](const std::string& log) {
