@@ -52,16 +52,23 @@ int runParty(Pair& p, const std::string& held, int consoles, const char* dealt) 
     EXPECT_TRUE(p.run(partyScripts(held, consoles), 6000, kTenthLost)) << "hung: " << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto score = linesOf(h, "game: full time: ");
-    const std::string deal = lineOf(h, dealt);
-    EXPECT_FALSE(deal.empty()) << h;
+    const std::string deal = dealt ? lineOf(h, dealt) : "";
+    if (dealt) {
+        EXPECT_FALSE(deal.empty()) << h;
+    }
     int played = 0;
     for (int n = 1; n <= consoles; ++n) {
         const std::string name = Pair::logName(n), log = p.log(name);
         const End end = endOf(log, score, n == 1);
         EXPECT_NE(end, End::Unclear) << name << "\n" << log;
         played += end == End::Played;
-        // Every console took the host's deal, whatever came after.
-        EXPECT_EQ(lineOf(log, dealt), deal) << name;
+        // Every console met the others and took the host's deal, whatever
+        // came after.
+        EXPECT_TRUE(std::regex_search(log, std::regex("adhoc: lobby: HOST1(, GUEST[2-8]){" + std::to_string(consoles - 1) + "}\n")))
+            << name;
+        if (dealt) {
+            EXPECT_EQ(lineOf(log, dealt), deal) << name;
+        }
         EXPECT_EQ(p.log(name + ".out").find("Sanitizer"), std::string::npos) << name;
     }
     // The host plays its match, whoever follows it.
@@ -69,13 +76,13 @@ int runParty(Pair& p, const std::string& held, int consoles, const char* dealt) 
     return played;
 }
 
-// Four consoles, the most the extra-stage road takes: the host's bank reaches
-// every guest and all four play the match.
-TEST(PartyManyRun, FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost) {
+// Four consoles, the most the plain party takes: all four meet and play the
+// host's match.
+TEST(PartyManyRun, FourConsolesPlayThePartysMatchWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    EXPECT_EQ(runParty(p, "r", 4, "adhoc: extra-stage bank "), 4);
-    EXPECT_NE(p.log(Pair::logName(1)).find("adhoc: lobby: HOST1, GUEST"), std::string::npos);
+    EXPECT_EQ(runParty(p, "", 4, nullptr), 4);
+    EXPECT_NE(p.log(Pair::logName(1)).find("net: match traffic as host with 3 peers"), std::string::npos);
 }
 
 // Eight consoles on the pairing road (the eight-member mode word): all eight
