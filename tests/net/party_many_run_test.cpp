@@ -48,8 +48,11 @@ End endOf(const std::string& log, const std::vector<std::string>& hostScore, boo
 }
 
 // Runs the consoles and checks every one's end; returns how many played.
-int runParty(Pair& p, const std::string& held, int consoles, const char* dealt) {
-    EXPECT_TRUE(p.run(partyScripts(held, consoles), 6000, kTenthLost)) << "hung: " << p.hung;
+int runParty(Pair& p, const std::string& held, int consoles, const char* dealt, int frames = 6000) {
+    std::vector<std::string> pads = partyScripts(held, consoles);
+    for (std::string& pad : pads)
+        for (int f = 5860; f < frames - 100; f += 60) pad += std::to_string(f) + " cross\n";
+    EXPECT_TRUE(p.run(pads, frames, kTenthLost)) << "hung: " << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto score = linesOf(h, "game: full time: ");
     const std::string deal = dealt ? lineOf(h, dealt) : "";
@@ -76,12 +79,14 @@ int runParty(Pair& p, const std::string& held, int consoles, const char* dealt) 
     return played;
 }
 
-// Four consoles, the most the plain party takes: all four meet and play the
-// host's match.
-TEST(PartyManyRun, FourConsolesPlayThePartysMatchWithATenthLost) {
+// Four consoles on the extra-stage road, the most it takes: every guest's
+// profile reaches the host though a guest can begin its transfer before the
+// host is ready for it, the host's bank reaches every guest, and all four
+// play the match.
+TEST(PartyManyRun, FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    EXPECT_EQ(runParty(p, "", 4, nullptr), 4);
+    EXPECT_EQ(runParty(p, "r", 4, "adhoc: extra-stage bank ", 6600), 4);
     EXPECT_NE(p.log(Pair::logName(1)).find("net: match traffic as host with 3 peers"), std::string::npos);
 }
 
