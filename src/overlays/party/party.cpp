@@ -46,4 +46,4 @@ void pyoSessionStep() {
 void pyoSessionEnd() { gRunning = false; }
 s32 pyoNetSessionStep() { return 1; }
 
-void pyoMatchBegin() { mstAdhocStartMatch(GAME_MODE_PARTY); }
+void pyoMatchBegin() { mstAdhocMatchSetUp(GAME_MODE_PARTY); }
