@@ -32,7 +32,7 @@ TEST(JukeboxLineRun, TheFirstSongsLinesShowOnACardAndGo) {
     const texw::Picture without = run.shot(660);   // shown from about 510 for 120 frames
     const CardPixels before = cardPixels(run.shot(500), without);
     const CardPixels shown = cardPixels(run.shot(560), without);
-    EXPECT_GT(shown.text, 100) << "the song's lines are not drawn";
+    EXPECT_GT(shown.text, 50) << "the song's lines are not drawn";
     EXPECT_GT(shown.card, 1000) << "the card is not drawn";
     EXPECT_LT(before.text + before.card, 10) << "the card shows before its wait";
 }

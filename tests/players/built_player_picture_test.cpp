@@ -337,6 +337,7 @@ struct KindSeen {
     int kind = 0, variant = -1;
     bool modelOfVariant = false;
     u32 pixels = 0;
+    u32 detailPixels = 0;   // a shirt's: pixels that change when its collar keeps its own picture
 };
 struct KindsSeen {
     bool looked = false;
@@ -351,7 +352,8 @@ void lookAtKinds() {
     gKinds.shirtModels = stsObjectKind(37)->modelCount;
     gKinds.pitchEndModels = stsObjectKind(38)->modelCount;
     gKinds.texturesThere = true;
-    for (u32 id : {skindw::kNumberTex, skindw::kFrameTex, skindw::kCoverTex, skindw::kFramePalette, skindw::kCoverPalette})
+    for (u32 id : {skindw::kNumberTex, skindw::kFrameTex, skindw::kCoverTex, skindw::kFramePalette, skindw::kCoverPalette,
+                   skindw::kDetailTex, skindw::kDetailPicture})
         gKinds.texturesThere = gKinds.texturesThere && txmFind(id);
     // the shirts share the number's palette holder: the last made, side 1's,
     // left its number style in entries 0-7
@@ -376,11 +378,22 @@ void lookAtKinds() {
             const f32 x = in->position.x, z = in->position.z, d = z < 0 ? 500.0f : -500.0f;
             mdltest::ModelRig::lookAt(x, -120, z + d, x, -120, z);
             drawFrame();
+            std::vector<Rgb> bound;
             for (int y = 0; y < 272; ++y)
                 for (int sx = 0; sx < 480; ++sx) {
                     const Rgb c = drawn(sx, y);
                     k.pixels += c.r + c.g + c.b > 24 ? 1 : 0;
+                    bound.push_back(c);
                 }
+            if (k.kind == 37) {
+                // the collar drawn with its own picture instead of the scene's detail
+                mdiSetTextureAndPalette(in, skindw::kDetailTex, skindw::kDetailTex);
+                drawFrame();
+                for (int y = 0; y < 272; ++y)
+                    for (int sx = 0; sx < 480; ++sx)
+                        k.detailPixels += mixDistance(drawn(sx, y), bound[size_t(y * 480 + sx)]) > 0.1f ? 1 : 0;
+                mdiSetTextureAndPalette(in, skindw::kDetailTex, skindw::kDetailPicture);
+            }
         }
         gKinds.objects.push_back(k);
     }
@@ -424,6 +437,9 @@ TEST(BuiltPlayerPicture, TheScenesShirtsAndPitchEndsWearTheirModelsAndTheMatchKe
     for (const KindSeen& k : gKinds.objects) {
         EXPECT_TRUE(k.modelOfVariant) << k.kind << " variant " << k.variant;
         EXPECT_GT(k.pixels, 2000u) << k.kind << " variant " << k.variant;
+        if (k.kind == 37) {
+            EXPECT_GT(k.detailPixels, 1000u) << "the shirt's collar shows the scene's detail";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/program_rig.h"
 
 #include "football/attract_demo.h"
+#include "gfx3d/busy_indicator.h"
 #include "match/match_actors.h"
 #include "menu/now_loading.h"
 #include "overlays/game/game.h"
@@ -24,8 +25,17 @@ struct Seen {
     u32 pitchFrames = 0;       // of them, frames whose lower half is mostly pitch green
     bool playersReady = true;  // every player's kit model ready on every such frame
     bool lined = true;         // the two sides on their own lines
+    u32 busyFrames = 0;        // frames with the boot's busy symbol up, or its black box over the pitch
 };
 Seen gSeen;
+
+// The busy symbol's box over the top right corner: wholly black while it is drawn.
+bool busyBoxShown() {
+    for (int y = 2; y < 44; y += 6)
+        for (int x = 438; x < 478; x += 6)
+            if ((rig::shownPixel(x, y) & 0x7fff) != 0) return false;
+    return true;
+}
 
 int greenShare() {
     int green = 0, n = 0;
@@ -43,7 +53,9 @@ void hook(u32) {
     const u8 stage = gwbGet()->run.sceneStage;
     if (stage == 0 || stage >= 6 || !stsConditions()->drawEnabled) return;
     ++gSeen.sceneFrames;
-    if (greenShare() > 50) ++gSeen.pitchFrames;
+    const bool pitch = greenShare() > 50;
+    if (pitch) ++gSeen.pitchFrames;
+    if (gfxBusyIndicatorIsOn() || (pitch && busyBoxShown())) ++gSeen.busyFrames;
     for (u32 id = 1; id <= 22; ++id) {
         const KitModelEntry* k = chrKitModelRef(id);
         if (!k || k->state != 2) gSeen.playersReady = false;
@@ -61,20 +73,24 @@ TEST(EntranceDemoRun, TheEntranceDrawsItsStadiumAndLinesUpBothTeams) {
     EXPECT_GT(gSeen.pitchFrames, gSeen.sceneFrames * 9 / 10);
     EXPECT_TRUE(gSeen.playersReady);
     EXPECT_TRUE(gSeen.lined);
+    EXPECT_EQ(gSeen.busyFrames, 0u) << "the boot's busy symbol is still up";
 }
 
 struct MatchSeen {
     u32 playFrames = 0;     // demonstration frames with play running
     u32 pitchFrames = 0;    // of them, frames whose lower half is mostly pitch green
     u32 coveredFrames = 0;  // of them, frames still under the Now-Loading screen
+    u32 busyFrames = 0;     // of them, frames with the boot's busy symbol up, or its box over the pitch
 };
 MatchSeen gMatch;
 
 void matchHook(u32) {
     if (!atrIsMatchDemo() || gmoFlowGet(0) != 4) return;
     ++gMatch.playFrames;
-    if (greenShare() > 50) ++gMatch.pitchFrames;
+    const bool pitch = greenShare() > 50;
+    if (pitch) ++gMatch.pitchFrames;
     if (mnNowLoadingIsActive()) ++gMatch.coveredFrames;
+    if (gfxBusyIndicatorIsOn() || (pitch && busyBoxShown())) ++gMatch.busyFrames;
 }
 
 TEST(MatchDemoRun, TheDemonstrationMatchIsPlayedOnItsPitch) {
@@ -86,6 +102,7 @@ TEST(MatchDemoRun, TheDemonstrationMatchIsPlayedOnItsPitch) {
     EXPECT_GT(gMatch.pitchFrames, gMatch.playFrames * 9 / 10);
     // the screen uncovers the match within its first second of play
     EXPECT_LT(gMatch.coveredFrames, 60u);
+    EXPECT_EQ(gMatch.busyFrames, 0u) << "the boot's busy symbol is still up";
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "overlays/select1/select1_pictures.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
+#include "menu/header.h"
 #include "menu/menu_resources.h"
+#include "runtime/game_work.h"
 #include "players/special_match.h"
 #include "screens/misc/loading_panels.h"
 
@@ -133,6 +135,90 @@ TEST(MenuDataRun, ThePanelSetsOfEveryMatchKindFindTheirFiles) {
     mmsSetSpecialFlagB(0);
     EXPECT_EQ(gPanels.loaded, 3);
     EXPECT_EQ(gPanels.missing, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Game mode 12's unload keeps the header's picture-style layout: the menu
+// holds it past the unload, the next load finds it held, the header draws
+// its picture styles with it, and the next unload in another mode gives it
+// back once; the load after that asks for it afresh.
+constexpr u32 kHeaderLayout = kMnHeaderLayoutAB;
+struct Held {
+    bool loaded = false;
+    int uses = -1, kept = -1;
+};
+Held heldNow() { return {lytFind(kHeaderLayout) != nullptr, mnResUseCount(MN_RES_LAYOUT, kHeaderLayout), mstMenuHeaderLayoutKept()}; }
+
+struct KeepSeen {
+    int phase = 0;   // 0 wait, 1 unload in mode 12, 2 reload, 3 unload in mode 0, 4 reload, 5 done
+    u32 dataIn = 0;
+    Held afterKeep, reloaded, afterRelease, loadedAgain;
+    int headerStyle = -1;
+    bool headerBar = false;
+};
+KeepSeen gKeep;
+
+void keepHook(u32 frame) {
+    KeepSeen& k = gKeep;
+    ctrl::setInput(0, 128, 128);
+    if (flowGetMode(0) != FLOW_MAIN_MENU) return;
+    const bool resident = mstMenuState()->dataResident != 0;
+    switch (k.phase) {
+    case 0:
+        if (resident && !k.dataIn) k.dataIn = frame;
+        if (k.dataIn && frame == k.dataIn + 20) {
+            gwbSetGameMode(12);
+            k.phase = 1;
+        }
+        break;
+    case 1:
+    case 3:
+        if (mstMenuDataUnloadStep() != 1) break;
+        (k.phase == 1 ? k.afterKeep : k.afterRelease) = heldNow();
+        k.phase++;
+        break;
+    case 2:
+        if (!resident) break;
+        k.reloaded = heldNow();
+        mnHeaderSetBasis(6, 0x12C0019, 1);
+        k.headerStyle = mnHeaderState()->style;
+        k.headerBar = mnHeaderInst(4) != nullptr;
+        gwbSetGameMode(GAME_MODE_EXHIBITION);
+        k.phase = 3;
+        break;
+    case 4:
+        if (!resident) break;
+        k.loadedAgain = heldNow();
+        k.phase = 5;
+        break;
+    default: break;
+    }
+}
+
+TEST(MenuDataRun, GameModeTwelveKeepsTheHeadersLayoutUntilAnotherModesUnload) {
+    if (rig::sampleDisc().empty()) GTEST_SKIP() << "no sample disc";
+    gKeep = {};
+    ctrl::reset();
+    ASSERT_EQ(rig::runProgram(rig::sampleDisc(), 900, keepHook), 0);
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    const KeepSeen& k = gKeep;
+    ASSERT_EQ(k.phase, 5);
+    EXPECT_TRUE(k.afterKeep.loaded) << "game mode 12's unload keeps it";
+    EXPECT_EQ(k.afterKeep.uses, 1);
+    EXPECT_EQ(k.afterKeep.kept, 1);
+    EXPECT_TRUE(k.reloaded.loaded);
+    EXPECT_EQ(k.reloaded.uses, 1) << "the load finds it held and asks for no second copy";
+    EXPECT_EQ(k.headerStyle, 6);
+    EXPECT_TRUE(k.headerBar) << "the header's picture style draws with the kept layout";
+    EXPECT_FALSE(k.afterRelease.loaded) << "another mode's unload gives it back";
+    EXPECT_EQ(k.afterRelease.uses, 0);
+    EXPECT_EQ(k.afterRelease.kept, 0);
+    EXPECT_TRUE(k.loadedAgain.loaded);
+    EXPECT_EQ(k.loadedAgain.uses, 1) << "the list holds it again, once";
+    EXPECT_EQ(k.loadedAgain.kept, 0);
 }
 
 }  // namespace

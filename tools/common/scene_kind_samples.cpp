@@ -27,11 +27,12 @@ void face(mdlw::Mesh& m, float x0, float y0, float x1, float y1, float u0, float
 }
 
 // The shirt, 120 across the shoulders and 140 long, hanging from y = 200: the
-// body and sleeves from the kit picture's shirt, the number on the front.
+// body and sleeves from the kit picture's shirt, the number and the collar on
+// the front.
 mdlw::Model shirt(bool longSleeves) {
     mdlw::Model m;
     m.joints = {mdlw::Joint{}};
-    m.slots = {kKitSlot, kNumberTex};
+    m.slots = {kKitSlot, kNumberTex, kDetailTex};
     mdlw::Mesh body = flat(0);
     const float top = 200, bottom = 60, u0 = 0.05f, v0 = 0.35f, u1 = 0.55f, v1 = 0.5f;
     face(body, -40, bottom, 40, top, u0, v0, u1, v1);
@@ -43,6 +44,9 @@ mdlw::Model shirt(bool longSleeves) {
     mdlw::Mesh number = flat(1);
     face(number, -20, 100, 20, 160, 0, 0, 1, 1, -1);
     m.meshes.push_back(number);
+    mdlw::Mesh collar = flat(2);
+    face(collar, -40, 180, 40, 200, 0, 0, 1, 1, -1);
+    m.meshes.push_back(collar);
     return m;
 }
 
@@ -116,6 +120,10 @@ std::vector<u8> textureFile() {
     members.push_back(indexed(kCoverTex, 16, 16, stripes, {0, 0xFF808080u, 0xFF606060u}));
     members.push_back(indexed(kFramePalette, 8, 8, stripes, {0, 0xFF2050C0u, 0xFF103080u}));
     members.push_back(indexed(kCoverPalette, 8, 8, stripes, {0, 0xFFE0E0E0u, 0xFFB0B0B0u}));
+    // the collar: its own picture a plain magenta, the detail gold bands on blue
+    members.push_back(indexed(kDetailTex, 16, 16, [](int, int) -> u8 { return 1; }, {0, 0xFFFF00FFu}));
+    members.push_back(indexed(kDetailPicture, 32, 8, [](int x, int) -> u8 { return u8(1 + (x / 4) % 2); },
+                              {0, 0xFF40C0F0u, 0xFF802010u}));
     return texw::textureSet(members);
 }
 

@@ -1,5 +1,6 @@
 // The sample models of the scene's objects that depend on the match's teams:
-// a shirt in a team's kit (short sleeves, long sleeves in the cold) and a
+// a shirt in a team's kit (short sleeves, long sleeves in the cold) with its
+// collar, and a
 // covered bench at the pitch's ends (its cover closed in the rain), with the
 // textures they draw with. Both stand with +y up: the scene turns them over.
 #pragma once
@@ -22,6 +23,9 @@ inline constexpr u32 kEntries = kShirtVariants + kBenchVariants;
 inline constexpr u32 kKitSlot = 104;
 inline constexpr u32 kNumberTex = 36060, kNumberStyles = 36065;
 inline constexpr u32 kFrameTex = 36033, kCoverTex = 36036, kFramePalette = 36041, kCoverPalette = 36053;
+// The shirt's collar: its own picture, and the scene's detail picture the
+// shirt's set-up binds it to.
+inline constexpr u32 kDetailTex = 36061, kDetailPicture = 10200;
 
 // Whether a shirt variant is a long-sleeved (cold) one.
 bool coldShirt(u32 variant);

@@ -196,6 +196,10 @@ int sloResourceStepDone() {
 void sloReleaseFile(u32 kind, u32 id) {
     if (SloState* s = live("sloReleaseFile")) sloResListDrop(s->list, &s->listCount, kind, id);
 }
+int sloTakeFile(u32 kind, u32 id, MnResEntry* out) {
+    SloState* s = live("sloTakeFile");
+    return s ? sloResListTake(s->list, &s->listCount, kind, id, out) : 0;
+}
 void sloUnloadStart() {
     if (SloState* s = live("sloUnloadStart")) s->unloading = 1;
 }
@@ -219,7 +223,7 @@ const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), 
                              STI_FN(sloResourceReset), STI_FN(sloResourceRequest), STI_FN(sloResourceCount),
                              STI_FN(sloResourceStepDone), STI_FN(sloUnloadStart), STI_FN(sloUnloadDone),
                              STI_FN(sloUnloadFinish), STI_FN(sloReleaseFile), STI_FN(sloMenuPrepare),
-                             STI_FN(sloMenuBegin), STI_FN(sloResourceRequestIn)};
+                             STI_FN(sloMenuBegin), STI_FN(sloResourceRequestIn), STI_FN(sloTakeFile)};
 const StandInFn* fns() { return kSloFns; }
 
 }  // namespace

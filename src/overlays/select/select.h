@@ -52,3 +52,7 @@ int sloUnloadDone();
 void sloUnloadFinish(int full);
 // Gives back one file of the list (kind and id as requested).
 void sloReleaseFile(u32 kind, u32 id);
+// Takes one file out of the list unreleased: 1 and its entry in *out when the
+// list held it; the caller owns it from then on.
+struct MnResEntry;
+int sloTakeFile(u32 kind, u32 id, MnResEntry* out);

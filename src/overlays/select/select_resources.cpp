@@ -75,14 +75,32 @@ int sloResListLoaded(const MnResEntry* list, u32 count) {
     return 1;
 }
 
-void sloResListDrop(MnResEntry* list, u32* count, u32 kind, u32 id) {
+namespace {
+
+int removeAt(MnResEntry* list, u32* count, u32 kind, u32 id, MnResEntry* out) {
     u32 type = 0;
-    if (!list || !count || *count > kSloResListMax || !typeOf(kind, &type)) return;
+    if (!list || !count || *count > kSloResListMax || !typeOf(kind, &type)) return 0;
     const int i = find(list, *count, type, id);
-    if (i < 0) return;
-    release(list[i]);
+    if (i < 0) return 0;
+    *out = list[i];
     for (u32 k = u32(i) + 1; k < *count; ++k) list[k - 1] = list[k];
     --*count;
+    return 1;
+}
+
+}  // namespace
+
+void sloResListDrop(MnResEntry* list, u32* count, u32 kind, u32 id) {
+    MnResEntry e{};
+    if (removeAt(list, count, kind, id, &e)) release(e);
+}
+
+int sloResListTake(MnResEntry* list, u32* count, u32 kind, u32 id, MnResEntry* out) {
+    MnResEntry e{};
+    // a picture file goes back its own way, not through the toolkit's lists
+    if (!out || kind == SLO_RES_PICTURES || !removeAt(list, count, kind, id, &e)) return 0;
+    *out = e;
+    return 1;
 }
 
 void sloResListRelease(MnResEntry* list, u32* count) {

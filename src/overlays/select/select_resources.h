@@ -17,4 +17,8 @@ enum : u32 { SLO_RES_TEXTURE = 0, SLO_RES_PICTURES = 1, SLO_RES_FONT = 2, SLO_RE
 void sloResListAdd(MnResEntry* list, u32* count, u32 kind, u32 id, s32 keepHeap = -1);
 int sloResListLoaded(const MnResEntry* list, u32 count);
 void sloResListDrop(MnResEntry* list, u32* count, u32 kind, u32 id);
+// Takes an entry out of the list without releasing it: 1 and the entry in
+// *out when the list held it. The taker gives it back (mnResListRelease);
+// picture files (kind 1) are not taken.
+int sloResListTake(MnResEntry* list, u32* count, u32 kind, u32 id, MnResEntry* out);
 void sloResListRelease(MnResEntry* list, u32* count);

@@ -10,6 +10,7 @@
 #include "sound/sound_front.h"
 #include "sound/movie.h"
 #include "gfx2d/layout.h"
+#include "gfx3d/busy_indicator.h"
 #include "gfx3d/fade.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
@@ -231,6 +232,8 @@ void ttoResetForTest() {
 void ttoPrepare() {
     TtoState* s = live("ttoPrepare");
     if (!s) return;
+    // The boot's loading is over once the title's movie comes: its busy symbol goes.
+    gfxBusyIndicatorOff();
     s->pressed = 0;
     s->screenFrames = 0;
     const u32 owed = s->logoFrames;

@@ -58,6 +58,22 @@ constexpr u32 kMenuPicturesLate[] = {310, 13, 311, 309, 304};
 constexpr u32 kMenuMsgFile = 20;
 constexpr u32 kTitlePicture = 20595;
 constexpr u32 kMenuHeaderMsg = 0x12C0019;
+// Game mode 12 keeps the header's picture-style layout past the unload: it is
+// taken out of the select list and held here until an unload in another mode.
+constexpr u32 kHeaderStyleLayout = kMenuLayouts[0];
+constexpr u8 kKeepHeaderLayoutMode = 12;
+MnResEntry gKeptLayout{};
+bool gLayoutKept = false;
+
+void headerLayoutKeepOrRelease() {
+    if (gwbGameMode() == kKeepHeaderLayoutMode) {
+        if (!gLayoutKept) gLayoutKept = sloTakeFile(SLO_RES_LAYOUT, kHeaderStyleLayout, &gKeptLayout) == 1;
+        return;
+    }
+    if (!gLayoutKept) return;
+    mnResListRelease(&gKeptLayout, 1);
+    gLayoutKept = false;
+}
 
 // The music step of a re-entry: the menu playlist starts when the menus drive
 // the music and nothing plays, from its first track the first time.
@@ -89,7 +105,9 @@ int leaveBranch() {
 MstMenuState* mstMenuState() { return &gMenu; }
 void mstMenuStateResetForTest() {
     gMenu = MstMenuState{0, 0, 0, 2, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, {0, 0}};
+    gLayoutKept = false;   // went with the console of the run before
 }
+int mstMenuHeaderLayoutKept() { return gLayoutKept ? 1 : 0; }
 void mstMenuSetBranches(const MstMenuBranches& b) { gBranches = b; }
 
 void mstMenuExitSet(u16 request) { gMenu.exit = request; }
@@ -453,6 +471,7 @@ void mstMenuDataDrop() {
     s1oPictureRequest(titleSlot(), kTitlePicture, 0);
     for (u32 pic : kPicturesAReleased) s1oPictureRequest(kPicturesA, pic, 0);
     if (gMenu.dataResident) {
+        headerLayoutKeepOrRelease();
         sloUnloadFinish(mstMenuDataFull());
         logf("setup: the menu data go back");
     }

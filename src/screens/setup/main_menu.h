@@ -59,6 +59,7 @@ void mstMenuDataIdleStep(int screenUp);
 // The menu data go back at once, loads or not: the roads that leave the menu
 // without the router (the quick match road) take nothing of it into the match.
 void mstMenuDataDrop();
+int mstMenuHeaderLayoutKept();   // 1 while game mode 12's unload holds the header's layout
 // The title picture's variant (0-3) the menus want; with the menu data in, a
 // different one is changed to behind the next cover (mstTitleChangeRun, 1
 // when done or when nothing is due).
