@@ -236,8 +236,8 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 
 // The main menu's fifth row starts a career: a short league, its opening
 // match of the player's club played in full through the match modes and back,
-// the others quick results, its table logged after every round, then back to
-// the main menu.
+// and then its cup match, the others quick results, its table logged after
+// every round, then back to the main menu.
 // Every table holds together: points are 3 a win and 1 a draw, wins equal
 // losses, goal differences sum to 0, positions run 1..n down the list.
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
@@ -247,7 +247,7 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
         // The opening match begins with the teams' entrance, as the options ask.
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "5400",
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "14400",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -294,8 +294,8 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     closeTable();
     EXPECT_EQ(tables, 7) << text;
-    // Six league rounds and the two legs of the cup's first round.
-    EXPECT_NE(text.find("career: calendar of slot 0: 8 dates"), std::string::npos);
+    // Six league rounds and the cup's first round.
+    EXPECT_NE(text.find("career: calendar of slot 0: 7 dates"), std::string::npos);
     EXPECT_NE(text.find("career: cup winner slot "), std::string::npos);
     // The career's own match has its ball and every kit: the menu's resources
     // went when the career took over.
@@ -333,7 +333,49 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     EXPECT_EQ(storedAway, fullAway) << fullLine;
     EXPECT_EQ(eh, fullHome);
     EXPECT_EQ(ea, fullAway);
-    EXPECT_EQ(text.find("flow: mode 9", table), std::string::npos) << "only the opening match is played in full";
+    // The cup match is the other one played in full.
+    const size_t cupLeg = text.find("career: cup leg, slot ", entered);
+    ASSERT_NE(cupLeg, std::string::npos);
+    const size_t cupEntered = text.find("career: own cup leg entered, slot ", cupLeg);
+    ASSERT_NE(cupEntered, std::string::npos);
+    EXPECT_EQ(text.find("flow: mode 9", text.find('\n', cupEntered)), std::string::npos)
+        << "only the opening match and the cup match are played in full";
+    // The cup match is a tie of one match: level after 90 minutes it goes into
+    // extra time, and level after that the shoot-out decides who goes on to
+    // the final.
+    std::map<unsigned, unsigned> slotOfTeam;
+    for (size_t at = text.find("career: slot "); at != std::string::npos; at = text.find("career: slot ", at + 1)) {
+        unsigned slot, team;
+        if (std::sscanf(text.c_str() + at, "career: slot %u team %u", &slot, &team) == 2) slotOfTeam[team] = slot;
+    }
+    unsigned home, away;
+    ASSERT_EQ(std::sscanf(text.c_str() + cupLeg, "career: cup leg, slot %u v slot %u", &home, &away), 2);
+    const size_t told = text.find("setup: cup tie, kind 1: a level tie goes to a shoot-out", cupLeg);
+    const size_t extra = text.find("game: level after 90 minutes: extra time follows", told);
+    const size_t level = text.find("game: level at full time: a shoot-out follows", text.find("game: period 3 begins", extra));
+    const size_t won = text.find("game: shoot-out won by team ", level);
+    ASSERT_NE(won, std::string::npos) << "the cup match no longer ends level: " << text.substr(cupLeg, 3000);
+    EXPECT_LT(won, cupEntered);
+    unsigned team, tally0, tally1, kicks;
+    ASSERT_EQ(std::sscanf(text.c_str() + won, "game: shoot-out won by team %u, %u - %u after %u kicks", &team, &tally0,
+                          &tally1, &kicks), 4);
+    ASSERT_TRUE(slotOfTeam.count(team));
+    const unsigned winner = slotOfTeam[team], loser = winner == home ? away : home;
+    EXPECT_EQ(winner, tally0 > tally1 ? home : away);
+    unsigned eh2, ea2, ph, pa;
+    ASSERT_EQ(std::sscanf(text.c_str() + cupEntered, "career: own cup leg entered, slot %u v slot %u  %u-%u, %u-%u on penalties",
+                          &h, &a, &eh2, &ea2, &ph, &pa), 6);
+    EXPECT_EQ(eh2, ea2);
+    EXPECT_EQ(ph, tally0);
+    EXPECT_EQ(pa, tally1);
+    unsigned through = 255, f0 = 255, f1 = 255;
+    ASSERT_EQ(std::sscanf(text.c_str() + text.find("career: cup tie won by slot ", cupEntered), "career: cup tie won by slot %u", &through), 1);
+    EXPECT_EQ(through, winner);
+    const size_t final = text.find("career: cup final, slot ", cupEntered);
+    ASSERT_NE(final, std::string::npos);
+    ASSERT_EQ(std::sscanf(text.c_str() + final, "career: cup final, slot %u v slot %u", &f0, &f1), 2);
+    EXPECT_TRUE(f0 == winner || f1 == winner);
+    EXPECT_TRUE(f0 != loser && f1 != loser);
     // The player's club (slot 0, at home) has what its score gives after round 1.
     const size_t row = text.find(". slot 0 team ", table);
     ASSERT_NE(row, std::string::npos);

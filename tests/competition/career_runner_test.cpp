@@ -56,6 +56,16 @@ protected:
         }
         ASSERT_EQ(mdaRunnerState(), state);
     }
+    // Back from a played match with its snapshot's score: the career's next step.
+    void backFromMatch(u16 home, u16 away) {
+        mdaClearSnapshot();
+        wrU16(mdaSnapshot(), home);
+        wrU16(mdaSnapshot() + 2, away);
+        faoAfterMatchA();
+        flowSetMode(0, FLOW_MODE_A_HUB);
+        runTo(7);
+        mdaRunner();
+    }
     bool logged(const std::string& text) {
         const auto lines = logCaptured();
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
@@ -82,17 +92,20 @@ TEST_F(Runner, LoadsTheCareerOverlaysPlaysTheSeasonAndLeavesToTheMainMenu) {
     EXPECT_EQ(s->currentRound, 0);
     EXPECT_EQ(ovlGetAreaOverlay(5), 16) << "block A stays through the match";
     // The snapshot as the engine's end hook leaves it, 2-1 to the home side.
-    mdaClearSnapshot();
-    wrU16(mdaSnapshot(), 2);
-    wrU16(mdaSnapshot() + 2, 1);
-    faoAfterMatchA();
-    flowSetMode(0, FLOW_MODE_A_HUB);
-    runTo(7);
-    mdaRunner();
+    backFromMatch(2, 1);
     EXPECT_TRUE(logged("  2-1"));
     EXPECT_TRUE(logged("career: own match entered, slot "));
     EXPECT_EQ(s->currentRound, 1);
-    for (int r = 1; r < 6; ++r) mdaRunner();
+    // The week's cup match of the player's club goes out after the round.
+    EXPECT_TRUE(logged("career: cup leg, slot "));
+    EXPECT_LT(run(100), 100);
+    EXPECT_EQ(flowGetMode(0), FLOW_MATCH_PREP);
+    // It comes back level without a series: a quick one puts a side through.
+    backFromMatch(1, 1);
+    EXPECT_TRUE(logged("career: own cup leg entered, slot "));
+    EXPECT_TRUE(logged("career: cup tie won by slot "));
+    EXPECT_EQ(s->currentRound, 2);
+    for (int r = 2; r < 6; ++r) mdaRunner();
     EXPECT_FALSE(logged("career: the own match gave no result"));
     EXPECT_EQ(compStagePlayed(0), 1);
     EXPECT_FALSE(logged("career: final table"));

@@ -17,6 +17,7 @@
 #include "commentary/scheduler.h"
 #include "commentary/shootout.h"
 #include "console/log.h"
+#include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
 #include "overlays/game/game_crowd.h"
@@ -276,6 +277,47 @@ TEST_F(ShootOut, ALevelFullTimeHandsOverToTheSeriesThroughAPresentationOfClassOn
     EXPECT_EQ(count(63), 1u);
     EXPECT_EQ(count(66), k.size());
     EXPECT_EQ(count(67), k.size() - 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A second leg needs a winner whatever the draw rule says: the 0-0 of this
+// seed after a level first leg goes to extra time and then the series; after
+// a won one, or level with more away goals for one side, the match ends after
+// 90 minutes.
+TEST_F(ShootOut, ASecondLegGoesToTheSeriesOnlyWhenLevelOnAggregate) {
+    struct Case {
+        const char* what;
+        int away, first0, first1;
+        bool series;
+    };
+    const Case cases[] = {
+        {"first leg 1-1", 0, 1, 1, true},
+        {"first leg 1-1, away goals counted: the home side scored away", 1, 1, 1, false},
+        {"first leg won by today's home side", 0, 0, 1, false},   // side 0 scored away, side 1 at home
+        {"first leg 0-0, away goals counted", 1, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logClearCaptured();
+        ASSERT_TRUE(prepare(1, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
+        gmoShootoutOnDraw(0);
+        mrlStartTwoLegTie(1, c.away, 1, c.first0, c.first1, 1);
+        for (u32 n = 0; n < 40000 && !mchRun()->matchOver; ++n) {
+            frame();
+            presentationHandshake();
+        }
+        ASSERT_TRUE(mchRun()->matchOver);
+        ASSERT_EQ(gmoGoals(0) + gmoGoals(1), 0);
+        EXPECT_EQ(logContains("game: level after 90 minutes: extra time follows"), c.series);
+        EXPECT_EQ(logContains("game: period 3 begins"), c.series);
+        EXPECT_EQ(logContains("game: level at full time: a shoot-out follows"), c.series);
+        EXPECT_EQ(gmoShootoutWinner() >= 0, c.series);
+        matchrig::halt();
+        matchrig::boot();
+    }
 }
 
 }  // namespace

@@ -213,9 +213,11 @@ extern const StandIn kFaoStandIn;
 
 namespace {
 constexpr u32 kSeasonClubs = 4;
-// The first own match of a visit is played in full, the later ones are quick
-// results, which keeps a whole season short.
+// The first own league match of a visit is played in full, the later ones are
+// quick results, which keeps a whole season short; so is its first own cup
+// match.
 constexpr u32 kFullMatchesPerVisit = 1;
+constexpr u32 kCupMatchesPerVisit = 1;
 
 bool seasonUnderWay() {
     const u8* rec = compRecord();
@@ -223,12 +225,12 @@ bool seasonUnderWay() {
 }
 
 // The companion record names the match; the runner leaves for it on exit 2.
-void sendOwnMatch() {
+void sendOwnMatch(u32 cup) {
     const u8* c = mdaCompanion();
     if (!c) return;
     const u16 home = mdaTeamSlotTeamId(c[kCompanionSide0Slot]), away = mdaTeamSlotTeamId(c[kCompanionSide0Slot + 1]);
     mstSetUpModeMatch(home, away);
-    faoOwnMatchSent();
+    faoOwnMatchSent(cup);
     logf("career: own match, slot %u v slot %u (team %u v team %u)", c[kCompanionSide0Slot],
          c[kCompanionSide0Slot + 1], home, away);
     mdaExitRequest2();
@@ -258,14 +260,15 @@ void faoCareerFrame() {
     if (s->frames == 0 && !seasonUnderWay()) loadSavedSeason();
     if (s->frames == 0) faoMakeOwnPlayers();
     FaoOwnMatch own{};
-    u8 goals[2] = {0, 0};
-    const u32 taken = faoOwnMatchTake(goals);
-    if (taken == 2) own = {FAO_OWN_RESULT, {goals[0], goals[1]}};
+    u8 goals[2] = {0, 0}, cup = 0, shootout[2] = {0, 0};
+    const u32 taken = faoOwnMatchTake(goals, &cup, shootout);
+    if (taken == 2) own = {FAO_OWN_RESULT, {goals[0], goals[1]}, cup, {shootout[0], shootout[1]}, 0};
     else if (taken == 1) logf("career: the own match gave no result; a quick one stands");
     else if (faoFullMatches() < kFullMatchesPerVisit) own.mode = FAO_OWN_PLAY;
+    own.cupPlay = faoCupMatches() < kCupMatchesPerVisit ? 1 : 0;
     const int r = faoSeasonStep(kSeasonClubs, ++s->frames, own);
     if (r == 1) mdaExitRequest1();
-    else if (r == 2) sendOwnMatch();
+    else if (r == 2 || r == 3) sendOwnMatch(r == 3 ? 1 : 0);
 }
 
 void faoCareerLeave() {

@@ -73,8 +73,12 @@ void faoAfterMatchA();
 void faoAfterMatchB();
 void faoAfterMatchC();
 u32 faoAfterMatchCount();   // steps run since the overlay started
-// The player's own match on its way through a played match: sent, then its
-// goals (home, away) from the snapshot by the first after-match step.
-void faoOwnMatchSent();
-u32 faoOwnMatchTake(u8* goals);   // 0 none, 1 sent without a result, 2 result; clears it
-u32 faoFullMatches();             // own matches sent since the work overlay started
+// The player's own match on its way through a played match: sent (a league
+// match, or a cup leg), then its goals (home, away) from the snapshot by the
+// first after-match step, with a shoot-out's tallies when one decided it.
+void faoOwnMatchSent(u32 cup = 0);
+// 0 none, 1 sent without a result, 2 result; clears it. `cup` and `shootout`
+// may be null.
+u32 faoOwnMatchTake(u8* goals, u8* cup = nullptr, u8* shootout = nullptr);
+u32 faoFullMatches();   // own league matches sent since the work overlay started
+u32 faoCupMatches();    // own cup legs sent since then

@@ -196,6 +196,39 @@ void enterOwnResult(u32 round, const u8* goals) {
     }
 }
 
+// The cup's next leg is the player's club's: the companion record names it
+// (home first) and the match start learns its tie.
+bool ownCupLeg() {
+    const u8 cup = mdaSeasonByte1();
+    const CupLeg leg = faoCupNextLeg(cup);
+    const u8 own = mdaMatchSlot1();
+    if (leg.tie.kind == CUP_TIE_NONE || own == 255) return false;
+    const u8 home = cupTeamTableEntry(cup, leg.home), away = cupTeamTableEntry(cup, leg.away);
+    if ((home != own && away != own) || home >= kModeTeamSlots || away >= kModeTeamSlots) return false;
+    u8* c = mdaCompanion();
+    if (!c) return false;
+    c[kCompanionSide0Slot] = home;
+    c[kCompanionSide0Slot + 1] = away;
+    cupTieSetNext(leg.tie);
+    static const char* const kKind[] = {"", "one match", "first leg", "second leg"};
+    logf("career: cup leg, slot %u v slot %u, %s", home, away, kKind[leg.tie.kind]);
+    return true;
+}
+
+void enterOwnCupLeg(const FaoOwnMatch& own, u32 seed) {
+    const u8 cup = mdaSeasonByte1();
+    const CupLeg leg = faoCupNextLeg(cup);
+    const u8 home = cupTeamTableEntry(cup, leg.home), away = cupTeamTableEntry(cup, leg.away);
+    const bool series = own.shootout[0] != own.shootout[1];
+    const u8 w = faoEnterCupLeg(cup, own.goals, series ? own.shootout : nullptr, seed);
+    if (series)
+        logf("career: own cup leg entered, slot %u v slot %u  %u-%u, %u-%u on penalties", home, away, own.goals[0],
+             own.goals[1], own.shootout[0], own.shootout[1]);
+    else
+        logf("career: own cup leg entered, slot %u v slot %u  %u-%u", home, away, own.goals[0], own.goals[1]);
+    if (w != 255) logf("career: cup tie won by slot %u", cupTeamTableEntry(cup, w));
+}
+
 }  // namespace
 
 int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
@@ -218,7 +251,7 @@ int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
         for (u32 i = clubs; i < kModeTeamSlots; ++i) wrU16(mdaTeamSlot(i), 0xffff);
         if (faoBuildLeagueStage(slots.data(), clubs, 2) != 0) return 0;
         cupClearRecord();
-        const s32 cup = faoBuildCup(slots.data(), clubs, 1);
+        const s32 cup = faoBuildCup(slots.data(), clubs, 0);
         if (cup >= 0) mdaSetSeasonByte1(u8(cup));
         compSetCompStageCount(0, 1);
         mdaMatchUpHeader()[1] = 0;
@@ -238,25 +271,31 @@ int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
         return 0;
     }
     StageRecord* s = compStageRecord(0);
+    const bool cupResult = own.mode == FAO_OWN_RESULT && own.cup;
+    if (cupResult) enterOwnCupLeg(own, seed);
     if (s->currentRound < s->rounds) {
         const u32 side = prepareNextMatch();
-        if (own.mode != FAO_OWN_RESULT)
+        if (own.mode != FAO_OWN_RESULT || own.cup)
             logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
         if (side != 255 && own.mode == FAO_OWN_PLAY) return 2;
-        if (side != 255 && own.mode == FAO_OWN_RESULT) enterOwnResult(s->currentRound, own.goals);
+        if (side != 255 && own.mode == FAO_OWN_RESULT && !own.cup) enterOwnResult(s->currentRound, own.goals);
         faoPlayRoundQuick(0, s->currentRound, seed);
-        faoPlayCupLeg(mdaSeasonByte1(), seed);
+        // The week's cup leg after the round: the player's sent to be played.
+        const bool sendCup = own.cupPlay && !cupResult && ownCupLeg();
+        if (!sendCup) faoPlayCupLeg(mdaSeasonByte1(), seed);
         // The round just played counts as it is: no trial result is added.
         const bool secured = side != 255 && compObjectiveSecured0(side, 0, 0);
         s->currentRound++;
         logTable("table");
         if (secured) logf("career: first place secured");
-        return 0;
+        return sendCup ? 3 : 0;
     }
     logTable("final table");
     const u8 cup = mdaSeasonByte1();
     for (u32 n = 0; n < kCupPlayOrder && faoPlayCupLeg(cup, seed); ++n) {
     }
+    if (const u8* f = cupSlot(cup, 0); f && f[5] != 255 && f[6] != 255)
+        logf("career: cup final, slot %u v slot %u", cupTeamTableEntry(cup, f[5]), cupTeamTableEntry(cup, f[6]));
     const u8 winner = faoCupWinner(cup);
     if (winner < kModeTeamSlots) logf("career: cup winner slot %u team %u", winner, mdaTeamSlotTeamId(winner));
     return 1;

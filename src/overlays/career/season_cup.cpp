@@ -3,12 +3,13 @@
 // ties.
 #include "competition/career_clubs.h"
 #include "competition/cup_bracket.h"
+#include "competition/cup_tie.h"
 #include "overlays/career/season_build.h"
 
 namespace {
 
-// Score bytes of a tie: side 1 at 7 and 8 (legs), 11 its penalties; side 2 at
-// 9 and 10, 16 its penalties.
+// Score bytes of the final, as the ties keep them: side 1 at 7 and 8 (legs),
+// 11 its shoot-out tally; side 2 at 9, 10 and 16.
 constexpr u32 kLeg1A = 7, kLeg2A = 8, kPenA = 11, kLeg1B = 9, kLeg2B = 10, kPenB = 16;
 constexpr u8 kNone = 255;
 
@@ -24,16 +25,23 @@ void sendOn(u32 cup, u8* s, u32 n, u8 winner) {
     else if (p[4] == n) p[6] = winner;
 }
 
-// The winner of a finished tie: the aggregate, else a shoot-out that never
-// ends level.
-u8 decide(u8* s, u32 key) {
-    const u32 a = s[kLeg1A] + s[kLeg2A], b = s[kLeg1B] + s[kLeg2B];
-    if (a != b) return a > b ? s[5] : s[6];
-    u8 pa = u8(3 + faoMix(key) % 3), pb = u8(3 + faoMix(key ^ 0x55) % 3);
-    if (pa == pb) pa = u8(pa + 1);
-    s[kPenA] = pa;
-    s[kPenB] = pb;
-    return pa > pb ? s[5] : s[6];
+// A quick leg: the goals of the slot's two sides, and a shoot-out that never
+// ends level for a deciding leg left level; turned to the leg's home and away.
+void playQuick(u8* s, u32 key, u8* goals, u8* shootout) {
+    const bool second = (s[22] & CUP_TWO_LEGS) && (s[22] & CUP_FIRST_LEG);
+    const u8 g1 = faoQuickGoals(key), g2 = faoQuickGoals(key ^ 0x9e3779b9u);
+    u8 p1 = u8(3 + faoMix(key) % 3), p2 = u8(3 + faoMix(key ^ 0x55) % 3);
+    if (p1 == p2) p1 = u8(p1 + 1);
+    goals[0] = second ? g2 : g1;
+    goals[1] = second ? g1 : g2;
+    shootout[0] = second ? p2 : p1;
+    shootout[1] = second ? p1 : p2;
+}
+
+// The cup's current leg is done: the next one in play order.
+void nextLeg(u32 cup, u8* h) {
+    cupAdvance(cup);
+    if (const u8* next = cupSlot(cup, h[2]); next && playedOrder(h) < orderLength(h)) h[16] = next[0];
 }
 
 }  // namespace
@@ -58,20 +66,39 @@ int faoPlayCupLeg(u32 cup, u32 seed) {
     if (!(s[22] & CUP_DECIDED)) {
         if ((s[22] & CUP_BYE) || s[6] == kNone || s[5] == s[6]) {
             sendOn(cup, s, n, s[5]);
-        } else if ((s[22] & CUP_TWO_LEGS) && !(s[22] & CUP_FIRST_LEG)) {
-            s[kLeg1A] = faoQuickGoals(key);
-            s[kLeg1B] = faoQuickGoals(key ^ 0x9e3779b9u);
-            s[22] |= CUP_FIRST_LEG;
         } else {
-            const u32 a = (s[22] & CUP_TWO_LEGS) ? kLeg2A : kLeg1A, b = (s[22] & CUP_TWO_LEGS) ? kLeg2B : kLeg1B;
-            s[a] = faoQuickGoals(key);
-            s[b] = faoQuickGoals(key ^ 0x9e3779b9u);
-            sendOn(cup, s, n, decide(s, key));
+            u8 goals[2], shootout[2];
+            playQuick(s, key, goals, shootout);
+            if (const u8 w = cupEnterLeg(s, goals, shootout, kFaoCupAwayGoals); w != kNone) sendOn(cup, s, n, w);
         }
     }
-    cupAdvance(cup);
-    if (const u8* next = cupSlot(cup, h[2]); next && playedOrder(h) < orderLength(h)) h[16] = next[0];
+    nextLeg(cup, h);
     return 1;
+}
+
+CupLeg faoCupNextLeg(u32 cup) {
+    const u8* h = cupHeader(cup);
+    if (!h || playedOrder(h) >= orderLength(h)) return {kNone, kNone, {}};
+    return cupLegOfSlot(cupSlot(cup, h[2]), kFaoCupAwayGoals);
+}
+
+u8 faoEnterCupLeg(u32 cup, const u8* goals, const u8* shootout, u32 seed) {
+    u8* h = cupHeader(cup);
+    if (!h || playedOrder(h) >= orderLength(h) || !goals) return kNone;
+    const u32 n = h[2];
+    u8* s = cupSlot(cup, n);
+    const CupTie tie = cupLegOfSlot(s, kFaoCupAwayGoals).tie;
+    if (tie.kind == CUP_TIE_NONE) return kNone;
+    u8 w = cupEnterLeg(s, goals, shootout, kFaoCupAwayGoals);
+    if (w == kNone && cupTieNeedsWinner(tie)) {
+        // The match came back level without a series: a quick one decides.
+        u8 quick[2], series[2];
+        playQuick(s, seed * 2654435761u + cup * 977u + playedOrder(h) * 131u, quick, series);
+        w = cupEnterLeg(s, goals, series, kFaoCupAwayGoals);
+    }
+    if (w != kNone) sendOn(cup, s, n, w);
+    nextLeg(cup, h);
+    return w;
 }
 
 u8 faoCupWinner(u32 cup) {

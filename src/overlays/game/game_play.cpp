@@ -1231,6 +1231,9 @@ void gmoPlayExit(s32) {
     MatchRunState* r = run();
     e->clockStarted = 0;
     gmoPeriodOverMark(1);
+    // A match that must have a winner and is level after 90 minutes goes on
+    // into the two halves of extra time.
+    if (r->period == 1 && e->periods == 2 && gmoShootoutExtraTime()) e->periods = 4;
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));

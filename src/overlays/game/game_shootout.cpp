@@ -4,6 +4,7 @@
 
 #include "console/audio.h"
 #include "console/log.h"
+#include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
 #include "overlays/game/game.h"
@@ -291,8 +292,22 @@ void gmoShootoutReset() {
 
 void gmoShootoutOnDraw(int on) { S.onDraw = on ? 1 : 0; }
 
+namespace {
+// A second leg needs a winner whoever set the match up; level there is level
+// on aggregate, away goals counted when the tie counts them.
+bool levelWithoutWinner() {
+    return (S.onDraw || mrlIsSecondLeg()) && mssCompareResult(gmoGoals(0), gmoGoals(1), 0, 0) == 2;
+}
+}  // namespace
+
+int gmoShootoutExtraTime() {
+    if (S.phase != Phase::None || !levelWithoutWinner()) return 0;
+    logf("game: level after 90 minutes: extra time follows");
+    return 1;
+}
+
 int gmoShootoutAtFullTime() {
-    if (!S.onDraw || S.phase != Phase::None || gmoGoals(0) != gmoGoals(1)) return 0;
+    if (S.phase != Phase::None || !levelWithoutWinner()) return 0;
     S.phase = Phase::Pending;
     S.stepFrames = 0;
     gmoStageSeriesBreak();

@@ -39,9 +39,15 @@ inline constexpr u32 kGmoSeriesRounds = 5;
 
 // A new match: no series. The draw rule stays as the caller set it.
 void gmoShootoutReset();
-// A level full time goes to a series (the match must have a winner); off by default.
+// A level full time goes to a series (the match must have a winner); off by
+// default. The match start sets it for every match.
 void gmoShootoutOnDraw(int on);
-// At full time: 1 when a series follows; its presentation is staged.
+// At the end of the second half: 1 when extra time follows (the match must
+// have a winner and has none yet).
+int gmoShootoutExtraTime();
+// At full time: 1 when a series follows; its presentation is staged. Level is
+// judged with the rules record: a second leg (which always needs a winner)
+// by its aggregate.
 int gmoShootoutAtFullTime();
 // One play step: 1 while the series holds the step (waiting for its
 // presentation to end, or under way); 0 before it and once it is decided.

@@ -11,6 +11,7 @@
 #include "match/squad_management.h"
 #include "screens/setup/match_officials.h"
 #include "screens/setup/match_prepare.h"
+#include "competition/cup_tie.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
@@ -28,9 +29,15 @@ void mstCtlSelWrite(const u8* in) {
 
 void mstStartMatchPrepare(int prepare) {
     mrlSetByte339(0);
-    if (!prepare) return;
+    if (!prepare) {
+        cupTieApply();
+        return;
+    }
     mstPrepareMatch();
     mtdSwapSides(0);
+    // The tie the mode chose, once the rules record is reset: the engine
+    // learns whether a level match goes to a shoot-out.
+    cupTieApply();
     const MatchSetup* s = mstSetup();
     for (int side = 0; side < 2; ++side) {
         const TeamId t = s->teamId[side];
