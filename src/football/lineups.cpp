@@ -13,6 +13,7 @@
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -174,8 +175,40 @@ void mtdImportLineup(int side, const u8* r) {
     c[0] = u8(count);
     for (u32 j = first; j < 7; ++j) {
         const bool set = j < first + count;
-        tr->subPlans[j][0] = set ? r[4 + 2 * (j - first)] : 255;
-        tr->subPlans[j][1] = set ? r[5 + 2 * (j - first)] : 255;
+        u8* e = tr->subPlans[j];
+        const u8 in = set ? r[4 + 2 * (j - first)] : 255, out = set ? r[5 + 2 * (j - first)] : 255;
+        // the record carries no minute: a plan it leaves as it was keeps its own
+        if (!set || e[0] != in || e[1] != out) e[2] = e[3] = 255;
+        e[0] = in;
+        e[1] = out;
     }
     sqaApplyFormationToActors(side);
+}
+
+u32 mtdBenchEnd() {
+    const int size = mrlByte3();
+    return size < 11 || size > 32 ? 23u : u32(size);
+}
+
+int mtdSubPlanAdd(int side, u8 in, u8 out, u8 minute, u8 score) {
+    SideTeamRecord* tr = mtdSideTeam(side);
+    u8* c = mtdSubCounters(side);
+    if (!tr || !c || c[1] > 7 || c[0] >= 7 - c[1]) return 0;
+    u8* e = tr->subPlans[c[1] + c[0]];
+    e[0] = in;
+    e[1] = out;
+    e[2] = minute;
+    e[3] = score;
+    c[0]++;
+    return 1;
+}
+
+void mtdSubPlanDrop(int side, u32 n) {
+    SideTeamRecord* tr = mtdSideTeam(side);
+    u8* c = mtdSubCounters(side);
+    if (!tr || !c || c[1] > 7 || n >= c[0] || c[1] + n >= 7) return;
+    const u32 end = std::min<u32>(c[1] + c[0], 7);
+    for (u32 j = c[1] + n; j + 1 < end; ++j) std::memcpy(tr->subPlans[j], tr->subPlans[j + 1], 4);
+    std::memset(tr->subPlans[end - 1], 255, 4);
+    c[0] = u8(end - c[1] - 1);
 }

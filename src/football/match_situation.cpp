@@ -12,6 +12,7 @@
 #include "match/match_stats.h"
 #include "matchview/motion.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_changes.h"
 #include "overlays/game/game_situation.h"
 #include "overlays/game/game_stats.h"
 #include "players/character_record.h"
@@ -75,8 +76,17 @@ void applyAtOnce() {
         gReq.requestMask &= ~u32(MSIT_SIDE_EVENTS);
     }
     if (gReq.requestMask & MSIT_SUBS) {
-        for (int s = 0; s < 2; ++s)
-            if (u8* c = mtdSubCounters(s)) c[1] = c[2] = gReq.subCounters[s];
+        for (int s = 0; s < 2; ++s) {
+            u8* c = mtdSubCounters(s);
+            if (!c) continue;
+            c[1] = c[2] = gReq.subCounters[s];
+            // the changes made sit in the entries before the first pending one:
+            // the next change writes behind them, and the plans stay inside the seven
+            const u8 made = gReq.subCounters[s] < 7 ? gReq.subCounters[s] : 7;
+            gwbGet()->run.sideEntryIndex[s] = made;
+            if (c[0] > 7 - made) c[0] = u8(7 - made);
+            gmoChangesResume(u32(s), made);
+        }
         gReq.requestMask &= ~u32(MSIT_SUBS);
     }
 }

@@ -4,11 +4,13 @@
 #include "match/match_rig.h"
 
 #include "football/match_situation.h"
+#include "football/match_team_data.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
 #include "overlays/game/game_stats.h"
+#include "runtime/game_work.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,37 @@ TEST_F(Situation, TheStoredMatchDataIsTakenOnlyWhole) {
     EXPECT_EQ(mchGetStepCount(), 7u);
     EXPECT_EQ(msitApplySituation(file.data(), u32(file.size())), 1);
     EXPECT_EQ(mchGetStepCount(), 12345u);
+}
+
+// Resuming with changes already made: the next change writes its record
+// behind theirs and counts against the side's substitutions; the plans still
+// pending stay inside the seven entries.
+TEST_F(Situation, ResumedChangesMoveTheEntryIndexOn) {
+    u8* c = mtdSubCounters(0);
+    c[0] = 6;
+    MsitRequest* r = msitRequest();
+    r->subCounters[0] = 2;
+    r->subCounters[1] = 0;
+    r->requestMask = MSIT_SUBS;
+    msitStep();
+    EXPECT_EQ(msitIdle(), 1);
+    MatchRunState& run = gwbGet()->run;
+    EXPECT_EQ(run.sideEntryIndex[0], 2);
+    EXPECT_EQ(run.sideEntryIndex[1], 0);
+    EXPECT_EQ(c[1], 2);
+    EXPECT_EQ(c[2], 2);
+    EXPECT_EQ(c[0], 5);
+    EXPECT_EQ(gmoSubstitutionsLeft(0), kGmoSubstitutions - 2);
+    SideTeamRecord* t = mtdSideTeam(0);
+    const u8 made0 = t->subPlans[0][0], made1 = t->subPlans[1][0];
+    GmoEngine* e = gmoEngine("test");
+    ASSERT_NE(e, nullptr);
+    gmoChangeMade(e, 0, t->order[4], t->order[12], 4, GMO_CHANGE_INJURY);
+    EXPECT_EQ(t->subPlans[0][0], made0);
+    EXPECT_EQ(t->subPlans[1][0], made1);
+    EXPECT_EQ(t->subPlans[2][0], t->order[12]);
+    EXPECT_EQ(run.sideEntryIndex[0], 3);
+    EXPECT_EQ(gmoSubstitutionsLeft(0), 0u);
 }
 
 TEST_F(Situation, RestartCodesByKind) {

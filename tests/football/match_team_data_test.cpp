@@ -319,6 +319,35 @@ TEST_F(TeamData, ImportKeepsThePlannedChangesInsideTheSeven) {
     EXPECT_EQ(r[20], 9);
 }
 
+// The screen's plans go in behind the pending ones, seven entries at most; the
+// exchange record carries no minute, so a plan it leaves as it was keeps its
+// minute and score, and one it changes waits for the next stoppage.
+TEST_F(TeamData, PlansAreAddedDroppedAndKeepTheirMinuteThroughAnImport) {
+    u8* c = mtdSubCounters(0);
+    SideTeamRecord* t = mtdSideTeam(0);
+    c[1] = 2;   // two changes made
+    for (u8 i = 0; i < 5; ++i) EXPECT_TRUE(mtdSubPlanAdd(0, u8(12 + i), u8(i + 1), u8(50 + i), MTD_PLAN_LEVEL));
+    EXPECT_FALSE(mtdSubPlanAdd(0, 20, 9, 60, MTD_PLAN_ANY));
+    EXPECT_EQ(c[0], 5);
+    const u8 third[4] = {14, 3, 52, MTD_PLAN_LEVEL};
+    EXPECT_EQ(0, std::memcmp(t->subPlans[4], third, 4));
+    mtdSubPlanDrop(0, 1);   // the second pending: 13 for 2
+    mtdSubPlanDrop(0, 9);   // no such plan
+    EXPECT_EQ(c[0], 4);
+    EXPECT_EQ(0, std::memcmp(t->subPlans[3], third, 4));
+    EXPECT_EQ(t->subPlans[6][0], 255);
+    EXPECT_EQ(t->subPlans[6][2], 255);
+
+    u8 r[kLineupExchangeSize];
+    mtdExportLineup(0, r);
+    EXPECT_EQ(r[18], 4);
+    r[4 + 2 * 1] = 19;   // the second pending plan now brings on 19
+    mtdImportLineup(0, r);
+    const u8 kept[4] = {12, 1, 50, MTD_PLAN_LEVEL}, changed[4] = {19, 3, 255, 255};
+    EXPECT_EQ(0, std::memcmp(t->subPlans[2], kept, 4));
+    EXPECT_EQ(0, std::memcmp(t->subPlans[3], changed, 4));
+}
+
 // Two plain exchanges, a kick-off between them, bring each side back.
 TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
     u8* o = dbUserDataMatchOptions();

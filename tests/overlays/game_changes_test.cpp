@@ -4,7 +4,9 @@
 
 #include "commentary/break_lines.h"
 #include "commentary/lines_entries.h"
+#include "football/lineups.h"
 #include "football/match_team_data.h"
+#include "match/match_players.h"
 #include "overlays/game/break_answers.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
@@ -80,6 +82,118 @@ TEST_F(EngineChanges, AChangeIsRecordedAtTheSidesEntryIndex) {
     EXPECT_EQ(t->subPlans[6][0], 30);
     EXPECT_EQ(c[1], 7);
     EXPECT_EQ(c[0], 0);
+}
+
+// The side's plans at a stoppage: one due is made as the engine's own change
+// (the two exchange places in the order, the record written at the entry
+// index, the restart held while the players change), one whose player was sent
+// off is dropped, one not yet due stays pending behind the new record.
+TEST_F(EngineChanges, ThePlansDueAreMadeAtAStoppageAndThoseBrokenAreDropped) {
+    SideTeamRecord* t = mtdSideTeam(1);
+    u8* c = mtdSubCounters(1);
+    MatchRunState& r = gwbGet()->run;
+    const u8 off = t->order[3], on = t->order[12], sentOff = t->order[6], later = t->order[9];
+    const u8 sub2 = t->order[13], sub3 = t->order[14];
+    ASSERT_TRUE(mtdSubPlanAdd(1, sub2, sentOff, 0, MTD_PLAN_ANY));
+    ASSERT_TRUE(mtdSubPlanAdd(1, on, off, 0, MTD_PLAN_ANY));
+    ASSERT_TRUE(mtdSubPlanAdd(1, sub3, later, 100, MTD_PLAN_ANY));
+    mchPlayer(1, sentOff)->inPlay = 0;
+    mtdSideTactics(1)->curCodes[3] = 9;
+
+    e->clockPending = 1;   // before the first kick-off nothing is made
+    EXPECT_EQ(gmoPlannedChangesStep(e), 0u);
+    EXPECT_EQ(c[0], 3);
+    e->clockPending = 0;
+    const u32 events = e->eventCount;
+    EXPECT_EQ(gmoPlannedChangesStep(e), 1u);
+    EXPECT_EQ(t->order[3], on);
+    EXPECT_EQ(t->order[12], off);
+    const u8 made[4] = {on, off, u8(gmoCurrentTimeCode() & 0x7f), 9};
+    EXPECT_EQ(0, std::memcmp(t->subPlans[0], made, 4));
+    const u8 pending[4] = {sub3, later, 100, 255};
+    EXPECT_EQ(0, std::memcmp(t->subPlans[1], pending, 4));
+    EXPECT_EQ(t->subPlans[2][0], 255);
+    EXPECT_EQ(r.sideEntryIndex[1], 1);
+    EXPECT_EQ(c[0], 1);
+    EXPECT_EQ(c[1], 1);
+    EXPECT_EQ(gmoSubstitutionsLeft(1), kGmoSubstitutions - 1);
+    EXPECT_EQ(e->eventCount, events + 2);   // a change window and the change
+    EXPECT_EQ(e->events[events + 1].kind, GMO_EV_CHANGE);
+    EXPECT_EQ(e->events[events + 1].actor, 32 + off);
+    EXPECT_EQ(gmoSideTestA(1), 1);   // told as the engine's own changes are
+    EXPECT_EQ(gmoEventByteB(), on);
+    EXPECT_EQ(gmoChangeFlagA(), 0);   // neither forced nor between periods
+    EXPECT_EQ(gmoChangeFlagB(), 0);
+    // the restart waits while the players change, then goes on
+    u32 held = 0;
+    while (gmoChangeHoldStep(e) && held < 1000) ++held;
+    EXPECT_EQ(held, kGmoChangeHoldSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30));
+    // nothing more is due: the plan for minute 100 waits
+    EXPECT_EQ(gmoPlannedChangesStep(e), 0u);
+    EXPECT_EQ(c[0], 1);
+    EXPECT_EQ(gmoChangeHoldStep(e), 0);
+}
+
+// At half time the engine brings on a substitute of its own only for a side
+// that has no changes planned.
+TEST_F(EngineChanges, TheHalfTimeChangeLeavesASideWithPlansToThem) {
+    SideTeamRecord* t = mtdSideTeam(1);
+    ASSERT_TRUE(mtdSubPlanAdd(1, t->order[12], t->order[2], 70, MTD_PLAN_ANY));
+    const u8 home10 = mtdSideTeam(0)->order[10], away10 = t->order[10];
+    gmoSideStateClear(1);
+    EXPECT_EQ(e->changes[0], 1);
+    EXPECT_NE(mtdSideTeam(0)->order[10], home10);
+    EXPECT_EQ(e->changes[1], 0);
+    EXPECT_EQ(t->order[10], away10);
+    EXPECT_EQ(mtdSubCounters(1)[0], 1);
+}
+
+// A plan waits for its minute and for the score it names; a plan is dropped
+// once its player has gone off or its substitute has played, or when the side
+// has no substitutions left.
+TEST_F(EngineChanges, APlanWaitsForItsMinuteAndScore) {
+    e->clockPending = 0;
+    const u8 now = gmoCurrentTimeCode() & 0x7f;
+    struct Case {
+        const char* name;
+        u8 minute, score;
+        u8 goals0, goals1;
+        u8 changesMade;
+        bool substitutePlayed;
+        u32 made;
+        u8 pendingAfter;
+    };
+    const Case cases[] = {
+        {"at the next stoppage", kMtdPlanAnyMinute, MTD_PLAN_ANY, 0, 0, 0, false, 1, 0},
+        {"its minute reached", now, MTD_PLAN_ANY, 0, 0, 0, false, 1, 0},
+        {"its minute to come", u8(now + 1), MTD_PLAN_ANY, 0, 0, 0, false, 0, 1},
+        {"when behind, behind", kMtdPlanAnyMinute, MTD_PLAN_BEHIND, 1, 0, 0, false, 1, 0},
+        {"when behind, level", kMtdPlanAnyMinute, MTD_PLAN_BEHIND, 0, 0, 0, false, 0, 1},
+        {"when level, level", kMtdPlanAnyMinute, MTD_PLAN_LEVEL, 2, 2, 0, false, 1, 0},
+        {"when ahead, behind", kMtdPlanAnyMinute, MTD_PLAN_AHEAD, 1, 0, 0, false, 0, 1},
+        {"when ahead, ahead", u8(now + 1), MTD_PLAN_AHEAD, 0, 3, 0, false, 0, 1},
+        {"no substitutions left", kMtdPlanAnyMinute, MTD_PLAN_ANY, 0, 0, 3, false, 0, 0},
+        {"the substitute has played", kMtdPlanAnyMinute, MTD_PLAN_ANY, 0, 0, 0, true, 0, 0},
+    };
+    SideTeamRecord* t = mtdSideTeam(1);
+    u8* c = mtdSubCounters(1);
+    const u8 off = t->order[5], on = t->order[11];
+    for (const Case& k : cases) {
+        for (auto& plan : t->subPlans) std::memset(plan, 255, 4);
+        c[0] = c[1] = 0;
+        gwbGet()->run.sideEntryIndex[1] = 0;
+        t->order[5] = off;
+        t->order[11] = on;
+        e->changes[1] = k.changesMade;
+        e->goals[0] = k.goals0;
+        e->goals[1] = k.goals1;
+        mchPlayer(1, on)->word1 = k.substitutePlayed ? 1 : 0;
+        ASSERT_TRUE(mtdSubPlanAdd(1, on, off, k.minute, k.score));
+        EXPECT_EQ(gmoPlannedChangesStep(e), k.made) << k.name;
+        EXPECT_EQ(c[0], k.pendingAfter) << k.name;
+        EXPECT_EQ(t->order[5], k.made ? on : off) << k.name;
+        e->changeHold = 0;
+    }
 }
 
 // A change at half time is still told once the next period has kicked off,

@@ -9,6 +9,7 @@
 #include "overlays/common/standin.h"
 #include "overlays/formation/formation_advice_entries.h"
 #include "overlays/formation/formation_board.h"
+#include "overlays/formation/formation_plans.h"
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
@@ -78,6 +79,7 @@ int pagePoll(FmoState* s) {
             s->advice = fmoAdviceSessionStep() ? 1 : 0;
             if (s->advice) return 0;
         }
+        fmoPlanStep(false);
         if (padAllPressed(0, PSP_CTRL_CROSS)) s->answer = 1;
         else if (padAllPressed(0, PSP_CTRL_TRIANGLE)) s->answer = 255;
         if (!s->answer) return 0;
@@ -117,9 +119,12 @@ int fmoSessionPoll() {
     fmoBoardRefresh();   // an applied advice moves the marks
     if (preMatchKind(s->kind)) r = pagePoll(s);
     else if (fmoAdviceSessionStep()) r = 0;
-    else if (s->polls < kFmoSessionPolls) {
-        s->polls++;
-        r = 0;
+    else {
+        fmoPlanStep(true);
+        if (s->polls < kFmoSessionPolls) {
+            s->polls++;
+            r = 0;
+        }
     }
     if (r) s->answer = u8(r);
     return r;

@@ -161,7 +161,7 @@ u8* gmoEnginePeriodByte();
 // The minute's time stamp while play waits (the clock runs on).
 void gmoTimeStampStep();   // null while the engine is not resident
 // A change made: counted, and its substitution list posted to the listeners.
-enum GmoChangeKind : u8 { GMO_CHANGE_INJURY = 1, GMO_CHANGE_BREAK = 2 };
+enum GmoChangeKind : u8 { GMO_CHANGE_INJURY = 1, GMO_CHANGE_BREAK = 2, GMO_CHANGE_PLANNED = 3 };
 // A change made: counted, the substitute marked as taking part, posted to
 // source B and opened to the change answers.
 void gmoChangeMade(GmoEngine* e, u32 team, u8 out, u8 in, u8 place, GmoChangeKind kind);
@@ -291,6 +291,7 @@ struct GmoEngine {
     u8 fallen;                  // actor down after a challenge, 0 none
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down
+    u16 changeHold;             // steps the restart still waits while planned changes are made
     u8 kickoffHeld;             // the goal scene is over; the kick-off waits for the replay's end
     u8 clockHeld;               // the play-on flag kept while a goal's kick-off is set up, 0 none
     u8 resultStoppage;          // 33 between periods while the result screen runs, else 0

@@ -3,15 +3,22 @@
 // commentary's change lines find it.
 #include "overlays/game/game_changes.h"
 
+#include "console/log.h"
+#include "football/lineups.h"
 #include "football/match_team_data.h"
+#include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
-#include "overlays/game/game.h"
+#include "match/match_users.h"
+#include "match/squad_management.h"
+#include "overlays/game/game_shootout.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
+#include "screens/setup/setup_flow.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -20,6 +27,36 @@ constexpr u32 kEntries = 7;
 constexpr u32 kEntryBytes = 4;   // the change's bytes; 4-7 belong to the squad selection
 
 u32 rate() { return gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u; }
+
+int orderPos(const SideTeamRecord* t, u8 slot, u32 from, u32 to) {
+    for (u32 i = from; i < to; ++i)
+        if (t->order[i] == slot) return int(i);
+    return -1;
+}
+
+// Why a plan can no longer be made, or null while it can.
+const char* planBroken(const GmoEngine* e, u32 team, const u8* plan) {
+    const SideTeamRecord* t = mtdSideTeam(int(team));
+    const MatchPlayer* off = plan[1] < 32 ? mchPlayer(team, plan[1]) : nullptr;
+    const MatchPlayer* on = plan[0] < 32 ? mchPlayer(team, plan[0]) : nullptr;
+    if (!off || !on || !t) return "no such player";
+    if (orderPos(t, plan[1], 0, 11) < 0 || !off->inPlay) return "the player is off";
+    if (orderPos(t, plan[0], 11, mtdBenchEnd()) < 0 || on->isEmpty || !on->playerId || !on->inPlay || on->word1)
+        return "the substitute cannot come on";
+    if (e->changes[team] >= kGmoSubstitutions) return "no substitutions left";
+    return nullptr;
+}
+
+bool planDue(const GmoEngine* e, u32 team, const u8* plan) {
+    if (plan[2] != kMtdPlanAnyMinute && (gmoCurrentTimeCode() & 127u) < plan[2]) return false;
+    const int lead = int(e->goals[team]) - int(e->goals[team ^ 1]);
+    switch (plan[3]) {
+    case MTD_PLAN_BEHIND: return lead < 0;
+    case MTD_PLAN_LEVEL: return lead == 0;
+    case MTD_PLAN_AHEAD: return lead > 0;
+    default: return true;
+    }
+}
 
 }  // namespace
 
@@ -50,13 +87,14 @@ void gmoChangeRecordWrite(u32 team, u8 in, u8 out, u8 place) {
     u8& index = gwbGet()->run.sideEntryIndex[team & 1];
     if (!t || !counters || index >= kEntries) return;
     const u32 at = index;
-    // The pending plans, in order, without the one for the player going off.
+    // The pending plans, in order, without those for the two players.
     const u32 first = std::min<u32>(counters[1], kEntries);
     const u32 count = std::min<u32>(counters[0], kEntries - first);
     u8 pending[kEntries][kEntryBytes];
     u32 kept = 0;
     for (u32 i = first; i < first + count; ++i)
-        if (t->subPlans[i][1] != out && i >= at) std::memcpy(pending[kept++], t->subPlans[i], kEntryBytes);
+        if (t->subPlans[i][1] != out && t->subPlans[i][0] != in && i >= at)
+            std::memcpy(pending[kept++], t->subPlans[i], kEntryBytes);
     const SideTacticsRecord* st = mtdSideTactics(int(team & 1));
     u8* r = t->subPlans[at];
     r[0] = in;
@@ -92,4 +130,83 @@ int gmoChangesOpen(const GmoEngine* e) {
     if (!c.keepUntil) return 1;
     // kept past the kick-off: over once time is up or play stops again
     return mchRun()->stepCount < c.keepUntil && gmoFlowGet(0) == 4 ? 1 : 0;
+}
+
+void gmoChangeSwap(GmoEngine* e, u32 team, u32 pos, u32 from, GmoChangeKind kind, const char* why) {
+    team &= 1;
+    SideTeamRecord* t = mtdSideTeam(int(team));
+    if (!t || pos > 10 || from < 11 || from > 31) return;
+    const u8 out = t->order[pos], in = t->order[from];
+    const MatchPlayer* on = mchPlayer(team, in);
+    const MatchPlayer* off = mchPlayer(team, out);
+    // one change: the two exchange places, the rest of the order stands
+    t->order[pos] = in;
+    t->order[from] = out;
+    gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
+    u8 rest[14] = {};
+    rest[0] = u8(in | (pos == 0 ? 0 : pos < 5 ? 1 : pos < 9 ? 2 : 3) << 5);
+    gmoLogEvent(GMO_EV_CHANGE, u8(team * 32 + out), rest);
+    logf("game: change for team %u: %s on for %s (%s) at position %u", u32(mstSetup()->teamId[team]),
+         on ? on->name : "?", off ? off->name : "?", why, pos);
+    gmoChangeMade(e, team, out, in, u8(pos), kind);
+}
+
+void gmoChangedSidesTakeThePitch() {
+    mchSetupActors();
+    gmoPlaceAtFormation();
+    mchRefreshUserActors();
+}
+
+u32 gmoPlannedChangesStep(GmoEngine* e) {
+    const MatchRunState* r = &gwbGet()->run;
+    // before the first kick-off, after the last whistle and in a shoot-out play has not stopped
+    if (!e || (r->period == 0 && e->clockPending) || e->matchOverLogged || gmoShootoutRuns()) return 0;
+    u32 made = 0;
+    for (u32 team = 0; team < 2; ++team) {
+        SideTeamRecord* t = mtdSideTeam(int(team));
+        const u8* c = mtdSubCounters(int(team));
+        bool changed = false;
+        for (u32 n = 0; t && c && n < c[0] && c[1] + n < kEntries;) {
+            u8 plan[kEntryBytes];
+            std::memcpy(plan, t->subPlans[c[1] + n], kEntryBytes);
+            if (const char* broken = planBroken(e, team, plan)) {
+                const MatchPlayer* on = mchPlayer(team, plan[0] & 31);
+                const MatchPlayer* off = mchPlayer(team, plan[1] & 31);
+                logf("game: planned change for team %u dropped: %s for %s, %s", u32(mstSetup()->teamId[team]),
+                     on ? on->name : "?", off ? off->name : "?", broken);
+                mtdSubPlanDrop(int(team), n);
+                continue;
+            }
+            if (!planDue(e, team, plan)) {
+                ++n;
+                continue;
+            }
+            char why[48];
+            const u32 now = gmoCurrentTimeCode() & 127u;
+            if (plan[2] == kMtdPlanAnyMinute) std::snprintf(why, sizeof why, "planned, made at %u'", now);
+            else std::snprintf(why, sizeof why, "planned for %u', made at %u'", u32(plan[2]), now);
+            // a change at a period's kick-off is one between periods
+            gmoChangeSwap(e, team, u32(orderPos(t, plan[1], 0, 11)), u32(orderPos(t, plan[0], 11, mtdBenchEnd())),
+                          e->clockPending ? GMO_CHANGE_BREAK : GMO_CHANGE_PLANNED, why);
+            changed = true;
+            ++made;
+            n = 0;   // the record write moved the plans behind it up
+        }
+        if (changed) sqaRefreshSide(int(team));
+    }
+    if (!made) return 0;
+    gmoChangedSidesTakeThePitch();
+    e->changeHold = u16(kGmoChangeHoldSeconds * rate());
+    return made;
+}
+
+int gmoChangeHoldStep(GmoEngine* e) {
+    if (!e || !e->changeHold) return 0;
+    e->changeHold--;
+    gmoTimeStampStep();   // the clock runs on while the players change
+    return 1;
+}
+
+void gmoChangesResume(u32 team, u8 used) {
+    if (GmoEngine* e = gmoEngine("gmoChangesResume")) e->changes[team & 1] = std::min<u8>(used, kEntries);
 }

@@ -4,7 +4,7 @@
 
 #include "console/types.h"
 
-struct GmoEngine;
+#include "overlays/game/game.h"
 
 // A change made goes into the side's substitution records at its entry index
 // (incoming and outgoing slots, the minute, the code of the place taken) and
@@ -18,3 +18,20 @@ void gmoChangesAtKick(GmoEngine* e, bool periodKickoff);
 int gmoChangesOpen(const GmoEngine* e);
 // Seconds of play a change between periods stays told after the kick-off.
 inline constexpr u32 kGmoBreakChangeSeconds = 10;
+
+// The side's change: the bench player at order position `from` takes the
+// place of the one at `pos`; the change is logged (`why` in the line) and made.
+void gmoChangeSwap(GmoEngine* e, u32 team, u32 pos, u32 from, GmoChangeKind kind, const char* why);
+// After a change the sides take the pitch again from their orders.
+void gmoChangedSidesTakeThePitch();
+// While play stops for a restart: each side's planned changes that are due are
+// made, and those that can no longer be made are dropped; the restart then
+// waits a few seconds while the players change. The number made.
+u32 gmoPlannedChangesStep(GmoEngine* e);
+// One restart step of that wait: 1 while it lasts.
+int gmoChangeHoldStep(GmoEngine* e);
+// Seconds the restart waits after planned changes.
+inline constexpr u32 kGmoChangeHoldSeconds = 3;
+// A resumed situation with `used` changes made: the next change writes behind
+// their records and counts against the side's substitutions.
+void gmoChangesResume(u32 team, u8 used);

@@ -3,6 +3,7 @@
 // replacement while substitutions last), and the queries the resident
 // injury rules ask.
 #include "overlays/game/game.h"
+#include "overlays/game/game_changes.h"
 #include "overlays/game/game_stats.h"
 
 #include "console/log.h"
@@ -76,16 +77,7 @@ void replace(GmoEngine* e, MatchActor* a) {
         logf("game: %s leaves, no change possible", nameOf(a));
         return;
     }
-    // one change: the two exchange places, the rest of the order stands
-    t->order[pos] = in;
-    t->order[from] = out;
-    gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
-    u8 rest[14] = {};
-    rest[0] = u8(in | (pos == 0 ? 0 : pos < 5 ? 1 : pos < 9 ? 2 : 3) << 5);
-    gmoLogEvent(GMO_EV_CHANGE, u8(team * 32 + out), rest);
-    logf("game: change for team %u: %s on for %s (injured) at position %d", u32(mstSetup()->teamId[team]), sub->name,
-         nameOf(a), pos);
-    gmoChangeMade(e, team, out, in, u8(pos), GMO_CHANGE_INJURY);
+    gmoChangeSwap(e, team, u32(pos), u32(from), GMO_CHANGE_INJURY, "injured");
 }
 
 void finishTreatment(GmoEngine* e, MatchActor* a) {
@@ -106,10 +98,7 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
     logf("game: team %u captain slot %u, takers %u %u %u %u %u", u32(mstSetup()->teamId[team]), u32(t->extraRoleSlot),
          u32(t->roleSlots[0]), u32(t->roleSlots[1]), u32(t->roleSlots[2]), u32(t->roleSlots[3]),
          u32(t->roleSlots[4]));
-    // the changed side takes the pitch again
-    mchSetupActors();
-    gmoPlaceAtFormation();
-    mchRefreshUserActors();
+    gmoChangedSidesTakeThePitch();
 }
 
 }  // namespace

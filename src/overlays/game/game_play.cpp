@@ -920,7 +920,9 @@ void halfTimeChanges(GmoEngine* e) {
         const u8 out = side->order[10], on = side->order[11];
         const MatchPlayer* sub = mchPlayer(t, on);
         const MatchPlayer* off = mchPlayer(t, out);
-        if (!sub || !off || !sub->playerId || sub->isEmpty || e->changes[t]) continue;
+        // a side with changes of its own planned is left to them
+        const u8* planned = mtdSubCounters(int(t));
+        if (!sub || !off || !sub->playerId || sub->isEmpty || e->changes[t] || (planned && planned[0])) continue;
         if (!window) gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
         window = true;
         Rest r{};
@@ -999,7 +1001,10 @@ const s16* gmoTeamResultCounts(u32 team) {
 }
 int gmoRestartBusy() {
     GmoEngine* e = gmoEngine("gmoRestartBusy");
-    return e ? (gmoStadiumOpeningBusy(e) || gmoTreatmentStep() || gmoFoulHold() ? 1 : 0) : 0;
+    if (!e) return 0;
+    if (gmoStadiumOpeningBusy(e) || gmoTreatmentStep()) return 1;
+    gmoPlannedChangesStep(e);   // the planned changes due wait for play to stop
+    return gmoChangeHoldStep(e) || gmoFoulHold() ? 1 : 0;
 }
 s32 gmoRestartValue(s32) {
     GmoEngine* e = gmoEngine("gmoRestartValue");
