@@ -6,6 +6,7 @@
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
+#include "net/adhoc_langdata.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_teams.h"
@@ -306,6 +307,7 @@ int mod_adhoc_stage_step(int step) {
         w->gameConnectDelay = 120;
         return afterLock;
     case 20:
+        if (!mod_adhoc_langdata_step(w)) return 20;
         mod_adhoc_dialog_close();
         w->savePending = 1;
         w->cursorStep = 0;

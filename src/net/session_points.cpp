@@ -8,6 +8,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
 #include "net/adhoc_msg.h"
+#include "net/online.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "net/session_points_view.h"
@@ -244,6 +245,12 @@ void lpdClose() {
 
 namespace {
 int leaveStep();
+
+// The screen transition in (0) or out (1); done at once without the program's.
+bool transitionDone(int direction) {
+    const auto fn = onlProgramHooks().transition;
+    return !fn || fn(direction, 8);
+}
 }  // namespace
 
 int lobbyLeaveStep() {
@@ -261,13 +268,18 @@ int leaveStep() {
     case 1: lpdLoadStep(); return 0;
     case 2: lpdBuild(); return 0;
     case 3:
+        if (!transitionDone(0)) return 0;
         gP.frame += 2;
+        lpdViewSetPanelFrame(gP.frame);
         if (gP.frame >= 60) {
             gP.frame = 0;
             gP.buildStep = 4;
         }
         return 0;
-    case 4: gP.buildStep = 5; return 0;
+    case 4:
+        lpdViewShow();
+        gP.buildStep = 5;
+        return 0;
     case 5:
     case 7:
         if (gP.scrollBar) {
@@ -286,6 +298,8 @@ int leaveStep() {
             gP.buildStep = 12;
             return 0;
         }
+        lpdViewOpenRecord();
+        lpdViewSetCursorState(2);
         gP.rows[0].gain = s32(sessPointsReceived());
         gP.stepsPerCall = gP.rows[0].gain / 150 + 1;
         gP.gainShown[0] = 1;
@@ -294,17 +308,24 @@ int leaveStep() {
     case 9:
         if (pressed & kPadConfirm) {
             SD_call(kSoundConfirm);
+            lpdViewSetCursorState(0);
             gP.buildStep = 10;
         }
         return 0;
-    case 10: if (lpdCountUpOwn()) gP.buildStep = 11; return 0;
+    case 10:
+        lpdViewCloseRecord();
+        if (lpdCountUpOwn()) gP.buildStep = 11;
+        return 0;
     case 11:
         if (pressed & kPadConfirm) {
             SD_call(kSoundConfirm);
             gP.buildStep = 12;
         }
         return 0;
-    case 12: gP.buildStep = 13; return 0;
+    case 12:
+        lpdViewHideCursor();
+        if (transitionDone(1)) gP.buildStep = 13;
+        return 0;
     default: lpdClose(); return 1;
     }
 }

@@ -6,7 +6,10 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
 #include "gfx2d/texture_handle.h"
+#include "gfx2d/widget.h"
+#include "menu/common_cursor.h"
 #include "menu/header.h"
+#include "menu/message_window.h"
 #include "net/session_points.h"
 
 #include <cstdio>
@@ -17,14 +20,16 @@ namespace {
 
 constexpr u32 kLayoutList = 0x102C0;
 constexpr u32 kIconTexture = 20048;
-constexpr f32 kDepth = -50000.0f;
+constexpr f32 kDepth = -50000.0f, kHeaderDepth = -51000.0f;
 constexpr int kLayer = 3;
-constexpr u32 kTitleMsg = 0x000A00D7, kLineMsg = 0x006C0019, kNoTextMsg = 0x006C0000;
+constexpr u32 kTitleMsg = 0x000A00D7, kLineMsg = 0x006C0019, kNoTextMsg = 0x006C0000, kRecordMsg = 0x000A00D6;
+constexpr f32 kRootRect[4] = {-256, -224, 512, 448};
+constexpr u8 kWhite[4] = {255, 255, 255, 255};
 constexpr u8 kYellow[4] = {255, 255, 0, 255};
 // Animations of the layout, and the boxes of a row: name, label, points, gain.
 enum : int { kAnimPanel = 0, kAnimRows = 1, kAnimList = 2, kAnimRow = 3 };
 constexpr u32 kOwnBoxes[4] = {0, 1, 2, 3}, kRowBoxes[4] = {5, 6, 7, 8};
-constexpr u32 kLineBox = 4, kOwnIconAnchor = 0, kFirstRowAnchor = 3, kRowIconAnchor = 10;
+constexpr u32 kLineBox = 4, kOwnIconAnchor = 0, kBarAnchor = 1, kCursorAnchor = 2, kFirstRowAnchor = 3, kRowIconAnchor = 10;
 
 // One shown row: its four texts and its icon.
 struct RowView {
@@ -43,8 +48,18 @@ struct View {
     LayoutAttach* line = nullptr;
     LayoutAttach* child[kLpdVisible] = {};
     RowView row[kLpdVisible];
+    MnCmncsrWork* cursor = nullptr;
+    MnMsgWinWork* record = nullptr;
+    bool recordClosing = false;
 };
 View gV;
+// The scroll bar's widgets: made once, freed with the display.
+struct BarTree {
+    Widget* root = nullptr;
+    Widget* group = nullptr;
+    Widget* bar = nullptr;
+};
+BarTree gBar;
 
 TextObj* textOf(LayoutAttach* a) { return a ? static_cast<TextObj*>(a->object) : nullptr; }
 
@@ -143,7 +158,22 @@ void lpdViewOpen() {
         gV.child[i] = a;
         makeRow(gV.row[i], inst, kRowBoxes, kRowIconAnchor);
     }
-    mnHeaderSetBasis(0, s32(kTitleMsg), 1);
+    // The cursor marks this console's row; it, the bar and the header show
+    // once the picture is in.
+    f32 r[4];
+    if (gV.rowsInst && lytGetAnchorRect(gV.rowsInst, r, kCursorAnchor) && (gV.cursor = mnCmncsrSetSub(0))) {
+        mnCmncsrSetRect(gV.cursor, r);
+        // Between the panel and the row (nearer is more negative here): the
+        // row's bar and texts stay over it.
+        mnCmncsrSetZ(gV.cursor, lytGetAnchorDepth(gV.rowsInst, kCursorAnchor) + 5);
+        mnCmncsrSetLayer(gV.cursor, kLayer);
+        mnCmncsrSetVisible(gV.cursor, 0);
+    }
+    mnHeaderSetBasisByZ(0, s32(kTitleMsg), 0, kLayer, kHeaderDepth);
+    if (d.scrollBar && gV.rowsInst && lytGetAnchorRect(gV.rowsInst, r, kBarAnchor)) {
+        lpdNewRoot();
+        if (Widget* bar = lpdNewScrollBar(0, r, f32(kLpdVisible) / f32(d.rowCount))) wgtSetVisible(bar, 0);
+    }
     gV.open = true;
     lpdViewRefresh();
     int drawn = 0;
@@ -161,7 +191,90 @@ void lpdViewRefresh() {
     if (!gV.open) return;
     const PointsDisplay& d = *lpdState();
     for (int i = 0; i < gV.rows; ++i) showRow(gV.row[i], d, i);
+    if (d.scrollBar && d.rowCount > kLpdVisible) wgtScrollBarSetPos(gBar.bar, f32(d.scroll) / f32(d.rowCount - kLpdVisible));
+    if (gV.record) mnMsgWinUpdate(gV.record);
 }
+
+void lpdNewRoot() {
+    if (gBar.root) return;
+    gBar.root = wgtNewRoot();
+    if (!gBar.root) return;
+    wgtSetRect(gBar.root, kRootRect, nullptr);
+    wgtSetVisible(gBar.root, 1);
+    wgtSetDepth(gBar.root, kDepth);
+    wgtSetLayer(gBar.root, kLayer);
+    gBar.group = wgtNewGroup(gBar.root);
+    const f32 at[4] = {0, 0, 0, 0};
+    wgtSetRect(gBar.group, at, nullptr);
+    wgtSetVisible(gBar.group, 1);
+}
+
+// The rectangle is on the screen; the bar lies under the root's corner. Style
+// 0 runs along y beside the rows, so its thumb's height takes the scale.
+Widget* lpdNewScrollBar(int style, const f32* rect, f32 scale) {
+    if (!gBar.group || !rect) return nullptr;
+    Widget* b = wgtNewScrollBar(gBar.group);
+    if (!b) return nullptr;
+    wgtScrollBarSetStyle(b, style == 0 ? 1 : 0);
+    const f32 at[4] = {rect[0] - kRootRect[0], rect[1] - kRootRect[1], rect[2], rect[3]};
+    wgtSetRect(b, at, nullptr);
+    wgtSetVisible(b, 1);
+    wgtScrollBarSetColor(b, kWhite);
+    f32 track[2] = {rect[2], rect[3]};
+    wgtScrollBarSetSize(b, 0, track);
+    f32 thumb[2] = {rect[2], rect[3]};
+    thumb[style == 0 ? 1 : 0] = (rect[style == 0 ? 3 : 2] - 8) * scale;
+    wgtScrollBarSetSize(b, 1, thumb);
+    const PointsDisplay& d = *lpdState();
+    wgtScrollBarSetPos(b, d.rowCount > kLpdVisible ? f32(d.scroll) / f32(d.rowCount - kLpdVisible) : 0.0f);
+    wgtSetDepth(b, kDepth);
+    gBar.bar = b;
+    return b;
+}
+
+void lpdViewShow() {
+    if (!gV.open) return;
+    for (LayoutInst* i : {gV.panel, gV.rowsInst, gV.list})
+        if (i) lytSetVisible(i, 1);
+    for (int i = 1; i < gV.rows; ++i)
+        if (gV.row[i].inst) lytSetVisible(gV.row[i].inst, 1);
+    if (gBar.bar) wgtSetVisible(gBar.bar, 1);
+    mnCmncsrSetVisible(gV.cursor, 1);
+    mnHeaderSetVisible(1);
+}
+
+void lpdViewHideCursor() {
+    mnCmncsrSetVisible(gV.cursor, 0);
+    mnHeaderSetVisible(0);
+}
+
+void lpdViewSetPanelFrame(int frame) {
+    if (gV.panel) lytSetFrame(gV.panel, s16(frame));
+}
+
+void lpdViewSetCursorState(int state) { mnCmncsrSetState(gV.cursor, state); }
+
+void lpdViewOpenRecord() {
+    if (!gV.open || gV.record) return;
+    gV.record = mnMsgWinCreateByZ(kMnWindowFont, kDepth);
+    if (!gV.record) return;
+    MnMsgWinData data{};
+    data.lines[0] = {2, nullptr, kRecordMsg};
+    mnMsgWinSetData(gV.record, &data);
+    mnMsgWinSetLayer(gV.record, kLayer);
+    mnMsgWinOpen(gV.record);
+    gV.recordClosing = false;
+}
+
+void lpdViewCloseRecord() {
+    if (!gV.record || gV.recordClosing) return;
+    mnMsgWinClose(gV.record);
+    gV.recordClosing = true;
+}
+
+Widget* lpdViewScrollBar() { return gBar.bar; }
+MnCmncsrWork* lpdViewCursor() { return gV.cursor; }
+MnMsgWinWork* lpdViewRecord() { return gV.record; }
 
 const char* lpdViewRowText(int row, int field) {
     if (!gV.open || row < 0 || row >= gV.rows || field < 0 || field > 3) return nullptr;
@@ -176,6 +289,10 @@ void lpdViewClose() {
     if (gV.list) lytFreeInst(gV.list);
     if (gV.rowsInst) lytFreeInst(gV.rowsInst);
     if (gV.panel) lytFreeInst(gV.panel);
+    if (gV.cursor) mnCmncsrDelete(gV.cursor);
+    if (gV.record) mnMsgWinDelete(gV.record);
+    wgtFreeRoot(gBar.root);
+    gBar = BarTree{};
     mnHeaderDelete();
     logf("points: closed; own %d", lpdState()->rows[0].points);
     gV = View{};

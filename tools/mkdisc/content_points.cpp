@@ -25,8 +25,10 @@ std::string pointsLayoutText() {
                     "text 2 0 82 -86 50 18 0 2\ntext 3 0 136 -86 50 18 0 2\n"
                     "text 4 0 -186 84 372 16 7077913\n"
                     "anchor 0 -186 -86 28 15\nanchor 1 186 -60 8 140\nanchor 2 -190 -88 380 20\n"
-                    // the list: one anchor per further row
-                    "scene 0 0 30\n";
+                    // the list: one anchor per further row. A row takes its
+                    // anchor's depth, so the list lies at the instance's own:
+                    // deeper, the rows would fall behind the panel and look dim.
+                    "scene 0 0 0\n";
     for (int i = 0; i < 8; ++i)
         t += "anchor " + std::to_string(3 + i) + " 0 " + std::to_string(kFirstRowY + kRowGap * i) + " 1 1\n";
     // one further row, from its anchor
