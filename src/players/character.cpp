@@ -141,7 +141,7 @@ void chrFrameTask() {
             stsCreateSceneKindObjects();
         }
     }
-    if (!gSceneKindsPending && flowGetMode(0) == FLOW_MATCH) unxSheetTextsStep();
+    if (!gSceneKindsPending && flowGetMode(0) == FLOW_MATCH) unxSheetsCompleteStep();
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())
@@ -214,6 +214,6 @@ void chrMatchBuildAll() {
     // the teams' decoration sheets, for the roads that do not pass flow mode 12
     if (flowGetMode(0) != FLOW_KIT_TEXTURES) {
         unxBuildMatchKits();
-        unxSheetTextsAfterBuild();
+        unxSheetsCompleteAfterBuild();
     }
 }

@@ -21,7 +21,8 @@ struct FontEntry {
 };
 FontEntry gFonts[kListed];
 void* gSetBlock[2];   // sets 2 and 1
-u8 gSheetTexts = 0;   // 1: the sheets wait for their texts' fonts; 2: the fonts are asked for
+u8 gLate = 0;      // 1: the sheets wait for their fonts and emblem pictures; 2: those are asked for
+u8 gOwnSet = 0;    // 1: image set 2 was loaded for the sheets alone
 
 // Image set 2 first, then 1; their {load, keep} heaps by game mode.
 ImsHeapPair heapsOf(int set) {
@@ -117,26 +118,35 @@ int unxReleaseKitImageSets() {
     return unloaded;
 }
 
-void unxSheetTextsAfterBuild() { gSheetTexts = unxSheetsLackTexts() ? 1 : 0; }
+void unxSheetsCompleteAfterBuild() { gLate = unxSheetsIncomplete() ? 1 : 0; }
 
-int unxSheetTextsStep() {
-    switch (gSheetTexts) {
+int unxSheetsCompleteStep() {
+    switch (gLate) {
     case 1:
-        // only into an idle loader, so that no load waits behind the fonts
+        // only into an idle loader, so that no load waits behind these
         if (!fileAllDone()) return 1;
-        gSheetTexts = unxLoadKitFonts() ? 2 : 0;
-        return gSheetTexts;
+        // the emblem pictures are in set 2 alone; set 1 is not needed here
+        unxLoadKitFonts();
+        gOwnSet = imsIsLoaded(2) ? 0 : 1;
+        if (gOwnSet) {
+            const ImsHeapPair heaps = heapsOf(2);
+            imsLoad(2, &heaps);
+        }
+        gLate = 2;
+        return 1;
     case 2:
-        if (!unxKitFontsMissing()) {
+        if (!unxKitFontsMissing() && imsIsLoaded(2)) {
             for (u32 side = 0; side < 2; ++side) unxReleaseTeamKits(side);
             unxBuildMatchKits();
         } else if (!fileAllDone()) {
             return 1;
         } else {
-            logf("kit: a kit text font did not load; the sheets keep no texts");
+            logf("kit: a kit text font or the emblem pictures did not load; the sheets stay as they are");
         }
         unxReleaseKitImageSets();
-        gSheetTexts = 0;
+        // the set asked for here goes again: the sheets keep their own copies
+        if (gOwnSet) imsUnload(2);
+        gLate = gOwnSet = 0;
         return 0;
     default: return 0;
     }

@@ -17,9 +17,10 @@ int unxKitFontsMissing();
 // one was asked for.
 int unxLoadKitFonts();
 
-// Sheets built while their texts' fonts were missing get the texts in play:
-// after the build, the step (once a frame) asks for the fonts once the
-// loader is idle, builds the sheets again when they are in and lets them go.
-// The step answers 0 when nothing is left to do.
-void unxSheetTextsAfterBuild();
-int unxSheetTextsStep();
+// Sheets built while their texts' fonts or the emblem pictures were missing
+// are completed in play: after the build, the step (once a frame) asks for
+// the fonts and the emblem pictures' image set (2) once the loader is idle,
+// builds the sheets again when they are in, and lets go of the fonts and of
+// the set when it loaded it. The step answers 0 when nothing is left to do.
+void unxSheetsCompleteAfterBuild();
+int unxSheetsCompleteStep();

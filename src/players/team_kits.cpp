@@ -33,7 +33,8 @@ TexHandle* gEmblems[2];
 MnTeamImgSet* gEmblemSet = nullptr;
 s32 gStored[2] = {-1, -1};
 int gIcons = 0;
-int gLacksTexts = 0;   // the sheets were built while a club text's font was not loaded
+int gIncomplete = 0;   // the sheets were built while a club text's font or the emblem pictures were missing
+bool gPictureMissing = false;   // an emblem layer found the emblem pictures' set not loaded
 
 constexpr u8 kPartOffsets[4] = {112, 96, 80, 64};
 constexpr u8 kTextOffsets[4] = {60, 56, 52, 48};
@@ -93,6 +94,7 @@ u8 buildEmblemLayer(const KitLayerSource* src, int i) {
     const bool attached = !pic && timgAttach(gEmblemSet, 2, id);
     if (attached) pic = timgFindEmblem(gEmblemSet, 2, id, nullptr, nullptr);
     gEmblems[i] = pic ? txhScaledCopy(pic, half, nullptr, s32(texId), heap) : nullptr;
+    if (!pic && !imsIsLoaded(2)) gPictureMissing = true;
     if (attached) {
         timgDetach(gEmblemSet, 2, id);
         // the picture goes now, not at the next frame's purge: the kits loading beside need the room
@@ -119,7 +121,7 @@ int unxKitFont(int font) {
 KitLayerSource* unxGetKitSourceRecord() { return &gSource; }
 KitLayerSet* unxMatchKitLayers() { return &gLayers; }
 s32 unxStoredTeam(u32 side) { return side < 2 ? gStored[side] : -1; }
-int unxSheetsLackTexts() { return gLacksTexts; }
+int unxSheetsIncomplete() { return gIncomplete; }
 void unxSetIconsEnabled(int on) { gIcons = on ? 1 : 0; }
 
 void unxGetKitSource(u16 team, KitLayerSource* s) {
@@ -291,13 +293,14 @@ int unxBuildMatchKits() {
     const u16 t0 = m->teamId[0], t1 = m->teamId[1];
     // side 1's own sheet and palette holder (9944, 9945) tell whether it is current
     if (gStored[0] == t0 && txmFind(9940) && txmFind(9941) && gStored[1] == t1 && txmFind(9944) && txmFind(9945)) return 0;
+    gPictureMissing = false;
     for (u32 pair = 0; pair < 2; ++pair)
         for (u32 side = 0; side < 2; ++side) {
             const u8 kit = m->sideKitChoice[side];
             const u32 bit = pair == 0 ? (kit >> 3) & 1 : kit & 1;
             unxBuildTeamKit(side ? t1 : t0, bit, pair, side);
         }
-    gLacksTexts = unxKitFontsMissing();
+    gIncomplete = unxKitFontsMissing() || gPictureMissing;
     logf("kit: decoration sheets of teams %u and %u built", t0, t1);
     return 1;
 }

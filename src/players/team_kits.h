@@ -56,8 +56,9 @@ TexImage* unxMakeKitTextures(u32 pair, u32 side, u32 which);
 void unxReleaseTeamKits(u32 side);
 void unxSetIconsEnabled(int on);
 s32 unxStoredTeam(u32 side);
-// 1 when the last build drew the sheets while a club text's font was not loaded.
-int unxSheetsLackTexts();
+// 1 when the last build drew the sheets while a club text's font or the
+// emblem pictures (image set 2) were not loaded.
+int unxSheetsIncomplete();
 // Text layers' fonts: 10, 11, 12, 15, 16, 21, 22 and 26-31; any other is 27.
 int unxKitFont(int font);
 KitLayerSet* unxMatchKitLayers();

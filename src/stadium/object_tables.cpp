@@ -337,6 +337,7 @@ void stsTempFree(void* p) {
 
 void stsPropSetRawHeap(int heap) { gHeap[0] = u8(heap); }
 void stsPropSetFinalHeap(int heap) { gHeap[1] = u8(heap); }
+int stsPropGetFinalHeap() { return gHeap[1]; }
 void stsPropSetFileTable(const u32* table, u32 count) {
     gFileTable = table;
     gFileCount = table ? count : 0;

@@ -51,5 +51,6 @@ void stsTempFree(void* p);
 
 void stsPropSetRawHeap(int heap);
 void stsPropSetFinalHeap(int heap);
+int stsPropGetFinalHeap();
 void stsPropSetFileTable(const u32* table, u32 count);
 u32 stsPropFileId(u32 slot);   // 0 past the table

@@ -3,11 +3,12 @@
 // Harbour Rovers' two club texts in the kit fonts the match loading asks
 // for; the fonts go again once the sheets are built. The README's match
 // builds its sheets before the fonts are there and draws the texts in once
-// play has begun and the loader is idle.
+// play has begun and the loader is idle, with the emblems.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
 #include "gfx2d/font.h"
+#include "gfx2d/image_set.h"
 #include "gfx3d/texture_manager.h"
 #include "kit_decoration_samples.h"
 #include "players/kit_image_sets.h"
@@ -126,10 +127,10 @@ TEST(TeamKitSheetsRun, TheSampleClubsCarryTheirEmblemsAndTexts) {
 }
 
 // The README's match: the sheets are built in the match loading without the
-// fonts, then again with their texts a few frames into play.
+// fonts and pictures, then again with them a few frames into play.
 struct Quick {
     Sheet first, late, lateAway;
-    int firstLacks = -1, lateLacks = -1, lateFonts = -1;
+    int firstIncomplete = -1, lateIncomplete = -1, lateFonts = -1, lateEmblemSet = -1;
     u32 builtFrame = 0;
 } gQuick;
 
@@ -141,13 +142,14 @@ void quickHook(u32 frame) {
     if (!gQuick.builtFrame && txmFind(kTeamKitSheet)) {
         gQuick.builtFrame = frame;
         grab(gQuick.first, kTeamKitSheet);
-        gQuick.firstLacks = unxSheetsLackTexts();
+        gQuick.firstIncomplete = unxSheetsIncomplete();
     }
     if (frame == kQuickLook) {
         grab(gQuick.late, kTeamKitSheet);
         grab(gQuick.lateAway, kTeamKitSheet + 4);
-        gQuick.lateLacks = unxSheetsLackTexts();
+        gQuick.lateIncomplete = unxSheetsIncomplete();
         gQuick.lateFonts = fontIsLoaded(kitdeco::kFonts[0]) + fontIsLoaded(kitdeco::kFonts[1]);
+        gQuick.lateEmblemSet = imsIsLoaded(2);
     }
 }
 
@@ -159,14 +161,20 @@ TEST(TeamKitSheetsRun, TheReadmeMatchDrawsTheTextsInOncePlayHasBegun) {
     EXPECT_EQ(rig::runProgram(disc, kQuickLook + 1, quickHook), 0);
     ctrl::reset();
     ASSERT_TRUE(gQuick.first.there) << "no sheets were built";
-    // the loading's build has no fonts
-    EXPECT_EQ(gQuick.firstLacks, 1);
+    // the loading's build has neither the fonts nor the emblem pictures
+    EXPECT_EQ(gQuick.firstIncomplete, 1);
     EXPECT_EQ(gQuick.first.count(0, 128, 48, 63), 0);
-    // in play: the texts in, the fonts let go
+    const int ex = kitdeco::kEmblemAt[0], ey = kitdeco::kEmblemAt[1];
+    EXPECT_EQ(gQuick.first.at(ex + 16, ey + 12), 0);
+    // in play: texts and both clubs' emblems in, the fonts and the pictures' set let go
     ASSERT_TRUE(gQuick.late.there && gQuick.lateAway.there);
     expectTexts(gQuick.late, gQuick.lateAway);
-    EXPECT_EQ(gQuick.lateLacks, 0);
+    EXPECT_EQ(gQuick.lateIncomplete, 0);
     EXPECT_EQ(gQuick.lateFonts, 0);
+    EXPECT_EQ(gQuick.lateEmblemSet, 0);
+    EXPECT_EQ(gQuick.late.at(ex + 16, ey + 12), 128 + 1);
+    EXPECT_EQ(gQuick.late.at(ex + 16, ey + 3), 128 + 7);
+    EXPECT_EQ(gQuick.lateAway.at(ex + 16, ey + 12), 128 + 1);
 }
 
 }  // namespace

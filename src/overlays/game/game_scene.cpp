@@ -19,6 +19,7 @@
 #include "matchview/match_camera.h"
 #include "matchview/motion.h"
 #include "runtime/file_loader.h"
+#include "runtime/heap.h"
 
 #include <cmath>
 #include <cstdint>
@@ -406,6 +407,20 @@ void gmoPresentationStop() {
 
 namespace {
 constexpr FileId kCameraLibFile[2] = {fileMakeId(1, 0xEA00), fileMakeId(1, 0xEA01)};
+// Slot 4 loads onto heap 1. Slot 5 would load onto the presentation's final
+// heap (12), which the match loading renews after the libraries are in: the
+// camera would read its shot sequences from freed memory, and the next block
+// on heap 12 would overwrite them. It goes onto the keep heap instead.
+constexpr int kCameraLibHeap[2] = {1, 14};
+
+// The slot still holds its library: a live block on the library's heap whose
+// first animation is intact.
+bool libraryKept(const ObjectTable* t, u32 lib) {
+    if (!t || t->fileId != kCameraLibFile[lib] || !t->block || !t->entries[1]) return false;
+    const void* block = mem::ptr<const void>(t->block);
+    return memHeapOfPointer(block) == kCameraLibHeap[lib] && memUsableSize(block) != 0 &&
+           anmIsValid(mem::ptr<const void>(t->entries[1]));
+}
 }  // namespace
 
 // A library still in its slot is handed to the camera again; another is loaded
@@ -414,13 +429,15 @@ void gmoCameraLibsLoad() {
     for (u32 lib = 0; lib < 2; ++lib) {
         const int slot = int(4 + lib);
         const ObjectTable* t = stsTable(slot);
-        // The block may be gone with a heap reset since: its first animation tells.
-        if (t && t->fileId == kCameraLibFile[lib] && stsTableIsLoaded(slot) && t->entries[1] &&
-            anmIsValid(mem::ptr<const void>(t->entries[1]))) {
+        if (libraryKept(t, lib)) {
             mcmSetPathEntries(lib, t->entries, 60);
             continue;
         }
+        // a block gone with its heap is not freed again
         if (t && t->fileId == kCameraLibFile[lib]) stsTableForget(slot);
+        const int final = stsPropGetFinalHeap();
+        if (lib == 1 && memHeapExists(kCameraLibHeap[1])) stsPropSetFinalHeap(kCameraLibHeap[1]);
         stsTableLoad(kCameraLibFile[lib], slot);
+        stsPropSetFinalHeap(final);
     }
 }
