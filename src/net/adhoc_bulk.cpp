@@ -26,10 +26,14 @@ struct Bulk {
     int chunks = 0, chunk = 0, chunkOffset = 0, chunkSize = 0;
     int expected = 0, acks = 0;
     std::vector<u8> sent;  // per child (host)
-    RecvSlot slots[8];
 };
 
 Bulk b;
+// A peer can begin its transfer a moment before this console opens its own
+// (it left the step before sooner): the slots take a size and its chunks
+// whether or not a transfer is open, and opening keeps what came. A 4-byte
+// packet is never a message. Closing drops what was finished and not taken.
+RecvSlot gSlots[8];
 int gAcksSeen = 0;  // acknowledgements of the last finished send
 
 int unit() { return pspcMatchingMaxData() >= 1512 ? 1384 : pspcMatchingMaxData(); }
@@ -117,7 +121,11 @@ void am_bulk_open() {
     if (am_role == 1) b.sent.assign(size_t(adhocMatchingGetClientNum()), 0);
 }
 
-void am_bulk_close() { b = Bulk{}; }
+void am_bulk_close() {
+    b = Bulk{};
+    for (RecvSlot& s : gSlots)
+        if (s.complete) s = RecvSlot{};
+}
 
 int am_bulk_active() { return b.active; }
 
@@ -190,10 +198,10 @@ void am_bulk_ack() {
 }
 
 int am_bulk_recv(const u8* data, int length, const u8* mac) {
-    if (!b.active || !data || !mac || length <= 0) return 0;
+    if (!data || !mac || length <= 0) return 0;
     int k = slotOf(mac);
     if (k < 0) return 0;
-    RecvSlot& s = b.slots[k];
+    RecvSlot& s = gSlots[k];
     if (s.state == 0) {
         if (length != 4 || s.complete) return 0;  // a finished slot waits to be taken
         u32 size;
@@ -225,26 +233,26 @@ int am_bulk_recv(const u8* data, int length, const u8* mac) {
 }
 
 int am_bulk_recv_size(int slot) {
-    if (slot < 0 || slot > 7 || !b.slots[slot].complete) return -1;
-    return b.slots[slot].size > 0 ? b.slots[slot].size : -1;
+    if (slot < 0 || slot > 7 || !gSlots[slot].complete) return -1;
+    return gSlots[slot].size > 0 ? gSlots[slot].size : -1;
 }
 
 int am_bulk_any_size() {
-    for (auto& s : b.slots)
+    for (auto& s : gSlots)
         if (s.complete) return s.size > 0 ? s.size : -1;
     return 0;
 }
 
 int am_bulk_take(void* out, int slot) {
-    if (slot < 0 || slot > 7 || !b.slots[slot].complete) return 0;
-    if (out && b.slots[slot].size) std::memcpy(out, b.slots[slot].buffer.data(), b.slots[slot].size);
-    b.slots[slot] = RecvSlot{};
+    if (slot < 0 || slot > 7 || !gSlots[slot].complete) return 0;
+    if (out && gSlots[slot].size) std::memcpy(out, gSlots[slot].buffer.data(), gSlots[slot].size);
+    gSlots[slot] = RecvSlot{};
     return 1;
 }
 
 int am_bulk_take_any(void* out, int* slot) {
     for (int k = 0; k < 8; ++k)
-        if (b.slots[k].complete) {
+        if (gSlots[k].complete) {
             if (slot) *slot = k;
             return am_bulk_take(out, k);
         }

@@ -27,6 +27,12 @@ constexpr int kTrafficPeers = 4;
 // The matching's keep-alive interval; the code is the control's lost link.
 constexpr u32 kLinkLostMs = 5000;
 constexpr u32 kLinkLostCode = 0x80410b03;
+// A follower that never hears its host (gone before the first state, or a
+// member past the traffic's peers) would play a match of its own and record
+// its result: past this limit it is a lost link too.
+constexpr u32 kFirstStateMs = 15000;
+u32 gFirstFrameMs = 0;   // the follower's first match frame
+bool gFirstFrameSeen = false;
 enum Lost { kLinked, kDialog, kEnded };
 Lost gLost = kLinked;
 // A party's match that ended linked and recorded has points to show.
@@ -102,6 +108,7 @@ int adhMatchTrafficBegin() {
     }
     gLost = kLinked;
     gRecorded = false;
+    gFirstFrameSeen = false;
     sysNetSessionBegin(1, 0);
     logf("net: match traffic as %s with %d peer%s", host ? "host" : "follower", peers, peers == 1 ? "" : "s");
     return 0;
@@ -129,8 +136,15 @@ int adhMatchTrafficFrame() {
     if (!gRecorded && gwbGet()->run.matchOver && gwbGameMode() == GAME_MODE_PARTY) gRecorded = partyRecordMatch() != 0;
     const u32 now = u32(sceKernelGetSystemTimeWide() / 1000);
     const int peer = nloSilentPeer(now, kLinkLostMs);
-    if (!peer) return 1;
-    logf("net: lost link: peer %d silent past %u ms at %u ms, code 0x%08x", peer, kLinkLostMs, now, kLinkLostCode);
+    if (peer) {
+        logf("net: lost link: peer %d silent past %u ms at %u ms, code 0x%08x", peer, kLinkLostMs, now, kLinkLostCode);
+    } else if (nloMatchRole() == 2 && nloTrafficCounts()->statesReceived == 0) {
+        if (!gFirstFrameSeen) gFirstFrameSeen = true, gFirstFrameMs = now;
+        if (now - gFirstFrameMs <= kFirstStateMs) return 1;
+        logf("net: lost link: no state from the host within %u ms at %u ms, code 0x%08x", kFirstStateMs, now, kLinkLostCode);
+    } else {
+        return 1;
+    }
     // The match's heaps leave no room for a window: the match ends at once
     // and the menu shows the dialog.
     gwbGet()->run.matchOver = 1;

@@ -31,8 +31,8 @@ namespace {
 ModAdhocWork gW;
 s32 gJoinBudget = 600, gHostenvBudget = 600, gPacing = 30;
 constexpr u32 kWaitLimitMs = 60000;
-// The barrier waits that have no limit of their own.
-constexpr int kBarrierSteps[] = {19, 23, 26, 28, 30, 37, 43, 45, 49, 22, 29, 36, 48};
+// The barrier waits and bulk transfers that have no limit of their own.
+constexpr int kBarrierSteps[] = {19, 23, 26, 28, 30, 37, 43, 45, 49, 22, 29, 36, 48, 56, 57, 58, 59, 62, 63};
 s32 gWaitStep = -1;
 u32 gWaitStart = 0;
 

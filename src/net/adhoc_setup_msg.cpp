@@ -30,7 +30,7 @@ void pairData(const u8* m) {
     AdhocMemberWork* w = mod_adhoc_members();
     const s32 sender = s32(get32(m, 8));
     if (am_role == 1) {
-        if (sender < 0 || sender > 6) return drop("sender outside 0-6", AMDT_PAIR);
+        if (sender < 0 || sender > 7) return drop("sender outside 0-7", AMDT_PAIR);
         u8 sync[12];
         std::memcpy(sync, m, 12);
         adhoc_sync_update(sync);

@@ -299,6 +299,31 @@ TEST_F(Layers, BulkReceiveRefusesOversizeAndOverrun) {
     am_bulk_close();
 }
 
+// A peer that begins before this console opens its transfer is not lost:
+// opening keeps what came, closing drops what was finished and never taken.
+TEST_F(Layers, BulkBegunBeforeTheReceiverOpensIsKept) {
+    am_role = 1;
+    hostGroup(1);
+    u8 child[6];
+    std::memcpy(child, a4p_groupinfo_child_mac(0), 6);
+    am_bulk_close();
+    u32 size = 6;
+    const u8 data[6] = {9, 8, 7, 6, 5, 4};
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, child), 1);
+    EXPECT_EQ(am_bulk_recv(data, 6, child), 1);
+    am_bulk_open();
+    ASSERT_EQ(am_bulk_recv_size(1), 6);
+    u8 out[6] = {};
+    EXPECT_EQ(am_bulk_take(out, 1), 1);
+    EXPECT_EQ(std::memcmp(out, data, 6), 0);
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, child), 1);
+    EXPECT_EQ(am_bulk_recv(data, 6, child), 1);
+    am_bulk_close();
+    am_bulk_open();
+    EXPECT_EQ(am_bulk_recv_size(1), -1);
+    am_bulk_close();
+}
+
 TEST_F(Layers, ALeaverBetweenTwoOthersIsCompacted) {
     hostGroup(3);
     u8* g = a4p_groupinfo_get();

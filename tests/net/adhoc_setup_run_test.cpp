@@ -1,129 +1,21 @@
 // Two consoles set up a wireless match from the main menu on the broker's
 // clock: the guest finds the host's room, both meet in the lobby, pick their
 // teams and kits, get the host's environment and start the same match.
-#include "support/child_process.h"
+#include "net_run_rig.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// Down to the menu's Wireless match row; the host takes the entry's
-// first choice, the guest the second.
-std::string menuToEntry(bool host) {
-    std::string s = "446 start\n";   // START at the title
-    for (int f = 490; f <= 580; f += 10) s += std::to_string(f) + " down\n";
-    s += "600 cross\n";
-    s += host ? "620 up\n630 cross\n" : "620 cross\n";
-    return s;
-}
-
-// Two or more consoles on one broker: instance 1 (HOST1, host.log) and its
-// guests (GUEST2 with join.log, GUESTk with joink.log from the third on).
-struct Pair {
-    fs::path dir;
-    pid_t broker = 0;
-    std::vector<pid_t> kids;
-    Pair() {
-        char tmpl[] = "/tmp/qal-adhoc-setup-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-    }
-    ~Pair() {
-        for (pid_t p : kids)
-            if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
-        if (broker > 0) ::kill(broker, SIGKILL), ::waitpid(broker, nullptr, 0);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    static std::string logName(int n) { return n == 1 ? "host.log" : n == 2 ? "join.log" : "join" + std::to_string(n) + ".log"; }
-    bool run(const std::string& hostPad, const std::string& guestPad, int frames, const std::vector<std::string>& brokerArgs) {
-        return run({hostPad, guestPad}, frames, brokerArgs);
-    }
-    bool run(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs) {
-        const std::string bin = QAL_BINARY_DIR, sock = (dir / "b").string();
-        std::vector<std::string> b = {bin + "/qal-netbroker", "--socket", sock, "--instances", std::to_string(pads.size())};
-        b.insert(b.end(), brokerArgs.begin(), brokerArgs.end());
-        broker = spawnLogged(b, (dir / "broker.out").string());
-        for (int i = 0; i < 250 && !fs::exists(sock); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        for (size_t i = 0; i < pads.size(); ++i) {
-            const int n = int(i) + 1;
-            const std::string pad = (dir / ("pad" + std::to_string(n) + ".txt")).string(), log = logName(n);
-            std::ofstream(pad) << pads[i];
-            kids.push_back(spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n), "--broker",
-                                        sock, "--nickname", (n == 1 ? "HOST" : "GUEST") + std::to_string(n), "--ms",
-                                        (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad, "--frames",
-                                        std::to_string(frames), "--log", (dir / log).string()},
-                                       (dir / (log + ".out")).string()));
-        }
-        bool ok = true;
-        for (pid_t& p : kids) {
-            int st = 0;
-            ok = ::waitpid(p, &st, 0) == p && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
-            p = 0;
-        }
-        int st = 0;
-        ok = ::waitpid(broker, &st, 0) == broker && WIFEXITED(st) && WEXITSTATUS(st) == 0 && ok;
-        broker = 0;
-        return ok;
-    }
-    std::string log(const char* name) { return slurp(dir / name); }
-    std::string log(const std::string& name) { return slurp(dir / name); }
-};
-
-std::string lineOf(const std::string& text, const std::string& start) {
-    const size_t at = text.find(start);
-    if (at == std::string::npos) return {};
-    return text.substr(at, text.find('\n', at) - at);
-}
-
-bool haveProgram() {
-    const fs::path bin = QAL_BINARY_DIR;
-    return fs::exists(bin / "qal2010_psp") && fs::exists(bin / "qal-netbroker") && fs::is_directory(bin / "disc");
-}
-
-// The host asks for the player locks on the environment screen and moves its
-// own; the guest joins the room, then picks the third club of the second row
-// and its other kit.
-void setUpScripts(std::string* host, std::string* guest) {
-    *host = menuToEntry(true), *guest = menuToEntry(false);
-    for (int f = 900; f <= 1560; f += 60) *host += std::to_string(f) + " cross\n";
-    *host += "1625 square\n1720 down\n1730 down\n";
-    for (int f = 1640; f <= 2000; f += 60) *host += std::to_string(f) + " cross\n";
-    *guest += "700 cross\n760 cross\n820 cross\n880 cross\n1300 right\n1310 right\n1320 down\n1400 cross\n1500 right\n";
-    for (int f = 1600; f <= 2000; f += 60) *guest += std::to_string(f) + " cross\n";
-}
-
-// The ball each end logs every 30th state packet, by packet.
-std::map<long, std::pair<double, double>> ballSamples(const std::string& log, const char* who) {
-    std::map<long, std::pair<double, double>> out;
-    const std::regex re(std::string("net: ") + who + " state (\\d+) ball (\\S+) (\\S+)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
-        out[std::stol((*it)[1])] = {std::stod((*it)[2]), std::stod((*it)[3])};
-    return out;
-}
+using namespace netrun;
 
 TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
@@ -147,24 +39,14 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
 }
 
-// Every line of a kind, with the sound frame cut off.
-std::vector<std::string> linesOf(const std::string& text, const std::string& start) {
-    std::vector<std::string> out;
-    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
-        const std::string line = text.substr(at, text.find('\n', at) - at);
-        out.push_back(line.substr(0, line.find(" (sound frame")));
-    }
-    return out;
-}
-
 // After the set-up the host runs the match and sends its state; the guest's
 // match follows it, and the guest's pad, held right for two seconds, runs a
 // player of its side up the pitch in the host's match. The guest logs the
 // host's goals at the host's minutes. Whoever finishes first says so, and
-// both return to the menu with no lost-link dialog.
+// both return to the menu with no lost-link dialog. A second pair plays the
+// same beside it with a tenth of the datagrams lost: its ball still follows.
 TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    Pair p;
     std::string host, guest;
     setUpScripts(&host, &guest);
     guest += "2560-2680 right\n";
@@ -172,48 +54,58 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
         host += std::to_string(f) + " cross\n";
         guest += std::to_string(f) + " cross\n";
     }
-    ASSERT_TRUE(p.run(host, guest, 6000, {}));
-    const std::string h = p.log("host.log"), g = p.log("join.log");
-    EXPECT_NE(h.find("net: match traffic as host with 1 peer"), std::string::npos) << h;
-    EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << g;
-    EXPECT_NE(h.find("net: first pad from peer 1"), std::string::npos);
-    const auto sent = ballSamples(h, "sent"), got = ballSamples(g, "received");
-    std::vector<double> gaps;
-    for (const auto& [seq, at] : sent)
-        if (auto it = got.find(seq); it != got.end())
-            gaps.push_back(std::hypot(at.first - it->second.first, at.second - it->second.second));
-    ASSERT_GE(gaps.size(), 5u) << h;
-    EXPECT_GE(gaps.size() + 1, sent.size());   // every packet but the last in flight arrived
-    // The guest's ball is the host's, give or take the blend into each packet.
-    std::sort(gaps.begin(), gaps.end());
-    EXPECT_LT(gaps[gaps.size() / 2], 300.0);
+    const std::vector<std::string> drops[2] = {{}, {"--drop", "10", "--seed", "7"}};
+    Pair pairs[2];
+    std::future<bool> runs[2];
+    for (int d = 0; d < 2; ++d) runs[d] = std::async(std::launch::async, [&, d] { return pairs[d].run(host, guest, 6000, drops[d]); });
+    for (int d = 0; d < 2; ++d) ASSERT_TRUE(runs[d].get()) << "drop " << d << " " << pairs[d].hung;
+    for (int d = 0; d < 2; ++d) {
+        SCOPED_TRACE(d ? "a tenth lost" : "nothing lost");
+        Pair& p = pairs[d];
+        const std::string h = p.log("host.log"), g = p.log("join.log");
+        EXPECT_NE(h.find("net: match traffic as host with 1 peer"), std::string::npos) << h;
+        EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << g;
+        EXPECT_NE(h.find("net: first pad from peer 1"), std::string::npos);
+        const auto sent = ballSamples(h, "sent"), got = ballSamples(g, "received");
+        std::vector<double> gaps;
+        for (const auto& [seq, at] : sent)
+            if (auto it = got.find(seq); it != got.end())
+                gaps.push_back(std::hypot(at.first - it->second.first, at.second - it->second.second));
+        ASSERT_GE(gaps.size(), 5u) << h;
+        if (d == 0) EXPECT_GE(gaps.size() + 1, sent.size());   // every packet but the last in flight arrived
+        else EXPECT_GE(gaps.size() * 10, sent.size() * 7);      // most of them
+        // The guest's ball is the host's, give or take the blend into each packet.
+        std::sort(gaps.begin(), gaps.end());
+        EXPECT_LT(gaps[gaps.size() / 2], 300.0);
+        EXPECT_LT(gaps[gaps.size() * 9 / 10], 1000.0);
 
-    // The relayed pad ran the guest's player towards +x.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(h, m, std::regex("match: pad 1 ran actor (\\d+) from (\\S+) (\\S+) to (\\S+) (\\S+) over")))
-        << h;
-    EXPECT_GE(std::stoi(m[1]), 12);   // the guest plays the right-hand side, actors 12-22
-    EXPECT_GT(std::stod(m[4]) - std::stod(m[2]), 1000.0);
-    EXPECT_EQ(g.find("match: pad"), std::string::npos);   // the follower's play moves nobody
+        // The relayed pad ran the guest's player towards +x.
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(h, m, std::regex("match: pad 1 ran actor (\\d+) from (\\S+) (\\S+) to (\\S+) (\\S+) over")))
+            << h;
+        EXPECT_GE(std::stoi(m[1]), 12);   // the guest plays the right-hand side, actors 12-22
+        EXPECT_GT(std::stod(m[4]) - std::stod(m[2]), 1000.0);
+        EXPECT_EQ(g.find("match: pad"), std::string::npos);   // the follower's play moves nobody
 
-    // The same goals, minutes and scorers, and the same final score.
-    const auto goals = linesOf(h, "game: goal for team ");
-    ASSERT_FALSE(goals.empty()) << h;
-    EXPECT_EQ(linesOf(g, "game: goal for team "), goals);
-    ASSERT_EQ(linesOf(h, "game: full time: ").size(), 1u) << h;
-    EXPECT_EQ(linesOf(g, "game: full time: "), linesOf(h, "game: full time: "));
+        // The same goals, minutes and scorers, and the same final score.
+        const auto goals = linesOf(h, "game: goal for team ");
+        ASSERT_FALSE(goals.empty()) << h;
+        EXPECT_EQ(linesOf(g, "game: goal for team "), goals);
+        ASSERT_EQ(linesOf(h, "game: full time: ").size(), 1u) << h;
+        EXPECT_EQ(linesOf(g, "game: full time: "), linesOf(h, "game: full time: "));
 
-    // The host finishes first; its notice keeps the guest from the dialog.
-    const size_t ended = g.find("net: peer 1 ended its match");
-    ASSERT_NE(ended, std::string::npos) << g;
-    EXPECT_LT(g.find("game: full time: "), g.find("net: match traffic ended"));
-    for (const std::string* log : {&h, &g}) {
-        EXPECT_EQ(log->find("net: lost link"), std::string::npos) << *log;
-        EXPECT_NE(log->find("menu: sample menu open", log->find("net: match traffic ended")), std::string::npos);
+        // The host finishes first; its notice keeps the guest from the dialog.
+        const size_t ended = g.find("net: peer 1 ended its match");
+        ASSERT_NE(ended, std::string::npos) << g;
+        EXPECT_LT(g.find("game: full time: "), g.find("net: match traffic ended"));
+        for (const std::string* log : {&h, &g}) {
+            EXPECT_EQ(log->find("net: lost link"), std::string::npos) << *log;
+            EXPECT_NE(log->find("menu: sample menu open", log->find("net: match traffic ended")), std::string::npos);
+        }
+        std::smatch c;
+        ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)")));
+        EXPECT_GT(std::stoi(c[1]), 0);
     }
-    std::smatch c;
-    ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)")));
-    EXPECT_GT(std::stoi(c[1]), 0);
 }
 
 // A guest cut off mid-match: within ten seconds the host's match ends, the
@@ -254,29 +146,6 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
     EXPECT_GT(at, 20000);
     EXPECT_LT(at, 20000 + 30000);   // the matching's keep-alive gives up
     EXPECT_NE(h.find("adhoc: set-up ended towards the menu"), std::string::npos);
-}
-
-// Three consoles down to the Party row (shoulder buttons held as it is
-// decided choose menu screen 6's variants), the host first; CROSS now and
-// then through the set-up, and after the match through the points display.
-std::vector<std::string> partyScripts(const std::string& held, int lastCross = 5800) {
-    auto menuToParty = [&](bool host) {
-        std::string s = "446 start\n";
-        for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";   // row 11
-        if (!held.empty()) s += "600-630 " + held + "\n";
-        s += "610 cross\n";
-        s += host ? "680 up\n690 cross\n" : "680 cross\n";
-        return s;
-    };
-    std::string host = menuToParty(true), guest = menuToParty(false);
-    for (int f = 900; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
-    guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
-    for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
-    for (int f = 3400; f <= lastCross; f += 60) {
-        host += std::to_string(f) + " cross\n";
-        guest += std::to_string(f) + " cross\n";
-    }
-    return {host, guest, guest};
 }
 
 // Three consoles choose the Party row: the party's session (flow mode 16)
@@ -352,7 +221,7 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
 TEST(PartyRun, AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    auto pads = partyScripts("", 0);
+    auto pads = partyScripts("", 3, 0);
     for (int f = 2700; f <= 3300; f += 60) pads[0] += std::to_string(f) + " cross\n";   // closes the dialog
     ASSERT_TRUE(p.run(pads, 3400, {"--cut", "2@45"}));
     const std::string h = p.log("host.log");
