@@ -18,6 +18,14 @@ s32 gStep;
 
 s32 flowMatchStartStepNumber() { return gStep; }
 
+void flowMatchStartEnd() {
+    SD_call(0x82000010);
+    cmtStart();
+    crwdInit();
+    gmoFlowSet(0, 0);
+    cndSetMatchFlag(2);
+}
+
 void flowMatchStartStep() {
     switch (gStep) {
     case 0:
@@ -34,11 +42,7 @@ void flowMatchStartStep() {
         break;
     case 4: gStep = 5; break;
     case 5:
-        SD_call(0x82000010);
-        cmtStart();
-        crwdInit();
-        gmoFlowSet(0, 0);
-        cndSetMatchFlag(2);
+        flowMatchStartEnd();
         flowSetMode(0, 9);
         gStep = 0;
         logf("match: loading done, the match begins");

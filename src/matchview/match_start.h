@@ -5,4 +5,7 @@
 #include "console/types.h"
 
 void flowMatchStartStep();
-s32 flowMatchStartStepNumber();   // 0 before the first step and after the hand-over
+s32 flowMatchStartStepNumber();
+// Its last phase without the hand-over: the commentary and the crowd start,
+// the engine's flow from 0, match flag 2 (an online session's load runs it).
+void flowMatchStartEnd();   // 0 before the first step and after the hand-over

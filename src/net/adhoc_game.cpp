@@ -165,6 +165,9 @@ int adhAfterMatchStep() {
     if (!onlIsErrorDialogOpen()) {
         onlClearErrorAck();
         onlSetErrorCode(kLinkLostCode);
+        char line[160];
+        onlFormatErrorLine(onlErrorDialogMessage(), kLinkLostCode, line, sizeof line);
+        logf("net: the lost-link dialog: %s", line);
     }
     if (onlErrorDialog() == 0) return 1;
     logf("net: the lost-link dialog is closed");

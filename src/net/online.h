@@ -85,6 +85,10 @@ struct OnlProgramHooks {
     int (*matchLoadStepB)();
     int (*matchLeaveStep)();
     void (*restoreLeagueOverlays)();
+    // One step of the match engine, and the frame's tail after its steps:
+    // the library's match step runs them.
+    void (*matchEngineStep)();
+    void (*matchFrameTail)();
 };
 void onlSetProgramHooks(const OnlProgramHooks& hooks);
 const OnlProgramHooks& onlProgramHooks();

@@ -54,7 +54,9 @@ int onlSetupSteps() {
     case 2:
         if (fileAllDone()) {
             if (imsIsLoaded(2)) imsUnload(2);
-            marCreateHeap(11);
+            // Made again over the match load's live blocks (the Now-Loading
+            // screen's among them) it would lose them: an existing heap is kept.
+            if (!memHeapExists(11)) marCreateHeap(11);
             onlAdvance(3);
         }
         return 0;

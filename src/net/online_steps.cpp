@@ -61,9 +61,6 @@ constexpr u32 kNetLayout = 66693;
 constexpr s32 kGameModeParty = 16, kGameModeNetSession = 17;
 
 u32 gSoundKeep = 3;
-// The party's match is played by the match flow over the wireless set-up's
-// traffic; the session waits at its match end until the match flow is back.
-bool gHandedOver = false;
 s32 gWaitKey = -1;
 u32 gWaitFrames = 0;
 
@@ -352,17 +349,11 @@ void onlStepMatchLoad(OnlineSession*) {
     case 0: {
         const s32 id = ownMemberId();
         if (nloMemberState(u32(id)) == 1 && !onlWaitFor(nloMatchLoadReady(0) != 0)) break;
-        if (gwbGameMode() == kGameModeParty && nloMatchRole() != 0) {
-            // The match flow plays it as a wireless match: the online flag
-            // is down until it comes back.
-            logf("online: the party's match goes to the match flow");
-            gHandedOver = true;
-            onlSetOnline(0);
-            onlGoStep(9);
-            pyoMatchBegin();
-            break;
+        if (onlEnsureOverlay(kOvlSelect1)) {
+            // The party's match is the one its wireless set-up chose.
+            if (gwbGameMode() == kGameModeParty) pyoMatchBegin();
+            adv(1);
         }
-        if (onlEnsureOverlay(kOvlSelect1)) adv(1);
         break;
     }
     case 1:
@@ -401,6 +392,7 @@ void onlStepMatchLoad(OnlineSession*) {
         }
         break;
     case 8:
+        logf("online: the match is loaded");
         nloMatchLoadFinish();
         nloMatchSyncReset();
         nloSessionCommand(0);
@@ -475,7 +467,10 @@ void onlStepMatch(OnlineSession*) {
         if (nloStatusFlag()) nloSessionCommand(5);
         if (nloStatusFlag()) nloSessionCommand(7);
         const OnlProgramHooks& h = onlProgramHooks();
-        if (onlErrorDialog() == 1 && (!h.transition || h.transition(1, 16))) {
+        // Without a stored code there is nothing to show; a lost link's
+        // dialog waits for the menu, as the match's heaps leave no room.
+        const bool shown = onlGetErrorCode() == 0 ? !onlIsErrorDialogOpen() : onlErrorDialog() == 1;
+        if (shown && (!h.transition || h.transition(1, 16))) {
             onlClearErrorAck();
             if (nloStatusFlag()) onlGoStep(9);
         }
@@ -484,21 +479,17 @@ void onlStepMatch(OnlineSession*) {
     nbxSendNext();
 }
 
-int onlMatchHandedOver() { return gHandedOver ? 1 : 0; }
-
 void onlStepMatchEnd(OnlineSession* s) {
     const OnlProgramHooks& h = onlProgramHooks();
-    if (gHandedOver && !onlIsOnline()) {
-        logf("online: the party's match is back from the match flow");
-        onlSetOnline(1);
-    }
     switch (st(1)) {
     case 0:
         if (nloStatusFlag() == 0) {
+            logf("online: the match is over");
             nloMatchEndView();
             nloSetMatchMode(0);
             adv(1);
         } else if (jobRun() == 3) {
+            logf("online: the match is over");
             nloSetMatchMode(1);
             if (nloSessionFlag() == 0) nloSessionCommand(5);
             else nloLobbyReturn();
@@ -523,11 +514,6 @@ void onlStepMatchEnd(OnlineSession* s) {
         break;
     case 2:
         nloLeaveMatch();
-        if (gHandedOver) {   // the match flow has left its match already
-            gHandedOver = false;
-            adv(1, 4);
-            break;
-        }
         gmoFlowSet(1, 0);
         adv(1);
         break;

@@ -30,5 +30,3 @@ int onlEnsureOverlay(s32 overlay);
 inline constexpr u32 kOnlWaitLimitFrames = 60 * 60;
 inline constexpr u32 kOnlWaitTimeoutCode = 8;
 bool onlWaitFor(bool ready);
-// 1 while the match flow plays the session's match; it returns to the session.
-int onlMatchHandedOver();

@@ -43,6 +43,15 @@ inline constexpr int kFlowDebugEntries = 16;
 extern const char* const kFlowDebugEntryNames[kFlowDebugEntries];
 void flowModeUserHook();
 void flowModeMatch();
+// The match flow's parts an online session's match steps run: one step of
+// the engine, the frame's tail after it, the scene initialisation, the match
+// start (the set-up's preparation and the start values, the engine in) and
+// the leave step (the unloading, 1 when done).
+void flowMatchEngineStep();
+void flowMatchFrameTail();
+void flowMatchSceneInit();
+void flowMatchSessionStart();
+int flowMatchLeaveStep();
 
 using FlowUserHook = void (*)();
 void flowSetUserHook(FlowUserHook fn);

@@ -1,5 +1,6 @@
 // Flow mode 9: the match, from the engine's preparation through loading, play,
-// unloading and the save, to the hand-over by game mode.
+// unloading and the save, to the hand-over by game mode; and the parts of it
+// an online session runs in its own match steps.
 #include "program/flow.h"
 
 #include "commentary/commentary.h"
@@ -23,9 +24,9 @@
 #include "match/squad_management.h"
 #include "matchview/ball_trail.h"
 #include "matchview/match_camera.h"
+#include "matchview/match_start.h"
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
-#include "net/online_steps.h"
 #include "overlays/game/game.h"
 #include "program/data_install.h"
 #include "runtime/file_loader.h"
@@ -113,22 +114,13 @@ bool playFrame() {
             break;
         }
     mchMeasureFrameLag();
-    gmoPreFrame();
-    mchFrame();
-    msitStep();
-    gmoPlayReset();
-    gmoPlayRestart();
+    flowMatchEngineStep();
     if (mchGetPauseState() == 0) {
         mcmUpdate();
         if (mchGetDoubleStep() == 1) mcmUpdate();
     }
     gmoViewReset();
-    if (careerMode()) {
-        gmoCareerFrameHookA();
-        gmoCareerFrameHookB();
-    }
-    gmoPostFrame();
-    instHook();
+    flowMatchFrameTail();
     return false;
 }
 
@@ -151,7 +143,7 @@ bool finishMatch() {
             flowOvlLoad(19);
         }
         msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
-        flowSetMode(0, onlMatchHandedOver() ? FLOW_ONLINE_A : FLOW_MAIN_MENU);
+        flowSetMode(0, FLOW_MAIN_MENU);
         return true;
     }
     switch (g->gameMode) {
@@ -162,14 +154,64 @@ bool finishMatch() {
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
     default:
         msndMatchEnd();
-        // A session's match goes back to its session, which closes it.
-        flowSetMode(0, onlMatchHandedOver() ? FLOW_ONLINE_A : FLOW_MAIN_MENU);
+        flowSetMode(0, FLOW_MAIN_MENU);
         break;
     }
     return true;
 }
 
 }  // namespace
+
+void flowMatchEngineStep() {
+    gmoPreFrame();
+    mchFrame();
+    msitStep();
+    gmoPlayReset();
+    gmoPlayRestart();
+}
+
+void flowMatchFrameTail() {
+    if (careerMode()) {
+        gmoCareerFrameHookA();
+        gmoCareerFrameHookB();
+    }
+    gmoPostFrame();
+    instHook();
+}
+
+void flowMatchSceneInit() {
+    mldMatchSetup();
+    mcmReset();
+    mcmLoadUserSettings();
+}
+
+namespace {
+s32 gSessionLeave = 0;
+}  // namespace
+
+void flowMatchSessionStart() {
+    mstMatchPrepare();
+    flowMatchStartEnd();
+    gmoFlowBegin();
+    gwbStartValues();
+}
+
+int flowMatchLeaveStep() {
+    switch (gSessionLeave) {
+    case 0:
+        if (!mldUnload()) return 0;
+        gSessionLeave = 1;
+        setLevel1Zero();
+        [[fallthrough]];
+    case 1:
+        trlDisable();
+        gmoFlowSet(0, 0);
+        msndMatchEnd();
+        gSessionLeave = 0;
+        return 1;
+    default: gSessionLeave = 0; return 0;
+    }
+}
 
 s32 flowGetMatchStep() { return gMatchStep; }
 void flowResetMatchStep() { gMatchStep = 0; }
@@ -214,9 +256,7 @@ void flowModeMatch() {
         break;
     case 6:
         if (g->gameMode == GAME_MODE_USER_MUSIC && !bgmIsBusy()) bgmPlaylistPlay(7);
-        mldMatchSetup();
-        mcmReset();
-        mcmLoadUserSettings();
+        flowMatchSceneInit();
         if (careerMode()) careerPosition();
         gMatchStep = 7;
         setLevel1Zero();

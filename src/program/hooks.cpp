@@ -32,8 +32,19 @@
 #include "stadium/match_load.h"
 #include "stadium/scene_conditions.h"
 #include "stadium/stadium_scene.h"
+#include "football/user_data.h"
 #include "football/user_record.h"
+#include "overlays/game/game.h"
 #include "net/adhoc_screens.h"
+
+namespace {
+// The session's match takes the users' side as the match flow does.
+void sessionSceneInit() {
+    flowMatchSceneInit();
+    const DbUserSettings* u = dbUserDataSettings();
+    gmoUserSideSet(u ? s32(u->optionWord >> 9 & 1) : 0);
+}
+}  // namespace
 
 void prgInstallHooks() {
     tskInstallStartTables();
@@ -59,6 +70,6 @@ void prgInstallHooks() {
     titleSetTransition(flowTransition);
     resultSetProgramHooks(ResultProgramHooks{flowTransition, flowResetMatchStep});
     urecSetMatchStepReader(flowGetMatchStep);
-    onlSetProgramHooks(OnlProgramHooks{flowTransition, [] { gwbStartValues(); }, nullptr, nullptr, nullptr, nullptr,
-                                       nullptr});
+    onlSetProgramHooks(OnlProgramHooks{flowTransition, flowMatchSessionStart, sessionSceneInit, mldFull, mldShort,
+                                       flowMatchLeaveStep, nullptr, flowMatchEngineStep, flowMatchFrameTail});
 }

@@ -161,14 +161,20 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     size_t at = 0;
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
                              "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
-                             "party: the party's match begins", "flow: mode 17", "online: the party's match goes to the match flow",
-                             "net: match users by pad: LRR", "game: full time: ", "party: recorded ", "net: match traffic ended",
-                             "online: the party's match is back from the match flow",
+                             "party: the party's match begins", "flow: mode 17", "setup: network match: ",
+                             "online: the match is loaded", "net: match users by pad: LRR", "game: full time: ",
+                             "online: the match is over", "party: recorded ", "net: match traffic ended",
                              "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
                              "points: 3 rows shown of 3; own HOST1 ", "points: closed", "online: session closed, flow mode 16",
                              "flow: mode 16", "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
+    }
+    // The session loads and plays the match itself: the match flow is never entered.
+    const size_t session = h.find("flow: mode 17"), closed = h.find("online: session closed");
+    for (const char* mode : {"flow: mode 5\n", "flow: mode 9\n"}) {
+        const size_t m = h.find(mode, session);
+        EXPECT_TRUE(m == std::string::npos || m > closed) << mode;
     }
     const auto score = linesOf(h, "game: full time: ");
     // Ten points a side (no participants): a win six times that and ten a
@@ -199,13 +205,45 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
         EXPECT_EQ(g.find("net: lost link"), std::string::npos) << name;
         EXPECT_NE(g.find("points: closed"), std::string::npos) << name;
-        EXPECT_LT(g.find("online: the party's match goes to the match flow"), g.find("game: full time: ")) << name;
+        EXPECT_LT(g.find("online: the match is loaded"), g.find("game: full time: ")) << name;
+        EXPECT_LT(g.find("game: full time: "), g.find("online: the match is over")) << name;
         EXPECT_NE(g.find("online: session closed, flow mode 16"), std::string::npos) << name;
         std::smatch c;
         ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)"))) << name;
         EXPECT_GT(std::stoi(c[1]), 0) << name;
     }
     EXPECT_NE(h.find("net: first pad from peer 2"), std::string::npos);
+}
+
+// A guest cut off in the party's match: within ten seconds the host's match
+// ends, its session closes back to the party and the menu shows the
+// lost-link dialog with its code; a CROSS closes it.
+TEST(PartyRun, AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    auto pads = partyScripts("", 3, 0);
+    for (int f = 2700; f <= 3300; f += 60) pads[0] += std::to_string(f) + " cross\n";   // closes the dialog
+    ASSERT_TRUE(p.run(pads, 3400, {"--cut", "2@45"}));
+    const std::string h = p.log("host.log");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(h, m, std::regex("net: lost link: peer 1 silent past \\d+ ms at (\\d+) ms, code 0x80410b03")))
+        << h;
+    const long at = std::stol(m[1]);
+    EXPECT_GT(at, 45000);
+    EXPECT_LT(at, 45000 + 10000);
+    size_t pos = h.find("game: kick-off");
+    ASSERT_NE(pos, std::string::npos) << h;
+    EXPECT_LT(pos, size_t(m.position(0)));
+    pos = m.position(0);
+    for (const char* line : {"online: the match is over", "net: match traffic ended", "online: session closed, flow mode 16",
+                             "party: the party's match is over", "net: the lost-link dialog: ", "0x80410b03",
+                             "net: the lost-link dialog is closed", "menu: sample menu open, 13 rows"}) {
+        pos = h.find(line, pos);
+        ASSERT_NE(pos, std::string::npos) << line << "\n" << h;
+    }
+    EXPECT_EQ(h.find("game: full time: "), std::string::npos);
+    EXPECT_EQ(h.find("party: recorded "), std::string::npos);   // a lost match counts for nobody
+    EXPECT_EQ(h.find("points: 3 rows shown"), std::string::npos);
 }
 
 // Menu screen 6's three variants, each played by three consoles at once: the

@@ -21,7 +21,8 @@ struct NloState {
     u16 member[8];  // member record: id, then flags
     s8 unusedHold;
     u8 inMatch;  // the match flow has been entered with a role set
-    u8 pad[2];
+    u8 bySession;  // the online session's match step drives the traffic
+    u8 pad;
     u32 controllerInfo[8];  // answer records, console addresses
 };
 
@@ -49,23 +50,16 @@ bool trafficFrame(NloState* s) {
     return s->inMatch && gmoEngineResident();
 }
 
-}  // namespace
-
-// A: what the peers sent; B: the host's state packets, or a follower's pad.
-void nloFrameEntryA() {
-    if (!loaded()) return;
-    NloState* s = live("nloFrameEntryA");
-    if (!s) return;
-    s->frames++;
-    if (!trafficFrame(s) || !adhMatchTrafficFrame()) return;
+// The two halves of a match frame's traffic, before the engine's step: what
+// the peers sent, then the pads (and on the host its state).
+void receiveHalf() {
+    if (!adhMatchTrafficFrame()) return;
     if (nloMatchRole() == 2) gmoJoinBlockList();  // the host's events come as blocks
     nloTrafficPoll();
 }
 
-void nloFrameEntryB() {
-    if (!loaded()) return;
-    NloState* s = live("nloFrameEntryB");
-    if (!s || !nloMatchRole() || !s->inMatch || !gmoEngineResident() || adhMatchLinkLost()) return;
+void padHalf() {
+    if (!nloMatchRole() || !gmoEngineResident() || adhMatchLinkLost()) return;
     SceCtrlData pad{};
     sceCtrlPeekBufferPositive(&pad, 1);
     if (nloMatchRole() == 1) {
@@ -80,6 +74,47 @@ void nloFrameEntryB() {
     }
     nsyUserControlStep();
     nsyUserActorsHold();
+}
+
+}  // namespace
+
+// A: what the peers sent; B: the host's state packets, or a follower's pad.
+// A session that plays the match itself runs both from its match step.
+void nloFrameEntryA() {
+    if (!loaded()) return;
+    NloState* s = live("nloFrameEntryA");
+    if (!s) return;
+    s->frames++;
+    if (s->bySession || !trafficFrame(s)) return;
+    receiveHalf();
+}
+
+void nloFrameEntryB() {
+    if (!loaded()) return;
+    NloState* s = live("nloFrameEntryB");
+    if (!s || s->bySession || !s->inMatch) return;
+    padHalf();
+}
+
+int nloSessionTrafficFrame() {
+    NloState* s = loaded() ? live("nloSessionTrafficFrame") : nullptr;
+    if (!s || !nloMatchRole() || !gmoEngineResident()) return 0;
+    if (!s->bySession) {
+        s->bySession = s->inMatch = 1;
+        adhMatchEntered();
+    }
+    receiveHalf();
+    padHalf();
+    return adhMatchLinkLost() ? 0 : 1;
+}
+
+void nloSessionTrafficEnd() {
+    NloState* s = loaded() ? live("nloSessionTrafficEnd") : nullptr;
+    if (!s || !s->bySession) return;
+    // The result is taken while the engine that holds it is still in.
+    adhMatchTrafficFrame();
+    s->bySession = s->inMatch = 0;
+    adhMatchTrafficEnd();
 }
 
 void* nloControllerInfo(u32 controller, u32) {

@@ -10,6 +10,12 @@ inline constexpr s32 kNloArea = 8;
 // The two per-frame entries run while a network session is active.
 void nloFrameEntryA();
 void nloFrameEntryB();
+// The same traffic driven by an online session's match step, once a frame
+// before the engine's step: 1 while linked. From the first call on the frame
+// entries leave it alone; the end (the match view's end) takes the result
+// while the engine still holds it and ends the traffic.
+int nloSessionTrafficFrame();
+void nloSessionTrafficEnd();
 
 void* nloControllerInfo(u32 controller, u32 source);  // its tenth word is a strategy key record; null none
 // Host control: the answer record of a controller 0-7 (console address, 0 none).

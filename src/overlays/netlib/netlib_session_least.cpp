@@ -55,11 +55,8 @@ void nloMatchEnterC() {}
 void nloMatchLoadEnd() {}
 void nloMatchLoadFinish() {}
 s32 nloSoundLoad() { return 0; }
-void nloMatchStep() {}
-void nloMatchStepEnd() {}
 void nloSetBusy(s32) {}
 void nloSetMatchMode(s32) {}
-void nloMatchEndView() {}
 void nloLeaveMatch() {}
 void nloLobbyReturn() {}
 s32 nloLobbyClosed() { return 1; }

@@ -89,6 +89,6 @@ s32 pyoNetSessionStep() { return 1; }
 
 void pyoMatchBegin() {
     partySideClubs();
-    mstAdhocStartMatch(GAME_MODE_PARTY);
+    mstAdhocMatchSetUp(GAME_MODE_PARTY);
     logf("party: clubs %u v %u", mstSetup()->teamId[0], mstSetup()->teamId[1]);
 }

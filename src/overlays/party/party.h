@@ -9,5 +9,6 @@ inline constexpr s32 kPyoArea = 13;
 void pyoSessionStep();
 void pyoSessionEnd();
 s32 pyoNetSessionStep();   // non-zero when flow mode 19 starts over
-// The online session's match load hands the party's match to the match flow.
+// The online session's match load prepares the party's match, which the
+// session then loads and plays.
 void pyoMatchBegin();

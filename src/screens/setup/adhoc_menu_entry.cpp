@@ -19,7 +19,7 @@ constexpr u16 kGridFirstClub = 67;
 
 }  // namespace
 
-void mstAdhocStartMatch(u8 gameMode) {
+void mstAdhocMatchSetUp(u8 gameMode) {
     MatchSetup* s = mstSetup();
     // The set-up's stage roads pick no club; a side without one would load
     // no team at all, so it takes the team grid's first club.
@@ -31,6 +31,10 @@ void mstAdhocStartMatch(u8 gameMode) {
     s->matchCondition[0] = s->matchCondition[1] = 1;
     mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
     logf("setup: network match: %s v %s", dbTeamName(s->teamId[0], 0, 0), dbTeamName(s->teamId[1], 0, 0));
+}
+
+void mstAdhocStartMatch(u8 gameMode) {
+    mstAdhocMatchSetUp(gameMode);
     flowSetMode(0, FLOW_MATCH_PREP);
 }
 

@@ -10,5 +10,7 @@ int mstAdhocMenuStep();   // 1 while the ad hoc set-up holds the menu
 // for its match.
 void mstAdhocPartyBegin();
 // The set-up has ended towards the match: the match is prepared for the game
-// mode given.
+// mode given, and the match set-up road (flow mode 5) takes it.
 void mstAdhocStartMatch(u8 gameMode);
+// The preparation alone, for a session that loads and plays the match itself.
+void mstAdhocMatchSetUp(u8 gameMode);

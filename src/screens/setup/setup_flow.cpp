@@ -316,6 +316,22 @@ void flowModeMainMenu() {
     }
 }
 
+void mstMatchPrepare() {
+    if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
+    // The mode that asked for the match gets it back at the end.
+    const u8 mode = gwbGameMode();
+    gwbReset();
+    gwbSetGameMode(mode);
+    mstMatchUsersAfterReset();
+    // The match start after the reset, which would otherwise clear the side records.
+    mstSampleMatchStart();
+    gwbGet()->run.controlMode = 1;   // a human on side 0
+    gmoCrowdReset();
+    matchEndedSet(0);
+    sdirReset();
+    msndSceneSetUp();
+}
+
 // Match preparation: the engine takes area 10, the game work is reset for the
 // match, then the match start sequence loads what the match needs and hands
 // over to the match mode.
@@ -328,19 +344,7 @@ int mstPrepStep() {
     static bool loading = false;   // the reset is done; the start sequence runs
     if (!loading) {
         if (!flowOvlLoad(kGmoOverlay) || !fileAllDone() || !dbLangDataPollAll()) return 0;
-        if (gwbGameMode() == GAME_MODE_EXHIBITION) crwdCueSetup();   // the entry chain starts afresh
-        // The mode that asked for the match gets it back at the end.
-        const u8 mode = gwbGameMode();
-        gwbReset();
-        gwbSetGameMode(mode);
-        mstMatchUsersAfterReset();
-        // The match start after the reset, which would otherwise clear the side records.
-        mstSampleMatchStart();
-        gwbGet()->run.controlMode = 1;   // a human on side 0
-        gmoCrowdReset();
-        matchEndedSet(0);
-        sdirReset();
-        msndSceneSetUp();
+        mstMatchPrepare();
         loading = true;
     }
     const s32 before = flowMatchStartStepNumber();

@@ -50,6 +50,9 @@ inline u8 mstExtraFlag(const MatchSetup* s) { return s->legValue; }
 
 void flowModeMainMenu();           // flow mode 4
 int mstPrepStep();                 // flow mode 5; hands over to mode 4, 9 or 10 itself
+// Its preparation with the engine in: the game work's reset for the match and
+// the match's set-up (an online session's match load runs it too).
+void mstMatchPrepare();
 // A mode's match between two clubs: the set-up's teams and the team tables
 // the match loads with; flow mode 5 plays it.
 void mstSetUpModeMatch(u16 home, u16 away);

@@ -1,0 +1,30 @@
+// The library's match steps in an online session: each runs the match
+// engine's step over the match traffic of the wireless set-up.
+#include "net/online.h"
+#include "overlays/netlib/netlib.h"
+#include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_session.h"
+
+namespace {
+// The engine's frame runs its own second step when the match is double
+// stepped: a frame's further calls find it done.
+bool gStepped = false;
+}  // namespace
+
+void nloMatchStep() {
+    if (gStepped) return;
+    gStepped = true;
+    if (nloMatchRole()) nloSessionTrafficFrame();
+    if (const auto step = onlProgramHooks().matchEngineStep) step();
+}
+
+void nloMatchStepEnd() {
+    if (!gStepped) return;
+    gStepped = false;
+    if (const auto tail = onlProgramHooks().matchFrameTail) tail();
+}
+
+void nloMatchEndView() {
+    gStepped = false;
+    nloSessionTrafficEnd();
+}
