@@ -185,10 +185,6 @@ void flowMatchSceneInit() {
     mcmLoadUserSettings();
 }
 
-namespace {
-s32 gSessionLeave = 0;
-}  // namespace
-
 void flowMatchSessionStart() {
     mstMatchPrepare();
     flowMatchStartEnd();
@@ -197,20 +193,12 @@ void flowMatchSessionStart() {
 }
 
 int flowMatchLeaveStep() {
-    switch (gSessionLeave) {
-    case 0:
-        if (!mldUnload()) return 0;
-        gSessionLeave = 1;
-        setLevel1Zero();
-        [[fallthrough]];
-    case 1:
-        trlDisable();
-        gmoFlowSet(0, 0);
-        msndMatchEnd();
-        gSessionLeave = 0;
-        return 1;
-    default: gSessionLeave = 0; return 0;
-    }
+    if (!mldUnload()) return 0;
+    setLevel1Zero();
+    trlDisable();
+    gmoFlowSet(0, 0);
+    msndMatchEnd();
+    return 1;
 }
 
 s32 flowGetMatchStep() { return gMatchStep; }

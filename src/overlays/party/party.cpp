@@ -21,12 +21,16 @@ constexpr u32 kAskMs = 30000;
 
 // The party's next match on the group the set-up left connected: the match
 // traffic opens again and the session moves on as after the set-up.
-void nextMatch() {
-    const u8* course = sessCourseState();
-    logf("party: match %d begins: ladder stage %u match %u", ++gMatches, sbRd32(course + 4), sbRd32(course + 8));
+void beginMatch() {
     partyMembersNote();
     gPlayed = true;
     sessSetExitContinue();
+}
+
+void nextMatch() {
+    const u8* course = sessCourseState();
+    logf("party: match %d begins: ladder stage %u match %u", ++gMatches, sbRd32(course + 4), sbRd32(course + 8));
+    beginMatch();
 }
 
 void leave() {
@@ -79,9 +83,7 @@ void pyoSessionStep() {
     }
     logf("party: the party's match begins");
     gMatches = 1;
-    partyMembersNote();
-    gPlayed = true;
-    sessSetExitContinue();
+    beginMatch();
 }
 
 void pyoSessionEnd() { gRunning = false; }

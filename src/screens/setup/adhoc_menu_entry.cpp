@@ -21,8 +21,8 @@ constexpr u16 kGridFirstClub = 67;
 
 void mstAdhocMatchSetUp(u8 gameMode) {
     MatchSetup* s = mstSetup();
-    // The set-up's stage roads pick no club; a side without one would load
-    // no team at all, so it takes the team grid's first club.
+    // A side whose club is not known would load no team at all, so it takes
+    // the team grid's first club.
     for (u16& team : s->teamId)
         if (team == 0xFFFF || !dbTeamRecord(team)) team = kGridFirstClub;
     if (s->teamId[0] == s->teamId[1] && s->sideKitChoice[0] == s->sideKitChoice[1]) s->sideKitChoice[1] ^= 1;
