@@ -199,6 +199,18 @@ TEST_F(NetlibSession, TheAgreedStatusPicksTheRoadAfterTheMatch) {
     nloSessionSetNext(1);
     nloMatchEndView();
     EXPECT_EQ(nloSessionReady(), 1);
+    onlSessionBegin(0);
+    onlGoStep(9);
+    onlBeginFrame();
+    onlSetStep(1, 1);
+    onlBeginFrame();
+    onlStepMatchEnd(onlSession());
+    EXPECT_EQ(onlGetStep(0), 5);
+    onlBeginFrame();
+    onlStepSetup(onlSession());
+    frames();
+    EXPECT_EQ(onlGetStep(1), 2);   // the formation screen, then the enter overlay
+    EXPECT_EQ(ovlGetAreaOverlay(ovlGetArea(27)), 27);
 }
 
 }  // namespace
