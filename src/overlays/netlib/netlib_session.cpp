@@ -47,9 +47,9 @@ void joinTable(NloSession* s) {
     s->memberCount = 1;
 }
 
-void sendPhase(int peer, u8 phase) {
+int sendPhase(int peer, u8 phase) {
     const u8 p[kNloLoadPointPacketSize] = {kNloLoadPointPacket, phase, 0, 0};
-    nloSendToPeer(peer, 0, p, sizeof p);
+    return nloSendToPeer(peer, 0, p, sizeof p);
 }
 
 void pass(NloSession* s, const char* how) {
@@ -62,10 +62,8 @@ void pass(NloSession* s, const char* how) {
 void hostFrame(NloSession* s, u32 now, bool resend) {
     if (resend) {
         s->peersExpected = 0;
-        for (int k = 1; k <= kMaxPeers; ++k) {
-            const u8 p[kNloLoadPointPacketSize] = {kNloLoadPointPacket, 1, 0, 0};
-            if (nloSendToPeer(k, 0, p, sizeof p) >= 0) s->peersExpected |= u8(1u << k);
-        }
+        for (int k = 1; k <= kMaxPeers; ++k)
+            if (sendPhase(k, 1) >= 0) s->peersExpected |= u8(1u << k);
         s->loadSentMs = now;
     }
     if ((s->peersIn & s->peersExpected) != s->peersExpected) return;
@@ -110,12 +108,7 @@ void nloViewSetup(s32) {}
 // Connected when the wireless set-up has opened the match traffic to its peers.
 s32 nloConnectPoll(s32, s32, s32, s32) { return nloMatchRole() != 0 ? 1 : -1; }
 
-void nloSessionPost(u32 command) {
-    NloSession* s = live();
-    if (!s) return;
-    s->lastCommand = command;
-    post(s);
-}
+void nloSessionPost(u32) { post(live()); }
 
 s32 nloSessionReady() { return any().status; }
 void nloSessionSetNext(s32 status) {

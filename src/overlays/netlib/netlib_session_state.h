@@ -15,7 +15,6 @@ struct NloSession {
     s32 next;          // the status the consoles agreed for after the running match
     s32 setupMode;
     u32 requests;      // in flight; each is done at the library's next tick
-    u32 lastCommand;
     u32 errorCode;
     u32 lobbyA;
     u8 lobby;          // 0 none, 1 open, 2 being released
