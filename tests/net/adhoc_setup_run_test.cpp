@@ -349,6 +349,8 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
         }
         EXPECT_EQ(linesOf(log, "game: full time: "), scores) << name;
+        EXPECT_EQ(linesOf(log, "net: load point: ").size(), 2u) << name;   // each match's consoles met
+        EXPECT_EQ(log.find("net: load point: given up"), std::string::npos) << name;
         EXPECT_EQ(ladderOf(log), ladder) << name;
         const std::string last = linesOf(log, "party: recorded ").back();
         std::smatch m;
