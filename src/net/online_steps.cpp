@@ -347,8 +347,8 @@ void onlStepMatchLoad(OnlineSession*) {
     nloMatchLoadTick();
     switch (st(1)) {
     case 0: {
-        const s32 id = ownMemberId();
-        if (nloMemberState(u32(id)) == 1 && !onlWaitFor(nloMatchLoadReady(0) != 0)) break;
+        const u32 entry = nloMemberLookup(nloMemberTable(), u32(ownMemberId()));
+        if (nloMemberState(entry) == 1 && !onlWaitFor(nloMatchLoadReady(0) != 0)) break;
         if (onlEnsureOverlay(kOvlSelect1)) {
             // The party's match is the one its wireless set-up chose.
             if (gwbGameMode() == kGameModeParty) pyoMatchBegin();

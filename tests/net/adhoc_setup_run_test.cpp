@@ -161,7 +161,8 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     size_t at = 0;
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
                              "adhoc: entry as host", "adhoc: lobby: HOST1, GUEST2, GUEST3", "net: match traffic as host with 2 peers",
-                             "party: the party's match begins", "flow: mode 17", "setup: network match: ",
+                             "party: the party's match begins", "flow: mode 17", "net: load point: 2 peers in after",
+                             "setup: network match: ",
                              "online: the match is loaded", "net: match users by pad: LRR", "game: full time: ",
                              "online: the match is over", "party: recorded ", "net: match traffic ended",
                              "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
@@ -202,6 +203,7 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         const std::string g = p.log(name);
         EXPECT_NE(g.find("adhoc: lobby: HOST1, GUEST2, GUEST3"), std::string::npos) << name << "\n" << g;
         EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << name;
+        EXPECT_LT(g.find("net: load point: the host's go after"), g.find("online: the match is loaded")) << name;
         EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
         EXPECT_EQ(g.find("net: lost link"), std::string::npos) << name;
         EXPECT_NE(g.find("points: closed"), std::string::npos) << name;
@@ -347,6 +349,8 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
         }
         EXPECT_EQ(linesOf(log, "game: full time: "), scores) << name;
+        EXPECT_EQ(linesOf(log, "net: load point: ").size(), 2u) << name;   // each match's consoles met
+        EXPECT_EQ(log.find("net: load point: given up"), std::string::npos) << name;
         EXPECT_EQ(ladderOf(log), ladder) << name;
         const std::string last = linesOf(log, "party: recorded ").back();
         std::smatch m;

@@ -6,6 +6,8 @@
 #include "net/match_sync.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_session.h"
+#include "overlays/netlib/netlib_session_state.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "overlays/common/standin.h"
 #include "runtime/flow_state.h"
@@ -24,6 +26,7 @@ struct NloState {
     u8 bySession;  // the online session's match step drives the traffic
     u8 pad;
     u32 controllerInfo[8];  // answer records, console addresses
+    NloSession session;
 };
 
 const StandInFn* fns();
@@ -77,6 +80,12 @@ void padHalf() {
 }
 
 }  // namespace
+
+NloSession* nloSessionLive() {
+    if (!loaded()) return nullptr;
+    NloState* s = live("nloSessionLive");
+    return s ? &s->session : nullptr;
+}
 
 // A: what the peers sent; B: the host's state packets, or a follower's pad.
 // A session that plays the match itself runs both from its match step.
@@ -133,7 +142,9 @@ void* nloMemberRecord() {
 }
 
 int nloMemberState(u32 memberId) {
-    live("nloMemberState");
+    NloState* s = live("nloMemberState");
+    // The own member's state is the session's once it has one.
+    if (s && s->session.ownState && memberId == s->member[0]) return s->session.ownState;
     return nloMemberStateOf(memberId);  // 0 for a member never set
 }
 int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never wait for peers
@@ -141,12 +152,15 @@ int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never
 // The hold byte lives with the match traffic, which sets and reads it.
 s8 nloHoldByte() { return s8(nloSyncFlags()->hold); }
 
-void nloPostEvent(u32, u32 event, u32, u32, u32 memberId, u32, u32, u32) {
+void nloPostEvent(u32, u32 event, u32 c, u32, u32 memberId, u32, u32, u32) {
+    NloState* s = live("nloPostEvent");
+    // Event 13 with 1: the own member's match has started.
+    if (s && event == 13 && c == 1 && u16(memberId) == s->member[0] && s->session.ownState) s->session.ownState = 3;
     NloSyncFlags* f = nloSyncFlags();
     f->lastEvent = u8(event);
     f->lastEventMember = u16(memberId);
     f->eventsPosted++;
-    if (NloState* s = live("nloPostEvent")) s->events++;
+    if (s) s->events++;
 }
 
 u32 nloShirtNumberSide0(u32) {
@@ -160,7 +174,10 @@ u32 nloShirtNumberSide1(u32) {
 }
 
 void nloSessionCommand(u32 command) {
-    if (NloState* s = live("nloSessionCommand")) s->lastCommand = command;
+    NloState* s = live("nloSessionCommand");
+    if (!s) return;
+    s->lastCommand = command;
+    nloSessionPost(command);
 }
 
 int nloRequestDone(u32) { return live("nloRequestDone") ? 1 : 0; }

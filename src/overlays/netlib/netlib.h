@@ -1,5 +1,5 @@
-// Network library overlay (overlay 24, area 8). The host build is never
-// online: sessions stay empty and requests complete at once.
+// Network library overlay (overlay 24, area 8). Its sessions run over the
+// wireless set-up's match traffic; no online service is reached.
 #pragma once
 
 #include "console/types.h"

@@ -36,6 +36,9 @@ void nloClearError();
 s32 nloRequestIdle();
 void nloMemberReset();
 void nloMemberClose();
+// The member table's entry of a member id: the id itself, or 0xffffffff when
+// the table does not hold it. nloMemberState takes the entry.
+u32 nloMemberLookup(const void* table, u32 memberId);
 void nloMatchLoadTick();
 s32 nloMatchLoadReady(s32 arg);
 void nloMatchLoadDone();
@@ -74,6 +77,23 @@ void nloFinishOutcome4();
 void nloFinishOutcome5();
 void* nloAllocTemp(s32 a, s32 b, s32 size);
 void nloUseTemp(void* block);
+
+// A session command is in flight until the library's next tick.
+void nloSessionPost(u32 command);
+// The status the consoles agreed for after the running match: 1 the same
+// match again with everything kept, 2 or 3 a further match (formation or
+// menus first), 4, 6 or 7 the lobby, 0 the end. The match's end makes it the
+// session status until the next match has loaded.
+void nloSessionSetNext(s32 status);
+
+// The load point: before the match loads, every console of the match traffic
+// waits there until all have come; the host counts its peers in and lets them
+// go. Its packets: {kind, phase (1 in, 2 go), 0, 0}.
+inline constexpr u8 kNloLoadPointPacket = 0xF1;
+inline constexpr int kNloLoadPointPacketSize = 4;
+// Takes a received packet of the traffic: the load point's own, and anything
+// else while this console waits there (no match runs yet). 1 when taken.
+int nloLoadPointTake(int peer, const u8* packet, int size);
 
 // Library data.
 u8 (&nloFrameBytes())[6];

@@ -4,6 +4,7 @@
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_session.h"
+#include "overlays/netlib/netlib_session_state.h"
 
 namespace {
 // The engine's frame runs its own second step when the match is double
@@ -27,4 +28,5 @@ void nloMatchStepEnd() {
 void nloMatchEndView() {
     gStepped = false;
     nloSessionTrafficEnd();
+    nloSessionMatchOver();
 }

@@ -1,0 +1,42 @@
+// The session half's record inside the network library's data part: it is
+// cleared with the library's area, so every load of the library starts a
+// fresh session.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr int kNloMembers = 8;
+inline constexpr int kNloLobbyRecordSize = 0x240;
+inline constexpr int kNloLobbyNameSize = 49;
+
+struct NloSession {
+    s32 scene;
+    s32 status;        // what nloSessionReady answers
+    s32 next;          // the status the consoles agreed for after the running match
+    s32 setupMode;
+    u32 requests;      // in flight; each is done at the library's next tick
+    u32 errorCode;
+    u32 lobbyA;
+    u8 lobby;          // 0 none, 1 open, 2 being released
+    u8 lobbyRole;      // 1 or 2
+    u8 prepared;       // 0 none, 1 asked, 2 done
+    u8 ownState;       // own member: 0 none, 1 must wait, 2 past the load point, 3 in the match
+    u8 loadPoint;      // 0 none, 1 waiting, 2 passed
+    u8 peersIn;        // bit k: peer k has reached the load point
+    u8 peersExpected;  // bit k: peer k takes part
+    u8 memberCount;
+    u32 loadSinceMs, loadSentMs;
+    u32 frameSource, frameTarget;
+    u32 memberTable[kNloMembers];
+    u8 frameBytes[6];
+    u8 matchBytes[40];
+    u8 temp[52];
+    char name[kNloLobbyNameSize];
+    u8 lobbyRecord[kNloLobbyRecordSize];
+};
+
+// The record while the library is resident, else null (quietly: the session
+// asks every frame).
+NloSession* nloSessionLive();
+// The match view has ended: the agreed status becomes the session's.
+void nloSessionMatchOver();
