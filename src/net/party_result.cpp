@@ -224,8 +224,9 @@ int partyRecordMatch() {
         // A watcher records nothing; the match's winner moves on in its plan.
         sessBuildResult(0);
         const u8* r = sessGetResult();
-        partyPlanSetWinner(&gPlan, split->entry, winnerSide(r));
-        logf("party: watched match [%d]: %u-%u", split->entry, r[4], r[5]);
+        // Once: a later call finds the match decided.
+        if (partyPlanSetWinner(&gPlan, split->entry, winnerSide(r)))
+            logf("party: watched match [%d]: %u-%u", split->entry, r[4], r[5]);
         return 0;
     }
     const int own = am_get_own_index();

@@ -148,9 +148,17 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
     expectEightDealt(h);
     EXPECT_TRUE(std::regex_search(h, std::regex("party: knockout of 8: \\[3\\] \\d v \\d; \\[4\\] \\d v \\d; \\[5\\] \\d v \\d; \\[6\\] \\d v \\d\n")))
         << h;
-    int running = 0;
-    for (int n = 1; n <= 8; ++n) running += p.log(Pair::logName(n)).find("net: match traffic as host with 1 peer\n") != std::string::npos;
+    // Four run their pair's match; in each pair one goes through and one is out.
+    int running = 0, won = 0, lost = 0;
+    for (int n = 1; n <= 8; ++n) {
+        const std::string log = p.log(Pair::logName(n));
+        running += log.find("net: match traffic as host with 1 peer\n") != std::string::npos;
+        won += std::regex_search(log, std::regex("knockout match \\[\\d\\] won\n"));
+        lost += std::regex_search(log, std::regex("knockout match \\[\\d\\] lost\n"));
+    }
     EXPECT_EQ(running, 4);
+    EXPECT_EQ(won, 4);
+    EXPECT_EQ(lost, 4);
 }
 
 // The same under a tenth of the datagrams lost: every console plays its
