@@ -52,7 +52,7 @@ void membersToUsers(int members, bool log) {
     UserChoice e[kMatchUsers] = {};
     char sides[kMatchUsers + 1] = {};
     for (int n = 0; n < members && n < kMatchUsers; ++n) {
-        const int side = cselSide(n);
+        const int side = partyUserSide(n);
         e[n] = UserChoice{s8(side < 0 ? -1 : side > 0 ? 1 : 0), 1, 0, 0, 0};
         sides[n] = side < 0 ? 'L' : side > 0 ? 'R' : '-';
     }
@@ -87,12 +87,16 @@ int adhMatchTrafficBegin() {
     mod_adhoc_game_prepare();
     const bool host = am_role == 1;
     u8 macs[kTrafficPeers][6] = {};
-    int peers = 0;
-    if (host) {
+    int role = host ? 1 : 2;
+    // A split party's match is the console's pair's, run by its side-0 member.
+    int peers = partyMatchPeers(macs, kTrafficPeers, &role);
+    if (peers >= 0 && role == 0) return -1;
+    if (peers < 0 && host) {
+        peers = 0;
         const int clients = adhocMatchingGetClientNum();
         for (; peers < clients && peers < kTrafficPeers; ++peers) std::memcpy(macs[peers], a4p_groupinfo_child_mac(peers), 6);
         if (clients > kTrafficPeers) logf("net: %d clients, traffic with the first %d", clients, kTrafficPeers);
-    } else {
+    } else if (peers < 0) {
         std::memcpy(macs[0], gRecord.peerMac, 6);
         peers = 1;
     }
@@ -101,7 +105,7 @@ int adhMatchTrafficBegin() {
         ovlClearArea(kNloArea);
         ovlLoad(kNloOverlay);
     }
-    const int r = nloMatchTrafficBegin(host ? 1 : 2, macs, peers, u16(adhocMatchingPort() + kTrafficPortOffset));
+    const int r = nloMatchTrafficBegin(role, macs, peers, u16(adhocMatchingPort() + kTrafficPortOffset));
     if (r < 0) {
         logf("net: no traffic socket (%d): the match is played alone", r);
         return -1;
@@ -110,7 +114,7 @@ int adhMatchTrafficBegin() {
     gRecorded = false;
     gFirstFrameSeen = false;
     sysNetSessionBegin(1, 0);
-    logf("net: match traffic as %s with %d peer%s", host ? "host" : "follower", peers, peers == 1 ? "" : "s");
+    logf("net: match traffic as %s with %d peer%s", role == 1 ? "host" : "follower", peers, peers == 1 ? "" : "s");
     return 0;
 }
 

@@ -10,11 +10,13 @@
 #include "net/session_points.h"
 #include "net/session_records.h"
 #include "overlays/game/game_stats.h"
+#include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,16 +28,158 @@ constexpr u32 kStringWritten = 32;
 
 s32 gSideGain[2] = {};   // the points of the last match's two sides
 
+// A split party's knockout, the order and the party it was drawn for, and
+// the console's part in the match under way.
+PartyPlan gPlan{};
+u8 gPlanOrder[kMembersMax] = {};
+int gPlanMembers = 0;
+PartyRole gRole{};
+u32 gBegun = 0;   // the entries being played when the console's last match began
+
 const u8* memberMac(const u8* table, u32 m) { return table + kMacsAt + 6 * m; }
 
+int partyMembers() { return std::min(adhocMatchingGetClientNum() + 1, int(kMembersMax)); }
+const u8* groupMac(int m) { return m == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(m - 1); }
+
+// The console's part in a split party's match under way; null otherwise.
+const PartyRole* splitRole() { return partySplits() && gRole.entry >= 0 ? &gRole : nullptr; }
+
 // The side of the match a group slot plays: 0 the left, 1 the right.
-u32 sideOfSlot(int slot) { return cselSide(slot) > 0 ? 1 : 0; }
+u32 sideOfSlot(int slot) {
+    if (const PartyRole* r = splitRole()) return slot == am_get_own_index() && r->side == 1 ? 1 : 0;
+    return cselSide(slot) > 0 ? 1 : 0;
+}
+
+void logMatches(const PartyPlan& p) {
+    std::string text;
+    for (int e = 0; e < kPartyPlanEntries; ++e) {
+        if (!partyPlanPlayable(p, e)) continue;
+        if (!text.empty()) text += "; ";
+        text += "[" + std::to_string(e) + "] " + std::to_string(p.entry[e][0]) + " v " + std::to_string(p.entry[e][1]);
+        int w[kPartyPlanPeers];
+        for (int i = 0, n = partyPlanWatchers(p, e, w, kPartyPlanPeers); i < n; ++i) text += " +" + std::to_string(w[i]);
+    }
+    logf("party: knockout of %d: %s", p.members, text.c_str());
+}
+
+// The side that goes through from a result record (goals of side 0 and 1,
+// then their extra goals): the goals, then the extra goals, and on a full
+// tie the member running the match, so every console that saw it agrees.
+int winnerSide(const u8* r) {
+    if (r[4] != r[5]) return r[4] > r[5] ? 0 : 1;
+    return r[6] > r[7] ? 0 : r[7] > r[6] ? 1 : 0;
+}
+
+// The session data's pairing of the console's match: the bracket's ids in
+// the table, the own id, the opponent and the own side.
+void notePairing(const PartyRole& r) {
+    u8* d = sessDataPtr();
+    for (int e = 0; e < kPartyPlanEntries; ++e) {
+        d[kSdPairings + kSdPairingSize * u32(e) + 4] = gPlan.entry[e][0];
+        d[kSdPairings + kSdPairingSize * u32(e) + 5] = gPlan.entry[e][1];
+    }
+    d[kSdOwnId] = u8(am_get_own_index());
+    d[kSdOpponent] = u8(r.opponent);
+    d[kSdState] = u8((d[kSdState] & ~1) | (r.side & 1));
+}
+
+// A split party's match is over: a member that played it records it in the
+// session's pairing table, under the entry the knockout gives it, and the
+// winner moves on in the plan.
+void recordPairing(const PartyRole& r, int winner) {
+    notePairing(r);
+    sessRecordPairing();
+    partyPlanSetWinner(&gPlan, r.entry, winner);
+}
 
 }  // namespace
 
+int partySplits() {
+    return am_is_eight_members() && gwbGameMode() == GAME_MODE_PARTY && partyMembers() > kPartyOneMatchMost ? 1 : 0;
+}
+
+const PartyPlan* partyPlan() {
+    if (!partySplits()) return nullptr;
+    const int n = partyMembers();
+    u8 order[kMembersMax];
+    for (int i = 0; i < n; ++i) order[i] = mod_adhoc_pair_order(i);
+    // The alternate road deals no pairing order: the members' own order.
+    if (!mod_adhoc_pair_is_permutation(order, n))
+        for (int i = 0; i < n; ++i) order[i] = u8(i);
+    // A new deal, or a knockout played out, draws the bracket again.
+    if (n != gPlanMembers || std::memcmp(order, gPlanOrder, size_t(n)) != 0 || partyPlanDone(gPlan)) {
+        partyPlanBuild(&gPlan, order, n);
+        std::memcpy(gPlanOrder, order, size_t(n));
+        gPlanMembers = n;
+        gBegun = 0;
+    }
+    return &gPlan;
+}
+
+void partyPlanForget() {
+    gPlan = PartyPlan{};
+    gPlanMembers = 0;
+    gBegun = 0;
+    gRole = PartyRole{};
+}
+
+int partyMatchPeers(u8 (*macs)[6], int cap, int* role) {
+    const PartyPlan* p = partyPlan();
+    if (!p || !macs || !role) return -1;
+    const int own = am_get_own_index();
+    *role = 0;
+    // The next round needs the last one's results; a console sees only those
+    // of the match it played or watched.
+    for (int e = 0; e < kPartyPlanEntries; ++e)
+        if (gBegun >> e & 1 && partyPlanPlayable(*p, e)) {
+            gRole = PartyRole{};
+            logf("party: member %d has not seen the result of match [%d]: no next round", own, e);
+            return 0;
+        }
+    gRole = partyPlanRole(*p, own);
+    gBegun = 0;
+    for (int e = 0; e < kPartyPlanEntries; ++e) gBegun |= u32(partyPlanPlayable(*p, e)) << e;
+    logMatches(*p);
+    int peers = 0;
+    auto add = [&](int m) {
+        if (peers < cap && m >= 0 && m < int(kMembersMax)) std::memcpy(macs[peers++], groupMac(m), 6);
+    };
+    if (gRole.kind == PartyRoleKind::Play) notePairing(gRole);
+    if (gRole.kind == PartyRoleKind::Play && gRole.side == 0) {
+        *role = 1;
+        add(gRole.opponent);
+        int w[kPartyPlanPeers];
+        for (int i = 0, n = partyPlanWatchers(*p, gRole.entry, w, kPartyPlanPeers - 1); i < n; ++i) add(w[i]);
+        logf("party: member %d runs match [%d] against member %d, %d watching", own, gRole.entry, gRole.opponent, peers - 1);
+    } else if (gRole.kind == PartyRoleKind::Play || gRole.kind == PartyRoleKind::Watch) {
+        *role = 2;
+        add(gRole.host);
+        if (gRole.kind == PartyRoleKind::Play)
+            logf("party: member %d plays match [%d] against member %d, who runs it", own, gRole.entry, gRole.opponent);
+        else
+            logf("party: member %d watches match [%d] run by member %d", own, gRole.entry, gRole.host);
+    } else {
+        gRole.entry = -1;
+        logf("party: member %d has no match to play or watch", own);
+    }
+    return peers;
+}
+
+s8 partyUserSide(int user) {
+    if (splitRole()) return s8(user == 0 ? -1 : user == 1 ? 1 : 0);
+    return cselSide(user);
+}
+
 void partySideClubs() {
     MatchSetup* s = mstSetup();
-    const int members = std::min(adhocMatchingGetClientNum() + 1, int(kMembersMax));
+    if (const PartyRole* r = splitRole()) {
+        for (int side = 0; side < 2; ++side) {
+            const u16 club = mod_adhoc_member_team(gPlan.entry[r->entry][side]);
+            if (club != 0xFFFF) s->teamId[side] = club;
+        }
+        return;
+    }
+    const int members = partyMembers();
     for (int side = 0; side < 2; ++side)
         for (int m = 0; m < members; ++m) {
             const s8 at = cselSide(m);
@@ -75,6 +219,16 @@ int partyRecordMatch() {
         logf("party: no match result to record");
         return 0;
     }
+    const PartyRole* split = splitRole();
+    if (split && split->kind == PartyRoleKind::Watch) {
+        // A watcher records nothing; the match's winner moves on in its plan.
+        sessBuildResult(0);
+        const u8* r = sessGetResult();
+        // Once: a later call finds the match decided.
+        if (partyPlanSetWinner(&gPlan, split->entry, winnerSide(r)))
+            logf("party: watched match [%d]: %u-%u", split->entry, r[4], r[5]);
+        return 0;
+    }
     const int own = am_get_own_index();
     const u32 side = sideOfSlot(own);
     // Members play on both sides: each side's points, the own side's last so
@@ -88,6 +242,16 @@ int partyRecordMatch() {
     const u8* r = sessGetResult();
     sbWr32(sessProfilePtr() + kSpDate, sbRd32(r));
     sessSetDirty(1);
+    if (split) {
+        // The pairs' results part the ladder between consoles: a split party's
+        // matches are the knockout's, recorded in the pairing table.
+        const int winner = winnerSide(r);
+        recordPairing(*split, winner);
+        logf("party: recorded %u-%u for side %u; profile %u-%u-%u; knockout match [%d] %s", r[4 + side], r[5 - side], side,
+             sbRd32(sessProfilePtr() + kSpWins), sbRd32(sessProfilePtr() + kSpDraws), sbRd32(sessProfilePtr() + kSpLosses),
+             split->entry, winner == split->side ? "won" : "lost");
+        return 1;
+    }
     const u8* course = sessCourseState();
     const u32 stage = sbRd32(course + 4), match = sbRd32(course + 8);
     const int ladder = partyLadderRecord(r[4], r[5], r[6], r[7]);
@@ -119,7 +283,12 @@ int partyLadderRecord(u32 goals0, u32 goals1, u32 extra0, u32 extra1) {
 
 void partyPointsRows() {
     s32 gains[kRecordsMax] = {};
-    for (u32 m = 0; m < kRecordsMax; ++m) gains[m] = gSideGain[sideOfSlot(int(m))];
+    const PartyRole* split = splitRole();
+    for (u32 m = 0; m < kRecordsMax; ++m) {
+        // A split party's other members played matches of their own.
+        const bool inMatch = !split || int(m) == am_get_own_index() || int(m) == split->opponent;
+        gains[m] = inMatch ? gSideGain[split && int(m) == split->opponent ? 1 - split->side : sideOfSlot(int(m))] : 0;
+    }
     lpdSetMemberGains(gains, int(kRecordsMax));
     lpdSetRows(3);
 }

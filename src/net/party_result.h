@@ -5,9 +5,33 @@
 #pragma once
 
 #include "console/types.h"
+#include "net/party_plan.h"
+
+// A party of more members than one match carries (the console running it and
+// its four peers) splits into the knockout's pair matches; a smaller party
+// plays every match together.
+inline constexpr int kPartyOneMatchMost = 1 + kPartyPlanPeers;
+int partySplits();
+// The knockout of a split party, drawn once from the pairing order (the
+// members' order when none was dealt) and kept over the session's matches;
+// null when the party does not split.
+const PartyPlan* partyPlan();
+// A new party session: the next match draws the knockout afresh.
+void partyPlanForget();
+// The console's part in a split party's next match: the traffic's role (1
+// runs the match, 2 follows it) and the peers' MACs (the one running it for
+// a follower; the opponent and then the watchers for the console running
+// it); the peers' count. 0 with role 0 when the console has no match to
+// follow, -1 when the party does not split.
+int partyMatchPeers(u8 (*macs)[6], int cap, int* role);
+// The side of the match's user u, by controller number (-1 left, 1 right, 0
+// none): the members' set-up sides, or in a split party's match the member
+// running it (user 0) on the left and its opponent (user 1) on the right.
+s8 partyUserSide(int user);
 
 // Each side of the party's match plays the club its first member picked
-// (menu screen 6's roads); a side whose members picked none keeps its club.
+// (menu screen 6's roads), in a split party the club of the member playing
+// it; a side whose members picked none keeps its club.
 void partySideClubs();
 // Copies the group's members (names and MACs, at most eight) into the member
 // table; a member already there by MAC keeps its points.

@@ -1,5 +1,5 @@
-// Many consoles in one party with a tenth of the datagrams lost: every
-// console ends its party cleanly, the host's match played to full time and
+// Many consoles in one party, clean or with a tenth of the datagrams lost:
+// every console ends its party cleanly, its match played to full time and
 // followed, or a dialog with its code, and then the menu. None hangs or
 // crashes.
 #include "net_run_rig.h"
@@ -21,14 +21,24 @@ size_t after(const std::string& log, const std::string& line, size_t from) {
     return from == std::string::npos ? from : log.find(line, from);
 }
 
-enum class End { Played, LostLink, SetUpDialog, Unclear };
+enum class End { Played, Watched, LostLink, SetUpDialog, Unclear };
 
-// How one console's party ended. Played: the host's full-time line, states
-// received from the host (a guest), the result recorded, the party over and
-// the menu. LostLink: the dialog's code, no result, the dialog closed and the
+// The match a console of a split party played or watched, by its knockout
+// entry; -1 none.
+int matchOf(const std::string& log) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("party: member \\d+ (?:runs|plays|watches) match \\[(\\d)\\]"))) return -1;
+    return std::stoi(m[1]);
+}
+
+// How one console's party ended. Played: the full-time line of the match it
+// played, as the console running it logged it (`score`), states received
+// from that console (a follower), the result recorded, the party over and
+// the menu. Watched: the same with the watched match noted in place of a
+// record. LostLink: the dialog's code, no result, the dialog closed and the
 // menu. SetUpDialog: the set-up's error dialog with its code, then the party
 // ends on the menu.
-End endOf(const std::string& log, const std::vector<std::string>& hostScore, bool host) {
+End endOf(const std::string& log, const std::vector<std::string>& score, bool runsMatch) {
     const std::string menu = "menu: sample menu open, 13 rows";
     std::smatch m;
     if (std::regex_search(log, m, std::regex("net: lost link: [^\n]* code 0x80410b03"))) {
@@ -40,31 +50,54 @@ End endOf(const std::string& log, const std::vector<std::string>& hostScore, boo
         const size_t ended = after(log, "party: session ends on the menu", size_t(m.position(0)));
         return after(log, menu, ended) != std::string::npos ? End::SetUpDialog : End::Unclear;
     }
-    if (hostScore.size() != 1 || linesOf(log, "game: full time: ") != hostScore) return End::Unclear;
-    if (!host && (!std::regex_search(log, m, std::regex("states sent 0 received (\\d+)")) || std::stoi(m[1]) == 0))
+    if (score.size() != 1 || linesOf(log, "game: full time: ") != score) return End::Unclear;
+    if (!runsMatch && (!std::regex_search(log, m, std::regex("states sent 0 received (\\d+)")) || std::stoi(m[1]) == 0))
         return End::Unclear;
-    const size_t over = after(log, "party: the party's match is over", log.find("party: recorded "));
-    return after(log, menu, over) != std::string::npos ? End::Played : End::Unclear;
+    const size_t watched = log.find("party: watched match ["), recorded = log.find("party: recorded ");
+    if ((watched == std::string::npos) == (recorded == std::string::npos)) return End::Unclear;
+    const size_t over = after(log, "party: the party's match is over", std::min(watched, recorded));
+    if (after(log, menu, over) == std::string::npos) return End::Unclear;
+    return watched != std::string::npos ? End::Watched : End::Played;
 }
 
-// Runs the consoles and checks every one's end; returns how many played.
-int runParty(Pair& p, const std::string& held, int consoles, const char* dealt, int frames = 6000) {
+struct PartyEnds {
+    int played = 0, watched = 0, lost = 0;
+    End host = End::Unclear;
+};
+
+// Runs the consoles and checks every one's end. A party that splits into
+// pair matches (`split`) compares each console with the one running its
+// match; otherwise every console follows the host's.
+PartyEnds runParty(Pair& p, const std::string& held, int consoles, const char* dealt, const std::vector<std::string>& broker,
+                   bool split = false, int frames = 6000) {
     std::vector<std::string> pads = partyScripts(held, consoles);
     for (std::string& pad : pads)
         for (int f = 5860; f < frames - 100; f += 60) pad += std::to_string(f) + " cross\n";
-    EXPECT_TRUE(p.run(pads, frames, kTenthLost)) << "hung: " << p.hung;
-    const std::string h = p.log(Pair::logName(1));
-    const auto score = linesOf(h, "game: full time: ");
+    EXPECT_TRUE(p.run(pads, frames, broker)) << "hung: " << p.hung;
+    std::vector<std::string> logs(size_t(consoles) + 1);
+    for (int n = 1; n <= consoles; ++n) logs[size_t(n)] = p.log(Pair::logName(n));
+    const std::string& h = logs[1];
+    // The console running each match: the host, or in a split party each
+    // pair's side-0 member.
+    std::vector<int> runner(8, split ? 0 : 1);
+    if (split)
+        for (int n = 1; n <= consoles; ++n)
+            if (logs[size_t(n)].find(" runs match [") != std::string::npos) runner[size_t(matchOf(logs[size_t(n)]))] = n;
     const std::string deal = dealt ? lineOf(h, dealt) : "";
     if (dealt) {
         EXPECT_FALSE(deal.empty()) << h;
     }
-    int played = 0;
+    PartyEnds ends;
     for (int n = 1; n <= consoles; ++n) {
-        const std::string name = Pair::logName(n), log = p.log(name);
-        const End end = endOf(log, score, n == 1);
+        const std::string name = Pair::logName(n), &log = logs[size_t(n)];
+        const int match = split ? matchOf(log) : 0, by = match < 0 ? 0 : runner[size_t(match)];
+        const auto score = by ? linesOf(logs[size_t(by)], "game: full time: ") : std::vector<std::string>{};
+        const End end = endOf(log, score, by == n);
         EXPECT_NE(end, End::Unclear) << name << "\n" << log;
-        played += end == End::Played;
+        ends.played += end == End::Played;
+        ends.watched += end == End::Watched;
+        ends.lost += end == End::LostLink;
+        if (n == 1) ends.host = end;
         // Every console met the others and took the host's deal, whatever
         // came after.
         EXPECT_TRUE(std::regex_search(log, std::regex("adhoc: lobby: HOST1(, GUEST[2-8]){" + std::to_string(consoles - 1) + "}\n")))
@@ -72,11 +105,14 @@ int runParty(Pair& p, const std::string& held, int consoles, const char* dealt, 
         if (dealt) {
             EXPECT_EQ(lineOf(log, dealt), deal) << name;
         }
+        if (split && end != End::SetUpDialog) {
+            EXPECT_EQ(lineOf(log, "party: knockout of "), lineOf(h, "party: knockout of ")) << name;
+        }
         EXPECT_EQ(p.log(name + ".out").find("Sanitizer"), std::string::npos) << name;
     }
     // The host plays its match, whoever follows it.
-    EXPECT_EQ(endOf(h, score, true), End::Played) << h;
-    return played;
+    EXPECT_EQ(ends.host, End::Played) << h;
+    return ends;
 }
 
 // Four consoles on the extra-stage road, the most it takes: every guest's
@@ -86,27 +122,54 @@ int runParty(Pair& p, const std::string& held, int consoles, const char* dealt, 
 TEST(PartyManyRun, FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    EXPECT_EQ(runParty(p, "r", 4, "adhoc: extra-stage bank ", 6600), 4);
+    EXPECT_EQ(runParty(p, "r", 4, "adhoc: extra-stage bank ", kTenthLost, false, 6600).played, 4);
     EXPECT_NE(p.log(Pair::logName(1)).find("net: match traffic as host with 3 peers"), std::string::npos);
 }
 
-// Eight consoles on the pairing road (the eight-member mode word): all eight
-// meet and take the host's pairing order; the host's match reaches the first
-// four guests, who play it, and a guest its traffic does not reach ends in
-// the lost-link dialog rather than a match of its own.
-TEST(PartyManyRun, EightConsolesOnThePairingRoadEndCleanlyWithATenthLost) {
-    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    Pair p;
-    const int played = runParty(p, "l", 8, "adhoc: pairing order ");
-    EXPECT_GE(played, 2);
-    const std::string h = p.log(Pair::logName(1));
+// The host's pairing order is a permutation of the eight members.
+void expectEightDealt(const std::string& h) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(h, m, std::regex("adhoc: pairing order ((?:[0-7] ){7}[0-7])\n"))) << h;
     std::string order = m[1];
     std::erase(order, ' ');
     std::sort(order.begin(), order.end());
     EXPECT_EQ(order, "01234567");
-    EXPECT_NE(h.find("net: match traffic as host with 4 peers"), std::string::npos) << h;
+}
+
+// Eight consoles on the pairing road (the eight-member mode word): the
+// party splits into the knockout's first four pair matches, drawn from the
+// host's pairing order alike on every console; each pair's first member
+// runs its match for the other, and all eight play it to full time.
+TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    EXPECT_EQ(runParty(p, "l", 8, "adhoc: pairing order ", {}, true).played, 8);
+    const std::string h = p.log(Pair::logName(1));
+    expectEightDealt(h);
+    EXPECT_TRUE(std::regex_search(h, std::regex("party: knockout of 8: \\[3\\] \\d v \\d; \\[4\\] \\d v \\d; \\[5\\] \\d v \\d; \\[6\\] \\d v \\d\n")))
+        << h;
+    // Four run their pair's match; in each pair one goes through and one is out.
+    int running = 0, won = 0, lost = 0;
+    for (int n = 1; n <= 8; ++n) {
+        const std::string log = p.log(Pair::logName(n));
+        running += log.find("net: match traffic as host with 1 peer\n") != std::string::npos;
+        won += std::regex_search(log, std::regex("knockout match \\[\\d\\] won\n"));
+        lost += std::regex_search(log, std::regex("knockout match \\[\\d\\] lost\n"));
+    }
+    EXPECT_EQ(running, 4);
+    EXPECT_EQ(won, 4);
+    EXPECT_EQ(lost, 4);
+}
+
+// The same under a tenth of the datagrams lost: every console plays its
+// pair's match or ends cleanly in a dialog and the menu.
+TEST(PartyManyRun, EightConsolesOnThePairingRoadEndCleanlyWithATenthLost) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true);
+    EXPECT_GE(ends.played, 2);
+    EXPECT_EQ(ends.watched, 0);
+    expectEightDealt(p.log(Pair::logName(1)));
 }
 
 // A guest cut off in the party's set-up: the host's error dialog shows its

@@ -6,6 +6,7 @@
 #include "net/party_result.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
+#include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
 #include "support/console_rig.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -113,6 +115,67 @@ TEST_F(PartyMembers, WinsCarryTheLadderThroughAStageToTheNext) {
     EXPECT_EQ(sessDataPtr()[kSdCleared + 0], 3);   // newly cleared
     EXPECT_NE(sessDataPtr()[kSdStates + 1], 0);    // stage 1 is open
     EXPECT_EQ(sessDataPtr()[kSdCleared + 1], 0);
+}
+
+// A party of six in the eight-member mode splits into the knockout's pair
+// matches from the pairing order 5 3 0 2 1 4: each console's traffic goes to
+// the members of its own match (the one running it, or its opponent and
+// watchers), the match's users are its two members and its clubs theirs.
+// Five members, or the four-member mode, keep the one shared match.
+TEST_F(PartyMembers, ASplitPartysConsolesMeetOnlyTheirOwnMatch) {
+    group({2, 3, 4, 5, 6});   // member k's address ends in k + 1
+    am_set_eight_members(1);
+    gwbSetGameMode(GAME_MODE_PARTY);
+    AdhocMemberWork* w = mod_adhoc_members();
+    const u8 order[6] = {5, 3, 0, 2, 1, 4};
+    std::memcpy(w->pairOrder, order, sizeof order);
+    for (int m = 0; m < 6; ++m) w->memberTeam[m] = u16(70 + m);
+    struct Case {
+        int member, role;
+        std::vector<int> peers;   // by member
+        int side;                 // in the pairing, -1 watching
+    };
+    const Case cases[] = {
+        {0, 1, {2, 4}, 0},   // runs [5] for member 2, watched by member 4
+        {3, 2, {5}, 1},      // plays [3], run by member 5
+        {1, 2, {5}, -1},     // watches [3]: its winner is member 1's next opponent
+        {4, 2, {0}, -1},
+        {5, 1, {3, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        am_role = c.member == 0 ? 1 : 2;
+        am_child_index = c.member - 1;
+        u8 macs[4][6] = {};
+        int role = -1;
+        partyPlanForget();
+        ASSERT_EQ(partyMatchPeers(macs, 4, &role), int(c.peers.size())) << c.member;
+        EXPECT_EQ(role, c.role) << c.member;
+        for (size_t i = 0; i < c.peers.size(); ++i) EXPECT_EQ(macs[i][5], c.peers[i] + 1) << c.member << " peer " << i;
+        if (c.side >= 0) {
+            EXPECT_EQ(sessDataOwnId(), c.member);
+            EXPECT_EQ(sessStateByte() & 1, c.side) << c.member;
+        }
+        EXPECT_EQ(partyUserSide(0), -1);
+        EXPECT_EQ(partyUserSide(1), 1);
+        EXPECT_EQ(partyUserSide(2), 0);
+        partySideClubs();
+        const bool second = c.member == 3 || c.member == 1 || c.member == 5;   // the match [3]: 5 v 3
+        EXPECT_EQ(mstSetup()->teamId[0], second ? 75 : 70) << c.member;
+        EXPECT_EQ(mstSetup()->teamId[1], second ? 73 : 72) << c.member;
+        // No result seen, no next round.
+        EXPECT_EQ(partyMatchPeers(macs, 4, &role), 0) << c.member;
+        EXPECT_EQ(role, 0);
+    }
+    group({2, 3, 4, 5});
+    u8 macs[4][6];
+    int role = 0;
+    EXPECT_EQ(partyMatchPeers(macs, 4, &role), -1);
+    group({2, 3, 4, 5, 6});
+    am_set_eight_members(0);
+    EXPECT_EQ(partyMatchPeers(macs, 4, &role), -1);
+    EXPECT_EQ(partyPlan(), nullptr);
+    am_role = 3;
+    am_child_index = -1;
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ void pyoSessionStep() {
     if (!gRunning) {
         gRunning = true;
         gMatches = 0;
+        partyPlanForget();
         logf("party: session begins");
     }
     const int r = adhEntry();
