@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int kFont = 23;
-constexpr f32 kLeft = -200.0f, kTop = -80.0f, kRowStep = 18.0f;
+constexpr f32 kLeft = -230.0f, kTop = -120.0f, kRowStep = 17.0f;   // above the dialogs in the middle
 
 void add(SetupViewText& v, const char* format, ...) {
     if (v.rows >= kSetupViewRows) return;
