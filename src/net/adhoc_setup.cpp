@@ -17,6 +17,7 @@
 #include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select/select_net_least.h"
 #include "overlays/select1/select1_net.h"
+#include "overlays/select1/select1_setup_view.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
@@ -478,7 +479,10 @@ int Mod_AdhocMatching() {
     if (gW.step == 73) {
         int result = 0;
         const int next = stepExitSave(&result);
-        if (result) return result;
+        if (result) {
+            s1oSetupViewClose();
+            return result;
+        }
         gW.step = next;
     } else if (gW.step <= 80) {
         gW.step = runStep(gW.step);
@@ -487,5 +491,6 @@ int Mod_AdhocMatching() {
     if (entry == lobby && gW.step != lobby) adhocMatchingSetOpen(0);
     else if (entry != lobby && gW.step == lobby) adhocMatchingSetOpen(1);
     if (gW.step != entry) logf("adhoc: step %d -> %d at %u ms", entry, gW.step, adhocMsTime());
+    s1oSetupViewFrame(gW.step, am_role);
     return 0;
 }

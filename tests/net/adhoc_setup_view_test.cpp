@@ -1,0 +1,98 @@
+// The wireless set-up's screen text: each step's rows come from the state the
+// pad and the peers move, so a user sees the rooms, the members, both team
+// cursors and the kits.
+#include "net/adhoc_env.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_setup.h"
+#include "overlays/select1/select1_net.h"
+#include "overlays/select1/select1_setup_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string all(const SetupViewText& v) {
+    std::string s;
+    for (int i = 0; i < v.rows; ++i) s += std::string(v.row[i]) + "\n";
+    return s;
+}
+
+struct SetupView : ::testing::Test {
+    void SetUp() override {
+        std::memset(a4p_groupinfo_get(), 0, kGroupInfoSize);
+        *a4p_roomlist_get() = {};
+        s1oKitReset();
+    }
+    void TearDown() override { s1oKitReset(); }
+    static void member(int slot, const char* name, u8 mac) {
+        u8* m = slot == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(slot - 1);
+        m[0] = 2, m[5] = mac;
+        std::memcpy(a4p_groupinfo_name(slot), name, std::strlen(name) < 32 ? std::strlen(name) : 32);
+    }
+};
+
+TEST_F(SetupView, TheRoomListMarksTheChosenRoom) {
+    EXPECT_NE(all(s1oSetupViewText(MOD_ADHOC_STEP_ROOM_SELECT, 2)).find("Looking for hosts"), std::string::npos);
+    RoomList* list = a4p_roomlist_get();
+    list->count = 2, list->index = 1;
+    std::strcpy(list->rooms[0].name, "HOST1");
+    std::memset(list->rooms[1].name, 'Z', 32);   // a full name field with no zero
+    const std::string s = all(s1oSetupViewText(MOD_ADHOC_STEP_ROOM_SELECT, 2));
+    EXPECT_NE(s.find("  HOST1\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("> " + std::string(32, 'Z') + "\n"), std::string::npos) << s;
+    list->count = 99;   // a count past the table shows the table only
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_ROOM_SELECT, 2).rows, 1 + kRoomMax);
+}
+
+TEST_F(SetupView, TheLobbyListsEveryMemberAndTellsTheHostWhatWaits) {
+    member(0, "HOST1", 1);
+    const std::string alone = all(s1oSetupViewText(MOD_ADHOC_STEP_LOBBY_MAIN, 1));
+    EXPECT_NE(alone.find("HOST1 (host)"), std::string::npos) << alone;
+    member(1, "GUEST2", 2);
+    const std::string guest = all(s1oSetupViewText(MOD_ADHOC_STEP_LOBBY_MAIN, 2));
+    EXPECT_NE(guest.find("HOST1 (host)\n  GUEST2\n"), std::string::npos) << guest;
+    EXPECT_NE(guest.find("Waiting for the host"), std::string::npos) << guest;
+}
+
+// Both cursors show on each console, so the guest sees the host's move.
+TEST_F(SetupView, TheTeamGridShowsBothCursorsAboutTheOwnRow) {
+    member(0, "HOST1", 1);
+    member(1, "GUEST2", 2);
+    *s1oTeamCursor(0) = {0, 0, 1, 0, 0, 0};
+    *s1oTeamCursor(1) = {7, 0, 0, 0, 2, 1};
+    const std::string s = all(s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, 2));
+    EXPECT_NE(s.find("HOST1: "), std::string::npos) << s;
+    EXPECT_NE(s.find(" - decided\n( ) GUEST2: "), std::string::npos) << s;
+    EXPECT_NE(s.find("[ 67]"), std::string::npos) << s;
+    EXPECT_NE(s.find("( 74)"), std::string::npos) << s;
+    // The last row keeps three rows in view; a cursor off the grid reads as its first row.
+    for (u32 row : {26u, 1000u}) {
+        s1oTeamCursor(1)->row = row;
+        const SetupViewText v = s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, 2);
+        ASSERT_EQ(v.rows, 6) << row;
+        EXPECT_NE(std::string(v.row[3]).find(row == 26 ? "187" : " 67"), std::string::npos) << all(v);
+        EXPECT_NE(std::string(v.row[5]).find(row == 26 ? "201" : " 81"), std::string::npos) << all(v);
+    }
+}
+
+TEST_F(SetupView, KitsAndSettingsReadAsTheyStand) {
+    *s1oKitChoice(1) = 0;
+    s1oKitSetState(0, 1);
+    const std::string k = all(s1oSetupViewText(MOD_ADHOC_STEP_UNIFORM_SELECT, 1));
+    EXPECT_NE(k.find("Home: first kit - decided\nAway: first kit\n"), std::string::npos) << k;
+    adhocEnvSetWord(6, kEnvRandomBall);
+    adhocEnvSetWord(11, 1);
+    const std::string e = all(s1oSetupViewText(MOD_ADHOC_STEP_ENV_SETTING, 2));
+    EXPECT_NE(e.find("Ball: random\n  Player lock on\n"), std::string::npos) << e;
+    adhocEnvSetWord(6, 0);
+    adhocEnvSetWord(11, 0);
+    // Steps with nothing of their own show nothing; without fonts the frame draws nothing.
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_GAME_CONNECT, 1).rows, 0);
+    s1oSetupViewFrame(MOD_ADHOC_STEP_UNIFORM_SELECT, 1);
+    s1oSetupViewClose();
+}
+
+}  // namespace
