@@ -40,6 +40,8 @@ inline constexpr u32 kCmtUserLineTask = 0x8000004d;
 int cmtChangeCheck(u32* id, CmtTaskFn* fn);
 int cmtChangeLine(CommentaryTask* t);
 int cmtChangeLineWait(CommentaryTask* t);
+// The change line made while the kick-off is awaited: said once it is taken.
+int cmtChangeLineHeld(CommentaryTask* t);
 void cmtChangeProfile(ChangeRecord* r);
 // The profile flags that count for bit 112 by change class.
 u32 classMaskOf(s32 changeClass);

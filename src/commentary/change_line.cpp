@@ -15,6 +15,8 @@
 #include "overlays/game/game_crowd.h"
 #include "screens/setup/setup_flow.h"
 
+#include <cstring>
+
 namespace {
 
 const u32 kTag = 0x43484e47;
@@ -24,6 +26,15 @@ u8 lineOf(u32 registered) {
     u8 l = 0;
     cmqLineOfRegisteredPosition(&l, registered);
     return l;
+}
+
+// The line built for a change that waits for the kick-off.
+CmtSet<159> gHeld;
+bool gHeldKind2 = false;
+
+void say(CmtSet<159>& s, bool kind2) {
+    cmtSayEvent1(kind2);
+    cmtSay(56, &s.set, 1);
 }
 
 bool modeBit0(u32 side, u32 slot) { return cmqGetPlayerModeBit0(side, slot) != 0; }
@@ -193,10 +204,21 @@ int cmtChangeLine(CommentaryTask* t) {
         const bool five = cmtLanguageIs(1, {5, 19}) != 0;
         s.bit(9, five ? B.changeKind == 2 && (cb == 1 || (s.has(19) && s.has(16))) : B.changeKind == 2);
     }
-    if (!cmtGetSituation(2)) {
-        cmtSayEvent1(B.changeKind == 2);
-        cmtSay(56, &s.set, 1);
+    if (cmtGetSituation(2)) {
+        // A change made while the kick-off is awaited is told once it is taken.
+        std::memcpy(gHeld.words, s.words, sizeof gHeld.words);
+        gHeldKind2 = B.changeKind == 2;
+        cmtTaskSetNext(t, cmtChangeLineHeld, &kTag);
+        return 1;
     }
+    say(s, B.changeKind == 2);
+    cmtTaskSetNext(t, cmtChangeLineWait, &kTag);
+    return 1;
+}
+
+int cmtChangeLineHeld(CommentaryTask* t) {
+    if (cmtGetSituation(2)) return 0;
+    say(gHeld, gHeldKind2);
     cmtTaskSetNext(t, cmtChangeLineWait, &kTag);
     return 1;
 }

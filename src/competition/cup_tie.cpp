@@ -72,6 +72,11 @@ u8 cupEnterLeg(u8* s, const u8* goals, const u8* shootout, u32 awayGoals) {
     return w == 0 ? leg.home : leg.away;
 }
 
+CupTieBytes cupTieSetUpBytes(const CupTie& t) {
+    if (!cupTieNeedsWinner(t)) return {0, 0, 0};
+    return {1, 0, 1};
+}
+
 void cupTieSetNext(const CupTie& t) {
     gNext = t;
     gHeld = true;

@@ -36,6 +36,14 @@ CupLeg cupLegOfSlot(const u8* slot, u32 awayGoals);
 // the tie's winner once decided, 255 while it is open.
 u8 cupEnterLeg(u8* slot, const u8* goals, const u8* shootout, u32 awayGoals);
 
+// The match set-up's tie bytes for a tie, as the commentary reads them: a tie
+// that needs a winner plays extra time, then a shoot-out (flag 1, kind 1, no
+// further rule); a first leg, a league match or a friendly carries none.
+struct CupTieBytes {
+    u8 flag, value, kind;
+};
+CupTieBytes cupTieSetUpBytes(const CupTie& t);
+
 // The next match's tie: set by the mode that sends it, applied and dropped by
 // the match start (no tie held: none).
 void cupTieSetNext(const CupTie& t);

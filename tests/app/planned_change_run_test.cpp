@@ -1,7 +1,8 @@
 // SQUARE on the formation screen that SELECT opens early in the sample match
 // plans a change for the home side ten minutes on; the engine makes it at the
-// first stoppage from that minute (the kick-off after the goal), and the
-// engine's half-time change for that side does not follow it.
+// first stoppage from that minute (the kick-off after the goal), the
+// commentary tells it once play is under way again, and the engine's
+// half-time change for that side does not follow it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,6 +50,10 @@ TEST(PlannedChangeRun, TheFormationScreensPlanIsMadeAtTheFirstStoppageFromItsMin
     EXPECT_GT(at, goal) << "no stoppage before the goal's kick-off";
     const size_t kick = log.find("game: kick-off to team 69", goal);
     EXPECT_GT(kick, at) << "made while play waits for the kick-off";
+    // the commentary tells it once the kick-off is taken
+    const size_t told = log.find("cmt: said event 56,", at);
+    EXPECT_GT(told, kick);
+    EXPECT_LT(told, log.find("game: period 1 begins")) << "the change is told in the first half";
     // one change for the home side: the engine's own at half time is not made
     const size_t halfTime = log.find("game: period 1 begins");
     ASSERT_NE(halfTime, std::string::npos);

@@ -85,6 +85,26 @@ TEST_F(Breaks, AChangeIsCountedAndToldAndItsWaitFreesTheFlags) {
     EXPECT_EQ(B.changeKind, 3);
 }
 
+// A change made while the kick-off is awaited (after a goal) is told once the
+// kick-off is taken, with the line built when it was made: the change is over
+// by then.
+TEST_F(Breaks, AChangeMadeBeforeTheKickOffIsToldOnceItIsTaken) {
+    cmtSetSituation(2, 1);
+    CommentaryTask* t = change(20);
+    EXPECT_TRUE(events().empty());
+    EXPECT_EQ(cmtChangeLineHeld(t), 0);
+    gmoBreakAnswers()->changeCondA = gmoBreakAnswers()->changeCondB = 0;   // the kick ends it
+    gmoCondOverrides()->minute = 21;
+    cmtSetSituation(2, 0);
+    EXPECT_EQ(cmtChangeLineHeld(t), 1);
+    ASSERT_EQ(events(), (std::vector<u32>{1, 56}));
+    EXPECT_TRUE(said::has(said::gSaid[0], 0));
+    for (s32 b : {1, 3, 9}) EXPECT_TRUE(said::has(said::gSaid[1], b)) << b;
+    EXPECT_EQ(flags, 0x1);
+    cmtChangeLineWait(t);
+    EXPECT_EQ(flags, 0);
+}
+
 TEST_F(Breaks, TwoChangesOfASideAndTheSoftReset) {
     change(20);
     cmtResetSpeech();

@@ -7,7 +7,9 @@
 #include "competition/career_save.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
+#include "competition/career_record.h"
 #include "overlays/career/season_build.h"
+#include "screens/setup/setup_flow.h"
 
 #include <set>
 #include <vector>
@@ -176,6 +178,37 @@ TEST_F(SeasonCup, AnOwnMatchWaitsForItsPlayedResult) {
         EXPECT_EQ(compIndexPoints(a), c.awayPoints);
         for (u32 i = 0; i < 4; ++i) EXPECT_EQ(compRoundDecided(i, 0), 1) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A cup leg sent to be played is the national cup's match: its event and the
+// set-up's tie bytes say so until the season's next step, where the league's
+// event stands again; the league's own match carries no tie.
+TEST_F(SeasonCup, TheOwnCupLegIsTheCupsMatchAndTheLeagueMatchIsNot) {
+    layCareerBlocks();
+    MatchSetup* setup = mstSetup();
+    ASSERT_EQ(faoSeasonStep(4, 3), 0);   // the build
+    EXPECT_EQ(mdaCurrentEvent(), 0);
+    setup->legFlag = setup->legValue = setup->legKind = 9;   // left by an earlier match
+    FaoOwnMatch quick{};
+    quick.cupPlay = 1;
+    ASSERT_EQ(faoSeasonStep(4, 3, quick), 3);
+    EXPECT_EQ(mdaCurrentEvent(), 2);
+    EXPECT_EQ(cupOfEvent(), mdaSeasonByte1());
+    EXPECT_EQ(setup->legFlag, 1);
+    EXPECT_EQ(setup->legValue, 0);
+    EXPECT_EQ(setup->legKind, 1);
+
+    FaoOwnMatch back{FAO_OWN_RESULT, {1, 0}};
+    back.cup = 1;
+    faoSeasonStep(4, 3, back);
+    EXPECT_EQ(mdaCurrentEvent(), 0);
+    ASSERT_EQ(faoSeasonStep(4, 3, {FAO_OWN_PLAY, {}}), 2);
+    EXPECT_EQ(mdaCurrentEvent(), 0);
+    EXPECT_EQ(setup->legFlag + setup->legValue + setup->legKind, 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -52,16 +53,33 @@ TEST(QalDb, ShowsASampleClubWithItsSquad) {
     const ToolRun teams = qalDb("dump --teams");
     EXPECT_EQ(teams.status, 0);
     EXPECT_NE(teams.out.find("Norrmark"), std::string::npos);
-    // Twenty clubs with squads, 68-87, for a league of twenty.
-    u32 clubs = 0;
+    // Every club of the team grid, 67-201, has a squad: the four sample sides
+    // 22 players, the others 18.
+    std::set<unsigned> clubs;
     std::istringstream rows(teams.out);
     for (std::string line; std::getline(rows, line);) {
         unsigned id = 0, cat = 0;
-        if (std::sscanf(line.c_str(), "%u %u", &id, &cat) == 2 && id >= 68 && id <= 201) ++clubs;
+        if (std::sscanf(line.c_str(), "%u %u", &id, &cat) != 2 || id < 67 || id > 201) continue;
+        const unsigned players = unsigned(std::stoul(line.substr(line.find_last_of(' ') + 1)));
+        EXPECT_EQ(players, id >= 68 && id <= 71 ? 22u : 18u) << line;
+        clubs.insert(id);
     }
-    EXPECT_EQ(clubs, 20u) << teams.out;
-    const ToolRun last = qalDb("dump --team 87");
-    EXPECT_NE(last.out.find("squad (18 of 32 slots)"), std::string::npos) << last.out;
+    EXPECT_EQ(clubs.size(), 135u) << teams.out;
+    // Squads of players of their own: no id in two of them.
+    std::set<unsigned> ids;
+    for (const char* team : {"67", "68", "72", "87", "88", "150", "201"}) {
+        const ToolRun t = qalDb(std::string("dump --team ") + team);
+        std::istringstream squad(t.out.substr(t.out.find("squad (")));
+        std::string line;
+        std::getline(squad, line);
+        std::getline(squad, line);   // the column heads
+        unsigned slot, no, id, n = 0;
+        while (std::getline(squad, line) && std::sscanf(line.c_str(), "%u %u %u", &slot, &no, &id) == 3) {
+            EXPECT_TRUE(ids.insert(id).second) << "player " << id << " again in team " << team;
+            ++n;
+        }
+        EXPECT_GE(n, 18u) << team;
+    }
     // Norrmark's players are named by the alias file.
     const ToolRun nat = qalDb("dump --team 2");
     EXPECT_NE(nat.out.find("squad (23 of 23 slots)"), std::string::npos) << nat.out;

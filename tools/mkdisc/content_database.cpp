@@ -46,6 +46,7 @@ const SampleSide kSides[] = {
     {71, 167, 22, {rgb(120, 16, 40), rgb(232, 184, 40), rgb(120, 16, 40)}, {rgb(232, 184, 40), rgb(120, 16, 40), rgb(232, 184, 40)}},
 };
 
+constexpr u32 kFirstClub = 67, kLastClub = 201;
 constexpr u32 kFirstLeagueClub = 72, kLeagueClubs = 16, kLeagueSquad = 18;
 constexpr u16 kFirstLeaguePlayer = 400;
 
@@ -83,6 +84,38 @@ std::string shirtOf(u32 id) {
     std::string s = kLast[(id * 7 + id / 23) % 23];
     for (char& c : s) c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
     return s;
+}
+
+bool namedSide(u32 team) {
+    for (const SampleSide& s : kSides)
+        if (s.team == team) return true;
+    return false;
+}
+
+// A club's squad of 18 numbered from `firstId`: looks and abilities of its
+// own, names without name calls of their own.
+void addPlainSquad(dbw::Image& img, u32 team, u16 firstId) {
+    std::vector<u16> squad;
+    std::vector<u8> shirts;
+    for (u32 i = 0; i < kLeagueSquad; ++i) {
+        const u16 id = u16(firstId + i);
+        dbw::Player p;
+        p.position = positionOf(i);
+        p.ability = u8(45 + (id * 11) % 40);
+        sampleLook(p, team, i);
+        p.spread = u8(2 + id % 9);
+        p.aptitude = true;
+        p.sidePref = u8(id % 3);
+        p.strongFoot = u8(id % 2);
+        p.recovery = u8(2 + id % 5);
+        p.nameCall = u16(100 + id);
+        p.name = playerName(id);
+        p.shirtName = shirtOf(id);
+        img.setBasePlayer(id, p);
+        squad.push_back(id);
+        shirts.push_back(u8(i + 1));
+    }
+    img.setClubSquad(team, squad, shirts);
 }
 
 // The clubs' formations: a preset of the formation screen each (preset, and
@@ -217,30 +250,16 @@ void addDatabase(mkdisc::Disc& disc) {
         for (u32 e = 0; e < 23; ++e) b[2 * e + 1] |= 0x80;
     }
     // Sixteen more clubs (teams 72-87) with squads of 18, so that a league of
-    // twenty clubs can be drawn from the data; their players speak no names.
-    for (u32 c = 0; c < kLeagueClubs; ++c) {
-        const u32 team = kFirstLeagueClub + c;
-        std::vector<u16> squad;
-        std::vector<u8> shirts;
-        for (u32 i = 0; i < kLeagueSquad; ++i) {
-            const u16 id = u16(kFirstLeaguePlayer + kLeagueSquad * c + i);
-            dbw::Player p;
-            p.position = positionOf(i);
-            p.ability = u8(45 + (id * 11) % 40);
-            sampleLook(p, team, i);
-            p.spread = u8(2 + id % 9);
-            p.aptitude = true;
-            p.sidePref = u8(id % 3);
-            p.strongFoot = u8(id % 2);
-            p.recovery = u8(2 + id % 5);
-            p.nameCall = u16(100 + id);
-            p.name = playerName(id);
-            p.shirtName = shirtOf(id);
-            img.setBasePlayer(id, p);
-            squad.push_back(id);
-            shirts.push_back(u8(i + 1));
-        }
-        img.setClubSquad(team, squad, shirts);
+    // twenty clubs can be drawn from the data, then every other club of the
+    // team grid (67, 88-201) the same way, so that no pick plays an empty
+    // side; their players speak no names.
+    for (u32 c = 0; c < kLeagueClubs; ++c)
+        addPlainSquad(img, kFirstLeagueClub + c, u16(kFirstLeaguePlayer + kLeagueSquad * c));
+    u16 next = u16(kFirstLeaguePlayer + kLeagueSquad * kLeagueClubs);   // up to player 2757
+    for (u32 team = kFirstClub; team <= kLastClub; ++team) {
+        if (namedSide(team) || (team >= kFirstLeagueClub && team < kFirstLeagueClub + kLeagueClubs)) continue;
+        addPlainSquad(img, team, next);
+        next = u16(next + kLeagueSquad);
     }
     // Colour blocks: nine palettes of greys to primaries.
     for (u32 blk = 0; blk < 9; ++blk)

@@ -9,7 +9,9 @@
 #include "competition/career_record.h"
 #include "competition/mode_blocks.h"
 #include "console/log.h"
+#include "screens/setup/setup_flow.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,8 @@ u8 faoSeasonLeagueOpponent(u32 week, u32 club) {
 namespace {
 
 constexpr u16 kFirstClubTeam = 67, kLastClubTeam = 201;
+// The sample data's four sides (68-71) and its league (72-87) come first.
+constexpr u16 kFirstDrawnClub = 68;
 
 void logTable(const char* what) {
     const StageRecord* s = compStageRecord(0);
@@ -196,8 +200,21 @@ void enterOwnResult(u32 round, const u8* goals) {
     }
 }
 
+constexpr u8 kLeagueEvent = 0, kNationalCupEvent = 2;
+
+// The own match's event and the set-up's tie bytes, as the commentary and
+// the match's presentation read them.
+void setUpOwnMatch(u8 event, const CupTie& tie) {
+    mdaSetCurrentEvent(event);
+    const CupTieBytes b = cupTieSetUpBytes(tie);
+    MatchSetup* s = mstSetup();
+    s->legFlag = b.flag;
+    s->legValue = b.value;
+    s->legKind = b.kind;
+}
+
 // The cup's next leg is the player's club's: the companion record names it
-// (home first) and the match start learns its tie.
+// (home first), the match is the cup's and the match start learns its tie.
 bool ownCupLeg() {
     const u8 cup = mdaSeasonByte1();
     const CupLeg leg = faoCupNextLeg(cup);
@@ -210,6 +227,7 @@ bool ownCupLeg() {
     c[kCompanionSide0Slot] = home;
     c[kCompanionSide0Slot + 1] = away;
     cupTieSetNext(leg.tie);
+    setUpOwnMatch(kNationalCupEvent, leg.tie);
     static const char* const kKind[] = {"", "one match", "first leg", "second leg"};
     logf("career: cup leg, slot %u v slot %u, %s", home, away, kKind[leg.tie.kind]);
     return true;
@@ -235,11 +253,17 @@ int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
     u8* rec = compRecord();
     if (!rec || !mdaMatchUpHeader()) return 0;
     if (rec[kCompStageCount] == 0) {
-        // The first clubs of the data with a squad, then any to make up the number.
+        // The clubs with a squad from the data set's own sides on, then those
+        // before them, then any to make up the number.
         std::vector<u16> teams;
-        for (u16 t = kFirstClubTeam; t <= kLastClubTeam && teams.size() < clubs; ++t)
-            if (dbSquadPlayerId(TeamId(t), 0, 1) != 0) teams.push_back(t);
-        for (u16 t = kFirstClubTeam; teams.size() < clubs; ++t) teams.push_back(t);
+        auto withSquads = [&](u16 from, u16 to) {
+            for (u16 t = from; t <= to && teams.size() < clubs; ++t)
+                if (dbSquadPlayerId(TeamId(t), 0, 1) != 0) teams.push_back(t);
+        };
+        withSquads(kFirstDrawnClub, kLastClubTeam);
+        withSquads(kFirstClubTeam, kFirstDrawnClub - 1);
+        for (u16 t = kFirstClubTeam; teams.size() < clubs; ++t)
+            if (std::find(teams.begin(), teams.end(), t) == teams.end()) teams.push_back(t);
         std::vector<u8> slots(clubs);
         for (u32 i = 0; i < clubs; ++i) {
             u8* t = mdaTeamSlot(i);
@@ -273,11 +297,16 @@ int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
     StageRecord* s = compStageRecord(0);
     const bool cupResult = own.mode == FAO_OWN_RESULT && own.cup;
     if (cupResult) enterOwnCupLeg(own, seed);
+    // Each step plays a league round: the league's event stands until a cup leg is sent.
+    mdaSetCurrentEvent(kLeagueEvent);
     if (s->currentRound < s->rounds) {
         const u32 side = prepareNextMatch();
         if (own.mode != FAO_OWN_RESULT || own.cup)
             logf("career: next match slot %u v slot %u", mdaNextMatchSlot(0), mdaNextMatchSlot(1));
-        if (side != 255 && own.mode == FAO_OWN_PLAY) return 2;
+        if (side != 255 && own.mode == FAO_OWN_PLAY) {
+            setUpOwnMatch(kLeagueEvent, CupTie{});
+            return 2;
+        }
         if (side != 255 && own.mode == FAO_OWN_RESULT && !own.cup) enterOwnResult(s->currentRound, own.goals);
         faoPlayRoundQuick(0, s->currentRound, seed);
         // The week's cup leg after the round: the player's sent to be played.
