@@ -1,6 +1,7 @@
 #include "overlays/select1/select1_net.h"
 
 #include "console/log.h"
+#include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
@@ -10,6 +11,7 @@
 #include "screens/setup/csel_least.h"
 #include "sound/sound_front.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,6 +25,8 @@ struct Screens {
     S1oTeamCursor team[2] = {};
     u32 kit[2] = {0, 1};
     u32 kitState[2] = {};
+    int auctionLot = 0;
+    u32 auctionAmount = 0;
 };
 Screens gS;
 
@@ -159,7 +163,74 @@ int s1oAlternateReady() { return 1; }
 void s1oAlternateShow(const u16*) {}
 int s1oAlternateStep() { return (pressed() & PAD_CROSS) ? 1 : 0; }
 void s1oAlternateClose() {}
-int s1oAuctionStep() { return (pressed() & PAD_CROSS) ? MOD_ADHOC_STEP_GAME_CONNECT : MOD_ADHOC_STEP_AUCTION_MAIN; }
+namespace {
+constexpr u32 kAuctionStepAmount = 50, kAuctionFirstAmount = 100;
+constexpr s32 kAuctionScreenMs = 60000;
+
+// The next lot with a player from `lot` in direction `dir`, wrapping.
+int auctionLotFrom(int lot, int dir) {
+    const int n = mod_adhoc_auction_lot_count();
+    for (int k = 0; k < n; ++k) {
+        lot = (lot + dir + n) % n;
+        if (mod_adhoc_auction_lot(lot) != 0xFFFF) return lot;
+    }
+    return -1;
+}
+}  // namespace
+
+// The auction screen: LEFT and RIGHT move over the lots, UP and DOWN raise
+// and lower the bid, CROSS places it; when the screen's minute is up the bid
+// under the cursor is placed. Then it waits for the host's decision.
+int s1oAuctionStep() {
+    AdhocMemberWork* m = mod_adhoc_members();
+    const int members = std::min(adhocMatchingGetClientNum() + 1, 8);
+    switch (m->auctionState) {
+    case kAuctionClosed: {
+        // The cursor starts on the next member's first lot.
+        const int own = std::clamp(am_get_own_index(), 0, 7);
+        gS.auctionLot = auctionLotFrom(((own + 1) % members) * kAuctionLotsPerRow - 1, 1);
+        gS.auctionAmount = std::min(kAuctionFirstAmount, u32(m->word1000 > 0 ? m->word1000 : 0));
+        m->auctionOpened = adhocMsTime();
+        m->auctionState = kAuctionBidding;
+        mod_adhoc_dialog_close();
+        mod_adhoc_work()->auctionShown = 1;
+        mod_adhoc_timer(0);
+        mod_adhoc_timer(kAuctionScreenMs);
+        logf("adhoc: auction open, %d lots, budget %d", mod_adhoc_auction_lot_count(), m->word1000);
+        return MOD_ADHOC_STEP_AUCTION_MAIN;
+    }
+    case kAuctionBidding: {
+        const u32 p = pressed();
+        const u32 budget = u32(m->word1000 > 0 ? m->word1000 : 0);
+        if (gS.auctionLot >= 0 && (p & (PAD_LEFT | PAD_RIGHT))) {
+            gS.auctionLot = auctionLotFrom(gS.auctionLot, (p & PAD_RIGHT) ? 1 : -1);
+            SD_call(kSoundMenuCursor);
+        }
+        if (p & PAD_UP) gS.auctionAmount = std::min(gS.auctionAmount + kAuctionStepAmount, budget);
+        if (p & PAD_DOWN) gS.auctionAmount = gS.auctionAmount > kAuctionStepAmount ? gS.auctionAmount - kAuctionStepAmount : 0;
+        const bool late = mod_adhoc_timer(kAuctionScreenMs) == 1;
+        if (!(p & PAD_CROSS) && !late) return MOD_ADHOC_STEP_AUCTION_MAIN;
+        SD_call(kSoundMenuDecide);
+        mod_adhoc_timer(0);
+        if (mod_adhoc_auction_bid(gS.auctionLot, gS.auctionAmount) < 0) return MOD_ADHOC_STEP_ERROR;
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        m->auctionState = kAuctionWaiting;
+        return MOD_ADHOC_STEP_AUCTION_MAIN;
+    }
+    case kAuctionWaiting: {
+        mod_adhoc_dialog_update();
+        if (!mod_adhoc_auction_wait()) return MOD_ADHOC_STEP_AUCTION_MAIN;
+        mod_adhoc_dialog_close();
+        const int own = am_get_own_index();
+        if (own >= 0 && own < 8) m->word1000 -= m->auctionPrice[own];
+        adhocLogAuction(members);
+        m->auctionState = kAuctionDecided;
+        mod_adhoc_work()->auctionShown = 0;
+        return MOD_ADHOC_STEP_GAME_CONNECT;
+    }
+    default: return MOD_ADHOC_STEP_GAME_CONNECT;
+    }
+}
 int s1oPairOpen(int) { return 1; }
 int s1oPairStep(const u16*, const u8*, int, int) { return (pressed() & PAD_CROSS) ? 1 : 0; }
 void s1oPairClose() {}
