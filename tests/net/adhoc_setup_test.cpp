@@ -1,6 +1,7 @@
 // The ad hoc set-up flow: its dialogs and timer, the lobby and join steps, the
 // error filter, the set-up messages and the Vuroduz stages.
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
 #include "console/power.h"
@@ -339,6 +340,51 @@ TEST_F(AdhocSetup, PairingAndAlternateDeals) {
     }
     mod_adhoc_alternate_draw();
     for (int row = 0; row < 8; ++row) EXPECT_EQ(mod_adhoc_members()->alternate[row][0], 0) << row;
+}
+
+// A guest's leave reaches the host's lobby: the member goes from the group,
+// the next member list carries the group without it and the lobby names
+// who left. Outside the lobby the leave is an error at that step; after the
+// host's set-up has ended it is no longer heard.
+TEST_F(AdhocSetup, TheHostsLobbyDropsALeaverAndNamesIt) {
+    mod_adhoc_set_step(kLobbyMainStep);
+    ASSERT_EQ(adhocMatchingStart(0, 8), 0);
+    u8* g = a4p_groupinfo_get();
+    std::vector<u8> peer(kPeerInfoSize, 0);
+    u8 macs[4][6];
+    for (int i = 0; i < 4; ++i) {
+        netadhoc::macOf(i + 2, macs[i]);
+        std::snprintf(reinterpret_cast<char*>(peer.data()), 32, "GUEST%d", i + 2);
+        ASSERT_EQ(a4p_groupinfo_add_child(g, macs[i], peer.data()), i);
+        a4p_groupinfo_add_child(g, macs[i], nullptr);
+    }
+    logCapture(true);
+    logClearCaptured();
+    s1oLobbyStep(1);
+    EXPECT_TRUE(logContains(", GUEST2, GUEST3, GUEST4, GUEST5"));
+    const u8 stranger[6] = {2, 0, 0, 0, 0, 0x77};
+    adhocMatchingHostHandler(0, 3, const_cast<u8*>(stranger), 0, nullptr);
+    adhocMatchingHostHandler(0, 3, macs[1], 0, nullptr);   // GUEST3 leaves
+    EXPECT_EQ(adhocMatchingGetClientNum(), 3);
+    EXPECT_EQ(std::memcmp(a4p_groupinfo_child_mac(1), macs[2], 6), 0);
+    EXPECT_EQ(am_info.buffer[12], 3);   // the member list's group: three children
+    EXPECT_EQ(am_get_error_kind() | adhocMatchingGetErrorCode(), 0);
+    s1oLobbyStep(1);
+    EXPECT_TRUE(logContains("adhoc: GUEST3 left the lobby"));
+    EXPECT_TRUE(logContains(", GUEST2, GUEST4, GUEST5"));
+
+    mod_adhoc_set_step(MOD_ADHOC_STEP_SETUP_MENU);
+    adhocMatchingHostHandler(0, 10, macs[3], 0, nullptr);   // GUEST5, in the set-up
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 10);
+    EXPECT_EQ(am_get_error_step(), MOD_ADHOC_STEP_SETUP_MENU);
+    EXPECT_EQ(Mod_ErrorFilter(), MOD_ADHOC_STEP_ERROR);
+
+    am_info_clear();
+    am_info.adhocmatchingEnd = 1;
+    adhocMatchingHostHandler(0, 10, macs[0], 0, nullptr);
+    EXPECT_EQ(adhocMatchingGetClientNum(), 2);
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 0);
+    logCapture(false);
 }
 
 // Three members (the host and two clients) with a dealt table: lot L is row

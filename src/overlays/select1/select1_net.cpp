@@ -4,6 +4,7 @@
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
@@ -22,6 +23,11 @@ struct Screens {
     int view = 0;
     char lastRooms[128] = {};
     char lastMembers[300] = {};
+    struct Member {
+        u8 mac[6];
+        char name[33];
+    } members[8] = {};
+    int memberCount = 0;
     S1oTeamCursor team[2] = {};
     u32 kit[2] = {0, 1};
     u32 kitState[2] = {};
@@ -48,21 +54,47 @@ void logRooms() {
     }
 }
 
+// The lobby's members as the group info lists them; a member that has gone
+// since the last frame is named.
 void logMembers() {
+    Screens::Member now[8] = {};
+    int n = 0;
     char line[300] = {};
+    static const u8 zero[6] = {};
     for (int i = 0; i < 8; ++i) {
         const u8* mac = i == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(i - 1);
-        static const u8 zero[6] = {};
         if (!mac || std::memcmp(mac, zero, 6) == 0) continue;
-        char name[33] = {};
-        std::memcpy(name, a4p_groupinfo_name(i), 32);
+        std::memcpy(now[n].mac, mac, 6);
+        std::memcpy(now[n].name, a4p_groupinfo_name(i), 32);
         std::strncat(line, line[0] ? ", " : "", sizeof line - std::strlen(line) - 1);
-        std::strncat(line, name[0] ? name : "?", sizeof line - std::strlen(line) - 1);
+        std::strncat(line, now[n].name[0] ? now[n].name : "?", sizeof line - std::strlen(line) - 1);
+        ++n;
     }
-    if (std::strcmp(line, gS.lastMembers) != 0) {
-        std::memcpy(gS.lastMembers, line, sizeof line);
-        logf("adhoc: lobby: %s", line[0] ? line : "(none)");
+    if (std::strcmp(line, gS.lastMembers) == 0) return;
+    for (int j = 0; j < gS.memberCount; ++j) {
+        bool stays = false;
+        for (int i = 0; i < n && !stays; ++i) stays = std::memcmp(now[i].mac, gS.members[j].mac, 6) == 0;
+        if (!stays) logf("adhoc: %s left the lobby", gS.members[j].name[0] ? gS.members[j].name : "?");
     }
+    std::memcpy(gS.members, now, sizeof now);
+    gS.memberCount = n;
+    std::memcpy(gS.lastMembers, line, sizeof line);
+    logf("adhoc: lobby: %s", line[0] ? line : "(none)");
+}
+
+// Leaving the lobby cancels the links to the others: the cancel reaches each
+// of them as a leave at once, and it goes twice where the bye of the
+// shutdown goes once.
+void leaveLobby(int host) {
+    logf("adhoc: leaving the lobby");
+    if (!host) {
+        adhocMatchingCancelTarget(a4p_groupinfo_host_mac());
+        return;
+    }
+    u8 macs[7][6];
+    const int clients = adhocMatchingGetClientNum();
+    for (int i = 0; i < clients; ++i) std::memcpy(macs[i], a4p_groupinfo_child_mac(i), 6);
+    for (int i = 0; i < clients; ++i) adhocMatchingCancelTarget(macs[i]);
 }
 }  // namespace
 
@@ -92,11 +124,15 @@ int s1oLobbyStep(int host) {
     if (!gS.lobby) {
         gS.lobby = 1;
         gS.lastMembers[0] = 0;
+        gS.memberCount = 0;
     }
     logMembers();
     const u32 p = pressed();
     if (host && (p & PAD_CROSS) && mod_adhoc_start_ready()) return MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN;
-    if (p & PAD_TRIANGLE) return MOD_ADHOC_STEP_EXIT;
+    if (p & PAD_TRIANGLE) {
+        leaveLobby(host);
+        return MOD_ADHOC_STEP_EXIT;
+    }
     return MOD_ADHOC_STEP_LOBBY_MAIN;
 }
 void s1oLobbyClose() { gS.lobby = 0; }
