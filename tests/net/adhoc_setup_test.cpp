@@ -355,6 +355,7 @@ TEST_F(AdhocSetup, TheHostsLobbyDropsALeaverAndNamesIt) {
     for (int i = 0; i < 4; ++i) {
         netadhoc::macOf(i + 2, macs[i]);
         std::snprintf(reinterpret_cast<char*>(peer.data()), 32, "GUEST%d", i + 2);
+        peer[kPiBlock] = u8(0x40 + i);
         ASSERT_EQ(a4p_groupinfo_add_child(g, macs[i], peer.data()), i);
         a4p_groupinfo_add_child(g, macs[i], nullptr);
     }
@@ -377,6 +378,10 @@ TEST_F(AdhocSetup, TheHostsLobbyDropsALeaverAndNamesIt) {
     adhocMatchingHostHandler(0, 10, macs[3], 0, nullptr);   // GUEST5, in the set-up
     EXPECT_EQ(adhocMatchingGetErrorCode(), 10);
     EXPECT_EQ(am_get_error_step(), MOD_ADHOC_STEP_SETUP_MENU);
+    // The last child's slot keeps nothing of it.
+    EXPECT_EQ(adhocMatchingGetClientNum(), 2);
+    EXPECT_EQ(a4p_groupinfo_name(3)[1], 0);
+    EXPECT_EQ(g[kGiBlocks + 48 * 3], 0);
     EXPECT_EQ(Mod_ErrorFilter(), MOD_ADHOC_STEP_ERROR);
 
     am_info_clear();
