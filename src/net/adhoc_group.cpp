@@ -97,7 +97,10 @@ int a4p_groupinfo_delete_child(u8* g, const u8* mac) {
     int i = a4p_groupinfo_find_child(g, mac);
     if (i < 0) return 0;
     std::memset(g + kGiChildMacs + 6 * i, 0, 6);
-    g[kGiNames + 32 * (i + 1)] = 0;
+    // Nothing of the member stays behind, also when no later child moves
+    // over its slot.
+    std::memset(g + kGiNames + 32 * (i + 1), 0, 32);
+    std::memset(g + kGiBlocks + 48 * (i + 1), 0, 48);
     g[kGiJoined + i] = 0;
     a4p_groupinfo_compact(g);
     g[0] = u8((g[0] & 0xF0) | ((g[0] & 0x0F) - 1));

@@ -94,6 +94,7 @@ void mod_adhoc_reset_members() {
     std::memset(gM.table128, 0xFF, sizeof gM.table128);
     std::memset(gM.table1408, 0xFF, sizeof gM.table1408);
     std::memset(gM.alternate, 0xFF, sizeof gM.alternate);
+    std::memset(gM.auctionWon, 0xFF, sizeof gM.auctionWon);
     gM.word16 = 0xFFFF;
     gM.word1000 = 1000;
     std::memcpy(gM.group, a4p_groupinfo_get(), sizeof gM.group);
@@ -364,6 +365,138 @@ int mod_adhoc_alternate_main() {
         mod_adhoc_dialog(0x03270085, 0, nullptr);
         return 29;
     }
+}
+
+int mod_adhoc_auction_lot_count() { return std::min(adhocMatchingGetClientNum() + 1, 8) * kAuctionLotsPerRow; }
+
+u16 mod_adhoc_auction_lot(int lot) {
+    if (lot < 0 || lot >= mod_adhoc_auction_lot_count()) return 0xFFFF;
+    const u16 id = gM.alternate[lot / kAuctionLotsPerRow][1 + lot % kAuctionLotsPerRow];
+    return id == 0 ? 0xFFFF : id;
+}
+
+void mod_adhoc_auction_decide(int members) {
+    members = std::clamp(members, 1, 8);
+    std::memset(gM.auctionWon, 0xFF, sizeof gM.auctionWon);
+    std::memset(gM.auctionPrice, 0, sizeof gM.auctionPrice);
+    for (int lot = 0; lot < members * kAuctionLotsPerRow; ++lot) {
+        int best = -1;
+        for (int i = 0; i < members; ++i) {
+            const AuctionBid& b = gM.bids[i];
+            if (!b.in || b.lot != lot || b.amount == 0) continue;
+            if (best < 0 || b.amount > gM.bids[best].amount) best = i;
+        }
+        if (best < 0) continue;
+        gM.auctionWon[best] = mod_adhoc_auction_lot(lot);
+        gM.auctionPrice[best] = gM.bids[best].amount;
+    }
+}
+
+namespace {
+constexpr u32 kAuctionBidMs = 60000, kAuctionAnswerMs = 60000, kAuctionLagMs = 30000;
+constexpr u32 kAuctionBidSize = 24, kAuctionDecisionSize = 48;
+
+void auctionDrop(const char* why) { logf("adhoc: auction message dropped: %s", why); }
+
+// A wait past its limit is a time-out, unless something else already failed.
+bool auctionLate(u32 limit) {
+    if (adhocMsTime() - gM.auctionOpened < limit) return false;
+    if (am_get_error_kind() == 0 && adhocMatchingGetErrorCode() == 0) am_set_error(0, 8, MOD_ADHOC_STEP_AUCTION_MAIN, nullptr, "mod_adhoc_auction_wait");
+    return true;
+}
+}  // namespace
+
+int mod_adhoc_auction_bid(int lot, u32 amount) {
+    const int own = am_get_own_index();
+    if (own < 0 || own > 7) return -1;
+    if (mod_adhoc_auction_lot(lot) == 0xFFFF) lot = -1;
+    amount = lot < 0 ? 0 : std::min(amount, kAuctionBudget);
+    gM.bids[own] = {s8(lot), 1, u16(amount)};
+    logf("adhoc: auction bid lot %d player %u amount %u", lot, lot < 0 ? 0u : mod_adhoc_auction_lot(lot), amount);
+    if (am_role == 1) return 0;
+    header(AMDT_OVL_42, kAuctionBidSize);
+    put32(8, u32(own));
+    put32(12, 0);
+    put32(16, u32(s32(lot)));
+    put32(20, amount);
+    return clientSend(AMDT_OVL_42);
+}
+
+int mod_adhoc_auction_wait() {
+    const int members = std::min(adhocMatchingGetClientNum() + 1, 8);
+    if (am_role != 1) {
+        if (gM.auctionDecided) return 1;
+        // The host's own wait ends first; its end reaches this console.
+        auctionLate(kAuctionBidMs + kAuctionAnswerMs + kAuctionLagMs);
+        return 0;
+    }
+    if (gM.auctionSub == 0) {
+        int missing = -1;
+        for (int i = members - 1; i >= 0; --i)
+            if (!gM.bids[i].in) missing = i;
+        if (missing >= 0) {
+            if (auctionLate(kAuctionBidMs + kAuctionAnswerMs)) logf("adhoc: auction has no bid from member %d", missing);
+            return 0;
+        }
+        mod_adhoc_auction_decide(members);
+        header(AMDT_OVL_42, kAuctionDecisionSize);
+        put32(8, u32(-1));
+        put32(12, 1);
+        std::memcpy(msg() + 16, gM.auctionWon, 16);
+        std::memcpy(msg() + 32, gM.auctionPrice, 16);
+        am_parent_queue_all();
+        // The members leave for the match once they have the decision.
+        am_info.adhocmatchingEnd = 1;
+        gM.auctionSub = 1;
+    }
+    return am_parent_sendto_all_child(AMDT_OVL_42) == 2 ? 1 : 0;
+}
+
+void adhocAuctionMessage(const u8* m) {
+    if (!m) return;
+    u32 size, phase;
+    s32 sender;
+    std::memcpy(&size, m + 4, 4);
+    if (size < kAuctionBidSize) return auctionDrop("shorter than a bid");
+    std::memcpy(&sender, m + 8, 4);
+    std::memcpy(&phase, m + 12, 4);
+    if (am_role == 1) {
+        s32 lot;
+        u32 amount;
+        std::memcpy(&lot, m + 16, 4);
+        std::memcpy(&amount, m + 20, 4);
+        if (phase != 0) return auctionDrop("not a bid");
+        if (sender < 1 || sender > adhocMatchingGetClientNum()) return auctionDrop("sender outside the members");
+        if (lot < -1 || (lot >= 0 && mod_adhoc_auction_lot(lot) == 0xFFFF)) return auctionDrop("no such lot");
+        if (amount > kAuctionBudget) return auctionDrop("bid above the budget");
+        // A member bids once: a late copy changes nothing.
+        if (!gM.bids[sender].in) gM.bids[sender] = {s8(lot), 1, u16(lot < 0 ? 0 : amount)};
+        return;
+    }
+    if (phase != 1 || sender != -1 || size < kAuctionDecisionSize) return auctionDrop("not the host's decision");
+    u16 won[8], price[8];
+    std::memcpy(won, m + 16, 16);
+    std::memcpy(price, m + 32, 16);
+    for (int i = 0; i < 8; ++i) {
+        bool lot = won[i] == 0xFFFF;
+        for (int l = 0; l < mod_adhoc_auction_lot_count() && !lot; ++l) lot = mod_adhoc_auction_lot(l) == won[i];
+        if (!lot) return auctionDrop("a won player that is no lot");
+        if (price[i] > kAuctionBudget) return auctionDrop("a price above the budget");
+    }
+    if (gM.auctionDecided) return;
+    std::memcpy(gM.auctionWon, won, 16);
+    std::memcpy(gM.auctionPrice, price, 16);
+    gM.auctionDecided = 1;
+}
+
+void adhocLogAuction(int members) {
+    char text[128] = {};
+    int at = 0;
+    for (int i = 0; i < std::clamp(members, 1, 8); ++i) {
+        if (gM.auctionWon[i] == 0xFFFF) at += std::snprintf(text + at, sizeof text - size_t(at), " -/0");
+        else at += std::snprintf(text + at, sizeof text - size_t(at), " %u/%u", gM.auctionWon[i], gM.auctionPrice[i]);
+    }
+    logf("adhoc: auction decided%s", text);
 }
 
 int mod_adhoc_stage_step(int step) {

@@ -7,6 +7,18 @@
 inline constexpr int kAltCandidates = 58;
 inline constexpr u16 kOwnCareerPlayer = 4981;
 
+// The auction after the alternate deal: the lots are the line players of the
+// members' rows (row r, columns 1-4 as lots 4r..4r+3); every member bids once
+// for one lot out of its budget and the host decides.
+inline constexpr int kAuctionLotsPerRow = 4, kAuctionLotMax = 8 * kAuctionLotsPerRow;
+inline constexpr u32 kAuctionBudget = 1000;
+struct AuctionBid {
+    s8 lot;   // -1 passes
+    u8 in;    // the bid has come
+    u16 amount;
+};
+enum AuctionState : s32 { kAuctionClosed = 0, kAuctionWaiting = 2, kAuctionBidding = 3, kAuctionDecided = 4 };
+
 struct AdhocMemberWork {
     u16 memberTeam[8];   // 0xFFFF none
     s8 ownSlot;
@@ -25,7 +37,13 @@ struct AdhocMemberWork {
     u8 readyFlag;
     s32 sideReceived;
     u8 profiles[8][124];
-    s32 auctionState;
+    s32 auctionState;   // AuctionState
+    AuctionBid bids[8];
+    u16 auctionWon[8];     // the player each member won, 0xFFFF none
+    u16 auctionPrice[8];
+    u8 auctionDecided;     // a client: the host's decision is in
+    u8 auctionSub;         // the host: 0 collecting, 1 sending the decision
+    u32 auctionOpened;     // ms
 };
 
 AdhocMemberWork* mod_adhoc_members();
@@ -68,6 +86,26 @@ int mod_adhoc_member_team_step();
 void mod_adhoc_member_teams_clear();
 // Logs the member clubs: "adhoc: member clubs 67 74 68".
 void adhocLogMemberTeams();
+
+// The auction. Lots are counted over the members present; a lot outside the
+// table or with no player reads 0xFFFF.
+int mod_adhoc_auction_lot_count();
+u16 mod_adhoc_auction_lot(int lot);
+// Gives each lot with a bid above 0 to its highest bidder, the lower member
+// number on a tie; the winner pays its bid.
+void mod_adhoc_auction_decide(int members);
+// This console's bid: the host keeps it, a client sends it (-1 on a failed
+// send).
+int mod_adhoc_auction_bid(int lot, u32 amount);
+// Waits for the others: the host for every member's bid, then sends its
+// decision; a client for that decision. 1 when decided, 0 while waiting; a
+// wait beyond its limit records code 8.
+int mod_adhoc_auction_wait();
+// The auction's message (bids to the host, the decision to the members);
+// bad values are dropped and logged.
+void adhocAuctionMessage(const u8* m);
+// "adhoc: auction decided 4607/100 -/0 ...", one entry per member.
+void adhocLogAuction(int members);
 
 // Steps 13-49 of the flow.
 int mod_adhoc_stage_step(int step);

@@ -1,6 +1,7 @@
 // The ad hoc set-up flow: its dialogs and timer, the lobby and join steps, the
 // error filter, the set-up messages and the Vuroduz stages.
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
 #include "console/power.h"
@@ -339,6 +340,196 @@ TEST_F(AdhocSetup, PairingAndAlternateDeals) {
     }
     mod_adhoc_alternate_draw();
     for (int row = 0; row < 8; ++row) EXPECT_EQ(mod_adhoc_members()->alternate[row][0], 0) << row;
+}
+
+// A guest's leave reaches the host's lobby: the member goes from the group,
+// the next member list carries the group without it and the lobby names
+// who left. Outside the lobby the leave is an error at that step; after the
+// host's set-up has ended it is no longer heard.
+TEST_F(AdhocSetup, TheHostsLobbyDropsALeaverAndNamesIt) {
+    mod_adhoc_set_step(kLobbyMainStep);
+    ASSERT_EQ(adhocMatchingStart(0, 8), 0);
+    u8* g = a4p_groupinfo_get();
+    std::vector<u8> peer(kPeerInfoSize, 0);
+    u8 macs[4][6];
+    for (int i = 0; i < 4; ++i) {
+        netadhoc::macOf(i + 2, macs[i]);
+        std::snprintf(reinterpret_cast<char*>(peer.data()), 32, "GUEST%d", i + 2);
+        peer[kPiBlock] = u8(0x40 + i);
+        ASSERT_EQ(a4p_groupinfo_add_child(g, macs[i], peer.data()), i);
+        a4p_groupinfo_add_child(g, macs[i], nullptr);
+    }
+    logCapture(true);
+    logClearCaptured();
+    s1oLobbyStep(1);
+    EXPECT_TRUE(logContains(", GUEST2, GUEST3, GUEST4, GUEST5"));
+    const u8 stranger[6] = {2, 0, 0, 0, 0, 0x77};
+    adhocMatchingHostHandler(0, 3, const_cast<u8*>(stranger), 0, nullptr);
+    adhocMatchingHostHandler(0, 3, macs[1], 0, nullptr);   // GUEST3 leaves
+    EXPECT_EQ(adhocMatchingGetClientNum(), 3);
+    EXPECT_EQ(std::memcmp(a4p_groupinfo_child_mac(1), macs[2], 6), 0);
+    EXPECT_EQ(am_info.buffer[12], 3);   // the member list's group: three children
+    EXPECT_EQ(am_get_error_kind() | adhocMatchingGetErrorCode(), 0);
+    s1oLobbyStep(1);
+    EXPECT_TRUE(logContains("adhoc: GUEST3 left the lobby"));
+    EXPECT_TRUE(logContains(", GUEST2, GUEST4, GUEST5"));
+
+    mod_adhoc_set_step(MOD_ADHOC_STEP_SETUP_MENU);
+    adhocMatchingHostHandler(0, 10, macs[3], 0, nullptr);   // GUEST5, in the set-up
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 10);
+    EXPECT_EQ(am_get_error_step(), MOD_ADHOC_STEP_SETUP_MENU);
+    // The last child's slot keeps nothing of it.
+    EXPECT_EQ(adhocMatchingGetClientNum(), 2);
+    EXPECT_EQ(a4p_groupinfo_name(3)[1], 0);
+    EXPECT_EQ(g[kGiBlocks + 48 * 3], 0);
+    EXPECT_EQ(Mod_ErrorFilter(), MOD_ADHOC_STEP_ERROR);
+
+    am_info_clear();
+    am_info.adhocmatchingEnd = 1;
+    adhocMatchingHostHandler(0, 10, macs[0], 0, nullptr);
+    EXPECT_EQ(adhocMatchingGetClientNum(), 2);
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 0);
+    logCapture(false);
+}
+
+// Three members (the host and two clients) with a dealt table: lot L is row
+// L / 4, column 1 + L % 4; the third row's last column has no player.
+struct Auction : AdhocSetup {
+    AdhocMemberWork* w = nullptr;
+    void SetUp() override {
+        AdhocSetup::SetUp();
+        deal();
+    }
+    void deal() {
+        a4p_groupinfo_get()[0] = 2;
+        w = mod_adhoc_members();
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c) w->alternate[r][c] = c == 0 ? 0 : u16(4603 + r * 5 + c);
+        w->alternate[2][4] = 0xFFFF;
+        w->auctionOpened = adhocMsTime();
+    }
+    static u16 lot(int l) { return u16(4603 + (l / 4) * 5 + 1 + l % 4); }
+    static std::vector<u8> bid(s32 sender, s32 lot, u32 amount, u32 phase = 0) {
+        auto m = message(AMDT_OVL_42, 24);
+        std::memcpy(m.data() + 8, &sender, 4);
+        std::memcpy(m.data() + 12, &phase, 4);
+        std::memcpy(m.data() + 16, &lot, 4);
+        std::memcpy(m.data() + 20, &amount, 4);
+        return m;
+    }
+};
+
+TEST_F(Auction, EachLotGoesToItsHighestBidTheLowerMemberOnATie) {
+    constexpr u16 none = 0xFFFF;
+    struct Case {
+        const char* what;
+        s8 lots[3];
+        u16 amount[3];
+        u16 won[3];
+        u16 price[3];
+    } cases[] = {
+        {"distinct lots", {4, 0, 1}, {100, 200, 50}, {lot(4), lot(0), lot(1)}, {100, 200, 50}},
+        {"the highest bid", {4, 4, 4}, {100, 300, 200}, {none, lot(4), none}, {0, 300, 0}},
+        {"a tie", {5, 5, 5}, {100, 150, 150}, {none, lot(5), none}, {0, 150, 0}},
+        {"nothing and a pass never win", {2, -1, 2}, {0, 400, 10}, {none, none, lot(2)}, {0, 0, 10}},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 3; ++i) w->bids[i] = {c.lots[i], 1, c.amount[i]};
+        mod_adhoc_auction_decide(3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(w->auctionWon[i], c.won[i]) << c.what << " member " << i;
+            EXPECT_EQ(w->auctionPrice[i], c.price[i]) << c.what << " member " << i;
+        }
+    }
+    EXPECT_EQ(mod_adhoc_auction_lot(11), 0xFFFF);   // no player
+    EXPECT_EQ(mod_adhoc_auction_lot(12), 0xFFFF);   // beyond the three rows
+}
+
+// The host waits for one good bid from every member, drops bad ones, and
+// then sends its decision, which a client takes whole or not at all.
+TEST_F(Auction, HostDecidesOnceEveryMemberHasBidAndClientsTakeItsDecision) {
+    ASSERT_EQ(mod_adhoc_auction_bid(4, 100), 0);
+    EXPECT_EQ(mod_adhoc_auction_wait(), 0);
+    const std::vector<u8> bad[] = {bid(0, 4, 100), bid(3, 4, 100), bid(1, 11, 100), bid(1, 12, 100), bid(1, 4, 1001),
+                                   bid(1, 4, 100, 1)};
+    for (const auto& m : bad) adhocAuctionMessage(m.data());
+    EXPECT_FALSE(w->bids[1].in);
+    adhocAuctionMessage(bid(1, 4, 300).data());
+    adhocAuctionMessage(bid(1, 0, 900).data());   // a second bid changes nothing
+    EXPECT_EQ(mod_adhoc_auction_wait(), 0);       // member 2 has not bid
+    EXPECT_EQ(am_info.adhocmatchingEnd, 0);
+    adhocAuctionMessage(bid(2, -1, 500).data());
+    EXPECT_EQ(mod_adhoc_auction_wait(), 1);   // no joined child: the send ends at once
+    EXPECT_EQ(am_info.adhocmatchingEnd, 1);
+    const u16 won[3] = {0xFFFF, lot(4), 0xFFFF};
+    EXPECT_EQ(std::memcmp(w->auctionWon, won, 6), 0);
+    EXPECT_EQ(w->auctionPrice[1], 300);
+    EXPECT_EQ(am_get_error_kind() | adhocMatchingGetErrorCode(), 0);
+
+    std::vector<u8> decision(am_info.buffer, am_info.buffer + 48);
+    am_role = 2;
+    std::memset(w->auctionWon, 0, sizeof w->auctionWon);
+    auto forged = decision;
+    forged[16] = 12;   // member 0 won player 12: no lot
+    forged[17] = 0;
+    adhocAuctionMessage(forged.data());
+    adhocAuctionMessage(bid(1, 4, 100).data());   // a bid is no decision
+    EXPECT_EQ(w->auctionDecided, 0);
+    adhocAuctionMessage(decision.data());
+    EXPECT_EQ(w->auctionDecided, 1);
+    EXPECT_EQ(std::memcmp(w->auctionWon, won, 6), 0);
+    EXPECT_EQ(mod_adhoc_auction_wait(), 1);
+}
+
+// A member that never bids ends the host's wait a minute after the bidding
+// minute, and a client's wait for the decision half a minute after that.
+TEST_F(Auction, AWaitBeyondItsLimitIsATimeOutAtTheAuctionStep) {
+    for (auto [role, limit] : {std::pair{1, 120000u}, {2, 150000u}}) {
+        am_info_clear();
+        am_role = role;
+        w->auctionOpened = adhocMsTime();
+        waitMs(limit - 1);
+        EXPECT_EQ(mod_adhoc_auction_wait(), 0);
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 0) << role;
+        waitMs(1);
+        EXPECT_EQ(mod_adhoc_auction_wait(), 0);
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 8) << role;
+        EXPECT_EQ(am_get_error_step(), MOD_ADHOC_STEP_AUCTION_MAIN) << role;
+    }
+}
+
+// The screen: the cursor starts on the next member's first lot at 100; the
+// pad moves it and the bid, CROSS places it, and at the screen's minute the
+// bid under the cursor goes. The winner pays out of its budget.
+TEST_F(Auction, TheScreenBidsByThePadOrAtItsMinute) {
+    auto frame = [](u32 p) {
+        press(p);
+        const int next = s1oAuctionStep();
+        press(0);
+        return next;
+    };
+    EXPECT_EQ(frame(0), MOD_ADHOC_STEP_AUCTION_MAIN);   // opens
+    frame(PAD_RIGHT);
+    frame(PAD_UP);
+    frame(PAD_CROSS);
+    EXPECT_EQ(w->auctionState, kAuctionWaiting);
+    EXPECT_EQ(w->bids[0].lot, 5);
+    EXPECT_EQ(w->bids[0].amount, 150);
+
+    mod_adhoc_reset_members();
+    deal();
+    frame(0);
+    waitMs(59999);
+    frame(0);
+    EXPECT_EQ(w->auctionState, kAuctionBidding);
+    waitMs(1);
+    frame(0);
+    EXPECT_EQ(w->bids[0].lot, 4);
+    EXPECT_EQ(w->bids[0].amount, 100);
+    adhocAuctionMessage(bid(1, 0, 50).data());
+    adhocAuctionMessage(bid(2, 0, 60).data());
+    EXPECT_EQ(frame(0), MOD_ADHOC_STEP_GAME_CONNECT);
+    EXPECT_EQ(w->word1000, 900);
 }
 
 TEST_F(AdhocSetup, TeamRecordsKeepNoPointerAndRefuseSquadBytesAbove31) {

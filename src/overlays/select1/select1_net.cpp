@@ -1,8 +1,10 @@
 #include "overlays/select1/select1_net.h"
 
 #include "console/log.h"
+#include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
@@ -10,6 +12,7 @@
 #include "screens/setup/csel_least.h"
 #include "sound/sound_front.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,9 +23,16 @@ struct Screens {
     int view = 0;
     char lastRooms[128] = {};
     char lastMembers[300] = {};
+    struct Member {
+        u8 mac[6];
+        char name[33];
+    } members[8] = {};
+    int memberCount = 0;
     S1oTeamCursor team[2] = {};
     u32 kit[2] = {0, 1};
     u32 kitState[2] = {};
+    int auctionLot = 0;
+    u32 auctionAmount = 0;
 };
 Screens gS;
 
@@ -44,21 +54,47 @@ void logRooms() {
     }
 }
 
+// The lobby's members as the group info lists them; a member that has gone
+// since the last frame is named.
 void logMembers() {
+    Screens::Member now[8] = {};
+    int n = 0;
     char line[300] = {};
+    static const u8 zero[6] = {};
     for (int i = 0; i < 8; ++i) {
         const u8* mac = i == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(i - 1);
-        static const u8 zero[6] = {};
         if (!mac || std::memcmp(mac, zero, 6) == 0) continue;
-        char name[33] = {};
-        std::memcpy(name, a4p_groupinfo_name(i), 32);
+        std::memcpy(now[n].mac, mac, 6);
+        std::memcpy(now[n].name, a4p_groupinfo_name(i), 32);
         std::strncat(line, line[0] ? ", " : "", sizeof line - std::strlen(line) - 1);
-        std::strncat(line, name[0] ? name : "?", sizeof line - std::strlen(line) - 1);
+        std::strncat(line, now[n].name[0] ? now[n].name : "?", sizeof line - std::strlen(line) - 1);
+        ++n;
     }
-    if (std::strcmp(line, gS.lastMembers) != 0) {
-        std::memcpy(gS.lastMembers, line, sizeof line);
-        logf("adhoc: lobby: %s", line[0] ? line : "(none)");
+    if (std::strcmp(line, gS.lastMembers) == 0) return;
+    for (int j = 0; j < gS.memberCount; ++j) {
+        bool stays = false;
+        for (int i = 0; i < n && !stays; ++i) stays = std::memcmp(now[i].mac, gS.members[j].mac, 6) == 0;
+        if (!stays) logf("adhoc: %s left the lobby", gS.members[j].name[0] ? gS.members[j].name : "?");
     }
+    std::memcpy(gS.members, now, sizeof now);
+    gS.memberCount = n;
+    std::memcpy(gS.lastMembers, line, sizeof line);
+    logf("adhoc: lobby: %s", line[0] ? line : "(none)");
+}
+
+// Leaving the lobby cancels the links to the others: the cancel reaches each
+// of them as a leave at once, and it goes twice where the bye of the
+// shutdown goes once.
+void leaveLobby(int host) {
+    logf("adhoc: leaving the lobby");
+    if (!host) {
+        adhocMatchingCancelTarget(a4p_groupinfo_host_mac());
+        return;
+    }
+    u8 macs[7][6];
+    const int clients = adhocMatchingGetClientNum();
+    for (int i = 0; i < clients; ++i) std::memcpy(macs[i], a4p_groupinfo_child_mac(i), 6);
+    for (int i = 0; i < clients; ++i) adhocMatchingCancelTarget(macs[i]);
 }
 }  // namespace
 
@@ -88,11 +124,15 @@ int s1oLobbyStep(int host) {
     if (!gS.lobby) {
         gS.lobby = 1;
         gS.lastMembers[0] = 0;
+        gS.memberCount = 0;
     }
     logMembers();
     const u32 p = pressed();
     if (host && (p & PAD_CROSS) && mod_adhoc_start_ready()) return MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN;
-    if (p & PAD_TRIANGLE) return MOD_ADHOC_STEP_EXIT;
+    if (p & PAD_TRIANGLE) {
+        leaveLobby(host);
+        return MOD_ADHOC_STEP_EXIT;
+    }
     return MOD_ADHOC_STEP_LOBBY_MAIN;
 }
 void s1oLobbyClose() { gS.lobby = 0; }
@@ -159,7 +199,74 @@ int s1oAlternateReady() { return 1; }
 void s1oAlternateShow(const u16*) {}
 int s1oAlternateStep() { return (pressed() & PAD_CROSS) ? 1 : 0; }
 void s1oAlternateClose() {}
-int s1oAuctionStep() { return (pressed() & PAD_CROSS) ? MOD_ADHOC_STEP_GAME_CONNECT : MOD_ADHOC_STEP_AUCTION_MAIN; }
+namespace {
+constexpr u32 kAuctionStepAmount = 50, kAuctionFirstAmount = 100;
+constexpr s32 kAuctionScreenMs = 60000;
+
+// The next lot with a player from `lot` in direction `dir`, wrapping.
+int auctionLotFrom(int lot, int dir) {
+    const int n = mod_adhoc_auction_lot_count();
+    for (int k = 0; k < n; ++k) {
+        lot = (lot + dir + n) % n;
+        if (mod_adhoc_auction_lot(lot) != 0xFFFF) return lot;
+    }
+    return -1;
+}
+}  // namespace
+
+// The auction screen: LEFT and RIGHT move over the lots, UP and DOWN raise
+// and lower the bid, CROSS places it; when the screen's minute is up the bid
+// under the cursor is placed. Then it waits for the host's decision.
+int s1oAuctionStep() {
+    AdhocMemberWork* m = mod_adhoc_members();
+    const int members = std::min(adhocMatchingGetClientNum() + 1, 8);
+    switch (m->auctionState) {
+    case kAuctionClosed: {
+        // The cursor starts on the next member's first lot.
+        const int own = std::clamp(am_get_own_index(), 0, 7);
+        gS.auctionLot = auctionLotFrom(((own + 1) % members) * kAuctionLotsPerRow - 1, 1);
+        gS.auctionAmount = std::min(kAuctionFirstAmount, u32(m->word1000 > 0 ? m->word1000 : 0));
+        m->auctionOpened = adhocMsTime();
+        m->auctionState = kAuctionBidding;
+        mod_adhoc_dialog_close();
+        mod_adhoc_work()->auctionShown = 1;
+        mod_adhoc_timer(0);
+        mod_adhoc_timer(kAuctionScreenMs);
+        logf("adhoc: auction open, %d lots, budget %d", mod_adhoc_auction_lot_count(), m->word1000);
+        return MOD_ADHOC_STEP_AUCTION_MAIN;
+    }
+    case kAuctionBidding: {
+        const u32 p = pressed();
+        const u32 budget = u32(m->word1000 > 0 ? m->word1000 : 0);
+        if (gS.auctionLot >= 0 && (p & (PAD_LEFT | PAD_RIGHT))) {
+            gS.auctionLot = auctionLotFrom(gS.auctionLot, (p & PAD_RIGHT) ? 1 : -1);
+            SD_call(kSoundMenuCursor);
+        }
+        if (p & PAD_UP) gS.auctionAmount = std::min(gS.auctionAmount + kAuctionStepAmount, budget);
+        if (p & PAD_DOWN) gS.auctionAmount = gS.auctionAmount > kAuctionStepAmount ? gS.auctionAmount - kAuctionStepAmount : 0;
+        const bool late = mod_adhoc_timer(kAuctionScreenMs) == 1;
+        if (!(p & PAD_CROSS) && !late) return MOD_ADHOC_STEP_AUCTION_MAIN;
+        SD_call(kSoundMenuDecide);
+        mod_adhoc_timer(0);
+        if (mod_adhoc_auction_bid(gS.auctionLot, gS.auctionAmount) < 0) return MOD_ADHOC_STEP_ERROR;
+        mod_adhoc_dialog(0x03270085, 0, nullptr);
+        m->auctionState = kAuctionWaiting;
+        return MOD_ADHOC_STEP_AUCTION_MAIN;
+    }
+    case kAuctionWaiting: {
+        mod_adhoc_dialog_update();
+        if (!mod_adhoc_auction_wait()) return MOD_ADHOC_STEP_AUCTION_MAIN;
+        mod_adhoc_dialog_close();
+        const int own = am_get_own_index();
+        if (own >= 0 && own < 8) m->word1000 -= m->auctionPrice[own];
+        adhocLogAuction(members);
+        m->auctionState = kAuctionDecided;
+        mod_adhoc_work()->auctionShown = 0;
+        return MOD_ADHOC_STEP_GAME_CONNECT;
+    }
+    default: return MOD_ADHOC_STEP_GAME_CONNECT;
+    }
+}
 int s1oPairOpen(int) { return 1; }
 int s1oPairStep(const u16*, const u8*, int, int) { return (pressed() & PAD_CROSS) ? 1 : 0; }
 void s1oPairClose() {}
