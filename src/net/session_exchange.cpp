@@ -34,7 +34,7 @@ struct Member {
 };
 
 struct State {
-    bool active = false, host = false, echoed = false, over = false;
+    bool active = false, host = false, echoed = false;
     u8 ownMac[6] = {}, hostMac[6] = {};
     Member members[kSessParticipantsMax] = {};
     int count = 0;
@@ -117,7 +117,6 @@ void close(const char* how) {
     noteKnownIds();
     nloExchangeOpen(0);
     gS.active = false;
-    gS.over = true;
 }
 
 }  // namespace

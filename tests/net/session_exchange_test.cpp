@@ -8,6 +8,7 @@
 #include "net/online.h"
 #include "net/session_bytes.h"
 #include "net/session_exchange.h"
+#include "net/session_points.h"
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_exchange.h"
 #include "screens/setup/csel_least.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr u32 kIds[3] = {0x1111, 0x2222, 0x3333};   // host, member 1, member 2
+constexpr u32 kIds[8] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888};   // the host first
 
 struct Sent {
     int to;   // the instance a packet went to
@@ -185,6 +186,33 @@ TEST_F(Exchange, AMemberTakesRecordsOnlyFromTheHostAndStopsOnceItsOwnComesBack) 
     EXPECT_FALSE(sent.empty());   // the done word
     EXPECT_EQ(sent[0].to, 1);
     EXPECT_EQ(sent[0].bytes.size(), 4u);
+}
+
+// Eight consoles: the host's points rows are itself and the seven members
+// whose records came in, each named from its record.
+TEST_F(Exchange, TheHostsPointsRowsAreEveryMemberWhoseRecordCameIn) {
+    group(1, 8);
+    lobbyAfterMatch();
+    ASSERT_EQ(sexActive(), 1);
+    u8 done[4] = {'X', 'R', 2, 0}, m[6];
+    for (int k = 2; k <= 8; ++k) {
+        EXPECT_EQ(take(k, packet(k, 0)), 1) << k;
+        mac(k, m);
+        sexTake(m, done, 4);
+    }
+    EXPECT_EQ(lobbyLeaveStep(), 0);   // the exchange is over: the rows are drawn
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 8);
+    EXPECT_EQ(d->visible, 8);
+    EXPECT_EQ(d->scrollBar, 0);
+    EXPECT_STREQ(d->rows[0].label, "HOST1");
+    for (int i = 1; i < 8; ++i) {
+        EXPECT_EQ(d->rows[i].name[0], 'M') << i;
+        EXPECT_EQ(d->rows[i].name[1], char('1' + i)) << i;   // member i + 1's own block
+        EXPECT_STREQ(d->rows[i].label, "G") << i;
+        EXPECT_EQ(d->rows[i].gain, d->rows[0].gain) << i;
+    }
+    EXPECT_EQ(sessVersusCount(), 7u);
 }
 
 TEST_F(Exchange, AHostThatNeverAnswersEndsTheWaitAtTheLimitWithCodeEight) {
