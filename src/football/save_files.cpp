@@ -5,6 +5,7 @@
 #include "football/database.h"
 #include "football/settings_tracking.h"
 #include "football/user_record.h"
+#include "net/session_records.h"
 
 #include <cstring>
 #include <vector>
@@ -64,6 +65,7 @@ int savLoadProfile() {
 
 void savBootCheck() {
     const int profile = savLoadProfile();
+    sessRecordsLoad();
     const bool cardEmpty =
         !profile && !saveDlgExists(kSaveFolder, kSaveDatabaseName) && !saveDlgExists(kSaveFolder, kSaveProfileName);
     if (!dbInstallDatabaseFile(nullptr)) return;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/log.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
@@ -11,6 +12,7 @@
 #include "net/online.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
+#include "net/session_exchange.h"
 #include "net/session_points_view.h"
 #include "net/session_records.h"
 #include "runtime/file_loader.h"
@@ -75,7 +77,10 @@ void lpdIconCell(s32 icon, s32* u, s32* v) {
     *v = s32(16 * (k % 8));
 }
 
-void lobbyAfterMatch() {
+namespace {
+bool gRowsDue = false;   // the rows wait for the records' exchange
+
+void rowsAfterMatch() {
     int kind = 0;
     switch (sessGetPlayKind()) {
     case 3: sessStoreOwnRating(); kind = 2; break;
@@ -94,6 +99,16 @@ void lobbyAfterMatch() {
     default: kind = 0; break;
     }
     lpdSetRows(kind);
+}
+}  // namespace
+
+// The rows come from the records the others sent: with an exchange running
+// they are drawn once it is over.
+void lobbyAfterMatch() {
+    gRowsDue = onlGetMatchOption1() == 0 && onlGetMatchOption2() == 1 && sexBegin() == 1;
+    if (!gRowsDue) return rowsAfterMatch();
+    gP = PointsDisplay{};
+    gP.contentReady = 1;
 }
 
 void lpdSetMemberGains(const s32* gains, int count) {
@@ -264,7 +279,14 @@ int leaveStep() {
     if (!gP.contentReady) return 1;
     const u32 pressed = padGetPressed(0);
     switch (gP.buildStep) {
-    case 0: gP.buildStep = 1; return 0;
+    case 0:
+        if (gRowsDue) {
+            if (!sexStep()) return 0;
+            gRowsDue = false;
+            rowsAfterMatch();
+        }
+        gP.buildStep = 1;
+        return 0;
     case 1: lpdLoadStep(); return 0;
     case 2: lpdBuild(); return 0;
     case 3:
@@ -300,6 +322,7 @@ int leaveStep() {
         }
         lpdViewOpenRecord();
         lpdViewSetCursorState(2);
+        logf("points: the points window: %u points received", sessPointsReceived());
         gP.rows[0].gain = s32(sessPointsReceived());
         gP.stepsPerCall = gP.rows[0].gain / 150 + 1;
         gP.gainShown[0] = 1;

@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "console/kernel.h"
+#include "console/log.h"
+#include "console/utility_savedata.h"
 #include "console/rtc.h"
 #include "console/wlan.h"
 #include "football/database.h"
+#include "football/save_files.h"
 #include "football/user_record_session.h"
 #include "match/match_stats.h"
 #include "net/online.h"
@@ -24,12 +27,12 @@
 namespace {
 
 struct Exchange {
-    u32 received[3];
+    u32 received[kSessParticipantsMax];
     u32 built;
     u32 receivedAny;
     u32 pointsReceived;
     u8 playKind, ownSide, ownMemberId, sameSide;
-    u8 recv[3][kSessExchangeSize];
+    u8 recv[kSessParticipantsMax][kSessExchangeSize];
     u8 index;
 };
 
@@ -37,13 +40,15 @@ u8 gProfile[kSessProfileSize];
 u8 gVersus[kSessVersusSize];
 u8 gResult[kSessResultSize];
 u8 gOwn[kSessExchangeSize];
-u8 gParticipants[36];
+// Ids, MACs, side bytes and the count of up to seven other consoles.
+u8 gParticipants[kSessParticipantsMax * 11 + 1];
 u8 gKnown[kSessKnownIdsSize];
 Exchange gX{};
 
-constexpr u32 kPartIds = 0, kPartMacs = 12, kPartSides = 30, kPartCount = 33;
+constexpr u32 kPartIds = 0, kPartMacs = 4 * kSessParticipantsMax, kPartSides = 10 * kSessParticipantsMax,
+              kPartCount = 11 * kSessParticipantsMax;
 
-u32 partCount() { return std::min<u32>(gParticipants[kPartCount], 3); }
+u32 partCount() { return std::min<u32>(gParticipants[kPartCount], kSessParticipantsMax); }
 const u8* partMac(u32 n) { return gParticipants + kPartMacs + 6 * n; }
 u32 partId(u32 n) { return sbRd32(gParticipants + kPartIds + 4 * n); }
 
@@ -454,6 +459,71 @@ void sessComputeGrade(u32 b) {
     gProfile[kSpFlags] = u8((gProfile[kSpFlags] & ~0x1e) | (grade * 2) << 1);
 }
 
+void sessPrepareProfile() {
+    if (sbRd32(gProfile + kSpId) == 0) {
+        u8 mac[6] = {};
+        sceWlanGetEtherAddr(mac);
+        u32 id = sceKernelGetSystemTimeLow();
+        for (int i = 0; i < 6; ++i) id = (id ^ mac[i]) * 16777619u;   // consoles started together still differ
+        sbWr32(gProfile + kSpId, id | 1);
+        stampProfile();
+        setChanged();
+    }
+    const char* name = sessGetName();
+    const size_t len = std::strlen(name);
+    if (len == 0) return;   // the blocks wait for the name
+    u8* b52 = gProfile + kSpBlock52;
+    if (std::all_of(b52, b52 + 52, [](u8 c) { return c == 0; })) {
+        std::memcpy(b52, name, len);        // the name others' records show
+        std::memcpy(b52 + 36, name, len);   // the short label of the points rows
+        setChanged();
+    }
+    if (!(gProfile[kSpFlags] & 1)) {
+        u8 block[124] = {};
+        for (size_t i = 0; i < len && i < 16; ++i) sbWr16(block + 2 * i, u8(name[i]) < 0x80 ? u8(name[i]) : '?');
+        sessSetProfileBlock(1, block);
+        setChanged();
+    }
+}
+
+int sessRecordsSave() {
+    u8 image[kSessRecordsFileSize];
+    std::memcpy(image, gProfile, kSessProfileSize);
+    std::memcpy(image + kSessProfileSize, gVersus, kSessVersusSize);
+    const SaveDlgFile file{kSessRecordsFile, image, sizeof image};
+    const s32 r = saveDlgWrite(kSaveFolder, &file, 1);
+    if (r != SAVEDLG_OK) {
+        logf("records: not saved: %s", saveDlgErrorText(r));
+        return 0;
+    }
+    sessSetDirty(0);
+    const u32 count = sessVersusCount();
+    logf("records: saved: profile %u-%u-%u, first total %u; %u versus entr%s", sbRd32(gProfile + kSpWins),
+         sbRd32(gProfile + kSpDraws), sbRd32(gProfile + kSpLosses), sbRd32(gProfile + kSpTotalA), count,
+         count == 1 ? "y" : "ies");
+    for (u32 n = 0; n < count; ++n) {
+        const u8* e = versusEntry(n);
+        logf("records: versus %u key 0x%08x points %u, %u-%u-%u, %u meetings", n, sbRd32(e + kSvKey), sbRd32(e + kSvPoints),
+             sbRd32(e + kSvWins), sbRd32(e + kSvDraws), sbRd32(e + kSvLosses), e[kSvFlags2] >> 3);
+    }
+    return 1;
+}
+
+int sessRecordsLoad() {
+    static u8 image[kSessRecordsFileSize];
+    const s32 n = saveDlgRead(kSaveFolder, kSessRecordsFile, image, sizeof image, kSessRecordsFileSize);
+    if (n == SAVEDLG_ERR_NOT_FOUND) return 0;
+    if (n != s32(kSessRecordsFileSize)) {
+        logf("records: %s refused (%d)", kSessRecordsFile, n);
+        return 0;
+    }
+    sessProfileLoad(image);
+    sessVersusLoad(image + kSessProfileSize);
+    logf("records: loaded: id 0x%08x, %u versus entr%s", sbRd32(gProfile + kSpId), sessVersusCount(),
+         sessVersusCount() == 1 ? "y" : "ies");
+    return 1;
+}
+
 // Versus records.
 u32 sessVersusCount() { return std::min<u32>(gVersus[0] & 0x1f, kSessVersusMax); }
 s32 sessFindVersus(u32 key) {
@@ -531,9 +601,9 @@ int sessUpdateVersus(const u8* record) {
 
 // Participants.
 void sessClearParticipants() { std::memset(gParticipants, 0, sizeof gParticipants); }
-void sessSetParticipantCount(u32 n) { gParticipants[kPartCount] = u8(std::min<u32>(n, 3)); }
+void sessSetParticipantCount(u32 n) { gParticipants[kPartCount] = u8(std::min<u32>(n, kSessParticipantsMax)); }
 void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side) {
-    if (n >= 3) return;
+    if (n >= kSessParticipantsMax) return;
     sbWr32(gParticipants + kPartIds + 4 * n, id);
     if (mac) std::memcpy(gParticipants + kPartMacs + 6 * n, mac, 6);
     gParticipants[kPartSides + n] = side;
@@ -541,7 +611,7 @@ void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side) {
 void sessParticipantsBegin() { sessClearParticipants(); }
 void sessSetParticipant(const u8* memberBlock, u8 side) {
     const u32 n = partCount();
-    if (n >= 3 || !memberBlock) return;
+    if (n >= kSessParticipantsMax || !memberBlock) return;
     sessSetParticipant(n, nullptr, sbRd32(memberBlock), side);
     sessSetParticipantCount(n + 1);
 }

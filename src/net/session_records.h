@@ -15,6 +15,9 @@ inline constexpr u32 kSessResultSize = 24;
 inline constexpr u32 kSessHeadSize = 12;
 inline constexpr u32 kSessKnownIdsSize = 256;
 inline constexpr u32 kSessCountCap = 9998, kSessGoalCap = 9999;
+// The other consoles of a match whose records are exchanged: a party has up
+// to eight members.
+inline constexpr u32 kSessParticipantsMax = 7;
 
 // Profile offsets.
 enum : u32 {
@@ -76,6 +79,17 @@ u8* sessProfilePtr();
 int sessProfileLoad(const u8* source);
 u8* sessProfileBytes();
 void sessComputeGrade(u32 completion);
+// A profile that others are to meet: an id made from the clock and the MAC
+// when it has none, and the blocks others see carrying the name when empty.
+void sessPrepareProfile();
+
+// The save stand-in's copy of the profile and the versus records, one file
+// beside the save's others: stored when a session asks the menu to save,
+// read back at boot. 1 done, 0 not (logged).
+inline constexpr const char* kSessRecordsFile = "RECORDS.BIN";
+inline constexpr u32 kSessRecordsFileSize = kSessProfileSize + kSessVersusSize;
+int sessRecordsSave();
+int sessRecordsLoad();
 
 // Versus records.
 s32 sessFindVersus(u32 key);
@@ -91,7 +105,7 @@ int sessCountResult(u32 n, const u8* result);
 int sessUpdateVersus(const u8* record);
 u8* sessVersusBlock(u32 n);
 
-// Participants of the match (at most three).
+// Participants of the match (at most seven).
 void sessClearParticipants();
 void sessSetParticipantCount(u32 n);
 void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side);

@@ -4,6 +4,8 @@
 #include "football/teams.h"
 #include "net/adhoc_game.h"
 #include "net/adhoc_setup.h"
+#include "net/online.h"
+#include "net/session_records.h"
 #include "overlays/select/select_menu_state.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -15,6 +17,7 @@
 
 namespace {
 bool gActive = false;
+bool gRecords = false;   // the match counts into both consoles' records
 constexpr u16 kGridFirstClub = 67;
 
 }  // namespace
@@ -62,6 +65,14 @@ void mstAdhocMenuBegin() {
     mstSetMenuScreen(0);
     sloSetMenuState(-1, 0);
     logf("setup: wireless match chosen");
+    // L held as the row is decided plays with records (match option 2, set
+    // once the set-up is over: the set-up picks clubs as for a friendly);
+    // without it the match is a friendly.
+    gRecords = (padGetHeld(0) & PAD_L1) != 0;
+    onlSetMatchOption1(0);
+    onlSetMatchOption2(0);
+    if (gRecords) sessPrepareProfile();
+    logf("setup: wireless match %s (match option 2 = %d)", gRecords ? "with records" : "friendly", gRecords ? 1 : 0);
 }
 
 int mstAdhocMenuStep() {
@@ -69,6 +80,17 @@ int mstAdhocMenuStep() {
     const int r = adhEntry();
     if (r == 0) return 1;
     gActive = false;
-    if (r == 2) mstAdhocStartMatch(GAME_MODE_EXHIBITION);
+    if (r != 2) return 1;
+    if (!gRecords) {
+        mstAdhocStartMatch(GAME_MODE_EXHIBITION);
+        return 1;
+    }
+    // With records the menu leaves for the local session, which plays the
+    // match, exchanges the records at its end and shows the points.
+    mstAdhocMatchSetUp(GAME_MODE_EXHIBITION);
+    onlSetMatchOption1(0);
+    onlSetMatchOption2(1);
+    mstMenuExitSet(MST_EXIT_ONLINE);
+    logf("setup: the records match goes to the local session");
     return 1;
 }

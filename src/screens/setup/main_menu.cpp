@@ -9,6 +9,7 @@
 #include "net/online.h"
 #include "net/session_data.h"
 #include "net/save_request.h"
+#include "net/session_records.h"
 #include "overlays/select/select_leave.h"
 #include "players/character_resource.h"
 #include "runtime/memory_areas.h"
@@ -151,6 +152,7 @@ int mstMenuModeEntryStep() {
         adhocCoreDisconnect();
         if (netSaveRequestTake()) {
             sctSaveDialogRequest(50);
+            sessRecordsSave();
             gMenu.modeStep = 5;
             return 1;
         }

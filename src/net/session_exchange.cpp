@@ -1,0 +1,226 @@
+#include "net/session_exchange.h"
+
+#include "console/log.h"
+#include "net/adhoc_dialog.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_wrap.h"
+#include "net/session_bytes.h"
+#include "net/session_records.h"
+#include "overlays/netlib/netlib_exchange.h"
+#include "screens/setup/csel_least.h"
+#include "screens/setup/net_shared.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The channel's socket sits beside the match traffic's.
+constexpr u16 kPortOffset = 17;
+constexpr u8 kMagic0 = 'X', kMagic1 = 'R', kKindRecord = 1, kKindDone = 2;
+constexpr u32 kResendMs = 200;
+// The host goes on handing the records round this many times after the last
+// came in, for members whose copy was lost and whose word that they have all
+// never came.
+constexpr int kRoundsAfterAll = 3;
+constexpr int kDoneCopies = 3;
+
+struct Member {
+    u8 mac[6];
+    u32 id;
+    bool done;   // host: the member said it has every record
+};
+
+struct State {
+    bool active = false, host = false, echoed = false;
+    u8 ownMac[6] = {}, hostMac[6] = {};
+    Member members[kSessParticipantsMax] = {};
+    int count = 0;
+    u32 beganMs = 0, lastSendMs = 0;
+    int roundsAfterAll = 0, sendsThisRound = 0;
+    u32 code = 0;
+};
+State gS;
+
+const char* macText(const u8* m) {
+    static char b[18];
+    std::snprintf(b, sizeof b, "%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
+    return b;
+}
+
+int memberOf(const u8* mac) {
+    for (int n = 0; n < gS.count; ++n)
+        if (std::memcmp(gS.members[n].mac, mac, 6) == 0) return n;
+    return -1;
+}
+
+void sendPacket(const u8* mac, u8 kind, const u8* record) {
+    u8 p[kSexPacketSize] = {kMagic0, kMagic1, kind, 0};
+    if (record) std::memcpy(p + 4, record, kSessExchangeSize);
+    nloExchangeSend(mac, p, record ? int(kSexPacketSize) : int(kSexDoneSize));
+}
+
+// The shared network table lists the own id and the participants', as the
+// library leaves it after a match; the points rows are drawn from it.
+void noteKnownIds() {
+    u8* t = mstNetShared();
+    if (!t) return;
+    std::memset(t, 0, 256);
+    sbWr32(t, sbRd32(sessProfilePtr() + kSpId));
+    for (int n = 0; n < gS.count && n < 31; ++n) sbWr32(t + 4 * (n + 1), gS.members[n].id);
+}
+
+bool dropped(const u8* mac, int size, const char* why) {
+    logf("records: dropped a %d-byte packet from %s: %s", size, macText(mac), why);
+    return false;
+}
+
+bool takeRecord(const u8* from, const u8* rec, int size) {
+    const u8* owner = rec + kSxMac;
+    if (sbRd32(rec + kSxId) == 0) return dropped(from, size, "no profile id");
+    // The pair list is read up to its count: more than it holds is no record.
+    if (rec[kSxPairCount] > 3) return dropped(from, size, "pair count above 3");
+    const bool own = std::memcmp(owner, gS.ownMac, 6) == 0;
+    if (gS.host) {
+        // Members send only their own record.
+        if (memberOf(from) < 0 || std::memcmp(owner, from, 6) != 0) return dropped(from, size, "not a member's own record");
+    } else {
+        // Records come only from the host, its own or handed on from a member.
+        if (std::memcmp(from, gS.hostMac, 6) != 0) return dropped(from, size, "not from the host");
+        if (own) {
+            gS.echoed = true;
+            return true;
+        }
+        if (memberOf(owner) < 0) return dropped(from, size, "not a participant's record");
+    }
+    if (own) return dropped(from, size, "the own record");
+    const int before = sessAllReceived();
+    sessReceiveExchange(rec);
+    if (!before && sessAllReceived()) logf("records: every record is in after %u ms", adhocMsTime() - gS.beganMs);
+    return true;
+}
+
+bool allIn() { return sessAllReceived() == 1; }
+
+bool finished() {
+    if (!allIn()) return false;
+    if (!gS.host) return gS.echoed;
+    bool everyDone = true;
+    for (int n = 0; n < gS.count; ++n) everyDone = everyDone && gS.members[n].done;
+    return everyDone || gS.roundsAfterAll >= kRoundsAfterAll;
+}
+
+void close(const char* how) {
+    logf("records: exchange %s; %u points received", how, sessPointsReceived());
+    noteKnownIds();
+    nloExchangeOpen(0);
+    gS.active = false;
+}
+
+}  // namespace
+
+int sexBegin() {
+    sexEnd();
+    const u8* g = a4p_groupinfo_get();
+    if (!g || (am_role != 1 && am_role != 2)) return 0;
+    gS = State{};
+    gS.host = am_role == 1;
+    pspcOwnMac(gS.ownMac);
+    std::memcpy(gS.hostMac, g + kGiHostMac, 6);
+    const int own = am_get_own_index();
+    const int slots = adhocMatchingGetClientNum() + 1;
+    sessClearParticipants();
+    for (int slot = 0; slot < slots && gS.count < int(kSessParticipantsMax); ++slot) {
+        if (slot == own) continue;
+        const u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
+        Member& m = gS.members[gS.count];
+        std::memcpy(m.mac, mac, 6);
+        m.id = sbRd32(g + kGiBlocks + 48 * slot);
+        sessSetParticipant(u32(gS.count), mac, m.id, cselSide(slot) == -1 ? 0 : 1);
+        ++gS.count;
+        sessSetParticipantCount(u32(gS.count));
+    }
+    const u8 side = am_own_side_left() ? 0 : 1;
+    sessPrepareProfile();
+    sessBuildResult(side);
+    // The own side and member id: 1 is the host, the one that hands records on.
+    sessSetOwnSide(side, u8(gS.host ? 1 : 2 + own));
+    sessClearReceived();
+    sessClearBuilt();
+    sessBuildExchange();
+    const int socket = nloExchangeOpen(u16(adhocMatchingPort() + kPortOffset));
+    if (socket <= 0) {
+        logf("records: no exchange socket (%d): the records stay as they are", socket);
+        return 0;
+    }
+    gS.active = true;
+    gS.beganMs = adhocMsTime();
+    gS.lastSendMs = gS.beganMs - kResendMs;
+    logf("records: exchange as %s with %d other%s, own id 0x%08x", gS.host ? "host" : "member", gS.count,
+         gS.count == 1 ? "" : "s", sbRd32(sessProfilePtr() + kSpId));
+    return 1;
+}
+
+int sexActive() { return gS.active ? 1 : 0; }
+u32 sexLastCode() { return gS.code; }
+
+int sexTake(const u8* mac, const u8* p, int size) {
+    if (!gS.active || !mac || !p) return 0;
+    if (size < int(kSexDoneSize) || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0)
+        return dropped(mac, size, "not an exchange packet");
+    if (p[2] == kKindDone) {
+        if (size != int(kSexDoneSize)) return dropped(mac, size, "a done word of the wrong size");
+        const int n = memberOf(mac);
+        if (!gS.host || n < 0) return dropped(mac, size, "a done word not from a member");
+        gS.members[n].done = true;
+        return 1;
+    }
+    if (p[2] != kKindRecord) return dropped(mac, size, "unknown kind");
+    if (size != int(kSexPacketSize)) return dropped(mac, size, "a record of the wrong size");
+    return takeRecord(mac, p + 4, size) ? 1 : 0;
+}
+
+int sexStep() {
+    if (!gS.active) return 1;
+    u8 buf[512], mac[6];
+    for (int n = 0; n < 64; ++n) {
+        const int size = nloExchangeRecv(mac, buf, sizeof buf);
+        if (size < 0) break;
+        sexTake(mac, buf, size);
+    }
+    const u32 now = adhocMsTime();
+    if (finished()) {
+        if (!gS.host)
+            for (int k = 0; k < kDoneCopies; ++k) sendPacket(gS.hostMac, kKindDone, nullptr);
+        close("done");
+        return 1;
+    }
+    if (now - gS.beganMs >= kSexWaitLimitMs) {
+        gS.code = kSexTimeoutCode;
+        char how[96];
+        std::snprintf(how, sizeof how, "ended at the %u ms limit, code %u%s", kSexWaitLimitMs, kSexTimeoutCode,
+                      allIn() ? "" : "; records missing");
+        close(how);
+        return 1;
+    }
+    if (now - gS.lastSendMs < kResendMs) return 0;
+    gS.lastSendMs = now;
+    // The host hands round one record a send, its own among them; a member
+    // sends its own until the host hands it back.
+    const u8* rec = sessBuildExchange();
+    if (gS.host) {
+        for (int n = 0; n < gS.count; ++n)
+            if (!gS.members[n].done) sendPacket(gS.members[n].mac, kKindRecord, rec);
+        if (allIn() && ++gS.sendsThisRound > gS.count) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
+    } else if (!gS.echoed) {
+        sendPacket(gS.hostMac, kKindRecord, rec);
+    }
+    return 0;
+}
+
+void sexEnd() {
+    if (gS.active) nloExchangeOpen(0);
+    gS.active = false;
+}

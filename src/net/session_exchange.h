@@ -1,0 +1,27 @@
+// The session records' exchange at a match's end. Every console sends its
+// exchange record to the host; the host takes each member's and hands them
+// all round, its own among them, so that every console receives the record
+// of every other. A member knows the host holds its record when the host
+// hands it back. The wait ends at 60 s (code 8) with what came in.
+#pragma once
+
+#include "console/types.h"
+
+inline constexpr u32 kSexPacketSize = 4 + 236;   // header, then the record as it stands
+inline constexpr u32 kSexDoneSize = 4;
+inline constexpr u32 kSexWaitLimitMs = 60000;
+inline constexpr u32 kSexTimeoutCode = 8;
+
+// At the match's end, with the result still in the engine: the group's other
+// members become the participants, the result and the own record are built
+// and the channel opens. 1 when an exchange runs.
+int sexBegin();
+// One frame of the exchange: 1 once it is over (every record in and, on the
+// host, every member's handed round; or the limit).
+int sexStep();
+int sexActive();
+// The wait's code: 0, or 8 when the limit ended it.
+u32 sexLastCode();
+// One datagram from a console of the group: 1 taken, 0 dropped (logged).
+int sexTake(const u8* mac, const u8* packet, int size);
+void sexEnd();

@@ -1,0 +1,230 @@
+// The records' exchange at a match's end: the host takes each member's
+// record and hands every record round; members take records only from the
+// host; bad packets are dropped and change nothing.
+#include "console/kernel.h"
+#include "console/netadhoc/netadhoc.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
+#include "net/online.h"
+#include "net/session_bytes.h"
+#include "net/session_exchange.h"
+#include "net/session_points.h"
+#include "net/session_records.h"
+#include "overlays/netlib/netlib_exchange.h"
+#include "screens/setup/csel_least.h"
+#include "support/console_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr u32 kIds[8] = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888};   // the host first
+
+struct Sent {
+    int to;   // the instance a packet went to
+    std::vector<u8> bytes;
+};
+
+struct Exchange : ::testing::Test {
+    std::vector<Sent> sent;
+    void SetUp() override {
+        rig::bootConsole(0x09000000, 0x09800000);
+        am_info_clear();
+        nloExchangeSetSendHook([this](const u8* mac, const u8* data, int size) {
+            sent.push_back({netadhoc::instanceOf(mac), std::vector<u8>(data, data + size)});
+            return size;
+        });
+        onlSessionBegin(0);
+        onlSetMatchOption2(1);
+        sessInitProfile(nullptr);
+        sessBeginVersus();
+    }
+    void TearDown() override {
+        sexEnd();
+        nloExchangeSetSendHook(nullptr);
+        onlSetOnline(0);
+        am_info_clear();
+        netadhoc::configure(0);
+        rig::haltConsole();
+    }
+    static void mac(int k, u8* out) { netadhoc::macOf(k, out); }
+    // Console `own` (1 the host) of a group of `members`; the host on the
+    // left, the others on the right.
+    void group(int own, int members) {
+        netadhoc::configure(own);
+        u8* g = a4p_groupinfo_get();
+        std::memset(g, 0, kGroupInfoSize);
+        g[0] = u8(members - 1);
+        for (int slot = 0; slot < members; ++slot) {
+            mac(slot + 1, slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1));
+            sbWr32(g + kGiBlocks + 48 * slot, kIds[slot]);
+            cselSetSide(slot, slot == 0 ? -1 : 1);
+        }
+        am_role = own == 1 ? 1 : 2;
+        am_child_index = own - 2;
+        sbWr32(sessProfilePtr() + kSpId, kIds[own - 1]);
+        std::strcpy(reinterpret_cast<char*>(sessProfilePtr() + kSpName), own == 1 ? "HOST1" : "GUEST");
+    }
+    // Console k's exchange record as it travels, laid out from its table.
+    static std::vector<u8> packet(int k, u32 pointsToHost) {
+        std::vector<u8> p(4 + 236, 0);
+        p[0] = 'X', p[1] = 'R', p[2] = 1;
+        u8* r = p.data() + 4;
+        r[0] = u8((k == 1 ? 0 : 1) | 2 | 1 << 2);   // side, the block present, grade code bits
+        sbWr16(r + 4, 12);                          // the first statistic
+        sbWr16(r + 16, 'M'), sbWr16(r + 18, u16('0' + k));   // the block's name, UCS-2
+        sbWr32(r + 140, 5);                                 // the block's word
+        sbWr32(r + 144, kIds[k - 1]);
+        mac(k, r + 148);
+        std::memcpy(r + 156, "GUEST", 5);       // the 52-byte block's name
+        std::memcpy(r + 156 + 36, "G", 1);      // and its label
+        if (pointsToHost) {
+            sbWr32(r + 208, pointsToHost);
+            sbWr32(r + 212, kIds[0]);
+            r[232] = 1;
+        }
+        return p;
+    }
+    int take(int from, const std::vector<u8>& p) {
+        u8 m[6];
+        mac(from, m);
+        return sexTake(m, p.data(), int(p.size()));
+    }
+    static void waitMs(u32 ms) { sceKernelDelayThread(ms * 1000); }
+    // Steps the exchange for a while: 1 when it ended.
+    int steps(int frames) {
+        for (int f = 0; f < frames; ++f) {
+            if (sexStep()) return 1;
+            waitMs(50);
+        }
+        return 0;
+    }
+    std::vector<std::vector<u8>> sentTo(int k, u32 id) const {
+        std::vector<std::vector<u8>> out;
+        for (const Sent& s : sent)
+            if (s.to == k && s.bytes.size() == 240 && sbRd32(s.bytes.data() + 4 + 144) == id) out.push_back(s.bytes);
+        return out;
+    }
+};
+
+TEST_F(Exchange, TheHostHandsEachMembersRecordToTheOthersAndCountsThePointsOwedToIt) {
+    group(1, 3);
+    ASSERT_EQ(sexBegin(), 1);
+    const std::vector<u8> two = packet(2, 40), three = packet(3, 0);
+    EXPECT_EQ(take(2, two), 1);
+    EXPECT_EQ(sessAllReceived(), 0);
+    EXPECT_EQ(take(3, three), 1);
+    EXPECT_EQ(sessAllReceived(), 1);
+    EXPECT_EQ(sessPointsReceived(), 40u);
+    ASSERT_GE(sessFindVersus(kIds[1]), 0);
+    ASSERT_GE(sessFindVersus(kIds[2]), 0);
+    u8 done[4] = {'X', 'R', 2, 0}, m[6];
+    EXPECT_EQ(steps(14), 0);   // a few rounds: not over while members may lack records
+    // Member 3 got member 2's record as it was sent, and each got the host's.
+    const auto relayed = sentTo(3, kIds[1]);
+    ASSERT_FALSE(relayed.empty());
+    EXPECT_EQ(relayed[0], two);
+    EXPECT_FALSE(sentTo(2, kIds[2]).empty());
+    EXPECT_FALSE(sentTo(2, kIds[0]).empty());
+    EXPECT_FALSE(sentTo(3, kIds[0]).empty());
+    EXPECT_FALSE(sentTo(2, kIds[1]).empty());   // handed back: member 2 knows it arrived
+    for (int k : {2, 3}) mac(k, m), sexTake(m, done, 4);
+    EXPECT_EQ(steps(2), 1);
+    EXPECT_EQ(sexLastCode(), 0u);
+}
+
+TEST_F(Exchange, BadPacketsAreDroppedAndChangeNothing) {
+    group(1, 3);
+    ASSERT_EQ(sexBegin(), 1);
+    struct Case {
+        const char* what;
+        int from;
+        std::function<void(std::vector<u8>&)> spoil;
+    };
+    const Case cases[] = {
+        {"short", 2, [](std::vector<u8>& p) { p.pop_back(); }},
+        {"long", 2, [](std::vector<u8>& p) { p.push_back(0); }},
+        {"not ours", 2, [](std::vector<u8>& p) { p[1] = 'Y'; }},
+        {"unknown kind", 2, [](std::vector<u8>& p) { p[2] = 7; }},
+        {"four pairs", 2, [](std::vector<u8>& p) { p[4 + 232] = 4; }},
+        {"no id", 2, [](std::vector<u8>& p) { sbWr32(p.data() + 4 + 144, 0); }},
+        {"another member's record", 3, [](std::vector<u8>&) {}},
+        {"a stranger", 5, [](std::vector<u8>& p) { mac(5, p.data() + 4 + 148); }},
+        {"the own record", 2, [](std::vector<u8>& p) { mac(1, p.data() + 4 + 148); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> p = packet(2, 40);
+        c.spoil(p);
+        EXPECT_EQ(take(c.from, p), 0) << c.what;
+    }
+    u8 done[4] = {'X', 'R', 2, 0}, m[6];
+    mac(5, m);
+    EXPECT_EQ(sexTake(m, done, 4), 0);   // a done word from outside the group
+    EXPECT_EQ(sessVersusCount(), 0u);
+    EXPECT_EQ(sessPointsReceived(), 0u);
+    EXPECT_EQ(sessGetReceived(), 0u);
+}
+
+TEST_F(Exchange, AMemberTakesRecordsOnlyFromTheHostAndStopsOnceItsOwnComesBack) {
+    group(2, 3);
+    ASSERT_EQ(sexBegin(), 1);
+    steps(5);
+    ASSERT_FALSE(sentTo(1, kIds[1]).empty());   // its own, to the host
+    EXPECT_TRUE(sentTo(3, kIds[1]).empty());    // never to another member
+    EXPECT_EQ(take(3, packet(3, 0)), 0);        // straight from a member: not taken
+    EXPECT_EQ(take(1, packet(1, 0)), 1);
+    EXPECT_EQ(take(1, packet(3, 0)), 1);        // handed on by the host
+    EXPECT_EQ(sessAllReceived(), 1);
+    EXPECT_EQ(steps(3), 0);                     // the host has not shown it holds ours
+    EXPECT_EQ(take(1, packet(2, 0)), 1);
+    sent.clear();
+    EXPECT_EQ(steps(2), 1);
+    EXPECT_FALSE(sent.empty());   // the done word
+    EXPECT_EQ(sent[0].to, 1);
+    EXPECT_EQ(sent[0].bytes.size(), 4u);
+}
+
+// Eight consoles: the host's points rows are itself and the seven members
+// whose records came in, each named from its record.
+TEST_F(Exchange, TheHostsPointsRowsAreEveryMemberWhoseRecordCameIn) {
+    group(1, 8);
+    lobbyAfterMatch();
+    ASSERT_EQ(sexActive(), 1);
+    u8 done[4] = {'X', 'R', 2, 0}, m[6];
+    for (int k = 2; k <= 8; ++k) {
+        EXPECT_EQ(take(k, packet(k, 0)), 1) << k;
+        mac(k, m);
+        sexTake(m, done, 4);
+    }
+    EXPECT_EQ(lobbyLeaveStep(), 0);   // the exchange is over: the rows are drawn
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 8);
+    EXPECT_EQ(d->visible, 8);
+    EXPECT_EQ(d->scrollBar, 0);
+    EXPECT_STREQ(d->rows[0].label, "HOST1");
+    for (int i = 1; i < 8; ++i) {
+        EXPECT_EQ(d->rows[i].name[0], 'M') << i;
+        EXPECT_EQ(d->rows[i].name[1], char('1' + i)) << i;   // member i + 1's own block
+        EXPECT_STREQ(d->rows[i].label, "G") << i;
+        EXPECT_EQ(d->rows[i].gain, d->rows[0].gain) << i;
+    }
+    EXPECT_EQ(sessVersusCount(), 7u);
+}
+
+TEST_F(Exchange, AHostThatNeverAnswersEndsTheWaitAtTheLimitWithCodeEight) {
+    group(2, 2);
+    ASSERT_EQ(sexBegin(), 1);
+    EXPECT_EQ(sexStep(), 0);
+    waitMs(kSexWaitLimitMs - 100);
+    EXPECT_EQ(sexStep(), 0);
+    waitMs(200);
+    EXPECT_EQ(sexStep(), 1);
+    EXPECT_EQ(sexLastCode(), kSexTimeoutCode);
+    EXPECT_EQ(sessVersusCount(), 0u);
+}
+
+}  // namespace
