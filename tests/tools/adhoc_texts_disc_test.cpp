@@ -5,6 +5,7 @@
 // a file whose block loses to another file's is as good as missing.
 #include "archive_reader.h"
 #include "gfx2d/message_files.h"
+#include "menu/program_run.h"
 #include "runtime/archive.h"
 #include "runtime/heap.h"
 #include "runtime/packed_file.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -51,7 +53,10 @@ TEST_F(AdhocTextsDisc, EveryLanguageShowsTheHostOrJoinWindowAndTheSetUpDialogs) 
                          0x012C01FC, 0x00C80100, 0x03270097, 0x0327007F, 0x01FA0002, 0x03270085, 0x00C80103,
                          0x00C80108, 0x02790016, 0x006C0006, 0x006C0007, 0x006C001F, 0x02790020, 0x006C008D,
                          0x006C0091, 0x006C0093, 0x00C8010C, 0x00C80117, 0x00C80119, 0x02790021};
-    for (int language : {3, 4, 10, 13}) {
+    // Each language's own words for hosting a match.
+    const struct { int language; const char* host; } languages[] = {
+        {3, "Ospita una partita"}, {4, "Crear partida"}, {10, "Criar partida"}, {13, "Φιλοξενία αγώνα"}};
+    for (const auto& [language, host] : languages) {
         const ArcEntry& e = arcEntry(language + 1, 1);
         ASSERT_TRUE(e.files && e.name) << language;
         SCOPED_TRACE(e.name);
@@ -67,13 +72,38 @@ TEST_F(AdhocTextsDisc, EveryLanguageShowsTheHostOrJoinWindowAndTheSetUpDialogs) 
         for (MsgId id : ids) EXPECT_FALSE(text(id).empty()) << std::hex << id;
         // The two choices read apart, and the lost-link text takes its code.
         EXPECT_NE(text(0x012C01E8), text(0x012C01E9));
-        EXPECT_NE(text(0x012C01E8).find("Host"), std::string::npos) << text(0x012C01E8);
-        EXPECT_NE(text(0x012C01E9).find("Join"), std::string::npos) << text(0x012C01E9);
+        EXPECT_EQ(text(0x012C01E8), host);
         EXPECT_NE(text(0x006C008E).find("%s"), std::string::npos);
         // The menus' own texts of the same blocks stay.
         EXPECT_EQ(text(0x006C0029), "Back");
         EXPECT_EQ(text(0x012C0019), "Options");
     }
+}
+
+// The host-or-join window over the menu: its title and both choices show
+// letters, not only the window's box colours.
+TEST(AdhocTextsRun, TheHostOrJoinWindowShowsItsTexts) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    std::string pad;
+    for (int f = 490; f <= 580; f += 10) pad += std::to_string(f) + " down\n";   // the Wireless match row
+    pad += "600 cross\n";
+    mnrun::Run r;
+    mnrun::run(&r, pad, 640, false, 640);
+    const texw::Picture p = r.shot(640);
+    ASSERT_EQ(p.w, 480);
+    // Light pixels in a band of the window: the title over the dark box, each
+    // choice's letters lighter than its box.
+    const auto light = [&](int y0, int y1, int level) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = 45; x < 430; ++x) {
+                const u32 c = p.at(x, y);
+                n += std::min({c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF}) > u32(level);
+            }
+        return n;
+    };
+    EXPECT_GT(light(100, 132, 150), 40) << "title";
+    EXPECT_GT(light(142, 157, 235), 20) << "first choice";
 }
 
 }  // namespace

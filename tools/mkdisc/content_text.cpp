@@ -64,11 +64,11 @@ std::string bootSource(int language) {
     return s;
 }
 
-std::vector<u8> messages(const std::string& source, const std::vector<u16>& setupBlocks = {}) {
+std::vector<u8> messages(const std::string& source, int language = 0, const std::vector<u16>& setupBlocks = {}) {
     std::vector<msgw::Block> blocks;
     std::string err;
     if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("sample messages: " + err);
-    return packw::packZlib(msgw::writeMessages(mkdisc::withAdhocTexts(std::move(blocks), setupBlocks)));
+    return packw::packZlib(msgw::writeMessages(mkdisc::withAdhocTexts(std::move(blocks), language, setupBlocks)));
 }
 
 void addCodepoints(std::set<u32>& out, const std::string& s) {
@@ -143,7 +143,7 @@ void addText(mkdisc::Disc& disc) {
         if (a.empty()) continue;
         // Its blocks 0x6c and 0xc8 outlive it in the loader (or come back
         // with it): they carry the wireless set-up's texts as the other files do.
-        disc.add(a, 0x01, messages(bootSource(l.id), {0x6c, 0xc8}), "msgboot.bin");
+        disc.add(a, 0x01, messages(bootSource(l.id), l.id, {0x6c, 0xc8}), "msgboot.bin");
         disc.add(a, l.tableIndex, messages(titleSource(l)), "msglang.bin");
         if (l.tableIndex != 0x24) disc.add(a, 0x24, messages(titleSource(l)), "msgcommon.bin");
     }

@@ -86,9 +86,9 @@ const char* decimalOf(int language);
 std::string soundArchiveOf(int language);
 std::string textArchiveOf(int language);
 
-// The blocks with the wireless set-up's texts of the given block ids merged
-// in: a file resident during the set-up holds each such block whole.
-std::vector<msgw::Block> withAdhocTexts(std::vector<msgw::Block> blocks, const std::vector<u16>& ids);
+// The blocks with the wireless set-up's texts in a game language of the given
+// block ids merged in: a file resident during the set-up holds each such block whole.
+std::vector<msgw::Block> withAdhocTexts(std::vector<msgw::Block> blocks, int language, const std::vector<u16>& ids);
 
 }  // namespace mkdisc
 
