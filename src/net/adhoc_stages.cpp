@@ -116,6 +116,14 @@ void mod_adhoc_member_teams_clear() {
     gPick = {};
 }
 
+AdhocClubPick mod_adhoc_club_pick() {
+    AdhocClubPick p;
+    p.picking = gPick.sub == 1;
+    p.decided = gPick.sub >= 2;
+    p.club = p.decided ? gLastClub : gPick.club;
+    return p;
+}
+
 void adhocLogMemberTeams() {
     char text[64] = {};
     int at = 0;

@@ -84,6 +84,13 @@ void adhocLogAlternate();
 int mod_adhoc_member_team_step();
 // A new set-up: no member has a club yet.
 void mod_adhoc_member_teams_clear();
+// The club pick as the set-up screen shows it: the club under the cursor
+// (0xFFFF before the pick starts), and whether this console has decided it.
+struct AdhocClubPick {
+    u16 club = 0xFFFF;
+    bool picking = false, decided = false;
+};
+AdhocClubPick mod_adhoc_club_pick();
 // Logs the member clubs: "adhoc: member clubs 67 74 68".
 void adhocLogMemberTeams();
 

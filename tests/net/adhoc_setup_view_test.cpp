@@ -1,11 +1,18 @@
 // The wireless set-up's screen text: each step's rows come from the state the
 // pad and the peers move, so a user sees the rooms, the members, both team
 // cursors and the kits.
+#include "console/kernel.h"
+#include "console/memory.h"
+#include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
 #include "overlays/select1/select1_net.h"
 #include "overlays/select1/select1_setup_view.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +100,59 @@ TEST_F(SetupView, KitsAndSettingsReadAsTheyStand) {
     EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_GAME_CONNECT, 1).rows, 0);
     s1oSetupViewFrame(MOD_ADHOC_STEP_UNIFORM_SELECT, 1);
     s1oSetupViewClose();
+}
+
+// The pairing roads pick each console's club at the set-up screen: the view
+// follows the pick's cursor, then shows the decided club and the wait.
+struct ClubPickView : SetupView {
+    void SetUp() override {
+        SetupView::SetUp();
+        mem::init();
+        mem::reset();
+        kernel::boot();
+        am_info_clear();
+        am_role = 1;
+        gwbSetGameMode(16);
+        mod_adhoc_set_mode_word(6, 1, 0);   // the pairing road
+        mod_adhoc_member_teams_clear();
+    }
+    void TearDown() override {
+        press(0);
+        mod_adhoc_member_teams_clear();
+        mod_adhoc_dialog_close();
+        mod_adhoc_set_mode_word(0, 0, 0);
+        gwbSetGameMode(0);
+        kernel::halt();
+        SetupView::TearDown();
+    }
+    static void press(u32 buttons) { const_cast<PadState*>(padGetState(0))->pressed = buttons; }
+    static std::string frame(u32 buttons) {
+        press(buttons);
+        mod_adhoc_member_team_step();
+        press(0);
+        return all(s1oSetupViewText(MOD_ADHOC_STEP_SETUP_MENU, 1));
+    }
+};
+
+TEST_F(ClubPickView, TheViewFollowsThePickAndShowsTheDecidedClub) {
+    // Before the pick starts the step shows nothing.
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_SETUP_MENU, 1).rows, 0);
+    std::string s = frame(0);
+    EXPECT_NE(s.find("Club pick"), std::string::npos) << s;
+    EXPECT_NE(s.find("(67)\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("[ 67]   68 "), std::string::npos) << s;
+    // DOWN moves a row: the grid rows follow the cursor.
+    s = frame(PAD_DOWN);
+    EXPECT_NE(s.find("(72)\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("[ 72]"), std::string::npos) << s;
+    EXPECT_EQ(s.find("[ 67]"), std::string::npos) << s;
+    EXPECT_EQ(s.find("decided"), std::string::npos) << s;
+    s = frame(PAD_CROSS);
+    EXPECT_NE(s.find("(72) - decided\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("Waiting for the other members' clubs"), std::string::npos) << s;
+    // Outside the pairing roads step 11 has no rows.
+    mod_adhoc_set_mode_word(0, 0, 0);
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_SETUP_MENU, 1).rows, 0);
 }
 
 }  // namespace

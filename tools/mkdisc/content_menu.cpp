@@ -55,7 +55,7 @@ void addMenu(mkdisc::Disc& disc) {
         boot.push_back({0x6c,
                         {{0x23, 0, "Back"}, {0x28, 0, "Help"}, {0x29, 0, "Exit"},
                          {0xca, 0, mkdisc::thousandsOf(language)}, {0xcb, 0, mkdisc::decimalOf(language)}}});
-        disc.add(a, 0x11, packed(boot), "msgmenuboot.bin");
+        disc.add(a, 0x11, packed(mkdisc::withAdhocTexts(std::move(boot), language, {0x6c})), "msgmenuboot.bin");
     }
 
     const std::vector<msgw::Block> common = {{0x7a,

@@ -45,11 +45,11 @@ const char* const kSidesSource =
     "13 = LEFT and RIGHT choose the control mode.\n16 = In network play each console keeps its side.\n"
     "24 = LEFT and RIGHT choose who trains.\n";
 
-std::vector<u8> messages(const std::string& source) {
+std::vector<u8> messages(const std::string& source, int language = 0, const std::vector<u16>& setupBlocks = {}) {
     std::vector<msgw::Block> blocks;
     std::string err;
     if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("menu screen messages: " + err);
-    return packw::packZlib(msgw::writeMessages(blocks));
+    return packw::packZlib(msgw::writeMessages(mkdisc::withAdhocTexts(std::move(blocks), language, setupBlocks)));
 }
 
 // The message and language texture files of the two slots, by the language's column.
@@ -80,7 +80,8 @@ void addMenuScreens(mkdisc::Disc& disc) {
     for (int language : disc.languages()) {
         const std::string a = mkdisc::textArchiveOf(language);
         if (a.empty()) continue;
-        disc.add(a, kOptionsMsgIndex, messages(kOptionsSource), "msgoptions.bin");
+        // The main menu's file stays loaded through the wireless set-up.
+        disc.add(a, kOptionsMsgIndex, messages(kOptionsSource, language, {0xc8, 0x12c, 0x1fa, 0x279, 0x327}), "msgoptions.bin");
         disc.add(a, kSidesMsgIndex, messages(kSidesSource), "msgsides.bin");
         disc.add(a, optionsTexIndex(language), packw::packZlib(g2dw::sampleOptionsTextureFile()), "texoptions.bin");
         for (int v = 0; v < 3; ++v)

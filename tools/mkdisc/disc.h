@@ -15,6 +15,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "font_writer.h"
 
 #include <map>
 #include <string>
@@ -84,6 +85,10 @@ const char* decimalOf(int language);
 // The archive names of a game language (row = language + 1); empty when none.
 std::string soundArchiveOf(int language);
 std::string textArchiveOf(int language);
+
+// The blocks with the wireless set-up's texts in a game language of the given
+// block ids merged in: a file resident during the set-up holds each such block whole.
+std::vector<msgw::Block> withAdhocTexts(std::vector<msgw::Block> blocks, int language, const std::vector<u16>& ids);
 
 }  // namespace mkdisc
 

@@ -6,6 +6,7 @@
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
 #include "overlays/select1/select1_net.h"
 
 #include <cstdarg>
@@ -65,6 +66,24 @@ void lobby(SetupViewText& v, int role) {
     else add(v, "Waiting for the host to start...");
 }
 
+// Three rows of the team grid about row `mid` (a row off the grid reads as the
+// first); mark(column, row) gives the brackets of a cell, 0 for none.
+template <class Mark>
+void gridRows(SetupViewText& v, u32 mid, Mark mark) {
+    if (mid >= u32(kTsRows)) mid = 0;
+    const u32 first = mid == 0 ? 0 : mid + 1 >= u32(kTsRows) ? u32(kTsRows) - 3 : mid - 1;
+    for (u32 row = first; row < first + 3; ++row) {
+        char line[kSetupViewChars] = {};
+        for (u32 col = 0; col < u32(kTsColumns); ++col) {
+            const char* m = mark(col, row);
+            char cell[24];
+            std::snprintf(cell, sizeof cell, "%c%3u%c ", m ? m[0] : ' ', s1oTeamAt(col, row), m ? m[1] : ' ');
+            std::strncat(line, cell, sizeof line - std::strlen(line) - 1);
+        }
+        add(v, "%s", line);
+    }
+}
+
 // The grid's rows about the own cursor, both sides' cursors marked.
 void teams(SetupViewText& v, int role) {
     add(v, "Team select (arrows move, CROSS decides)");
@@ -76,18 +95,28 @@ void teams(SetupViewText& v, int role) {
             clubName(s1oTeamAt(c[side]->column, c[side]->row)), c[side]->decided ? " - decided" : "");
     }
     const u32 own = role == 1 ? 0 : 1;
-    const u32 mid = c[own]->row < u32(kTsRows) ? c[own]->row : 0;
-    const u32 first = mid == 0 ? 0 : mid + 1 >= u32(kTsRows) ? u32(kTsRows) - 3 : mid - 1;
-    for (u32 row = first; row < first + 3; ++row) {
-        char line[kSetupViewChars] = {};
-        for (u32 col = 0; col < u32(kTsColumns); ++col) {
-            const bool home = c[0]->column == col && c[0]->row == row, away = c[1]->column == col && c[1]->row == row;
-            char cell[24];
-            std::snprintf(cell, sizeof cell, "%c%3u%c ", home ? '[' : away ? '(' : ' ', s1oTeamAt(col, row), home ? ']' : away ? ')' : ' ');
-            std::strncat(line, cell, sizeof line - std::strlen(line) - 1);
-        }
-        add(v, "%s", line);
-    }
+    gridRows(v, c[own]->row, [&](u32 col, u32 row) -> const char* {
+        if (c[0]->column == col && c[0]->row == row) return "[]";
+        if (c[1]->column == col && c[1]->row == row) return "()";
+        return nullptr;
+    });
+}
+
+// The pairing roads' club pick: the own cursor on the grid, then the wait for
+// the other members' clubs.
+void clubPick(SetupViewText& v) {
+    const AdhocClubPick pick = mod_adhoc_club_pick();
+    if (!pick.picking && !pick.decided) return;
+    // A club off the grid shows the grid's first, where the pick's cursor starts.
+    const bool onGrid = pick.club >= 67 && pick.club < 67 + kTsColumns * kTsRows;
+    const u32 at = onGrid ? u32(pick.club - 67) : 0;
+    const u16 club = s1oTeamAt(at % kTsColumns, at / kTsColumns);
+    add(v, "Club pick (arrows move, CROSS decides)");
+    add(v, "Your club: %s (%u)%s", clubName(club), club, pick.decided ? " - decided" : "");
+    gridRows(v, at / kTsColumns, [&](u32 col, u32 row) -> const char* {
+        return col == at % kTsColumns && row == at / kTsColumns ? "[]" : nullptr;
+    });
+    if (pick.decided) add(v, "Waiting for the other members' clubs...");
 }
 
 void kits(SetupViewText& v) {
@@ -123,6 +152,9 @@ SetupViewText s1oSetupViewText(int step, int role) {
     case MOD_ADHOC_STEP_ROOM_SELECT:
     case MOD_ADHOC_STEP_HOSTENV_ACK:
     case MOD_ADHOC_STEP_JOIN_WAIT: rooms(v); break;
+    case MOD_ADHOC_STEP_SETUP_MENU:
+        if (mod_adhoc_legends_kind()) clubPick(v);
+        break;
     case MOD_ADHOC_STEP_LOBBY_MAIN:
     case MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN: lobby(v, role); break;
     case MOD_ADHOC_STEP_TEAM_SELECT: teams(v, role); break;
