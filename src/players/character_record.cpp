@@ -87,6 +87,10 @@ void chrReleaseAll() {
     }
 }
 
+void chrReleaseModels() {
+    for (CharacterRecord* c = gHead; c; c = c->next.get()) dropModel(c);
+}
+
 void chrResetList() {
     gHead = nullptr;
     gFarRef = nullptr;

@@ -79,6 +79,8 @@ inline s8 chrShapeWeight(const CharacterRecord* c, int k) { return s8(c->appeara
 CharacterRecord* chrCreate(u32 index);
 void chrRelease(CharacterRecord* c);
 void chrReleaseAll();
+// Every record's model instance off its layer and destroyed; records and cache references stay.
+void chrReleaseModels();
 void chrResetList();                 // an empty list (start-up; records are not freed)
 CharacterRecord* chrListHead();
 CharacterRecord* chrByIndex(u32 index);   // the listed record of that index, or null

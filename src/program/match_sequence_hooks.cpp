@@ -27,6 +27,7 @@
 #include "overlays/game/game.h"
 #include "players/character.h"
 #include "players/character_build.h"
+#include "players/character_record.h"
 #include "players/character_resource.h"
 #include "players/kit_blocks.h"
 #include "players/kit_scene_kinds.h"
@@ -136,6 +137,8 @@ void prgInstallMatchSequenceHooks() {
         chrMatchBuildAll();
         flowMatchBallBuild();
     };
+    // the players' instances leave the draw layers with the match
+    h.modelsFree = chrReleaseModels;
     h.modelResourcesDestroy = [] {
         flowMatchBallRelease();
         chrReleaseSceneKindModels();
