@@ -34,6 +34,9 @@ struct SyncInput : ::testing::Test {
         gmoActorHoldClear();
         mchResetUsers();
         for (int u = 0; u < kMatchUsers; ++u) mchClearUserActor(u);
+        // The receivers' counts and first-packet mark outlive a test: start each afresh.
+        nsyClearFirstPacket();
+        nsyReset(0);
     }
     void TearDown() override {
         nloSetMatchRole(0);
