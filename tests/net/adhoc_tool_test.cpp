@@ -283,7 +283,11 @@ TEST(BrokerTool, LosingTheBrokerStopsAnInstanceWithAMessage) {
     Instances r("lost", 16);
     r.broker(1);
     r.start(2, {"join", "--out", (r.dir / "m").string(), "--time-limit", "1000"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The broker goes once the instance is on it: a loaded machine can take
+    // seconds to start it.
+    for (int i = 0; i < 500 && r.brokerLog().find("instance 2 connected") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(r.brokerLog().find("instance 2 connected"), std::string::npos) << r.brokerLog();
     ::kill(r.brokerPid, SIGKILL);
     std::vector<int> codes = r.wait(20);
     EXPECT_EQ(codes[0], 3);

@@ -2,6 +2,7 @@
 // resynchronisation.
 #include "console/kernel.h"
 #include "console/memory.h"
+#include "console/netadhoc/netadhoc.h"
 #include "gfx3d/fade.h"
 #include "match/match_actors.h"
 #include "match/match_users.h"
@@ -19,6 +20,8 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 struct SyncInput : ::testing::Test {
@@ -34,6 +37,9 @@ struct SyncInput : ::testing::Test {
         gmoActorHoldClear();
         mchResetUsers();
         for (int u = 0; u < kMatchUsers; ++u) mchClearUserActor(u);
+        // The receivers' counts and first-packet mark outlive a test: start each afresh.
+        nsyClearFirstPacket();
+        nsyReset(0);
     }
     void TearDown() override {
         nloSetMatchRole(0);
@@ -208,6 +214,24 @@ TEST_F(SyncInput, TheReceiversReportTheFirstPacketAndEventNine) {
             EXPECT_EQ(nloSyncFlags()->lastEvent, 9);
         }
     }
+}
+
+// A second match in one run reports and snaps its own first packet: the
+// match traffic's begin clears the mark the first match left.
+TEST_F(SyncInput, EachMatchsTrafficReportsItsFirstPacket) {
+    std::vector<u8> p = variant2();
+    netadhoc::configure(1);
+    ASSERT_EQ(sceNetAdhocInit(), 0);
+    for (int match = 0; match < 2; ++match) {
+        ASSERT_GT(nloMatchTrafficBegin(2, nullptr, 0, u16(21000 + ::getpid() % 2000)), 0) << match;
+        fadeRequest(0, 8);   // the match loads under the fade
+        nsyReceiveState2(1, p.data(), int(p.size()));
+        EXPECT_EQ(nloSyncFlags()->eventsPosted, 1u) << match;
+        EXPECT_EQ(nloSyncFlags()->lastEvent, 14) << match;
+        nloMatchTrafficEnd();
+    }
+    sceNetAdhocTerm();
+    netadhoc::reset();
 }
 
 // Variants 2 and 3 aim the ball at the goal of the touching actor's side at a

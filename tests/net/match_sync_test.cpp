@@ -1,6 +1,7 @@
 // Match synchronisation: drift, prediction, curves and packet checks.
 #include "console/kernel.h"
 #include "console/memory.h"
+#include "gfx3d/fade.h"
 #include "matchview/motion.h"
 #include "net/match_sync.h"
 #include "match/match_actors.h"
@@ -88,6 +89,7 @@ struct Packets : ::testing::Test {
         kernel::boot();
         nsySetLogicRate(30);
         nloSetJitterIndex(0);
+        fadeInit();   // under the fade, whatever an earlier test left: a first packet snaps
     }
     void TearDown() override { kernel::halt(); }
     static std::vector<u8> state() {

@@ -107,6 +107,21 @@ inline std::string lineOf(const std::string& text, const std::string& start) {
     return text.substr(at, text.find('\n', at) - at);
 }
 
+// The sanitizers' build runs the consoles about ten times slower.
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
 inline bool haveProgram() {
     const fs::path bin = QAL_BINARY_DIR;
     return fs::exists(bin / "qal2010_psp") && fs::exists(bin / "qal-netbroker") && fs::is_directory(bin / "disc");

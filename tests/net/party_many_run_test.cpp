@@ -142,6 +142,9 @@ void expectEightDealt(const std::string& h) {
 // runs its match for the other, and all eight play it to full time.
 TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    // Two eight-console runs at once come near the per-test limit under the
+    // sanitizers; there the lossy run plays the same pair matches.
+    if (sanitized()) GTEST_SKIP() << "under the sanitizers the lossy eight-console run checks these matches";
     Pair p;
     EXPECT_EQ(runParty(p, "l", 8, "adhoc: pairing order ", {}, true).played, 8);
     const std::string h = p.log(Pair::logName(1));

@@ -306,6 +306,7 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nloMatchTrafficReset();
     gCounts = {};
     nsyDriftClear();
+    nsyClearFirstPacket();   // each match's first packet under the fade snaps and is reported
     return socket;
 }
 
