@@ -124,8 +124,8 @@ void adhMatchTrafficEnd() {
     if (gLost == kLinked) logf("net: end-of-match notice to %d peer(s)", nloSendMatchEnd());
     gPointsDue = gLost == kLinked && gRecorded;
     const NloTrafficCounts& c = *nloTrafficCounts();
-    logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u", c.statesSent, c.statesReceived,
-         c.padsSent, c.padsReceived);
+    logf("net: match traffic ended: states sent %u received %u, pads sent %u received %u, blocks sent %u received %u",
+         c.statesSent, c.statesReceived, c.padsSent, c.padsReceived, c.blocksSent, c.blocksReceived);
     nloMatchTrafficEnd();
     sysNetSessionEnd();
 }

@@ -124,7 +124,7 @@ int nbxReceive(int peer, const u8* p, int size) {
     // Types above the control blocks belong to the readers on list 0.
     if (p[3] > 8) nloReadBlock(peer, p, size);
     flags[u8(i + 20)] = 0;
-    return 0;
+    return 1;
 }
 
 void nbxDispatch(int peer, const u8* p, int size) {

@@ -13,7 +13,7 @@ void nbxClearHandlers();
 void nbxAddHandler(int list, u32 node);  // node: a 12-byte handler record in console memory
 void nbxSendNext();
 int nbxSendNextResult();  // what the last send answered
-int nbxReceive(int peer, const u8* packet, int size);
+int nbxReceive(int peer, const u8* packet, int size);  // 1 for a block taken, 0 for an ack, a resend or a bad one
 void nbxDispatch(int peer, const u8* packet, int size);
 int nbxIsIdle();
 int nbxHandlerCount(int list);

@@ -45,6 +45,12 @@ u8 gKitsPending = 0;   // the match load asks for the kits
 u8 gKitScratch = 0;    // the kits' expansion block is reserved
 u8 gSceneKindsPending = 0;   // the match's scene objects of the players wait for the kits
 
+// The match plays in the match flow, or in an online session's own steps.
+bool inMatch() {
+    const s32 m = flowGetMode(0);
+    return m == FLOW_MATCH || m == FLOW_ONLINE_A;
+}
+
 // Whether any composition still waits for its files.
 bool kitsLoading() {
     const KitCompositionEntry* e = chrKitTexEntries();
@@ -116,7 +122,7 @@ void chrFrameTask() {
     // The kits' loads wait until the match's own files are in, so that play
     // starts on its frame; the kinds are bound again to the composed kits.
     // The expansions share a block reserved now, while the heaps have room.
-    if (gKitsPending && flowGetMode(0) == FLOW_MATCH && chrIsResourceLoaded(3) && fileAllDone()) {
+    if (gKitsPending && inMatch() && chrIsResourceLoaded(3) && fileAllDone()) {
         gKitsPending = 0;
         gKitScratch = u8(chrKitTexReserveScratch(kKitScratchBytes));
         chrKitTexAcquireAll();
@@ -130,7 +136,7 @@ void chrFrameTask() {
     // the scene's objects that copy players or wear their kits come once the
     // kits are in: their memory is what the kits' expansions needed; their
     // models load then, while the loader is idle, so nothing waits behind them
-    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && flowGetMode(0) == FLOW_MATCH &&
+    if (gSceneKindsPending && !gKitsPending && !gKitScratch && !kitsLoading() && inMatch() &&
         fileAllDone()) {
         if (gSceneKindsPending == 1) {
             chrSceneKindModelsRequest();
@@ -141,7 +147,7 @@ void chrFrameTask() {
             stsCreateSceneKindObjects();
         }
     }
-    if (!gSceneKindsPending && flowGetMode(0) == FLOW_MATCH) unxSheetsCompleteStep();
+    if (!gSceneKindsPending && inMatch()) unxSheetsCompleteStep();
     const f32 f = 1 / camGetFocal();
     if (gfxGetVolatileState() != GFX_VOLATILE_HELD || !mdiGet3dSwitchB() || mdiGetMatchValue() != 1) return;
     for (CharacterRecord* c = chrListHead(); c; c = c->next.get())

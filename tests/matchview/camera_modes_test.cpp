@@ -3,6 +3,7 @@
 
 #include "football/match_conditions.h"
 #include "matchview/follow_camera.h"
+#include "overlays/netlib/netlib_match.h"
 #include "stadium/camera_shots.h"
 #include "stadium/scene_effects.h"
 #include "stadium/scene_objects.h"
@@ -259,6 +260,36 @@ TEST_F(Modes, KickOffsOpenWithThePresentationShot) {
         gmoCameraKick(mchActor(mchRun()->setPieceTaker), 0);
         EXPECT_EQ(mcmGetMode(), 3);
     }
+}
+
+// A follower's players are moved and posed by the host's state packets: its
+// engine changes no received motion and runs none on, and its kick-off view
+// ends when the host's kick comes in as the kicker's motion.
+TEST_F(Modes, AFollowersKickOffEndsOnTheHostsKickAndKeepsTheReceivedMotions) {
+    GmoEngine* e = gmoEngine("test");
+    nloSetMatchRole(2);
+    e->restartKind = GMO_RESTART_KICKOFF;
+    e->restartTeam = 0;
+    gmoRestartKick(0, 0);
+    for (int i = 0; i < 200 && gmoPresentationHoldsPlay(); ++i) mcmUpdate();
+    ASSERT_EQ(mcmGetMode(), 1);   // the kick-off zoom
+    MotionController* run = place(15, 3000.0f, 0.0f)->controller.get();
+    run->active = 1;
+    motSet(run, 17, 5);   // a run, standing still here
+    for (int i = 0; i < 30; ++i) {
+        gmoCameraStep();
+        mcmUpdate();
+    }
+    EXPECT_EQ(mcmGetMode(), 1);   // no kick yet
+    EXPECT_EQ(run->motion, 17u);
+    EXPECT_EQ(run->frame, 5.0f);
+    MotionController* kick = place(20, 100.0f, 0.0f)->controller.get();
+    kick->active = 1;
+    motSet(kick, 120, 2);
+    gmoCameraStep();
+    EXPECT_EQ(mcmGetMode(), 3);
+    EXPECT_FALSE(gmoPresentationActive());
+    nloSetMatchRole(0);
 }
 
 TEST_F(Modes, InPlayUpdateFollowsTheMatchFlagAndSituation) {

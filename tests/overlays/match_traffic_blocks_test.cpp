@@ -114,6 +114,7 @@ TEST_F(EventBlocks, AFollowerScoresTheHostsGoalAtTheHostsMinute) {
 }
 
 TEST_F(EventBlocks, EachEventReachesTheFollowerOnceAndItsAckFreesTheEntry) {
+    const NloTrafficCounts before = *nloTrafficCounts();
     padFrom(2);  // only peer 2 has shown up
     u8 rest[14];
     for (int i = 0; i < 14; ++i) rest[i] = u8(0x40 + i);
@@ -153,11 +154,16 @@ TEST_F(EventBlocks, EachEventReachesTheFollowerOnceAndItsAckFreesTheEntry) {
     ASSERT_EQ(sent.size(), 2u);  // every copy is acknowledged
     const std::vector<u8> ack = {kNbxAckKind, 0, 7, 0};
     for (const Sent& s : sent) EXPECT_EQ(s.bytes, ack);
+    // Counted as the traffic's end logs them: blocks placed, and blocks taken
+    // once each (not the resend, nor an ack).
+    EXPECT_EQ(nloTrafficCounts()->blocksSent - before.blocksSent, 2u);
+    EXPECT_EQ(nloTrafficCounts()->blocksReceived - before.blocksReceived, 2u);
 
     // The follower's ack of block 0 frees it on the host; block 1 goes next.
     const u8 ack0[4] = {kNbxAckKind, 0, 0, 0};
     nloRouteTraffic(2, ack0, 4);
     EXPECT_EQ(nbxHeld(), 1);
+    EXPECT_EQ(nloTrafficCounts()->blocksReceived - before.blocksReceived, 2u);
     sent.clear();
     nbxSendNext();
     ASSERT_EQ(sent.size(), 1u);

@@ -3,12 +3,15 @@
 // flow's frame entries until the match view ends.
 #include "overlays/overlay_rig.h"
 
+#include "gfx3d/model_passes.h"
 #include "net/match_sync.h"
 #include "net/online.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_traffic.h"
+#include "runtime/sys_utils.h"
+#include "stadium/scene_conditions.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,29 @@ TEST_F(NetlibSessionMatch, TheSessionDrivesTheTrafficUntilTheMatchViewEnds) {
     EXPECT_EQ(nloMatchRole(), 0);
     nloMatchEndView();   // once only
     EXPECT_EQ(count(kNloEndPacket), 3 * 4);
+}
+
+// An online session's stadium loads undrawn: the library's match shows it at
+// its first step, once, so that a pause hiding it keeps it hidden; the next
+// match shows it again. While its match is up the players' models are posed.
+TEST_F(NetlibSessionMatch, TheMatchShowsItsStadiumAndPlayersOnceItsStepsBegin) {
+    sysNetSessionBegin(1, 0);
+    for (int match = 0; match < 2; ++match) {
+        stsSetDrawEnabled(0);
+        nloSetMatchRole(1);
+        EXPECT_EQ(mdiGetMatchValue(), 1);
+        nloMatchStep();
+        nloMatchStepEnd();
+        EXPECT_EQ(stsConditions()->drawEnabled, 1) << match;
+        stsSetDrawEnabled(0);   // the pause
+        nloMatchStep();
+        nloMatchStepEnd();
+        EXPECT_EQ(stsConditions()->drawEnabled, 0) << match;
+        nloMatchEndView();
+        nloMatchTrafficEnd();
+        EXPECT_EQ(mdiGetMatchValue(), 0);
+    }
+    sysNetSessionEnd();
 }
 
 }  // namespace

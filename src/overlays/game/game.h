@@ -596,5 +596,9 @@ void gmoFillMotionBank();
 // One logic frame of the camera's and motions' work: the controllers advance
 // and the camera modes follow the restarts and play.
 void gmoCameraStep();
+// 1 on a follower, whose match is the host's: its state packets move the
+// players and the ball, the host's events (its minutes and goals among them)
+// come as blocks, and its own play decides nothing.
+int gmoFollowsHost();
 void gmoCameraRestart(MatchActor* taker);   // a restart is set: its camera mode
 void gmoCameraKick(MatchActor* a, s32 lift); // the ball is kicked

@@ -81,6 +81,34 @@ void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
     }
 }
 
+// The restart's kick: the set piece is over and the camera moves on to play.
+void restartKicked(CameraWork* w, MatchActor* taker) {
+    GmoEngine* e = gmoEngine("gmoCameraKick");
+    e->stateRecord[1] = 1;   // set-piece over
+    if (taker) taker->setPieceFlag = 1;
+    w->phase = 2;
+    if (w->restartKind == GMO_RESTART_KICKOFF) {
+        gmoPresentationStop();   // a kick ends the presentation
+        S().shot = 0;
+        mcmRequestMode(3);
+        w->phase = 0;
+    } else if (S().mode == 10) {
+        mcmRequestMode(5);
+        S().subMode = 3;
+    }
+}
+
+// A follower's players kick nothing themselves: the host's kick comes in
+// its state packets as the kicker's motion.
+MatchActor* hostKicker() {
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* a = mchActor(id);
+        const MotionController* c = a->controller.get();
+        if (c && c->active && c->motion == kKick) return a;
+    }
+    return nullptr;
+}
+
 void controllerStep() {
     MatchActor* all = mchActors();
     for (int i = 0; i < kActorCount; ++i) {
@@ -142,21 +170,7 @@ void gmoCameraKick(MatchActor* a, s32 lift) {
         S().shot = 1;
         S().holdFrames = evsFramesFor60Hz(16);
     }
-    if (w->phase == 1) {
-        GmoEngine* e = gmoEngine("gmoCameraKick");
-        e->stateRecord[1] = 1;   // set-piece over
-        a->setPieceFlag = 1;
-        w->phase = 2;
-        if (w->restartKind == GMO_RESTART_KICKOFF) {
-            gmoPresentationStop();   // a kick ends the presentation
-            S().shot = 0;
-            mcmRequestMode(3);
-            w->phase = 0;
-        } else if (S().mode == 10) {
-            mcmRequestMode(5);
-            S().subMode = 3;
-        }
-    }
+    if (w->phase == 1) restartKicked(w, a);
 }
 
 void gmoCameraRestart(MatchActor* taker) {
@@ -168,8 +182,12 @@ void gmoCameraRestart(MatchActor* taker) {
 void gmoCameraStep() {
     CameraWork* w = work("gmoCameraStep");
     if (!w) return;
-    controllerStep();
+    // A follower's motions are the host's, run on by the state packets.
+    const bool follower = gmoFollowsHost();
+    if (!follower) controllerStep();
     MatchActor* t = mchActor(mchRun()->setPieceTaker);
+    if (w->phase == 1 && follower)
+        if (MatchActor* k = hostKicker()) restartKicked(w, k);
     if (w->phase == 1) {
         ++w->restartFrames;
         // the restart shown first, then the taker's view before the kick

@@ -110,10 +110,7 @@ void logLineups(GmoEngine* e) {
     }
 }
 
-// A follower's match is the host's: the state packets move its players and
-// ball, the host's events (its minutes and goals among them) come as blocks,
-// and its own play decides nothing.
-bool followsHost() { return nloMatchRole() == 2; }
+bool followsHost() { return gmoFollowsHost() != 0; }
 
 void minuteReached(GmoEngine* e, u8 tb) {
     e->lastMinute = tb;
@@ -1194,6 +1191,8 @@ void gmoPlayStepC() {
 }
 
 void gmoPlayStepD() {}
+
+int gmoFollowsHost() { return nloMatchRole() == 2 ? 1 : 0; }
 
 void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");

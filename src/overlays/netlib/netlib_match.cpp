@@ -2,6 +2,7 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "gfx3d/model_passes.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_users.h"
@@ -147,6 +148,7 @@ int nloHostSendEvents() {
         for (int k = 1; k <= 4; ++k)
             if (gPads[k].seen) placed += nbxPlace(k, b, sizeof b) >= 0;
     }
+    gCounts.blocksSent += u32(placed);
     return placed;
 }
 
@@ -220,14 +222,17 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         d.y = p[7];
         gLastPadPeer = peer;
         gCounts.padsReceived++;
-    } else {
-        nbxReceive(peer, p, size);
+    } else if (nbxReceive(peer, p, size)) {
+        gCounts.blocksReceived++;
     }
 }
 
 void nloSetMatchRole(int role) {
     gRole = role >= 0 && role <= 2 ? role : 0;
     gFlags.status = u8(gRole ? gFlags.status | 2 : gFlags.status & ~2);
+    // In a network session the players' models are posed and drawn only
+    // while the library has a match up.
+    mdiSetMatchValue(gRole ? 1 : 0);
 }
 
 NloSyncFlags* nloSyncFlags() { return &gFlags; }

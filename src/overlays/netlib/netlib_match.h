@@ -47,6 +47,7 @@ void nloMatchTrafficEnd();
 struct NloTrafficCounts {
     u32 statesSent, statesReceived;  // state packets (sent: once per packet, not per peer)
     u32 padsSent, padsReceived;
+    u32 blocksSent, blocksReceived;  // blocks placed for the peers, and new ones taken (not acks or resends)
 };
 const NloTrafficCounts* nloTrafficCounts();
 // The first peer heard during the match's traffic that has then been silent
