@@ -46,18 +46,27 @@ struct KitScratch {
     u32 block;
     u32 size;
     u32 busy;
+    s32 heap;
+    u32 generation;   // of the heap the block came from
 };
 KitScratch* scratch() {
     static KitScratch* k = mem::staticRecord<KitScratch>();
     return k;
 }
+// A heap made anew over the block's region (a match's layout change) took the
+// block with it: the address may now be another owner's.
+bool scratchGone(const KitScratch* k) {
+    const HeapHeader* h = memHeapHeader(k->heap);
+    return !h || h->state.generation != k->generation;
+}
+void forgetScratch(KitScratch* k) { k->block = k->size = 0; }
 bool takeScratch(KitScratch* k) { return !__atomic_exchange_n(&k->busy, 1u, __ATOMIC_ACQUIRE); }
 void giveScratch(KitScratch* k) { __atomic_store_n(&k->busy, 0u, __ATOMIC_RELEASE); }
 
 void* expansionBlock(u32 out) {
     KitScratch* k = scratch();
     if (k->block && out <= k->size && takeScratch(k)) {
-        if (k->block) return mem::ptr(k->block);
+        if (k->block && !scratchGone(k)) return mem::ptr(k->block);
         giveScratch(k);
     }
     void* block = memAlloc(memGetCurrentHeap(), out);
@@ -90,10 +99,16 @@ void chrKitTexFreeExpansion(void* set) {
 
 int chrKitTexReserveScratch(u32 bytes) {
     KitScratch* k = scratch();
+    if (k->block && scratchGone(k) && takeScratch(k)) {
+        forgetScratch(k);
+        giveScratch(k);
+    }
     if (k->block) return 1;
     void* p = memAlloc(memGetCurrentHeap(), bytes);
     if (!p) p = memAllocAny(bytes);
     if (!p) return 0;
+    k->heap = memHeapOfPointer(p);
+    k->generation = memHeapHeader(k->heap)->state.generation;
     k->size = bytes;
     k->block = mem::addrOf(p);
     return 1;
@@ -102,9 +117,8 @@ int chrKitTexReserveScratch(u32 bytes) {
 void chrKitTexReleaseScratch() {
     KitScratch* k = scratch();
     if (!k->block || !takeScratch(k)) return;
-    memFree(mem::ptr(k->block));
-    k->block = 0;
-    k->size = 0;
+    if (!scratchGone(k)) memFree(mem::ptr(k->block));
+    forgetScratch(k);
     giveScratch(k);
 }
 

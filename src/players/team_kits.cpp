@@ -1,5 +1,6 @@
 #include "players/team_kits.h"
 
+#include "players/kit_file.h"
 #include "players/kit_image_sets.h"
 
 #include "console/log.h"
@@ -312,4 +313,7 @@ void unxReleaseTeamKits(u32 side) {
     dropTex(9961 + 2 * side);
     gStored[side] = -1;
     freeEmblemSet();
+    // a kit still loading at the match's end keeps the expansion block: it
+    // goes with the match, before the layouts change under it
+    chrKitTexReleaseScratch();
 }

@@ -3,6 +3,8 @@
 // the kit palette from the colour slots, and the marks.
 #include "kit_rig.h"
 #include "players/kit_file.h"
+#include "runtime/heap.h"
+#include "runtime/memory_areas.h"
 #include "runtime/packed_file.h"
 #include "packed_writer.h"
 #include "texture_writer.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -224,3 +227,27 @@ TEST_F(KitCompose, AKitInPlayExpandsWithTheHeapsCutUp) {
 }
 
 }  // namespace
+
+// A match's layout change makes a heap anew under the reserved expansion
+// block: a later reservation takes a fresh block, expansions leave the
+// region's new owner alone, and the release frees nothing of that owner's.
+TEST_F(KitCompose, TheExpansionBlockGoesWithItsHeap) {
+    const std::vector<u8> file = partFile(6, true);
+    u8* placed = place(file);
+    {
+        MemHeapScope on12(12);
+        ASSERT_EQ(chrKitTexReserveScratch(kKitScratchBytes), 1);
+    }
+    marRecreateHeap(12);
+    auto* owner = static_cast<u8*>(memAlloc(12, kKitScratchBytes));
+    ASSERT_NE(owner, nullptr);
+    std::memset(owner, 0x5a, kKitScratchBytes);
+    ASSERT_EQ(chrKitTexReserveScratch(kKitScratchBytes), 1);
+    void* set = chrKitTexExpandPart(placed, u32(file.size()));
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set, owner);
+    chrKitTexFreeExpansion(set);
+    EXPECT_TRUE(std::all_of(owner, owner + kKitScratchBytes, [](u8 b) { return b == 0x5a; })) << "the new owner's block was written";
+    chrKitTexReleaseScratch();
+    EXPECT_EQ(memFree(owner), 0) << "the release freed the new owner's block";
+}

@@ -5,11 +5,13 @@
 #include "console/log.h"
 #include "kits/fskit/fskit.h"
 #include "kits/streamkit/streamkit.h"
+#include "archive_writer.h"
 #include "stream_files.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,52 @@ TEST(StreamKit, AStreamThatCannotBeOpenedEnds) {
         EXPECT_NE(log.find("streamkit: cannot open"), std::string::npos) << c.what;
         EXPECT_NE(log.find(c.what), std::string::npos) << log;
     }
+}
+
+// Archive members play whether stored plain (read a chunk at a time) or
+// compressed (loaded whole): neither asks the file kit for what it refuses.
+TEST(StreamKit, ArchiveMembersPlayStoredAndCompressed) {
+    Kit k;
+    char tmpl[] = "/tmp/qal-skcpk-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    io::reset();
+    io::setRoot("disc0:", dir);
+    const u32 config[kFsCfgWords] = {0, 6, 6, 0, 2, 0, 6, 10, 256};
+    std::vector<u8> work(size_t(fsWorkSize(config)));
+    ASSERT_EQ(fsInit(config, work.data(), u32(work.size())), 0);
+    std::vector<s16> pcm(6000);
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16((i / 50) % 2 ? 3000 : -3000);   // compresses well
+    const std::vector<u8> wav = monoWav(pcm);
+    const std::vector<u8> cpk = cpkBuild({{7, "", "packed.wav", wav, true, ""}, {8, "", "plain.wav", wav, false, ""}});
+    std::ofstream(dir + "/S.cpk", std::ios::binary).write(reinterpret_cast<const char*>(cpk.data()), std::streamsize(cpk.size()));
+    std::vector<u8> table(16384);
+    const FsBinder b = fsBinderCreate();
+    ASSERT_NE(fsBindCpk(b, "disc0:/S.cpk", table.data(), u32(table.size())), 0);
+    fsServer();
+    EXPECT_EQ(fsIsCompressedById(b, 7), 1);
+    EXPECT_EQ(fsIsCompressedById(b, 8), 0);
+    EXPECT_EQ(fsIsCompressedById(b, 9), 0);
+    const SkHandle h = skCreate(nullptr, 170490, 2, 1);
+    for (u32 id : {7u, 8u}) {
+        logClearCaptured();
+        audio::clearCaptured();
+        skStartAfs(h, b, id);
+        skServer();
+        EXPECT_EQ(skGetStat(h), SK_STATE_PLAYING) << id;
+        skPump(6000);
+        EXPECT_EQ(skGetStat(h), SK_STATE_ENDED) << id;
+        const std::vector<s16> out = audio::captured();
+        ASSERT_GE(out.size(), 2 * pcm.size()) << id;
+        for (size_t i = 0; i < pcm.size(); ++i) ASSERT_EQ(out[2 * i], pcm[i]) << id << " at " << i;
+        for (const std::string& l : logCaptured()) EXPECT_EQ(l.find("fskit:"), std::string::npos) << id << ": " << l;
+        skStop(h);
+    }
+    skDestroy(h);
+    fsBinderDestroy(b);
+    fsFinish();
+    io::setRoot("disc0:", "");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(StreamKit, DecodersConvertToTheOutputRate) {

@@ -481,6 +481,13 @@ s64 fsFileSizeById(FsBinder binder, u32 id) {
     return cpkMemberById(b->cpk, id, m) ? s64(m.extractSize) : -1;
 }
 
+int fsIsCompressedById(FsBinder binder, u32 id) {
+    Bind* b = bindOfBinder(binder);
+    if (!b || b->status != kFsStatusComplete || b->fileList) return 0;
+    CpkMember m;
+    return cpkMemberById(b->cpk, id, m) && m.compressed() ? 1 : 0;
+}
+
 s64 fsFileSize(FsBinder binder, const char* path) {
     if (!path) return -1;
     if (binder) {

@@ -91,6 +91,9 @@ FsBindId fsBinderBind(FsBinder binder);
 s64 fsFileSizeById(FsBinder binder, u32 id);
 // With binder 0: a file on the devices; otherwise a member named by path.
 s64 fsFileSize(FsBinder binder, const char* path);
+// 1 when the member is stored compressed (it loads only whole, from offset 0);
+// 0 for a plain member, a file-list entry or no such member.
+int fsIsCompressedById(FsBinder binder, u32 id);
 
 FsLoader fsLoaderCreate();
 void fsLoaderDestroy(FsLoader loader);

@@ -51,7 +51,7 @@ bool valid(SkHandle h) { return h >= 0 && h < kSkHandles && K.h[h].used; }
 constexpr s64 kWholeMemberMax = 64 * 1024 * 1024;
 
 // One load through the file kit, waited for; the bytes it read, -1 on a failure.
-s64 fsRead(const Handle& h, u64 offset, u32 n, u8* out, int* error) {
+s64 fsRead(const Handle& h, u64 offset, u32 n, u8* out) {
     const FsLoader l = fsLoaderCreate();
     if (!l || offset > 0xffffffffu) return -1;
     const int r = h.source == Source::Afs ? fsLoadById(l, h.binder, h.index, u32(offset), n, out)
@@ -59,7 +59,6 @@ s64 fsRead(const Handle& h, u64 offset, u32 n, u8* out, int* error) {
     int st = r == 0 ? fsLoaderStatus(l) : kFsStatusError;
     for (int i = 0; st == kFsStatusBusy && i < 1000; ++i) st = fsLoaderStatus(l);
     const s64 got = st == kFsStatusComplete ? fsLoaderLoadedSize(l) : -1;
-    if (error) *error = st == kFsStatusComplete ? 0 : fsLoaderErrorCode(l);
     fsLoaderDestroy(l);
     return got;
 }
@@ -83,17 +82,18 @@ bool openReader(Handle& h, SkReadFn* read, u64* size) {
     }
     const s64 total = h.source == Source::Afs ? fsFileSizeById(h.binder, h.index) : fsFileSize(0, h.path.c_str());
     if (total <= 0) return false;
-    u8 probe[16];
-    int error = 0;
-    if (fsRead(h, 0, u32(std::min<s64>(total, 16)), probe, &error) >= 0) {
+    // A compressed member refuses a read of part of it: it is loaded whole at once.
+    if (h.source != Source::Afs || !fsIsCompressedById(h.binder, h.index)) {
+        u8 probe[16];
+        if (fsRead(h, 0, u32(std::min<s64>(total, 16)), probe) < 0) return false;
         Handle* hp = &h;
-        *read = [hp](u64 off, u32 n, u8* out) { return fsRead(*hp, off, n, out, nullptr); };
+        *read = [hp](u64 off, u32 n, u8* out) { return fsRead(*hp, off, n, out); };
         *size = u64(total);
         return true;
     }
-    if (h.source != Source::Afs || error != kFsErrBadArchive || total > kWholeMemberMax) return false;
+    if (total > kWholeMemberMax) return false;
     h.whole.assign(size_t(total), 0);
-    if (fsRead(h, 0, u32(total), h.whole.data(), nullptr) != total) return false;
+    if (fsRead(h, 0, u32(total), h.whole.data()) != total) return false;
     *read = fromMemory(h.whole.data(), h.whole.size());
     *size = h.whole.size();
     return true;
