@@ -129,6 +129,7 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
     out[71] = 255;  // the holder is the engine's to tell; none here
     writeBall(out + 72);
     writeActors(out + 104);
+    nsyWriteCourse(out);
     return kNsyState1Size;
 }
 
@@ -306,6 +307,7 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nloMatchTrafficReset();
     gCounts = {};
     nsyDriftClear();
+    nsyCourseClear();
     return socket;
 }
 
