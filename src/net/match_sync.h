@@ -148,6 +148,8 @@ int nsyCourseHoldsKick();
 // 1 on a follower, whose clock is the host's: the steps left are taken from
 // its packets and the period never runs out here on its own.
 int nsyCourseClock();
+// 1 while a follower's match, over here, waits for the host's to end.
+int nsyHoldsMatchEnd();
 
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate

@@ -7,6 +7,7 @@
 #include "console/log.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
+#include "net/adhoc_game.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
@@ -104,4 +105,9 @@ int nsyCourseClock() {
     // The period ends when the host's does, not when added time here runs out.
     if (r->addedSteps <= 0) r->addedSteps = 1;
     return 1;
+}
+
+int nsyHoldsMatchEnd() {
+    // The host's notice comes before its silence; a lost link ends the match anyway.
+    return nloMatchRole() == 2 && !nloPeerEnded(1) && !adhMatchLinkLost() ? 1 : 0;
 }
