@@ -12,6 +12,7 @@
 #include "match/ball_step.h"
 #include "match/injuries.h"
 #include "match/match_users.h"
+#include "net/match_sync.h"
 #include "overlays/netlib/netlib.h"
 #include "players/character_light.h"
 #include "players/model_hooks.h"
@@ -193,7 +194,7 @@ void phaseRestart() {
         gmoFlowSet(1, 1);
         return;
     case 1:
-        if (gmoRestartBusy()) return;
+        if (gmoRestartBusy() || nsyCourseHoldsKick()) return;
         gmoFlowSet(1, 2);
         [[fallthrough]];
     case 2:
@@ -368,6 +369,7 @@ int mchFrameStep() {
 }
 
 void mchPeriodClockStep() {
+    if (nsyCourseClock()) return;
     MatchRunState* r = run();
     if (r->periodStepsLeft != 0) {
         u32 u = gmoStepsPerMinute(r->period);
@@ -397,6 +399,7 @@ void mchStep() {
     gfxStepBegin();
     r->stepCount++;
     if (r->countdownActive == 1 && r->pauseState == 0 && !gmoReplayActive() && !gmoPlayStopped()) mchPeriodClockStep();
+    nsyFollowCourse();
     const bool replay = gmoReplayActive() != 0;
     if (!replay) gmoStepPre();
     gmoStepBegin();

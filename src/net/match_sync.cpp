@@ -373,6 +373,7 @@ int nsyReceiveState(int peer, const u8* p, int size) {
     if (p[71] != 255) mchRun()->ballHolder = p[71];
     receiveCommon(p, p + 72, nsyScaleFine);
     applyActors(p + 104, nsyScaleFine, first);
+    nsyTakeCourse(p, size);
     return 0;
 }
 

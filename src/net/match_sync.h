@@ -127,6 +127,30 @@ void nsyUserActorsHold();
 void nsySetPendingActor(u8 actor);
 void nsySetCameraState(u8 state);
 
+// The host's course of play (match_sync_course.cpp), carried in variant 1's
+// spare bytes +64-+67: the match phase, the period and its steps left, the
+// restart, and whether the period is over.
+struct NsyCourse {
+    bool known;
+    u32 sequence;
+    u8 phase, period, periodOver, restartKind, restartTeam;
+    u16 stepsLeft;
+};
+void nsyWriteCourse(u8* packet);                  // the host's, into a variant-1 packet
+int nsyTakeCourse(const u8* packet, int size);    // 1 when taken; late or bad ones are not
+const NsyCourse* nsyCourse();
+void nsyCourseClear();
+// On a follower, once a step before the phase's work: the host's restart
+// stops play here, and the host's period end ends this period.
+void nsyFollowCourse();
+// 1 while a follower's restart kick waits for the host's play to run.
+int nsyCourseHoldsKick();
+// 1 on a follower, whose clock is the host's: the steps left are taken from
+// its packets and the period never runs out here on its own.
+int nsyCourseClock();
+// 1 while a follower's match, over here, waits for the host's to end.
+int nsyHoldsMatchEnd();
+
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate
 const NsyDrift* nsyDriftState();

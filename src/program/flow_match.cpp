@@ -27,6 +27,7 @@
 #include "matchview/match_start.h"
 #include "menu/now_loading.h"
 #include "net/block_transfer.h"
+#include "net/match_sync.h"
 #include "overlays/game/game.h"
 #include "program/data_install.h"
 #include "runtime/file_loader.h"
@@ -107,7 +108,8 @@ namespace {
 // The match itself, one frame of play; true once the match is over.
 bool playFrame() {
     GameWorkBlock* g = gwbGet();
-    if (g->run.matchOver) return true;
+    // A follower's match is over when the host's is: until its notice comes the picture runs on.
+    if (g->run.matchOver && !nsyHoldsMatchEnd()) return true;
     for (int i = 16; i < 20; i++)
         if (padGetAnalog(0, i)) {
             scePowerTick(kPowerTickDisplay);

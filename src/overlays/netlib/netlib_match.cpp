@@ -130,6 +130,7 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
     out[71] = 255;  // the holder is the engine's to tell; none here
     writeBall(out + 72);
     writeActors(out + 104);
+    nsyWriteCourse(out);
     return kNsyState1Size;
 }
 
@@ -312,6 +313,7 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     gCounts = {};
     nsyDriftClear();
     nsyClearFirstPacket();   // each match's first packet under the fade snaps and is reported
+    nsyCourseClear();
     return socket;
 }
 
