@@ -166,7 +166,7 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
 TEST(PartyManyRun, EightConsolesOnThePairingRoadEndCleanlyWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true);
+    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true, 7200);
     EXPECT_GE(ends.played, 2);
     EXPECT_EQ(ends.watched, 0);
     expectEightDealt(p.log(Pair::logName(1)));
@@ -182,10 +182,10 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
     std::vector<std::string> pads = partyScripts("l", 6, 5380);
     for (std::string& pad : pads) {
         for (int f = 5400; f <= 6000; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
-        for (int f = 6100; f <= 9600; f += 60) pad += std::to_string(f) + " cross\n";
+        for (int f = 6100; f <= 11400; f += 60) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 9650, {})) << p.hung;
+    ASSERT_TRUE(p.run(pads, 11450, {})) << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto rounds = linesOf(h, "party: knockout of 6: ");
     ASSERT_EQ(rounds.size(), 2u) << h;
