@@ -504,9 +504,9 @@ void onlStepMatchEnd(OnlineSession* s) {
                 sessResultGoals(g);
                 sessSetLastScore(g[0], g[1], g[2], g[3]);
             }
-            // A party's rows are its members, with the gains of their sides.
-            if (gwbGameMode() != kGameModeParty) lobbyAfterMatch();
-            else if (adhTakePointsDue()) partyPointsRows();
+            // A party's rows are its members, with the gains of their sides,
+            // once the match was seen to its end.
+            if (gwbGameMode() != kGameModeParty || adhTakePointsDue()) lobbyAfterMatch();
         }
         onlSessionEnd(nloSessionReady());
         if (!(gSoundKeep & 1)) SD_setEnabled(1);

@@ -35,6 +35,25 @@ u8 gPlanOrder[kMembersMax] = {};
 int gPlanMembers = 0;
 PartyRole gRole{};
 u32 gBegun = 0;   // the entries being played when the console's last match began
+u32 gRound = 0;   // the members that play or watch in the round under way
+
+// The round's results this console has seen or been handed.
+struct EntryResult {
+    bool known;
+    u8 side, goals[4];
+    u16 gain[2];
+};
+EntryResult gResults[kPartyPlanEntries] = {};
+
+void noteResult(int e, int side, const u8* goals, u32 gain0, u32 gain1) {
+    if (e < 0 || e >= kPartyPlanEntries || gResults[e].known) return;
+    EntryResult& r = gResults[e];
+    r.known = true;
+    r.side = u8(side);
+    std::memcpy(r.goals, goals, 4);
+    r.gain[0] = u16(std::min<u32>(gain0, 0xFFFF));
+    r.gain[1] = u16(std::min<u32>(gain1, 0xFFFF));
+}
 
 const u8* memberMac(const u8* table, u32 m) { return table + kMacsAt + 6 * m; }
 
@@ -62,13 +81,15 @@ void logMatches(const PartyPlan& p) {
     logf("party: knockout of %d: %s", p.members, text.c_str());
 }
 
-// The side that goes through from a result record (goals of side 0 and 1,
-// then their extra goals): the goals, then the extra goals, and on a full
-// tie the member running the match, so every console that saw it agrees.
-int winnerSide(const u8* r) {
-    if (r[4] != r[5]) return r[4] > r[5] ? 0 : 1;
-    return r[6] > r[7] ? 0 : r[7] > r[6] ? 1 : 0;
+// The side that goes through from the goals of sides 0 and 1, then their
+// extra goals: the goals, then the extra goals, and on a full tie the member
+// running the match, so every console that saw it agrees.
+int winnerOf(const u8* g) {
+    if (g[0] != g[1]) return g[0] > g[1] ? 0 : 1;
+    return g[2] > g[3] ? 0 : g[3] > g[2] ? 1 : 0;
 }
+// The same from a result record.
+int winnerSide(const u8* r) { return winnerOf(r + 4); }
 
 // The session data's pairing of the console's match: the bracket's ids in
 // the table, the own id, the opponent and the own side.
@@ -120,7 +141,9 @@ void partyPlanForget() {
     gPlan = PartyPlan{};
     gPlanMembers = 0;
     gBegun = 0;
+    gRound = 0;
     gRole = PartyRole{};
+    std::memset(gResults, 0, sizeof gResults);
 }
 
 int partyMatchPeers(u8 (*macs)[6], int cap, int* role) {
@@ -139,6 +162,12 @@ int partyMatchPeers(u8 (*macs)[6], int cap, int* role) {
     gRole = partyPlanRole(*p, own);
     gBegun = 0;
     for (int e = 0; e < kPartyPlanEntries; ++e) gBegun |= u32(partyPlanPlayable(*p, e)) << e;
+    gRound = 0;
+    for (int m = 0; m < p->members; ++m) {
+        const PartyRoleKind k = partyPlanRole(*p, m).kind;
+        if (k == PartyRoleKind::Play || k == PartyRoleKind::Watch) gRound |= 1u << m;
+    }
+    std::memset(gResults, 0, sizeof gResults);
     logMatches(*p);
     int peers = 0;
     auto add = [&](int m) {
@@ -222,12 +251,19 @@ int partyRecordMatch() {
     const PartyRole* split = splitRole();
     if (split && split->kind == PartyRoleKind::Watch) {
         // A watcher records nothing; the match's winner moves on in its plan.
+        // Each side's points, for the rows of the members that played it.
+        sessBuildResult(1);
+        const u32 gain1 = sessMatchPoints();
         sessBuildResult(0);
+        const u32 gain0 = sessMatchPoints();
         const u8* r = sessGetResult();
         // Once: a later call finds the match decided.
-        if (partyPlanSetWinner(&gPlan, split->entry, winnerSide(r)))
+        if (partyPlanSetWinner(&gPlan, split->entry, winnerSide(r))) {
+            noteResult(split->entry, winnerSide(r), r + 4, gain0, gain1);
             logf("party: watched match [%d]: %u-%u", split->entry, r[4], r[5]);
-        return 0;
+        }
+        for (s32& g : gSideGain) g = 0;
+        return 1;
     }
     const int own = am_get_own_index();
     const u32 side = sideOfSlot(own);
@@ -247,6 +283,7 @@ int partyRecordMatch() {
         // matches are the knockout's, recorded in the pairing table.
         const int winner = winnerSide(r);
         recordPairing(*split, winner);
+        noteResult(split->entry, winner, r + 4, u32(gSideGain[0]), u32(gSideGain[1]));
         logf("party: recorded %u-%u for side %u; profile %u-%u-%u; knockout match [%d] %s", r[4 + side], r[5 - side], side,
              sbRd32(sessProfilePtr() + kSpWins), sbRd32(sessProfilePtr() + kSpDraws), sbRd32(sessProfilePtr() + kSpLosses),
              split->entry, winner == split->side ? "won" : "lost");
@@ -282,13 +319,67 @@ int partyLadderRecord(u32 goals0, u32 goals1, u32 extra0, u32 extra1) {
 }
 
 void partyPointsRows() {
-    s32 gains[kRecordsMax] = {};
-    const PartyRole* split = splitRole();
-    for (u32 m = 0; m < kRecordsMax; ++m) {
-        // A split party's other members played matches of their own.
-        const bool inMatch = !split || int(m) == am_get_own_index() || int(m) == split->opponent;
-        gains[m] = inMatch ? gSideGain[split && int(m) == split->opponent ? 1 - split->side : sideOfSlot(int(m))] : 0;
+    s32 gains[kMembersMax] = {};
+    if (splitRole()) {
+        // Each member gains what its side of its match did, as the round's
+        // results tell; a member that only watched gains nothing.
+        for (int e = 0; e < kPartyPlanEntries; ++e) {
+            if (!(gBegun >> e & 1) || !gResults[e].known) continue;
+            for (int side = 0; side < 2; ++side)
+                if (gPlan.entry[e][side] < kMembersMax) gains[gPlan.entry[e][side]] = gResults[e].gain[side];
+        }
+    } else {
+        for (u32 m = 0; m < kMembersMax; ++m) gains[m] = gSideGain[sideOfSlot(int(m))];
     }
-    lpdSetMemberGains(gains, int(kRecordsMax));
+    lpdSetMemberGains(gains, int(kMembersMax));
     lpdSetRows(3);
 }
+
+int partyResultsPack(u8* out, int cap) {
+    if (!out || cap < kPartyResultsSize || !partySplits() || !gBegun) return 0;
+    std::memset(out, 0, size_t(kPartyResultsSize));
+    for (int e = 0; e < kPartyPlanEntries; ++e) {
+        const EntryResult& r = gResults[e];
+        if (!(gBegun >> e & 1) || !r.known) continue;
+        u8* q = out + kPartyResultEntrySize * e;
+        q[0] = 1;
+        q[1] = r.side;
+        std::memcpy(q + 2, r.goals, 4);
+        sbWr16(q + 6, r.gain[0]);
+        sbWr16(q + 8, r.gain[1]);
+    }
+    return kPartyResultsSize;
+}
+
+int partyResultsTake(const u8* d, int size) {
+    if (!d || size != kPartyResultsSize || !partySplits()) {
+        logf("party: dropped %d bytes of results: not this party's", size);
+        return 0;
+    }
+    // The whole message is checked before any of it is taken.
+    for (int e = 0; e < kPartyPlanEntries; ++e) {
+        const u8* q = d + kPartyResultEntrySize * e;
+        if (q[0] == 0) continue;
+        if (q[0] != 1 || q[1] > 1 || q[2] > 99 || q[3] > 99 || int(q[1]) != winnerOf(q + 2)) {
+            logf("party: dropped results: entry %d is no result", e);
+            return 0;
+        }
+    }
+    for (int e = 0; e < kPartyPlanEntries; ++e) {
+        const u8* q = d + kPartyResultEntrySize * e;
+        if (q[0] == 0 || !(gBegun >> e & 1) || gResults[e].known || !partyPlanPlayable(gPlan, e)) continue;
+        partyPlanSetWinner(&gPlan, e, q[1]);
+        noteResult(e, q[1], q + 2, sbRd16(q + 6), sbRd16(q + 8));
+        logf("party: result of match [%d] received: %u-%u", e, q[2], q[3]);
+    }
+    return 1;
+}
+
+int partyResultsComplete() {
+    if (!partySplits() || !gBegun) return 1;
+    for (int e = 0; e < kPartyPlanEntries; ++e)
+        if (gBegun >> e & 1 && gPlan.winner[e] == kPartyPlanNone) return 0;
+    return 1;
+}
+
+u32 partyRoundMembers() { return partySplits() && gBegun ? gRound : 0xFFu; }

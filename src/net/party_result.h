@@ -46,3 +46,23 @@ int partyRecordMatch();
 int partyLadderRecord(u32 goals0, u32 goals1, u32 extra0, u32 extra1);
 // The rows of the points display after a party's match: every member.
 void partyPointsRows();
+
+// The pair results of a split party's round, carried on the records'
+// exchange channel so every console learns the matches it did not see: per
+// entry a known flag, the winning side, the goals and extra goals of sides 0
+// and 1 and the two sides' points gained (16-bit, little-endian).
+inline constexpr int kPartyResultEntrySize = 10;
+inline constexpr int kPartyResultsSize = kPartyPlanEntries * kPartyResultEntrySize;
+// The results this console knows of the round under way into `out`: their
+// size, or 0 when the party does not split (nothing to carry).
+int partyResultsPack(u8* out, int cap);
+// Results from another console: entries of the round being played that this
+// console has not seen are taken and their winners move on in the knockout.
+// 1 taken, 0 dropped (logged).
+int partyResultsTake(const u8* data, int size);
+// 1 once every match of the round has its result here (or the party does
+// not split).
+int partyResultsComplete();
+// The members that play or watch a match of the round under way: bit m for
+// member m; every member when the party does not split.
+u32 partyRoundMembers();

@@ -6,9 +6,11 @@
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_wrap.h"
+#include "net/party_result.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_exchange.h"
+#include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/net_shared.h"
 
@@ -19,7 +21,8 @@ namespace {
 
 // The channel's socket sits beside the match traffic's.
 constexpr u16 kPortOffset = 17;
-constexpr u8 kMagic0 = 'X', kMagic1 = 'R', kKindRecord = 1, kKindDone = 2;
+constexpr u8 kMagic0 = 'X', kMagic1 = 'R', kKindRecord = 1, kKindDone = 2, kKindResults = 3;
+constexpr u32 kResultsPacketSize = 4 + kPartyResultsSize;
 constexpr u32 kResendMs = 200;
 // The host goes on handing the records round this many times after the last
 // came in, for members whose copy was lost and whose word that they have all
@@ -60,6 +63,12 @@ void sendPacket(const u8* mac, u8 kind, const u8* record) {
     u8 p[kSexPacketSize] = {kMagic0, kMagic1, kind, 0};
     if (record) std::memcpy(p + 4, record, kSessExchangeSize);
     nloExchangeSend(mac, p, record ? int(kSexPacketSize) : int(kSexDoneSize));
+}
+
+// The pair results this console knows, when there are any to carry.
+void sendResults(const u8* mac) {
+    u8 p[kResultsPacketSize] = {kMagic0, kMagic1, kKindResults, 0};
+    if (partyResultsPack(p + 4, int(kPartyResultsSize)) > 0) nloExchangeSend(mac, p, int(kResultsPacketSize));
 }
 
 // The shared network table lists the own id and the participants', as the
@@ -105,7 +114,7 @@ bool takeRecord(const u8* from, const u8* rec, int size) {
 bool allIn() { return sessAllReceived() == 1; }
 
 bool finished() {
-    if (!allIn()) return false;
+    if (!allIn() || !partyResultsComplete()) return false;
     if (!gS.host) return gS.echoed;
     bool everyDone = true;
     for (int n = 0; n < gS.count; ++n) everyDone = everyDone && gS.members[n].done;
@@ -131,9 +140,11 @@ int sexBegin() {
     std::memcpy(gS.hostMac, g + kGiHostMac, 6);
     const int own = am_get_own_index();
     const int slots = adhocMatchingGetClientNum() + 1;
+    // A split party's round: the members that played or watched its matches.
+    const u32 round = partyRoundMembers();
     sessClearParticipants();
     for (int slot = 0; slot < slots && gS.count < int(kSessParticipantsMax); ++slot) {
-        if (slot == own) continue;
+        if (slot == own || !(round >> slot & 1)) continue;
         const u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
         Member& m = gS.members[gS.count];
         std::memcpy(m.mac, mac, 6);
@@ -148,6 +159,8 @@ int sexBegin() {
     // The own side and member id: 1 is the host, the one that hands records on.
     sessSetOwnSide(side, u8(gS.host ? 1 : 2 + own));
     sessClearReceived();
+    // A party's result is in the profile already: the records received do not count it again.
+    if (gwbGameMode() == GAME_MODE_PARTY) sessSetReceived(1);
     sessClearBuilt();
     sessBuildExchange();
     const int socket = nloExchangeOpen(u16(adhocMatchingPort() + kPortOffset));
@@ -176,6 +189,12 @@ int sexTake(const u8* mac, const u8* p, int size) {
         if (!gS.host || n < 0) return dropped(mac, size, "a done word not from a member");
         gS.members[n].done = true;
         return 1;
+    }
+    if (p[2] == kKindResults) {
+        if (size != int(kResultsPacketSize)) return dropped(mac, size, "results of the wrong size");
+        if (gS.host ? memberOf(mac) < 0 : std::memcmp(mac, gS.hostMac, 6) != 0)
+            return dropped(mac, size, "results not from the group");
+        return partyResultsTake(p + 4, size - 4);
     }
     if (p[2] != kKindRecord) return dropped(mac, size, "unknown kind");
     if (size != int(kSexPacketSize)) return dropped(mac, size, "a record of the wrong size");
@@ -212,10 +231,12 @@ int sexStep() {
     const u8* rec = sessBuildExchange();
     if (gS.host) {
         for (int n = 0; n < gS.count; ++n)
-            if (!gS.members[n].done) sendPacket(gS.members[n].mac, kKindRecord, rec);
-        if (allIn() && ++gS.sendsThisRound > gS.count) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
-    } else if (!gS.echoed) {
-        sendPacket(gS.hostMac, kKindRecord, rec);
+            if (!gS.members[n].done) sendPacket(gS.members[n].mac, kKindRecord, rec), sendResults(gS.members[n].mac);
+        if (allIn() && partyResultsComplete() && ++gS.sendsThisRound > gS.count) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
+    } else {
+        if (!gS.echoed) sendPacket(gS.hostMac, kKindRecord, rec);
+        // The host gathers the pairs' results and hands them round.
+        sendResults(gS.hostMac);
     }
     return 0;
 }

@@ -15,6 +15,8 @@
 #include "net/session_exchange.h"
 #include "net/session_points_view.h"
 #include "net/session_records.h"
+#include "net/party_result.h"
+#include "runtime/game_work.h"
 #include "runtime/file_loader.h"
 #include "runtime/pad.h"
 #include "sound/sound_front.h"
@@ -22,6 +24,12 @@
 namespace {
 
 PointsDisplay gP{};
+constexpr s32 kMemberRows = 8, kMemberRecords = 4;
+struct MorePoints {
+    u8 mac[6];
+    s32 points;
+};
+MorePoints gMorePoints[kMemberRows - kMemberRecords] = {};
 s32 gMemberGains[kLpdRows] = {};
 int gMemberGainCount = 0;
 bool gHeaderLoadedHere = false, gTextsLoadedHere = false;
@@ -80,7 +88,10 @@ void lpdIconCell(s32 icon, s32* u, s32* v) {
 namespace {
 bool gRowsDue = false;   // the rows wait for the records' exchange
 
+bool gPartyRows = false;   // the rows are the party's members
+
 void rowsAfterMatch() {
+    if (gPartyRows) return partyPointsRows();
     int kind = 0;
     switch (sessGetPlayKind()) {
     case 3: sessStoreOwnRating(); kind = 2; break;
@@ -105,7 +116,9 @@ void rowsAfterMatch() {
 // The rows come from the records the others sent: with an exchange running
 // they are drawn once it is over.
 void lobbyAfterMatch() {
-    gRowsDue = onlGetMatchOption1() == 0 && onlGetMatchOption2() == 1 && sexBegin() == 1;
+    // A party's consoles exchange their records and their pairs' results.
+    gPartyRows = gwbGameMode() == GAME_MODE_PARTY;
+    gRowsDue = (gPartyRows || (onlGetMatchOption1() == 0 && onlGetMatchOption2() == 1)) && sexBegin() == 1;
     if (!gRowsDue) return rowsAfterMatch();
     gP = PointsDisplay{};
     gP.contentReady = 1;
@@ -150,17 +163,28 @@ void lpdSetRows(int kind) {
     }
     case 3: {
         const u8* d = sessDataPtr();
-        gP.rowCount = std::min<s32>((d[kSdMembers] & 15) + 1, 4);
+        gP.rowCount = std::min<s32>((d[kSdMembers] & 15) + 1, kMemberRows);
         const bool noGain = (sessGetResult()[11] >> 1) != 0;
         for (s32 i = 0; i < gP.rowCount; ++i) {
             PointsRow& r = gP.rows[i];
-            u8* rec = sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(i);
-            r.icon = rec[0] & 15;
             copyText(r.label, sizeof r.label, d + kSdMembers + 322 + 48 * u32(i));
             copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
-            r.points = s32(sbRd32(rec + 4));
             r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
-            sbWr32(rec + 4, u32(r.points + r.gain));
+            if (i < kMemberRecords) {
+                u8* rec = sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(i);
+                r.icon = rec[0] & 15;
+                r.points = s32(sbRd32(rec + 4));
+                sbWr32(rec + 4, u32(r.points + r.gain));
+                continue;
+            }
+            // The session data holds four member records (the course state
+            // follows them): the points of the members past the fourth are
+            // kept here, under the member's MAC.
+            MorePoints& more = gMorePoints[i - kMemberRecords];
+            const u8* mac = d + kSdMembers + 257 + 6 * u32(i);
+            if (std::memcmp(more.mac, mac, 6) != 0) more = MorePoints{}, std::memcpy(more.mac, mac, 6);
+            r.points = more.points;
+            more.points += r.gain;
         }
         const s32 ownIndex = sessOwnMemberIndex();
         if (ownIndex > 0 && ownIndex < gP.rowCount) std::swap(gP.rows[0], gP.rows[ownIndex]);

@@ -317,11 +317,11 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     // comes up (once the points display has gone) answers it; the pairs
     // before it go to the points display.
     for (std::string& pad : pads) {
-        for (int f = 5400; f <= 6000; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
-        for (int f = 6100; f <= 9600; f += 60) pad += std::to_string(f) + " cross\n";
+        for (int f = 5400; f <= 6600; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = 6700; f <= 11400; f += 60) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 9650, {}));
+    ASSERT_TRUE(p.run(pads, 11450, {}));
     const char* names[2] = {"host.log", "join.log"};
     // The ladder's part of each recorded line, and where the next match stands.
     auto ladderOf = [](const std::string& log) {

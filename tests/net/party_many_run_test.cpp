@@ -169,10 +169,52 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
 TEST(PartyManyRun, EightConsolesOnThePairingRoadEndCleanlyWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true);
+    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true, 7200);
     EXPECT_GE(ends.played, 2);
     EXPECT_EQ(ends.watched, 0);
     expectEightDealt(p.log(Pair::logName(1)));
+}
+
+// Six consoles on the pairing road: the first round's two pair matches, the
+// exchange at their end handing every console both results, and after Yes
+// the semi-finals drawn alike everywhere from those results: the two first
+// round winners meet the two members that went straight on, the two losers
+// watch, and the party ends on the menu after No.
+TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    std::vector<std::string> pads = partyScripts("l", 6, 5380);
+    for (std::string& pad : pads) {
+        for (int f = 5400; f <= 6000; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = 6100; f <= 11400; f += 60) pad += std::to_string(f) + " cross\n";
+    }
+    Pair p;
+    ASSERT_TRUE(p.run(pads, 11450, {})) << p.hung;
+    const std::string h = p.log(Pair::logName(1));
+    const auto rounds = linesOf(h, "party: knockout of 6: ");
+    ASSERT_EQ(rounds.size(), 2u) << h;
+    EXPECT_TRUE(std::regex_search(rounds[0], std::regex("\\[3\\] \\d v \\d \\+\\d; \\[5\\] \\d v \\d \\+\\d$"))) << rounds[0];
+    EXPECT_TRUE(std::regex_search(rounds[1], std::regex("\\[1\\] \\d v \\d \\+\\d; \\[2\\] \\d v \\d \\+\\d$"))) << rounds[1];
+    int recorded = 0, watched = 0;
+    for (int n = 1; n <= 6; ++n) {
+        const std::string name = Pair::logName(n), log = p.log(name);
+        EXPECT_EQ(linesOf(log, "party: knockout of 6: "), rounds) << name;
+        EXPECT_EQ(log.find("has not seen the result"), std::string::npos) << name;
+        EXPECT_EQ(log.find("net: lost link"), std::string::npos) << name;
+        size_t at = 0;
+        for (const char* line : {"records: exchange as ", "records: exchange done", "party: next match or leave?",
+                                 "party: knockout of 6: [1]", "party: match 2 begins", "game: full time: ",
+                                 "records: exchange done", "party: the party's match is over after 2 matches",
+                                 "menu: sample menu open, 13 rows"}) {
+            at = log.find(line, at);
+            ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
+        }
+        const size_t second = log.find("party: match 2 begins");
+        recorded += std::regex_search(log.substr(second), std::regex("knockout match \\[[12]\\] (won|lost)\n"));
+        watched += std::regex_search(log.substr(second), std::regex("party: watched match \\[[12]\\]: "));
+        EXPECT_EQ(p.log(name + ".out").find("Sanitizer"), std::string::npos) << name;
+    }
+    EXPECT_EQ(recorded, 4);
+    EXPECT_EQ(watched, 2);
 }
 
 // A guest cut off in the party's set-up: the host's error dialog shows its

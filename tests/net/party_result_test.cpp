@@ -6,6 +6,7 @@
 #include "net/party_result.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
+#include "net/session_points.h"
 #include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -176,6 +178,99 @@ TEST_F(PartyMembers, ASplitPartysConsolesMeetOnlyTheirOwnMatch) {
     EXPECT_EQ(partyPlan(), nullptr);
     am_role = 3;
     am_child_index = -1;
+}
+
+// The round's results as the exchange carries them: per entry a known flag,
+// the winning side, goals 0 and 1, extra goals 0 and 1 and the two sides'
+// points (16-bit, little-endian).
+std::vector<u8> results(std::initializer_list<std::array<int, 8>> entries) {
+    std::vector<u8> m(size_t(kPartyResultsSize), 0);
+    for (const auto& e : entries) {
+        u8* q = m.data() + kPartyResultEntrySize * e[0];
+        q[0] = 1;
+        q[1] = u8(e[1]);
+        for (int i = 0; i < 4; ++i) q[2 + i] = u8(e[2 + i]);
+        q[6] = u8(e[6]), q[7] = u8(e[6] >> 8);
+        q[8] = u8(e[7]), q[9] = u8(e[7] >> 8);
+    }
+    return m;
+}
+
+// A party of six from the order 5 3 0 2 1 4: the first round is [3] 5 v 3
+// and [5] 0 v 2, members 1 and 4 go straight on. The results it is handed
+// take the round on: member 0, [5]'s winner, runs the semi-final [2]
+// against member 4, watched by member 2 who lost to it; the points rows
+// give each member its side's points. Bad results are refused whole.
+TEST_F(PartyMembers, ASplitPartysNextRoundComesFromTheResultsHandedRound) {
+    group({2, 3, 4, 5, 6});
+    partyMembersNote();
+    am_set_eight_members(1);
+    gwbSetGameMode(GAME_MODE_PARTY);
+    AdhocMemberWork* w = mod_adhoc_members();
+    const u8 order[6] = {5, 3, 0, 2, 1, 4};
+    std::memcpy(w->pairOrder, order, sizeof order);
+    am_role = 1;
+    am_child_index = -1;
+    partyPlanForget();
+    u8 macs[4][6] = {};
+    int role = 0;
+    ASSERT_EQ(partyMatchPeers(macs, 4, &role), 2);
+    EXPECT_EQ(partyRoundMembers(), 0x3Fu);
+    EXPECT_EQ(partyResultsComplete(), 0);
+    u8 packed[kPartyResultsSize];
+    EXPECT_EQ(partyResultsPack(packed, kPartyResultsSize), kPartyResultsSize);
+    EXPECT_EQ(std::vector<u8>(packed, packed + kPartyResultsSize), results({}));   // nothing seen yet
+
+    const std::vector<std::vector<u8>> bad = {
+        results({{5, 1, 2, 1, 0, 0, 80, 10}}),   // the side that lost
+        results({{5, 2, 2, 1, 0, 0, 80, 10}}),   // no side
+        results({{3, 0, 100, 1, 0, 0, 0, 0}}),   // goals past the score's range
+        [] { auto m = results({{5, 0, 2, 1, 0, 0, 80, 10}}); m[0] = 2; return m; }(),   // a flag other than 1
+        std::vector<u8>(size_t(kPartyResultsSize) - 1, 0),
+    };
+    for (const auto& m : bad) EXPECT_EQ(partyResultsTake(m.data(), int(m.size())), 0) << m.size();
+    EXPECT_EQ(partyResultsComplete(), 0);
+
+    // [5] won 2-1 by side 0; [3] level at 1-1, won on extra goals by side 1.
+    // A result of an entry outside the round is passed over.
+    const auto first = results({{5, 0, 2, 1, 0, 0, 80, 10}, {1, 0, 1, 0, 0, 0, 5, 5}});
+    ASSERT_EQ(partyResultsTake(first.data(), kPartyResultsSize), 1);
+    EXPECT_EQ(partyResultsComplete(), 0);
+    const auto second = results({{3, 1, 1, 1, 0, 2, 15, 60}, {5, 1, 0, 3, 0, 0, 1, 1}});   // [5] again: kept as first heard
+    ASSERT_EQ(partyResultsTake(second.data(), kPartyResultsSize), 1);
+    EXPECT_EQ(partyResultsComplete(), 1);
+    ASSERT_EQ(partyResultsPack(packed, kPartyResultsSize), kPartyResultsSize);
+    EXPECT_EQ(std::vector<u8>(packed, packed + kPartyResultsSize), results({{3, 1, 1, 1, 0, 2, 15, 60}, {5, 0, 2, 1, 0, 0, 80, 10}}));
+
+    partyPointsRows();
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 6);
+    const s32 gains[6] = {80, 0, 10, 60, 0, 15};
+    for (int m = 0; m < 6; ++m) {
+        char name[8];
+        std::snprintf(name, sizeof name, "M%d", m + 1);
+        int row = 0;
+        while (row < 6 && std::strcmp(d->rows[row].name, name) != 0) ++row;
+        ASSERT_LT(row, 6) << name;
+        EXPECT_EQ(d->rows[row].gain, gains[m]) << name;
+    }
+
+    const PartyPlan* p = partyPlan();
+    EXPECT_EQ(p->entry[1][0], 3);
+    EXPECT_EQ(p->entry[1][1], 1);
+    EXPECT_EQ(p->entry[2][0], 0);
+    EXPECT_EQ(p->entry[2][1], 4);
+    ASSERT_EQ(partyMatchPeers(macs, 4, &role), 2);
+    EXPECT_EQ(role, 1);
+    EXPECT_EQ(macs[0][5], 5);   // member 4
+    EXPECT_EQ(macs[1][5], 3);   // member 2 watches
+    EXPECT_EQ(partyRoundMembers(), 0x3Fu);   // 3 v 1 watched by 5
+    EXPECT_EQ(partyResultsComplete(), 0);
+    am_set_eight_members(0);
+    EXPECT_EQ(partyResultsComplete(), 1);   // no split, nothing to wait for
+    EXPECT_EQ(partyRoundMembers(), 0xFFu);
+    EXPECT_EQ(partyResultsTake(first.data(), kPartyResultsSize), 0);
+    am_role = 3;
 }
 
 }  // namespace
