@@ -16,6 +16,7 @@
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -27,11 +28,42 @@ s32 gTeamSendSub = 0, gTeamRecvSub = 0, gProfileSendSub = 0, gProfileDelay = 5;
 s32 gGatherMask = 0;
 int gHostPhase = 0;  // set at the gather's start: bits 1..client count
 constexpr int kSourcePlayers = 4340, kSquadList = 4404, kTeamIdOff = 368;
+constexpr u16 kNetSquadFirst = 0x7060, kNetSquadLast = 0x709F;   // 371's and 372's squad ids
 
-u16 recTeam(const u8* r) {
-    u16 t;
-    std::memcpy(&t, r + kTeamIdOff, 2);
-    return t;
+u16 rd16(const u8* p) {
+    u16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+u16 recTeam(const u8* r) { return rd16(r + kTeamIdOff); }
+
+// The club this console plays: its own side's club of the set-up, or the
+// team grid's club for that side when the set-up names none.
+u16 ownClub(int side) {
+    const TeamId t = dbBaseTeamId(mstSetup()->teamId[side]);
+    return t >= kSessClubFirst && t <= kSessClubLast ? u16(t) : u16(kSessClubFirst + side);
+}
+
+void fillOwnRecord() {
+    const int side = am_own_side_left() ? 0 : 1;
+    const u16 club = ownClub(side);
+    if (!adhocTeamRecordFromClub(adhocTeamRecPeer(), club)) {
+        logf("adhoc: team block: club %u has no team", club);
+        return;
+    }
+    logf("adhoc: team block built: side %d club %u", side, club);
+}
+
+// A refused block is logged; the receive starts again and the connection
+// time-out ends the wait when no sound block comes.
+bool receivedSound(const u8* record, const char* which) {
+    if (const char* why = adhocTeamRecordFault(record)) {
+        logf("adhoc: team block refused: %s", why);
+        return false;
+    }
+    logf("adhoc: team block received: %s club %u", which, recTeam(record));
+    return true;
 }
 
 void refreshHeader() { std::memcpy(gBlocks, gHeader, kNetTeamHeader); }
@@ -68,13 +100,36 @@ u8* adhocTeamRecOwn() { return gBlocks + kNetTeamBlock + kNetTeamHeader; }
 u8* adhocSetupTeamHeader() { return gHeader; }
 u8* adhocProfileTable() { return gProfiles; }
 
-bool adhocTeamRecordSane(const u8* record) {
+const char* adhocTeamRecordFault(const u8* record) {
+    static char why[48];
+    const u16 team = recTeam(record);
+    if (team < kSessClubFirst || team > kSessClubLast) {
+        std::snprintf(why, sizeof why, "unknown team id %u", team);
+        return why;
+    }
     for (int k = 0; k < 32; ++k)
-        if (record[10 + k] > 31 && record[10 + k] != 0xFF) return false;
-    return true;
+        if (record[10 + k] > 31 && record[10 + k] != 0xFF) return "squad order byte above 31";
+    for (int i = 0; i < 32; ++i) {
+        const u16 source = rd16(record + kSourcePlayers + 2 * i), squad = rd16(record + kSquadList + 2 * i);
+        if (source >= kBasePlayers || (squad && (squad < kNetSquadFirst || squad > kNetSquadLast))) {
+            std::snprintf(why, sizeof why, "unknown player id %u", source >= kBasePlayers ? source : squad);
+            return why;
+        }
+    }
+    return nullptr;
 }
 
+bool adhocTeamRecordSane(const u8* record) { return adhocTeamRecordFault(record) == nullptr; }
+
 void adhocTeamRecordForWire(u8* record) { std::memset(record, 0, 4); }
+
+bool adhocTeamRecordFromClub(u8* record, u16 club) {
+    const UserTeamRecord* t = dbUserTeamRecordAlias(371);
+    if (!t || !dbClubRecordCopyToUserTeam(club, 371)) return false;
+    std::memcpy(record, t, kNetTeamRecord);
+    adhocTeamRecordForWire(record);
+    return true;
+}
 
 int mod_adhoc_bulk_send(s32* sub, const void* data, int size) {
     switch (*sub) {
@@ -201,7 +256,8 @@ void mod_adhoc_build_user_teams(int ownSideRight) {
         buildOne(a, 371);
     }
     s->teamId[0] = 371;
-    logf("adhoc: user teams %u %u", s->teamId[0], s->teamId[1]);
+    logf("adhoc: user teams %u %u (clubs %u %u)", s->teamId[0], s->teamId[1], dbBaseTeamId(s->teamId[0]),
+         dbBaseTeamId(s->teamId[1]));
 }
 
 void mod_adhoc_teams_reset() {
@@ -220,6 +276,7 @@ int mod_adhoc_teamdata_step(int step) {
         if (host) {
             if (!adhoc_sync_check()) return 50;
             refreshHeader();
+            fillOwnRecord();
             return 52;
         } else {
             am_make_sync();
@@ -231,6 +288,7 @@ int mod_adhoc_teamdata_step(int step) {
     case 51:
         if (!am_send_is_complete()) return 51;
         refreshHeader();
+        fillOwnRecord();
         return 52;
     case 52: {
         int next = 52;
@@ -241,10 +299,7 @@ int mod_adhoc_teamdata_step(int step) {
                 r = mod_adhoc_bulk_send(&gTeamSendSub, gBlocks, kNetTeamBlock);
             } else {
                 r = mod_adhoc_bulk_recv(&gTeamRecvSub, gBlocks, kNetTeamBlock);
-                if (r == 1 && !adhocTeamRecordSane(adhocTeamRecPeer())) {
-                    logf("adhoc: team block refused: squad order byte above 31");
-                    r = 0;
-                }
+                if (r == 1 && !receivedSound(adhocTeamRecPeer(), "the side's")) r = 0;
             }
             if (r == 1) {
                 const u16 none = 0xFFFF;
@@ -268,10 +323,7 @@ int mod_adhoc_teamdata_step(int step) {
     case 53:
         if (gHostPhase == 0) {
             if (mod_adhoc_bulk_recv(&gTeamRecvSub, gBlocks + kNetTeamBlock, kNetTeamBlock) != 1) return 53;
-            if (!adhocTeamRecordSane(adhocTeamRecOwn())) {
-                logf("adhoc: team block refused: squad order byte above 31");
-                return 53;
-            }
+            if (!receivedSound(adhocTeamRecOwn(), "the other side's")) return 53;
             gHostPhase = 1;
             return 53;
         }
@@ -285,10 +337,7 @@ int mod_adhoc_teamdata_step(int step) {
         return MOD_ADHOC_STEP_UNIFORM_SELECT;
     case 54: {
         if (mod_adhoc_bulk_recv(&gTeamRecvSub, gBlocks, 2 * kNetTeamBlock) != 1) return 54;
-        if (!adhocTeamRecordSane(adhocTeamRecPeer()) || !adhocTeamRecordSane(adhocTeamRecOwn())) {
-            logf("adhoc: team blocks refused: squad order byte above 31");
-            return 54;
-        }
+        if (!receivedSound(adhocTeamRecPeer(), "the host's side's") || !receivedSound(adhocTeamRecOwn(), "the other side's")) return 54;
         mod_adhoc_timer(0);
         const bool ownLeft = am_own_side_left() != 0;
         const bool hostLeft = cselSide(0) == -1;

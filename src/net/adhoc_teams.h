@@ -13,10 +13,17 @@ u8* adhocTeamRecOwn();      // the team record inside block B
 u8* adhocSetupTeamHeader(); // the set-up's 256-byte team header
 u8* adhocProfileTable();    // 496 bytes
 
-// A received team record is kept only when its squad order bytes index the
-// record's 32 players; its pointer word is never taken from the wire.
+// A received team record is kept only when its club is a known club, its
+// source players are known players, its squad ids are network squad ids and
+// its squad order bytes index the record's 32 players (0xFF none). The fault
+// is null for a sound record, else what is wrong with it; the pointer word is
+// never taken from the wire.
+const char* adhocTeamRecordFault(const u8* record);
 bool adhocTeamRecordSane(const u8* record);
 void adhocTeamRecordForWire(u8* record);
+// Fills a team record from a club (built through user team 371), ready for
+// the wire; false when the club has no team to build.
+bool adhocTeamRecordFromClub(u8* record, u16 club);
 
 // Each machine: 1 finished, 0 running, -1 a failed send.
 int mod_adhoc_bulk_send(s32* sub, const void* data, int size);

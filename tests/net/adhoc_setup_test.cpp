@@ -6,6 +6,8 @@
 #include "console/netadhoc/netadhoc.h"
 #include "console/power.h"
 #include "console/utility.h"
+#include "football/database.h"
+#include "football/teams.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
@@ -19,9 +21,11 @@
 #include "net/session_records.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/game_work.h"
+#include "runtime/heap.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
+#include "screens/setup/setup_flow.h"
 #include "overlays/formation/formation_lock_least.h"
 #include "screens/setup/match_ball.h"
 
@@ -536,11 +540,139 @@ TEST_F(AdhocSetup, TeamRecordsKeepNoPointerAndRefuseSquadBytesAbove31) {
     std::vector<u8> rec(kNetTeamRecord, 0);
     rec[0] = 0x12;
     rec[3] = 0x08;
+    rec[368] = 67;   // a known club
     adhocTeamRecordForWire(rec.data());
     EXPECT_EQ(rec[0] | rec[1] | rec[2] | rec[3], 0);
     EXPECT_TRUE(adhocTeamRecordSane(rec.data()));
     rec[10 + 5] = 32;
     EXPECT_FALSE(adhocTeamRecordSane(rec.data()));
+}
+
+// A wire team record laid out by hand: the pointer word at 0, the squad order
+// bytes from 10, the club id at 368, the source players from 4340 and the
+// squad ids from 4404 (u16 each).
+struct WireTeam {
+    std::vector<u8> b = std::vector<u8>(kNetTeamRecord, 0);
+    WireTeam(u16 club, u16 squadBase) {
+        put16(368, club);
+        for (int k = 0; k < 32; ++k) b[10 + k] = u8(k);
+        for (int i = 0; i < 18; ++i) {   // 18 players, the rest of the lists empty
+            put16(4340 + 2 * i, u16(100 + i));
+            put16(4404 + 2 * i, u16(squadBase + i));
+        }
+        b[0] = 0x78, b[3] = 0x08;   // a pointer from the other console
+    }
+    void put16(int at, u16 v) { std::memcpy(b.data() + at, &v, 2); }
+};
+
+TEST_F(AdhocSetup, ReceivedTeamRecordsRefuseUnknownIdsAndSquadBytesAbove31) {
+    struct Case {
+        const char* what;
+        int at;   // -1: a one-byte squad order entry at 10 + 5
+        u16 value;
+        const char* fault;
+    } const cases[] = {
+        {"sound", 368, 67, nullptr},
+        {"last club", 368, 201, nullptr},
+        {"no club", 368, 0xFFFF, "unknown team id 65535"},
+        {"below the clubs", 368, 66, "unknown team id 66"},
+        {"above the clubs", 368, 202, "unknown team id 202"},
+        {"a user team", 368, 371, "unknown team id 371"},
+        {"squad byte 31", -1, 31, nullptr},
+        {"squad byte none", -1, 0xFF, nullptr},
+        {"squad byte 32", -1, 32, "squad order byte above 31"},
+        {"last base player", 4340 + 2 * 3, 4989, nullptr},
+        {"past the base players", 4340 + 2 * 3, 4990, "unknown player id 4990"},
+        {"squad id of 372", 4404 + 2 * 31, 0x709F, nullptr},
+        {"squad id past 372's", 4404 + 2 * 31, 0x70A0, "unknown player id 28832"},
+        {"squad id below 371's", 4404, 0x705F, "unknown player id 28767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WireTeam t(67, 0x7060);
+        if (c.at < 0) t.b[10 + 5] = u8(c.value);
+        else t.put16(c.at, c.value);
+        const char* fault = adhocTeamRecordFault(t.b.data());
+        if (!c.fault) EXPECT_EQ(fault, nullptr) << fault;
+        else {
+            ASSERT_NE(fault, nullptr);
+            EXPECT_STREQ(fault, c.fault);
+        }
+        EXPECT_EQ(adhocTeamRecordSane(t.b.data()), c.fault == nullptr);
+    }
+}
+
+// An empty database with the two user teams' blocks, so that clubs can be
+// built into 371 and 372.
+struct UserTeamBuild : AdhocSetup {
+    void SetUp() override {
+        AdhocSetup::SetUp();
+        memInit();
+        memCreateHeap(1, 0x09400000, 0x09C00000);
+        memSetCurrentHeap(1);
+        dbResetAll();
+        dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
+        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_A);
+        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_B);
+    }
+    void TearDown() override {
+        dbResetAll();
+        memShutdown();
+        AdhocSetup::TearDown();
+    }
+    static void lay(const WireTeam& own, const WireTeam& other) {
+        std::memcpy(adhocTeamRecPeer(), own.b.data(), kNetTeamRecord);
+        std::memcpy(adhocTeamRecOwn(), other.b.data(), kNetTeamRecord);
+    }
+};
+
+TEST_F(UserTeamBuild, EachSideBecomesItsUserTeamRepointedAnd372Renumbered) {
+    for (int ownRight : {0, 1}) {
+        SCOPED_TRACE(ownRight ? "own side right" : "own side left");
+        lay(WireTeam(67, 0x7060), WireTeam(68, 0x7060));
+        mstSetup()->teamId[0] = mstSetup()->teamId[1] = 0xFFFF;
+        mod_adhoc_build_user_teams(ownRight);
+        EXPECT_EQ(mstSetup()->teamId[0], 371);
+        EXPECT_EQ(mstSetup()->teamId[1], 372);
+        const UserTeamRecord* a = dbUserTeamRecord(371);
+        const UserTeamRecord* b = dbUserTeamRecord(372);
+        // Own side left: block A (own) is 371; own side right: block B is 371.
+        EXPECT_EQ(a->baseTeam, ownRight ? 68 : 67);
+        EXPECT_EQ(b->baseTeam, ownRight ? 67 : 68);
+        // The pointer words are this console's data blocks, never the wire's.
+        EXPECT_EQ(a->dataBlock.get(), dbUserTeamDataBlock(371));
+        EXPECT_EQ(b->dataBlock.get(), dbUserTeamDataBlock(372));
+        EXPECT_NE(a->dataBlock.get(), nullptr);
+        EXPECT_EQ(a->squad[17], 0x7060 + 17);
+        EXPECT_EQ(a->sourcePlayers[17], 117);
+        for (int i : {0, 17}) {
+            EXPECT_EQ(b->squad[i], 0x7080 + i);
+            EXPECT_EQ(b->sourcePlayers[i], 0x7080 + i);
+        }
+        EXPECT_EQ(b->squad[18], 0);   // an empty entry stays empty
+        EXPECT_EQ(b->sourcePlayers[18], 0);
+    }
+}
+
+TEST_F(UserTeamBuild, AllOnOneSideBuildsOnly371) {
+    lay(WireTeam(67, 0x7060), WireTeam(0xFFFF, 0x7060));
+    mstSetup()->teamId[0] = 69;
+    mstSetup()->teamId[1] = 70;
+    mod_adhoc_build_user_teams(0);
+    EXPECT_EQ(mstSetup()->teamId[0], 371);
+    EXPECT_EQ(mstSetup()->teamId[1], 70);
+    EXPECT_EQ(dbUserTeamRecord(371)->baseTeam, 67);
+}
+
+TEST_F(UserTeamBuild, ARecordFromAClubTravelsWithoutPointerAndPassesTheChecks) {
+    std::vector<u8> rec(kNetTeamRecord, 0xEE);
+    ASSERT_TRUE(adhocTeamRecordFromClub(rec.data(), 68));
+    EXPECT_EQ(rec[0] | rec[1] | rec[2] | rec[3], 0);
+    EXPECT_EQ(adhocTeamRecordFault(rec.data()), nullptr);
+    u16 club;
+    std::memcpy(&club, rec.data() + 368, 2);
+    EXPECT_EQ(club, 68);
+    EXPECT_FALSE(adhocTeamRecordFromClub(rec.data(), 371));   // a user team is no club
 }
 
 TEST_F(AdhocSetup, ClientKeepsTheFirstDecidedEnvironmentBlock) {

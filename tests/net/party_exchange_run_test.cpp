@@ -1,7 +1,9 @@
 // A wireless match with records: two consoles whose saved records already
-// know each other play it in the local session, swap their exchange records
-// at full time, count the points up (the points each owed the other arrive
-// in the points window) and store the other in their versus records.
+// know each other trade their sides' team blocks in the set-up (each plays
+// its own club as user team 371 or 372), play it in the local session, swap
+// their exchange records at full time, count the points up (the points each
+// owed the other arrive in the points window) and store the other in their
+// versus records.
 #include "console/types.h"
 #include "net_run_rig.h"
 
@@ -79,7 +81,9 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
         size_t at = 0;
         for (const std::string& line :
              {"records: loaded: id " + hex(ids[n]) + ", 1 versus entry", std::string("setup: wireless match with records"),
-              std::string("setup: the records match goes to the local session"), std::string("online: the match is loaded"),
+              std::string("adhoc: team block built: side ") + (n == 0 ? "0" : "1") + " club ",
+              std::string("adhoc: team block received: ") + (n == 0 ? "the other side's" : "the host's side's") + " club ",
+              std::string("adhoc: user teams 371 372 (clubs "), std::string("setup: the records match goes to the local session"), std::string("online: the match is loaded"),
               std::string("game: full time: "), std::string("online: the match is over"),
               std::string("records: exchange as ") + (n == 0 ? "host" : "member") + " with 1 other, own id " + hex(ids[n]),
               std::string("records: every record is in"),
@@ -98,8 +102,17 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
                   std::string::npos);
         EXPECT_NE(log.find(std::string(", ") + counted + ", 1 meetings"), std::string::npos);
         EXPECT_EQ(log.find("records: dropped"), std::string::npos);
+        EXPECT_EQ(log.find("adhoc: team block refused"), std::string::npos);
     }
-    EXPECT_EQ(linesOf(logs[0], "game: full time: "), linesOf(logs[1], "game: full time: "));
+    // Both consoles play the same user teams, each built from its own side's club.
+    for (const char* kind : {"adhoc: user teams ", "setup: network match: ", "game: full time: "})
+        EXPECT_EQ(linesOf(logs[0], kind), linesOf(logs[1], kind)) << kind;
+    // Side 0's club is the host's own, side 1's the guest's.
+    std::smatch built[2];
+    for (int n = 0; n < 2; ++n)
+        ASSERT_TRUE(std::regex_search(logs[n], built[n], std::regex("adhoc: team block built: side \\d club (\\d+)")));
+    EXPECT_EQ(linesOf(logs[0], "adhoc: user teams "),
+              std::vector<std::string>{"adhoc: user teams 371 372 (clubs " + built[0].str(1) + " " + built[1].str(1) + ")"});
 }
 
 }  // namespace

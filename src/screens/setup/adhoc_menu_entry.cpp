@@ -65,12 +65,12 @@ void mstAdhocMenuBegin() {
     mstSetMenuScreen(0);
     sloSetMenuState(-1, 0);
     logf("setup: wireless match chosen");
-    // L held as the row is decided plays with records (match option 2, set
-    // once the set-up is over: the set-up picks clubs as for a friendly);
+    // L held as the row is decided plays with records (match option 2): the
+    // set-up then trades the sides' team blocks in place of the team select;
     // without it the match is a friendly.
     gRecords = (padGetHeld(0) & PAD_L1) != 0;
     onlSetMatchOption1(0);
-    onlSetMatchOption2(0);
+    onlSetMatchOption2(gRecords ? 1 : 0);
     if (gRecords) sessPrepareProfile();
     logf("setup: wireless match %s (match option 2 = %d)", gRecords ? "with records" : "friendly", gRecords ? 1 : 0);
 }
@@ -88,8 +88,6 @@ int mstAdhocMenuStep() {
     // With records the menu leaves for the local session, which plays the
     // match, exchanges the records at its end and shows the points.
     mstAdhocMatchSetUp(GAME_MODE_EXHIBITION);
-    onlSetMatchOption1(0);
-    onlSetMatchOption2(1);
     mstMenuExitSet(MST_EXIT_ONLINE);
     logf("setup: the records match goes to the local session");
     return 1;
