@@ -2,6 +2,7 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "football/play_stats.h"
 #include "match/match_users.h"
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
@@ -150,7 +151,8 @@ int adhMatchTrafficFrame() {
         return 1;
     }
     // The match's heaps leave no room for a window: the match ends at once
-    // and the menu shows the dialog.
+    // and the menu shows the dialog. A match cut short counts for nobody.
+    urecDisableCounting(1);
     gwbGet()->run.matchOver = 1;
     gLost = kDialog;
     return 0;

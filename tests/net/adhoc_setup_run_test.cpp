@@ -114,7 +114,8 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
 }
 
 // A guest cut off mid-match: within ten seconds the host's match ends, the
-// menu shows the lost-link dialog with its code, and a CROSS closes it.
+// menu shows the lost-link dialog with its code, and a CROSS closes it. The
+// match cut short goes into neither console's profile.
 TEST(AdhocSetupRun, AGuestLostMidMatchEndsTheHostsMatchInTheDialog) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
@@ -133,6 +134,9 @@ TEST(AdhocSetupRun, AGuestLostMidMatchEndsTheHostsMatchInTheDialog) {
     ASSERT_NE(closed, std::string::npos);
     EXPECT_LT(h.find("net: match traffic ended"), closed);
     EXPECT_NE(h.find("menu: sample menu open", closed), std::string::npos);
+    const std::string g = p.log("join.log");
+    EXPECT_NE(g.find("net: lost link: "), std::string::npos) << g;
+    for (const std::string* log : {&h, &g}) EXPECT_EQ(log->find("user record: match "), std::string::npos) << *log;
 }
 
 TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {

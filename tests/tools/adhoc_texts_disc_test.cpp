@@ -53,10 +53,14 @@ TEST_F(AdhocTextsDisc, EveryLanguageShowsTheHostOrJoinWindowAndTheSetUpDialogs) 
                          0x012C01FC, 0x00C80100, 0x03270097, 0x0327007F, 0x01FA0002, 0x03270085, 0x00C80103,
                          0x00C80108, 0x02790016, 0x006C0006, 0x006C0007, 0x006C001F, 0x02790020, 0x006C008D,
                          0x006C0091, 0x006C0093, 0x00C8010C, 0x00C80117, 0x00C80119, 0x02790021};
-    // Each language's own words for hosting a match.
-    const struct { int language; const char* host; } languages[] = {
-        {3, "Ospita una partita"}, {4, "Crear partida"}, {10, "Criar partida"}, {13, "Φιλοξενία αγώνα"}};
-    for (const auto& [language, host] : languages) {
+    // Each language's own words for hosting a match, and for the lost
+    // communication that a wireless link and an online connection share.
+    const struct { int language; const char* host; const char* lost; } languages[] = {
+        {3, "Ospita una partita", "La comunicazione si è interrotta (%s)."},
+        {4, "Crear partida", "Se ha interrumpido la comunicación (%s)."},
+        {10, "Criar partida", "A comunicação foi interrompida (%s)."},
+        {13, "Φιλοξενία αγώνα", "Η επικοινωνία διακόπηκε (%s)."}};
+    for (const auto& [language, host, lost] : languages) {
         const ArcEntry& e = arcEntry(language + 1, 1);
         ASSERT_TRUE(e.files && e.name) << language;
         SCOPED_TRACE(e.name);
@@ -73,7 +77,7 @@ TEST_F(AdhocTextsDisc, EveryLanguageShowsTheHostOrJoinWindowAndTheSetUpDialogs) 
         // The two choices read apart, and the lost-link text takes its code.
         EXPECT_NE(text(0x012C01E8), text(0x012C01E9));
         EXPECT_EQ(text(0x012C01E8), host);
-        EXPECT_NE(text(0x006C008E).find("%s"), std::string::npos);
+        EXPECT_EQ(text(0x006C008E), lost);
         // The menus' own texts of the same blocks stay.
         EXPECT_EQ(text(0x006C0029), "Back");
         EXPECT_EQ(text(0x012C0019), "Options");

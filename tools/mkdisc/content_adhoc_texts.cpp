@@ -50,10 +50,11 @@ const Text kTexts[] = {
      "Não foi possível contactar o membro.", "Το μέλος δεν είναι προσβάσιμο."},
     {0x02790021, "Un membro se n'è andato: la sessione è finita.", "Un miembro se ha ido: la sesión ha terminado.",
      "Um membro saiu: a sessão terminou.", "Κάποιο μέλος αποχώρησε: η συνεδρία τελείωσε."},
-    // The lost link and the unreachable service, with their code.
-    {0x006C008E, "Il collegamento con l'altra console si è interrotto (%s).",
-     "Se ha perdido el enlace con la otra consola (%s).", "Perdeu-se a ligação à outra consola (%s).",
-     "Χάθηκε η σύνδεση με την άλλη κονσόλα (%s)."},
+    // The lost link and the unreachable service, with their code. A lost
+    // wireless link and a failed online connection share the first text, so
+    // it names neither a console nor a service.
+    {0x006C008E, "La comunicazione si è interrotta (%s).", "Se ha interrumpido la comunicación (%s).",
+     "A comunicação foi interrompida (%s).", "Η επικοινωνία διακόπηκε (%s)."},
     {0x03270087, "Impossibile raggiungere il servizio di rete (%s).", "No se ha podido acceder al servicio de red (%s).",
      "Não foi possível aceder ao serviço de rede (%s).", "Η υπηρεσία δικτύου δεν είναι διαθέσιμη (%s)."},
     // The entry window: host or join, by road, and its notices.
