@@ -213,12 +213,15 @@ namespace {
 
 void waitMs(u32 ms) { sceKernelDelayThread(ms * 1000); }
 
-// Polls at the given times (ms from the start) with the event there or not.
+// Polls at the given times (ms from the start), with the event there or not.
+// Its caller polls it once a frame: between two listed polls it is polled
+// every 500 ms without its event, unless `left` says the caller went away.
 TEST(NetlibWait, AWaitEndsAtItsEventOrAtItsLimitWithCode8) {
     struct Poll {
         u32 atMs;
         bool done;
         int end;
+        bool left = false;
     };
     struct Case {
         const char* name;
@@ -233,15 +236,23 @@ TEST(NetlibWait, AWaitEndsAtItsEventOrAtItsLimitWithCode8) {
         {"at the limit", {{0, false, kNloWaiting}, {kNloWaitLimitMs - 1, false, kNloWaiting}, {kNloWaitLimitMs, false, kNloWaitLimit}},
          "net: w: given up after 60000 ms, code 8"},
         // An ended wait starts afresh: its clock begins at the next poll.
-        {"after its end", {{0, true, kNloWaitDone}, {kNloWaitLimitMs + 5, false, kNloWaiting}, {kNloWaitLimitMs + 10, true, kNloWaitDone}},
+        {"after its end", {{0, true, kNloWaitDone}, {kNloWaitLimitMs + 5, false, kNloWaiting, true}, {kNloWaitLimitMs + 10, true, kNloWaitDone}},
          "net: w after 5 ms"},
+        // So does one its caller left: the time away does not count.
+        {"left and asked again", {{0, false, kNloWaiting}, {50000, false, kNloWaiting, true}, {50000 + kNloWaitLimitMs, false, kNloWaitLimit}},
+         "net: w: given up after 60000 ms, code 8"},
     };
     logCapture(true);
     for (const Case& c : cases) {
         logClearCaptured();
         NloWait w{};
         const u32 base = 0xfffff000u;   // across the clock's wrap
-        for (const Poll& p : c.polls) EXPECT_EQ(nloWaitStep(&w, "w", p.done, base + p.atMs), p.end) << c.name << " " << p.atMs;
+        u32 at = 0;
+        for (const Poll& p : c.polls) {
+            for (at += 500; !p.left && at < p.atMs; at += 500) ASSERT_EQ(nloWaitStep(&w, "w", false, base + at), kNloWaiting) << c.name << " " << at;
+            at = p.atMs;
+            EXPECT_EQ(nloWaitStep(&w, "w", p.done, base + at), p.end) << c.name << " " << at;
+        }
         EXPECT_EQ(w.on, 0) << c.name;
         EXPECT_TRUE(logContains(c.logged)) << c.name;
     }
@@ -307,6 +318,13 @@ protected:
         NetlibRig::TearDown();
     }
     static int ownState() { return nloMemberState(*static_cast<u16*>(nloMemberRecord())); }
+    // Polls once a frame for `ms`: what the last poll answered.
+    template <typename F>
+    static int pollFor(u32 ms, F poll) {
+        int r = 0;
+        for (u32 t = 0; t < ms; t += 16) waitMs(ms - t < 16 ? ms - t : 16), r = poll();
+        return r;
+    }
     // The match load of a session with peers: the own member past the load point.
     static void loadMatch(int role) {
         nloSetMatchRole(role);
@@ -332,14 +350,11 @@ TEST_F(NetlibWaits, TheStatusFlagHoldsAMemberOfALinkedMatchUntilTheLibraryHasItI
     EXPECT_EQ(ownState(), 3);
     EXPECT_TRUE(logContains("net: member in the match after"));
     EXPECT_EQ(nloStatusFlag(), 0);
-    // A library that never ticks has the member in the match at the limit.
+    // A start never taken (no tick, or none posted) has it there at the limit.
     loadMatch(1);
-    postStart();
     EXPECT_EQ(ownState(), 2);
-    waitMs(kNloWaitLimitMs - 1);
-    EXPECT_EQ(ownState(), 2);
-    waitMs(1);
-    EXPECT_EQ(ownState(), 3);
+    EXPECT_EQ(pollFor(kNloWaitLimitMs - 1, ownState), 2);
+    EXPECT_EQ(pollFor(1, ownState), 3);
     EXPECT_EQ(nloLastErrorCode(), kNloWaitLimitCode);
     EXPECT_TRUE(logContains("net: member in the match: given up after 60000 ms, code 8"));
     nloMemberReset();
@@ -391,7 +406,7 @@ TEST_F(NetlibWaits, TheResultRequestOfAnOpenSessionIsDoneAtTheNextTick) {
         nloResultBegin();
         const Case steps[] = {{false, 0, 1}, {false, kNloWaitLimitMs - 1, 1}, {ticks, ticks ? 0u : 1u, 0}, {false, 0, 0}};
         for (const Case& c : steps) {
-            waitMs(c.waitMs);
+            pollFor(c.waitMs, nloResultPending);   // the result screen asks once a frame
             if (c.tick) nloSessionTick();
             EXPECT_EQ(nloResultPending(), c.pending) << ticks << " " << c.waitMs;
             EXPECT_EQ(nloResultRequest(), c.pending) << ticks;
@@ -467,10 +482,8 @@ TEST_F(NetlibWaits, InALobbyMatchTheLobbyViewDecidesWhenTheScreensCloseAndOpen) 
     EXPECT_EQ(nloLobbyCheckA(), 1);
     EXPECT_TRUE(logContains("net: lobby view closed the screen after"));
     EXPECT_EQ(nloLobbyCheckB(), 0);
-    waitMs(kNloWaitLimitMs - 1);
-    EXPECT_EQ(nloLobbyCheckB(), 0);
-    waitMs(1);
-    EXPECT_EQ(nloLobbyCheckB(), 1);
+    EXPECT_EQ(pollFor(kNloWaitLimitMs - 1, nloLobbyCheckB), 0);
+    EXPECT_EQ(pollFor(1, nloLobbyCheckB), 1);
     EXPECT_EQ(nloLastErrorCode(), kNloWaitLimitCode);
     EXPECT_EQ(nloLobbyCheckB(), 1);
     nloLobbyRelease();

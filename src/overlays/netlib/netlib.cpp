@@ -147,8 +147,6 @@ int nloMemberState(u32 memberId) {
     if (s && s->session.ownState && memberId == s->member[0]) return nloOwnMemberState(&s->session);
     return nloMemberStateOf(memberId);  // 0 for a member never set
 }
-// 0 while the own member is held in a linked match, so that its peers' states
-// count; 1 alone, before the match load, or once the link is lost.
 int nloStatusFlag() {
     NloState* s = live("nloStatusFlag");
     if (!s) return 0;

@@ -99,7 +99,8 @@ void nloSessionTick() {
 
 int nloOwnMemberState(NloSession* s) {
     constexpr const char* kWhat = "member in the match";
-    if (s->startPosted) {
+    // Past the load point the member waits for its match start.
+    if (s->ownState == 2) {
         if (nloWaitStep(&s->memberWait, kWhat, false, nowMs()) == kNloWaitLimit) {
             s->ownState = 3;
             s->startPosted = 0;
@@ -173,6 +174,7 @@ void nloMemberReset() {
     if (!s) return;
     s->ownState = 0;
     s->startPosted = 0;
+    s->memberWait = NloWait{};
     s->loadPoint = 0;
     s->memberCount = 0;
 }

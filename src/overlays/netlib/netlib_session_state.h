@@ -49,8 +49,9 @@ struct NloSession {
 // asks every frame).
 NloSession* nloSessionLive();
 // The own member's state (0 none, 1 must wait, 2 past the load point, 3 in
-// the match). A posted match start makes it 3 at the library's next tick, or
-// at the wait's limit with code 8.
+// the match). A posted match start makes it 3 at the library's next tick; a
+// member asked for past the load point is in the match at the wait's limit
+// (code 8) at the latest.
 int nloOwnMemberState(NloSession* s);
 // The result request: under way until the library's next tick, or until the
 // wait's limit (code 8).

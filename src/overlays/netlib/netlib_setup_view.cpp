@@ -16,7 +16,6 @@ struct View {
     u32 startMs = 0;
     int mode = 0, enabled = 0;
     f32 depth = 0;
-    bool exitAsked = false;
     u32 exitVcount = 0;
     NloWait exitWait{};
 };
@@ -57,16 +56,13 @@ s32 nloCountdownSeconds() {
 int nloCountdownShownNow() { return gView.shown; }
 
 int nloExitReady() {
-    if (!gView.exitAsked) {
-        gView.exitAsked = true;
-        gView.exitVcount = u32(sceDisplayGetVcount());
-    }
+    const u32 now = viewMs();
+    if (nloWaitFresh(&gView.exitWait, now)) gView.exitVcount = u32(sceDisplayGetVcount());
     // The library says its goodbye to the peers at its next tick (a frame);
     // with none left in the group there is nobody to tell.
     const bool closed = adhocMatchingGetClientNum() == 0 || u32(sceDisplayGetVcount()) != gView.exitVcount;
-    const int end = nloWaitStep(&gView.exitWait, "exit ready", closed, viewMs());
+    const int end = nloWaitStep(&gView.exitWait, "exit ready", closed, now);
     if (end == kNloWaiting) return 0;
-    gView.exitAsked = false;
     if (end == kNloWaitLimit)
         if (NloSession* s = nloSessionLive()) s->errorCode = kNloWaitLimitCode;
     return 1;

@@ -5,12 +5,15 @@
 
 u32 nloNowMs() { return u32(sceKernelGetSystemTimeWide() / 1000); }
 
+bool nloWaitFresh(const NloWait* w, u32 nowMs) { return !w->on || nowMs - w->lastMs > kNloWaitStaleMs; }
+
 int nloWaitStep(NloWait* w, const char* what, bool done, u32 nowMs) {
     if (!w) return kNloWaitDone;
-    if (!w->on) {
+    if (nloWaitFresh(w, nowMs)) {
         w->on = 1;
         w->sinceMs = nowMs;
     }
+    w->lastMs = nowMs;
     const u32 waited = nowMs - w->sinceMs;
     if (done) {
         w->on = 0;
