@@ -472,7 +472,9 @@ void onlStepMatch(OnlineSession*) {
         const bool shown = onlGetErrorCode() == 0 ? !onlIsErrorDialogOpen() : onlErrorDialog() == 1;
         if (shown && (!h.transition || h.transition(1, 16))) {
             onlClearErrorAck();
-            if (nloStatusFlag()) onlGoStep(9);
+            // In a linked match the result screen moves the session on; if
+            // nothing does, the wait ends at its limit.
+            if (nloStatusFlag() || onlWaitFor(false)) onlGoStep(9);
         }
     }
     frameHook(4);

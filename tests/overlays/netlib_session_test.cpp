@@ -1,7 +1,7 @@
 // The network library's session half: requests done at its next tick, the
 // lobby record, the status a match's end leaves, and the load point at which
 // the consoles of a match wait for each other, each wait ending at a limit.
-#include "overlays/overlay_rig.h"
+#include "overlays/netlib_rig.h"
 
 #include "net/online.h"
 #include "net/online_dialog.h"
@@ -19,30 +19,8 @@
 
 namespace {
 
-class NetlibSession : public ovlrig::Rig {
+class NetlibSession : public ovlrig::NetlibRig {
 protected:
-    std::vector<std::pair<int, std::vector<u8>>> sent;
-    int reachable = 1;   // peers 1..reachable take sends
-
-    void SetUp() override {
-        Rig::SetUp();
-        putAllStandIns();
-        ASSERT_EQ(loadNow(kNloOverlay), 1);
-        nloStart();
-        nloSetSendHook([this](int peer, const u8* p, int size) {
-            if (peer < 1 || peer > reachable) return -1;
-            sent.push_back({peer, std::vector<u8>(p, p + size)});
-            return 0;
-        });
-        onlSetErrorCode(0);
-    }
-    void TearDown() override {
-        nloSetSendHook(nullptr);
-        nloMatchTrafficEnd();
-        onlSetErrorCode(0);
-        onlSetOnline(0);
-        Rig::TearDown();
-    }
     int ownState() { return nloMemberState(nloMemberLookup(nloMemberTable(), *static_cast<u16*>(nloMemberRecord()))); }
     int sentPhase(int peer, u8 phase) const {
         int n = 0;
@@ -85,6 +63,7 @@ TEST_F(NetlibSession, TheHostWaitsForItsPeersAndLetsThemGo) {
     receive(2, kIn);
     EXPECT_EQ(sentPhase(2, 2), 4);
     nloPostEvent(1, 13, 1, 0, u32(-1), 0, 0, 0);   // the own member's match start
+    nloSessionTick();
     EXPECT_EQ(ownState(), 3);
     nloMemberReset();
     EXPECT_EQ(ownState(), 0);

@@ -144,18 +144,22 @@ void* nloMemberRecord() {
 int nloMemberState(u32 memberId) {
     NloState* s = live("nloMemberState");
     // The own member's state is the session's once it has one.
-    if (s && s->session.ownState && memberId == s->member[0]) return s->session.ownState;
+    if (s && s->session.ownState && memberId == s->member[0]) return nloOwnMemberState(&s->session);
     return nloMemberStateOf(memberId);  // 0 for a member never set
 }
-int nloStatusFlag() { return live("nloStatusFlag") ? 1 : 0; }  // offline: never wait for peers
+int nloStatusFlag() {
+    NloState* s = live("nloStatusFlag");
+    if (!s) return 0;
+    return s->session.ownState != 0 && nloMatchRole() != 0 && !adhMatchLinkLost() ? 0 : 1;
+}
 
 // The hold byte lives with the match traffic, which sets and reads it.
 s8 nloHoldByte() { return s8(nloSyncFlags()->hold); }
 
 void nloPostEvent(u32, u32 event, u32 c, u32, u32 memberId, u32, u32, u32) {
     NloState* s = live("nloPostEvent");
-    // Event 13 with 1: the own member's match has started.
-    if (s && event == 13 && c == 1 && u16(memberId) == s->member[0] && s->session.ownState) s->session.ownState = 3;
+    // Event 13 with 1: the own member's match has started; the library takes it at its next tick.
+    if (s && event == 13 && c == 1 && u16(memberId) == s->member[0] && s->session.ownState) s->session.startPosted = 1;
     NloSyncFlags* f = nloSyncFlags();
     f->lastEvent = u8(event);
     f->lastEventMember = u16(memberId);
@@ -180,7 +184,12 @@ void nloSessionCommand(u32 command) {
     nloSessionPost(command);
 }
 
-int nloRequestDone(u32) { return live("nloRequestDone") ? 1 : 0; }
+// Request 0 is the result request.
+int nloRequestDone(u32 request) {
+    NloState* s = live("nloRequestDone");
+    if (!s) return 0;
+    return request != 0 || !nloResultUnderWay(&s->session) ? 1 : 0;
+}
 int nloNetFrameBegin(u32) { return live("nloNetFrameBegin") ? 1 : 0; }
 void nloNetStepBegin() {
     if (NloState* s = live("nloNetStepBegin")) s->steps++;

@@ -22,6 +22,8 @@ void* nloControllerInfo(u32 controller, u32 source);  // its tenth word is a str
 void nloSetControllerInfo(u32 controller, u32 record);
 void* nloMemberRecord();        // first 16-bit word: the member id
 int nloMemberState(u32 memberId);  // 3 = in the match
+// 0 while the own member is held in a linked match (its period starts wait
+// for member state 3); 1 alone, before the match load, or with the link lost.
 int nloStatusFlag();
 s8 nloHoldByte();               // frames are held while set
 void nloPostEvent(u32 a, u32 b, u32 c, u32 d, u32 memberId, u32 e, u32 f, u32 g);

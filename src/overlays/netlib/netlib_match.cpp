@@ -12,6 +12,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_net_input.h"
+#include "overlays/netlib/netlib_result.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "players/match_rate.h"
@@ -189,6 +190,7 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
     if (!p || size < 1 || peer < 1 || peer > 4) return;
     if (nloLoadPointTake(peer, p, size)) return;
     gHeardMs[peer] = u32(sceKernelGetSystemTimeWide() / 1000) | 1;
+    if (nloFlowTake(peer, p, size)) return;
     // The receivers check the packets themselves.
     if (p[0] == kNloStatePacket || (p[0] >= kNloState2Packet && p[0] <= kNloState4Packet))
         gStateMs = gHeardMs[peer];

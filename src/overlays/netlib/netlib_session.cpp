@@ -23,7 +23,7 @@ constexpr int kMaxPeers = 7;
 // A console that its host never lets go (or a host whose peers never come)
 // loads alone after this long, as a peer heard from no more would.
 constexpr u32 kLoadPointLimitMs = 15000;
-constexpr u32 kLimitCode = 8;
+constexpr u32 kLimitCode = kNloWaitLimitCode;
 
 // What the entries hand out while the library is not resident.
 NloSession gAbsent{};
@@ -36,7 +36,7 @@ NloSession& any() {
 void post(NloSession* s) {
     if (s && s->requests < 0xffff) s->requests++;
 }
-u32 nowMs() { return u32(sceKernelGetSystemTimeWide() / 1000); }
+u32 nowMs() { return nloNowMs(); }
 u16 ownId() {
     const u16* m = static_cast<const u16*>(nloMemberRecord());
     return m ? m[0] : 0xffff;
@@ -86,6 +86,30 @@ void nloSessionTick() {
     s->requests = 0;
     if (s->prepared == 1) s->prepared = 2;
     if (s->lobby == 2) s->lobby = 0;
+    if (s->result == 1) s->result = 2;
+    if (s->startPosted && s->ownState) {
+        s->ownState = 3;
+        s->startPosted = 0;
+    }
+    if (s->viewMoving) {
+        s->viewCovered = s->viewTarget;
+        s->viewMoving = 0;
+    }
+}
+
+int nloOwnMemberState(NloSession* s) {
+    constexpr const char* kWhat = "member in the match";
+    // Past the load point the member waits for its match start.
+    if (s->ownState == 2) {
+        if (nloWaitStep(&s->memberWait, kWhat, false, nowMs()) == kNloWaitLimit) {
+            s->ownState = 3;
+            s->startPosted = 0;
+            s->errorCode = kNloWaitLimitCode;
+        }
+    } else if (s->memberWait.on) {
+        nloWaitStep(&s->memberWait, kWhat, true, nowMs());
+    }
+    return s->ownState;
 }
 
 void nloNetTick() {}
@@ -106,7 +130,11 @@ s32 nloGetScene() { return any().scene; }
 void nloViewSetup(s32) {}
 
 // Connected when the wireless set-up has opened the match traffic to its peers.
-s32 nloConnectPoll(s32, s32, s32, s32) { return nloMatchRole() != 0 ? 1 : -1; }
+s32 nloConnectPoll(s32, s32, s32, s32) {
+    if (nloMatchRole() == 0) return -1;
+    if (NloSession* s = live()) s->open = 1;
+    return 1;
+}
 
 void nloSessionPost(u32) { post(live()); }
 
@@ -145,6 +173,8 @@ void nloMemberReset() {
     NloSession* s = live();
     if (!s) return;
     s->ownState = 0;
+    s->startPosted = 0;
+    s->memberWait = NloWait{};
     s->loadPoint = 0;
     s->memberCount = 0;
 }
@@ -248,7 +278,9 @@ s32 nloLobbyClosed() { return nloRequestIdle(); }
 
 void nloLobbyRelease() {
     NloSession* s = live();
-    if (!s || s->lobby != 1) return;
+    if (!s) return;
+    s->open = 0;
+    if (s->lobby != 1) return;
     s->lobby = 2;
     post(s);
 }

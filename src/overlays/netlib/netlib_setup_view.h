@@ -1,6 +1,5 @@
 // The network library overlay's views as the ad hoc set-up sees them: the
-// lobby view, the count-down view and the exit gate. The lobby and exit
-// answers come at once on this build, so no wait on them can hang.
+// lobby view, the count-down view and the exit gate.
 #pragma once
 
 #include "console/types.h"
@@ -14,8 +13,11 @@ void nloCountdownShow(int on);
 void nloCountdownSetDepth(f32 depth);
 void nloViewMode(int mode);
 void nloViewEnable(int on);
-int nloCountdownActive();     // non-zero while it counts
-s32 nloCountdownSeconds();    // the seconds it was started with
+// Non-zero while it counts: from its start for the seconds it was given.
+int nloCountdownActive();
+s32 nloCountdownSeconds();    // the whole seconds left, 0 once over
 int nloCountdownShownNow();
+// 1 once the library lets the set-up leave: at its next tick, at once with no
+// peer left in the group, or at the wait's limit (code 8).
 int nloExitReady();
 void nloAuctionTick();
