@@ -13,7 +13,8 @@
 namespace {
 
 constexpr u32 kLadderMs = 30000;
-SetupViewRows gRows;
+// The party between matches draws only the dialogs' layer.
+SetupViewRows gRows{{}, {}, 1};
 bool gOpen = false;
 u32 gOpenedAt = 0;
 

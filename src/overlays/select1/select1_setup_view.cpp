@@ -4,6 +4,7 @@
 #include "football/teams.h"
 #include "gfx2d/font.h"
 #include "gfx2d/text_object.h"
+#include "menu/message_window.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
@@ -136,15 +137,18 @@ void environment(SetupViewText& v, int role) {
 
 int memberCount() { return std::clamp(adhocMatchingGetClientNum() + 1, 1, 8); }
 
-// A player's name cut to a cell; a missing one shows its id.
+// A player's cell: the id, then the name when the font can draw it (sample
+// players may carry texts of other scripts).
 const char* playerName(u16 id) {
-    static char cell[4][16];
+    static char cell[4][24];
     static int next = 0;
     char* out = cell[next++ & 3];
-    const char* name = id && id != 0xFFFF ? dbPlayerNameText(id, 0) : nullptr;
-    if (name && name[0]) std::snprintf(out, 16, "%.14s", name);
-    else if (id == 0xFFFF) std::snprintf(out, 16, "-");
-    else std::snprintf(out, 16, "player %u", id);
+    if (id == 0xFFFF) return std::snprintf(out, 24, "-"), out;
+    const char* name = id ? dbPlayerNameText(id, 0) : nullptr;
+    bool latin = name && name[0];
+    for (const char* c = name; latin && *c; ++c) latin = u8(*c) < 0xE0;
+    if (latin) std::snprintf(out, 24, "%u %.10s", id, name);
+    else std::snprintf(out, 24, "%u", id);
     return out;
 }
 
@@ -203,7 +207,8 @@ void auction(SetupViewText& v) {
     else s1oRowAdd(v, "Your bid: %s for %u. Waiting for the others' bids...", playerName(mod_adhoc_auction_lot(b.lot)), b.amount);
 }
 
-// Steps 42-43 and 47-48: the drawn order read two by two into pairs.
+// Steps 42-43 and 47-48: the drawn order, read two by two into pairs when
+// the party splits into a knockout.
 void pairing(SetupViewText& v, int step) {
     const int n = memberCount();
     u8 order[8];
@@ -220,10 +225,12 @@ void pairing(SetupViewText& v, int step) {
         std::snprintf(out, 64, "%c%d. %s (%s)", order[at] == mod_adhoc_own_slot() ? '>' : ' ', at + 1, name[0] ? name : "?",
                       clubName(mod_adhoc_member_team(order[at])));
     };
-    for (int at = 0; at < n; at += 2) {
+    // Up to four members play one match; more split into pairs in this order.
+    for (int at = 0; at < n; at += n > 4 ? 2 : 1) {
         char a[64], b[64];
         entry(at, a);
-        if (at + 1 < n) entry(at + 1, b), s1oRowAdd(v, "%s  v %s", a, b);
+        if (n <= 4) s1oRowAdd(v, "%s", a);
+        else if (at + 1 < n) entry(at + 1, b), s1oRowAdd(v, "%s  v %s", a, b);
         else s1oRowAdd(v, "%s  goes on to the next round", a);
     }
     if (!deciding) s1oRowAdd(v, "Waiting for the others...");
@@ -275,7 +282,9 @@ void s1oRowAdd(SetupViewText& v, const char* format, ...) {
 }
 
 void s1oRowsShow(SetupViewRows& rows, const SetupViewText& v) {
-    if (!fontIsLoaded(kFont)) return;
+    // Outside the set-up (the party's ladder after a match) the menu windows' font stands in.
+    const int font = fontIsLoaded(kFont) ? kFont : fontIsLoaded(kMnWindowFont) ? kMnWindowFont : -1;
+    if (font < 0) return;
     for (int i = 0; i < kSetupViewRows; ++i) {
         const char* text = i < v.rows ? v.row[i] : "";
         if (std::strcmp(text, rows.shown.row[i]) == 0 && (rows.row[i] != nullptr) == (text[0] != 0)) continue;
@@ -283,7 +292,8 @@ void s1oRowsShow(SetupViewRows& rows, const SetupViewText& v) {
         rows.row[i] = nullptr;
         if (text[0]) {
             const f32 pos[3] = {kLeft, kTop + kRowStep * f32(i), 1.0f};
-            rows.row[i] = txtNewAuto(kFont, pos, text);
+            rows.row[i] = txtNewAuto(font, pos, text);
+            if (rows.layer) txtSetLayer(rows.row[i], rows.layer);
         }
         std::snprintf(rows.shown.row[i], kSetupViewChars, "%s", text);
     }

@@ -19,6 +19,7 @@ struct TextObj;
 struct SetupViewRows {
     TextObj* row[kSetupViewRows] = {};
     SetupViewText shown;
+    u8 layer = 0;   // the draw layer; 1 where no screen draws layer 0
 };
 void s1oRowsShow(SetupViewRows& rows, const SetupViewText& text);
 void s1oRowsHide(SetupViewRows& rows);
