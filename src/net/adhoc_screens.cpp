@@ -10,7 +10,7 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_teams.h"
 #include "net/online.h"
-#include "overlays/formation/formation_lock_least.h"
+#include "overlays/formation/formation_lock.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/file_loader.h"
 #include "screens/setup/csel_least.h"
@@ -428,6 +428,19 @@ u32 headerWord(const u8* block, int off) {
 
 bool coop() { return am_find_side_slot(0) == -1 || am_find_side_slot(1) == -1; }
 
+// The own side's lock list: its club, its members and their names.
+void openLockList(int side) {
+    char names[8][33] = {};
+    const char* list[8];
+    u8 members = 0;
+    for (int m = 0; m < 8; ++m) {
+        if (memberOnSide(m, side)) members = u8(members | 1u << m);
+        if (const u8* name = a4p_groupinfo_name(m)) std::memcpy(names[m], name, 32);
+        list[m] = names[m];
+    }
+    fmoLockListOpen(side, mstSetup()->teamId[side & 1], members, am_get_own_index(), list);
+}
+
 void buildLock() {
     u8 m[60];
     std::memcpy(m, buf(), 60);
@@ -500,10 +513,14 @@ void adhoc_player_lock_term() {
 
 int adhoc_player_lock() {
     const int side = own();
+    FmoLockList* list = fmoSideLockList(side);
+    if (gL.step >= 5 && gL.step <= 8) fmoLockViewRefresh(list, gL.ok[side] ? 2 : am_is_side_leader() ? 0 : 1);
     switch (gL.step) {
     case 0:
         gL = {};
+        fmoLockListReset();
         if (onlGetMatchOption2()) init_player_lock();
+        openLockList(side);
         gL.inited = 1;
         if (gPlayerLockHook) gPlayerLockHook(0);
         if (!am_is_side_leader()) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
@@ -528,7 +545,7 @@ int adhoc_player_lock() {
             u8 before[8];
             std::memcpy(before, fmoLockBytes(side), 8);
             if (am_is_side_leader()) {
-                gL.ok[side] = u32(fmoLockScreenStep(side, am_get_own_index()));
+                gL.ok[side] = u32(fmoLockListStep(list));
                 if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) mod_adhoc_timer_hold(), gL.ok[side] = 1;
             } else if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
                 mod_adhoc_timer_hold();
@@ -544,7 +561,10 @@ int adhoc_player_lock() {
         }
         if (gL.received) {
             gL.received = 0;
-            std::memcpy(fmoLockBytes(side), gL.receivedRow, 8);
+            if (std::memcmp(fmoLockBytes(side), gL.receivedRow, 8) != 0) {
+                std::memcpy(fmoLockBytes(side), gL.receivedRow, 8);
+                fmoLockListRefresh(list);
+            }
         }
         if (gL.send) {
             buildLock();

@@ -26,7 +26,7 @@
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
 #include "screens/setup/setup_flow.h"
-#include "overlays/formation/formation_lock_least.h"
+#include "overlays/formation/formation_lock.h"
 #include "screens/setup/match_ball.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The wireless set-up's screen text: each step's rows come from the state the
 // pad and the peers move, so a user sees the rooms, the members, both team
-// cursors and the kits.
+// cursors, the kits and the Vuroduz stages.
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "net/adhoc_dialog.h"
@@ -153,6 +153,118 @@ TEST_F(ClubPickView, TheViewFollowsThePickAndShowsTheDecidedClub) {
     // Outside the pairing roads step 11 has no rows.
     mod_adhoc_set_mode_word(0, 0, 0);
     EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_SETUP_MENU, 1).rows, 0);
+}
+
+// The Vuroduz stages: three members, this console the second; each stage's
+// screen shows while its step runs and nothing in the steps after.
+struct StageView : SetupView {
+    void SetUp() override {
+        SetupView::SetUp();
+        member(0, "HOST1", 1);
+        member(1, "GUEST2", 2);
+        member(2, "GUEST3", 3);
+        a4p_groupinfo_get()[0] = 2;   // two clients
+        am_role = 2;
+        am_child_index = 0;
+        AdhocMemberWork* m = mod_adhoc_members();
+        *m = {};
+        std::memset(m->alternate, 0xFF, sizeof m->alternate);
+        for (int i = 0; i < 8; ++i) m->memberTeam[i] = u16(i < 3 ? 67 + i : 0xFFFF);
+        m->ownSlot = 1;
+        m->word1000 = 1000;
+        adhocEnvSetWord(10, 0);
+    }
+    void TearDown() override {
+        *mod_adhoc_members() = {};
+        adhocEnvSetWord(10, 0);
+        am_role = 0;
+        am_child_index = -1;
+        SetupView::TearDown();
+    }
+    static std::string at(int step) { return all(s1oSetupViewText(step, 2)); }
+};
+
+TEST_F(StageView, TheStageScreenNamesTheNextStageAndTheMembersClubs) {
+    std::string s = at(MOD_ADHOC_STEP_LEGENDS_DATA_LOAD);
+    EXPECT_NE(s.find("the pairing next"), std::string::npos) << s;
+    EXPECT_NE(s.find("  HOST1: "), std::string::npos) << s;
+    EXPECT_NE(s.find("> GUEST2: "), std::string::npos) << s;   // the own row
+    EXPECT_NE(s.find("Loading the default squads"), std::string::npos) << s;
+    adhocEnvSetWord(10, 1);
+    s = at(MOD_ADHOC_STEP_LEGENDS_MENU + 1);
+    EXPECT_NE(s.find("the alternate deal next"), std::string::npos) << s;
+    EXPECT_NE(s.find("Waiting for the members"), std::string::npos) << s;
+    EXPECT_EQ(s1oSetupViewText(24, 2).rows, 0);
+}
+
+TEST_F(StageView, TheAlternateTableShowsEveryRowWithTheOwnMarked) {
+    AdhocMemberWork* m = mod_adhoc_members();
+    const u16 own[5] = {kOwnCareerPlayer, 4603, 4604, 0xFFFF, 4606};
+    std::memcpy(m->alternate[1], own, sizeof own);
+    const u16 host[5] = {0, 4610, 4611, 4612, 4613};
+    std::memcpy(m->alternate[0], host, sizeof host);
+    const SetupViewText v = s1oSetupViewText(MOD_ADHOC_STEP_ALTERNATE_MAIN, 2);
+    ASSERT_EQ(v.rows, 4) << all(v);   // the title and three members; rows of absent members stay off
+    const std::string own1 = v.row[2], host1 = v.row[1], empty = v.row[3];
+    EXPECT_EQ(own1.rfind("> GUEST2: own player, GK 4603", 0), 0u) << own1;
+    EXPECT_NE(own1.find("MF -, FW 4606"), std::string::npos) << own1;   // an empty column
+    EXPECT_EQ(host1.rfind("  HOST1: GK 4610", 0), 0u) << host1;
+    EXPECT_EQ(host1.find("own player"), std::string::npos) << host1;
+    EXPECT_NE(empty.find("GK -, DF -, MF -, FW -"), std::string::npos) << empty;
+    // The waits after the screen show nothing of it.
+    EXPECT_EQ(s1oSetupViewText(29, 2).rows, 0);
+}
+
+TEST_F(StageView, TheAuctionShowsTheLotsTheCursorTheBidAndThenTheWait) {
+    AdhocMemberWork* m = mod_adhoc_members();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 1; c < 5; ++c) m->alternate[r][c] = u16(4603 + 4 * r + c - 1);
+    m->alternate[2][4] = 0;   // a column with no player is no lot
+    am_role = 1;              // the host keeps its own bid
+    // Not open yet: nothing; the pad opens it on the next member's first lot.
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_AUCTION_MAIN, 2).rows, 0);
+    mem::init();
+    mem::reset();
+    kernel::boot();
+    ASSERT_EQ(s1oAuctionStep(), MOD_ADHOC_STEP_AUCTION_MAIN);
+    m->word1000 = 850;
+    std::string s = all(s1oSetupViewText(MOD_ADHOC_STEP_AUCTION_MAIN, 2));
+    EXPECT_NE(s.find("Budget 850  Your bid 100  60 s left"), std::string::npos) << s;
+    EXPECT_NE(s.find("  GUEST2's row: [4607]  4608 "), std::string::npos) << s;
+    EXPECT_NE(s.find("  GUEST3's row:  4611   4612   4613   - \n"), std::string::npos) << s;
+    const_cast<PadState*>(padGetState(0))->pressed = PAD_CROSS;
+    s1oAuctionStep();
+    const_cast<PadState*>(padGetState(0))->pressed = 0;
+    s = all(s1oSetupViewText(MOD_ADHOC_STEP_AUCTION_MAIN, 2));
+    EXPECT_NE(s.find("Your bid: 4607 for 100. Waiting"), std::string::npos) << s;
+    EXPECT_EQ(s.find('['), std::string::npos) << s;   // no cursor while waiting
+    m->auctionState = kAuctionDecided;
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_AUCTION_MAIN, 2).rows, 0);
+    mod_adhoc_dialog_close();
+    kernel::halt();
+}
+
+TEST_F(StageView, ThePairingOrderListsTheMembersAndPairsThemForAKnockout) {
+    AdhocMemberWork* m = mod_adhoc_members();
+    const u8 order[8] = {2, 0, 1};
+    std::memcpy(m->pairOrder, order, 8);
+    std::string s = at(MOD_ADHOC_STEP_PAIR_CLIENT_MAIN);
+    EXPECT_NE(s.find("Pairing order (CROSS confirms)\n 1. GUEST3 (club 69)\n 2. HOST1 (club 67)\n>3. GUEST2 (club 68)\n"),
+              std::string::npos)
+        << s;
+    s = at(MOD_ADHOC_STEP_PAIR_CLIENT_MAIN + 1);
+    EXPECT_NE(s.find("Waiting for the others"), std::string::npos) << s;
+    // Five members: pairs in the order, the last goes on alone.
+    a4p_groupinfo_get()[0] = 4;
+    const u8 five[8] = {4, 3, 2, 1, 0};
+    std::memcpy(m->pairOrder, five, 8);
+    s = at(MOD_ADHOC_STEP_PAIR_HOST_MAIN);
+    EXPECT_NE(s.find(" v "), std::string::npos) << s;
+    EXPECT_NE(s.find("5. HOST1 (club 67)  goes on to the next round"), std::string::npos) << s;
+    // An order that is no permutation of the members shows none.
+    m->pairOrder[1] = 4;
+    EXPECT_NE(at(MOD_ADHOC_STEP_PAIR_HOST_MAIN).find("No order yet"), std::string::npos);
+    EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_PAIR_HOST_MAIN + 2, 2).rows, 0);
 }
 
 }  // namespace

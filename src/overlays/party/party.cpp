@@ -16,6 +16,7 @@ bool gRunning = false;
 bool gPlayed = false;   // a match of the session has been played
 int gMatches = 0;       // the session's matches so far
 bool gAsking = false;
+bool gLadder = false;   // Yes was chosen: the ladder shows before the next match
 u32 gAskedAt = 0;
 constexpr u32 kAskMs = 30000;
 
@@ -42,6 +43,14 @@ void leave() {
 // After a match the pad chooses: the next match or leaving the party. The
 // cursor starts on leaving; the question gives up after 30 s the same way.
 void askNextStep() {
+    if (gLadder) {
+        const s32 values[8] = {};
+        if (!sessLadderStep(values)) return;
+        gLadder = false;
+        gPlayed = false;
+        if (adhMatchTrafficBegin() == 0) return nextMatch();
+        return leave();
+    }
     if (!gAsking) {
         gAsking = true;
         gAskedAt = adhocMsTime();
@@ -54,8 +63,11 @@ void askNextStep() {
     }
     if (r == 0) return;
     gAsking = false;
+    if (r == 1) {
+        gLadder = true;
+        return;
+    }
     gPlayed = false;
-    if (r == 1 && adhMatchTrafficBegin() == 0) return nextMatch();
     leave();
 }
 }  // namespace

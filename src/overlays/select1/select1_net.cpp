@@ -267,6 +267,10 @@ int s1oAuctionStep() {
     default: return MOD_ADHOC_STEP_GAME_CONNECT;
     }
 }
+S1oAuctionCursor s1oAuctionCursor() {
+    const s32 gone = s32(adhocMsTime() - mod_adhoc_members()->auctionOpened);
+    return {gS.auctionLot, gS.auctionAmount, std::max(kAuctionScreenMs - gone, 0)};
+}
 int s1oPairOpen(int) { return 1; }
 int s1oPairStep(const u16*, const u8*, int, int) { return (pressed() & PAD_CROSS) ? 1 : 0; }
 void s1oPairClose() {}

@@ -43,6 +43,14 @@ void s1oAlternateShow(const u16* row);
 int s1oAlternateStep();
 void s1oAlternateClose();
 int s1oAuctionStep();
+// The auction screen's cursor: the lot under it (-1 none), the bid and the
+// ms left of the screen's minute.
+struct S1oAuctionCursor {
+    int lot;
+    u32 amount;
+    s32 msLeft;
+};
+S1oAuctionCursor s1oAuctionCursor();
 int s1oPairOpen(int members);
 int s1oPairStep(const u16* teams, const u8* order, int members, int ownSlot);
 void s1oPairClose();

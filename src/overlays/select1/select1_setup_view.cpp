@@ -1,14 +1,18 @@
 #include "overlays/select1/select1_setup_view.h"
 
+#include "football/players.h"
 #include "football/teams.h"
 #include "gfx2d/font.h"
 #include "gfx2d/text_object.h"
+#include "menu/message_window.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
 #include "overlays/select1/select1_net.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +22,6 @@ namespace {
 constexpr int kFont = 23;
 constexpr f32 kLeft = -230.0f, kTop = -120.0f, kRowStep = 17.0f;   // above the dialogs in the middle
 
-void add(SetupViewText& v, const char* format, ...) {
-    if (v.rows >= kSetupViewRows) return;
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(v.row[v.rows++], kSetupViewChars, format, args);
-    va_end(args);
-}
 
 // A peer's name field is 32 bytes and need not end in a zero.
 void memberName(int slot, char* out) {
@@ -41,29 +38,29 @@ const char* clubName(u16 club) {
 }
 
 void rooms(SetupViewText& v) {
-    add(v, "Rooms (UP/DOWN choose, CROSS joins)");
+    s1oRowAdd(v, "Rooms (UP/DOWN choose, CROSS joins)");
     const RoomList* list = a4p_roomlist_get();
     const int n = list->count < 0 ? 0 : list->count > kRoomMax ? kRoomMax : list->count;
-    if (n == 0) add(v, "  Looking for hosts...");
+    if (n == 0) s1oRowAdd(v, "  Looking for hosts...");
     for (int i = 0; i < n; ++i) {
         char name[33] = {};
         std::memcpy(name, list->rooms[i].name, 32);
-        add(v, "%s %s", i == list->index ? ">" : " ", name);
+        s1oRowAdd(v, "%s %s", i == list->index ? ">" : " ", name);
     }
 }
 
 void lobby(SetupViewText& v, int role) {
-    add(v, "Lobby");
+    s1oRowAdd(v, "Lobby");
     static const u8 zero[6] = {};
     for (int i = 0; i < 8; ++i) {
         const u8* mac = i == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(i - 1);
         if (!mac || std::memcmp(mac, zero, 6) == 0) continue;
         char name[33];
         memberName(i, name);
-        add(v, "  %s%s", name[0] ? name : "?", i == 0 ? " (host)" : "");
+        s1oRowAdd(v, "  %s%s", name[0] ? name : "?", i == 0 ? " (host)" : "");
     }
-    if (role == 1) add(v, mod_adhoc_start_ready() ? "CROSS starts the set-up" : "Waiting for a guest...");
-    else add(v, "Waiting for the host to start...");
+    if (role == 1) s1oRowAdd(v, mod_adhoc_start_ready() ? "CROSS starts the set-up" : "Waiting for a guest...");
+    else s1oRowAdd(v, "Waiting for the host to start...");
 }
 
 // Three rows of the team grid about row `mid` (a row off the grid reads as the
@@ -80,18 +77,18 @@ void gridRows(SetupViewText& v, u32 mid, Mark mark) {
             std::snprintf(cell, sizeof cell, "%c%3u%c ", m ? m[0] : ' ', s1oTeamAt(col, row), m ? m[1] : ' ');
             std::strncat(line, cell, sizeof line - std::strlen(line) - 1);
         }
-        add(v, "%s", line);
+        s1oRowAdd(v, "%s", line);
     }
 }
 
 // The grid's rows about the own cursor, both sides' cursors marked.
 void teams(SetupViewText& v, int role) {
-    add(v, "Team select (arrows move, CROSS decides)");
+    s1oRowAdd(v, "Team select (arrows move, CROSS decides)");
     const S1oTeamCursor* c[2] = {s1oTeamCursor(0), s1oTeamCursor(1)};
     for (int side = 0; side < 2; ++side) {
         char name[33];
         memberName(side, name);
-        add(v, "%s %s: %s%s", side == 0 ? "[ ]" : "( )", name[0] ? name : side == 0 ? "Home" : "Away",
+        s1oRowAdd(v, "%s %s: %s%s", side == 0 ? "[ ]" : "( )", name[0] ? name : side == 0 ? "Home" : "Away",
             clubName(s1oTeamAt(c[side]->column, c[side]->row)), c[side]->decided ? " - decided" : "");
     }
     const u32 own = role == 1 ? 0 : 1;
@@ -111,37 +108,135 @@ void clubPick(SetupViewText& v) {
     const bool onGrid = pick.club >= 67 && pick.club < 67 + kTsColumns * kTsRows;
     const u32 at = onGrid ? u32(pick.club - 67) : 0;
     const u16 club = s1oTeamAt(at % kTsColumns, at / kTsColumns);
-    add(v, "Club pick (arrows move, CROSS decides)");
-    add(v, "Your club: %s (%u)%s", clubName(club), club, pick.decided ? " - decided" : "");
+    s1oRowAdd(v, "Club pick (arrows move, CROSS decides)");
+    s1oRowAdd(v, "Your club: %s (%u)%s", clubName(club), club, pick.decided ? " - decided" : "");
     gridRows(v, at / kTsColumns, [&](u32 col, u32 row) -> const char* {
         return col == at % kTsColumns && row == at / kTsColumns ? "[]" : nullptr;
     });
-    if (pick.decided) add(v, "Waiting for the other members' clubs...");
+    if (pick.decided) s1oRowAdd(v, "Waiting for the other members' clubs...");
 }
 
 void kits(SetupViewText& v) {
-    add(v, "Kit select (LEFT/RIGHT, CROSS decides)");
+    s1oRowAdd(v, "Kit select (LEFT/RIGHT, CROSS decides)");
     for (int side = 0; side < 2; ++side) {
         char name[33];
         memberName(side, name);
-        add(v, "%s: %s kit%s", name[0] ? name : side == 0 ? "Home" : "Away", *s1oKitChoice(side) ? "second" : "first",
+        s1oRowAdd(v, "%s: %s kit%s", name[0] ? name : side == 0 ? "Home" : "Away", *s1oKitChoice(side) ? "second" : "first",
             s1oSideState(side) ? " - decided" : "");
     }
 }
 
 void environment(SetupViewText& v, int role) {
-    add(v, "Match settings");
-    if (adhocEnvWord(6) == kEnvRandomBall) add(v, "  Ball: random");
-    else add(v, "  Ball %u", adhocEnvWord(6));
-    add(v, "  Player lock %s", adhocEnvWord(11) ? "on" : "off");
-    add(v, role == 1 ? "SQUARE player lock, CROSS decides" : "The host decides the settings");
+    s1oRowAdd(v, "Match settings");
+    if (adhocEnvWord(6) == kEnvRandomBall) s1oRowAdd(v, "  Ball: random");
+    else s1oRowAdd(v, "  Ball %u", adhocEnvWord(6));
+    s1oRowAdd(v, "  Player lock %s", adhocEnvWord(11) ? "on" : "off");
+    s1oRowAdd(v, role == 1 ? "SQUARE player lock, CROSS decides" : "The host decides the settings");
 }
 
-struct View {
-    TextObj* row[kSetupViewRows] = {};
-    SetupViewText shown;
-};
-View gView;
+
+int memberCount() { return std::clamp(adhocMatchingGetClientNum() + 1, 1, 8); }
+
+// A player's cell: the id, then the name when the font can draw it (sample
+// players may carry texts of other scripts).
+const char* playerName(u16 id) {
+    static char cell[4][24];
+    static int next = 0;
+    char* out = cell[next++ & 3];
+    if (id == 0xFFFF) return std::snprintf(out, 24, "-"), out;
+    const char* name = id ? dbPlayerNameText(id, 0) : nullptr;
+    bool latin = name && name[0];
+    for (const char* c = name; latin && *c; ++c) latin = u8(*c) < 0xE0;
+    if (latin) std::snprintf(out, 24, "%u %.10s", id, name);
+    else std::snprintf(out, 24, "%u", id);
+    return out;
+}
+
+// Steps 20-23: the road's next stage and the members' clubs.
+void stageScreen(SetupViewText& v, int step) {
+    s1oRowAdd(v, "Vuroduz stages: %s next", adhocEnvWord(10) == 1 ? "the alternate deal" : "the pairing");
+    for (int i = 0; i < memberCount(); ++i) {
+        char name[33];
+        memberName(i, name);
+        const u16 club = mod_adhoc_member_team(i);
+        s1oRowAdd(v, "%c %s: %s", i == mod_adhoc_own_slot() ? '>' : ' ', name[0] ? name : "?", clubName(club));
+    }
+    s1oRowAdd(v, step == MOD_ADHOC_STEP_LEGENDS_DATA_LOAD ? "Loading the default squads and players..." : "Waiting for the members...");
+}
+
+// Step 31: every member's dealt row, the own one marked; column 0 is the
+// own career player when the profile brings one.
+void alternateTable(SetupViewText& v) {
+    const AdhocMemberWork* m = mod_adhoc_members();
+    s1oRowAdd(v, "Alternate deal (%s)", mod_adhoc_work()->cursorStep == 2 ? "CROSS takes your row" : "your row is marked");
+    for (int i = 0; i < memberCount(); ++i) {
+        char name[33];
+        memberName(i, name);
+        const u16* row = m->alternate[i];
+        s1oRowAdd(v, "%c %s:%s GK %s, DF %s, MF %s, FW %s", i == mod_adhoc_own_slot() ? '>' : ' ', name[0] ? name : "?",
+            row[0] == kOwnCareerPlayer ? " own player," : "", playerName(row[1]), playerName(row[2]), playerName(row[3]),
+            playerName(row[4]));
+    }
+}
+
+// Step 38: the lots by the rows they come from, the cursor's in brackets,
+// then the own bid and budget and the screen's time; after the bid, the wait.
+void auction(SetupViewText& v) {
+    const AdhocMemberWork* m = mod_adhoc_members();
+    const S1oAuctionCursor c = s1oAuctionCursor();
+    const bool bidding = m->auctionState == kAuctionBidding;
+    s1oRowAdd(v, bidding ? "Auction (LEFT/RIGHT lot, UP/DOWN bid, CROSS places it)" : "Auction");
+    if (bidding) s1oRowAdd(v, "Budget %d  Your bid %u  %d s left", m->word1000, c.amount, (c.msLeft + 999) / 1000);
+    for (int r = 0; r < memberCount(); ++r) {
+        char name[33], line[kSetupViewChars] = {};
+        memberName(r, name);
+        std::snprintf(line, sizeof line, "  %s's row:", name[0] ? name : "?");
+        for (int k = 0; k < kAuctionLotsPerRow; ++k) {
+            const int lot = r * kAuctionLotsPerRow + k;
+            const bool at = bidding && lot == c.lot;
+            char cell[24];
+            std::snprintf(cell, sizeof cell, " %c%s%c", at ? '[' : ' ', playerName(mod_adhoc_auction_lot(lot)), at ? ']' : ' ');
+            std::strncat(line, cell, sizeof line - std::strlen(line) - 1);
+        }
+        s1oRowAdd(v, "%s", line);
+    }
+    if (bidding) return;
+    const int own = am_get_own_index();
+    const AuctionBid b = own >= 0 && own < 8 ? m->bids[own] : AuctionBid{-1, 0, 0};
+    if (b.lot < 0) s1oRowAdd(v, "You passed. Waiting for the others' bids...");
+    else s1oRowAdd(v, "Your bid: %s for %u. Waiting for the others' bids...", playerName(mod_adhoc_auction_lot(b.lot)), b.amount);
+}
+
+// Steps 42-43 and 47-48: the drawn order, read two by two into pairs when
+// the party splits into a knockout.
+void pairing(SetupViewText& v, int step) {
+    const int n = memberCount();
+    u8 order[8];
+    for (int i = 0; i < 8; ++i) order[i] = mod_adhoc_pair_order(i);
+    const bool deciding = step == MOD_ADHOC_STEP_PAIR_HOST_MAIN || step == MOD_ADHOC_STEP_PAIR_CLIENT_MAIN;
+    s1oRowAdd(v, deciding ? "Pairing order (CROSS confirms)" : "Pairing order");
+    if (!mod_adhoc_pair_is_permutation(order, n)) {
+        s1oRowAdd(v, "  No order yet");
+        return;
+    }
+    auto entry = [&](int at, char* out) {
+        char name[33];
+        memberName(order[at], name);
+        std::snprintf(out, 64, "%c%d. %s (%s)", order[at] == mod_adhoc_own_slot() ? '>' : ' ', at + 1, name[0] ? name : "?",
+                      clubName(mod_adhoc_member_team(order[at])));
+    };
+    // Up to four members play one match; more split into pairs in this order.
+    for (int at = 0; at < n; at += n > 4 ? 2 : 1) {
+        char a[64], b[64];
+        entry(at, a);
+        if (n <= 4) s1oRowAdd(v, "%s", a);
+        else if (at + 1 < n) entry(at + 1, b), s1oRowAdd(v, "%s  v %s", a, b);
+        else s1oRowAdd(v, "%s  goes on to the next round", a);
+    }
+    if (!deciding) s1oRowAdd(v, "Waiting for the others...");
+}
+
+SetupViewRows gView;
 
 }  // namespace
 
@@ -160,30 +255,57 @@ SetupViewText s1oSetupViewText(int step, int role) {
     case MOD_ADHOC_STEP_TEAM_SELECT: teams(v, role); break;
     case MOD_ADHOC_STEP_UNIFORM_SELECT: kits(v); break;
     case MOD_ADHOC_STEP_ENV_SETTING: environment(v, role); break;
+    case MOD_ADHOC_STEP_LEGENDS_DATA_LOAD:
+    case MOD_ADHOC_STEP_LEGENDS_MENU:
+    case MOD_ADHOC_STEP_LEGENDS_MENU + 1:
+    case MOD_ADHOC_STEP_LEGENDS_MENU + 2: stageScreen(v, step); break;
+    case MOD_ADHOC_STEP_ALTERNATE_MAIN: alternateTable(v); break;
+    case MOD_ADHOC_STEP_AUCTION_MAIN:
+        if (mod_adhoc_members()->auctionState == kAuctionBidding || mod_adhoc_members()->auctionState == kAuctionWaiting)
+            auction(v);
+        break;
+    case MOD_ADHOC_STEP_PAIR_HOST_MAIN:
+    case MOD_ADHOC_STEP_PAIR_HOST_MAIN + 1:
+    case MOD_ADHOC_STEP_PAIR_CLIENT_MAIN:
+    case MOD_ADHOC_STEP_PAIR_CLIENT_MAIN + 1: pairing(v, step); break;
     default: break;
     }
     return v;
 }
 
-void s1oSetupViewFrame(int step, int role) {
-    const SetupViewText v = s1oSetupViewText(step, role);
-    if (!fontIsLoaded(kFont)) return;
-    for (int i = 0; i < kSetupViewRows; ++i) {
-        const char* text = i < v.rows ? v.row[i] : "";
-        if (std::strcmp(text, gView.shown.row[i]) == 0 && (gView.row[i] != nullptr) == (text[0] != 0)) continue;
-        if (gView.row[i]) txtFree(gView.row[i]);
-        gView.row[i] = nullptr;
-        if (text[0]) {
-            const f32 pos[3] = {kLeft, kTop + kRowStep * f32(i), 1.0f};
-            gView.row[i] = txtNewAuto(kFont, pos, text);
-        }
-        std::snprintf(gView.shown.row[i], kSetupViewChars, "%s", text);
-    }
-    gView.shown.rows = v.rows;
+void s1oRowAdd(SetupViewText& v, const char* format, ...) {
+    if (v.rows >= kSetupViewRows) return;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(v.row[v.rows++], kSetupViewChars, format, args);
+    va_end(args);
 }
 
-void s1oSetupViewClose() {
-    for (TextObj*& t : gView.row)
-        if (t) txtFree(t), t = nullptr;
-    gView.shown = {};
+void s1oRowsShow(SetupViewRows& rows, const SetupViewText& v) {
+    // Outside the set-up (the party's ladder after a match) the menu windows' font stands in.
+    const int font = fontIsLoaded(kFont) ? kFont : fontIsLoaded(kMnWindowFont) ? kMnWindowFont : -1;
+    if (font < 0) return;
+    for (int i = 0; i < kSetupViewRows; ++i) {
+        const char* text = i < v.rows ? v.row[i] : "";
+        if (std::strcmp(text, rows.shown.row[i]) == 0 && (rows.row[i] != nullptr) == (text[0] != 0)) continue;
+        if (rows.row[i]) txtFree(rows.row[i]);
+        rows.row[i] = nullptr;
+        if (text[0]) {
+            const f32 pos[3] = {kLeft, kTop + kRowStep * f32(i), 1.0f};
+            rows.row[i] = txtNewAuto(font, pos, text);
+            if (rows.layer) txtSetLayer(rows.row[i], rows.layer);
+        }
+        std::snprintf(rows.shown.row[i], kSetupViewChars, "%s", text);
+    }
+    rows.shown.rows = v.rows;
 }
+
+void s1oRowsHide(SetupViewRows& rows) {
+    for (TextObj*& t : rows.row)
+        if (t) txtFree(t), t = nullptr;
+    rows.shown = {};
+}
+
+void s1oSetupViewFrame(int step, int role) { s1oRowsShow(gView, s1oSetupViewText(step, role)); }
+
+void s1oSetupViewClose() { s1oRowsHide(gView); }
