@@ -92,9 +92,15 @@ void txtGlyphPagePalette(GlyphCacheFont& cf, GlyphPage* p, int edgeMode) {
 
 GlyphPage* txtGlyphNewPage(GlyphCacheFont& cf, GlyphPageList* l, int edgeMode, const u8* edge) {
     const u32 base = kGlyphPageIdBase + 150u * u32(cf.slot->defIndex) + 50u * u32(edgeMode);
+    // The first id of the range that neither a page of the list nor another
+    // texture of the registry holds: pages are bound by id when drawn.
+    const auto taken = [&](u32 id) {
+        for (GlyphPage* q = l->head; q; q = q->next)
+            if (q->textureId == id) return true;
+        return txmFind(id) != nullptr;
+    };
     u32 n = 0;
-    for (GlyphPage* q = l->head; q; q = q->next)
-        if (q->textureId == base + n) ++n;
+    while (n < 50 && taken(base + n)) ++n;
     if (n >= 50) return nullptr;   // the next id would fall into another font's range
     const int cells = cellsOf(l);
     const u32 bytes = u32(sizeof(GlyphPage) + sizeof(GlyphCell) * u32(cells));

@@ -1,5 +1,6 @@
 #include "players/menu_models.h"
 
+#include "console/log.h"
 #include "console/memory.h"
 #include "football/players.h"
 #include "gfx2d/render_queue.h"
@@ -7,6 +8,7 @@
 #include "gfx3d/clip_rect.h"
 #include "gfx3d/model_instance.h"
 #include "gfx3d/model_passes.h"
+#include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
@@ -39,6 +41,7 @@ struct MenuModelState {
     u32 head;          // MenuViewNode list
     u32 loadedOnce;    // file 0x103ED requested since the last release
     f32 defaultOffset[4];
+    u32 ownTexture;    // the scene texture this registered (file 0x103ED's), 0 none
 };
 MenuModelState* st() {
     static MenuModelState* s = mem::staticRecord<MenuModelState>();
@@ -61,7 +64,17 @@ MatchPlayer* playerOf(u32 i) {
     return a ? mchPlayer(a->team, a->slot) : nullptr;
 }
 
-void dropModelTexture(u32 i) { chrDropTexture(kMenuModelTexture + 1 + i, 1); }
+// The slots' texture ids lie in the registry's one id space, where glyph
+// pages and other screens' textures live too: only a texture the scene
+// registered itself is dropped.
+void dropOwnTexture(u32 id) {
+    const TexImage* t = txmFind(id);
+    if (!t || mem::addrOf(t) != st()->ownTexture) return;
+    chrDropTexture(id, 1);
+    st()->ownTexture = 0;
+}
+
+void dropModelTexture(u32 i) { dropOwnTexture(kMenuModelTexture + 1 + i); }
 
 void hideAndRelease(u32 i) {
     mmsRemoveViewNode(i);
@@ -136,7 +149,7 @@ void mmsAcquire(u32 i, s32 heap, int mode) {
         if (st()->loadedOnce) break;
         st()->loadedOnce = 1;
         const FileLoadOptions o{0, 0, 0, heap, 0};
-        fileLoadEx(kMenuModelFile, fileOnTexture, nullptr, 0, &o);
+        fileLoadEx(kMenuModelFile, mmsOnSceneTexture, nullptr, 0, &o);
         break;
     }
     case 2:
@@ -145,6 +158,19 @@ void mmsAcquire(u32 i, s32 heap, int mode) {
         break;
     default: break;
     }
+}
+
+void mmsOnSceneTexture(const FileLoadResult* r) {
+    auto* t = mem::ptr<TexImage>(r->data);
+    const bool sound = t && txmCheckImage(t, r->size);
+    fileOnTexture(r);
+    if (!sound) return;
+    if (txmFind(t->id) == t) {
+        st()->ownTexture = r->data;
+        return;
+    }
+    logf("menu models: texture %u is another's; the scene's copy is dropped", t->id);
+    memFree(t);
 }
 
 void mmsCancelLoads() { fileCancelAll(); }
@@ -210,7 +236,7 @@ void mmsReleaseAll() {
     chrReleaseAll();
     chrReleaseCharacterData();
     for (u32 i = 0; i < 23; ++i) dropModelTexture(i);
-    chrDropTexture(kMenuModelTexture, 1);
+    dropOwnTexture(kMenuModelTexture);
     st()->loadedOnce = 0;
     mdiSet3dOn(0);
     pmdSetMenuModelsActive(0);

@@ -8,6 +8,7 @@
 #include "console/types.h"
 
 struct ClipRect;
+struct FileLoadResult;
 struct PlayerRecord;
 
 // One per shown menu model, newest first.
@@ -27,6 +28,9 @@ void mmsSetShown(u32 i, int on);
 void mmsRelease(u32 i);
 u32 mmsLookupCaches(u32 i);              // the player model entry (console address), 0 none
 void mmsAcquire(u32 i, s32 heap, int mode);
+// The completion of the scene texture's load (file 0x103ED): registers it as
+// the scene's own, or drops it when its id is another texture's.
+void mmsOnSceneTexture(const FileLoadResult* r);
 void mmsCancelLoads();
 int mmsLoadsDone();
 void mmsSetSideTeam(u32 side, u32 team);

@@ -526,10 +526,11 @@ TEST_F(AppSmoke, TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart) {
                         "--pad-script", (dir / "a.pad").string(), "--log", (dir / "a.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(slurp(dir / "a.log"));
-    std::string line, order;
+    std::string line, order, clubs;
     unsigned stoppedAfter = 0;
     while (std::getline(lines, line)) {
         unsigned n = 0;
+        if (line.rfind("select1: demonstration 0: ", 0) == 0 && clubs.empty()) clubs = line;
         if (line == "title: holds with its tune") order += "hold ";
         else if (line.rfind("title: logo movie", 0) == 0) order += "movie ";
         else if (line == "attract: the entrance is over") order += "entrance ";
@@ -545,6 +546,8 @@ TEST_F(AppSmoke, TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart) {
     EXPECT_EQ(order.rfind("hold movie hold entrance match kickoff stopped unload hub ", 0), 0u) << order;
     EXPECT_TRUE(order.ends_with("menu ")) << order;
     EXPECT_GE(stoppedAfter, 20u * 30u);   // 20 s of play at the logic rate
+    // the data set's own first two sides play it
+    EXPECT_EQ(clubs, "select1: demonstration 0: Harbour Rovers v Kestrel Town, stadium 0");
 }
 
 // SELECT during a match from the menu opens the in-match formation screen:

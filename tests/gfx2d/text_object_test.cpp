@@ -99,6 +99,20 @@ TEST_F(TextObjects, FullPagesGetTheNextIdAndFreedCellsAreReused) {
     EXPECT_EQ(txtGlyphPageCount(23, 0), 2);
 }
 
+// Pages are bound by id: an id of the range another texture holds is passed over.
+TEST_F(TextObjects, APageIdAnotherTextureHoldsIsPassedOver) {
+    latin();
+    TexImage* other = txmCreate(nullptr, 33300, kTexKindT4, 16, 16);
+    ASSERT_EQ(txmRegister(other), 0);
+    GlyphCell* a = txtGlyphGet(23, 'A', 0, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->page->textureId, 33301u);
+    EXPECT_EQ(txmFind(33301), a->page->texture);
+    EXPECT_EQ(txmFind(33300), other);
+    txtFreeGlyphRun(a);
+    EXPECT_EQ(txmFind(33300), other);
+}
+
 TEST_F(TextObjects, AGlyphWhosePictureOverrunsItsFootprintTakesNoCells) {
     // Cells of (10 + 2) / 2 = 6 bytes; X, Y and Z take one each, W a block of three.
     fontw::FontIn f;

@@ -80,6 +80,7 @@ TEST(OptionsRun, TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePi
     EXPECT_GT(bright(menu, 30, 150, 97, 110), 20);   // "Sound"
     EXPECT_LT(bright(menu, 30, 150, 119, 131), 5);   // "Network", disabled
     EXPECT_GT(yellow(menu, 10, 156, 64, 98), 50);
+    EXPECT_GT(bright(menu, 15, 300, 236, 252), 40);   // entry 1's help line
     // The effects meter (row 4) matches the music's (row 3) at 15 and is shorter at 10.
     EXPECT_LT(bandDiff(run.shot(660), 127, 149, 12), 2.0);
     EXPECT_GT(bandDiff(run.shot(800), 127, 149, 12), 6.0);

@@ -3,9 +3,11 @@
 #include "support/character_rig.h"
 
 #include "gfx2d/render_queue.h"
+#include "gfx3d/texture_manager.h"
 #include "match/match_actors.h"
 #include "players/menu_models.h"
 #include "players/player_pose.h"
+#include "runtime/file_loader.h"
 #include "runtime/settings.h"
 #include "screens/setup/setup_flow.h"
 
@@ -90,6 +92,39 @@ TEST_F(MenuModels, TheMenuTextureLoadsOnceUntilTheSceneIsReleased) {
     mmsAcquire(2, 1, 1);
     EXPECT_EQ(fileIsDone(kTexture), 0) << "again after the release";
     fileCancelAll();
+}
+
+// The slots' texture ids share the registry with glyph pages (font 1's
+// first pages are 30000-30049) and other screens' textures: the release
+// drops the scene's own texture and leaves every other.
+TEST_F(MenuModels, TheReleaseDropsOnlyTheScenesOwnTexture) {
+    const auto texture = [](u32 id) { return txmCreate(nullptr, id, kTexKindT4, 16, 16); };
+    const auto arrive = [](TexImage* t) {
+        FileLoadResult r{};
+        r.fileId = 0x103ED;
+        r.data = mem::addrOf(t);
+        r.size = t->totalSize;
+        mmsOnSceneTexture(&r);
+    };
+    TexImage* page = texture(30001);   // a glyph page of font 1
+    ASSERT_EQ(txmRegister(page), 0);
+    arrive(texture(30000));
+    ASSERT_NE(txmFind(30000), nullptr);
+    mmsShow(0);
+    mmsRelease(0);   // drops texture 30001 of slot 0
+    EXPECT_EQ(txmFind(30001), page);
+    mmsReleaseAll();
+    EXPECT_EQ(txmFind(30000), nullptr) << "the scene's texture goes with the scene";
+    EXPECT_EQ(txmFind(30001), page);
+    EXPECT_EQ(page->id, 30001u) << "not freed";
+
+    // A scene texture whose id another texture holds is not registered and stays the other's.
+    TexImage* other = texture(30000);
+    ASSERT_EQ(txmRegister(other), 0);
+    arrive(texture(30000));
+    EXPECT_EQ(txmFind(30000), other);
+    mmsReleaseAll();
+    EXPECT_EQ(txmFind(30000), other);
 }
 
 TEST_F(MenuModels, SideTeamsAndTheSceneReset) {

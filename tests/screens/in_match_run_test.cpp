@@ -161,7 +161,8 @@ TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack
     const std::string& log = r.log;
     size_t p = at(log, "setup: group match chosen");
     ASSERT_NE(p, std::string::npos) << log;
-    for (const char* line : {"group:   1. Team 067 f  W3 D1 L0  9:3  10 pts", "group: match chosen: Team 067 f v Harbour Rovers",
+    for (const char* line : {"group:   1. Harbour Rovers  W3 D1 L0  9:3  10 pts",
+                             "group: match chosen: Harbour Rovers v Kestrel Town",
                              "group: loading panels", "panels: page 1", "panels: page 14", "match: loading done",
                              "game: full time", "group: the match is over; back to the main menu", "flow: mode 4"}) {
         p = at(log, line, p);
@@ -179,22 +180,22 @@ TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack
     EXPECT_GT(names, 80) << "the clubs' names";
     EXPECT_GT(title, 60) << "the group's title";
     EXPECT_GT(figures, 400) << "wins, draws, losses, goals and points of five clubs";
-    // the match's two clubs carry their emblems (grey at home, blue away) on both panels
+    // the match's two clubs carry their emblems (blue at home, red away) on both panels
     auto coloured = [](const texw::Picture& p, int x0, int x1, int y0, int y1) {
-        int blue = 0, grey = 0;
+        int blue = 0, red = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const u32 c = p.at(x, y);
                 const int rr = int(c & 0xff), g = int(c >> 8 & 0xff), b = int(c >> 16 & 0xff);
                 blue += b > 150 && rr < 100 && g < 150;
-                grey += rr > 90 && rr < 200 && std::abs(rr - g) < 16 && std::abs(g - b) < 16;
+                red += rr > 150 && g < 100 && b < 100;
             }
-        return std::pair<int, int>{blue, grey};
+        return std::pair<int, int>{blue, red};
     };
-    EXPECT_GT(coloured(info, 40, 80, 140, 170).second, 40) << "the home club's emblem on the info panel";
-    EXPECT_GT(coloured(info, 240, 480, 130, 180).first, 40) << "the away club's emblem on the info panel";
-    EXPECT_GT(coloured(card, 0, 40, 55, 85).second, 40) << "the home club's emblem on the card";
-    EXPECT_GT(coloured(card, 0, 130, 80, 110).first, 40) << "the away club's emblem on the card";
+    EXPECT_GT(coloured(info, 40, 80, 140, 170).first, 40) << "the home club's emblem on the info panel";
+    EXPECT_GT(coloured(info, 240, 480, 130, 180).second, 40) << "the away club's emblem on the info panel";
+    EXPECT_GT(coloured(card, 0, 40, 55, 85).first, 40) << "the home club's emblem on the card";
+    EXPECT_GT(coloured(card, 0, 130, 80, 110).second, 40) << "the away club's emblem on the card";
 }
 
 }  // namespace

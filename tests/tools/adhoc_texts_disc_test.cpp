@@ -3,12 +3,8 @@
 // sharing its blocks, the boot list gone again, then the main menu's files.
 // A block id is kept once, from the first file that brings it, so a text in
 // a file whose block loses to another file's is as good as missing.
-#include "archive_reader.h"
-#include "gfx2d/message_files.h"
+#include "menu/disc_messages.h"
 #include "menu/program_run.h"
-#include "runtime/archive.h"
-#include "runtime/heap.h"
-#include "runtime/packed_file.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
@@ -28,24 +24,11 @@ struct AdhocTextsDisc : ::testing::Test {
     }
 };
 
-bool loadMember(ArchiveFile& a, u32 member, std::string* why) {
-    std::vector<u8> data;
-    if (!archiveMemberById(a, member, data, why)) return false;
-    const auto* h = reinterpret_cast<const PackedHeader*>(data.data());
-    if (packCheck(h, u32(data.size())) != 1) return *why = "not packed", false;
-    void* m = packExpandOnHeap(h, memGetCurrentHeap());
-    if (!m || msgBuildTable(0x30000 + member, m, packOutputSize(h), memGetCurrentHeap()) != 1)
-        return *why = "no message table", false;
-    return true;
-}
-
-std::string text(MsgId id) {
-    const char* t = msgGetText(id);
-    return t ? t : "";
-}
+using discmsg::loadMember;
+using discmsg::text;
 
 TEST_F(AdhocTextsDisc, EveryLanguageShowsTheHostOrJoinWindowAndTheSetUpDialogs) {
-    const std::filesystem::path dir = std::filesystem::path(QAL_BINARY_DIR) / "disc" / "PSP_GAME" / "USRDIR";
+    const std::filesystem::path dir = discmsg::usrDir();
     if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "sample disc not built";
     // The entry window, its choices on each road, the set-up's waits, the quit
     // question's answers and the error dialogs.

@@ -45,11 +45,33 @@ const char* const kSidesSource =
     "13 = LEFT and RIGHT choose the control mode.\n16 = In network play each console keeps its side.\n"
     "24 = LEFT and RIGHT choose who trains.\n";
 
-std::vector<u8> messages(const std::string& source, int language = 0, const std::vector<u16>& setupBlocks = {}) {
-    std::vector<msgw::Block> blocks;
-    std::string err;
-    if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("menu screen messages: " + err);
-    return packw::packZlib(msgw::writeMessages(mkdisc::withAdhocTexts(std::move(blocks), language, setupBlocks)));
+// Block 0xc8's lines for the options menu's entries 0-2 and the sound
+// settings' exit row.
+struct HelpLine {
+    s16 entry;
+    const char* it;
+    const char* es;
+    const char* pt;
+    const char* el;   // capitals without accents: the menu font has none of those
+};
+const HelpLine kOptionsHelp[] = {
+    {25, "Modifica le impostazioni del gioco.", "Cambia los ajustes del juego.", "Altera as definições do jogo.",
+     "Αλλαγή των ρυθμίσεων του παιχνιδιού."},
+    {27, "Assegna i tasti delle tue strategie.", "Asigna los botones de tus estrategias.",
+     "Define os botões das tuas estratégias.", "Ρύθμισε τα κουμπιά των τακτικών σου."},
+    {30, "Regola i volumi e l'uscita audio.", "Ajusta los volúmenes y la salida del sonido.",
+     "Ajusta os volumes e a saída do som.", "Ρύθμισε την ένταση και την έξοδο του ήχου."},
+    {38, "CROCE conserva le impostazioni, TRIANGOLO esce.", "EQUIS guarda los ajustes, TRIÁNGULO sale.",
+     "CRUZ guarda as definições, TRIÂNGULO sai.", "Ο ΣΤΑΥΡΟΣ κρατά τις ρυθμίσεις, το ΤΡΙΓΩΝΟ βγαίνει."},
+};
+
+const char* helpOf(const HelpLine& h, int language) {
+    switch (language) {
+    case 4: return h.es;
+    case 10: return h.pt;
+    case 13: return h.el;
+    default: return h.it;
+    }
 }
 
 // The message and language texture files of the two slots, by the language's column.
@@ -81,8 +103,8 @@ void addMenuScreens(mkdisc::Disc& disc) {
         const std::string a = mkdisc::textArchiveOf(language);
         if (a.empty()) continue;
         // The main menu's file stays loaded through the wireless set-up.
-        disc.add(a, kOptionsMsgIndex, messages(kOptionsSource, language, {0xc8, 0x12c, 0x1fa, 0x279, 0x327}), "msgoptions.bin");
-        disc.add(a, kSidesMsgIndex, messages(kSidesSource), "msgsides.bin");
+        disc.add(a, kOptionsMsgIndex, mkdisc::messageFile(kOptionsSource, language, {0xc8, 0x12c, 0x1fa, 0x279, 0x327}), "msgoptions.bin");
+        disc.add(a, kSidesMsgIndex, mkdisc::messageFile(kSidesSource), "msgsides.bin");
         disc.add(a, optionsTexIndex(language), packw::packZlib(g2dw::sampleOptionsTextureFile()), "texoptions.bin");
         for (int v = 0; v < 3; ++v)
             disc.add(a, sideTexIndex(language, v), packw::packZlib(g2dw::sampleSideSelectTextureFile(v)), "texsides.bin");
@@ -90,5 +112,32 @@ void addMenuScreens(mkdisc::Disc& disc) {
 }
 
 }  // namespace
+
+namespace mkdisc {
+
+std::vector<msgw::Block> withOptionsHelp(std::vector<msgw::Block> blocks, int language) {
+    msgw::Block* b = nullptr;
+    for (msgw::Block& x : blocks)
+        if (x.blockId == 0xc8) b = &x;
+    if (!b) b = &blocks.emplace_back(msgw::Block{0xc8, {}});
+    for (const HelpLine& h : kOptionsHelp) {
+        for (const msgw::Entry& e : b->entries)
+            if (e.id == h.entry) throw std::runtime_error("options help: entry " + std::to_string(h.entry) + " twice");
+        b->entries.push_back({h.entry, 0, helpOf(h, language)});
+    }
+    return blocks;
+}
+
+std::vector<u8> messageFile(const std::string& source, int language, const std::vector<u16>& residentBlocks) {
+    std::vector<msgw::Block> blocks;
+    std::string err;
+    if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("sample messages: " + err);
+    blocks = withAdhocTexts(std::move(blocks), language, residentBlocks);
+    for (u16 id : residentBlocks)
+        if (id == 0xc8) blocks = withOptionsHelp(std::move(blocks), language);
+    return packw::packZlib(msgw::writeMessages(blocks));
+}
+
+}  // namespace mkdisc
 
 MKDISC_CONTENT(menu_screens, addMenuScreens);

@@ -48,11 +48,7 @@ const char* const kBootSource =
     "4 = {i:ja}\n18 = {i:jb}\n19 = {i:jc}\n20 = {i:jd}\n21 = {i:je}\n22 = {i:jf}\n23 = {i:jg}\n"
     "24 = {i:jh}\n25 = {i:ji}\n26 = {i:jj}\n43 = {i:jk}\n44 = {i:jl}\n45 = {i:jm}\n46 = {i:jn}\n49 = {i:jo}\n"
     "[block 0x6c]\n4 = Follow: player %d\n25 = Press {i:ja} to go on.\n35 = Enter\n40 = Help\n41 = Back\n48 = Details\n58 = Change\n202 = ,\n203 = .\n"
-    "56 = Off\n132 = Leave without keeping the changes?\n"
-    "[block 0xc8]\n"
-    // The options menu's help lines and the sound settings' exit row.
-    "25 = Change the game's settings.\n27 = Set the buttons of your strategies.\n"
-    "30 = Set the volumes and the sound output.\n38 = CROSS keeps the settings, TRIANGLE leaves.\n";
+    "56 = Off\n132 = Leave without keeping the changes?\n";
 
 // The boot list with the language's number separators (thousands, decimal).
 std::string bootSource(int language) {
@@ -62,13 +58,6 @@ std::string bootSource(int language) {
     if (at != std::string::npos) s.replace(at, plain.size(), std::string("202 = ") + mkdisc::thousandsOf(language) +
                                                                  "\n203 = " + mkdisc::decimalOf(language) + "\n");
     return s;
-}
-
-std::vector<u8> messages(const std::string& source, int language = 0, const std::vector<u16>& setupBlocks = {}) {
-    std::vector<msgw::Block> blocks;
-    std::string err;
-    if (!msgw::parseSource(source, &blocks, &err)) throw std::runtime_error("sample messages: " + err);
-    return packw::packZlib(msgw::writeMessages(mkdisc::withAdhocTexts(std::move(blocks), language, setupBlocks)));
 }
 
 void addCodepoints(std::set<u32>& out, const std::string& s) {
@@ -142,10 +131,11 @@ void addText(mkdisc::Disc& disc) {
         const std::string a = mkdisc::textArchiveOf(l.id);
         if (a.empty()) continue;
         // Its blocks 0x6c and 0xc8 outlive it in the loader (or come back
-        // with it): they carry the wireless set-up's texts as the other files do.
-        disc.add(a, 0x01, messages(bootSource(l.id), l.id, {0x6c, 0xc8}), "msgboot.bin");
-        disc.add(a, l.tableIndex, messages(titleSource(l)), "msglang.bin");
-        if (l.tableIndex != 0x24) disc.add(a, 0x24, messages(titleSource(l)), "msgcommon.bin");
+        // with it): they carry the wireless set-up's texts and the options'
+        // help lines as the other files do.
+        disc.add(a, 0x01, mkdisc::messageFile(bootSource(l.id), l.id, {0x6c, 0xc8}), "msgboot.bin");
+        disc.add(a, l.tableIndex, mkdisc::messageFile(titleSource(l)), "msglang.bin");
+        if (l.tableIndex != 0x24) disc.add(a, 0x24, mkdisc::messageFile(titleSource(l)), "msgcommon.bin");
     }
 }
 

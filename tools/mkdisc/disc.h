@@ -90,6 +90,15 @@ std::string textArchiveOf(int language);
 // block ids merged in: a file resident during the set-up holds each such block whole.
 std::vector<msgw::Block> withAdhocTexts(std::vector<msgw::Block> blocks, int language, const std::vector<u16>& ids);
 
+// The blocks with block 0xc8's options help lines in a game language merged in.
+std::vector<msgw::Block> withOptionsHelp(std::vector<msgw::Block> blocks, int language);
+
+// A packed message file from a message source in a game language. Blocks
+// named in residentBlocks are whole in every file that carries them (the
+// loader keeps only the first loaded copy of a block id), so the set-up's
+// texts and, for block 0xc8, the options' help lines join them.
+std::vector<u8> messageFile(const std::string& source, int language = 0, const std::vector<u16>& residentBlocks = {});
+
 }  // namespace mkdisc
 
 #define MKDISC_CONTENT(name, fn) static ::mkdisc::ContentRegistrar mkdiscContent_##name(#name, fn)

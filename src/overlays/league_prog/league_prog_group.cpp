@@ -5,7 +5,6 @@
 #include "competition/mode_blocks.h"
 #include "console/log.h"
 #include "football/database.h"
-#include "football/squads.h"
 #include "football/teams.h"
 #include "menu/now_loading.h"
 #include "overlays/league_prog/league_prog_state.h"
@@ -18,14 +17,12 @@
 
 namespace {
 
-constexpr u16 kFirstClubTeam = 67, kLastClubTeam = 201;
-
 // The group's five clubs; false when the data set has fewer with a squad.
 bool chooseClubs(u32* teams) {
-    u32 n = 0;
-    for (u16 t = kFirstClubTeam; t <= kLastClubTeam && n < kLpoGroupTeams; ++t)
-        if (dbSquadPlayerId(TeamId(t), 0, 0) != 0) teams[n++] = t;
-    return n == kLpoGroupTeams;
+    u16 clubs[kLpoGroupTeams];
+    if (mstSampleClubs(clubs, int(kLpoGroupTeams), 0) != int(kLpoGroupTeams)) return false;
+    for (u32 i = 0; i < kLpoGroupTeams; ++i) teams[i] = clubs[i];
+    return true;
 }
 
 void logGroup() {

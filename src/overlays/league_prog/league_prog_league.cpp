@@ -12,6 +12,7 @@
 #include "overlays/league_prog/league_prog_state.h"
 #include "overlays/league_work/league_work.h"
 #include "runtime/flow_state.h"
+#include "screens/setup/setup_flow.h"
 
 #include <algorithm>
 #include <array>
@@ -20,16 +21,15 @@
 
 namespace {
 
-constexpr u16 kFirstClubTeam = 67, kLastClubTeam = 201;
 constexpr u8 kLeagueCompetition = 11;
 constexpr u32 kSquadBytesAt = 2, kSquadIdsAt = 38, kMeetingPlayers = kLeagueMeetingPlayers;
 
 void start(LpoState* s) {
     LpoLeague& l = s->league;
     l = LpoLeague{};
-    u32 n = 0;
-    for (u16 t = kFirstClubTeam; t <= kLastClubTeam && n < kLpoLeagueClubs; ++t)
-        if (dbSquadPlayerId(TeamId(t), 0, 1) != 0) s->slotTeam[n++] = u16(t + 1);
+    u16 clubs[kLpoLeagueClubs];
+    u32 n = u32(mstSampleClubs(clubs, int(kLpoLeagueClubs), 1));
+    for (u32 i = 0; i < n; ++i) s->slotTeam[i] = u16(clubs[i] + 1);
     n &= ~1u;   // the circle wants an even count
     l.clubs = u8(n);
     l.rounds = u8(n < 2 ? 0 : 2 * (n - 1));

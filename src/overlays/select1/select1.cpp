@@ -5,7 +5,6 @@
 #include "commentary/lifecycle.h"
 #include "console/log.h"
 #include "football/match_conditions.h"
-#include "football/squads.h"
 #include "football/teams.h"
 #include "match/match_users.h"
 #include "overlays/game/game.h"
@@ -21,7 +20,8 @@
 namespace {
 
 // Demonstration stages, in the order the attract mode drives them.
-constexpr TeamId kFirstDemoClub = 67, kLastDemoClub = 201;
+constexpr int kDemoClubs = 135;          // clubs 67-201
+constexpr int kAttractSquadSource = 2;   // the match reads the squads from it in the attract cycle
 
 enum : u8 { kIdle, kBegun, kLoading, kLoaded, kChosen, kMore, kReleased };
 
@@ -43,18 +43,16 @@ void setStage(const char* entry, u8 stage) {
 void s1oAttractBegin() { setStage("s1oAttractBegin", kBegun); }
 void s1oAttractLoad() { setStage("s1oAttractLoad", kLoading); }
 void s1oAttractLoaded() { setStage("s1oAttractLoaded", kLoaded); }
-// The demonstration's clubs: a pair of the clubs with a squad, and one of the
-// two stadiums, taken in turn by the demonstration count; their team tables
-// start loading here.
+// The demonstration's clubs: a pair of the modes' clubs with a squad of the
+// attract cycle's source, and one of the two stadiums, taken in turn by the
+// demonstration count; their team tables start loading here.
 void s1oAttractChoose(s32 count) {
     S1oState* s = live("s1oAttractChoose");
     if (!s) return;
     s->stage = kChosen;
     s->count = s8(count);
-    TeamId clubs[kLastDemoClub - kFirstDemoClub + 1];
-    int n = 0;
-    for (TeamId t = kFirstDemoClub; t <= kLastDemoClub; ++t)
-        if (dbSquadPlayerId(t, 0, 0) != 0) clubs[n++] = t;
+    TeamId clubs[kDemoClubs];
+    const int n = mstSampleClubs(clubs, kDemoClubs, kAttractSquadSource);
     if (n < 2) {
         logf("select1: no two clubs with squads for the demonstration");
         return;

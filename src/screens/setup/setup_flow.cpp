@@ -58,7 +58,7 @@ MatchSetup* gSetup = nullptr;
 u32 gMenuFrames = 0;
 
 constexpr TeamId kFirstClub = 67, kLastClub = 201;
-constexpr TeamId kSampleHome = 68, kSampleAway = 69;
+constexpr TeamId kFirstOwnSide = 68;   // the data set's own sides begin here
 constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
                                         0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0, 0, 0};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
@@ -121,16 +121,27 @@ int menuScreenStep() {
 // The sample match: the data set's own two sample sides, or the first two
 // clubs with a squad when it has none for them.
 bool chooseSampleClubs(MatchSetup* s) {
-    if (dbSquadPlayerId(kSampleHome, 0, 0) != 0 && dbSquadPlayerId(kSampleAway, 0, 0) != 0) {
-        s->teamId[0] = kSampleHome;
-        s->teamId[1] = kSampleAway;
-        return true;
-    }
-    int n = 0;
-    for (TeamId t = kFirstClub; t <= kLastClub && n < 2; ++t)
-        if (dbSquadPlayerId(t, 0, 0) != 0) s->teamId[n++] = t;
-    return n == 2;
+    u16 clubs[2];
+    if (mstSampleClubs(clubs, 2, 0) != 2) return false;
+    s->teamId[0] = clubs[0];
+    s->teamId[1] = clubs[1];
+    return true;
 }
+
+}  // namespace
+
+int mstSampleClubs(u16* out, int count, int source) {
+    int n = 0;
+    const auto take = [&](TeamId from, TeamId to) {
+        for (TeamId t = from; t <= to && n < count; ++t)
+            if (dbSquadPlayerId(t, 0, source) != 0) out[n++] = t;
+    };
+    take(kFirstOwnSide, kLastClub);
+    take(kFirstClub, kFirstOwnSide - 1);
+    return n;
+}
+
+namespace {
 
 bool setUpSampleMatch();
 // The quick road: the match is chosen and flow mode 5 prepares and loads it at once.

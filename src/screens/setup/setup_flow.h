@@ -56,6 +56,10 @@ void mstMatchPrepare();
 // A mode's match between two clubs: the set-up's teams and the team tables
 // the match loads with; flow mode 5 plays it.
 void mstSetUpModeMatch(u16 home, u16 away);
+// The modes' stand-in clubs: the first `count` clubs whose squad (of the
+// database source) has a player, from the data set's own sides (68) on, then
+// the clubs before them; how many were found.
+int mstSampleClubs(u16* out, int count, int source);
 void mstPrepReset();               // the match-preparation reset
 void mstDataSetHook();             // the data-set hook after the settings step
 void mstHubHook();                 // before the attract demonstration

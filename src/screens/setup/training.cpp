@@ -2,7 +2,6 @@
 
 #include "console/log.h"
 #include "console/memory.h"
-#include "football/squads.h"
 #include "football/teams.h"
 #include "menu/now_loading.h"
 #include "menu/sample_menu.h"
@@ -337,13 +336,11 @@ int mstSubModeConditionSetting() { return 0; }
 
 namespace {
 
-constexpr TeamId kFirstClub = 67, kLastClub = 201;
-
-// Free training from the menu trains the first club of the data set with a squad.
+// Free training from the menu trains the first of the modes' clubs.
 TeamId trainingClub() {
-    for (TeamId t = kFirstClub; t <= kLastClub; ++t)
-        if (dbSquadPlayerId(t, 0, 0) != 0) return t;
-    return kFirstClub;
+    u16 club = 67;
+    mstSampleClubs(&club, 1, 0);
+    return club;
 }
 
 }  // namespace
