@@ -25,6 +25,12 @@ void adhocTeamRecordForWire(u8* record);
 // the wire; false when the club has no team to build.
 bool adhocTeamRecordFromClub(u8* record, u16 club);
 
+// A player joins a team record: he replaces the weakest of the record's
+// eleven (squad order bytes 0-10) whose line is his, skipping the slots in
+// `taken` (and adding his own). The slot replaced, or -1 when the player is
+// unknown, already in the squad or has no starter of his line to replace.
+int adhocTeamRecordTakePlayer(u8* record, u16 player, u32* taken);
+
 // Each machine: 1 finished, 0 running, -1 a failed send.
 int mod_adhoc_bulk_send(s32* sub, const void* data, int size);
 int mod_adhoc_bulk_recv(s32* sub, void* buffer, int size);
