@@ -556,7 +556,9 @@ int mod_adhoc_auction_join_squads(const s8* memberSide, int members) {
                 continue;
             }
             const UserTeamRecord* t = dbUserTeamRecord(slot);
-            logf("adhoc: auction: player %u joins side %d (%s)", won, side, dbPlayerNameTextForTeam(t->squad[at], slot));
+            logf("adhoc: auction: player %u joins side %d%s (%s)", won, side,
+                 adhocTeamRecordStarts(record, at) ? "" : " on the bench",
+                 dbPlayerNameTextForTeam(t->squad[at], slot));
             ++placed;
         }
     }

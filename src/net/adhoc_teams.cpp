@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -138,7 +139,7 @@ bool adhocTeamRecordFromClub(u8* record, u16 club) {
 }
 
 namespace {
-constexpr int kPlayersAt = 372, kSquadOrderAt = 10, kStarters = 11;
+constexpr int kPlayersAt = 372, kSquadOrderAt = 10, kStarters = kTeamRecordStarters, kMatchSquad = 18;
 
 const u8* recordPlayer(const u8* record, int i) { return record + kPlayersAt + kPlayerRecordSize * i; }
 int playerLine(const u8* player) { return pabRegisteredLine(player[53] >> 4); }
@@ -149,21 +150,31 @@ f32 playerStrength(const u8* player) {
 }
 }  // namespace
 
+bool adhocTeamRecordStarts(const u8* record, int slot) {
+    for (int k = 0; k < kStarters; ++k)
+        if (record[kSquadOrderAt + k] == slot) return true;
+    return false;
+}
+
 int adhocTeamRecordTakePlayer(u8* record, u16 player, u32* taken) {
     const PlayerRecord* in = dbPlayerRecord(player, 0);
     if (!record || !in || player == 0) return -1;
     const u8* joining = reinterpret_cast<const u8*>(in);
     for (int i = 0; i < 32; ++i)
         if (rd16(record + kSourcePlayers + 2 * i) == player) return -1;
+    // The eleven first; when his line there is taken, the match squad's bench.
     int weakest = -1;
-    f32 least = 0;
-    for (int k = 0; k < kStarters; ++k) {
-        const int i = record[kSquadOrderAt + k];
-        if (i > 31 || (taken && (*taken >> i & 1)) || !rd16(record + kSquadList + 2 * i)) continue;
-        const u8* p = recordPlayer(record, i);
-        if (playerLine(p) != playerLine(joining)) continue;
-        const f32 strength = playerStrength(p);
-        if (weakest < 0 || strength < least) weakest = i, least = strength;
+    for (const auto& [from, to] : {std::pair{0, kStarters}, std::pair{kStarters, kMatchSquad}}) {
+        f32 least = 0;
+        for (int k = from; k < to; ++k) {
+            const int i = record[kSquadOrderAt + k];
+            if (i > 31 || (taken && (*taken >> i & 1)) || !rd16(record + kSquadList + 2 * i)) continue;
+            const u8* p = recordPlayer(record, i);
+            if (playerLine(p) != playerLine(joining)) continue;
+            const f32 strength = playerStrength(p);
+            if (weakest < 0 || strength < least) weakest = i, least = strength;
+        }
+        if (weakest >= 0) break;
     }
     if (weakest < 0) return -1;
     std::memmove(record + kPlayersAt + kPlayerRecordSize * weakest, joining, kPlayerRecordSize);
