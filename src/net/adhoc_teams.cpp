@@ -324,10 +324,11 @@ namespace {
 
 // The records road has no team select: a side's leader picks its club on the
 // team grid before its block is built (with every member on one side the
-// host, whose block alone travels). 0 while it picks.
+// host, whose block alone travels). The Vuroduz roads have picked theirs on
+// the set-up screen. 0 while it picks.
 int recordsClubPick(bool oneSide) {
     if (gClubPicked) return 1;
-    const bool picker = oneSide ? am_role == 1 : am_is_side_leader() != 0;
+    const bool picker = mod_adhoc_legends_kind() == 0 && (oneSide ? am_role == 1 : am_is_side_leader() != 0);
     if (picker) {
         u16 club = 0xFFFF;
         if (!mod_adhoc_records_club_step(&club)) return 0;
