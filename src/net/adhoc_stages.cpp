@@ -2,7 +2,9 @@
 
 #include "console/log.h"
 #include "football/database.h"
+#include "football/players.h"
 #include "football/position_ratings.h"
+#include "football/teams.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
@@ -17,6 +19,7 @@
 #include "overlays/select1/select1_net.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_user_least.h"
+#include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 
 
@@ -123,6 +126,25 @@ AdhocClubPick mod_adhoc_club_pick() {
     p.club = p.decided ? gLastClub : gPick.club;
     return p;
 }
+
+int mod_adhoc_records_club_step(u16* club) {
+    if (gPick.sub == 0) {
+        gPick = {};
+        gPick.club = gLastClub;
+        gPick.since = adhocMsTime();
+        gPick.sub = 1;
+    }
+    if (gPick.sub == 1) {
+        const bool late = adhocMsTime() - gPick.since >= kPickMs;
+        if (!s1oClubPickStep(&gPick.club) && !late) return 0;
+        gLastClub = gPick.club;
+        gPick.sub = 2;
+    }
+    if (club) *club = gLastClub;
+    return 1;
+}
+
+void mod_adhoc_records_club_end() { gPick = {}; }
 
 void adhocLogMemberTeams() {
     char text[64] = {};
@@ -505,6 +527,42 @@ void adhocLogAuction(int members) {
         else at += std::snprintf(text + at, sizeof text - size_t(at), " %u/%u", gM.auctionWon[i], gM.auctionPrice[i]);
     }
     logf("adhoc: auction decided%s", text);
+}
+
+int mod_adhoc_auction_join_squads(const s8* memberSide, int members) {
+    if (!memberSide || mod_adhoc_legends_kind() != 1 || gM.auctionState != kAuctionDecided) return 0;
+    members = std::clamp(members, 0, 8);
+    MatchSetup* s = mstSetup();
+    int placed = 0;
+    for (int side = 0; side < 2; ++side) {
+        bool any = false;
+        for (int m = 0; m < members; ++m) any = any || (memberSide[m] == side && gM.auctionWon[m] != 0xFFFF);
+        if (!any) continue;
+        const TeamId slot = side ? 372 : 371;
+        // The side's club becomes its user team, so the club itself stays as it is.
+        if (s->teamId[side] != slot && !dbClubRecordCopyToUserTeam(s->teamId[side], slot)) {
+            logf("adhoc: auction: club %u of side %d has no team to take a player", s->teamId[side], side);
+            continue;
+        }
+        s->teamId[side] = slot;
+        u8* record = reinterpret_cast<u8*>(dbUserTeamRecord(slot));
+        u32 taken = 0;
+        for (int m = 0; m < members; ++m) {
+            const u16 won = gM.auctionWon[m];
+            if (memberSide[m] != side || won == 0xFFFF) continue;
+            const int at = adhocTeamRecordTakePlayer(record, won, &taken);
+            if (at < 0) {
+                logf("adhoc: auction: player %u finds no place in side %d", won, side);
+                continue;
+            }
+            const UserTeamRecord* t = dbUserTeamRecord(slot);
+            logf("adhoc: auction: player %u joins side %d%s (%s)", won, side,
+                 adhocTeamRecordStarts(record, at) ? "" : " on the bench",
+                 dbPlayerNameTextForTeam(t->squad[at], slot));
+            ++placed;
+        }
+    }
+    return placed;
 }
 
 int mod_adhoc_stage_step(int step) {

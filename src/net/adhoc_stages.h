@@ -91,6 +91,11 @@ struct AdhocClubPick {
     bool picking = false, decided = false;
 };
 AdhocClubPick mod_adhoc_club_pick();
+// The records road's own club pick (a side's leader, before its team block
+// is built): the same cursor from the run's last pick or the grid's first,
+// CROSS or 30 seconds decide. 0 while picking, 1 with the club.
+int mod_adhoc_records_club_step(u16* club);
+void mod_adhoc_records_club_end();
 // Logs the member clubs: "adhoc: member clubs 67 74 68".
 void adhocLogMemberTeams();
 
@@ -113,6 +118,13 @@ int mod_adhoc_auction_wait();
 void adhocAuctionMessage(const u8* m);
 // "adhoc: auction decided 4607/100 -/0 ...", one entry per member.
 void adhocLogAuction(int members);
+
+// The won players join their winners' sides for the match (the auction road
+// only, once decided): a side with a won player plays its club as user team
+// 371 (left) or 372 (right), each won player in place of its weakest starter
+// of his line. memberSide[m] is member m's side: 0 left, 1 right, -1 none.
+// The number of players placed.
+int mod_adhoc_auction_join_squads(const s8* memberSide, int members);
 
 // Steps 13-49 of the flow.
 int mod_adhoc_stage_step(int step);

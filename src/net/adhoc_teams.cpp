@@ -2,6 +2,8 @@
 
 #include "console/log.h"
 #include "football/database.h"
+#include "football/players.h"
+#include "football/position_ratings.h"
 #include "football/teams.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_group.h"
@@ -18,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +30,10 @@ u8 gProfiles[kProfileTable];
 s32 gTeamSendSub = 0, gTeamRecvSub = 0, gProfileSendSub = 0, gProfileDelay = 5;
 s32 gGatherMask = 0;
 int gHostPhase = 0;  // set at the gather's start: bits 1..client count
+bool gClubPicked = false;   // the records road's own pick is done
+int gLimitStep = -1;        // the team step being timed, -1 none
+u32 gLimitStart = 0;
+constexpr u32 kTeamWaitMs = 60000;
 constexpr int kSourcePlayers = 4340, kSquadList = 4404, kTeamIdOff = 368;
 constexpr u16 kNetSquadFirst = 0x7060, kNetSquadLast = 0x709F;   // 371's and 372's squad ids
 
@@ -129,6 +136,51 @@ bool adhocTeamRecordFromClub(u8* record, u16 club) {
     std::memcpy(record, t, kNetTeamRecord);
     adhocTeamRecordForWire(record);
     return true;
+}
+
+namespace {
+constexpr int kPlayersAt = 372, kSquadOrderAt = 10, kStarters = kTeamRecordStarters, kMatchSquad = 18;
+
+const u8* recordPlayer(const u8* record, int i) { return record + kPlayersAt + kPlayerRecordSize * i; }
+int playerLine(const u8* player) { return pabRegisteredLine(player[53] >> 4); }
+f32 playerStrength(const u8* player) {
+    f32 sum = 0;
+    for (int n = 0; n < 6; ++n) sum += pabSummaryValue(player + 52, n);
+    return sum;
+}
+}  // namespace
+
+bool adhocTeamRecordStarts(const u8* record, int slot) {
+    for (int k = 0; k < kStarters; ++k)
+        if (record[kSquadOrderAt + k] == slot) return true;
+    return false;
+}
+
+int adhocTeamRecordTakePlayer(u8* record, u16 player, u32* taken) {
+    const PlayerRecord* in = dbPlayerRecord(player, 0);
+    if (!record || !in || player == 0) return -1;
+    const u8* joining = reinterpret_cast<const u8*>(in);
+    for (int i = 0; i < 32; ++i)
+        if (rd16(record + kSourcePlayers + 2 * i) == player) return -1;
+    // The eleven first; when his line there is taken, the match squad's bench.
+    int weakest = -1;
+    for (const auto& [from, to] : {std::pair{0, kStarters}, std::pair{kStarters, kMatchSquad}}) {
+        f32 least = 0;
+        for (int k = from; k < to; ++k) {
+            const int i = record[kSquadOrderAt + k];
+            if (i > 31 || (taken && (*taken >> i & 1)) || !rd16(record + kSquadList + 2 * i)) continue;
+            const u8* p = recordPlayer(record, i);
+            if (playerLine(p) != playerLine(joining)) continue;
+            const f32 strength = playerStrength(p);
+            if (weakest < 0 || strength < least) weakest = i, least = strength;
+        }
+        if (weakest >= 0) break;
+    }
+    if (weakest < 0) return -1;
+    std::memmove(record + kPlayersAt + kPlayerRecordSize * weakest, joining, kPlayerRecordSize);
+    std::memcpy(record + kSourcePlayers + 2 * weakest, &player, 2);
+    if (taken) *taken |= 1u << weakest;
+    return weakest;
 }
 
 int mod_adhoc_bulk_send(s32* sub, const void* data, int size) {
@@ -264,15 +316,41 @@ void mod_adhoc_teams_reset() {
     gTeamSendSub = gTeamRecvSub = gProfileSendSub = 0;
     gProfileDelay = 5;
     gHostPhase = 0;
+    gClubPicked = false;
+    gLimitStep = -1;
 }
 
-int mod_adhoc_teamdata_step(int step) {
+namespace {
+
+// The records road has no team select: a side's leader picks its club on the
+// team grid before its block is built (with every member on one side the
+// host, whose block alone travels). The Vuroduz roads have picked theirs on
+// the set-up screen. 0 while it picks.
+int recordsClubPick(bool oneSide) {
+    if (gClubPicked) return 1;
+    const bool picker = mod_adhoc_legends_kind() == 0 && (oneSide ? am_role == 1 : am_is_side_leader() != 0);
+    if (picker) {
+        u16 club = 0xFFFF;
+        if (!mod_adhoc_records_club_step(&club)) return 0;
+        const int side = am_own_side_left() ? 0 : 1;
+        mstSetup()->teamId[side] = club;
+        logf("adhoc: records club: side %d club %u", side, club);
+    }
+    gClubPicked = true;
+    return 1;
+}
+
+int teamdataStep(int step) {
     ModAdhocWork* w = mod_adhoc_work();
     const bool host = am_role == 1;
     const bool oneSide = am_find_side_slot(0) == -1 || am_find_side_slot(1) == -1;
     if (step >= 50 && step <= 54) mod_adhoc_connect_Timeout_Check();
     switch (step) {
     case 50:
+        // The picks take up to their own 30 s: the data time-out waits for
+        // them, the team steps' wait limit bounds them.
+        mod_adhoc_connect_Timeout_Update();
+        if (!recordsClubPick(oneSide)) return 50;
         if (host) {
             if (!adhoc_sync_check()) return 50;
             refreshHeader();
@@ -404,4 +482,25 @@ int mod_adhoc_teamdata_step(int step) {
     case 66: return mod_adhoc_profile_gather() == 1 ? MOD_ADHOC_STEP_EXIT : 66;
     default: return step;
     }
+}
+
+}  // namespace
+
+int mod_adhoc_teamdata_step(int step) {
+    // Each team step waits on peers (with every member on one side too, where
+    // the data time-out does not run): it ends at the wait limit.
+    if (step >= 50 && step <= 54) {
+        if (gLimitStep != step) gLimitStep = step, gLimitStart = adhocMsTime();
+        else if (adhocMsTime() - gLimitStart >= kTeamWaitMs && am_get_error_kind() == 0 && adhocMatchingGetErrorCode() == 0)
+            am_set_error(0, 8, step, nullptr, "mod_adhoc_teamdata_wait");
+    }
+    const int next = teamdataStep(step);
+    if (next != step) {
+        gLimitStep = -1;
+        if (step == 50) {
+            gClubPicked = false;
+            mod_adhoc_records_club_end();
+        }
+    }
+    return next;
 }

@@ -1,6 +1,6 @@
 // A wireless match with records: two consoles whose saved records already
-// know each other trade their sides' team blocks in the set-up (each plays
-// its own club as user team 371 or 372), play it in the local session, swap
+// know each other pick their sides' clubs and trade the team blocks in the
+// set-up (each plays its own pick as user team 371 or 372), play it in the local session, swap
 // their exchange records at full time, count the points up (the points each
 // owed the other arrive in the points window) and store the other in their
 // versus records.
@@ -57,6 +57,12 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
     seed(p.dir / "B", recordsFile(kGuestId, "GUEST2", kHostId, 25));
     std::string host, guest;
     setUpScripts(&host, &guest);
+    // The side leaders pick their clubs before the team blocks: the host
+    // three to the right of the grid's first (its CROSS at 960 would come
+    // too early), the guest the third club of the second row.
+    const size_t early = host.find("960 cross\n");
+    ASSERT_NE(early, std::string::npos);
+    host.replace(early, 10, "990 right\n1000 right\n1010 right\n");
     for (std::string* s : {&host, &guest}) {
         *s += "590-610 l\n";   // L held as the Wireless match row is decided: with records
         for (int f = 3400; f <= 6100; f += 60) *s += std::to_string(f) + " cross\n";
@@ -111,8 +117,14 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
     std::smatch built[2];
     for (int n = 0; n < 2; ++n)
         ASSERT_TRUE(std::regex_search(logs[n], built[n], std::regex("adhoc: team block built: side \\d club (\\d+)")));
-    EXPECT_EQ(linesOf(logs[0], "adhoc: user teams "),
-              std::vector<std::string>{"adhoc: user teams 371 372 (clubs " + built[0].str(1) + " " + built[1].str(1) + ")"});
+    EXPECT_EQ(built[0].str(1), "70");
+    EXPECT_EQ(built[1].str(1), "74");
+    EXPECT_NE(logs[0].find("adhoc: records club: side 0 club 70"), std::string::npos);
+    EXPECT_NE(logs[1].find("adhoc: records club: side 1 club 74"), std::string::npos);
+    EXPECT_EQ(linesOf(logs[0], "adhoc: user teams "), std::vector<std::string>{"adhoc: user teams 371 372 (clubs 70 74)"});
+    // The session over, the next wireless match is a friendly unless chosen otherwise.
+    for (const std::string& log : logs)
+        EXPECT_NE(log.find("setup: wireless session over (match option 2 = 0)", log.find("online: session closed")), std::string::npos);
 }
 
 }  // namespace

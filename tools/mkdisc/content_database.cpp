@@ -261,6 +261,21 @@ void addDatabase(mkdisc::Disc& disc) {
         addPlainSquad(img, team, next);
         next = u16(next + kLeagueSquad);
     }
+    // The wireless party's auction deals its lots from players 4603-4634 and
+    // 4645-4670: strong players of every line, in no club.
+    for (u32 id = 4603; id <= 4670; ++id) {
+        if (id > 4634 && id < 4645) continue;
+        static const u8 kLines[4] = {0, 3, 7, 11};   // a keeper, then defence, midfield, attack
+        dbw::Player p;
+        p.position = kLines[id % 4];
+        p.ability = u8(80 + id % 8);
+        sampleLook(p, 0, id % 23);
+        p.aptitude = true;
+        p.sidePref = u8(id % 3);
+        p.name = playerName(id);
+        p.shirtName = shirtOf(id);
+        img.setBasePlayer(id, p);
+    }
     // Colour blocks: nine palettes of greys to primaries.
     for (u32 blk = 0; blk < 9; ++blk)
         for (u32 c = 0; c < 36; ++c) wrU16(img.slot(22) + 92 * blk + 2 * c, rgb(c * 7, blk * 28, 255 - c * 7));

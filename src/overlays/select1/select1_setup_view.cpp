@@ -250,6 +250,7 @@ SetupViewText s1oSetupViewText(int step, int role) {
     case MOD_ADHOC_STEP_SETUP_MENU:
         if (mod_adhoc_legends_kind()) clubPick(v);
         break;
+    case MOD_ADHOC_STEP_TEAMDATA_SYNC: clubPick(v); break;   // the records road's pick
     case MOD_ADHOC_STEP_LOBBY_MAIN:
     case MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN: lobby(v, role); break;
     case MOD_ADHOC_STEP_TEAM_SELECT: teams(v, role); break;

@@ -3,7 +3,11 @@
 #include "console/log.h"
 #include "football/teams.h"
 #include "net/adhoc_game.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "net/party_result.h"
 #include "net/online.h"
 #include "net/session_records.h"
 #include "overlays/select/select_menu_state.h"
@@ -12,14 +16,44 @@
 #include "runtime/pad.h"
 #include "screens/setup/main_menu.h"
 #include "screens/setup/menu_state.h"
+#include "screens/setup/csel_least.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_flow.h"
+
+#include <algorithm>
 
 namespace {
 bool gActive = false;
 bool gRecords = false;   // the match counts into both consoles' records
 constexpr u16 kGridFirstClub = 67;
 
+// Each member's side in the match about to be played: 0 left, 1 right, -1
+// none (a split party's members outside this console's match).
+int memberSides(s8* side) {
+    const int members = std::min(adhocMatchingGetClientNum() + 1, 8);
+    for (int m = 0; m < members; ++m) side[m] = -1;
+    if (const PartyPlan* plan = partyPlan()) {
+        const PartyRole role = partyPlanRole(*plan, am_get_own_index());
+        if (role.entry < 0 || role.entry >= kPartyPlanEntries) return members;
+        for (int k = 0; k < 2; ++k)
+            if (plan->entry[role.entry][k] < members) side[plan->entry[role.entry][k]] = s8(k);
+        return members;
+    }
+    for (int m = 0; m < members; ++m) {
+        const s8 at = cselSide(m);
+        side[m] = at < 0 ? 0 : at > 0 ? 1 : -1;
+    }
+    return members;
+}
+
+}  // namespace
+
+namespace {
+void endRecords() {
+    gRecords = false;
+    onlSetMatchOption2(0);
+    logf("setup: wireless session over (match option 2 = 0)");
+}
 }  // namespace
 
 void mstAdhocMatchSetUp(u8 gameMode) {
@@ -30,6 +64,9 @@ void mstAdhocMatchSetUp(u8 gameMode) {
         if (team == 0xFFFF || !dbTeamRecord(team)) team = kGridFirstClub;
     if (s->teamId[0] == s->teamId[1] && s->sideKitChoice[0] == s->sideKitChoice[1]) s->sideKitChoice[1] ^= 1;
     gwbSetGameMode(gameMode);
+    s8 sides[8];
+    const int members = memberSides(sides);
+    mod_adhoc_auction_join_squads(sides, members);
     mstPadSidesSingleUser();
     s->matchCondition[0] = s->matchCondition[1] = 1;
     mstSetUpModeMatch(s->teamId[0], s->teamId[1]);
@@ -76,11 +113,19 @@ void mstAdhocMenuBegin() {
 }
 
 int mstAdhocMenuStep() {
-    if (!gActive) return adhAfterMatchStep();
+    if (!gActive) {
+        // The menu is back: the wireless session is over, and a later
+        // friendly must not count as a records match.
+        if (gRecords) endRecords();
+        return adhAfterMatchStep();
+    }
     const int r = adhEntry();
     if (r == 0) return 1;
     gActive = false;
-    if (r != 2) return 1;
+    if (r != 2) {
+        if (gRecords) endRecords();
+        return 1;
+    }
     if (!gRecords) {
         mstAdhocStartMatch(GAME_MODE_EXHIBITION);
         return 1;
