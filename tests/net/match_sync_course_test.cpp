@@ -24,6 +24,7 @@ struct Course : ::testing::Test {
         nsySetLogicRate(30);
         nloSetJitterIndex(0);
         nsyCourseClear();
+        nsyReset(0);
     }
     void TearDown() override {
         nloSetMatchRole(0);

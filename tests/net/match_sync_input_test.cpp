@@ -34,6 +34,7 @@ struct SyncInput : ::testing::Test {
         nloSetMatchRole(0);
         nloMatchTrafficReset();
         gmoUserInputClear();
+        nsyReset(0);
         gmoActorHoldClear();
         mchResetUsers();
         for (int u = 0; u < kMatchUsers; ++u) mchClearUserActor(u);
@@ -224,8 +225,16 @@ TEST_F(SyncInput, EachMatchsTrafficReportsItsFirstPacket) {
     ASSERT_EQ(sceNetAdhocInit(), 0);
     for (int match = 0; match < 2; ++match) {
         ASSERT_GT(nloMatchTrafficBegin(2, nullptr, 0, u16(21000 + ::getpid() % 2000)), 0) << match;
+        // The last match's arrivals go: its later states are no reason to drop this one's.
+        EXPECT_EQ(nsyArrival()->count, 0) << match;
+        EXPECT_EQ(nsyFramesSincePacket(), 3 * nsyInterval()) << match;
+        const u32 sequence = match ? 1 : 50;
+        std::memcpy(&p[4], &sequence, 4);
         fadeRequest(0, 8);   // the match loads under the fade
+        const u32 dropped = nsyDropped();
         nsyReceiveState2(1, p.data(), int(p.size()));
+        EXPECT_EQ(nsyDropped(), dropped) << match;
+        EXPECT_EQ(nsyArrival()->count, 1) << match;
         EXPECT_EQ(nloSyncFlags()->eventsPosted, 1u) << match;
         EXPECT_EQ(nloSyncFlags()->lastEvent, 14) << match;
         nloMatchTrafficEnd();

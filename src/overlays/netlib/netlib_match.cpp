@@ -127,7 +127,8 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
             out[16 + i] = m->actionState;
             out[39 + i] = u8(m->actionCounter);
         }
-    out[71] = 255;  // the holder is the engine's to tell; none here
+    const u8 holder = mchRun()->ballHolder;
+    out[71] = holder <= 22 ? holder : 255;  // a follower's held ball goes with the host's holder
     writeBall(out + 72);
     writeActors(out + 104);
     nsyWriteCourse(out);
@@ -314,6 +315,9 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nsyDriftClear();
     nsyClearFirstPacket();   // each match's first packet under the fade snaps and is reported
     nsyCourseClear();
+    nsyTouchClear();
+    nsyRemoteClear();
+    nsyReset(0);             // last match's arrival counts and ball correction go
     return socket;
 }
 
