@@ -1,5 +1,6 @@
 // Match synchronisation: the users' input, the receivers' reports and the
 // resynchronisation.
+#include "console/ctrl.h"
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
@@ -11,8 +12,11 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_pause.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "runtime/game_work.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +38,6 @@ struct SyncInput : ::testing::Test {
         nloSetMatchRole(0);
         nloMatchTrafficReset();
         gmoUserInputClear();
-        nsyReset(0);
         gmoActorHoldClear();
         mchResetUsers();
         for (int u = 0; u < kMatchUsers; ++u) mchClearUserActor(u);
@@ -241,6 +244,84 @@ TEST_F(SyncInput, EachMatchsTrafficReportsItsFirstPacket) {
     }
     sceNetAdhocTerm();
     netadhoc::reset();
+}
+
+// A pause asked on one console pauses the match on every console; only the
+// one that paused resumes it, and the host passes a guest's word on.
+TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
+    std::vector<std::pair<int, std::vector<u8>>> sent;
+    nloSetSendHook([&](int peer, const u8* d, int size) {
+        sent.push_back({peer, std::vector<u8>(d, d + size)});
+        return 0;
+    });
+    MatchRunState* r = mchRun();
+    auto ready = [&] {
+        r->pauseAllowed = 1;
+        r->pauseState = 0;
+        resultPhase() = 0;
+        fadeOverlay().state = 2;   // the picture clear
+    };
+    auto peersTold = [&](u8 paused) {
+        std::vector<int> peers;
+        for (const auto& [peer, d] : sent)
+            if (d == std::vector<u8>{kNloPausePacket, paused, 0, 0}) peers.push_back(peer);
+        sent.clear();
+        return peers;
+    };
+    const u8 pause[kNloPausePacketSize] = {kNloPausePacket, 1, 0, 0}, resume[kNloPausePacketSize] = {kNloPausePacket, 0, 0, 0};
+
+    // The host, paused by guest 2: the word goes on to the others, thrice each.
+    nloSetMatchRole(1);
+    nloPauseClear();
+    ready();
+    nloRouteTraffic(2, pause, sizeof pause);
+    EXPECT_EQ(nloPausedBy(), 2);
+    EXPECT_EQ(r->pauseState, 1);
+    EXPECT_EQ(nloSyncFlags()->pause, 1);
+    EXPECT_EQ(peersTold(1), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
+    nloRouteTraffic(2, pause, sizeof pause);   // a copy
+    nloPauseFrame(0), nloPauseFrame(PSP_CTRL_START);   // not the host's pause to end
+    nloRouteTraffic(3, resume, sizeof resume);         // nor guest 3's
+    EXPECT_EQ(nloPausedBy(), 2);
+    EXPECT_TRUE(peersTold(1).empty());
+    EXPECT_TRUE(peersTold(0).empty());
+    nloRouteTraffic(2, resume, sizeof resume);
+    EXPECT_EQ(nloPausedBy(), -1);
+    EXPECT_EQ(r->pauseState, 0);
+    EXPECT_EQ(nloSyncFlags()->pause, 0);
+    EXPECT_EQ(peersTold(0), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
+
+    // A guest's own START: the press that pauses does not also resume.
+    nloSetMatchRole(2);
+    ready();
+    nloPauseFrame(PSP_CTRL_START);
+    nloPauseRequest(0);
+    EXPECT_EQ(nloPausedBy(), 0);
+    EXPECT_EQ(peersTold(1).size(), 12u);
+    nloPauseFrame(PSP_CTRL_START);
+    EXPECT_EQ(nloPausedBy(), 0);
+    nloPauseFrame(0);
+    nloPauseFrame(PSP_CTRL_START);
+    EXPECT_EQ(nloPausedBy(), -1);
+    EXPECT_EQ(r->pauseState, 0);
+    EXPECT_EQ(peersTold(0).size(), 12u);
+
+    // A break screen's freeze is no pause to take over; malformed words are dropped.
+    r->pauseState = 1;
+    nloRouteTraffic(1, pause, sizeof pause);
+    EXPECT_EQ(nloPausedBy(), -1);
+    ready();
+    struct Bad {
+        std::vector<u8> packet;
+    } bad[] = {{{kNloPausePacket, 1, 0}}, {{kNloPausePacket, 1, 0, 0, 0}}, {{kNloPausePacket, 2, 0, 0}}};
+    for (const Bad& b : bad) {
+        EXPECT_EQ(nloPauseTake(1, b.packet.data(), int(b.packet.size())), 0) << b.packet.size();
+        nloRouteTraffic(1, b.packet.data(), int(b.packet.size()));
+        EXPECT_EQ(nloPausedBy(), -1);
+        EXPECT_EQ(r->pauseState, 0);
+    }
+    nloSetSendHook(nullptr);
+    PausePadUnlock();
 }
 
 // Variants 2 and 3 aim the ball at the goal of the touching actor's side at a

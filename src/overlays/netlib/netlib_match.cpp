@@ -12,6 +12,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_net_input.h"
+#include "overlays/netlib/netlib_pause.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "players/match_rate.h"
@@ -214,6 +215,8 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         if (size != kNloEndPacketSize || gEnded[peer]) return;
         gEnded[peer] = true;
         logf("net: peer %d ended its match", peer);
+    } else if (p[0] == kNloPausePacket) {
+        nloPauseTake(peer, p, size);
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];
@@ -318,6 +321,7 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nsyTouchClear();
     nsyRemoteClear();
     nsyReset(0);             // last match's arrival counts and ball correction go
+    nloPauseClear();
     return socket;
 }
 
