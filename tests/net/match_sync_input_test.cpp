@@ -9,6 +9,7 @@
 #include "match/match_users.h"
 #include "matchview/motion.h"
 #include "net/match_sync.h"
+#include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_match.h"
@@ -276,7 +277,7 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     ready();
     nloRouteTraffic(2, pause, sizeof pause);
     EXPECT_EQ(nloPausedBy(), 2);
-    EXPECT_EQ(r->pauseState, 1);
+    EXPECT_EQ(r->pauseState, 2);   // frozen with no pause page of its own
     EXPECT_EQ(nloSyncFlags()->pause, 1);
     EXPECT_EQ(peersTold(1), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
     nloRouteTraffic(2, pause, sizeof pause);   // a copy
@@ -291,8 +292,9 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     EXPECT_EQ(nloSyncFlags()->pause, 0);
     EXPECT_EQ(peersTold(0), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
 
-    // A guest's own START: the press that pauses does not also resume.
+    // Online, a guest's own START: the press that pauses does not also resume.
     nloSetMatchRole(2);
+    onlSetOnline(1);
     ready();
     nloPauseFrame(PSP_CTRL_START);
     nloPauseRequest(0);
@@ -305,11 +307,27 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     EXPECT_EQ(nloPausedBy(), -1);
     EXPECT_EQ(r->pauseState, 0);
     EXPECT_EQ(peersTold(0).size(), 12u);
+    onlSetOnline(0);
+
+    // A wireless match's own pause page is told when it opens and when it plays on.
+    r->pauseState = 1;
+    nloPauseFrame(0);
+    EXPECT_EQ(nloPausedBy(), 0);
+    EXPECT_EQ(peersTold(1).size(), 12u);
+    nloPauseFrame(PSP_CTRL_START);   // the page has the pad
+    EXPECT_EQ(nloPausedBy(), 0);
+    r->pauseState = 0;
+    nloPauseFrame(0);
+    EXPECT_EQ(nloPausedBy(), -1);
+    EXPECT_EQ(peersTold(0).size(), 12u);
 
     // A break screen's freeze is no pause to take over; malformed words are dropped.
     r->pauseState = 1;
+    r->resultActive = 1;
     nloRouteTraffic(1, pause, sizeof pause);
+    nloPauseFrame(0);
     EXPECT_EQ(nloPausedBy(), -1);
+    r->resultActive = 0;
     ready();
     struct Bad {
         std::vector<u8> packet;

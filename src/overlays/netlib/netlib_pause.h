@@ -1,6 +1,7 @@
-// The network library's pause entry: in an online match START asks the
-// library, which pauses every console of the match together; the console
-// that paused resumes them all with START again.
+// A pause in a network match pauses every console of it: in an online match
+// START asks the library, and START again resumes; a wireless match's own
+// pause page is seen and told the same way. Only the console that paused
+// resumes the others.
 #pragma once
 
 #include "console/types.h"
