@@ -83,8 +83,9 @@ void balFrameStep() {
     else if (r->ballHolder) ref = mchActor(r->ballHolder);
     if (ref) b->goalAngle = gmoAngleBetween(b, b->predX[0], b->predZ[0], 13465.0f * f32(ref->sideFactor), 0.0f);
 
+    // A follower's players never take the ball themselves: the host's packets say who has it.
     if (b->contactDelay) b->contactDelay--;
-    else balContactScan();
+    else if (!gmoFollowsHost()) balContactScan();
     if (b->touchLock) b->touchLock--;
 
     gmoBallHookA();

@@ -59,8 +59,16 @@ bool drop(const char* why, int size) {
     return false;
 }
 
+// An older packet than the last one taken would put the match back.
+bool inOrder(const u8* p, int size) {
+    u32 sequence;
+    std::memcpy(&sequence, p + 4, 4);
+    return gArrival.count == 0 || s32(sequence - gArrival.sequence) >= 0 || drop("late", size);
+}
+
 bool valid(const u8* p, int size) {
     if (size < kNsyState1Size) return drop("short", size);
+    if (!inOrder(p, size)) return false;
     for (int u = 0; u < 8; ++u)
         if (!actorByte(p[8 + u])) return drop("user actor outside 0-22", size);
     if (!actorByte(p[71]) || !actorByte(p[72 + 30])) return drop("holder or pending actor outside 0-22", size);
@@ -201,6 +209,7 @@ struct Offsets {
 };
 bool fits(const u8* p, int size, const Offsets& o) {
     if (size < o.size) return drop("short", size);
+    if (!inOrder(p, size)) return false;
     if (!usersFit(p + o.users) || !actorByte(p[o.marked]) || !actorByte(p[o.ball + 30])) return drop("actor outside 0-22", size);
     if (p[o.subMode] > 4) return drop("camera sub-mode above 4", size);
     if (!motionsFit(p + o.motions, o.motionCount)) return drop("motion outside the bank", size);
@@ -370,7 +379,11 @@ int nsyReceiveState(int peer, const u8* p, int size) {
     gRemote.flags = p[69];
     if (p[69] & 4) nloSyncFlags()->status |= 4;
     gRemote.matchByte[1] = p[70];
-    if (p[71] != 255) mchRun()->ballHolder = p[71];
+    if (p[71] != 255) {
+        // A held ball is drawn at its owner's feet: the host's holder owns it here too.
+        mchRun()->ballHolder = p[71];
+        if (p[71]) mchRun()->ballOwner = p[71];
+    }
     receiveCommon(p, p + 72, nsyScaleFine);
     applyActors(p + 104, nsyScaleFine, first);
     nsyTakeCourse(p, size);

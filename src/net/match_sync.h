@@ -150,6 +150,9 @@ int nsyCourseHoldsKick();
 int nsyCourseClock();
 // 1 while a follower's match, over here, waits for the host's to end.
 int nsyHoldsMatchEnd();
+// 1 while a follower's break screen waits for the host: the half-time one
+// until the host's next period begins, the final one until its match ends.
+int nsyHoldsBreak(int final);
 
 // Parts open to tests.
 f32 nsyDriftStep(s32 remote, s32 local);  // one packet's estimate

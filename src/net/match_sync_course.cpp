@@ -111,3 +111,9 @@ int nsyHoldsMatchEnd() {
     // The host's notice comes before its silence; a lost link ends the match anyway.
     return nloMatchRole() == 2 && !nloPeerEnded(1) && !adhMatchLinkLost() ? 1 : 0;
 }
+
+int nsyHoldsBreak(int final) {
+    if (nloMatchRole() != 2 || adhMatchLinkLost()) return 0;
+    if (final) return nsyHoldsMatchEnd();
+    return gCourse.known && gCourse.period > mchRun()->period ? 0 : 1;
+}

@@ -449,7 +449,7 @@ s32 frameHook(int n) {
 void nsyMatchFrame() { matchFrame(); }
 
 void onlStepMatch(OnlineSession*) {
-    if (gwbGet()->run.matchOver == 0) {
+    if (gwbGet()->run.matchOver == 0 || nloMatchHeldForEnd()) {
         switch (st(1)) {
         case 0: nloSetBusy(0); adv(1); resetMatchUsers(); break;
         case 1:

@@ -2,6 +2,7 @@
 #include "ball_fixture.h"
 
 #include "match/ball_contact.h"
+#include "overlays/netlib/netlib_match.h"
 #include "players/motion.h"
 
 #include <cstdlib>
@@ -86,6 +87,19 @@ TEST_F(BallContact, NothingIsTouchedUnderTheContactLock) {
     script({2048, 100});
     balContactScan();
     EXPECT_EQ(mchRun()->touchHistory[0], 5);
+}
+
+// A follower's ball is the host's: its own players touch it only in the host's packets.
+TEST_F(BallContact, AFollowersPlayersLeaveTheBallToTheHost) {
+    p->ballActionKind = 1;
+    p->ballRange = 50;
+    for (int role : {2, 0}) {
+        nloSetMatchRole(role);
+        balGet()->contactDelay = 0;
+        script({2048, 100});
+        balFrameStep();
+        EXPECT_EQ(mchRun()->touchHistory[0], role == 2 ? 255 : 5) << role;
+    }
 }
 
 TEST_F(BallContact, AChallengePokesTheBallFromTheOwner) {

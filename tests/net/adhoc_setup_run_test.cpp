@@ -74,12 +74,12 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
         ASSERT_GE(gaps.size(), 5u) << h;
         if (d == 0) EXPECT_GE(gaps.size() + 1, sent.size());   // every packet but the last in flight arrived
         else EXPECT_GE(gaps.size() * 10, sent.size() * 7);      // most of them
-        // The guest's ball is the host's, give or take the blend into each packet.
+        // The guest's ball is the host's, give or take the blend into each
+        // packet, also across the packets lost (measured: medians 7 and 31,
+        // 90th percentiles 181 and 143).
         std::sort(gaps.begin(), gaps.end());
-        EXPECT_LT(gaps[gaps.size() / 2], 300.0);
-        // Under loss the guest's own steps between the packets it gets drift
-        // further in a lively match; the median still holds.
-        EXPECT_LT(gaps[gaps.size() * 9 / 10], d == 0 ? 1000.0 : 5000.0);
+        EXPECT_LT(gaps[gaps.size() / 2], 100.0);
+        EXPECT_LT(gaps[gaps.size() * 9 / 10], 600.0);
 
         // The relayed pad ran the guest's player towards +x.
         std::smatch m;

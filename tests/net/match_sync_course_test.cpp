@@ -6,6 +6,7 @@
 #include "match/match_host.h"
 #include "net/match_sync.h"
 #include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "runtime/game_work.h"
 
@@ -24,6 +25,7 @@ struct Course : ::testing::Test {
         nsySetLogicRate(30);
         nloSetJitterIndex(0);
         nsyCourseClear();
+        nsyReset(0);
     }
     void TearDown() override {
         nloSetMatchRole(0);
@@ -113,6 +115,45 @@ TEST_F(Course, OnlyTheHostsClockEndsAPeriod) {
     for (int s = 0; s < 3; ++s) mchPeriodClockStep();
     EXPECT_EQ(r->periodStepsLeft, 0u);
     EXPECT_EQ(r->countdownActive, 0);
+}
+
+// A follower's break screens close on the host's course: the half-time one
+// when the host's next period begins, the final one and the session's match
+// on the host's end notice.
+TEST_F(Course, TheFollowersBreakScreensAndMatchEndWaitForTheHost) {
+    MatchRunState* r = mchRun();
+    r->period = 0;
+    nloSetMatchRole(1);
+    nloMatchTrafficReset();
+    EXPECT_EQ(nsyHoldsBreak(0), 0);   // the host's own screens are its own
+    EXPECT_EQ(nsyHoldsBreak(1), 0);
+    nloSetMatchRole(2);
+    EXPECT_EQ(nsyHoldsBreak(0), 1);   // nothing heard of the host's course yet
+    struct Step {
+        u32 sequence;
+        u8 b66;
+        int holds;
+    } steps[] = {
+        {1, 4 | 0 << 3 | 0x40, 1},   // the host's first half over
+        {2, 2 | 1 << 3, 0},          // its second half begins
+        {1, 4 | 0 << 3 | 0x40, 0},   // a late packet takes nothing back
+    };
+    for (const Step& s : steps) {
+        const std::vector<u8> p = packet(s.sequence, 0, s.b66, 0x80);
+        nsyReceiveState(1, p.data(), int(p.size()));
+        EXPECT_EQ(nsyHoldsBreak(0), s.holds) << s.sequence;
+    }
+    EXPECT_EQ(nsyHoldsBreak(1), 1);
+    // The session's match, over here first, plays on until the notice.
+    EXPECT_EQ(nloMatchHeldForEnd(), 0);
+    r->matchOver = 1;
+    EXPECT_EQ(nloMatchHeldForEnd(), 1);
+    const u8 end[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
+    nloRouteTraffic(1, end, sizeof end);
+    EXPECT_EQ(nsyHoldsBreak(1), 0);
+    EXPECT_EQ(nloMatchHeldForEnd(), 0);
+    r->matchOver = 0;
+    nloMatchTrafficReset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Match synchronisation: the users' input, the receivers' reports and the
 // resynchronisation.
+#include "console/ctrl.h"
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
@@ -8,11 +9,15 @@
 #include "match/match_users.h"
 #include "matchview/motion.h"
 #include "net/match_sync.h"
+#include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_net_input.h"
 #include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_pause.h"
 #include "overlays/netlib/netlib_traffic.h"
 #include "runtime/game_work.h"
+#include "screens/misc/pause_menu.h"
+#include "screens/misc/result_menu.h"
 
 #include <gtest/gtest.h>
 
@@ -224,14 +229,117 @@ TEST_F(SyncInput, EachMatchsTrafficReportsItsFirstPacket) {
     ASSERT_EQ(sceNetAdhocInit(), 0);
     for (int match = 0; match < 2; ++match) {
         ASSERT_GT(nloMatchTrafficBegin(2, nullptr, 0, u16(21000 + ::getpid() % 2000)), 0) << match;
+        // The last match's arrivals go: its later states are no reason to drop this one's.
+        EXPECT_EQ(nsyArrival()->count, 0) << match;
+        EXPECT_EQ(nsyFramesSincePacket(), 3 * nsyInterval()) << match;
+        const u32 sequence = match ? 1 : 50;
+        std::memcpy(&p[4], &sequence, 4);
         fadeRequest(0, 8);   // the match loads under the fade
+        const u32 dropped = nsyDropped();
         nsyReceiveState2(1, p.data(), int(p.size()));
+        EXPECT_EQ(nsyDropped(), dropped) << match;
+        EXPECT_EQ(nsyArrival()->count, 1) << match;
         EXPECT_EQ(nloSyncFlags()->eventsPosted, 1u) << match;
         EXPECT_EQ(nloSyncFlags()->lastEvent, 14) << match;
         nloMatchTrafficEnd();
     }
     sceNetAdhocTerm();
     netadhoc::reset();
+}
+
+// A pause asked on one console pauses the match on every console; only the
+// one that paused resumes it, and the host passes a guest's word on.
+TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
+    std::vector<std::pair<int, std::vector<u8>>> sent;
+    nloSetSendHook([&](int peer, const u8* d, int size) {
+        sent.push_back({peer, std::vector<u8>(d, d + size)});
+        return 0;
+    });
+    MatchRunState* r = mchRun();
+    auto ready = [&] {
+        r->pauseAllowed = 1;
+        r->pauseState = 0;
+        resultPhase() = 0;
+        fadeOverlay().state = 2;   // the picture clear
+    };
+    auto peersTold = [&](u8 paused) {
+        std::vector<int> peers;
+        for (const auto& [peer, d] : sent)
+            if (d == std::vector<u8>{kNloPausePacket, paused, 0, 0}) peers.push_back(peer);
+        sent.clear();
+        return peers;
+    };
+    const u8 pause[kNloPausePacketSize] = {kNloPausePacket, 1, 0, 0}, resume[kNloPausePacketSize] = {kNloPausePacket, 0, 0, 0};
+
+    // The host, paused by guest 2: the word goes on to the others, thrice each.
+    nloSetMatchRole(1);
+    nloPauseClear();
+    ready();
+    nloRouteTraffic(2, pause, sizeof pause);
+    EXPECT_EQ(nloPausedBy(), 2);
+    EXPECT_EQ(r->pauseState, 2);   // frozen with no pause page of its own
+    EXPECT_EQ(nloSyncFlags()->pause, 1);
+    EXPECT_EQ(peersTold(1), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
+    nloRouteTraffic(2, pause, sizeof pause);   // a copy
+    nloPauseFrame(0), nloPauseFrame(PSP_CTRL_START);   // not the host's pause to end
+    nloRouteTraffic(3, resume, sizeof resume);         // nor guest 3's
+    EXPECT_EQ(nloPausedBy(), 2);
+    EXPECT_TRUE(peersTold(1).empty());
+    EXPECT_TRUE(peersTold(0).empty());
+    nloRouteTraffic(2, resume, sizeof resume);
+    EXPECT_EQ(nloPausedBy(), -1);
+    EXPECT_EQ(r->pauseState, 0);
+    EXPECT_EQ(nloSyncFlags()->pause, 0);
+    EXPECT_EQ(peersTold(0), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
+
+    // Online, a guest's own START: the press that pauses does not also resume.
+    nloSetMatchRole(2);
+    onlSetOnline(1);
+    ready();
+    nloPauseFrame(PSP_CTRL_START);
+    nloPauseRequest(0);
+    EXPECT_EQ(nloPausedBy(), 0);
+    EXPECT_EQ(peersTold(1).size(), 12u);
+    nloPauseFrame(PSP_CTRL_START);
+    EXPECT_EQ(nloPausedBy(), 0);
+    nloPauseFrame(0);
+    nloPauseFrame(PSP_CTRL_START);
+    EXPECT_EQ(nloPausedBy(), -1);
+    EXPECT_EQ(r->pauseState, 0);
+    EXPECT_EQ(peersTold(0).size(), 12u);
+    onlSetOnline(0);
+
+    // A wireless match's own pause page is told when it opens and when it plays on.
+    r->pauseState = 1;
+    nloPauseFrame(0);
+    EXPECT_EQ(nloPausedBy(), 0);
+    EXPECT_EQ(peersTold(1).size(), 12u);
+    nloPauseFrame(PSP_CTRL_START);   // the page has the pad
+    EXPECT_EQ(nloPausedBy(), 0);
+    r->pauseState = 0;
+    nloPauseFrame(0);
+    EXPECT_EQ(nloPausedBy(), -1);
+    EXPECT_EQ(peersTold(0).size(), 12u);
+
+    // A break screen's freeze is no pause to take over; malformed words are dropped.
+    r->pauseState = 1;
+    r->resultActive = 1;
+    nloRouteTraffic(1, pause, sizeof pause);
+    nloPauseFrame(0);
+    EXPECT_EQ(nloPausedBy(), -1);
+    r->resultActive = 0;
+    ready();
+    struct Bad {
+        std::vector<u8> packet;
+    } bad[] = {{{kNloPausePacket, 1, 0}}, {{kNloPausePacket, 1, 0, 0, 0}}, {{kNloPausePacket, 2, 0, 0}}};
+    for (const Bad& b : bad) {
+        EXPECT_EQ(nloPauseTake(1, b.packet.data(), int(b.packet.size())), 0) << b.packet.size();
+        nloRouteTraffic(1, b.packet.data(), int(b.packet.size()));
+        EXPECT_EQ(nloPausedBy(), -1);
+        EXPECT_EQ(r->pauseState, 0);
+    }
+    nloSetSendHook(nullptr);
+    PausePadUnlock();
 }
 
 // Variants 2 and 3 aim the ball at the goal of the touching actor's side at a

@@ -15,6 +15,7 @@
 #include "sound/match_cues.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include <cmath>
@@ -90,6 +91,7 @@ struct Packets : ::testing::Test {
         nsySetLogicRate(30);
         nloSetJitterIndex(0);
         fadeInit();   // under the fade, whatever an earlier test left: a first packet snaps
+        nsyReset(0);  // a new match: no packet taken yet
     }
     void TearDown() override { kernel::halt(); }
     static std::vector<u8> state() {
@@ -185,6 +187,64 @@ TEST_F(Packets, TheHostsStatePacketPutsTheFollowersActorsWhereTheHostsAre) {
     // A runner's speed per frame travels on the quarter scale.
     EXPECT_NEAR(nsyTrack(7)->speed[0], 4096.0f / 256.0f * mchFrameFactor(), 0.64f);
     EXPECT_NEAR(nsyTrack(7)->speed[1], 0.0f, 0.64f);
+}
+
+// A ball the host's player holds is held by the same player here, so that
+// the follower's ball goes with him between packets.
+TEST_F(Packets, TheFollowersBallGoesWithTheHostsHolder) {
+    MatchRunState* r = mchRun();
+    std::vector<u8> p(kNsyState1Size);
+    struct Case {
+        u8 hostHolder, sent, holder, owner;
+    } cases[] = {{9, 9, 9, 9}, {0, 0, 0, 9}, {200, 255, 0, 9}};   // held, free (the owner stays), no actor
+    r->ballHolder = 0, r->ballOwner = 3;
+    u32 sequence = 1;
+    for (const Case& c : cases) {
+        const u8 holder = r->ballHolder, owner = r->ballOwner;
+        r->ballHolder = c.hostHolder;
+        ASSERT_EQ(nloBuildState1(p.data(), int(p.size()), sequence++), kNsyState1Size);
+        EXPECT_EQ(p[71], c.sent);
+        r->ballHolder = holder, r->ballOwner = owner;
+        nsyReceiveState(1, p.data(), int(p.size()));
+        EXPECT_EQ(r->ballHolder, c.holder) << int(c.hostHolder);
+        EXPECT_EQ(r->ballOwner, c.owner) << int(c.hostHolder);
+    }
+}
+
+// A lost packet leaves a gap the next one closes; a late one, older than the
+// last taken, is dropped and takes nothing back.
+TEST_F(Packets, ALostPacketIsBridgedAndALateOneDropped) {
+    auto at = [&](u32 sequence, s16 x) {
+        std::vector<u8> p = state();
+        std::memcpy(&p[4], &sequence, 4);
+        p[72 + 25] = 2;   // rolling
+        std::memcpy(&p[72 + 12], &x, 2);
+        return p;
+    };
+    BallState* ball = balGet();
+    ball->x = ball->y = ball->z = 0;
+    const std::vector<u8> first = at(5, 100), late = at(4, -100), next = at(7, 110);
+    nsyReceiveState(1, first.data(), int(first.size()));   // under the fade: taken at once
+    EXPECT_FLOAT_EQ(ball->x, 256.0f);
+    for (int f = 0; f < 2 * nsyInterval(); ++f) nsyFrame();   // state 6 lost
+    const u32 dropped = nsyDropped();
+    nsyReceiveState(1, late.data(), int(late.size()));
+    EXPECT_EQ(nsyDropped(), dropped + 1);
+    EXPECT_EQ(nsyArrival()->count, 1);
+    EXPECT_EQ(nsyArrival()->sequence, 5u);
+    EXPECT_FLOAT_EQ(ball->x, 256.0f);
+    EXPECT_EQ(nsyFramesSincePacket(), 2 * nsyInterval());
+    fadeRequest(1, 8);
+    fadeResetRequest();   // the picture shows: packets blend in
+    nsyReceiveState(1, next.data(), int(next.size()));
+    EXPECT_EQ(nsyDropped(), dropped + 1);
+    EXPECT_EQ(nsyArrival()->sequenceDelta, 2);
+    EXPECT_EQ(nsyArrival()->deviation, nsyInterval());   // a whole interval late
+    EXPECT_FLOAT_EQ(ball->x, 256.0f);                     // blended towards the host's, not snapped
+    EXPECT_FLOAT_EQ(nsyBallRemaining(0), 110 * 2.56f - 256.0f);
+    // A packet of the same state again is no older: it is taken.
+    nsyReceiveState(1, next.data(), int(next.size()));
+    EXPECT_EQ(nsyArrival()->count, 3);
 }
 
 TEST_F(Packets, TheHostSendsEachIntervalAndTheFollowersPadsComeBack) {

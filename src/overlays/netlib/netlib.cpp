@@ -6,6 +6,7 @@
 #include "net/match_sync.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
+#include "overlays/netlib/netlib_pause.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_session_state.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -65,6 +66,7 @@ void padHalf() {
     if (!nloMatchRole() || !gmoEngineResident() || adhMatchLinkLost()) return;
     SceCtrlData pad{};
     sceCtrlPeekBufferPositive(&pad, 1);
+    nloPauseFrame(u16(pad.Buttons));
     if (nloMatchRole() == 1) {
         // The followers' pads drive their users in the host's match.
         nloHostApplyPads(u16(pad.Buttons), pad.Lx, pad.Ly);

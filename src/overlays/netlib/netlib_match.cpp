@@ -12,6 +12,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_net_input.h"
+#include "overlays/netlib/netlib_pause.h"
 #include "overlays/netlib/netlib_result.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -128,7 +129,8 @@ int nloBuildState1(u8* out, int cap, u32 sequence) {
             out[16 + i] = m->actionState;
             out[39 + i] = u8(m->actionCounter);
         }
-    out[71] = 255;  // the holder is the engine's to tell; none here
+    const u8 holder = mchRun()->ballHolder;
+    out[71] = holder <= 22 ? holder : 255;  // a follower's held ball goes with the host's holder
     writeBall(out + 72);
     writeActors(out + 104);
     nsyWriteCourse(out);
@@ -215,6 +217,8 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         if (size != kNloEndPacketSize || gEnded[peer]) return;
         gEnded[peer] = true;
         logf("net: peer %d ended its match", peer);
+    } else if (p[0] == kNloPausePacket) {
+        nloPauseTake(peer, p, size);
     } else if (p[0] == kNloPadPacket) {
         if (size != kNloPadPacketSize) return;
         Pad& d = gPads[peer];
@@ -316,6 +320,10 @@ int nloMatchTrafficBegin(int role, const u8 (*macs)[6], int peers, u16 port) {
     nsyDriftClear();
     nsyClearFirstPacket();   // each match's first packet under the fade snaps and is reported
     nsyCourseClear();
+    nsyTouchClear();
+    nsyRemoteClear();
+    nsyReset(0);             // last match's arrival counts and ball correction go
+    nloPauseClear();
     return socket;
 }
 

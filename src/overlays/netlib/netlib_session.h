@@ -49,6 +49,8 @@ void nloMatchLoadEnd();
 void nloMatchLoadFinish();
 s32 nloSoundLoad();
 void nloMatchStep();
+// 1 while a follower's match, over here, plays on until the host's end notice.
+int nloMatchHeldForEnd();
 void nloMatchStepEnd();
 void nloSetBusy(s32 busy);
 void nloSetMatchMode(s32 mode);

@@ -10,6 +10,7 @@
 #include "gfx2d/text_object.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
+#include "net/match_sync.h"
 #include "overlays/common/standin.h"
 #include "overlays/game/game.h"
 #include "runtime/game_work.h"
@@ -175,7 +176,11 @@ int rsoStep() {
     if (st->sideScreen) return 0;   // the page waits while a side select stands in its place
     ++st->frames;
     const u8 pad = gwbGet()->run.pausePad;
-    if (st->frames >= kRsoHoldFrames || (st->frames > 30 && (padGetPressed(pad & 7) & PAD_CROSS))) {
+    // A follower's page goes with the host's course, not its own pad or clock.
+    const bool follows = gmoFollowsHost() != 0;
+    if (follows && nsyHoldsBreak(ResultIsFinal())) return 0;
+    if (follows) logf("result: the page closes on the host's course");
+    if (follows || st->frames >= kRsoHoldFrames || (st->frames > 30 && (padGetPressed(pad & 7) & PAD_CROSS))) {
         freePage();
         st->started = 0;
         return 1;
