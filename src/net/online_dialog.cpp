@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/log.h"
 #include "gfx2d/message_files.h"
 #include "menu/message_window.h"
 #include "net/adhoc_core.h"
@@ -63,8 +64,11 @@ int onlErrorDialogStep(u32 messageId) {
         if (carriesCode(messageId)) {
             onlFormatErrorLine(messageId, gD.code, gD.line, sizeof gD.line);
             data.lines[0] = {1, gD.line, 0};
+            logf("online: dialog message 0x%x: %s", messageId, gD.line);
         } else {
             data.lines[0] = {2, nullptr, messageId};
+            const char* text = msgGetText(messageId);
+            logf("online: dialog message 0x%x: %s", messageId, text ? text : "(no text)");
         }
         mnMsgWinSetData(gD.win, &data);
         mnMsgWinSetFrameStyle(gD.win, 0);

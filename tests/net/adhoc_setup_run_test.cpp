@@ -389,11 +389,15 @@ TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     const std::string log = p.log("run.log");
     size_t at = 0;
     for (const char* line : {"menu: row 12 decided", "online: session chosen", "flow: mode 17",
-                             "netlib: no online service found, code 0x80410d0c", "online: session closed, flow mode 4",
+                             "netlib: no online service found, code 0x80410d0c", "online: dialog message 0x6c008e: ",
+                             "online: session closed, flow mode 4",
                              "menu: sample menu open, 13 rows"}) {
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
     }
+    // The dialog's own line names the code it shows.
+    const size_t dialog = log.find("online: dialog message 0x6c008e: ");
+    EXPECT_NE(log.substr(dialog, log.find('\n', dialog) - dialog).find("0x80410d0c"), std::string::npos) << log;
 }
 
 }  // namespace

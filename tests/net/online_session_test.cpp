@@ -372,6 +372,11 @@ TEST_F(NetlibWaits, AMatchOverWithTheMemberHeldGoesOnToTheMatchEndAtTheLimit) {
         onlSessionBegin(0);
         onlGoStep(8);
         loadMatch(c.role);
+        // A follower's match stays up until the host's end notice comes.
+        if (c.role == 2) {
+            const u8 end[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
+            nloRouteTraffic(1, end, sizeof end);
+        }
         gwbGet()->run.matchOver = 1;
         u32 frames = 0;
         while (onlGetStep(0) == 8 && frames < 2 * kOnlWaitLimitFrames) {
@@ -427,7 +432,7 @@ TEST_F(NetlibWaits, TheFlowStepGoesToEachPeerAndIsToldOnceAtTheOtherEnd) {
     nloSetMatchRole(1);
     nloSendFlow(4, 5, 1);
     ASSERT_EQ(sent.size(), 6u);   // three copies to each reachable peer
-    const std::vector<u8> packet = {0xEA, 4, 1, 0, 5, 0, 1, 0};
+    const std::vector<u8> packet = {0xEB, 4, 1, 0, 5, 0, 1, 0};
     for (const auto& [peer, p] : sent) EXPECT_EQ(p, packet) << peer;
     EXPECT_TRUE(logContains("net: flow step 4.5 = 1 sent to 2 peers"));
     sent.clear();
@@ -435,7 +440,7 @@ TEST_F(NetlibWaits, TheFlowStepGoesToEachPeerAndIsToldOnceAtTheOtherEnd) {
     nloSendFlow(4, -2, 300);
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(sent[0].first, 1);
-    EXPECT_EQ(sent[0].second, (std::vector<u8>{0xEA, 4, 2, 0, 0xFE, 0xFF, 0x2C, 0x01}));
+    EXPECT_EQ(sent[0].second, (std::vector<u8>{0xEB, 4, 2, 0, 0xFE, 0xFF, 0x2C, 0x01}));
     struct Case {
         int peer;
         std::vector<u8> p;
@@ -445,9 +450,9 @@ TEST_F(NetlibWaits, TheFlowStepGoesToEachPeerAndIsToldOnceAtTheOtherEnd) {
         {1, packet, 1},
         {1, packet, 0},                          // a copy
         {2, packet, 1},                          // the same step from another peer
-        {1, {0xEA, 4, 1, 0, 5, 0, 1}, 0},        // short
-        {1, {0xEA, 4, 0, 0, 5, 0, 1, 0}, 0},     // no sequence
-        {1, {0xEA, 4, 2, 0, 6, 0, 1, 0}, 1},     // the next step
+        {1, {0xEB, 4, 1, 0, 5, 0, 1}, 0},        // short
+        {1, {0xEB, 4, 0, 0, 5, 0, 1, 0}, 0},     // no sequence
+        {1, {0xEB, 4, 2, 0, 6, 0, 1, 0}, 1},     // the next step
     };
     for (const Case& c : cases) {
         logClearCaptured();

@@ -21,8 +21,21 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
+
+// Every packet on the match traffic is told apart by its first byte alone.
+constexpr u8 kTrafficKinds[] = {kNloStatePacket,    kNloPadPacket,      0xE3,           kNloState2Packet,
+                                kNloState3Packet,   kNloState4Packet,   kNloSettingsPacket, kNloPeerBytePacket,
+                                kNloEndPacket,      kNloPausePacket,    kNloFlowPacket};
+constexpr bool distinctKinds() {
+    for (size_t i = 0; i < std::size(kTrafficKinds); ++i)
+        for (size_t j = i + 1; j < std::size(kTrafficKinds); ++j)
+            if (kTrafficKinds[i] == kTrafficKinds[j]) return false;
+    return true;
+}
+static_assert(distinctKinds(), "two kinds of match packet share a first byte");
 
 struct Pad {
     bool seen = false;

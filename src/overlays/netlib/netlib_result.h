@@ -15,7 +15,7 @@ void nloResultBegin();
 // follower, a follower to the host. Its packet: {kind, level, sequence, 0,
 // step (s16), value (s16)}, sent a few times as packets can be lost.
 void nloSendFlow(s32 level, s32 step, s32 value);
-inline constexpr u8 kNloFlowPacket = 0xEA;
+inline constexpr u8 kNloFlowPacket = 0xEB;
 inline constexpr int kNloFlowPacketSize = 8;
 // Takes a received flow packet (1) and logs each step once; other kinds 0.
 int nloFlowTake(int peer, const u8* packet, int size);
