@@ -14,8 +14,10 @@
 #include "screens/setup/csel_least.h"
 #include "screens/setup/net_shared.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,15 +35,19 @@ constexpr int kDoneCopies = 3;
 struct Member {
     u8 mac[6];
     u32 id;
-    bool done;   // host: the member said it has every record
+    bool done;       // host: the member said it has every record
+    bool listener;   // host: a member with no match in the round, handed only the results
 };
 
 struct State {
     bool active = false, host = false, echoed = false;
+    // A member waiting out a round without a match: it listens for the
+    // results the host hands round.
+    bool listen = false;
     u8 ownMac[6] = {}, hostMac[6] = {};
     Member members[kSessParticipantsMax] = {};
-    int count = 0;
-    u32 beganMs = 0, lastSendMs = 0;
+    int count = 0, participants = 0;
+    u32 beganMs = 0, lastSendMs = 0, heardMs = 0;
     int roundsAfterAll = 0, sendsThisRound = 0;
     u32 code = 0;
 };
@@ -115,7 +121,7 @@ bool allIn() { return sessAllReceived() == 1; }
 
 bool finished() {
     if (!allIn() || !partyResultsComplete()) return false;
-    if (!gS.host) return gS.echoed;
+    if (!gS.host) return gS.echoed || gS.listen;
     bool everyDone = true;
     for (int n = 0; n < gS.count; ++n) everyDone = everyDone && gS.members[n].done;
     return everyDone || gS.roundsAfterAll >= kRoundsAfterAll;
@@ -128,31 +134,42 @@ void close(const char* how) {
     gS.active = false;
 }
 
-}  // namespace
+// A member of the group besides this console: a participant whose record
+// is exchanged, or on the host a listener.
+void addMember(const u8* g, int slot, bool listener) {
+    if (gS.count >= int(kSessParticipantsMax)) return;
+    const u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
+    Member& m = gS.members[gS.count++];
+    std::memcpy(m.mac, mac, 6);
+    m.id = sbRd32(g + kGiBlocks + 48 * slot);
+    m.listener = listener;
+    if (listener) return;
+    sessSetParticipant(u32(gS.participants), mac, m.id, cselSide(slot) == -1 ? 0 : 1);
+    sessSetParticipantCount(u32(++gS.participants));
+}
 
-int sexBegin() {
+int begin(bool wait) {
     sexEnd();
     const u8* g = a4p_groupinfo_get();
     if (!g || (am_role != 1 && am_role != 2)) return 0;
+    // The knockout gives the host a match or one to watch in every round:
+    // it is always there to hand the round's records and results on.
+    if (wait && (am_role != 2 || !partyWaitsOutRound())) return 0;
     gS = State{};
     gS.host = am_role == 1;
+    gS.listen = wait;
     pspcOwnMac(gS.ownMac);
     std::memcpy(gS.hostMac, g + kGiHostMac, 6);
     const int own = am_get_own_index();
-    const int slots = adhocMatchingGetClientNum() + 1;
-    // A split party's round: the members that played or watched its matches.
+    const int slots = std::min(adhocMatchingGetClientNum() + 1, 8);
+    // A split party's round: the members that played or watched its matches
+    // exchange their records; the host hands the others the results.
     const u32 round = partyRoundMembers();
     sessClearParticipants();
-    for (int slot = 0; slot < slots && gS.count < int(kSessParticipantsMax); ++slot) {
-        if (slot == own || !(round >> slot & 1)) continue;
-        const u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
-        Member& m = gS.members[gS.count];
-        std::memcpy(m.mac, mac, 6);
-        m.id = sbRd32(g + kGiBlocks + 48 * slot);
-        sessSetParticipant(u32(gS.count), mac, m.id, cselSide(slot) == -1 ? 0 : 1);
-        ++gS.count;
-        sessSetParticipantCount(u32(gS.count));
-    }
+    for (int slot = 0; slot < slots && !gS.listen; ++slot)
+        if (slot != own && round >> slot & 1) addMember(g, slot, false);
+    for (int slot = 0; slot < slots && gS.host; ++slot)
+        if (slot != own && !(round >> slot & 1)) addMember(g, slot, true);
     const u8 side = am_own_side_left() ? 0 : 1;
     sessPrepareProfile();
     sessBuildResult(side);
@@ -171,16 +188,26 @@ int sexBegin() {
     gS.active = true;
     gS.beganMs = adhocMsTime();
     gS.lastSendMs = gS.beganMs - kResendMs;
-    logf("records: exchange as %s with %d other%s, own id 0x%08x", gS.host ? "host" : "member", gS.count,
-         gS.count == 1 ? "" : "s", sbRd32(sessProfilePtr() + kSpId));
+    const int listeners = gS.count - gS.participants;
+    if (gS.listen)
+        logf("records: waiting out the round for its results from the host");
+    else
+        logf("records: exchange as %s with %d other%s%s, own id 0x%08x", gS.host ? "host" : "member",
+             gS.participants, gS.participants == 1 ? "" : "s",
+             listeners ? (" and " + std::to_string(listeners) + " without a match").c_str() : "", sbRd32(sessProfilePtr() + kSpId));
     return 1;
 }
+
+}  // namespace
+
+int sexBegin() { return begin(false); }
+int sexBeginWait() { return begin(true); }
 
 int sexActive() { return gS.active ? 1 : 0; }
 u32 sexLastCode() { return gS.code; }
 
-int sexTake(const u8* mac, const u8* p, int size) {
-    if (!gS.active || !mac || !p) return 0;
+namespace {
+int takeOne(const u8* mac, const u8* p, int size) {
     if (size < int(kSexDoneSize) || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0)
         return dropped(mac, size, "not an exchange packet");
     if (p[2] == kKindDone) {
@@ -200,6 +227,14 @@ int sexTake(const u8* mac, const u8* p, int size) {
     if (size != int(kSexPacketSize)) return dropped(mac, size, "a record of the wrong size");
     return takeRecord(mac, p + 4, size) ? 1 : 0;
 }
+}  // namespace
+
+int sexTake(const u8* mac, const u8* p, int size) {
+    if (!gS.active || !mac || !p) return 0;
+    const int r = takeOne(mac, p, size);
+    if (r && !gS.heardMs) gS.heardMs = adhocMsTime();
+    return r;
+}
 
 int sexStep() {
     if (!gS.active) return 1;
@@ -216,11 +251,13 @@ int sexStep() {
         close("done");
         return 1;
     }
-    if (now - gS.beganMs >= kSexWaitLimitMs) {
+    // A round waited out runs its own length before the exchange's limit.
+    const u32 limit = gS.listen && !gS.heardMs ? kSexRoundWaitMs : kSexWaitLimitMs;
+    if (now - (gS.listen && gS.heardMs ? gS.heardMs : gS.beganMs) >= limit) {
         gS.code = kSexTimeoutCode;
         char how[96];
-        std::snprintf(how, sizeof how, "ended at the %u ms limit, code %u%s", kSexWaitLimitMs, kSexTimeoutCode,
-                      allIn() ? "" : "; records missing");
+        std::snprintf(how, sizeof how, "ended at the %u ms limit, code %u%s", limit, kSexTimeoutCode,
+                      allIn() && partyResultsComplete() ? "" : "; records missing");
         close(how);
         return 1;
     }
@@ -230,9 +267,15 @@ int sexStep() {
     // sends its own until the host hands it back.
     const u8* rec = sessBuildExchange();
     if (gS.host) {
-        for (int n = 0; n < gS.count; ++n)
-            if (!gS.members[n].done) sendPacket(gS.members[n].mac, kKindRecord, rec), sendResults(gS.members[n].mac);
-        if (allIn() && partyResultsComplete() && ++gS.sendsThisRound > gS.count) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
+        for (int n = 0; n < gS.count; ++n) {
+            const Member& m = gS.members[n];
+            if (m.done) continue;
+            if (!m.listener) sendPacket(m.mac, kKindRecord, rec);
+            sendResults(m.mac);
+        }
+        if (allIn() && partyResultsComplete() && ++gS.sendsThisRound > gS.participants) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
+    } else if (gS.listen) {
+        return 0;
     } else {
         if (!gS.echoed) sendPacket(gS.hostMac, kKindRecord, rec);
         // The host gathers the pairs' results and hands them round.

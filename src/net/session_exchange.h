@@ -11,11 +11,18 @@ inline constexpr u32 kSexPacketSize = 4 + 236;   // header, then the record as i
 inline constexpr u32 kSexDoneSize = 4;
 inline constexpr u32 kSexWaitLimitMs = 60000;
 inline constexpr u32 kSexTimeoutCode = 8;
+// A console without a match in a split party's round waits this long for the
+// round's first record or results (the others play their match meanwhile),
+// then the exchange's limit.
+inline constexpr u32 kSexRoundWaitMs = 600000;
 
 // At the match's end, with the result still in the engine: the group's other
 // members become the participants, the result and the own record are built
 // and the channel opens. 1 when an exchange runs.
 int sexBegin();
+// A member of a split party with no match in the round (on Yes to the next
+// match) waits for the round's results from the host. 1 when the wait runs.
+int sexBeginWait();
 // One frame of the exchange: 1 once it is over (every record in and, on the
 // host, every member's handed round; or the limit).
 int sexStep();

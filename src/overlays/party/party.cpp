@@ -4,7 +4,9 @@
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_game.h"
 #include "net/adhoc_setup.h"
+#include "net/adhoc_msg.h"
 #include "net/party_result.h"
+#include "net/session_exchange.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "runtime/game_work.h"
@@ -16,6 +18,7 @@ bool gRunning = false;
 bool gPlayed = false;   // a match of the session has been played
 int gMatches = 0;       // the session's matches so far
 bool gAsking = false;
+bool gWaiting = false;   // a split party's round without a match of its own
 u32 gAskedAt = 0;
 constexpr u32 kAskMs = 30000;
 
@@ -56,7 +59,25 @@ void askNextStep() {
     gAsking = false;
     gPlayed = false;
     if (r == 1 && adhMatchTrafficBegin() == 0) return nextMatch();
+    // With no match this round the console waits for the round's results,
+    // then goes on to the next round like the others.
+    if (r == 1 && partyWaitsOutRound() && sexBeginWait()) {
+        gWaiting = true;
+        logf("party: member %d waits for the round's results", am_get_own_index());
+        return;
+    }
     leave();
+}
+
+void waitOutRound() {
+    if (!sexStep()) return;
+    gWaiting = false;
+    if (partyResultsComplete())
+        logf("party: the round's results are in");
+    else
+        logf("party: the round's results did not come (code %u)", sexLastCode());
+    // The next round's question, as after a match.
+    gPlayed = true;
 }
 }  // namespace
 
@@ -67,6 +88,7 @@ void askNextStep() {
 // here; the pad then chooses the next match with the same members or the
 // menu.
 void pyoSessionStep() {
+    if (gWaiting) return waitOutRound();
     if (gPlayed) return askNextStep();
     if (!gRunning) {
         gRunning = true;
@@ -87,7 +109,10 @@ void pyoSessionStep() {
     beginMatch();
 }
 
-void pyoSessionEnd() { gRunning = false; }
+void pyoSessionEnd() {
+    gRunning = false;
+    if (gWaiting) sexEnd(), gWaiting = false;
+}
 s32 pyoNetSessionStep() { return 1; }
 
 void pyoMatchBegin() {
