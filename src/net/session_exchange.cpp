@@ -24,6 +24,7 @@ namespace {
 // The channel's socket sits beside the match traffic's.
 constexpr u16 kPortOffset = 17;
 constexpr u8 kMagic0 = 'X', kMagic1 = 'R', kKindRecord = 1, kKindDone = 2, kKindResults = 3;
+constexpr u8 kKindAnswer = 4, kKindDecision = 5, kKindSeen = 6;
 constexpr u32 kResultsPacketSize = 4 + kPartyResultsSize;
 constexpr u32 kResendMs = 200;
 // The host goes on handing the records round this many times after the last
@@ -223,6 +224,8 @@ int takeOne(const u8* mac, const u8* p, int size) {
             return dropped(mac, size, "results not from the group");
         return partyResultsTake(p + 4, size - 4);
     }
+    // A party's answers to its next match, from a console ahead of this one: it sends them again.
+    if (p[2] >= kKindAnswer && p[2] <= kKindSeen) return 0;
     if (p[2] != kKindRecord) return dropped(mac, size, "unknown kind");
     if (size != int(kSexPacketSize)) return dropped(mac, size, "a record of the wrong size");
     return takeRecord(mac, p + 4, size) ? 1 : 0;
@@ -287,4 +290,146 @@ int sexStep() {
 void sexEnd() {
     if (gS.active) nloExchangeOpen(0);
     gS.active = false;
+}
+
+// The answers to the party's "Play the next match?" on the same channel.
+namespace {
+
+constexpr int kAskMembers = 8;
+// The question gives up after 30 s; the host waits for the slowest member
+// beyond that, a member that said No only briefly for the host's word.
+constexpr u32 kAskWaitMs = 60000, kAskNoWaitMs = 5000, kAskSeenWaitMs = 10000;
+
+struct Ask {
+    bool open = false, host = false;
+    int own = 0, members = 0;
+    int answer[kAskMembers] = {-1, -1, -1, -1, -1, -1, -1, -1};   // by member: -1 none yet, 0 No, 1 Yes
+    bool seen[kAskMembers] = {};    // host: the member has the decision
+    int decision = -1;              // 1 go on, 0 the party ends
+    int leaver = -1;
+    u32 openedMs = 0, answeredMs = 0, decidedMs = 0, lastSendMs = 0;
+    u32 code = 0;
+};
+Ask gA;
+
+const u8* askMac(int m) { return m == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(m - 1); }
+
+void askSend(int m, u8 kind, int value) {
+    const u8 p[6] = {kMagic0, kMagic1, kind, 0, u8(value), u8(gA.leaver < 0 ? 255 : gA.leaver)};
+    nloExchangeSend(askMac(m), p, int(sizeof p));
+}
+
+void askDecide(int decision, int leaver) {
+    if (gA.decision >= 0) return;
+    gA.decision = decision;
+    gA.leaver = leaver;
+    gA.decidedMs = adhocMsTime();
+    gA.lastSendMs = gA.decidedMs - kResendMs;
+    if (decision) logf("party: every member goes on to the next match");
+}
+
+}  // namespace
+
+int sexAskOpen() {
+    sexEnd();
+    sexAskClose();
+    gA = Ask{};
+    if (am_role != 1 && am_role != 2) return 0;
+    gA.host = am_role == 1;
+    gA.own = am_get_own_index();
+    gA.members = std::min(adhocMatchingGetClientNum() + 1, kAskMembers);
+    if (nloExchangeOpen(u16(adhocMatchingPort() + kPortOffset)) <= 0) return 0;
+    gA.open = true;
+    gA.openedMs = adhocMsTime();
+    return 1;
+}
+
+void sexAskAnswer(int yes) {
+    if (gA.answer[gA.own] >= 0) return;
+    gA.answer[gA.own] = yes ? 1 : 0;
+    gA.answeredMs = adhocMsTime();
+    gA.lastSendMs = gA.answeredMs - kResendMs;
+    if (gA.host && !yes) askDecide(0, gA.own);
+}
+
+int sexAskStep() {
+    // Without the channel the console goes by its own answer.
+    const int mine = gA.answer[gA.own];
+    if (!gA.open) return mine < 0 ? 0 : mine ? 1 : 2;
+    u8 buf[64], mac[6];
+    for (int n = 0; n < 64; ++n) {
+        const int size = nloExchangeRecv(mac, buf, sizeof buf);
+        if (size < 0) break;
+        sexAskTake(mac, buf, size);
+    }
+    const u32 now = adhocMsTime();
+    const bool answered = mine >= 0;
+    if (gA.host && gA.decision < 0 && answered) {
+        bool all = true;
+        for (int m = 1; m < gA.members; ++m) all = all && gA.answer[m] == 1;
+        if (all) askDecide(1, -1);
+    }
+    if (gA.decision < 0) {
+        const bool saidNo = mine == 0 && !gA.host;
+        const u32 wait = saidNo ? kAskNoWaitMs : kAskWaitMs;
+        if (now - (saidNo ? gA.answeredMs : gA.openedMs) < wait) {
+            if (answered && !gA.host && now - gA.lastSendMs >= kResendMs) {
+                gA.lastSendMs = now;
+                askSend(0, kKindAnswer, mine);
+            }
+            return 0;
+        }
+        gA.code = kSexTimeoutCode;
+        logf("party: no word from every member within %u ms, code %u: the party ends", wait, kSexTimeoutCode);
+        askDecide(0, -1);
+    }
+    if (!gA.host) return gA.decision == 0 ? 2 : answered ? 1 : 0;
+    // The end goes out at once, a few copies to every member: the host does
+    // not wait on members that may be gone.
+    if (gA.decision == 0) {
+        for (int k = 0; k < kDoneCopies; ++k)
+            for (int m = 1; m < gA.members; ++m) askSend(m, kKindDecision, 0);
+        return 2;
+    }
+    // Going on waits until every member has the decision.
+    bool all = true;
+    for (int m = 1; m < gA.members; ++m) all = all && gA.seen[m];
+    if (all || now - gA.decidedMs >= kAskSeenWaitMs) return 1;
+    if (now - gA.lastSendMs >= kResendMs) {
+        gA.lastSendMs = now;
+        for (int m = 1; m < gA.members; ++m)
+            if (!gA.seen[m]) askSend(m, kKindDecision, 1);
+    }
+    return 0;
+}
+
+int sexAskTake(const u8* mac, const u8* p, int size) {
+    if (!gA.open || !mac || !p || size != 6 || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0) return 0;
+    int m = 0;
+    while (m < gA.members && std::memcmp(askMac(m), mac, 6) != 0) ++m;
+    if (m == gA.members || m == gA.own) return 0;
+    if (gA.host && p[2] == kKindAnswer && p[4] <= 1 && gA.answer[m] < 0) {
+        gA.answer[m] = p[4];
+        if (p[4] == 0) {
+            logf("party: member %d said no: the party ends", m);
+            askDecide(0, m);
+        }
+    } else if (gA.host && p[2] == kKindSeen) {
+        gA.seen[m] = true;
+    } else if (!gA.host && m == 0 && p[2] == kKindDecision && p[4] <= 1) {
+        if (gA.decision < 0 && p[4] == 0) logf("party: the host ends the party (member %d)", p[5] == 255 ? -1 : int(p[5]));
+        askDecide(p[4], p[5] == 255 ? -1 : p[5]);
+        askSend(0, kKindSeen, 1);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+int sexAskLeaver() { return gA.leaver; }
+u32 sexAskCode() { return gA.code; }
+
+void sexAskClose() {
+    if (gA.open) nloExchangeOpen(0);
+    gA.open = false;
 }

@@ -32,3 +32,15 @@ u32 sexLastCode();
 // One datagram from a console of the group: 1 taken, 0 dropped (logged).
 int sexTake(const u8* mac, const u8* packet, int size);
 void sexEnd();
+
+// The answers to a party's "Play the next match?" on the same channel: each
+// member tells the host its answer, the host tells every member whether the
+// party goes on (every member said Yes) or ends (a member said No, or not
+// every member answered within 60 s, code 8).
+int sexAskOpen();               // as the question opens: 1 when the channel is open
+void sexAskAnswer(int yes);     // the console's own answer (the question's limit is a No)
+int sexAskStep();               // 0 waiting, 1 the party goes on, 2 it ends
+int sexAskTake(const u8* mac, const u8* packet, int size);   // one datagram: 1 taken
+int sexAskLeaver();             // the member whose No ended it, -1 none
+u32 sexAskCode();               // 8 when the wait ended it
+void sexAskClose();

@@ -102,13 +102,26 @@ struct Exchange : ::testing::Test {
         return sexTake(m, p.data(), int(p.size()));
     }
     static void waitMs(u32 ms) { sceKernelDelayThread(ms * 1000); }
-    // Steps the exchange for a while: 1 when it ended.
-    int steps(int frames) {
+    // Steps the exchange (or the answers) for a while: what it ended with, or 0.
+    int steps(int frames, int (*step)() = sexStep) {
         for (int f = 0; f < frames; ++f) {
-            if (sexStep()) return 1;
+            if (const int r = step()) return r;
             waitMs(50);
         }
         return 0;
+    }
+    // An answer (4), decision (5) or seen word (6) from instance k.
+    int askFrom(int k, u8 kind, int value) {
+        const u8 p[6] = {'X', 'R', kind, 0, u8(value), 255};
+        u8 m[6];
+        mac(k, m);
+        return sexAskTake(m, p, 6);
+    }
+    std::vector<std::vector<u8>> askedTo(int k) const {
+        std::vector<std::vector<u8>> out;
+        for (const Sent& s : sent)
+            if (s.to == k && s.bytes.size() == 6) out.push_back(s.bytes);
+        return out;
     }
     // A results packet: per entry {entry, winning side, goals 0, 1}, the
     // extra goals 0 and the points 10 and 5.
@@ -327,6 +340,98 @@ TEST_F(Exchange, AMemberWithoutAMatchWaitsForTheRoundsResultsFromTheHost) {
     EXPECT_EQ(sexBeginWait(), 0);
     sixAtTheFinal(4);
     EXPECT_EQ(sexBeginWait(), 0);
+}
+
+// The answers to "Play the next match?": the host goes on only when every
+// member said Yes and hands each the decision until it says it has it; a
+// No, the host's own among them, ends the party for all.
+TEST_F(Exchange, TheHostGoesOnOnlyWhenEveryMemberSaysYes) {
+    struct Case {
+        const char* what;
+        int host;                  // the host's own answer
+        std::vector<int> members;  // members 1 and 2's answers, -1 none
+        int decision;              // in the packets the members get: 1 go on, 0 end
+        int leaver;
+    };
+    const Case cases[] = {
+        {"all Yes", 1, {1, 1}, 1, -1},
+        {"a member's No", 1, {1, 0}, 0, 2},
+        {"the host's No", 0, {-1, -1}, 0, 0},
+        {"a No before the host answers", -1, {0, -1}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        group(1, 3);
+        ASSERT_EQ(sexAskOpen(), 1);
+        if (c.host >= 0) sexAskAnswer(c.host);
+        for (int m = 1; m <= 2; ++m)
+            if (c.members[size_t(m - 1)] >= 0) askFrom(m + 1, 4, c.members[size_t(m - 1)]);
+        // Going on waits for every member to have the decision; the end goes out at once.
+        EXPECT_EQ(steps(3, sexAskStep), c.decision ? 0 : 2) << c.what;
+        for (int k : {2, 3}) {
+            const auto got = askedTo(k);
+            ASSERT_FALSE(got.empty()) << c.what << " " << k;
+            EXPECT_EQ(got[0][2], 5) << c.what;
+            EXPECT_EQ(got[0][4], c.decision) << c.what;
+            EXPECT_EQ(got[0][5], c.leaver < 0 ? 255 : c.leaver) << c.what;
+        }
+        if (c.decision) {
+            askFrom(2, 6, 1);
+            EXPECT_EQ(steps(2, sexAskStep), 0) << c.what;
+            askFrom(3, 6, 1);
+            EXPECT_EQ(steps(2, sexAskStep), 1) << c.what;
+        }
+        EXPECT_EQ(sexAskLeaver(), c.leaver) << c.what;
+        sexAskClose();
+    }
+    // Answers from outside the group, or malformed, change nothing.
+    group(1, 2);
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(1);
+    EXPECT_EQ(askFrom(5, 4, 0), 0);
+    EXPECT_EQ(askFrom(2, 4, 7), 0);
+    EXPECT_EQ(askFrom(2, 5, 0), 0);   // a decision is the host's
+    EXPECT_EQ(steps(2, sexAskStep), 0);
+    waitMs(60000);
+    EXPECT_EQ(sexAskStep(), 2);   // no word from member 1 within the limit
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    EXPECT_EQ(askedTo(2).back()[4], 0);
+    sexAskClose();
+}
+
+// A member sends its answer to the host until the decision comes, and
+// takes the decision only from the host; one that said No waits only
+// briefly; a decision to end closes the question before it is answered.
+TEST_F(Exchange, AMemberGoesByTheHostsDecision) {
+    group(2, 3);
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(1);
+    EXPECT_EQ(steps(6, sexAskStep), 0);
+    ASSERT_GE(askedTo(1).size(), 2u);
+    EXPECT_EQ(askedTo(1)[0][2], 4);
+    EXPECT_EQ(askedTo(1)[0][4], 1);
+    EXPECT_TRUE(askedTo(3).empty());
+    EXPECT_EQ(askFrom(3, 5, 1), 0);   // not from the host
+    EXPECT_EQ(askFrom(1, 5, 1), 1);
+    EXPECT_EQ(askedTo(1).back()[2], 6);   // it has the decision
+    EXPECT_EQ(sexAskStep(), 1);
+    sexAskClose();
+
+    sent.clear();
+    ASSERT_EQ(sexAskOpen(), 1);
+    EXPECT_EQ(askFrom(1, 5, 0), 1);   // another member left
+    EXPECT_EQ(sexAskStep(), 2);
+    sexAskClose();
+
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(0);
+    waitMs(4000);
+    EXPECT_EQ(sexAskStep(), 0);
+    waitMs(1500);
+    EXPECT_EQ(sexAskStep(), 2);
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    EXPECT_EQ(askedTo(1).back()[4], 0);
+    sexAskClose();
 }
 
 TEST_F(Exchange, AHostThatNeverAnswersEndsTheWaitAtTheLimitWithCodeEight) {

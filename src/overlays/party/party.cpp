@@ -18,6 +18,7 @@ bool gRunning = false;
 bool gPlayed = false;   // a match of the session has been played
 int gMatches = 0;       // the session's matches so far
 bool gAsking = false;
+int gAnswer = -1;        // the own answer: 1 Yes, 0 No, -1 not yet
 bool gWaiting = false;   // a split party's round without a match of its own
 u32 gAskedAt = 0;
 constexpr u32 kAskMs = 30000;
@@ -44,27 +45,42 @@ void leave() {
 
 // After a match the pad chooses: the next match or leaving the party. The
 // cursor starts on leaving; the question gives up after 30 s the same way.
+// The members tell each other through the host: the party goes on only when
+// every member said Yes, and ends for all when one leaves.
 void askNextStep() {
     if (!gAsking) {
         gAsking = true;
+        gAnswer = -1;
         gAskedAt = adhocMsTime();
+        if (!sexAskOpen()) logf("party: the members' answers have no channel");
         logf("party: next match or leave?");
     }
-    int r = mod_adhoc_dialog(0, 2, "Play the next match?");
-    if (r == 0 && adhocMsTime() - gAskedAt >= kAskMs) {
-        mod_adhoc_dialog_close();
-        r = 2;
+    if (gAnswer < 0) {
+        int r = mod_adhoc_dialog(0, 2, "Play the next match?");
+        if (r == 0 && adhocMsTime() - gAskedAt >= kAskMs) {
+            mod_adhoc_dialog_close();
+            r = 2;
+        }
+        if (r != 0) {
+            gAnswer = r == 1 ? 1 : 0;
+            sexAskAnswer(gAnswer);
+        }
     }
-    if (r == 0) return;
+    const int d = sexAskStep();
+    if (d == 0) return;
+    if (gAnswer < 0) mod_adhoc_dialog_close();   // the party ended while the question was open
+    sexAskClose();
     gAsking = false;
     gPlayed = false;
-    if (r == 1 && adhMatchTrafficBegin() == 0) return nextMatch();
-    // With no match this round the console waits for the round's results,
-    // then goes on to the next round like the others.
-    if (r == 1 && partyWaitsOutRound() && sexBeginWait()) {
-        gWaiting = true;
-        logf("party: member %d waits for the round's results", am_get_own_index());
-        return;
+    if (d == 1 && gAnswer == 1) {
+        if (adhMatchTrafficBegin() == 0) return nextMatch();
+        // With no match this round the console waits for the round's results,
+        // then goes on to the next round like the others.
+        if (partyWaitsOutRound() && sexBeginWait()) {
+            gWaiting = true;
+            logf("party: member %d waits for the round's results", am_get_own_index());
+            return;
+        }
     }
     leave();
 }
@@ -111,6 +127,7 @@ void pyoSessionStep() {
 
 void pyoSessionEnd() {
     gRunning = false;
+    if (gAsking) sexAskClose(), gAsking = false;
     if (gWaiting) sexEnd(), gWaiting = false;
 }
 s32 pyoNetSessionStep() { return 1; }
