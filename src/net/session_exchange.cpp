@@ -54,6 +54,16 @@ struct State {
 };
 State gS;
 
+// Every datagram waiting on the channel, to `take`.
+void drain(int (*take)(const u8* mac, const u8* packet, int size)) {
+    u8 buf[512], mac[6];
+    for (int n = 0; n < 64; ++n) {
+        const int size = nloExchangeRecv(mac, buf, sizeof buf);
+        if (size < 0) break;
+        take(mac, buf, size);
+    }
+}
+
 const char* macText(const u8* m) {
     static char b[18];
     std::snprintf(b, sizeof b, "%02x:%02x:%02x:%02x:%02x:%02x", m[0], m[1], m[2], m[3], m[4], m[5]);
@@ -241,12 +251,7 @@ int sexTake(const u8* mac, const u8* p, int size) {
 
 int sexStep() {
     if (!gS.active) return 1;
-    u8 buf[512], mac[6];
-    for (int n = 0; n < 64; ++n) {
-        const int size = nloExchangeRecv(mac, buf, sizeof buf);
-        if (size < 0) break;
-        sexTake(mac, buf, size);
-    }
+    drain(sexTake);
     const u32 now = adhocMsTime();
     if (finished()) {
         if (!gS.host)
@@ -356,12 +361,7 @@ int sexAskStep() {
     // Without the channel the console goes by its own answer.
     const int mine = gA.answer[gA.own];
     if (!gA.open) return mine < 0 ? 0 : mine ? 1 : 2;
-    u8 buf[64], mac[6];
-    for (int n = 0; n < 64; ++n) {
-        const int size = nloExchangeRecv(mac, buf, sizeof buf);
-        if (size < 0) break;
-        sexAskTake(mac, buf, size);
-    }
+    drain(sexAskTake);
     const u32 now = adhocMsTime();
     const bool answered = mine >= 0;
     if (gA.host && gA.decision < 0 && answered) {
