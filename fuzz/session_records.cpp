@@ -41,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<u8> p(kSessProfileSize, 0);
         std::memcpy(p.data(), in.data(), std::min<size_t>(in.size(), p.size()));
         sessProfileLoad(p.data());
+        // The party members' points table as a file's tail gives it.
+        std::vector<u8> t(kSessMemberPointsSize, 0);
+        if (in.size() > kSessProfileSize) std::memcpy(t.data(), in.data() + kSessProfileSize, std::min<size_t>(in.size() - kSessProfileSize, t.size()));
+        sessMemberPointsLoad(t.data());
+        sessMemberPoints(t.data() + 4);
+        sessMemberPointsSet(t.data() + 10, s32(in[0]));
         for (size_t i = kSessProfileSize; i + 4 <= in.size(); i += 4) {
             u8* r = sessGetResult();
             std::memcpy(r, in.data() + i, 4);
@@ -112,6 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sessBuildKnownIds();
         lpdSetRows(1);
         sexEnd();
+        // The same packets as answers to the party's next match.
+        sexAskOpen();
+        sexAskAnswer(in[0] >> 4 & 1);
+        for (size_t at = 1; at + 7 <= in.size(); at += 7) {
+            u8 mac[6];
+            netadhoc::macOf(1 + in[at] % 5, mac);
+            sexAskTake(mac, in.data() + at + 1, 6);
+        }
+        sexAskStep();
+        sexAskClose();
         nloExchangeSetSendHook(nullptr);
         netadhoc::configure(0);
         break;

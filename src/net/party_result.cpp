@@ -36,6 +36,7 @@ int gPlanMembers = 0;
 PartyRole gRole{};
 u32 gBegun = 0;   // the entries being played when the console's last match began
 u32 gRound = 0;   // the members that play or watch in the round under way
+bool gIdle = false;   // the console has no match in the round under way
 
 // The round's results this console has seen or been handed.
 struct EntryResult {
@@ -143,6 +144,7 @@ void partyPlanForget() {
     gBegun = 0;
     gRound = 0;
     gRole = PartyRole{};
+    gIdle = false;
     std::memset(gResults, 0, sizeof gResults);
 }
 
@@ -151,6 +153,7 @@ int partyMatchPeers(u8 (*macs)[6], int cap, int* role) {
     if (!p || !macs || !role) return -1;
     const int own = am_get_own_index();
     *role = 0;
+    gIdle = false;
     // The next round needs the last one's results; a console sees only those
     // of the match it played or watched.
     for (int e = 0; e < kPartyPlanEntries; ++e)
@@ -189,6 +192,7 @@ int partyMatchPeers(u8 (*macs)[6], int cap, int* role) {
             logf("party: member %d watches match [%d] run by member %d", own, gRole.entry, gRole.host);
     } else {
         gRole.entry = -1;
+        gIdle = gBegun != 0;
         logf("party: member %d has no match to play or watch", own);
     }
     return peers;
@@ -383,3 +387,5 @@ int partyResultsComplete() {
 }
 
 u32 partyRoundMembers() { return partySplits() && gBegun ? gRound : 0xFFu; }
+
+int partyWaitsOutRound() { return gIdle && partySplits() && gBegun ? 1 : 0; }

@@ -66,3 +66,6 @@ int partyResultsComplete();
 // The members that play or watch a match of the round under way: bit m for
 // member m; every member when the party does not split.
 u32 partyRoundMembers();
+// 1 when the console has no match to play or watch in the round under way:
+// it waits for the round's results and plays the next round.
+int partyWaitsOutRound();

@@ -14,14 +14,17 @@
 #include "screens/setup/csel_least.h"
 #include "screens/setup/net_shared.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 // The channel's socket sits beside the match traffic's.
 constexpr u16 kPortOffset = 17;
 constexpr u8 kMagic0 = 'X', kMagic1 = 'R', kKindRecord = 1, kKindDone = 2, kKindResults = 3;
+constexpr u8 kKindAnswer = 4, kKindDecision = 5, kKindSeen = 6;
 constexpr u32 kResultsPacketSize = 4 + kPartyResultsSize;
 constexpr u32 kResendMs = 200;
 // The host goes on handing the records round this many times after the last
@@ -33,19 +36,33 @@ constexpr int kDoneCopies = 3;
 struct Member {
     u8 mac[6];
     u32 id;
-    bool done;   // host: the member said it has every record
+    bool done;       // host: the member said it has every record
+    bool listener;   // host: a member with no match in the round, handed only the results
 };
 
 struct State {
     bool active = false, host = false, echoed = false;
+    // A member waiting out a round without a match: it listens for the
+    // results the host hands round.
+    bool listen = false;
     u8 ownMac[6] = {}, hostMac[6] = {};
     Member members[kSessParticipantsMax] = {};
-    int count = 0;
-    u32 beganMs = 0, lastSendMs = 0;
+    int count = 0, participants = 0;
+    u32 beganMs = 0, lastSendMs = 0, heardMs = 0;
     int roundsAfterAll = 0, sendsThisRound = 0;
     u32 code = 0;
 };
 State gS;
+
+// Every datagram waiting on the channel, to `take`.
+void drain(int (*take)(const u8* mac, const u8* packet, int size)) {
+    u8 buf[512], mac[6];
+    for (int n = 0; n < 64; ++n) {
+        const int size = nloExchangeRecv(mac, buf, sizeof buf);
+        if (size < 0) break;
+        take(mac, buf, size);
+    }
+}
 
 const char* macText(const u8* m) {
     static char b[18];
@@ -115,7 +132,7 @@ bool allIn() { return sessAllReceived() == 1; }
 
 bool finished() {
     if (!allIn() || !partyResultsComplete()) return false;
-    if (!gS.host) return gS.echoed;
+    if (!gS.host) return gS.echoed || gS.listen;
     bool everyDone = true;
     for (int n = 0; n < gS.count; ++n) everyDone = everyDone && gS.members[n].done;
     return everyDone || gS.roundsAfterAll >= kRoundsAfterAll;
@@ -128,31 +145,42 @@ void close(const char* how) {
     gS.active = false;
 }
 
-}  // namespace
+// A member of the group besides this console: a participant whose record
+// is exchanged, or on the host a listener.
+void addMember(const u8* g, int slot, bool listener) {
+    if (gS.count >= int(kSessParticipantsMax)) return;
+    const u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
+    Member& m = gS.members[gS.count++];
+    std::memcpy(m.mac, mac, 6);
+    m.id = sbRd32(g + kGiBlocks + 48 * slot);
+    m.listener = listener;
+    if (listener) return;
+    sessSetParticipant(u32(gS.participants), mac, m.id, cselSide(slot) == -1 ? 0 : 1);
+    sessSetParticipantCount(u32(++gS.participants));
+}
 
-int sexBegin() {
+int begin(bool wait) {
     sexEnd();
     const u8* g = a4p_groupinfo_get();
     if (!g || (am_role != 1 && am_role != 2)) return 0;
+    // The knockout gives the host a match or one to watch in every round:
+    // it is always there to hand the round's records and results on.
+    if (wait && (am_role != 2 || !partyWaitsOutRound())) return 0;
     gS = State{};
     gS.host = am_role == 1;
+    gS.listen = wait;
     pspcOwnMac(gS.ownMac);
     std::memcpy(gS.hostMac, g + kGiHostMac, 6);
     const int own = am_get_own_index();
-    const int slots = adhocMatchingGetClientNum() + 1;
-    // A split party's round: the members that played or watched its matches.
+    const int slots = std::min(adhocMatchingGetClientNum() + 1, 8);
+    // A split party's round: the members that played or watched its matches
+    // exchange their records; the host hands the others the results.
     const u32 round = partyRoundMembers();
     sessClearParticipants();
-    for (int slot = 0; slot < slots && gS.count < int(kSessParticipantsMax); ++slot) {
-        if (slot == own || !(round >> slot & 1)) continue;
-        const u8* mac = slot == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (slot - 1);
-        Member& m = gS.members[gS.count];
-        std::memcpy(m.mac, mac, 6);
-        m.id = sbRd32(g + kGiBlocks + 48 * slot);
-        sessSetParticipant(u32(gS.count), mac, m.id, cselSide(slot) == -1 ? 0 : 1);
-        ++gS.count;
-        sessSetParticipantCount(u32(gS.count));
-    }
+    for (int slot = 0; slot < slots && !gS.listen; ++slot)
+        if (slot != own && round >> slot & 1) addMember(g, slot, false);
+    for (int slot = 0; slot < slots && gS.host; ++slot)
+        if (slot != own && !(round >> slot & 1)) addMember(g, slot, true);
     const u8 side = am_own_side_left() ? 0 : 1;
     sessPrepareProfile();
     sessBuildResult(side);
@@ -171,16 +199,26 @@ int sexBegin() {
     gS.active = true;
     gS.beganMs = adhocMsTime();
     gS.lastSendMs = gS.beganMs - kResendMs;
-    logf("records: exchange as %s with %d other%s, own id 0x%08x", gS.host ? "host" : "member", gS.count,
-         gS.count == 1 ? "" : "s", sbRd32(sessProfilePtr() + kSpId));
+    const int listeners = gS.count - gS.participants;
+    if (gS.listen)
+        logf("records: waiting out the round for its results from the host");
+    else
+        logf("records: exchange as %s with %d other%s%s, own id 0x%08x", gS.host ? "host" : "member",
+             gS.participants, gS.participants == 1 ? "" : "s",
+             listeners ? (" and " + std::to_string(listeners) + " without a match").c_str() : "", sbRd32(sessProfilePtr() + kSpId));
     return 1;
 }
+
+}  // namespace
+
+int sexBegin() { return begin(false); }
+int sexBeginWait() { return begin(true); }
 
 int sexActive() { return gS.active ? 1 : 0; }
 u32 sexLastCode() { return gS.code; }
 
-int sexTake(const u8* mac, const u8* p, int size) {
-    if (!gS.active || !mac || !p) return 0;
+namespace {
+int takeOne(const u8* mac, const u8* p, int size) {
     if (size < int(kSexDoneSize) || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0)
         return dropped(mac, size, "not an exchange packet");
     if (p[2] == kKindDone) {
@@ -196,19 +234,24 @@ int sexTake(const u8* mac, const u8* p, int size) {
             return dropped(mac, size, "results not from the group");
         return partyResultsTake(p + 4, size - 4);
     }
+    // A party's answers to its next match, from a console ahead of this one: it sends them again.
+    if (p[2] >= kKindAnswer && p[2] <= kKindSeen) return 0;
     if (p[2] != kKindRecord) return dropped(mac, size, "unknown kind");
     if (size != int(kSexPacketSize)) return dropped(mac, size, "a record of the wrong size");
     return takeRecord(mac, p + 4, size) ? 1 : 0;
 }
+}  // namespace
+
+int sexTake(const u8* mac, const u8* p, int size) {
+    if (!gS.active || !mac || !p) return 0;
+    const int r = takeOne(mac, p, size);
+    if (r && !gS.heardMs) gS.heardMs = adhocMsTime();
+    return r;
+}
 
 int sexStep() {
     if (!gS.active) return 1;
-    u8 buf[512], mac[6];
-    for (int n = 0; n < 64; ++n) {
-        const int size = nloExchangeRecv(mac, buf, sizeof buf);
-        if (size < 0) break;
-        sexTake(mac, buf, size);
-    }
+    drain(sexTake);
     const u32 now = adhocMsTime();
     if (finished()) {
         if (!gS.host)
@@ -216,11 +259,13 @@ int sexStep() {
         close("done");
         return 1;
     }
-    if (now - gS.beganMs >= kSexWaitLimitMs) {
+    // A round waited out runs its own length before the exchange's limit.
+    const u32 limit = gS.listen && !gS.heardMs ? kSexRoundWaitMs : kSexWaitLimitMs;
+    if (now - (gS.listen && gS.heardMs ? gS.heardMs : gS.beganMs) >= limit) {
         gS.code = kSexTimeoutCode;
         char how[96];
-        std::snprintf(how, sizeof how, "ended at the %u ms limit, code %u%s", kSexWaitLimitMs, kSexTimeoutCode,
-                      allIn() ? "" : "; records missing");
+        std::snprintf(how, sizeof how, "ended at the %u ms limit, code %u%s", limit, kSexTimeoutCode,
+                      allIn() && partyResultsComplete() ? "" : "; records missing");
         close(how);
         return 1;
     }
@@ -230,9 +275,15 @@ int sexStep() {
     // sends its own until the host hands it back.
     const u8* rec = sessBuildExchange();
     if (gS.host) {
-        for (int n = 0; n < gS.count; ++n)
-            if (!gS.members[n].done) sendPacket(gS.members[n].mac, kKindRecord, rec), sendResults(gS.members[n].mac);
-        if (allIn() && partyResultsComplete() && ++gS.sendsThisRound > gS.count) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
+        for (int n = 0; n < gS.count; ++n) {
+            const Member& m = gS.members[n];
+            if (m.done) continue;
+            if (!m.listener) sendPacket(m.mac, kKindRecord, rec);
+            sendResults(m.mac);
+        }
+        if (allIn() && partyResultsComplete() && ++gS.sendsThisRound > gS.participants) gS.sendsThisRound = 0, ++gS.roundsAfterAll;
+    } else if (gS.listen) {
+        return 0;
     } else {
         if (!gS.echoed) sendPacket(gS.hostMac, kKindRecord, rec);
         // The host gathers the pairs' results and hands them round.
@@ -244,4 +295,141 @@ int sexStep() {
 void sexEnd() {
     if (gS.active) nloExchangeOpen(0);
     gS.active = false;
+}
+
+// The answers to the party's "Play the next match?" on the same channel.
+namespace {
+
+constexpr int kAskMembers = 8;
+// The question gives up after 30 s; the host waits for the slowest member
+// beyond that, a member that said No only briefly for the host's word.
+constexpr u32 kAskWaitMs = 60000, kAskNoWaitMs = 5000, kAskSeenWaitMs = 10000;
+
+struct Ask {
+    bool open = false, host = false;
+    int own = 0, members = 0;
+    int answer[kAskMembers] = {-1, -1, -1, -1, -1, -1, -1, -1};   // by member: -1 none yet, 0 No, 1 Yes
+    bool seen[kAskMembers] = {};    // host: the member has the decision
+    int decision = -1;              // 1 go on, 0 the party ends
+    int leaver = -1;
+    u32 openedMs = 0, answeredMs = 0, decidedMs = 0, lastSendMs = 0;
+    u32 code = 0;
+};
+Ask gA;
+
+const u8* askMac(int m) { return m == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(m - 1); }
+
+void askSend(int m, u8 kind, int value) {
+    const u8 p[6] = {kMagic0, kMagic1, kind, 0, u8(value), u8(gA.leaver < 0 ? 255 : gA.leaver)};
+    nloExchangeSend(askMac(m), p, int(sizeof p));
+}
+
+void askDecide(int decision, int leaver) {
+    if (gA.decision >= 0) return;
+    gA.decision = decision;
+    gA.leaver = leaver;
+    gA.decidedMs = adhocMsTime();
+    gA.lastSendMs = gA.decidedMs - kResendMs;
+    if (decision) logf("party: every member goes on to the next match");
+}
+
+}  // namespace
+
+int sexAskOpen() {
+    sexEnd();
+    sexAskClose();
+    gA = Ask{};
+    if (am_role != 1 && am_role != 2) return 0;
+    gA.host = am_role == 1;
+    gA.own = am_get_own_index();
+    gA.members = std::min(adhocMatchingGetClientNum() + 1, kAskMembers);
+    if (nloExchangeOpen(u16(adhocMatchingPort() + kPortOffset)) <= 0) return 0;
+    gA.open = true;
+    gA.openedMs = adhocMsTime();
+    return 1;
+}
+
+void sexAskAnswer(int yes) {
+    if (gA.answer[gA.own] >= 0) return;
+    gA.answer[gA.own] = yes ? 1 : 0;
+    gA.answeredMs = adhocMsTime();
+    gA.lastSendMs = gA.answeredMs - kResendMs;
+    if (gA.host && !yes) askDecide(0, gA.own);
+}
+
+int sexAskStep() {
+    // Without the channel the console goes by its own answer.
+    const int mine = gA.answer[gA.own];
+    if (!gA.open) return mine < 0 ? 0 : mine ? 1 : 2;
+    drain(sexAskTake);
+    const u32 now = adhocMsTime();
+    const bool answered = mine >= 0;
+    if (gA.host && gA.decision < 0 && answered) {
+        bool all = true;
+        for (int m = 1; m < gA.members; ++m) all = all && gA.answer[m] == 1;
+        if (all) askDecide(1, -1);
+    }
+    if (gA.decision < 0) {
+        const bool saidNo = mine == 0 && !gA.host;
+        const u32 wait = saidNo ? kAskNoWaitMs : kAskWaitMs;
+        if (now - (saidNo ? gA.answeredMs : gA.openedMs) < wait) {
+            if (answered && !gA.host && now - gA.lastSendMs >= kResendMs) {
+                gA.lastSendMs = now;
+                askSend(0, kKindAnswer, mine);
+            }
+            return 0;
+        }
+        gA.code = kSexTimeoutCode;
+        logf("party: no word from every member within %u ms, code %u: the party ends", wait, kSexTimeoutCode);
+        askDecide(0, -1);
+    }
+    if (!gA.host) return gA.decision == 0 ? 2 : answered ? 1 : 0;
+    // The end goes out at once, a few copies to every member: the host does
+    // not wait on members that may be gone.
+    if (gA.decision == 0) {
+        for (int k = 0; k < kDoneCopies; ++k)
+            for (int m = 1; m < gA.members; ++m) askSend(m, kKindDecision, 0);
+        return 2;
+    }
+    // Going on waits until every member has the decision.
+    bool all = true;
+    for (int m = 1; m < gA.members; ++m) all = all && gA.seen[m];
+    if (all || now - gA.decidedMs >= kAskSeenWaitMs) return 1;
+    if (now - gA.lastSendMs >= kResendMs) {
+        gA.lastSendMs = now;
+        for (int m = 1; m < gA.members; ++m)
+            if (!gA.seen[m]) askSend(m, kKindDecision, 1);
+    }
+    return 0;
+}
+
+int sexAskTake(const u8* mac, const u8* p, int size) {
+    if (!gA.open || !mac || !p || size != 6 || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0) return 0;
+    int m = 0;
+    while (m < gA.members && std::memcmp(askMac(m), mac, 6) != 0) ++m;
+    if (m == gA.members || m == gA.own) return 0;
+    if (gA.host && p[2] == kKindAnswer && p[4] <= 1 && gA.answer[m] < 0) {
+        gA.answer[m] = p[4];
+        if (p[4] == 0) {
+            logf("party: member %d said no: the party ends", m);
+            askDecide(0, m);
+        }
+    } else if (gA.host && p[2] == kKindSeen) {
+        gA.seen[m] = true;
+    } else if (!gA.host && m == 0 && p[2] == kKindDecision && p[4] <= 1) {
+        if (gA.decision < 0 && p[4] == 0) logf("party: the host ends the party (member %d)", p[5] == 255 ? -1 : int(p[5]));
+        askDecide(p[4], p[5] == 255 ? -1 : p[5]);
+        askSend(0, kKindSeen, 1);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
+int sexAskLeaver() { return gA.leaver; }
+u32 sexAskCode() { return gA.code; }
+
+void sexAskClose() {
+    if (gA.open) nloExchangeOpen(0);
+    gA.open = false;
 }

@@ -25,11 +25,6 @@ namespace {
 
 PointsDisplay gP{};
 constexpr s32 kMemberRows = 8, kMemberRecords = 4;
-struct MorePoints {
-    u8 mac[6];
-    s32 points;
-};
-MorePoints gMorePoints[kMemberRows - kMemberRecords] = {};
 s32 gMemberGains[kLpdRows] = {};
 int gMemberGainCount = 0;
 bool gHeaderLoadedHere = false, gTextsLoadedHere = false;
@@ -178,13 +173,11 @@ void lpdSetRows(int kind) {
                 continue;
             }
             // The session data holds four member records (the course state
-            // follows them): the points of the members past the fourth are
-            // kept here, under the member's MAC.
-            MorePoints& more = gMorePoints[i - kMemberRecords];
+            // follows them): the points of the members past the fourth go
+            // with the saved records, under the member's MAC.
             const u8* mac = d + kSdMembers + 257 + 6 * u32(i);
-            if (std::memcmp(more.mac, mac, 6) != 0) more = MorePoints{}, std::memcpy(more.mac, mac, 6);
-            r.points = more.points;
-            more.points += r.gain;
+            r.points = sessMemberPoints(mac);
+            sessMemberPointsSet(mac, r.points + r.gain);
         }
         const s32 ownIndex = sessOwnMemberIndex();
         if (ownIndex > 0 && ownIndex < gP.rowCount) std::swap(gP.rows[0], gP.rows[ownIndex]);

@@ -38,6 +38,7 @@ struct Exchange {
 
 u8 gProfile[kSessProfileSize];
 u8 gVersus[kSessVersusSize];
+u8 gMemberPoints[kSessMemberPointsSize] = {'P', 'M', 0, 0};
 u8 gResult[kSessResultSize];
 u8 gOwn[kSessExchangeSize];
 // Ids, MACs, side bytes and the count of up to seven other consoles.
@@ -379,6 +380,7 @@ u32 sessMatchPoints() {
 void sessInitProfile(const u8* block52) {
     std::memset(gProfile, 0, sizeof gProfile);
     std::memset(gVersus, 0, sizeof gVersus);
+    std::memset(gMemberPoints + 2, 0, kSessMemberPointsSize - 2);
     stampProfile();
     sbWr32(gProfile + kSpId, sceKernelGetSystemTimeLow() | 1);
     if (block52) std::memcpy(gProfile + kSpBlock52, block52, 52);
@@ -490,6 +492,7 @@ int sessRecordsSave() {
     u8 image[kSessRecordsFileSize];
     std::memcpy(image, gProfile, kSessProfileSize);
     std::memcpy(image + kSessProfileSize, gVersus, kSessVersusSize);
+    std::memcpy(image + kSessRecordsOldSize, gMemberPoints, kSessMemberPointsSize);
     const SaveDlgFile file{kSessRecordsFile, image, sizeof image};
     const s32 r = saveDlgWrite(kSaveFolder, &file, 1);
     if (r != SAVEDLG_OK) {
@@ -506,21 +509,66 @@ int sessRecordsSave() {
         logf("records: versus %u key 0x%08x points %u, %u-%u-%u, %u meetings", n, sbRd32(e + kSvKey), sbRd32(e + kSvPoints),
              sbRd32(e + kSvWins), sbRd32(e + kSvDraws), sbRd32(e + kSvLosses), e[kSvFlags2] >> 3);
     }
+    for (u32 n = 0; n < gMemberPoints[2]; ++n) {
+        const u8* e = gMemberPoints + 4 + kSessMemberPointsEntry * n;
+        logf("records: party member %02x:%02x:%02x:%02x:%02x:%02x points %u", e[0], e[1], e[2], e[3], e[4], e[5], sbRd32(e + 8));
+    }
     return 1;
 }
 
 int sessRecordsLoad() {
     static u8 image[kSessRecordsFileSize];
-    const s32 n = saveDlgRead(kSaveFolder, kSessRecordsFile, image, sizeof image, kSessRecordsFileSize);
+    // A file without a trailer is taken only at the older size (files laid out by hand).
+    const s32 n = saveDlgRead(kSaveFolder, kSessRecordsFile, image, sizeof image, kSessRecordsOldSize);
     if (n == SAVEDLG_ERR_NOT_FOUND) return 0;
-    if (n != s32(kSessRecordsFileSize)) {
+    if (n != s32(kSessRecordsOldSize) && n != s32(kSessRecordsFileSize)) {
         logf("records: %s refused (%d)", kSessRecordsFile, n);
         return 0;
     }
     sessProfileLoad(image);
     sessVersusLoad(image + kSessProfileSize);
-    logf("records: loaded: id 0x%08x, %u versus entr%s", sbRd32(gProfile + kSpId), sessVersusCount(),
-         sessVersusCount() == 1 ? "y" : "ies");
+    if (n == s32(kSessRecordsFileSize)) {
+        sessMemberPointsLoad(image + kSessRecordsOldSize);
+    } else {
+        std::memset(gMemberPoints + 2, 0, kSessMemberPointsSize - 2);
+    }
+    logf("records: loaded: id 0x%08x, %u versus entr%s, %u party member%s' points", sbRd32(gProfile + kSpId), sessVersusCount(),
+         sessVersusCount() == 1 ? "y" : "ies", gMemberPoints[2], gMemberPoints[2] == 1 ? "" : "s");
+    return 1;
+}
+
+s32 sessMemberPoints(const u8* mac) {
+    for (u32 n = 0; mac && n < gMemberPoints[2]; ++n) {
+        const u8* e = gMemberPoints + 4 + kSessMemberPointsEntry * n;
+        if (std::memcmp(e, mac, 6) == 0) return s32(sbRd32(e + 8));
+    }
+    return 0;
+}
+
+void sessMemberPointsSet(const u8* mac, s32 points) {
+    if (!mac) return;
+    u8* table = gMemberPoints + 4;
+    u32 count = gMemberPoints[2], at = 0;
+    while (at < count && std::memcmp(table + kSessMemberPointsEntry * at, mac, 6) != 0) ++at;
+    if (at == count) count = std::min(count + 1, kSessMemberPointsMax), at = count - 1;
+    // The member moves to the front; those before it move down one place.
+    std::memmove(table + kSessMemberPointsEntry, table, kSessMemberPointsEntry * at);
+    std::memset(table, 0, kSessMemberPointsEntry);
+    std::memcpy(table, mac, 6);
+    sbWr32(table + 8, u32(std::max<s32>(points, 0)));
+    gMemberPoints[2] = u8(count);
+}
+
+u8* sessMemberPointsTable() { return gMemberPoints; }
+
+int sessMemberPointsLoad(const u8* src) {
+    std::memset(gMemberPoints + 2, 0, kSessMemberPointsSize - 2);
+    if (!src) return 0;
+    if (src[0] != 'P' || src[1] != 'M' || src[2] > kSessMemberPointsMax || src[3] != 0) {
+        logf("records: the party members' points refused: header %02x %02x %02x %02x", src[0], src[1], src[2], src[3]);
+        return 0;
+    }
+    std::memcpy(gMemberPoints + 2, src + 2, 2 + kSessMemberPointsEntry * src[2]);
     return 1;
 }
 

@@ -86,10 +86,25 @@ void sessPrepareProfile();
 // The save stand-in's copy of the profile and the versus records, one file
 // beside the save's others: stored when a session asks the menu to save,
 // read back at boot. 1 done, 0 not (logged).
+// After them the party members' points (below), a table that older files
+// lack: they load with it empty.
 inline constexpr const char* kSessRecordsFile = "RECORDS.BIN";
-inline constexpr u32 kSessRecordsFileSize = kSessProfileSize + kSessVersusSize;
+inline constexpr u32 kSessRecordsOldSize = kSessProfileSize + kSessVersusSize;
+inline constexpr u32 kSessMemberPointsMax = 8, kSessMemberPointsEntry = 12;
+inline constexpr u32 kSessMemberPointsSize = 4 + kSessMemberPointsMax * kSessMemberPointsEntry;
+inline constexpr u32 kSessRecordsFileSize = kSessRecordsOldSize + kSessMemberPointsSize;
 int sessRecordsSave();
 int sessRecordsLoad();
+
+// The points of a party's members past the session data's four member
+// records, by member MAC: a header {'P', 'M', count, 0}, then per member its
+// MAC, two zero bytes and its points (u32), the latest first.
+s32 sessMemberPoints(const u8* mac);   // 0 for a member not kept
+// Keeps a member's points first; a member new to a full table takes the last one's place.
+void sessMemberPointsSet(const u8* mac, s32 points);
+u8* sessMemberPointsTable();
+// A table from a file: 1 taken, 0 refused (logged) and the table left empty.
+int sessMemberPointsLoad(const u8* source);
 
 // Versus records.
 s32 sessFindVersus(u32 key);

@@ -90,6 +90,42 @@ TEST(PartyPlan, EightMembersPlayThroughToTheChampion) {
     EXPECT_EQ(roles(p), "x x x x x x x C");
 }
 
+// Every outcome of knockouts of six to eight, from orders that put the host
+// (member 0) anywhere: in each round the host plays or watches a match, so it
+// is there to hand the round's records and results on, and a member left
+// without a match waits only while the final is played.
+TEST(PartyPlan, TheHostHasAMatchInEveryRoundAndOnlyTheFinalLeavesMembersWithout) {
+    const u8 orders[3][8] = {{0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {5, 3, 7, 2, 1, 4, 0, 6}};
+    for (int n = 6; n <= 8; ++n)
+        for (const auto& full : orders) {
+            u8 order[8];
+            int k = 0;
+            for (u8 m : full)
+                if (m < n) order[k++] = m;
+            // One bit a match: the side that wins it, matches taken in entry order round by round.
+            for (u32 outcome = 0; outcome < 1u << (n - 1); ++outcome) {
+                PartyPlan p;
+                ASSERT_TRUE(partyPlanBuild(&p, order, n));
+                int decided = 0;
+                while (!partyPlanDone(p)) {
+                    const bool final = partyPlanPlayable(p, 0);
+                    const PartyRoleKind host = partyPlanRole(p, 0).kind;
+                    ASSERT_TRUE(host == PartyRoleKind::Play || host == PartyRoleKind::Watch) << n << " " << outcome << " " << roles(p);
+                    for (int m = 1; m < n && !final; ++m) {
+                        const PartyRoleKind r = partyPlanRole(p, m).kind;
+                        ASSERT_TRUE(r == PartyRoleKind::Play || r == PartyRoleKind::Watch) << n << " " << outcome << " " << roles(p);
+                    }
+                    int playable[kPartyPlanEntries], count = 0;
+                    for (int e = 0; e < kPartyPlanEntries; ++e)
+                        if (partyPlanPlayable(p, e)) playable[count++] = e;
+                    ASSERT_GT(count, 0);
+                    for (int i = 0; i < count; ++i) ASSERT_TRUE(partyPlanSetWinner(&p, playable[i], int(outcome >> decided++ & 1)));
+                }
+                EXPECT_EQ(decided, n - 1);
+            }
+        }
+}
+
 // Orders that are no permutation and counts outside 2..8 give no plan; a
 // winner only for a match being played.
 TEST(PartyPlan, BadOrdersAndWinnersAreRefused) {

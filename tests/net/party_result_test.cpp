@@ -7,6 +7,7 @@
 #include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "net/session_points.h"
+#include "net/session_records.h"
 #include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
@@ -70,6 +71,23 @@ TEST_F(PartyMembers, PointsFollowTheirMemberWhenTheOrderChanges) {
     EXPECT_EQ(sbRd32(record(2) + 4), 0u);    // M4 is new
     EXPECT_EQ(sbRd32(record(3) + 4), 50u);
     EXPECT_EQ(sessDataPtr()[kSdMainStage], 5);   // the ladder after the table is left alone
+
+    // Members past the fourth record keep their points with the saved
+    // records, by MAC: M6 comes with 30 from an earlier party.
+    const u8 m6[6] = {2, 0, 0, 0, 0, 6}, m8[6] = {2, 0, 0, 0, 0, 8};
+    sessMemberPointsSet(m6, 30);
+    const s32 gains[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    lpdSetMemberGains(gains, 8);
+    lpdSetRows(3);
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 8);
+    int row = 0;
+    while (row < 8 && std::strcmp(d->rows[row].name, "M6") != 0) ++row;
+    ASSERT_LT(row, 8);
+    EXPECT_EQ(d->rows[row].points, 30);
+    EXPECT_EQ(d->rows[row].gain, 6);
+    EXPECT_EQ(sessMemberPoints(m6), 36);
+    EXPECT_EQ(sessMemberPoints(m8), 8);
 }
 
 // Each side plays the club of its first member that picked one; a side

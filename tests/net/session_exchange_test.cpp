@@ -5,17 +5,21 @@
 #include "console/netadhoc/netadhoc.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_stages.h"
 #include "net/online.h"
+#include "net/party_result.h"
 #include "net/session_bytes.h"
 #include "net/session_exchange.h"
 #include "net/session_points.h"
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_exchange.h"
+#include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -45,6 +49,9 @@ struct Exchange : ::testing::Test {
     }
     void TearDown() override {
         sexEnd();
+        am_set_eight_members(0);
+        gwbSetGameMode(0);
+        partyPlanForget();
         nloExchangeSetSendHook(nullptr);
         onlSetOnline(0);
         am_info_clear();
@@ -95,13 +102,58 @@ struct Exchange : ::testing::Test {
         return sexTake(m, p.data(), int(p.size()));
     }
     static void waitMs(u32 ms) { sceKernelDelayThread(ms * 1000); }
-    // Steps the exchange for a while: 1 when it ended.
-    int steps(int frames) {
+    // Steps the exchange (or the answers) for a while: what it ended with, or 0.
+    int steps(int frames, int (*step)() = sexStep) {
         for (int f = 0; f < frames; ++f) {
-            if (sexStep()) return 1;
+            if (const int r = step()) return r;
             waitMs(50);
         }
         return 0;
+    }
+    // An answer (4), decision (5) or seen word (6) from instance k.
+    int askFrom(int k, u8 kind, int value) {
+        const u8 p[6] = {'X', 'R', kind, 0, u8(value), 255};
+        u8 m[6];
+        mac(k, m);
+        return sexAskTake(m, p, 6);
+    }
+    std::vector<std::vector<u8>> askedTo(int k) const {
+        std::vector<std::vector<u8>> out;
+        for (const Sent& s : sent)
+            if (s.to == k && s.bytes.size() == 6) out.push_back(s.bytes);
+        return out;
+    }
+    // A results packet: per entry {entry, winning side, goals 0, 1}, the
+    // extra goals 0 and the points 10 and 5.
+    static std::vector<u8> resultsPacket(std::initializer_list<std::array<int, 4>> entries) {
+        std::vector<u8> p(4 + size_t(kPartyResultsSize), 0);
+        p[0] = 'X', p[1] = 'R', p[2] = 3;
+        for (const auto& e : entries) {
+            u8* q = p.data() + 4 + kPartyResultEntrySize * e[0];
+            q[0] = 1, q[1] = u8(e[1]), q[2] = u8(e[2]), q[3] = u8(e[3]);
+            q[6] = 10, q[8] = 5;
+        }
+        return p;
+    }
+    // Console `own` of a six-member split party at its final, from the order
+    // 5 3 0 2 1 4: round 1 [5] 0 v 2 won by 0 and [3] 5 v 3 won by 3, the
+    // semi-finals [1] 3 v 1 won by 3 and [2] 0 v 4 won by 0. The final
+    // [0] 3 v 0 is watched by 1, 4 and 2; member 5 has no match.
+    void sixAtTheFinal(int own) {
+        group(own, 6);
+        am_set_eight_members(1);
+        gwbSetGameMode(GAME_MODE_PARTY);
+        const u8 order[6] = {5, 3, 0, 2, 1, 4};
+        std::memcpy(mod_adhoc_members()->pairOrder, order, sizeof order);
+        partyPlanForget();
+        u8 macs[4][6];
+        int role = 0;
+        for (const auto& round : {resultsPacket({{3, 1, 0, 1}, {5, 0, 2, 0}}), resultsPacket({{1, 0, 1, 0}, {2, 0, 3, 1}})}) {
+            ASSERT_GE(partyMatchPeers(macs, 4, &role), 0);
+            ASSERT_EQ(partyResultsTake(round.data() + 4, kPartyResultsSize), 1);
+            ASSERT_EQ(partyResultsComplete(), 1);
+        }
+        partyMatchPeers(macs, 4, &role);
     }
     std::vector<std::vector<u8>> sentTo(int k, u32 id) const {
         std::vector<std::vector<u8>> out;
@@ -213,6 +265,173 @@ TEST_F(Exchange, TheHostsPointsRowsAreEveryMemberWhoseRecordCameIn) {
         EXPECT_EQ(d->rows[i].gain, d->rows[0].gain) << i;
     }
     EXPECT_EQ(sessVersusCount(), 7u);
+}
+
+// The host of a split party's final hands the member without a match the
+// round's results and no records, and waits for its word that it has them.
+TEST_F(Exchange, TheHostHandsAMemberWithoutAMatchTheResultsAndWaitsForIt) {
+    sixAtTheFinal(1);
+    EXPECT_EQ(partyWaitsOutRound(), 0);   // it plays the final against member 3
+    ASSERT_EQ(sexBegin(), 1);
+    for (int k = 2; k <= 5; ++k) EXPECT_EQ(take(k, packet(k, 0)), 1) << k;
+    EXPECT_EQ(take(6, packet(6, 0)), 1);   // no participant: passed over
+    EXPECT_EQ(sessAllReceived(), 1);
+    EXPECT_EQ(take(4, resultsPacket({{0, 0, 2, 1}})), 1);   // member 3 ran the final
+    EXPECT_EQ(partyResultsComplete(), 1);
+    u8 done[4] = {'X', 'R', 2, 0}, m[6];
+    for (int k = 2; k <= 5; ++k) mac(k, m), sexTake(m, done, 4);
+    EXPECT_EQ(steps(4), 0);   // member 5 has not said it has them
+    bool results = false;
+    for (const Sent& x : sent)
+        if (x.to == 6) {
+            ASSERT_EQ(x.bytes.size(), 4u + kPartyResultsSize);   // never a record
+            results = results || x.bytes[4] == 1;
+        }
+    EXPECT_TRUE(results);
+    mac(6, m), sexTake(m, done, 4);
+    EXPECT_EQ(steps(2), 1);
+    EXPECT_EQ(sexLastCode(), 0u);
+}
+
+// The member without a match waits out the final: it takes the results only
+// from the host, sends nothing until it has them, then its done word; the
+// wait runs the round's length before the exchange's 60 s from the first
+// packet. The host and a member with a match never wait out a round.
+TEST_F(Exchange, AMemberWithoutAMatchWaitsForTheRoundsResultsFromTheHost) {
+    sixAtTheFinal(6);
+    ASSERT_EQ(partyWaitsOutRound(), 1);
+    ASSERT_EQ(sexBeginWait(), 1);
+    waitMs(kSexWaitLimitMs + 1000);
+    EXPECT_EQ(steps(3), 0);   // the final is still played
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(take(4, resultsPacket({{0, 0, 2, 1}})), 0);   // not from the host
+    EXPECT_EQ(take(1, resultsPacket({{0, 0, 2, 1}})), 1);
+    EXPECT_EQ(steps(2), 1);
+    EXPECT_EQ(sexLastCode(), 0u);
+    ASSERT_FALSE(sent.empty());
+    for (const Sent& x : sent) {
+        EXPECT_EQ(x.to, 1);
+        EXPECT_EQ(x.bytes.size(), 4u);
+    }
+    // The knockout is over: the next one's first round, member 5 running [3].
+    u8 macs[4][6];
+    int role = 0;
+    EXPECT_EQ(partyMatchPeers(macs, 4, &role), 2);
+    EXPECT_EQ(role, 1);
+
+    struct Case {
+        bool heard;   // an empty results packet from the host first
+        u32 limit;
+    };
+    for (const Case c : {Case{false, kSexRoundWaitMs}, Case{true, kSexWaitLimitMs}}) {
+        sixAtTheFinal(6);
+        ASSERT_EQ(sexBeginWait(), 1);
+        if (c.heard) {
+            take(1, resultsPacket({}));
+            EXPECT_EQ(sexStep(), 0);
+        }
+        waitMs(c.limit - 500);
+        EXPECT_EQ(sexStep(), 0) << c.limit;
+        waitMs(1000);
+        EXPECT_EQ(sexStep(), 1) << c.limit;
+        EXPECT_EQ(sexLastCode(), kSexTimeoutCode);
+    }
+    sixAtTheFinal(1);
+    EXPECT_EQ(sexBeginWait(), 0);
+    sixAtTheFinal(4);
+    EXPECT_EQ(sexBeginWait(), 0);
+}
+
+// The answers to "Play the next match?": the host goes on only when every
+// member said Yes and hands each the decision until it says it has it; a
+// No, the host's own among them, ends the party for all.
+TEST_F(Exchange, TheHostGoesOnOnlyWhenEveryMemberSaysYes) {
+    struct Case {
+        const char* what;
+        int host;                  // the host's own answer
+        std::vector<int> members;  // members 1 and 2's answers, -1 none
+        int decision;              // in the packets the members get: 1 go on, 0 end
+        int leaver;
+    };
+    const Case cases[] = {
+        {"all Yes", 1, {1, 1}, 1, -1},
+        {"a member's No", 1, {1, 0}, 0, 2},
+        {"the host's No", 0, {-1, -1}, 0, 0},
+        {"a No before the host answers", -1, {0, -1}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        sent.clear();
+        group(1, 3);
+        ASSERT_EQ(sexAskOpen(), 1);
+        if (c.host >= 0) sexAskAnswer(c.host);
+        for (int m = 1; m <= 2; ++m)
+            if (c.members[size_t(m - 1)] >= 0) askFrom(m + 1, 4, c.members[size_t(m - 1)]);
+        // Going on waits for every member to have the decision; the end goes out at once.
+        EXPECT_EQ(steps(3, sexAskStep), c.decision ? 0 : 2) << c.what;
+        for (int k : {2, 3}) {
+            const auto got = askedTo(k);
+            ASSERT_FALSE(got.empty()) << c.what << " " << k;
+            EXPECT_EQ(got[0][2], 5) << c.what;
+            EXPECT_EQ(got[0][4], c.decision) << c.what;
+            EXPECT_EQ(got[0][5], c.leaver < 0 ? 255 : c.leaver) << c.what;
+        }
+        if (c.decision) {
+            askFrom(2, 6, 1);
+            EXPECT_EQ(steps(2, sexAskStep), 0) << c.what;
+            askFrom(3, 6, 1);
+            EXPECT_EQ(steps(2, sexAskStep), 1) << c.what;
+        }
+        EXPECT_EQ(sexAskLeaver(), c.leaver) << c.what;
+        sexAskClose();
+    }
+    // Answers from outside the group, or malformed, change nothing.
+    group(1, 2);
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(1);
+    EXPECT_EQ(askFrom(5, 4, 0), 0);
+    EXPECT_EQ(askFrom(2, 4, 7), 0);
+    EXPECT_EQ(askFrom(2, 5, 0), 0);   // a decision is the host's
+    EXPECT_EQ(steps(2, sexAskStep), 0);
+    waitMs(60000);
+    EXPECT_EQ(sexAskStep(), 2);   // no word from member 1 within the limit
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    EXPECT_EQ(askedTo(2).back()[4], 0);
+    sexAskClose();
+}
+
+// A member sends its answer to the host until the decision comes, and
+// takes the decision only from the host; one that said No waits only
+// briefly; a decision to end closes the question before it is answered.
+TEST_F(Exchange, AMemberGoesByTheHostsDecision) {
+    group(2, 3);
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(1);
+    EXPECT_EQ(steps(6, sexAskStep), 0);
+    ASSERT_GE(askedTo(1).size(), 2u);
+    EXPECT_EQ(askedTo(1)[0][2], 4);
+    EXPECT_EQ(askedTo(1)[0][4], 1);
+    EXPECT_TRUE(askedTo(3).empty());
+    EXPECT_EQ(askFrom(3, 5, 1), 0);   // not from the host
+    EXPECT_EQ(askFrom(1, 5, 1), 1);
+    EXPECT_EQ(askedTo(1).back()[2], 6);   // it has the decision
+    EXPECT_EQ(sexAskStep(), 1);
+    sexAskClose();
+
+    sent.clear();
+    ASSERT_EQ(sexAskOpen(), 1);
+    EXPECT_EQ(askFrom(1, 5, 0), 1);   // another member left
+    EXPECT_EQ(sexAskStep(), 2);
+    sexAskClose();
+
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(0);
+    waitMs(4000);
+    EXPECT_EQ(sexAskStep(), 0);
+    waitMs(1500);
+    EXPECT_EQ(sexAskStep(), 2);
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    EXPECT_EQ(askedTo(1).back()[4], 0);
+    sexAskClose();
 }
 
 TEST_F(Exchange, AHostThatNeverAnswersEndsTheWaitAtTheLimitWithCodeEight) {

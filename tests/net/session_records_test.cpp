@@ -1,5 +1,7 @@
 // The player's network records: versus table, histories, streaks, grade,
 // points and the exchange record received from a peer.
+#include "console/io.h"
+#include "console/utility_savedata.h"
 #include "net/online.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
@@ -9,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -183,6 +189,102 @@ TEST_F(Records, LoadedRecordsKeepTheirCountsWithinTheirTables) {
     setResult(1, 0, 0);
     sessCountProfile();   // a history at its limit moves on without overrunning
     EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 27, 10u);
+}
+
+// RECORDS.BIN laid out by hand: the profile (id at 172), the versus records
+// (count byte first) and then the party members' points table: 'P' 'M',
+// count, 0, and per member MAC, two zero bytes, points (u32).
+struct RecordsFile : Records {
+    std::filesystem::path top, folder;
+    void SetUp() override {
+        Records::SetUp();
+        char tmpl[] = "/tmp/qal_records_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        top = tmpl;
+        folder = top / "PSP/SAVEDATA/QAL2010DATA";
+        std::filesystem::create_directories(folder);
+        io::setRoot("ms0:", top.string());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(top, ec);
+        Records::TearDown();
+    }
+    static std::vector<u8> file(u32 id, std::initializer_list<std::pair<u8, u32>> members, int count = -1) {
+        std::vector<u8> f(kSessProfileSize + kSessVersusSize, 0);
+        sbWr32(f.data() + 172, id);
+        if (count < -1) return f;   // the older file: no table
+        f.insert(f.end(), {'P', 'M', u8(count < 0 ? members.size() : size_t(count)), 0});
+        for (const auto& [last, points] : members) {
+            const u8 mac[12] = {2, 0, 0, 0, 7, last, 0, 0, u8(points), u8(points >> 8), u8(points >> 16), u8(points >> 24)};
+            f.insert(f.end(), mac, mac + 12);
+        }
+        f.resize(kSessProfileSize + kSessVersusSize + 4 + 8 * 12, 0);
+        return f;
+    }
+    void put(std::vector<u8> bytes, bool trailer) {
+        if (trailer) {
+            u8 t[kSaveTrailerSize];
+            saveDlgTrailer(bytes.data(), u32(bytes.size()), t);
+            bytes.insert(bytes.end(), t, t + sizeof t);
+        }
+        std::ofstream(folder / "RECORDS.BIN", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    static const u8* mac(u8 last) {
+        static u8 m[6];
+        const u8 v[6] = {2, 0, 0, 0, 7, last};
+        std::memcpy(m, v, 6);
+        return m;
+    }
+};
+
+TEST_F(RecordsFile, PartyMembersPointsTravelWithTheRecordsAndOlderFilesStillLoad) {
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+        bool trailer;
+        int loaded;
+        u32 id, points5;   // the profile id, member ..:05's points after the load
+    };
+    const Case cases[] = {
+        {"with the table", file(0xA1, {{5, 120}, {6, 45}}), true, 1, 0xA1, 120},
+        {"an older file", file(0xA2, {}, -2), false, 1, 0xA2, 0},
+        {"an older file with its trailer", file(0xA3, {}, -2), true, 1, 0xA3, 0},
+        {"a table counting nine", file(0xA4, {{5, 120}}, 9), true, 1, 0xA4, 0},
+        {"a plain file of the new size", file(0xA5, {{5, 120}}), false, 0, 0xA4, 0},
+        {"one byte more", [] { auto f = file(0xA6, {{5, 1}}); f.push_back(0); return f; }(), true, 0, 0xA4, 0},
+    };
+    for (const Case& c : cases) {
+        put(c.bytes, c.trailer);
+        EXPECT_EQ(sessRecordsLoad(), c.loaded) << c.what;
+        EXPECT_EQ(sbRd32(sessProfilePtr() + kSpId), c.id) << c.what;
+        if (c.loaded) {
+            EXPECT_EQ(u32(sessMemberPoints(mac(5))), c.points5) << c.what;
+        }
+    }
+    put(file(0xA1, {{5, 120}, {6, 45}}), true);
+    ASSERT_EQ(sessRecordsLoad(), 1);
+    EXPECT_EQ(sessMemberPoints(mac(6)), 45);
+
+    // The latest first; a ninth member takes the place of the one longest unseen.
+    sessMemberPointsSet(mac(6), 50);
+    for (u8 k = 10; k < 16; ++k) sessMemberPointsSet(mac(k), k);
+    EXPECT_EQ(sessMemberPoints(mac(5)), 120);
+    sessMemberPointsSet(mac(16), 16);
+    EXPECT_EQ(sessMemberPoints(mac(5)), 0);
+    EXPECT_EQ(sessMemberPoints(mac(6)), 50);
+    ASSERT_EQ(sessRecordsSave(), 1);
+    std::ifstream in(folder / "RECORDS.BIN", std::ios::binary);
+    const std::vector<u8> saved{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(saved.size(), kSessRecordsFileSize + kSaveTrailerSize);
+    const u8* t = saved.data() + kSessProfileSize + kSessVersusSize;
+    EXPECT_EQ(std::vector<u8>(t, t + 4), (std::vector<u8>{'P', 'M', 8, 0}));
+    EXPECT_EQ(std::vector<u8>(t + 4, t + 16), (std::vector<u8>{2, 0, 0, 0, 7, 16, 0, 0, 16, 0, 0, 0}));
+    EXPECT_EQ(t[4 + 12 * 7 + 5], 6);   // member ..:06, the longest unseen
+    sessMemberPointsSet(mac(7), 0);
+    ASSERT_EQ(sessRecordsLoad(), 1);
+    EXPECT_EQ(sessMemberPoints(mac(6)), 50);
+    EXPECT_EQ(sessMemberPoints(mac(7)), 0);
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include "console/log.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_game.h"
+#include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/party_result.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
+#include "net/session_exchange.h"
 #include "runtime/game_work.h"
 #include "screens/setup/adhoc_menu_entry.h"
 #include "screens/setup/setup_flow.h"
@@ -16,7 +18,9 @@ bool gRunning = false;
 bool gPlayed = false;   // a match of the session has been played
 int gMatches = 0;       // the session's matches so far
 bool gAsking = false;
-bool gLadder = false;   // Yes was chosen: the ladder shows before the next match
+bool gLadder = false;    // Yes was chosen: the ladder shows before the next match
+int gAnswer = -1;        // the own answer: 1 Yes, 0 No, -1 not yet
+bool gWaiting = false;   // a split party's round without a match of its own
 u32 gAskedAt = 0;
 constexpr u32 kAskMs = 30000;
 
@@ -42,6 +46,8 @@ void leave() {
 
 // After a match the pad chooses: the next match or leaving the party. The
 // cursor starts on leaving; the question gives up after 30 s the same way.
+// The members tell each other through the host: the party goes on only when
+// every member said Yes, and ends for all when one leaves.
 void askNextStep() {
     if (gLadder) {
         const s32 values[8] = {};
@@ -49,26 +55,55 @@ void askNextStep() {
         gLadder = false;
         gPlayed = false;
         if (adhMatchTrafficBegin() == 0) return nextMatch();
+        // With no match this round the console waits for the round's results,
+        // then goes on to the next round like the others.
+        if (partyWaitsOutRound() && sexBeginWait()) {
+            gWaiting = true;
+            logf("party: member %d waits for the round's results", am_get_own_index());
+            return;
+        }
         return leave();
     }
     if (!gAsking) {
         gAsking = true;
+        gAnswer = -1;
         gAskedAt = adhocMsTime();
+        if (!sexAskOpen()) logf("party: the members' answers have no channel");
         logf("party: next match or leave?");
     }
-    int r = mod_adhoc_dialog(0, 2, "Play the next match?");
-    if (r == 0 && adhocMsTime() - gAskedAt >= kAskMs) {
-        mod_adhoc_dialog_close();
-        r = 2;
+    if (gAnswer < 0) {
+        int r = mod_adhoc_dialog(0, 2, "Play the next match?");
+        if (r == 0 && adhocMsTime() - gAskedAt >= kAskMs) {
+            mod_adhoc_dialog_close();
+            r = 2;
+        }
+        if (r != 0) {
+            gAnswer = r == 1 ? 1 : 0;
+            sexAskAnswer(gAnswer);
+        }
     }
-    if (r == 0) return;
+    const int d = sexAskStep();
+    if (d == 0) return;
+    if (gAnswer < 0) mod_adhoc_dialog_close();   // the party ended while the question was open
+    sexAskClose();
     gAsking = false;
-    if (r == 1) {
+    if (d == 1 && gAnswer == 1) {
         gLadder = true;
         return;
     }
     gPlayed = false;
     leave();
+}
+
+void waitOutRound() {
+    if (!sexStep()) return;
+    gWaiting = false;
+    if (partyResultsComplete())
+        logf("party: the round's results are in");
+    else
+        logf("party: the round's results did not come (code %u)", sexLastCode());
+    // The next round's question, as after a match.
+    gPlayed = true;
 }
 }  // namespace
 
@@ -79,6 +114,7 @@ void askNextStep() {
 // here; the pad then chooses the next match with the same members or the
 // menu.
 void pyoSessionStep() {
+    if (gWaiting) return waitOutRound();
     if (gPlayed) return askNextStep();
     if (!gRunning) {
         gRunning = true;
@@ -99,7 +135,11 @@ void pyoSessionStep() {
     beginMatch();
 }
 
-void pyoSessionEnd() { gRunning = false; }
+void pyoSessionEnd() {
+    gRunning = false;
+    if (gAsking) sexAskClose(), gAsking = false;
+    if (gWaiting) sexEnd(), gWaiting = false;
+}
 s32 pyoNetSessionStep() { return 1; }
 
 void pyoMatchBegin() {
