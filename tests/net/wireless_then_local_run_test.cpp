@@ -42,7 +42,7 @@ TEST(WirelessThenLocalRun, TheLocalMatchAfterAWirelessOneHasItsMemory) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (sanitized()) GTEST_SKIP() << "two consoles through two matches: left to the plain build";
     Pair p;
-    ASSERT_TRUE(p.run(script(true), script(false), 9500, {})) << p.hung;
+    ASSERT_TRUE(p.run(script(true), script(false), 8000, {})) << p.hung;
     for (const char* name : {"host.log", "join.log"}) {
         const std::string log = p.log(name);
         SCOPED_TRACE(name);
