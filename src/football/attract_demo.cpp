@@ -25,7 +25,7 @@
 #include "players/character_rebuild.h"
 #include "players/character_refresh_least.h"
 #include "players/character_resource.h"
-#include "players/kit_release_least.h"
+#include "players/team_kits.h"
 #include "players/special_match.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"

@@ -121,7 +121,7 @@ f32 chrCameraShadowFactor() {
 void chrFrameTask() {
     // The kits' loads wait until the match's own files are in, so that play
     // starts on its frame; the kinds are bound again to the composed kits.
-    // The expansions share a block reserved now, while the heaps have room.
+    // The expansions share the block the build reserved.
     if (gKitsPending && inMatch() && chrIsResourceLoaded(3) && fileAllDone()) {
         gKitsPending = 0;
         gKitScratch = u8(chrKitTexReserveScratch(kKitScratchBytes));
@@ -129,7 +129,7 @@ void chrFrameTask() {
         chrRestoreKindData();
         // a ball that found no room in the loading is built now
         pmdBallBuild();
-    } else if (gKitScratch && !kitsLoading()) {
+    } else if (gKitScratch && !gKitsPending && !kitsLoading()) {
         chrKitTexReleaseScratch();
         gKitScratch = 0;
     }
@@ -212,6 +212,9 @@ void chrMatchAcquireAll() {
 
 // Each player's name and number are drawn as his kit is composed.
 void chrMatchBuildAll() {
+    // The kits' expansion block is reserved before the models and their
+    // bindings take the heaps: once they are in, no room is left whole for it.
+    gKitScratch = u8(chrKitTexReserveScratch(kKitScratchBytes));
     chrBuildModelAll();
     gKitsPending = 1;
     chrRestoreKindData();
@@ -222,4 +225,11 @@ void chrMatchBuildAll() {
         unxBuildMatchKits();
         unxSheetsCompleteAfterBuild();
     }
+}
+
+void chrMatchWorkEnd() {
+    gKitsPending = gSceneKindsPending = 0;
+    if (gKitScratch) chrKitTexReleaseScratch();
+    gKitScratch = 0;
+    unxSheetsCompleteCancel();
 }

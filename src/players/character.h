@@ -17,5 +17,7 @@ void chrMatchLoadPlayers();
 void chrMatchAcquireAll();
 // Once the loads are done: every model built, then the kinds' bindings.
 void chrMatchBuildAll();
+// The match unloads: the kits, scene objects and sheets still to come in play are given up.
+void chrMatchWorkEnd();
 // The camera factor of the shadows: 1 for a camera low or pitched down, less above.
 f32 chrCameraShadowFactor();

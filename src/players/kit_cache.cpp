@@ -205,9 +205,10 @@ KitPartRecord* partRecords() { return st()->parts ? mem::ptr<KitPartRecord>(st()
 
 void drawRecord(KitCompositionEntry* e, KitPartRecord* r, int k) {
     if (!r->use || r->loadState != 2 || !r->data) return;
-    void* set = chrKitTexExpandPart(mem::ptr(r->data), r->size);
+    int noRoom = 0;
+    void* set = chrKitTexExpandPart(mem::ptr(r->data), r->size, 1, &noRoom);
     if (!set) {
-        logf("kit: preloaded part %d is damaged", k);
+        logf(noRoom ? "kit: no room to expand preloaded part %d" : "kit: preloaded part %d is damaged", k);
         return;
     }
     chrKitTexDrawPart(e, set, chrKitFileExpandedSize(mem::ptr(r->data)), k);
@@ -374,14 +375,15 @@ void onPart(const FileLoadResult* r, bool last) {
     if (!e) return;
     if (r->data) {
         void* file = mem::ptr(r->data);
-        void* set = chrKitTexExpandPart(file, r->size);
+        int noRoom = 0;
+        void* set = chrKitTexExpandPart(file, r->size, 1, &noRoom);
         const u32 size = set ? chrKitFileExpandedSize(file) : 0;
         memFree(file);
         if (set) {
             chrKitTexDrawPart(e, set, size, int(k));
             chrKitTexFreeExpansion(set);
         } else {
-            logf("kit: part file %05x is damaged", r->fileId);
+            logf(noRoom ? "kit: no room to expand part file %05x" : "kit: part file %05x is damaged", r->fileId);
         }
     }
     if (last) {

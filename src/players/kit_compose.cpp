@@ -108,11 +108,12 @@ void chrKitTexDrawPart(KitCompositionEntry* e, void* set, u32 size, int k) {
 
 void chrKitTexComposeFile(KitCompositionEntry* e, void* file, u32 size) {
     if (!e) return;
-    void* set = chrKitTexExpandPart(file, size);
+    int noRoom = 0;
+    void* set = chrKitTexExpandPart(file, size, 1, &noRoom);
     const u32 setSize = set ? chrKitFileExpandedSize(file) : 0;
     if (file) memFree(file);
     if (!set || !chrKitSetRelocate(set, setSize)) {
-        logf("kit: the kit file of slot %u is damaged", e->slot);
+        logf(noRoom ? "kit: no room to expand the kit file of slot %u" : "kit: the kit file of slot %u is damaged", e->slot);
         if (set) chrKitTexFreeExpansion(set);
         return;
     }

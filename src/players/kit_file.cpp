@@ -75,7 +75,8 @@ void* expansionBlock(u32 out) {
 
 }  // namespace
 
-void* chrKitTexExpandPart(const void* file, u32 size, int scrambled) {
+void* chrKitTexExpandPart(const void* file, u32 size, int scrambled, int* noRoom) {
+    if (noRoom) *noRoom = 0;
     const auto* h = static_cast<const PackedHeader*>(file);
     if (!file || !packCheck(h, size)) return nullptr;
     const u32 out = packOutputSize(h);
@@ -83,6 +84,7 @@ void* chrKitTexExpandPart(const void* file, u32 size, int scrambled) {
     u8* f = static_cast<u8*>(const_cast<void*>(file));
     if (scrambled && !chrKitFileToggle(f, size)) return nullptr;
     void* block = expansionBlock(out);
+    if (!block && noRoom) *noRoom = 1;
     if (block && packExpandInto(h, size, block, out) != s64(out)) {
         chrKitTexFreeExpansion(block);
         block = nullptr;

@@ -19,9 +19,11 @@ int chrKitFileToggle(u8* file, u32 size);
 
 // Unscrambles the delivered file, expands it into a new block of the current
 // heap and scrambles it back, so it is byte for byte as delivered; null when
-// the file is short, its header does not fit or the expansion fails.
-// `scrambled` 0 expands a plain file (glyphs, small pictures) the same way.
-void* chrKitTexExpandPart(const void* file, u32 size, int scrambled = 1);
+// the file is short, its header does not fit or the expansion fails, and
+// then `noRoom` (when given) says whether it was only the block that no heap
+// had room for. `scrambled` 0 expands a plain file (glyphs, small pictures)
+// the same way.
+void* chrKitTexExpandPart(const void* file, u32 size, int scrambled = 1, int* noRoom = nullptr);
 // Frees an expansion (a use of the scratch block gives it back).
 void chrKitTexFreeExpansion(void* set);
 // While a match's kits are composed in play the expansions reuse one block of

@@ -152,6 +152,14 @@ int unxSheetsCompleteStep() {
     }
 }
 
+void unxSheetsCompleteCancel() {
+    if (gLate == 2) {
+        unxReleaseKitImageSets();
+        if (gOwnSet) imsUnload(2);
+    }
+    gLate = gOwnSet = 0;
+}
+
 int unxAreMatchKitsReady() {
     unxBuildMatchKits();
     return 1;

@@ -24,3 +24,5 @@ int unxLoadKitFonts();
 // the set when it loaded it. The step answers 0 when nothing is left to do.
 void unxSheetsCompleteAfterBuild();
 int unxSheetsCompleteStep();
+// The match is over: a completion still waiting is given up, with what it asked for.
+void unxSheetsCompleteCancel();

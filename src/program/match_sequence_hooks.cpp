@@ -31,7 +31,7 @@
 #include "players/character_resource.h"
 #include "players/kit_blocks.h"
 #include "players/kit_scene_kinds.h"
-#include "players/kit_release_least.h"
+#include "players/team_kits.h"
 #include "players/special_match.h"
 #include "program/flow.h"
 #include "program/game_work_setup.h"
@@ -126,7 +126,8 @@ void prgInstallMatchSequenceHooks() {
     h.modelKinds = mchInitActorModelKinds;
     h.loadResource = chrLoadResource;
     h.freeResource = chrFreeResource;
-    h.releaseKits = unxReleaseTeamKits;
+    h.releaseKits = [](int side) { unxReleaseTeamKits(u32(side)); };
+    h.clearActorDraw = mchResetAppearance;
     // the match ball: its files go out with the characters' loads, it is built
     // after them, and the unloading releases it
     h.acquireAll = [] {
@@ -138,7 +139,10 @@ void prgInstallMatchSequenceHooks() {
         flowMatchBallBuild();
     };
     // the players' instances leave the draw layers with the match
-    h.modelsFree = chrReleaseModels;
+    h.modelsFree = [] {
+        chrMatchWorkEnd();
+        chrReleaseModels();
+    };
     h.modelResourcesDestroy = [] {
         flowMatchBallRelease();
         chrReleaseSceneKindModels();

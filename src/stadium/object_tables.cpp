@@ -22,6 +22,9 @@ u32 gBlockSize[kObjectTables];
 u32 gTemp[kTempBlocks];          // starts of the blocks in area 11
 u32 gTempSize[kTempBlocks];
 u8 gHeap[2] = {1, 12};
+// Bumped when a slot is freed: a load still on its way then finds its slot
+// gone, and its block goes back at once instead of outliving the heap it is in.
+u32 gSerial[kObjectTables];
 const u32* gFileTable = nullptr;
 u32 gFileCount = 0;
 
@@ -29,14 +32,23 @@ bool prefixed(u32 fileId) {
     return gFileTable && fileId && gFileCount > 97 && (fileId == gFileTable[96] || fileId == gFileTable[97]);
 }
 
+constexpr u32 kSerialMask = 0xFFFFFF;
+
+// The slot a delivery is for; -1 when the slot was freed after the request.
 int slotOf(const FileLoadResult* r) {
     u32 s;
     std::memcpy(&s, r->callerData, 4);
-    return s < u32(kObjectTables) ? int(s) : -1;
+    const u32 slot = s & 0xFF;
+    if (slot >= u32(kObjectTables)) return -1;
+    if (s >> 8 != (gSerial[slot] & kSerialMask)) {
+        logf("scene: table %u's file %05x came after the slot was freed; dropped", slot, r->fileId);
+        return -1;
+    }
+    return int(slot);
 }
 
 void request(u32 fileId, int slot, FileLoadCallback cb, u32 flags, int readHeap, int targetHeap) {
-    const u32 data = u32(slot);
+    const u32 data = u32(slot) | (gSerial[slot] & kSerialMask) << 8;
     FileLoadOptions o{flags, 0, 0, readHeap, targetHeap};
     fileLoadEx(fileId, cb, &data, 4, &o);
 }
@@ -214,31 +226,29 @@ int stsTableParseTexBlock(int slot, u8* block, u32 size) {
 }
 
 void stsTableParse(const FileLoadResult* r) {
+    if (!r->data) return;
     const int slot = slotOf(r);
-    if (slot < 0 || !r->data) return;
-    if (!stsTableParseBlock(slot, mem::ptr<u8>(r->data), r->size)) memFree(mem::ptr<void>(r->data));
+    if (slot < 0 || !stsTableParseBlock(slot, mem::ptr<u8>(r->data), r->size)) memFree(mem::ptr<void>(r->data));
 }
 
 void stsTableParseTex(const FileLoadResult* r) {
+    if (!r->data) return;
     const int slot = slotOf(r);
-    if (slot < 0 || !r->data) return;
-    if (!stsTableParseTexBlock(slot, mem::ptr<u8>(r->data), r->size)) memFree(mem::ptr<void>(r->data));
+    if (slot < 0 || !stsTableParseTexBlock(slot, mem::ptr<u8>(r->data), r->size)) memFree(mem::ptr<void>(r->data));
 }
 
 void stsTableOnRawLoaded(const FileLoadResult* r) {
     const int slot = slotOf(r);
-    if (slot < 0) return;
     u32 n = 0;
-    u8* block = expandRaw(r, &n);
+    u8* block = slot < 0 ? nullptr : expandRaw(r, &n);
     if (block && !stsTableParseBlock(slot, block, n)) stsTempFree(block);
     if (r->data) memFree(mem::ptr<void>(r->data));
 }
 
 void stsTableOnRawTexLoaded(const FileLoadResult* r) {
     const int slot = slotOf(r);
-    if (slot < 0) return;
     u32 n = 0;
-    u8* block = expandRaw(r, &n);
+    u8* block = slot < 0 ? nullptr : expandRaw(r, &n);
     if (block && !stsTableParseTexBlock(slot, block, n)) stsTempFree(block);
     if (r->data) memFree(mem::ptr<void>(r->data));
 }
@@ -258,6 +268,7 @@ void stsTableFree(int slot) {
         std::memset(t->entries, 0, 60 * 4);
     }
     t->fileId = 0;
+    ++gSerial[slot];
     releaseBlock(t->block);
     t->block = 0;
     gBlockSize[slot] = 0;

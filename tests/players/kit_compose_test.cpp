@@ -226,6 +226,28 @@ TEST_F(KitCompose, AKitInPlayExpandsWithTheHeapsCutUp) {
     chrKitTexReleaseScratch();
 }
 
+// Without the reserved block the same heaps have no room for the expansion:
+// that is told apart from a file that is bad, and the delivery is left as it came.
+TEST_F(KitCompose, AnExpansionWithoutRoomIsToldFromADamagedFile) {
+    const std::vector<u8> file = partFile(6, true);
+    u8* placed = place(file);
+    int noRoom = -1;
+    EXPECT_EQ(chrKitTexExpandPart(placed, 40, 1, &noRoom), nullptr);
+    EXPECT_EQ(noRoom, 0) << "a header past the file is damage";
+    std::vector<void*> fill;
+    for (u32 n : {65536u, 4096u, 1024u})
+        while (void* p = memAllocAny(n)) fill.push_back(p);
+    noRoom = -1;
+    EXPECT_EQ(chrKitTexExpandPart(placed, u32(file.size()), 1, &noRoom), nullptr);
+    EXPECT_EQ(noRoom, 1);
+    EXPECT_EQ(std::memcmp(placed, file.data(), file.size()), 0);
+    for (void* p : fill) memFree(p);
+    void* set = chrKitTexExpandPart(placed, u32(file.size()), 1, &noRoom);
+    EXPECT_NE(set, nullptr);
+    EXPECT_EQ(noRoom, 0);
+    chrKitTexFreeExpansion(set);
+}
+
 }  // namespace
 
 // A match's layout change makes a heap anew under the reserved expansion

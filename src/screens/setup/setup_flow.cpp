@@ -372,6 +372,8 @@ int mstPrepStep() {
     // The match begins with the teams' entrance when the match options ask for it.
     const int entrance = mstEntranceDecide();
     if (entrance) flowSetMode(0, FLOW_ENTER);
+    // without an entrance to give them up, the menu's pictures go before the match loads
+    else mnSampleMenuDropTextures();
     return entrance ? 2 : 1;
 }
 

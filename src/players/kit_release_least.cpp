@@ -1,3 +1,0 @@
-#include "players/kit_release_least.h"
-
-void unxReleaseTeamKits(s32) {}

@@ -1,0 +1,56 @@
+// A wireless match and then a local match on the same consoles: the local
+// match has the memory a first match has, so its kits compose, its name texts
+// are made and no block is freed twice.
+#include "net_run_rig.h"
+
+#include <gtest/gtest.h>
+
+using namespace netrun;
+
+namespace {
+
+// The wireless friendly of the README (teams 67 v 68), then the menu's first
+// row twice: a local match of other clubs, so its kits are composed anew.
+std::string script(bool host) {
+    std::string s = menuToEntry(host);
+    auto crosses = [&s](int from, int to) {
+        for (int f = from; f <= to; f += 60) s += std::to_string(f) + " cross\n";
+    };
+    if (host) {
+        crosses(900, 2000);
+    } else {
+        crosses(700, 880);
+        s += "1300 right\n";
+        crosses(1400, 2000);
+    }
+    crosses(3400, 4800);
+    s += "7000 cross\n7100 cross\n";
+    return s;
+}
+
+std::vector<std::string> faults(const std::string& log) {
+    std::vector<std::string> out;
+    for (const char* mark : {"damaged", "not a live block", "no room"})
+        for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+            out.push_back(log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at) - 1));
+    return out;
+}
+
+}  // namespace
+
+TEST(WirelessThenLocalRun, TheLocalMatchAfterAWirelessOneHasItsMemory) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    if (sanitized()) GTEST_SKIP() << "two consoles through two matches: left to the plain build";
+    Pair p;
+    ASSERT_TRUE(p.run(script(true), script(false), 8000, {})) << p.hung;
+    for (const char* name : {"host.log", "join.log"}) {
+        const std::string log = p.log(name);
+        SCOPED_TRACE(name);
+        // both matches were played: the local one is the third kick-off
+        const auto kickoffs = linesOf(log, "game: kick-off to team");
+        ASSERT_EQ(kickoffs.size(), 3u);
+        EXPECT_NE(log.find("kit: decoration sheets of teams 68 and 69 built"), std::string::npos);
+        EXPECT_EQ(faults(log), std::vector<std::string>{});
+        EXPECT_EQ(linesOf(log, "ntx: the match's name texts are made").size(), 2u);
+    }
+}
