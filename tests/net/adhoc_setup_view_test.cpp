@@ -75,6 +75,10 @@ TEST_F(SetupView, TheTeamGridShowsBothCursorsAboutTheOwnRow) {
     EXPECT_NE(s.find(" - decided\n( ) GUEST2: "), std::string::npos) << s;
     EXPECT_NE(s.find("[ 67]"), std::string::npos) << s;
     EXPECT_NE(s.find("( 74)"), std::string::npos) << s;
+    // Both cursors on one club: the cell carries a half of each mark.
+    *s1oTeamCursor(1) = {7, 0, 0, 0, 0, 0};
+    EXPECT_NE(all(s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, 2)).find("[ 67)"), std::string::npos);
+    *s1oTeamCursor(1) = {7, 0, 0, 0, 2, 1};
     // The last row keeps three rows in view; a cursor off the grid reads as its first row.
     for (u32 row : {26u, 1000u}) {
         s1oTeamCursor(1)->row = row;

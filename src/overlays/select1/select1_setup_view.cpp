@@ -93,7 +93,10 @@ void teams(SetupViewText& v, int role) {
     }
     const u32 own = role == 1 ? 0 : 1;
     gridRows(v, c[own]->row, [&](u32 col, u32 row) -> const char* {
-        if (c[0]->column == col && c[0]->row == row) return "[]";
+        const bool home = c[0]->column == col && c[0]->row == row;
+        // One club under both cursors shows half of each mark.
+        if (home && c[1]->column == col && c[1]->row == row) return "[)";
+        if (home) return "[]";
         if (c[1]->column == col && c[1]->row == row) return "()";
         return nullptr;
     });
