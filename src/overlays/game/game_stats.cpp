@@ -239,8 +239,8 @@ int gmoStatFrameStep(u32 k) {
     const MatchRunState* r = mchRun();
     const BallState* b = balGet();
     switch (k) {
-    case 1:   // possession
-        if (r->ballHolder || r->ballOwner) {
+    case 1:   // possession; a follower's comes with the host's figures
+        if ((r->ballHolder || r->ballOwner) && !gmoFollowsHost()) {
             const MatchActor* a = mchActor(r->ballHolder ? r->ballHolder : r->ballOwner);
             if (a && a->team < 2) {
                 s.possession[a->team]++;
@@ -251,7 +251,7 @@ int gmoStatFrameStep(u32 k) {
     case 2: s.cameraValue = u16(s32(b->x + 13465.0f) >> 4); return 0;
     case 4: return r->ballHolder ? 1 : 0;
     case 5:   // a touch of the holder
-        if (r->ballHolder != s.lastHolder) {
+        if (r->ballHolder != s.lastHolder && !gmoFollowsHost()) {
             s.lastHolder = r->ballHolder;
             const MatchActor* a = mchActor(r->ballHolder);
             if (a && a->team < 2 && a->slot < 32) s.touches[a->team][a->slot]++;
