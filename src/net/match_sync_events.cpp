@@ -42,14 +42,25 @@ int place(const u8* bytes, int size) {
 
 bool hosting() { return nloMatchRole() == 1 && gmoEngineResident(); }
 
-int placeFixes(const std::vector<u16>& idx) {
+struct Change {
+    u16 index;
+    u8 was[2];
+};
+
+int placeFixes(const std::vector<Change>& changed) {
     int notes = 0;
-    for (size_t at = 0; at < idx.size(); at += kNsyFixesMax) {
-        const int n = int(std::min<size_t>(kNsyFixesMax, idx.size() - at));
-        u8 recs[kNsyFixesMax][16];
-        for (int j = 0; j < n; ++j) std::memcpy(recs[j], gmoEvData(idx[at + size_t(j)]), 16);
+    for (size_t at = 0; at < changed.size(); at += kNsyFixesMax) {
+        const int n = int(std::min<size_t>(kNsyFixesMax, changed.size() - at));
+        u16 idx[kNsyFixesMax];
+        u8 was[kNsyFixesMax][2], recs[kNsyFixesMax][16];
+        for (int j = 0; j < n; ++j) {
+            const Change& c = changed[at + size_t(j)];
+            idx[j] = c.index;
+            std::memcpy(was[j], c.was, 2);
+            std::memcpy(recs[j], gmoEvData(c.index), 16);
+        }
         u8 b[6 + kNsyFixesMax * kNsyFixSize];
-        const int size = nsyBuildFixes(b, sizeof b, idx.data() + at, recs, n);
+        const int size = nsyBuildFixes(b, sizeof b, idx, was, recs, n);
         if (size) notes += place(b, size);
     }
     return notes;
@@ -70,7 +81,12 @@ int readFixes(int peer, const u8* p, int size) {
             logf("net: fix of event %u beyond the log's %u from peer %d dropped", u32(i), count, peer);
             continue;
         }
-        taken += gmoEvRewrite(i, f + 2);
+        // A log out of step with the host's would take the fix on another event.
+        if (const u8* rec = gmoEvData(i); !rec || rec[0] != f[2] || rec[1] != f[3]) {
+            logf("net: fix of event %u (kind %u) from peer %d does not match the log's; dropped", u32(i), u32(f[2]), peer);
+            continue;
+        }
+        taken += gmoEvRewrite(i, f + 4);
     }
     return taken ? 1 : 0;
 }
@@ -122,14 +138,17 @@ int readFigures(int peer, const u8* p, int size) {
 
 }  // namespace
 
-int nsyBuildFixes(u8* out, int cap, const u16* index, const u8 (*records)[16], int n) {
+int nsyBuildFixes(u8* out, int cap, const u16* index, const u8 (*was)[2], const u8 (*records)[16], int n) {
     const int size = 6 + n * kNsyFixSize;
-    if (!out || !index || !records || n < 1 || n > kNsyFixesMax || cap < size) return 0;
+    if (!out || !index || !was || !records || n < 1 || n > kNsyFixesMax || cap < size) return 0;
     header(out, kNsyNoteFixes);
     out[5] = u8(n);
     for (int j = 0; j < n; ++j) {
-        wrU16(out + 6 + j * kNsyFixSize, index[j]);
-        std::memcpy(out + 8 + j * kNsyFixSize, records[j], 16);
+        u8* f = out + 6 + j * kNsyFixSize;
+        wrU16(f, index[j]);
+        f[2] = was[j][0];
+        f[3] = was[j][1];
+        std::memcpy(f + 4, records[j], 16);
     }
     return size;
 }
@@ -180,12 +199,12 @@ int nsyHostEventsStep() {
     nloHostSendEvents();
     const u32 end = gmoEvEnd();
     if (end < gSent.size()) gSent.clear();   // a new match's log
-    std::vector<u16> changed;
+    std::vector<Change> changed;
     for (u32 i = 0; i < gSent.size(); ++i) {
         const u8* rec = gmoEvData(i);
         if (rec && std::memcmp(rec, gSent[i].data(), 16) != 0) {
+            changed.push_back({u16(i), {gSent[i][0], gSent[i][1]}});
             std::memcpy(gSent[i].data(), rec, 16);
-            changed.push_back(u16(i));
         }
     }
     for (u32 i = u32(gSent.size()); i < end; ++i) {

@@ -105,7 +105,8 @@ TEST_F(HostRecord, AFollowerCountsTheHostsSequenceOnce) {
     EXPECT_EQ(linesWith(", sent off"), 1u);
 
     // The host found the shot on target after all; the rewrite comes once.
-    Bytes fix = {kNsyNoteFixes, 1, 6, 0, GMO_EV_SHOT, away9, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // Index 6, the kind and actor it had, then the record now.
+    Bytes fix = {kNsyNoteFixes, 1, 6, 0, GMO_EV_SHOT, away9, GMO_EV_SHOT, away9, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const Bytes fixBlock = block(next++, kNsyNoteBlock, fix);
     fromHost(fixBlock);
     fromHost(fixBlock);
@@ -113,9 +114,10 @@ TEST_F(HostRecord, AFollowerCountsTheHostsSequenceOnce) {
     EXPECT_EQ(e->stats.own[1][2], 1);
     // Our writer lays the note out the same way.
     u8 rec[1][16] = {{GMO_EV_SHOT, away9, 0, 0, 0, 1}};
+    const u8 was[1][2] = {{GMO_EV_SHOT, away9}};
     const u16 idx = 6;
     u8 built[64];
-    ASSERT_EQ(nsyBuildFixes(built, sizeof built, &idx, rec, 1), int(fixBlock.size()));
+    ASSERT_EQ(nsyBuildFixes(built, sizeof built, &idx, was, rec, 1), int(fixBlock.size()));
     EXPECT_EQ(std::memcmp(built + 3, fixBlock.data() + 3, fixBlock.size() - 3), 0);
 
     fromHost(block(next++, kNsyNoteBlock, {kNsyNoteAddedTime, 1, 3, 0}));
@@ -169,8 +171,10 @@ TEST_F(HostRecord, BadNotesAreDroppedAndLogged) {
     fix49.resize(2 + 49 * kNsyFixSize, 0);
     Bytes shortFix = {kNsyNoteFixes, 1};
     shortFix.resize(2 + kNsyFixSize - 1, 0);
-    Bytes beyond = {kNsyNoteFixes, 1, 1, 0, GMO_EV_SHOT, 3};   // index 1 of a log of one
+    Bytes beyond = {kNsyNoteFixes, 1, 1, 0, GMO_EV_SHOT, 3, GMO_EV_SHOT, 3};   // index 1 of a log of one
     beyond.resize(2 + kNsyFixSize, 0);
+    Bytes other = {kNsyNoteFixes, 1, 0, 0, GMO_EV_PASS, 3, GMO_EV_PASS, 3};   // event 0 is a shot
+    other.resize(2 + kNsyFixSize, 0);
     Bytes figures(kNsyFiguresSize - 4, 0);
     figures[0] = kNsyNoteFigures;
     Bytes shortFigures(figures.begin(), figures.end() - 1), manyEvents = figures, badFinal = figures;
@@ -182,8 +186,9 @@ TEST_F(HostRecord, BadNotesAreDroppedAndLogged) {
     } cases[] = {
         {{kNsyNoteFixes, 0}, "event fixes of 6 bytes (count 0)"},
         {fix49, "(count 49)"},
-        {shortFix, "event fixes of 23 bytes (count 1)"},
+        {shortFix, "event fixes of 25 bytes (count 1)"},
         {beyond, "fix of event 1 beyond the log's 1"},
+        {other, "fix of event 0 (kind 11) from peer 1 does not match"},
         {{kNsyNoteAddedTime, 4, 3, 0}, "added time of 8 bytes (period 4, 3 minutes)"},
         {{kNsyNoteAddedTime, 1, 10, 0}, "(period 1, 10 minutes)"},
         {{kNsyNoteAddedTime, 1, 3}, "added time of 7 bytes"},
@@ -236,7 +241,9 @@ TEST_F(HostRecord, TheHostSendsEventsThenTheirRewritesThenItsFigures) {
     EXPECT_EQ(order[2][3], kNsyNoteBlock);
     EXPECT_EQ(order[2][4], kNsyNoteFixes);
     EXPECT_EQ(rdU16(order[2].data() + 6), 1);
-    EXPECT_EQ(std::memcmp(order[2].data() + 8, now, 8), 0);
+    EXPECT_EQ(order[2][8], GMO_EV_SHOT);   // as it went
+    EXPECT_EQ(order[2][9], 4);
+    EXPECT_EQ(std::memcmp(order[2].data() + 10, now, 8), 0);
     EXPECT_EQ(order[3][4], GMO_EV_TIME);
     ASSERT_EQ(order[4].size(), size_t(kNsyFiguresSize));
     EXPECT_EQ(order[4][4], kNsyNoteFigures);

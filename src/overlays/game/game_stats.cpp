@@ -216,7 +216,9 @@ void gmoStatStartStep(u32 k) {
     GmoEngine* e = gmoEngine("gmoStatStartStep");
     if (!e) return;
     trace(&e->stats, u8(0x10 | (k & 15)));
-    if (k == 1) {   // a new log
+    // A follower's log is the host's, begun before this one's set-up: the
+    // host's events already in it are this match's.
+    if (k == 1 && !gmoFollowsHost()) {   // a new log
         e->eventCount = 0;
         e->logFull = 0;
         e->lastMinute = 255;
