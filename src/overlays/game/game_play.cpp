@@ -399,8 +399,6 @@ void markPlayers(bool fullTime) {
         }
 }
 
-// A foul by a marker on the holder: a free kick where it happened, now and then
-// a booking, and a second booking sends the marker off the pitch.
 // A foul's counts for team t's player in squad slot `slot`.
 void countFoul(GmoEngine* e, u8 t, u8 slot, bool card) {
     if (card) {
@@ -425,6 +423,8 @@ void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
     }
 }
 
+// A foul by a marker on the holder: a free kick where it happened, now and then
+// a booking, and a second booking sends the marker off the pitch.
 void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u8 t = by->team & 1, slot = u8(by->slot & 31);
     u8 kind = GMO_EV_FOUL, outcome = 0;
