@@ -9,6 +9,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_stats.h"
+#include "match/match_actors.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
 
@@ -161,6 +162,36 @@ TEST_F(HostRecord, TheHostsFinalFiguresAreReadyOnceItsEventsAreIn) {
     EXPECT_EQ(gmoSideValue(0), 1030u);
     EXPECT_EQ(gmoPlayedSteps(), 2039u);
     EXPECT_EQ(gmoEngine("test")->passes[1], 72);
+}
+
+// A follower at full time before the host's figures came logs its summary
+// once they and the events they count are in, with the host's passes.
+TEST_F(HostRecord, AFollowersFullTimeWaitsForTheHostsFigures) {
+    gmoJoinBlockList();
+    nloSetMatchRole(2);
+    GmoEngine* e = gmoEngine("test");
+    ASSERT_NE(e, nullptr);
+    fromHost(event(GMO_EV_PASS, 3));
+    e->clockStarted = 1;
+    mchRun()->period = 1;
+    gmoPlayExit(0);
+    EXPECT_EQ(linesWith("game: events "), 0u);
+    NsyFigures f{};
+    f.final = 1;
+    f.events = 2;
+    f.passes[0] = 52, f.passes[1] = 72;
+    u8 b[kNsyFiguresSize];
+    nsyBuildFigures(b, sizeof b, f);
+    b[2] = next++;
+    nloRouteTraffic(1, b, sizeof b);
+    gmoPlayStepA();
+    EXPECT_EQ(linesWith("game: events "), 0u);   // one event still to come
+    fromHost(event(GMO_EV_TIME, 90));
+    gmoPlayStepA();
+    EXPECT_EQ(linesWith("game: events 2: time 1, "), 1u);
+    EXPECT_EQ(linesWith("passes 52 and 72"), 1u);
+    gmoPlayStepA();
+    EXPECT_EQ(linesWith("game: events "), 1u);
 }
 
 TEST_F(HostRecord, BadNotesAreDroppedAndLogged) {
