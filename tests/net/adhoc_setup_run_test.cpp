@@ -215,6 +215,19 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << name;
         EXPECT_LT(g.find("net: load point: the host's go after"), g.find("online: the match is loaded")) << name;
         EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
+        // The guests' record of the match is the host's, not their own engines'.
+        for (const char* summary : {"game: events ", "game: statistics for ", "game: played steps ", "game: foul by "})
+            EXPECT_EQ(linesOf(g, summary), linesOf(h, summary)) << name << ": " << summary;
+        const std::regex added("game: \\d+ minutes of added time in period \\d");
+        auto addedTimes = [&](const std::string& log) {
+            std::vector<std::string> out;
+            for (auto m = std::sregex_iterator(log.begin(), log.end(), added); m != std::sregex_iterator(); ++m)
+                out.push_back(m->str());
+            return out;
+        };
+        EXPECT_FALSE(addedTimes(h).empty());
+        EXPECT_EQ(addedTimes(g), addedTimes(h)) << name;
+        EXPECT_EQ(linesOf(h, "game: events ").size(), 1u);
         EXPECT_EQ(g.find("net: lost link"), std::string::npos) << name;
         EXPECT_NE(g.find("points: closed"), std::string::npos) << name;
         EXPECT_LT(g.find("online: the match is loaded"), g.find("game: full time: ")) << name;

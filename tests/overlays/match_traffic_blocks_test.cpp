@@ -181,8 +181,8 @@ TEST_F(EventBlocks, ShortAndUnknownBlocksAreDroppedAndLogged) {
     std::vector<u8> shortBlock(kGmoEventBlockSize - 1, 0);
     shortBlock[0] = kGmoEventBlockKind, shortBlock[2] = 1, shortBlock[3] = kGmoEventBlock;
     std::vector<u8> unknown(kGmoEventBlockSize, 0);
-    unknown[0] = kGmoEventBlockKind, unknown[2] = 2, unknown[3] = 10;
-    const Case cases[] = {{shortBlock, "event block of 19 bytes"}, {unknown, "block of type 10"}};
+    unknown[0] = kGmoEventBlockKind, unknown[2] = 2, unknown[3] = 11;
+    const Case cases[] = {{shortBlock, "event block of 19 bytes"}, {unknown, "block of type 11"}};
     for (const Case& c : cases) {
         nloRouteTraffic(3, c.bytes.data(), int(c.bytes.size()));
         EXPECT_TRUE(logContains(c.line)) << c.line;

@@ -353,6 +353,8 @@ u32 gmoPeriodStart(u32 period);
 u32 gmoSegmentStart(u32 segment);
 void gmoAddedTimeBegin();
 void gmoAddedTimeShow(s32 minutes);
+// A follower's added time, as the host announced it.
+void gmoFollowAddedTime(u8 period, s32 minutes);
 
 // Event log: indices, -1 none; predicates are code addresses of u32 (u32 index).
 u32 gmoEvBegin();
@@ -373,8 +375,14 @@ u32 gmoEvFindPrevIn(u32 i, u32 list);
 u32 gmoEvCountKind(u8 kind);
 u32 gmoEvIndexOfMark(u32 minute);
 // Logs kind and actor (record bytes 0 and 1) with record bytes 2-15 from rest14
-// (zero when null): the new index, -1 when the log is full.
+// (zero when null): the new index, -1 when the log is full. A follower logs
+// only the host's events: its own are dropped (-1).
 u32 gmoLogEvent(u8 kind, u8 actor, const u8* rest14);
+// The host's event, logged on any console.
+u32 gmoLogHostEvent(u8 kind, u8 actor, const u8* rest14);
+// A follower's copy of the host's rewrite of event i; the side's counters that
+// the record's outcome feeds follow it. 0 when i is beyond the log.
+int gmoEvRewrite(u32 i, const u8* record16);
 void gmoEvLoggedAdd(u32 fn);
 void gmoNotifyAddA(u32 fn);
 

@@ -4,6 +4,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "net/block_transfer.h"
+#include "net/match_sync_events.h"
 #include "overlays/game/game.h"
 #include "runtime/overlay.h"
 
@@ -11,6 +12,10 @@ int gmoEngineResident() { return ovlGetAreaOverlay(kGmoArea) == kGmoOverlay && o
 
 int gmoReadNetBlock(int peer, const u8* p, int size) {
     if (!p || size < 4) return 0;
+    if (p[3] == kNsyNoteBlock) {
+        nsyReadNote(peer, p, size);
+        return 0;
+    }
     if (p[3] != kGmoEventBlock) {
         logf("game: block of type %u from peer %d not read", p[3], peer);
         return 0;
@@ -19,7 +24,7 @@ int gmoReadNetBlock(int peer, const u8* p, int size) {
         logf("game: event block of %d bytes from peer %d dropped", size, peer);
         return 0;
     }
-    gmoFollowHostEvent(gmoLogEvent(p[4], p[5], p + 6));
+    gmoFollowHostEvent(gmoLogHostEvent(p[4], p[5], p + 6));
     return 0;
 }
 

@@ -16,8 +16,8 @@ int gmoEngineResident();
 // On a follower, what a host's event just logged at index i sets off: its
 // minute reaches the minute watchers, its goal counts and has its scene.
 void gmoFollowHostEvent(u32 i);
-// Reads one block of a type above 8; 0 always. Short or unknown blocks are
-// dropped and logged.
+// Reads one block of a type above 8 (events, and the host's notes behind
+// them); 0 always. Short or unknown blocks are dropped and logged.
 int gmoReadNetBlock(int peer, const u8* packet, int size);
 // The handler node (12 bytes in console memory) for the transfer's list 0.
 u32 gmoNetBlockNode();

@@ -11,6 +11,7 @@
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
 #include "overlays/netlib/netlib_match.h"
+#include "net/match_sync_events.h"
 
 #include "console/audio.h"
 #include "console/codemap.h"
@@ -398,6 +399,30 @@ void markPlayers(bool fullTime) {
         }
 }
 
+// A foul's counts for team t's player in squad slot `slot`.
+void countFoul(GmoEngine* e, u8 t, u8 slot, bool card) {
+    if (card) {
+        if (e->stats.booked[t][slot] < 255) e->stats.booked[t][slot]++;
+        e->stats.own[t][5]++;
+    }
+    e->stats.own[t][4]++;
+}
+
+// What follows the foul's event: the booking on the player, the line, and
+// off the pitch for a second booking (`by` null when he is not on it).
+void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
+    MatchPlayer* p = mchPlayer(t, slot);
+    if (p && outcome && p->matchCounts[0] < 255) p->matchCounts[0]++;
+    logf("game: foul by %s%s", p ? p->name : "?", outcome & 4 ? ", sent off" : outcome ? ", booked" : "");
+    if (outcome & 4) {
+        if (p) p->inPlay = 0;
+        if (by) {
+            by->controller->active = 0;
+            by->pos[2] = 9600.0f;
+        }
+    }
+}
+
 // A foul by a marker on the holder: a free kick where it happened, now and then
 // a booking, and a second booking sends the marker off the pitch.
 void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
@@ -405,24 +430,15 @@ void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     u8 kind = GMO_EV_FOUL, outcome = 0;
     if (R(4) == 0) {
         kind = GMO_EV_CARD;
-        outcome = 1;
-        if (e->stats.booked[t][slot]++) outcome |= 4;
-        e->stats.own[t][5]++;
+        outcome = e->stats.booked[t][slot] ? 5 : 1;
     }
-    e->stats.own[t][4]++;
+    countFoul(e, t, slot, kind == GMO_EV_CARD);
     gmoLogEvent(kind, playerKey(by), at(by->pos[0], by->pos[2], 0, outcome).b);
-    MatchPlayer* p = mchPlayer(t, slot);
-    if (p && outcome && p->matchCounts[0] < 255) p->matchCounts[0]++;
     // in the offender's own penalty area the free kick is a penalty
     const f32 sf = f32(by->sideFactor);
     const bool penalty = on->pos[0] * sf < -(13465.0f - 2800.0f) && std::fabs(on->pos[2]) < 5160.0f;
     gmoFoulBegin(by->id, on->id, outcome & 4 ? 3 : outcome ? 2 : 1, penalty);
-    logf("game: foul by %s%s", p ? p->name : "?", outcome & 4 ? ", sent off" : outcome ? ", booked" : "");
-    if (outcome & 4) {
-        if (p) p->inPlay = 0;
-        by->controller->active = 0;
-        by->pos[2] = 9600.0f;
-    }
+    foulLogged(t, slot, by, outcome);
     if (penalty) restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), -sf * (13465.0f - 1980.0f), 0.0f, 0, 255);
     else restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
     if (!(outcome & 4)) gmoChallengeContact(by, on);
@@ -619,10 +635,40 @@ void outOfPlay(GmoEngine* e) {
                   z < 0.0f ? -8700.0f : 8700.0f, GMO_EV_THROW_IN, playerKey(last));
 }
 
+// Steps a follower's full time still waits for the host's final figures.
+u32 gFullTimeWait = 0;
+
+void fullTimeReport(GmoEngine* e) {
+    if (followsHost()) nsyApplyHostFinal();
+    const MatchSetup* s = mstSetup();
+    logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
+         u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
+    markPlayers(true);
+    gmoFullTimeReport();
+    logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
+         "changes %u; passes %u and %u; %u steps per minute",
+         e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),
+         gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT),
+         gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
+         gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
+}
+
+// A follower logs its full time once the host's figures and every event they
+// count are in, or when it can wait no longer.
+void fullTimeWhenFiguresCome(GmoEngine* e, bool now) {
+    const bool ready = nsyHostFinalReady() != 0;
+    if (!ready && !now && --gFullTimeWait > 0) return;
+    if (!ready) logf("game: full time without all of the host's figures");
+    gFullTimeWait = 0;
+    fullTimeReport(e);
+}
+
 }  // namespace
 
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
+    gFullTimeWait = 0;
+    nsyEventsReset();
     trlDisable();
     gmoGoalSceneReset();
     gmoCameraLibsLoad();
@@ -733,15 +779,40 @@ u32 gmoPeriodOfTime(u8 tb) {
 
 void gmoAddedTimeBegin() { gmoEngine("gmoAddedTimeBegin"); }
 
+static void logAddedTime(s32 minutes, u32 period) {
+    logf("game: %d minutes of added time in period %u", minutes, period);
+}
+
 void gmoAddedTimeShow(s32 minutes) {
-    if (gmoEngine("gmoAddedTimeShow")) logf("game: %d minutes of added time in period %u", minutes, u32(run()->period));
+    if (!gmoEngine("gmoAddedTimeShow")) return;
+    logAddedTime(minutes, run()->period);
+    nsyHostAddedTime(run()->period, minutes);
+}
+
+void gmoFollowAddedTime(u8 period, s32 minutes) {
+    if (!gmoEngine("gmoFollowAddedTime") || !followsHost()) return;
+    run()->addedAnnounced = 1;
+    logAddedTime(minutes, period);
 }
 
 // ---- event log
 
+// Set while the host's event is logged; events that its handlers log are a
+// follower's own.
+static bool gHostEvent = false;
+
+u32 gmoLogHostEvent(u8 kind, u8 actor, const u8* rest14) {
+    gHostEvent = true;
+    return gmoLogEvent(kind, actor, rest14);
+}
+
 u32 gmoLogEvent(u8 kind, u8 actor, const u8* rest14) {
+    const bool host = gHostEvent;
+    gHostEvent = false;
     GmoEngine* e = gmoEngine("gmoLogEvent");
     if (!e) return 0xffffffffu;
+    // A follower's record of the match is the host's: its own would count twice.
+    if (!host && followsHost()) return 0xffffffffu;
     if (e->eventCount >= kGmoEventCapacity) {
         if (!e->logFull) {
             e->logFull = 1;
@@ -1109,6 +1180,8 @@ void gmoHeldClockStep() {
 void gmoPlayStepA() {
     GmoEngine* e = gmoEngine("gmoPlayStepA");
     if (!e) return;
+    nsyHostEventsStep();
+    if (gFullTimeWait) fullTimeWhenFiguresCome(e, false);
     if (e->clockStarted) timeStamp(e);
     fadeRequest(0, 32);   // the picture comes back once play runs
     if (gmoShootoutStep()) {   // the series moves its players itself
@@ -1135,6 +1208,7 @@ void gmoPlayStepA() {
     }
     if (gmoTimeUpActive()) {
         if (gmoTimeUpStep() == 2) {
+            if (gFullTimeWait) fullTimeWhenFiguresCome(e, true);
             // the final result: the result screen freezes play and ends the match
             if (resultStep() != 0) {
                 resultPhase() = 5;
@@ -1211,7 +1285,25 @@ void gmoFollowHostEvent(u32 i) {
         if (key != e->lastMinute) minuteReached(e, key);
         return;
     }
-    if ((kind != GMO_EV_GOAL && kind != GMO_EV_GOAL_AGAINST) || key == 255 || (key >> 5) > 1) return;
+    if (key == 255 || (key >> 5) > 1) return;
+    const u8 t = u8(key >> 5), slot = u8(key & 31);
+    if (kind == GMO_EV_PASS) {
+        e->passes[t]++;
+        e->stats.own[t][3]++;
+        return;
+    }
+    if (kind == GMO_EV_SHOT) {
+        e->shots[t]++;
+        e->stats.own[t][1]++;
+        if ((rec[5] & 3) == 1) e->stats.own[t][2]++;
+        return;
+    }
+    if (kind == GMO_EV_FOUL || kind == GMO_EV_CARD) {
+        countFoul(e, t, slot, kind == GMO_EV_CARD);
+        foulLogged(t, slot, const_cast<MatchActor*>(actorOfKey(key)), kind == GMO_EV_CARD ? rec[5] : 0);
+        return;
+    }
+    if (kind != GMO_EV_GOAL && kind != GMO_EV_GOAL_AGAINST) return;
     const u8 scoring = u8(kind == GMO_EV_GOAL ? key >> 5 : (key >> 5) ^ 1);
     GmoStats& st = e->stats;
     if (e->goals[scoring] < 255) e->goals[scoring]++;
@@ -1222,6 +1314,21 @@ void gmoFollowHostEvent(u32 i) {
         if (const u8 assist = rec[5]; assist != 255 && (assist >> 5) == scoring) st.assistsBy[scoring][assist & 31]++;
     }
     goalScored(e, scoring, key, actorOfKey(key), u8(e->lastMinute & 127));
+}
+
+int gmoEvRewrite(u32 i, const u8* r) {
+    GmoEngine* e = gmoEngine("gmoEvRewrite");
+    u8* rec = e && r ? record(e, i) : nullptr;
+    if (!rec) return 0;
+    // a shot's outcome says whether it counts as on target
+    if (rec[0] == GMO_EV_SHOT && r[0] == GMO_EV_SHOT && rec[1] == r[1] && rec[1] != 255 && (rec[1] >> 5) < 2) {
+        u16& onTarget = e->stats.own[rec[1] >> 5][2];
+        const bool was = (rec[5] & 3) == 1, now = (r[5] & 3) == 1;
+        if (now && !was) onTarget++;
+        if (was && !now && onTarget) onTarget--;
+    }
+    std::memcpy(rec, r, kGmoEventBytes);
+    return 1;
 }
 
 int gmoPlayEnded() {
@@ -1242,6 +1349,7 @@ void gmoPlayExit(s32) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
         gmoFlowSet(1, 0);
+        nsyHostFigures(0);
         if (resultStep() == 0) {   // no result screen: the next period at once
             // the break shows the period just over: the next one begins with its start
             gmoStageBreak(1, u8(r->period + 1));
@@ -1258,17 +1366,10 @@ void gmoPlayExit(s32) {
     if (!e->matchOverLogged) {
         e->matchOverLogged = 1;
         if (!gmoShootoutAtFullTime()) gmoStageBreak(0, 0);
-        const MatchSetup* s = mstSetup();
-        logf("game: full time: %s %u - %u %s (sound frame %llu)", dbTeamName(s->teamId[0], 0, 0), u32(e->goals[0]),
-             u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
-        markPlayers(true);
-        gmoFullTimeReport();
-        logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
-             "changes %u; passes %u and %u; %u steps per minute",
-             e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),
-             gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT),
-             gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
-             gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
+        // A follower's figures are the host's: they come behind its last events.
+        if (followsHost() && !nsyHostFinalReady()) gFullTimeWait = 10 * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u);
+        else fullTimeReport(e);
+        nsyHostFigures(1);
     }
     if (gmoShootoutRuns()) return;   // the series comes first
     // the time-up scene plays before the match is over; the stadium's show begins with it

@@ -216,7 +216,9 @@ void gmoStatStartStep(u32 k) {
     GmoEngine* e = gmoEngine("gmoStatStartStep");
     if (!e) return;
     trace(&e->stats, u8(0x10 | (k & 15)));
-    if (k == 1) {   // a new log
+    // A follower's log is the host's, begun before this one's set-up: the
+    // host's events already in it are this match's.
+    if (k == 1 && !gmoFollowsHost()) {   // a new log
         e->eventCount = 0;
         e->logFull = 0;
         e->lastMinute = 255;
@@ -239,8 +241,8 @@ int gmoStatFrameStep(u32 k) {
     const MatchRunState* r = mchRun();
     const BallState* b = balGet();
     switch (k) {
-    case 1:   // possession
-        if (r->ballHolder || r->ballOwner) {
+    case 1:   // possession; a follower's comes with the host's figures
+        if ((r->ballHolder || r->ballOwner) && !gmoFollowsHost()) {
             const MatchActor* a = mchActor(r->ballHolder ? r->ballHolder : r->ballOwner);
             if (a && a->team < 2) {
                 s.possession[a->team]++;
@@ -251,7 +253,7 @@ int gmoStatFrameStep(u32 k) {
     case 2: s.cameraValue = u16(s32(b->x + 13465.0f) >> 4); return 0;
     case 4: return r->ballHolder ? 1 : 0;
     case 5:   // a touch of the holder
-        if (r->ballHolder != s.lastHolder) {
+        if (r->ballHolder != s.lastHolder && !gmoFollowsHost()) {
             s.lastHolder = r->ballHolder;
             const MatchActor* a = mchActor(r->ballHolder);
             if (a && a->team < 2 && a->slot < 32) s.touches[a->team][a->slot]++;

@@ -1,0 +1,267 @@
+// The host's notes behind its events, and a follower's reading of them.
+#include "net/match_sync_events.h"
+
+#include "console/log.h"
+#include "net/block_transfer.h"
+#include "overlays/game/game.h"
+#include "overlays/game/game_blocks.h"
+#include "overlays/netlib/netlib_match.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// What each event held when it went, so that a later rewrite is seen.
+std::vector<std::array<u8, 16>> gSent;
+u32 gSteps = 0;
+NsyFigures gFinal{};
+bool gHaveFinal = false;
+
+// Non-final figures go now and then, so that a follower's live figures do
+// not wait for the period's end.
+constexpr u32 kFiguresEvery = 300;
+
+void header(u8* out, u8 kind) {
+    out[0] = kGmoEventBlockKind;
+    out[1] = 0;
+    out[2] = 0;
+    out[3] = kNsyNoteBlock;
+    out[4] = kind;
+}
+
+// Places a note for every follower that has shown up, as the events go.
+int place(const u8* bytes, int size) {
+    int placed = 0;
+    for (int k = 1; k <= 4; ++k)
+        if (nloPeerPad(k, nullptr, nullptr, nullptr)) placed += nbxPlace(k, bytes, size) >= 0;
+    return placed ? 1 : 0;
+}
+
+bool hosting() { return nloMatchRole() == 1 && gmoEngineResident(); }
+
+struct Change {
+    u16 index;
+    u8 was[2];
+};
+
+int placeFixes(const std::vector<Change>& changed) {
+    int notes = 0;
+    for (size_t at = 0; at < changed.size(); at += kNsyFixesMax) {
+        const int n = int(std::min<size_t>(kNsyFixesMax, changed.size() - at));
+        u16 idx[kNsyFixesMax];
+        u8 was[kNsyFixesMax][2], recs[kNsyFixesMax][16];
+        for (int j = 0; j < n; ++j) {
+            const Change& c = changed[at + size_t(j)];
+            idx[j] = c.index;
+            std::memcpy(was[j], c.was, 2);
+            std::memcpy(recs[j], gmoEvData(c.index), 16);
+        }
+        u8 b[6 + kNsyFixesMax * kNsyFixSize];
+        const int size = nsyBuildFixes(b, sizeof b, idx, was, recs, n);
+        if (size) notes += place(b, size);
+    }
+    return notes;
+}
+
+int readFixes(int peer, const u8* p, int size) {
+    const int n = p[5];
+    if (n < 1 || n > kNsyFixesMax || size != 6 + n * kNsyFixSize) {
+        logf("net: event fixes of %d bytes (count %d) from peer %d dropped", size, n, peer);
+        return 0;
+    }
+    const u32 count = gmoEvEnd();
+    int taken = 0;
+    for (int j = 0; j < n; ++j) {
+        const u8* f = p + 6 + j * kNsyFixSize;
+        const u16 i = rdU16(f);
+        if (i >= count) {
+            logf("net: fix of event %u beyond the log's %u from peer %d dropped", u32(i), count, peer);
+            continue;
+        }
+        // A log out of step with the host's would take the fix on another event.
+        if (const u8* rec = gmoEvData(i); !rec || rec[0] != f[2] || rec[1] != f[3]) {
+            logf("net: fix of event %u (kind %u) from peer %d does not match the log's; dropped", u32(i), u32(f[2]), peer);
+            continue;
+        }
+        taken += gmoEvRewrite(i, f + 4);
+    }
+    return taken ? 1 : 0;
+}
+
+int readAddedTime(int peer, const u8* p, int size) {
+    if (size != kNsyAddedTimeSize || p[5] > 3 || p[6] > 9) {
+        logf("net: added time of %d bytes (period %u, %u minutes) from peer %d dropped", size, u32(p[5]),
+             size > 6 ? u32(p[6]) : 0u, peer);
+        return 0;
+    }
+    gmoFollowAddedTime(p[5], p[6]);
+    return 1;
+}
+
+void takeFigures(GmoEngine* e, const NsyFigures& f) {
+    std::memcpy(e->stats.own, f.own, sizeof f.own);
+    std::memcpy(e->stats.possession, f.possession, sizeof f.possession);
+    e->stats.playedSteps = f.playedSteps;
+    std::memcpy(e->stats.touches, f.touches, sizeof f.touches);
+    std::memcpy(e->passes, f.passes, sizeof f.passes);
+    std::memcpy(e->shots, f.shots, sizeof f.shots);
+}
+
+int readFigures(int peer, const u8* p, int size) {
+    if (size != kNsyFiguresSize || p[5] > 1 || rdU16(p + 6) > kGmoEventCapacity) {
+        logf("net: figures of %d bytes from peer %d dropped", size, peer);
+        return 0;
+    }
+    NsyFigures f{};
+    f.final = p[5];
+    f.events = rdU16(p + 6);
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 6; ++k) f.own[t][k] = rdU16(p + 8 + (t * 6 + k) * 2);
+        f.possession[t] = rdU32(p + 32 + t * 4);
+        f.passes[t] = rdU16(p + 44 + t * 2);
+        f.shots[t] = rdU16(p + 48 + t * 2);
+        for (int k = 0; k < 32; ++k) f.touches[t][k] = rdU32(p + 52 + (t * 32 + k) * 4);
+    }
+    f.playedSteps = rdU32(p + 40);
+    if (f.final) {
+        gFinal = f;
+        gHaveFinal = true;
+        logf("net: the host's final figures came (%u events)", u32(f.events));
+    } else if (GmoEngine* e = gmoEngine("nsyReadNote"); e && gmoFollowsHost()) {
+        takeFigures(e, f);
+    }
+    return 1;
+}
+
+}  // namespace
+
+int nsyBuildFixes(u8* out, int cap, const u16* index, const u8 (*was)[2], const u8 (*records)[16], int n) {
+    const int size = 6 + n * kNsyFixSize;
+    if (!out || !index || !was || !records || n < 1 || n > kNsyFixesMax || cap < size) return 0;
+    header(out, kNsyNoteFixes);
+    out[5] = u8(n);
+    for (int j = 0; j < n; ++j) {
+        u8* f = out + 6 + j * kNsyFixSize;
+        wrU16(f, index[j]);
+        f[2] = was[j][0];
+        f[3] = was[j][1];
+        std::memcpy(f + 4, records[j], 16);
+    }
+    return size;
+}
+
+int nsyBuildAddedTime(u8* out, int cap, int period, int minutes) {
+    if (!out || cap < kNsyAddedTimeSize || period < 0 || period > 3 || minutes < 0 || minutes > 9) return 0;
+    header(out, kNsyNoteAddedTime);
+    out[5] = u8(period);
+    out[6] = u8(minutes);
+    out[7] = 0;
+    return kNsyAddedTimeSize;
+}
+
+int nsyBuildFigures(u8* out, int cap, const NsyFigures& f) {
+    if (!out || cap < kNsyFiguresSize) return 0;
+    std::memset(out, 0, kNsyFiguresSize);
+    header(out, kNsyNoteFigures);
+    out[5] = f.final ? 1 : 0;
+    wrU16(out + 6, f.events);
+    for (int t = 0; t < 2; ++t) {
+        for (int k = 0; k < 6; ++k) wrU16(out + 8 + (t * 6 + k) * 2, f.own[t][k]);
+        wrU32(out + 32 + t * 4, f.possession[t]);
+        wrU16(out + 44 + t * 2, f.passes[t]);
+        wrU16(out + 48 + t * 2, f.shots[t]);
+        for (int k = 0; k < 32; ++k) wrU32(out + 52 + (t * 32 + k) * 4, f.touches[t][k]);
+    }
+    wrU32(out + 40, f.playedSteps);
+    return kNsyFiguresSize;
+}
+
+NsyFigures nsyEngineFigures() {
+    NsyFigures f{};
+    const GmoEngine* e = gmoEngine("nsyEngineFigures");
+    if (!e) return f;
+    f.events = u16(std::min<u32>(e->eventCount, kGmoEventCapacity));
+    std::memcpy(f.own, e->stats.own, sizeof f.own);
+    std::memcpy(f.possession, e->stats.possession, sizeof f.possession);
+    f.playedSteps = e->stats.playedSteps;
+    std::memcpy(f.touches, e->stats.touches, sizeof f.touches);
+    std::memcpy(f.passes, e->passes, sizeof f.passes);
+    std::memcpy(f.shots, e->shots, sizeof f.shots);
+    return f;
+}
+
+int nsyHostEventsStep() {
+    if (!hosting()) return 0;
+    // The events first: a note never reaches a follower before its event.
+    nloHostSendEvents();
+    const u32 end = gmoEvEnd();
+    if (end < gSent.size()) gSent.clear();   // a new match's log
+    std::vector<Change> changed;
+    for (u32 i = 0; i < gSent.size(); ++i) {
+        const u8* rec = gmoEvData(i);
+        if (rec && std::memcmp(rec, gSent[i].data(), 16) != 0) {
+            changed.push_back({u16(i), {gSent[i][0], gSent[i][1]}});
+            std::memcpy(gSent[i].data(), rec, 16);
+        }
+    }
+    for (u32 i = u32(gSent.size()); i < end; ++i) {
+        std::array<u8, 16> r{};
+        if (const u8* rec = gmoEvData(i)) std::memcpy(r.data(), rec, 16);
+        gSent.push_back(r);
+    }
+    int notes = placeFixes(changed);
+    if (++gSteps % kFiguresEvery == 0) notes += nsyHostFigures(0);
+    return notes;
+}
+
+int nsyHostAddedTime(int period, int minutes) {
+    if (!hosting()) return 0;
+    nloHostSendEvents();
+    u8 b[kNsyAddedTimeSize];
+    const int size = nsyBuildAddedTime(b, sizeof b, period, std::min(minutes, 9));
+    return size ? place(b, size) : 0;
+}
+
+int nsyHostFigures(int final) {
+    if (!hosting()) return 0;
+    if (final) nsyHostEventsStep();   // every rewrite before the last figures
+    else nloHostSendEvents();
+    NsyFigures f = nsyEngineFigures();
+    f.final = final ? 1 : 0;
+    u8 b[kNsyFiguresSize];
+    return place(b, nsyBuildFigures(b, sizeof b, f));
+}
+
+int nsyReadNote(int peer, const u8* p, int size) {
+    if (!p || size < 6 || p[3] != kNsyNoteBlock) {
+        logf("net: note of %d bytes from peer %d dropped", size, peer);
+        return 0;
+    }
+    switch (p[4]) {
+    case kNsyNoteFixes: return readFixes(peer, p, size);
+    case kNsyNoteAddedTime: return readAddedTime(peer, p, size);
+    case kNsyNoteFigures: return readFigures(peer, p, size);
+    default: logf("net: note of kind %u from peer %d dropped", u32(p[4]), peer); return 0;
+    }
+}
+
+const NsyFigures* nsyHostFinal() { return gHaveFinal ? &gFinal : nullptr; }
+
+int nsyApplyHostFinal() {
+    GmoEngine* e = gmoEngine("nsyApplyHostFinal");
+    if (!e || !gHaveFinal) return 0;
+    takeFigures(e, gFinal);
+    return 1;
+}
+
+int nsyHostFinalReady() { return gHaveFinal && gmoEvEnd() >= gFinal.events ? 1 : 0; }
+
+void nsyEventsReset() {
+    gSent.clear();
+    gSteps = 0;
+    gFinal = NsyFigures{};
+    gHaveFinal = false;
+}
