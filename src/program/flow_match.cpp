@@ -26,6 +26,7 @@
 #include "matchview/match_camera.h"
 #include "matchview/match_start.h"
 #include "menu/now_loading.h"
+#include "menu/sample_menu.h"
 #include "net/block_transfer.h"
 #include "net/match_sync.h"
 #include "overlays/game/game.h"
@@ -188,6 +189,8 @@ void flowMatchSceneInit() {
 }
 
 void flowMatchSessionStart() {
+    // No entrance gives the menu's pictures up on this road: they go here.
+    mnSampleMenuDropTextures();
     mstMatchPrepare();
     flowMatchStartEnd();
     gmoFlowBegin();
