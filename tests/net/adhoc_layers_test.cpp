@@ -1,5 +1,6 @@
 // Network start and control, the message layer, group info and rooms.
 #include "console/kernel.h"
+#include "net/adhoc_unit_rig.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
 #include "console/netinet.h"
@@ -25,12 +26,7 @@ namespace {
 
 struct Layers : ::testing::Test {
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        netadhoc::configure(0);
-        am_info_clear();
-        am_role = 1;
+        adhocUnitBoot();
         am_child_index = -1;
         mod_adhoc_set_step(kLobbyMainStep);
         gwbSetGameMode(0);

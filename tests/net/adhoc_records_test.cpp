@@ -1,6 +1,7 @@
 // The records road's team steps (the leaders' club pick, the waits' limits)
 // and the auction's won players joining their sides' squads.
 #include "console/kernel.h"
+#include "net/adhoc_unit_rig.h"
 #include "console/log.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
@@ -47,12 +48,7 @@ bool loggedStart(const std::string& start) {
 // An empty database with the two user teams' blocks.
 struct RecordsRoad : ::testing::Test {
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        netadhoc::configure(0);
-        am_info_clear();
-        am_role = 1;
+        adhocUnitBoot();
         gwbSetGameMode(0);
         mod_adhoc_reset_for_test();
         mod_adhoc_reset_members();

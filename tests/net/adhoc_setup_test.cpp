@@ -1,6 +1,7 @@
 // The ad hoc set-up flow: its dialogs and timer, the lobby and join steps, the
 // error filter, the set-up messages and the Vuroduz stages.
 #include "console/kernel.h"
+#include "net/adhoc_unit_rig.h"
 #include "console/log.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
@@ -41,12 +42,7 @@ void waitMs(u32 ms) { sceKernelDelayThread(ms * 1000); }
 
 struct AdhocSetup : ::testing::Test {
     void SetUp() override {
-        mem::init();
-        mem::reset();
-        kernel::boot();
-        netadhoc::configure(0);
-        am_info_clear();
-        am_role = 1;
+        adhocUnitBoot();
         gwbSetGameMode(0);
         mod_adhoc_reset_for_test();
         mod_adhoc_reset_members();
