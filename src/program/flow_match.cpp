@@ -26,6 +26,7 @@
 #include "matchview/match_camera.h"
 #include "matchview/match_start.h"
 #include "menu/now_loading.h"
+#include "menu/sample_menu.h"
 #include "net/block_transfer.h"
 #include "net/match_sync.h"
 #include "overlays/game/game.h"
@@ -267,6 +268,9 @@ void flowModeMatch() {
         gMatchStep = 8;
         break;
     case 8:
+        // A match without an entrance (a network match) still has the menu's
+        // pictures: they give their memory to the match once no loading screen shows them.
+        mnSampleMenuDropTextures();
         if (!playFrame()) break;
         if (careerMode()) {
             gmoCareerFlag(0);
