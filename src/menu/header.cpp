@@ -89,6 +89,8 @@ int setBasis(int style, s32 id, int visible, bool placed, int layer, f32 depth, 
     if (mnHeaderSetStyle(style) && style != gH.state.style) gH.state.style = style;
     setMsg(id, placed, layer, depth);
     lytSetVisible(barInst(), visible);
+    // The title goes with its bar: a hidden header shows no floating title.
+    if (gH.title) txtSetVisible(static_cast<TextObj*>(gH.title->object), u8(visible));
     gH.state.visible = u8(visible);
     lytSetVisible(gH.main[2], 0);
     gH.state.setupByte = 0;

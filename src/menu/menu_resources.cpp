@@ -87,7 +87,7 @@ void reportMissing(const MnResEntry& e) {
     for (int i = 0; i < gMissingCount; ++i)
         if (gMissing[i] == key) return;
     if (gMissingCount < kMaxMissing) gMissing[gMissingCount++] = key;
-    dbgPrintf("menu resources: type %u id 0x%x did not load\n", unsigned(e.type), unsigned(fileIdOf(e)));
+    dbgPrintf("menu resources: type %u id 0x%x did not load", unsigned(e.type), unsigned(fileIdOf(e)));
 }
 
 // Font sets: the main font and nine aliases.

@@ -127,6 +127,13 @@ bool playFrame() {
     return false;
 }
 
+// A network match leaves the menu from its set-up, with the menu's screen
+// resources still counted as in; they go here, so the menu loads them again.
+void toMainMenu() {
+    mnSampleMenuRelease();
+    flowSetMode(0, FLOW_MAIN_MENU);
+}
+
 // Step 16: back to step 0 and the hand-over; false for the end of a
 // demonstration match, which skips the frame tail.
 bool finishMatch() {
@@ -146,7 +153,7 @@ bool finishMatch() {
             flowOvlLoad(19);
         }
         msndMatchEnd();   // the match sound ends here as the start hub ends it on its way to the menu
-        flowSetMode(0, FLOW_MAIN_MENU);
+        toMainMenu();
         return true;
     }
     switch (g->gameMode) {
@@ -157,7 +164,7 @@ bool finishMatch() {
     case GAME_MODE_COMPETITION: flowSetMode(0, FLOW_LEAGUE_PROG); break;
     default:
         msndMatchEnd();
-        flowSetMode(0, FLOW_MAIN_MENU);
+        toMainMenu();
         break;
     }
     return true;
@@ -270,6 +277,9 @@ void flowModeMatch() {
         gMatchStep = 8;
         break;
     case 8:
+        // A match without an entrance (a network match) still has the menu's
+        // pictures: they give their memory to the match once no loading screen shows them.
+        mnSampleMenuDropTextures();
         if (!playFrame()) break;
         if (careerMode()) {
             gmoCareerFlag(0);

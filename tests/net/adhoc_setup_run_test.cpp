@@ -49,15 +49,15 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     std::string host, guest;
     setUpScripts(&host, &guest);
-    guest += "2560-2680 right\n";
-    for (int f = 3400; f <= 5800; f += 60) {   // the half-time and full-time screens
+    guest += "2560-2680 right\n3100-3220 right\n3700-3820 right\n";   // more runs in case play stops for one
+    for (int f = 3400; f <= 6800; f += 60) {   // the half-time and full-time screens
         host += std::to_string(f) + " cross\n";
         guest += std::to_string(f) + " cross\n";
     }
     const std::vector<std::string> drops[2] = {{}, {"--drop", "10", "--seed", "7"}};
     Pair pairs[2];
     std::future<bool> runs[2];
-    for (int d = 0; d < 2; ++d) runs[d] = std::async(std::launch::async, [&, d] { return pairs[d].run(host, guest, 6000, drops[d]); });
+    for (int d = 0; d < 2; ++d) runs[d] = std::async(std::launch::async, [&, d] { return pairs[d].run(host, guest, 7000, drops[d]); });
     for (int d = 0; d < 2; ++d) ASSERT_TRUE(runs[d].get()) << "drop " << d << " " << pairs[d].hung;
     for (int d = 0; d < 2; ++d) {
         SCOPED_TRACE(d ? "a tenth lost" : "nothing lost");
@@ -107,6 +107,13 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
         for (const std::string* log : {&h, &g}) {
             EXPECT_EQ(log->find("net: lost link"), std::string::npos) << *log;
             EXPECT_NE(log->find("menu: sample menu open", log->find("net: match traffic ended")), std::string::npos);
+            // Files load during play: the pause is set up and both break pages
+            // show; the menu after the match has all its resources.
+            const size_t full = log->find("game: full time: ");
+            EXPECT_LT(log->find("pause: set up"), full) << *log;
+            EXPECT_LT(log->find("result: shows \"Half time\""), full) << *log;
+            EXPECT_NE(log->find("result: shows \"Full time\"", full), std::string::npos) << *log;
+            EXPECT_EQ(log->find("did not load"), std::string::npos) << *log;
         }
         std::smatch c;
         ASSERT_TRUE(std::regex_search(g, c, std::regex("states sent 0 received (\\d+)")));
