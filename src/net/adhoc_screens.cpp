@@ -4,6 +4,7 @@
 #include "football/database.h"
 #include "football/save_files.h"
 #include "football/settings_tracking.h"
+#include "football/teams.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_msg.h"
@@ -266,6 +267,11 @@ void adhoc_team_select_install() {
         std::memcpy(t, rec, kCareerRecord);
         t->dataBlock = keep;
         std::memcpy(data, careerData(gT.career, side), kCareerData);
+        // The user team's own emblem follows the slot the team lands in.
+        auto* club = reinterpret_cast<ClubTeamRecord*>(data);
+        const u32 mine = side ? 445 : 444, theirs = side ? 444 : 445;
+        for (u8* e : {club->emblemNational, club->emblemClub})
+            if (get32(e, 0) == theirs) std::memcpy(e, &mine, 4);
         s->teamId[side] = slot;
         logf("adhoc: career team of side %d installed as %u (team %u)", side, slot, t->baseTeam);
     }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,9 @@ TEST_F(CareerTeam, InstallPutsEachSidesTeamInItsUserTeamSlot) {
     std::memcpy(blocks + 2 * kRecord, left.data() + kRecord, kData);
     std::memcpy(blocks + 2 * kRecord + kData, right.data() + kRecord, kData);
     blocks[2 * kRecord + kData] = 0xAB;   // the right side's data
+    const u32 ownEmblem = 444;            // a team loaded as 371 names 371's emblem
+    std::memcpy(blocks + 2 * kRecord + kData + offsetof(ClubTeamRecord, emblemClub), &ownEmblem, 4);
+    std::memcpy(blocks + 2 * kRecord + offsetof(ClubTeamRecord, emblemClub), &ownEmblem, 4);
     MatchSetup* s = mstSetup();
     s->teamId[0] = s->teamId[1] = 363;
     u8* blockA = dbUserTeamDataBlock(371);
@@ -157,6 +161,11 @@ TEST_F(CareerTeam, InstallPutsEachSidesTeamInItsUserTeamSlot) {
     EXPECT_EQ(a->dataBlock.get(), blockA);
     EXPECT_EQ(b->dataBlock.get(), blockB);
     EXPECT_EQ(blockB[0], 0xAB);
+    u32 emblem = 0;
+    std::memcpy(&emblem, blockB + offsetof(ClubTeamRecord, emblemClub), 4);
+    EXPECT_EQ(emblem, 445u);   // 372's own
+    std::memcpy(&emblem, blockA + offsetof(ClubTeamRecord, emblemClub), 4);
+    EXPECT_EQ(emblem, 444u);
     EXPECT_EQ(a->squad[5], 0x7060 + 5);
     EXPECT_EQ(b->squad[5], 0x7080 + 5);
     EXPECT_EQ(b->squad[20], 0);   // an empty entry stays empty
