@@ -7,10 +7,16 @@
 #include "football/user_record.h"
 #include "net/session_records.h"
 
+#include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+constexpr u16 kLastRealTeam = 349;
+constexpr u16 kUserSquadFirst = 0x7020, kUserSquadLast = 0x709F;   // 371's and 372's squad ids
+constexpr int kSquadOrderAt = 6;   // inside the formation record
 
 void refreshSavedCopies() {
     if (u8* u = dbUserData(); u && dbUserDataSaved()) std::memcpy(dbUserDataSaved(), u, dbSlotSize(DB_SLOT_USER_DATA));
@@ -18,7 +24,64 @@ void refreshSavedCopies() {
         std::memcpy(dbGameOptionsSaved(), g, dbSlotSize(DB_SLOT_GAME_OPTIONS));
 }
 
+u16 rd16(const u8* p) {
+    u16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
 }  // namespace
+
+const char* savLeagueTeamFault(const u8* record) {
+    static char why[48];
+    if (!record) return "no record";
+    const u16 team = rd16(record + offsetof(UserTeamRecord, baseTeam));
+    if (team == 0 || team > kLastRealTeam) {
+        std::snprintf(why, sizeof why, "unknown team id %u", team);
+        return why;
+    }
+    const u8* order = record + offsetof(UserTeamRecord, formation) + kSquadOrderAt;
+    for (int k = 0; k < 32; ++k)
+        if (order[k] > 31 && order[k] != 0xFF) return "squad order byte above 31";
+    for (int i = 0; i < 32; ++i) {
+        const u16 source = rd16(record + offsetof(UserTeamRecord, sourcePlayers) + 2 * i);
+        const u16 squad = rd16(record + offsetof(UserTeamRecord, squad) + 2 * i);
+        if (source >= kBasePlayers || (squad && (squad < kUserSquadFirst || squad > kUserSquadLast))) {
+            std::snprintf(why, sizeof why, "unknown player id %u", source >= kBasePlayers ? source : squad);
+            return why;
+        }
+    }
+    return nullptr;
+}
+
+s32 savLoadLeagueTeam() {
+    UserTeamRecord* t = dbUserTeamRecord(kUserTeamA);
+    u8* block = t ? t->dataBlock.get() : nullptr;
+    if (!block) {
+        logf("save: no user team 371 to load the career league team into");
+        return SAVEDLG_ERR_ARG;
+    }
+    std::vector<u8> image(kLeagueTeamFileSize + 1, 0);
+    const s32 n = saveDlgRead(kSaveFolder, kSaveLeagueTeamName, image.data(), u32(image.size()), kLeagueTeamFileSize);
+    if (n < 0) {
+        logf("save: no career league team: %s/%s: %s", kSaveFolder, kSaveLeagueTeamName, saveDlgErrorText(n));
+        return n;
+    }
+    if (u32(n) != kLeagueTeamFileSize) {
+        logf("save: career league team refused: %d bytes, not %u", n, kLeagueTeamFileSize);
+        return SAVEDLG_ERR_DAMAGED;
+    }
+    if (const char* why = savLeagueTeamFault(image.data())) {
+        logf("save: career league team refused: %s", why);
+        return SAVEDLG_ERR_DAMAGED;
+    }
+    const Ptr32<u8> keep = t->dataBlock;
+    std::memcpy(t, image.data(), kLeagueTeamRecordSize);
+    t->dataBlock = keep;
+    std::memcpy(block, image.data() + kLeagueTeamRecordSize, kLeagueTeamDataSize);
+    logf("save: career league team loaded: team %u", t->baseTeam);
+    return SAVEDLG_OK;
+}
 
 int savProfileImageOk(const u8* image, u32 size) {
     if (!image || size != kUrecImageSize) return 0;

@@ -8,6 +8,7 @@
 // Request kinds the job and the screens know.
 inline constexpr u32 kSctKindAutosave = 51;
 inline constexpr u32 kSctKindFinished = 88;
+inline constexpr u32 kSctKindLeagueTeam = 39;   // the career league team from the card
 
 int sctSaveCheckStep();   // save-data check at boot; 1 when done
 int sctSettingsStep();    // 1 when the settings are ready

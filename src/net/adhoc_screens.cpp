@@ -1,6 +1,10 @@
 #include "net/adhoc_screens.h"
 
 #include "console/log.h"
+#include "football/database.h"
+#include "football/save_files.h"
+#include "football/settings_tracking.h"
+#include "football/teams.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_msg.h"
@@ -19,9 +23,14 @@
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 constexpr u32 kSetupWaitMs = 60000;
+constexpr u32 kCareerPaceMs = 2000;
+constexpr u32 kSaveResultLoaded = 5;
+constexpr int kCareerRecord = int(kLeagueTeamRecordSize), kCareerData = int(kLeagueTeamDataSize);
+static_assert(kCareerTeamBlocks == 2 * (kCareerRecord + kCareerData));
 
 struct TeamWork {
     s32 step;
@@ -33,8 +42,12 @@ struct TeamWork {
     u32 dyUse[2];
     u32 start;
     S1oTeamCursor last;
+    s32 loadSub, sendSub, recvSub, pace;
+    u32 noted;
+    u8 career[kCareerTeamBlocks];   // two team records, then two player data blocks; slot = side
 };
 TeamWork gT;
+u32 gDyMyUse = 0, gDyOppUse = 0;
 
 struct KitWork {
     u32 selectOk[2], recv[2];
@@ -115,7 +128,154 @@ u16 cursorTeam(int side) {
     const S1oTeamCursor* c = s1oTeamCursor(side);
     return s1oTeamAt(c->column, c->row);
 }
+
+u8* careerRecord(u8* blocks, int side) { return blocks + kCareerRecord * (side & 1); }
+u8* careerData(u8* blocks, int side) { return blocks + 2 * kCareerRecord + kCareerData * (side & 1); }
+
+// The loaded user team 371 into the side's slot of the blocks, its pointer
+// word left out.
+bool ownTeamToSlot(int side) {
+    const UserTeamRecord* t = dbUserTeamRecord(kUserTeamA);
+    const u8* data = t ? t->dataBlock.get() : nullptr;
+    if (!data) return false;
+    std::memcpy(careerRecord(gT.career, side), t, kCareerRecord);
+    std::memset(careerRecord(gT.career, side), 0, 4);
+    std::memcpy(careerData(gT.career, side), data, kCareerData);
+    return true;
+}
+
+// The decided side's career team from the card; 0 while the dialog runs.
+int careerLoadStep(int side) {
+    if (gT.loadSub == 0) {
+        if (!sctRequestSaveDialog(kSctKindLeagueTeam, 0)) return 0;
+        gT.loadSub = 1;
+        return 0;
+    }
+    if (sctStepSaveDialog() == 0 || !fileAllDone()) return 0;
+    gT.loadSub = 0;
+    const bool loaded = sctGetSaveDialogResult() == kSaveResultLoaded && ownTeamToSlot(side);
+    S1oTeamCursor* c = s1oTeamCursor(side);
+    if (!loaded) {
+        // Back to the team screen with the cell unmarked.
+        c->decided = c->mark = 0;
+        gT.dyUse[side] = 0;
+        logf("adhoc: career team of side %d not loaded; back to the team screen", side);
+        return 1;
+    }
+    gT.dyUse[side] = 1;
+    gT.selectOk[side] = 1;
+    c->mark = 1;
+    gT.team[side] = kCareerTeamPlaceholder;
+    gT.sendUpdate++;
+    mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+    logf("adhoc: career team of side %d loaded (team %u)", side, dbUserTeamRecord(kUserTeamA)->baseTeam);
+    return 1;
+}
+
+// A wait on the other console ends at 60 s as a time-out.
+bool careerWaitOver() {
+    if (adhocMsTime() - gT.noted <= kSetupWaitMs) return false;
+    am_set_error(0, 8, 1, nullptr, "adhoc_team_select_career");
+    return true;
+}
+
+std::vector<u8> gCareerRx;
+
+// One receive of the blocks: 1 taken, 0 running.
+int careerReceive() {
+    if (gCareerRx.size() != size_t(kCareerTeamBlocks)) gCareerRx.assign(size_t(kCareerTeamBlocks), 0);
+    if (legen_conv_recv_dy(0) != 1) return careerWaitOver() ? 1 : 0;
+    if (gDyOppUse) adhoc_career_take(gCareerRx.data());
+    return 1;
+}
 }  // namespace
+
+int adhoc_career_take(const u8* rx) {
+    const int o = other();
+    const u8* rec = rx + kCareerRecord * o;
+    if (const char* why = savLeagueTeamFault(rec)) {
+        gDyOppUse = 0;
+        gT.dyUse[o] = 0;
+        gT.team[o] = adhoc_random_team();
+        mstSetup()->teamId[o] = gT.team[o];
+        logf("adhoc: career team of side %d refused: %s; it plays team %u", o, why, gT.team[o]);
+        return 0;
+    }
+    std::memcpy(careerRecord(gT.career, o), rec, kCareerRecord);
+    std::memcpy(careerData(gT.career, o), rx + 2 * kCareerRecord + kCareerData * o, kCareerData);
+    logf("adhoc: career team of side %d received (team %u)", o, u32(rec[368] | rec[369] << 8));
+    return 1;
+}
+
+void adhoc_career_use_set(u32 own, u32 opp) {
+    gDyMyUse = own;
+    gDyOppUse = opp;
+}
+
+u32 adhoc_dy_my_use() { return gDyMyUse; }
+u32 adhoc_dy_opp_use() { return gDyOppUse; }
+u8* adhoc_career_blocks() { return gT.career; }
+
+int legen_conv_send_dy(int reset) {
+    if (reset) {
+        gT.sendSub = 0;
+        gT.pace = 5;
+        return 1;
+    }
+    if (gT.sendSub == 0 && gT.pace > 0) {
+        --gT.pace;
+        return 0;
+    }
+    return mod_adhoc_bulk_send(&gT.sendSub, gT.career, kCareerTeamBlocks);
+}
+
+int legen_conv_recv_dy(int reset) {
+    if (reset) {
+        gT.recvSub = 0;
+        return 1;
+    }
+    if (gCareerRx.size() != size_t(kCareerTeamBlocks)) gCareerRx.assign(size_t(kCareerTeamBlocks), 0);
+    return mod_adhoc_bulk_recv(&gT.recvSub, gCareerRx.data(), kCareerTeamBlocks);
+}
+
+void adhoc_team_renumber(u8* record, int side) {
+    UserTeamRecord t;
+    std::memcpy(&t, record, sizeof t);
+    const u16 base = side ? 0x7080 : 0x7060;
+    for (int i = 0; i < 32; ++i) {
+        if (t.squad[i] == 0) t.sourcePlayers[i] = 0;
+        else t.squad[i] = u16(base + i);
+    }
+    std::memcpy(record, &t, sizeof t);
+}
+
+void adhoc_team_select_install() {
+    MatchSetup* s = mstSetup();
+    for (int side = 0; side < 2; ++side) {
+        const bool use = side == own() ? gDyMyUse : gDyOppUse;
+        if (!use) continue;
+        const TeamId slot = side == 0 ? kUserTeamA : kUserTeamB;
+        UserTeamRecord* t = side == 0 ? dbUserTeamRecord(kUserTeamA) : dbEnsureUserTeam372();
+        u8* data = t ? t->dataBlock.get() : nullptr;
+        if (!data) {
+            logf("adhoc: career team of side %d has no user team %u", side, slot);
+            continue;
+        }
+        const Ptr32<u8> keep = t->dataBlock;
+        u8* rec = careerRecord(gT.career, side);
+        adhoc_team_renumber(rec, side);
+        std::memcpy(t, rec, kCareerRecord);
+        t->dataBlock = keep;
+        std::memcpy(data, careerData(gT.career, side), kCareerData);
+        // The user team's own emblem follows the slot the team lands in.
+        auto* club = reinterpret_cast<ClubTeamRecord*>(data);
+        const u32 mine = side ? 445 : 444, theirs = side ? 444 : 445;
+        for (u8* e : {club->emblemNational, club->emblemClub})
+            if (get32(e, 0) == theirs) std::memcpy(e, &mine, 4);
+        s->teamId[side] = slot;
+        logf("adhoc: career team of side %d installed as %u (team %u)", side, slot, t->baseTeam);
+    }
+}
 
 void adhocSetPlayerLockHook(void (*set)(u32)) { gPlayerLockHook = set; }
 
@@ -124,7 +284,10 @@ u16 adhoc_random_team() {
     return u16(67 + adhocRand() % (201 - 67 + 1));
 }
 
-void adhoc_team_select_reset() { gT = {}; }
+void adhoc_team_select_reset() {
+    gT = {};
+    gDyMyUse = gDyOppUse = 0;
+}
 void adhoc_team_select_term() {
     if (gT.inited) s1oKitReset();
     gT = {};
@@ -151,6 +314,7 @@ int adhoc_team_select() {
     switch (gT.step) {
     case 0:
         gT = {};
+        gDyMyUse = gDyOppUse = 0;
         am_info.adhocmatchingEnd = 0;
         mod_adhoc_timer(0);
         s1oKitReset();
@@ -185,6 +349,10 @@ int adhoc_team_select() {
                 mod_adhoc_timer_hold();
                 if (gT.team[side] == kCareerTeamPlaceholder) gT.team[side] = adhoc_random_team();
                 decide = true;
+            }
+            if (decide && gT.team[side] == kCareerTeamPlaceholder && !gT.dyUse[side]) {
+                gT.step = 8;
+                return 0;
             }
             if (decide) {
                 gT.selectOk[side] = 1;
@@ -227,11 +395,51 @@ int adhoc_team_select() {
             if (adhocMsTime() - gT.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_team_select");
             return 0;
         }
-        gT.step = 13;
+        gDyMyUse = gT.team[own()] == kCareerTeamPlaceholder && gT.dyUse[own()];
+        gDyOppUse = gT.team[other()] == kCareerTeamPlaceholder && gT.dyUse[other()];
+        legen_conv_send_dy(1);
+        legen_conv_recv_dy(1);
+        gT.noted = adhocMsTime();
+        // Without a career team nothing travels.
+        gT.step = !gDyMyUse && !gDyOppUse ? 13 : host() ? 10 : 9;
         return 0;
     }
+    case 8:
+        if (careerLoadStep(own())) gT.step = gT.selectOk[own()] ? 7 : 6;
+        return 0;
+    case 9:   // client: its own career team to the host
+        if (gDyMyUse && am_is_side_leader()) {
+            if (adhocMsTime() - gT.noted < kCareerPaceMs) return 0;
+            const int r = legen_conv_send_dy(0);
+            if (r == 0 && !careerWaitOver()) return 0;
+            if (r < 0) am_set_error(0, -1, mod_adhoc_get_step(), nullptr, "legen_conv_send_dy");
+        }
+        legen_conv_recv_dy(1);
+        gT.noted = adhocMsTime();
+        gT.step = 11;
+        return 0;
+    case 10:   // host: the client's career team
+        if (gDyOppUse && careerReceive() == 0) return 0;
+        if (gDyMyUse) ownTeamToSlot(own());
+        gT.noted = adhocMsTime();
+        gT.step = 12;
+        return 0;
+    case 11:   // client: both teams from the host
+        if ((gDyMyUse || gDyOppUse) && careerReceive() == 0) return 0;
+        gT.step = 13;
+        return 0;
+    case 12:   // host: both teams to all
+        if (gDyMyUse || gDyOppUse) {
+            if (adhocMsTime() - gT.noted < kCareerPaceMs) return 0;
+            const int r = legen_conv_send_dy(0);
+            if (r == 0 && !careerWaitOver()) return 0;
+            if (r < 0) am_set_error(0, -1, mod_adhoc_get_step(), nullptr, "legen_conv_send_dy");
+        }
+        gT.step = 13;
+        return 0;
     default:
         teamsToSetup();
+        adhoc_team_select_install();
         mod_adhoc_timer(0);
         mod_adhoc_dialog_close();
         logf("adhoc: teams %u %u", mstSetup()->teamId[0], mstSetup()->teamId[1]);

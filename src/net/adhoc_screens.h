@@ -5,6 +5,7 @@
 #include "console/types.h"
 
 inline constexpr u16 kCareerTeamPlaceholder = 363;
+inline constexpr int kCareerTeamBlocks = 25720;   // the career teams of both sides in one transfer
 
 int adhoc_team_select();            // 0 running, 1 cancelled, 2 done
 void adhoc_team_select_reset();
@@ -12,6 +13,20 @@ void adhoc_team_select_term();
 void make_send_data();
 void adhoc_teamselect_data(const u8* message, int size);
 u16 adhoc_random_team();            // the range of the match kind
+// The career league teams: whether the own and the other side play theirs,
+// the blocks of both sides, their transfer (1 done, 0 running, -1 a failed
+// send; reset 1 starts over) and their install as user teams 371/372.
+u32 adhoc_dy_my_use();
+u32 adhoc_dy_opp_use();
+u8* adhoc_career_blocks();
+int legen_conv_send_dy(int reset);
+int legen_conv_recv_dy(int reset);
+void adhoc_career_use_set(u32 own, u32 opp);
+// The other side's slot of received blocks, taken when its record is sound;
+// else that side plays a random team. 1 taken.
+int adhoc_career_take(const u8* blocks);
+void adhoc_team_renumber(u8* record, int side);
+void adhoc_team_select_install();
 
 int adhoc_uniform_select();         // 0 running, 1 cancelled, 2 done
 void adhoc_uniform_select_reset();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <future>
 #include <map>
@@ -16,6 +18,24 @@
 namespace {
 
 using namespace netrun;
+
+// A career league team file: the user team record (base team at 368, squad
+// order bytes at 10-41, 124-byte players from 372, source players at 4340,
+// squad ids at 4404), then the 8,356-byte player data.
+void writeLeagueTeam(const fs::path& cardDir, unsigned team) {
+    std::vector<unsigned char> f(4504 + 8356, 0);
+    auto put16 = [&](size_t at, unsigned v) { f[at] = (unsigned char)v, f[at + 1] = (unsigned char)(v >> 8); };
+    for (int k = 0; k < 32; ++k) f[10 + k] = k < 18 ? (unsigned char)k : 0xFF;
+    put16(368, team);
+    for (int i = 0; i < 18; ++i) {
+        f[372 + 124 * i] = 1;
+        put16(4340 + 2 * i, 100 + i);
+        put16(4404 + 2 * i, 0x7020 + i);
+    }
+    const fs::path dir = cardDir / "PSP/SAVEDATA/QAL2010DATA";
+    fs::create_directories(dir);
+    std::ofstream(dir / "LEAGUETEAM.BIN", std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
+}
 
 TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
@@ -37,6 +57,25 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_EQ(lineOf(h, "adhoc: environment "), "adhoc: environment ball 0 lock 1 alternate 0");
     EXPECT_EQ(lineOf(h, "adhoc: player locks "), "adhoc: player locks 1 255 255 255 / 255 255 255 255");
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
+}
+
+// The guest moves to a club, then up into the career team's cell and takes
+// its career league team from its card: both consoles play it as 372.
+TEST(AdhocSetupRun, AGuestsCareerTeamIsPlayedOnBothConsoles) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    Pair p;
+    std::string host, guest;
+    setUpScripts(&host, &guest);
+    guest.replace(guest.find("1320 down\n"), 10, "1320 down\n1330 up\n1340 up\n");
+    writeLeagueTeam(p.dir / "B", 80);
+    ASSERT_TRUE(p.run(host, guest, 2000, {}));
+    const std::string h = p.log("host.log"), g = p.log("join.log");
+    EXPECT_NE(g.find("adhoc: career team of side 1 loaded (team 80)"), std::string::npos) << g;
+    EXPECT_NE(h.find("adhoc: career team of side 1 received (team 80)"), std::string::npos) << h;
+    for (const std::string& l : {h, g}) {
+        EXPECT_NE(l.find("adhoc: career team of side 1 installed as 372 (team 80)"), std::string::npos);
+        EXPECT_EQ(lineOf(l, "adhoc: teams "), "adhoc: teams 67 372");
+    }
 }
 
 // After the set-up the host runs the match and sends its state; the guest's

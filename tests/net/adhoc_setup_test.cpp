@@ -299,6 +299,11 @@ TEST_F(AdhocSetup, TeamSelectCursorsOffTheGridAreDropped) {
     S1oTeamCursor c{0, 0, 0, 0, 2, 3};
     EXPECT_TRUE(s1oTeamCursorOnGrid(c));
     c.row = 27;
+    EXPECT_FALSE(s1oTeamCursorOnGrid(c));   // the career row has its first cell only
+    c.column = 0;
+    EXPECT_EQ(s1oTeamAt(0, 27), 363);
+    EXPECT_TRUE(s1oTeamCursorOnGrid(c));
+    c.row = 28;
     EXPECT_FALSE(s1oTeamCursorOnGrid(c));
 }
 

@@ -79,14 +79,17 @@ TEST_F(SetupView, TheTeamGridShowsBothCursorsAboutTheOwnRow) {
     *s1oTeamCursor(1) = {7, 0, 0, 0, 0, 0};
     EXPECT_NE(all(s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, 2)).find("[ 67)"), std::string::npos);
     *s1oTeamCursor(1) = {7, 0, 0, 0, 2, 1};
-    // The last row keeps three rows in view; a cursor off the grid reads as its first row.
-    for (u32 row : {26u, 1000u}) {
-        s1oTeamCursor(1)->row = row;
+    // The last row (the career team's cell) keeps three rows in view; a
+    // cursor off the grid reads as its first row.
+    for (u32 row : {27u, 1000u}) {
+        *s1oTeamCursor(1) = {7, 0, 0, 0, 0, row};
         const SetupViewText v = s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, 2);
         ASSERT_EQ(v.rows, 6) << row;
-        EXPECT_NE(std::string(v.row[3]).find(row == 26 ? "187" : " 67"), std::string::npos) << all(v);
-        EXPECT_NE(std::string(v.row[5]).find(row == 26 ? "201" : " 81"), std::string::npos) << all(v);
+        EXPECT_NE(std::string(v.row[3]).find(row == 27 ? "192" : "[ 67]"), std::string::npos) << all(v);
+        EXPECT_NE(std::string(v.row[5]).find(row == 27 ? "(Career team)" : " 81"), std::string::npos) << all(v);
     }
+    s1oTeamCursor(1)->row = 27;
+    EXPECT_NE(all(s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, 2)).find("GUEST2: Career team"), std::string::npos);
 }
 
 TEST_F(SetupView, KitsAndSettingsReadAsTheyStand) {

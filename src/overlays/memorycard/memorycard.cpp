@@ -116,7 +116,8 @@ void mcoOpen() {
     if (!s || s->open) return;
     s->open = 1;
     const u32 kind = sctGetRequestKind();
-    if (saveKind(kind) || kind == kMcoKindSideSettings) openWindow(s, kind == kMcoKindSideSettings);
+    const bool load = kind == kMcoKindSideSettings || kind == kSctKindLeagueTeam;
+    if (saveKind(kind) || load) openWindow(s, load);
 }
 
 // The dialog shows for a few steps, then carries out the request: a save
@@ -139,8 +140,9 @@ int mcoStep() {
                 logf("memorycard: the save window says \"%s\"", s->outcome);
             }
         }
-        if (kind == kMcoKindSideSettings) {
-            const s32 r = loadSideSettings();
+        if (kind == kMcoKindSideSettings || kind == kSctKindLeagueTeam) {
+            const s32 loaded = kind == kMcoKindSideSettings ? loadSideSettings() : savLoadLeagueTeam();
+            const s32 r = loaded == SAVEDLG_OK && kind == kSctKindLeagueTeam ? s32(kMcoResultLoaded) : loaded;
             sctSetSaveDialogResult(u32(r));
             if (r != kMcoResultLoaded) logf("memorycard: the load failed: %s", saveDlgErrorText(r));
             std::snprintf(s->outcome, sizeof s->outcome, "%s",

@@ -277,6 +277,7 @@ void s1oPairClose() {}
 int s1oTeamDataStep() { return 2; }
 
 u16 s1oTeamAt(u32 column, u32 row) {
+    if (row == u32(kTsCareerRow)) return column == 0 ? kCareerTeamPlaceholder : 0xFFFF;
     if (column >= u32(kTsColumns) || row >= u32(kTsRows)) return 0xFFFF;
     return u16(67 + row * kTsColumns + column);
 }
@@ -292,11 +293,15 @@ int s1oTeamSelectStep(int side) {
         c.decided = 1;
         return 2;
     }
-    const u32 before = c.column + c.row * kTsColumns;
-    if (p & PAD_RIGHT) c.column = (c.column + 1) % kTsColumns;
-    if (p & PAD_LEFT) c.column = (c.column + kTsColumns - 1) % kTsColumns;
-    if (p & PAD_DOWN) c.row = (c.row + 1) % kTsRows;
-    if (p & PAD_UP) c.row = (c.row + kTsRows - 1) % kTsRows;
+    const u32 before = c.column + c.row * kTsColumns, rows = kTsCareerRow + 1;
+    if (c.row != u32(kTsCareerRow)) {
+        if (p & PAD_RIGHT) c.column = (c.column + 1) % kTsColumns;
+        if (p & PAD_LEFT) c.column = (c.column + kTsColumns - 1) % kTsColumns;
+    }
+    if (p & PAD_DOWN) c.row = (c.row + 1) % rows;
+    if (p & PAD_UP) c.row = (c.row + rows - 1) % rows;
+    // The career row holds one cell: the cursor enters it on the first column.
+    if (c.row == u32(kTsCareerRow)) c.column = 0;
     if (c.column + c.row * kTsColumns != before) SD_call(kSoundMenuCursor);
     c.slot = c.row * kTsColumns + c.column;
     return 0;

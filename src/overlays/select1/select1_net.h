@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "net/adhoc_screens.h"
 #include "overlays/select1/scene_toolkit.h"
 
 // Room list.
@@ -56,8 +57,10 @@ int s1oPairStep(const u16* teams, const u8* order, int members, int ownSlot);
 void s1oPairClose();
 int s1oTeamDataStep();
 
-// Team select grid: 5 columns by 27 rows of clubs 67-201.
-inline constexpr int kTsColumns = 5, kTsRows = 27;
+// Team select grid: 5 columns by 27 rows of clubs 67-201, then one cell of
+// its own row for the player's career league team.
+inline constexpr int kTsColumns = 5, kTsRows = 27, kTsCareerRow = kTsRows;
+
 struct S1oTeamCursor {
     u32 slot, category, decided, mark, column, row;
 };

@@ -37,6 +37,8 @@ const char* clubName(u16 club) {
     return fallback;
 }
 
+const char* teamName(u16 team) { return team == kCareerTeamPlaceholder ? "Career team" : clubName(team); }
+
 void rooms(SetupViewText& v) {
     s1oRowAdd(v, "Rooms (UP/DOWN choose, CROSS joins)");
     const RoomList* list = a4p_roomlist_get();
@@ -63,18 +65,22 @@ void lobby(SetupViewText& v, int role) {
     else s1oRowAdd(v, "Waiting for the host to start...");
 }
 
-// Three rows of the team grid about row `mid` (a row off the grid reads as the
-// first); mark(column, row) gives the brackets of a cell, 0 for none.
+// Three rows of the first `rows` of the team grid about row `mid` (a row off
+// the grid reads as the first); mark(column, row) gives the brackets of a
+// cell, 0 for none.
 template <class Mark>
-void gridRows(SetupViewText& v, u32 mid, Mark mark) {
-    if (mid >= u32(kTsRows)) mid = 0;
-    const u32 first = mid == 0 ? 0 : mid + 1 >= u32(kTsRows) ? u32(kTsRows) - 3 : mid - 1;
+void gridRows(SetupViewText& v, u32 mid, u32 rows, Mark mark) {
+    if (mid >= rows) mid = 0;
+    const u32 first = mid == 0 ? 0 : mid + 1 >= rows ? rows - 3 : mid - 1;
     for (u32 row = first; row < first + 3; ++row) {
         char line[kSetupViewChars] = {};
         for (u32 col = 0; col < u32(kTsColumns); ++col) {
+            const u16 team = s1oTeamAt(col, row);
+            if (team == 0xFFFF) continue;
             const char* m = mark(col, row);
             char cell[24];
-            std::snprintf(cell, sizeof cell, "%c%3u%c ", m ? m[0] : ' ', s1oTeamAt(col, row), m ? m[1] : ' ');
+            if (team == kCareerTeamPlaceholder) std::snprintf(cell, sizeof cell, "%cCareer team%c ", m ? m[0] : ' ', m ? m[1] : ' ');
+            else std::snprintf(cell, sizeof cell, "%c%3u%c ", m ? m[0] : ' ', team, m ? m[1] : ' ');
             std::strncat(line, cell, sizeof line - std::strlen(line) - 1);
         }
         s1oRowAdd(v, "%s", line);
@@ -89,10 +95,10 @@ void teams(SetupViewText& v, int role) {
         char name[33];
         memberName(side, name);
         s1oRowAdd(v, "%s %s: %s%s", side == 0 ? "[ ]" : "( )", name[0] ? name : side == 0 ? "Home" : "Away",
-            clubName(s1oTeamAt(c[side]->column, c[side]->row)), c[side]->decided ? " - decided" : "");
+            teamName(s1oTeamAt(c[side]->column, c[side]->row)), c[side]->decided ? " - decided" : "");
     }
     const u32 own = role == 1 ? 0 : 1;
-    gridRows(v, c[own]->row, [&](u32 col, u32 row) -> const char* {
+    gridRows(v, c[own]->row, kTsCareerRow + 1, [&](u32 col, u32 row) -> const char* {
         const bool home = c[0]->column == col && c[0]->row == row;
         // One club under both cursors shows half of each mark.
         if (home && c[1]->column == col && c[1]->row == row) return "[)";
@@ -113,7 +119,7 @@ void clubPick(SetupViewText& v) {
     const u16 club = s1oTeamAt(at % kTsColumns, at / kTsColumns);
     s1oRowAdd(v, "Club pick (arrows move, CROSS decides)");
     s1oRowAdd(v, "Your club: %s (%u)%s", clubName(club), club, pick.decided ? " - decided" : "");
-    gridRows(v, at / kTsColumns, [&](u32 col, u32 row) -> const char* {
+    gridRows(v, at / kTsColumns, kTsRows, [&](u32 col, u32 row) -> const char* {
         return col == at % kTsColumns && row == at / kTsColumns ? "[]" : nullptr;
     });
     if (pick.decided) s1oRowAdd(v, "Waiting for the other members' clubs...");

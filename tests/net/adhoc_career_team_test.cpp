@@ -1,0 +1,211 @@
+// The career league team of the wireless team select: its card file, the
+// install of both sides' teams as 371/372 and the refusal of a bad block.
+#include "console/io.h"
+#include "console/log.h"
+#include "console/memory.h"
+#include "football/database.h"
+#include "console/utility_savedata.h"
+#include "football/save_files.h"
+#include "football/teams.h"
+#include "net/adhoc_msg.h"
+#include "net/adhoc_screens.h"
+#include "runtime/heap.h"
+#include "screens/setup/setup_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr u32 kRecord = 4504, kData = 8356;
+
+// A career league team file laid out by hand: the record's pointer word (0-3),
+// its formation with the squad order bytes at 10-41, the base team at 368,
+// the 32 players from 372, source players at 4340, squad ids at 4404; then
+// the player data block.
+std::vector<u8> leagueTeamFile(u16 team, u16 squadBase) {
+    std::vector<u8> f(kRecord + kData, 0);
+    auto put16 = [&](u32 at, u16 v) { std::memcpy(f.data() + at, &v, 2); };
+    f[0] = 0x12, f[3] = 0x09;   // a pointer of the console that wrote it
+    for (int k = 0; k < 32; ++k) f[10 + k] = k < 20 ? u8(k) : 0xFF;
+    put16(368, team);
+    for (int i = 0; i < 20; ++i) {
+        f[372 + 124 * i] = u8(i + 1);   // a mark in each player record
+        put16(4340 + 2 * i, u16(200 + i));
+        put16(4404 + 2 * i, u16(squadBase + i));
+    }
+    for (u32 i = 0; i < kData; ++i) f[kRecord + i] = u8(i * 7);
+    return f;
+}
+
+bool logged(const std::string& part) {
+    for (const std::string& l : logCaptured())
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+struct CareerTeam : ::testing::Test {
+    fs::path top;
+    void SetUp() override {
+        mem::init();
+        mem::reset();
+        char tmpl[] = "/tmp/qal_career_XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        top = tmpl;
+        io::reset();
+        io::setRoot("ms0:", top.string());
+        memInit();
+        memCreateHeap(1, 0x09400000, 0x09C00000);
+        memSetCurrentHeap(1);
+        dbResetAll();
+        dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
+        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_A);
+        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_B);
+        adhoc_team_select_reset();
+        am_info_clear();
+        logCapture(true);
+        logClearCaptured();
+    }
+    void TearDown() override {
+        logCapture(false);
+        adhoc_team_select_reset();
+        dbResetAll();
+        memShutdown();
+        io::reset();
+        std::error_code ec;
+        fs::remove_all(top, ec);
+    }
+    void card(const std::vector<u8>& bytes) {
+        fs::create_directories(top / "PSP/SAVEDATA/QAL2010DATA");
+        std::ofstream(top / "PSP/SAVEDATA/QAL2010DATA/LEAGUETEAM.BIN", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+TEST_F(CareerTeam, TheCardFileLoadsInto371OnlyWhenWholeAndSound) {
+    UserTeamRecord* t = dbUserTeamRecord(371);
+    u8* block = t->dataBlock.get();
+    ASSERT_NE(block, nullptr);
+    EXPECT_LT(savLoadLeagueTeam(), 0);   // no file
+    EXPECT_TRUE(logged("no career league team"));
+
+    struct Case {
+        const char* what;
+        std::vector<u8> bytes;
+    };
+    std::vector<Case> bad = {{"short", leagueTeamFile(80, 0x7020)},
+                             {"long", leagueTeamFile(80, 0x7020)},
+                             {"no team", leagueTeamFile(0, 0x7020)},
+                             {"a user team", leagueTeamFile(371, 0x7020)},
+                             {"squad ids of no user team", leagueTeamFile(80, 0x7000)},
+                             {"squad byte above 31", leagueTeamFile(80, 0x7020)},
+                             {"unknown source player", leagueTeamFile(80, 0x7020)}};
+    bad[0].bytes.pop_back();
+    bad[1].bytes.push_back(0);
+    bad[5].bytes[10 + 3] = 32;
+    bad[6].bytes[4340 + 2 * 4] = 0xFF, bad[6].bytes[4340 + 2 * 4 + 1] = 0xFF;
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.what);
+        card(c.bytes);
+        EXPECT_EQ(savLoadLeagueTeam(), SAVEDLG_ERR_DAMAGED);
+        EXPECT_EQ(t->baseTeam, 0);   // the team is left as it was
+        EXPECT_EQ(t->dataBlock.get(), block);
+        EXPECT_EQ(block[1], 0);
+    }
+
+    card(leagueTeamFile(80, 0x7020));
+    ASSERT_EQ(savLoadLeagueTeam(), SAVEDLG_OK);
+    EXPECT_EQ(t->baseTeam, 80);
+    EXPECT_EQ(t->dataBlock.get(), block);   // never the file's pointer
+    EXPECT_EQ(t->players[19][0], 20);
+    EXPECT_EQ(t->squad[19], 0x7020 + 19);
+    EXPECT_EQ(block[1], 7);
+    EXPECT_EQ(block[kData - 1], u8((kData - 1) * 7));
+    EXPECT_TRUE(logged("save: career league team loaded: team 80"));
+}
+
+// Both sides' career teams become 371 (left) and 372 (right), their players
+// renumbered to the side's network squad ids and their data blocks this
+// console's.
+TEST_F(CareerTeam, InstallPutsEachSidesTeamInItsUserTeamSlot) {
+    const std::vector<u8> left = leagueTeamFile(80, 0x7020), right = leagueTeamFile(90, 0x7040);
+    u8* blocks = adhoc_career_blocks();
+    std::memcpy(blocks, left.data(), kRecord);
+    std::memcpy(blocks + kRecord, right.data(), kRecord);
+    std::memcpy(blocks + 2 * kRecord, left.data() + kRecord, kData);
+    std::memcpy(blocks + 2 * kRecord + kData, right.data() + kRecord, kData);
+    blocks[2 * kRecord + kData] = 0xAB;   // the right side's data
+    const u32 ownEmblem = 444;            // a team loaded as 371 names 371's emblem
+    std::memcpy(blocks + 2 * kRecord + kData + offsetof(ClubTeamRecord, emblemClub), &ownEmblem, 4);
+    std::memcpy(blocks + 2 * kRecord + offsetof(ClubTeamRecord, emblemClub), &ownEmblem, 4);
+    MatchSetup* s = mstSetup();
+    s->teamId[0] = s->teamId[1] = 363;
+    u8* blockA = dbUserTeamDataBlock(371);
+    u8* blockB = dbUserTeamDataBlock(372);
+    adhoc_career_use_set(1, 1);
+    adhoc_team_select_install();
+    EXPECT_EQ(s->teamId[0], 371);
+    EXPECT_EQ(s->teamId[1], 372);
+    const UserTeamRecord* a = dbUserTeamRecord(371);
+    const UserTeamRecord* b = dbUserTeamRecord(372);
+    EXPECT_EQ(a->baseTeam, 80);
+    EXPECT_EQ(b->baseTeam, 90);
+    EXPECT_EQ(a->dataBlock.get(), blockA);
+    EXPECT_EQ(b->dataBlock.get(), blockB);
+    EXPECT_EQ(blockB[0], 0xAB);
+    u32 emblem = 0;
+    std::memcpy(&emblem, blockB + offsetof(ClubTeamRecord, emblemClub), 4);
+    EXPECT_EQ(emblem, 445u);   // 372's own
+    std::memcpy(&emblem, blockA + offsetof(ClubTeamRecord, emblemClub), 4);
+    EXPECT_EQ(emblem, 444u);
+    EXPECT_EQ(a->squad[5], 0x7060 + 5);
+    EXPECT_EQ(b->squad[5], 0x7080 + 5);
+    EXPECT_EQ(b->squad[20], 0);   // an empty entry stays empty
+    EXPECT_EQ(b->sourcePlayers[5], 205);
+    EXPECT_TRUE(logged("adhoc: career team of side 1 installed as 372"));
+
+    // A side without a career team keeps its club.
+    adhoc_team_select_reset();
+    s->teamId[0] = 67, s->teamId[1] = 363;
+    std::memcpy(adhoc_career_blocks() + kRecord, right.data(), kRecord);
+    if (am_own_side_left()) adhoc_career_use_set(0, 1);   // side 1 is the other's
+    else adhoc_career_use_set(1, 0);
+    adhoc_team_select_install();
+    EXPECT_EQ(s->teamId[0], 67);
+    EXPECT_EQ(s->teamId[1], 372);
+}
+
+TEST_F(CareerTeam, AReceivedBlockIsTakenOnlyWhenSound) {
+    const int o = am_own_side_left();   // the other side's slot
+    const u32 at = kRecord * u32(o), dataAt = 2 * kRecord + kData * u32(o);
+    std::vector<u8> rx(kCareerTeamBlocks, 0);
+    const std::vector<u8> good = leagueTeamFile(90, 0x7040);
+    std::memcpy(rx.data() + at, good.data(), kRecord);
+    std::memcpy(rx.data() + dataAt, good.data() + kRecord, kData);
+    adhoc_career_use_set(0, 1);
+    EXPECT_EQ(adhoc_career_take(rx.data()), 1);
+    EXPECT_EQ(std::memcmp(adhoc_career_blocks() + at, good.data(), kRecord), 0);
+    EXPECT_EQ(std::memcmp(adhoc_career_blocks() + dataAt, good.data() + kRecord, kData), 0);
+    EXPECT_TRUE(logged("received (team 90)"));
+
+    rx[at + 10 + 2] = 40;   // a squad order byte past the 32 players
+    std::memset(adhoc_career_blocks(), 0, kCareerTeamBlocks);
+    mstSetup()->teamId[o] = 363;
+    EXPECT_EQ(adhoc_career_take(rx.data()), 0);
+    EXPECT_EQ(adhoc_dy_opp_use(), 0u);
+    const u16 random = mstSetup()->teamId[o];
+    EXPECT_GE(random, 67);
+    EXPECT_LE(random, 201);
+    EXPECT_EQ(adhoc_career_blocks()[at + 368], 0);   // nothing taken
+    EXPECT_TRUE(logged("refused: squad order byte above 31"));
+}
+
+}  // namespace
