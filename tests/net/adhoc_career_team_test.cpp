@@ -3,6 +3,7 @@
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
+#include "net/adhoc_unit_rig.h"
 #include "football/database.h"
 #include "console/utility_savedata.h"
 #include "football/save_files.h"
@@ -62,13 +63,7 @@ struct CareerTeam : ::testing::Test {
         top = tmpl;
         io::reset();
         io::setRoot("ms0:", top.string());
-        memInit();
-        memCreateHeap(1, 0x09400000, 0x09C00000);
-        memSetCurrentHeap(1);
-        dbResetAll();
-        dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
-        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_A);
-        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_B);
+        adhocUnitUserTeams();
         adhoc_team_select_reset();
         am_info_clear();
         logCapture(true);

@@ -54,13 +54,7 @@ struct RecordsRoad : ::testing::Test {
         mod_adhoc_reset_members();
         mod_adhoc_teams_reset();
         mod_adhoc_member_teams_clear();
-        memInit();
-        memCreateHeap(1, 0x09400000, 0x09C00000);
-        memSetCurrentHeap(1);
-        dbResetAll();
-        dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
-        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_A);
-        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_B);
+        adhocUnitUserTeams();
         onlSetMatchOption2(1);
         sides(-1, 1);
         press(0);

@@ -608,13 +608,7 @@ TEST_F(AdhocSetup, ReceivedTeamRecordsRefuseUnknownIdsAndSquadBytesAbove31) {
 struct UserTeamBuild : AdhocSetup {
     void SetUp() override {
         AdhocSetup::SetUp();
-        memInit();
-        memCreateHeap(1, 0x09400000, 0x09C00000);
-        memSetCurrentHeap(1);
-        dbResetAll();
-        dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
-        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_A);
-        dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_B);
+        adhocUnitUserTeams();
     }
     void TearDown() override {
         dbResetAll();
