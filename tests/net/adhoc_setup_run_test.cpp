@@ -146,7 +146,14 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
         for (const std::string* log : {&h, &g}) {
             EXPECT_EQ(log->find("net: lost link"), std::string::npos) << *log;
             EXPECT_NE(log->find("menu: sample menu open", log->find("net: match traffic ended")), std::string::npos);
-            // The menu after the match has all its resources.
+            // Files load during play: the kits compose before the kick-off,
+            // the pause is set up and both break pages show; the menu after
+            // the match has all its resources.
+            const size_t full = log->find("game: full time: ");
+            EXPECT_LT(log->find("kit: slot 3 composed"), log->find("game: kick-off")) << *log;
+            EXPECT_LT(log->find("pause: set up"), full) << *log;
+            EXPECT_LT(log->find("result: shows \"Half time\""), full) << *log;
+            EXPECT_NE(log->find("result: shows \"Full time\"", full), std::string::npos) << *log;
             EXPECT_EQ(log->find("did not load"), std::string::npos) << *log;
         }
         std::smatch c;

@@ -75,6 +75,8 @@ void mstAdhocMatchSetUp(u8 gameMode) {
 
 void mstAdhocStartMatch(u8 gameMode) {
     mstAdhocMatchSetUp(gameMode);
+    // The menu's data go back before the match loads, as on the quick road.
+    mstMenuDataDrop();
     flowSetMode(0, FLOW_MATCH_PREP);
 }
 
