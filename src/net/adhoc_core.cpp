@@ -8,7 +8,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_trace.h"
 #include "net/adhoc_wrap.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 #include "runtime/game_work.h"
 
 #include <cstdio>

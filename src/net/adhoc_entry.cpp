@@ -5,7 +5,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/session_records.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_trace.h"
 #include "net/adhoc_wrap.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 #include "overlays/competition/competition_adhoc.h"
 #include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"

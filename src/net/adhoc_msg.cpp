@@ -5,7 +5,7 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_trace.h"
 #include "net/adhoc_wrap.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 #include "overlays/competition/competition_adhoc.h"
 #include "overlays/select1/select1_adhoc.h"
 #include "screens/setup/csel_least.h"

@@ -24,6 +24,7 @@ Table* gTable = nullptr;
 Table gStorage;
 u32 gLists[5] = {};  // first node of each list (console addresses)
 int gLastResult = 0;
+u32 gTimeWord = 0, gFlagWord = 0;
 
 void freeAll() {
     for (auto& e : gStorage.entries) e = Entry{};
@@ -100,6 +101,11 @@ int nbxHeld() {
         for (auto& e : gTable->entries) n += !e.block.empty();
     return n;
 }
+
+void nbxSetTimeWord(u32 ms) { gTimeWord = ms; }
+u32 nbxTimeWord() { return gTimeWord; }
+void nbxSetTransferFlagWord(u32 value) { gFlagWord = value; }
+u32 nbxTransferFlagWord() { return gFlagWord; }
 
 const NbxControls* nbxControls() { return gTable ? &gTable->controls : nullptr; }
 

@@ -33,6 +33,10 @@ struct NbxControls {
 };
 const NbxControls* nbxControls();
 int nbxHeld();  // blocks waiting for their acknowledgement
-// The time word the transfer carries, and its flag word.
+// The time word the transfer carries (the match's elapsed ms, stamped by the
+// match logic) and its flag word, which overlay code sets and the match logic
+// reads. Both live beside the table, so opening or closing keeps them.
 void nbxSetTimeWord(u32 ms);
+u32 nbxTimeWord();
+void nbxSetTransferFlagWord(u32 value);
 u32 nbxTransferFlagWord();

@@ -113,6 +113,20 @@ u32 heapRoom(s32 heap) {
     return h && h->end > h->start ? h->end - h->start : 0;
 }
 
+// A buffer that cannot be had is asked for again each frame, and every later
+// load waits behind it; the wait is logged once, at its start and at its end.
+void logStarved(const FileRequest* r, int which, u32 n) {
+    const s32 heap = which ? r->targetHeap : r->readHeap;
+    char what[160];
+    fileDescribe(r->fileId, what, sizeof what);
+    logf("file: 0x%08x (%s) waits for a %s buffer of %u bytes on heap %d (%u free); later loads wait behind it",
+         r->fileId, what, which ? "target" : "read", n, heap, memHeapFreeBytes(heap));
+}
+
+void logFed(const FileRequest* r, u32 n, u32 tries) {
+    logf("file: 0x%08x has its %u bytes after %u frames", r->fileId, n, tries);
+}
+
 // ---- expand functions (expander thread)
 
 void expandNone(FileRequest* r) {
@@ -141,10 +155,14 @@ void expandPacked(FileRequest* r) {
             failRequest(r, "expanded size can never fit its heap");
         } else {
             void* dst = fileBufAlloc(r, 1, out);
-            while (!dst) {
-                // Asked for again each frame until memory frees up.
-                sceKernelWaitSema(gSema[2], 1, nullptr);
-                dst = fileBufAlloc(r, 1, out);
+            if (!dst) {
+                logStarved(r, 1, out);
+                u32 tries = 0;
+                for (; !dst; tries++) {
+                    sceKernelWaitSema(gSema[2], 1, nullptr);
+                    dst = fileBufAlloc(r, 1, out);
+                }
+                logFed(r, out, tries);
             }
             if (packExpandInto(h, available, dst, out) < 0) failRequest(r, "packed data damaged");
             else fileBufFree(r, 0);
@@ -324,8 +342,12 @@ void* fileObtainReadBuffer(FileRequest* r, u32 n) {
         r->failed = 1;
         return nullptr;
     }
-    for (;;) {
-        if (void* p = fileBufAlloc(r, 0, n)) return p;
+    for (u32 tries = 0;; tries++) {
+        if (void* p = fileBufAlloc(r, 0, n)) {
+            if (tries) logFed(r, n, tries);
+            return p;
+        }
+        if (!tries) logStarved(r, 0, n);
         fileYield();
         if (r->control == FILE_CTL_CANCEL) return nullptr;
     }

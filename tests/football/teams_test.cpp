@@ -33,12 +33,12 @@ protected:
 TEST_F(Teams, ClubNamesFollowTheLanguageDataUntilEdited) {
     putClub(100, "Stored Name", "STO", 0, 5);
     EXPECT_STREQ(dbTeamName(100, 0, 0), "Team 100 f");
-    EXPECT_STREQ(dbTeamName(100, 1, 0), "T100");
+    EXPECT_STREQ(dbTeamName(100, 1, 0), "100");
     clubRecord(100)[56] = 1;
     EXPECT_STREQ(dbTeamName(100, 0, 0), "Stored Name");
     EXPECT_STREQ(dbTeamName(100, 0, 1), "Team 100 f");
     dbSetTeamName(100, 0, "Team 100 f");
-    dbSetTeamName(100, 1, "T100");
+    dbSetTeamName(100, 1, "100");
     EXPECT_EQ(clubRecord(100)[56], 0);   // back to the default texts
     dbSetTeamName(100, 0, "A name far longer than the forty-nine bytes its field holds, cut");
     EXPECT_EQ(clubRecord(100)[56], 1);

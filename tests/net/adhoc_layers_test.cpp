@@ -13,7 +13,7 @@
 #include "overlays/competition/competition_adhoc.h"
 #include "screens/setup/csel_least.h"
 #include "net/adhoc_wrap.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 #include "runtime/game_work.h"
 
 #include <gtest/gtest.h>

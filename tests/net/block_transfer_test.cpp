@@ -1,5 +1,7 @@
 // Block transfer: one block a frame until acknowledged, each received once.
 #include "net/block_transfer.h"
+#include "runtime/game_work.h"
+#include "match/match_runtime.h"
 #include "overlays/netlib/netlib_traffic.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,21 @@ TEST_F(Blocks, ControlBlocksByType) {
     EXPECT_EQ(k->d, 1);
     nbxReceive(5, cases[0].bytes.data(), 5);  // peer 5 does not exist
     EXPECT_EQ(sent.size(), 6u);              // every block but the three-byte one acknowledged
+}
+
+// The match logic stamps its elapsed time into the transfer and asks whether
+// overlay code raised the flag word; neither word goes with the table.
+TEST_F(Blocks, TheTimeAndFlagWordsOutliveTheTable) {
+    gwbGet()->elapsedMs = 4321;
+    EXPECT_EQ(mchNetStampElapsed(), 0);
+    EXPECT_EQ(nbxTimeWord(), 4321u);
+    nbxSetTransferFlagWord(0x100);
+    nbxClose();
+    EXPECT_EQ(mchNetStampElapsed(), 1);
+    nbxOpen();
+    EXPECT_EQ(nbxTransferFlagWord(), 0x100u);
+    nbxSetTransferFlagWord(0);
+    EXPECT_EQ(mchNetStampElapsed(), 0);
 }
 
 }  // namespace

@@ -208,6 +208,45 @@ TEST_F(FileLoader, ExpandingIsNotCancellableAndWaitsForMemory) {
     EXPECT_EQ(memHeapOfPointer(mem::ptr<void>(gEvents[0].data)), 2);
 }
 
+// A load whose buffer cannot be had holds every later load in its place,
+// says so once with its file and size, and says when it has its memory.
+TEST_F(FileLoader, AStarvedLoadIsLoggedOnceAndKeepsTheOrder) {
+    const struct { const char* what; FileLoadOptions opt; u32 bytes; } cases[] = {
+        {"read", {FILE_LOAD_UNCHANGED, 0, 0, 0, 2}, 20480},   // 20000 bytes in whole sectors
+        {"target", {0, 0, 0, 1, 2}, 20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gEvents.clear();
+        putOverlay(0, c.opt.flags & FILE_LOAD_UNCHANGED ? pattern(20000, 1) : packw::packStored(pattern(20000, 1)));
+        putOverlay(1, packw::packStored(pattern(100, 2)));
+        void* hog = memAlloc(2, 48 * 1024);
+        logCapture(true);
+        logClearCaptured();
+        load(ovl(0), 0, &c.opt);
+        load(ovl(1), 1);   // needs nothing of heap 2
+        for (int i = 0; i < 6; i++) fileFrameService();
+        EXPECT_TRUE(gEvents.empty());
+        EXPECT_EQ(fileIsDone(ovl(1)), 0);
+        auto lines = [](const std::string& part) {
+            int n = 0;
+            for (const std::string& l : logCaptured()) n += l.find(part) != std::string::npos;
+            return n;
+        };
+        const std::string waits = "file: 0x00040000 (host0:OVER/f0.bin) waits for a " + std::string(c.what) +
+                                  " buffer of " + std::to_string(c.bytes) + " bytes on heap 2";
+        EXPECT_EQ(lines(waits), 1);
+        memFree(hog);
+        frames();
+        EXPECT_EQ(lines("file: 0x00040000 has its " + std::to_string(c.bytes) + " bytes after "), 1);
+        logCapture(false);
+        ASSERT_EQ(gEvents.size(), 2u);
+        EXPECT_EQ(gEvents[0].tag, 0u);
+        EXPECT_EQ(gEvents[1].tag, 1u);
+        for (const Event& e : gEvents) memFree(mem::ptr<void>(e.data));
+    }
+}
+
 TEST_F(FileLoader, SharedCallerReadBufferWaitsForTheEarlierDelivery) {
     auto a = pattern(20000, 1), b = pattern(20000, 2);
     putOverlay(0, packw::packStored(a));

@@ -4,9 +4,12 @@
 #include "disc.h"
 
 #include "gfx2d_samples.h"
+#include "gfx2d_writer.h"
 #include "packed_writer.h"
 
 namespace {
+
+constexpr u32 kBootTexIndex = 0x45;   // category 3
 
 // Files go on the disc packed, as the loader expands them.
 void add2d(mkdisc::Disc& disc) {
@@ -18,6 +21,10 @@ void add2d(mkdisc::Disc& disc) {
     add(g2dw::kSampleImageSet1, g2dw::sampleImageSet(1), "flag_2020.bin");
     add(g2dw::kSampleImageSet2, g2dw::sampleImageSet(2), "flag_4040.bin");
     disc.addCategory(3, g2dw::kSamplePanelTexIndex, packw::packZlib(g2dw::samplePanelTextureFile()), "nlpanel.bin");
+    // The boot waits for language texture slot 18 (0x30045 in every language)
+    // and keeps it: the sample's menus make their textures from the menu
+    // file on demand, so this one holds none.
+    disc.addCategory(3, kBootTexIndex, packw::packZlib(g2dw::textureFile({})), "boot2d.bin");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "disc.h"
 #include "kit_decoration_samples.h"
 #include "kit_sheet_samples.h"
+#include "football/database.h"
 #include "football/formations.h"
 #include "sample_players.h"
 #include "overlays/database/database_lang.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr u32 kImageIndex = 0xD100;      // file 0x1D100
 constexpr u32 kAliasIndex = 0x003D;      // file 0x1003D
 constexpr u32 kTeams = 373;
+constexpr u8 kDataLanguage = 1;
 
 const char* const kFirst[] = {"Aldo", "Bram", "Cato", "Dario", "Emil", "Fenn", "Gus", "Hale", "Ivo", "Jory", "Kai",
                               "Lior", "Milo", "Nils", "Oren", "Pim", "Quin", "Rafe", "Sten", "Tobin", "Ulf", "Vico",
@@ -155,7 +157,7 @@ bool namedByAlias(u32 team) { return team == 2; }
 
 void addDatabase(mkdisc::Disc& disc) {
     dbw::Image img;
-    img.setUserDefaults(1, 1, "Player One");
+    img.setUserDefaults(kDataLanguage, 1, "Player One");
     img.slot(0)[761 + 1] = 2;   // commentary frequency: normal
     const char* const stadiums[] = {"Gull Point Park", "Elder Lane", "The Foundry", "Copper Meadow", "North Bank Road",
                                     "Stonegate Arena"};
@@ -175,6 +177,7 @@ void addDatabase(mkdisc::Disc& disc) {
     tables[70].setKeyPlayer(0, 150, 1, 30);
 
     // Every team has kits, formation records and club records.
+    const char lang = dboOverlayLetter(dbLangOverlayOf(kDataLanguage));
     for (u32 t = 0; t <= 201; ++t) {
         const u16 a = rgb(64 + t % 5 * 40, 64 + t % 7 * 24, 64 + t % 3 * 60), b = rgb(240, 240, 240);
         img.setKitColours(t, 0, a, b, a);
@@ -182,13 +185,13 @@ void addDatabase(mkdisc::Disc& disc) {
         // The second kits: the club's own colour away, a dark keeper.
         img.setKitColours(t, 2, rgb(40, 40, 40), rgb(40, 40, 40), rgb(40, 40, 40));
         img.setKitColours(t, 3, a, b, a);
-        const char* own = dboSampleTeamName(t, 1);
-        const std::string sn = own ? own : "T" + std::string(t < 10 ? "00" : t < 100 ? "0" : "") + std::to_string(t);
+        // An unedited club's record holds the names its region text has in
+        // the data language, so a user team built from it is named alike.
+        char name[24], sn[8];
+        dboTeamText(t, 0, lang, name, sizeof name);
+        dboTeamText(t, 1, lang, sn, sizeof sn);
         img.setFormation(t, sn, tables[t]);
-        if (t >= 67) {
-            const char* name = dboSampleTeamName(t, 0);
-            img.setClubRecord(t, name ? name : "Club " + std::to_string(t), sn, t % 144, u8(t % 16), u8(t % 24));
-        }
+        if (t >= 67) img.setClubRecord(t, name, sn, t % 144, u8(t % 16), u8(t % 24));
         kitdeco::fill(img.kitRecord(t, 0), t);
     }
     std::vector<dbw::Alias> aliases;

@@ -10,7 +10,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_ptp.h"
 #include "net/adhoc_wrap.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 #include "runtime/game_work.h"
 
 #include <cstdio>

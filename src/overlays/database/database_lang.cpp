@@ -43,13 +43,8 @@ void fill(u8* data, u32 addr, char lang) {
     const u32 shortAt = addr + u32(offsetof(DboState, shortNames));
     const u32 emblemAt = addr + u32(offsetof(DboState, emblemNames));
     for (u32 t = 0; t < kDboRegionTeams; ++t) {
-        if (const char* n = dboSampleTeamName(t, 0)) {
-            std::snprintf(s->names[t], kNameSize, "%s", n);
-            std::snprintf(s->shortNames[t], 8, "%s", dboSampleTeamName(t, 1));
-        } else {
-            std::snprintf(s->names[t], kNameSize, "Team %03u %c", t, lang);
-            std::snprintf(s->shortNames[t], 8, "T%03u", t);
-        }
+        dboTeamText(t, 0, lang, s->names[t], kNameSize);
+        dboTeamText(t, 1, lang, s->shortNames[t], 8);
         RegionRecord& r = s->regions[t];
         r.name.addr = namesAt + t * kNameSize;
         r.shortName.addr = shortAt + t * 8;
@@ -74,6 +69,18 @@ const char* dboSampleTeamName(u32 team, u32 which) {
     for (const SampleTeam& t : kSampleTeams)
         if (t.id == team) return which ? t.shortName : t.name;
     return nullptr;
+}
+
+void dboTeamText(u32 team, u32 which, char lang, char* out, u32 size) {
+    if (!out || !size) return;
+    if (const char* n = dboSampleTeamName(team, which)) std::snprintf(out, size, "%s", n);
+    else if (which) std::snprintf(out, size, "%03u", team);   // three letters, as a club record holds them
+    else std::snprintf(out, size, "Team %03u %c", team, lang);
+}
+
+char dboOverlayLetter(s32 overlay) {
+    static const char kLetters[] = "befghijmnqrstuv";
+    return overlay >= kDboFirstOverlay && overlay < kDboFirstOverlay + kDboOverlays ? kLetters[overlay - 1] : '?';
 }
 
 const RegionRecord* dboRegionTable() {

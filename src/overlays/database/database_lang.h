@@ -39,3 +39,8 @@ void dboRegisterTables();
 // The invented names of the sample teams, shared with the disc writer; null
 // for the other teams. which 0 the name, 1 the three-letter short name.
 const char* dboSampleTeamName(u32 team, u32 which);
+// The text a language overlay gives a team (the sample name, else a generic
+// one that carries the overlay's letter), shared with the disc writer, whose
+// club records hold the names of the sample's data language.
+void dboTeamText(u32 team, u32 which, char lang, char* out, u32 size);
+char dboOverlayLetter(s32 overlay);   // '?' outside 1-15

@@ -1,0 +1,103 @@
+// Files the program asks for on every sample run, read from the built disc
+// at the byte level: the boot's language texture file and every scene preset.
+#include "archive_reader.h"
+#include "gfx2d/text_language.h"
+#include "gfx2d/texture_handle.h"
+#include "runtime/archive.h"
+#include "runtime/packed_file.h"
+#include "runtime/scene_files.h"
+#include "runtime/settings.h"
+#include "support/console_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::filesystem::path usrDir() { return std::filesystem::path(QAL_BINARY_DIR) / "disc" / "PSP_GAME" / "USRDIR"; }
+
+u32 le32(const std::vector<u8>& b, size_t at) {
+    return at + 4 <= b.size() ? u32(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | u32(b[at + 3]) << 24) : 0xFFFFFFFFu;
+}
+
+// A packed file's payload after its 32-byte header, inflated when the method
+// byte says zlib; empty when the header does not fit.
+std::vector<u8> unpacked(const std::vector<u8>& file) {
+    if (file.size() < kPackedHeaderSize || le32(file, 4) > file.size() - kPackedHeaderSize) return {};
+    auto* h = reinterpret_cast<const PackedHeader*>(file.data());
+    std::vector<u8> out(le32(file, 8));
+    if (file[2] != 1) return std::vector<u8>(file.begin() + 32, file.begin() + 32 + le32(file, 4));
+    if (packExpandInto(h, u32(file.size()), out.data(), u32(out.size())) < 0) return {};
+    return out;
+}
+
+struct SampleDiscFiles : ::testing::Test {
+    void SetUp() override {
+        if (!std::filesystem::is_directory(usrDir())) GTEST_SKIP() << "sample disc not built";
+        rig::bootConsole(0x09000000, 0x09800000);
+    }
+    void TearDown() override { rig::haltConsole(); }
+    static std::vector<u8> member(const std::string& archive, u32 index) {
+        ArchiveFile a;
+        std::string why;
+        std::vector<u8> out;
+        EXPECT_TRUE(archiveOpen(a, (usrDir() / archive).string(), &why)) << why;
+        EXPECT_TRUE(archiveMemberById(a, index, out, &why)) << archive << " " << index << ": " << why;
+        return out;
+    }
+};
+
+// The boot waits for language texture slot 18 before it sets the frame
+// texture: every sample language's text archive holds it as a texture file
+// {count, name-table offset, block-table offset} that the program accepts.
+TEST_F(SampleDiscFiles, TheBootTextureFileIsInEveryLanguage) {
+    for (int language : {3, 4, 10, 13}) {
+        cfgSet(1, language);
+        const u32 id = langTexFileId(18);
+        EXPECT_EQ(id, 0x30045u) << language;
+        const ArcEntry& e = arcEntry(language + 1, 1);
+        ASSERT_TRUE(e.name) << language;
+        const std::vector<u8> file = unpacked(member(e.name, id & 0xFFFF));
+        ASSERT_GE(file.size(), 12u) << e.name;
+        EXPECT_EQ(file[0], 0) << "no textures of its own";
+        EXPECT_EQ(le32(file, 4), 0u) << "no name table";
+        EXPECT_GE(le32(file, 8), 12u) << "the block table behind the header";
+        EXPECT_EQ(txhFileCheck(file.data(), u32(file.size())), 1) << e.name;
+    }
+}
+
+u8 gPreset;
+StsSceneConditions presetOnly() {
+    StsSceneConditions c{};
+    c.preset = gPreset;
+    return c;
+}
+
+// Each of the 38 presets names a file of the common text archive, a scene
+// container: 32 unread bytes, then a relocatable block whose member 0 (the
+// board textures) and member 1 (the swap table) are packed blocks.
+TEST_F(SampleDiscFiles, EveryScenePresetHasItsContainer) {
+    stsSetConditionsHook(presetOnly);
+    for (gPreset = 0; gPreset < 38; ++gPreset) {
+        const u32 id = stsGetPresetFileId();
+        SCOPED_TRACE(id);
+        ASSERT_EQ(id >> 16, 1u);
+        const std::vector<u8> file = member("0TEXT.cpk", id & 0xFFFF);
+        ASSERT_GT(file.size(), 32u + 8u);
+        const std::vector<u8> block(file.begin() + 32, file.end());
+        const u32 count = le32(block, 0), table = le32(block, 4);
+        ASSERT_GE(count, 2u);
+        for (u32 m = 0; m < 2; ++m) {
+            const u32 at = le32(block, table + 4 * m);
+            ASSERT_TRUE(at != 0 && at < block.size()) << "member " << m;
+            const std::vector<u8> packed(block.begin() + at, block.end());
+            EXPECT_FALSE(unpacked(packed).empty()) << "member " << m;
+        }
+    }
+    stsSetConditionsHook(nullptr);
+}
+
+}  // namespace
