@@ -17,6 +17,7 @@
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select1/select1_net.h"
+#include "runtime/file_loader.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_user_least.h"
 #include "screens/setup/setup_flow.h"
@@ -76,6 +77,16 @@ void buildPair(s32 sender, u32 phase) {
     std::memcpy(msg() + 16, gM.pairOrder, 8);
     std::memcpy(msg() + 24, gM.memberTeam, 16);
 }
+void logCursorLock() { logf("adhoc: cursor lock: P1 slot %u, P2 slot %u", cselUserSlot(0), cselUserSlot(1)); }
+
+// The host's own side on the cursor-lock road: its club's record in block A,
+// which the lock's rows name.
+void cursorLockRecord() {
+    const u16 club = gM.memberTeam[0];
+    const u16 use = club >= kSessClubFirst && club <= kSessClubLast ? club : u16(kSessClubFirst);
+    if (!adhocTeamRecordFromClub(adhocTeamRecPeer(), use)) logf("adhoc: cursor lock: club %u has no team", use);
+}
+
 int clientSend(u32 type) {
     const int r = am_send_data(type);
     return r < 0 ? -1 : 0;
@@ -307,6 +318,17 @@ bool mod_adhoc_pair_is_permutation(const u8* order, int n) {
     return true;
 }
 
+bool mod_adhoc_cursor_lock_road() { return adhocGameMode() == 16 && mod_adhoc_work()->modeWord == 6u << 16; }
+
+const u8* mod_adhoc_cursor_lock_player(int row) {
+    if (row < 0 || row >= kCursorLockRows) return nullptr;
+    // The record's 32 player records follow its squad lists at byte 372.
+    constexpr int kRecordPlayers = 372;
+    const u8* rec = adhocTeamRecPeer();
+    const u8 slot = rec[10 + row];
+    return slot < 32 ? rec + kRecordPlayers + kPlayerRecordSize * slot : nullptr;
+}
+
 void mod_adhoc_cursor_lock_build() {
     gM.cursorRow = 1;
     gM.p1Row = 1;
@@ -347,6 +369,7 @@ int mod_adhoc_cursor_lock_step() {
     cselUserSetSlot(0, s1 < 32 ? s1 : 255);
     cselUserSetSlot(1, s2 < 32 ? s2 : 255);
     if (s1 >= 32 || s2 >= 32) logf("adhoc: squad order byte above 31 refused");
+    logCursorLock();
     return 2;
 }
 
@@ -574,8 +597,12 @@ int mod_adhoc_stage_step(int step) {
     switch (step) {
     case 13:
         w->filterHold = 1;
+        // The set-up's wait ends here: the lock screen keeps its own time.
+        mod_adhoc_timer(0);
+        cursorLockRecord();
         return 14;
     case 14:
+        if (!fileAllDone()) return 14;
         w->filterHold = 0;
         mod_adhoc_cursor_lock_build();
         return 15;
@@ -605,6 +632,10 @@ int mod_adhoc_stage_step(int step) {
         if (!adhoc_sync_check()) return 19;
         mod_adhoc_timer(0);
         mod_adhoc_dialog_close();
+        logCursorLock();
+        // The set-up ends here for the client too, or the host's leave for
+        // the match would reach it as a lost link.
+        if (!opt2) am_info.adhocmatchingEnd = 1;
         w->gameConnectDelay = 120;
         return afterLock;
     case 20:

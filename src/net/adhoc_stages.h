@@ -31,6 +31,9 @@ struct AdhocMemberWork {
     s32 word1000;
     // cursor lock screen
     s32 cursorRow, p1Row, p2Row, lockState, built;
+    // the stage screen: 0 not open, 1 open, 2 this console is ready
+    s32 stageScreen;
+    u32 stageOpened;   // ms
     // side sync
     u8 ready[8];
     u8 readyPad;
@@ -66,6 +69,15 @@ int mod_adhoc_alternate_main();
 void mod_adhoc_pair_draw(int n);
 bool mod_adhoc_pair_is_permutation(const u8* order, int n);
 
+// The party's road of menu screen 6 with menu state 0 and variant 0: the
+// members pick their clubs, then the host locks two users to squad players
+// (the cursor lock) and the match follows.
+bool mod_adhoc_cursor_lock_road();
+// The rows the cursor lock offers: 1-10 of the eleven (0, the goalkeeper, is
+// never chosen), each the record's player its squad order byte names; null
+// for a row outside 0-10 or a byte above 31.
+inline constexpr int kCursorLockRows = 11;
+const u8* mod_adhoc_cursor_lock_player(int row);
 void mod_adhoc_cursor_lock_build();
 int mod_adhoc_cursor_lock_step();   // 0 running, 2 decided
 void mod_adhoc_cursor_lock_free();
@@ -125,6 +137,9 @@ void adhocLogAuction(int members);
 // of his line. memberSide[m] is member m's side: 0 left, 1 right, -1 none.
 // The number of players placed.
 int mod_adhoc_auction_join_squads(const s8* memberSide, int members);
+
+// The stage screen waits this long for its user before it ends as a time-out.
+inline constexpr u32 kStageScreenMs = 60000;
 
 // Steps 13-49 of the flow.
 int mod_adhoc_stage_step(int step);

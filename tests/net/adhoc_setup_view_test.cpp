@@ -9,6 +9,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
+#include "net/adhoc_teams.h"
 #include "overlays/select1/select1_net.h"
 #include "overlays/select1/select1_setup_view.h"
 #include "runtime/game_work.h"
@@ -204,6 +205,27 @@ TEST_F(StageView, TheStageScreenNamesTheNextStageAndTheMembersClubs) {
     EXPECT_EQ(s1oSetupViewText(24, 2).rows, 0);
 }
 
+// Step 21 waits for the own CROSS with the screen's seconds; the host marks
+// each member whose readiness has come, a client only its own.
+TEST_F(StageView, TheStageScreenAsksForCrossAndMarksWhoIsReady) {
+    AdhocMemberWork* m = mod_adhoc_members();
+    m->stageScreen = 1;
+    m->stageOpened = adhocMsTime() - 15500;
+    am_info.syncChild[2] = 1;
+    std::string s = at(MOD_ADHOC_STEP_LEGENDS_MENU);
+    EXPECT_NE(s.find("CROSS when you are ready (45 s)"), std::string::npos) << s;
+    EXPECT_EQ(s.find("ready\n"), std::string::npos) << s;   // a client hears nobody's
+    m->stageScreen = 2;
+    s = at(MOD_ADHOC_STEP_LEGENDS_MENU);
+    EXPECT_NE(s.find("> GUEST2: club 68 - ready\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("Waiting for the members"), std::string::npos) << s;
+    am_role = 1;
+    m->ownSlot = 0;
+    s = all(s1oSetupViewText(MOD_ADHOC_STEP_LEGENDS_MENU + 2, 1));
+    EXPECT_NE(s.find("> HOST1: club 67 - ready\n  GUEST2: club 68\n  GUEST3: club 69 - ready\n"), std::string::npos) << s;
+    am_info.syncChild[2] = 0;
+}
+
 TEST_F(StageView, TheAlternateTableShowsEveryRowWithTheOwnMarked) {
     AdhocMemberWork* m = mod_adhoc_members();
     const u16 own[5] = {kOwnCareerPlayer, 4603, 4604, 0xFFFF, 4606};
@@ -272,6 +294,39 @@ TEST_F(StageView, ThePairingOrderListsTheMembersAndPairsThemForAKnockout) {
     m->pairOrder[1] = 4;
     EXPECT_NE(at(MOD_ADHOC_STEP_PAIR_HOST_MAIN).find("No order yet"), std::string::npos);
     EXPECT_EQ(s1oSetupViewText(MOD_ADHOC_STEP_PAIR_HOST_MAIN + 2, 2).rows, 0);
+}
+
+// The host's cursor lock: rows 0-10 of its side by line and shirt name, the
+// cursor, and the P1 and P2 markers (one in hand follows the cursor); a
+// row whose squad byte is above 31 names nobody. A client sees who chooses.
+TEST_F(StageView, TheCursorLockShowsTheSidesRowsTheCursorAndBothMarkers) {
+    u8* rec = adhocTeamRecPeer();
+    std::memset(rec, 0, kNetTeamRecord);
+    const char* names[3] = {"KEEPER", "BACK", "WINGER"};
+    const u8 positions[3] = {0, 3, 9};   // goalkeeper, a defender, a midfielder
+    for (int j = 0; j < 11; ++j) {
+        rec[10 + j] = u8(j < 3 ? j : 40);
+        u8* player = rec + 372 + 124 * j;
+        if (j < 3) std::memcpy(player + 32, names[j], std::strlen(names[j]));
+        player[53] = u8(positions[j < 3 ? j : 0] << 4);
+    }
+    rec[10 + 3] = 2;   // two rows may name one player
+    AdhocMemberWork* m = mod_adhoc_members();
+    EXPECT_NE(at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD).find("loading the side's players"), std::string::npos);
+    m->built = 1, m->cursorRow = 2, m->p1Row = 1, m->p2Row = 2, m->lockState = 0;
+    std::string s = at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 2);
+    EXPECT_NE(s.find("Cursor lock: P1 HOST1, P2 GUEST2\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("  0 GK KEEPER\n  1 DF BACK  - P1\n> 2 MF WINGER  - P2\n  3 MF WINGER\n  4 -- (none)\n"),
+              std::string::npos)
+        << s;
+    m->lockState = 1, m->cursorRow = 3;   // P1 in hand over row 3
+    s = at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 2);
+    EXPECT_NE(s.find(" - moving P1\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("  1 DF BACK\n  2 MF WINGER  - P2\n> 3 MF WINGER  - P1\n"), std::string::npos) << s;
+    m->built = 0;
+    EXPECT_NE(at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 3).find("sent to the members"), std::string::npos);
+    s = at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_CLIENT + 2);
+    EXPECT_NE(s.find("HOST1 chooses the players\nthat P1 (HOST1) and P2 (GUEST2) control\n"), std::string::npos) << s;
 }
 
 }  // namespace

@@ -158,9 +158,6 @@ int s1oSetupStep() {
     for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 ? -1 : n <= clients ? 1 : 0));
     return MOD_ADHOC_STEP_SETUP_MENU;
 }
-// The Vuroduz roads have no team screen: each console picks its club here
-// and the set-up passes the picks round the group.
-int s1oSetupMenuStep() { return mod_adhoc_legends_kind() ? mod_adhoc_member_team_step() : MOD_ADHOC_STEP_MEMBER_CHECK; }
 
 int s1oClubPickStep(u16* club) {
     // The cursor starts on the club it is given, or the grid's first.
@@ -187,14 +184,6 @@ void s1oAdhocViewSet(int view, int) { gS.view = view; }
 int s1oAdhocView() { return gS.view; }
 
 int s1oLegendsCancelAllowed() { return 0; }
-int s1oLegendsMenuStep() {
-    // Menu state 1's menu chooses the alternate stage on every console.
-    if (mod_adhoc_legends_kind() == 1) adhocEnvSetWord(10, 1);
-    if (am_role == 1) return 23;
-    am_make_sync();
-    if (am_send_data(AMDT_SYNC) < 0) return MOD_ADHOC_STEP_ERROR;
-    return 22;
-}
 int s1oAlternateReady() { return 1; }
 void s1oAlternateShow(const u16*) {}
 int s1oAlternateStep() { return (pressed() & PAD_CROSS) ? 1 : 0; }

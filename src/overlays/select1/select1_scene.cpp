@@ -3,6 +3,7 @@
 #include "console/log.h"
 #include "gfx2d/layout.h"
 #include "overlays/select1/scene_toolkit.h"
+#include "runtime/file_loader.h"
 #include "runtime/pad.h"
 
 namespace {
@@ -25,3 +26,5 @@ int s1oSceneStarted() { return gStarted; }
 
 // The list screen shows nothing of its own: any decision or cancel closes it.
 int s1oListScreenStep(int) { return padGetPressed(0) & (PAD_CROSS | PAD_TRIANGLE) ? 1 : 0; }
+
+int s1oTeamSelectLeaveCheck() { return fileAllDone() ? 0 : 1; }

@@ -1,10 +1,12 @@
 #include "overlays/select1/select1_setup_view.h"
 
 #include "football/players.h"
+#include "football/position_ratings.h"
 #include "football/teams.h"
 #include "gfx2d/font.h"
 #include "gfx2d/text_object.h"
 #include "menu/message_window.h"
+#include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
@@ -161,16 +163,75 @@ const char* playerName(u16 id) {
     return out;
 }
 
-// Steps 20-23: the road's next stage and the members' clubs.
-void stageScreen(SetupViewText& v, int step) {
+// Steps 20-23: the road's next stage, the members' clubs and who is ready
+// (the host hears every member's; a client knows its own).
+void stageScreen(SetupViewText& v, int step, int role) {
+    const AdhocMemberWork* m = mod_adhoc_members();
     s1oRowAdd(v, "Vuroduz stages: %s next", adhocEnvWord(10) == 1 ? "the alternate deal" : "the pairing");
     for (int i = 0; i < memberCount(); ++i) {
         char name[33];
         memberName(i, name);
         const u16 club = mod_adhoc_member_team(i);
-        s1oRowAdd(v, "%c %s: %s", i == mod_adhoc_own_slot() ? '>' : ' ', name[0] ? name : "?", clubName(club));
+        const bool own = i == mod_adhoc_own_slot();
+        const bool ready = own ? m->stageScreen == 2 : role == 1 && am_info.syncChild[i] != 0;
+        s1oRowAdd(v, "%c %s: %s%s", own ? '>' : ' ', name[0] ? name : "?", clubName(club), ready ? " - ready" : "");
     }
-    s1oRowAdd(v, step == MOD_ADHOC_STEP_LEGENDS_DATA_LOAD ? "Loading the default squads and players..." : "Waiting for the members...");
+    if (step == MOD_ADHOC_STEP_LEGENDS_DATA_LOAD) s1oRowAdd(v, "Loading the default squads and players...");
+    else if (step == MOD_ADHOC_STEP_LEGENDS_MENU && m->stageScreen != 2) {
+        const s32 left = s32(kStageScreenMs) - s32(adhocMsTime() - m->stageOpened);
+        s1oRowAdd(v, "CROSS when you are ready (%d s)", left > 0 ? (left + 999) / 1000 : 0);
+    } else {
+        s1oRowAdd(v, "Waiting for the members...");
+    }
+}
+
+// A player row of the cursor lock: its line and the name the record gives
+// it (the 8-bit shirt name, as far as the font draws it).
+void lockPlayer(int row, char* out, int size) {
+    static const char* const kLines[4] = {"GK", "DF", "MF", "FW"};
+    const u8* p = mod_adhoc_cursor_lock_player(row);
+    if (!p) {
+        std::snprintf(out, size_t(size), "-- (none)");
+        return;
+    }
+    char name[17] = {};
+    for (int i = 0; i < 16 && p[32 + i]; ++i) name[i] = p[32 + i] >= 0x20 && p[32 + i] < 0xE0 ? char(p[32 + i]) : '?';
+    const int line = pabRegisteredLine(p[53] >> 4);
+    std::snprintf(out, size_t(size), "%s %s", line >= 0 && line < 4 ? kLines[line] : "--", name[0] ? name : "?");
+}
+
+// Steps 13-16 on the host: rows 0-10 of its side, the cursor on one, the P1
+// (the host's user) and P2 (the first guest's) markers on theirs; a marker
+// in hand moves with the cursor.
+void cursorLock(SetupViewText& v, int step) {
+    const AdhocMemberWork* m = mod_adhoc_members();
+    char p1[33], p2[33];
+    memberName(0, p1);
+    memberName(1, p2);
+    if (!m->built) {
+        s1oRowAdd(v, step < 15 ? "Cursor lock: loading the side's players..." : "Cursor lock: sent to the members");
+        return;
+    }
+    s1oRowAdd(v, "Cursor lock: P1 %s, P2 %s%s", p1[0] ? p1 : "?", p2[0] ? p2 : "?",
+              m->lockState == 1 ? " - moving P1" : m->lockState == 2 ? " - moving P2" : "");
+    s1oRowAdd(v, "UP/DOWN row, CROSS takes or drops a marker, TRIANGLE decides");
+    const int p1Row = m->lockState == 1 ? m->cursorRow : m->p1Row, p2Row = m->lockState == 2 ? m->cursorRow : m->p2Row;
+    for (int row = 0; row < kCursorLockRows; ++row) {
+        char player[32];
+        lockPlayer(row, player, sizeof player);
+        s1oRowAdd(v, "%c%2d %s%s", row == m->cursorRow ? '>' : ' ', row, player,
+                  row == p1Row ? "  - P1" : row == p2Row ? "  - P2" : "");
+    }
+}
+
+// Steps 17-19 on a client: the host chooses.
+void cursorLockWait(SetupViewText& v) {
+    char host[33], p2[33];
+    memberName(0, host);
+    memberName(1, p2);
+    s1oRowAdd(v, "Cursor lock: %s chooses the players", host[0] ? host : "the host");
+    s1oRowAdd(v, "that P1 (%s) and P2 (%s) control", host[0] ? host : "?", p2[0] ? p2 : "?");
+    s1oRowAdd(v, "Waiting for the host...");
 }
 
 // Step 31: every member's dealt row, the own one marked; column 0 is the
@@ -257,8 +318,15 @@ SetupViewText s1oSetupViewText(int step, int role) {
     case MOD_ADHOC_STEP_HOSTENV_ACK:
     case MOD_ADHOC_STEP_JOIN_WAIT: rooms(v); break;
     case MOD_ADHOC_STEP_SETUP_MENU:
-        if (mod_adhoc_legends_kind()) clubPick(v);
+        if (mod_adhoc_legends_kind() || mod_adhoc_cursor_lock_road()) clubPick(v);
         break;
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD:
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 1:
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 2:
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 3: cursorLock(v, step); break;
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_CLIENT:
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_CLIENT + 1:
+    case MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_CLIENT + 2: cursorLockWait(v); break;
     case MOD_ADHOC_STEP_TEAMDATA_SYNC: clubPick(v); break;   // the records road's pick
     case MOD_ADHOC_STEP_LOBBY_MAIN:
     case MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN: lobby(v, role); break;
@@ -268,7 +336,7 @@ SetupViewText s1oSetupViewText(int step, int role) {
     case MOD_ADHOC_STEP_LEGENDS_DATA_LOAD:
     case MOD_ADHOC_STEP_LEGENDS_MENU:
     case MOD_ADHOC_STEP_LEGENDS_MENU + 1:
-    case MOD_ADHOC_STEP_LEGENDS_MENU + 2: stageScreen(v, step); break;
+    case MOD_ADHOC_STEP_LEGENDS_MENU + 2: stageScreen(v, step, role); break;
     case MOD_ADHOC_STEP_ALTERNATE_MAIN: alternateTable(v); break;
     case MOD_ADHOC_STEP_AUCTION_MAIN:
         if (mod_adhoc_members()->auctionState == kAuctionBidding || mod_adhoc_members()->auctionState == kAuctionWaiting)

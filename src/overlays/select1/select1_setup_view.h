@@ -1,8 +1,8 @@
 // What the wireless set-up shows on the screen: a title and a few text rows
 // for the room list, the lobby, the team grid, the kit select, the
-// environment and the Vuroduz stages (the stage screen, the alternate table,
-// the auction and the pairing order), drawn from the same state the pad and
-// the peers move.
+// environment, the cursor lock and the Vuroduz stages (the stage screen, the
+// alternate table, the auction and the pairing order), drawn from the same
+// state the pad and the peers move.
 #pragma once
 
 #include "console/types.h"

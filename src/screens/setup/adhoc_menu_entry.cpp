@@ -83,13 +83,15 @@ void mstAdhocStartMatch(u8 gameMode) {
 void mstAdhocPartyBegin() {
     gwbSetGameMode(GAME_MODE_PARTY);
     logf("setup: party chosen");
-    // Shoulder buttons held as the row is decided choose menu screen 6's
-    // variants: L the pairing (state 0, variant 1), R the extra stages
-    // (state 2), both state 1; neither keeps the plain party.
+    // Buttons held as the row is decided choose menu screen 6's variants: L
+    // the pairing (state 0, variant 1), R the extra stages (state 2), both
+    // state 1, SQUARE the cursor lock (state 0, variant 0); none keeps the
+    // plain party.
     const u32 held = padGetHeld(0) & (PAD_L1 | PAD_R1);
-    if (held) {
+    const bool square = !held && (padGetHeld(0) & PAD_SQUARE);
+    if (held || square) {
         mstSetMenuScreen(6);
-        sloSetMenuState(held == PAD_L1 ? 0 : held == PAD_R1 ? 2 : 1, held == PAD_L1 ? 1 : 0);
+        sloSetMenuState(held == PAD_L1 || square ? 0 : held == PAD_R1 ? 2 : 1, held == PAD_L1 ? 1 : 0);
         logf("setup: party on menu screen 6, state %d variant %d", sloMenuState(), sloMenuVariant());
     } else {
         mstSetMenuScreen(0);

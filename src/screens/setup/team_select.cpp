@@ -7,7 +7,7 @@
 #include "football/unlock_fields.h"
 #include "football/user_data.h"
 #include "gfx2d/message_files.h"
-#include "overlays/select1/select1_team_leave_least.h"
+#include "overlays/select1/select1_scene.h"
 #include "players/special_match.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
