@@ -218,7 +218,7 @@ int gmoTakeHostSquad(int peer, const NsySquad& q) {
     if (!e || !t || !st) return 0;
     for (int i = 0; i < 32; ++i) {
         const MatchPlayer* p = mchPlayer(q.side, q.order[i]);
-        if (!p || p->playerId != q.ids[i]) {
+        if ((p ? p->playerId : 0) != q.ids[i]) {   // a place without a player is id 0 at both ends
             logf("net: squad of side %u from peer %d dropped: player id %u at place %d is not squad byte %u's here",
                  u32(q.side), peer, u32(q.ids[i]), i, u32(q.order[i]));
             return 0;
