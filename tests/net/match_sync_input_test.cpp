@@ -404,6 +404,7 @@ TEST_F(SyncInput, ThePauseHoldsWhileAnyConsoleHoldsIt) {
         {"a second on it asks again", 2, [&] { for (int f = 0; f < 30; ++f) nloPauseFrame(0); }, 0x02, 2, {{1, 0}}, nullptr},
         {"the host's resume", 2, [&] { word(1, 0); }, 0, 0, {}, "net: resumed"},
         {"a peer's pause on a guest", 2, [&] { word(1, 1); }, 0x02, 2, {}, "net: paused by peer 1"},
+        {"frozen, it asks too", 2, [&] { for (int f = 0; f < 30; ++f) nloPauseFrame(0); }, 0x02, 2, {{1, 0}}, nullptr},
         {"its resume", 2, [&] { word(1, 0); }, 0, 0, {}, "net: resumed"},
     };
     int role = -1;

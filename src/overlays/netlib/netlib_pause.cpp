@@ -18,8 +18,8 @@ constexpr u8 kOwn = 1;        // this console holds the pause
 constexpr u8 kHostWord = 2;   // on a guest: the host says the match is paused
 u8 gHolders = 0;
 bool gStartHeld = false;      // the press that paused is not the one that resumes
-// A guest that released its hold waits for the host's word, and asks again
-// now and then in case that word was lost.
+// A guest frozen by the host's word, or that released its own hold, waits
+// for the host's resume and asks again now and then in case it was lost.
 bool gAwaitWord = false;
 int gSinceAsked = 0;
 // Copies of each message, against a lost packet or two.
@@ -140,6 +140,8 @@ void guestTake(int peer, u8 word) {
             }
             r->pauseState = kFrozenForPeer;
             nloSyncFlags()->pause = 1;
+            gAwaitWord = true;   // a lost resume would keep it frozen
+            gSinceAsked = 0;
             logf("net: paused by peer %d", peer);
         }
         gHolders |= kHostWord;
