@@ -3,6 +3,7 @@
 
 #include "console/log.h"
 #include "football/match_team_data.h"
+#include "football/position_ratings.h"
 #include "match/match_players.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game.h"
@@ -269,6 +270,11 @@ int nsyParseSquad(const u8* p, int size, NsySquad* out) {
         }
         seen |= 1u << b;
     }
+    for (int k = 0; k < 11; ++k)
+        if (p[40 + k] > kMaxPositionCode) {
+            logf("net: squad note for side %u dropped: place code %u at place %d", u32(p[5]), u32(p[40 + k]), k);
+            return 0;
+        }
     out->side = p[5];
     out->changeKind = p[6];
     out->formation = p[7];

@@ -20,7 +20,7 @@ enum : u8 { kNsyNoteFixes = 1, kNsyNoteAddedTime = 2, kNsyNoteFigures = 3, kNsyN
 // cards), +32 2 x u32 possession, +40 u32 played steps, +44 2 x u16 passes,
 // +48 2 x u16 shots, +52 2 x 32 x u32 touches. Squad: +4 kind, +5 side (0/1),
 // +6 the kind of the change made (0 none, 1-3), +7 formation index (0-2), +8
-// 32 squad bytes of the order (0-31, each once), +40 11 place codes, +51 20
+// 32 squad bytes of the order (0-31, each once), +40 11 place codes (0-40), +51 20
 // coordinate bytes, +71 0, +72 32 x u16 the player id of each order place.
 // Kick of a shoot-out: +4 kind, +5 the kick's number from 0, +6 the kicker's
 // player key (the side that kicks: number & 1), +7 aim class (0-5), +8 the
@@ -68,7 +68,7 @@ int nsyBuildFigures(u8* out, int cap, const NsyFigures& f);
 int nsyBuildSquad(u8* out, int cap, const NsySquad& q);
 int nsyBuildKick(u8* out, int cap, const NsyKick& k);
 // A squad note's fields; 0 (logged) for a bad size, side, kind or formation,
-// a squad byte above 31 or one that comes twice.
+// a squad byte above 31 or one that comes twice, or a place code above 40.
 int nsyParseSquad(const u8* packet, int size, NsySquad* out);
 // The engine's side as it stands now; 0 without the engine or the side.
 int nsyEngineSquad(int side, NsySquad* out);

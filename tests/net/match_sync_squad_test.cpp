@@ -185,6 +185,7 @@ TEST_F(HostDecides, BadSquadsAreDropped) {
         {"squad byte 32", with(4 + 5, 32), "squad byte 32 at place 5"},
         {"squad byte 255", with(4 + 0, 255), "squad byte 255 at place 0"},
         {"a squad byte twice", twice, "at place 7"},
+        {"place code 41", with(36 + 4, 41), "place code 41 at place 4"},
         {"an unknown player id", with(68 + 2 * 4, 0xEF), "dropped: player id"},
     };
     for (const Case& c : cases) {
