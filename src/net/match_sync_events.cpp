@@ -2,9 +2,13 @@
 #include "net/match_sync_events.h"
 
 #include "console/log.h"
+#include "football/match_team_data.h"
+#include "football/position_ratings.h"
+#include "match/match_players.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
+#include "overlays/game/game_changes.h"
 #include "overlays/netlib/netlib_match.h"
 
 #include <algorithm>
@@ -19,6 +23,13 @@ std::vector<std::array<u8, 16>> gSent;
 u32 gSteps = 0;
 NsyFigures gFinal{};
 bool gHaveFinal = false;
+// Each side's squad note as it last went (its change kind byte aside).
+std::array<u8, kNsySquadSize> gSquadSent[2];
+bool gSquadKnown[2] = {};
+// The host's shoot-out kicks by number.
+constexpr int kKicksKept = 256;
+std::array<NsyKick, kKicksKept> gKicks{};
+std::array<bool, kKicksKept> gHaveKick{};
 
 // Non-final figures go now and then, so that a follower's live figures do
 // not wait for the period's end.
@@ -136,6 +147,44 @@ int readFigures(int peer, const u8* p, int size) {
     return 1;
 }
 
+int readSquad(int peer, const u8* p, int size) {
+    NsySquad q{};
+    if (!nsyParseSquad(p, size, &q)) return 0;
+    if (!gmoFollowsHost()) return 0;
+    return gmoTakeHostSquad(peer, q);
+}
+
+// Each side whose squad is not as it last went; the first step of a match
+// only learns them, since both consoles begin with the same squads.
+int placeSquads() {
+    int notes = 0;
+    for (int side = 0; side < 2; ++side) {
+        NsySquad q{};
+        std::array<u8, kNsySquadSize> b{};
+        if (!nsyEngineSquad(side, &q) || !nsyBuildSquad(b.data(), int(b.size()), q)) continue;
+        const u8 kind = b[6];
+        b[6] = 0;
+        const bool known = gSquadKnown[side];
+        if (known && b == gSquadSent[side]) continue;
+        gSquadSent[side] = b;
+        gSquadKnown[side] = true;
+        if (!known) continue;
+        b[6] = kind;
+        notes += place(b.data(), int(b.size()));
+    }
+    return notes;
+}
+
+int readKick(int peer, const u8* p, int size) {
+    if (size != kNsyKickSize || p[7] > 5 || p[8] > 5 || p[9] > 2 || (p[6] >> 5) != (p[5] & 1)) {
+        logf("net: shoot-out kick of %d bytes from peer %d dropped", size, peer);
+        return 0;
+    }
+    gKicks[p[5]] = {p[5], p[6], p[7], p[8], p[9], s16(rdU16(p + 10))};
+    gHaveKick[p[5]] = true;
+    return 1;
+}
+
 }  // namespace
 
 int nsyBuildFixes(u8* out, int cap, const u16* index, const u8 (*was)[2], const u8 (*records)[16], int n) {
@@ -179,6 +228,82 @@ int nsyBuildFigures(u8* out, int cap, const NsyFigures& f) {
     return kNsyFiguresSize;
 }
 
+int nsyBuildSquad(u8* out, int cap, const NsySquad& q) {
+    if (!out || cap < kNsySquadSize || q.side > 1 || q.changeKind > 3 || q.formation > 2) return 0;
+    std::memset(out, 0, kNsySquadSize);
+    header(out, kNsyNoteSquad);
+    out[5] = q.side;
+    out[6] = q.changeKind;
+    out[7] = q.formation;
+    std::memcpy(out + 8, q.order, 32);
+    std::memcpy(out + 40, q.codes, 11);
+    std::memcpy(out + 51, q.coords, 20);
+    for (int i = 0; i < 32; ++i) wrU16(out + 72 + 2 * i, q.ids[i]);
+    return kNsySquadSize;
+}
+
+int nsyBuildKick(u8* out, int cap, const NsyKick& k) {
+    if (!out || cap < kNsyKickSize || k.aimClass > 5 || k.keeperZone > 5 || k.result > 2 || (k.key >> 5) != (k.number & 1))
+        return 0;
+    std::memset(out, 0, kNsyKickSize);
+    header(out, kNsyNoteKick);
+    out[5] = k.number;
+    out[6] = k.key;
+    out[7] = k.aimClass;
+    out[8] = k.keeperZone;
+    out[9] = k.result;
+    wrU16(out + 10, u16(k.targetZ));
+    return kNsyKickSize;
+}
+
+int nsyParseSquad(const u8* p, int size, NsySquad* out) {
+    if (!p || !out || size != kNsySquadSize || p[5] > 1 || p[6] > 3 || p[7] > 2) {
+        logf("net: squad note of %d bytes dropped", size);
+        return 0;
+    }
+    u32 seen = 0;
+    for (int i = 0; i < 32; ++i) {
+        const u8 b = p[8 + i];
+        if (b > 31 || (seen >> b & 1)) {
+            logf("net: squad note for side %u dropped: squad byte %u at place %d", u32(p[5]), u32(b), i);
+            return 0;
+        }
+        seen |= 1u << b;
+    }
+    for (int k = 0; k < 11; ++k)
+        if (p[40 + k] > kMaxPositionCode) {
+            logf("net: squad note for side %u dropped: place code %u at place %d", u32(p[5]), u32(p[40 + k]), k);
+            return 0;
+        }
+    out->side = p[5];
+    out->changeKind = p[6];
+    out->formation = p[7];
+    std::memcpy(out->order, p + 8, 32);
+    std::memcpy(out->codes, p + 40, 11);
+    std::memcpy(out->coords, p + 51, 20);
+    for (int i = 0; i < 32; ++i) out->ids[i] = rdU16(p + 72 + 2 * i);
+    return 1;
+}
+
+int nsyEngineSquad(int side, NsySquad* out) {
+    const GmoEngine* e = gmoEngine("nsyEngineSquad");
+    const SideTeamRecord* t = mtdSideTeam(side);
+    const SideTacticsRecord* st = mtdSideTactics(side);
+    if (!e || !t || !st || !out) return 0;
+    *out = NsySquad{};
+    out->side = u8(side);
+    out->changeKind = e->change.count[side] && e->change.kind[side] <= 3 ? e->change.kind[side] : 0;
+    out->formation = st->curFormation <= 2 ? st->curFormation : 0;
+    std::memcpy(out->order, t->order, 32);
+    std::memcpy(out->codes, st->curCodes, 11);
+    std::memcpy(out->coords, st->curCoords, 20);
+    for (int i = 0; i < 32; ++i) {
+        const MatchPlayer* m = t->order[i] < 32 ? mchPlayer(u32(side), t->order[i]) : nullptr;
+        out->ids[i] = m ? u16(m->playerId) : 0;
+    }
+    return 1;
+}
+
 NsyFigures nsyEngineFigures() {
     NsyFigures f{};
     const GmoEngine* e = gmoEngine("nsyEngineFigures");
@@ -212,7 +337,7 @@ int nsyHostEventsStep() {
         if (const u8* rec = gmoEvData(i)) std::memcpy(r.data(), rec, 16);
         gSent.push_back(r);
     }
-    int notes = placeFixes(changed);
+    int notes = placeFixes(changed) + placeSquads();
     if (++gSteps % kFiguresEvery == 0) notes += nsyHostFigures(0);
     return notes;
 }
@@ -235,6 +360,16 @@ int nsyHostFigures(int final) {
     return place(b, nsyBuildFigures(b, sizeof b, f));
 }
 
+int nsyHostKick(const NsyKick& k) {
+    if (!hosting()) return 0;
+    nloHostSendEvents();
+    u8 b[kNsyKickSize];
+    const int size = nsyBuildKick(b, sizeof b, k);
+    return size ? place(b, size) : 0;
+}
+
+const NsyKick* nsyHostKickOf(u32 number) { return number < kKicksKept && gHaveKick[number] ? &gKicks[number] : nullptr; }
+
 int nsyReadNote(int peer, const u8* p, int size) {
     if (!p || size < 6 || p[3] != kNsyNoteBlock) {
         logf("net: note of %d bytes from peer %d dropped", size, peer);
@@ -244,6 +379,8 @@ int nsyReadNote(int peer, const u8* p, int size) {
     case kNsyNoteFixes: return readFixes(peer, p, size);
     case kNsyNoteAddedTime: return readAddedTime(peer, p, size);
     case kNsyNoteFigures: return readFigures(peer, p, size);
+    case kNsyNoteSquad: return readSquad(peer, p, size);
+    case kNsyNoteKick: return readKick(peer, p, size);
     default: logf("net: note of kind %u from peer %d dropped", u32(p[4]), peer); return 0;
     }
 }
@@ -264,4 +401,6 @@ void nsyEventsReset() {
     gSteps = 0;
     gFinal = NsyFigures{};
     gHaveFinal = false;
+    gSquadKnown[0] = gSquadKnown[1] = false;
+    gHaveKick.fill(false);
 }

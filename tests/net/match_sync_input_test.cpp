@@ -2,6 +2,7 @@
 // resynchronisation.
 #include "console/ctrl.h"
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
 #include "gfx3d/fade.h"
@@ -23,6 +24,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -248,7 +251,7 @@ TEST_F(SyncInput, EachMatchsTrafficReportsItsFirstPacket) {
 }
 
 // A pause asked on one console pauses the match on every console; only the
-// one that paused resumes it, and the host passes a guest's word on.
+// one that paused resumes it, and the host tells every guest.
 TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     std::vector<std::pair<int, std::vector<u8>>> sent;
     nloSetSendHook([&](int peer, const u8* d, int size) {
@@ -271,7 +274,8 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     };
     const u8 pause[kNloPausePacketSize] = {kNloPausePacket, 1, 0, 0}, resume[kNloPausePacketSize] = {kNloPausePacket, 0, 0, 0};
 
-    // The host, paused by guest 2: the word goes on to the others, thrice each.
+    // The host, paused by guest 2: every guest hears it, thrice each.
+    const std::vector<int> everyGuest = {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4};
     nloSetMatchRole(1);
     nloPauseClear();
     ready();
@@ -279,7 +283,7 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     EXPECT_EQ(nloPausedBy(), 2);
     EXPECT_EQ(r->pauseState, 2);   // frozen with no pause page of its own
     EXPECT_EQ(nloSyncFlags()->pause, 1);
-    EXPECT_EQ(peersTold(1), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(peersTold(1), everyGuest);
     nloRouteTraffic(2, pause, sizeof pause);   // a copy
     nloPauseFrame(0), nloPauseFrame(PSP_CTRL_START);   // not the host's pause to end
     nloRouteTraffic(3, resume, sizeof resume);         // nor guest 3's
@@ -290,36 +294,38 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
     EXPECT_EQ(nloPausedBy(), -1);
     EXPECT_EQ(r->pauseState, 0);
     EXPECT_EQ(nloSyncFlags()->pause, 0);
-    EXPECT_EQ(peersTold(0), (std::vector<int>{1, 1, 1, 3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(peersTold(0), everyGuest);
 
     // Online, a guest's own START: the press that pauses does not also resume.
+    // A guest tells the host alone.
+    const std::vector<int> theHost = {1, 1, 1};
     nloSetMatchRole(2);
     onlSetOnline(1);
     ready();
     nloPauseFrame(PSP_CTRL_START);
     nloPauseRequest(0);
     EXPECT_EQ(nloPausedBy(), 0);
-    EXPECT_EQ(peersTold(1).size(), 12u);
+    EXPECT_EQ(peersTold(1), theHost);
     nloPauseFrame(PSP_CTRL_START);
     EXPECT_EQ(nloPausedBy(), 0);
     nloPauseFrame(0);
     nloPauseFrame(PSP_CTRL_START);
     EXPECT_EQ(nloPausedBy(), -1);
     EXPECT_EQ(r->pauseState, 0);
-    EXPECT_EQ(peersTold(0).size(), 12u);
+    EXPECT_EQ(peersTold(0), theHost);
     onlSetOnline(0);
 
     // A wireless match's own pause page is told when it opens and when it plays on.
     r->pauseState = 1;
     nloPauseFrame(0);
     EXPECT_EQ(nloPausedBy(), 0);
-    EXPECT_EQ(peersTold(1).size(), 12u);
+    EXPECT_EQ(peersTold(1), theHost);
     nloPauseFrame(PSP_CTRL_START);   // the page has the pad
     EXPECT_EQ(nloPausedBy(), 0);
     r->pauseState = 0;
     nloPauseFrame(0);
     EXPECT_EQ(nloPausedBy(), -1);
-    EXPECT_EQ(peersTold(0).size(), 12u);
+    EXPECT_EQ(peersTold(0), theHost);
 
     // A break screen's freeze is no pause to take over; malformed words are dropped.
     r->pauseState = 1;
@@ -338,6 +344,93 @@ TEST_F(SyncInput, APauseOnOneConsolePausesThemAll) {
         EXPECT_EQ(nloPausedBy(), -1);
         EXPECT_EQ(r->pauseState, 0);
     }
+    nloSetSendHook(nullptr);
+    PausePadUnlock();
+}
+
+// The pause holds while any console holds it: each resume releases only its
+// own hold, and every console plays on together on the host's word.
+TEST_F(SyncInput, ThePauseHoldsWhileAnyConsoleHoldsIt) {
+    using Told = std::vector<std::pair<int, u8>>;   // peer and word, one entry per copy
+    Told told;
+    nloSetSendHook([&](int peer, const u8* d, int size) {
+        if (size == kNloPausePacketSize && d[0] == kNloPausePacket) told.push_back({peer, d[1]});
+        return 0;
+    });
+    logCapture(true);
+    MatchRunState* r = mchRun();
+    auto word = [](int peer, u8 w) {
+        const u8 p[kNloPausePacketSize] = {kNloPausePacket, w, 0, 0};
+        nloRouteTraffic(peer, p, sizeof p);
+    };
+    auto page = [&](s8 state) {   // this console's own pause page opens (1) or plays on (0)
+        r->pauseState = state;
+        nloPauseFrame(0);
+    };
+    auto thrice = [](std::initializer_list<int> peers, u8 w) {
+        Told t;
+        for (int p : peers)
+            for (int n = 0; n < 3; ++n) t.push_back({p, w});
+        return t;
+    };
+    struct Step {
+        const char* what;
+        int role;
+        std::function<void()> act;
+        u8 holders;
+        s8 pauseState;
+        Told told;
+        const char* line;
+    };
+    const std::vector<Step> steps = {
+        {"guest 2 pauses the host", 1, [&] { word(2, 1); }, 0x04, 2, thrice({1, 2, 3, 4}, 1), "net: paused by peer 2"},
+        {"guest 3's pause crossed it", 1, [&] { word(3, 1); }, 0x0C, 2, thrice({3}, 1), "net: paused by peer 3"},
+        {"a copy", 1, [&] { word(3, 1); }, 0x0C, 2, {}, nullptr},
+        {"guest 2 resumes: 3 still holds", 1, [&] { word(2, 0); }, 0x08, 2, {},
+         "net: peer 2 released the pause, still held by peer 3"},
+        {"the host's own pause waits", 1, [&] { nloPauseRequest(0); }, 0x08, 2, {}, nullptr},
+        {"guest 3 resumes: every guest plays on", 1, [&] { word(3, 0); }, 0, 0, thrice({1, 2, 3, 4}, 0), "net: resumed"},
+        {"a guest that missed the word asks again", 1, [&] { word(4, 0); }, 0, 0, {{4, 0}}, nullptr},
+        {"the host's page and guest 2 at once", 1, [&] { page(1), word(2, 1); }, 0x05, 1,
+         [&] { Told t = thrice({1, 2, 3, 4}, 1), t2 = thrice({2}, 1); t.insert(t.end(), t2.begin(), t2.end()); return t; }(),
+         "net: paused by this console (its pause page)"},
+        {"the host plays on: frozen for guest 2", 1, [&] { page(0); }, 0x04, 2, {},
+         "net: pause released here, still held by peer 2"},
+        {"guest 2 resumes", 1, [&] { word(2, 0); }, 0, 0, thrice({1, 2, 3, 4}, 0), "net: resumed"},
+        {"a guest's page", 2, [&] { page(1); }, 0x01, 1, thrice({1}, 1), "net: paused by this console"},
+        {"the host's word crossed it", 2, [&] { word(1, 1); }, 0x03, 1, {}, nullptr},
+        {"the guest plays on: it waits", 2, [&] { page(0); }, 0x02, 2, thrice({1}, 0),
+         "net: pause released here, waiting for the host's word"},
+        {"a second on it asks again", 2, [&] { for (int f = 0; f < 30; ++f) nloPauseFrame(0); }, 0x02, 2, {{1, 0}}, nullptr},
+        {"the host's resume", 2, [&] { word(1, 0); }, 0, 0, {}, "net: resumed"},
+        {"a peer's pause on a guest", 2, [&] { word(1, 1); }, 0x02, 2, {}, "net: paused by peer 1"},
+        {"frozen, it asks too", 2, [&] { for (int f = 0; f < 30; ++f) nloPauseFrame(0); }, 0x02, 2, {{1, 0}}, nullptr},
+        {"its resume", 2, [&] { word(1, 0); }, 0, 0, {}, "net: resumed"},
+    };
+    int role = -1;
+    for (const Step& st : steps) {
+        if (st.role != role) {
+            nloSetMatchRole(role = st.role);
+            nloPauseClear();
+            r->pauseAllowed = 1;
+            r->pauseState = 0;
+            r->resultActive = 0;
+        }
+        told.clear();
+        logClearCaptured();
+        st.act();
+        EXPECT_EQ(nloPauseHolders(), st.holders) << st.what;
+        EXPECT_EQ(r->pauseState, st.pauseState) << st.what;
+        EXPECT_EQ(nloSyncFlags()->pause, st.holders ? 1 : 0) << st.what;
+        EXPECT_EQ(told, st.told) << st.what;
+        if (st.line) {
+            bool seen = false;
+            for (const std::string& l : logCaptured()) seen = seen || l.find(st.line) != std::string::npos;
+            EXPECT_TRUE(seen) << st.what << ": " << st.line;
+        }
+    }
+    logCapture(false);
+    logClearCaptured();
     nloSetSendHook(nullptr);
     PausePadUnlock();
 }

@@ -7,11 +7,13 @@
 #include "football/lineups.h"
 #include "football/match_team_data.h"
 #include "match/kickoff_setup.h"
+#include "match/match_host.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
 #include "match/match_users.h"
 #include "match/squad_management.h"
+#include "net/match_sync_events.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
@@ -159,8 +161,10 @@ void gmoChangedSidesTakeThePitch() {
 
 u32 gmoPlannedChangesStep(GmoEngine* e) {
     const MatchRunState* r = &gwbGet()->run;
-    // before the first kick-off, after the last whistle and in a shoot-out play has not stopped
-    if (!e || (r->period == 0 && e->clockPending) || e->matchOverLogged || gmoShootoutRuns()) return 0;
+    // before the first kick-off, after the last whistle and in a shoot-out play has not stopped;
+    // a follower's changes are the host's
+    if (!e || (r->period == 0 && e->clockPending) || e->matchOverLogged || gmoShootoutRuns() || gmoFollowsHost())
+        return 0;
     u32 made = 0;
     for (u32 team = 0; team < 2; ++team) {
         SideTeamRecord* t = mtdSideTeam(int(team));
@@ -204,6 +208,51 @@ int gmoChangeHoldStep(GmoEngine* e) {
     if (!e || !e->changeHold) return 0;
     e->changeHold--;
     gmoTimeStampStep();   // the clock runs on while the players change
+    return 1;
+}
+
+int gmoTakeHostSquad(int peer, const NsySquad& q) {
+    GmoEngine* e = gmoEngine("gmoTakeHostSquad");
+    SideTeamRecord* t = mtdSideTeam(q.side);
+    SideTacticsRecord* st = mtdSideTactics(q.side);
+    if (!e || !t || !st) return 0;
+    for (int i = 0; i < 32; ++i) {
+        const MatchPlayer* p = mchPlayer(q.side, q.order[i]);
+        if ((p ? p->playerId : 0) != q.ids[i]) {   // a place without a player is id 0 at both ends
+            logf("net: squad of side %u from peer %d dropped: player id %u at place %d is not squad byte %u's here",
+                 u32(q.side), peer, u32(q.ids[i]), i, u32(q.order[i]));
+            return 0;
+        }
+    }
+    // The host's on-pitch places held by a bench player here are its changes.
+    const GmoChangeKind kind = q.changeKind ? GmoChangeKind(q.changeKind) : GMO_CHANGE_PLANNED;
+    u32 made = 0;
+    for (u32 pos = 0; pos < 11; ++pos) {
+        const int from = orderPos(t, q.order[pos], 11, 32);
+        if (from < 0) continue;
+        int off = -1;   // one of this console's eleven the host no longer has on
+        for (u32 k = 0; k < 11 && off < 0; ++k)
+            if (std::find(q.order, q.order + 11, t->order[k]) == q.order + 11) off = int(k);
+        if (off < 0) break;
+        gmoChangeSwap(e, q.side, u32(off), u32(from), kind, "made on the host");
+        ++made;
+    }
+    const bool moved = std::memcmp(t->order, q.order, 32) != 0 || st->curFormation != q.formation ||
+                       std::memcmp(st->curCodes, q.codes, 11) != 0 || std::memcmp(st->curCoords, q.coords, 20) != 0;
+    std::memcpy(t->order, q.order, 32);
+    st->curFormation = q.formation;
+    std::memcpy(st->curCodes, q.codes, 11);
+    std::memcpy(st->curCoords, q.coords, 20);
+    logf("net: squad of side %u from peer %d taken: %u change%s%s", u32(q.side), peer, made, made == 1 ? "" : "s",
+         moved ? ", order and formation the host's" : "");
+    if (!made && !moved) return 1;
+    sqaRefreshSide(q.side);
+    if (made) {
+        gmoChangedSidesTakeThePitch();
+    } else {
+        sqaApplyFormationToActors(q.side);
+        mchSetFormationChanged(1);
+    }
     return 1;
 }
 

@@ -32,6 +32,12 @@ u32 gmoPlannedChangesStep(GmoEngine* e);
 int gmoChangeHoldStep(GmoEngine* e);
 // Seconds the restart waits after planned changes.
 inline constexpr u32 kGmoChangeHoldSeconds = 3;
+// A follower takes the host's squad of a side: each bench player that the
+// host brought on is a change here too (logged and counted as the host's),
+// then the order, formation and place codes become the host's. 0 when a
+// player id is not the one at that place here: the squad is dropped and logged.
+struct NsySquad;
+int gmoTakeHostSquad(int peer, const NsySquad& q);
 // A resumed situation with `used` changes made: the next change writes behind
 // their records and counts against the side's substitutions.
 void gmoChangesResume(u32 team, u8 used);

@@ -863,6 +863,7 @@ u8 gmoLineupSquadSlot(u32 team, u32 place) {
 // in one change window: the two swap places in the squad order, and the next
 // kick-off binds him.
 void halfTimeChanges(GmoEngine* e) {
+    if (followsHost()) return;   // the host's come with its squad
     bool window = false;
     for (u32 t = 0; t < 2; ++t) {
         SideTeamRecord* side = mtdSideTeam(int(t));

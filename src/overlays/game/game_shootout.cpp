@@ -7,6 +7,7 @@
 #include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
+#include "net/match_sync_events.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
@@ -30,6 +31,7 @@ constexpr u8 kKickEntry = 11;           // a kick from the spot in the history
 constexpr u8 kEventKick = 28;           // the log's kick of a series: byte 2 counts the goal
 constexpr u8 kAimOf[6] = {0x80, 0x10, 0x20, 0xc0, 0x40, 0x60};   // by aim class: post, middle, post; low then high
 constexpr u32 kSeriesSeed = 0x5eed0a11u;
+constexpr u32 kHostKickWaitSeconds = 10;   // then a follower draws the kick itself
 
 enum class Phase : u8 { None, Pending, Running, Over };
 enum Result : u8 { kSaved = 0, kScored = 1, kMissed = 2 };
@@ -50,6 +52,7 @@ struct Series {
     f32 targetZ;
     u32 stepFrames;        // steps in the current step of the series
     u32 random;            // the series' own stream
+    u32 waited;            // a follower's steps waiting for the host's kick
 };
 Series S{};
 GmoShootoutBytes gBytes{};
@@ -222,12 +225,58 @@ void kickTaken() {
     setStep(GMO_SERIES_RESULT);
 }
 
+// The host's kick goes to its followers as it is decided.
+void tellKick() {
+    const NsyKick k{S.kicks, keyOf(S.kicker), S.aimClass, gBytes.keeperZone, S.result,
+                    s16(std::clamp(S.targetZ, -32768.0f, 32767.0f))};
+    nsyHostKick(k);
+}
+
+u8 actorOfKey(u8 key) {
+    for (u32 id = 1; id <= 22; ++id)
+        if (keyOf(u8(id)) == key) return u8(id);
+    return 0;
+}
+
+// A follower's kick is the host's: its kicker, aim, the keeper's guess and the
+// outcome. False while it has not come.
+bool followKick() {
+    const NsyKick* k = nsyHostKickOf(S.kicks);
+    if (!k) {
+        if (++S.waited < kHostKickWaitSeconds * rate()) return false;
+        logf("game: shoot-out kick %u: the host's did not come, drawn here", u32(S.kicks) + 1);
+        chooseKick();
+        return true;
+    }
+    const u8 kicker = actorOfKey(k->key);
+    if (kicker && kicker != S.kicker) {
+        S.kicker = kicker;
+        gBytes.kicker = kicker;
+        placeEveryone();
+    }
+    S.aimClass = k->aimClass;
+    gBytes.aimCode = kAimOf[k->aimClass];
+    gBytes.keeperZone = k->keeperZone;
+    S.result = k->result;
+    S.targetZ = f32(k->targetZ);
+    return true;
+}
+
 // The run-up, then the ball on its way; the keeper dives as it is struck.
 void kickStep() {
     const u32 runUp = rate() * 4 / 5, flight = rate() / 2;
     const u32 f = S.stepFrames;
     if (f == 1) {
-        chooseKick();
+        if (gmoFollowsHost()) {
+            if (!followKick()) {
+                S.stepFrames = 0;   // the run-up waits for it
+                return;
+            }
+        } else {
+            chooseKick();
+            tellKick();
+        }
+        S.waited = 0;
         mhkCall(0);   // the whistle
     }
     if (f <= runUp) {

@@ -3,7 +3,9 @@
 // in the game mode of the series alone, and after a level full time when the
 // match must have a winner, behind a presentation of event kind 36. Every
 // kick's outcome comes from the series' own random stream: the match's shared
-// stream draws nothing for it.
+// stream draws nothing for it. In a network match the host tells each kick as
+// it is decided, and a follower's run-up waits for the host's kick and takes
+// it: kicker, aim, the keeper's guess and the outcome.
 #pragma once
 
 #include "console/types.h"
