@@ -1,5 +1,6 @@
 // Fuzz target: set-up messages from a peer, taken as the host or as a client
-// while the shared screens are up, and received team records.
+// while the shared screens are up or the career verdict is awaited, and
+// received team records.
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "net/adhoc_env.h"
@@ -28,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(rec.data(), data + 1, size - 1 < rec.size() ? size - 1 : rec.size());
         if (adhocTeamRecordSane(rec.data())) adhocTeamRecordForWire(rec.data());
         return 0;
+    }
+    // Bit 2: the career teams' verdict is awaited.
+    adhoc_team_select_reset();
+    if (data[0] & 4) {
+        adhoc_career_use_set(1, 1);
+        adhoc_career_begin();
     }
     static const u8 mac[6] = {2, 0, 0, 0, 0, 2};
     size_t at = 1;

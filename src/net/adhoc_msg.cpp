@@ -3,6 +3,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "net/adhoc_group.h"
+#include "net/adhoc_screens.h"
 #include "net/adhoc_trace.h"
 #include "net/adhoc_wrap.h"
 #include "net/setup_entries.h"
@@ -67,6 +68,7 @@ u32 minSize(u32 type) {
     case AMDT_UNIFORM: return 32;
     case AMDT_ENVSET: return 72;
     case AMDT_PLAYERLOCK: return 60;
+    case AMDT_CAREER: return 16;
     default: return 8;
     }
 }
@@ -221,7 +223,7 @@ void am_recv_data(const u8* m, int length, const u8* mac) {
     u32 type, size;
     std::memcpy(&type, m, 4);
     std::memcpy(&size, m + 4, 4);
-    if (type < AMDT_MEMBERLIST || type > AMDT_OVL_4D) return;
+    if (type < AMDT_MEMBERLIST || type > AMDT_CAREER) return;
     u32 need = minSize(type);
     if (u32(length) < need || size < need || size > u32(length)) {
         drop("length or size below the type's", type, length);
@@ -270,6 +272,7 @@ void am_recv_data(const u8* m, int length, const u8* mac) {
     case AMDT_OVL_42: s1oAmReceive42(m); return;
     case AMDT_OVL_4B: cpoAmReceive4B(m); return;
     case AMDT_OVL_4D: cpoAmReceive4D(m); return;
+    case AMDT_CAREER: adhoc_career_data(m, int(size)); return;
     default: return;
     }
 }

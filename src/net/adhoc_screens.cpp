@@ -14,7 +14,9 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_teams.h"
 #include "net/online.h"
+#include "players/special_match.h"
 #include "overlays/formation/formation_lock.h"
+#include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/file_loader.h"
 #include "screens/setup/csel_least.h"
@@ -22,6 +24,7 @@
 #include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -37,13 +40,20 @@ struct TeamWork {
     u32 selectOk[2], selectOkRecv[2];
     s32 sendUpdate;
     s32 inited;
+    u32 matchSide;   // 3 a side each, 4 every member on one side (co-op)
     u32 viewSide;
+    u32 dyLoaded;
     u16 team[2];
     u32 dyUse[2];
     u32 start;
-    S1oTeamCursor last;
+    S1oTeamCursor last[2];
     s32 loadSub, sendSub, recvSub, pace;
     u32 noted;
+    // The verdict on the blocks after their transfer: each console's
+    // refusals, the host's collection of them and its word to all.
+    u32 careerOpen, careerAny, careerSub, reports, verdictIn;
+    u16 refused[2], verdict[2];
+    s32 refusedBy[2];
     u8 career[kCareerTeamBlocks];   // two team records, then two player data blocks; slot = side
 };
 TeamWork gT;
@@ -129,6 +139,16 @@ u16 cursorTeam(int side) {
     return s1oTeamAt(c->column, c->row);
 }
 
+bool coopSetup() { return gT.matchSide == 4; }
+
+// Every member on one side (or none on the right) is a co-op set-up.
+u32 matchSideNow() {
+    const int members = std::clamp(adhocMatchingGetClientNum() + 1, 1, 8);
+    int right = 0;
+    for (int n = 0; n < members; ++n) right += cselSide(n) > 0;
+    return right == 0 || right == members ? 4 : 3;
+}
+
 u8* careerRecord(u8* blocks, int side) { return blocks + kCareerRecord * (side & 1); }
 u8* careerData(u8* blocks, int side) { return blocks + 2 * kCareerRecord + kCareerData * (side & 1); }
 
@@ -145,6 +165,8 @@ bool ownTeamToSlot(int side) {
 }
 
 // The decided side's career team from the card; 0 while the dialog runs.
+// In co-op a loaded team moves the pick on to the other side's team and a
+// failed load back to the own side's.
 int careerLoadStep(int side) {
     if (gT.loadSub == 0) {
         if (!sctRequestSaveDialog(kSctKindLeagueTeam, 0)) return 0;
@@ -158,16 +180,23 @@ int careerLoadStep(int side) {
     if (!loaded) {
         // Back to the team screen with the cell unmarked.
         c->decided = c->mark = 0;
+        if (coopSetup()) s1oTeamSelectUndo();
         gT.dyUse[side] = 0;
         logf("adhoc: career team of side %d not loaded; back to the team screen", side);
         return 1;
     }
     gT.dyUse[side] = 1;
-    gT.selectOk[side] = 1;
-    c->mark = 1;
     gT.team[side] = kCareerTeamPlaceholder;
     gT.sendUpdate++;
-    mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+    if (coopSetup()) {
+        gT.viewSide = 1;
+        gT.dyLoaded = 1;
+        s1oTeamSelectView(1);
+    } else {
+        gT.selectOk[side] = 1;
+        c->mark = 1;
+        mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+    }
     logf("adhoc: career team of side %d loaded (team %u)", side, dbUserTeamRecord(kUserTeamA)->baseTeam);
     return 1;
 }
@@ -181,30 +210,145 @@ bool careerWaitOver() {
 
 std::vector<u8> gCareerRx;
 
+bool careerUsed(int side) { return side == own() ? gDyMyUse != 0 : gDyOppUse != 0; }
+// A side's career team comes from a peer unless this console leads that side.
+bool careerFromPeer(int side) { return side != own() || !am_is_side_leader(); }
+
 // One receive of the blocks: 1 taken, 0 running.
 int careerReceive() {
     if (gCareerRx.size() != size_t(kCareerTeamBlocks)) gCareerRx.assign(size_t(kCareerTeamBlocks), 0);
     if (legen_conv_recv_dy(0) != 1) return careerWaitOver() ? 1 : 0;
-    if (gDyOppUse) adhoc_career_take(gCareerRx.data());
+    adhoc_career_take(gCareerRx.data());
     return 1;
+}
+
+// A refused side plays its fallback club on this console at once; the
+// host's verdict makes every console play the same.
+void careerFallBack(int side, u16 team) {
+    gT.dyUse[side] = 0;
+    if (side == own()) gDyMyUse = 0;
+    else gDyOppUse = 0;
+    gT.team[side] = team;
+    mstSetup()->teamId[side] = team;
+}
+
+bool fallbackTeam(u16 t) { return (t >= 67 && t <= 201) || (t >= 242 && t <= 279) || (t >= 331 && t <= 349); }
+
+void careerMessage(s32 sender, const u16* teams) {
+    u8 m[16] = {};
+    const u32 type = AMDT_CAREER, size = sizeof m;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    std::memcpy(m + 8, &sender, 4);
+    std::memcpy(m + 12, teams, 4);
+    put(0, m, sizeof m);
+}
+
+void careerVerdictApply(const u16* verdict) {
+    for (int side = 0; side < 2; ++side) {
+        if (verdict[side] == 0xFFFF) continue;
+        careerFallBack(side, verdict[side]);
+        logf("adhoc: career team of side %d refused; every console plays team %u", side, verdict[side]);
+    }
+}
+
+// Client: its refusals to the host, then the host's verdict (60 s at most).
+int careerVerdictClient() {
+    if (gT.careerSub == 0) {
+        adhoc_career_report();
+        sendNow(AMDT_CAREER);
+        gT.careerSub = 1;
+        gT.noted = adhocMsTime();
+        return 0;
+    }
+    return gT.verdictIn || careerWaitOver() ? 1 : 0;
+}
+
+// Host: every client's refusals, then the verdict to all.
+int careerVerdictHost() {
+    if (gT.careerSub == 1) {
+        if (!adhoc_career_reports_in() && !careerWaitOver()) return 0;
+        adhoc_career_decide();
+        am_parent_send_begin();
+        gT.careerSub = 2;
+        gT.noted = adhocMsTime();
+        return 0;
+    }
+    return am_parent_sendto_all_child(AMDT_CAREER) == 2 || careerWaitOver() ? 1 : 0;
 }
 }  // namespace
 
 int adhoc_career_take(const u8* rx) {
-    const int o = other();
-    const u8* rec = rx + kCareerRecord * o;
-    if (const char* why = savLeagueTeamFault(rec)) {
-        gDyOppUse = 0;
-        gT.dyUse[o] = 0;
-        gT.team[o] = adhoc_random_team();
-        mstSetup()->teamId[o] = gT.team[o];
-        logf("adhoc: career team of side %d refused: %s; it plays team %u", o, why, gT.team[o]);
-        return 0;
+    int taken = 1;
+    for (int side = 0; side < 2; ++side) {
+        if (!careerUsed(side) || !careerFromPeer(side)) continue;
+        const u8* rec = rx + kCareerRecord * side;
+        if (const char* why = savLeagueTeamFault(rec)) {
+            const u16 team = adhoc_random_team();
+            careerFallBack(side, team);
+            gT.refused[side] = team;
+            gT.refusedBy[side] = am_get_own_index();
+            logf("adhoc: career team of side %d refused: %s; it plays team %u", side, why, team);
+            taken = 0;
+            continue;
+        }
+        std::memcpy(careerRecord(gT.career, side), rec, kCareerRecord);
+        std::memcpy(careerData(gT.career, side), rx + 2 * kCareerRecord + kCareerData * side, kCareerData);
+        logf("adhoc: career team of side %d received (team %u)", side, u32(rec[368] | rec[369] << 8));
     }
-    std::memcpy(careerRecord(gT.career, o), rec, kCareerRecord);
-    std::memcpy(careerData(gT.career, o), rx + 2 * kCareerRecord + kCareerData * o, kCareerData);
-    logf("adhoc: career team of side %d received (team %u)", o, u32(rec[368] | rec[369] << 8));
-    return 1;
+    return taken;
+}
+
+void adhoc_career_begin() {
+    gT.careerOpen = 1;
+    gT.careerAny = gDyMyUse || gDyOppUse;
+    gT.refused[0] = gT.refused[1] = 0xFFFF;
+    gT.refusedBy[0] = gT.refusedBy[1] = 8;
+    gT.careerSub = gT.reports = gT.verdictIn = 0;
+}
+
+void adhoc_career_report() { careerMessage(am_get_own_index(), gT.refused); }
+
+int adhoc_career_reports_in() {
+    const int clients = std::clamp(adhocMatchingGetClientNum(), 0, 7);
+    const u32 all = ((1u << (clients + 1)) - 1) & ~1u;
+    return (gT.reports & all) == all;
+}
+
+void adhoc_career_decide() {
+    std::memcpy(gT.verdict, gT.refused, sizeof gT.verdict);
+    careerVerdictApply(gT.verdict);
+    careerMessage(-1, gT.verdict);
+}
+
+void adhoc_career_data(const u8* m, int size) {
+    if (!gT.careerOpen || size < 16) return;
+    s32 sender;
+    std::memcpy(&sender, m + 8, 4);
+    u16 teams[2];
+    std::memcpy(teams, m + 12, 4);
+    for (u16 t : teams)
+        if (t != 0xFFFF && !fallbackTeam(t)) {
+            logf("adhoc: career verdict dropped: team %u", t);
+            return;
+        }
+    if (!host()) {
+        if (sender != -1 || gT.verdictIn) return;
+        std::memcpy(gT.verdict, teams, sizeof teams);
+        gT.verdictIn = 1;
+        careerVerdictApply(gT.verdict);
+        return;
+    }
+    if (sender < 1 || sender > 7) {
+        logf("adhoc: career verdict dropped: member %d", sender);
+        return;
+    }
+    gT.reports |= 1u << sender;
+    for (int side = 0; side < 2; ++side)
+        if (teams[side] != 0xFFFF && sender < gT.refusedBy[side]) {
+            gT.refused[side] = teams[side];
+            gT.refusedBy[side] = sender;
+        }
 }
 
 void adhoc_career_use_set(u32 own, u32 opp) {
@@ -253,6 +397,7 @@ void adhoc_team_select_install() {
     MatchSetup* s = mstSetup();
     for (int side = 0; side < 2; ++side) {
         const bool use = side == own() ? gDyMyUse : gDyOppUse;
+        nloSetCareerTeam(side, 0);
         if (!use) continue;
         const TeamId slot = side == 0 ? kUserTeamA : kUserTeamB;
         UserTeamRecord* t = side == 0 ? dbUserTeamRecord(kUserTeamA) : dbEnsureUserTeam372();
@@ -273,14 +418,32 @@ void adhoc_team_select_install() {
         for (u8* e : {club->emblemNational, club->emblemClub})
             if (get32(e, 0) == theirs) std::memcpy(e, &mine, 4);
         s->teamId[side] = slot;
+        nloSetCareerTeam(side, 1);
         logf("adhoc: career team of side %d installed as %u (team %u)", side, slot, t->baseTeam);
+    }
+}
+
+void adhoc_team_select_user_teams() {
+    MatchSetup* s = mstSetup();
+    for (int side = 0; side < 2; ++side) {
+        const u16 t = s->teamId[side];
+        if (!((t >= 331 && t <= 349) || (t >= 242 && t <= 279))) continue;
+        const TeamId slot = side == 0 ? kUserTeamA : kUserTeamB;
+        if (side == 1) dbEnsureUserTeam372();
+        if (!dbClubRecordCopyToUserTeam(t, slot)) {
+            logf("adhoc: team %u of side %d not built into user team %u", t, side, slot);
+            continue;
+        }
+        s->teamId[side] = slot;
+        logf("adhoc: team %u of side %d plays as user team %u", t, side, slot);
     }
 }
 
 void adhocSetPlayerLockHook(void (*set)(u32)) { gPlayerLockHook = set; }
 
 u16 adhoc_random_team() {
-    // The special match kinds are not set on this build: clubs 67-201.
+    if (mmsGetSpecialFlagA() == 5) return u16(331 + adhocRand() % (349 - 331 + 1));
+    if (mmsGetSpecialFlagB() == 3) return u16(242 + adhocRand() % (279 - 242 + 1));
     return u16(67 + adhocRand() % (201 - 67 + 1));
 }
 
@@ -300,7 +463,7 @@ void make_send_data() {
     std::memcpy(m, &type, 4);
     std::memcpy(m + 4, &size, 4);
     for (int side = 0; side < 2; ++side) {
-        if (!host() && side != own()) continue;
+        if (!host() && side != own() && !(coopSetup() && am_is_side_leader())) continue;
         std::memcpy(m + 8 + 24 * side, s1oTeamCursor(side), 24);
         std::memcpy(m + 72 + 4 * side, &gT.selectOk[side], 4);
         std::memcpy(m + 80 + 2 * side, &gT.team[side], 2);
@@ -310,6 +473,99 @@ void make_send_data() {
     put(0, m, 96);
 }
 
+namespace {
+// The own side's pick in co-op: the leader picks both sides' teams, the own
+// one first; its career team loads between the two picks.
+void coopPick(int side, bool decide) {
+    const int o = side ^ 1;
+    gT.team[o] = cursorTeam(o);
+    if (decide) {
+        gT.selectOk[side] = gT.selectOk[o] = 1;
+        s1oTeamCursor(side)->mark = 1;
+        s1oTeamCursor(o)->mark = 1;
+        return;
+    }
+    u32 view = 1;
+    if (s1oTeamSelectStage() == 0) {
+        gT.dyLoaded = 0;
+        view = 0;
+    } else if (!gT.dyLoaded && gT.team[side] == kCareerTeamPlaceholder) {
+        gT.step = 8;
+        return;
+    }
+    if (view != gT.viewSide) {
+        gT.viewSide = view;
+        gT.sendUpdate++;
+    }
+}
+
+int teamMainStep() {
+    const int side = own(), o = other();
+    const bool coop = coopSetup();
+    if (!gT.selectOk[side]) {
+        const int r = s1oTeamSelectStep(side);
+        if (r == 1) return 1;
+        gT.team[side] = cursorTeam(side);
+        bool decide = r == 2;
+        if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
+            mod_adhoc_timer_hold();
+            if (gT.team[side] == kCareerTeamPlaceholder && !gT.dyLoaded) gT.team[side] = adhoc_random_team();
+            if (coop && (gT.viewSide == 0 || cursorTeam(o) == kCareerTeamPlaceholder)) {
+                gT.team[o] = adhoc_random_team();
+                gT.selectOk[side] = gT.selectOk[o] = 1;
+                s1oTeamCursor(side)->mark = s1oTeamCursor(o)->mark = 1;
+                decide = false;
+            } else {
+                decide = true;
+            }
+        }
+        if (!coop && decide && gT.team[side] == kCareerTeamPlaceholder && !gT.dyUse[side]) {
+            gT.step = 8;
+            return 0;
+        }
+        if (coop && !gT.selectOk[side]) coopPick(side, decide);
+        if (gT.step == 8) return 0;
+        if (decide && !coop) {
+            gT.selectOk[side] = 1;
+            s1oTeamCursor(side)->mark = 1;
+        }
+        if (gT.selectOk[side]) {
+            gT.sendUpdate++;
+            mod_adhoc_dialog(0x01FA0002, 0, nullptr);
+            logf("adhoc: side %d team %u decided", side, gT.team[side]);
+            if (coop) logf("adhoc: side %d team %u decided", o, gT.team[o]);
+        }
+        teamsToSetup();
+    } else {
+        mod_adhoc_dialog_update();
+    }
+    for (int k = 0; k < (coop ? 2 : 1); ++k) {
+        const int at = k ? o : side;
+        const S1oTeamCursor now = *s1oTeamCursor(at);
+        if (std::memcmp(&now, &gT.last[k], sizeof now) != 0) {
+            gT.last[k] = now;
+            gT.sendUpdate++;
+        }
+    }
+    if (sendReady(AMDT_TEAMSELECT)) {
+        if (gT.sendUpdate) {
+            make_send_data();
+            sendNow(AMDT_TEAMSELECT);
+            coalesce(&gT.sendUpdate);
+        } else if (gT.selectOk[side] && (!coop || gT.selectOk[o])) {
+            gT.step = 7;
+        }
+    }
+    return 0;
+}
+
+// The co-op side's blocks travel from its leader; in versus the host
+// gathers the client's and sends both to all.
+bool hostReceives() { return coopSetup() ? !am_is_side_leader() && gDyMyUse : gDyOppUse != 0; }
+bool hostSends() { return coopSetup() ? am_is_side_leader() && gDyMyUse : gT.careerAny != 0; }
+bool clientReceives() { return coopSetup() ? !am_is_side_leader() && gDyMyUse : gT.careerAny != 0; }
+}  // namespace
+
 int adhoc_team_select() {
     switch (gT.step) {
     case 0:
@@ -318,6 +574,8 @@ int adhoc_team_select() {
         am_info.adhocmatchingEnd = 0;
         mod_adhoc_timer(0);
         s1oKitReset();
+        gT.matchSide = matchSideNow();
+        s1oTeamSelectBegin(coopSetup());
         gT.team[0] = gT.team[1] = 0xFFFF;
         gT.inited = 1;
         mod_adhoc_dialog(0x01FA0002, 0, nullptr);
@@ -326,6 +584,7 @@ int adhoc_team_select() {
             gT.team[1] = cursorTeam(1);
             teamsToSetup();
         }
+        if (coopSetup()) logf("adhoc: team select for one side");
         openingBegin(gT.step, gT.start, kTeamOpening);
         return 0;
     case 2:
@@ -334,53 +593,12 @@ int adhoc_team_select() {
     case 5:
         mod_adhoc_dialog_close();
         mod_adhoc_timer(60000);
-        gT.last = *s1oTeamCursor(own());
+        gT.last[0] = *s1oTeamCursor(own());
+        gT.last[1] = *s1oTeamCursor(other());
         gT.step = am_is_side_leader() ? 6 : 7;
         if (gT.step == 7) mod_adhoc_dialog(0x01FA0002, 0, nullptr);
         return 0;
-    case 6: {
-        const int side = own();
-        if (!gT.selectOk[side]) {
-            const int r = s1oTeamSelectStep(side);
-            if (r == 1) return 1;
-            gT.team[side] = cursorTeam(side);
-            bool decide = r == 2;
-            if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
-                mod_adhoc_timer_hold();
-                if (gT.team[side] == kCareerTeamPlaceholder) gT.team[side] = adhoc_random_team();
-                decide = true;
-            }
-            if (decide && gT.team[side] == kCareerTeamPlaceholder && !gT.dyUse[side]) {
-                gT.step = 8;
-                return 0;
-            }
-            if (decide) {
-                gT.selectOk[side] = 1;
-                s1oTeamCursor(side)->mark = 1;
-                gT.sendUpdate++;
-                mod_adhoc_dialog(0x01FA0002, 0, nullptr);
-                logf("adhoc: side %d team %u decided", side, gT.team[side]);
-            }
-            teamsToSetup();
-        } else {
-            mod_adhoc_dialog_update();
-        }
-        const S1oTeamCursor now = *s1oTeamCursor(side);
-        if (std::memcmp(&now, &gT.last, sizeof now) != 0) {
-            gT.last = now;
-            gT.sendUpdate++;
-        }
-        if (sendReady(AMDT_TEAMSELECT)) {
-            if (gT.sendUpdate) {
-                make_send_data();
-                sendNow(AMDT_TEAMSELECT);
-                coalesce(&gT.sendUpdate);
-            } else if (gT.selectOk[side]) {
-                gT.step = 7;
-            }
-        }
-        return 0;
-    }
+    case 6: return teamMainStep();
     case 7: {
         mod_adhoc_dialog_update();
         if (!sendReady(AMDT_TEAMSELECT)) return 0;
@@ -390,18 +608,20 @@ int adhoc_team_select() {
             coalesce(&gT.sendUpdate);
             return 0;
         }
-        const u32* ok = host() ? gT.selectOk : gT.selectOkRecv;
+        // In co-op the watchers take both sides' words from the leader.
+        const u32* ok = host() || coopSetup() ? gT.selectOk : gT.selectOkRecv;
         if (!(ok[0] && ok[1])) {
             if (adhocMsTime() - gT.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_team_select");
             return 0;
         }
         gDyMyUse = gT.team[own()] == kCareerTeamPlaceholder && gT.dyUse[own()];
         gDyOppUse = gT.team[other()] == kCareerTeamPlaceholder && gT.dyUse[other()];
+        adhoc_career_begin();
         legen_conv_send_dy(1);
         legen_conv_recv_dy(1);
         gT.noted = adhocMsTime();
         // Without a career team nothing travels.
-        gT.step = !gDyMyUse && !gDyOppUse ? 13 : host() ? 10 : 9;
+        gT.step = !gT.careerAny ? 13 : host() ? 10 : 9;
         return 0;
     }
     case 8:
@@ -419,27 +639,33 @@ int adhoc_team_select() {
         gT.step = 11;
         return 0;
     case 10:   // host: the client's career team
-        if (gDyOppUse && careerReceive() == 0) return 0;
-        if (gDyMyUse) ownTeamToSlot(own());
+        if (hostReceives() && careerReceive() == 0) return 0;
+        if (gDyMyUse && am_is_side_leader()) ownTeamToSlot(own());
         gT.noted = adhocMsTime();
         gT.step = 12;
         return 0;
-    case 11:   // client: both teams from the host
-        if ((gDyMyUse || gDyOppUse) && careerReceive() == 0) return 0;
-        gT.step = 13;
+    case 11:   // client: both teams from the host, then the verdict on them
+        if (gT.careerSub == 0 && clientReceives() && careerReceive() == 0) return 0;
+        if (careerVerdictClient()) gT.step = 13;
         return 0;
-    case 12:   // host: both teams to all
-        if (gDyMyUse || gDyOppUse) {
-            if (adhocMsTime() - gT.noted < kCareerPaceMs) return 0;
-            const int r = legen_conv_send_dy(0);
-            if (r == 0 && !careerWaitOver()) return 0;
-            if (r < 0) am_set_error(0, -1, mod_adhoc_get_step(), nullptr, "legen_conv_send_dy");
+    case 12:   // host: both teams to all, then the verdict on them
+        if (gT.careerSub == 0) {
+            if (hostSends()) {
+                if (adhocMsTime() - gT.noted < kCareerPaceMs) return 0;
+                const int r = legen_conv_send_dy(0);
+                if (r == 0 && !careerWaitOver()) return 0;
+                if (r < 0) am_set_error(0, -1, mod_adhoc_get_step(), nullptr, "legen_conv_send_dy");
+            }
+            gT.careerSub = 1;
+            gT.noted = adhocMsTime();
+            return 0;
         }
-        gT.step = 13;
+        if (careerVerdictHost()) gT.step = 13;
         return 0;
     default:
         teamsToSetup();
         adhoc_team_select_install();
+        adhoc_team_select_user_teams();
         mod_adhoc_timer(0);
         mod_adhoc_dialog_close();
         logf("adhoc: teams %u %u", mstSetup()->teamId[0], mstSetup()->teamId[1]);
@@ -451,13 +677,15 @@ int adhoc_team_select() {
 void adhoc_teamselect_data(const u8* m, int size) {
     if (!gT.inited || gT.step >= 13 || size < 96) return;
     const int o = other();
+    // A side's watchers mirror its leader's screen.
+    const bool takesOwn = !am_is_side_leader();
     S1oTeamCursor c[2];
     std::memcpy(c, m + 8, sizeof c);
     u16 team[2];
     std::memcpy(team, m + 80, 4);
     // A side's block is checked only where the sender wrote it.
     for (int side = 0; side < 2; ++side) {
-        const bool taken = side == o || (!host() && !am_is_side_leader());
+        const bool taken = side == o || takesOwn;
         if (!taken) continue;
         if (!s1oTeamCursorOnGrid(c[side]) || (team[side] != 0xFFFF && team[side] != s1oTeamAt(c[side].column, c[side].row) &&
                                                  team[side] > 372)) {
@@ -473,14 +701,18 @@ void adhoc_teamselect_data(const u8* m, int size) {
         if (team[side] != 0xFFFF) mstSetup()->teamId[side] = team[side];
     };
     take(o);
+    if (takesOwn) take(own());
     if (host()) {
         gT.sendUpdate++;
         return;
     }
     gT.selectOkRecv[0] = get32(m, 72) != 0;
     gT.selectOkRecv[1] = get32(m, 76) != 0;
-    if (!am_is_side_leader()) take(own());
-    gT.viewSide = get32(m, 84) ? 1 : 0;
+    const u32 view = get32(m, 84) ? 1 : 0;
+    if (view != gT.viewSide) {
+        gT.viewSide = view;
+        if (takesOwn) s1oTeamSelectView(int(view));
+    }
 }
 
 void adhoc_uniform_select_reset() { gK = {}; }
@@ -534,6 +766,8 @@ int adhoc_uniform_select() {
             }
             if (decide) {
                 gK.selectOk[side] = 1;
+                // One side's members decide for both in co-op.
+                if (matchSideNow() == 4) gK.selectOk[other()] = 1;
                 gK.sendUpdate++;
                 mod_adhoc_dialog(0x01FA0002, 0, nullptr);
                 logf("adhoc: side %d kit %u decided", side, *s1oKitChoice(side));

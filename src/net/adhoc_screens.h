@@ -22,11 +22,23 @@ u8* adhoc_career_blocks();
 int legen_conv_send_dy(int reset);
 int legen_conv_recv_dy(int reset);
 void adhoc_career_use_set(u32 own, u32 opp);
-// The other side's slot of received blocks, taken when its record is sound;
-// else that side plays a random team. 1 taken.
+// The career sides of received blocks that came from a peer, each taken when
+// its record is sound; else that side plays a random team, which the host's
+// verdict (AMDT_CAREER) makes every console's. 1 all taken.
 int adhoc_career_take(const u8* blocks);
+// The verdict after the transfer, AMDT_CAREER: each client reports its
+// refusals to the host; the host gives the side a refused team's fallback
+// (the lowest member's that refused it) and sends its verdict to all, which
+// every console plays.
+void adhoc_career_begin();        // with the use flags set
+void adhoc_career_report();       // client: its report into the send buffer
+int adhoc_career_reports_in();    // host: 1 once every client reported
+void adhoc_career_decide();       // host: the verdict, played and in the send buffer
+void adhoc_career_data(const u8* message, int size);
 void adhoc_team_renumber(u8* record, int side);
 void adhoc_team_select_install();
+// At the exit a side's team of the special ranges plays as its user team.
+void adhoc_team_select_user_teams();
 
 int adhoc_uniform_select();         // 0 running, 1 cancelled, 2 done
 void adhoc_uniform_select_reset();

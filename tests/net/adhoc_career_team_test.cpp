@@ -1,5 +1,6 @@
 // The career league team of the wireless team select: its card file, the
 // install of both sides' teams as 371/372 and the refusal of a bad block.
+#include "football/db_rig.h"
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -10,11 +11,15 @@
 #include "football/teams.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_screens.h"
+#include "overlays/netlib/netlib_setup_view.h"
+#include "players/special_match.h"
 #include "runtime/heap.h"
+#include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +171,8 @@ TEST_F(CareerTeam, InstallPutsEachSidesTeamInItsUserTeamSlot) {
     EXPECT_EQ(b->squad[20], 0);   // an empty entry stays empty
     EXPECT_EQ(b->sourcePlayers[5], 205);
     EXPECT_TRUE(logged("adhoc: career team of side 1 installed as 372"));
+    EXPECT_EQ(nloCareerTeam(0), 1u);   // the library is told per side
+    EXPECT_EQ(nloCareerTeam(1), 1u);
 
     // A side without a career team keeps its club.
     adhoc_team_select_reset();
@@ -176,6 +183,8 @@ TEST_F(CareerTeam, InstallPutsEachSidesTeamInItsUserTeamSlot) {
     adhoc_team_select_install();
     EXPECT_EQ(s->teamId[0], 67);
     EXPECT_EQ(s->teamId[1], 372);
+    EXPECT_EQ(nloCareerTeam(0), 0u);
+    EXPECT_EQ(nloCareerTeam(1), 1u);
 }
 
 TEST_F(CareerTeam, AReceivedBlockIsTakenOnlyWhenSound) {
@@ -201,6 +210,169 @@ TEST_F(CareerTeam, AReceivedBlockIsTakenOnlyWhenSound) {
     EXPECT_LE(random, 201);
     EXPECT_EQ(adhoc_career_blocks()[at + 368], 0);   // nothing taken
     EXPECT_TRUE(logged("refused: squad order byte above 31"));
+}
+
+// The special match kinds draw their fallback teams from their own ranges.
+TEST_F(CareerTeam, SpecialMatchKindsDrawTheirFallbacksFromTheirRanges) {
+    struct Kind {
+        u8 a, b;
+        u16 lo, hi;
+    };
+    for (const Kind k : {Kind{0, 0, 67, 201}, Kind{5, 0, 331, 349}, Kind{0, 3, 242, 279}, Kind{1, 1, 67, 201}}) {
+        SCOPED_TRACE(int(k.a) * 10 + k.b);
+        mmsSetSpecialFlagA(k.a);
+        mmsSetSpecialFlagB(k.b);
+        u16 lo = 0xFFFF, hi = 0;
+        for (int i = 0; i < 400; ++i) {
+            const u16 t = adhoc_random_team();
+            lo = std::min(lo, t), hi = std::max(hi, t);
+        }
+        EXPECT_EQ(lo, k.lo);
+        EXPECT_EQ(hi, k.hi);
+    }
+    mmsSetSpecialFlagA(0);
+    mmsSetSpecialFlagB(0);
+}
+
+// A database with the language data's teams, so that clubs of the special
+// ranges can be built into 371 and 372.
+struct CareerExit : dbrig::Rig {
+    void SetUp() override {
+        Rig::SetUp();
+        install();
+        languageOverlay(3);
+        logCapture(true);
+    }
+};
+
+TEST_F(CareerExit, TeamsOfTheSpecialRangesPlayAsUserTeams) {
+    struct Exit {
+        u16 in[2], out[2];
+    };
+    const Exit cases[] = {{{331, 279}, {371, 372}}, {{242, 349}, {371, 372}}, {{330, 241}, {330, 241}},
+                          {{350, 280}, {350, 280}}, {{67, 363}, {67, 363}}};
+    for (const Exit& c : cases) {
+        SCOPED_TRACE(c.in[0]);
+        mstSetup()->teamId[0] = c.in[0], mstSetup()->teamId[1] = c.in[1];
+        adhoc_team_select_user_teams();
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(mstSetup()->teamId[side], c.out[side]);
+            if (c.out[side] != c.in[side]) {
+                EXPECT_EQ(dbUserTeamRecord(c.out[side])->baseTeam, c.in[side]);
+            }
+        }
+    }
+}
+
+// A career block refused anywhere makes every console play the refused
+// side's fallback: the host's own refusal or a client's report goes into the
+// host's verdict, which each console plays.
+struct CareerVerdict : CareerTeam {
+    std::vector<u8> sent() const { return {am_info.buffer, am_info.buffer + 16}; }
+    static std::vector<u8> message(s32 sender, u16 side0, u16 side1) {
+        std::vector<u8> m(16, 0);
+        const u32 type = AMDT_CAREER, size = 16;
+        std::memcpy(m.data(), &type, 4);
+        std::memcpy(m.data() + 4, &size, 4);
+        std::memcpy(m.data() + 8, &sender, 4);
+        std::memcpy(m.data() + 12, &side0, 2);
+        std::memcpy(m.data() + 14, &side1, 2);
+        return m;
+    }
+    static u16 team(const std::vector<u8>& m, int side) { return u16(m[12 + 2 * side] | m[13 + 2 * side] << 8); }
+    // This console as the host (left) or as the first client (right).
+    static void as(bool host, u32 own, u32 opp) {
+        adhoc_team_select_reset();
+        am_role = host ? 1 : 2;
+        am_child_index = 0;
+        adhoc_career_use_set(own, opp);
+        adhoc_career_begin();
+    }
+    static std::vector<u8> badBlocks() {
+        std::vector<u8> rx(kCareerTeamBlocks, 0);   // no team in either record
+        return rx;
+    }
+    void SetUp() override {
+        CareerTeam::SetUp();
+        cselSetSide(0, -1);
+        cselSetSide(1, 1);
+    }
+};
+
+TEST_F(CareerVerdict, ARefusalOnEitherConsoleIsPlayedOnBoth) {
+    for (const bool hostRefuses : {true, false}) {
+        SCOPED_TRACE(hostRefuses ? "the host refuses the client's team" : "the client refuses the host's team");
+        const int side = hostRefuses ? 1 : 0;   // the refused team's side
+        mstSetup()->teamId[0] = mstSetup()->teamId[1] = 363;
+        // The refusing console: the other side's career block is bad.
+        as(hostRefuses, 0, 1);
+        EXPECT_EQ(adhoc_career_take(badBlocks().data()), 0);
+        const u16 fallback = mstSetup()->teamId[side];
+        ASSERT_GE(fallback, 67);
+        ASSERT_LE(fallback, 201);
+        std::vector<u8> verdict;
+        if (hostRefuses) {
+            adhoc_career_decide();
+            verdict = sent();
+        } else {
+            adhoc_career_report();
+            const std::vector<u8> report = sent();
+            EXPECT_EQ(team(report, side), fallback);
+            EXPECT_EQ(team(report, 1 - side), 0xFFFF);
+            // The host, which sent its own career team, takes the report.
+            mstSetup()->teamId[side] = 363;
+            as(true, 1, 0);
+            adhoc_career_data(report.data(), 16);
+            EXPECT_EQ(adhoc_career_reports_in(), 1);
+            adhoc_career_decide();
+            verdict = sent();
+            EXPECT_EQ(mstSetup()->teamId[side], fallback);
+            EXPECT_EQ(adhoc_dy_my_use(), 0u);
+        }
+        EXPECT_EQ(team(verdict, side), fallback);
+        EXPECT_EQ(team(verdict, 1 - side), 0xFFFF);
+        // The client that loaded the refused team plays the fallback too.
+        if (hostRefuses) {
+            mstSetup()->teamId[side] = 363;
+            as(false, 1, 0);
+            adhoc_career_data(verdict.data(), 16);
+            EXPECT_EQ(mstSetup()->teamId[side], fallback);
+            EXPECT_EQ(adhoc_dy_my_use(), 0u);
+        }
+        EXPECT_TRUE(logged("adhoc: career team of side " + std::to_string(side) + " refused; every console plays team " +
+                           std::to_string(fallback)));
+        EXPECT_EQ(mstSetup()->teamId[1 - side], 363);   // the other side keeps its team
+        logClearCaptured();
+    }
+}
+
+TEST_F(CareerVerdict, TheLowestRefusingMemberNamesTheFallbackAndBadWordsAreDropped) {
+    as(true, 0, 1);
+    for (const auto& m : {message(3, 100, 0xFFFF), message(2, 90, 0xFFFF), message(3, 0xFFFF, 120)}) adhoc_career_data(m.data(), 16);
+    // Dropped: a team no fallback can be, a member outside 1-7, a short one.
+    for (const auto& m : {message(1, 202, 0xFFFF), message(1, 363, 0xFFFF), message(0, 70, 0xFFFF), message(8, 70, 0xFFFF)})
+        adhoc_career_data(m.data(), 16);
+    adhoc_career_data(message(1, 71, 0xFFFF).data(), 15);
+    adhoc_career_decide();
+    EXPECT_EQ(team(sent(), 0), 90);
+    EXPECT_EQ(team(sent(), 1), 120);
+    EXPECT_EQ(mstSetup()->teamId[0], 90);
+    EXPECT_TRUE(logged("career verdict dropped: team 202"));
+    EXPECT_TRUE(logged("career verdict dropped: member 8"));
+
+    // A client plays only the host's verdict, once, and only while the
+    // transfer is open.
+    mstSetup()->teamId[0] = mstSetup()->teamId[1] = 363;
+    as(false, 0, 1);
+    adhoc_career_data(message(2, 80, 0xFFFF).data(), 16);
+    EXPECT_EQ(mstSetup()->teamId[0], 363);
+    adhoc_career_data(message(-1, 0xFFFF, 0xFFFF).data(), 16);
+    adhoc_career_data(message(-1, 81, 0xFFFF).data(), 16);
+    EXPECT_EQ(mstSetup()->teamId[0], 363);
+    EXPECT_EQ(adhoc_dy_opp_use(), 1u);
+    adhoc_team_select_reset();
+    adhoc_career_data(message(-1, 81, 0xFFFF).data(), 16);
+    EXPECT_EQ(mstSetup()->teamId[0], 363);
 }
 
 }  // namespace

@@ -78,6 +78,43 @@ TEST(AdhocSetupRun, AGuestsCareerTeamIsPlayedOnBothConsoles) {
     }
 }
 
+// The host puts both consoles on its side in the lobby (SQUARE) and picks
+// both teams: its own side's career cell, then the other side's club. With
+// its card the career team loads between the two picks and travels to the
+// guest, both playing it as 371; without, the pick goes back to its own
+// side's grid, and the same presses give two clubs.
+TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
+    if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    std::string host = menuToEntry(true), guest = menuToEntry(false);
+    host += "700 square\n900 cross\n1000 up\n1010 cross\n1100 down\n1110 cross\n1260 right\n1270 right\n1300 cross\n";
+    guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
+    for (int f = 1400; f <= 1900; f += 60) host += std::to_string(f) + " cross\n";
+    for (int f = 1600; f <= 1900; f += 60) guest += std::to_string(f) + " cross\n";
+    Pair pairs[2];
+    writeLeagueTeam(pairs[0].dir / "A", 80);
+    std::future<bool> runs[2];
+    for (int c = 0; c < 2; ++c) runs[c] = std::async(std::launch::async, [&, c] { return pairs[c].run(host, guest, 1900, {}); });
+    for (int c = 0; c < 2; ++c) ASSERT_TRUE(runs[c].get()) << c << " " << pairs[c].hung;
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c ? "no card" : "a card");
+        const std::string h = pairs[c].log("host.log"), g = pairs[c].log("join.log");
+        for (const std::string& l : {h, g}) {
+            EXPECT_NE(l.find("adhoc: sides: all on the left"), std::string::npos) << l;
+            EXPECT_EQ(lineOf(l, "adhoc: teams "), c ? "adhoc: teams 67 69" : "adhoc: teams 371 72");
+            EXPECT_NE(l.find("adhoc: set-up ended towards the match"), std::string::npos);
+        }
+        EXPECT_EQ(lineOf(h, "adhoc: kits "), lineOf(g, "adhoc: kits "));
+        if (c == 0) {
+            EXPECT_NE(h.find("adhoc: career team of side 0 loaded (team 80)"), std::string::npos) << h;
+            EXPECT_NE(g.find("adhoc: career team of side 0 received (team 80)"), std::string::npos) << g;
+            for (const std::string& l : {h, g}) EXPECT_NE(l.find("adhoc: career team of side 0 installed as 371 (team 80)"), std::string::npos);
+        } else {
+            EXPECT_NE(h.find("adhoc: career team of side 0 not loaded; back to the team screen"), std::string::npos) << h;
+            EXPECT_EQ(g.find("adhoc: career team"), std::string::npos) << g;
+        }
+    }
+}
+
 // After the set-up the host runs the match and sends its state; the guest's
 // match follows it, and the guest's pad, held right for two seconds, runs a
 // player of its side up the pitch in the host's match. The guest logs the

@@ -18,6 +18,7 @@ struct View {
     f32 depth = 0;
     u32 exitVcount = 0;
     NloWait exitWait{};
+    u32 careerTeam[2] = {};
 };
 View gView;
 
@@ -69,3 +70,6 @@ int nloExitReady() {
 }
 
 void nloAuctionTick() {}
+
+void nloSetCareerTeam(int side, u32 word) { gView.careerTeam[side & 1] = word; }
+u32 nloCareerTeam(int side) { return gView.careerTeam[side & 1]; }

@@ -21,3 +21,6 @@ int nloCountdownShownNow();
 // peer left in the group, or at the wait's limit (code 8).
 int nloExitReady();
 void nloAuctionTick();
+// Per side: 1 when the side plays a career league team from a card.
+void nloSetCareerTeam(int side, u32 word);
+u32 nloCareerTeam(int side);

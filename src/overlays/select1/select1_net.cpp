@@ -33,6 +33,10 @@ struct Screens {
     u32 kitState[2] = {};
     int auctionLot = 0;
     u32 auctionAmount = 0;
+    int together = 0;     // the host's lobby choice: every member on its side
+    int sideSent = 0;
+    u32 sideStart = 0;
+    int coop = 0, stage = 0;   // the team select's pick: 0 the own side, 1 the other
 };
 Screens gS;
 
@@ -125,9 +129,16 @@ int s1oLobbyStep(int host) {
         gS.lobby = 1;
         gS.lastMembers[0] = 0;
         gS.memberCount = 0;
+        gS.together = 0;
+        mod_adhoc_members()->sideReceived = 0;
     }
     logMembers();
     const u32 p = pressed();
+    if (host && (p & PAD_SQUARE)) {
+        gS.together = !gS.together;
+        SD_call(kSoundMenuCursor);
+        logf("adhoc: lobby: sides %s", gS.together ? "together" : "apart");
+    }
     if (host && (p & PAD_CROSS) && mod_adhoc_start_ready()) return MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN;
     if (p & PAD_TRIANGLE) {
         leaveLobby(host);
@@ -152,10 +163,39 @@ int Mdsl_ExEnvStep() {
     return 0;
 }
 
-// The set-up screen puts the host on the left and its clients on the right.
+// The set-up screen: the host tells every client the sides it chose in the
+// lobby (apart: the host left, its clients right; together: all on the
+// left), and every console takes them from there.
 int s1oSetupStep() {
+    AdhocMemberWork* w = mod_adhoc_members();
+    if (!gS.sideSent) {
+        gS.sideSent = 1;
+        gS.sideStart = adhocMsTime();
+        if (am_role == 1) {
+            u8 m[18] = {};
+            const u32 type = AMDT_SIDESYNC, size = sizeof m;
+            std::memcpy(m, &type, 4);
+            std::memcpy(m + 4, &size, 4);
+            for (int n = 0; n <= std::min(adhocMatchingGetClientNum(), 7); ++n) m[9 + n] = 1;
+            m[17] = u8(gS.together);
+            std::memcpy(am_info.buffer, m, sizeof m);
+            am_parent_send_begin();
+        }
+    }
+    const bool host = am_role == 1;
+    if (host ? am_parent_sendto_all_child(AMDT_SIDESYNC) != 2 : !w->sideReceived) {
+        if (adhocMsTime() - gS.sideStart > 60000) {
+            gS.sideSent = 0;
+            am_set_error(0, 8, MOD_ADHOC_STEP_SETUP_SCREEN, nullptr, "s1oSetupStep");
+        }
+        return MOD_ADHOC_STEP_SETUP_SCREEN;
+    }
+    const int together = host ? gS.together : w->readyFlag != 0;
+    w->sideReceived = 0;
+    gS.sideSent = 0;
     const int clients = adhocMatchingGetClientNum();
-    for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 ? -1 : n <= clients ? 1 : 0));
+    for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 || (together && n <= clients) ? -1 : n <= clients ? 1 : 0));
+    logf("adhoc: sides: %s", together ? "all on the left" : "host left, clients right");
     return MOD_ADHOC_STEP_SETUP_MENU;
 }
 
@@ -273,16 +313,39 @@ u16 s1oTeamAt(u32 column, u32 row) {
 bool s1oTeamCursorOnGrid(const S1oTeamCursor& c) { return s1oTeamAt(c.column, c.row) != 0xFFFF; }
 S1oTeamCursor* s1oTeamCursor(int side) { return &gS.team[side & 1]; }
 
+void s1oTeamSelectBegin(int coop) {
+    gS.coop = coop;
+    gS.stage = 0;
+}
+int s1oTeamSelectStage() { return gS.stage; }
+void s1oTeamSelectView(int side) { gS.stage = side ? 1 : 0; }
+void s1oTeamSelectUndo() {
+    gS.stage = 0;
+    for (S1oTeamCursor& c : gS.team) c.decided = c.mark = 0;
+}
+
 int s1oTeamSelectStep(int side) {
-    S1oTeamCursor& c = gS.team[side & 1];
+    // Co-op picks the own side's team, then the other side's on its grid.
+    const bool second = gS.coop && gS.stage == 1;
+    S1oTeamCursor& c = gS.team[(side ^ (second ? 1 : 0)) & 1];
     const u32 p = pressed();
-    if (p & PAD_TRIANGLE) return 1;
+    if (p & PAD_TRIANGLE) {
+        if (!second) return 1;
+        s1oTeamSelectUndo();
+        SD_call(kSoundMenuCursor);
+        return 0;
+    }
     if (p & PAD_CROSS) {
         SD_call(kSoundMenuDecide);
         c.decided = 1;
+        if (gS.coop && !second) {
+            gS.stage = 1;
+            return 0;
+        }
         return 2;
     }
-    const u32 before = c.column + c.row * kTsColumns, rows = kTsCareerRow + 1;
+    // The career cell is the own side's only.
+    const u32 before = c.column + c.row * kTsColumns, rows = second ? kTsRows : kTsCareerRow + 1;
     if (c.row != u32(kTsCareerRow)) {
         if (p & PAD_RIGHT) c.column = (c.column + 1) % kTsColumns;
         if (p & PAD_LEFT) c.column = (c.column + kTsColumns - 1) % kTsColumns;
@@ -317,4 +380,5 @@ void s1oKitReset() {
     gS.kit[1] = 1;
     gS.kitState[0] = gS.kitState[1] = 0;
     gS.team[0] = gS.team[1] = {};
+    gS.coop = gS.stage = 0;
 }

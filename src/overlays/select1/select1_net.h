@@ -67,8 +67,14 @@ struct S1oTeamCursor {
 u16 s1oTeamAt(u32 column, u32 row);          // 0xFFFF off the grid
 bool s1oTeamCursorOnGrid(const S1oTeamCursor& c);
 S1oTeamCursor* s1oTeamCursor(int side);
-// One frame of the own side's grid: 0 running, 1 cancel, 2 decided.
+// One frame of the own side's grid: 0 running, 1 cancel, 2 decided. In
+// co-op CROSS on the own side's team moves on to the other side's grid
+// (stage 1), whose TRIANGLE comes back; its CROSS decides both.
 int s1oTeamSelectStep(int side);
+void s1oTeamSelectBegin(int coop);
+int s1oTeamSelectStage();
+void s1oTeamSelectView(int side);   // the pick (and the preview) moves to that side
+void s1oTeamSelectUndo();           // back to the own side's pick, nothing marked
 
 // Kit screen: the kit choice word (0 first kit, 1 second) and the kit state
 // of each side.
