@@ -377,8 +377,9 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
 // club pick the guest moves to the third club of the second row, the host
 // keeps the first; after the first match both answer the question with UP
 // and CROSS (the next match), after the second with CROSS alone (leaving).
-// Both agree on the member clubs, both matches play them, the ladder moves
-// on alike and the party ends on the menu after two matches.
+// Both agree on the member clubs, both matches play them in one online
+// session, the ladder moves on alike and the party ends on the menu after
+// two matches.
 TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     std::vector<std::string> pads = partyScripts("l");
@@ -388,7 +389,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     // comes up (once the points display has gone) answers it; the pairs
     // before it go to the points display.
     for (std::string& pad : pads) {
-        for (int f = 5400; f <= 6600; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = 5400; f <= 6600; f += 30) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
         for (int f = 6700; f <= 11400; f += 60) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
@@ -413,13 +414,18 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
         const std::string log = p.log(name);
         size_t at = 0;
         for (const char* line : {"adhoc: member clubs 67 74", "party: clubs 67 v 74", "game: full time: ", "party: recorded ",
-                                 "party: next match or leave?", second.c_str(), "party: clubs 67 v 74", "game: full time: ",
-                                 "party: recorded ", "points: 2 rows shown of 2; own ", "party: next match or leave?",
-                                 "party: the party's match is over after 2 matches", "menu: sample menu open, 13 rows"}) {
+                                 "party: next match or leave?", second.c_str(),
+                                 "online: status 2 after the match: a further match, step 5", "party: clubs 67 v 74",
+                                 "game: full time: ", "party: recorded ", "points: 2 rows shown of 2; own ",
+                                 "party: next match or leave?", "online: status 0 after the match: step 10",
+                                 "online: session closed, flow mode 16", "party: the party's match is over after 2 matches",
+                                 "menu: sample menu open, 13 rows"}) {
             at = log.find(line, at);
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
         }
         EXPECT_EQ(linesOf(log, "game: full time: "), scores) << name;
+        // Both matches play in one online session.
+        EXPECT_EQ(linesOf(log, "online: session closed").size(), 1u) << name;
         EXPECT_EQ(linesOf(log, "net: load point: ").size(), 2u) << name;   // each match's consoles met
         EXPECT_EQ(log.find("net: load point: given up"), std::string::npos) << name;
         EXPECT_EQ(ladderOf(log), ladder) << name;
