@@ -323,18 +323,24 @@ TEST(PartyRun, AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu) {
 // pairing (L held), the alternate deal (L and R) and the extra stages (R).
 // Every console logs the same pairing order, alternate table or extra-stage
 // bank as the host dealt it, and each road goes on through flow mode 16 to
-// the party's match, the ladder and the points display.
+// the party's match and the points display. The pairing road's three members
+// play its knockout's first pair, the third watching it; the other roads
+// share one match and record it on the ladder.
 TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     struct Variant {
         const char* held;
         const char* chosen;
-        const char* dealt;   // the one deal line of this road
+        const char* dealt;    // the one deal line of this road
+        const char* played;   // after full time: the match recorded, or watched
+        const char* kept;     // where it is kept
     };
     const Variant variants[] = {
-        {"l", "setup: party on menu screen 6, state 0 variant 1", "adhoc: pairing order "},
-        {"l r", "setup: party on menu screen 6, state 1 variant 0", "adhoc: alternate table "},
-        {"r", "setup: party on menu screen 6, state 2 variant 0", "adhoc: extra-stage bank "},
+        {"l", "setup: party on menu screen 6, state 0 variant 1", "adhoc: pairing order ", "match [1]", "points: "},
+        {"l r", "setup: party on menu screen 6, state 1 variant 0", "adhoc: alternate table ", "party: recorded ",
+         "ladder stage 0 match 0"},
+        {"r", "setup: party on menu screen 6, state 2 variant 0", "adhoc: extra-stage bank ", "party: recorded ",
+         "ladder stage 0 match 0"},
     };
     Pair pairs[3];
     std::future<bool> runs[3];
@@ -355,8 +361,8 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
                     EXPECT_EQ(log.find(other.dealt), std::string::npos) << var.held << " " << name;
                 }
             size_t at = 0;
-            for (const char* line : {var.chosen, "flow: mode 16", var.dealt, "flow: mode 17", "game: full time: ",
-                                     "party: recorded ", "ladder stage 0 match 0", "points: 3 rows shown of 3; own ",
+            for (const char* line : {var.chosen, "flow: mode 16", var.dealt, "flow: mode 17", "game: full time: ", var.played,
+                                     var.kept, "points: 3 rows shown of 3; own ",
                                      "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
                 at = log.find(line, at);
                 ASSERT_NE(at, std::string::npos) << var.held << " " << name << ": " << line << "\n" << log;
@@ -366,6 +372,19 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
         EXPECT_EQ(dealt[1], dealt[0]) << var.held;
         EXPECT_EQ(dealt[2], dealt[0]) << var.held;
     }
+    // The pairing road's knockout is the same everywhere; its pair records
+    // the match, the third member watches it.
+    int recorded = 0, watched = 0;
+    const std::string knockout = lineOf(pairs[0].log("host.log"), "party: knockout of 3: ");
+    EXPECT_TRUE(std::regex_match(knockout, std::regex("party: knockout of 3: \\[1\\] \\d v \\d \\+\\d"))) << knockout;
+    for (const char* name : names) {
+        const std::string log = pairs[0].log(name);
+        EXPECT_EQ(lineOf(log, "party: knockout of 3: "), knockout) << name;
+        recorded += log.find("knockout match [1] ") != std::string::npos;
+        watched += log.find("party: watched match [1]: ") != std::string::npos;
+    }
+    EXPECT_EQ(recorded, 2);
+    EXPECT_EQ(watched, 1);
     // The host deals a permutation of its three members.
     std::smatch m;
     const std::string order = linesOf(pairs[0].log("host.log"), "adhoc: pairing order ")[0];
