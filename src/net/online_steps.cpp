@@ -61,6 +61,10 @@ constexpr u32 kNetLayout = 66693;
 constexpr s32 kGameModeParty = 16, kGameModeNetSession = 17;
 
 u32 gSoundKeep = 3;
+// A party's match that ended linked: its points show and its members agree
+// what follows before the session reads the library's status.
+bool gPartyAfter = false;
+bool gPointsShown = false;
 s32 gWaitKey = -1;
 u32 gWaitFrames = 0;
 
@@ -481,6 +485,20 @@ void onlStepMatch(OnlineSession*) {
     nbxSendNext();
 }
 
+namespace {
+bool partyAgreed() {
+    if (!gPointsShown) {
+        // The points display is drawn with the menu's fonts and pictures.
+        if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return false;
+        if (!onlWaitFor(lobbyLeaveStep() == 1)) return false;
+        gPointsShown = true;
+    }
+    if (!nloAfterMatchAgree()) return false;
+    gPartyAfter = gPointsShown = false;
+    return true;
+}
+}  // namespace
+
 void onlStepMatchEnd(OnlineSession* s) {
     const OnlProgramHooks& h = onlProgramHooks();
     switch (st(1)) {
@@ -508,7 +526,10 @@ void onlStepMatchEnd(OnlineSession* s) {
             }
             // A party's rows are its members, with the gains of their sides,
             // once the match was seen to its end.
-            if (gwbGameMode() != kGameModeParty || adhTakePointsDue()) lobbyAfterMatch();
+            const bool party = gwbGameMode() == kGameModeParty;
+            gPartyAfter = party && adhTakePointsDue();
+            gPointsShown = false;
+            if (!party || gPartyAfter) lobbyAfterMatch();
         }
         onlSessionEnd(nloSessionReady());
         if (!(gSoundKeep & 1)) SD_setEnabled(1);
@@ -528,9 +549,16 @@ void onlStepMatchEnd(OnlineSession* s) {
         break;
     case 5: {
         const s32 r = nloSessionReady();
-        if (r == 2 || r == 3) onlGoStep(5);
-        else if (r == 4 || r == 6 || r == 7) onlGoStep(3);
-        else onlGoStep(10);
+        if (r == 2 || r == 3) {
+            logf("online: status %d after the match: a further match, step 5", r);
+            onlGoStep(5);
+        } else if (r == 4 || r == 6 || r == 7) {
+            logf("online: status %d after the match: the lobby, step 3", r);
+            onlGoStep(3);
+        } else {
+            logf("online: status %d after the match: step 10", r);
+            onlGoStep(10);
+        }
         break;
     }
     case 6:
@@ -541,7 +569,7 @@ void onlStepMatchEnd(OnlineSession* s) {
             adv(1, 7);
         }
         break;
-    case 7: if (idle()) adv(1, 5); break;
+    case 7: if (idle() && (!gPartyAfter || partyAgreed())) adv(1, 5); break;
     default: adv(1, 0); break;
     }
 }

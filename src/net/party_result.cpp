@@ -116,8 +116,22 @@ void recordPairing(const PartyRole& r, int winner) {
 
 }  // namespace
 
+namespace {
+// The host dealt a pairing order for the members (the pairing road).
+bool pairingDealt(int n) {
+    u8 order[kMembersMax];
+    if (n < 0 || n > int(kMembersMax)) return false;
+    for (int i = 0; i < n; ++i) order[i] = mod_adhoc_pair_order(i);
+    return mod_adhoc_pair_is_permutation(order, n);
+}
+}  // namespace
+
 int partySplits() {
-    return am_is_eight_members() && gwbGameMode() == GAME_MODE_PARTY && partyMembers() > kPartyOneMatchMost ? 1 : 0;
+    if (!am_is_eight_members() || gwbGameMode() != GAME_MODE_PARTY) return 0;
+    const int n = partyMembers();
+    // The pairing road plays its members' pairs from three members on; the
+    // other roads share one match while the traffic carries every member.
+    return n > kPartyOneMatchMost || (n > 2 && pairingDealt(n)) ? 1 : 0;
 }
 
 const PartyPlan* partyPlan() {

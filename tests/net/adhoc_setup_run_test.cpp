@@ -360,18 +360,24 @@ TEST(PartyRun, AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu) {
 // pairing (L held), the alternate deal (L and R) and the extra stages (R).
 // Every console logs the same pairing order, alternate table or extra-stage
 // bank as the host dealt it, and each road goes on through flow mode 16 to
-// the party's match, the ladder and the points display.
+// the party's match and the points display. The pairing road's three members
+// play its knockout's first pair, the third watching it; the other roads
+// share one match and record it on the ladder.
 TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     struct Variant {
         const char* held;
         const char* chosen;
-        const char* dealt;   // the one deal line of this road
+        const char* dealt;    // the one deal line of this road
+        const char* played;   // after full time: the match recorded, or watched
+        const char* kept;     // where it is kept
     };
     const Variant variants[] = {
-        {"l", "setup: party on menu screen 6, state 0 variant 1", "adhoc: pairing order "},
-        {"l r", "setup: party on menu screen 6, state 1 variant 0", "adhoc: alternate table "},
-        {"r", "setup: party on menu screen 6, state 2 variant 0", "adhoc: extra-stage bank "},
+        {"l", "setup: party on menu screen 6, state 0 variant 1", "adhoc: pairing order ", "match [1]", "points: "},
+        {"l r", "setup: party on menu screen 6, state 1 variant 0", "adhoc: alternate table ", "party: recorded ",
+         "ladder stage 0 match 0"},
+        {"r", "setup: party on menu screen 6, state 2 variant 0", "adhoc: extra-stage bank ", "party: recorded ",
+         "ladder stage 0 match 0"},
     };
     Pair pairs[3];
     std::future<bool> runs[3];
@@ -392,8 +398,8 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
                     EXPECT_EQ(log.find(other.dealt), std::string::npos) << var.held << " " << name;
                 }
             size_t at = 0;
-            for (const char* line : {var.chosen, "flow: mode 16", var.dealt, "flow: mode 17", "game: full time: ",
-                                     "party: recorded ", "ladder stage 0 match 0", "points: 3 rows shown of 3; own ",
+            for (const char* line : {var.chosen, "flow: mode 16", var.dealt, "flow: mode 17", "game: full time: ", var.played,
+                                     var.kept, "points: 3 rows shown of 3; own ",
                                      "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
                 at = log.find(line, at);
                 ASSERT_NE(at, std::string::npos) << var.held << " " << name << ": " << line << "\n" << log;
@@ -403,6 +409,19 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
         EXPECT_EQ(dealt[1], dealt[0]) << var.held;
         EXPECT_EQ(dealt[2], dealt[0]) << var.held;
     }
+    // The pairing road's knockout is the same everywhere; its pair records
+    // the match, the third member watches it.
+    int recorded = 0, watched = 0;
+    const std::string knockout = lineOf(pairs[0].log("host.log"), "party: knockout of 3: ");
+    EXPECT_TRUE(std::regex_match(knockout, std::regex("party: knockout of 3: \\[1\\] \\d v \\d \\+\\d"))) << knockout;
+    for (const char* name : names) {
+        const std::string log = pairs[0].log(name);
+        EXPECT_EQ(lineOf(log, "party: knockout of 3: "), knockout) << name;
+        recorded += log.find("knockout match [1] ") != std::string::npos;
+        watched += log.find("party: watched match [1]: ") != std::string::npos;
+    }
+    EXPECT_EQ(recorded, 2);
+    EXPECT_EQ(watched, 1);
     // The host deals a permutation of its three members.
     std::smatch m;
     const std::string order = linesOf(pairs[0].log("host.log"), "adhoc: pairing order ")[0];
@@ -414,8 +433,9 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
 // club pick the guest moves to the third club of the second row, the host
 // keeps the first; after the first match both answer the question with UP
 // and CROSS (the next match), after the second with CROSS alone (leaving).
-// Both agree on the member clubs, both matches play them, the ladder moves
-// on alike and the party ends on the menu after two matches.
+// Both agree on the member clubs, both matches play them in one online
+// session, the ladder moves on alike and the party ends on the menu after
+// two matches.
 TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     std::vector<std::string> pads = partyScripts("l");
@@ -425,7 +445,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     // comes up (once the points display has gone) answers it; the pairs
     // before it go to the points display.
     for (std::string& pad : pads) {
-        for (int f = 5400; f <= 6600; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = 5400; f <= 6600; f += 30) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
         for (int f = 6700; f <= 11400; f += 60) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
@@ -450,13 +470,18 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
         const std::string log = p.log(name);
         size_t at = 0;
         for (const char* line : {"adhoc: member clubs 67 74", "party: clubs 67 v 74", "game: full time: ", "party: recorded ",
-                                 "party: next match or leave?", second.c_str(), "party: clubs 67 v 74", "game: full time: ",
-                                 "party: recorded ", "points: 2 rows shown of 2; own ", "party: next match or leave?",
-                                 "party: the party's match is over after 2 matches", "menu: sample menu open, 13 rows"}) {
+                                 "party: next match or leave?", second.c_str(),
+                                 "online: status 2 after the match: a further match, step 5", "party: clubs 67 v 74",
+                                 "game: full time: ", "party: recorded ", "points: 2 rows shown of 2; own ",
+                                 "party: next match or leave?", "online: status 0 after the match: step 10",
+                                 "online: session closed, flow mode 16", "party: the party's match is over after 2 matches",
+                                 "menu: sample menu open, 13 rows"}) {
             at = log.find(line, at);
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
         }
         EXPECT_EQ(linesOf(log, "game: full time: "), scores) << name;
+        // Both matches play in one online session.
+        EXPECT_EQ(linesOf(log, "online: session closed").size(), 1u) << name;
         EXPECT_EQ(linesOf(log, "net: load point: ").size(), 2u) << name;   // each match's consoles met
         EXPECT_EQ(log.find("net: load point: given up"), std::string::npos) << name;
         EXPECT_EQ(ladderOf(log), ladder) << name;

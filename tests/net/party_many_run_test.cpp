@@ -204,7 +204,8 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
         EXPECT_EQ(log.find("net: lost link"), std::string::npos) << name;
         size_t at = 0;
         for (const char* line : {"records: exchange as ", "records: exchange done", "party: next match or leave?",
-                                 "party: knockout of 6: [1]", "party: match 2 begins", "game: full time: ",
+                                 "party: knockout of 6: [1]", "party: match 2 begins",
+                                 "online: status 4 after the match: the lobby, step 3", "game: full time: ",
                                  "records: exchange done", "party: the party's match is over after 2 matches",
                                  "menu: sample menu open, 13 rows"}) {
             at = log.find(line, at);

@@ -219,6 +219,30 @@ std::vector<u8> results(std::initializer_list<std::array<int, 8>> entries) {
 // take the round on: member 0, [5]'s winner, runs the semi-final [2]
 // against member 4, watched by member 2 who lost to it; the points rows
 // give each member its side's points. Bad results are refused whole.
+// Pair matches: the pairing road's members from three on in eight-member
+// mode, any road's past the members one match carries; the others share one.
+TEST_F(PartyMembers, APartySplitsIntoPairsOnThePairingRoadOrPastOneMatchsMembers) {
+    gwbSetGameMode(GAME_MODE_PARTY);
+    struct Case {
+        int eight, members;
+        bool dealt;   // a pairing order of the members
+        int splits;
+    };
+    const Case cases[] = {
+        {1, 2, true, 0}, {1, 3, true, 1},  {1, 5, true, 1}, {1, 3, false, 0},
+        {1, 5, false, 0}, {1, 6, false, 1}, {0, 3, true, 0}, {0, 6, true, 0},
+    };
+    for (const Case& c : cases) {
+        group({});
+        a4p_groupinfo_get()[0] = u8(c.members - 1);
+        am_set_eight_members(c.eight);
+        AdhocMemberWork* w = mod_adhoc_members();
+        for (int m = 0; m < 8; ++m) w->pairOrder[m] = u8(c.dealt ? (m + 1) % c.members : 9);
+        EXPECT_EQ(partySplits(), c.splits) << c.eight << " " << c.members << " " << c.dealt;
+    }
+    am_set_eight_members(0);
+}
+
 TEST_F(PartyMembers, ASplitPartysNextRoundComesFromTheResultsHandedRound) {
     group({2, 3, 4, 5, 6});
     partyMembersNote();

@@ -8,11 +8,13 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "net/online.h"
+#include "net/party_result.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_session_state.h"
 #include "overlays/netlib/netlib_traffic.h"
+#include "overlays/party/party.h"
 
 namespace {
 
@@ -141,6 +143,16 @@ void nloSessionPost(u32) { post(live()); }
 s32 nloSessionReady() { return any().status; }
 void nloSessionSetNext(s32 status) {
     if (NloSession* s = live()) s->next = status;
+}
+
+s32 nloAfterMatchAgree() {
+    NloSession* s = live();
+    if (!s) return 1;
+    const s32 r = pyoAfterMatchStep();
+    if (r == 0) return 0;
+    s->status = r == 2 ? 0 : partySplits() ? 4 : 2;
+    logf("net: the members agreed on status %d after the match", s->status);
+    return 1;
 }
 
 void nloSetSetupMode(s32 mode) { any().setupMode = mode; }

@@ -87,6 +87,11 @@ void nloSessionPost(u32 command);
 // menus first), 4, 6 or 7 the lobby, 0 the end. The match's end makes it the
 // session status until the next match has loaded.
 void nloSessionSetNext(s32 status);
+// After a party's match the members agree what follows (the party's
+// question, through the host), once a frame until they have: the same
+// members play again (2), a split party's next round meets other peers and
+// connects again (4), or the session ends (0). 1 once the status is set.
+s32 nloAfterMatchAgree();
 
 // The load point: before the match loads, every console of the match traffic
 // waits there until all have come; the host counts its peers in and lets them

@@ -9,6 +9,7 @@
 #include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "net/session_exchange.h"
+#include "net/session_records.h"
 #include "runtime/game_work.h"
 #include "screens/setup/adhoc_menu_entry.h"
 #include "screens/setup/setup_flow.h"
@@ -21,21 +22,15 @@ bool gAsking = false;
 bool gLadder = false;    // Yes was chosen: the ladder shows before the next match
 int gAnswer = -1;        // the own answer: 1 Yes, 0 No, -1 not yet
 bool gWaiting = false;   // a split party's round without a match of its own
+bool gLeaving = false;   // the members agreed in the online session to end the party
 u32 gAskedAt = 0;
 constexpr u32 kAskMs = 30000;
-
-// The party's next match on the group the set-up left connected: the match
-// traffic opens again and the session moves on as after the set-up.
-void beginMatch() {
-    partyMembersNote();
-    gPlayed = true;
-    sessSetExitContinue();
-}
 
 void nextMatch() {
     const u8* course = sessCourseState();
     logf("party: match %d begins: ladder stage %u match %u", ++gMatches, sbRd32(course + 4), sbRd32(course + 8));
-    beginMatch();
+    partyMembersNote();
+    gPlayed = true;
 }
 
 void leave() {
@@ -44,25 +39,30 @@ void leave() {
     sessSetExitMenu();
 }
 
+enum After { kAsking, kNextMatch, kLeave, kWaitRound };
+
 // After a match the pad chooses: the next match or leaving the party. The
 // cursor starts on leaving; the question gives up after 30 s the same way.
 // The members tell each other through the host: the party goes on only when
 // every member said Yes, and ends for all when one leaves.
-void askNextStep() {
+After afterMatch() {
     if (gLadder) {
         const s32 values[8] = {};
-        if (!sessLadderStep(values)) return;
+        if (!sessLadderStep(values)) return kAsking;
         gLadder = false;
         gPlayed = false;
-        if (adhMatchTrafficBegin() == 0) return nextMatch();
+        if (adhMatchTrafficBegin() == 0) {
+            nextMatch();
+            return kNextMatch;
+        }
         // With no match this round the console waits for the round's results,
         // then goes on to the next round like the others.
         if (partyWaitsOutRound() && sexBeginWait()) {
             gWaiting = true;
             logf("party: member %d waits for the round's results", am_get_own_index());
-            return;
+            return kWaitRound;
         }
-        return leave();
+        return kLeave;
     }
     if (!gAsking) {
         gAsking = true;
@@ -83,16 +83,16 @@ void askNextStep() {
         }
     }
     const int d = sexAskStep();
-    if (d == 0) return;
+    if (d == 0) return kAsking;
     if (gAnswer < 0) mod_adhoc_dialog_close();   // the party ended while the question was open
     sexAskClose();
     gAsking = false;
     if (d == 1 && gAnswer == 1) {
         gLadder = true;
-        return;
+        return kAsking;
     }
     gPlayed = false;
-    leave();
+    return kLeave;
 }
 
 void waitOutRound() {
@@ -115,7 +115,18 @@ void waitOutRound() {
 // menu.
 void pyoSessionStep() {
     if (gWaiting) return waitOutRound();
-    if (gPlayed) return askNextStep();
+    if (gLeaving) {
+        gLeaving = false;
+        return leave();
+    }
+    // A match whose online session closed before its members agreed (a lost
+    // link) asks here.
+    if (gPlayed) {
+        const After a = afterMatch();
+        if (a == kNextMatch) sessSetExitContinue();
+        if (a == kLeave) leave();
+        return;
+    }
     if (!gRunning) {
         gRunning = true;
         gMatches = 0;
@@ -132,11 +143,31 @@ void pyoSessionStep() {
     }
     logf("party: the party's match begins");
     gMatches = 1;
-    beginMatch();
+    partyMembersNote();
+    gPlayed = true;
+    sessSetExitContinue();
+}
+
+// The online session asks once its match is over: the party's next match
+// then plays in the same session, and a party that ends, or a member that
+// waits out the round, leaves it for the party's menus.
+s32 pyoAfterMatchStep() {
+    switch (afterMatch()) {
+    case kAsking: return 0;
+    case kNextMatch:
+        // The records of the match before are not this one's: the host would
+        // hand them round as if they had come in.
+        sessBeginVersus();
+        return 1;
+    case kLeave: gLeaving = true; return 2;
+    case kWaitRound: return 2;
+    }
+    return 2;
 }
 
 void pyoSessionEnd() {
     gRunning = false;
+    gLeaving = false;
     if (gAsking) sexAskClose(), gAsking = false;
     if (gWaiting) sexEnd(), gWaiting = false;
 }
