@@ -41,7 +41,8 @@ u32 mchPadActor(int user) {
     if (!mu || mu->userNo > 7 || mu->side > 1) return 0;
     const u8 own = mchGetUserActor(user);
     if (own >= 1 && own <= 22) return own;
-    if (mu->switchMode == 0) return 0;
+    // A locked user whose player is off the pitch (on the bench, sent off)
+    // would steer nobody: he switches like the others until it comes on.
     // A run the pad holds keeps its player.
     if (const u32 held = gSpells[user].actor; held && outfield(mchActor(held))) return held;
     const BallState* b = balGet();

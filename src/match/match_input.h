@@ -1,6 +1,7 @@
 // The engine's intake of the users' pads: in a network match a user's pad
 // steers the player it controls (its locked player, or for a switching user
-// its side's outfield player nearest the ball). A match on one console takes
+// its side's outfield player nearest the ball, as for a locked user whose
+// player is off the pitch). A match on one console takes
 // no pad into its play.
 #pragma once
 

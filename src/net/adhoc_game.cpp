@@ -3,6 +3,7 @@
 #include "console/kernel.h"
 #include "console/log.h"
 #include "football/play_stats.h"
+#include "match/match_players.h"
 #include "match/match_users.h"
 #include "menu/menu_resources.h"
 #include "menu/sample_menu.h"
@@ -17,6 +18,7 @@
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
 #include "screens/setup/csel_least.h"
+#include "screens/setup/csel_user_least.h"
 
 #include <cstring>
 
@@ -46,21 +48,45 @@ bool zeroMac(const u8* m) {
     return true;
 }
 
+}  // namespace
+
+u32 adhMemberUserChoices(const AdhocMatchMember* m, int count, UserChoice out[kMatchUsers]) {
+    u32 bad = 0;
+    for (int n = 0; n < kMatchUsers; ++n) out[n] = UserChoice{};
+    for (int n = 0; n < count && n < kMatchUsers; ++n) {
+        const int side = m[n].side;
+        const u8 slot = m[n].slot;
+        // Squad order bytes index the 32 squad entries; a larger one is no player.
+        const bool locked = side != 0 && slot < kSquadSlots;
+        if (side != 0 && !locked && slot != 0xFF) bad |= 1u << n;
+        out[n] = UserChoice{s8(side < 0 ? -1 : side > 0 ? 1 : 0), u8(locked ? 0 : 1), 0, 0, u8(locked ? slot : 0)};
+    }
+    return bad;
+}
+
 // The host's match has a user for every member at that member's controller
 // number (the host 0, client k at k + 1) on the side the set-up gave it; the
-// followers show the same users.
-void membersToUsers(int members, bool log) {
-    UserChoice e[kMatchUsers] = {};
+// followers build the same users from the same set-up.
+void adhMatchUsersFromMembers(int members, bool log) {
+    AdhocMatchMember m[kMatchUsers] = {};
     char sides[kMatchUsers + 1] = {};
     for (int n = 0; n < members && n < kMatchUsers; ++n) {
-        const int side = partyUserSide(n);
-        e[n] = UserChoice{s8(side < 0 ? -1 : side > 0 ? 1 : 0), 1, 0, 0, 0};
-        sides[n] = side < 0 ? 'L' : side > 0 ? 'R' : '-';
+        m[n] = AdhocMatchMember{partyUserSide(n), cselUserSlot(n)};
+        sides[n] = m[n].side < 0 ? 'L' : m[n].side > 0 ? 'R' : '-';
     }
+    UserChoice e[kMatchUsers];
+    const u32 bad = adhMemberUserChoices(m, members, e);
     mchApplyUserChoices(e);
-    if (log) logf("net: match users by pad: %s", sides);
+    if (!log) return;
+    logf("net: match users by pad: %s", sides);
+    for (int n = 0; n < members && n < kMatchUsers; ++n) {
+        if (!e[n].choice) continue;
+        const int side = e[n].choice < 0 ? 0 : 1;
+        if (bad >> n & 1) logf("adhoc: user %d slot byte %u is no squad order byte: not locked", n, m[n].slot);
+        if (e[n].switchMode == 0) logf("adhoc: user %d side %d locked to squad order %u", n, side, e[n].chosenSlot);
+        else logf("adhoc: user %d side %d switches", n, side);
+    }
 }
-}  // namespace
 
 AdhocGameRecord* mod_adhoc_game_record() { return &gRecord; }
 
@@ -101,7 +127,7 @@ int adhMatchTrafficBegin() {
         std::memcpy(macs[0], gRecord.peerMac, 6);
         peers = 1;
     }
-    membersToUsers(adhocMatchingGetClientNum() + 1, false);
+    adhMatchUsersFromMembers(adhocMatchingGetClientNum() + 1, false);
     if (ovlGetAreaOverlay(kNloArea) != kNloOverlay) {
         ovlClearArea(kNloArea);
         ovlLoad(kNloOverlay);
@@ -131,7 +157,7 @@ void adhMatchTrafficEnd() {
     sysNetSessionEnd();
 }
 
-void adhMatchEntered() { membersToUsers(adhocMatchingGetClientNum() + 1, true); }
+void adhMatchEntered() { adhMatchUsersFromMembers(adhocMatchingGetClientNum() + 1, true); }
 
 int adhMatchLinkLost() { return gLost != kLinked; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "match/match_users.h"
 
 inline constexpr int kGamePeerInfoSize = 416;
 
@@ -22,6 +23,21 @@ void mod_adhoc_game_prepare();
 // traffic socket cannot be opened (the match is then played alone).
 int adhMatchTrafficBegin();
 void adhMatchTrafficEnd();
+// A member's user in the network match: its side (-1 left, 1 right, 0 none)
+// and the byte its side-select record's slot holds, a squad order byte 0-31
+// from the cursor or player lock or 255 for none.
+struct AdhocMatchMember {
+    s8 side;
+    u8 slot;
+};
+// The match's user choices for the members (member n at controller n): one
+// with a squad order byte is locked to that player, every other one switches.
+// The mask of members whose byte was neither (they switch).
+u32 adhMemberUserChoices(const AdhocMatchMember* members, int count, UserChoice out[kMatchUsers]);
+// Puts the first `members` members of the set-up into the match's users, as
+// every console of the match does alike; with `log` the users and their
+// locks are logged.
+void adhMatchUsersFromMembers(int members, bool log);
 // The match flow has begun: the match's preparation gave it one user at the
 // first pad, so the members' users are put in again.
 void adhMatchEntered();

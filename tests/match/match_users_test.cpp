@@ -4,6 +4,7 @@
 #include "football/match_team_data.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
+#include "match/match_input.h"
 #include "matchview/motion.h"
 
 #include "match/match_users.h"
@@ -87,6 +88,23 @@ TEST_F(MatchUsers, LockedUsersFindTheirActorUnderTheEnds) {
     mchUser(2)->switchMode = 4;
     EXPECT_EQ(mchFindUserActor(2), 0);
     EXPECT_EQ(mchGetUserActor(2), 7);
+}
+
+// A locked user's pad steers his player; with that player off the pitch it
+// steers the one a switching user of his side would.
+TEST_F(MatchUsers, ALockedUsersPadFallsBackWhileHisPlayerIsOff) {
+    const u8 slot = mtdSideTeam(0)->order[4];
+    choose({UserChoice{-1, 0, 0, 0, slot}, UserChoice{1, 1, 0, 0, 0}, UserChoice{-1, 1, 0, 0, 0}});
+    const u32 own = mchPadActor(0);
+    ASSERT_NE(own, 0u);
+    EXPECT_EQ(mchActor(own)->slot, slot);
+    mchActor(own)->controller->active = 0;
+    mchRefreshUserActors();
+    const u32 now = mchPadActor(0);
+    EXPECT_NE(now, 0u);
+    EXPECT_NE(now, own);
+    EXPECT_EQ(now, mchPadActor(2));
+    EXPECT_EQ(mchActor(now)->team, 0);
 }
 
 TEST_F(MatchUsers, AccessorsIgnoreUsersOutsideTheBlock) {

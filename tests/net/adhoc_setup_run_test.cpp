@@ -48,7 +48,8 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_NE(h.find("adhoc: lobby: HOST1, GUEST2"), std::string::npos) << h;
     EXPECT_NE(g.find("adhoc: lobby: HOST1, GUEST2"), std::string::npos);
     EXPECT_NE(g.find("adhoc: side 1 team 74 decided"), std::string::npos);
-    for (const char* key : {"adhoc: teams ", "adhoc: kits ", "adhoc: environment ", "adhoc: player locks ", "setup: match prepared"}) {
+    for (const char* key : {"adhoc: teams ", "adhoc: kits ", "adhoc: environment ", "adhoc: player locks ", "setup: match prepared",
+                            "adhoc: user 0 ", "adhoc: user 1 "}) {
         EXPECT_FALSE(lineOf(h, key).empty()) << key;
         EXPECT_EQ(lineOf(h, key), lineOf(g, key)) << key;
     }
@@ -56,6 +57,9 @@ TEST(AdhocSetupRun, HostAndGuestSetUpTheSameMatch) {
     EXPECT_EQ(lineOf(h, "adhoc: kits "), "adhoc: kits 0 0");
     EXPECT_EQ(lineOf(h, "adhoc: environment "), "adhoc: environment ball 0 lock 1 alternate 0");
     EXPECT_EQ(lineOf(h, "adhoc: player locks "), "adhoc: player locks 1 255 255 255 / 255 255 255 255");
+    // The host's lock holds in the match on both consoles; the guest has none.
+    EXPECT_EQ(lineOf(h, "adhoc: user 0 "), "adhoc: user 0 side 0 locked to squad order 1");
+    EXPECT_EQ(lineOf(h, "adhoc: user 1 "), "adhoc: user 1 side 1 switches");
     EXPECT_NE(h.find("adhoc: set-up ended towards the match"), std::string::npos);
 }
 

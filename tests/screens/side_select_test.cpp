@@ -120,6 +120,20 @@ TEST_F(Sides, MatchUsersSlotsAndTeammates) {
     EXPECT_EQ(u(1).slot, 9);
 }
 
+// A wireless match leaves its lock bytes in the records: 255 (none) and squad
+// order bytes above 10 are no slot of this screen and read as 10, never as
+// the goalkeeper's 0.
+TEST_F(Sides, SlotBytesLeftByANetworkLockReadAsTen) {
+    for (int i = 0; i < kCselUsers; ++i) u(i).side = 0;
+    u(0) = CselUser{0, -1, 0, 0, {}, 0, -1};
+    u(1) = CselUser{0, 1, 0, 0, {}, 0, 17};
+    cselBuildMatchUsers(cselUsers());
+    for (int n : {0, 1}) {
+        EXPECT_EQ(u(n).slot, 10) << n;
+        EXPECT_EQ(mchUserBlock()->users[n].lockedSlot, 10) << n;
+    }
+}
+
 TEST_F(Sides, MainPadAndControllerRecords) {
     gMask = 0;
     EXPECT_EQ(cselMainPad(), 0);

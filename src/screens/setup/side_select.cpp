@@ -75,6 +75,9 @@ bool netSession() { return sysIsNetSession() != 0; }
 bool singleUserMode() { return mode() == GAME_MODE_CAREER || mode() == GAME_MODE_TRAINING; }
 
 s8 clampS8(int v, int lo, int hi) { return s8(v < lo ? lo : v > hi ? hi : v); }
+// The slot is a byte: the network locks leave squad order bytes (0-31) or 255
+// for none in it, of which this screen keeps 0-10; a larger byte reads as 10.
+u8 ownSlot(s8 v) { return u8(v) > 10 ? 10 : u8(v); }
 
 void fromController(CselUser& u, int n) { cselSettingsFromController(&u, dbUserDataControllerRecord(u32(n))); }
 
@@ -203,7 +206,7 @@ bool slotTaken(const CselUser* r, int self, int side, int slot) {
 }
 void freeSlot(CselUser* r, int i) {
     if (centre(r[i].side) || mag(r[i].side) == 3) return;
-    r[i].slot = clampS8(r[i].slot, 0, 10);
+    r[i].slot = s8(ownSlot(r[i].slot));
     for (int j = 0; j < i; ++j) {
         if (centre(r[j].side) || mag(r[j].side) == 3 || (r[j].side < 0) != (r[i].side < 0) || r[j].slot != r[i].slot)
             continue;
@@ -235,7 +238,7 @@ void cselBuildMatchUsers(CselUser* r) {
         e[i].switchMode = u8(clampS8(r[i].level, 0, 10));
         e[i].setupA = u8(r[i].levelFlag);
         e[i].setupB = u8(r[i].mode);
-        e[i].chosenSlot = u8(clampS8(r[i].slot, 0, 10));
+        e[i].chosenSlot = ownSlot(r[i].slot);
     }
     // The match side's records, its leaders (the first user of a side with a
     // level) and the teammates' chain are the match's own.

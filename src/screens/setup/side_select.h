@@ -17,7 +17,7 @@ struct CselUser {
     s8 mode;        // 0 or 2
     char name[46];
     s8 levelFlag;
-    s8 slot;        // 0-10
+    s8 slot;        // 0-10; a network match's lock: a squad order byte 0-31, 255 none
 };
 static_assert(sizeof(CselUser) == 52);
 
