@@ -225,7 +225,9 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
                              "online: the match is over", "party: recorded ", "net: match traffic ended",
                              "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
                              "points: 3 rows shown of 3; own HOST1 ", "points: closed", "online: session closed, flow mode 16",
-                             "flow: mode 16", "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
+                             "flow: mode 16", "party: the party's match is over",
+                             // the visit's entry first, so the menu's header it hides comes back with the menu
+                             "setup: the main menu is entered", "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
     }
