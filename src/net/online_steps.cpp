@@ -507,8 +507,9 @@ void onlStepMatchEnd(OnlineSession* s) {
                 sessSetLastScore(g[0], g[1], g[2], g[3]);
             }
             // A party's rows are its members, with the gains of their sides,
-            // once the match was seen to its end.
-            if (gwbGameMode() != kGameModeParty || adhTakePointsDue()) lobbyAfterMatch();
+            // once the match was seen to its end. A match cut short by a lost
+            // link counts for nobody: no records to swap, no points.
+            if (!adhMatchLinkLost() && (gwbGameMode() != kGameModeParty || adhTakePointsDue())) lobbyAfterMatch();
         }
         onlSessionEnd(nloSessionReady());
         if (!(gSoundKeep & 1)) SD_setEnabled(1);
