@@ -525,11 +525,14 @@ void onlStepMatchEnd(OnlineSession* s) {
                 sessSetLastScore(g[0], g[1], g[2], g[3]);
             }
             // A party's rows are its members, with the gains of their sides,
-            // once the match was seen to its end.
+            // once the match was seen to its end. A match cut short by a lost
+            // link counts for nobody: no records to swap, no points.
             const bool party = gwbGameMode() == kGameModeParty;
-            gPartyAfter = party && adhTakePointsDue();
+            const bool due = party && adhTakePointsDue();
+            const bool lost = adhMatchLinkLost();
+            gPartyAfter = due && !lost;
             gPointsShown = false;
-            if (!party || gPartyAfter) lobbyAfterMatch();
+            if (!lost && (!party || gPartyAfter)) lobbyAfterMatch();
         }
         onlSessionEnd(nloSessionReady());
         if (!(gSoundKeep & 1)) SD_setEnabled(1);

@@ -60,6 +60,8 @@
 namespace {
 
 s32 gBootCounter = 0;      // shared by sysBootFinish and flowDefaultDataStep
+s32 gLastMode = 0;         // the mode the last frame ran
+bool gUncoverMenu = false;
 s32 gBootsetCounter = 0;
 s32 gBootsetCaller = 0;
 s32 gDebugStep = 0;
@@ -98,6 +100,9 @@ void numberTextsStep() {
     if (gNumberTexts == 0 && ntxNumberJobStart()) gNumberTexts = 1;
     if (gNumberTexts == 1 && ntxNumberJobStep()) gNumberTexts = 2;
 }
+bool isNetSessionMode(s32 mode) {
+    return mode == FLOW_MULTI_SESSION || mode == FLOW_ONLINE_A || mode == FLOW_ONLINE_B || mode == FLOW_NET_SESSION;
+}
 }  // namespace
 
 void flowSetUserHook(FlowUserHook fn) { gUserHook = fn; }
@@ -114,6 +119,8 @@ void flowResetForTest() {
     gDebugStep = gDebugCursor = 0;
     gUserHook = nullptr;
     gNumberTexts = 0;
+    gLastMode = 0;
+    gUncoverMenu = false;
     flowResetMatchStep();
     mnEditModeReset();
     mnTextInputReset();
@@ -134,6 +141,10 @@ void flowFrame() {
     case FLOW_BOOT_CHECKS: flowModeBootChecks(); break;
     case FLOW_START_HUB: flowModeStartHub(); break;
     case FLOW_MAIN_MENU:
+        // A network session closes to the menu behind the picture it covered
+        // on its way out; with no Now-Loading screen to lift, the menu does.
+        if (isNetSessionMode(gLastMode) && !mnNowLoadingIsActive() && !flowPictureClear()) gUncoverMenu = true;
+        if (gUncoverMenu && flowTransition(0, 16) == 1) gUncoverMenu = false;
         numberTextsStep();
         flowModeMainMenu();
         break;
@@ -174,6 +185,8 @@ void flowFrame() {
     default: break;
     }
     for (FlowLevel& l : flowState().level) l.frames = wrapAdd(l.frames, 1);
+    gLastMode = mode;
+    if (flowState().level[0].mode != FLOW_MAIN_MENU) gUncoverMenu = false;
 }
 
 // ---- boot modes

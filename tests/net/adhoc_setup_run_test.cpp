@@ -205,14 +205,31 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
 
 // A guest cut off mid-match: within ten seconds the host's match ends, the
 // menu shows the lost-link dialog with its code, and a CROSS closes it. The
-// match cut short goes into neither console's profile.
+// match cut short goes into neither console's profile. A records pair beside
+// it swaps no records and counts no points for it, so its dialog comes as
+// soon.
 TEST(AdhocSetupRun, AGuestLostMidMatchEndsTheHostsMatchInTheDialog) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    Pair p;
     std::string host, guest;
     setUpScripts(&host, &guest);
     host += "2700 cross\n";
+    Pair p, records;
+    auto withRecords = [](std::string s) { return s + "590-610 l\n"; };
+    auto beside = std::async(std::launch::async, [&] {
+        return records.run(withRecords(host), withRecords(guest), 3000, {"--cut", "2@36"});
+    });
     ASSERT_TRUE(p.run(host, guest, 3000, {"--cut", "2@36"}));
+    ASSERT_TRUE(beside.get()) << records.hung;
+    for (const char* name : {"host.log", "join.log"}) {
+        const std::string l = records.log(name);
+        const size_t shown = l.find("net: the lost-link dialog: ");
+        ASSERT_NE(shown, std::string::npos) << name << "\n" << l;
+        EXPECT_LT(l.find("net: lost link: "), shown);
+        EXPECT_EQ(l.find("records: exchange"), std::string::npos) << name;
+        EXPECT_EQ(l.find("points: "), std::string::npos) << name;
+        EXPECT_NE(l.find("records: saved: profile 0-0-0, first total 0; 0 versus entries", shown), std::string::npos)
+            << name << "\n" << l;
+    }
     const std::string h = p.log("host.log");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(h, m, std::regex("net: lost link: peer 1 silent past \\d+ ms at (\\d+) ms, code 0x80410b03")))
@@ -266,7 +283,9 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
                              "online: the match is over", "party: recorded ", "net: match traffic ended",
                              "points: layout 0x102c0: 3 of 3 rows with their texts; under them \"Press ",
                              "points: 3 rows shown of 3; own HOST1 ", "points: closed", "online: session closed, flow mode 16",
-                             "flow: mode 16", "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
+                             "flow: mode 16", "party: the party's match is over",
+                             // the visit's entry first, so the menu's header it hides comes back with the menu
+                             "setup: the main menu is entered", "menu: sample menu open, 13 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
     }

@@ -508,6 +508,23 @@ TEST_F(FlowModes, TransitionClosesTheLoadingScreenOrFades) {
     EXPECT_EQ(flowFadeInDone(), 0);
 }
 
+// A network session that closes to the menu leaves the picture covered when
+// no Now-Loading screen is up; the menu lifts the cover then, and only then.
+TEST_F(FlowModes, TheMenuUncoversAPictureANetworkSessionLeftCovered) {
+    for (const s32 from : {s32(FLOW_MULTI_SESSION), s32(FLOW_ONLINE_A), s32(FLOW_NET_SESSION), s32(FLOW_USER_HOOK)}) {
+        SCOPED_TRACE(from);
+        flowResetForTest();
+        while (!fadeRequest(1, 255)) fadeRequestTask();
+        ASSERT_EQ(flowPictureClear(), 0);
+        flowSetMode(0, from);
+        flowState().level[1].mode = 99;   // past every step: the mode's frame does nothing
+        frame();
+        flowSetMode(0, FLOW_MAIN_MENU);
+        for (int n = 0; n < 40; ++n) frame();
+        EXPECT_EQ(flowPictureClear(), from == FLOW_USER_HOOK ? 0 : 1);
+    }
+}
+
 // ---- the boot modes, through to the start hub and the menu
 
 TEST_F(FlowModes, BootModesReachTheHubThenTheMenuOnAPress) {

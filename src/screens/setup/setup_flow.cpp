@@ -267,7 +267,9 @@ void flowModeMainMenu() {
     // A pending achievement notice holds the menu until it is closed.
     if (partsUp && urecNoticeStep() == 0) return;
     const bool ready = partsUp && mnSampleMenuPrepare();
-    if (ready && !mnSampleMenuIsOpen()) {
+    // The visit's entry sets the select menus' header up hidden: the menu's
+    // own header comes after it, also when the menu's pictures stayed up.
+    if (ready && !mnSampleMenuIsOpen() && mstMenuExit() == MST_EXIT_MENU) {
         const char* rows[kMnSampleRows];
         for (int i = 0; i < kMnSampleRows; ++i) rows[i] = msgGetText(kRowMsg[i]) ? msgGetText(kRowMsg[i]) : kRowFallback[i];
         mnSampleMenuOpen(rows, kMnSampleRows, int(sloCursor()));
