@@ -80,7 +80,7 @@ TEST_F(DiscGlyphs, EveryMessageCharacterHasAPictureInTheMenuFont) {
         ASSERT_TRUE(e.files && e.name) << language;
         ArchiveFile a;
         ASSERT_TRUE(archiveOpen(a, (dir / e.name).string(), &why)) << why;
-        for (u32 member = 0; member < 0x40; ++member) {
+        for (u32 member = 0; member < 0x1000; ++member) {
             msgUnloadAll();   // one file at a time: the loader keeps a block's first copy
             if (!discmsg::loadMember(a, member, &why)) continue;
             ++tables;
