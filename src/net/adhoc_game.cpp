@@ -32,9 +32,10 @@ constexpr u32 kLinkLostMs = 5000;
 constexpr u32 kLinkLostCode = 0x80410b03;
 // A follower that never hears its host (gone before the first state, or a
 // member past the traffic's peers) would play a match of its own and record
-// its result: past this limit it is a lost link too.
+// its result, and a host that never hears a follower would play on against
+// nobody: past this limit either is a lost link too.
 constexpr u32 kFirstStateMs = 15000;
-u32 gFirstFrameMs = 0;   // the follower's first match frame
+u32 gFirstFrameMs = 0;   // the match's first traffic frame
 bool gFirstFrameSeen = false;
 enum Lost { kLinked, kDialog, kEnded };
 Lost gLost = kLinked;
@@ -166,12 +167,15 @@ int adhMatchTrafficFrame() {
     // The result is taken while the engine that holds it is still in.
     if (!gRecorded && gwbGet()->run.matchOver && gwbGameMode() == GAME_MODE_PARTY) gRecorded = partyRecordMatch() != 0;
     const u32 now = u32(sceKernelGetSystemTimeWide() / 1000);
-    const int peer = nloSilentPeer(now, kLinkLostMs);
+    if (!gFirstFrameSeen) gFirstFrameSeen = true, gFirstFrameMs = now;
+    const bool early = now - gFirstFrameMs <= kFirstStateMs;
+    const int peer = nloSilentPeer(now, kLinkLostMs), unheard = nloMatchRole() == 1 && !early ? nloUnheardPeer() : 0;
     if (peer) {
         logf("net: lost link: peer %d silent past %u ms at %u ms, code 0x%08x", peer, kLinkLostMs, now, kLinkLostCode);
+    } else if (unheard) {
+        logf("net: lost link: peer %d not heard within %u ms at %u ms, code 0x%08x", unheard, kFirstStateMs, now, kLinkLostCode);
     } else if (nloMatchRole() == 2 && nloTrafficCounts()->statesReceived == 0) {
-        if (!gFirstFrameSeen) gFirstFrameSeen = true, gFirstFrameMs = now;
-        if (now - gFirstFrameMs <= kFirstStateMs) return 1;
+        if (early) return 1;
         logf("net: lost link: no state from the host within %u ms at %u ms, code 0x%08x", kFirstStateMs, now, kLinkLostCode);
     } else {
         return 1;

@@ -60,6 +60,26 @@ TEST_F(EventBlocks, APeerHeardThenQuietPastTheLimitIsSilent) {
     EXPECT_EQ(nloSilentPeer(heard + 60000, 5000), 0);
 }
 
+// A peer of the traffic that has sent nothing since it began is unheard until
+// its first packet or its notice; a peer without a MAC is none of the match's.
+TEST_F(EventBlocks, APeerNeverHeardSinceTheTrafficBeganIsUnheard) {
+    const u8 a[6] = {2, 0, 0, 0, 0, 2}, b[6] = {2, 0, 0, 0, 0, 3};
+    EXPECT_EQ(nloUnheardPeer(), 0);
+    nloSetPeerMac(1, a);
+    nloSetPeerMac(2, b);
+    EXPECT_EQ(nloUnheardPeer(), 1);
+    padFrom(1);
+    EXPECT_EQ(nloUnheardPeer(), 2);
+    const u8 notice[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
+    nloRouteTraffic(2, notice, sizeof notice);
+    EXPECT_EQ(nloUnheardPeer(), 0);
+    nloMatchTrafficReset();   // the next match's peers are unheard again
+    EXPECT_EQ(nloUnheardPeer(), 1);
+    nloSetPeerMac(1, nullptr);
+    nloSetPeerMac(2, nullptr);
+    EXPECT_EQ(nloUnheardPeer(), 0);
+}
+
 // A peer whose end-of-match notice came is done, not lost: its silence never
 // counts. A notice of another size is no notice.
 TEST_F(EventBlocks, APeerThatSaidItsMatchIsOverIsNeverSilent) {

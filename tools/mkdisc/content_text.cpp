@@ -95,7 +95,7 @@ void addText(mkdisc::Disc& disc) {
     std::vector<u32> latin = range(0x20, 0x7E);
     for (u32 c : range(0xA0, 0xFF)) latin.push_back(c);
     for (u32 c : range(0x100, 0x17F)) latin.push_back(c);
-    for (u32 c : range(0x391, 0x3CE)) latin.push_back(c);
+    for (u32 c : range(0x386, 0x3CE)) latin.push_back(c);   // Greek, capitals with accents too
     latin.push_back(0x2122);
     disc.add(mkdisc::kCommonText, 0x3C, face(kLatinFace, 13, 16, latin, true, 6), "vqm.fnt");   // font 23
     const std::vector<u8> large = face(kLatinBold, 22, 256, range(0x20, 0x7E), false, 2);

@@ -346,6 +346,12 @@ int nloSilentPeer(u32 nowMs, u32 limitMs) {
     return 0;
 }
 
+int nloUnheardPeer() {
+    for (int k = 1; k <= 4; ++k)
+        if (nloPeerKnown(k) && !gHeardMs[k] && !gEnded[k]) return k;
+    return 0;
+}
+
 int nloSendMatchEnd() {
     const u8 p[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
     int reached = 0;

@@ -54,6 +54,9 @@ const NloTrafficCounts* nloTrafficCounts();
 // for more than `limitMs`; 0 none. A peer that has sent its end-of-match
 // notice is never silent.
 int nloSilentPeer(u32 nowMs, u32 limitMs);
+// The first peer of the match's traffic not heard since it began and without
+// its end-of-match notice; 0 none.
+int nloUnheardPeer();
 // Sends the end-of-match notice to every peer (a few copies, as packets can be
 // lost); the number of peers reached.
 int nloSendMatchEnd();

@@ -23,6 +23,13 @@ void nloSetPeerMac(int peer, const u8* mac) {
     else std::memset(gPeers[peer], 0, 6);
 }
 
+int nloPeerKnown(int peer) {
+    if (peer < 1 || peer > 4) return 0;
+    for (u8 b : gPeers[peer])
+        if (b) return 1;
+    return 0;
+}
+
 int nloTrafficOpen(u16 port) {
     if (gSocket > 0) sceNetAdhocPdpDelete(gSocket, 0), gSocket = -1;
     if (!port) return 0;

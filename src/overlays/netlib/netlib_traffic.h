@@ -9,6 +9,8 @@
 int nloSendToPeer(int peer, int flags, const void* data, int size);
 // Peer k (1-4) is the console with this MAC; a null MAC forgets it.
 void nloSetPeerMac(int peer, const u8* mac);
+// 1 while peer k (1-4) has a MAC.
+int nloPeerKnown(int peer);
 // Opens the traffic socket on the port (0 closes it).
 int nloTrafficOpen(u16 port);
 // Receives what arrived; block packets go to nbxReceive.
