@@ -266,6 +266,7 @@ int lpdCountUpAll() {
 }
 
 void lpdClose() {
+    sexComingEnd();
     lpdViewClose();
     gP.buildStep = 0;
     gP.contentReady = 0;
@@ -288,6 +289,8 @@ bool transitionDone(int direction) {
 int lobbyLeaveStep() {
     const int r = leaveStep();
     if (!r) lpdViewRefresh();
+    // The others' question waits for this console while it is on its way.
+    if (!r && gPartyRows && !gRowsDue) sexComingStep();
     return r;
 }
 
