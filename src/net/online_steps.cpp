@@ -610,7 +610,9 @@ void onlStepClose(OnlineSession* s) {
         }
         // The points display is drawn with the menu's fonts and pictures.
         if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) break;
-        if (onlWaitFor(lobbyLeaveStep() == 1)) adv(1);
+        // The display's exchange and loading end at their own limits; the
+        // rest waits on the user, as any screen does.
+        if (lobbyLeaveStep() == 1) adv(1);
         break;
     case 7: {
         lytUnload(kNetLayout);

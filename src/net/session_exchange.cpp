@@ -24,7 +24,7 @@ namespace {
 // The channel's socket sits beside the match traffic's.
 constexpr u16 kPortOffset = 17;
 constexpr u8 kMagic0 = 'X', kMagic1 = 'R', kKindRecord = 1, kKindDone = 2, kKindResults = 3;
-constexpr u8 kKindAnswer = 4, kKindDecision = 5, kKindSeen = 6;
+constexpr u8 kKindAnswer = 4, kKindDecision = 5, kKindSeen = 6, kKindComing = 7, kKindHere = 8;
 constexpr u32 kResultsPacketSize = 4 + kPartyResultsSize;
 constexpr u32 kResendMs = 200;
 // The host goes on handing the records round this many times after the last
@@ -161,6 +161,7 @@ void addMember(const u8* g, int slot, bool listener) {
 
 int begin(bool wait) {
     sexEnd();
+    sexComingEnd();
     const u8* g = a4p_groupinfo_get();
     if (!g || (am_role != 1 && am_role != 2)) return 0;
     // The knockout gives the host a match or one to watch in every round:
@@ -235,7 +236,7 @@ int takeOne(const u8* mac, const u8* p, int size) {
         return partyResultsTake(p + 4, size - 4);
     }
     // A party's answers to its next match, from a console ahead of this one: it sends them again.
-    if (p[2] >= kKindAnswer && p[2] <= kKindSeen) return 0;
+    if (p[2] >= kKindAnswer && p[2] <= kKindHere) return 0;
     if (p[2] != kKindRecord) return dropped(mac, size, "unknown kind");
     if (size != int(kSexPacketSize)) return dropped(mac, size, "a record of the wrong size");
     return takeRecord(mac, p + 4, size) ? 1 : 0;
@@ -303,19 +304,33 @@ namespace {
 constexpr int kAskMembers = 8;
 // The question gives up after 30 s; the host waits for the slowest member
 // beyond that, a member that said No only briefly for the host's word.
-constexpr u32 kAskWaitMs = 60000, kAskNoWaitMs = 5000, kAskSeenWaitMs = 10000;
+constexpr u32 kAskNoWaitMs = 5000, kAskSeenWaitMs = 10000;
+constexpr u32 kComingEveryMs = 1000;
 
 struct Ask {
     bool open = false, host = false;
     int own = 0, members = 0;
     int answer[kAskMembers] = {-1, -1, -1, -1, -1, -1, -1, -1};   // by member: -1 none yet, 0 No, 1 Yes
     bool seen[kAskMembers] = {};    // host: the member has the decision
+    bool here[kAskMembers] = {};    // host: the member is at the question
+    u32 heardMs[kAskMembers] = {};  // the last packet from the member (a member: from the host), 0 none
     int decision = -1;              // 1 go on, 0 the party ends
     int leaver = -1;
+    // When every member was at the question (a member: when the host said
+    // so), 0 not yet: the answers' limit counts from then.
+    u32 allHereMs = 0;
     u32 openedMs = 0, answeredMs = 0, decidedMs = 0, lastSendMs = 0;
     u32 code = 0;
 };
 Ask gA;
+
+// A console between its exchange and its question (the points display)
+// tells the others it is on its way.
+struct Coming {
+    bool open = false;
+    u32 lastSendMs = 0;
+};
+Coming gC;
 
 const u8* askMac(int m) { return m == 0 ? a4p_groupinfo_host_mac() : a4p_groupinfo_child_mac(m - 1); }
 
@@ -333,11 +348,54 @@ void askDecide(int decision, int leaver) {
     if (decision) logf("party: every member goes on to the next match");
 }
 
+void allHere(u32 now) {
+    if (gA.allHereMs) return;
+    gA.allHereMs = now ? now : 1;
+    logf("party: every member is at the question after %u ms", now - gA.openedMs);
+}
+
+// The member that has gone silent longest before reaching the question (the
+// host; a member asks only about the host), -1 none.
+int silentMember(u32 now, u32* silentMs) {
+    int worst = -1;
+    *silentMs = 0;
+    for (int m = gA.host ? 1 : 0; m < (gA.host ? gA.members : 1); ++m) {
+        if (gA.host && gA.here[m]) continue;
+        const u32 since = now - (gA.heardMs[m] ? gA.heardMs[m] : gA.openedMs);
+        if (worst < 0 || since > *silentMs) worst = m, *silentMs = since;
+    }
+    return worst;
+}
+
+// The wait for the answers ran out: 1, with the code set.
+bool askTimedOut(u32 now) {
+    const bool saidNo = gA.answer[gA.own] == 0 && !gA.host;
+    if (saidNo) {
+        if (now - gA.answeredMs < kAskNoWaitMs) return false;
+        logf("party: no word from every member within %u ms, code %u: the party ends", kAskNoWaitMs, kSexTimeoutCode);
+        return true;
+    }
+    if (gA.allHereMs) {
+        if (now - gA.allHereMs < kSexAskWaitMs) return false;
+        logf("party: no word from every member within %u ms, code %u: the party ends", kSexAskWaitMs, kSexTimeoutCode);
+        return true;
+    }
+    // Until every member is at the question, one still on its way keeps the
+    // wait going as long as it is heard from.
+    u32 silent = 0;
+    const int m = silentMember(now, &silent);
+    if (m < 0 || silent < kSexAskWaitMs) return false;
+    logf("party: member %d not heard from within %u ms on its way to the question", m, kSexAskWaitMs);
+    logf("party: no word from every member within %u ms, code %u: the party ends", kSexAskWaitMs, kSexTimeoutCode);
+    return true;
+}
+
 }  // namespace
 
 int sexAskOpen() {
     sexEnd();
     sexAskClose();
+    sexComingEnd();
     gA = Ask{};
     if (am_role != 1 && am_role != 2) return 0;
     gA.host = am_role == 1;
@@ -346,6 +404,8 @@ int sexAskOpen() {
     if (nloExchangeOpen(u16(adhocMatchingPort() + kPortOffset)) <= 0) return 0;
     gA.open = true;
     gA.openedMs = adhocMsTime();
+    gA.lastSendMs = gA.openedMs - kResendMs;
+    gA.here[gA.own] = true;
     return 1;
 }
 
@@ -364,23 +424,28 @@ int sexAskStep() {
     drain(sexAskTake);
     const u32 now = adhocMsTime();
     const bool answered = mine >= 0;
+    if (gA.host && !gA.allHereMs) {
+        bool all = true;
+        for (int m = 1; m < gA.members; ++m) all = all && gA.here[m];
+        if (all) allHere(now);
+    }
     if (gA.host && gA.decision < 0 && answered) {
         bool all = true;
         for (int m = 1; m < gA.members; ++m) all = all && gA.answer[m] == 1;
         if (all) askDecide(1, -1);
     }
     if (gA.decision < 0) {
-        const bool saidNo = mine == 0 && !gA.host;
-        const u32 wait = saidNo ? kAskNoWaitMs : kAskWaitMs;
-        if (now - (saidNo ? gA.answeredMs : gA.openedMs) < wait) {
-            if (answered && !gA.host && now - gA.lastSendMs >= kResendMs) {
+        if (!askTimedOut(now)) {
+            if (now - gA.lastSendMs >= kResendMs) {
                 gA.lastSendMs = now;
-                askSend(0, kKindAnswer, mine);
+                // A member says it is here, then its answer; the host tells
+                // each member whether every member is here.
+                if (!gA.host) askSend(0, answered ? kKindAnswer : kKindHere, answered ? mine : 0);
+                for (int m = 1; gA.host && m < gA.members; ++m) askSend(m, kKindHere, gA.allHereMs ? 1 : 0);
             }
             return 0;
         }
         gA.code = kSexTimeoutCode;
-        logf("party: no word from every member within %u ms, code %u: the party ends", wait, kSexTimeoutCode);
         askDecide(0, -1);
     }
     if (!gA.host) return gA.decision == 0 ? 2 : answered ? 1 : 0;
@@ -404,19 +469,31 @@ int sexAskStep() {
 }
 
 int sexAskTake(const u8* mac, const u8* p, int size) {
-    if (!gA.open || !mac || !p || size != 6 || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0) return 0;
+    if (!gA.open || !mac || !p || size < int(kSexDoneSize) || p[0] != kMagic0 || p[1] != kMagic1 || p[3] != 0) return 0;
     int m = 0;
     while (m < gA.members && std::memcmp(askMac(m), mac, 6) != 0) ++m;
-    if (m == gA.members || m == gA.own) return 0;
-    if (gA.host && p[2] == kKindAnswer && p[4] <= 1 && gA.answer[m] < 0) {
+    if (m == gA.members || m == gA.own || (!gA.host && m != 0)) return 0;
+    // Anything on the channel from the group (records and results from one
+    // still in its exchange too) shows the sender is still there.
+    gA.heardMs[m] = adhocMsTime();
+    if (size != 6) return 0;
+    if (gA.host && p[2] == kKindAnswer && p[4] <= 1) {
+        gA.here[m] = true;
+        if (gA.answer[m] >= 0) return 1;
         gA.answer[m] = p[4];
         if (p[4] == 0) {
             logf("party: member %d said no: the party ends", m);
             askDecide(0, m);
         }
+    } else if (gA.host && p[2] == kKindHere && p[4] == 0) {
+        gA.here[m] = true;
     } else if (gA.host && p[2] == kKindSeen) {
         gA.seen[m] = true;
-    } else if (!gA.host && m == 0 && p[2] == kKindDecision && p[4] <= 1) {
+    } else if (p[2] == kKindComing && p[4] == 0) {
+        // on its way: heard, nothing more
+    } else if (!gA.host && p[2] == kKindHere && p[4] <= 1) {
+        if (p[4] == 1) allHere(gA.heardMs[m]);
+    } else if (!gA.host && p[2] == kKindDecision && p[4] <= 1) {
         if (gA.decision < 0 && p[4] == 0) logf("party: the host ends the party (member %d)", p[5] == 255 ? -1 : int(p[5]));
         askDecide(p[4], p[5] == 255 ? -1 : p[5]);
         askSend(0, kKindSeen, 1);
@@ -432,4 +509,30 @@ u32 sexAskCode() { return gA.code; }
 void sexAskClose() {
     if (gA.open) nloExchangeOpen(0);
     gA.open = false;
+}
+
+void sexComingStep() {
+    if (gA.open || gS.active || (am_role != 1 && am_role != 2)) return;
+    const u32 now = adhocMsTime();
+    if (!gC.open) {
+        if (nloExchangeOpen(u16(adhocMatchingPort() + kPortOffset)) <= 0) return;
+        gC = Coming{true, now - kComingEveryMs};
+    }
+    // What others send meanwhile is for their question or exchange: they send it again.
+    u8 buf[512], mac[6];
+    for (int n = 0; n < 64 && nloExchangeRecv(mac, buf, sizeof buf) >= 0; ++n) {
+    }
+    if (now - gC.lastSendMs < kComingEveryMs) return;
+    gC.lastSendMs = now;
+    const u8 p[6] = {kMagic0, kMagic1, kKindComing, 0, 0, 255};
+    if (am_role == 2) {
+        nloExchangeSend(a4p_groupinfo_host_mac(), p, int(sizeof p));
+        return;
+    }
+    for (int m = 1; m < std::min(adhocMatchingGetClientNum() + 1, kAskMembers); ++m) nloExchangeSend(askMac(m), p, int(sizeof p));
+}
+
+void sexComingEnd() {
+    if (gC.open && !gA.open && !gS.active) nloExchangeOpen(0);
+    gC.open = false;
 }

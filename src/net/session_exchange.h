@@ -36,7 +36,11 @@ void sexEnd();
 // The answers to a party's "Play the next match?" on the same channel: each
 // member tells the host its answer, the host tells every member whether the
 // party goes on (every member said Yes) or ends (a member said No, or not
-// every member answered within 60 s, code 8).
+// every member answered within 60 s, code 8). The 60 s count from when every
+// member is at the question: until then the host waits for members still on
+// their way as long as each is heard from within 60 s, and tells the members
+// once all are there.
+inline constexpr u32 kSexAskWaitMs = 60000;
 int sexAskOpen();               // as the question opens: 1 when the channel is open
 void sexAskAnswer(int yes);     // the console's own answer (the question's limit is a No)
 int sexAskStep();               // 0 waiting, 1 the party goes on, 2 it ends
@@ -44,3 +48,9 @@ int sexAskTake(const u8* mac, const u8* packet, int size);   // one datagram: 1 
 int sexAskLeaver();             // the member whose No ended it, -1 none
 u32 sexAskCode();               // 8 when the wait ended it
 void sexAskClose();
+
+// A console past its exchange and not yet at the question (on the points
+// display) tells the host, or the host every member, that it is on its way,
+// once a second. Ended by the question, an exchange or `sexComingEnd`.
+void sexComingStep();
+void sexComingEnd();

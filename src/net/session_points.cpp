@@ -10,6 +10,8 @@
 #include "gfx2d/text_language.h"
 #include "net/adhoc_msg.h"
 #include "net/online.h"
+#include "net/online_dialog.h"
+#include "net/online_steps.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
 #include "net/session_exchange.h"
@@ -84,6 +86,7 @@ namespace {
 bool gRowsDue = false;   // the rows wait for the records' exchange
 
 bool gPartyRows = false;   // the rows are the party's members
+u32 gLoadFrames = 0;       // frames spent loading the display's files
 
 void rowsAfterMatch() {
     if (gPartyRows) return partyPointsRows();
@@ -266,6 +269,7 @@ int lpdCountUpAll() {
 }
 
 void lpdClose() {
+    sexComingEnd();
     lpdViewClose();
     gP.buildStep = 0;
     gP.contentReady = 0;
@@ -288,6 +292,8 @@ bool transitionDone(int direction) {
 int lobbyLeaveStep() {
     const int r = leaveStep();
     if (!r) lpdViewRefresh();
+    // The others' question waits for this console while it is on its way.
+    if (!r && gPartyRows && !gRowsDue) sexComingStep();
     return r;
 }
 
@@ -304,7 +310,18 @@ int leaveStep() {
         }
         gP.buildStep = 1;
         return 0;
-    case 1: lpdLoadStep(); return 0;
+    case 1:
+        if (gP.loadStep == 0) gLoadFrames = 0;
+        lpdLoadStep();
+        // A loader that never finishes ends the display with nothing shown,
+        // as a wait on the network would; the user's own time is not limited.
+        if (gP.buildStep == 1 && ++gLoadFrames >= kOnlWaitLimitFrames) {
+            logf("points: the display's files did not load in %u frames; code %u", kOnlWaitLimitFrames, kOnlWaitTimeoutCode);
+            onlSetErrorCode(kOnlWaitTimeoutCode);
+            lpdClose();
+            return 1;
+        }
+        return 0;
     case 2: lpdBuild(); return 0;
     case 3:
         if (!transitionDone(0)) return 0;

@@ -160,9 +160,11 @@ inline std::vector<std::string> linesOf(const std::string& text, const std::stri
 
 // The consoles down to the Party row (shoulder buttons held as it is decided
 // choose menu screen 6's variants), the host first; CROSS now and then
-// through the set-up, and after the match (up to `lastCross`) through the
-// points display or the lost-link dialog.
-inline std::vector<std::string> partyScripts(const std::string& held, int consoles = 3, int lastCross = 6200) {
+// through the set-up (the guests' part from `guestSetUp` on), and after the
+// match (up to `lastCross`) through the points display or the lost-link
+// dialog.
+inline std::vector<std::string> partyScripts(const std::string& held, int consoles = 3, int lastCross = 6200,
+                                             int guestSetUp = 1600) {
     auto menuToParty = [&](bool host) {
         std::string s = "446 start\n";
         for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";   // row 11
@@ -174,7 +176,7 @@ inline std::vector<std::string> partyScripts(const std::string& held, int consol
     std::string host = menuToParty(true), guest = menuToParty(false);
     for (int f = 900; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
-    for (int f = 1600; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
+    for (int f = guestSetUp; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
     for (int f = 3400; f <= lastCross; f += 60) {   // the points display and the question after it
         host += std::to_string(f) + " cross\n";
         guest += std::to_string(f) + " cross\n";

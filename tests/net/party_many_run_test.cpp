@@ -184,16 +184,20 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     // two whole matches on six consoles take longer than a test may under the sanitizers
     if (sanitized()) GTEST_SKIP() << "under the sanitizers the eight-console runs check the knockout's first round";
-    std::vector<std::string> pads = partyScripts("l", 6, 5380);
+    // The guests go through the set-up as soon as the host has, so the first
+    // match kicks off near frame 1450 and the party is on the menu by 9200.
+    std::vector<std::string> pads = partyScripts("l", 6, 4780, 1000);
     for (std::string& pad : pads) {
-        for (int f = 5400; f <= 6000; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
-        for (int f = 6100; f <= 11400; f += 60) pad += std::to_string(f) + " cross\n";
+        for (int f = 4800; f <= 5400; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = 5500; f <= 9250; f += f < 8400 ? 60 : 20) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 11450, {})) << p.hung;
+    ASSERT_TRUE(p.run(pads, 9300, {})) << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto rounds = linesOf(h, "party: knockout of 6: ");
     ASSERT_EQ(rounds.size(), 2u) << h;
+    // The answers wait for every console to reach the question.
+    EXPECT_NE(h.find("party: every member is at the question after "), std::string::npos) << h;
     EXPECT_TRUE(std::regex_search(rounds[0], std::regex("\\[3\\] \\d v \\d \\+\\d; \\[5\\] \\d v \\d \\+\\d$"))) << rounds[0];
     EXPECT_TRUE(std::regex_search(rounds[1], std::regex("\\[1\\] \\d v \\d \\+\\d; \\[2\\] \\d v \\d \\+\\d$"))) << rounds[1];
     int recorded = 0, watched = 0;

@@ -117,6 +117,16 @@ struct Exchange : ::testing::Test {
         mac(k, m);
         return sexAskTake(m, p, 6);
     }
+    // The answers stepped for `ms`, a word of `kind` from instance k every
+    // second (k 0: none): what they ended with, or 0.
+    int askWhile(u32 ms, int k, u8 kind) {
+        for (u32 t = 0; t < ms; t += 1000) {
+            if (k) askFrom(k, kind, 0);
+            if (const int r = sexAskStep()) return r;
+            waitMs(1000);
+        }
+        return 0;
+    }
     std::vector<std::vector<u8>> askedTo(int k) const {
         std::vector<std::vector<u8>> out;
         for (const Sent& s : sent)
@@ -201,7 +211,7 @@ TEST_F(Exchange, BadPacketsAreDroppedAndChangeNothing) {
         {"short", 2, [](std::vector<u8>& p) { p.pop_back(); }},
         {"long", 2, [](std::vector<u8>& p) { p.push_back(0); }},
         {"not ours", 2, [](std::vector<u8>& p) { p[1] = 'Y'; }},
-        {"unknown kind", 2, [](std::vector<u8>& p) { p[2] = 7; }},
+        {"unknown kind", 2, [](std::vector<u8>& p) { p[2] = 9; }},
         {"four pairs", 2, [](std::vector<u8>& p) { p[4 + 232] = 4; }},
         {"no id", 2, [](std::vector<u8>& p) { sbWr32(p.data() + 4 + 144, 0); }},
         {"another member's record", 3, [](std::vector<u8>&) {}},
@@ -432,6 +442,108 @@ TEST_F(Exchange, AMemberGoesByTheHostsDecision) {
     EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
     EXPECT_EQ(askedTo(1).back()[4], 0);
     sexAskClose();
+}
+
+// A slower console's points display does not run the answers out: the
+// host waits for a member on its way as long as it hears from it, tells the
+// members once every one is at the question, and only then gives the
+// answers their 60 s. A member that falls silent on its way ends it in 60 s.
+TEST_F(Exchange, TheAnswersLimitCountsFromWhenEveryMemberIsAtTheQuestion) {
+    // The host says Yes, member 1 is at the question at once with its Yes,
+    // member 2 is on its points display for a while.
+    auto memberTwoOnItsWay = [this](u32 ms) {
+        group(1, 3);
+        EXPECT_EQ(sexAskOpen(), 1);
+        sexAskAnswer(1);
+        askFrom(2, 4, 1);
+        EXPECT_EQ(askWhile(ms, 3, 7), 0) << ms;
+    };
+    memberTwoOnItsWay(90000);
+    EXPECT_EQ(sexAskCode(), 0u);
+    ASSERT_FALSE(askedTo(2).empty());
+    EXPECT_EQ(askedTo(2).back()[2], 8);
+    EXPECT_EQ(askedTo(2).back()[4], 0);   // not every member is there yet
+    askFrom(3, 8, 0);   // member 2 reaches the question and never answers
+    EXPECT_EQ(steps(2, sexAskStep), 0);
+    EXPECT_EQ(askedTo(3).back()[4], 1);   // every member is there
+    waitMs(kSexAskWaitMs - 1000);
+    EXPECT_EQ(sexAskStep(), 0);
+    waitMs(1000);
+    EXPECT_EQ(sexAskStep(), 2);
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    sexAskClose();
+
+    // Both Yes after the wait: the party goes on.
+    memberTwoOnItsWay(90000);
+    askFrom(3, 4, 1);
+    askFrom(2, 6, 1), askFrom(3, 6, 1);
+    EXPECT_EQ(steps(3, sexAskStep), 1);
+    EXPECT_EQ(sexAskCode(), 0u);
+    sexAskClose();
+
+    // Heard from for 30 s, then silent: 60 s after the last word.
+    memberTwoOnItsWay(30000);
+    EXPECT_EQ(askWhile(kSexAskWaitMs - 2000, 0, 0), 0);
+    EXPECT_EQ(askWhile(3000, 0, 0), 2);
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    EXPECT_EQ(askedTo(3).back()[2], 5);
+    EXPECT_EQ(askedTo(3).back()[4], 0);
+    sexAskClose();
+}
+
+// The console without a match in the round is at the question long before
+// the others: it says it is here, waits while the host is heard from on its
+// way, and counts its 60 s from the host's word that every member is there.
+TEST_F(Exchange, AMemberAheadWaitsForTheOthersAndCountsFromTheHostsWord) {
+    group(2, 3);
+    ASSERT_EQ(sexAskOpen(), 1);
+    EXPECT_EQ(steps(2, sexAskStep), 0);
+    ASSERT_FALSE(askedTo(1).empty());
+    EXPECT_EQ(askedTo(1)[0][2], 8);   // here, no answer yet
+    sexAskAnswer(1);
+    EXPECT_EQ(askWhile(90000, 1, 7), 0);   // the host on its points display
+    EXPECT_EQ(askWhile(20000, 1, 8), 0);   // at the question, member 2 not yet
+    EXPECT_EQ(askedTo(1).back()[2], 4);
+    EXPECT_EQ(askedTo(1).back()[4], 1);
+    u8 m[6];
+    mac(1, m);
+    const u8 all[6] = {'X', 'R', 8, 0, 1, 255};
+    EXPECT_EQ(sexAskTake(m, all, 6), 1);
+    waitMs(kSexAskWaitMs - 1000);
+    EXPECT_EQ(sexAskStep(), 0);
+    waitMs(1500);
+    EXPECT_EQ(sexAskStep(), 2);
+    EXPECT_EQ(sexAskCode(), kSexTimeoutCode);
+    sexAskClose();
+
+    // A host never heard from: 60 s from the question.
+    ASSERT_EQ(sexAskOpen(), 1);
+    sexAskAnswer(1);
+    EXPECT_EQ(askWhile(kSexAskWaitMs - 1000, 0, 0), 0);
+    EXPECT_EQ(askWhile(2000, 0, 0), 2);
+    sexAskClose();
+}
+
+// On the points display a member tells only the host, once a second, and
+// the host tells every member; the question takes the channel over.
+TEST_F(Exchange, OnItsWayAConsoleSaysSoOnceASecond) {
+    for (int own : {1, 2}) {
+        sent.clear();
+        group(own, 3);
+        for (int f = 0; f < 30; ++f) sexComingStep(), waitMs(100);
+        for (int k = 1; k <= 3; ++k) {
+            const auto got = askedTo(k);
+            const size_t want = k == own || (own == 2 && k == 3) ? 0 : 3;
+            EXPECT_EQ(got.size(), want) << own << " to " << k;
+            for (const auto& p : got) EXPECT_EQ(p[2], 7);
+        }
+        ASSERT_EQ(sexAskOpen(), 1);
+        sent.clear();
+        sexComingStep();
+        EXPECT_TRUE(sent.empty());
+        sexAskClose();
+        sexComingEnd();
+    }
 }
 
 TEST_F(Exchange, AHostThatNeverAnswersEndsTheWaitAtTheLimitWithCodeEight) {
