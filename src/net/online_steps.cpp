@@ -490,7 +490,9 @@ bool partyAgreed() {
     if (!gPointsShown) {
         // The points display is drawn with the menu's fonts and pictures.
         if (mnFontSetSwitch(0) != 1 || !mnSampleMenuPrepare()) return false;
-        if (!onlWaitFor(lobbyLeaveStep() == 1)) return false;
+        // The display's exchange and loading end at their own limits; the
+        // rest waits on the user, as any screen does.
+        if (lobbyLeaveStep() != 1) return false;
         gPointsShown = true;
     }
     if (!nloAfterMatchAgree()) return false;
