@@ -5,6 +5,8 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "console/memory.h"
+#include "football/side_swap.h"
 #include "net/block_transfer.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
@@ -188,6 +190,31 @@ TEST_F(EventBlocks, ShortAndUnknownBlocksAreDroppedAndLogged) {
         EXPECT_TRUE(logContains(c.line)) << c.line;
     }
     EXPECT_EQ(gmoEvEnd(), 0u);
+}
+
+// List 0 holds the match start's two handlers beside the engine's reader: a
+// block reaches the reader and the other handlers are passed over without a
+// word, while a node at an address nothing is registered at is still reported.
+TEST_F(EventBlocks, TheBlockWalkerPassesOverHandlersThatReadNoBlocks) {
+    nbxAddHandler(0, mtdNetFlagHandlerNode());
+    nbxAddHandler(0, mtdNetSessionHandlerNode());
+    gmoJoinBlockList();
+    logCapture(true);
+    std::vector<u8> b(kGmoEventBlockSize, 0);
+    b[0] = kGmoEventBlockKind, b[2] = 0, b[3] = kGmoEventBlock, b[4] = GMO_EV_FOUL, b[5] = 3;
+    nloRouteTraffic(1, b.data(), int(b.size()));
+    EXPECT_EQ(gmoEvEnd(), 1u);
+    EXPECT_FALSE(logContains("codemap:"));
+
+    u32* stray = static_cast<u32*>(mem::staticAlloc(12));
+    ASSERT_TRUE(stray);
+    stray[0] = mem::addrOf(stray);   // data, not code
+    nbxAddHandler(0, mem::addrOf(stray));
+    b[2] = 1;
+    nloRouteTraffic(1, b.data(), int(b.size()));
+    EXPECT_EQ(gmoEvEnd(), 2u);
+    EXPECT_TRUE(logContains("codemap: call to unregistered address"));
+    EXPECT_FALSE(logContains("wrong signature"));
 }
 
 TEST_F(EventBlocks, NoBlocksForPeersThatNeverRelayedAPad) {
