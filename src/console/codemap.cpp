@@ -61,6 +61,12 @@ bool isRegistered(u32 addr) {
     return table().count(addr) != 0;
 }
 
+bool isRegisteredAs(u32 addr, const std::type_info& sig) {
+    std::lock_guard lock(gLock);
+    auto it = table().find(addr);
+    return it != table().end() && it->second.sig == std::type_index(sig);
+}
+
 u32 residentRaw(AnyFn fn, const std::type_info& sig) {
     u32 addr;
     {

@@ -19,9 +19,15 @@ void unregisterRange(u32 lo, u32 hi);
 // The function at addr when its signature is sig, else null.
 AnyFn lookupRaw(u32 addr, const std::type_info& sig);
 bool isRegistered(u32 addr);
+// True when addr holds a function of signature sig; logs nothing, so a caller
+// may sort mixed nodes by kind before calling any of them.
+bool isRegisteredAs(u32 addr, const std::type_info& sig);
 
 template <typename Sig>
 bool add(u32 addr, Sig* fn) { return registerRaw(addr, reinterpret_cast<AnyFn>(fn), typeid(Sig)); }
+
+template <typename Sig>
+bool is(u32 addr) { return isRegisteredAs(addr, typeid(Sig)); }
 
 template <typename Sig>
 Sig* lookup(u32 addr) { return reinterpret_cast<Sig*>(lookupRaw(addr, typeid(Sig))); }

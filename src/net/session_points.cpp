@@ -59,6 +59,16 @@ void copyText(char* dst, u32 size, const void* src) {
     dst[size - 1] = 0;
 }
 
+// A label from a longer text: whole characters only, cut to the row's size.
+void copyLabel(char* dst, u32 size, const u8* src, u32 srcSize) {
+    u32 n = 0;
+    while (n < size - 1 && n < srcSize && src[n]) ++n;
+    if (n < srcSize && src[n] && (src[n] & 0xC0) == 0x80)
+        while (n > 0 && (src[n] & 0xC0) == 0x80) --n;   // not inside a character
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+}
+
 void fromBlock(PointsRow& r, const u8* block) {
     r.icon = block[53] >> 4 & 15;
     ucs2ToUtf8(block, 16, r.name, sizeof r.name);
@@ -165,7 +175,10 @@ void lpdSetRows(int kind) {
         const bool noGain = (sessGetResult()[11] >> 1) != 0;
         for (s32 i = 0; i < gP.rowCount; ++i) {
             PointsRow& r = gP.rows[i];
-            copyText(r.label, sizeof r.label, d + kSdMembers + 322 + 48 * u32(i));
+            // A member without a string of its own is labelled with its nickname.
+            const u8* string = d + kSdMembers + 322 + 48 * u32(i);
+            if (string[0]) copyLabel(r.label, sizeof r.label, string, 48);
+            else copyLabel(r.label, sizeof r.label, d + kSdMembers + 1 + 32 * u32(i), 32);
             copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
             r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             if (i < kMemberRecords) {

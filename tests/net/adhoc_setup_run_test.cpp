@@ -305,8 +305,8 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         const int own = goals[side], other = goals[1 - side];
         return own > other ? 60 + 10 * std::min(own, 10) : own == other ? 30 : 10;
     };
-    const std::string rows[3] = {"HOST1 () 0 +" + std::to_string(gain(0)), "GUEST2 () 0 +" + std::to_string(gain(1)),
-                                 "GUEST3 () 0 +" + std::to_string(gain(1))};
+    const std::string rows[3] = {"HOST1 (HOST1) 0 +" + std::to_string(gain(0)), "GUEST2 (GUEST2) 0 +" + std::to_string(gain(1)),
+                                 "GUEST3 (GUEST3) 0 +" + std::to_string(gain(1))};
     const std::string names[3] = {"host.log", "join.log", "join3.log"};
     for (int n = 0; n < 3; ++n) {
         const std::string log = p.log(names[n]);

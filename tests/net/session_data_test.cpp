@@ -119,6 +119,37 @@ TEST_F(SessionData, TheMainBankHoldsTheLadderAndTheHighlightListStaysWithinFifte
     EXPECT_EQ(d()[kSdHighlight + 15], 0);   // nothing past the list
 }
 
+// A party's rows are labelled with the member's own string when it has one,
+// else with its nickname from the member table, cut to whole characters.
+TEST_F(SessionData, PartyRowsAreLabelledWithTheMembersNicknames) {
+    sessInitProfile(nullptr);
+    u8* table = d() + kSdMembers;
+    table[0] = 3;   // four members
+    const char* names[] = {"HOST1", "GUEST2", "A\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85", "LONGNICKNAME99"};
+    for (u32 m = 0; m < 4; ++m) {
+        std::memcpy(table + 1 + 32 * m, names[m], std::strlen(names[m]));
+        table[257 + 6 * m] = u8(0x10 + m);   // distinct MACs
+    }
+    std::memcpy(table + 322 + 48 * 1, "Harbour", 7);   // member 1's own string
+    lpdSetRows(3);
+    const PointsDisplay* p = lpdState();
+    ASSERT_EQ(p->rowCount, 4);
+    struct Want {
+        const char* name;
+        const char* label;
+    } want[] = {{"HOST1", "HOST1"}, {"GUEST2", "Harbour"}, {names[2], "A\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85"},
+                {"LONGNICKNAME99", "LONGNICKNAME"}};
+    for (const Want& w : want) {
+        bool found = false;
+        for (int i = 0; i < p->rowCount; ++i)
+            if (std::strcmp(p->rows[i].name, w.name) == 0) {
+                found = true;
+                EXPECT_STREQ(p->rows[i].label, w.label) << w.name;
+            }
+        EXPECT_TRUE(found) << w.name;
+    }
+}
+
 // Nine rows on the points display: eight shown, one scroll down and no second.
 TEST_F(SessionData, NineRowsAllowOneScrollDownNotTwo) {
     sessInitProfile(nullptr);

@@ -5,7 +5,11 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "console/memory.h"
+#include "football/side_swap.h"
+#include "match/match_actors.h"
 #include "net/block_transfer.h"
+#include "net/match_sync.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -208,6 +212,77 @@ TEST_F(EventBlocks, ShortAndUnknownBlocksAreDroppedAndLogged) {
         EXPECT_TRUE(logContains(c.line)) << c.line;
     }
     EXPECT_EQ(gmoEvEnd(), 0u);
+}
+
+// List 0 holds the match start's two handlers beside the engine's reader: a
+// block reaches the reader and the other handlers are passed over without a
+// word, while a node at an address nothing is registered at is still reported.
+TEST_F(EventBlocks, TheBlockWalkerPassesOverHandlersThatReadNoBlocks) {
+    nbxAddHandler(0, mtdNetFlagHandlerNode());
+    nbxAddHandler(0, mtdNetSessionHandlerNode());
+    gmoJoinBlockList();
+    logCapture(true);
+    std::vector<u8> b(kGmoEventBlockSize, 0);
+    b[0] = kGmoEventBlockKind, b[2] = 0, b[3] = kGmoEventBlock, b[4] = GMO_EV_FOUL, b[5] = 3;
+    nloRouteTraffic(1, b.data(), int(b.size()));
+    EXPECT_EQ(gmoEvEnd(), 1u);
+    EXPECT_FALSE(logContains("codemap:"));
+
+    u32* stray = static_cast<u32*>(mem::staticAlloc(12));
+    ASSERT_TRUE(stray);
+    stray[0] = mem::addrOf(stray);   // data, not code
+    nbxAddHandler(0, mem::addrOf(stray));
+    b[2] = 1;
+    nloRouteTraffic(1, b.data(), int(b.size()));
+    EXPECT_EQ(gmoEvEnd(), 2u);
+    EXPECT_TRUE(logContains("codemap: call to unregistered address"));
+    EXPECT_FALSE(logContains("wrong signature"));
+}
+
+// A follower's half ends on the host's word, later in its own steps since it
+// loaded later; its half-time line gives the host's count from that word. The
+// host, or a follower the host has not told, gives its own count.
+TEST_F(EventBlocks, AFollowersHalfTimeLineGivesTheHostsStepCount) {
+    struct Case {
+        const char* what;
+        int role;
+        u8 course;   // phase | period << 3 | over << 6
+        const char* line;
+    } cases[] = {
+        {"follower told the half is over", 2, 4 | 0x40, "after 1490 steps"},
+        {"follower, the host still playing", 2, 4, "after 1470 steps"},
+        {"host", 1, 4 | 0x40, "after 1470 steps"},
+    };
+    u32 sequence = 0;
+    for (const Case& c : cases) {
+        nsyCourseClear();
+        nsyDriftClear();
+        nloSetMatchRole(c.role);
+        std::vector<u8> p(kNsyState1Size, 0);
+        p[0] = kNloStatePacket;
+        ++sequence;
+        std::memcpy(&p[4], &sequence, 4);
+        for (int u = 0; u < 8; ++u) p[8 + u] = 255;
+        p[71] = 255;
+        const u32 hostSteps = 1490;
+        std::memcpy(&p[72], &hostSteps, 4);
+        p[72 + 25] = 255, p[72 + 30] = 255;
+        p[66] = c.course, p[67] = 0x80;
+        nsyReceiveState(1, p.data(), int(p.size()));
+        GmoEngine* e = gmoEngine("test");
+        ASSERT_TRUE(e);
+        e->clockStarted = 1;
+        e->periods = 2;
+        mchRun()->period = 0;
+        mchRun()->stepCount = 1470;
+        logClearCaptured();
+        logCapture(true);
+        gmoPlayExit(0);
+        EXPECT_TRUE(logContains(c.line)) << c.what;
+        logCapture(false);
+    }
+    nloSetMatchRole(0);
+    nsyCourseClear();
 }
 
 TEST_F(EventBlocks, NoBlocksForPeersThatNeverRelayedAPad) {

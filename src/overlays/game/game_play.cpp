@@ -12,6 +12,7 @@
 #include "overlays/game/game_stats.h"
 #include "overlays/netlib/netlib_match.h"
 #include "net/match_sync_events.h"
+#include "net/match_sync.h"
 
 #include "console/audio.h"
 #include "console/codemap.h"
@@ -1218,6 +1219,18 @@ int gmoPlayEnded() {
     return e && e->clockStarted && run()->countdownActive == 0 && !e->clockHeld && !gmoFoulStop()->active ? 1 : 0;
 }
 
+// A follower's period ends on the host's word, which comes in a state packet
+// carrying the host's step count: that count is the one the half is logged
+// at, since this console's own count started later with its later load.
+namespace {
+u32 periodEndSteps(const MatchRunState* r) {
+    const NsyCourse* c = nsyCourse();
+    const NsyDrift* d = nsyDriftState();
+    const bool hostOver = c->known && (c->period > r->period || (c->period == r->period && c->periodOver));
+    return followsHost() && hostOver && d->based ? u32(d->lastRemote) : r->stepCount;
+}
+}  // namespace
+
 void gmoPlayExit(s32) {
     GmoEngine* e = gmoEngine("gmoPlayExit");
     if (!e || !e->clockStarted) return;
@@ -1229,7 +1242,7 @@ void gmoPlayExit(s32) {
     if (r->period == 1 && e->periods == 2 && gmoShootoutExtraTime()) e->periods = 4;
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
-             u32(e->goals[1]), r->stepCount, static_cast<unsigned long long>(audio::runFrames()));
+             u32(e->goals[1]), periodEndSteps(r), static_cast<unsigned long long>(audio::runFrames()));
         gmoFlowSet(1, 0);
         nsyHostFigures(0);
         if (resultStep() == 0) {   // no result screen: the next period at once

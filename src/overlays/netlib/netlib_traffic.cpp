@@ -64,7 +64,12 @@ void nloReadBlock(int peer, const u8* p, int size) {
     using Reader = int(int, const u8*, int);
     for (u32 n = nbxHandlerHead(0), guard = 0; n && guard < 1000; ++guard) {
         const u32* node = mem::ptr<u32>(n);
-        if (Reader* f = codemap::lookup<Reader>(node[0])) f(peer, p, size);
+        // List 0 also holds the match start's handlers of another kind: a
+        // registered callback that is no reader is skipped, while an address
+        // nothing is registered at still goes through the logging lookup.
+        const bool reader = codemap::is<Reader>(node[0]);
+        if (reader || !codemap::isRegistered(node[0]))
+            if (Reader* f = codemap::lookup<Reader>(node[0])) f(peer, p, size);
         n = node[2];
     }
 }
