@@ -7,7 +7,7 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
-#include "net/setup_least.h"
+#include "net/setup_entries.h"
 
 #include <cstddef>
 #include <cstdint>
