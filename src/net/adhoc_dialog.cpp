@@ -2,9 +2,11 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "gfx2d/message_files.h"
 #include "menu/message_window.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
+#include "net/online_dialog.h"
 #include "overlays/netlib/netlib_setup_view.h"
 #include "runtime/pad.h"
 #include "runtime/sys_utils.h"
@@ -43,7 +45,7 @@ struct Dialog {
     u32 choice = 0;
     MnMsgWinWork* window = nullptr;
     MnMsgWinData data{};
-    char line[64] = {};
+    char line[160] = {};
 };
 Dialog gDlg;
 
@@ -162,6 +164,19 @@ void mod_adhoc_dialog_retext(const char* text) {
     gDlg.window->state = 4;
 }
 
+void mod_adhoc_dialog_seconds(u32 message, int seconds) {
+    if (gDlg.open && gDlg.message != message) destroy();
+    if (!gDlg.open) mod_adhoc_dialog(message, 6, nullptr);
+    char n[12];
+    std::snprintf(n, sizeof n, "%d", seconds);
+    const char* format = msgGetText(message);
+    onlFillText(format ? format : "%s", n, gDlg.line, sizeof gDlg.line);
+    gDlg.data.title = {1, gDlg.line, 0};
+    mod_adhoc_dialog_refresh(1);
+}
+
+const char* mod_adhoc_dialog_line() { return gDlg.open && gDlg.data.title.kind == 1 ? gDlg.line : nullptr; }
+
 int mod_adhoc_dialog_is_open() { return gDlg.open; }
 u32 mod_adhoc_dialog_message() { return gDlg.open ? gDlg.message : 0; }
 int mod_adhoc_dialog_kind() { return gDlg.open ? gDlg.kind : -1; }
@@ -196,6 +211,7 @@ int mod_adhoc_timer(s32 ms) {
 
 s32 mod_adhoc_timer_value() { return gTimer.ms; }
 void mod_adhoc_timer_hold() { gTimer.state = -1; }
+int mod_adhoc_timer_held() { return gTimer.state == -1; }
 void mod_adhoc_timer_reset_start() { gTimer.state = 0; }
 
 namespace {

@@ -19,6 +19,11 @@ int mod_adhoc_dialog_kind();      // the open dialog's kind, -1 none
 int mod_adhoc_timer(s32 ms);
 s32 mod_adhoc_timer_value();      // the stored time-out
 void mod_adhoc_timer_hold();      // expired and held until the next stop
+int mod_adhoc_timer_held();
+// A no-input dialog whose message counts whole seconds down; opened, or
+// retexted while it is open.
+void mod_adhoc_dialog_seconds(u32 message, int seconds);
+const char* mod_adhoc_dialog_line();
 void mod_adhoc_timer_reset_start();
 
 // -2 running; 1 first choice, 0 second, -1 cancelled.

@@ -57,6 +57,17 @@ struct TeamWork {
     u8 career[kCareerTeamBlocks];   // two team records, then two player data blocks; slot = side
 };
 TeamWork gT;
+
+// Once a console's minute on the team screen is up, the other side has
+// 15 s more to decide, counted down in the dialog; then the set-up ends.
+constexpr u32 kDecisionWindowMs = 15000;
+constexpr u32 kMsgDecisionWindow = 0x00C8010D;
+struct DecisionWindow {
+    int on;
+    u32 start;
+    int shown;
+};
+DecisionWindow gWindow;
 u32 gDyMyUse = 0, gDyOppUse = 0;
 
 struct KitWork {
@@ -449,6 +460,7 @@ u16 adhoc_random_team() {
 
 void adhoc_team_select_reset() {
     gT = {};
+    gWindow = {};
     gDyMyUse = gDyOppUse = 0;
 }
 void adhoc_team_select_term() {
@@ -566,10 +578,33 @@ bool hostSends() { return coopSetup() ? am_is_side_leader() && gDyMyUse : gT.car
 bool clientReceives() { return coopSetup() ? !am_is_side_leader() && gDyMyUse : gT.careerAny != 0; }
 }  // namespace
 
+int adhoc_decision_window() {
+    const u32 now = adhocMsTime();
+    if (!gWindow.on) {
+        const bool up = mod_adhoc_timer_held() || mod_adhoc_timer(mod_adhoc_timer_value()) == 1;
+        if (!up) return 0;
+        mod_adhoc_timer_hold();
+        gWindow = {1, now, -1};
+        logf("adhoc: team select: the other side has %u ms to decide", kDecisionWindowMs);
+    }
+    const u32 spent = now - gWindow.start;
+    if (spent >= kDecisionWindowMs) {
+        am_set_error(0, 8, 1, nullptr, "adhoc_team_select");
+        return -1;
+    }
+    const int left = int((kDecisionWindowMs - spent + 999) / 1000);
+    if (left != gWindow.shown) {
+        gWindow.shown = left;
+        mod_adhoc_dialog_seconds(kMsgDecisionWindow, left);
+    }
+    return 1;
+}
+
 int adhoc_team_select() {
     switch (gT.step) {
     case 0:
         gT = {};
+        gWindow = {};
         gDyMyUse = gDyOppUse = 0;
         am_info.adhocmatchingEnd = 0;
         mod_adhoc_timer(0);
@@ -611,7 +646,7 @@ int adhoc_team_select() {
         // In co-op the watchers take both sides' words from the leader.
         const u32* ok = host() || coopSetup() ? gT.selectOk : gT.selectOkRecv;
         if (!(ok[0] && ok[1])) {
-            if (adhocMsTime() - gT.start > 4 * kSetupWaitMs) am_set_error(0, 8, 1, nullptr, "adhoc_team_select");
+            adhoc_decision_window();
             return 0;
         }
         gDyMyUse = gT.team[own()] == kCareerTeamPlaceholder && gT.dyUse[own()];

@@ -8,6 +8,9 @@ inline constexpr u16 kCareerTeamPlaceholder = 363;
 inline constexpr int kCareerTeamBlocks = 25720;   // the career teams of both sides in one transfer
 
 int adhoc_team_select();            // 0 running, 1 cancelled, 2 done
+// The wait for the other side's decision after this console's screen time-out:
+// 0 not begun, 1 counting down, -1 run out (error recorded).
+int adhoc_decision_window();
 void adhoc_team_select_reset();
 void adhoc_team_select_term();
 void make_send_data();

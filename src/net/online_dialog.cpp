@@ -30,8 +30,10 @@ bool carriesCode(u32 id) {
     return id == 0x6c010e || id == 0x3270087 || id == 0x6c008f || id == 0x6c008e || id == 0x327007a || id == 0x3270079;
 }
 
+}  // namespace
+
 // The message text is data: only a lone %s is filled in, anything else is shown as it stands.
-void putCode(const char* format, const char* code, char* out, u32 size) {
+void onlFillText(const char* format, const char* code, char* out, u32 size) {
     const char* at = std::strstr(format, "%s");
     const bool single = at && !std::strchr(at + 2, '%') && std::strchr(format, '%') == at;
     if (!single) {
@@ -41,8 +43,6 @@ void putCode(const char* format, const char* code, char* out, u32 size) {
     std::snprintf(out, size, "%.*s%s%s", int(at - format), format, code, at + 2);
 }
 
-}  // namespace
-
 void onlSetErrorCode(u32 code) { gD.code = code; }
 u32 onlGetErrorCode() { return gD.code; }
 
@@ -51,7 +51,7 @@ void onlFormatErrorLine(u32 messageId, u32 code, char* out, u32 size) {
     std::snprintf(text, sizeof text, "0x%08x", code);
     const char* format = msgGetText(messageId);
     char line[129];
-    putCode(format ? format : "Communication error (%s).", text, line, sizeof line);
+    onlFillText(format ? format : "Communication error (%s).", text, line, sizeof line);
     std::snprintf(out, size, "%s", line);
 }
 

@@ -24,5 +24,8 @@ int onlResetErrorDialog();
 void onlCloseErrorDialog();
 int onlErrorAcknowledged();
 MnMsgWinWork* onlErrorWindow();
+// A message's text with a value put in: the text is data, so only a lone %s
+// is filled in; any other text gets the value after it.
+void onlFillText(const char* format, const char* value, char* out, u32 size);
 // The dialog's line: the message's text with the code put in (tests).
 void onlFormatErrorLine(u32 messageId, u32 code, char* out, u32 size);

@@ -18,6 +18,7 @@
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
 #include "net/adhoc_teams.h"
+#include "net/online_dialog.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
 #include "overlays/select1/select1_net.h"
@@ -76,6 +77,52 @@ TEST_F(AdhocSetup, TimerStopsStartsAndExpiresAtExactlyItsTime) {
     waitMs(5000);
     EXPECT_EQ(mod_adhoc_timer(2000), 0);   // held
     EXPECT_EQ(mod_adhoc_timer(0), 1);
+}
+
+TEST_F(AdhocSetup, TheOtherSideHasFifteenSecondsAfterTheTeamScreensMinute) {
+    adhoc_team_select_reset();
+    mod_adhoc_timer(60000);
+    waitMs(59999);
+    EXPECT_EQ(adhoc_decision_window(), 0);   // the minute still runs
+    waitMs(1);
+    EXPECT_EQ(adhoc_decision_window(), 1);
+    EXPECT_EQ(mod_adhoc_dialog_message(), 0x00C8010Du);
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "15");
+    waitMs(1000);
+    EXPECT_EQ(adhoc_decision_window(), 1);
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "14");
+    waitMs(13999);
+    EXPECT_EQ(adhoc_decision_window(), 1);
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "1");
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 0);
+    waitMs(1);
+    EXPECT_EQ(adhoc_decision_window(), -1);
+    EXPECT_EQ(am_get_error_kind(), 0);
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 8);
+    EXPECT_EQ(am_get_error_step(), 1);
+    mod_adhoc_dialog_close();
+
+    // A minute that ran out on the screen and is held starts the window at once.
+    adhoc_team_select_reset();
+    mod_adhoc_timer_hold();
+    EXPECT_EQ(adhoc_decision_window(), 1);
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "15");
+    mod_adhoc_dialog_close();
+}
+
+TEST(OnlineText, OnlyALonePercentSIsFilledIn) {
+    const struct { const char* format; const char* out; } cases[] = {
+        {"%s seconds left.", "9 seconds left."},
+        {"Left: %s", "Left: 9"},
+        {"No place", "No place 9"},
+        {"%s and %s", "%s and %s 9"},
+        {"%d%s", "%d%s 9"},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        onlFillText(c.format, "9", out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.format;
+    }
 }
 
 TEST_F(AdhocSetup, DialogKindsAnswerByTheirButtons) {
