@@ -170,7 +170,7 @@ void mod_adhoc_dialog_seconds(u32 message, int seconds) {
     char n[12];
     std::snprintf(n, sizeof n, "%d", seconds);
     const char* format = msgGetText(message);
-    onlFillText(format ? format : "%s", n, gDlg.line, sizeof gDlg.line);
+    onlFillText(format ? format : "The other side has %s seconds to decide.", n, gDlg.line, sizeof gDlg.line);
     gDlg.data.title = {1, gDlg.line, 0};
     mod_adhoc_dialog_refresh(1);
 }

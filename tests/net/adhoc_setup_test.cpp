@@ -87,13 +87,13 @@ TEST_F(AdhocSetup, TheOtherSideHasFifteenSecondsAfterTheTeamScreensMinute) {
     waitMs(1);
     EXPECT_EQ(adhoc_decision_window(), 1);
     EXPECT_EQ(mod_adhoc_dialog_message(), 0x00C8010Du);
-    EXPECT_STREQ(mod_adhoc_dialog_line(), "15");
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "The other side has 15 seconds to decide.");
     waitMs(1000);
     EXPECT_EQ(adhoc_decision_window(), 1);
-    EXPECT_STREQ(mod_adhoc_dialog_line(), "14");
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "The other side has 14 seconds to decide.");
     waitMs(13999);
     EXPECT_EQ(adhoc_decision_window(), 1);
-    EXPECT_STREQ(mod_adhoc_dialog_line(), "1");
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "The other side has 1 seconds to decide.");
     EXPECT_EQ(adhocMatchingGetErrorCode(), 0);
     waitMs(1);
     EXPECT_EQ(adhoc_decision_window(), -1);
@@ -106,7 +106,7 @@ TEST_F(AdhocSetup, TheOtherSideHasFifteenSecondsAfterTheTeamScreensMinute) {
     adhoc_team_select_reset();
     mod_adhoc_timer_hold();
     EXPECT_EQ(adhoc_decision_window(), 1);
-    EXPECT_STREQ(mod_adhoc_dialog_line(), "15");
+    EXPECT_STREQ(mod_adhoc_dialog_line(), "The other side has 15 seconds to decide.");
     mod_adhoc_dialog_close();
 }
 
