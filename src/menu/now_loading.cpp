@@ -559,3 +559,8 @@ void mnNowLoadingForget() {
     gSpin = 0;
     mnNowLoadingPartsForget();
 }
+
+void mnNowLoadingForgetPictures() {
+    // The spinner keeps a handle of a menu picture: it must not outlive it.
+    if (W.spinner) W.spinner->texture = nullptr;
+}

@@ -99,3 +99,6 @@ int mnKitImageLoadStep();
 
 void mnNowLoadingForget();   // program start: nothing of an earlier run is held
 void mnNowLoadingPartsForget();
+// The menu's pictures are going: the spinner lets go of its picture and takes
+// it again once they are back.
+void mnNowLoadingForgetPictures();

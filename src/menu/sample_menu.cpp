@@ -315,6 +315,7 @@ namespace {
 // handle of one of them.
 void unloadMenuFile() {
     if (!txhFileFind(kMenuTexFile)) return;
+    mnNowLoadingForgetPictures();
     txhFileUnload(kMenuTexFile);
     lytRebindAllTextures();
 }
@@ -364,6 +365,7 @@ int mnSampleMenuLoadingPictures() {
 }
 
 void mnSampleMenuLoadingPicturesDrop() {
+    mnNowLoadingForgetPictures();
     if (gLoadingOwn & 2)
         for (u32 id : kLoadingPictures) txhReleaseById(id);
     if (gLoadingOwn & 1) unloadMenuFile();

@@ -176,3 +176,19 @@ TEST_F(NowLoading, OneIconAndOneLetterBox) {
 }
 
 }  // namespace
+
+TEST_F(NowLoading, TheSpinnerLetsGoOfItsPictureWhenTheMenusPicturesGoAndTakesItBack) {
+    picture(kMnNowLoadingSpinnerTex);
+    framesUntilShown(0);
+    const Sprite* spinner = mnNowLoadingWork().spinner;
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_EQ(spinner->texture, txhFind(kMnNowLoadingSpinnerTex));
+    mnNowLoadingForgetPictures();
+    EXPECT_EQ(spinner->texture, nullptr);   // before the picture is freed
+    txhReleaseById(kMnNowLoadingSpinnerTex);
+    frame();
+    EXPECT_EQ(spinner->texture, nullptr);   // nothing to take while it is gone
+    picture(kMnNowLoadingSpinnerTex);
+    frame();
+    EXPECT_EQ(spinner->texture, txhFind(kMnNowLoadingSpinnerTex));
+}
