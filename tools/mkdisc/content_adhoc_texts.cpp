@@ -85,6 +85,8 @@ const Text kTexts[] = {
      "À espera dos clubes dos outros membros...", "Αναμονή για τις ομάδες των άλλων μελών..."},
     {0x00C80103, "L'asta sta per cominciare.", "La subasta va a empezar.", "O leilão vai começar.",
      "Η δημοπρασία ξεκινά σε λίγο."},
+    {0x00C8010D, "L'altro lato ha ancora %s secondi per decidere.", "El otro lado tiene aún %s segundos para decidir.",
+     "O outro lado tem ainda %s segundos para decidir.", "Η άλλη πλευρά έχει ακόμη %s δευτερόλεπτα για να αποφασίσει."},
     {0x00C80108, "In attesa degli altri membri...", "Esperando a los demás miembros...", "À espera dos outros membros...",
      "Αναμονή για τα άλλα μέλη..."},
     {0x02790016, "Le riserve sono state assegnate.", "Se han repartido los suplentes.", "Os suplentes foram distribuídos.",
