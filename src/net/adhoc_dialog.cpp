@@ -164,13 +164,13 @@ void mod_adhoc_dialog_retext(const char* text) {
     gDlg.window->state = 4;
 }
 
-void mod_adhoc_dialog_seconds(u32 message, int seconds) {
+void mod_adhoc_dialog_seconds(u32 message, int seconds, const char* fallback) {
     if (gDlg.open && gDlg.message != message) destroy();
     if (!gDlg.open) mod_adhoc_dialog(message, 6, nullptr);
     char n[12];
     std::snprintf(n, sizeof n, "%d", seconds);
     const char* format = msgGetText(message);
-    onlFillText(format ? format : "The other side has %s seconds to decide.", n, gDlg.line, sizeof gDlg.line);
+    onlFillText(format ? format : fallback, n, gDlg.line, sizeof gDlg.line);
     gDlg.data.title = {1, gDlg.line, 0};
     mod_adhoc_dialog_refresh(1);
 }

@@ -21,8 +21,9 @@ s32 mod_adhoc_timer_value();      // the stored time-out
 void mod_adhoc_timer_hold();      // expired and held until the next stop
 int mod_adhoc_timer_held();
 // A no-input dialog whose message counts whole seconds down; opened, or
-// retexted while it is open.
-void mod_adhoc_dialog_seconds(u32 message, int seconds);
+// retexted while it is open; the fallback stands in for a message the disc
+// lacks.
+void mod_adhoc_dialog_seconds(u32 message, int seconds, const char* fallback);
 const char* mod_adhoc_dialog_line();
 void mod_adhoc_timer_reset_start();
 

@@ -595,7 +595,7 @@ int adhoc_decision_window() {
     const int left = int((kDecisionWindowMs - spent + 999) / 1000);
     if (left != gWindow.shown) {
         gWindow.shown = left;
-        mod_adhoc_dialog_seconds(kMsgDecisionWindow, left);
+        mod_adhoc_dialog_seconds(kMsgDecisionWindow, left, "The other side has %s seconds to decide.");
     }
     return 1;
 }
