@@ -94,11 +94,11 @@ int winnerSide(const u8* r) { return winnerOf(r + 4); }
 
 // The session data's pairing of the console's match: the bracket's ids in
 // the table, the own id, the opponent and the own side.
-void notePairing(const PartyRole& r) {
+void notePairing(const PartyRole& r, const PartyPlan& plan = gPlan) {
     u8* d = sessDataPtr();
     for (int e = 0; e < kPartyPlanEntries; ++e) {
-        d[kSdPairings + kSdPairingSize * u32(e) + 4] = gPlan.entry[e][0];
-        d[kSdPairings + kSdPairingSize * u32(e) + 5] = gPlan.entry[e][1];
+        d[kSdPairings + kSdPairingSize * u32(e) + 4] = plan.entry[e][0];
+        d[kSdPairings + kSdPairingSize * u32(e) + 5] = plan.entry[e][1];
     }
     d[kSdOwnId] = u8(am_get_own_index());
     d[kSdOpponent] = u8(r.opponent);
@@ -114,9 +114,6 @@ void recordPairing(const PartyRole& r, int winner) {
     partyPlanSetWinner(&gPlan, r.entry, winner);
 }
 
-}  // namespace
-
-namespace {
 // The host dealt a pairing order for the members (the pairing road).
 bool pairingDealt(int n) {
     u8 order[kMembersMax];
@@ -124,10 +121,30 @@ bool pairingDealt(int n) {
     for (int i = 0; i < n; ++i) order[i] = mod_adhoc_pair_order(i);
     return mod_adhoc_pair_is_permutation(order, n);
 }
+
+bool eightMemberParty() { return am_is_eight_members() && gwbGameMode() == GAME_MODE_PARTY; }
+
+// The shared match of a two-member party on the pairing road is its pair's
+// match, the final of a knockout of two with the left member on side 0: its
+// ids go into the pairing table and `r` is the console's part in it. False
+// when the party is no such pair or both members play one side.
+bool notePairOfTwo(PartyRole* r) {
+    if (!eightMemberParty() || partyMembers() != 2 || !pairingDealt(2)) return false;
+    const int own = am_get_own_index();
+    const u8 left = sideOfSlot(0) == 0 ? 0 : 1;
+    if (own < 0 || own > 1 || sideOfSlot(0) == sideOfSlot(1)) return false;
+    const u8 order[2] = {left, u8(1 - left)};
+    PartyPlan two;
+    partyPlanBuild(&two, order, 2);
+    *r = PartyRole{PartyRoleKind::Play, 0, own == left ? 0 : 1, 1 - own, left};
+    notePairing(*r, two);
+    return true;
+}
+
 }  // namespace
 
 int partySplits() {
-    if (!am_is_eight_members() || gwbGameMode() != GAME_MODE_PARTY) return 0;
+    if (!eightMemberParty()) return 0;
     const int n = partyMembers();
     // The pairing road plays its members' pairs from three members on; the
     // other roads share one match while the traffic carries every member.
@@ -296,15 +313,21 @@ int partyRecordMatch() {
     const u8* r = sessGetResult();
     sbWr32(sessProfilePtr() + kSpDate, sbRd32(r));
     sessSetDirty(1);
-    if (split) {
-        // The pairs' results part the ladder between consoles: a split party's
-        // matches are the knockout's, recorded in the pairing table.
+    PartyRole two;
+    if (split || notePairOfTwo(&two)) {
+        // The pairs' results part the ladder between consoles: a pair's match
+        // is the knockout's, recorded in the pairing table.
         const int winner = winnerSide(r);
-        recordPairing(*split, winner);
-        noteResult(split->entry, winner, r + 4, u32(gSideGain[0]), u32(gSideGain[1]));
+        if (split) {
+            recordPairing(*split, winner);
+            noteResult(split->entry, winner, r + 4, u32(gSideGain[0]), u32(gSideGain[1]));
+        } else {
+            sessRecordPairing();
+        }
+        const PartyRole& pair = split ? *split : two;
         logf("party: recorded %u-%u for side %u; profile %u-%u-%u; knockout match [%d] %s", r[4 + side], r[5 - side], side,
              sbRd32(sessProfilePtr() + kSpWins), sbRd32(sessProfilePtr() + kSpDraws), sbRd32(sessProfilePtr() + kSpLosses),
-             split->entry, winner == split->side ? "won" : "lost");
+             pair.entry, winner == pair.side ? "won" : "lost");
         return 1;
     }
     const u8* course = sessCourseState();

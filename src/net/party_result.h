@@ -37,8 +37,10 @@ void partySideClubs();
 // table; a member already there by MAC keeps its points.
 void partyMembersNote();
 // Builds the match result for this console's side, counts it into the
-// profile and records it on the ladder. Needs the match engine's result.
-// 0 when there was no result to record.
+// profile and records it on the ladder, or a pair's match (a split party's,
+// or the one match of a two-member party on the pairing road) in the
+// pairing table with the ladder left as it is. Needs the match engine's
+// result. 0 when there was no result to record.
 int partyRecordMatch();
 // Records a party match's score (side 0 first) on the ladder and moves it
 // on: a win to the stage's next match, the stage's last win to the next
