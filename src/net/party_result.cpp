@@ -1,9 +1,11 @@
 #include "net/party_result.h"
 
 #include "console/log.h"
+#include "gfx2d/text_convert.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
@@ -25,6 +27,8 @@ constexpr u32 kMembersMax = 8, kRecordsMax = 4;
 // The member strings of eight members would reach into the ladder's stage
 // bytes: each is written as at most 31 bytes and a zero.
 constexpr u32 kStringWritten = 32;
+// A profile block begins with its UCS-2 name.
+constexpr u32 kBlockNameChars = 16;
 
 s32 gSideGain[2] = {};   // the points of the last match's two sides
 
@@ -254,6 +258,29 @@ void partySideClubs() {
         }
 }
 
+namespace {
+// Member m's string: its profile name as its block gives it, the own from
+// the own profile and another's from the block its exchanged record left in
+// the versus records; its nickname while neither is known.
+void memberString(const u8* g, u32 m, u8* out) {
+    char text[kStringSize] = {};
+    const u8* block = nullptr;
+    if (int(m) == am_get_own_index()) {
+        if (sessProfileFlag()) block = sessGetProfile();
+    } else if (const u32 id = sbRd32(g + kGiBlocks + 48 * m)) {
+        const s32 e = sessFindVersus(id);
+        if (e >= 0 && sessVersusBlockState(u32(e)) == 1) block = sessVersusBlock(u32(e));
+    }
+    if (block) cnvUcs2ToUtf8N(block, kBlockNameChars, text, kStringWritten);
+    if (!text[0]) {
+        char nick[kNameSize] = {};
+        std::memcpy(nick, g + kGiNames + kNameSize * m, kNameSize - 1);
+        adhocCutName(nick, text, int(kStringWritten) - 1);   // whole characters only
+    }
+    std::memcpy(out, text, kStringWritten);
+}
+}  // namespace
+
 void partyMembersNote() {
     const u8* g = a4p_groupinfo_get();
     if (!g) return;
@@ -271,6 +298,7 @@ void partyMembersNote() {
     for (u32 m = 0; m < count; ++m) {
         std::memcpy(table + kNamesAt + kNameSize * m, g + kGiNames + kNameSize * m, kNameSize - 1);
         std::memcpy(table + kMacsAt + 6 * m, m == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (m - 1), 6);
+        memberString(g, m, table + kStringsAt + kStringSize * m);
         if (m >= kRecordsMax) continue;
         for (u32 o = 0; o < oldCount; ++o)
             if (std::memcmp(memberMac(oldTable, o), memberMac(table, m), 6) == 0)

@@ -34,7 +34,9 @@ s8 partyUserSide(int user);
 // it; a side whose members picked none keeps its club.
 void partySideClubs();
 // Copies the group's members (names and MACs, at most eight) into the member
-// table; a member already there by MAC keeps its points.
+// table, each with its string: its profile name as the own profile or its
+// exchanged records give it, else its nickname. A member already there by
+// MAC keeps its points.
 void partyMembersNote();
 // Builds the match result for this console's side, counts it into the
 // profile and records it on the ladder, or a pair's match (a split party's,

@@ -94,6 +94,66 @@ TEST_F(PartyMembers, PointsFollowTheirMemberWhenTheOrderChanges) {
     EXPECT_EQ(sessMemberPoints(m8), 8);
 }
 
+// Each member's string is its profile name: the own from the own profile,
+// another's from the block its exchanged record left in the versus records,
+// and a member not met yet goes by its nickname, cut to whole characters.
+// The points rows and the ladder's history carry them; eight members' long
+// names stay clear of the ladder's bytes after the table.
+TEST_F(PartyMembers, EveryMemberIsNamedByItsProfileOrItsNickname) {
+    auto ucs2 = [](u8* out, const char16_t* text) {
+        for (int i = 0; text[i]; ++i) sbWr16(out + 2 * i, u16(text[i]));
+    };
+    auto string = [](int m) { return reinterpret_cast<const char*>(sessDataPtr() + kSdMembers + 322 + 48 * m); };
+    sessInitProfile(nullptr);
+    u8 own[124] = {};
+    ucs2(own, u"H\u00f4te");
+    sessSetProfileBlock(1, own);
+    u8 rec[kSessExchangeSize] = {};
+    rec[kSxFlags] = 2;   // a block comes with it
+    sbWr32(rec + kSxId, 0x2222);
+    ucs2(rec + kSxBlock, u"Zweite");
+    ASSERT_EQ(sessUpdateVersus(rec), 1);
+    sbWr32(rec + kSxId, 0x4444);
+    rec[kSxFlags] = 0;   // met, but no block
+    ASSERT_EQ(sessUpdateVersus(rec), 1);
+
+    group({2, 3, 4});
+    u8* g = a4p_groupinfo_get();
+    sbWr32(g + kGiBlocks + 48 * 1, 0x2222);
+    sbWr32(g + kGiBlocks + 48 * 3, 0x4444);
+    // Thirty letters and a two-byte character that the 31 bytes kept cut in half.
+    std::memset(g + kGiNames + 32 * 2, 'a', 30);
+    g[kGiNames + 32 * 2 + 30] = 0xC3;
+    g[kGiNames + 32 * 2 + 31] = 0xA9;
+    am_role = 1;
+    partyMembersNote();
+    EXPECT_STREQ(string(0), "H\xc3\xb4te");
+    EXPECT_STREQ(string(1), "Zweite");
+    EXPECT_EQ(std::string(string(2)), std::string(30, 'a'));
+    EXPECT_STREQ(string(3), "M4");
+
+    lpdSetRows(3);
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 4);
+    EXPECT_STREQ(d->rows[1].label, "Zweite");
+    EXPECT_STREQ(d->rows[3].label, "M4");
+    sessHistoryAdd(0, sessDataPtr() + kSdMembers);
+    const u8* first = nullptr;
+    ASSERT_EQ(sessHistoryCount(&first), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(first + 60 + 32 * 1), "Zweite");
+
+    group({2, 3, 4, 5, 6, 7, 8});
+    for (int m = 0; m < 8; ++m) std::memset(g + kGiNames + 32 * m, 'b', 31);
+    sessDataPtr()[kSdMainStage] = 5;
+    sessDataPtr()[kSdMainStage + 1] = 2;
+    partyMembersNote();
+    EXPECT_EQ(std::strlen(string(7)), 31u);
+    EXPECT_EQ(sessDataPtr()[kSdMainStage], 5);
+    EXPECT_EQ(sessDataPtr()[kSdMainStage + 1], 2);
+    sessInitProfile(nullptr);
+    am_role = 3;
+}
+
 // Each side plays the club of its first member that picked one; a side
 // without one keeps the club it had.
 TEST_F(PartyMembers, EachSidePlaysItsFirstMembersClub) {
