@@ -1,7 +1,7 @@
 // A party's match in the session's records: the members go into the session
 // data's member table when the match begins; when it ends the result is
-// counted into the own profile and recorded on the ladder, and the points
-// display shows every member's row.
+// counted into the own profile and recorded on the ladder (a pair's match in
+// the pairing table), and the points display shows every member's row.
 #pragma once
 
 #include "console/types.h"
