@@ -1,9 +1,11 @@
 #include "net/party_result.h"
 
 #include "console/log.h"
+#include "gfx2d/text_convert.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
@@ -25,6 +27,8 @@ constexpr u32 kMembersMax = 8, kRecordsMax = 4;
 // The member strings of eight members would reach into the ladder's stage
 // bytes: each is written as at most 31 bytes and a zero.
 constexpr u32 kStringWritten = 32;
+// A profile block begins with its UCS-2 name.
+constexpr u32 kBlockNameChars = 16;
 
 s32 gSideGain[2] = {};   // the points of the last match's two sides
 
@@ -94,11 +98,11 @@ int winnerSide(const u8* r) { return winnerOf(r + 4); }
 
 // The session data's pairing of the console's match: the bracket's ids in
 // the table, the own id, the opponent and the own side.
-void notePairing(const PartyRole& r) {
+void notePairing(const PartyRole& r, const PartyPlan& plan = gPlan) {
     u8* d = sessDataPtr();
     for (int e = 0; e < kPartyPlanEntries; ++e) {
-        d[kSdPairings + kSdPairingSize * u32(e) + 4] = gPlan.entry[e][0];
-        d[kSdPairings + kSdPairingSize * u32(e) + 5] = gPlan.entry[e][1];
+        d[kSdPairings + kSdPairingSize * u32(e) + 4] = plan.entry[e][0];
+        d[kSdPairings + kSdPairingSize * u32(e) + 5] = plan.entry[e][1];
     }
     d[kSdOwnId] = u8(am_get_own_index());
     d[kSdOpponent] = u8(r.opponent);
@@ -114,9 +118,6 @@ void recordPairing(const PartyRole& r, int winner) {
     partyPlanSetWinner(&gPlan, r.entry, winner);
 }
 
-}  // namespace
-
-namespace {
 // The host dealt a pairing order for the members (the pairing road).
 bool pairingDealt(int n) {
     u8 order[kMembersMax];
@@ -124,10 +125,30 @@ bool pairingDealt(int n) {
     for (int i = 0; i < n; ++i) order[i] = mod_adhoc_pair_order(i);
     return mod_adhoc_pair_is_permutation(order, n);
 }
+
+bool eightMemberParty() { return am_is_eight_members() && gwbGameMode() == GAME_MODE_PARTY; }
+
+// The shared match of a two-member party on the pairing road is its pair's
+// match, the final of a knockout of two with the left member on side 0: its
+// ids go into the pairing table and `r` is the console's part in it. False
+// when the party is no such pair or both members play one side.
+bool notePairOfTwo(PartyRole* r) {
+    if (!eightMemberParty() || partyMembers() != 2 || !pairingDealt(2)) return false;
+    const int own = am_get_own_index();
+    const u8 left = sideOfSlot(0) == 0 ? 0 : 1;
+    if (own < 0 || own > 1 || sideOfSlot(0) == sideOfSlot(1)) return false;
+    const u8 order[2] = {left, u8(1 - left)};
+    PartyPlan two;
+    partyPlanBuild(&two, order, 2);
+    *r = PartyRole{PartyRoleKind::Play, 0, own == left ? 0 : 1, 1 - own, left};
+    notePairing(*r, two);
+    return true;
+}
+
 }  // namespace
 
 int partySplits() {
-    if (!am_is_eight_members() || gwbGameMode() != GAME_MODE_PARTY) return 0;
+    if (!eightMemberParty()) return 0;
     const int n = partyMembers();
     // The pairing road plays its members' pairs from three members on; the
     // other roads share one match while the traffic carries every member.
@@ -237,6 +258,29 @@ void partySideClubs() {
         }
 }
 
+namespace {
+// Member m's string: its profile name as its block gives it, the own from
+// the own profile and another's from the block its exchanged record left in
+// the versus records; its nickname while neither is known.
+void memberString(const u8* g, u32 m, u8* out) {
+    char text[kStringSize] = {};
+    const u8* block = nullptr;
+    if (int(m) == am_get_own_index()) {
+        if (sessProfileFlag()) block = sessGetProfile();
+    } else if (const u32 id = sbRd32(g + kGiBlocks + 48 * m)) {
+        const s32 e = sessFindVersus(id);
+        if (e >= 0 && sessVersusBlockState(u32(e)) == 1) block = sessVersusBlock(u32(e));
+    }
+    if (block) cnvUcs2ToUtf8N(block, kBlockNameChars, text, kStringWritten);
+    if (!text[0]) {
+        char nick[kNameSize] = {};
+        std::memcpy(nick, g + kGiNames + kNameSize * m, kNameSize - 1);
+        adhocCutName(nick, text, int(kStringWritten) - 1);   // whole characters only
+    }
+    std::memcpy(out, text, kStringWritten);
+}
+}  // namespace
+
 void partyMembersNote() {
     const u8* g = a4p_groupinfo_get();
     if (!g) return;
@@ -254,6 +298,7 @@ void partyMembersNote() {
     for (u32 m = 0; m < count; ++m) {
         std::memcpy(table + kNamesAt + kNameSize * m, g + kGiNames + kNameSize * m, kNameSize - 1);
         std::memcpy(table + kMacsAt + 6 * m, m == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (m - 1), 6);
+        memberString(g, m, table + kStringsAt + kStringSize * m);
         if (m >= kRecordsMax) continue;
         for (u32 o = 0; o < oldCount; ++o)
             if (std::memcmp(memberMac(oldTable, o), memberMac(table, m), 6) == 0)
@@ -296,15 +341,21 @@ int partyRecordMatch() {
     const u8* r = sessGetResult();
     sbWr32(sessProfilePtr() + kSpDate, sbRd32(r));
     sessSetDirty(1);
-    if (split) {
-        // The pairs' results part the ladder between consoles: a split party's
-        // matches are the knockout's, recorded in the pairing table.
+    PartyRole two;
+    if (split || notePairOfTwo(&two)) {
+        // The pairs' results part the ladder between consoles: a pair's match
+        // is the knockout's, recorded in the pairing table.
         const int winner = winnerSide(r);
-        recordPairing(*split, winner);
-        noteResult(split->entry, winner, r + 4, u32(gSideGain[0]), u32(gSideGain[1]));
+        if (split) {
+            recordPairing(*split, winner);
+            noteResult(split->entry, winner, r + 4, u32(gSideGain[0]), u32(gSideGain[1]));
+        } else {
+            sessRecordPairing();
+        }
+        const PartyRole& pair = split ? *split : two;
         logf("party: recorded %u-%u for side %u; profile %u-%u-%u; knockout match [%d] %s", r[4 + side], r[5 - side], side,
              sbRd32(sessProfilePtr() + kSpWins), sbRd32(sessProfilePtr() + kSpDraws), sbRd32(sessProfilePtr() + kSpLosses),
-             split->entry, winner == split->side ? "won" : "lost");
+             pair.entry, winner == pair.side ? "won" : "lost");
         return 1;
     }
     const u8* course = sessCourseState();

@@ -1,7 +1,7 @@
 // A party's match in the session's records: the members go into the session
 // data's member table when the match begins; when it ends the result is
-// counted into the own profile and recorded on the ladder, and the points
-// display shows every member's row.
+// counted into the own profile and recorded on the ladder (a pair's match in
+// the pairing table), and the points display shows every member's row.
 #pragma once
 
 #include "console/types.h"
@@ -34,11 +34,15 @@ s8 partyUserSide(int user);
 // it; a side whose members picked none keeps its club.
 void partySideClubs();
 // Copies the group's members (names and MACs, at most eight) into the member
-// table; a member already there by MAC keeps its points.
+// table, each with its string: its profile name as the own profile or its
+// exchanged records give it, else its nickname. A member already there by
+// MAC keeps its points.
 void partyMembersNote();
 // Builds the match result for this console's side, counts it into the
-// profile and records it on the ladder. Needs the match engine's result.
-// 0 when there was no result to record.
+// profile and records it on the ladder, or a pair's match (a split party's,
+// or the one match of a two-member party on the pairing road) in the
+// pairing table with the ladder left as it is. Needs the match engine's
+// result. 0 when there was no result to record.
 int partyRecordMatch();
 // Records a party match's score (side 0 first) on the ladder and moves it
 // on: a win to the stage's next match, the stage's last win to the next

@@ -457,8 +457,9 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
 // keeps the first; after the first match both answer the question with UP
 // and CROSS (the next match), after the second with CROSS alone (leaving).
 // Both agree on the member clubs, both matches play them in one online
-// session, the ladder moves on alike and the party ends on the menu after
-// two matches.
+// session, each records the pair's match in the pairing table, won on one
+// console and lost on the other, the ladder stays where it was and the
+// party ends on the menu after two matches.
 TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     std::vector<std::string> pads = partyScripts("l");
@@ -474,21 +475,27 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     Pair p;
     ASSERT_TRUE(p.run(pads, 11450, {}));
     const char* names[2] = {"host.log", "join.log"};
-    // The ladder's part of each recorded line, and where the next match stands.
-    auto ladderOf = [](const std::string& log) {
+    // The pairing table's part of each recorded line.
+    auto pairOf = [](const std::string& log) {
         std::vector<std::string> out;
-        for (const std::string& line : linesOf(log, "party: recorded ")) out.push_back(line.substr(line.find("ladder ")));
+        for (const std::string& line : linesOf(log, "party: recorded ")) {
+            const size_t at = line.find("knockout match [0] ");
+            out.push_back(at == std::string::npos ? line : line.substr(at));
+        }
         return out;
     };
     const std::string h = p.log("host.log");
     const auto scores = linesOf(h, "game: full time: ");
     ASSERT_EQ(scores.size(), 2u) << h;
-    const auto ladder = ladderOf(h);
-    ASSERT_EQ(ladder.size(), 2u) << h;
-    // The first match won by the host's side moves the ladder to the stage's next match.
-    const bool won = ladder[0] == "ladder stage 0 match 0 won";
-    EXPECT_TRUE(won || ladder[0] == "ladder stage 0 match 0 not won") << ladder[0];
-    const std::string second = std::string("party: match 2 begins: ladder stage 0 match ") + (won ? "1" : "0");
+    const auto hostPair = pairOf(h), guestPair = pairOf(p.log("join.log"));
+    ASSERT_EQ(hostPair.size(), 2u) << h;
+    ASSERT_EQ(guestPair.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(hostPair[i] == "knockout match [0] won" || hostPair[i] == "knockout match [0] lost") << hostPair[i];
+        EXPECT_NE(guestPair[i], hostPair[i]) << i;
+        EXPECT_TRUE(guestPair[i] == "knockout match [0] won" || guestPair[i] == "knockout match [0] lost") << guestPair[i];
+    }
+    const std::string second = "party: match 2 begins: ladder stage 0 match 0";
     for (const char* name : names) {
         const std::string log = p.log(name);
         size_t at = 0;
@@ -507,7 +514,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
         EXPECT_EQ(linesOf(log, "online: session closed").size(), 1u) << name;
         EXPECT_EQ(linesOf(log, "net: load point: ").size(), 2u) << name;   // each match's consoles met
         EXPECT_EQ(log.find("net: load point: given up"), std::string::npos) << name;
-        EXPECT_EQ(ladderOf(log), ladder) << name;
+        EXPECT_EQ(log.find("; ladder stage "), std::string::npos) << name;   // nothing recorded on the ladder
         const std::string last = linesOf(log, "party: recorded ").back();
         std::smatch m;
         ASSERT_TRUE(std::regex_search(last, m, std::regex("profile (\\d+)-(\\d+)-(\\d+);"))) << last;

@@ -1,5 +1,7 @@
 // A party's members in the session data: the group's names and MACs, and
 // points that follow their member when the group's order changes.
+#include "match/match_rig.h"
+#include "console/log.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_stages.h"
@@ -8,6 +10,7 @@
 #include "net/session_data.h"
 #include "net/session_points.h"
 #include "net/session_records.h"
+#include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/setup_flow.h"
@@ -18,6 +21,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -88,6 +92,66 @@ TEST_F(PartyMembers, PointsFollowTheirMemberWhenTheOrderChanges) {
     EXPECT_EQ(d->rows[row].gain, 6);
     EXPECT_EQ(sessMemberPoints(m6), 36);
     EXPECT_EQ(sessMemberPoints(m8), 8);
+}
+
+// Each member's string is its profile name: the own from the own profile,
+// another's from the block its exchanged record left in the versus records,
+// and a member not met yet goes by its nickname, cut to whole characters.
+// The points rows and the ladder's history carry them; eight members' long
+// names stay clear of the ladder's bytes after the table.
+TEST_F(PartyMembers, EveryMemberIsNamedByItsProfileOrItsNickname) {
+    auto ucs2 = [](u8* out, const char16_t* text) {
+        for (int i = 0; text[i]; ++i) sbWr16(out + 2 * i, u16(text[i]));
+    };
+    auto string = [](int m) { return reinterpret_cast<const char*>(sessDataPtr() + kSdMembers + 322 + 48 * m); };
+    sessInitProfile(nullptr);
+    u8 own[124] = {};
+    ucs2(own, u"H\u00f4te");
+    sessSetProfileBlock(1, own);
+    u8 rec[kSessExchangeSize] = {};
+    rec[kSxFlags] = 2;   // a block comes with it
+    sbWr32(rec + kSxId, 0x2222);
+    ucs2(rec + kSxBlock, u"Zweite");
+    ASSERT_EQ(sessUpdateVersus(rec), 1);
+    sbWr32(rec + kSxId, 0x4444);
+    rec[kSxFlags] = 0;   // met, but no block
+    ASSERT_EQ(sessUpdateVersus(rec), 1);
+
+    group({2, 3, 4});
+    u8* g = a4p_groupinfo_get();
+    sbWr32(g + kGiBlocks + 48 * 1, 0x2222);
+    sbWr32(g + kGiBlocks + 48 * 3, 0x4444);
+    // Thirty letters and a two-byte character that the 31 bytes kept cut in half.
+    std::memset(g + kGiNames + 32 * 2, 'a', 30);
+    g[kGiNames + 32 * 2 + 30] = 0xC3;
+    g[kGiNames + 32 * 2 + 31] = 0xA9;
+    am_role = 1;
+    partyMembersNote();
+    EXPECT_STREQ(string(0), "H\xc3\xb4te");
+    EXPECT_STREQ(string(1), "Zweite");
+    EXPECT_EQ(std::string(string(2)), std::string(30, 'a'));
+    EXPECT_STREQ(string(3), "M4");
+
+    lpdSetRows(3);
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 4);
+    EXPECT_STREQ(d->rows[1].label, "Zweite");
+    EXPECT_STREQ(d->rows[3].label, "M4");
+    sessHistoryAdd(0, sessDataPtr() + kSdMembers);
+    const u8* first = nullptr;
+    ASSERT_EQ(sessHistoryCount(&first), 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(first + 60 + 32 * 1), "Zweite");
+
+    group({2, 3, 4, 5, 6, 7, 8});
+    for (int m = 0; m < 8; ++m) std::memset(g + kGiNames + 32 * m, 'b', 31);
+    sessDataPtr()[kSdMainStage] = 5;
+    sessDataPtr()[kSdMainStage + 1] = 2;
+    partyMembersNote();
+    EXPECT_EQ(std::strlen(string(7)), 31u);
+    EXPECT_EQ(sessDataPtr()[kSdMainStage], 5);
+    EXPECT_EQ(sessDataPtr()[kSdMainStage + 1], 2);
+    sessInitProfile(nullptr);
+    am_role = 3;
 }
 
 // Each side plays the club of its first member that picked one; a side
@@ -313,6 +377,162 @@ TEST_F(PartyMembers, ASplitPartysNextRoundComesFromTheResultsHandedRound) {
     EXPECT_EQ(partyRoundMembers(), 0xFFu);
     EXPECT_EQ(partyResultsTake(first.data(), kPartyResultsSize), 0);
     am_role = 3;
+}
+
+// A party's match as the engine ends it, on one member's console: the pair's
+// result goes into the pairing table or the shared match's onto the ladder,
+// and a member that only watched records nothing.
+struct PartyMatchEnd : PartyMembers {
+    void SetUp() override {
+        matchrig::boot();
+        matchrig::installClubs();
+        ASSERT_TRUE(matchrig::loadEngine());
+        prgInstallHooks();
+        gwbReset();
+        gwbSetGameMode(GAME_MODE_PARTY);
+        mstSetup()->teamId[0] = matchrig::kHome;
+        mstSetup()->teamId[1] = matchrig::kAway;
+        mstPrepareMatch();
+        gmoFlowBegin();
+        ASSERT_NE(gmoMatchResultPtr(), nullptr);
+        am_info_clear();
+        am_set_eight_members(1);
+        logCapture(true);
+    }
+    void TearDown() override {
+        for (int m = 0; m < 4; ++m) cselSetSide(m, 0);
+        partyPlanForget();
+        am_set_eight_members(0);
+        am_info_clear();
+        am_role = 3;
+        am_child_index = -1;
+        logCapture(false);
+        logClearCaptured();
+        matchrig::halt();
+    }
+    // A fresh session and profile on member `own`'s console.
+    static void console(int own) {
+        sessDataReset();
+        sessInitProfile(nullptr);
+        partyPlanForget();
+        am_role = own == 0 ? 1 : 2;
+        am_child_index = own - 1;
+        logClearCaptured();
+    }
+    // The match ends g0-g1, extra goals x0-x1, in the engine's result record.
+    static void score(int g0, int g1, int x0 = 0, int x1 = 0) {
+        u8* r = reinterpret_cast<u8*>(const_cast<MatchSummary*>(gmoMatchResultPtr()));
+        sbWr16(r + 8, u16(g0));
+        sbWr16(r + 756 + 8, u16(g1));
+        sbWr16(r + 12, u16(x0));
+        sbWr16(r + 756 + 12, u16(x1));
+    }
+    static std::string lineWith(const char* text) {
+        for (const std::string& l : logCaptured())
+            if (l.find(text) != std::string::npos) return l;
+        return "";
+    }
+    static const u8* pairing(int e) { return sessDataPtr() + kSdPairings + kSdPairingSize * u32(e); }
+};
+
+// Two members on the pairing road play the pair's match: both consoles
+// record it under the pairing table's final with the same ids and score,
+// won on one and lost on the other, and leave the ladder where it was. With
+// no pairing dealt, or both members on one side, the match goes on the
+// ladder as every shared match does.
+TEST_F(PartyMatchEnd, TwoMembersOnThePairingRoadRecordTheirPairNotTheLadder) {
+    struct Case {
+        const char* what;
+        int own;
+        bool dealt, oneSide;
+        int g0, g1, x0, x1;
+        const char* kept;   // the recorded line's end
+        int ownWon;         // the table's result for the own side, -1 not in the table
+    };
+    const Case cases[] = {
+        {"the host wins", 0, true, false, 2, 1, 0, 0, "; knockout match [0] won", 1},
+        {"the guest loses", 1, true, false, 2, 1, 0, 0, "; knockout match [0] lost", 0},
+        {"level, the guest on extra goals", 1, true, false, 1, 1, 0, 2, "; knockout match [0] won", 1},
+        {"no pairing dealt", 0, false, false, 2, 1, 0, 0, "; ladder stage 0 match 0 won", -1},
+        {"both on the left", 0, true, true, 2, 1, 0, 0, "; ladder stage 0 match 0 won", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        group({2});
+        console(c.own);
+        cselSetSide(0, -1);
+        cselSetSide(1, c.oneSide ? -1 : 1);
+        AdhocMemberWork* w = mod_adhoc_members();
+        const u8 order[2] = {1, 0};   // the deal does not choose the sides
+        for (int i = 0; i < 8; ++i) w->pairOrder[i] = c.dealt && i < 2 ? order[i] : 0xFF;
+        score(c.g0, c.g1, c.x0, c.x1);
+        ASSERT_EQ(partySplits(), 0);
+        ASSERT_EQ(partyRecordMatch(), 1);
+        const std::string line = lineWith("party: recorded ");
+        EXPECT_NE(line.find(c.kept), std::string::npos) << line;
+        EXPECT_EQ(sbRd32(sessProfilePtr() + kSpWins) + sbRd32(sessProfilePtr() + kSpDraws) + sbRd32(sessProfilePtr() + kSpLosses), 1u);
+        if (c.ownWon < 0) {
+            EXPECT_EQ(sbRd32(sessDataPtr() + kSdMatchIndex), 1u);   // the host's side won
+            EXPECT_EQ(pairing(0)[32], 0);
+            continue;
+        }
+        EXPECT_EQ(pairing(0)[32], 0);   // the ids by side: the host on the left
+        EXPECT_EQ(pairing(0)[33], 1);
+        EXPECT_EQ(pairing(0)[34], c.g0);
+        EXPECT_EQ(pairing(0)[35], c.g1);
+        EXPECT_EQ(pairing(0)[39], c.x1);
+        EXPECT_EQ(pairing(0)[21], c.own);
+        EXPECT_EQ(sbRd16(pairing(0) + 26), u32(c.ownWon));
+        for (int e = 1; e < kPartyPlanEntries; ++e) EXPECT_EQ(pairing(e)[32], 0) << e;
+        EXPECT_EQ(sbRd32(sessDataPtr() + kSdStageIndex), 0u);
+        EXPECT_EQ(sbRd32(sessDataPtr() + kSdMatchIndex), 0u);
+        EXPECT_EQ(sessHistoryCount(nullptr), 0);
+    }
+}
+
+// Three members from the order 0 1 2: member 2 goes straight to the final
+// and watches [1], whose winner it meets. Its console follows member 0's
+// match, records nothing of it and moves the winner on once; then it plays
+// the final against member 1, who runs it, and records that under [0]. The
+// knockout played out, the next match draws it again.
+TEST_F(PartyMatchEnd, AMemberWithoutAMatchWatchesThenPlaysTheNextRound) {
+    group({2, 3});
+    console(2);
+    AdhocMemberWork* w = mod_adhoc_members();
+    for (int i = 0; i < 8; ++i) w->pairOrder[i] = i < 3 ? u8(i) : 0xFF;
+    u8 macs[4][6] = {};
+    int role = 0;
+    ASSERT_EQ(partyMatchPeers(macs, 4, &role), 1);
+    EXPECT_EQ(role, 2);
+    EXPECT_EQ(macs[0][5], 1);   // member 0 runs it
+    EXPECT_NE(lineWith("party: member 2 watches match [1] run by member 0"), "");
+    score(0, 2);
+    ASSERT_EQ(partyRecordMatch(), 1);
+    EXPECT_EQ(lineWith("party: watched match [1]: "), "party: watched match [1]: 0-2");
+    EXPECT_EQ(lineWith("party: recorded "), "");
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpWins) + sbRd32(sessProfilePtr() + kSpLosses), 0u);
+    for (int e = 0; e < kPartyPlanEntries; ++e) EXPECT_EQ(pairing(e)[32], 0) << e;
+    EXPECT_EQ(sbRd32(sessDataPtr() + kSdMatchIndex), 0u);
+    EXPECT_EQ(partyResultsComplete(), 1);
+    ASSERT_EQ(partyRecordMatch(), 1);   // the match is decided already: not moved on twice
+    EXPECT_EQ(partyPlan()->entry[0][0], 1);
+    EXPECT_EQ(partyPlan()->entry[0][1], 2);
+
+    logClearCaptured();
+    ASSERT_EQ(partyMatchPeers(macs, 4, &role), 1);
+    EXPECT_EQ(role, 2);
+    EXPECT_EQ(macs[0][5], 2);   // member 1 runs the final
+    EXPECT_NE(lineWith("party: member 2 plays match [0] against member 1, who runs it"), "");
+    EXPECT_EQ(partyUserSide(1), 1);
+    score(1, 1);   // level on goals and extra goals: the member running it goes through
+    ASSERT_EQ(partyRecordMatch(), 1);
+    EXPECT_NE(lineWith("party: recorded 1-1 for side 1;").find("; knockout match [0] lost"), std::string::npos);
+    EXPECT_EQ(pairing(0)[32], 1);
+    EXPECT_EQ(pairing(0)[33], 2);
+    EXPECT_EQ(pairing(0)[22], 1);   // the opponent
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpDraws), 1u);
+    EXPECT_EQ(partyPlanDone(*partyPlan()), 0);   // drawn afresh for the next match
+    EXPECT_EQ(partyPlanRole(*partyPlan(), 2).kind, PartyRoleKind::Watch);
 }
 
 }  // namespace
