@@ -19,6 +19,7 @@
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
 #include "overlays/select1/select1_net.h"
+#include "overlays/select1/select1_setup_view.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
 #include "overlays/netlib/netlib_setup_view.h"
@@ -552,6 +553,36 @@ TEST_F(CoopTeamSelect, UndoReturnsEveryConsoleToTheOwnSidesGrid) {
     }
     ASSERT_EQ(untilDone(), 2);
     EXPECT_EQ(teamsLine(), "adhoc: teams 73 72");
+}
+
+// Each console of the side shows the grid about the cursor the pick is on,
+// and the right, which no member plays, under no member's name.
+TEST_F(CoopTeamSelect, EveryConsolesGridFollowsThePickAndTheRightIsNobodys) {
+    std::memcpy(a4p_groupinfo_name(0), "HOST1", 5);
+    std::memcpy(a4p_groupinfo_name(1), "GUEST2", 6);
+    s1oTeamSelectBegin(1);
+    *s1oTeamCursor(0) = {0, 0, 1, 0, 0, 0};    // 67, decided
+    *s1oTeamCursor(1) = {0, 0, 0, 0, 2, 20};   // 169
+    auto text = [](int role) {
+        const SetupViewText v = s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, role);
+        std::string s;
+        for (int i = 0; i < v.rows; ++i) s += std::string(v.row[i]) + "\n";
+        return s;
+    };
+    for (int role : {1, 2}) {
+        SCOPED_TRACE(role);
+        s1oTeamSelectView(0);
+        std::string s = text(role);
+        EXPECT_NE(s.find("[ ] HOST1: "), std::string::npos) << s;
+        EXPECT_NE(s.find("( ) Away: "), std::string::npos) << s;
+        EXPECT_EQ(s.find("GUEST2"), std::string::npos) << s;
+        EXPECT_NE(s.find("[ 67]"), std::string::npos) << s;
+        EXPECT_EQ(s.find("(169)"), std::string::npos) << s;
+        s1oTeamSelectView(1);
+        s = text(role);
+        EXPECT_NE(s.find("(169)"), std::string::npos) << s;
+        EXPECT_EQ(s.find("[ 67]"), std::string::npos) << s;
+    }
 }
 
 // The career blocks of a side with every member travel from its leader
