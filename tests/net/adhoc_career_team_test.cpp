@@ -223,6 +223,41 @@ TEST_F(CareerTeam, AReceivedBlockIsTakenOnlyWhenSound) {
     EXPECT_TRUE(logged("refused: squad order byte above 31"));
 }
 
+// A console refuses a peer's career team by the checks the peer's card
+// load made: what one console loads, every other takes, so only a peer that
+// sends what no card gives is refused.
+TEST_F(CareerTeam, TheWireRefusesWhatTheCardRefusesAndNothingElse) {
+    struct Case {
+        const char* what;
+        bool sound;
+        u16 team, squadBase;
+        u32 at;   // a byte changed, or 0
+        u8 value;
+    };
+    const Case cases[] = {{"sound", true, 80, 0x7020, 0, 0},
+                          {"the right side's squad ids", true, 90, 0x7080, 0, 0},
+                          {"no team", false, 0, 0x7020, 0, 0},
+                          {"team 350", false, 350, 0x7020, 0, 0},
+                          {"squad ids of no user team", false, 80, 0x7000, 0, 0},
+                          {"squad byte above 31", false, 80, 0x7020, 10 + 3, 32},
+                          {"unknown source player", false, 80, 0x7020, 4340 + 2 * 4 + 1, 0xFF}};
+    const int o = am_own_side_left();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> file = leagueTeamFile(c.team, c.squadBase);
+        if (c.at) file[c.at] = c.value;
+        card(file);
+        const bool loads = savLoadLeagueTeam() == SAVEDLG_OK;
+        std::vector<u8> rx(kCareerTeamBlocks, 0);
+        std::memcpy(rx.data() + kRecord * u32(o), file.data(), kRecord);
+        std::memcpy(rx.data() + 2 * kRecord + kData * u32(o), file.data() + kRecord, kData);
+        adhoc_team_select_reset();
+        adhoc_career_use_set(0, 1);
+        EXPECT_EQ(loads, c.sound);
+        EXPECT_EQ(adhoc_career_take(rx.data()) == 1, loads);
+    }
+}
+
 // The special match kinds draw their fallback teams from their own ranges.
 TEST_F(CareerTeam, SpecialMatchKindsDrawTheirFallbacksFromTheirRanges) {
     struct Kind {
