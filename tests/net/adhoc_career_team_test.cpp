@@ -1,5 +1,6 @@
 // The career league team of the wireless team select: its card file, the
-// install of both sides' teams as 371/372 and the refusal of a bad block.
+// install of both sides' teams as 371/372, the refusal of a bad block, and
+// the co-op pick that the side's leader makes for its watchers.
 #include "football/db_rig.h"
 #include "console/io.h"
 #include "console/log.h"
@@ -9,8 +10,18 @@
 #include "console/utility_savedata.h"
 #include "football/save_files.h"
 #include "football/teams.h"
+#include "console/kernel.h"
+#include "console/netadhoc/netadhoc.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_screens.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "overlays/select1/select1_net.h"
+#include "overlays/select1/select1_setup_view.h"
+#include "runtime/game_work.h"
+#include "runtime/pad.h"
 #include "overlays/netlib/netlib_setup_view.h"
 #include "players/special_match.h"
 #include "runtime/heap.h"
@@ -212,6 +223,41 @@ TEST_F(CareerTeam, AReceivedBlockIsTakenOnlyWhenSound) {
     EXPECT_TRUE(logged("refused: squad order byte above 31"));
 }
 
+// A console refuses a peer's career team by the checks the peer's card
+// load made: what one console loads, every other takes, so only a peer that
+// sends what no card gives is refused.
+TEST_F(CareerTeam, TheWireRefusesWhatTheCardRefusesAndNothingElse) {
+    struct Case {
+        const char* what;
+        bool sound;
+        u16 team, squadBase;
+        u32 at;   // a byte changed, or 0
+        u8 value;
+    };
+    const Case cases[] = {{"sound", true, 80, 0x7020, 0, 0},
+                          {"the right side's squad ids", true, 90, 0x7080, 0, 0},
+                          {"no team", false, 0, 0x7020, 0, 0},
+                          {"team 350", false, 350, 0x7020, 0, 0},
+                          {"squad ids of no user team", false, 80, 0x7000, 0, 0},
+                          {"squad byte above 31", false, 80, 0x7020, 10 + 3, 32},
+                          {"unknown source player", false, 80, 0x7020, 4340 + 2 * 4 + 1, 0xFF}};
+    const int o = am_own_side_left();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<u8> file = leagueTeamFile(c.team, c.squadBase);
+        if (c.at) file[c.at] = c.value;
+        card(file);
+        const bool loads = savLoadLeagueTeam() == SAVEDLG_OK;
+        std::vector<u8> rx(kCareerTeamBlocks, 0);
+        std::memcpy(rx.data() + kRecord * u32(o), file.data(), kRecord);
+        std::memcpy(rx.data() + 2 * kRecord + kData * u32(o), file.data() + kRecord, kData);
+        adhoc_team_select_reset();
+        adhoc_career_use_set(0, 1);
+        EXPECT_EQ(loads, c.sound);
+        EXPECT_EQ(adhoc_career_take(rx.data()) == 1, loads);
+    }
+}
+
 // The special match kinds draw their fallback teams from their own ranges.
 TEST_F(CareerTeam, SpecialMatchKindsDrawTheirFallbacksFromTheirRanges) {
     struct Kind {
@@ -373,6 +419,245 @@ TEST_F(CareerVerdict, TheLowestRefusingMemberNamesTheFallbackAndBadWordsAreDropp
     adhoc_team_select_reset();
     adhoc_career_data(message(-1, 81, 0xFFFF).data(), 16);
     EXPECT_EQ(mstSetup()->teamId[0], 363);
+}
+
+
+// Every member on one side: the host leads it and picks both sides' teams,
+// the guests watch its TEAMSELECT messages. One console plays the leader,
+// then the same console replays the leader's messages as a watcher.
+struct CoopTeamSelect : ::testing::Test {
+    std::vector<std::vector<u8>> sent;   // the leader's messages, in order
+    void SetUp() override {
+        adhocUnitBoot();
+        gwbSetGameMode(0);
+        mod_adhoc_reset_for_test();
+        mod_adhoc_reset_members();
+        a4p_groupinfo_get()[0] = 1;   // one guest, not joined: sends complete at once
+        cselSetSide(0, -1);
+        cselSetSide(1, -1);
+        press(0);
+        logCapture(true);
+        logClearCaptured();
+    }
+    void TearDown() override {
+        logCapture(false);
+        press(0);
+        adhoc_team_select_term();
+        adhoc_team_select_reset();
+        std::memset(a4p_groupinfo_get(), 0, kGroupInfoSize);
+        for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
+        mod_adhoc_reset_for_test();
+        adhocMatchingShutdown();
+        netadhoc::reset();
+        kernel::halt();
+    }
+    static void press(u32 buttons) { const_cast<PadState*>(padGetState(0))->pressed = buttons; }
+    // One frame of the team select with `buttons` pressed; the leader's new
+    // messages are kept.
+    int frame(u32 buttons = 0) {
+        press(buttons);
+        const int r = adhoc_team_select();
+        press(0);
+        u32 type;
+        std::memcpy(&type, am_info.buffer, 4);
+        if (am_role == 1 && type == AMDT_TEAMSELECT) {
+            std::vector<u8> m(am_info.buffer, am_info.buffer + 96);
+            if (sent.empty() || sent.back() != m) sent.push_back(m);
+        }
+        return r;
+    }
+    // Through the opening barrier, the peers' syncs in.
+    void open() {
+        frame();
+        am_info.sync = 1;
+        for (int i = 0; i < 4; ++i) frame();
+    }
+    int untilDone() {
+        for (int i = 0; i < 20; ++i)
+            if (const int r = frame()) return r;
+        return 0;
+    }
+    void asWatcher() {
+        adhoc_team_select_term();
+        am_info_clear();
+        am_role = 2;
+        am_child_index = 0;
+        mod_adhoc_reset_for_test();
+        logClearCaptured();
+    }
+    static std::string teamsLine() {
+        std::string line;
+        for (const std::string& l : logCaptured())
+            if (l.rfind("adhoc: teams ", 0) == 0) line = l;
+        return line;
+    }
+    static u32 viewOf(const std::vector<u8>& m) { return u32(m[84]); }
+};
+
+// The leader's minute runs out: the side's own team is the cursor's, the
+// other side's the cursor's once the pick has moved there and else a random
+// club; the watcher, whose own minute is up too, plays the leader's teams.
+TEST_F(CoopTeamSelect, ATimeOutTakesTheLeadersCursorsOnEveryConsole) {
+    struct Case {
+        const char* what;
+        std::vector<u32> presses;   // before the minute is up
+        u16 own;                    // the side's team, 0 for a random club
+        u16 other;                  // the other side's, 0 for a random club
+    };
+    const Case cases[] = {
+        {"on the own side's grid", {PAD_RIGHT}, 68, 0},
+        {"on the other side's grid", {PAD_RIGHT, PAD_CROSS, PAD_DOWN, PAD_RIGHT}, 68, 73},
+        {"on the career cell", {PAD_UP}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sent.clear();
+        am_role = 1;
+        logClearCaptured();
+        open();
+        for (u32 b : c.presses) frame(b);
+        sceKernelDelayThread(60000 * 1000);
+        ASSERT_EQ(untilDone(), 2);
+        const std::string hostTeams = teamsLine();
+        const u16 own = mstSetup()->teamId[0], other = mstSetup()->teamId[1];
+        if (c.own) {
+            EXPECT_EQ(own, c.own);
+        }
+        if (c.other) {
+            EXPECT_EQ(other, c.other);
+        }
+        for (u16 t : {own, other}) {
+            EXPECT_GE(t, 67);
+            EXPECT_LE(t, 201);
+        }
+        EXPECT_EQ(hostTeams, "adhoc: teams " + std::to_string(own) + " " + std::to_string(other));
+
+        asWatcher();
+        mstSetup()->teamId[0] = mstSetup()->teamId[1] = 363;
+        open();
+        am_set_error(0, 0, 0, nullptr, "");   // its sync went nowhere
+        sceKernelDelayThread(60000 * 1000);
+        EXPECT_EQ(frame(), 0);   // its own minute is up: it waits on the leader
+        for (const auto& m : sent) adhoc_teamselect_data(m.data(), 96);
+        ASSERT_EQ(untilDone(), 2);
+        EXPECT_EQ(teamsLine(), hostTeams);
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 0);
+        adhoc_team_select_term();
+    }
+}
+
+// TRIANGLE on the other side's grid takes the leader back to its own side's
+// pick with nothing marked, and the watcher's screen with it; the pick made
+// after it is what every console plays.
+TEST_F(CoopTeamSelect, UndoReturnsEveryConsoleToTheOwnSidesGrid) {
+    open();
+    frame(PAD_RIGHT);
+    frame(PAD_CROSS);   // 68 for the side, on to the other side's grid
+    frame(PAD_DOWN);    // 72 there
+    ASSERT_EQ(s1oTeamSelectStage(), 1);
+    const size_t picked = sent.size();
+    frame(PAD_TRIANGLE);
+    EXPECT_EQ(s1oTeamSelectStage(), 0);
+    EXPECT_EQ(s1oTeamCursor(0)->decided, 0u);
+    EXPECT_EQ(s1oTeamCursor(0)->mark, 0u);
+    const size_t undone = sent.size();
+    ASSERT_GT(undone, picked);
+    EXPECT_EQ(viewOf(sent[picked - 1]), 1u);
+    EXPECT_EQ(viewOf(sent[undone - 1]), 0u);
+    frame(PAD_DOWN);    // 73 for the side now
+    frame(PAD_CROSS);
+    EXPECT_EQ(s1oTeamSelectStage(), 1);
+    frame(PAD_CROSS);   // the other side's cursor stayed on 72
+    ASSERT_EQ(untilDone(), 2);
+    EXPECT_EQ(teamsLine(), "adhoc: teams 73 72");
+
+    asWatcher();
+    open();
+    for (size_t i = 0; i < sent.size(); ++i) {
+        adhoc_teamselect_data(sent[i].data(), 96);
+        if (i + 1 == picked) {
+            EXPECT_EQ(s1oTeamSelectStage(), 1);
+            EXPECT_EQ(s1oTeamCursor(0)->decided, 1u);
+        }
+        if (i + 1 == undone) {
+            EXPECT_EQ(s1oTeamSelectStage(), 0);
+            EXPECT_EQ(s1oTeamCursor(0)->decided, 0u);
+            EXPECT_EQ(s1oTeamCursor(1)->row, 1u);   // the other side's cursor is kept
+        }
+        frame(i + 1 == undone ? u32(PAD_CROSS) : 0u);   // a watcher's own presses pick nothing
+    }
+    ASSERT_EQ(untilDone(), 2);
+    EXPECT_EQ(teamsLine(), "adhoc: teams 73 72");
+}
+
+// Each console of the side shows the grid about the cursor the pick is on,
+// and the right, which no member plays, under no member's name.
+TEST_F(CoopTeamSelect, EveryConsolesGridFollowsThePickAndTheRightIsNobodys) {
+    std::memcpy(a4p_groupinfo_name(0), "HOST1", 5);
+    std::memcpy(a4p_groupinfo_name(1), "GUEST2", 6);
+    s1oTeamSelectBegin(1);
+    *s1oTeamCursor(0) = {0, 0, 1, 0, 0, 0};    // 67, decided
+    *s1oTeamCursor(1) = {0, 0, 0, 0, 2, 20};   // 169
+    auto text = [](int role) {
+        const SetupViewText v = s1oSetupViewText(MOD_ADHOC_STEP_TEAM_SELECT, role);
+        std::string s;
+        for (int i = 0; i < v.rows; ++i) s += std::string(v.row[i]) + "\n";
+        return s;
+    };
+    for (int role : {1, 2}) {
+        SCOPED_TRACE(role);
+        s1oTeamSelectView(0);
+        std::string s = text(role);
+        EXPECT_NE(s.find("[ ] HOST1: "), std::string::npos) << s;
+        EXPECT_NE(s.find("( ) Away: "), std::string::npos) << s;
+        EXPECT_EQ(s.find("GUEST2"), std::string::npos) << s;
+        EXPECT_NE(s.find("[ 67]"), std::string::npos) << s;
+        EXPECT_EQ(s.find("(169)"), std::string::npos) << s;
+        s1oTeamSelectView(1);
+        s = text(role);
+        EXPECT_NE(s.find("(169)"), std::string::npos) << s;
+        EXPECT_EQ(s.find("[ 67]"), std::string::npos) << s;
+    }
+}
+
+// The career blocks of a side with every member travel from its leader
+// through the host, so the host must lead it: the sides the host sends
+// leave every client a watcher when together, and make only the first
+// client a leader (of the right side) when apart.
+TEST_F(CoopTeamSelect, OnlyTheHostLeadsASideThatHoldsEveryMember) {
+    for (int clients = 1; clients <= 3; ++clients)
+        for (const u8 together : {u8(0), u8(1), u8(0xFF)}) {
+            SCOPED_TRACE(std::to_string(clients) + " clients, flag " + std::to_string(together));
+            a4p_groupinfo_get()[0] = u8(clients);
+            for (int k = 0; k <= clients; ++k) {
+                for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
+                am_role = k == 0 ? 1 : 2;
+                am_child_index = k - 1;
+                if (k == 0) {
+                    s1oLobbyClose();
+                    s1oLobbyStep(1);
+                    if (together) {
+                        press(PAD_SQUARE);
+                        s1oLobbyStep(1);
+                        press(0);
+                    }
+                    ASSERT_EQ(s1oSetupStep(), MOD_ADHOC_STEP_SETUP_MENU);
+                } else {
+                    ASSERT_EQ(s1oSetupStep(), MOD_ADHOC_STEP_SETUP_SCREEN);   // the host's word first
+                    std::vector<u8> m(18, 0);
+                    const u32 type = AMDT_SIDESYNC, size = 18;
+                    std::memcpy(m.data(), &type, 4);
+                    std::memcpy(m.data() + 4, &size, 4);
+                    m[17] = together;
+                    adhocSetupMessage(AMDT_SIDESYNC, m.data(), nullptr);
+                    ASSERT_EQ(s1oSetupStep(), MOD_ADHOC_STEP_SETUP_MENU);
+                }
+                EXPECT_EQ(am_is_side_leader() != 0, k == 0 || (!together && k == 1)) << "member " << k;
+                if (together) {
+                    EXPECT_EQ(am_find_side_slot(1), -1);
+                }
+            }
+        }
 }
 
 }  // namespace

@@ -21,10 +21,13 @@ using namespace netrun;
 
 // A career league team file: the user team record (base team at 368, squad
 // order bytes at 10-41, 124-byte players from 372, source players at 4340,
-// squad ids at 4404), then the 8,356-byte player data.
+// squad ids at 4404), then the 8,356-byte player data, which opens with the
+// team's name.
 void writeLeagueTeam(const fs::path& cardDir, unsigned team) {
     std::vector<unsigned char> f(4504 + 8356, 0);
     auto put16 = [&](size_t at, unsigned v) { f[at] = (unsigned char)v, f[at + 1] = (unsigned char)(v >> 8); };
+    const std::string name = "Career XI";
+    std::copy(name.begin(), name.end(), f.begin() + 4504);
     for (int k = 0; k < 32; ++k) f[10 + k] = k < 18 ? (unsigned char)k : 0xFF;
     put16(368, team);
     for (int i = 0; i < 18; ++i) {
@@ -86,18 +89,22 @@ TEST(AdhocSetupRun, AGuestsCareerTeamIsPlayedOnBothConsoles) {
 // both teams: its own side's career cell, then the other side's club. With
 // its card the career team loads between the two picks and travels to the
 // guest, both playing it as 371; without, the pick goes back to its own
-// side's grid, and the same presses give two clubs.
+// side's grid, and the same presses give two clubs. Both pairs then play
+// the match the host's console runs, and each console logs the same result;
+// the guest's pad, held right now and then, runs a player of the shared side
+// (the card's players stand in no formation, so only the clubs' pair shows it).
 TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    constexpr int kFrames = 5150;   // past full time and the match's record on both
     std::string host = menuToEntry(true), guest = menuToEntry(false);
     host += "700 square\n900 cross\n1000 up\n1010 cross\n1100 down\n1110 cross\n1260 right\n1270 right\n1300 cross\n";
-    guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
-    for (int f = 1400; f <= 1900; f += 60) host += std::to_string(f) + " cross\n";
-    for (int f = 1600; f <= 1900; f += 60) guest += std::to_string(f) + " cross\n";
+    guest += "700 cross\n760 cross\n820 cross\n880 cross\n2560-2680 right\n3100-3220 right\n3700-3820 right\n";
+    for (int f = 1400; f <= kFrames; f += 60) host += std::to_string(f) + " cross\n";
+    for (int f = 1600; f <= kFrames; f += 60) guest += std::to_string(f) + " cross\n";
     Pair pairs[2];
     writeLeagueTeam(pairs[0].dir / "A", 80);
     std::future<bool> runs[2];
-    for (int c = 0; c < 2; ++c) runs[c] = std::async(std::launch::async, [&, c] { return pairs[c].run(host, guest, 1900, {}); });
+    for (int c = 0; c < 2; ++c) runs[c] = std::async(std::launch::async, [&, c] { return pairs[c].run(host, guest, kFrames, {}); });
     for (int c = 0; c < 2; ++c) ASSERT_TRUE(runs[c].get()) << c << " " << pairs[c].hung;
     for (int c = 0; c < 2; ++c) {
         SCOPED_TRACE(c ? "no card" : "a card");
@@ -111,10 +118,33 @@ TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
         if (c == 0) {
             EXPECT_NE(h.find("adhoc: career team of side 0 loaded (team 80)"), std::string::npos) << h;
             EXPECT_NE(g.find("adhoc: career team of side 0 received (team 80)"), std::string::npos) << g;
-            for (const std::string& l : {h, g}) EXPECT_NE(l.find("adhoc: career team of side 0 installed as 371 (team 80)"), std::string::npos);
+            for (const std::string& l : {h, g}) {
+                EXPECT_NE(l.find("adhoc: career team of side 0 installed as 371 (team 80)"), std::string::npos);
+                EXPECT_EQ(lineOf(l, "setup: network match: "), "setup: network match: Career XI v Team 072 f");
+            }
         } else {
             EXPECT_NE(h.find("adhoc: career team of side 0 not loaded; back to the team screen"), std::string::npos) << h;
             EXPECT_EQ(g.find("adhoc: career team"), std::string::npos) << g;
+        }
+
+        // The match: both users on the left, the host's engine deciding and
+        // the guest's following it to the same record of it.
+        EXPECT_NE(h.find("net: match traffic as host with 1 peer"), std::string::npos) << h;
+        EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << g;
+        for (const std::string& l : {h, g}) {
+            EXPECT_EQ(lineOf(l, "net: match users by pad: "), "net: match users by pad: LL");
+            EXPECT_EQ(l.find("net: lost link"), std::string::npos) << l;
+        }
+        ASSERT_EQ(linesOf(h, "game: full time: ").size(), 1u) << h;
+        for (const char* summary : {"game: full time: ", "game: events ", "game: statistics for ", "game: goal for team ",
+                                    "user record: match recorded"})
+            EXPECT_EQ(linesOf(g, summary), linesOf(h, summary)) << summary;
+        EXPECT_EQ(linesOf(h, "user record: match recorded").size(), 1u) << h;
+        if (c == 1) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_search(h, m, std::regex("match: pad 1 ran actor (\\d+) from"))) << h;
+            EXPECT_GE(std::stoi(m[1]), 1);
+            EXPECT_LE(std::stoi(m[1]), 11);   // the left side's players
         }
     }
 }

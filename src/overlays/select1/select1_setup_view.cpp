@@ -89,17 +89,21 @@ void gridRows(SetupViewText& v, u32 mid, u32 rows, Mark mark) {
     }
 }
 
-// The grid's rows about the own cursor, both sides' cursors marked.
+// The grid's rows about the own cursor, both sides' cursors marked. With
+// every member on the left the host picks both sides' teams: the right is
+// nobody's, and each console follows the cursor the pick is on.
 void teams(SetupViewText& v, int role) {
     s1oRowAdd(v, "Team select (arrows move, CROSS decides)");
     const S1oTeamCursor* c[2] = {s1oTeamCursor(0), s1oTeamCursor(1)};
+    const bool oneSide = am_find_side_slot(0) == 0 && am_find_side_slot(1) == -1;
     for (int side = 0; side < 2; ++side) {
         char name[33];
         memberName(side, name);
+        if (oneSide && side == 1) name[0] = 0;
         s1oRowAdd(v, "%s %s: %s%s", side == 0 ? "[ ]" : "( )", name[0] ? name : side == 0 ? "Home" : "Away",
             teamName(s1oTeamAt(c[side]->column, c[side]->row)), c[side]->decided ? " - decided" : "");
     }
-    const u32 own = role == 1 ? 0 : 1;
+    const u32 own = oneSide ? u32(s1oTeamSelectStage()) : role == 1 ? 0 : 1;
     gridRows(v, c[own]->row, kTsCareerRow + 1, [&](u32 col, u32 row) -> const char* {
         const bool home = c[0]->column == col && c[0]->row == row;
         // One club under both cursors shows half of each mark.
