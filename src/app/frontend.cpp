@@ -15,6 +15,7 @@
 #include "console/utility.h"
 #include "program/startup.h"
 #include "runtime/flow_state.h"
+#include "runtime/settings.h"
 #include "screens/setup/team_select_road.h"
 
 namespace {
@@ -123,12 +124,14 @@ void feConsoleMain(FrontEnd& fe) {
         gFrontEnd = nullptr;
         return;
     }
+    sysSetHostLanguage(fe.opt.gameLanguage);
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     if (appRunProgram() != 0) fe.failure = appFailure();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
     logf("front end: stopped after %llu frames", static_cast<unsigned long long>(fe.frame.load()));
     sysSetHostFrameHook(nullptr);
     sysSetHostStartHook(nullptr);
+    sysSetHostLanguage(-1);
     gFrontEnd = nullptr;
     kernel::halt();
     fe.consoleDone = true;

@@ -6,7 +6,22 @@
 
 namespace {
 
-constexpr std::array<const char*, 12> kLanguages = {"ja", "en", "fr", "es", "de", "it", "nl", "pt", "ru", "ko", "zh-t", "zh-s"};
+// The console's twelve system languages by their codes, then the game's own
+// languages that no system language reaches: Greek is offered by the program,
+// but a console has no Greek system language, so the system stays English.
+constexpr std::array<AppLanguage, 13> kLanguages = {{{"ja", 0, -1},
+                                                     {"en", 1, -1},
+                                                     {"fr", 2, -1},
+                                                     {"es", 3, -1},
+                                                     {"de", 4, -1},
+                                                     {"it", 5, -1},
+                                                     {"nl", 6, -1},
+                                                     {"pt", 7, -1},
+                                                     {"ru", 8, -1},
+                                                     {"ko", 9, -1},
+                                                     {"zh-t", 10, -1},
+                                                     {"zh-s", 11, -1},
+                                                     {"el", 1, 13}}};
 
 bool parseLong(const std::string& s, long lo, long hi, long& out) {
     if (s.empty() || s[0] == '+' || s[0] == ' ') return false;
@@ -20,12 +35,12 @@ bool parseLong(const std::string& s, long lo, long hi, long& out) {
 
 }  // namespace
 
-int appLanguageCode(const std::string& code) {
-    for (std::size_t i = 0; i < kLanguages.size(); ++i)
-        if (code == kLanguages[i]) return int(i);
+AppLanguage appLanguageCode(const std::string& code) {
+    for (const AppLanguage& l : kLanguages)
+        if (code == l.code) return l;
     long n;
-    if (parseLong(code, 0, 11, n)) return int(n);
-    return -1;
+    if (parseLong(code, 0, 11, n)) return kLanguages[std::size_t(n)];
+    return {"", -1, -1};
 }
 
 std::string appUsage() {
@@ -35,7 +50,9 @@ std::string appUsage() {
            "  --ms-locked       the memory card's write-protect switch is on: saves fail and the card stays as it is\n"
            "  --host DIR        folder of the development host \"host0:\" (default: host0/ beside the memory card\n"
            "                    folder, created when missing; the disc's files are never written through it)\n"
-           "  --lang CODE       system language: ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11 (default en)\n"
+           "  --lang CODE       system language: ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11 (default en);\n"
+           "                    texts and sound are Italian (it), Spanish (es) or Portuguese (pt), else Spanish;\n"
+           "                    el: Greek texts and sound, the system language English\n"
            "  --nickname NAME   the system nickname (at most 127 bytes)\n"
            "  --frames N        stop after N frames (default: run until the program ends)\n"
            "  --shots DIR       write shot_NNNNN.png of the shown frame every --shot-every frames, and of the last\n"
@@ -128,11 +145,13 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--ms-locked") opt.msLocked = true;
         else if (arg == "--host") opt.host = value;
         else if (arg == "--lang") {
-            opt.language = appLanguageCode(value);
-            if (opt.language < 0) {
-                message = "unknown language \"" + value + "\" (ja en fr es de it nl pt ru ko zh-t zh-s, or 0..11)";
+            const AppLanguage l = appLanguageCode(value);
+            if (l.system < 0) {
+                message = "unknown language \"" + value + "\" (ja en fr es de it nl pt ru ko zh-t zh-s el, or 0..11)";
                 return AppParse::Error;
             }
+            opt.language = l.system;
+            opt.gameLanguage = l.game;
         } else if (arg == "--nickname") {
             if (value.size() > 127) {
                 message = "--nickname is longer than 127 bytes";

@@ -11,6 +11,7 @@ struct AppOptions {
     std::string host;       // host folder of "host0:"
     bool hostDefaulted = false;  // host is the default folder beside the card (created when missing)
     int language = 1;       // system language 0..11 (1 English)
+    int gameLanguage = -1;  // game language chosen over the system language's; -1 none
     std::string nickname;   // empty: the system's own
     long frames = -1;       // frames to run; -1 until the program ends
     std::string shots;      // folder for PNG screenshots; empty: none
@@ -38,7 +39,12 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
 // host0 beside the card folder.
 void appApplyDefaults(AppOptions& opt, const std::string& exeDir);
 
-// "en", "zh-s", "3" ... -> 0..11, or -1.
-int appLanguageCode(const std::string& code);
+struct AppLanguage {
+    const char* code;
+    int system;   // the console's system language 0..11; -1 for an unknown code
+    int game;     // a game language chosen over the system language's; -1 none
+};
+// "en", "zh-s", "el", "3" ...
+AppLanguage appLanguageCode(const std::string& code);
 
 std::string appUsage();

@@ -9,6 +9,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_language.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
 #include "net/online.h"
 #include "net/online_dialog.h"
 #include "net/online_steps.h"
@@ -54,9 +55,14 @@ void ucs2ToUtf8(const u8* in, u32 units, char* out, u32 size) {
     out[o] = 0;
 }
 
+// A name field of size - 1 bytes into dst: whole characters only, so a name
+// cut where it was stored loses the character that crossed the cut.
 void copyText(char* dst, u32 size, const void* src) {
-    std::memcpy(dst, src, size - 1);
-    dst[size - 1] = 0;
+    char field[48];
+    const u32 n = std::min<u32>(size - 1, sizeof field - 1);
+    std::memcpy(field, src, n);
+    field[n] = 0;
+    adhocCutName(field, dst, int(n));
 }
 
 // A label from a longer text: whole characters only, cut to the row's size.

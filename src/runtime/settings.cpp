@@ -1,6 +1,7 @@
 #include "runtime/settings.h"
 
 #include "console/display.h"
+#include "console/log.h"
 #include "console/impose.h"
 #include "gfx3d/display_frame.h"
 #include "gfx3d/view.h"
@@ -17,6 +18,7 @@ SystemBlock gBlock;
 u8 gLastDialogLanguage = 19;
 u32 gRnd[2] = {1, 1};
 bool gHostExit = false;
+int gHostLanguage = -1;
 
 u32 rndStep(int stream) {
     u32 s = gRnd[stream & 1];
@@ -55,14 +57,26 @@ void cfgSetRateWords(u32 flag, u32 value) {
     gWords.word[3] = value;
 }
 
-int sysLanguageForSystem(int systemLanguage, int list) {
+namespace {
+
+// The game language of a system language; -1 where the program has none.
+int ownLanguageOf(int systemLanguage) {
     switch (systemLanguage) {
     case 3: return 4;   // Spanish
     case 5: return 3;   // Italian
     case 7: return 10;  // Portuguese
-    default: return rtbLangListDefault(list);
+    default: return -1;
     }
 }
+
+}  // namespace
+
+int sysLanguageForSystem(int systemLanguage, int list) {
+    const int own = ownLanguageOf(systemLanguage);
+    return own >= 0 ? own : rtbLangListDefault(list);
+}
+
+void sysSetHostLanguage(int gameLanguage) { gHostLanguage = gameLanguage; }
 
 void cfgSetSoundHooks(const CfgSoundHooks& hooks) { gSoundHooks = hooks; }
 
@@ -73,6 +87,16 @@ void sysInitLanguage() {
     int sys = pltGetSystemLanguage();
     gWords.word[0] = u32(sysLanguageForSystem(sys, 0));
     gWords.word[1] = u32(sysLanguageForSystem(sys, 1));
+    if (gHostLanguage >= 0 && rtbLangListHas(0, gHostLanguage) && rtbLangListHas(1, gHostLanguage)) {
+        gWords.word[0] = gWords.word[1] = u32(gHostLanguage);
+        logf("languages: game language %d chosen over system language %d", gHostLanguage, sys);
+    } else if (gHostLanguage >= 0) {
+        logf("languages: game language %d is not offered: system language %d decides (game language %u)", gHostLanguage,
+             sys, gWords.word[1]);
+    } else if (ownLanguageOf(sys) < 0) {
+        logf("languages: system language %d has no game language of its own: game language %u, the default", sys,
+             gWords.word[1]);
+    }
     if (gSoundHooks.setLanguage) gSoundHooks.setLanguage(int(gWords.word[0]));
     if (gSoundHooks.setVolumeCat2) gSoundHooks.setVolumeCat2(15);
 }
@@ -106,6 +130,7 @@ void sysSettingsResetForTest() {
     gWords = SettingsWords{};
     gBlock = SystemBlock{};
     gLastDialogLanguage = 19;
+    gHostLanguage = -1;
     gRnd[0] = gRnd[1] = 1;
     __atomic_store_n(&gHostExit, false, __ATOMIC_SEQ_CST);
 }

@@ -44,6 +44,9 @@ struct CfgSoundHooks {
 };
 void cfgSetSoundHooks(const CfgSoundHooks& hooks);
 void sysInitLanguage();
+// A game language the host chooses over the system language's (-1 none):
+// start-up takes it when both language lists offer it, and logs the choice.
+void sysSetHostLanguage(int gameLanguage);
 // The game language chosen for a system language code: list 0 sound, 1 text.
 int sysLanguageForSystem(int systemLanguage, int list);
 void sysReadSystemParams();

@@ -1,4 +1,8 @@
 #include "app/options.h"
+#include "console/log.h"
+#include "console/utility.h"
+#include "runtime/language.h"
+#include "runtime/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +105,58 @@ TEST(AppOptions, HelpAndVersionAndDefaults) {
     EXPECT_EQ(g.disc, "x");
     EXPECT_EQ(g.host, "y");
     EXPECT_FALSE(g.hostDefaulted);
+}
+
+// Each code sets the console's system language and, through start-up, the
+// game's text and sound language: every language the program offers has a
+// code, and a system language without a game language of its own says which
+// one it gets.
+TEST(AppOptions, LanguageCodesReachEveryOfferedLanguage) {
+    struct Case {
+        const char* code;
+        int system;
+        u32 game;
+        const char* says;   // the start-up's line, or null for none
+    } cases[] = {
+        {"it", 5, 3, nullptr},
+        {"es", 3, 4, nullptr},
+        {"pt", 7, 10, nullptr},
+        {"el", 1, 13, "languages: game language 13 chosen over system language 1"},
+        {"en", 1, 4, "languages: system language 1 has no game language of its own: game language 4, the default"},
+        {"zh-t", 10, 4, "languages: system language 10 has no game language"},
+        {"5", 5, 3, nullptr},
+    };
+    logCapture(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        AppOptions o;
+        std::string msg;
+        ASSERT_EQ(appParseOptions({"--lang", c.code}, o, msg), AppParse::Run) << msg;
+        EXPECT_EQ(o.language, c.system);
+        logClearCaptured();
+        utility::setLanguage(o.language);
+        sysSetHostLanguage(o.gameLanguage);
+        rtbLangListBuild();
+        sysInitLanguage();
+        EXPECT_EQ(cfgGet(0), c.game);
+        EXPECT_EQ(cfgGet(1), c.game);
+        if (c.says) {
+            EXPECT_TRUE(logContains(c.says));
+        } else {
+            EXPECT_TRUE(logCaptured().empty()) << logCaptured().front();
+        }
+    }
+    // A chosen language the program does not offer leaves the system's choice.
+    logClearCaptured();
+    utility::setLanguage(5);
+    sysSetHostLanguage(0);
+    sysInitLanguage();
+    EXPECT_EQ(cfgGet(1), 3u);
+    EXPECT_TRUE(logContains("languages: game language 0 is not offered: system language 5 decides (game language 3)"));
+    logCapture(false);
+    sysSettingsResetForTest();
+    rtbLangListClear();
+    utility::setLanguage(1);
 }
 
 }  // namespace

@@ -97,8 +97,14 @@ protected:
 TEST_F(AppSmoke, RunsHeadlessAndWritesPictures) {
     std::string shots = (dir / "shots").string(), ms = (dir / "card").string();
     ProgramRun r = run({"--disc", disc(), "--ms", ms, "--frames", "5", "--shots", shots, "--shot-every", "2",
-                 "--wav", (dir / "s.wav").string(), "--log", (dir / "run.log").string(), "--lang", "fr"});
+                 "--wav", (dir / "s.wav").string(), "--log", (dir / "run.log").string(), "--lang", "el"});
     ASSERT_EQ(r.status, 0) << r.err;
+    // Greek, which no system language reaches, binds its own text archive.
+    const std::string log = slurp(dir / "run.log");
+    EXPECT_NE(log.find("languages: game language 13 chosen over system language 1"), std::string::npos) << log;
+    if (fs::exists(fs::path(disc()) / "PSP_GAME")) {
+        EXPECT_NE(log.find("USRDIR/HTEXT.cpk"), std::string::npos) << log;
+    }
     for (const char* name : {"shot_00002.png", "shot_00004.png", "shot_00005.png"}) {
         SCOPED_TRACE(name);
         std::string png = slurp(fs::path(shots) / name);

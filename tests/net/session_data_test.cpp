@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -148,6 +149,29 @@ TEST_F(SessionData, PartyRowsAreLabelledWithTheMembersNicknames) {
             }
         EXPECT_TRUE(found) << w.name;
     }
+}
+
+// Names taken from fixed fields of records and member tables end on a whole
+// character where a two-byte one crosses the field's end.
+TEST_F(SessionData, NamesCutAtTheirFieldKeepWholeCharacters) {
+    const std::string aa = "\xc3\x85";   // one character, two bytes
+    sessInitProfile(nullptr);
+    sessBeginVersus();
+    sessKnownIds()[252] = 2;
+    const std::string label = aa + aa + aa + aa + aa + "A";   // 11 bytes, then a character on bytes 11-12
+    std::memcpy(sessVersusEntry(0) + kSvBlock52 + 36, (label + aa).data(), label.size() + 2);
+    lpdSetRows(1);
+    ASSERT_EQ(lpdState()->rowCount, 2);
+    EXPECT_EQ(std::string(lpdState()->rows[1].label), label);
+
+    std::string name = "A";
+    for (int i = 0; i < 15; ++i) name += aa;   // 31 bytes, then a character on bytes 31-32
+    u8* table = d() + kSdMembers;
+    table[0] = 0;   // one member
+    std::memcpy(table + 1, (name + aa).data(), name.size() + 2);
+    lpdSetRows(3);
+    ASSERT_EQ(lpdState()->rowCount, 1);
+    EXPECT_EQ(std::string(lpdState()->rows[0].name), name);
 }
 
 // Nine rows on the points display: eight shown, one scroll down and no second.

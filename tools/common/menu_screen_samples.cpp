@@ -44,8 +44,10 @@ std::string letterBoxLayoutText() {
 }
 
 // The song's two lines (boxes 0 and 1) on a card at the top right.
+// The line loads with the boot, before any menu font set: it names the main
+// font itself, which the second set's alias of the same id redirects.
 std::string jukeboxLayoutText() {
-    return std::string("layout\ntexture mn_parts\nfont vqs\n") + "scene 0 0 10\nquad 0 40 -128 196 40 " + kCard + "\n" +
+    return std::string("layout\ntexture mn_parts\nfont vqm\n") + "scene 0 0 10\nquad 0 40 -128 196 40 " + kCard + "\n" +
            fmt("text 0 0 48 -126 180 18 %d\ntext 1 0 48 -108 180 18 %d\n", int(kJukeBoxMsg), int(kJukeBoxMsg)) +
            "anim 0 0:1\nend\n";
 }

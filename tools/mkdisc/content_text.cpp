@@ -19,15 +19,18 @@ constexpr const char* kCjkFace = "/usr/share/fonts/opentype/ipafont-gothic/ipag.
 struct Language {
     int id;
     u32 tableIndex;   // the language message table's file index in its text archive
+    // Greek's table is read under Spanish's index: the program resolves Greek
+    // through the system language, which is never Greek. 0: none.
+    u32 resolvedIndex;
     const char* pressStart;
     const char* welcome;
 };
 // The disc's languages: Italian, Spanish, Portuguese, Greek.
 const Language kLanguages[] = {
-    {3, 0x28, "Premi START", "Benvenuto nel calcio"},
-    {4, 0x2F, "Pulsa START", "Bienvenido al fútbol"},
-    {10, 0x2D, "Prima START", "Bem-vindo ao futebol"},
-    {13, 0x27, "Πάτησε START", "Καλώς ήρθες στο ποδόσφαιρο"},
+    {3, 0x28, 0, "Premi START", "Benvenuto nel calcio"},
+    {4, 0x2F, 0, "Pulsa START", "Bienvenido al fútbol"},
+    {10, 0x2D, 0, "Prima START", "Bem-vindo ao futebol"},
+    {13, 0x27, 0x2F, "Πάτησε START", "Καλώς ήρθες στο ποδόσφαιρο"},
 };
 
 // The title block 0x2a0: the program's name, the start line, a welcome line
@@ -135,6 +138,7 @@ void addText(mkdisc::Disc& disc) {
         // help lines as the other files do.
         disc.add(a, 0x01, mkdisc::messageFile(bootSource(l.id), l.id, {0x6c, 0xc8}), "msgboot.bin");
         disc.add(a, l.tableIndex, mkdisc::messageFile(titleSource(l)), "msglang.bin");
+        if (l.resolvedIndex) disc.add(a, l.resolvedIndex, mkdisc::messageFile(titleSource(l)), "msglangresolved.bin");
         if (l.tableIndex != 0x24) disc.add(a, 0x24, mkdisc::messageFile(titleSource(l)), "msgcommon.bin");
     }
 }
