@@ -67,12 +67,15 @@ u32 adhMemberUserChoices(const AdhocMatchMember* m, int count, UserChoice out[kM
 
 // The host's match has a user for every member at that member's controller
 // number (the host 0, client k at k + 1) on the side the set-up gave it; the
-// followers build the same users from the same set-up.
+// followers build the same users from the same set-up. In a split party's
+// match the users are its two members, each with his own lock.
 void adhMatchUsersFromMembers(int members, bool log) {
     AdhocMatchMember m[kMatchUsers] = {};
     char sides[kMatchUsers + 1] = {};
+    int of[kMatchUsers];
     for (int n = 0; n < members && n < kMatchUsers; ++n) {
-        m[n] = AdhocMatchMember{partyUserSide(n), cselUserSlot(n)};
+        of[n] = partyUserMember(n);
+        m[n] = AdhocMatchMember{partyUserSide(n), of[n] < 0 ? u8(0xFF) : cselUserSlot(of[n])};
         sides[n] = m[n].side < 0 ? 'L' : m[n].side > 0 ? 'R' : '-';
     }
     UserChoice e[kMatchUsers];
@@ -83,6 +86,7 @@ void adhMatchUsersFromMembers(int members, bool log) {
     for (int n = 0; n < members && n < kMatchUsers; ++n) {
         if (!e[n].choice) continue;
         const int side = e[n].choice < 0 ? 0 : 1;
+        if (of[n] != n) logf("adhoc: user %d is member %d", n, of[n]);
         if (bad >> n & 1) logf("adhoc: user %d slot byte %u is no squad order byte: not locked", n, m[n].slot);
         if (e[n].switchMode == 0) logf("adhoc: user %d side %d locked to squad order %u", n, side, e[n].chosenSlot);
         else logf("adhoc: user %d side %d switches", n, side);

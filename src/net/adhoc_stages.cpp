@@ -13,6 +13,7 @@
 #include "net/adhoc_setup.h"
 #include "net/adhoc_teams.h"
 #include "net/online.h"
+#include "net/party_result.h"
 #include "net/session_data.h"
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_setup_view.h"
@@ -77,14 +78,24 @@ void buildPair(s32 sender, u32 phase) {
     std::memcpy(msg() + 16, gM.pairOrder, 8);
     std::memcpy(msg() + 24, gM.memberTeam, 16);
 }
-void logCursorLock() { logf("adhoc: cursor lock: P1 slot %u, P2 slot %u", cselUserSlot(0), cselUserSlot(1)); }
+void logCursorLock() {
+    logf("adhoc: cursor lock clubs: P1 club %u, P2 club %u", mod_adhoc_cursor_lock_club(kCursorLockP1),
+         mod_adhoc_cursor_lock_club(kCursorLockP2));
+    logf("adhoc: cursor lock: P1 slot %u, P2 slot %u", cselUserSlot(0), cselUserSlot(1));
+}
 
-// The host's own side on the cursor-lock road: its club's record in block A,
-// which the lock's rows name.
-void cursorLockRecord() {
-    const u16 club = gM.memberTeam[0];
-    const u16 use = club >= kSessClubFirst && club <= kSessClubLast ? club : u16(kSessClubFirst);
-    if (!adhocTeamRecordFromClub(adhocTeamRecPeer(), use)) logf("adhoc: cursor lock: club %u has no team", use);
+// P2's record when his side plays another club than the host's.
+u8 gLockRecP2[kNetTeamRecord];
+
+// The markers' clubs' records on the host: P1's in block A (the host's own
+// side, as the team data steps after it expect), P2's beside it.
+void cursorLockRecords() {
+    for (int marker : {kCursorLockP1, kCursorLockP2}) {
+        if (marker == kCursorLockP2 && !mod_adhoc_cursor_lock_two_clubs()) continue;
+        const u16 club = mod_adhoc_cursor_lock_club(marker);
+        if (!adhocTeamRecordFromClub(mod_adhoc_cursor_lock_record(marker), club))
+            logf("adhoc: cursor lock: club %u has no team", club);
+    }
 }
 
 int clientSend(u32 type) {
@@ -320,11 +331,24 @@ bool mod_adhoc_pair_is_permutation(const u8* order, int n) {
 
 bool mod_adhoc_cursor_lock_road() { return adhocGameMode() == 16 && mod_adhoc_work()->modeWord == 6u << 16; }
 
-const u8* mod_adhoc_cursor_lock_player(int row) {
+u16 mod_adhoc_cursor_lock_club(int marker) {
+    const u16 club = partyMemberClub(marker == kCursorLockP2 ? 1 : 0);
+    return club >= kSessClubFirst && club <= kSessClubLast ? club : u16(kSessClubFirst);
+}
+
+bool mod_adhoc_cursor_lock_two_clubs() {
+    return mod_adhoc_cursor_lock_club(kCursorLockP2) != mod_adhoc_cursor_lock_club(kCursorLockP1);
+}
+
+u8* mod_adhoc_cursor_lock_record(int marker) {
+    return marker == kCursorLockP2 && mod_adhoc_cursor_lock_two_clubs() ? gLockRecP2 : adhocTeamRecPeer();
+}
+
+const u8* mod_adhoc_cursor_lock_player(int marker, int row) {
     if (row < 0 || row >= kCursorLockRows) return nullptr;
     // The record's 32 player records follow its squad lists at byte 372.
     constexpr int kRecordPlayers = 372;
-    const u8* rec = adhocTeamRecPeer();
+    const u8* rec = mod_adhoc_cursor_lock_record(marker);
     const u8 slot = rec[10 + row];
     return slot < 32 ? rec + kRecordPlayers + kPlayerRecordSize * slot : nullptr;
 }
@@ -363,8 +387,8 @@ int mod_adhoc_cursor_lock_step() {
         else gM.lockState = 0;
     }
     if (!decide) return 0;
-    const u8* rec = adhocTeamRecPeer();
-    const u8 s1 = rec[10 + gM.p1Row], s2 = rec[10 + gM.p2Row];
+    const u8 s1 = mod_adhoc_cursor_lock_record(kCursorLockP1)[10 + gM.p1Row];
+    const u8 s2 = mod_adhoc_cursor_lock_record(kCursorLockP2)[10 + gM.p2Row];
     // Squad order bytes index the record's 32 player records.
     cselUserSetSlot(0, s1 < 32 ? s1 : 255);
     cselUserSetSlot(1, s2 < 32 ? s2 : 255);
@@ -599,7 +623,7 @@ int mod_adhoc_stage_step(int step) {
         w->filterHold = 1;
         // The set-up's wait ends here: the lock screen keeps its own time.
         mod_adhoc_timer(0);
-        cursorLockRecord();
+        cursorLockRecords();
         return 14;
     case 14:
         if (!fileAllDone()) return 14;

@@ -73,11 +73,21 @@ bool mod_adhoc_pair_is_permutation(const u8* order, int n);
 // members pick their clubs, then the host locks two users to squad players
 // (the cursor lock) and the match follows.
 bool mod_adhoc_cursor_lock_road();
+// The cursor lock's markers: P1 the host's user (member 0), P2 the first
+// guest's (member 1). Each marker's rows are the eleven of the club its
+// member's side plays in the match (the grid's first when none is known),
+// the same on every console; with both on one club they share its record.
+inline constexpr int kCursorLockP1 = 0, kCursorLockP2 = 1;
+u16 mod_adhoc_cursor_lock_club(int marker);
+// The team record a marker's rows name (P1's is block A's); the host builds
+// them as the lock loads.
+u8* mod_adhoc_cursor_lock_record(int marker);
+bool mod_adhoc_cursor_lock_two_clubs();
 // The rows the cursor lock offers: 1-10 of the eleven (0, the goalkeeper, is
-// never chosen), each the record's player its squad order byte names; null
-// for a row outside 0-10 or a byte above 31.
+// never chosen), each the marker's record's player its squad order byte
+// names; null for a row outside 0-10 or a byte above 31.
 inline constexpr int kCursorLockRows = 11;
-const u8* mod_adhoc_cursor_lock_player(int row);
+const u8* mod_adhoc_cursor_lock_player(int marker, int row);
 void mod_adhoc_cursor_lock_build();
 int mod_adhoc_cursor_lock_step();   // 0 running, 2 decided
 void mod_adhoc_cursor_lock_free();

@@ -238,6 +238,34 @@ s8 partyUserSide(int user) {
     return cselSide(user);
 }
 
+int partyUserMember(int user) {
+    if (const PartyRole* r = splitRole()) {
+        if (user != 0 && user != 1) return -1;
+        const u8 m = gPlan.entry[r->entry][user];
+        return m == kPartyPlanNone ? -1 : m;
+    }
+    return user >= 0 && user < int(kMembersMax) ? user : -1;
+}
+
+namespace {
+// The first club picked by a member on a side (0 the left, 1 the right).
+u16 sideFirstClub(int side) {
+    for (int m = 0; m < partyMembers(); ++m) {
+        const s8 at = cselSide(m);
+        const u16 club = mod_adhoc_member_team(m);
+        if (at != 0 && (at > 0) == (side == 1) && club != 0xFFFF) return club;
+    }
+    return 0xFFFF;
+}
+}  // namespace
+
+u16 partyMemberClub(int member) {
+    if (member < 0 || member >= partyMembers()) return 0xFFFF;
+    if (partySplits()) return mod_adhoc_member_team(member);
+    const s8 at = cselSide(member);
+    return at == 0 ? 0xFFFF : sideFirstClub(at > 0 ? 1 : 0);
+}
+
 void partySideClubs() {
     MatchSetup* s = mstSetup();
     if (const PartyRole* r = splitRole()) {
@@ -247,15 +275,9 @@ void partySideClubs() {
         }
         return;
     }
-    const int members = partyMembers();
+    // The side's first member picks its club.
     for (int side = 0; side < 2; ++side)
-        for (int m = 0; m < members; ++m) {
-            const s8 at = cselSide(m);
-            const u16 club = mod_adhoc_member_team(m);
-            if (at == 0 || (at > 0) != (side == 1) || club == 0xFFFF) continue;
-            s->teamId[side] = club;   // the side's first member picks its club
-            break;
-        }
+        if (const u16 club = sideFirstClub(side); club != 0xFFFF) s->teamId[side] = club;
 }
 
 namespace {

@@ -28,6 +28,13 @@ int partyMatchPeers(u8 (*macs)[6], int cap, int* role);
 // none): the members' set-up sides, or in a split party's match the member
 // running it (user 0) on the left and its opponent (user 1) on the right.
 s8 partyUserSide(int user);
+// The member that match user u stands for: u itself, or in a split party's
+// match the member running it (user 0) and its opponent (user 1); -1 none.
+int partyUserMember(int user);
+// The club the party's match gives member m's side, as partySideClubs picks
+// it: the member's own in a split party, else its side's first member's;
+// 0xFFFF when none is known.
+u16 partyMemberClub(int member);
 
 // Each side of the party's match plays the club its first member picked
 // (menu screen 6's roads), in a split party the club of the member playing

@@ -4,12 +4,18 @@
 #include "console/log.h"
 #include "match/match_users.h"
 #include "net/adhoc_game.h"
+#include "net/adhoc_group.h"
+#include "net/adhoc_stages.h"
 #include "net/adhoc_unit_rig.h"
+#include "net/party_result.h"
+#include "runtime/game_work.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -104,6 +110,59 @@ TEST_F(AdhocMembersToUsers, TheRecordsLocksReachTheMatchAndTheLog) {
     adhMatchUsersFromMembers(3, false);
     EXPECT_NE(b->users[0].switchMode, 0);
     EXPECT_TRUE(logCaptured().empty());
+}
+
+// Six members split into pair matches (pairing order 5 3 0 2 1 4: [5] 0 v 2
+// watched by 4, [3] 5 v 3 watched by 1). Every member has a lock of its own
+// (10 + member; members 0 and 1 hold the cursor lock's P1 and P2). On every
+// console of a match its two users are its members with their own locks:
+// a lock of a member outside the match lands on nobody.
+TEST_F(AdhocMembersToUsers, ASplitPartysUsersTakeTheLocksOfTheMatchsMembers) {
+    u8* g = a4p_groupinfo_get();
+    std::memset(g, 0, kGroupInfoSize);
+    g[0] = 5;
+    for (int k = 0; k < 6; ++k) {
+        u8* mac = k == 0 ? g + kGiHostMac : g + kGiChildMacs + 6 * (k - 1);
+        mac[0] = 2, mac[5] = u8(k + 1);
+        cselUserSetSlot(k, u8(10 + k));
+    }
+    am_set_eight_members(1);
+    gwbSetGameMode(GAME_MODE_PARTY);
+    const u8 order[8] = {5, 3, 0, 2, 1, 4};
+    std::memcpy(mod_adhoc_members()->pairOrder, order, sizeof order);
+    const struct Case {
+        int console, left, right;
+    } cases[] = {{0, 0, 2}, {2, 0, 2}, {4, 0, 2}, {5, 5, 3}, {1, 5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.console);
+        am_role = c.console == 0 ? 1 : 2;
+        am_child_index = c.console - 1;
+        partyPlanForget();
+        u8 macs[4][6];
+        int role = 0;
+        ASSERT_GT(partyMatchPeers(macs, 4, &role), 0);
+        EXPECT_EQ(partyUserMember(0), c.left);
+        EXPECT_EQ(partyUserMember(1), c.right);
+        EXPECT_EQ(partyUserMember(2), -1);
+        logClearCaptured();
+        adhMatchUsersFromMembers(6, true);
+        const MatchUserBlock* b = mchUserBlock();
+        EXPECT_EQ(b->users[0].side, 0);
+        EXPECT_EQ(b->users[0].lockedSlot, 10 + c.left);
+        EXPECT_EQ(b->users[1].side, 1);
+        EXPECT_EQ(b->users[1].lockedSlot, 10 + c.right);
+        for (int n = 2; n < kMatchUsers; ++n) EXPECT_EQ(b->users[n].userNo, 255) << n;
+        std::vector<std::string> want = {"net: match users by pad: LR----"};
+        if (c.left != 0) want.push_back("adhoc: user 0 is member " + std::to_string(c.left));
+        want.push_back("adhoc: user 0 side 0 locked to squad order " + std::to_string(10 + c.left));
+        want.push_back("adhoc: user 1 is member " + std::to_string(c.right));
+        want.push_back("adhoc: user 1 side 1 locked to squad order " + std::to_string(10 + c.right));
+        EXPECT_EQ(logCaptured(), want);
+    }
+    am_set_eight_members(0);
+    gwbSetGameMode(0);
+    std::memset(mod_adhoc_members()->pairOrder, 0, 8);
+    partyPlanForget();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "overlays/select1/select1_setup_view.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
+#include "screens/setup/csel_least.h"
 
 #include <gtest/gtest.h>
 
@@ -311,6 +312,7 @@ TEST_F(StageView, TheCursorLockShowsTheSidesRowsTheCursorAndBothMarkers) {
         player[53] = u8(positions[j < 3 ? j : 0] << 4);
     }
     rec[10 + 3] = 2;   // two rows may name one player
+    cselSetSide(0, -1), cselSetSide(1, -1);   // the guest beside the host: one club
     AdhocMemberWork* m = mod_adhoc_members();
     EXPECT_NE(at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD).find("loading the side's players"), std::string::npos);
     m->built = 1, m->cursorRow = 2, m->p1Row = 1, m->p2Row = 2, m->lockState = 0;
@@ -327,6 +329,21 @@ TEST_F(StageView, TheCursorLockShowsTheSidesRowsTheCursorAndBothMarkers) {
     EXPECT_NE(at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 3).find("sent to the members"), std::string::npos);
     s = at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_CLIENT + 2);
     EXPECT_NE(s.find("HOST1 chooses the players\nthat P1 (HOST1) and P2 (GUEST2) control\n"), std::string::npos) << s;
+
+    // The guest on the other side: each row shows his club's player beside
+    // the host's, his marker on his club's column.
+    cselSetSide(1, 1);
+    u8* other = mod_adhoc_cursor_lock_record(kCursorLockP2);
+    ASSERT_NE(other, rec);
+    std::memset(other, 0, kNetTeamRecord);
+    for (int j = 0; j < 11; ++j) other[10 + j] = u8(j == 1 ? 31 : j);
+    std::memcpy(other + 372 + 124 * 31 + 32, "STRIKER", 7);
+    other[372 + 124 * 31 + 53] = u8(12 << 4);
+    m->built = 1, m->cursorRow = 1, m->p1Row = 2, m->p2Row = 1, m->lockState = 0;
+    s = at(MOD_ADHOC_STEP_LEGENDS_CURSOR_LOCK_LOAD + 2);
+    EXPECT_NE(s.find("P1 club 67 | P2 club 68\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("> 1 DF BACK | FW STRIKER  - P2\n  2 MF WINGER  - P1 | GK ?\n"), std::string::npos) << s;
+    cselSetSide(0, 0), cselSetSide(1, 0);
 }
 
 }  // namespace

@@ -17,11 +17,15 @@
 #include "overlays/select1/select1_net.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
+#include "match/match_users.h"
+#include "net/adhoc_game.h"
+#include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +120,7 @@ struct CursorLock : StageScreen {
         u8* rec = adhocTeamRecPeer();
         std::memset(rec, 0, kNetTeamRecord);
         for (int j = 0; j < 11; ++j) rec[10 + j] = u8(j);
+        mod_adhoc_member_teams_clear();
         cselUserSetSlot(0, 255);
         cselUserSetSlot(1, 255);
     }
@@ -185,9 +190,9 @@ TEST_F(CursorLock, TheHostDecidesAndSendsBothSlots) {
 // are; a row whose squad order byte is above 31 locks nobody.
 TEST_F(CursorLock, ThirtySecondsDecideAndABadSquadByteLocksNobody) {
     adhocTeamRecPeer()[10 + 2] = 40;
-    EXPECT_EQ(mod_adhoc_cursor_lock_player(2), nullptr);
-    EXPECT_NE(mod_adhoc_cursor_lock_player(1), nullptr);
-    EXPECT_EQ(mod_adhoc_cursor_lock_player(kCursorLockRows), nullptr);
+    EXPECT_EQ(mod_adhoc_cursor_lock_player(kCursorLockP1, 2), nullptr);
+    EXPECT_NE(mod_adhoc_cursor_lock_player(kCursorLockP2, 1), nullptr);   // one club: P2 reads the same record
+    EXPECT_EQ(mod_adhoc_cursor_lock_player(kCursorLockP1, kCursorLockRows), nullptr);
     mod_adhoc_timer(0);
     run(14);
     EXPECT_EQ(run(15), 15);
@@ -197,6 +202,114 @@ TEST_F(CursorLock, ThirtySecondsDecideAndABadSquadByteLocksNobody) {
     EXPECT_EQ(run(15), 16);
     EXPECT_EQ(cselUserSlot(0), 1);
     EXPECT_EQ(cselUserSlot(1), 255);
+}
+
+// P2 is the first guest: his marker's rows are the eleven of the club his side
+// plays, the host's when he plays beside it, his own on the other side. The
+// host's pad: CROSS takes the marker under the cursor (P1 starts on row 1,
+// P2 on 2), UP/DOWN wrap between rows 1 and 10 (never the goalkeeper's),
+// CROSS drops it (never on the other marker's row), TRIANGLE decides. A
+// client with the same clubs logs the same lines, and the match locks each
+// user to his marker's player.
+struct CursorLockClubs : CursorLock {
+    void SetUp() override {
+        CursorLock::SetUp();
+        adhocUnitUserTeams();
+        a4p_groupinfo_get()[0] = 1;   // the host and one guest
+        mod_adhoc_members()->memberTeam[0] = 70;
+        mod_adhoc_members()->memberTeam[1] = 74;
+        logCapture(true);
+    }
+    void TearDown() override {
+        logCapture(false);
+        for (int n = 0; n < 8; ++n) cselSetSide(n, 0), cselUserSetSlot(n, 255);
+        mod_adhoc_member_teams_clear();
+        dbResetAll();
+        memShutdown();
+        CursorLock::TearDown();
+    }
+    static u16 club(const u8* rec) {
+        u16 c;
+        std::memcpy(&c, rec + 368, 2);
+        return c;
+    }
+    static std::vector<std::string> lockLines() {
+        std::vector<std::string> out;
+        for (const std::string& l : logCaptured())
+            if (l.rfind("adhoc: cursor lock", 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+TEST_F(CursorLockClubs, P2sRowsAreTheClubHisSidePlays) {
+    constexpr u32 U = PAD_UP, D = PAD_DOWN, X = PAD_CROSS;
+    const struct Case {
+        const char* what;
+        s8 guestSide;
+        std::vector<u32> pads;   // TRIANGLE follows
+        int p1Row, p2Row;
+        u16 p2Club;
+    } cases[] = {
+        {"beside the host: the host's club", -1, {D, X, D, X}, 1, 3, 70},
+        {"on the other side: his own club", 1, {D, X, D, X}, 1, 3, 74},
+        {"UP from row 1 wraps to 10", 1, {X, U, X}, 10, 2, 74},
+        {"ten DOWNs come round to row 1, past 10 and never 0", 1, {X, D, D, D, D, D, D, D, D, D, D, X}, 1, 2, 74},
+        {"P1 is never dropped on P2's row, even on another club", 1, {X, D, X, X, PAD_TRIANGLE, D, D, X}, 1, 2, 74},
+        {"P2 is never dropped on P1's row", -1, {D, X, U, X, D, D, X}, 1, 3, 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        am_role = 1;
+        cselSetSide(0, -1), cselSetSide(1, c.guestSide);
+        logClearCaptured();
+        EXPECT_EQ(mod_adhoc_cursor_lock_club(kCursorLockP1), 70);
+        EXPECT_EQ(mod_adhoc_cursor_lock_club(kCursorLockP2), c.p2Club);
+        EXPECT_EQ(run(13), 14);
+        u8* p1 = mod_adhoc_cursor_lock_record(kCursorLockP1);
+        u8* p2 = mod_adhoc_cursor_lock_record(kCursorLockP2);
+        EXPECT_EQ(p1, adhocTeamRecPeer());
+        EXPECT_EQ(club(p1), 70);
+        EXPECT_EQ(club(p2), c.p2Club);
+        EXPECT_EQ(p1 == p2, c.p2Club == 70);
+        // The empty database's eleven stand in: P1's rows name players 0-10,
+        // P2's own club 20-30.
+        for (int j = 0; j < 11; ++j) p1[10 + j] = u8(j);
+        if (p2 != p1)
+            for (int j = 0; j < 11; ++j) p2[10 + j] = u8(20 + j);
+        EXPECT_EQ(run(14), 15);
+        for (u32 p : c.pads) EXPECT_EQ(run(15, p), 15);
+        EXPECT_EQ(run(15, PAD_TRIANGLE), 16);
+        const u8 s1 = u8(c.p1Row), s2 = u8((p2 != p1 ? 20 : 0) + c.p2Row);
+        EXPECT_EQ(am_info.buffer[8], s1);
+        EXPECT_EQ(am_info.buffer[9], s2);
+        const std::vector<std::string> want = {
+            "adhoc: cursor lock clubs: P1 club 70, P2 club " + std::to_string(c.p2Club),
+            "adhoc: cursor lock: P1 slot " + std::to_string(s1) + ", P2 slot " + std::to_string(s2),
+        };
+        EXPECT_EQ(lockLines(), want);
+
+        // The guest takes the same slots and logs the same lines.
+        std::vector<u8> lock(am_info.buffer, am_info.buffer + 12);
+        cselUserSetSlot(0, 255), cselUserSetSlot(1, 255);
+        logClearCaptured();
+        am_role = 2;
+        am_info.sync = 0;
+        EXPECT_EQ(run(17), 18);
+        EXPECT_EQ(run(18), 19);
+        adhocSetupMessage(AMDT_CURSORLOCK, lock.data(), nullptr);
+        EXPECT_EQ(run(19), MOD_ADHOC_STEP_GAME_CONNECT);
+        EXPECT_EQ(lockLines(), want);
+        mod_adhoc_dialog_close();
+
+        // In the match the guest's user plays his marker's player on his side.
+        adhMatchUsersFromMembers(2, false);
+        const MatchUserBlock* b = mchUserBlock();
+        EXPECT_EQ(b->users[0].side, 0);
+        EXPECT_EQ(b->users[0].lockedSlot, s1);
+        EXPECT_EQ(b->users[1].side, c.guestSide > 0 ? 1 : 0);
+        EXPECT_EQ(b->users[1].switchMode, 0);
+        EXPECT_EQ(b->users[1].lockedSlot, s2);
+    }
 }
 
 // A client shows the wait, then takes the host's slots once they come.

@@ -191,9 +191,9 @@ void stageScreen(SetupViewText& v, int step, int role) {
 
 // A player row of the cursor lock: its line and the name the record gives
 // it (the 8-bit shirt name, as far as the font draws it).
-void lockPlayer(int row, char* out, int size) {
+void lockPlayer(int marker, int row, char* out, int size) {
     static const char* const kLines[4] = {"GK", "DF", "MF", "FW"};
-    const u8* p = mod_adhoc_cursor_lock_player(row);
+    const u8* p = mod_adhoc_cursor_lock_player(marker, row);
     if (!p) {
         std::snprintf(out, size_t(size), "-- (none)");
         return;
@@ -206,7 +206,8 @@ void lockPlayer(int row, char* out, int size) {
 
 // Steps 13-16 on the host: rows 0-10 of its side, the cursor on one, the P1
 // (the host's user) and P2 (the first guest's) markers on theirs; a marker
-// in hand moves with the cursor.
+// in hand moves with the cursor. When P2's side plays another club, each
+// row shows that club's player beside the host's, P2's marker on that one.
 void cursorLock(SetupViewText& v, int step) {
     const AdhocMemberWork* m = mod_adhoc_members();
     char p1[33], p2[33];
@@ -219,12 +220,21 @@ void cursorLock(SetupViewText& v, int step) {
     s1oRowAdd(v, "Cursor lock: P1 %s, P2 %s%s", p1[0] ? p1 : "?", p2[0] ? p2 : "?",
               m->lockState == 1 ? " - moving P1" : m->lockState == 2 ? " - moving P2" : "");
     s1oRowAdd(v, "UP/DOWN row, CROSS takes or drops a marker, TRIANGLE decides");
+    const bool two = mod_adhoc_cursor_lock_two_clubs();
+    if (two)
+        s1oRowAdd(v, "P1 club %u | P2 club %u", mod_adhoc_cursor_lock_club(kCursorLockP1),
+                  mod_adhoc_cursor_lock_club(kCursorLockP2));
     const int p1Row = m->lockState == 1 ? m->cursorRow : m->p1Row, p2Row = m->lockState == 2 ? m->cursorRow : m->p2Row;
     for (int row = 0; row < kCursorLockRows; ++row) {
-        char player[32];
-        lockPlayer(row, player, sizeof player);
-        s1oRowAdd(v, "%c%2d %s%s", row == m->cursorRow ? '>' : ' ', row, player,
-                  row == p1Row ? "  - P1" : row == p2Row ? "  - P2" : "");
+        char player[32], other[32];
+        lockPlayer(kCursorLockP1, row, player, sizeof player);
+        const char cursor = row == m->cursorRow ? '>' : ' ';
+        if (!two) {
+            s1oRowAdd(v, "%c%2d %s%s", cursor, row, player, row == p1Row ? "  - P1" : row == p2Row ? "  - P2" : "");
+            continue;
+        }
+        lockPlayer(kCursorLockP2, row, other, sizeof other);
+        s1oRowAdd(v, "%c%2d %s%s | %s%s", cursor, row, player, row == p1Row ? "  - P1" : "", other, row == p2Row ? "  - P2" : "");
     }
 }
 
