@@ -143,6 +143,7 @@ TEST_F(AfterFullTime, AnOpponentWhoseRecordCameIsNotCountedAgain) {
 // win, the guest a loss), then shows the points and the lost-link dialog.
 TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
     if (!netrun::haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    if (netrun::sanitized()) GTEST_SKIP() << "a whole match to full time: left to the plain build; unit tests cover the counting";
     std::string host, guest;
     netrun::setUpScripts(&host, &guest);
     host += "590-610 l\n", guest += "590-610 l\n";   // with records
