@@ -12,11 +12,14 @@
 #include "net/adhoc_msg.h"
 #include "net/online_dialog.h"
 #include "net/party_result.h"
+#include "overlays/game/game.h"
 #include "overlays/netlib/netlib.h"
+#include "overlays/result/result_screen.h"
 #include "overlays/netlib/netlib_match.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
+#include "screens/misc/result_menu.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/csel_user_least.h"
 
@@ -42,6 +45,7 @@ Lost gLost = kLinked;
 // A party's match that ended linked and recorded has points to show.
 bool gPointsDue = false;
 bool gRecorded = false;   // the party's match result is in the records
+bool gLostAfterFullTime = false;
 
 bool zeroMac(const u8* m) {
     for (int i = 0; i < 6; ++i)
@@ -144,6 +148,7 @@ int adhMatchTrafficBegin() {
     }
     gLost = kLinked;
     gRecorded = false;
+    gLostAfterFullTime = false;
     gFirstFrameSeen = false;
     sysNetSessionBegin(1, 0);
     logf("net: match traffic as %s with %d peer%s", role == 1 ? "host" : "follower", peers, peers == 1 ? "" : "s");
@@ -185,12 +190,23 @@ int adhMatchTrafficFrame() {
         return 1;
     }
     // The match's heaps leave no room for a window: the match ends at once
-    // and the menu shows the dialog. A match cut short counts for nobody.
-    urecDisableCounting(1);
+    // and the menu shows the dialog. A match cut short counts for nobody; one
+    // whose result already stands counts as this console knows it.
+    gLostAfterFullTime = gmoFullTimeReached() != 0;
+    if (!gLostAfterFullTime) {
+        urecDisableCounting(1);
+    } else {
+        if (!gRecorded && gwbGameMode() == GAME_MODE_PARTY) gRecorded = partyRecordMatch() != 0;
+        logf("net: the link was lost after full time: the match counts");
+    }
+    // A page up now would outlive the match's text lines it draws.
+    if (resultStep() == kResultPageUp) rsoQuit();
     gwbGet()->run.matchOver = 1;
     gLost = kDialog;
     return 0;
 }
+
+int adhMatchLostAfterFullTime() { return gLost != kLinked && gLostAfterFullTime ? 1 : 0; }
 
 int adhTakePointsDue() {
     const bool due = gPointsDue;

@@ -45,6 +45,9 @@ void adhMatchEntered();
 // link and the match ends. 0 from the loss on (the traffic stops).
 int adhMatchTrafficFrame();
 int adhMatchLinkLost();
+// 1 when the link was lost once the match's result stood (its full-time page
+// or later): the match counts on this console as far as it knows the result.
+int adhMatchLostAfterFullTime();
 // On the menu after such a match: the lost-link dialog with its code; 1
 // while it holds the menu.
 int adhAfterMatchStep();

@@ -28,6 +28,10 @@ std::array<u8, kNsySquadSize> gSquadSent[2];
 bool gSquadKnown[2] = {};
 // The host's shoot-out kicks by number.
 constexpr int kKicksKept = 256;
+// The squad note's instruction and support bytes, and the largest support byte.
+constexpr int kInstructionsAt = 136, kSupportAt = 169;
+constexpr u8 kMaxSupport = 2;
+static_assert(kSupportAt + 33 == kNsySquadSize);
 std::array<NsyKick, kKicksKept> gKicks{};
 std::array<bool, kKicksKept> gHaveKick{};
 
@@ -239,6 +243,8 @@ int nsyBuildSquad(u8* out, int cap, const NsySquad& q) {
     std::memcpy(out + 40, q.codes, 11);
     std::memcpy(out + 51, q.coords, 20);
     for (int i = 0; i < 32; ++i) wrU16(out + 72 + 2 * i, q.ids[i]);
+    std::memcpy(out + kInstructionsAt, q.instructions, sizeof q.instructions);
+    std::memcpy(out + kSupportAt, q.support, sizeof q.support);
     return kNsySquadSize;
 }
 
@@ -275,6 +281,12 @@ int nsyParseSquad(const u8* p, int size, NsySquad* out) {
             logf("net: squad note for side %u dropped: place code %u at place %d", u32(p[5]), u32(p[40 + k]), k);
             return 0;
         }
+    for (int k = 0; k < 33; ++k)
+        if (p[kSupportAt + k] > kMaxSupport) {
+            logf("net: squad note for side %u dropped: support byte %u in block %d slot %d", u32(p[5]),
+                 u32(p[kSupportAt + k]), k / 11, k % 11);
+            return 0;
+        }
     out->side = p[5];
     out->changeKind = p[6];
     out->formation = p[7];
@@ -282,6 +294,8 @@ int nsyParseSquad(const u8* p, int size, NsySquad* out) {
     std::memcpy(out->codes, p + 40, 11);
     std::memcpy(out->coords, p + 51, 20);
     for (int i = 0; i < 32; ++i) out->ids[i] = rdU16(p + 72 + 2 * i);
+    std::memcpy(out->instructions, p + kInstructionsAt, sizeof out->instructions);
+    std::memcpy(out->support, p + kSupportAt, sizeof out->support);
     return 1;
 }
 
@@ -300,6 +314,10 @@ int nsyEngineSquad(int side, NsySquad* out) {
     for (int i = 0; i < 32; ++i) {
         const MatchPlayer* m = t->order[i] < 32 ? mchPlayer(u32(side), t->order[i]) : nullptr;
         out->ids[i] = m ? u16(m->playerId) : 0;
+    }
+    for (int f = 0; f < 3; ++f) {
+        std::memcpy(out->instructions[f], st->formations[f] + kFbValueA, 11);
+        std::memcpy(out->support[f], st->formations[f] + kFbValueB, 11);
     }
     return 1;
 }

@@ -21,7 +21,9 @@ enum : u8 { kNsyNoteFixes = 1, kNsyNoteAddedTime = 2, kNsyNoteFigures = 3, kNsyN
 // +48 2 x u16 shots, +52 2 x 32 x u32 touches. Squad: +4 kind, +5 side (0/1),
 // +6 the kind of the change made (0 none, 1-3), +7 formation index (0-2), +8
 // 32 squad bytes of the order (0-31, each once), +40 11 place codes (0-40), +51 20
-// coordinate bytes, +71 0, +72 32 x u16 the player id of each order place.
+// coordinate bytes, +71 0, +72 32 x u16 the player id of each order place,
+// +136 3 x 11 instruction bytes (bit flags) and +169 3 x 11 support bytes
+// (0-2) of the three formation blocks, slot by slot.
 // Kick of a shoot-out: +4 kind, +5 the kick's number from 0, +6 the kicker's
 // player key (the side that kicks: number & 1), +7 aim class (0-5), +8 the
 // keeper's zone (0-5), +9 result (0 saved, 1 scored, 2 missed), +10 s16 the
@@ -30,7 +32,7 @@ inline constexpr int kNsyFixesMax = 48;
 inline constexpr int kNsyFixSize = 4 + 16;
 inline constexpr int kNsyAddedTimeSize = 8;
 inline constexpr int kNsyFiguresSize = 52 + 2 * 32 * 4;
-inline constexpr int kNsySquadSize = 72 + 32 * 2;
+inline constexpr int kNsySquadSize = 72 + 32 * 2 + 2 * 3 * 11;
 inline constexpr int kNsyKickSize = 12;
 
 struct NsyFigures {
@@ -51,6 +53,8 @@ struct NsySquad {
     u8 codes[11];
     u8 coords[20];
     u16 ids[32];
+    u8 instructions[3][11];
+    u8 support[3][11];
 };
 
 // A kick of the host's shoot-out, decided as its run-up begins.
@@ -68,7 +72,8 @@ int nsyBuildFigures(u8* out, int cap, const NsyFigures& f);
 int nsyBuildSquad(u8* out, int cap, const NsySquad& q);
 int nsyBuildKick(u8* out, int cap, const NsyKick& k);
 // A squad note's fields; 0 (logged) for a bad size, side, kind or formation,
-// a squad byte above 31 or one that comes twice, or a place code above 40.
+// a squad byte above 31 or one that comes twice, a place code above 40 or a
+// support byte above 2.
 int nsyParseSquad(const u8* packet, int size, NsySquad* out);
 // The engine's side as it stands now; 0 without the engine or the side.
 int nsyEngineSquad(int side, NsySquad* out);

@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "net/adhoc_dialog.h"
+#include "net/adhoc_game.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
@@ -254,6 +255,11 @@ int sexStep() {
     if (!gS.active) return 1;
     drain(sexTake);
     const u32 now = adhocMsTime();
+    // A link lost in the match leaves nobody to swap records with.
+    if (adhMatchLinkLost() && !gS.listen && !finished()) {
+        close("ended: the link is lost");
+        return 1;
+    }
     if (finished()) {
         if (!gS.host)
             for (int k = 0; k < kDoneCopies; ++k) sendPacket(gS.hostMac, kKindDone, nullptr);

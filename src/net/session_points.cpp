@@ -104,6 +104,12 @@ bool gRowsDue = false;   // the rows wait for the records' exchange
 bool gPartyRows = false;   // the rows are the party's members
 u32 gLoadFrames = 0;       // frames spent loading the display's files
 
+// A party's result is in its profile already and its rows are the members'.
+void countUnreceived(const char* why) {
+    if (gPartyRows) return;
+    if (const int n = sessCountUnreceived()) logf("records: %s: the result counted against %d member%s without a record", why, n, n == 1 ? "" : "s");
+}
+
 void rowsAfterMatch() {
     if (gPartyRows) return partyPointsRows();
     int kind = 0;
@@ -325,6 +331,7 @@ int leaveStep() {
         if (gRowsDue) {
             if (!sexStep()) return 0;
             gRowsDue = false;
+            if (!sessAllReceived()) countUnreceived(sexLastCode() == kSexTimeoutCode ? "records missing" : "the link is lost");
             rowsAfterMatch();
         }
         gP.buildStep = 1;

@@ -255,6 +255,31 @@ int sessReceiveExchange(const u8* record) {
     return answer;
 }
 
+// A participant whose record never came (a lost link, the exchange's limit)
+// stands in with what this console knows of it: its id, MAC and side, and
+// the blocks and grade its versus entry already holds, so that the result
+// counts here as it would with the record.
+int sessCountUnreceived() {
+    int counted = 0;
+    static const u32 kOrder[6] = {12, 14, 20, 22, 16, 18};
+    for (u32 n = 0; n < partCount(); ++n) {
+        if (gX.received[n] == 1 || partId(n) == 0) continue;
+        u8 r[kSessExchangeSize] = {};
+        std::memcpy(r + kSxMac, partMac(n), 6);
+        sbWr32(r + kSxId, partId(n));
+        r[kSxFlags] = gParticipants[kPartSides + n] & 1;
+        for (int i = 0; i < 6; ++i) std::memcpy(r + kSxStats + 2 * i, gResult + kOrder[i], 2);
+        if (const s32 e = sessFindVersus(partId(n)); e >= 0) {
+            const u8* v = versusEntry(u32(e));
+            std::memcpy(r + kSxBlock52, v + kSvBlock52, 52);
+            r[kSxFlags] |= u8((v[kSvFlags] >> 4 & 3) << 2 | (v[kSvFlags2] & 3) << 4);
+        }
+        sessReceiveExchange(r);
+        ++counted;
+    }
+    return counted;
+}
+
 void sessRecordMatch(const u8* record) {
     sessClampResult();
     if (fromOtherSide(record) && partCount() == 1) {

@@ -135,6 +135,9 @@ void sessClearBuilt();
 u32 sessGetReceived();
 void sessSetReceived(u32 value);
 u32 sessPointsReceived();
+// Counts the finished match against every participant whose record has not
+// come, as if it had, from what this console knows of it; the number counted.
+int sessCountUnreceived();
 u8 sessGetPlayKind();
 void sessSetPlayKind();
 // The own side byte and member id sessBuildResult takes from the library (tests set them).

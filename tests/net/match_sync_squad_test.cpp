@@ -10,9 +10,11 @@
 #include "match/match_players.h"
 #include "net/block_transfer.h"
 #include "net/match_sync_events.h"
+#include "runtime/pad.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_changes.h"
+#include "overlays/formation/formation.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -84,8 +86,11 @@ protected:
         return n;
     }
     // A squad note's body from +4, laid out by hand: kind, side, change kind,
-    // formation, 32 order bytes, 11 codes, 20 coordinates, a zero, 32 u16 ids.
-    static Bytes squadNote(u8 side, u8 changeKind, u8 formation, const u8* order, const u8* codes, const u8* coords) {
+    // formation, 32 order bytes, 11 codes, 20 coordinates, a zero, 32 u16 ids,
+    // then the three formation blocks' 11 instruction bytes each and their 11
+    // support bytes each (the side's own blocks unless given).
+    static Bytes squadNote(u8 side, u8 changeKind, u8 formation, const u8* order, const u8* codes, const u8* coords,
+                           const SideTacticsRecord* blocks = nullptr) {
         Bytes b = {kNsyNoteSquad, side, changeKind, formation};
         b.insert(b.end(), order, order + 32);
         b.insert(b.end(), codes, codes + 11);
@@ -97,7 +102,21 @@ protected:
             b.push_back(u8(id));
             b.push_back(u8(id >> 8));
         }
+        if (!blocks) blocks = mtdSideTactics(side);
+        for (u32 at : {kFbValueA, kFbValueB})
+            for (int f = 0; f < 3; ++f) b.insert(b.end(), blocks->formations[f] + at, blocks->formations[f] + at + 11);
         return b;
+    }
+    // The match up to its shoot-out, this console following from the series'
+    // first step on; the host's match end holds nothing here. The frames run.
+    u32 toShootoutFollowing() {
+        u32 frames = 0;
+        while (frames < 2000 && !gmoShootoutRuns()) mchFrame(), fadeRequestTask(), ++frames;
+        EXPECT_EQ(gmoFlowGet(2), GMO_SERIES_WALK);
+        follow();
+        const u8 end[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
+        nloRouteTraffic(1, end, sizeof end);
+        return frames;
     }
     GmoEngine* e = nullptr;
     u8 next = 1;
@@ -140,6 +159,15 @@ TEST_F(HostDecides, TheHostsChangeIsMadeInTheFollowersSquad) {
     EXPECT_EQ(st->curFormation, 2);
     EXPECT_EQ(e->changes[1], 1);
     EXPECT_EQ(linesWith("taken: 0 changes, order and formation the host's"), 1u);
+
+    // The instruction and support bytes of every block are the host's too.
+    SideTacticsRecord host = *st;
+    host.formations[0][kFbValueA + 4] ^= 0x44;
+    host.formations[2][kFbValueA + 9] = 0x90;
+    host.formations[1][kFbValueB + 7] = u8(2 - host.formations[1][kFbValueB + 7] % 3);
+    fromHost(squadNote(1, 0, 2, order, codes, st->curCoords, &host));
+    EXPECT_EQ(linesWith("taken: 0 changes, order and formation the host's"), 2u);
+    for (int f = 0; f < 3; ++f) EXPECT_EQ(std::memcmp(st->formations[f], host.formations[f], kFormationBlockSize), 0) << f;
 }
 
 // A follower's own planned and half-time changes are not made: the host's come.
@@ -178,15 +206,16 @@ TEST_F(HostDecides, BadSquadsAreDropped) {
         Bytes body;
         const char* line;
     } cases[] = {
-        {"side 2", with(1, 2), "net: squad note of 136 bytes dropped"},
-        {"change kind 4", with(2, 4), "net: squad note of 136 bytes dropped"},
-        {"formation 3", with(3, 3), "net: squad note of 136 bytes dropped"},
-        {"a byte short", shortNote, "net: squad note of 135 bytes dropped"},
+        {"side 2", with(1, 2), "net: squad note of 202 bytes dropped"},
+        {"change kind 4", with(2, 4), "net: squad note of 202 bytes dropped"},
+        {"formation 3", with(3, 3), "net: squad note of 202 bytes dropped"},
+        {"a byte short", shortNote, "net: squad note of 201 bytes dropped"},
         {"squad byte 32", with(4 + 5, 32), "squad byte 32 at place 5"},
         {"squad byte 255", with(4 + 0, 255), "squad byte 255 at place 0"},
         {"a squad byte twice", twice, "at place 7"},
         {"place code 41", with(36 + 4, 41), "place code 41 at place 4"},
         {"an unknown player id", with(68 + 2 * 4, 0xEF), "dropped: player id"},
+        {"support byte 3", with(165 + 11 + 4, 3), "support byte 3 in block 1 slot 4"},
     };
     for (const Case& c : cases) {
         logClearCaptured();
@@ -219,6 +248,10 @@ TEST_F(HostDecides, TheHostTellsASquadOnceItChanged) {
     const Bytes byHand = squadNote(1, GMO_CHANGE_PLANNED, st->curFormation, mtdSideTeam(1)->order, st->curCodes, st->curCoords);
     EXPECT_EQ(Bytes(b + 4, b + kNsySquadSize), byHand);
     EXPECT_EQ(b[3], kNsyNoteBlock);
+    // An instruction byte alone is a change to tell.
+    mtdSideTactics(0)->formations[1][kFbValueA + 6] ^= 0x10;
+    EXPECT_EQ(nsyHostEventsStep(), 1);
+    EXPECT_EQ(nsyHostEventsStep(), 0);
 }
 
 // A follower's shoot-out is the host's: each run-up waits for the host's kick
@@ -226,14 +259,9 @@ TEST_F(HostDecides, TheHostTellsASquadOnceItChanged) {
 // whatever this console's own stream would have drawn.
 TEST_F(HostDecides, AFollowersShootOutFollowsTheHostsKicks) {
     ASSERT_TRUE(start(GAME_MODE_FULL_LOAD));
-    // The series begins as the host's does; from its first step on this
-    // console follows (the host's course of play is another test's).
-    u32 frames = 0;
-    while (frames < 2000 && !gmoShootoutRuns()) mchFrame(), fadeRequestTask(), ++frames;
-    ASSERT_EQ(gmoFlowGet(2), GMO_SERIES_WALK);
-    follow();
-    const u8 end[kNloEndPacketSize] = {kNloEndPacket, 0, 0, 0};
-    nloRouteTraffic(1, end, sizeof end);   // the host's match end holds nothing here
+    // The series begins as the host's does (the host's course of play is
+    // another test's).
+    u32 frames = toShootoutFollowing();
     // The host's kicks: team 0 scores three, team 1 misses three; the second
     // kicker of each side is its player at place 7 (actor 8 or 19).
     auto key = [](u32 actor) { return u8(mchActor(actor)->team * 32 + mchActor(actor)->slot); };
@@ -271,6 +299,79 @@ TEST_F(HostDecides, AFollowersShootOutFollowsTheHostsKicks) {
     EXPECT_EQ(linesWith("game: shoot-out won by team " + std::to_string(matchrig::kHome) + ", 3 - 0 after 6 kicks"), 1u);
     EXPECT_EQ(gmoShootoutWinner(), 0);
     EXPECT_EQ(linesWith("drawn here"), 0u);
+}
+
+// A follower's in-match formation screen is a view: the advice page and a
+// planned change are refused there (the host's console decides the squads),
+// and the screen still ends; the host's own screen plans as before.
+TEST_F(HostDecides, AFollowersFormationScreenChangesNoSquad) {
+    ASSERT_TRUE(start(0));
+    ASSERT_TRUE(matchrig::loadOverlay(kFmoOverlay));
+    padInit();
+    auto press = [](u16 held) {
+        PadState* p = const_cast<PadState*>(padGetState(0));
+        p->status = 0;
+        p->buttons = u16(~held);
+        padDerive(0);
+    };
+    const u8 planned = mtdSubCounters(0)[0];
+    u8 order[32];
+    std::memcpy(order, mtdSideTeam(0)->order, 32);
+    follow();
+    fmoSessionBegin(1, -1);
+    int r = 0;
+    for (u16 button : {u16(0), u16(PAD_TRIANGLE), u16(0), u16(PAD_SQUARE), u16(0), u16(PAD_L1)}) {
+        press(button);
+        r = fmoSessionPoll();
+    }
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(linesWith("formation: the advice page refused: the host's console decides the squads"), 2u);
+    EXPECT_EQ(linesWith("formation: a planned change refused"), 1u);
+    EXPECT_EQ(linesWith("formation: the advice page opens"), 0u);
+    EXPECT_EQ(mtdSubCounters(0)[0], planned);
+    EXPECT_EQ(std::memcmp(mtdSideTeam(0)->order, order, 32), 0);
+    for (u32 i = 0; i < kFmoSessionPolls && r == 0; ++i) r = fmoSessionPoll();
+    EXPECT_EQ(r, 1);
+    fmoSessionEnd();
+
+    nloSetMatchRole(1);
+    fmoSessionBegin(1, -1);
+    press(0);
+    fmoSessionPoll();
+    press(PAD_SQUARE);
+    fmoSessionPoll();
+    EXPECT_EQ(mtdSubCounters(0)[0], planned + 1);
+    fmoSessionEnd();
+    padShutdown();
+}
+
+// A host whose kick never comes: the run-up waits ten seconds for it, then
+// the kick is drawn here and the series goes on; the next kick waits again.
+TEST_F(HostDecides, AFollowerDrawsAKickItsHostHasNotToldInTenSeconds) {
+    ASSERT_TRUE(start(GAME_MODE_FULL_LOAD));
+    u32 frames = toShootoutFollowing();
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    auto kicksLogged = [&] { return linesWith("game: shoot-out kick "); };
+    // Up to the first run-up: it starts waiting on its first step.
+    while (frames < 20000 && gmoFlowGet(2) != GMO_SERIES_KICK) mchFrame(), fadeRequestTask(), ++frames;
+    ASSERT_EQ(gmoFlowGet(2), GMO_SERIES_KICK);
+    for (u32 f = 0; f < rate * 10 - rate / 2; ++f) mchFrame(), fadeRequestTask();
+    EXPECT_EQ(kicksLogged(), 0u);   // nine and a half seconds: still waiting
+    for (u32 f = 0; f < rate * 3; ++f) mchFrame(), fadeRequestTask();
+    EXPECT_EQ(linesWith("game: shoot-out kick 1: the host's did not come, drawn here"), 1u);
+    EXPECT_EQ(linesWith("game: shoot-out kick 1: team "), 1u);   // the drawn kick is taken
+    // The second run-up waits its own ten seconds, and takes the host's kick when it comes.
+    while (frames < 40000 && gmoFlowGet(2) != GMO_SERIES_KICK) mchFrame(), fadeRequestTask(), ++frames;
+    for (u32 f = 0; f < rate * 5; ++f) mchFrame(), fadeRequestTask();
+    EXPECT_EQ(linesWith("game: shoot-out kick 2: "), 0u);
+    const u8 key = u8(mchActor(22)->team * 32 + mchActor(22)->slot);
+    fromHost({kNsyNoteKick, 1, key, 1, 1, 0, 0x2C, 0x01});
+    for (u32 f = 0; f < rate * 3; ++f) mchFrame(), fadeRequestTask();
+    EXPECT_EQ(linesWith("game: shoot-out kick 2: the host's did not come"), 0u);
+    // The host's kicker and outcome.
+    EXPECT_EQ(linesWith("game: shoot-out kick 2: team " + std::to_string(matchrig::kAway) + ", player " +
+                        std::to_string(mchActor(22)->slot) + " is saved"),
+              1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "overlays/formation/formation_advice_entries.h"
 #include "overlays/formation/formation_board.h"
 #include "overlays/formation/formation_plans.h"
+#include "overlays/game/game.h"
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
@@ -95,6 +96,16 @@ int pagePoll(FmoState* s) {
     }
 }
 
+// A console that follows its host's match changes no squad: the host's
+// console decides both sides, and a change made here would stand only until
+// its next note. The advice page and a planned change are refused.
+void refuseOnFollower() {
+    const bool advice = (padGetPressed(0) & (PAD_TRIANGLE | PAD_L1)) != 0;
+    if (!advice && !padAllPressed(0, PSP_CTRL_SQUARE)) return;
+    SD_call(kSoundMenuCancel);
+    logf("formation: %s refused: the host's console decides the squads", advice ? "the advice page" : "a planned change");
+}
+
 }  // namespace
 
 void fmoSessionBegin(s32 kind, s32 value) {
@@ -117,10 +128,12 @@ int fmoSessionPoll() {
     if (!s->active) return s->answer ? s->answer : 255;
     int r = 1;
     fmoBoardRefresh();   // an applied advice moves the marks
+    const bool follower = gmoFollowsHost() != 0;
     if (preMatchKind(s->kind)) r = pagePoll(s);
-    else if (fmoAdviceSessionStep()) r = 0;
+    else if (!follower && fmoAdviceSessionStep()) r = 0;
     else {
-        fmoPlanStep(true);
+        if (follower) refuseOnFollower();
+        else fmoPlanStep(true);
         if (s->polls < kFmoSessionPolls) {
             s->polls++;
             r = 0;

@@ -593,6 +593,9 @@ void gmoCornerSceneStart(u8 taker);
 void gmoTimeUpStart(u32 steps);
 int gmoTimeUpActive();
 int gmoTimeUpStep();         // 1 while it runs, 2 on its last step
+// 1 once the final result stands: the full-time page is on its way or up, or
+// the match is over.
+int gmoFullTimeReached();
 void gmoPresentationStart(int first);
 int gmoPresentationStep();   // 1 while it runs
 void gmoPresentationStop();

@@ -237,12 +237,21 @@ int gmoTakeHostSquad(int peer, const NsySquad& q) {
         gmoChangeSwap(e, q.side, u32(off), u32(from), kind, "made on the host");
         ++made;
     }
+    bool instructed = false;
+    for (int f = 0; f < 3; ++f)
+        instructed = instructed || std::memcmp(st->formations[f] + kFbValueA, q.instructions[f], 11) != 0 ||
+                     std::memcmp(st->formations[f] + kFbValueB, q.support[f], 11) != 0;
     const bool moved = std::memcmp(t->order, q.order, 32) != 0 || st->curFormation != q.formation ||
-                       std::memcmp(st->curCodes, q.codes, 11) != 0 || std::memcmp(st->curCoords, q.coords, 20) != 0;
+                       std::memcmp(st->curCodes, q.codes, 11) != 0 || std::memcmp(st->curCoords, q.coords, 20) != 0 ||
+                       instructed;
     std::memcpy(t->order, q.order, 32);
     st->curFormation = q.formation;
     std::memcpy(st->curCodes, q.codes, 11);
     std::memcpy(st->curCoords, q.coords, 20);
+    for (int f = 0; f < 3; ++f) {
+        std::memcpy(st->formations[f] + kFbValueA, q.instructions[f], 11);
+        std::memcpy(st->formations[f] + kFbValueB, q.support[f], 11);
+    }
     logf("net: squad of side %u from peer %d taken: %u change%s%s", u32(q.side), peer, made, made == 1 ? "" : "s",
          moved ? ", order and formation the host's" : "");
     if (!made && !moved) return 1;

@@ -2,6 +2,7 @@
 // small game of football over the resident ball play.
 #include "matchview/event_shot.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_blocks.h"
 #include "overlays/game/game_changes.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
@@ -1278,6 +1279,14 @@ void gmoPlayExitB() {
     if (gmoEngine("gmoPlayExitB") && sysIsNetSession()) gmoPlayExit(0);
 }
 int gmoPlayEventPending() { return 0; }
+
+// The time-up scene runs only after the last period and any shoot-out, and
+// the result driver's phase is set only as it ends.
+int gmoFullTimeReached() {
+    if (gwbGet()->run.matchOver) return 1;
+    const GmoEngine* e = gmoEngineResident() ? gmoEngine("gmoFullTimeReached") : nullptr;
+    return e && e->matchOverLogged && resultPhase() != 0 ? 1 : 0;
+}
 u8 gmoPlayQueued() { return 0; }
 void gmoPlayQueueRun(u32) {}
 
