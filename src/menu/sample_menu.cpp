@@ -197,16 +197,19 @@ int mnSampleMenuPrepare() {
         mnResListStart(kScreenList, kScreenListCount);
     }
     if (!mnResListPoll(kScreenList, kScreenListCount)) return 0;
-    if (!txhFind(kMnBoxTexture)) {
+    // The menu parts are kept from the boot; the menu file's copy serves only
+    // where the boot's file lacked them.
+    if (gTexRequested != 2) {
         if (!gTexRequested) {
             gTexRequested = 1;
             if (!txhFileFind(kMenuTexFile)) txhFileLoadHeaps(kMenuTexFile, nullptr);
             return 0;
         }
         if (!fileAllDone()) return 0;
-        if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnPosGlyphTexture, memGetCurrentHeap()))
+        gTexRequested = 2;
+        if (!txhFind(kMnPosGlyphTexture) && !txhFileCreateOne(txhFileFind(kMenuTexFile), kMnPosGlyphTexture, memGetCurrentHeap()))
             logf("menu: the position glyph sheet %u is missing", unsigned(kMnPosGlyphTexture));
-        if (!txhFileCreateOne(txhFileFind(kMenuTexFile), kMnBoxTexture, memGetCurrentHeap())) {
+        if (!txhFind(kMnBoxTexture) && !txhFileCreateOne(txhFileFind(kMenuTexFile), kMnBoxTexture, memGetCurrentHeap())) {
             logf("menu: the menu parts texture %u is missing; boxes draw untextured", unsigned(kMnBoxTexture));
             return 1;
         }

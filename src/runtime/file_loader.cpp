@@ -115,12 +115,16 @@ u32 heapRoom(s32 heap) {
 
 // A buffer that cannot be had is asked for again each frame, and every later
 // load waits behind it; the wait is logged once, at its start and at its end.
+// The largest free block tells a full heap from one whose free bytes lie in
+// pieces too small for the buffer.
 void logStarved(const FileRequest* r, int which, u32 n) {
     const s32 heap = which ? r->targetHeap : r->readHeap;
+    const HeapFreeSummary free = memHeapFreeSummary(heap);
     char what[160];
     fileDescribe(r->fileId, what, sizeof what);
     logf("file: 0x%08x (%s) waits for a %s buffer of %u bytes on heap %d (%u free); later loads wait behind it",
-         r->fileId, what, which ? "target" : "read", n, heap, memHeapFreeBytes(heap));
+         r->fileId, what, which ? "target" : "read", n, heap, free.bytes);
+    logf("file: heap %d's largest free block has %u bytes (%u free blocks)", heap, free.largest, free.blocks);
 }
 
 void logFed(const FileRequest* r, u32 n, u32 tries) {

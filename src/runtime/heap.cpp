@@ -5,6 +5,7 @@
 #include "console/memory.h"
 #include "runtime/debug_led.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <sys/single_threaded.h>
@@ -744,21 +745,35 @@ u32 memUsableSize(const void* p) {
     return ownerOf(static_cast<u32>(a), nullptr) ? csize(static_cast<u32>(a) - 8) - 4 : 0;
 }
 
-u32 memHeapFreeBytes(HeapId heap) {
+HeapFreeSummary memHeapFreeSummary(HeapId heap) {
+    HeapFreeSummary s{};
     HeapHeader* h = heapAt(heap);
-    if (!h) return 0;
+    if (!h) return s;
     HeapLock lock;
     const HeapState& av = h->state;
-    if (!h->taken) return h->end > firstChunk(h) ? (h->end - firstChunk(h)) & ~15u : 0;
-    u64 sum = csize(av.top);
+    if (!h->taken) {
+        s.bytes = s.largest = h->end > firstChunk(h) ? (h->end - firstChunk(h)) & ~15u : 0;
+        s.blocks = s.bytes ? 1 : 0;
+        return s;
+    }
+    u64 sum = 0;
+    auto count = [&](u32 size) {
+        sum += size;
+        s.largest = std::max(s.largest, size);
+        ++s.blocks;
+    };
+    count(csize(av.top));
     for (u32 i = 0; i < kHeapFastBins; ++i)
-        for (u32 p = av.fastBins[i]; p; p = FD(p)) sum += csize(p);
+        for (u32 p = av.fastBins[i]; p; p = FD(p)) count(csize(p));
     for (u32 i = 1; i < kHeapBins; ++i) {
         u32 b = binAt(av, i);
-        for (u32 p = FD(b); p != b; p = FD(p)) sum += csize(p);
+        for (u32 p = FD(b); p != b; p = FD(p)) count(csize(p));
     }
-    return static_cast<u32>(sum);
+    s.bytes = static_cast<u32>(sum);
+    return s;
 }
+
+u32 memHeapFreeBytes(HeapId heap) { return memHeapFreeSummary(heap).bytes; }
 
 bool memHeapCheck(HeapId heap) {
     HeapHeader* h = heapAt(heap);

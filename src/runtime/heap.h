@@ -119,4 +119,13 @@ void memDeleteArray(void* p);
 HeapHeader* memHeapHeader(HeapId heap);   // null for an empty slot
 u32 memUsableSize(const void* p);         // usable bytes of a live block, 0 otherwise
 u32 memHeapFreeBytes(HeapId heap);        // free chunks and top together
+// Free chunks and top: bytes, the largest chunk and how many there are. Chunk
+// sizes include their 4-byte size word; fast-bin chunks count as they lie,
+// not merged.
+struct HeapFreeSummary {
+    u32 bytes;
+    u32 largest;
+    u32 blocks;
+};
+HeapFreeSummary memHeapFreeSummary(HeapId heap);
 bool memHeapCheck(HeapId heap);           // walks every chunk; false on any inconsistency

@@ -236,6 +236,7 @@ TEST_F(FileLoader, AStarvedLoadIsLoggedOnceAndKeepsTheOrder) {
         const std::string waits = "file: 0x00040000 (host0:OVER/f0.bin) waits for a " + std::string(c.what) +
                                   " buffer of " + std::to_string(c.bytes) + " bytes on heap 2";
         EXPECT_EQ(lines(waits), 1);
+        EXPECT_EQ(lines("file: heap 2's largest free block has "), 1);
         memFree(hog);
         frames();
         EXPECT_EQ(lines("file: 0x00040000 has its " + std::to_string(c.bytes) + " bytes after "), 1);

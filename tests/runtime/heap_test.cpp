@@ -187,6 +187,46 @@ TEST_F(HeapTest, AlignedAllocation) {
     EXPECT_NE(all, nullptr);
 }
 
+// 64-byte blocks at 64-byte alignment leave a 48-byte lead in front of each:
+// the heap counts many free bytes, yet no free block holds a 2 KB buffer at
+// that alignment until neighbouring blocks go.
+TEST_F(HeapTest, AlignmentLeadsAreFreeButTooSmall) {
+    memCreateHeap(2, kBase, kBase + 0x8000);
+    std::vector<void*> blocks;
+    while (void* p = memAllocAligned(2, 64, 64)) blocks.push_back(p);
+    ASSERT_GT(blocks.size(), 100u);
+    for (size_t i = 1; i < blocks.size(); ++i) ASSERT_EQ(addr(blocks[i]) - addr(blocks[i - 1]), 128u) << i;
+    EXPECT_TRUE(memHeapCheck(2));  // every lead is merged as far as it can be
+    const HeapFreeSummary full = memHeapFreeSummary(2);
+    EXPECT_EQ(full.bytes, memHeapFreeBytes(2));
+    EXPECT_GE(full.bytes, 48u * (blocks.size() - 1));
+    EXPECT_GT(full.bytes, 2048u + 64 + 16 + 16);
+    EXPECT_LT(full.largest, 2048u + 64 + 16 + 16);
+    EXPECT_GE(full.blocks, blocks.size() - 1);
+    EXPECT_EQ(memAllocAligned(2, 64, 2048), nullptr);
+
+    // Freed blocks wait unmerged in the fast bins until a large request joins them.
+    for (size_t i = 10; i < 28; ++i) memFree(blocks[i]);
+    EXPECT_GT(memHeapFreeSummary(2).blocks, full.blocks);
+    void* buffer = memAllocAligned(2, 64, 2048);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_GT(addr(buffer), addr(blocks[9]));
+    EXPECT_LT(addr(buffer), addr(blocks[28]));
+    EXPECT_TRUE(memHeapCheck(2));
+}
+
+TEST_F(HeapTest, FreeSummaryOfFreshAndMissingHeaps) {
+    memCreateHeap(2, kBase, kBase + 0x8000);
+    const HeapFreeSummary fresh = memHeapFreeSummary(2);
+    EXPECT_EQ(fresh.bytes, memHeapFreeBytes(2));
+    EXPECT_EQ(fresh.largest, fresh.bytes);
+    EXPECT_EQ(fresh.blocks, 1u);
+    void* all = memAlloc(2, fresh.largest - 32);
+    EXPECT_NE(all, nullptr);
+    const HeapFreeSummary none = memHeapFreeSummary(9);
+    EXPECT_EQ(none.bytes + none.largest + none.blocks, 0u);
+}
+
 TEST_F(HeapTest, FreeCoalescesNeighbours) {
     memCreateHeap(2, kBase, kBase + 0x20000);
     void* first = memAlloc(2, 1);

@@ -50,10 +50,11 @@ struct SampleDiscFiles : ::testing::Test {
     }
 };
 
-// The boot waits for language texture slot 18 before it sets the frame
-// texture: every sample language's text archive holds it as a texture file
-// {count, name-table offset, block-table offset} that the program accepts.
-TEST_F(SampleDiscFiles, TheBootTextureFileIsInEveryLanguage) {
+// The boot waits for language texture slot 18, keeps its textures and then
+// frames its windows with texture 20047: every sample language's text archive
+// holds it as a texture file {count, name-table offset, block-table offset}
+// whose one block is the packed menu parts texture, named "mn_parts".
+TEST_F(SampleDiscFiles, TheBootTextureFileHoldsTheMenuParts) {
     for (int language : {3, 4, 10, 13}) {
         cfgSet(1, language);
         const u32 id = langTexFileId(18);
@@ -61,11 +62,27 @@ TEST_F(SampleDiscFiles, TheBootTextureFileIsInEveryLanguage) {
         const ArcEntry& e = arcEntry(language + 1, 1);
         ASSERT_TRUE(e.name) << language;
         const std::vector<u8> file = unpacked(member(e.name, id & 0xFFFF));
-        ASSERT_GE(file.size(), 12u) << e.name;
-        EXPECT_EQ(file[0], 0) << "no textures of its own";
-        EXPECT_EQ(le32(file, 4), 0u) << "no name table";
-        EXPECT_GE(le32(file, 8), 12u) << "the block table behind the header";
-        EXPECT_EQ(txhFileCheck(file.data(), u32(file.size())), 1) << e.name;
+        SCOPED_TRACE(e.name);
+        ASSERT_GE(file.size(), 20u);
+        EXPECT_EQ(le32(file, 0) & 0xFF, 1u);
+        const u32 names = le32(file, 4), blocks = le32(file, 8);
+        ASSERT_GE(names, 12u);
+        ASSERT_GE(blocks, 12u);
+        EXPECT_EQ(txhFileCheck(file.data(), u32(file.size())), 1);
+
+        const u32 name = le32(file, names);
+        ASSERT_LT(name, file.size());
+        EXPECT_STREQ(reinterpret_cast<const char*>(file.data() + name), "mn_parts");
+        const u32 block = le32(file, blocks);
+        ASSERT_LT(block, file.size());
+        const std::vector<u8> tex = unpacked(std::vector<u8>(file.begin() + block, file.end()));
+        ASSERT_GE(tex.size(), 64u);
+        EXPECT_EQ(le32(tex, 12), 20047u);                       // texture id
+        EXPECT_EQ(tex[16] | tex[17] << 8, 64 + 1024);           // pixels behind a 256-entry palette
+        EXPECT_EQ(tex[20] | tex[21] << 8, 128);                 // width
+        EXPECT_EQ(tex[22] | tex[23] << 8, 128);                 // height
+        EXPECT_EQ(tex[25], 5);                                  // 8-bit indexed
+        EXPECT_EQ(tex.size(), 64u + 1024 + 128 * 128);
     }
 }
 

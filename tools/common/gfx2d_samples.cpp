@@ -259,11 +259,13 @@ std::vector<u8> sampleMenuTextureFile() {
     return textureFile(textures);
 }
 
-// The pause's own copy of the menu parts: the frames of its windows while the
-// menu's texture file has made room for the match.
-std::vector<u8> samplePauseTextureFile() {
+std::vector<u8> sampleMenuPartsTextureFile() {
     return textureFile({{record(20047, texw::kT8, 128, 128, menuParts), txhBuiltinName(20047)}});
 }
+
+// The pause's own copy of the menu parts, for a run whose boot file did not
+// bring them.
+std::vector<u8> samplePauseTextureFile() { return sampleMenuPartsTextureFile(); }
 
 std::vector<u8> samplePanelTextureFile() {
     return textureFile({{record(20723, texw::k5551, 512, 256, panelPicture), "nl_panels"}});

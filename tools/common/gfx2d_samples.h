@@ -35,6 +35,8 @@ std::vector<u8> sampleFormationTextureFile();
 // The loading panels' plate and marker atlas (textures 20225-20227: the
 // plate at 32,68 96 x 26, the markers of the four lines at 2,18/33/48/63 12 x 12).
 std::vector<u8> samplePlateTextureFile();
+// The menu parts texture 20047 alone: the boot keeps it from language texture slot 18.
+std::vector<u8> sampleMenuPartsTextureFile();
 std::vector<u8> samplePauseTextureFile();   // the pause's language textures (slots 118, 120 and 8)
 // The loading panels' picture (texture 20723), language texture slot 322.
 std::vector<u8> samplePanelTextureFile();

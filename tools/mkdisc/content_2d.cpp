@@ -22,9 +22,8 @@ void add2d(mkdisc::Disc& disc) {
     add(g2dw::kSampleImageSet2, g2dw::sampleImageSet(2), "flag_4040.bin");
     disc.addCategory(3, g2dw::kSamplePanelTexIndex, packw::packZlib(g2dw::samplePanelTextureFile()), "nlpanel.bin");
     // The boot waits for language texture slot 18 (0x30045 in every language)
-    // and keeps it: the sample's menus make their textures from the menu
-    // file on demand, so this one holds none.
-    disc.addCategory(3, kBootTexIndex, packw::packZlib(g2dw::textureFile({})), "boot2d.bin");
+    // and keeps its menu parts texture, the frame texture of every window.
+    disc.addCategory(3, kBootTexIndex, packw::packZlib(g2dw::sampleMenuPartsTextureFile()), "boot2d.bin");
 }
 
 }  // namespace

@@ -13,6 +13,11 @@
 
 namespace {
 
+// A clear patch of the menu parts texture (outside the corner icon's disc):
+// the help bar and the button guide's strip keep their places and depths but
+// draw nothing over the texts that lie on them.
+constexpr const char* kClearBand = "96 2848 160 2912";
+
 // Texts in the source form, with their escapes encoded.
 std::string text(const std::string& source) {
     std::string out, err;
@@ -126,7 +131,7 @@ void addMenu(mkdisc::Disc& disc) {
 
     // The help bar: animation 0 the bar, 1 its two clip anchors, 2 nothing.
     const auto help = lytw::layoutsFromText("layout\ntexture mn_parts\n"
-                                            "scene 0 0 60\nquad 0 -240 98 480 26 0 3072 4096 3584\n"
+                                            "scene 0 0 60\nquad 0 -240 98 480 26 " + std::string(kClearBand) + "\n"
                                             "scene 0 0 60\nanchor 0 -232 98 464 26\nanchor 1 0 0 1 1\n"
                                             "scene 0 0 60\n"
                                             "anim 0 0:1\nanim 0 1:1\nanim 0 2:1\nend\n",
@@ -136,7 +141,7 @@ void addMenu(mkdisc::Disc& disc) {
 
     // The button guide's strip behind the boxes of its buttons.
     const auto guide = lytw::layoutsFromText("layout\ntexture mn_parts\n"
-                                             "scene 0 0 700\nquad 0 -240 116 480 24 0 3584 4096 4096\n"
+                                             "scene 0 0 700\nquad 0 -240 116 480 24 " + std::string(kClearBand) + "\n"
                                              "anim 0 0:1\nend\n",
                                              &err);
     if (guide.size() != 1) throw std::runtime_error("menu guide layout: " + err);

@@ -11,12 +11,15 @@
 
 namespace {
 
-// A card behind the page, a band under its title and a strip for each row.
+// The places of a card behind the page, a band under its title and a strip
+// for each row, all cut from a clear patch of the menu parts texture: the
+// page's texts stand on the paused match, and the teams row's panels come
+// over it unhidden.
 const char* const kPauseLayout =
     "layout\ntexture mn_parts\n"
-    "scene 0 0 120\nquad 0 -150 -90 300 180 1984 128 2432 576\n"
-    "scene 0 0 110\nquad 0 -140 -78 280 20 0 0 4096 512\n"
-    "scene 0 0 110\nquad 0 -120 -34 240 20 0 3584 4096 4096\nquad 0 -120 -8 240 20 0 3584 4096 4096\n"
+    "scene 0 0 120\nquad 0 -150 -90 300 180 96 2848 160 2912\n"
+    "scene 0 0 110\nquad 0 -140 -78 280 20 96 2848 160 2912\n"
+    "scene 0 0 110\nquad 0 -120 -34 240 20 96 2848 160 2912\nquad 0 -120 -8 240 20 96 2848 160 2912\n"
     "anim 0 0:1 1:1 2:1\nend\n";
 
 const char* const kPauseSource =
