@@ -66,7 +66,7 @@ Sprite* screenSprite(SpriteList* l) {
 
 void freeList(SpriteList*& l, Sprite*& s) {
     if (l) {
-        if (s) sprFree(sprListRemove(l, s));
+        if (s) sprListRemove(l, s);
         sprListFree(l);
     }
     l = nullptr;
