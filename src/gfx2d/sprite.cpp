@@ -449,7 +449,14 @@ void sprSetCornerAlphas(Sprite* s, const u8* a) {
 
 void sprSetTexture(Sprite* s, TexHandle* h) {
     if (!s || !h) return;
-    s->texture = txhRef(h);
+    const TexRef ref = txhRef(h);
+    if (!ref.serial) {
+        // A handle kept elsewhere after its texture went: its fields are not read.
+        logf("gfx2d: a freed texture handle given to a sprite: no texture");
+        sprClearTexture(s);
+        return;
+    }
+    s->texture = ref;
     s->state &= u8(~kStateLostLogged);
     const s32 w = txhGetWidth(h), t = txhGetHeight(h);
     s->uv[0] = packUv(0, 0);

@@ -264,9 +264,17 @@ TEST_F(Sprites, AFreedTextureIsNotDrawnAndItsPlaceIsNotInherited) {
     EXPECT_EQ(lostLines(), 2);   // once per sprite, not per frame
     EXPECT_TRUE(logContains("gfx2d: sprite at (-100, -100): its texture was freed, not drawn"));
 
-    // Taking the new texture draws it again; clearing draws nothing and logs nothing.
+    // Taking the new texture draws it again; a handle freed before it is given
+    // leaves the sprite without texture; clearing draws nothing and logs nothing.
     sprSetTexture(s, g);
     EXPECT_TRUE(near(atCentred(frame(), -96, -90), 0, 255, 0));
+    TexHandle* gone = halves(21014);
+    txhRelease(gone);
+    sprSetTexture(keeps, g);
+    sprSetTexture(keeps, gone);
+    EXPECT_EQ(sprGetTexture(keeps), nullptr);
+    EXPECT_TRUE(logContains("gfx2d: a freed texture handle given to a sprite: no texture"));
+    EXPECT_TRUE(near(atCentred(frame(), 64, -90), 0, 0, 0));
     sprClearTexture(s);
     sprClearTexture(keeps);
     logClearCaptured();
