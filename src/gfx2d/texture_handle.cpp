@@ -50,12 +50,6 @@ void takeSlot(TexHandle* h) {
 
 bool owns(const TexHandle* h) { return h->slot < gSlots.size() && gSlots[h->slot].handle == h; }
 
-void dropSlot(TexHandle* h) {
-    if (!owns(h)) return;
-    gSlots[h->slot] = {nullptr, 0};
-    gFreeSlots.push_back(h->slot);
-}
-
 u32 rd32(const void* p) {
     u32 v;
     std::memcpy(&v, p, 4);
@@ -194,13 +188,15 @@ TexHandle* txhFind(u32 id) {
 }
 
 int txhRelease(TexHandle* h) {
-    if (!h) return 0;
+    // A handle released to its end already is not released again.
+    if (!h || !owns(h)) return 0;
     if (h->useCount > 1) {
         --h->useCount;
         return 0;
     }
     unlinkHandle(h);
-    dropSlot(h);
+    gSlots[h->slot] = {nullptr, 0};
+    gFreeSlots.push_back(h->slot);
     if (h->texture) {
         if (h->ownership != 2) txmUnregister(h->texture);
         memFree(h->texture);

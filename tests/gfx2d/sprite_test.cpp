@@ -296,8 +296,10 @@ TEST_F(Sprites, ReferencesResolveOnlyToLiveHandles) {
     EXPECT_EQ(txhDeref(txhRef(b)), b);
     EXPECT_NE(txhRef(a).slot, txhRef(b).slot);
     const TexRef ra = txhRef(a);
-    txhRelease(a);
+    EXPECT_EQ(txhRelease(a), 1);
     EXPECT_EQ(txhDeref(ra), nullptr);
+    EXPECT_EQ(txhRelease(a), 0);   // a second release frees nothing twice
+    EXPECT_EQ(txhDeref(txhRef(b)), b);
     // A start-up reset forgets every handle: earlier references stay dead.
     const TexRef rb = txhRef(b);
     txhResetLists();
