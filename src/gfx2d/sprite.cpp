@@ -2,6 +2,7 @@
 
 #include "console/gu.h"
 #include "gfx2d/texture_handle.h"
+#include "console/log.h"
 #include "gfx3d/texture_manager.h"
 #include "runtime/heap.h"
 
@@ -9,7 +10,22 @@
 
 namespace {
 
+struct BareSprite {
+    void* links[3];
+    f32 geometry[4 + 16];
+    ScreenVertex screen[4];
+    u8 colours[16];
+    SprPs2Colour ps2[4];
+    void* texture;
+    u64 uv[4];
+    f32 pivotScaleRotation[1 + 4 + 3];
+    u8 flags[5];
+};
+// Sprites live on the console heap: a reference takes no more room than a pointer.
+static_assert(sizeof(Sprite) == sizeof(BareSprite));
+
 constexpr u8 kDirtyGeometry = 1, kDirtyColour = 2;
+constexpr u8 kStateLostLogged = 4;
 constexpr u32 kVert2d = GU_VERTEX_32BITF | GU_TRANSFORM_2D;
 
 struct VFlat { f32 x, y, z; };
@@ -44,7 +60,21 @@ void drawFlat(Sprite* s) {
     sceGuEnable(GU_TEXTURE_2D);
 }
 
-bool bind(const Sprite* s) { return s->texture && gfxBindTextureAlias(txhGetId(s->texture)); }
+// The texture stays out of reach once freed elsewhere: such a sprite draws nothing.
+bool bind(Sprite* s) {
+    if (!s->texture.serial) return false;
+    TexHandle* h = txhDeref(s->texture);
+    if (!h) {
+        if (!(s->state & kStateLostLogged)) {
+            const f32 x = (s->list ? s->list->origin[0] : 0) + s->pos[0] + s->corners[0][0];
+            const f32 y = (s->list ? s->list->origin[1] : 0) + s->pos[1] + s->corners[0][1];
+            logf("gfx2d: sprite at (%g, %g): its texture was freed, not drawn", f64(x), f64(y));
+            s->state |= kStateLostLogged;
+        }
+        return false;
+    }
+    return gfxBindTextureAlias(txhGetId(h));
+}
 
 void drawTextured(Sprite* s) {
     if (!bind(s)) return;
@@ -419,13 +449,29 @@ void sprSetCornerAlphas(Sprite* s, const u8* a) {
 
 void sprSetTexture(Sprite* s, TexHandle* h) {
     if (!s || !h) return;
-    s->texture = h;
+    const TexRef ref = txhRef(h);
+    if (!ref.serial) {
+        // A handle kept elsewhere after its texture went: its fields are not read.
+        logf("gfx2d: a freed texture handle given to a sprite: no texture");
+        sprClearTexture(s);
+        return;
+    }
+    s->texture = ref;
+    s->state &= u8(~kStateLostLogged);
     const s32 w = txhGetWidth(h), t = txhGetHeight(h);
     s->uv[0] = packUv(0, 0);
     s->uv[1] = packUv(w, 0);
     s->uv[2] = packUv(0, t);
     s->uv[3] = packUv(w, t);
 }
+
+void sprClearTexture(Sprite* s) {
+    if (!s) return;
+    s->texture = {};
+    s->state &= u8(~kStateLostLogged);
+}
+
+TexHandle* sprGetTexture(const Sprite* s) { return s ? txhDeref(s->texture) : nullptr; }
 
 void sprSetUvRect(Sprite* s, const s16* r) {
     if (!s || !r) return;
@@ -441,8 +487,9 @@ void sprSetUvCorners(Sprite* s, const s16 (*uv)[2]) {
 }
 
 void sprSetUvNorm(Sprite* s, const f32 (*uv)[3]) {
-    if (!s || !uv || !s->texture) return;
-    const f32 w = f32(txhGetWidth(s->texture)), h = f32(txhGetHeight(s->texture));
+    const TexHandle* t = sprGetTexture(s);
+    if (!uv || !t) return;
+    const f32 w = f32(txhGetWidth(t)), h = f32(txhGetHeight(t));
     for (int i = 0; i < 4; ++i) s->uv[i] = packUv(s32(uv[i][0] * w), s32(uv[i][1] * h));
 }
 
@@ -464,8 +511,9 @@ void sprGetAlpha(const Sprite* s, u8* out) {
 int sprIsVisible(const Sprite* s) { return s ? s->visible : 0; }
 
 void sprGetUvNorm(const Sprite* s, f32 (*out)[3]) {
-    if (!s || !out || !s->texture) return;
-    const s64 w = txhGetWidth(s->texture), h = txhGetHeight(s->texture);
+    const TexHandle* t = sprGetTexture(s);
+    if (!out || !t) return;
+    const s64 w = txhGetWidth(t), h = txhGetHeight(t);
     if (!w || !h) return;
     for (int i = 0; i < 4; ++i) {
         const s64 qu = (s64(uvU(s->uv[i])) * 100000 + w / 2) / w, qv = (s64(uvV(s->uv[i])) * 100000 + h / 2) / h;
@@ -498,7 +546,7 @@ void sprConvertColors(Sprite* s) {
     if (!s) return;
     for (int i = 0; i < 4; ++i) {
         const u8* c = s->colours[i];
-        if (s->texture) s->ps2[i] = {{sprHalve(c[0]), sprHalve(c[1]), sprHalve(c[2]), sprHalve(c[3])}, 1.0f};
+        if (s->texture.serial) s->ps2[i] = {{sprHalve(c[0]), sprHalve(c[1]), sprHalve(c[2]), sprHalve(c[3])}, 1.0f};
         else s->ps2[i] = {{c[0], c[1], c[2], sprHalve(c[3])}, 1.0f};
     }
 }

@@ -4,8 +4,7 @@
 
 #include "console/types.h"
 #include "gfx2d/render_queue.h"
-
-struct TexHandle;
+#include "gfx2d/texture_handle.h"
 
 enum SpriteKind : u32 {
     SPR_FLAT = 0,          // untextured, corner 0's colour
@@ -33,13 +32,13 @@ struct Sprite {
     ScreenVertex screen[4];
     u8 colours[4][4];       // 8-bit RGBA per corner
     SprPs2Colour ps2[4];
-    TexHandle* texture;
+    TexRef texture;         // read through sprGetTexture: it resolves to null once freed
     u64 uv[4];              // low word: u in bits 4-13, v in bits 20-29
     u32 pivot;              // 0 about the position, 1 about half the diagonal
     f32 scale[4];
     f32 rotation[3];
     u8 visible;
-    u8 state;               // bit 0 back-face test wanted, bit 1 culled this frame
+    u8 state;               // bit 0 back-face test wanted, bit 1 culled this frame, bit 2 lost texture logged
     u8 dirty;               // bit 0 geometry, bit 1 colour
     u8 scaled;
     u8 rotated;
@@ -120,7 +119,9 @@ void sprSetCornerColor(Sprite* s, int i, const u8* rgba);
 void sprSetAlpha(Sprite* s, u8 alpha);
 void sprSetCornerAlpha(Sprite* s, int i, u8 alpha);
 void sprSetCornerAlphas(Sprite* s, const u8* alphas);
-void sprSetTexture(Sprite* s, TexHandle* handle);
+void sprSetTexture(Sprite* s, TexHandle* handle);   // a null handle changes nothing
+void sprClearTexture(Sprite* s);                    // no texture: textured kinds skip the sprite
+TexHandle* sprGetTexture(const Sprite* s);          // null when none was set or it has been freed
 void sprSetUvRect(Sprite* s, const s16* rect);          // {u, v, w, h} texels
 void sprSetUvCorners(Sprite* s, const s16 (*uv)[2]);
 void sprSetUvNorm(Sprite* s, const f32 (*uv)[3]);

@@ -8,6 +8,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+namespace {
+struct BareHandle {
+    void* links[3];
+    u8 counts[2];
+};
+}  // namespace
+// Handles live on the console heap: the table entry fits in the record's padding.
+static_assert(sizeof(TexHandle) == sizeof(BareHandle));
 
 namespace {
 
@@ -15,6 +25,30 @@ TexHandle* gHead = nullptr;
 TexHandle* gTail = nullptr;
 TexFile* gFileHead = nullptr;
 TexFile* gFileTail = nullptr;
+
+// Live handles by table entry. An entry's serial changes whenever its handle
+// goes, so a reference taken before never matches a later handle.
+struct Slot {
+    TexHandle* handle;
+    u32 serial;
+};
+std::vector<Slot> gSlots;
+std::vector<u32> gFreeSlots;
+u32 gSerial = 0;
+
+void takeSlot(TexHandle* h) {
+    if (++gSerial == 0) gSerial = 1;
+    if (gFreeSlots.empty()) {
+        h->slot = u32(gSlots.size());
+        gSlots.push_back({h, gSerial});
+    } else {
+        h->slot = gFreeSlots.back();
+        gFreeSlots.pop_back();
+        gSlots[h->slot] = {h, gSerial};
+    }
+}
+
+bool owns(const TexHandle* h) { return h->slot < gSlots.size() && gSlots[h->slot].handle == h; }
 
 u32 rd32(const void* p) {
     u32 v;
@@ -138,6 +172,7 @@ TexHandle* txhAcquire(TexImage* texture) {
     h->texture = texture;
     h->useCount = 1;
     h->ownership = 0;
+    takeSlot(h);
     h->prev = gTail;
     if (gTail) gTail->next = h;
     else gHead = h;
@@ -153,12 +188,15 @@ TexHandle* txhFind(u32 id) {
 }
 
 int txhRelease(TexHandle* h) {
-    if (!h) return 0;
+    // A handle released to its end already is not released again.
+    if (!h || !owns(h)) return 0;
     if (h->useCount > 1) {
         --h->useCount;
         return 0;
     }
     unlinkHandle(h);
+    gSlots[h->slot] = {nullptr, 0};
+    gFreeSlots.push_back(h->slot);
     if (h->texture) {
         if (h->ownership != 2) txmUnregister(h->texture);
         memFree(h->texture);
@@ -192,6 +230,14 @@ int txhGetPaletteKind(const TexHandle* h) {
 int txhGetKindOf(const TexHandle* h) { return h ? txmKindOf(h->texture) : 0; }
 int txhGetUseCount(const TexHandle* h) { return h ? h->useCount : 0; }
 
+TexRef txhRef(const TexHandle* h) { return h && owns(h) ? TexRef{h->slot, gSlots[h->slot].serial} : TexRef{0, 0}; }
+
+TexHandle* txhDeref(TexRef ref) {
+    if (!ref.serial || ref.slot >= gSlots.size()) return nullptr;
+    const Slot& e = gSlots[ref.slot];
+    return e.serial == ref.serial ? e.handle : nullptr;
+}
+
 void txhOwnAll() {
     for (TexHandle* h = gHead; h; h = h->next) h->ownership = 0;
 }
@@ -201,6 +247,9 @@ void txhSetAlias(u32 aliasId, u32 targetId) { txmSetAlias(aliasId, targetId); }
 void txhResetLists() {
     gHead = gTail = nullptr;
     gFileHead = gFileTail = nullptr;
+    // The serial keeps counting, so references from before the reset stay dead.
+    gSlots.clear();
+    gFreeSlots.clear();
 }
 
 void txhReset() {

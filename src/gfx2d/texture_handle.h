@@ -13,6 +13,15 @@ struct TexHandle {
     TexImage* texture;
     u8 useCount;
     u8 ownership;   // 0 registered by the handle; 2 not registered, only freed
+    u32 slot;       // its entry in the table of live handles
+};
+
+// A reference that stops resolving once its handle is freed, even when the
+// handle's memory or table entry is reused: holders that take no use of their
+// own (sprites) keep one of these instead of the pointer.
+struct TexRef {
+    u32 slot;
+    u32 serial;     // 0: no handle
 };
 
 // Pixel kinds: 1 4-bit indexed, 2 8-bit indexed, 3 16-bit 5551, 4 32-bit 8888; 0 other.
@@ -27,6 +36,10 @@ int txhGetPixelKind(const TexHandle* handle);
 int txhGetPaletteKind(const TexHandle* handle);
 int txhGetKindOf(const TexHandle* handle);
 int txhGetUseCount(const TexHandle* handle);
+// The reference of a live handle ({0, 0} for null or a handle that is gone).
+TexRef txhRef(const TexHandle* handle);
+// The handle while it lives, else null.
+TexHandle* txhDeref(TexRef ref);
 void txhOwnAll();
 void txhSetAlias(u32 aliasId, u32 targetId);
 void txhReset();

@@ -66,7 +66,7 @@ Sprite* screenSprite(SpriteList* l) {
 
 void freeList(SpriteList*& l, Sprite*& s) {
     if (l) {
-        if (s) sprFree(sprListRemove(l, s));
+        if (s) sprListRemove(l, s);
         sprListFree(l);
     }
     l = nullptr;
@@ -396,7 +396,7 @@ void closing() {
 
 int mainTask(void*) {
     // A screen opened before the menu's textures were made takes its spinner picture late.
-    if (W.spinner && !W.spinner->texture) sprSetTexture(W.spinner, txhFind(kMnNowLoadingSpinnerTex));
+    if (W.spinner && !sprGetTexture(W.spinner)) sprSetTexture(W.spinner, txhFind(kMnNowLoadingSpinnerTex));
     switch (W.state) {
     case 0: request(1); break;
     case 1:
@@ -562,5 +562,5 @@ void mnNowLoadingForget() {
 
 void mnNowLoadingForgetPictures() {
     // The spinner keeps a handle of a menu picture: it must not outlive it.
-    if (W.spinner) W.spinner->texture = nullptr;
+    sprClearTexture(W.spinner);
 }

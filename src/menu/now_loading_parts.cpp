@@ -88,7 +88,7 @@ int iconMain(void* work) {
         break;
     case 2:
         for (Sprite*& s : w->sprites) {
-            if (s) sprFree(sprListRemove(w->list, s));
+            if (s) sprListRemove(w->list, s);
             s = nullptr;
         }
         sprListFree(w->list);
@@ -181,7 +181,7 @@ int cineEnd(void*) {
         return 0;
     }
     for (Sprite*& s : gBars) {
-        if (s && gCineList) sprFree(sprListRemove(gCineList, s));
+        if (s && gCineList) sprListRemove(gCineList, s);
         s = nullptr;
     }
     if (gCineList) sprListFree(gCineList);

@@ -169,7 +169,7 @@ void mnReplayPanelFree() {
     if (!(P.flags & 2)) return;
     P.flags = 0;
     if (P.barList) {
-        if (P.bar) sprFree(sprListRemove(P.barList, P.bar));
+        if (P.bar) sprListRemove(P.barList, P.bar);
         sprListFree(P.barList);
     }
     for (int i = 0; i < kMnReplayInstances; ++i)

@@ -24,7 +24,7 @@ s32 gPendingSlot = -1, gPendingTex = -1;
 
 void freeSprite() {
     if (gT.list) {
-        if (gT.sprite) sprFree(sprListRemove(gT.list, gT.sprite));
+        if (gT.sprite) sprListRemove(gT.list, gT.sprite);
         sprListFree(gT.list);
     }
     gT.list = nullptr;

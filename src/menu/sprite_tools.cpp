@@ -184,7 +184,7 @@ int ntxShowNumber(Sprite** sprites, int count, int value, int listId, f32 x, f32
     } while (v != 0);
     for (int i = written; i < count; ++i) {
         if (!sprites[i]) continue;
-        sprites[i]->texture = nullptr;   // the setter takes no null
+        sprClearTexture(sprites[i]);
         sprSetRect(sprites[i], kZero);
         sprSetVisible(sprites[i], 0);
     }

@@ -87,7 +87,7 @@ void aprPagePreviewClose() {
     if (!gPage.open) return;
     for (SpriteList* l : gPage.lists)
         if (l) {
-            while (sprListGetCount(l)) sprFree(sprListRemove(l, static_cast<Sprite*>(sprListGetAt(l, 0))));
+            while (sprListGetCount(l)) sprListRemove(l, static_cast<Sprite*>(sprListGetAt(l, 0)));
             sprListFree(l);
         }
     fileCancel(kAprSheetFile);

@@ -80,7 +80,7 @@ TEST_F(SpriteAnims, KeysOfTheThreeKindsApplyToASprite) {
     EXPECT_EQ(s->pos[2], -100.0f);
     EXPECT_EQ(s->corners[3][0], 1.0f + 3.0f);
     EXPECT_EQ(s->colours[1][0], 0x14);
-    EXPECT_EQ(s->texture, tex);
+    EXPECT_EQ(sprGetTexture(s), tex);
     EXPECT_EQ(s->uv[3], (u64(16) << 4) | (u64(8) << 20));   // (0.5, 0.25) of 32 x 32
 
     sanmApply(inst, s, 0, 1);

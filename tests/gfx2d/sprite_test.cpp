@@ -6,6 +6,9 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/tex_create.h"
 
+#include "console/log.h"
+
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -204,7 +207,7 @@ TEST_F(Sprites, TextureCoordinatesAndHalvedColours) {
     EXPECT_NEAR(norm[1][0], 0.00391f, 1e-6f);
     EXPECT_EQ(norm[3][1], 1.0f);
     sprSetTexture(s, nullptr);
-    EXPECT_EQ(s->texture, h);
+    EXPECT_EQ(sprGetTexture(s), h);
     const u8 grey[4] = {255, 100, 7, 255};
     sprSetColor(s, grey);
     sprListUpdate(l);
@@ -214,6 +217,96 @@ TEST_F(Sprites, TextureCoordinatesAndHalvedColours) {
     EXPECT_EQ(s->ps2[0].one, 1.0f);
     sprListFree(l);
     txhRelease(h);
+}
+
+// A texture freed by its owner while a sprite still shows it: the sprite
+// draws nothing and says so once, and a later texture in the same place is
+// not drawn by the old reference.
+int lostLines() {
+    const auto lines = logCaptured();
+    return int(std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& l) { return l.find("gfx2d: sprite at") != std::string::npos; }));
+}
+
+TEST_F(Sprites, AFreedTextureIsNotDrawnAndItsPlaceIsNotInherited) {
+    logCapture(true);
+    logClearCaptured();
+    SpriteList* l = listAt(SPR_TEXTURED_GOURAUD, 100);
+    Sprite* s = rectSprite(l, -100, -100, 32, 32, kWhite);
+    SpriteList* other = listAt(SPR_TEXTURED, 100);
+    Sprite* keeps = rectSprite(other, 60, -100, 32, 32, kWhite);
+    TexHandle* h = halves(21010);
+    ASSERT_NE(h, nullptr);
+    sprSetTexture(s, h);
+    sprSetTexture(keeps, h);
+    txhAcquire(h->texture);   // a second use: one release leaves the texture
+    EXPECT_EQ(txhRelease(h), 0);
+    EXPECT_TRUE(near(atCentred(frame(), -96, -90), 255, 0, 0));
+
+    const TexRef before = txhRef(h);
+    EXPECT_EQ(txhRelease(h), 1);
+    EXPECT_EQ(sprGetTexture(s), nullptr);
+    f32 norm[4][3] = {};
+    sprGetUvNorm(s, norm);
+    EXPECT_EQ(norm[3][0], 0.0f);
+    // The same id again, green, most likely in the freed handle's memory and table entry.
+    const std::vector<u32> px(16 * 16, 0xff00ff00u);
+    const TxhRect r{0, 0, 16, 16};
+    TexHandle* g = txhCreateFromPixels(21010, 4, &r, px.data(), nullptr);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(txhRef(g).slot, before.slot);
+    EXPECT_NE(txhRef(g).serial, before.serial);
+    for (int i = 0; i < 2; ++i) {
+        const u32 shown = frame();
+        EXPECT_TRUE(near(atCentred(shown, -96, -90), 0, 0, 0));
+        EXPECT_TRUE(near(atCentred(shown, 64, -90), 0, 0, 0));
+    }
+    EXPECT_EQ(lostLines(), 2);   // once per sprite, not per frame
+    EXPECT_TRUE(logContains("gfx2d: sprite at (-100, -100): its texture was freed, not drawn"));
+
+    // Taking the new texture draws it again; a handle freed before it is given
+    // leaves the sprite without texture; clearing draws nothing and logs nothing.
+    sprSetTexture(s, g);
+    EXPECT_TRUE(near(atCentred(frame(), -96, -90), 0, 255, 0));
+    TexHandle* gone = halves(21014);
+    txhRelease(gone);
+    sprSetTexture(keeps, g);
+    sprSetTexture(keeps, gone);
+    EXPECT_EQ(sprGetTexture(keeps), nullptr);
+    EXPECT_TRUE(logContains("gfx2d: a freed texture handle given to a sprite: no texture"));
+    EXPECT_TRUE(near(atCentred(frame(), 64, -90), 0, 0, 0));
+    sprClearTexture(s);
+    sprClearTexture(keeps);
+    logClearCaptured();
+    EXPECT_TRUE(near(atCentred(frame(), -96, -90), 0, 0, 0));
+    EXPECT_EQ(lostLines(), 0);
+    sprListFree(l);
+    sprListFree(other);
+    txhRelease(g);
+    logCapture(false);
+}
+
+TEST_F(Sprites, ReferencesResolveOnlyToLiveHandles) {
+    EXPECT_EQ(txhRef(nullptr).serial, 0u);
+    EXPECT_EQ(txhDeref({}), nullptr);
+    EXPECT_EQ(txhDeref({9999, 1}), nullptr);
+    TexHandle* a = halves(21011);
+    TexHandle* b = halves(21012);
+    EXPECT_EQ(txhDeref(txhRef(a)), a);
+    EXPECT_EQ(txhDeref(txhRef(b)), b);
+    EXPECT_NE(txhRef(a).slot, txhRef(b).slot);
+    const TexRef ra = txhRef(a);
+    EXPECT_EQ(txhRelease(a), 1);
+    EXPECT_EQ(txhDeref(ra), nullptr);
+    EXPECT_EQ(txhRelease(a), 0);   // a second release frees nothing twice
+    EXPECT_EQ(txhDeref(txhRef(b)), b);
+    // A start-up reset forgets every handle: earlier references stay dead.
+    const TexRef rb = txhRef(b);
+    txhResetLists();
+    EXPECT_EQ(txhDeref(rb), nullptr);
+    TexHandle* c = halves(21013);
+    EXPECT_EQ(txhDeref(rb), nullptr);
+    EXPECT_EQ(txhDeref(txhRef(c)), c);
 }
 
 TEST_F(Sprites, ScissorValuesFromRectanglesAndCorners) {

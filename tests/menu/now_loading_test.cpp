@@ -182,13 +182,13 @@ TEST_F(NowLoading, TheSpinnerLetsGoOfItsPictureWhenTheMenusPicturesGoAndTakesItB
     framesUntilShown(0);
     const Sprite* spinner = mnNowLoadingWork().spinner;
     ASSERT_NE(spinner, nullptr);
-    EXPECT_EQ(spinner->texture, txhFind(kMnNowLoadingSpinnerTex));
+    EXPECT_EQ(sprGetTexture(spinner), txhFind(kMnNowLoadingSpinnerTex));
     mnNowLoadingForgetPictures();
-    EXPECT_EQ(spinner->texture, nullptr);   // before the picture is freed
+    EXPECT_EQ(sprGetTexture(spinner), nullptr);   // before the picture is freed
     txhReleaseById(kMnNowLoadingSpinnerTex);
     frame();
-    EXPECT_EQ(spinner->texture, nullptr);   // nothing to take while it is gone
+    EXPECT_EQ(sprGetTexture(spinner), nullptr);   // nothing to take while it is gone
     picture(kMnNowLoadingSpinnerTex);
     frame();
-    EXPECT_EQ(spinner->texture, txhFind(kMnNowLoadingSpinnerTex));
+    EXPECT_EQ(sprGetTexture(spinner), txhFind(kMnNowLoadingSpinnerTex));
 }

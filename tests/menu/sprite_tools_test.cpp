@@ -121,15 +121,15 @@ TEST_F(Tools, DigitsRightToLeftFromTheNumberList) {
     EXPECT_EQ(rectOf(sp[0])[0], 100 - w5);
     EXPECT_EQ(rectOf(sp[1])[0], 100 - w5 - w0);
     EXPECT_EQ(rectOf(sp[2])[0], 100 - w5 - w0 - w3);
-    EXPECT_EQ(sp[0]->texture, ntxListEntry(digits, 5, nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ(sp[2]->texture, ntxListEntry(digits, 3, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(sprGetTexture(sp[0]), ntxListEntry(digits, 5, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(sprGetTexture(sp[2]), ntxListEntry(digits, 3, nullptr, 0, nullptr, nullptr));
     // 7 writes one digit with a fixed step and clears the rest.
     EXPECT_EQ(ntxShowNumber(sp, 3, 7, 9, 50, 0, 12), 1);
     EXPECT_EQ(rectOf(sp[0])[0], 38.0f);
-    EXPECT_EQ(sp[1]->texture, nullptr);
+    EXPECT_EQ(sprGetTexture(sp[1]), nullptr);
     EXPECT_EQ(rectOf(sp[2])[2], 0.0f);
     EXPECT_EQ(ntxShowNumber(sp, 3, 0, 0, 0, 0, 10), 1);
-    EXPECT_EQ(sp[0]->texture, ntxListEntry(digits, 0, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(sprGetTexture(sp[0]), ntxListEntry(digits, 0, nullptr, 0, nullptr, nullptr));
     EXPECT_NE(ntxAddDigitSprite(list, digits, 4), nullptr);
     EXPECT_EQ(ntxAddDigitSprite(list, digits, 10), nullptr);
 }

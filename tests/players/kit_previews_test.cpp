@@ -103,7 +103,7 @@ TEST_F(Previews, BankKitsShowThePiecesOfTheirTeamsPicture) {
     aprShowTeamSocks(list, 68, 3, 0);
     ASSERT_EQ(sprListGetCount(list), 1);
     const Sprite* s = static_cast<const Sprite*>(sprListGetAt(list, 0));
-    EXPECT_EQ(s->texture, h);
+    EXPECT_EQ(sprGetTexture(s), h);
     EXPECT_EQ(s->visible, 1);
     EXPECT_EQ(aprShowTeamKit(list, 68, 3), 0);
     // a kit from parts shows the blank kit, which is not there: hidden

@@ -295,8 +295,8 @@ TEST_F(TeamSelectIcons, CategoriesShowTheirIconsAndTheScreenGivesThemBack) {
         const Sprite* s = Mn_Ts_IconSprite(w, c.category);
         ASSERT_NE(s, nullptr) << c.category;
         EXPECT_EQ(s->visible, 1) << c.category;
-        EXPECT_EQ(s->texture, txhFind(c.icon)) << c.category;
-        EXPECT_NE(s->texture, nullptr) << c.category;
+        EXPECT_EQ(sprGetTexture(s), txhFind(c.icon)) << c.category;
+        EXPECT_NE(sprGetTexture(s), nullptr) << c.category;
     }
     EXPECT_EQ(Mn_Ts_IconSprite(w, 13)->visible, 0) << "an empty category has none";
     EXPECT_EQ(Mn_Ts_IconSprite(w, kTsCategories)->visible, 0) << "no title icon on the category pane";
@@ -306,7 +306,7 @@ TEST_F(TeamSelectIcons, CategoriesShowTheirIconsAndTheScreenGivesThemBack) {
     Mn_Ts_Main(w);
     EXPECT_EQ(Mn_Ts_IconSprite(w, 0)->visible, 0);
     EXPECT_EQ(Mn_Ts_IconSprite(w, kTsCategories)->visible, 1);
-    EXPECT_EQ(Mn_Ts_IconSprite(w, kTsCategories)->texture, txhFind(0x4EE0));
+    EXPECT_EQ(sprGetTexture(Mn_Ts_IconSprite(w, kTsCategories)), txhFind(0x4EE0));
     Mn_Ts_Delete(w);
     EXPECT_EQ(txhFind(0x4EDE), nullptr);
     EXPECT_EQ(txhFind(0x4EE0), nullptr);
