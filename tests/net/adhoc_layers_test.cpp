@@ -11,6 +11,8 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_ptp.h"
 #include "overlays/competition/competition_adhoc.h"
+#include "overlays/netlib/netlib_exchange.h"
+#include "overlays/netlib/netlib_traffic.h"
 #include "screens/setup/csel_least.h"
 #include "net/adhoc_wrap.h"
 #include "net/setup_entries.h"
@@ -20,6 +22,7 @@
 
 #include <arpa/inet.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -32,11 +35,20 @@ struct Layers : ::testing::Test {
         gwbSetGameMode(0);
     }
     void TearDown() override {
+        pspcInetMode = 0;
         adhocMatchingShutdown();
         netadhoc::reset();
         kernel::halt();
     }
     static void mac(u8* m, int k) { netadhoc::macOf(k, m); }
+    // Instance 1 in the internet mode, on the access point.
+    static void connectInet() {
+        netadhoc::configure(1);
+        pspcInetMode = 1;
+        ASSERT_EQ(adhocCoreInit(), 0);
+        ASSERT_EQ(pspcNetAdhocctlConnect("LOBBY"), 0);
+        netadhoc::pump();
+    }
     // A host's group with `children` joined children 2, 3, ...
     static void hostGroup(int children) {
         u8* g = a4p_groupinfo_get();
@@ -135,11 +147,7 @@ TEST_F(Layers, ALoopbackOutsideTheEightIsRefused) {
 }
 
 TEST_F(Layers, TheInternetModeMapsTheAccessPointAndStaysOnLoopback) {
-    netadhoc::configure(1);
-    pspcInetMode = 1;
-    ASSERT_EQ(adhocCoreInit(), 0);
-    ASSERT_EQ(pspcNetAdhocctlConnect("LOBBY"), 0);
-    netadhoc::pump();
+    ASSERT_NO_FATAL_FAILURE(connectInet());
     EXPECT_EQ(adhocCorePollingConnect(), 1);
     int state = 0;
     pspcNetAdhocctlGetState(&state);
@@ -160,6 +168,44 @@ TEST_F(Layers, TheInternetModeMapsTheAccessPointAndStaysOnLoopback) {
     EXPECT_EQ(sceNetInetSendto(s, "x", 1, 0, &far, 16), -1);
     EXPECT_EQ(netadhoc::drops().refused, before + 1);
     sceNetInetClose(s);
+    adhocCoreTerm();
+    pspcInetMode = 0;
+}
+
+// The match traffic and the records exchange follow the set-up onto the
+// internet sockets: a datagram to this console's own address comes back on
+// the same socket, from that address.
+TEST_F(Layers, TheMatchTrafficAndTheRecordsTravelOverTheInternetSocketsInThatMode) {
+    ASSERT_NO_FATAL_FAILURE(connectInet());
+    u8 own[6];
+    pspcOwnMac(own);
+    const u8 sent[4] = {1, 2, 3, 4};
+    auto comesBack = [&](int socket) {
+        u8 from[6] = {}, got[16] = {};
+        u16 port = 0;
+        int size = sizeof got, r = -1;
+        for (int n = 0; n < 200 && r < 0; ++n) {
+            size = sizeof got;
+            r = pspcNetAdhocPdpRecv(socket, from, &port, got, &size, 0, 1);
+            if (r < 0) sceKernelDelayThread(1000);
+        }
+        EXPECT_EQ(r, 4);
+        EXPECT_EQ(std::memcmp(got, sent, 4), 0);
+        EXPECT_EQ(std::memcmp(from, own, 6), 0);
+    };
+    const int traffic = nloTrafficOpen(3100);
+    ASSERT_GT(traffic, 0);
+    nloSetPeerMac(1, own);
+    EXPECT_EQ(nloSendToPeer(1, 0, sent, 4), 4);
+    comesBack(traffic);
+    nloSetPeerMac(1, nullptr);
+    nloTrafficOpen(0);
+
+    const int records = nloExchangeOpen(3101);
+    ASSERT_GT(records, 0);
+    EXPECT_EQ(nloExchangeSend(own, sent, 4), 4);
+    comesBack(records);
+    nloExchangeOpen(0);
     adhocCoreTerm();
     pspcInetMode = 0;
 }

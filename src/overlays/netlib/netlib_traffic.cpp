@@ -3,6 +3,7 @@
 #include "console/codemap.h"
 #include "console/memory.h"
 #include "console/netadhoc/netadhoc.h"
+#include "net/adhoc_wrap.h"
 #include "net/block_transfer.h"
 #include "overlays/netlib/netlib_match.h"
 
@@ -31,11 +32,12 @@ int nloPeerKnown(int peer) {
 }
 
 int nloTrafficOpen(u16 port) {
-    if (gSocket > 0) sceNetAdhocPdpDelete(gSocket, 0), gSocket = -1;
+    // The wrappers carry the traffic over internet sockets in that mode, as the set-up's.
+    if (gSocket > 0) pspcNetAdhocPdpDelete(gSocket, 0), gSocket = -1;
     if (!port) return 0;
     u8 mac[6];
-    sceNetGetLocalEtherAddr(mac);
-    gSocket = sceNetAdhocPdpCreate(mac, port, 4096, 0);
+    pspcOwnMac(mac);
+    gSocket = pspcNetAdhocPdpCreate(mac, port, 4096, 0);
     gPort = port;
     return gSocket;
 }
@@ -43,7 +45,7 @@ int nloTrafficOpen(u16 port) {
 int nloSendToPeer(int peer, int, const void* data, int size) {
     if (gHook) return gHook(peer, static_cast<const u8*>(data), size);
     if (peer < 1 || peer > 4 || gSocket <= 0 || !netadhoc::instanceOf(gPeers[peer])) return -1;
-    return sceNetAdhocPdpSend(gSocket, gPeers[peer], gPort, data, u32(size), 0, 1);
+    return sceSendTo(gSocket, gPeers[peer], gPort, data, u32(size), 0, 1);
 }
 
 void nloTrafficPoll() {
@@ -52,7 +54,7 @@ void nloTrafficPoll() {
     u16 port;
     for (int n = 0; n < 64; ++n) {
         int size = sizeof buf;
-        if (sceNetAdhocPdpRecv(gSocket, mac, &port, buf, &size, 0, 1) < 0) return;
+        if (pspcNetAdhocPdpRecv(gSocket, mac, &port, buf, &size, 0, 1) < 0) return;
         int peer = 0;
         for (int k = 1; k <= 4; ++k)
             if (std::memcmp(gPeers[k], mac, 6) == 0) peer = k;
