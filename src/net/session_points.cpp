@@ -65,16 +65,6 @@ void copyText(char* dst, u32 size, const void* src) {
     adhocCutName(field, dst, int(n));
 }
 
-// A label from a longer text: whole characters only, cut to the row's size.
-void copyLabel(char* dst, u32 size, const u8* src, u32 srcSize) {
-    u32 n = 0;
-    while (n < size - 1 && n < srcSize && src[n]) ++n;
-    if (n < srcSize && src[n] && (src[n] & 0xC0) == 0x80)
-        while (n > 0 && (src[n] & 0xC0) == 0x80) --n;   // not inside a character
-    std::memcpy(dst, src, n);
-    dst[n] = 0;
-}
-
 void fromBlock(PointsRow& r, const u8* block) {
     r.icon = block[53] >> 4 & 15;
     ucs2ToUtf8(block, 16, r.name, sizeof r.name);
@@ -189,8 +179,7 @@ void lpdSetRows(int kind) {
             PointsRow& r = gP.rows[i];
             // A member without a string of its own is labelled with its nickname.
             const u8* string = d + kSdMembers + 322 + 48 * u32(i);
-            if (string[0]) copyLabel(r.label, sizeof r.label, string, 48);
-            else copyLabel(r.label, sizeof r.label, d + kSdMembers + 1 + 32 * u32(i), 32);
+            copyText(r.label, sizeof r.label, string[0] ? string : d + kSdMembers + 1 + 32 * u32(i));
             copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
             r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             if (i < kMemberRecords) {

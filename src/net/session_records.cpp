@@ -104,6 +104,12 @@ void fillEntry(u8* e, const u8* record) {
     copyGrade(e, record);
 }
 
+// The result's six statistics a record carries, in the record's order.
+constexpr u32 kStatsOrder[6] = {12, 14, 20, 22, 16, 18};
+void putStats(u8* record) {
+    for (int i = 0; i < 6; ++i) std::memcpy(record + kSxStats + 2 * i, gResult + kStatsOrder[i], 2);
+}
+
 }  // namespace
 
 u32 sessPackedDate() {
@@ -209,8 +215,7 @@ u8* sessBuildExchange() {
     gOwn[kSxFlags] |= u8((gProfile[kSpPacked] & 3) << 4);
     std::memcpy(gOwn + kSxBlock, gProfile + kSpBlock, 124);
     std::memcpy(gOwn + kSxWord, gProfile + kSpBlockWord, 4);
-    static const u32 kOrder[6] = {12, 14, 20, 22, 16, 18};
-    for (int i = 0; i < 6; ++i) std::memcpy(gOwn + kSxStats + 2 * i, gResult + kOrder[i], 2);
+    putStats(gOwn);
     sessSetPlayKind();
     if (gX.playKind >= 3 && gX.playKind <= 6) {
         u32 pairs = 0;
@@ -235,10 +240,9 @@ int sessReceiveExchange(const u8* record) {
     while (n < count && std::memcmp(partMac(n), record + kSxMac, 6) != 0) ++n;
     if (n == count || gX.received[n] == 1) return 1;
     if (gX.ownMemberId == 1) std::memcpy(gX.recv[n], record, kSessExchangeSize);
-    static const u32 kOrder[6] = {12, 14, 20, 22, 16, 18};
     for (int i = 0; i < 6; ++i) {
         const u32 theirs = sbRd16(record + kSxStats + 2 * i);
-        if (theirs > sbRd16(gResult + kOrder[i])) sbWr16(gResult + kOrder[i], theirs);
+        if (theirs > sbRd16(gResult + kStatsOrder[i])) sbWr16(gResult + kStatsOrder[i], theirs);
     }
     sessRecordMatch(record);
     const int answer = sessUpdateVersus(record);
@@ -261,14 +265,13 @@ int sessReceiveExchange(const u8* record) {
 // counts here as it would with the record.
 int sessCountUnreceived() {
     int counted = 0;
-    static const u32 kOrder[6] = {12, 14, 20, 22, 16, 18};
     for (u32 n = 0; n < partCount(); ++n) {
         if (gX.received[n] == 1 || partId(n) == 0) continue;
         u8 r[kSessExchangeSize] = {};
         std::memcpy(r + kSxMac, partMac(n), 6);
         sbWr32(r + kSxId, partId(n));
         r[kSxFlags] = gParticipants[kPartSides + n] & 1;
-        for (int i = 0; i < 6; ++i) std::memcpy(r + kSxStats + 2 * i, gResult + kOrder[i], 2);
+        putStats(r);
         if (const s32 e = sessFindVersus(partId(n)); e >= 0) {
             const u8* v = versusEntry(u32(e));
             std::memcpy(r + kSxBlock52, v + kSvBlock52, 52);
