@@ -41,10 +41,13 @@ u32 msTime() {
     return s * 1000 + us / 1000;
 }
 
+std::function<int(const u8*, const u8*, int)> gSendHook;
+
 int sendBuffer(const u8* mac) {
     u32 size;
     std::memcpy(&size, am_info.buffer + 4, 4);
     if (size < 8 || size > kAmBufferSize) return -1;
+    if (gSendHook) return gSendHook(mac, am_info.buffer, int(size));
     return pspcNetAdhocMatchingSendData(adhocMatchingId(), mac, int(size), am_info.buffer);
 }
 
@@ -80,6 +83,8 @@ bool zero(const u8* p, int n) {
 }
 
 }  // namespace
+
+void am_set_send_hook(std::function<int(const u8*, const u8*, int)> hook) { gSendHook = std::move(hook); }
 
 int am_get_own_index() { return am_role == 1 ? 0 : am_child_index + 1; }
 
