@@ -10,6 +10,7 @@
 #include "overlays/competition/competition_adhoc.h"
 #include "overlays/select1/select1_adhoc.h"
 #include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 
 s32 am_role = 3;
 s32 am_child_index = -1;
@@ -353,7 +354,7 @@ u8* am_child_peer_block(int child) { return child >= 0 && child < 7 ? gChildPeer
 u32 am_dropped() { return gDropped; }
 
 int am_find_side_slot(int right) {
-    for (int n = 0; n < 4; ++n)
+    for (int n = 0; n < kCselUsers; ++n)
         if (cselSide(n) == (right ? 1 : -1)) return n;
     return -1;
 }
