@@ -10,6 +10,7 @@
 #include "overlays/competition/competition_adhoc.h"
 #include "overlays/select1/select1_adhoc.h"
 #include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 
 s32 am_role = 3;
 s32 am_child_index = -1;
@@ -41,10 +42,13 @@ u32 msTime() {
     return s * 1000 + us / 1000;
 }
 
+std::function<int(const u8*, const u8*, int)> gSendHook;
+
 int sendBuffer(const u8* mac) {
     u32 size;
     std::memcpy(&size, am_info.buffer + 4, 4);
     if (size < 8 || size > kAmBufferSize) return -1;
+    if (gSendHook) return gSendHook(mac, am_info.buffer, int(size));
     return pspcNetAdhocMatchingSendData(adhocMatchingId(), mac, int(size), am_info.buffer);
 }
 
@@ -80,6 +84,8 @@ bool zero(const u8* p, int n) {
 }
 
 }  // namespace
+
+void am_set_send_hook(std::function<int(const u8*, const u8*, int)> hook) { gSendHook = std::move(hook); }
 
 int am_get_own_index() { return am_role == 1 ? 0 : am_child_index + 1; }
 
@@ -348,7 +354,7 @@ u8* am_child_peer_block(int child) { return child >= 0 && child < 7 ? gChildPeer
 u32 am_dropped() { return gDropped; }
 
 int am_find_side_slot(int right) {
-    for (int n = 0; n < 4; ++n)
+    for (int n = 0; n < kCselUsers; ++n)
         if (cselSide(n) == (right ? 1 : -1)) return n;
     return -1;
 }

@@ -5,6 +5,8 @@
 
 #include "console/types.h"
 
+#include <functional>
+
 enum AmdtType : u32 {
     AMDT_MEMBERLIST = 0x444D413B, AMDT_OVL_3C, AMDT_READYBIT, AMDT_RESERVED_3E, AMDT_TEAMID, AMDT_ALTERNATE, AMDT_PAIR,
     AMDT_OVL_42, AMDT_SYNC, AMDT_BULK, AMDT_CURSORLOCK, AMDT_SIDESYNC, AMDT_TEAMSELECT, AMDT_UNIFORM, AMDT_ENVSET,
@@ -48,6 +50,9 @@ extern s32 am_child_index;  // 0..6, -1 none
 extern AmInfo am_info;
 
 int am_get_own_index();
+// Tests: a message's sends go to `hook` in place of the matching channel
+// (its result stands for the send's); null restores the channel.
+void am_set_send_hook(std::function<int(const u8* mac, const u8* data, int size)> hook);
 void am_info_reset();
 void am_info_clear();
 

@@ -79,6 +79,7 @@ struct KitWork {
 KitWork gK;
 
 void (*gPlayerLockHook)(u32) = nullptr;
+int (*gPlayerLockLoadCheck)() = nullptr;
 
 u8* buf() { return am_info.buffer; }
 void put(int off, const void* v, int n) { std::memcpy(buf() + off, v, n); }
@@ -451,6 +452,7 @@ void adhoc_team_select_user_teams() {
 }
 
 void adhocSetPlayerLockHook(void (*set)(u32)) { gPlayerLockHook = set; }
+void adhocSetPlayerLockLoadCheck(int (*ready)()) { gPlayerLockLoadCheck = ready; }
 
 u16 adhoc_random_team() {
     if (mmsGetSpecialFlagA() == 5) return u16(331 + adhocRand() % (349 - 331 + 1));
@@ -983,6 +985,7 @@ void init_player_lock() {
 }
 
 void adhoc_player_lock_reset() { gL = {}; }
+int adhoc_player_lock_step_no() { return gL.step; }
 void adhoc_player_lock_term() {
     fmoLockListEnd();
     gL = {};
@@ -1005,7 +1008,7 @@ int adhoc_player_lock() {
         return 0;
     case 1:
         // The formation screen shows the players: their looks are built first.
-        if (!fileAllDone() || !mstAppearanceSetUpNow()) return 0;
+        if (gPlayerLockLoadCheck ? !gPlayerLockLoadCheck() : !fileAllDone() || !mstAppearanceSetUpNow()) return 0;
         mstFormationScreenReset();
         openingBegin(gL.step, gL.start, kLockOpening);
         return 0;
@@ -1053,7 +1056,10 @@ int adhoc_player_lock() {
             }
             gL.send = 0;
         }
-        if (gL.ok[side] && sendReady(AMDT_PLAYERLOCK)) gL.step = 7;
+        // The host's queue runs every frame, so a leader's locks (its own or
+        // relayed) reach the members before the decision, not with it.
+        const bool sent = sendReady(AMDT_PLAYERLOCK);
+        if (gL.ok[side] && sent) gL.step = 7;
         return 0;
     }
     case 7: {
@@ -1108,6 +1114,8 @@ void adhoc_playerlock_data(const u8* m, int size) {
         for (int k = 0; k < 8; ++k)
             if (m[16 + 8 * side + k] != 0xFF && m[16 + 8 * side + k] > 31)
                 return (void)logf("adhoc: player lock message dropped: slot above 31");
+    // A versus sender names itself; a member index off the group is no member's.
+    if (!coop() && get32(m, 56) > 7) return (void)logf("adhoc: player lock message dropped: member index outside 0-7");
     if (std::memcmp(m + 16 + 8 * o, zero, 8) != 0) std::memcpy(fmoLockBytes(o), m + 16 + 8 * o, 8);
     if (host()) {
         if (!gL.ok[o]) gL.ok[o] = get32(m, 8 + 4 * o) != 0;

@@ -55,3 +55,7 @@ void adhoc_player_lock_term();
 void adhoc_playerlock_data(const u8* message, int size);
 // The system's player-lock word, set through the spine's hook.
 void adhocSetPlayerLockHook(void (*set)(u32));
+// What the player lock waits for before its opening: null is the files and
+// the players' looks; a rig without them answers for them.
+void adhocSetPlayerLockLoadCheck(int (*ready)());
+int adhoc_player_lock_step_no();    // 0 init .. 9 exit

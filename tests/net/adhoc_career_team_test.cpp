@@ -633,25 +633,7 @@ TEST_F(CoopTeamSelect, OnlyTheHostLeadsASideThatHoldsEveryMember) {
                 for (int n = 0; n < 4; ++n) cselSetSide(n, 0);
                 am_role = k == 0 ? 1 : 2;
                 am_child_index = k - 1;
-                if (k == 0) {
-                    s1oLobbyClose();
-                    s1oLobbyStep(1);
-                    if (together) {
-                        press(PAD_SQUARE);
-                        s1oLobbyStep(1);
-                        press(0);
-                    }
-                    ASSERT_EQ(s1oSetupStep(), MOD_ADHOC_STEP_SETUP_MENU);
-                } else {
-                    ASSERT_EQ(s1oSetupStep(), MOD_ADHOC_STEP_SETUP_SCREEN);   // the host's word first
-                    std::vector<u8> m(18, 0);
-                    const u32 type = AMDT_SIDESYNC, size = 18;
-                    std::memcpy(m.data(), &type, 4);
-                    std::memcpy(m.data() + 4, &size, 4);
-                    m[17] = together;
-                    adhocSetupMessage(AMDT_SIDESYNC, m.data(), nullptr);
-                    ASSERT_EQ(s1oSetupStep(), MOD_ADHOC_STEP_SETUP_MENU);
-                }
+                ASSERT_TRUE(adhocUnitSetupSides(together));
                 EXPECT_EQ(am_is_side_leader() != 0, k == 0 || (!together && k == 1)) << "member " << k;
                 if (together) {
                     EXPECT_EQ(am_find_side_slot(1), -1);

@@ -8,7 +8,13 @@
 #include "console/netadhoc/netadhoc.h"
 #include "football/database.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
+#include "net/adhoc_stages.h"
+#include "overlays/select1/select1_net.h"
 #include "runtime/heap.h"
+#include "runtime/pad.h"
+
+#include <cstring>
 
 inline void adhocUnitBoot() {
     mem::init();
@@ -29,4 +35,29 @@ inline void adhocUnitUserTeams() {
     dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
     dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_A);
     dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), DB_SLOT_USER_TEAM_B);
+}
+
+// The set-up screen's sides on this console (am_role and am_child_index set):
+// the host takes its lobby choice, a client waits for the host's word and
+// takes it. False when the screen does not go that way.
+inline bool adhocUnitSetupSides(u8 together) {
+    auto press = [](u32 b) { const_cast<PadState*>(padGetState(0))->pressed = b; };
+    if (am_role == 1) {
+        s1oLobbyClose();
+        s1oLobbyStep(1);
+        if (together) {
+            press(PAD_SQUARE);
+            s1oLobbyStep(1);
+            press(0);
+        }
+        return s1oSetupStep() == MOD_ADHOC_STEP_SETUP_MENU;
+    }
+    if (s1oSetupStep() != MOD_ADHOC_STEP_SETUP_SCREEN) return false;   // the host's word first
+    u8 m[18] = {};
+    const u32 type = AMDT_SIDESYNC, size = sizeof m;
+    std::memcpy(m, &type, 4);
+    std::memcpy(m + 4, &size, 4);
+    m[17] = together;
+    adhocSetupMessage(AMDT_SIDESYNC, m, nullptr);
+    return s1oSetupStep() == MOD_ADHOC_STEP_SETUP_MENU;
 }

@@ -10,6 +10,7 @@
 #include "net/adhoc_stages.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "sound/sound_front.h"
 
 #include <algorithm>
@@ -194,7 +195,8 @@ int s1oSetupStep() {
     w->sideReceived = 0;
     gS.sideSent = 0;
     const int clients = adhocMatchingGetClientNum();
-    for (int n = 0; n < 4; ++n) cselSetSide(n, s8(n == 0 || (together && n <= clients) ? -1 : n <= clients ? 1 : 0));
+    // Every record gets a side, so none keeps one from a group before.
+    for (int n = 0; n < kCselUsers; ++n) cselSetSide(n, s8(n == 0 || (together && n <= clients) ? -1 : n <= clients ? 1 : 0));
     logf("adhoc: sides: %s", together ? "all on the left" : "host left, clients right");
     return MOD_ADHOC_STEP_SETUP_MENU;
 }
