@@ -12,6 +12,7 @@
 #include "football/save_files.h"
 #include "football/user_record_session.h"
 #include "match/match_stats.h"
+#include "net/adhoc_setup.h"
 #include "net/online.h"
 #include "net/session_bytes.h"
 #include "net/session_data.h"
@@ -327,9 +328,12 @@ void streakExtend(u8* s, const u8* record) {
     u8* e = entries + kSpStreakEntry * cur;
     std::memset(e, 0, kSpStreakEntry);
     std::memcpy(e, gResult, kSessHeadSize);
-    // The opponent's name: the start of its 52-byte block, cut to 12 characters.
-    std::memcpy(e + 15, record + kSxBlock52, 12);
-    e[27] = 0;
+    // The opponent's name: the start of its 52-byte block, cut to whole
+    // characters within 12 bytes, so a cut never splits one.
+    char name[13];
+    std::memcpy(name, record + kSxBlock52, 12);
+    name[12] = 0;
+    adhocCutName(name, reinterpret_cast<char*>(e + 15), 12);
     ++cur;
     counts = (counts & ~0x1fu) | cur;
     if (sbRd32(s) > sbRd32(s + 4)) {

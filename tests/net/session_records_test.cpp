@@ -114,6 +114,27 @@ TEST_F(Records, AGoallessDrawResetsWinAndScoringStreaksAndExtendsTheCleanSheet) 
     EXPECT_EQ(std::memcmp(clean + 12 + 28 + 15, "GUEST2", 6), 0);
 }
 
+TEST_F(Records, TheStreakNameIsCutOnWholeCharactersWithinTwelveBytes) {
+    struct Case {
+        const char* name;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJK\xc3\xa9", "ABCDEFGHIJK"},          // the 12th byte starts a two-byte character
+        {"ABCDEFGHIJ\xe2\x82\xac", "ABCDEFGHIJ"},       // a three-byte one crosses the cut
+        {"ABCDEFGHIJ\xc3\xa9Z", "ABCDEFGHIJ\xc3\xa9"}, // one that ends on the 12th byte stays
+    };
+    for (const Case& c : cases) {
+        sessInitProfile(nullptr);
+        std::vector<u8> x = peerRecord(100, 1, false);
+        std::memcpy(x.data() + 156, c.name, std::strlen(c.name));
+        setResult(2, 0, 0);
+        sessUpdateStreaks(x.data());
+        const char* got = reinterpret_cast<const char*>(sessProfilePtr() + kSpStreaks + 12 + 15);
+        EXPECT_STREQ(got, c.kept) << c.kept;
+    }
+}
+
 TEST_F(Records, TheGradeFollowsActivityAndCompletion) {
     struct Case {
         u32 games, minutes, b;

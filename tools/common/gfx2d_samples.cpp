@@ -6,6 +6,7 @@
 #include "gfx2d_writer.h"
 #include "texture_writer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace g2dw {
@@ -94,6 +95,19 @@ u32 marker(int dx, int dy, int, int h) {
     const int half = h / 2, d = dy < half ? dy : h - 1 - dy;
     return dx <= d * 2 ? rgba(255, 200, 60) : rgba(0, 0, 0, 0);
 }
+// The team select's rules: a flat light patch, wide enough that a filtered
+// sample of its middle sees nothing else.
+u32 rulePatch(int, int, int, int) { return rgba(236, 236, 222); }
+// A replay lamp: a pill with a dark rim and a lit top row, clear round it; the
+// three looks off, half lit and lit.
+template <u32 R, u32 G, u32 B>
+u32 lamp(int dx, int dy, int w, int h) {
+    const int cx = 2 * dx - (w - 1), cy = 2 * dy - (h - 1), rx = w, ry = h;
+    const int d = cx * cx * ry * ry + cy * cy * rx * rx, r = rx * rx * ry * ry;
+    if (d > r) return rgba(0, 0, 0, 0);
+    if (d * 10 > r * 6) return rgba(R / 3, G / 3, B / 3);
+    return dy <= h / 4 ? rgba(std::min(255u, R + 60), std::min(255u, G + 60), std::min(255u, B + 60)) : rgba(R, G, B);
+}
 constexpr Spot kSpots[] = {
     {81, 1, 101, 21, solidWhite},        // the window fill box (its vertex colours tint it)
     {2, 24, 14, 36, cursorRim},          // cursor, normal
@@ -109,6 +123,10 @@ constexpr Spot kSpots[] = {
     {1, 87, 33, 119, cornerIcon},        // corner icon, variant 0
     {102, 63, 127, 88, cornerIcon},      // corner icon, variant 1
     {100, 101, 127, 122, marker},        // picture item and markers
+    {46, 68, 53, 71, rulePatch},         // the team select's rules
+    {66, 66, 77, 73, lamp<84, 88, 96>},  // replay lamp, off
+    {66, 76, 77, 83, lamp<230, 150, 30>},// replay lamp, half lit
+    {66, 86, 77, 93, lamp<255, 214, 60>},// replay lamp, lit
 };
 
 u32 menuParts(int x, int y) {

@@ -19,6 +19,9 @@ std::string fmt(const char* f, int a, int b = 0, int c = 0, int d = 0, int e = 0
 constexpr const char* kCard = "1984 128 2432 576";
 constexpr const char* kBar = "0 0 4096 512";
 constexpr const char* kStrip = "0 3584 4096 4096";
+// The rules' flat patch and the replay lamp's three looks (off, half lit, lit).
+constexpr const char* kRule = "1536 2208 1664 2272";
+constexpr const char* kLamp[3] = {"2112 2112 2496 2368", "2112 2432 2496 2688", "2112 2752 2496 3008"};
 
 }  // namespace
 
@@ -52,14 +55,14 @@ std::string jukeboxLayoutText() {
            "anim 0 0:1\nend\n";
 }
 
-// Seventeen button lamps along the bottom (three frames each: off, lit,
-// held); animation 14 also carries the bar's two anchors.
+// Seventeen button lamps along the bottom (three frames each: off, half lit,
+// lit, which a held button pulses through); animation 14 also carries the bar's two anchors.
 std::string replayPanelLayoutText() {
     std::string t = "layout\ntexture mn_parts\n";
     for (int i = 0; i < 17; ++i)
         for (int f = 0; f < 3; ++f) {
             t += fmt("scene 0 0 %d\n", 10 + f);
-            t += fmt("quad 0 %d 112 20 %d ", -204 + i * 24, 10 + 4 * f) + (f ? kBar : kStrip) + "\n";
+            t += fmt("quad 0 %d 112 20 %d ", -204 + i * 24, 10 + 4 * f) + kLamp[f] + "\n";
             if (i == 14) t += "anchor 0 -200 100 1 1\nanchor 1 200 104 1 1\n";
         }
     for (int i = 0; i < 17; ++i) t += fmt("anim 1 %d:8 %d:8 %d:8\n", 3 * i, 3 * i + 1, 3 * i + 2);
@@ -142,8 +145,8 @@ std::string sideSelectLayoutText() {
 // menu's own backdrop); anchors 0-2 place the group instances, 3 the name line.
 std::string teamSelectLayoutText() {
     std::string t = "layout\ntexture mn_parts\n";
-    t += std::string("scene 0 0 320\nquad 0 -220 -46 440 3 ") + kStrip + "\n";
-    t += std::string("quad 0 -220 63 440 2 ") + kStrip + "\n";
+    t += std::string("scene 0 0 320\nquad 0 -220 -46 440 3 ") + kRule + "\n";
+    t += std::string("quad 0 -220 63 440 2 ") + kRule + "\n";
     for (int n = 0; n < 3; ++n) t += fmt("anchor %d %d -60 100 14\n", n, -200 + 140 * n);
     t += "anchor 3 -200 72 400 18\n";
     t += "anim 0 0:1\nend\n";
