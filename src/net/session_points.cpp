@@ -177,10 +177,13 @@ void lpdSetRows(int kind) {
         const bool noGain = (sessGetResult()[11] >> 1) != 0;
         for (s32 i = 0; i < gP.rowCount; ++i) {
             PointsRow& r = gP.rows[i];
-            // A member without a string of its own is labelled with its nickname.
+            // The member's string names it and its nickname labels it; a
+            // member without a string goes by its nickname. Both fields are
+            // read as written: 31 bytes and a zero.
+            const u8* nick = d + kSdMembers + 1 + 32 * u32(i);
             const u8* string = d + kSdMembers + 322 + 48 * u32(i);
-            copyText(r.label, sizeof r.label, string[0] ? string : d + kSdMembers + 1 + 32 * u32(i));
-            copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
+            copyText(r.label, sizeof r.label, nick);
+            copyText(r.name, 33, string[0] ? string : nick);
             r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             if (i < kMemberRecords) {
                 u8* rec = sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(i);

@@ -135,8 +135,9 @@ TEST_F(PartyMembers, EveryMemberIsNamedByItsProfileOrItsNickname) {
     lpdSetRows(3);
     const PointsDisplay* d = lpdState();
     ASSERT_EQ(d->rowCount, 4);
-    EXPECT_STREQ(d->rows[1].label, "Zweite");
-    EXPECT_STREQ(d->rows[3].label, "M4");
+    EXPECT_STREQ(d->rows[1].name, "Zweite");
+    EXPECT_STREQ(d->rows[1].label, "M2");
+    EXPECT_STREQ(d->rows[3].name, "M4");
     sessHistoryAdd(0, sessDataPtr() + kSdMembers);
     const u8* first = nullptr;
     ASSERT_EQ(sessHistoryCount(&first), 1);

@@ -120,9 +120,11 @@ TEST_F(SessionData, TheMainBankHoldsTheLadderAndTheHighlightListStaysWithinFifte
     EXPECT_EQ(d()[kSdHighlight + 15], 0);   // nothing past the list
 }
 
-// A party's rows are labelled with the member's own string when it has one,
-// else with its nickname from the member table, cut to whole characters.
-TEST_F(SessionData, PartyRowsAreLabelledWithTheMembersNicknames) {
+// A party's rows are named by the member's string when it has one, else by
+// its nickname, and labelled by the nickname cut to 12 bytes of whole
+// characters; the table is laid out by hand: the count, the nicknames from
+// byte 1, the MACs from 257, the strings from 322.
+TEST_F(SessionData, PartyRowsAreNamedByTheMembersStringsAndLabelledByTheirNicknames) {
     sessInitProfile(nullptr);
     u8* table = d() + kSdMembers;
     table[0] = 3;   // four members
@@ -131,14 +133,14 @@ TEST_F(SessionData, PartyRowsAreLabelledWithTheMembersNicknames) {
         std::memcpy(table + 1 + 32 * m, names[m], std::strlen(names[m]));
         table[257 + 6 * m] = u8(0x10 + m);   // distinct MACs
     }
-    std::memcpy(table + 322 + 48 * 1, "Harbour", 7);   // member 1's own string
+    std::memcpy(table + 322 + 48 * 1, "Harbour Town Rovers", 19);   // member 1's own string, past a label's length
     lpdSetRows(3);
     const PointsDisplay* p = lpdState();
     ASSERT_EQ(p->rowCount, 4);
     struct Want {
         const char* name;
         const char* label;
-    } want[] = {{"HOST1", "HOST1"}, {"GUEST2", "Harbour"}, {names[2], "A\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85"},
+    } want[] = {{"HOST1", "HOST1"}, {"Harbour Town Rovers", "GUEST2"}, {names[2], "A\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85"},
                 {"LONGNICKNAME99", "LONGNICKNAME"}};
     for (const Want& w : want) {
         bool found = false;
