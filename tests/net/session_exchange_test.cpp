@@ -2,6 +2,7 @@
 // record and hands every record round; members take records only from the
 // host; bad packets are dropped and change nothing.
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/netadhoc/netadhoc.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -275,6 +277,81 @@ TEST_F(Exchange, TheHostsPointsRowsAreEveryMemberWhoseRecordCameIn) {
         EXPECT_EQ(d->rows[i].gain, d->rows[0].gain) << i;
     }
     EXPECT_EQ(sessVersusCount(), 7u);
+}
+
+// The host of three members, owed points kept for members 2 and 3 and
+// member 4 never met: member 2's record comes, 3's and 4's never do. The 40
+// points owed to member 3 went out in the host's record and come back for
+// the next exchange; the 25 of member 2, whose record came, stay sent. On the
+// points display member 3 shows them and member 4, met without a record,
+// goes by its nickname.
+TEST_F(Exchange, PointsOwedToAnOpponentWhoseRecordNeverCameWaitForTheNextExchange) {
+    group(1, 4);
+    const char* nicks[4] = {"HOST1", "GUEST2", "GUEST3", "GUEST4"};
+    for (int slot = 0; slot < 4; ++slot)
+        std::memcpy(a4p_groupinfo_get() + kGiNames + 32 * slot, nicks[slot], std::strlen(nicks[slot]));
+    sessClearParticipants();
+    for (int k : {2, 3}) ASSERT_EQ(sessUpdateVersus(packet(k, 0).data() + 4), 1);   // met before
+    sessVersusAddPoints(u32(sessFindVersus(kIds[1])), 25);
+    sessVersusAddPoints(u32(sessFindVersus(kIds[2])), 40);
+    logCapture(true);
+    lobbyAfterMatch();
+    ASSERT_EQ(sexActive(), 1);
+    EXPECT_EQ(sbRd32(sessVersusEntry(u32(sessFindVersus(kIds[2]))) + kSvPoints), 0u);   // on their way
+    EXPECT_EQ(take(2, packet(2, 0)), 1);
+    EXPECT_EQ(lobbyLeaveStep(), 0);
+    waitMs(kSexWaitLimitMs + 100);
+    EXPECT_EQ(lobbyLeaveStep(), 0);   // the limit: the rows are drawn
+    EXPECT_EQ(sexLastCode(), kSexTimeoutCode);
+    bool told = false;
+    for (const std::string& l : logCaptured()) told = told || l.find("records: 40 points owed kept for the next exchange") != std::string::npos;
+    logCapture(false);
+    EXPECT_TRUE(told);
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 4);
+    const s32 m = d->rows[0].gain;
+    ASSERT_GT(m, 0);
+    struct Want {
+        u32 id;
+        const char* name;
+        const char* label;
+        s32 points;
+    } want[] = {{kIds[1], "M2", "G", 0}, {kIds[2], "M3", "G", 40}, {kIds[3], "GUEST4", "GUEST4", 0}};
+    for (int i = 1; i < 4; ++i) {
+        const Want& w = want[i - 1];
+        EXPECT_STREQ(d->rows[i].name, w.name) << i;
+        EXPECT_STREQ(d->rows[i].label, w.label) << i;
+        EXPECT_EQ(d->rows[i].points, w.points) << i;
+        EXPECT_EQ(d->rows[i].gain, m) << i;
+        const s32 e = sessFindVersus(w.id);
+        ASSERT_GE(e, 0) << i;
+        EXPECT_EQ(sbRd32(sessVersusEntry(u32(e)) + kSvPoints), u32(w.points + m)) << i;
+    }
+    EXPECT_EQ(sessKeepUnsentPoints(0), 0u);   // given back once
+}
+
+// A member's points owed to the host come back when the host's record never
+// came, unless the host handed the member's own record back: then the host
+// holds them.
+TEST_F(Exchange, AMembersPointsOwedComeBackUnlessTheHostHeldItsRecord) {
+    for (const bool echoed : {false, true}) {
+        SCOPED_TRACE(echoed ? "handed back" : "never handed back");
+        sessInitProfile(nullptr);
+        sessBeginVersus();
+        sessClearParticipants();
+        group(2, 2);
+        ASSERT_EQ(sessUpdateVersus(packet(1, 0).data() + 4), 1);
+        sessVersusAddPoints(0, 25);
+        ASSERT_EQ(sexBegin(), 1);
+        EXPECT_EQ(sbRd32(sessVersusEntry(0) + kSvPoints), 0u);
+        if (echoed) {
+            EXPECT_EQ(take(1, packet(2, 0)), 1);
+        }
+        EXPECT_EQ(sexStep(), 0);
+        waitMs(kSexWaitLimitMs + 100);
+        EXPECT_EQ(sexStep(), 1);
+        EXPECT_EQ(sbRd32(sessVersusEntry(0) + kSvPoints), echoed ? 0u : 25u);
+    }
 }
 
 // The host of a split party's final hands the member without a match the
