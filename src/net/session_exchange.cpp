@@ -140,15 +140,20 @@ bool finished() {
     return everyDone || gS.roundsAfterAll >= kRoundsAfterAll;
 }
 
-// An exchange ending without every record: the points owed that the own
-// record carried to those whose record never came wait for the next one,
-// unless the participant is known to hold it (the host that handed it back).
+// As the exchange ends, the points owed that the own record carried to a
+// participant not known to hold it wait for the next one. The host knows a
+// member holds it by the member's word that it has every record; a member
+// knows the host holds it when the host hands it back, and takes another
+// member whose record came through the host to have its own the same way.
 void keepUnsent() {
-    if (allIn()) return;
-    u32 held = 0;
+    u32 held = gS.host ? 0 : sessReceivedMask();
     for (int n = 0; n < gS.count; ++n) {
         const Member& m = gS.members[n];
-        if (m.part >= 0 && !gS.host && gS.echoed && std::memcmp(m.mac, gS.hostMac, 6) == 0) held |= 1u << m.part;
+        if (m.part < 0) continue;
+        const bool isHost = std::memcmp(m.mac, gS.hostMac, 6) == 0;
+        const u32 bit = 1u << m.part;
+        if (gS.host) held |= m.done ? bit : 0;
+        else if (isHost) held = gS.echoed ? held | bit : held & ~bit;
     }
     if (const u32 kept = sessKeepUnsentPoints(held)) logf("records: %u points owed kept for the next exchange", kept);
 }

@@ -284,11 +284,17 @@ int sessCountUnreceived() {
     return counted;
 }
 
+u32 sessReceivedMask() {
+    u32 mask = 0;
+    for (u32 n = 0; n < partCount(); ++n) mask |= u32(gX.received[n] == 1) << n;
+    return mask;
+}
+
 u32 sessKeepUnsentPoints(u32 held) {
     u32 kept = 0;
     const u32 pairs = std::min<u32>(gOwn[kSxPairCount], 3);
     for (u32 n = 0; n < partCount(); ++n) {
-        if (gX.received[n] == 1 || (held >> n & 1)) continue;
+        if (held >> n & 1) continue;
         const s32 e = sessFindVersus(partId(n));
         for (u32 p = 0; p < pairs && e >= 0; ++p) {
             u8* pair = gOwn + kSxPairs + 8 * p;

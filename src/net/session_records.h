@@ -142,10 +142,11 @@ u32 sessPointsReceived();
 // Counts the finished match against every participant whose record has not
 // come, as if it had, from what this console knows of it; the number counted.
 int sessCountUnreceived();
-// The points owed that the own record carried to participants whose record
-// never came go back into their versus entries, to travel in the next
-// exchange; `held` has bit n for a participant known to hold the own record.
-// Once per record; the points given back.
+// Bit n for each participant whose record has come.
+u32 sessReceivedMask();
+// The points owed that the own record carried to participants not known to
+// hold it (no bit n in `held`) go back into their versus entries, to travel
+// in the next exchange. Once per record; the points given back.
 u32 sessKeepUnsentPoints(u32 held);
 u8 sessGetPlayKind();
 void sessSetPlayKind();

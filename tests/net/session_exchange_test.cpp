@@ -279,36 +279,42 @@ TEST_F(Exchange, TheHostsPointsRowsAreEveryMemberWhoseRecordCameIn) {
     EXPECT_EQ(sessVersusCount(), 7u);
 }
 
-// The host of three members, owed points kept for members 2 and 3 and
-// member 4 never met: member 2's record comes, 3's and 4's never do. The 40
-// points owed to member 3 went out in the host's record and come back for
-// the next exchange; the 25 of member 2, whose record came, stay sent. On the
-// points display member 3 shows them and member 4, met without a record,
-// goes by its nickname.
-TEST_F(Exchange, PointsOwedToAnOpponentWhoseRecordNeverCameWaitForTheNextExchange) {
-    group(1, 4);
-    const char* nicks[4] = {"HOST1", "GUEST2", "GUEST3", "GUEST4"};
-    for (int slot = 0; slot < 4; ++slot)
+// The host of four members, with points owed to the three it has met:
+// member 2's record comes and it says it has every record, member 5's
+// record comes without that word, 3's and 4's never do. The points that
+// went out in the host's record to 3 and 5 come back for the next exchange;
+// member 2's 25 stay sent. On the points display member 4, met without a
+// record, goes by its nickname.
+TEST_F(Exchange, PointsOwedToAnOpponentNotKnownToHoldTheRecordWaitForTheNextExchange) {
+    group(1, 5);
+    const char* nicks[5] = {"HOST1", "GUEST2", "GUEST3", "GUEST4", "GUEST5"};
+    for (int slot = 0; slot < 5; ++slot)
         std::memcpy(a4p_groupinfo_get() + kGiNames + 32 * slot, nicks[slot], std::strlen(nicks[slot]));
     sessClearParticipants();
-    for (int k : {2, 3}) ASSERT_EQ(sessUpdateVersus(packet(k, 0).data() + 4), 1);   // met before
-    sessVersusAddPoints(u32(sessFindVersus(kIds[1])), 25);
-    sessVersusAddPoints(u32(sessFindVersus(kIds[2])), 40);
+    const u32 owed[5] = {0, 25, 40, 0, 15};
+    for (int k : {2, 3, 5}) {
+        ASSERT_EQ(sessUpdateVersus(packet(k, 0).data() + 4), 1);   // met before
+        sessVersusAddPoints(u32(sessFindVersus(kIds[k - 1])), owed[k - 1]);
+    }
     logCapture(true);
     lobbyAfterMatch();
     ASSERT_EQ(sexActive(), 1);
     EXPECT_EQ(sbRd32(sessVersusEntry(u32(sessFindVersus(kIds[2]))) + kSvPoints), 0u);   // on their way
     EXPECT_EQ(take(2, packet(2, 0)), 1);
+    EXPECT_EQ(take(5, packet(5, 0)), 1);
+    u8 done[4] = {'X', 'R', 2, 0}, m2[6];
+    mac(2, m2);
+    EXPECT_EQ(sexTake(m2, done, 4), 1);
     EXPECT_EQ(lobbyLeaveStep(), 0);
     waitMs(kSexWaitLimitMs + 100);
     EXPECT_EQ(lobbyLeaveStep(), 0);   // the limit: the rows are drawn
     EXPECT_EQ(sexLastCode(), kSexTimeoutCode);
     bool told = false;
-    for (const std::string& l : logCaptured()) told = told || l.find("records: 40 points owed kept for the next exchange") != std::string::npos;
+    for (const std::string& l : logCaptured()) told = told || l.find("records: 55 points owed kept for the next exchange") != std::string::npos;
     logCapture(false);
     EXPECT_TRUE(told);
     const PointsDisplay* d = lpdState();
-    ASSERT_EQ(d->rowCount, 4);
+    ASSERT_EQ(d->rowCount, 5);
     const s32 m = d->rows[0].gain;
     ASSERT_GT(m, 0);
     struct Want {
@@ -316,8 +322,8 @@ TEST_F(Exchange, PointsOwedToAnOpponentWhoseRecordNeverCameWaitForTheNextExchang
         const char* name;
         const char* label;
         s32 points;
-    } want[] = {{kIds[1], "M2", "G", 0}, {kIds[2], "M3", "G", 40}, {kIds[3], "GUEST4", "GUEST4", 0}};
-    for (int i = 1; i < 4; ++i) {
+    } want[] = {{kIds[1], "M2", "G", 0}, {kIds[2], "M3", "G", 40}, {kIds[3], "GUEST4", "GUEST4", 0}, {kIds[4], "M5", "G", 15}};
+    for (int i = 1; i < 5; ++i) {
         const Want& w = want[i - 1];
         EXPECT_STREQ(d->rows[i].name, w.name) << i;
         EXPECT_STREQ(d->rows[i].label, w.label) << i;
@@ -327,7 +333,7 @@ TEST_F(Exchange, PointsOwedToAnOpponentWhoseRecordNeverCameWaitForTheNextExchang
         ASSERT_GE(e, 0) << i;
         EXPECT_EQ(sbRd32(sessVersusEntry(u32(e)) + kSvPoints), u32(w.points + m)) << i;
     }
-    EXPECT_EQ(sessKeepUnsentPoints(0), 0u);   // given back once
+    EXPECT_EQ(sessKeepUnsentPoints(1), 0u);   // given back once (member 2 holds its own)
 }
 
 // A member's points owed to the host come back when the host's record never
