@@ -190,7 +190,9 @@ void sessRecordPairing() {
             sbWr32(w + 28, won ? 7 : 4);
         } else {
             const u32 xm = side ? x[1] : x[0], xt = side ? x[0] : x[1];
-            won = xm > xt;
+            // A full tie goes to side 0, as the knockout puts that member
+            // through: the table and the bracket agree on every console.
+            won = xm != xt ? xm > xt : side == 0;
             sbWr32(w + 28, won ? 9 : 6);
         }
     }

@@ -39,6 +39,7 @@ struct Member {
     u32 id;
     bool done;       // host: the member said it has every record
     bool listener;   // host: a member with no match in the round, handed only the results
+    int part;        // its participant index, -1 a listener
 };
 
 struct State {
@@ -139,8 +140,27 @@ bool finished() {
     return everyDone || gS.roundsAfterAll >= kRoundsAfterAll;
 }
 
+// As the exchange ends, the points owed that the own record carried to a
+// participant not known to hold it wait for the next one. The host knows a
+// member holds it by the member's word that it has every record; a member
+// knows the host holds it when the host hands it back, and takes another
+// member whose record came through the host to have its own the same way.
+void keepUnsent() {
+    u32 held = gS.host ? 0 : sessReceivedMask();
+    for (int n = 0; n < gS.count; ++n) {
+        const Member& m = gS.members[n];
+        if (m.part < 0) continue;
+        const bool isHost = std::memcmp(m.mac, gS.hostMac, 6) == 0;
+        const u32 bit = 1u << m.part;
+        if (gS.host) held |= m.done ? bit : 0;
+        else if (isHost) held = gS.echoed ? held | bit : held & ~bit;
+    }
+    if (const u32 kept = sessKeepUnsentPoints(held)) logf("records: %u points owed kept for the next exchange", kept);
+}
+
 void close(const char* how) {
     logf("records: exchange %s; %u points received", how, sessPointsReceived());
+    keepUnsent();
     noteKnownIds();
     nloExchangeOpen(0);
     gS.active = false;
@@ -155,8 +175,13 @@ void addMember(const u8* g, int slot, bool listener) {
     std::memcpy(m.mac, mac, 6);
     m.id = sbRd32(g + kGiBlocks + 48 * slot);
     m.listener = listener;
+    m.part = -1;
     if (listener) return;
+    m.part = gS.participants;
     sessSetParticipant(u32(gS.participants), mac, m.id, cselSide(slot) == -1 ? 0 : 1);
+    char nick[32] = {};
+    std::memcpy(nick, g + kGiNames + 32 * slot, sizeof nick - 1);
+    sessSetParticipantName(u32(gS.participants), nick);
     sessSetParticipantCount(u32(++gS.participants));
 }
 
@@ -300,7 +325,10 @@ int sexStep() {
 }
 
 void sexEnd() {
-    if (gS.active) nloExchangeOpen(0);
+    if (gS.active) {
+        keepUnsent();
+        nloExchangeOpen(0);
+    }
     gS.active = false;
 }
 

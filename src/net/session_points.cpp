@@ -56,12 +56,16 @@ void ucs2ToUtf8(const u8* in, u32 units, char* out, u32 size) {
 }
 
 // A name field of size - 1 bytes into dst: whole characters only, so a name
-// cut where it was stored loses the character that crossed the cut.
+// cut where it was stored loses the character that crossed the cut. The
+// field is read up to its zero, so a shorter string may stand for it.
 void copyText(char* dst, u32 size, const void* src) {
     char field[48];
     const u32 n = std::min<u32>(size - 1, sizeof field - 1);
-    std::memcpy(field, src, n);
-    field[n] = 0;
+    const char* in = static_cast<const char*>(src);
+    u32 len = 0;
+    while (len < n && in[len]) ++len;
+    std::memcpy(field, in, len);
+    field[len] = 0;
     adhocCutName(field, dst, int(n));
 }
 
@@ -160,14 +164,23 @@ void lpdSetRows(int kind) {
         const u8* ids = sessKnownIds();
         gP.rowCount = std::clamp<s32>(s32(sessKnownIdCount()), 1, kLpdRows);
         for (s32 i = 1; i < gP.rowCount; ++i) {
-            const s32 found = sessFindVersus(sbRd32(ids + 4 * i));
-            const u32 e = found < 0 ? 0 : u32(found);
+            const u32 id = sbRd32(ids + 4 * i);
+            const s32 e = sessFindVersus(id);
             PointsRow& r = gP.rows[i];
-            fromBlock(r, sessVersusBlock(e));
-            copyText(r.label, sizeof r.label, sessVersusEntry(e) + kSvBlock52 + 36);
-            r.points = s32(sbRd32(sessVersusEntry(e) + kSvPoints));
-            r.gain = m;
-            sessVersusAddPoints(e, u32(m));
+            // An id without a versus entry reads empty: no other opponent's
+            // row, and its gain goes nowhere.
+            if (e >= 0) {
+                fromBlock(r, sessVersusBlock(u32(e)));
+                copyText(r.label, sizeof r.label, sessVersusEntry(u32(e)) + kSvBlock52 + 36);
+                r.points = s32(sbRd32(sessVersusEntry(u32(e)) + kSvPoints));
+                r.gain = m;
+                sessVersusAddPoints(u32(e), u32(m));
+            }
+            // An opponent met without its record goes by the name the
+            // session knows it by.
+            const char* known = sessParticipantName(id);
+            if (!r.name[0]) copyText(r.name, sizeof r.name, known);
+            if (!r.label[0]) copyText(r.label, sizeof r.label, known);
         }
         break;
     }
@@ -177,10 +190,13 @@ void lpdSetRows(int kind) {
         const bool noGain = (sessGetResult()[11] >> 1) != 0;
         for (s32 i = 0; i < gP.rowCount; ++i) {
             PointsRow& r = gP.rows[i];
-            // A member without a string of its own is labelled with its nickname.
+            // The member's string names it and its nickname labels it; a
+            // member without a string goes by its nickname. Both fields are
+            // read as written: 31 bytes and a zero.
+            const u8* nick = d + kSdMembers + 1 + 32 * u32(i);
             const u8* string = d + kSdMembers + 322 + 48 * u32(i);
-            copyText(r.label, sizeof r.label, string[0] ? string : d + kSdMembers + 1 + 32 * u32(i));
-            copyText(r.name, 33, d + kSdMembers + 1 + 32 * u32(i));
+            copyText(r.label, sizeof r.label, nick);
+            copyText(r.name, 33, string[0] ? string : nick);
             r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             if (i < kMemberRecords) {
                 u8* rec = sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(i);

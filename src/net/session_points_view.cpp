@@ -23,6 +23,7 @@ constexpr u32 kIconTexture = 20048;
 constexpr f32 kDepth = -50000.0f, kHeaderDepth = -51000.0f;
 constexpr int kLayer = 3;
 constexpr u32 kTitleMsg = 0x000A00D7, kLineMsg = 0x006C0019, kNoTextMsg = 0x006C0000, kRecordMsg = 0x000A00D6;
+constexpr u32 kRowTextMsg = 0x006C0003;   // the default text of a row
 constexpr f32 kRootRect[4] = {-256, -224, 512, 448};
 constexpr u8 kWhite[4] = {255, 255, 255, 255};
 constexpr u8 kYellow[4] = {255, 255, 0, 255};
@@ -108,6 +109,13 @@ void makeRow(RowView& v, LayoutInst* inst, const u32* boxes, u32 iconAnchor) {
         if ((v.icon = lytAttachSpritesAdd(v.iconAttach))) sprSetTexture(v.icon, tex);
 }
 
+// A row nobody could name shows the default text of a row.
+const char* shownName(const PointsRow& r) {
+    if (r.name[0]) return r.name;
+    const char* t = msgGetText(kRowTextMsg);
+    return t ? t : "";
+}
+
 // Row 0 is this console's; the rest show the rows from the scroll position.
 const PointsRow* shownRow(const PointsDisplay& d, int i, int* index) {
     *index = i == 0 ? 0 : i + d.scroll;
@@ -122,7 +130,7 @@ void showRow(RowView& v, const PointsDisplay& d, int i) {
         std::snprintf(points, sizeof points, "%d", r->points);
         std::snprintf(gain, sizeof gain, "+%d", r->gain);
     }
-    setText(v.text[0], r ? r->name : "");
+    setText(v.text[0], r ? shownName(*r) : "");
     setText(v.text[1], r ? r->label : "");
     setText(v.text[2], points);
     setText(v.text[3], gain);
@@ -181,10 +189,10 @@ void lpdViewOpen() {
     if (l) logf("points: layout 0x%x: %d of %d rows with their texts; under them \"%s\"", kLayoutList, drawn, gV.rows, line ? line : "");
     else logf("points: layout 0x%x is not loaded: nothing drawn", kLayoutList);
     const PointsRow& own = d.rows[0];
-    logf("points: %d row%s shown of %d; own %s (%s) %d +%d", gV.rows, gV.rows == 1 ? "" : "s", d.rowCount, own.name, own.label,
+    logf("points: %d row%s shown of %d; own %s (%s) %d +%d", gV.rows, gV.rows == 1 ? "" : "s", d.rowCount, shownName(own), own.label,
          own.points, own.gain);
     for (int i = 1; i < d.rowCount; ++i)
-        logf("points: row %d %s (%s) %d +%d", i, d.rows[i].name, d.rows[i].label, d.rows[i].points, d.rows[i].gain);
+        logf("points: row %d %s (%s) %d +%d", i, shownName(d.rows[i]), d.rows[i].label, d.rows[i].points, d.rows[i].gain);
 }
 
 void lpdViewRefresh() {

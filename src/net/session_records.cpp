@@ -44,6 +44,7 @@ u8 gResult[kSessResultSize];
 u8 gOwn[kSessExchangeSize];
 // Ids, MACs, side bytes and the count of up to seven other consoles.
 u8 gParticipants[kSessParticipantsMax * 11 + 1];
+char gPartNames[kSessParticipantsMax][32];
 u8 gKnown[kSessKnownIdsSize];
 Exchange gX{};
 
@@ -282,6 +283,29 @@ int sessCountUnreceived() {
         ++counted;
     }
     return counted;
+}
+
+u32 sessReceivedMask() {
+    u32 mask = 0;
+    for (u32 n = 0; n < partCount(); ++n) mask |= u32(gX.received[n] == 1) << n;
+    return mask;
+}
+
+u32 sessKeepUnsentPoints(u32 held) {
+    u32 kept = 0;
+    const u32 pairs = std::min<u32>(gOwn[kSxPairCount], 3);
+    for (u32 n = 0; n < partCount(); ++n) {
+        if (held >> n & 1) continue;
+        const s32 e = sessFindVersus(partId(n));
+        for (u32 p = 0; p < pairs && e >= 0; ++p) {
+            u8* pair = gOwn + kSxPairs + 8 * p;
+            if (sbRd32(pair + 4) != partId(n) || !sbRd32(pair)) continue;
+            sessVersusAddPoints(u32(e), sbRd32(pair));
+            kept += sbRd32(pair);
+            sbWr32(pair, 0);   // given back once
+        }
+    }
+    return kept;
 }
 
 void sessRecordMatch(const u8* record) {
@@ -680,7 +704,10 @@ int sessUpdateVersus(const u8* record) {
 }
 
 // Participants.
-void sessClearParticipants() { std::memset(gParticipants, 0, sizeof gParticipants); }
+void sessClearParticipants() {
+    std::memset(gParticipants, 0, sizeof gParticipants);
+    std::memset(gPartNames, 0, sizeof gPartNames);
+}
 void sessSetParticipantCount(u32 n) { gParticipants[kPartCount] = u8(std::min<u32>(n, kSessParticipantsMax)); }
 void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side) {
     if (n >= kSessParticipantsMax) return;
@@ -696,6 +723,16 @@ void sessSetParticipant(const u8* memberBlock, u8 side) {
     sessSetParticipantCount(n + 1);
 }
 int sessParticipantCount() { return int(partCount()); }
+void sessSetParticipantName(u32 n, const char* name) {
+    if (n >= kSessParticipantsMax) return;
+    std::memset(gPartNames[n], 0, sizeof gPartNames[n]);
+    if (name) std::strncpy(gPartNames[n], name, sizeof gPartNames[n] - 1);
+}
+const char* sessParticipantName(u32 id) {
+    for (u32 n = 0; id && n < partCount(); ++n)
+        if (partId(n) == id) return gPartNames[n];
+    return "";
+}
 
 // Exchange state.
 int sessAllReceived() {

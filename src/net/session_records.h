@@ -127,6 +127,10 @@ void sessSetParticipant(u32 n, const u8* mac, u32 id, u8 side);
 void sessParticipantsBegin();
 void sessSetParticipant(const u8* memberBlock, u8 side);   // the next slot, id from the block
 int sessParticipantCount();
+// The name the session knows participant n by (its nickname), kept with the
+// participants for the points rows of one whose records lack a name.
+void sessSetParticipantName(u32 n, const char* name);
+const char* sessParticipantName(u32 id);   // "" for an id not among them
 
 // Exchange state.
 int sessAllReceived();
@@ -138,6 +142,12 @@ u32 sessPointsReceived();
 // Counts the finished match against every participant whose record has not
 // come, as if it had, from what this console knows of it; the number counted.
 int sessCountUnreceived();
+// Bit n for each participant whose record has come.
+u32 sessReceivedMask();
+// The points owed that the own record carried to participants not known to
+// hold it (no bit n in `held`) go back into their versus entries, to travel
+// in the next exchange. Once per record; the points given back.
+u32 sessKeepUnsentPoints(u32 held);
 u8 sessGetPlayKind();
 void sessSetPlayKind();
 // The own side byte and member id sessBuildResult takes from the library (tests set them).

@@ -135,8 +135,9 @@ TEST_F(PartyMembers, EveryMemberIsNamedByItsProfileOrItsNickname) {
     lpdSetRows(3);
     const PointsDisplay* d = lpdState();
     ASSERT_EQ(d->rowCount, 4);
-    EXPECT_STREQ(d->rows[1].label, "Zweite");
-    EXPECT_STREQ(d->rows[3].label, "M4");
+    EXPECT_STREQ(d->rows[1].name, "Zweite");
+    EXPECT_STREQ(d->rows[1].label, "M2");
+    EXPECT_STREQ(d->rows[3].name, "M4");
     sessHistoryAdd(0, sessDataPtr() + kSdMembers);
     const u8* first = nullptr;
     ASSERT_EQ(sessHistoryCount(&first), 1);
@@ -448,13 +449,18 @@ TEST_F(PartyMatchEnd, TwoMembersOnThePairingRoadRecordTheirPairNotTheLadder) {
         int g0, g1, x0, x1;
         const char* kept;   // the recorded line's end
         int ownWon;         // the table's result for the own side, -1 not in the table
+        u32 code;           // the table's result code
     };
     const Case cases[] = {
-        {"the host wins", 0, true, false, 2, 1, 0, 0, "; knockout match [0] won", 1},
-        {"the guest loses", 1, true, false, 2, 1, 0, 0, "; knockout match [0] lost", 0},
-        {"level, the guest on extra goals", 1, true, false, 1, 1, 0, 2, "; knockout match [0] won", 1},
-        {"no pairing dealt", 0, false, false, 2, 1, 0, 0, "; ladder stage 0 match 0 won", -1},
-        {"both on the left", 0, true, true, 2, 1, 0, 0, "; ladder stage 0 match 0 won", -1},
+        {"the host wins", 0, true, false, 2, 1, 0, 0, "; knockout match [0] won", 1, 7},
+        {"the guest loses", 1, true, false, 2, 1, 0, 0, "; knockout match [0] lost", 0, 4},
+        {"level, the guest on extra goals", 1, true, false, 1, 1, 0, 2, "; knockout match [0] won", 1, 9},
+        // Level on goals and extra goals: the left member goes through, in
+        // the table as in the knockout.
+        {"a full draw, the host", 0, true, false, 1, 1, 1, 1, "; knockout match [0] won", 1, 9},
+        {"a full draw, the guest", 1, true, false, 0, 0, 0, 0, "; knockout match [0] lost", 0, 6},
+        {"no pairing dealt", 0, false, false, 2, 1, 0, 0, "; ladder stage 0 match 0 won", -1, 0},
+        {"both on the left", 0, true, true, 2, 1, 0, 0, "; ladder stage 0 match 0 won", -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -483,6 +489,7 @@ TEST_F(PartyMatchEnd, TwoMembersOnThePairingRoadRecordTheirPairNotTheLadder) {
         EXPECT_EQ(pairing(0)[39], c.x1);
         EXPECT_EQ(pairing(0)[21], c.own);
         EXPECT_EQ(sbRd16(pairing(0) + 26), u32(c.ownWon));
+        EXPECT_EQ(sbRd32(pairing(0) + 28), c.code);
         for (int e = 1; e < kPartyPlanEntries; ++e) EXPECT_EQ(pairing(e)[32], 0) << e;
         EXPECT_EQ(sbRd32(sessDataPtr() + kSdStageIndex), 0u);
         EXPECT_EQ(sbRd32(sessDataPtr() + kSdMatchIndex), 0u);

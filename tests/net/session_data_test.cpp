@@ -120,9 +120,11 @@ TEST_F(SessionData, TheMainBankHoldsTheLadderAndTheHighlightListStaysWithinFifte
     EXPECT_EQ(d()[kSdHighlight + 15], 0);   // nothing past the list
 }
 
-// A party's rows are labelled with the member's own string when it has one,
-// else with its nickname from the member table, cut to whole characters.
-TEST_F(SessionData, PartyRowsAreLabelledWithTheMembersNicknames) {
+// A party's rows are named by the member's string when it has one, else by
+// its nickname, and labelled by the nickname cut to 12 bytes of whole
+// characters; the table is laid out by hand: the count, the nicknames from
+// byte 1, the MACs from 257, the strings from 322.
+TEST_F(SessionData, PartyRowsAreNamedByTheMembersStringsAndLabelledByTheirNicknames) {
     sessInitProfile(nullptr);
     u8* table = d() + kSdMembers;
     table[0] = 3;   // four members
@@ -131,14 +133,14 @@ TEST_F(SessionData, PartyRowsAreLabelledWithTheMembersNicknames) {
         std::memcpy(table + 1 + 32 * m, names[m], std::strlen(names[m]));
         table[257 + 6 * m] = u8(0x10 + m);   // distinct MACs
     }
-    std::memcpy(table + 322 + 48 * 1, "Harbour", 7);   // member 1's own string
+    std::memcpy(table + 322 + 48 * 1, "Harbour Town Rovers", 19);   // member 1's own string, past a label's length
     lpdSetRows(3);
     const PointsDisplay* p = lpdState();
     ASSERT_EQ(p->rowCount, 4);
     struct Want {
         const char* name;
         const char* label;
-    } want[] = {{"HOST1", "HOST1"}, {"GUEST2", "Harbour"}, {names[2], "A\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85"},
+    } want[] = {{"HOST1", "HOST1"}, {"Harbour Town Rovers", "GUEST2"}, {names[2], "A\xc3\x85\xc3\x85\xc3\x85\xc3\x85\xc3\x85"},
                 {"LONGNICKNAME99", "LONGNICKNAME"}};
     for (const Want& w : want) {
         bool found = false;
@@ -158,6 +160,9 @@ TEST_F(SessionData, NamesCutAtTheirFieldKeepWholeCharacters) {
     sessInitProfile(nullptr);
     sessBeginVersus();
     sessKnownIds()[252] = 2;
+    sbWr32(sessKnownIds() + 4, 0x2222);
+    sessVersusPtr()[0] = 1;   // one versus entry, the opponent's
+    sbWr32(sessVersusEntry(0) + kSvKey, 0x2222);
     const std::string label = aa + aa + aa + aa + aa + "A";   // 11 bytes, then a character on bytes 11-12
     std::memcpy(sessVersusEntry(0) + kSvBlock52 + 36, (label + aa).data(), label.size() + 2);
     lpdSetRows(1);
@@ -172,6 +177,56 @@ TEST_F(SessionData, NamesCutAtTheirFieldKeepWholeCharacters) {
     lpdSetRows(3);
     ASSERT_EQ(lpdState()->rowCount, 1);
     EXPECT_EQ(std::string(lpdState()->rows[0].name), name);
+}
+
+// The known ids' rows: an id without a versus entry reads empty and gains
+// nothing (no other opponent's entry stands in for it), and an opponent
+// whose entry holds no name goes by the name the session knows it by.
+TEST_F(SessionData, AKnownIdWithoutAVersusEntryReadsEmpty) {
+    sessInitProfile(nullptr);
+    sessBeginVersus();
+    u8 rec[kSessExchangeSize] = {};
+    rec[kSxFlags] = 2;   // the block comes with it
+    sbWr32(rec + kSxId, 0x2222);
+    sbWr16(rec + kSxBlock, 'Z');
+    std::memcpy(rec + kSxBlock52 + 36, "Z2", 2);
+    ASSERT_EQ(sessUpdateVersus(rec), 1);
+    sbWr32(rec + kSxId, 0x4444);
+    rec[kSxFlags] = 0;   // met without a name
+    std::memset(rec + kSxBlock52, 0, 52);
+    ASSERT_EQ(sessUpdateVersus(rec), 1);
+    sessVersusAddPoints(0, 7);
+    const u8 mac[6] = {2, 0, 0, 0, 0, 4};
+    sessClearParticipants();
+    sessSetParticipant(0, mac, 0x4444, 1);
+    sessSetParticipantCount(1);
+    sessSetParticipantName(0, "GUEST4 with a long nickname");
+    const u32 ids[4] = {0x1111, 0x3333, 0x2222, 0x4444};   // 0x3333 has no entry
+    for (u32 i = 0; i < 4; ++i) sbWr32(sessKnownIds() + 4 * i, ids[i]);
+    sessKnownIds()[252] = 4;
+    const s32 m = s32(sessMatchPoints());
+    ASSERT_GT(m, 0);
+    lpdSetRows(1);
+    const PointsDisplay* p = lpdState();
+    ASSERT_EQ(p->rowCount, 4);
+    struct Want {
+        const char* name;
+        const char* label;
+        s32 points, gain;
+    } want[] = {{"", "", 0, 0}, {"Z", "Z2", 7, m}, {"GUEST4 with a long nickname", "GUEST4 with ", 0, m}};
+    for (int i = 1; i < 4; ++i) {
+        const PointsRow& r = p->rows[i];
+        const Want& w = want[i - 1];
+        EXPECT_STREQ(r.name, w.name) << i;
+        EXPECT_STREQ(r.label, w.label) << i;
+        EXPECT_EQ(r.points, w.points) << i;
+        EXPECT_EQ(r.gain, w.gain) << i;
+        EXPECT_EQ(r.icon, 0) << i;
+    }
+    EXPECT_EQ(sessVersusCount(), 2u);   // nothing made for the id without one
+    EXPECT_EQ(sbRd32(sessVersusEntry(0) + kSvPoints), u32(7 + m));
+    EXPECT_EQ(sbRd32(sessVersusEntry(1) + kSvPoints), u32(m));
+    EXPECT_EQ(sessParticipantName(0x3333)[0], 0);
 }
 
 // Nine rows on the points display: eight shown, one scroll down and no second.

@@ -2,6 +2,7 @@
 // record and hands every record round; members take records only from the
 // host; bad packets are dropped and change nothing.
 #include "console/kernel.h"
+#include "console/log.h"
 #include "console/netadhoc/netadhoc.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -275,6 +277,87 @@ TEST_F(Exchange, TheHostsPointsRowsAreEveryMemberWhoseRecordCameIn) {
         EXPECT_EQ(d->rows[i].gain, d->rows[0].gain) << i;
     }
     EXPECT_EQ(sessVersusCount(), 7u);
+}
+
+// The host of four members, with points owed to the three it has met:
+// member 2's record comes and it says it has every record, member 5's
+// record comes without that word, 3's and 4's never do. The points that
+// went out in the host's record to 3 and 5 come back for the next exchange;
+// member 2's 25 stay sent. On the points display member 4, met without a
+// record, goes by its nickname.
+TEST_F(Exchange, PointsOwedToAnOpponentNotKnownToHoldTheRecordWaitForTheNextExchange) {
+    group(1, 5);
+    const char* nicks[5] = {"HOST1", "GUEST2", "GUEST3", "GUEST4", "GUEST5"};
+    for (int slot = 0; slot < 5; ++slot)
+        std::memcpy(a4p_groupinfo_get() + kGiNames + 32 * slot, nicks[slot], std::strlen(nicks[slot]));
+    sessClearParticipants();
+    const u32 owed[5] = {0, 25, 40, 0, 15};
+    for (int k : {2, 3, 5}) {
+        ASSERT_EQ(sessUpdateVersus(packet(k, 0).data() + 4), 1);   // met before
+        sessVersusAddPoints(u32(sessFindVersus(kIds[k - 1])), owed[k - 1]);
+    }
+    logCapture(true);
+    lobbyAfterMatch();
+    ASSERT_EQ(sexActive(), 1);
+    EXPECT_EQ(sbRd32(sessVersusEntry(u32(sessFindVersus(kIds[2]))) + kSvPoints), 0u);   // on their way
+    EXPECT_EQ(take(2, packet(2, 0)), 1);
+    EXPECT_EQ(take(5, packet(5, 0)), 1);
+    u8 done[4] = {'X', 'R', 2, 0}, m2[6];
+    mac(2, m2);
+    EXPECT_EQ(sexTake(m2, done, 4), 1);
+    EXPECT_EQ(lobbyLeaveStep(), 0);
+    waitMs(kSexWaitLimitMs + 100);
+    EXPECT_EQ(lobbyLeaveStep(), 0);   // the limit: the rows are drawn
+    EXPECT_EQ(sexLastCode(), kSexTimeoutCode);
+    bool told = false;
+    for (const std::string& l : logCaptured()) told = told || l.find("records: 55 points owed kept for the next exchange") != std::string::npos;
+    logCapture(false);
+    EXPECT_TRUE(told);
+    const PointsDisplay* d = lpdState();
+    ASSERT_EQ(d->rowCount, 5);
+    const s32 m = d->rows[0].gain;
+    ASSERT_GT(m, 0);
+    struct Want {
+        u32 id;
+        const char* name;
+        const char* label;
+        s32 points;
+    } want[] = {{kIds[1], "M2", "G", 0}, {kIds[2], "M3", "G", 40}, {kIds[3], "GUEST4", "GUEST4", 0}, {kIds[4], "M5", "G", 15}};
+    for (int i = 1; i < 5; ++i) {
+        const Want& w = want[i - 1];
+        EXPECT_STREQ(d->rows[i].name, w.name) << i;
+        EXPECT_STREQ(d->rows[i].label, w.label) << i;
+        EXPECT_EQ(d->rows[i].points, w.points) << i;
+        EXPECT_EQ(d->rows[i].gain, m) << i;
+        const s32 e = sessFindVersus(w.id);
+        ASSERT_GE(e, 0) << i;
+        EXPECT_EQ(sbRd32(sessVersusEntry(u32(e)) + kSvPoints), u32(w.points + m)) << i;
+    }
+    EXPECT_EQ(sessKeepUnsentPoints(1), 0u);   // given back once (member 2 holds its own)
+}
+
+// A member's points owed to the host come back when the host's record never
+// came, unless the host handed the member's own record back: then the host
+// holds them.
+TEST_F(Exchange, AMembersPointsOwedComeBackUnlessTheHostHeldItsRecord) {
+    for (const bool echoed : {false, true}) {
+        SCOPED_TRACE(echoed ? "handed back" : "never handed back");
+        sessInitProfile(nullptr);
+        sessBeginVersus();
+        sessClearParticipants();
+        group(2, 2);
+        ASSERT_EQ(sessUpdateVersus(packet(1, 0).data() + 4), 1);
+        sessVersusAddPoints(0, 25);
+        ASSERT_EQ(sexBegin(), 1);
+        EXPECT_EQ(sbRd32(sessVersusEntry(0) + kSvPoints), 0u);
+        if (echoed) {
+            EXPECT_EQ(take(1, packet(2, 0)), 1);
+        }
+        EXPECT_EQ(sexStep(), 0);
+        waitMs(kSexWaitLimitMs + 100);
+        EXPECT_EQ(sexStep(), 1);
+        EXPECT_EQ(sbRd32(sessVersusEntry(0) + kSvPoints), echoed ? 0u : 25u);
+    }
 }
 
 // The host of a split party's final hands the member without a match the

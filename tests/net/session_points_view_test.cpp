@@ -7,6 +7,8 @@
 #include "gfx2d/layout.h"
 #include "gfx2d/widget.h"
 #include "archive_reader.h"
+#include "font_writer.h"
+#include "gfx2d/message_files.h"
 #include "layout_writer.h"
 #include "menu/common_cursor.h"
 #include "menu/message_window.h"
@@ -106,6 +108,26 @@ TEST_F(PointsView, RowsTakeTheirBoxesAndFollowTheScroll) {
     EXPECT_EQ(text(1, 0), "R2");
     EXPECT_EQ(text(7, 0), "R8");
     EXPECT_EQ(text(7, 2), "80");
+}
+
+// A row nobody could name shows the default text of a row, in its box and
+// in the log; a named row keeps its name.
+TEST_F(PointsView, ARowWithoutANameShowsTheRowsDefaultText) {
+    ASSERT_NO_FATAL_FAILURE(registerList());
+    constexpr u32 kTexts = 0x30077;
+    const auto msgs = msgw::writeMessages({{0x6c, {{3, 0, "Player"}}}}, false);
+    void* m = memAllocAny(u32(msgs.size()));
+    std::memcpy(m, msgs.data(), msgs.size());
+    ASSERT_EQ(msgBuildTable(kTexts, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+    lpdState()->rows[2].name[0] = 0;
+    lpdViewOpen();
+    EXPECT_EQ(text(2, 0), "Player");
+    EXPECT_EQ(text(1, 0), "R1");
+    bool logged = false;
+    for (const std::string& line : logCaptured()) logged = logged || line.find("points: row 2 Player (") != std::string::npos;
+    EXPECT_TRUE(logged);
+    lpdViewClose();
+    msgUnload(kTexts);
 }
 
 TEST_F(PointsView, WithoutItsLayoutNothingIsDrawn) {
