@@ -29,6 +29,9 @@ void build() {
     am_parent_send_begin();
 }
 
+// The flow does not count step 78 among its barriers, so the opening barrier
+// keeps its own limits: 15 s for the host in game modes 16 and 17, else 60 s.
+constexpr u32 kPartyOpeningMs = 15000, kOpeningMs = 60000;
 bool openingLimited() { return adhocGameMode() == 16 || adhocGameMode() == 17; }
 }  // namespace
 
@@ -80,9 +83,7 @@ int adhoc_env_setting() {
     case 1:
     case 2:
         mod_adhoc_dialog_update();
-        // Outside game modes 16 and 17 the opening barrier has no limit of its
-        // own; the flow's 60-second wait limit ends it.
-        if (openingLimited() && adhocMsTime() - gE.start > 15000) {
+        if (adhocMsTime() - gE.start > (openingLimited() ? kPartyOpeningMs : kOpeningMs)) {
             am_set_error(1, 8, w->step, nullptr, "adhoc_env_setting");
             return 0;
         }
@@ -97,6 +98,7 @@ int adhoc_env_setting() {
         return 0;
     case 3:
         if (adhoc_sync_check()) gE.step = 4;
+        else if (adhocMsTime() - gE.start > kOpeningMs) am_set_error(1, 8, w->step, nullptr, "adhoc_env_setting");
         return 0;
     case 4:
         mod_adhoc_dialog_close();

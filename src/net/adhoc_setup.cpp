@@ -32,8 +32,8 @@ namespace {
 ModAdhocWork gW;
 s32 gJoinBudget = 600, gHostenvBudget = 600, gPacing = 30;
 constexpr u32 kWaitLimitMs = 60000;
-// The barrier waits and bulk transfers that have no limit of their own.
-constexpr int kBarrierSteps[] = {19, 23, 26, 28, 30, 37, 43, 45, 49, 22, 29, 36, 48, 56, 57, 58, 59, 62, 63};
+// The connect, barrier waits and bulk transfers that have no limit of their own.
+constexpr int kBarrierSteps[] = {1, 19, 23, 26, 28, 30, 37, 43, 45, 49, 22, 29, 36, 48, 56, 57, 58, 59, 62, 63};
 s32 gWaitStep = -1;
 u32 gWaitStart = 0;
 
@@ -192,7 +192,11 @@ int stepExitSave(int* result) {
     }
     // The select overlay's hand-over has the wait limit too.
     if (!gW.saveStep) gW.saveStep = 2, gWaitStart = adhocMsTime();
-    if (!sloQueryState(0) && adhocMsTime() - gWaitStart < kWaitLimitMs) return 73;
+    if (!sloQueryState(0)) {
+        if (adhocMsTime() - gWaitStart < kWaitLimitMs) return 73;
+        am_set_error(0, 8, MOD_ADHOC_STEP_EXIT_SAVE, nullptr, "stepExitSave");
+        logf("adhoc: the menu's hand-over given up after %u ms, code 8", kWaitLimitMs);
+    }
     gW.saveStep = 0;
     adhocCoreDisconnect();
     gW.step = 0;

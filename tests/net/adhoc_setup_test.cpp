@@ -9,6 +9,7 @@
 #include "console/utility.h"
 #include "football/database.h"
 #include "football/teams.h"
+#include "net/adhoc_core.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
 #include "net/adhoc_group.h"
@@ -756,6 +757,84 @@ TEST_F(AdhocSetup, HostRollsARandomBallThatEveryConsoleUses) {
     for (int i = 0; i < 10 && r != 2; ++i) r = adhoc_env_setting();
     EXPECT_EQ(r, 2);
     EXPECT_EQ(mstSetupBall(), rolled);
+}
+
+// The flow's waits without a limit of their own (the connect, the stages'
+// barriers) end after a minute with code 8, which the filter takes.
+TEST_F(AdhocSetup, TheFlowsUntimedWaitsEndAfterAMinuteWithCode8) {
+    ModAdhocWork* w = mod_adhoc_work();
+    for (int step : {1, 19, 23, 26, 45, 49}) {
+        am_info_clear();
+        mod_adhoc_reset_for_test();
+        while (adhocCorePollingConnect() != 0) {}   // no connection comes
+        w->step = step;
+        Mod_AdhocMatching();
+        waitMs(59999);
+        Mod_AdhocMatching();
+        EXPECT_EQ(w->step, step);
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 0) << step;
+        waitMs(1);
+        Mod_AdhocMatching();
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 8) << step;
+        EXPECT_NE(w->step, step);
+    }
+    // The menu's hand-over at the exit gives up at a minute too.
+    am_info_clear();
+    mod_adhoc_reset_for_test();
+    w->step = MOD_ADHOC_STEP_EXIT_SAVE;
+    logCapture(true);
+    EXPECT_EQ(Mod_AdhocMatching(), 0);
+    waitMs(59999);
+    EXPECT_EQ(Mod_AdhocMatching(), 0);
+    waitMs(1);
+    EXPECT_EQ(Mod_AdhocMatching(), 1);
+    EXPECT_EQ(adhocMatchingGetErrorCode(), 8);
+    EXPECT_TRUE(logContains("adhoc: the menu's hand-over given up after 60000 ms, code 8"));
+    logCapture(false);
+}
+
+// The shared screens' opening barrier (kit steps 3-5 among them) ends after
+// a minute with code 8, on the host and on a client.
+TEST_F(AdhocSetup, TheKitScreensOpeningBarrierEndsAfterAMinute) {
+    for (int role : {1, 2}) {
+        am_info_clear();
+        am_role = role;
+        adhoc_uniform_select_reset();
+        adhoc_uniform_select();   // the barrier begins; a client's SYNC has nobody to go to
+        am_set_error(0, 0, 0, nullptr, "test");
+        waitMs(60000);
+        adhoc_uniform_select();
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 0) << role;
+        waitMs(1);
+        adhoc_uniform_select();
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 8) << role;
+        adhoc_uniform_select_term();
+    }
+}
+
+// The environment screen's opening barrier, which the flow does not time:
+// the host's has 15 s in the party's game modes and 60 s elsewhere, the
+// client's 60 s, each then a time-out with code 8.
+TEST_F(AdhocSetup, TheEnvironmentScreensOpeningBarrierEndsAtItsLimit) {
+    struct Case {
+        int role, mode;
+        u32 limitMs;
+    };
+    for (const Case c : {Case{1, 0, 60000}, Case{1, 16, 15000}, Case{1, 17, 15000}, Case{2, 0, 60000}, Case{2, 16, 60000}}) {
+        am_info_clear();
+        am_role = c.role;
+        gwbSetGameMode(c.mode);
+        adhoc_env_setting_reset();
+        adhoc_env_setting();   // step 0: the opening barrier begins
+        am_set_error(0, 0, 0, nullptr, "test");   // a client's SYNC has nobody to go to
+        waitMs(c.limitMs);
+        adhoc_env_setting();
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 0) << c.role << " " << c.mode;
+        waitMs(1);
+        adhoc_env_setting();
+        EXPECT_EQ(adhocMatchingGetErrorCode(), 8) << c.role << " " << c.mode;
+        adhoc_env_setting_term();
+    }
 }
 
 TEST_F(AdhocSetup, EntryDialogShowsThePowerNoticeOncePerRun) {
