@@ -50,7 +50,7 @@ const char* const kBootSource =
     "[block 0x67]\n"
     "4 = {i:ja}\n18 = {i:jb}\n19 = {i:jc}\n20 = {i:jd}\n21 = {i:je}\n22 = {i:jf}\n23 = {i:jg}\n"
     "24 = {i:jh}\n25 = {i:ji}\n26 = {i:jj}\n43 = {i:jk}\n44 = {i:jl}\n45 = {i:jm}\n46 = {i:jn}\n49 = {i:jo}\n"
-    "[block 0x6c]\n4 = Follow: player %d\n25 = Press {i:ja} to go on.\n35 = Enter\n40 = Help\n41 = Back\n48 = Details\n58 = Change\n202 = ,\n203 = .\n"
+    "[block 0x6c]\n3 = ---\n4 = Follow: player %d\n25 = Press {i:ja} to go on.\n35 = Enter\n40 = Help\n41 = Back\n48 = Details\n58 = Change\n202 = ,\n203 = .\n"
     "56 = Off\n132 = Leave without keeping the changes?\n";
 
 // The boot list with the language's number separators (thousands, decimal).
