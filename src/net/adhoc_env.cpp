@@ -66,6 +66,7 @@ int adhoc_env_setting() {
         adhocEnvSetWord(9, 0);
         adhocEnvSetWord(11, 0);
         adhocEnvSetWord(8, 2);
+        mchClearNetMatchLength();   // an earlier set-up's length
         gE.inited = 1;
         mod_adhoc_set_view();
         s1oEnvScreenOpen();
