@@ -1,4 +1,5 @@
 #include "match/match_host.h"
+#include "match/match_length.h"
 
 #include "sound/sound_director.h"
 
@@ -28,7 +29,6 @@
 #include "match/squad_management.h"
 #include "football/match_team_data.h"
 #include "football/players.h"
-#include "football/user_data.h"
 #include "overlays/enter/enter.h"
 #include "overlays/game/game.h"
 #include "runtime/game_work.h"
@@ -424,8 +424,7 @@ void mchStep() {
 }
 
 void mchKickoffStamina() {
-    const u8* opts = dbUserDataMatchOptions();
-    const s32 L = (opts ? opts[0] & 3 : 0) + 1;
+    const s32 L = s32(mchMatchLength()) + 1;
     for (u32 side = 0; side < 2; ++side)
         for (u32 slot = 0; slot < u32(kSquadSlots); ++slot) {
             MatchPlayer* p = mchPlayer(side, slot);

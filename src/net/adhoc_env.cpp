@@ -6,6 +6,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
+#include "match/match_length.h"
 #include "overlays/select1/select1_net.h"
 #include "screens/setup/match_ball.h"
 
@@ -68,6 +69,7 @@ int adhoc_env_setting() {
         adhocEnvSetWord(9, 0);
         adhocEnvSetWord(11, 0);
         adhocEnvSetWord(8, 2);
+        mchClearNetMatchLength();   // an earlier set-up's length
         gE.inited = 1;
         mod_adhoc_set_view();
         s1oEnvScreenOpen();
@@ -153,6 +155,10 @@ int adhoc_env_setting() {
         const u32 ball = adhocEnvWord(6) == kEnvRandomBall ? adhocEnvWord(14) : adhocEnvWord(6);
         mstSetSetupBall(u8(ball < kEnvRandomBall ? ball : 0));
         logf("adhoc: environment ball %u lock %u alternate %u", ball, adhocEnvWord(11), adhocEnvWord(10));
+        // Every console plays the host's length; a bad one from the host's
+        // block is refused here.
+        mchSetNetMatchLength(adhocEnvWord(kEnvLengthWord));
+        logf("adhoc: environment match length %d", mchNetMatchLength());
         mod_adhoc_timer(0);
         adhoc_env_setting_term();
         return 2;

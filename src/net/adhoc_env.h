@@ -6,6 +6,8 @@
 
 inline constexpr int kEnvBlock = 60;
 inline constexpr u32 kEnvRandomBall = 24;
+// The first of the environment screen's own words: the match length (0-3).
+inline constexpr int kEnvLengthWord = 0;
 
 u8* adhocEnvBlock();   // fifteen words
 u32 adhocEnvWord(int index);

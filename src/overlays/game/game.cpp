@@ -11,6 +11,7 @@
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_stats.h"
 #include "football/match_team_data.h"
+#include "match/match_length.h"
 #include "screens/setup/setup_flow.h"
 
 #include "overlays/common/standin.h"
@@ -195,10 +196,12 @@ void gmoReplayStart(s32 value) {
 
 void gmoNetSetup(s32 value) {
     if (GmoRecords* d = hook("gmoNetSetup", GMO_HOOK_NET_SETUP)) d->netSetup = value;
+    gmoSetMatchLength(mchMatchLength());
 }
 
 void gmoLocalSetup() {
     if (GmoRecords* d = hook("gmoLocalSetup", GMO_HOOK_LOCAL_SETUP)) d->netSetup = -1;
+    gmoSetMatchLength(mchMatchLength());
 }
 
 s32 gmoStartQuery(s32) {

@@ -22,13 +22,13 @@
 #include "football/position_ratings.h"
 #include "football/team_strategy.h"
 #include "football/teams.h"
-#include "football/user_data.h"
 #include "gfx3d/fade.h"
 #include "match/ball_step.h"
 #include "match/injuries.h"
 #include "match/kickoff_setup.h"
 #include "match/match_actors.h"
 #include "match/match_host.h"
+#include "match/match_length.h"
 #include "match/match_input.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
@@ -677,9 +677,7 @@ void gmoEngineInit(GmoEngine* e) {
     e->periods = 2;
     e->periodMinutes = 45;
     e->lastMinute = 255;
-    const u8* opts = dbUserDataMatchOptions();
-    const u32 setting = opts ? opts[0] & 3u : 0u;
-    e->stepsPerMinute = (setting + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
+    e->stepsPerMinute = mchLengthStepsPerMinute(mchMatchLength(), gwbGet()->logicFrameRate);
     e->ballPlay.carrier = 255;
     gmoShootoutReset();
     cosTable();
@@ -689,8 +687,13 @@ void gmoEngineInit(GmoEngine* e) {
 u32 gmoSetMatchLength(u32 setting) {
     GmoEngine* e = gmoEngine("gmoSetMatchLength");
     if (!e) return 0;
-    e->stepsPerMinute = ((setting & 3) + 1) * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30);
-    return e->stepsPerMinute;
+    const u32 steps = mchLengthStepsPerMinute(setting, gwbGet()->logicFrameRate);
+    if (!steps) {
+        logf("game: match length %u refused", setting);
+        return 0;
+    }
+    e->stepsPerMinute = steps;
+    return steps;
 }
 
 // ---- chance

@@ -8,6 +8,7 @@
 #include "net/adhoc_msg.h"
 #include "net/adhoc_setup.h"
 #include "net/adhoc_stages.h"
+#include "match/match_length.h"
 #include "runtime/pad.h"
 #include "screens/setup/csel_least.h"
 #include "screens/setup/side_select.h"
@@ -151,13 +152,25 @@ void s1oLobbyClose() { gS.lobby = 0; }
 void s1oLobbyEnd() { gS.lobby = 0; }
 void s1oLobbyMemberMenu(int) {}
 
-void s1oEnvScreenOpen() { gS.env = 1; }
+// The host's screen starts from its own match length; a client's block is
+// the host's.
+void s1oEnvScreenOpen() {
+    gS.env = 1;
+    if (am_role == 1) adhocEnvSetWord(kEnvLengthWord, mchOwnMatchLength());
+}
 void s1oEnvScreenClose() { gS.env = 0; }
 int Mdsl_ExEnvStep() {
     const u32 p = pressed();
     if (am_role == 1 || mod_adhoc_get_step() == MOD_ADHOC_STEP_HOSTENV_ACK) {
-        // The host's square asks for the player-lock screen.
+        // The host's square asks for the player-lock screen; left and right
+        // choose the match length.
         if (am_role == 1 && (p & PAD_SQUARE)) adhocEnvSetWord(11, adhocEnvWord(11) ? 0 : 1);
+        if (am_role == 1 && (p & (PAD_LEFT | PAD_RIGHT))) {
+            const u32 n = kMatchLengthSettings, at = adhocEnvWord(kEnvLengthWord) % n;
+            adhocEnvSetWord(kEnvLengthWord, (p & PAD_RIGHT) ? (at + 1) % n : (at + n - 1) % n);
+            SD_call(kSoundMenuCursor);
+            logf("adhoc: environment: match length %u", adhocEnvWord(kEnvLengthWord));
+        }
         if (p & PAD_CROSS) return 2;
         if (p & PAD_TRIANGLE) return 1;
     }

@@ -146,7 +146,8 @@ void environment(SetupViewText& v, int role) {
     if (adhocEnvWord(6) == kEnvRandomBall) s1oRowAdd(v, "  Ball: random");
     else s1oRowAdd(v, "  Ball %u", adhocEnvWord(6));
     s1oRowAdd(v, "  Player lock %s", adhocEnvWord(11) ? "on" : "off");
-    s1oRowAdd(v, role == 1 ? "SQUARE player lock, CROSS decides" : "The host decides the settings");
+    s1oRowAdd(v, "  Match length %u of 0-3", adhocEnvWord(kEnvLengthWord));
+    s1oRowAdd(v, role == 1 ? "SQUARE player lock, LEFT/RIGHT length, CROSS decides" : "The host decides the settings");
 }
 
 
