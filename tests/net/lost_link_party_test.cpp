@@ -2,6 +2,7 @@
 // records it, shows its points display from what it knows and answers the
 // question without the lost peer, so that the party ends on the menu.
 #include "match/match_rig.h"
+#include "net_run_rig.h"
 
 #include "console/kernel.h"
 #include "console/log.h"
@@ -141,6 +142,50 @@ TEST_F(PartyLinkLost, AfterFullTimeEachConsoleShowsItsPointsAndEndsTheParty) {
         EXPECT_TRUE(logged("party: the party's match is over"));
         EXPECT_EQ(sessGetExit(), 1);   // to the menu
         pyoSessionEnd();
+    }
+}
+
+// A pair's party cut apart a few seconds after the final whistle, both
+// full-time pages up: each console records the match, shows its points, ends
+// the party without the other (the guest after its wait for the host's word)
+// and shows the lost-link dialog on the menu.
+TEST(PartyAfterFullTimeRun, ALinkLostOnTheFullTimePageEndsThePartyOnBothConsolesAfterTheirPoints) {
+    if (!netrun::haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    if (netrun::sanitized()) GTEST_SKIP() << "a whole match to full time: left to the plain build; unit tests cover the road";
+    std::vector<std::string> pads = netrun::partyScripts("", 2, 0);
+    // The half-time page, then nothing until the link is lost; then the
+    // points display and the dialog.
+    for (std::string& pad : pads) {
+        for (int f = 3400; f <= 4000; f += 60) pad += std::to_string(f) + " cross\n";
+        for (int f = 5500; f <= 6100; f += 60) pad += std::to_string(f) + " cross\n";
+    }
+    netrun::Pair p;
+    ASSERT_TRUE(p.run(pads, 6150, {"--cut", "2@84"})) << p.hung;
+    struct {
+        const char* log;
+        const char* own;
+        bool waits;   // for the host's word on its No
+    } consoles[] = {{"host.log", "HOST1", false}, {"join.log", "GUEST2", true}};
+    for (const auto& c : consoles) {
+        SCOPED_TRACE(c.log);
+        const std::string l = p.log(c.log);
+        const size_t lost = l.find("net: the link was lost after full time: the match counts");
+        ASSERT_NE(lost, std::string::npos) << l;
+        EXPECT_NE(l.find("party: recorded ", l.find("net: lost link: ")), std::string::npos);
+        size_t at = lost;
+        for (const std::string& line :
+             {std::string("records: exchange ended: the link is lost"),
+              "points: 2 rows shown of 2; own " + std::string(c.own), std::string("points: closed"),
+              std::string("party: next match or leave?"), std::string("party: the link was lost in the match: no next match"),
+              std::string("online: session closed, flow mode 16"), std::string("party: the party's match is over after 1 match"),
+              std::string("net: the lost-link dialog: "), std::string("(0x80410b03)"),
+              std::string("net: the lost-link dialog is closed"), std::string("menu: sample menu open, 13 rows")}) {
+            at = l.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << l;
+        }
+        EXPECT_EQ(l.find("party: no word from every member within 5000 ms, code 8: the party ends", lost) != std::string::npos,
+                  c.waits);
+        EXPECT_EQ(l.find("adhoc: dialog 0x00000000 kind 2", lost), std::string::npos);   // nobody was asked
     }
 }
 
