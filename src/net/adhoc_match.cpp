@@ -2,11 +2,14 @@
 
 #include "console/kernel.h"
 #include "console/log.h"
+#include "gfx2d/text_convert.h"
 #include "net/adhoc_core.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_msg.h"
+#include "net/adhoc_setup.h"
 #include "net/adhoc_trace.h"
 #include "net/adhoc_wrap.h"
+#include "net/session_records.h"
 #include "net/setup_entries.h"
 #include "overlays/competition/competition_adhoc.h"
 #include "runtime/game_work.h"
@@ -20,6 +23,11 @@ struct MatchingRecord {
     s32 id = -1;
     u8 hello[kHelloOptSize] = {};  // PeerInfo then GroupInfo
 };
+
+// The profile's name in characters; the profile block's UCS-2 name and the
+// member block's UTF-8 field.
+constexpr int kProfileNameChars = 12;
+constexpr u32 kBlockNameUnits = 16, kBlockNameBytes = 32;
 
 MatchingRecord* gRecord = nullptr;
 SceUID gSema = -1;
@@ -179,8 +187,9 @@ void adhocMatchingFillPeerInfo() {
     const u8* prof = sessProfileBytes();
     u8 open = p[kPiOpen];
     std::memset(p, 0, kPeerInfoSize);
-    const char* name = sessGetName();
-    std::memcpy(p, name, std::strlen(name));   // the profile's name, zero-filled to 49 bytes
+    // The profile's name, zero-filled: whole characters only, as a loaded
+    // card's name may end inside one.
+    adhocCutName(sessGetName(), reinterpret_cast<char*>(p), kProfileNameChars);
     pspcOwnMac(p + kPiMac);
     p[kPiOpen] = open;
     u8* m = p + kPiBlock;
@@ -189,7 +198,12 @@ void adhocMatchingFillPeerInfo() {
     std::memcpy(m + 8, prof + 36, 4);
     m[12] = prof[24] & 0x07;
     m[13] = (prof[28] >> 1) & 0x0F;
-    if (gwbGameMode() == 17) std::memcpy(m + 14, "Duruz AZ Aroz", 13);
+    // The internet mode shows the profile block's name, or a fixed one without a block.
+    if (gwbGameMode() == 17) {
+        char* name = reinterpret_cast<char*>(m + 14);
+        if (sessProfileFlag()) cnvUcs2ToUtf8N(sessGetProfile(), kBlockNameUnits, name, kBlockNameBytes);
+        else std::memcpy(name, "Duruz AZ Aroz", 13);
+    }
 }
 
 void adhocMatchingSetOpen(u8 value) {

@@ -529,14 +529,16 @@ void onlStepMatchEnd(OnlineSession* s) {
             // A party's rows are its members, with the gains of their sides,
             // once the match was seen to its end. A match cut short by a lost
             // link counts for nobody: no records to swap, no points. One lost
-            // after full time counts what this console knows; a party's was
-            // recorded as the link went, and its display asks over the link.
+            // after full time counts what this console knows: a party's was
+            // recorded as the link went, and its display and question then
+            // run without the lost peers.
             const bool party = gwbGameMode() == kGameModeParty;
             const bool due = party && adhTakePointsDue();
             const bool lost = adhMatchLinkLost();
-            gPartyAfter = due && !lost;
+            const bool counts = !lost || adhMatchLostAfterFullTime();
+            gPartyAfter = party && (lost ? counts : due);
             gPointsShown = false;
-            if ((!lost || adhMatchLostAfterFullTime()) && (!party || gPartyAfter)) lobbyAfterMatch();
+            if (counts && (!party || gPartyAfter)) lobbyAfterMatch();
         }
         onlSessionEnd(nloSessionReady());
         if (!(gSoundKeep & 1)) SD_setEnabled(1);

@@ -70,6 +70,13 @@ After afterMatch() {
         gAskedAt = adhocMsTime();
         if (!sexAskOpen()) logf("party: the members' answers have no channel");
         logf("party: next match or leave?");
+        // With the match's link gone the party cannot play on: the console
+        // answers No itself, which the members still reachable hear.
+        if (adhMatchLinkLost()) {
+            logf("party: the link was lost in the match: no next match");
+            gAnswer = 0;
+            sexAskAnswer(0);
+        }
     }
     if (gAnswer < 0) {
         int r = mod_adhoc_dialog(0, 2, "Play the next match?");
