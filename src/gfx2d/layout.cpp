@@ -316,7 +316,7 @@ void lytBindTextures(LayoutRes* l, s32 heap) {
             logf("layout %08x: texture \"%s\" not registered", l->key, name);
             id = 0;
         }
-        l->slots[i] = {id, h};
+        l->slots[i] = {id, txhRef(h), 0};
     }
     // A font named before its set was registered is looked up again too.
     const LayoutTable* fonts = table(l, 3);
@@ -332,7 +332,9 @@ void lytRebindAllTextures() {
 
 int lytSetTextureSlot(LayoutRes* l, int slot, TexHandle* handle) {
     if (!l || !l->slots || slot < 0 || u32(slot) >= table(l, 0)->count) return 0;
-    l->slots[slot] = {txhGetId(handle), handle};
+    // A handle freed already leaves the slot empty; its fields are not read.
+    const TexRef ref = txhRef(handle);
+    l->slots[slot] = {ref.serial ? txhGetId(handle) : 0, ref, 0};
     return 1;
 }
 

@@ -5,10 +5,10 @@
 
 #include "console/types.h"
 #include "gfx2d/render_queue.h"
+#include "gfx2d/texture_handle.h"
 
 #include <cstddef>
 
-struct TexHandle;
 struct TextObj;
 struct SpriteList;
 struct Sprite;
@@ -98,8 +98,11 @@ static_assert(sizeof(LayoutFrame) == 4);
 
 struct LayoutTexSlot {
     u32 id;
-    TexHandle* handle;
+    TexRef ref;     // goes dead when the texture is freed
+    u32 unused;
 };
+// Slot arrays live on the console heap: the record keeps its size.
+static_assert(sizeof(LayoutTexSlot) == 16);
 
 struct LayoutInst;
 

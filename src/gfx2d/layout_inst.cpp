@@ -138,12 +138,13 @@ void drawParts(LayoutInst* inst) {
         const LayoutPartWork& w = inst->work[i];
         if (w.hidden || !w.count) continue;
         const u32 texCount = lytGetTextureCount(l);
-        const LayoutTexSlot* slot = l->slots && p->texSlot < texCount ? &l->slots[p->texSlot] : nullptr;
-        if (!slot || !slot->handle) {
+        LayoutTexSlot* slot = l->slots && p->texSlot < texCount ? &l->slots[p->texSlot] : nullptr;
+        TexHandle* h = slot ? txhHeld(&slot->ref, "layout %08x: texture slot %u", l->key, u32(p->texSlot)) : nullptr;
+        if (!h) {
             haveBound = false;
             continue;
         }
-        const u32 id = txhGetId(slot->handle);
+        const u32 id = txhGetId(h);
         if (!haveBound || id != bound) {
             TexImage* t = gfxBindTextureAlias(id);
             if (!t) {

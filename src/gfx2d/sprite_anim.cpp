@@ -26,6 +26,11 @@ u32 addr(const void* p) { return u32(uintptr_t(p)); }
 
 const LayoutTable* names(const SprAnimRes* r) { return at<const LayoutTable>(reinterpret_cast<const u32*>(r->data)[0]); }
 
+// A slot keeps its id once bound, also after its texture went.
+bool slotHadTexture(const SprAnimRes* r, int slot) {
+    return r && r->slots && slot >= 0 && u32(slot) < names(r)->count && r->slots[slot].id;
+}
+
 s16 rd16(const u8* p) { return s16(u16(p[0] | p[1] << 8)); }
 
 // The key's bytes, or null outside its kind's array.
@@ -131,7 +136,7 @@ void sanmBindTextures(SprAnimRes* r, s32 heap) {
         const u32 id = txhIdByName(name);
         TexHandle* h = id ? txhFind(id) : nullptr;
         if (!h) logf("sprite animation %08x: texture \"%s\" not registered", r->key, name);
-        r->slots[i] = {h ? id : 0, h};
+        r->slots[i] = {h ? id : 0, txhRef(h), 0};
     }
 }
 
@@ -158,7 +163,7 @@ void sanmResetList() { gHead = gTail = nullptr; }
 
 TexHandle* sanmGetTexture(const SprAnimRes* r, int slot) {
     if (!r || !r->slots || slot < 0 || u32(slot) >= names(r)->count) return nullptr;
-    return r->slots[slot].handle;
+    return txhHeld(&r->slots[slot].ref, "sprite animation %08x: texture slot %d", r->key, slot);
 }
 
 SprAnimRecord* sanmGetAnim(const SprAnimRes* r, int index) {
@@ -254,7 +259,9 @@ Sprite* sanmApply(SprAnimInst* inst, Sprite* sprite, int key, int kind) {
     sprSetPos(sprite, pos);
     if (kind == 0) {
         const u8* k = keyOf(inst, key, 0);
+        // A slot whose texture was freed leaves the sprite without one, not on the last pose's.
         if (TexHandle* h = sanmGetTexture(inst->res, k[1])) sprSetTexture(sprite, h);
+        else if (slotHadTexture(inst->res, k[1])) sprClearTexture(sprite);
         f32 uv[4][3];
         sanmGetKeyUv(inst, &uv[0][0], key);
         sprSetUvNorm(sprite, uv);

@@ -160,9 +160,8 @@ TextTexture* ttxRender(int font, int, int, const char* s, int heap) {
     }
     txmSetPixels(tex, picture);
     memFree(picture);
-    t->texture = tex;
-    t->handle = txhAcquire(tex);
-    if (!t->handle) {
+    t->ref = txhRef(txhAcquire(tex));
+    if (!t->ref.serial) {
         // the id has a texture already: this one is not kept
         memFree(tex);
         ttxReleaseId(t->id);
@@ -182,15 +181,15 @@ TextTexture* ttxRender(int font, int, int, const char* s, int heap) {
 
 TextTexture* ttxCreate(int font, int w, int h, const char* s) { return ttxRender(font, w, h, s, memGetCurrentHeap()); }
 
-TexHandle* ttxGetTexture(const TextTexture* t) { return t ? t->handle : nullptr; }
-s32 ttxGetTextureId(const TextTexture* t) { return t ? s32(txhGetId(t->handle)) : 0; }
+TexHandle* ttxGetTexture(const TextTexture* t) { return t ? txhHeld(&t->ref, "text texture %d", t->id) : nullptr; }
+s32 ttxGetTextureId(const TextTexture* t) { return s32(txhGetId(ttxGetTexture(t))); }
 
 void ttxFree(TextTexture* t) {
     if (!t) return;
     (t->prev ? t->prev->next : gHead) = t->next;
     (t->next ? t->next->prev : gTail) = t->prev;
     ttxReleaseId(t->id);
-    txhRelease(t->handle);
+    txhRelease(txhDeref(t->ref));
     memFree(t);
 }
 
@@ -204,10 +203,9 @@ bool replaceWith(TextTexture* t, TexHandle* copy, s32 id) {
         return false;
     }
     ttxReleaseId(t->id);
-    txhRelease(t->handle);
+    txhRelease(txhDeref(t->ref));
     t->id = id;
-    t->handle = copy;
-    t->texture = copy->texture;
+    t->ref = txhRef(copy);
     return true;
 }
 
@@ -218,7 +216,7 @@ void ttxScale(TextTexture* t, const f32* scale, int heap) {
     const s32 id = ttxTakeId();
     if (id < 0) return;
     const TxhSize size{t->texelWidth, t->texelHeight};
-    if (!replaceWith(t, txhScaledCopy(t->handle, scale, &size, id, heap), id)) return;
+    if (!replaceWith(t, txhScaledCopy(ttxGetTexture(t), scale, &size, id, heap), id)) return;
     const bool four = t->format == 1;
     t->width = u16(f32(t->width) * scale[0]);
     t->height = u16(f32(t->height) * scale[1]);
@@ -233,7 +231,7 @@ void ttxSlant(TextTexture* t, u8 amount, int heap) {
     const s32 id = ttxTakeId();
     if (id < 0) return;
     const s32 width = t->texelWidth;
-    if (!replaceWith(t, txhSlantCopy(t->handle, amount, t->texelHeight, &width, id, heap), id)) return;
+    if (!replaceWith(t, txhSlantCopy(ttxGetTexture(t), amount, t->texelHeight, &width, id, heap), id)) return;
     const bool four = t->format == 1;
     t->width = u16(t->width + (four ? (amount + 1) / 2 : amount));
     t->texelWidth = u16(four ? 2 * t->width : t->width);
@@ -241,10 +239,12 @@ void ttxSlant(TextTexture* t, u8 amount, int heap) {
 }
 
 int ttxPixel(const TextTexture* t, int x, int y) {
-    if (!t || !t->texture || y < 0 || y >= t->texture->height || x < 0 || x >= t->texture->width) return -1;
-    u8* linear = static_cast<u8*>(txmUnswizzleAll(t->texture, nullptr));
+    const TexHandle* h = ttxGetTexture(t);
+    const TexImage* tex = h ? h->texture : nullptr;
+    if (!tex || y < 0 || y >= tex->height || x < 0 || x >= tex->width) return -1;
+    u8* linear = static_cast<u8*>(txmUnswizzleAll(tex, nullptr));
     if (!linear) return -1;
-    const u32 row = txmLevelRowBytes(t->texture, 0);
+    const u32 row = txmLevelRowBytes(tex, 0);
     int v;
     if (t->format == 2) {
         v = linear[u32(y) * row + u32(x)];

@@ -3,15 +3,14 @@
 #pragma once
 
 #include "console/types.h"
+#include "gfx2d/texture_handle.h"
 
-struct TexImage;
-struct TexHandle;
 
 struct TextTexture {
     u8 format;                  // 1: 4-bit (16-level font), 2: 8-bit (256-level font)
     s32 id;                     // 26500..26999, also the texture's id
-    TexImage* texture;          // registered through its handle, with the font's palette
-    TexHandle* handle;
+    mutable TexRef ref;         // its own handle, with the font's palette; cleared once freed elsewhere
+    u32 unused[2];
     u16 width, height;          // width in pixels (format 2) or bytes (format 1)
     u16 texelWidth, texelHeight;
     u16 textureWidth, textureHeight;
@@ -27,7 +26,7 @@ void ttxReset();
 TextTexture* ttxRender(int font, int width, int height, const char* string, int heap);
 TextTexture* ttxCreate(int font, int width, int height, const char* string);
 void ttxSetLetterSpacing(s8 pixels);
-TexHandle* ttxGetTexture(const TextTexture* t);
+TexHandle* ttxGetTexture(const TextTexture* t);   // null once freed elsewhere (logged once)
 s32 ttxGetTextureId(const TextTexture* t);
 void ttxFree(TextTexture* t);
 // Replace the picture by a scaled copy ({sx, sy}) or by a copy whose rows lean

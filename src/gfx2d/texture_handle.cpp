@@ -1,5 +1,6 @@
 #include "gfx2d/texture_handle.h"
 
+#include "console/log.h"
 #include "console/memory.h"
 #include "gfx2d/texture_names.h"
 #include "gfx3d/texture_manager.h"
@@ -7,6 +8,8 @@
 #include "runtime/packed_file.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -236,6 +239,19 @@ TexHandle* txhDeref(TexRef ref) {
     if (!ref.serial || ref.slot >= gSlots.size()) return nullptr;
     const Slot& e = gSlots[ref.slot];
     return e.serial == ref.serial ? e.handle : nullptr;
+}
+
+TexHandle* txhHeld(TexRef* ref, const char* what, ...) {
+    if (!ref || !ref->serial) return nullptr;
+    if (TexHandle* h = txhDeref(*ref)) return h;
+    *ref = {};
+    char text[160];
+    va_list args;
+    va_start(args, what);
+    std::vsnprintf(text, sizeof text, what, args);
+    va_end(args);
+    logf("%s: its texture was freed, not drawn", text);
+    return nullptr;
 }
 
 void txhOwnAll() {

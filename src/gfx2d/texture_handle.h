@@ -40,6 +40,10 @@ int txhGetUseCount(const TexHandle* handle);
 TexRef txhRef(const TexHandle* handle);
 // The handle while it lives, else null.
 TexHandle* txhDeref(TexRef ref);
+// The handle a holder's reference names while it lives, else null. A reference
+// whose handle went is cleared and "<what>: its texture was freed, not drawn"
+// logged, so each loss is told once.
+TexHandle* txhHeld(TexRef* ref, const char* what, ...) __attribute__((format(printf, 2, 3)));
 void txhOwnAll();
 void txhSetAlias(u32 aliasId, u32 targetId);
 void txhReset();

@@ -10,7 +10,7 @@ namespace {
 
 struct FrameTexture {
     u32 id = 0;
-    TexHandle* handle = nullptr;
+    TexRef ref{};
 };
 FrameTexture gFrameTex;
 
@@ -196,12 +196,14 @@ WgtFrame* asFrame(Widget* w) { return w && w->type == WGT_FRAME ? static_cast<Wg
 
 }  // namespace
 
-void wgtSetFrameTexture(u32 id) { gFrameTex = {id, id ? txhFind(id) : nullptr}; }
+void wgtSetFrameTexture(u32 id) { gFrameTex = {id, txhRef(id ? txhFind(id) : nullptr)}; }
 u32 wgtFrameTexture() { return gFrameTex.id; }
 
 TexImage* wgtGetFrameTexture() {
-    if (!gFrameTex.handle) gFrameTex.handle = gFrameTex.id ? txhFind(gFrameTex.id) : nullptr;   // made after the call
-    return gFrameTex.handle ? gfxBindTextureAlias(gFrameTex.id) : nullptr;
+    TexHandle* h = txhHeld(&gFrameTex.ref, "widget frame texture %u", gFrameTex.id);
+    // Made after the call, or made again after it was freed.
+    if (!h && gFrameTex.id) gFrameTex.ref = txhRef(h = txhFind(gFrameTex.id));
+    return h ? gfxBindTextureAlias(gFrameTex.id) : nullptr;
 }
 
 Widget* wgtNewFrame(Widget* parent) {

@@ -52,6 +52,15 @@ MnTeamImgEntry* newEntry(EmblemId id, int size) {
     return e;
 }
 
+TexHandle* heldTexture(MnTeamImgEntry* e) { return txhHeld(&e->texture, "emblem %d size %d", e->id, e->size); }
+
+// The entry's texture while it lives, else the one its key names now (a bank
+// picture made or made again later).
+TexHandle* entryTexture(MnTeamImgEntry* e) {
+    if (TexHandle* h = heldTexture(e)) return h;
+    return txhFind(e->key);
+}
+
 MnTeamImgEntry* createBuiltin(EmblemId id, int size, Builtin b) {
     if (!gBank) return nullptr;
     const int set = mnTeamImgBankClass(size);
@@ -64,7 +73,7 @@ MnTeamImgEntry* createBuiltin(EmblemId id, int size, Builtin b) {
     }
     e->image = img;
     e->key = imsImageKey(set, b.image, b.category);
-    e->texture = txhFind(e->key);
+    e->texture = txhRef(txhFind(e->key));
     return e;
 }
 
@@ -109,7 +118,7 @@ MnTeamImgEntry* createCustom(EmblemId id, int size) {
         txhRelease(tex);
         return nullptr;
     }
-    e->texture = tex;
+    e->texture = txhRef(tex);
     e->key = key;
     return e;
 }
@@ -117,27 +126,28 @@ MnTeamImgEntry* createCustom(EmblemId id, int size) {
 MnTeamImgEntry* createEdited(EmblemId id, int size) {
     if (gEdit.design < 0 || gEdit.design > 11 || gEdit.base < 0 || gEdit.base > 459) return nullptr;
     MnTeamImgEntry* base = mnTeamImgCacheGet(gEdit.base, size);
-    if (!base || !base->texture) {
+    TexHandle* from = base ? heldTexture(base) : nullptr;
+    if (!from) {
         mnTeamImgRelease(base);
         return nullptr;
     }
-    const int w = txhGetWidth(base->texture), h = txhGetHeight(base->texture);
+    const int w = txhGetWidth(from), h = txhGetHeight(from);
     MnTeamImgEntry* e = nullptr;
     auto* pixels = static_cast<u8*>(memAllocAny(4096));
     u8 palette[1024] = {};
     const u32 key = mnTeamImgFileId(id, 2, size);
     if (pixels && w == 64 && h == 64) {
         const TxhRect full{0, 0, 64, 64};
-        txhReadPixels(base->texture, pixels, &full);
-        txhGetPalette(base->texture, palette);
-        const int kind = txhGetPaletteKind(base->texture) == 1 ? 1 : 2;
+        txhReadPixels(from, pixels, &full);
+        txhGetPalette(from, palette);
+        const int kind = txhGetPaletteKind(from) == 1 ? 1 : 2;
         const int ok = gEdit.base > 143
                            ? imsWritePictureOnFrame(pixels, palette, kind, mnTeamImgBankClass(size), gEdit.design,
                                                     gEdit.colours, key)
                            : imsWritePicture(pixels, palette, kind, key);
         if (ok && txhFind(key)) {
             e = newEntry(id, size);
-            if (e) e->texture = txhFind(key), e->key = key;
+            if (e) e->texture = txhRef(txhFind(key)), e->key = key;
         }
     }
     if (pixels) memFree(pixels);
@@ -261,7 +271,7 @@ int mnTeamImgRelease(MnTeamImgEntry* e) {
     if (!e) return 0;
     if (--e->refs > 0) return e->refs;
     if (e->image) imsGroupRemove(gBank, e->image);
-    else txhRelease(e->texture);
+    else txhRelease(txhDeref(e->texture));
     if (mnListNodeOwner(&e->node)) mnListRemove(&e->node);
     memFree(e);
     return 0;
@@ -356,20 +366,20 @@ TexHandle* mnTeamImgGetTex(MnTeamImgSet* set, EmblemId id, int size, s16 (*texel
     MnTeamImgSlot* s = findSlot(set, id, size, 0, false);
     if (!s) return nullptr;
     fillInfo(set, s->entry, nullptr, texel, rect);
-    return s->entry->texture ? s->entry->texture : txhFind(s->entry->key);
+    return entryTexture(s->entry);
 }
 
 TexHandle* mnTeamImgGetTexByHandle(MnTeamImgSet* set, u32 key, s16 (*texel)[2], f32* rect) {
     MnTeamImgSlot* s = findSlot(set, 0, 0, key, true);
     if (!s) return nullptr;
     fillInfo(set, s->entry, nullptr, texel, rect);
-    return s->entry->texture ? s->entry->texture : txhFind(s->entry->key);
+    return entryTexture(s->entry);
 }
 
 static TexHandle* infoOf(MnTeamImgSet* set, MnTeamImgSlot* s, MnSpriteInfo* info, f32* rect) {
     if (!s) return nullptr;
     fillInfo(set, s->entry, info ? info->corner : nullptr, nullptr, rect);
-    return s->entry->texture ? s->entry->texture : txhFind(s->entry->key);
+    return entryTexture(s->entry);
 }
 
 TexHandle* mnTeamImgGetInfo(MnTeamImgSet* set, EmblemId id, int size, MnSpriteInfo* info, f32* rect) {

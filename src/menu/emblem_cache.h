@@ -5,6 +5,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "gfx2d/texture_handle.h"
 #include "menu/menu_list.h"
 #include "menu/sprite_info.h"
 
@@ -27,7 +28,7 @@ struct MnTeamImgEntry {
     MnListNode node;
     s32 refs;
     ImageSprite* image;   // in the bank; null for a texture of its own
-    TexHandle* texture;
+    TexRef texture;       // dead once the texture is freed
     u32 key;
     EmblemId id;
     s32 size;             // 0 small, 1 large

@@ -40,6 +40,13 @@ Sprite* newSprite(Widget* sprites, u32 tex, const s16* uv, const f32* rect) {
     return s;
 }
 
+// A row without an icon, or whose icon texture is missing, shows none: not the last row's.
+void showIcon(Sprite* icon, s32 iconId) {
+    TexHandle* h = iconId != -1 ? txhFind(u32(iconId)) : nullptr;
+    if (h) sprSetTexture(icon, h);
+    else sprClearTexture(icon);
+}
+
 // The closed look of both widgets: boxes, text after an optional icon, arrow.
 void closedLook(MnBoxPart* back, MnBoxPart* front, Widget* g0, Widget* g1, Widget* sprites, Widget* text,
                 Sprite** icon, s32 iconId, Sprite** arrow, const s16* arrowUv, f32 w, f32 h, bool arrowShown) {
@@ -124,7 +131,7 @@ void listLayout(MnPullDown* w) {
 
 void setClosedText(MnPullDown* w, int row) {
     wgtTextSetString(w->closedText, wgtTextGetString(w->rows[row].text));
-    if (w->closedIcon && w->rows[row].iconId != -1) sprSetTexture(w->closedIcon, txhFind(u32(w->rows[row].iconId)));
+    if (w->closedIcon) showIcon(w->closedIcon, w->rows[row].iconId);
 }
 
 void showSelValue(MnSelector* w, int index, bool force) {
@@ -151,7 +158,7 @@ void showSelValue(MnSelector* w, int index, bool force) {
     const f32 box[4] = {off, 0, w->rect[2], w->rect[3]};
     mnBoxSetRect(&w->back, box);
     mnBoxSetRect(&w->front, box);
-    if (w->icon && it.iconId != -1) sprSetTexture(w->icon, txhFind(u32(it.iconId)));
+    if (w->icon) showIcon(w->icon, it.iconId);
 }
 
 // Both widgets: deleting while open closes first; opening is refused while

@@ -82,7 +82,8 @@ void mnSpriteFitTextTexture(Sprite* s, const f32* box, const TextTexture* text, 
     const f32 bw = b[2] != 0 ? b[2] : w, bh = b[3] != 0 ? b[3] : h;
     const f32 r[4] = {place(horizontal, b[0], bw, w), place(vertical, b[1], bh, h), w, h};
     sprSetRect(s, r);
-    sprSetTexture(s, text->handle);
+    if (TexHandle* h = ttxGetTexture(text)) sprSetTexture(s, h);
+    else sprClearTexture(s);
     sprSetUvNorm(s, text->uv);
     sprSetVisible(s, 1);
 }

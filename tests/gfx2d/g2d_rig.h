@@ -3,6 +3,7 @@
 #pragma once
 
 #include "console/gu.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "gfx2d/image_set.h"
 #include "gfx2d/render_queue.h"
@@ -18,9 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
-#include <vector>
+#include <string>
 #include <vector>
 
 namespace g2d {
@@ -105,6 +107,12 @@ inline void loadSet(int set, const std::vector<u8>& bytes) {
     r.data = mem::addrOf(block);
     r.size = u32(bytes.size());
     imsOnLoaded(&r);
+}
+
+// Captured log lines that hold `text`.
+inline int logLinesWith(const std::string& text) {
+    const auto lines = logCaptured();
+    return int(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
 }
 
 inline bool near(const Rig::Rgb& c, int r, int g, int b, int tol = 16) {

@@ -78,4 +78,25 @@ TEST_F(LayoutPictures, TheAnimationShowsThreeFrames) {
     EXPECT_EQ(lytGetPlayState(inst), 0);
 }
 
+// A texture freed under the layout: its parts are not drawn and the loss is
+// told once; a new texture under the same id waits for a rebind.
+TEST_F(LayoutPictures, AFreedTextureLeavesItsPartsUndrawnUntilARebind) {
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(txhReleaseById(21010), 1);
+    const std::vector<u32> green(256, 0xff00ff00u);
+    const TxhRect r{0, 0, 16, 16};
+    ASSERT_NE(txhCreateFromPixels(21010, 4, &r, green.data(), nullptr), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        const u32 shown = frame();
+        EXPECT_TRUE(near(atCentred(shown, -155, -95), 0, 0, 0)) << "panel, frame " << i;
+        EXPECT_TRUE(near(atCentred(shown, 0, 0), 80, 0, 0, 24)) << "the inset's texture lives";
+    }
+    EXPECT_EQ(g2d::logLinesWith("its texture was freed, not drawn"), 1);
+    EXPECT_EQ(g2d::logLinesWith("layout 00010f31: texture slot"), 1);
+    lytRebindTextures(lytFind(lytw::kSampleMenuLayout));
+    EXPECT_TRUE(near(atCentred(frame(), -155, -95), 0, 255, 0)) << "bound again by name";
+    logCapture(false);
+}
+
 }  // namespace

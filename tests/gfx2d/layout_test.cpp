@@ -116,7 +116,7 @@ TEST_F(Layouts, AFixtureRelocatesInPlaceAndBindsItsNames) {
     EXPECT_EQ(0, memcmp(before.data(), l->data, before.size()));
     // Names: the texture slot holds the handle, fonts resolve or give 0.
     EXPECT_EQ(l->slots[0].id, 21500u);
-    EXPECT_EQ(l->slots[0].handle, tex);
+    EXPECT_EQ(txhDeref(l->slots[0].ref), tex);
     EXPECT_EQ(l->fontIds[0], fontIdByName("vqm"));
     EXPECT_NE(l->fontIds[0], 0);
     EXPECT_EQ(l->fontIds[1], 0);
@@ -138,10 +138,10 @@ TEST_F(Layouts, UnboundNamesLeaveEmptySlotsUntilARebind) {
     LayoutRes* l = reg(0x10101, f.b);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->slots[0].id, 0u);
-    EXPECT_EQ(l->slots[0].handle, nullptr);
+    EXPECT_EQ(txhDeref(l->slots[0].ref), nullptr);
     TexHandle* tex = g2d::namedTexture(21501, "tx", 16, 0xff00ff00u);
     lytRebindAllTextures();
-    EXPECT_EQ(l->slots[0].handle, tex);
+    EXPECT_EQ(txhDeref(l->slots[0].ref), tex);
 }
 
 TEST_F(Layouts, EmptyTablesGiveNullSlotsAndFonts) {

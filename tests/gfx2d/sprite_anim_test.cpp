@@ -104,6 +104,42 @@ TEST_F(SpriteAnims, KeysOfTheThreeKindsApplyToASprite) {
     EXPECT_EQ(sanmFind(0x10300), nullptr);
 }
 
+// A slot's texture freed while the animation plays: the next pose leaves the
+// sprite with no texture (not the last pose's, not a newcomer under the id),
+// and the loss is told once.
+TEST_F(SpriteAnims, AFreedSlotTextureLeavesTheSpriteWithoutOne) {
+    logCapture(true);
+    logClearCaptured();
+    TexHandle* tex = g2d::namedTexture(21601, "sa_tex", 32, 0xffffffffu);
+    TexHandle* other = g2d::namedTexture(21602, "sa_other", 32, 0xff0000ffu);
+    AnimFixture f;
+    SprAnimRes* res = reg(0x10301, f.b);
+    ASSERT_NE(res, nullptr);
+    SprAnimInst* inst = sanmNewInst(res);
+    sanmSetAnim(inst, 0);
+    SpriteList* list = sprListNewManual();
+    Sprite* s = sprListAdd(list);
+    sprSetTexture(s, other);
+    sanmApply(inst, s, 0, 0);
+    EXPECT_EQ(sprGetTexture(s), tex);
+
+    sprSetTexture(s, other);
+    EXPECT_EQ(txhRelease(tex), 1);
+    const std::vector<u32> green(32 * 32, 0xff00ff00u);
+    const TxhRect r{0, 0, 32, 32};
+    ASSERT_NE(txhCreateFromPixels(21601, 4, &r, green.data(), nullptr), nullptr);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sanmGetTexture(res, 0), nullptr);
+        sanmApply(inst, s, 0, 0);
+        EXPECT_EQ(sprGetTexture(s), nullptr);
+    }
+    EXPECT_EQ(g2d::logLinesWith("sprite animation 00010301: texture slot 0: its texture was freed, not drawn"), 1);
+    sprListFree(list);
+    sanmUnload(0x10301);
+    txhRelease(other);
+    logCapture(false);
+}
+
 TEST_F(SpriteAnims, DamagedFilesAndTheSampleFile) {
     struct { u32 at; u32 value; } cases[] = {{0x04, 0x400}, {0x10, 0x1000000}, {0x34, 0xA4}, {0x2C, 0x39}, {0x18, 0x0}};
     for (const auto& c : cases) {

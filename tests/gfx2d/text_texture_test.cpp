@@ -1,7 +1,14 @@
 #include "gfx2d/text_texture.h"
+#include "console/log.h"
+#include "gfx2d/sprite.h"
+#include "gfx2d/tex_create.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/texture_manager.h"
+#include "menu/sprite_tools.h"
+#include "g2d_rig.h"
 #include "text_rig.h"
+
+#include <vector>
 
 namespace {
 
@@ -72,7 +79,7 @@ TEST_F(TextTextures, ScaledAndSlantedCopiesTakeANewId) {
     ttxScale(t, twice, memGetCurrentHeap());
     EXPECT_EQ(ttxGetTextureId(t), 26501);
     EXPECT_EQ(txmFind(26500), nullptr);   // the old texture went with its id
-    EXPECT_EQ(txmFind(26501), t->texture);
+    EXPECT_EQ(txmFind(26501), ttxGetTexture(t)->texture);
     EXPECT_EQ(t->width, 20);
     EXPECT_EQ(t->height, 12);
     EXPECT_EQ(t->textureWidth, 32);
@@ -91,6 +98,39 @@ TEST_F(TextTextures, ScaledAndSlantedCopiesTakeANewId) {
     TextTexture* u = ttxCreate(24, 0, 0, "a");
     EXPECT_EQ(ttxGetTextureId(u), 26503);
     ttxFree(u);
+}
+
+// The texture freed by someone else and its id taken again: the text texture
+// hands out nothing, tells it once, and leaves the newcomer alone when freed.
+TEST_F(TextTextures, ATextureFreedElsewhereIsNotHandedOut) {
+    ASSERT_TRUE(textrig::attachFont(24, textrig::boxFont({'a'}, 10, 8, 256)));
+    TextTexture* t = ttxCreate(24, 0, 0, "a");
+    ASSERT_EQ(ttxGetTextureId(t), 26500);
+    SpriteList* list = sprListNewManual();
+    Sprite* s = sprListAdd(list);
+    mnSpriteFitTextTexture(s, nullptr, t, 0, 0);
+    ASSERT_EQ(sprGetTexture(s), ttxGetTexture(t));
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(txhReleaseById(26500), 1);
+    const std::vector<u32> px(16 * 16, 0xff00ff00u);
+    const TxhRect r{0, 0, 16, 16};
+    TexHandle* newcomer = txhCreateFromPixels(26500, 4, &r, px.data(), nullptr);
+    ASSERT_NE(newcomer, nullptr);
+    EXPECT_EQ(ttxGetTexture(t), nullptr);
+    EXPECT_EQ(ttxGetTextureId(t), 0);
+    EXPECT_EQ(ttxPixel(t, 0, 0), -1);
+    mnSpriteFitTextTexture(s, nullptr, t, 0, 0);
+    EXPECT_EQ(sprGetTexture(s), nullptr);
+    const f32 twice[2] = {2.0f, 2.0f};
+    ttxScale(t, twice, memGetCurrentHeap());   // nothing to copy
+    EXPECT_EQ(t->width, 10);
+    EXPECT_EQ(g2d::logLinesWith("text texture 26500: its texture was freed, not drawn"), 1);
+    ttxFree(t);
+    EXPECT_EQ(txhFind(26500), newcomer);
+    txhRelease(newcomer);
+    sprListFree(list);
+    logCapture(false);
 }
 
 TEST_F(TextTextures, CharactersOnlyTheIconFontHoldsAreSpaces) {

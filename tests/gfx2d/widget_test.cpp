@@ -144,4 +144,28 @@ TEST_F(Widgets, FramesAndScrollBarsInTheirStyles) {
     EXPECT_TRUE(near(atCentred(shown, -97, -57), 0, 0, 0)) << "hidden with its children";
 }
 
+// The frame texture freed: frames draw nothing and tell it once; made again
+// under its id, it is drawn again.
+TEST_F(Widgets, AFreedFrameTextureIsNotDrawnUntilMadeAgain) {
+    const TxhRect r{0, 0, 128, 128};
+    const std::vector<u32> red(128 * 128, 0xff0000ffu), blue(128 * 128, 0xffff0000u);
+    ASSERT_NE(txhCreateFromPixels(20047, 4, &r, red.data(), nullptr), nullptr);
+    wgtSetFrameTexture(20047);
+    Widget* frame = wgtNewFrame(root);
+    const f32 fr[4] = {-100, -60, 200, 120};
+    wgtSetRect(frame, fr, nullptr);
+    wgtSetDepth(frame, 100);
+    wgtSetVisible(frame, 1);
+    EXPECT_TRUE(near(atCentred(Rig::frame(), 0, 0), 255, 0, 0));
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(txhReleaseById(20047), 1);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(near(atCentred(Rig::frame(), 0, 0), 0, 0, 0)) << i;
+    EXPECT_EQ(g2d::logLinesWith("widget frame texture 20047: its texture was freed, not drawn"), 1);
+    ASSERT_NE(txhCreateFromPixels(20047, 4, &r, blue.data(), nullptr), nullptr);
+    EXPECT_TRUE(near(atCentred(Rig::frame(), 0, 0), 0, 0, 255));
+    EXPECT_EQ(g2d::logLinesWith("its texture was freed"), 1);
+    logCapture(false);
+}
+
 }  // namespace

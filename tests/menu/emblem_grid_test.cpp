@@ -196,6 +196,25 @@ TEST_F(CustomStore, CustomEmblemsAtBothSizes) {
     EXPECT_EQ(mnTeamImgCacheCount(), 0);
 }
 
+// An emblem's own texture freed by someone else: the set hands out nothing,
+// tells it once, and releasing the entry frees nothing more.
+TEST_F(CustomStore, AnEmblemTextureFreedElsewhereIsNotHandedOut) {
+    MnTeamImgSet* set = mnTeamImgSetNew(1);
+    ASSERT_EQ(mnTeamImgAttach(set, 360, 1), 29156u);
+    ASSERT_NE(mnTeamImgGetTex(set, 360, 1, nullptr, nullptr), nullptr);
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(txhReleaseById(29156), 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(mnTeamImgGetTex(set, 360, 1, nullptr, nullptr), nullptr);
+        EXPECT_EQ(mnTeamImgGetInfoByHandle(set, 29156, nullptr, nullptr), nullptr);
+    }
+    EXPECT_EQ(g2d::logLinesWith("emblem 360 size 1: its texture was freed, not drawn"), 1);
+    mnTeamImgSetFree(set);
+    EXPECT_EQ(mnTeamImgCacheCount(), 0);
+    logCapture(false);
+}
+
 // Generated emblems: a base of the image sets copied, a further team's base on
 // a frame design; a key per size; the base's reference goes with the entry.
 TEST_F(Emblems, GeneratedEmblemsOnTheirBase) {

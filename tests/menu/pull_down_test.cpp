@@ -3,10 +3,14 @@
 #include "menu_rig.h"
 
 #include "gfx2d/font.h"
+#include "gfx2d/sprite.h"
+#include "gfx2d/tex_create.h"
 #include "gfx2d/text_rig.h"
+#include "gfx3d/texture_manager.h"
 #include "menu/pull_down.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,6 +96,39 @@ TEST_F(PullDown, SelectorWrapsAndKeepsTheValueOnCancel) {
     EXPECT_EQ(mnSelectorGetRect(s, nullptr), -1);
     EXPECT_EQ(mnSelectorGetRect(s, r), 0);
     mnSelectorDelete(s);
+}
+
+// A row with icon -1 (or an icon texture that is missing) shows no icon in
+// the closed box, where it used to keep the previous row's.
+TEST_F(PullDown, ARowWithoutAnIconShowsNone) {
+    txmInit();
+    const std::vector<u32> px(16 * 16, 0xff0000ffu);
+    const TxhRect r{0, 0, 16, 16};
+    TexHandle* icon = txhCreateFromPixels(21700, 4, &r, px.data(), nullptr);
+    ASSERT_NE(icon, nullptr);
+    static const MnListItemDesc d[3] = {{1, 0, 21700, "One"}, {1, 0, -1, "Two"}, {1, 0, 21701, "Three"}};
+    MnPullDown* w = mnPullDownCreate(d, kRect, 3, 0);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->closedIcon, nullptr);
+    struct { int row; TexHandle* shown; } rows[] = {{1, nullptr}, {0, icon}, {2, nullptr}, {0, icon}};
+    for (auto c : rows) {
+        mnPullDownSetIndex(w, c.row);
+        EXPECT_EQ(sprGetTexture(w->closedIcon), c.shown) << c.row;
+    }
+    mnPullDownDelete(w);
+    MnSelector* s = mnSelectorCreate(d, kRect, 3, 0, 1);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->icon, nullptr);
+    mnSelectorOpen(s);
+    mnSelectorStep(s);
+    press(s, 2, mnSelectorStep);
+    EXPECT_EQ(mnSelectorGetIndex(s), 1);
+    EXPECT_EQ(sprGetTexture(s->icon), nullptr);
+    press(s, 1, mnSelectorStep);
+    EXPECT_EQ(sprGetTexture(s->icon), icon);
+    mnSelectorDelete(s);
+    txhRelease(icon);
+    txmShutdown();
 }
 
 }  // namespace
