@@ -8,9 +8,12 @@
 #include "football/match_team_data.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
+#include "match/match_users.h"
+#include "net/adhoc_msg.h"
 #include "net/block_transfer.h"
 #include "net/match_sync_events.h"
 #include "runtime/pad.h"
+#include "screens/setup/formation_advice.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_changes.h"
@@ -118,9 +121,83 @@ protected:
         nloRouteTraffic(1, end, sizeof end);
         return frames;
     }
+    // The formation screen's overlay in, and a pad to press buttons on.
+    bool screenUp() {
+        if (!matchrig::loadOverlay(kFmoOverlay)) return false;
+        padInit();
+        return true;
+    }
+    static void press(u16 held) {
+        PadState* p = const_cast<PadState*>(padGetState(0));
+        p->status = 0;
+        p->buttons = u16(~held);
+        padDerive(0);
+    }
+    // One poll of the in-match screen per press, a release before each.
+    static int pressEach(std::initializer_list<u16> buttons) {
+        int r = 0;
+        for (u16 b : buttons) {
+            press(0);
+            fmoSessionPoll();
+            press(b);
+            r = fmoSessionPoll();
+        }
+        return r;
+    }
     GmoEngine* e = nullptr;
     u8 next = 1;
 };
+
+// The screen edits the side this console plays: a console whose member is on
+// side 1 plans and opens the advice page for side 1 only, and a single
+// console edits the home side whatever its pad's side.
+TEST_F(HostDecides, TheScreenEditsTheConsolesOwnSide) {
+    ASSERT_TRUE(start(0));
+    ASSERT_TRUE(screenUp());
+    const s32 role = am_role, child = am_child_index;
+    struct Case {
+        const char* what;
+        int matchRole;
+        s32 amRole, amChild;
+        int user;   // the console's own member's user, put on side 1
+        int side;   // the side it edits
+    } cases[] = {
+        {"a single console", 0, 0, -1, 0, 0},
+        {"the host on side 1", 1, 1, -1, 0, 1},
+        // The match's host here too, so that its plan stands at once.
+        {"member 1, the first guest", 1, 2, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const u8 planned[2] = {mtdSubCounters(0)[0], mtdSubCounters(1)[0]};
+        nloSetMatchRole(c.matchRole);
+        am_role = c.amRole;
+        am_child_index = c.amChild;
+        for (int u = 0; u < 2; ++u) mchUser(u)->side = u == c.user ? 1 : 0;
+        EXPECT_EQ(fmoEditSide(), c.side) << c.what;
+        fmoSessionBegin(1, -1);
+        pressEach({u16(PAD_SQUARE)});
+        EXPECT_EQ(mtdSubCounters(c.side)[0], planned[c.side] + 1) << c.what;
+        EXPECT_EQ(mtdSubCounters(1 - c.side)[0], planned[1 - c.side]) << c.what;
+        fmoSessionEnd();
+    }
+    // The advice page of the last console opens on side 1's data.
+    fmoSessionBegin(1, -1);
+    logClearCaptured();
+    pressEach({u16(PAD_L1)});
+    EXPECT_EQ(linesWith("formation: the advice page opens"), 1u);
+    const FmaWork* w = static_cast<const FmaWork*>(fmoSideWork(1));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->side, 1);
+    EXPECT_EQ(std::memcmp(w->data.order, mtdSideTeam(1)->order, 32), 0);
+    fmoSessionEnd();
+    // A console whose member plays no side edits nothing.
+    mchUser(0)->side = 255;
+    am_role = 1;
+    EXPECT_EQ(fmoEditSide(), -1);
+    am_role = role;
+    am_child_index = child;
+    padShutdown();
+}
 
 // The host's substitution (its bench player at place 3) is made here too, once:
 // the order, the count and the change line are the host's.
@@ -335,6 +412,7 @@ TEST_F(HostDecides, AFollowersFormationScreenChangesNoSquad) {
     fmoSessionEnd();
 
     nloSetMatchRole(1);
+    mchUser(0)->side = 0;   // the host's member plays the home side
     fmoSessionBegin(1, -1);
     press(0);
     fmoSessionPoll();

@@ -11,6 +11,7 @@
 #include "overlays/formation/formation_board.h"
 #include "overlays/formation/formation_plans.h"
 #include "overlays/game/game.h"
+#include "overlays/netlib/netlib_match.h"
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
@@ -148,6 +149,8 @@ void fmoSessionEnd() {
     fmoBoardClose();
     if (FmoState* s = live("fmoSessionEnd")) s->active = 0;
 }
+
+int fmoEditSide() { return nloConsoleSide(); }
 
 void* fmoSideWork(u32 side) {
     FmoState* s = live("fmoSideWork");

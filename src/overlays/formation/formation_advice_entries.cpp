@@ -391,13 +391,14 @@ void fmoAdviceStoreSide(FmaWork* w, int side) {
 
 int fmoAdviceSessionStep() {
     Shared* s = shared("fmoAdviceSessionStep");
-    FmaWork* w = workOf(0);
+    const int side = fmoEditSide();
+    FmaWork* w = side < 0 ? nullptr : workOf(side);
     if (!s || !w) return 0;
     if (!s->pageOpen) {
         const u32 held = padGetHeld(0) & (PAD_TRIANGLE | PAD_L1);
         if (s->rearm) s->rearm = held != 0;
         if (!held || s->rearm) return 0;
-        fmoAdviceFillSide(w, 0);
+        fmoAdviceFillSide(w, side);
         s->variant = (held & PAD_TRIANGLE) ? 0 : 1;
         s->sideChanged = 0;
         s->exchangeOffered = 0;
@@ -412,6 +413,6 @@ int fmoAdviceSessionStep() {
     s->pageOpen = 0;
     s->rearm = 1;
     logf("formation: the advice page has closed%s", s->sideChanged ? ", the advice applied" : "");
-    if (s->sideChanged) fmoAdviceStoreSide(w, 0);
+    if (s->sideChanged) fmoAdviceStoreSide(w, side);
     return 1;
 }

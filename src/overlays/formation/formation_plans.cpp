@@ -5,6 +5,7 @@
 #include "football/lineups.h"
 #include "football/match_team_data.h"
 #include "match/match_players.h"
+#include "overlays/formation/formation.h"
 #include "overlays/game/game.h"
 #include "runtime/pad.h"
 
@@ -41,8 +42,9 @@ int fmoPlanChange(int side, u8 minute) {
 }
 
 int fmoPlanStep(bool inMatch) {
-    if (!padAllPressed(0, PSP_CTRL_SQUARE)) return 0;
+    const int side = fmoEditSide();
+    if (side < 0 || !padAllPressed(0, PSP_CTRL_SQUARE)) return 0;
     u32 minute = kFmoPlanBeforeMatch;
     if (inMatch && gmoRecords()) minute = (gmoCurrentTimeCode() & 127u) + kFmoPlanLead;
-    return fmoPlanChange(0, u8(minute < 120 ? minute : 120));
+    return fmoPlanChange(side, u8(minute < 120 ? minute : 120));
 }

@@ -1,5 +1,5 @@
 // The formation screen's planned substitutions: SQUARE plans the next change
-// of the home side, which the match engine makes at a stoppage once it is due.
+// of the side the screen edits, which the match engine makes at a stoppage once it is due.
 #pragma once
 
 #include "console/types.h"

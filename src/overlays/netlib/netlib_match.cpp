@@ -7,8 +7,11 @@
 #include "match/match_host.h"
 #include "match/match_users.h"
 #include "matchview/motion.h"
+#include "net/adhoc_msg.h"
 #include "net/block_transfer.h"
 #include "net/match_sync.h"
+#include "net/online.h"
+#include "net/party_result.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_net_input.h"
@@ -284,6 +287,19 @@ int nloHostApplyPads(u16 ownButtons, u8 ownX, u8 ownY) {
     return given;
 }
 int nloMatchRole() { return gRole; }
+
+int nloConsoleSide() {
+    if (!gRole) return 0;
+    if (onlIsOnline()) return nloOwnSide() & 1;
+    // Every console builds the same users from the set-up; its own is its member's.
+    const int own = am_get_own_index();
+    for (int u = 0; u < kMatchUsers; ++u)
+        if (partyUserMember(u) == own) {
+            const u8 side = mchUser(u) ? mchUser(u)->side : 255;
+            return side < 2 ? side : -1;
+        }
+    return -1;
+}
 
 void nloMatchTrafficReset() {
     for (Pad& p : gPads) p = {};
