@@ -193,6 +193,7 @@ int nloRelayPad(u16 buttons, u8 stickX, u8 stickY) {
     putU16(p + 4, buttons);
     const int r = nloSendToPeer(1, 0, p, sizeof p);
     if (r >= 0) gCounts.padsSent++;
+    nbxSendNext();   // this console's asks to the host, until acknowledged
     return r;
 }
 
@@ -245,8 +246,9 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         d.y = p[7];
         gLastPadPeer = peer;
         gCounts.padsReceived++;
-    } else if (nbxReceive(peer, p, size)) {
-        gCounts.blocksReceived++;
+    } else {
+        if (gRole == 1) gmoJoinBlockList();   // the followers' asks come as blocks
+        if (nbxReceive(peer, p, size)) gCounts.blocksReceived++;
     }
 }
 
@@ -298,6 +300,13 @@ int nloConsoleSide() {
             const u8 side = mchUser(u) ? mchUser(u)->side : 255;
             return side < 2 ? side : -1;
         }
+    return -1;
+}
+
+int nloPeerSide(int peer) {
+    if (peer < 1 || peer > 4) return -1;
+    for (int u = 0; u < kMatchUsers; ++u)
+        if (const MatchUser* m = mchUser(u); m && m->pad == peer && m->side < 2) return m->side;
     return -1;
 }
 

@@ -79,6 +79,8 @@ int nloMatchRole();
 // match traffic (a single console edits the home side), -1 when the console's
 // member plays no side.
 int nloConsoleSide();
+// On the host: the side the users at peer k's controller play; -1 none.
+int nloPeerSide(int peer);
 
 // The library's words that the resident synchronisation reads and writes.
 struct NloSyncFlags {
