@@ -180,8 +180,8 @@ int placeSquads() {
     return notes;
 }
 
-// A planned change's bytes as they came; null and logged when bad, its
-// players' ids not this console's at those squad bytes included.
+// A planned change's bytes as they came; false (logged) when they are bad,
+// its players' ids not this console's at those squad bytes included.
 bool parseChange(int peer, const u8* p, int size, NsyChange* c) {
     if (size != kNsyChangeSize || p[5] > 1 || p[8] > 120) {
         logf("net: planned change of %d bytes from peer %d dropped", size, peer);
@@ -202,7 +202,8 @@ bool parseChange(int peer, const u8* p, int size, NsyChange* c) {
 bool planned(int side, const NsyChange& c) {
     const SideTeamRecord* t = mtdSideTeam(side);
     const u8* n = mtdSubCounters(side);
-    for (u32 i = n ? n[1] : 7; t && i < n[1] + n[0] && i < 7; ++i)
+    if (!t || !n) return false;
+    for (u32 i = n[1]; i < u32(n[1] + n[0]) && i < 7; ++i)
         if (t->subPlans[i][0] == c.in || t->subPlans[i][1] == c.out) return true;
     return false;
 }
