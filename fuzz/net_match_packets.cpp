@@ -1,5 +1,5 @@
 // Fuzz target: what the network library hands the match: state packets and
-// block packets from any of the peers.
+// block packets from any of the peers, on a host or a follower.
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "net/block_transfer.h"
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)ready;
     if (size < 1 || size > 8192) return 0;
     nbxOpen();
+    // The first byte picks the console's part: none, the host (a follower's
+    // asks) or a follower (the host's notes).
+    nloSetMatchRole(data[0] % 3);
     size_t at = 1;
     while (at + 3 <= size) {
         u8 op = data[at];
@@ -37,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (op & 0x40) nbxSendNext();
         at += len;
     }
+    nloSetMatchRole(0);
     nbxClose();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "net/match_sync_events.h"
 
 #include "console/log.h"
+#include "football/lineups.h"
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
 #include "match/match_players.h"
@@ -178,6 +179,102 @@ int placeSquads() {
     }
     return notes;
 }
+
+// A planned change's bytes as they came; false (logged) when they are bad,
+// its players' ids not this console's at those squad bytes included.
+bool parseChange(int peer, const u8* p, int size, NsyChange* c) {
+    if (size != kNsyChangeSize || p[5] > 1 || p[8] > 120) {
+        logf("net: planned change of %d bytes from peer %d dropped", size, peer);
+        return false;
+    }
+    *c = {p[5], p[6], p[7], p[8], rdU16(p + 10), rdU16(p + 12)};
+    for (const auto& [slot, id] : {std::pair{c->in, c->inId}, std::pair{c->out, c->outId}}) {
+        const MatchPlayer* m = slot < 32 ? mchPlayer(c->side, slot) : nullptr;
+        if (slot > 31 || !m || m->playerId != id) {
+            logf("net: planned change for side %u from peer %d dropped: player id %u is not squad byte %u's here",
+                 u32(c->side), peer, u32(id), u32(slot));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool planned(int side, const NsyChange& c) {
+    const SideTeamRecord* t = mtdSideTeam(side);
+    const u8* n = mtdSubCounters(side);
+    if (!t || !n) return false;
+    for (u32 i = n[1]; i < u32(n[1] + n[0]) && i < 7; ++i)
+        if (t->subPlans[i][0] == c.in || t->subPlans[i][1] == c.out) return true;
+    return false;
+}
+
+const char* changeName(int side, u8 slot) { return mchPlayer(u32(side), slot)->name; }
+
+// Why the host does not plan a follower's change, or null when it may.
+const char* changeRefused(int peer, const NsyChange& c) {
+    const GmoEngine* e = gmoEngine("nsyReadNote");
+    const u8* n = mtdSubCounters(c.side);
+    const u8 plan[4] = {c.in, c.out, c.minute, MTD_PLAN_ANY};
+    if (nloPeerSide(peer) != c.side) return "the peer does not play that side";
+    if (!e || !n) return "no match";
+    if (const char* broken = gmoChangePlanBroken(c.side, plan)) return broken;
+    if (planned(c.side, c)) return "one of the two is in a planned change already";
+    // Changes made and those still planned both count against the side's substitutions.
+    if (e->changes[c.side] + n[0] >= kGmoSubstitutions) return "no substitutions left";
+    if (!mtdSubPlanAdd(c.side, c.in, c.out, c.minute, MTD_PLAN_ANY)) return "no room for another plan";
+    return nullptr;
+}
+
+// The host: a follower's ask for its own side's change.
+int hostTakeChange(int peer, const u8* p, int size) {
+    NsyChange c{};
+    if (!parseChange(peer, p, size, &c)) return 0;
+    if (const char* why = changeRefused(peer, c)) {
+        logf("net: planned change for side %u from peer %d refused: %s", u32(c.side), peer, why);
+        return 0;
+    }
+    logf("net: change for side %u from peer %d planned: %s on for %s at %u'", u32(c.side), peer,
+         changeName(c.side, c.in), changeName(c.side, c.out), u32(c.minute));
+    u8 b[kNsyChangeSize];
+    place(b, nsyBuildChange(b, sizeof b, c));   // every follower plans it too
+    return 1;
+}
+
+// A follower: the host's planned change, its own console's ask or another's.
+int followChange(int peer, const u8* p, int size) {
+    NsyChange c{};
+    if (!parseChange(peer, p, size, &c) || planned(c.side, c)) return 0;
+    if (!mtdSubPlanAdd(c.side, c.in, c.out, c.minute, MTD_PLAN_ANY)) {
+        logf("net: the host's planned change for side %u not kept: no room", u32(c.side));
+        return 0;
+    }
+    logf("net: the host planned a change for side %u: %s on for %s at %u'", u32(c.side), changeName(c.side, c.in),
+         changeName(c.side, c.out), u32(c.minute));
+    return 1;
+}
+
+// The host: a follower's ask for its own side's squad. A different eleven
+// would be a substitution, which comes as a planned change.
+int hostTakeSquad(int peer, const u8* p, int size) {
+    NsySquad q{};
+    if (!nsyParseSquad(p, size, &q)) return 0;
+    const SideTeamRecord* t = mtdSideTeam(q.side);
+    const char* why = nullptr;
+    if (nloPeerSide(peer) != q.side) why = "the peer does not play that side";
+    else if (!t) why = "no match";
+    else
+        for (int k = 0; k < 11 && !why; ++k)
+            if (std::find(t->order, t->order + 11, q.order[k]) == t->order + 11) why = "its eleven are not the match's";
+    if (why) {
+        logf("net: squad of side %u from peer %d refused: %s", u32(q.side), peer, why);
+        return 0;
+    }
+    q.changeKind = 0;
+    return gmoTakeHostSquad(peer, q);
+}
+
+// A follower's ask goes to the host alone.
+int ask(const u8* bytes, int size) { return size && nloMatchRole() == 2 && nbxPlace(1, bytes, size) >= 0 ? 1 : 0; }
 
 int readKick(int peer, const u8* p, int size) {
     if (size != kNsyKickSize || p[7] > 5 || p[8] > 5 || p[9] > 2 || (p[6] >> 5) != (p[5] & 1)) {
@@ -386,6 +483,34 @@ int nsyHostKick(const NsyKick& k) {
     return size ? place(b, size) : 0;
 }
 
+int nsyBuildChange(u8* out, int cap, const NsyChange& c) {
+    if (!out || cap < kNsyChangeSize || c.side > 1 || c.in > 31 || c.out > 31 || c.minute > 120) return 0;
+    std::memset(out, 0, kNsyChangeSize);
+    header(out, kNsyNoteChange);
+    out[5] = c.side;
+    out[6] = c.in;
+    out[7] = c.out;
+    out[8] = c.minute;
+    wrU16(out + 10, c.inId);
+    wrU16(out + 12, c.outId);
+    return kNsyChangeSize;
+}
+
+int nsyAskSquad(const NsySquad& q) {
+    u8 b[kNsySquadSize];
+    const int size = nsyBuildSquad(b, sizeof b, q);
+    if (size) b[4] = kNsyNoteAskSquad;
+    return ask(b, size);
+}
+
+int nsyAskChange(int side, u8 in, u8 out, u8 minute) {
+    const MatchPlayer* on = side >= 0 && side <= 1 && in < 32 ? mchPlayer(u32(side), in) : nullptr;
+    const MatchPlayer* off = side >= 0 && side <= 1 && out < 32 ? mchPlayer(u32(side), out) : nullptr;
+    if (!on || !off) return 0;
+    u8 b[kNsyChangeSize];
+    return ask(b, nsyBuildChange(b, sizeof b, {u8(side), in, out, minute, u16(on->playerId), u16(off->playerId)}));
+}
+
 const NsyKick* nsyHostKickOf(u32 number) { return number < kKicksKept && gHaveKick[number] ? &gKicks[number] : nullptr; }
 
 int nsyReadNote(int peer, const u8* p, int size) {
@@ -393,7 +518,15 @@ int nsyReadNote(int peer, const u8* p, int size) {
         logf("net: note of %d bytes from peer %d dropped", size, peer);
         return 0;
     }
+    // The host reads a follower's asks alone; a follower, the host's notes.
+    if (nloMatchRole() == 1) {
+        if (p[4] == kNsyNoteAskSquad) return hostTakeSquad(peer, p, size);
+        if (p[4] == kNsyNoteChange) return hostTakeChange(peer, p, size);
+        logf("net: note of kind %u from peer %d dropped", u32(p[4]), peer);
+        return 0;
+    }
     switch (p[4]) {
+    case kNsyNoteChange: return followChange(peer, p, size);
     case kNsyNoteFixes: return readFixes(peer, p, size);
     case kNsyNoteAddedTime: return readAddedTime(peer, p, size);
     case kNsyNoteFigures: return readFigures(peer, p, size);

@@ -8,13 +8,17 @@
 #include "football/match_team_data.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
+#include "match/match_users.h"
+#include "net/adhoc_msg.h"
 #include "net/block_transfer.h"
 #include "net/match_sync_events.h"
 #include "runtime/pad.h"
+#include "screens/setup/formation_advice.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_changes.h"
 #include "overlays/formation/formation.h"
+#include "overlays/formation/formation_advice_entries.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -65,7 +69,10 @@ protected:
         nbxResetStep();
         nloMatchTrafficReset();
         nsyEventsReset();
-        nloSetSendHook([](int, const u8*, int) { return 0; });
+        nloSetSendHook([this](int peer, const u8* d, int n) {
+            sent.push_back({peer, Bytes(d, d + n)});
+            return 0;
+        });
         e = gmoEngine("test");
         return e != nullptr;
     }
@@ -118,9 +125,104 @@ protected:
         nloRouteTraffic(1, end, sizeof end);
         return frames;
     }
+    // The formation screen's overlay in, and a pad to press buttons on.
+    bool screenUp() {
+        if (!matchrig::loadOverlay(kFmoOverlay)) return false;
+        padInit();
+        return true;
+    }
+    static void press(u16 held) {
+        PadState* p = const_cast<PadState*>(padGetState(0));
+        p->status = 0;
+        p->buttons = u16(~held);
+        padDerive(0);
+    }
+    // One poll of the in-match screen per press, a release before each.
+    static int pressEach(std::initializer_list<u16> buttons) {
+        int r = 0;
+        for (u16 b : buttons) {
+            press(0);
+            fmoSessionPoll();
+            press(b);
+            r = fmoSessionPoll();
+        }
+        return r;
+    }
+    // The note blocks the block transfer sends peer 1 over some frames, each
+    // acknowledged as it goes so that the next one follows.
+    std::vector<Bytes> notesSent() {
+        std::vector<Bytes> notes;
+        for (int f = 0; f < 40; ++f) {
+            sent.clear();
+            nbxSendNext();
+            for (const Sent& m : std::vector<Sent>(sent)) {
+                if (m.peer != 1 || m.bytes.size() < 5 || m.bytes[3] == 0) continue;
+                if (m.bytes[3] == kNsyNoteBlock) notes.push_back(m.bytes);
+                const u8 ack[4] = {kNbxAckKind, 0, m.bytes[2], 0};
+                nloRouteTraffic(1, ack, sizeof ack);
+            }
+        }
+        return notes;
+    }
+    struct Sent {
+        int peer;
+        Bytes bytes;
+    };
+    std::vector<Sent> sent;
     GmoEngine* e = nullptr;
     u8 next = 1;
 };
+
+// The screen edits the side this console plays: a console whose member is on
+// side 1 plans and opens the advice page for side 1 only, and a single
+// console edits the home side whatever its pad's side.
+TEST_F(HostDecides, TheScreenEditsTheConsolesOwnSide) {
+    ASSERT_TRUE(start(0));
+    ASSERT_TRUE(screenUp());
+    const s32 role = am_role, child = am_child_index;
+    struct Case {
+        const char* what;
+        int matchRole;
+        s32 amRole, amChild;
+        int user;   // the console's own member's user, put on side 1
+        int side;   // the side it edits
+    } cases[] = {
+        {"a single console", 0, 0, -1, 0, 0},
+        {"the host on side 1", 1, 1, -1, 0, 1},
+        // The match's host here too, so that its plan stands at once.
+        {"member 1, the first guest", 1, 2, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        const u8 planned[2] = {mtdSubCounters(0)[0], mtdSubCounters(1)[0]};
+        nloSetMatchRole(c.matchRole);
+        am_role = c.amRole;
+        am_child_index = c.amChild;
+        for (int u = 0; u < 2; ++u) mchUser(u)->side = u == c.user ? 1 : 0;
+        EXPECT_EQ(fmoEditSide(), c.side) << c.what;
+        fmoSessionBegin(1, -1);
+        pressEach({u16(PAD_SQUARE)});
+        EXPECT_EQ(mtdSubCounters(c.side)[0], planned[c.side] + 1) << c.what;
+        EXPECT_EQ(mtdSubCounters(1 - c.side)[0], planned[1 - c.side]) << c.what;
+        fmoSessionEnd();
+    }
+    // The advice page of the last console opens on side 1's data.
+    fmoSessionBegin(1, -1);
+    logClearCaptured();
+    pressEach({u16(PAD_L1)});
+    EXPECT_EQ(linesWith("formation: the advice page opens"), 1u);
+    const FmaWork* w = static_cast<const FmaWork*>(fmoSideWork(1));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->side, 1);
+    EXPECT_EQ(std::memcmp(w->data.order, mtdSideTeam(1)->order, 32), 0);
+    fmoSessionEnd();
+    // A console whose member plays no side edits nothing.
+    mchUser(0)->side = 255;
+    am_role = 1;
+    EXPECT_EQ(fmoEditSide(), -1);
+    am_role = role;
+    am_child_index = child;
+    padShutdown();
+}
 
 // The host's substitution (its bench player at place 3) is made here too, once:
 // the order, the count and the change line are the host's.
@@ -301,48 +403,196 @@ TEST_F(HostDecides, AFollowersShootOutFollowsTheHostsKicks) {
     EXPECT_EQ(linesWith("drawn here"), 0u);
 }
 
-// A follower's in-match formation screen is a view: the advice page and a
-// planned change are refused there (the host's console decides the squads),
-// and the screen still ends; the host's own screen plans as before.
-TEST_F(HostDecides, AFollowersFormationScreenChangesNoSquad) {
+// A guest's screen asks the host: its planned change and the advice page's
+// squad go out as blocks to the host (peer 1), nothing changes here until the
+// host's note comes back, and the host's accepted plan is planned here too. A
+// console that plays no side is refused; the host's own screen plans at once.
+TEST_F(HostDecides, AGuestsScreenAsksTheHost) {
     ASSERT_TRUE(start(0));
-    ASSERT_TRUE(matchrig::loadOverlay(kFmoOverlay));
-    padInit();
-    auto press = [](u16 held) {
-        PadState* p = const_cast<PadState*>(padGetState(0));
-        p->status = 0;
-        p->buttons = u16(~held);
-        padDerive(0);
-    };
-    const u8 planned = mtdSubCounters(0)[0];
+    ASSERT_TRUE(screenUp());
+    const s32 role = am_role, child = am_child_index;
+    am_role = 2, am_child_index = 0;   // the first guest: user 1, on side 1
+    mchUser(1)->side = 1;
+    const u8 planned[2] = {mtdSubCounters(0)[0], mtdSubCounters(1)[0]};
     u8 order[32];
-    std::memcpy(order, mtdSideTeam(0)->order, 32);
+    std::memcpy(order, mtdSideTeam(1)->order, 32);
     follow();
     fmoSessionBegin(1, -1);
-    int r = 0;
-    for (u16 button : {u16(0), u16(PAD_TRIANGLE), u16(0), u16(PAD_SQUARE), u16(0), u16(PAD_L1)}) {
-        press(button);
-        r = fmoSessionPoll();
-    }
+    pressEach({u16(PAD_SQUARE)});
+    std::vector<Bytes> asks = notesSent();
+    ASSERT_EQ(asks.size(), 1u);
+    const Bytes change = asks[0];
+    ASSERT_EQ(change.size(), size_t(kNsyChangeSize));
+    EXPECT_EQ(change[4], kNsyNoteChange);
+    EXPECT_EQ(change[5], 1);   // its own side
+    EXPECT_EQ(linesWith("formation: change asked of the host: "), 1u);
+    EXPECT_EQ(mtdSubCounters(1)[0], planned[1]);   // not until the host says so
+    // The host's note with the plan: planned here too, once.
+    fromHost(Bytes(change.begin() + 4, change.end()));
+    fromHost(Bytes(change.begin() + 4, change.end()));
+    EXPECT_EQ(mtdSubCounters(1)[0], planned[1] + 1);
+    EXPECT_EQ(mtdSubCounters(0)[0], planned[0]);
+    EXPECT_EQ(linesWith("net: the host planned a change for side 1: "), 1u);
+    fmoSessionEnd();
+
+    // The advice page's squad: two of the eleven swap places.
+    FmaWork* w = static_cast<FmaWork*>(fmoSideWork(1));
+    fmoAdviceFillSide(w, 1);
+    std::swap(w->data.order[1], w->data.order[2]);
+    EXPECT_EQ(fmoAdviceAskHost(w, 1), 1);
+    asks = notesSent();
+    ASSERT_EQ(asks.size(), 1u);
+    EXPECT_EQ(asks[0].size(), size_t(kNsySquadSize));
+    EXPECT_EQ(asks[0][4], kNsyNoteAskSquad);
+    EXPECT_EQ(std::memcmp(mtdSideTeam(1)->order, order, 32), 0);
+    // The same bytes reach the host (this engine), which takes them.
+    nloSetMatchRole(1);
+    mchUser(1)->pad = 1;
+    Bytes ask = asks[0];
+    ask[2] = 200;   // a fresh block index for the host's reader
+    nloRouteTraffic(1, ask.data(), int(ask.size()));
+    EXPECT_EQ(linesWith("net: squad of side 1 from peer 1 taken: 0 changes, order and formation"), 1u);
+    EXPECT_EQ(mtdSideTeam(1)->order[1], order[2]);
+
+    // A guest console whose member plays no side is refused.
+    nloSetMatchRole(2);
+    mchUser(1)->side = 255;
+    logClearCaptured();
+    fmoSessionBegin(1, -1);
+    int r = pressEach({u16(PAD_TRIANGLE), u16(PAD_SQUARE), u16(PAD_L1)});
     EXPECT_EQ(r, 0);
-    EXPECT_EQ(linesWith("formation: the advice page refused: the host's console decides the squads"), 2u);
-    EXPECT_EQ(linesWith("formation: a planned change refused"), 1u);
+    EXPECT_EQ(linesWith("formation: the advice page refused: this console plays no side"), 2u);
+    EXPECT_EQ(linesWith("formation: a planned change refused: this console plays no side"), 1u);
     EXPECT_EQ(linesWith("formation: the advice page opens"), 0u);
-    EXPECT_EQ(mtdSubCounters(0)[0], planned);
-    EXPECT_EQ(std::memcmp(mtdSideTeam(0)->order, order, 32), 0);
     for (u32 i = 0; i < kFmoSessionPolls && r == 0; ++i) r = fmoSessionPoll();
     EXPECT_EQ(r, 1);
     fmoSessionEnd();
 
+    // The host's own screen plans its side at once.
     nloSetMatchRole(1);
+    am_role = 1;
+    mchUser(0)->side = 0;
     fmoSessionBegin(1, -1);
-    press(0);
-    fmoSessionPoll();
-    press(PAD_SQUARE);
-    fmoSessionPoll();
-    EXPECT_EQ(mtdSubCounters(0)[0], planned + 1);
+    pressEach({u16(PAD_SQUARE)});
+    EXPECT_EQ(mtdSubCounters(0)[0], planned[0] + 1);
     fmoSessionEnd();
+    am_role = role, am_child_index = child;
     padShutdown();
+}
+
+// The host checks a guest's asks: its own side only, squad bytes 0-31 with
+// this match's player ids, the eleven kept in a squad, a change within the
+// rules and the three substitutions. A taken plan goes to every follower, a
+// taken squad in the host's next squad note; a refused ask changes nothing.
+TEST_F(HostDecides, TheHostChecksAGuestsAsks) {
+    ASSERT_TRUE(start(0));
+    nloSetMatchRole(1);
+    const u8 pad[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0, 0, 128, 128};
+    nloRouteTraffic(1, pad, sizeof pad);
+    mchUser(1)->pad = 1;   // peer 1's user plays side 1
+    mchUser(1)->side = 1;
+    EXPECT_EQ(nsyHostEventsStep(), 0);   // the squads as they begin
+    const SideTeamRecord* t = mtdSideTeam(1);
+    auto id = [](int side, u8 slot) { return u16(mchPlayer(u32(side), slot)->playerId); };
+    // A change ask laid out by hand: kind, side, in, out, minute, 0, two u16 ids.
+    auto changeAsk = [&](u8 side, u8 in, u8 out, u16 inId, u16 outId) {
+        return Bytes{kNsyNoteChange, side, in, out, 70, 0, u8(inId), u8(inId >> 8), u8(outId), u8(outId >> 8)};
+    };
+    const u8 bench = t->order[12], starter = t->order[4];
+    struct Case {
+        const char* what;
+        Bytes ask;
+        const char* line;
+        u8 plans;   // side 1's plans after it
+        bool told;  // the follower is told the plan
+    } changes[] = {
+        {"the other side", changeAsk(0, mtdSideTeam(0)->order[12], mtdSideTeam(0)->order[4], id(0, mtdSideTeam(0)->order[12]),
+                                      id(0, mtdSideTeam(0)->order[4])),
+         "side 0 from peer 1 refused: the peer does not play that side", 0, false},
+        {"squad byte 32", changeAsk(1, 32, starter, 1, id(1, starter)), "is not squad byte 32's here", 0, false},
+        {"an unknown player id", changeAsk(1, bench, starter, u16(id(1, bench) ^ 0x5A5), id(1, starter)),
+         "is not squad byte", 0, false},
+        {"a starter for a starter", changeAsk(1, t->order[3], starter, id(1, t->order[3]), id(1, starter)),
+         "refused: the substitute cannot come on", 0, false},
+        {"a good one", changeAsk(1, bench, starter, id(1, bench), id(1, starter)), "net: change for side 1 from peer 1 planned: ", 1, true},
+        {"the same player again", changeAsk(1, t->order[13], starter, id(1, t->order[13]), id(1, starter)),
+         "refused: one of the two is in a planned change already", 1, false},
+    };
+    const u8 at = mtdSubCounters(1)[0];
+    for (const Case& c : changes) {
+        logClearCaptured();
+        fromHost(c.ask);
+        EXPECT_EQ(linesWith(c.line), 1u) << c.what;
+        EXPECT_EQ(mtdSubCounters(1)[0], at + c.plans) << c.what;
+        EXPECT_EQ(mtdSubCounters(0)[0], 0) << c.what;
+        const std::vector<Bytes> told = notesSent();
+        ASSERT_EQ(told.size(), c.told ? 1u : 0u) << c.what;
+        if (c.told) {
+            EXPECT_EQ(Bytes(told[0].begin() + 4, told[0].end()), c.ask) << c.what;
+        }
+    }
+    // A fourth substitution: two made and one planned leave none.
+    e->changes[1] = 2;
+    logClearCaptured();
+    fromHost(changeAsk(1, t->order[13], t->order[5], id(1, t->order[13]), id(1, t->order[5])));
+    EXPECT_EQ(linesWith("refused: no substitutions left"), 1u);
+    EXPECT_EQ(mtdSubCounters(1)[0], at + 1);
+
+    // Squad asks: the squad note's layout with kind 6.
+    auto squadAsk = [&](u8 side, const u8* ord) {
+        Bytes b = squadNote(side, 0, mtdSideTactics(side)->curFormation, ord, mtdSideTactics(side)->curCodes,
+                            mtdSideTactics(side)->curCoords);
+        b[0] = kNsyNoteAskSquad;
+        return b;
+    };
+    u8 swapped[32], benchOn[32];
+    std::memcpy(swapped, t->order, 32);
+    std::swap(swapped[1], swapped[2]);
+    std::memcpy(benchOn, t->order, 32);
+    std::swap(benchOn[3], benchOn[12]);
+    Bytes badId = squadAsk(1, swapped);
+    badId[68 + 2 * 6] ^= 0x5A;
+    u8 was[32];
+    std::memcpy(was, t->order, 32);
+    struct SquadCase {
+        const char* what;
+        Bytes ask;
+        const char* line;
+    } squads[] = {
+        {"the other side", squadAsk(0, mtdSideTeam(0)->order), "squad of side 0 from peer 1 refused: the peer does not play that side"},
+        {"a bench player in the eleven", squadAsk(1, benchOn), "refused: its eleven are not the match's"},
+        {"an unknown player id", badId, "dropped: player id"},
+    };
+    for (const SquadCase& c : squads) {
+        logClearCaptured();
+        fromHost(c.ask);
+        EXPECT_EQ(linesWith(c.line), 1u) << c.what;
+        EXPECT_EQ(std::memcmp(t->order, was, 32), 0) << c.what;
+        EXPECT_EQ(nsyHostEventsStep(), 0) << c.what;   // nothing to tell
+    }
+    logClearCaptured();
+    fromHost(squadAsk(1, swapped));
+    EXPECT_EQ(linesWith("net: squad of side 1 from peer 1 taken"), 1u);
+    EXPECT_EQ(std::memcmp(t->order, swapped, 32), 0);
+    EXPECT_EQ(e->changes[1], 2);
+    // Echoed in the host's next squad note, to the follower too.
+    EXPECT_EQ(nsyHostEventsStep(), 1);
+    const std::vector<Bytes> told = notesSent();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0][4], kNsyNoteSquad);
+    EXPECT_EQ(told[0][5], 1);
+    EXPECT_EQ(std::memcmp(told[0].data() + 8, swapped, 32), 0);
+
+    // The host's own notes and events from a guest are not read.
+    logClearCaptured();
+    fromHost({kNsyNoteAddedTime, 1, 3, 0});
+    EXPECT_EQ(linesWith("net: note of kind 2 from peer 1 dropped"), 1u);
+    Bytes ev(kGmoEventBlockSize, 0);
+    ev[0] = kGmoEventBlockKind, ev[2] = 230, ev[3] = kGmoEventBlock, ev[4] = GMO_EV_GOAL;
+    const u32 events = gmoEvEnd();
+    nloRouteTraffic(1, ev.data(), int(ev.size()));
+    EXPECT_EQ(gmoEvEnd(), events);
+    EXPECT_EQ(linesWith("game: event block from peer 1 dropped"), 1u);
 }
 
 // A host whose kick never comes: the run-up waits ten seconds for it, then

@@ -11,6 +11,7 @@
 #include "overlays/formation/formation_board.h"
 #include "overlays/formation/formation_plans.h"
 #include "overlays/game/game.h"
+#include "overlays/netlib/netlib_match.h"
 #include "runtime/pad.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
@@ -96,14 +97,13 @@ int pagePoll(FmoState* s) {
     }
 }
 
-// A console that follows its host's match changes no squad: the host's
-// console decides both sides, and a change made here would stand only until
-// its next note. The advice page and a planned change are refused.
-void refuseOnFollower() {
+// A console of a network match that plays no side changes no squad: the
+// advice page and a planned change are refused.
+void refuseView() {
     const bool advice = (padGetPressed(0) & (PAD_TRIANGLE | PAD_L1)) != 0;
     if (!advice && !padAllPressed(0, PSP_CTRL_SQUARE)) return;
     SD_call(kSoundMenuCancel);
-    logf("formation: %s refused: the host's console decides the squads", advice ? "the advice page" : "a planned change");
+    logf("formation: %s refused: this console plays no side", advice ? "the advice page" : "a planned change");
 }
 
 }  // namespace
@@ -128,11 +128,11 @@ int fmoSessionPoll() {
     if (!s->active) return s->answer ? s->answer : 255;
     int r = 1;
     fmoBoardRefresh();   // an applied advice moves the marks
-    const bool follower = gmoFollowsHost() != 0;
+    const bool view = fmoEditSide() < 0;
     if (preMatchKind(s->kind)) r = pagePoll(s);
-    else if (!follower && fmoAdviceSessionStep()) r = 0;
+    else if (!view && fmoAdviceSessionStep()) r = 0;
     else {
-        if (follower) refuseOnFollower();
+        if (view) refuseView();
         else fmoPlanStep(true);
         if (s->polls < kFmoSessionPolls) {
             s->polls++;
@@ -148,6 +148,8 @@ void fmoSessionEnd() {
     fmoBoardClose();
     if (FmoState* s = live("fmoSessionEnd")) s->active = 0;
 }
+
+int fmoEditSide() { return nloConsoleSide(); }
 
 void* fmoSideWork(u32 side) {
     FmoState* s = live("fmoSideWork");

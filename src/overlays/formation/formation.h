@@ -14,3 +14,6 @@ void fmoSessionBegin(s32 kind, s32 value);
 int fmoSessionPoll();  // 0 running, 1 finished, 255 abandoned
 void fmoSessionEnd();
 void* fmoSideWork(u32 side);  // work record of side 0 or 1, null otherwise
+// The side the screen edits: the one this console plays (the home side on a
+// single console); -1 when the console plays no side of the match.
+int fmoEditSide();

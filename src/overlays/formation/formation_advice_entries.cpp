@@ -9,8 +9,10 @@
 #include "match/match_host.h"
 #include "match/match_players.h"
 #include "match/squad_management.h"
+#include "net/match_sync_events.h"
 #include "overlays/common/standin.h"
 #include "overlays/formation/formation.h"
+#include "overlays/game/game.h"
 #include "runtime/pad.h"
 #include "screens/setup/formation_advice.h"
 
@@ -389,15 +391,38 @@ void fmoAdviceStoreSide(FmaWork* w, int side) {
     mchSetFormationChanged(1);
 }
 
+int fmoAdviceAskHost(FmaWork* w, int side) {
+    if (!w || side < 0 || side > 1) return 0;
+    NsySquad q{};
+    q.side = u8(side);
+    q.formation = w->data.formationIndex < 3 ? w->data.formationIndex : 0;
+    std::memcpy(q.order, w->data.order, 32);
+    const u8* now = fmaCurrentLayout(&w->data);
+    std::memcpy(q.codes, now + kLayCodes, sizeof q.codes);
+    std::memcpy(q.coords, now + kLayCoords, sizeof q.coords);
+    for (int i = 0; i < 32; ++i) {
+        const MatchPlayer* m = q.order[i] < 32 ? mchPlayer(u32(side), q.order[i]) : nullptr;
+        q.ids[i] = m ? u16(m->playerId) : 0;
+    }
+    for (int f = 0; f < 3; ++f) {
+        std::memcpy(q.instructions[f], w->data.formations[f] + kFbValueA, 11);
+        std::memcpy(q.support[f], w->data.formations[f] + kFbValueB, 11);
+    }
+    const int sent = nsyAskSquad(q);
+    logf("formation: side %d's squad %s", side, sent ? "asked of the host" : "not sent: the host is out of reach");
+    return sent;
+}
+
 int fmoAdviceSessionStep() {
     Shared* s = shared("fmoAdviceSessionStep");
-    FmaWork* w = workOf(0);
+    const int side = fmoEditSide();
+    FmaWork* w = side < 0 ? nullptr : workOf(side);
     if (!s || !w) return 0;
     if (!s->pageOpen) {
         const u32 held = padGetHeld(0) & (PAD_TRIANGLE | PAD_L1);
         if (s->rearm) s->rearm = held != 0;
         if (!held || s->rearm) return 0;
-        fmoAdviceFillSide(w, 0);
+        fmoAdviceFillSide(w, side);
         s->variant = (held & PAD_TRIANGLE) ? 0 : 1;
         s->sideChanged = 0;
         s->exchangeOffered = 0;
@@ -412,6 +437,7 @@ int fmoAdviceSessionStep() {
     s->pageOpen = 0;
     s->rearm = 1;
     logf("formation: the advice page has closed%s", s->sideChanged ? ", the advice applied" : "");
-    if (s->sideChanged) fmoAdviceStoreSide(w, 0);
+    if (s->sideChanged && gmoFollowsHost()) fmoAdviceAskHost(w, side);
+    else if (s->sideChanged) fmoAdviceStoreSide(w, side);
     return 1;
 }

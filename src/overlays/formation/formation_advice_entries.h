@@ -59,6 +59,9 @@ void fmoSlotApply(u8* widget, int a, int b, int c);
 // The side data of a side from the match's side records, and back.
 void fmoAdviceFillSide(FmaWork* w, int side);
 void fmoAdviceStoreSide(FmaWork* w, int side);
+// On a console that follows its host: the side data as the screen left it
+// goes to the host as an ask; 1 when it went.
+int fmoAdviceAskHost(FmaWork* w, int side);
 // Settings of the stand-in's answers (the screen's flow kind, the lock, the exchange).
 void fmoAdviceConfigure(int flowKind, int locked, int exchangeCheck, int exchangeOffered);
 // One frame of the screen's session: TRIANGLE (or L1, for the page where the

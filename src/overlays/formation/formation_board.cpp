@@ -4,11 +4,11 @@
 #include "football/formation_resources.h"
 #include "football/match_team_data.h"
 #include "gfx2d/layout.h"
+#include "overlays/formation/formation.h"
 
 namespace {
 
 constexpr int kBoardAnim = 0, kMarkAnim = 1;
-constexpr int kSide = 0;
 // The board is 208 x 128 round the centre: formation depth 0-52 runs along it
 // from the goal line, width 0-104 across it.
 constexpr f32 kBoardX = -104, kBoardY = -64, kPerDepth = 4, kPerWidth = 128.0f / 104.0f;
@@ -51,7 +51,8 @@ int fmoBoardOpen() {
 
 void fmoBoardRefresh() {
     if (!gPart[0]) return;
-    const SideTacticsRecord* st = mtdSideTactics(kSide);
+    // A console that plays no side sees the home side.
+    const SideTacticsRecord* st = mtdSideTactics(fmoEditSide() == 1 ? 1 : 0);
     for (int n = 1; n < 12; ++n) {
         const u8 x = n == 1 || !st ? kKeeperPlace[0] : st->curCoords[2 * (n - 2)];
         const u8 y = n == 1 || !st ? kKeeperPlace[1] : st->curCoords[2 * (n - 2) + 1];

@@ -6,6 +6,7 @@
 #include "net/block_transfer.h"
 #include "net/match_sync_events.h"
 #include "overlays/game/game.h"
+#include "overlays/netlib/netlib_match.h"
 #include "runtime/overlay.h"
 
 int gmoEngineResident() { return ovlGetAreaOverlay(kGmoArea) == kGmoOverlay && ovlIsAreaReady(kGmoArea) ? 1 : 0; }
@@ -14,6 +15,10 @@ int gmoReadNetBlock(int peer, const u8* p, int size) {
     if (!p || size < 4) return 0;
     if (p[3] == kNsyNoteBlock) {
         nsyReadNote(peer, p, size);
+        return 0;
+    }
+    if (p[3] == kGmoEventBlock && nloMatchRole() == 1) {
+        logf("game: event block from peer %d dropped: the host logs its own events", peer);
         return 0;
     }
     if (p[3] != kGmoEventBlock) {

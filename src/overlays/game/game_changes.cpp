@@ -204,6 +204,11 @@ u32 gmoPlannedChangesStep(GmoEngine* e) {
     return made;
 }
 
+const char* gmoChangePlanBroken(u32 team, const u8* plan) {
+    const GmoEngine* e = gmoEngine("gmoChangePlanBroken");
+    return e ? planBroken(e, team & 1, plan) : "no match";
+}
+
 int gmoChangeHoldStep(GmoEngine* e) {
     if (!e || !e->changeHold) return 0;
     e->changeHold--;

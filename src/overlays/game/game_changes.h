@@ -28,6 +28,9 @@ void gmoChangedSidesTakeThePitch();
 // made, and those that can no longer be made are dropped; the restart then
 // waits a few seconds while the players change. The number made.
 u32 gmoPlannedChangesStep(GmoEngine* e);
+// Why a planned change (incoming, outgoing, minute, score bytes) cannot be
+// made now, or null while it can.
+const char* gmoChangePlanBroken(u32 team, const u8* plan);
 // One restart step of that wait: 1 while it lasts.
 int gmoChangeHoldStep(GmoEngine* e);
 // Seconds the restart waits after planned changes.

@@ -7,8 +7,11 @@
 #include "match/match_host.h"
 #include "match/match_users.h"
 #include "matchview/motion.h"
+#include "net/adhoc_msg.h"
 #include "net/block_transfer.h"
 #include "net/match_sync.h"
+#include "net/online.h"
+#include "net/party_result.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
 #include "overlays/game/game_net_input.h"
@@ -190,6 +193,7 @@ int nloRelayPad(u16 buttons, u8 stickX, u8 stickY) {
     putU16(p + 4, buttons);
     const int r = nloSendToPeer(1, 0, p, sizeof p);
     if (r >= 0) gCounts.padsSent++;
+    nbxSendNext();   // this console's asks to the host, until acknowledged
     return r;
 }
 
@@ -242,8 +246,9 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         d.y = p[7];
         gLastPadPeer = peer;
         gCounts.padsReceived++;
-    } else if (nbxReceive(peer, p, size)) {
-        gCounts.blocksReceived++;
+    } else {
+        if (gRole == 1) gmoJoinBlockList();   // the followers' asks come as blocks
+        if (nbxReceive(peer, p, size)) gCounts.blocksReceived++;
     }
 }
 
@@ -284,6 +289,26 @@ int nloHostApplyPads(u16 ownButtons, u8 ownX, u8 ownY) {
     return given;
 }
 int nloMatchRole() { return gRole; }
+
+int nloConsoleSide() {
+    if (!gRole) return 0;
+    if (onlIsOnline()) return nloOwnSide() & 1;
+    // Every console builds the same users from the set-up; its own is its member's.
+    const int own = am_get_own_index();
+    for (int u = 0; u < kMatchUsers; ++u)
+        if (partyUserMember(u) == own) {
+            const u8 side = mchUser(u) ? mchUser(u)->side : 255;
+            return side < 2 ? side : -1;
+        }
+    return -1;
+}
+
+int nloPeerSide(int peer) {
+    if (peer < 1 || peer > 4) return -1;
+    for (int u = 0; u < kMatchUsers; ++u)
+        if (const MatchUser* m = mchUser(u); m && m->pad == peer && m->side < 2) return m->side;
+    return -1;
+}
 
 void nloMatchTrafficReset() {
     for (Pad& p : gPads) p = {};

@@ -75,6 +75,12 @@ int nloFrameRate();
 // The session set-up sets it.
 void nloSetMatchRole(int role);
 int nloMatchRole();
+// The side (0 or 1) this console's own user plays in the match; 0 without
+// match traffic (a single console edits the home side), -1 when the console's
+// member plays no side.
+int nloConsoleSide();
+// On the host: the side the users at peer k's controller play; -1 none.
+int nloPeerSide(int peer);
 
 // The library's words that the resident synchronisation reads and writes.
 struct NloSyncFlags {
