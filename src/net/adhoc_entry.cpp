@@ -7,6 +7,7 @@
 #include "net/session_records.h"
 #include "net/setup_entries.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -54,6 +55,18 @@ int adhocCutName(const char* in, char* out, int chars) {
     }
     out[bytes] = 0;
     return bytes;
+}
+
+void adhocCopyName(char* dst, u32 size, const void* src) {
+    if (!dst || !size) return;
+    char field[48];
+    const u32 n = std::min<u32>(size - 1, sizeof field - 1);
+    const char* in = static_cast<const char*>(src);
+    u32 len = 0;
+    while (in && len < n && in[len]) ++len;
+    std::memcpy(field, in ? in : "", len);
+    field[len] = 0;
+    adhocCutName(field, dst, int(n));
 }
 
 int adhEntry() {

@@ -50,6 +50,10 @@ int Mod_AdhocMatching();
 int adhEntry();
 // Copies at most `chars` whole UTF-8 characters (47 bytes) of `in`; the bytes written.
 int adhocCutName(const char* in, char* out, int chars);
+// A name field of size - 1 bytes, read up to its zero, into dst: whole
+// characters only, so a name cut where it was stored loses the character
+// that crossed the cut.
+void adhocCopyName(char* dst, u32 size, const void* src);
 // A profile without a name takes the system nickname into its name field.
 void adhocNameProfile();
 // A client's own child number, from the group info's MACs.

@@ -55,20 +55,6 @@ void ucs2ToUtf8(const u8* in, u32 units, char* out, u32 size) {
     out[o] = 0;
 }
 
-// A name field of size - 1 bytes into dst: whole characters only, so a name
-// cut where it was stored loses the character that crossed the cut. The
-// field is read up to its zero, so a shorter string may stand for it.
-void copyText(char* dst, u32 size, const void* src) {
-    char field[48];
-    const u32 n = std::min<u32>(size - 1, sizeof field - 1);
-    const char* in = static_cast<const char*>(src);
-    u32 len = 0;
-    while (len < n && in[len]) ++len;
-    std::memcpy(field, in, len);
-    field[len] = 0;
-    adhocCutName(field, dst, int(n));
-}
-
 void fromBlock(PointsRow& r, const u8* block) {
     r.icon = block[53] >> 4 & 15;
     ucs2ToUtf8(block, 16, r.name, sizeof r.name);
@@ -148,7 +134,7 @@ void lpdSetRows(int kind) {
     gP.rowCount = 1;
     PointsRow& own = gP.rows[0];
     fromBlock(own, sessGetProfile());
-    copyText(own.label, sizeof own.label, sessGetName());
+    adhocCopyName(own.label, sizeof own.label, sessGetName());
     own.points = s32(sessTotalAGet());
     gP.pointsRecord = sessPointsReceived() != 0;
     sessTotalAAdd(sessPointsReceived());
@@ -171,7 +157,7 @@ void lpdSetRows(int kind) {
             // row, and its gain goes nowhere.
             if (e >= 0) {
                 fromBlock(r, sessVersusBlock(u32(e)));
-                copyText(r.label, sizeof r.label, sessVersusEntry(u32(e)) + kSvBlock52 + 36);
+                adhocCopyName(r.label, sizeof r.label, sessVersusEntry(u32(e)) + kSvBlock52 + 36);
                 r.points = s32(sbRd32(sessVersusEntry(u32(e)) + kSvPoints));
                 r.gain = m;
                 sessVersusAddPoints(u32(e), u32(m));
@@ -179,8 +165,8 @@ void lpdSetRows(int kind) {
             // An opponent met without its record goes by the name the
             // session knows it by.
             const char* known = sessParticipantName(id);
-            if (!r.name[0]) copyText(r.name, sizeof r.name, known);
-            if (!r.label[0]) copyText(r.label, sizeof r.label, known);
+            if (!r.name[0]) adhocCopyName(r.name, sizeof r.name, known);
+            if (!r.label[0]) adhocCopyName(r.label, sizeof r.label, known);
         }
         break;
     }
@@ -195,8 +181,8 @@ void lpdSetRows(int kind) {
             // read as written: 31 bytes and a zero.
             const u8* nick = d + kSdMembers + 1 + 32 * u32(i);
             const u8* string = d + kSdMembers + 322 + 48 * u32(i);
-            copyText(r.label, sizeof r.label, nick);
-            copyText(r.name, 33, string[0] ? string : nick);
+            adhocCopyName(r.label, sizeof r.label, nick);
+            adhocCopyName(r.name, 33, string[0] ? string : nick);
             r.gain = i < gMemberGainCount ? gMemberGains[i] : noGain ? 0 : m;
             if (i < kMemberRecords) {
                 u8* rec = sessDataPtr() + kSdMemberRecords + kSdMemberRecordSize * u32(i);

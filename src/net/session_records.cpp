@@ -354,10 +354,7 @@ void streakExtend(u8* s, const u8* record) {
     std::memcpy(e, gResult, kSessHeadSize);
     // The opponent's name: the start of its 52-byte block, cut to whole
     // characters within 12 bytes, so a cut never splits one.
-    char name[13];
-    std::memcpy(name, record + kSxBlock52, 12);
-    name[12] = 0;
-    adhocCutName(name, reinterpret_cast<char*>(e + 15), 12);
+    adhocCopyName(reinterpret_cast<char*>(e + 15), 13, record + kSxBlock52);
     ++cur;
     counts = (counts & ~0x1fu) | cur;
     if (sbRd32(s) > sbRd32(s + 4)) {
