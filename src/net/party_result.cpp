@@ -294,11 +294,7 @@ void memberString(const u8* g, u32 m, u8* out) {
         if (e >= 0 && sessVersusBlockState(u32(e)) == 1) block = sessVersusBlock(u32(e));
     }
     if (block) cnvUcs2ToUtf8N(block, kBlockNameChars, text, kStringWritten);
-    if (!text[0]) {
-        char nick[kNameSize] = {};
-        std::memcpy(nick, g + kGiNames + kNameSize * m, kNameSize - 1);
-        adhocCutName(nick, text, int(kStringWritten) - 1);   // whole characters only
-    }
+    if (!text[0]) adhocCopyName(text, kNameSize, g + kGiNames + kNameSize * m);
     std::memcpy(out, text, kStringWritten);
 }
 }  // namespace
