@@ -76,10 +76,15 @@ protected:
         e = gmoEngine("test");
         return e != nullptr;
     }
+    // Either role joins the block list as the match frame does.
     void follow() {
         gmoJoinBlockList();
         nloSetMatchRole(2);
         logClearCaptured();
+    }
+    void lead() {
+        gmoJoinBlockList();
+        nloSetMatchRole(1);
     }
     // A note from the host as the block transfer carries it.
     void fromHost(Bytes body) {
@@ -486,7 +491,7 @@ TEST_F(HostDecides, AGuestsScreenAsksTheHost) {
 // taken squad in the host's next squad note; a refused ask changes nothing.
 TEST_F(HostDecides, TheHostChecksAGuestsAsks) {
     ASSERT_TRUE(start(0));
-    nloSetMatchRole(1);
+    lead();
     const u8 pad[kNloPadPacketSize] = {kNloPadPacket, 0, 0, 0, 0, 0, 128, 128};
     nloRouteTraffic(1, pad, sizeof pad);
     mchUser(1)->pad = 1;   // peer 1's user plays side 1

@@ -58,7 +58,7 @@ bool trafficFrame(NloState* s) {
 // the peers sent, then the pads (and on the host its state).
 void receiveHalf() {
     if (!adhMatchTrafficFrame()) return;
-    if (nloMatchRole() == 2) gmoJoinBlockList();  // the host's events come as blocks
+    gmoJoinBlockList();   // the host's events and the followers' asks come as blocks
     nloTrafficPoll();
 }
 

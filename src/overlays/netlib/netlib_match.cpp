@@ -246,9 +246,8 @@ void nloRouteTraffic(int peer, const u8* p, int size) {
         d.y = p[7];
         gLastPadPeer = peer;
         gCounts.padsReceived++;
-    } else {
-        if (gRole == 1) gmoJoinBlockList();   // the followers' asks come as blocks
-        if (nbxReceive(peer, p, size)) gCounts.blocksReceived++;
+    } else if (nbxReceive(peer, p, size)) {
+        gCounts.blocksReceived++;
     }
 }
 
