@@ -16,14 +16,7 @@ using namespace netrun;
 
 TEST(CursorLockRun, TheGuestOnTheOtherSideIsLockedToAPlayerOfHisOwnClub) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    auto menuToParty = [](bool host) {
-        std::string s = "446 start\n";
-        for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";
-        s += "600-630 square\n610 cross\n";
-        s += host ? "680 up\n690 cross\n" : "680 cross\n";
-        return s;
-    };
-    std::string host = menuToParty(true), guest = menuToParty(false);
+    std::string host = partyMenuScript("square", true), guest = partyMenuScript("square", false);
     // The host's CROSSes stop before the lock opens (near frame 1610): its
     // pad then takes P2 from row 2 to row 4 and decides.
     for (int f = 900; f <= 1560; f += 60) host += std::to_string(f) + " cross\n";

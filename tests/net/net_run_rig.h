@@ -158,6 +158,17 @@ inline std::vector<std::string> linesOf(const std::string& text, const std::stri
     return out;
 }
 
+// A console's script down to the Party row, `held` held as it is decided,
+// then host or join.
+inline std::string partyMenuScript(const std::string& held, bool host) {
+    std::string s = "446 start\n";
+    for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";   // row 11
+    if (!held.empty()) s += "600-630 " + held + "\n";
+    s += "610 cross\n";
+    s += host ? "680 up\n690 cross\n" : "680 cross\n";
+    return s;
+}
+
 // The consoles down to the Party row (shoulder buttons held as it is decided
 // choose menu screen 6's variants), the host first; CROSS now and then
 // through the set-up (the guests' part from `guestSetUp` on), and after the
@@ -165,15 +176,7 @@ inline std::vector<std::string> linesOf(const std::string& text, const std::stri
 // dialog.
 inline std::vector<std::string> partyScripts(const std::string& held, int consoles = 3, int lastCross = 6200,
                                              int guestSetUp = 1600) {
-    auto menuToParty = [&](bool host) {
-        std::string s = "446 start\n";
-        for (int f = 490; f <= 590; f += 10) s += std::to_string(f) + " down\n";   // row 11
-        if (!held.empty()) s += "600-630 " + held + "\n";
-        s += "610 cross\n";
-        s += host ? "680 up\n690 cross\n" : "680 cross\n";
-        return s;
-    };
-    std::string host = menuToParty(true), guest = menuToParty(false);
+    std::string host = partyMenuScript(held, true), guest = partyMenuScript(held, false);
     for (int f = 900; f <= 2000; f += 60) host += std::to_string(f) + " cross\n";
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n";
     for (int f = guestSetUp; f <= 2000; f += 60) guest += std::to_string(f) + " cross\n";
