@@ -42,6 +42,7 @@ build: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default -j $(JOBS)
 
+# build-asan/: the same with AddressSanitizer and UBSan, for test-asan.
 build-asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan -j $(JOBS)
@@ -58,6 +59,8 @@ else
 	  --shots $(OUT)/shots --shot-every 60 --wav $(OUT)/sound.wav --log $(OUT)/run.log
 endif
 
+# A network host road (ROAD=wireless-host, records-host, party) with its member
+# roads, all on one qal-netbroker started here.
 net: build
 	@OUT=$(OUT) scripts/road net $(ROAD)
 
@@ -66,12 +69,15 @@ net: build
 roads: build
 	@OUT=$(OUT) scripts/road all
 
+# Every test of build/ through CTest (CI runs it first, then test-asan).
 test: build
 	@ctest --preset default
 
+# The tests again under the sanitizers; leak checks off.
 test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=0 ctest --preset asan
 
+# Every build/bench_* in turn; stops at the first whose goal is missed.
 bench: build
 	@for b in build/bench_*; do echo "== $$b"; $$b || exit 1; done
 
@@ -80,5 +86,6 @@ bench: build
 coverage: deps
 	@JOBS=$(JOBS) scripts/coverage
 
+# Removes the build folders and the runs' output (not build-cov/).
 clean:
 	rm -rf build build-asan $(OUT)
