@@ -38,7 +38,7 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-match-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The friendly road: "play" on the main menu, then "yes" to its question.
+    // The friendly road: the set-up menu's play entry, before the menu is drawn.
     std::ofstream(pad) << roads::script("friendly");
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
