@@ -483,7 +483,7 @@ TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     const fs::path pad = dir / "match.pad";
-    std::ofstream(pad) << "446 start\n485 cross\n";
+    std::ofstream(pad) << roads::script("friendly");
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
                         "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
