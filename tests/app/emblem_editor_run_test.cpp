@@ -3,6 +3,7 @@
 // imports the sample emblem through the screen capture and saves on a fresh
 // card; the screenshots follow each step, qal-db lists and exports the
 // emblem, and a second run opens the editor on it.
+#include "support/roads.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -117,7 +118,10 @@ TEST(EmblemEditorRun, PaintsImportsSavesAndExports) {
     const int afterImport = s.checkpoint();
     s.press("start");
     const int end = s.frame + 60;
-    std::ofstream(dir / "e.pad") << s.text.str();
+    // The emblem road is this script, so the checkpoints above are its frames.
+    const std::string road = roads::script("emblem");
+    ASSERT_EQ(road.substr(road.find('\n') + 1), s.text.str());
+    std::ofstream(dir / "e.pad") << road;
 
     auto runProgram = [&](const std::string& log, const std::string& shots, int frames) {
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +

@@ -2,6 +2,8 @@
 // match opens the formation screen, TRIANGLE its advice page, START and CROSS
 // apply the advice; the log names the advice and the side's changed places,
 // and the engine reports the side's new formation as the screen ends.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -30,7 +32,7 @@ TEST(FormationAdviceRun, APadStepOnTheFormationScreenAppliesTheAdvice) {
     char tmpl[] = "/tmp/qal-advice-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "s.pad") << "446 start\n485 cross\n505 cross\n2600 select\n2600-2640 triangle\n2700 start\n2720 cross\n";
+    std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n2600-2640 triangle\n2700 start\n2720 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 2900 --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";

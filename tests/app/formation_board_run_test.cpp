@@ -4,6 +4,7 @@
 // eleven at its formation place (Harbour Rovers play 4-4-2).
 #include "picture_count.h"
 #include "texture_writer.h"
+#include "support/roads.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ TEST(FormationBoardRun, TheFormationScreenShowsItsBoardWithTheElevenPlaces) {
     char tmpl[] = "/tmp/qal-board-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "s.pad") << "446 start\n485 cross\n505 cross\n2600 select\n";
+    std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 2630 --shots " + (dir / "s").string() + " --shot-every 2630 --pad-script " +
                             (dir / "s.pad").string() + " --log " + (dir / "s.log").string() + " >/dev/null 2>&1";

@@ -3,6 +3,8 @@
 // first stoppage from that minute (the kick-off after the goal), the
 // commentary tells it once play is under way again, and the engine's
 // half-time change for that side does not follow it.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,7 +29,7 @@ TEST(PlannedChangeRun, TheFormationScreensPlanIsMadeAtTheFirstStoppageFromItsMin
     char tmpl[] = "/tmp/qal-plan-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "s.pad") << "446 start\n485 cross\n505 cross\n1300 select\n1320 square\n";
+    std::ofstream(dir / "s.pad") << roads::script("friendly") << "1300 select\n1320 square\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 3000 --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";

@@ -2,6 +2,8 @@
 // the card; the next run loads them and `qal-db profile` shows the matches;
 // with the card's write-protect switch on the save fails with a message and
 // the card keeps the save it had.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -41,7 +43,7 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, card = dir / "card", pad = dir / "match.pad";
     const fs::path save = card / "PSP/SAVEDATA/QAL2010DATA";
-    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";
+    std::ofstream(pad) << roads::script("friendly");
     auto play = [&](int run, const char* extra) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log");
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + extra +

@@ -1,5 +1,6 @@
 // Runs the built program headless, as `make run` does.
 #include "console/types.h"
+#include "support/roads.h"
 
 #include <gtest/gtest.h>
 
@@ -249,7 +250,7 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "c.pad") << "446 start\n485 down\n495 down\n505 down\n515 down\n525 cross\n";
+    std::ofstream(dir / "c.pad") << roads::script("career");
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
         // The opening match begins with the teams' entrance, as the options ask.
@@ -403,7 +404,7 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
 TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "l.pad") << "446 start\n485 down\n495 down\n505 down\n515 down\n525 down\n535 cross\n";
+    std::ofstream(dir / "l.pad") << roads::script("league");
     // The menu opens again once the league's music has stopped.
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "640", "--pad-script",
                         (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
@@ -482,7 +483,7 @@ TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     const fs::path pad = dir / "match.pad";
-    std::ofstream(pad) << "446 start\n485 cross\n";
+    std::ofstream(pad) << roads::script("friendly");
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
                         "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -561,7 +562,7 @@ TEST_F(AppSmoke, TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart) {
 TEST_F(AppSmoke, SelectDuringTheMatchOpensTheFormationScreen) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "s.pad") << "446 start\n485 cross\n505 cross\n2600 select\n";
+    std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n";
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "3000",
                         "--pad-script", (dir / "s.pad").string(), "--log", (dir / "s.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;

@@ -7,6 +7,7 @@
 // closes its scroll help, loads the settings the card holds (the level goes
 // back to the card's), and the match kicks off with the chosen clubs.
 #include "picture_count.h"
+#include "support/roads.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -53,19 +54,7 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     char tmpl[] = "/tmp/qal-teamsel-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "w.pad") << "446 start\n485 cross\n"             // the menu's match
-                                    "560 right\n580 cross\n"  // home: the second club
-                                    "620 down\n640 right\n660 cross\n"   // away: down and right
-                                    "700 up\n720 cross\n"     // side select: pad 0's own row, its side page
-                                    "740 right\n760 left\n"   // to the centre and back to the left
-                                    "780 cross\n790 right\n800 cross\n"   // the level page
-                                    "815 right\n830 right\n845 right\n"   // level 0 to 3
-                                    "880 cross\n890 select\n"   // pad 0's help
-                                    "915 down\n940 select\n"    // scrolls the help only; closes it
-                                    "960 down\n975 left\n"     // the finish, then the load page
-                                    "990 cross\n"              // the settings from the card
-                                    "1060 up\n1075 right\n1090 cross\n"   // the level page again
-                                    "1120 cross\n1135 down\n1150 cross\n";
+    std::ofstream(dir / "w.pad") << roads::script("team-select");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 1870 --team-select --shots " + (dir / "s").string() +
                             " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +

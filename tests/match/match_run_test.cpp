@@ -1,6 +1,8 @@
 // A whole match between two sample clubs from a pad script, through the game
 // flow, with goals and the kick-offs after them, to its end and back to the
 // main menu; the same script twice gives the same log.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -36,9 +38,8 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-match-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The main menu is up from about frame 480 with its cursor on "play"; the
-    // second press answers its question with "yes".
-    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";
+    // The friendly road: the set-up menu's play entry, before the menu is drawn.
+    std::ofstream(pad) << roads::script("friendly");
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";

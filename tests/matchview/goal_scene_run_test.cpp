@@ -1,6 +1,7 @@
 // The headless program plays a match with goals; after each goal the follow
 // camera films the scorer from the nearest fixed position for the goal scene.
 #include "console/types.h"
+#include "support/roads.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ TEST(GoalScene, TheFollowCameraFramesTheScorerTheSameWayTwice) {
     char tmpl[] = "/tmp/qal-goalscene-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << "446 start\n485 cross\n";
+    std::ofstream(pad) << roads::script("friendly");
     std::string camera[2];
     std::vector<Scene> played;
     u32 zoomActions = 0;

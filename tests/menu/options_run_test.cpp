@@ -8,19 +8,16 @@
 
 namespace {
 
-// The run's pad script; `cues` adds three pairs of cursor moves (each pair
-// leaves the state as it was) whose sound the check measures: at full effects
-// volume, lowered to 10, and back in the main menu after the cancel.
+// The options-sound road (the Options row, Sound, the effects volume on row 4
+// lowered from 15 to 10, then dropped after the question), then the Screen
+// position row; `cues` adds three pairs of cursor moves (each pair leaves the
+// state as it was) whose sound the check measures: at full effects volume,
+// lowered to 10, and back in the main menu after the cancel. A pad script's
+// lines may come in any order.
 std::string script(bool cues) {
-    std::string s = "446 start\n485 down\n495 down\n505 down\n515 down\n525 down\n535 down\n545 cross\n"   // the Options row
-                    "580 down\n590 cross\n"                                                     // Sound
-                    "620 down\n630 down\n640 down\n650 down\n";                                 // row 4: effects
-    if (cues) s += "670 down\n680 up\n";
-    s += "700 left\n710 left\n720 left\n730 left\n740 left\n";   // 15 -> 10
-    if (cues) s += "780 down\n790 up\n";
-    s += "810 cross\n820 triangle\n850 cross\n";   // decide on the row, leave, "yes": dropped
-    if (cues) s += "950 down\n960 up\n";
-    s += "980 down\n990 cross\n1030 right\n1040 right\n1050 right\n1060 down\n1080 cross\n";   // Screen position
+    std::string s = roads::script("options-sound") +
+                    "980 down\n990 cross\n1030 right\n1040 right\n1050 right\n1060 down\n1080 cross\n";   // Screen position
+    if (cues) s += "670 down\n680 up\n780 down\n790 up\n950 down\n960 up\n";
     return s;
 }
 
@@ -67,8 +64,8 @@ int firstLit(const texw::Picture& p, int y) {
 TEST(OptionsRun, TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePicture) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run run, base;
-    mnrun::run(&run, script(true), 1140, true);
-    mnrun::run(&base, script(false), 1140, true);
+    mnrun::runScript(&run, script(true), 1140, true);
+    mnrun::runScript(&base, script(false), 1140, true);
     ASSERT_TRUE(run.ok && base.ok);
     for (const char* line : {"options: menu open, 5 entries", "sound settings: open (layout found)",
                              "sound settings: row 4 set to 10", "setup: confirmation answered 0",

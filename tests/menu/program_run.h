@@ -2,6 +2,7 @@
 // screenshots every ten frames (or as asked) and a log, for the whole-program menu checks.
 #pragma once
 
+#include "support/roads.h"
 #include "texture_writer.h"
 
 #include <gtest/gtest.h>
@@ -53,17 +54,18 @@ inline bool available() {
     return fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") && fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc");
 }
 
-inline void run(Run* r, const std::string& pad, int frames, bool sound = false, int shotEvery = 10) {
+// `script` is the whole pad script.
+inline void runScript(Run* r, const std::string& script, int frames, bool sound = false, int shotEvery = 10) {
     char tmpl[] = "/tmp/qal-menurun-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     r->dir = tmpl;
     r->shots = r->dir / "shots";
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
-    const fs::path log = r->dir / "run.log", script = r->dir / "p.pad";
-    std::ofstream(script) << "446 start\n" << pad;   // START at the title
+    const fs::path log = r->dir / "run.log", scriptFile = r->dir / "p.pad";
+    std::ofstream(scriptFile) << script;
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (r->dir / "card").string() +
                             " --frames " + std::to_string(frames) + " --shots " + r->shots.string() +
-                            " --shot-every " + std::to_string(shotEvery) + " --pad-script " + script.string() + " --log " + log.string() +
+                            " --shot-every " + std::to_string(shotEvery) + " --pad-script " + scriptFile.string() + " --log " + log.string() +
                             (sound ? " --wav " + (r->dir / "run.wav").string() : std::string()) + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
@@ -86,6 +88,19 @@ inline void run(Run* r, const std::string& pad, int frames, bool sound = false, 
         ASSERT_FALSE(r->wav.empty()) << "no sound written";
     }
     r->ok = true;
+}
+
+// START at the title, then `pad`.
+inline void run(Run* r, const std::string& pad, int frames, bool sound = false, int shotEvery = 10) {
+    runScript(r, "446 start\n" + pad, frames, sound, shotEvery);
+}
+
+// A road of scripts/roads/ with the test's own presses after it.
+inline void runRoad(Run* r, const std::string& road, const std::string& more, int frames, bool sound = false,
+                    int shotEvery = 10) {
+    const std::string script = roads::script(road);
+    ASSERT_FALSE(script.empty()) << "no road " << road;
+    runScript(r, script + more, frames, sound, shotEvery);
 }
 
 }  // namespace mnrun

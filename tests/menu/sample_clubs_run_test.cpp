@@ -28,8 +28,7 @@ int rimIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
 TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n600 right\n620 right\n640 down\n660 down\n700 cross\n"
-                          "720 triangle\n740 triangle\n", 780);
+    mnrun::runRoad(&r, "clubs", "", 780);
     ASSERT_TRUE(r.ok);
     const std::string& text = r.log;
     EXPECT_NE(text.find("menu: clubs opened, 135 clubs"), std::string::npos) << text;

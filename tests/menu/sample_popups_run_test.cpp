@@ -29,8 +29,8 @@ int brightIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
 TEST(SamplePopupsRun, HelpScrollsAndThePlayQuestionAnswersBothWays) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "540 down\n550 down\n560 cross\n600 down\n610 down\n620 down\n700 triangle\n"
-                          "760 up\n770 up\n780 cross\n800 down\n810 cross\n840 cross\n860 cross\n", 880);
+    // The help road, then the play question answered both ways.
+    mnrun::runRoad(&r, "help", "760 up\n770 up\n780 cross\n800 down\n810 cross\n840 cross\n860 cross\n", 880);
     ASSERT_TRUE(r.ok);
     const std::string& text = r.log;
     const size_t help = text.find("menu: help opened");

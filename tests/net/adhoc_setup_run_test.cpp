@@ -2,6 +2,7 @@
 // clock: the guest finds the host's room, both meet in the lobby, pick their
 // teams and kits, get the host's environment and start the same match.
 #include "net_run_rig.h"
+#include "support/roads.h"
 
 #include <gtest/gtest.h>
 
@@ -559,10 +560,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
 TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    std::string pad = "446 start\n";   // START at the title
-    for (int f = 490; f <= 600; f += 10) pad += std::to_string(f) + " down\n";
-    pad += "620 cross\n1010 cross\n";
-    std::ofstream(p.dir / "online.txt") << pad;
+    std::ofstream(p.dir / "online.txt") << roads::script("online");
     const std::string bin = QAL_BINARY_DIR;
     const pid_t pid = spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms", (p.dir / "C").string(), "--pad-script",
                                    (p.dir / "online.txt").string(), "--frames", "1300", "--log", (p.dir / "run.log").string()},

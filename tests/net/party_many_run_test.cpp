@@ -3,6 +3,7 @@
 // followed, or a dialog with its code, and then the menu. None hangs or
 // crashes.
 #include "net_run_rig.h"
+#include "support/roads.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +66,20 @@ struct PartyEnds {
     End host = End::Unclear;
 };
 
-// Runs the consoles and checks every one's end. A party that splits into
-// pair matches (`split`) compares each console with the one running its
-// match; otherwise every console follows the host's.
+// The party roads of scripts/roads/: the host and its members.
+std::vector<std::string> partyRoads(int consoles) {
+    std::vector<std::string> pads(size_t(consoles), roads::script("party-join"));
+    pads[0] = roads::script("party");
+    return pads;
+}
+
+// Runs the consoles (on `scripts`, or else the party scripts with `held`
+// held) and checks every one's end. A party that splits into pair matches
+// (`split`) compares each console with the one running its match; otherwise
+// every console follows the host's.
 PartyEnds runParty(Pair& p, const std::string& held, int consoles, const char* dealt, const std::vector<std::string>& broker,
-                   bool split = false, int frames = 6000) {
-    std::vector<std::string> pads = partyScripts(held, consoles);
+                   bool split = false, int frames = 6000, const std::vector<std::string>& scripts = {}) {
+    std::vector<std::string> pads = scripts.empty() ? partyScripts(held, consoles) : scripts;
     for (std::string& pad : pads)
         for (int f = 5860; f < frames - 100; f += 60) pad += std::to_string(f) + " cross\n";
     EXPECT_TRUE(p.run(pads, frames, broker)) << "hung: " << p.hung;
@@ -146,7 +155,7 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
     // sanitizers; there the lossy run plays the same pair matches.
     if (sanitized()) GTEST_SKIP() << "under the sanitizers the lossy eight-console run checks these matches";
     Pair p;
-    EXPECT_EQ(runParty(p, "l", 8, "adhoc: pairing order ", {}, true).played, 8);
+    EXPECT_EQ(runParty(p, "l", 8, "adhoc: pairing order ", {}, true, 6000, partyRoads(8)).played, 8);
     const std::string h = p.log(Pair::logName(1));
     expectEightDealt(h);
     EXPECT_TRUE(std::regex_search(h, std::regex("party: knockout of 8: \\[3\\] \\d v \\d; \\[4\\] \\d v \\d; \\[5\\] \\d v \\d; \\[6\\] \\d v \\d\n")))
@@ -169,7 +178,7 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
 TEST(PartyManyRun, EightConsolesOnThePairingRoadEndCleanlyWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true, 7200);
+    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true, 7200, partyRoads(8));
     EXPECT_GE(ends.played, 2);
     EXPECT_EQ(ends.watched, 0);
     expectEightDealt(p.log(Pair::logName(1)));

@@ -2,6 +2,7 @@
 // match has the memory a first match has, so its kits compose, its name texts
 // are made and no block is freed twice.
 #include "net_run_rig.h"
+#include "support/roads.h"
 
 #include <gtest/gtest.h>
 
@@ -9,23 +10,10 @@ using namespace netrun;
 
 namespace {
 
-// The wireless friendly of the README (teams 67 v 68), then the menu's first
-// row twice: a local match of other clubs, so its kits are composed anew.
+// The wireless friendly roads (teams 67 v 68), then the menu's first row
+// twice: a local match of other clubs, so its kits are composed anew.
 std::string script(bool host) {
-    std::string s = menuToEntry(host);
-    auto crosses = [&s](int from, int to) {
-        for (int f = from; f <= to; f += 60) s += std::to_string(f) + " cross\n";
-    };
-    if (host) {
-        crosses(900, 2000);
-    } else {
-        crosses(700, 880);
-        s += "1300 right\n";
-        crosses(1400, 2000);
-    }
-    crosses(3400, 4800);
-    s += "7000 cross\n7100 cross\n";
-    return s;
+    return roads::script(host ? "wireless-host" : "wireless-join") + "7000 cross\n7100 cross\n";
 }
 
 std::vector<std::string> faults(const std::string& log) {

@@ -1,5 +1,7 @@
 // The set-up menus offer the data install: a pad script that chooses it, run
 // through the whole program on the sample disc.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,8 +25,8 @@ TEST(SetupMenuInstall, PadScriptInstallsAndTheArchivesComeFromTheCard) {
     char tmpl[] = "/tmp/qal-install-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, card = dir / "card", log = dir / "run.log", pad = dir / "install.pad";
-    // The main menu is up from about frame 480: down to "install data", then cross.
-    std::ofstream(pad) << "446 start\n485 down\n495 cross\n";
+    // The install road: down to "install data", then cross.
+    std::ofstream(pad) << roads::script("install");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames 600 --pad-script " +
                             pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -1,5 +1,7 @@
 // The sample match from the menu chooses its four officials for an ordinary
 // match, and the engine builds the referee from its first official slot.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,7 +20,7 @@ TEST(OfficialsRun, TheSampleMatchBuildsTheRefereeFromTheFirstOfficialSlot) {
     char tmpl[] = "/tmp/qal-officials-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log";
-    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";
+    std::ofstream(pad) << roads::script("friendly");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 1100 --pad-script " + pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

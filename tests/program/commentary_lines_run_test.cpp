@@ -4,6 +4,8 @@
 // it, a time mark and a summary of
 // quiet play while the periods run, and the same
 // script gives the same lines twice.
+#include "support/roads.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,7 +62,7 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     char tmpl[] = "/tmp/qal-lines-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";   // the README's match
+    std::ofstream(pad) << roads::script("friendly");
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
         const fs::path l = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";

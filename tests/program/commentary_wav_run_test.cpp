@@ -1,6 +1,7 @@
 // The README's match script with its sound written: every sample the log
 // says a commentary line queued is heard in the WAV after the line's logged
 // frame, in the logged order, and matches nowhere as well before it was said.
+#include "support/roads.h"
 #include "support/voice_in_wav.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST(CommentaryWavRun, EachLoggedSampleIsHeardAfterItsFrameInOrder) {
     char tmpl[] = "/tmp/qal-cmtwav-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log", wav = dir / "run.wav";
-    std::ofstream(pad) << "446 start\n485 cross\n505 cross\n";   // the README's match
+    std::ofstream(pad) << roads::script("friendly");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 2700 --pad-script " + pad.string() + " --log " + log.string() + " --wav " +
                             wav.string() + " >/dev/null 2>&1";

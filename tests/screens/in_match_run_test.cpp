@@ -1,4 +1,4 @@
-// The README match from a pad script: START pauses it on the pause page, the
+// The pause-camera road: START pauses the match on the pause page, the
 // camera type changes and is kept, Resume goes on, and half time shows the
 // result page with the score and the scorer the match's log names.
 #include "menu/program_run.h"
@@ -38,8 +38,7 @@ size_t at(const std::string& log, const std::string& line, size_t from = 0) { re
 TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 cross\n1600 right\n1640 cross\n1680 up\n1720 cross\n",
-               3400, false, 20);
+    mnrun::runRoad(&r, "pause-camera", "", 3400, false, 20);
     const std::string& log = r.log;
     const size_t paused = at(log, "pause: pad 0 pauses");
     ASSERT_NE(paused, std::string::npos) << log;
@@ -85,7 +84,7 @@ namespace {
 TEST(InMatchRun, TeamsRowShowsTheLoadingPanels) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 down\n1580 cross\n", 2500, false, 20);
+    mnrun::runRoad(&r, "friendly", "1500 start\n1540 down\n1560 down\n1580 cross\n", 2500, false, 20);
     const std::string& log = r.log;
     const size_t open = at(log, "pause: teams pages");
     ASSERT_NE(open, std::string::npos) << log;
@@ -120,8 +119,7 @@ bool white(u32 c) { return (c & 0xff) > 200 && (c >> 8 & 0xff) > 200 && (c >> 16
 TEST(InMatchRun, TheCameraScreenShowsItsPreviewAndItsQuestionsWindowFrame) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "485 cross\n505 cross\n1500 start\n1540 down\n1560 cross\n1600 right\n1640 triangle\n", 1700, false,
-               20);
+    mnrun::runRoad(&r, "friendly", "1500 start\n1540 down\n1560 cross\n1600 right\n1640 triangle\n", 1700, false, 20);
     ASSERT_NE(at(r.log, "camera settings: asks"), std::string::npos) << r.log;
     // the preview model: a green pitch by the arc of marks
     const texw::Picture preview = r.shot(1600);
@@ -157,7 +155,7 @@ TEST(InMatchRun, TheCameraScreenShowsItsPreviewAndItsQuestionsWindowFrame) {
 TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "485 down\n490 down\n495 down\n500 down\n505 down\n515 square\n", 7000, false, 30);
+    mnrun::runRoad(&r, "group", "", 7000, false, 30);
     const std::string& log = r.log;
     size_t p = at(log, "setup: group match chosen");
     ASSERT_NE(p, std::string::npos) << log;

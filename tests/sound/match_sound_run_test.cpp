@@ -2,6 +2,7 @@
 // in play, each goal is cheered well over the crowd around it, each kick-off
 // has its whistle, the entrance and chant streams are asked for, and the same
 // run gives the same file.
+#include "support/roads.h"
 #include "support/voice_in_wav.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     char tmpl[] = "/tmp/qal-crowd-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << "446 start\n485 cross\n";
+    std::ofstream(pad) << roads::script("friendly");
     std::string wavs[2], log;
     for (int run = 0; run < 2; ++run) {
         const fs::path l = dir / "run.log", w = dir / ("run" + std::to_string(run) + ".wav"), card = dir / "card";
