@@ -348,6 +348,25 @@ TEST_F(TeamData, PlansAreAddedDroppedAndKeepTheirMinuteThroughAnImport) {
     EXPECT_EQ(0, std::memcmp(t->subPlans[3], changed, 4));
 }
 
+// A first leg awarded (the work block's forced result) counts 3-0 against
+// the side that lost it, whatever the played score.
+TEST_F(TeamData, AnAwardedFirstLegCountsThreeNil) {
+    dbUserDataMatchOptions()[17] = 1;
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    for (u8 loser : {0, 1}) {
+        SCOPED_TRACE(int(loser));
+        gmoFlowBegin();
+        for (int n = 0; n < 200 && gmoFlowGet(0) < 3; ++n) matchrig::play(1);
+        gwbGet()->forcedResult = 1;
+        gwbGet()->forcedLoser = loser;
+        mtdSwapSides(1);
+        EXPECT_EQ(mrlFirstLegGoals(0), loser == 0 ? 0 : 3);
+        EXPECT_EQ(mrlFirstLegGoals(1), loser == 0 ? 3 : 0);
+        gwbGet()->forcedResult = gwbGet()->forcedLoser = 0;
+        mtdSwapSides(2);   // back to the start for the next row
+    }
+}
+
 // Two plain exchanges, a kick-off between them, bring each side back.
 TEST_F(TeamData, TwoPlainExchangesRestoreTheStart) {
     u8* o = dbUserDataMatchOptions();
