@@ -234,7 +234,8 @@ void urecGather() {
     gatherSides(b->sides);
     gatherShotDistances(b->sides);
     b->resultReady = b->gathered = 1;
-    logf("user record: match gathered, %d - %d", b->sides[0].v[4], b->sides[1].v[4]);
+    logf("user record: match gathered, %d - %d; hurt players %d and %d, statistic 18 %d and %d", b->sides[0].v[4],
+         b->sides[1].v[4], b->sides[0].v[11], b->sides[1].v[11], b->sides[0].v[24], b->sides[1].v[24]);
 }
 
 void urecGatherSnapshot() {

@@ -100,6 +100,9 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
         EXPECT_NE(line.find(" v "), std::string::npos);
         EXPECT_NE(line.find(awayName, line.find(" v ")), std::string::npos) << line << " / " << awayName;
         EXPECT_NE(shown.find("play time: "), std::string::npos);
+        EXPECT_NE(shown.find(", hurt players "), std::string::npos) << shown;
+        EXPECT_NE(shown.find(", statistic 18 "), std::string::npos) << shown;
+        EXPECT_NE(log.find("; hurt players "), std::string::npos);
     }
 
     // The write-protect switch: the autosave fails with a message, the old save stays.

@@ -496,8 +496,8 @@ int showProfile(const UserProfile& p, bool named) {
     const UrecStats& st = p.stats[0];
     std::printf("totals:");
     for (u32 i = 0; i < 6; ++i) std::printf(" %s %d", kTotalNames[i], st.totals.f[i]);
-    std::printf(" (total 0 = %d, recorded %d, counted %d, best streak %d)\n", st.totals.f[0], st.totals.f[17],
-                st.totals.f[18], st.totals.f[23]);
+    std::printf(" (total 0 = %d, recorded %d, counted %d, best streak %d, hurt players %d, statistic 18 %d)\n",
+                st.totals.f[0], st.totals.f[17], st.totals.f[18], st.totals.f[23], st.totals.f[16], st.totals.f[34]);
     std::printf("last matches, newest first:\n");
     for (u32 i = 0; i < kUrecHistory; ++i) {
         const UrecMatchEntry& e = st.history[i];
