@@ -7,7 +7,6 @@
 #include "football/kits.h"
 #include "football/match_team_data.h"
 #include "football/user_record.h"
-#include "football/user_record_session.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
 #include "console/wlan.h"
@@ -208,7 +207,7 @@ void sessRecordPairing() {
     if (!won || index == 0) sbWr32(gData + kSdFlagWord, sbRd32(gData + kSdFlagWord) | 8);
     if (!urecIsAchieved(93) && won && index == 0) {
         s16* c = urecSessionWinCounter();
-        if (++*c == 10) urecSetAchieved(93);
+        if (++*c == 10) urecAward(93);
     }
     gData[kSdState] &= ~1;
     gData[kSdOpponent] = 255;

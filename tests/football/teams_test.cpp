@@ -150,6 +150,7 @@ TEST_F(Teams, StadiumsStylesAndCountries) {
         {279, dbLangFormations242() + 37 * 364}, {371, dbUserTeamRecord(371)->formation}, {300, nullptr}};
     for (auto f : forms) EXPECT_EQ(dbTeamFormationRecord(f.team), f.want) << f.team;
     EXPECT_EQ(dbClubPairId(335, 0), 71);
+    EXPECT_EQ(dbClubPairId(331, 0), 76);   // the team select's partner of 331
     EXPECT_EQ(dbClubPairId(71, 1), 335);
     EXPECT_EQ(dbClubPairId(72, 1), 72);
 }

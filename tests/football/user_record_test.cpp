@@ -336,3 +336,22 @@ TEST_F(UserRecord, TheGatherCountsHurtPlayersAndAnAwardedResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The session win counter is total 37 of the plain statistics, at offset 558
+// of the record: it goes to the card with the profile and comes back.
+TEST_F(UserRecord, TheSessionWinCounterSurvivesARestart) {
+    s16* c = urecSessionWinCounter();
+    EXPECT_EQ(reinterpret_cast<u8*>(c) - reinterpret_cast<u8*>(urecRecord()), 558);
+    *c = 7;
+    std::vector<u8> image(kUrecImageSize);
+    urecExport(image.data());
+    urecForget();
+    EXPECT_EQ(*urecSessionWinCounter(), 0);   // no record: a scratch counter
+    urecAlloc();
+    urecImport(image.data());
+    EXPECT_EQ(*urecSessionWinCounter(), 7);
+}
+
+}  // namespace
