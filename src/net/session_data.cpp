@@ -136,6 +136,8 @@ void sessSetDataFlags(u8 first, u8 second) {
 }
 u8 sessDataChangedA() { return gData[kSdFlagA]; }
 u8 sessDataChangedB() { return gData[kSdFlagB]; }
+void sessSetDataChangedA(u8 value) { gData[kSdFlagA] = value; }
+void sessSetDataChangedB(u8 value) { gData[kSdFlagB] = value; }
 u8 sessDataOwnId() { return gData[kSdOwnId]; }
 void sessMemberName(u32 member, char* out, u32 size) {
     if (!size) return;
