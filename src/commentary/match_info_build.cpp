@@ -17,7 +17,7 @@
 #include "football/match_rules.h"
 #include "football/match_team_data.h"
 #include "football/team_strategy.h"
-#include "football/user_tie_option_least.h"
+#include "football/side_swap.h"
 #include "match/team_ratings.h"
 #include "net/online.h"
 #include "overlays/league_prog/league_queries.h"
@@ -102,7 +102,7 @@ void setKind(CommentaryMatchInfo* info) {
     case 255:
         if (mode == GAME_MODE_TRAINING) info->kind = 3;
         else if (mode == GAME_MODE_FULL_LOAD) info->kind = 19;
-        else if (dbUserTieOption()) info->kind = firstLeg ? 18 : 17;
+        else if (mtdSwapAllowed()) info->kind = firstLeg ? 18 : 17;
         else info->kind = 1;
         break;
     default: break;   // a match kind outside the table keeps the kind

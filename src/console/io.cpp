@@ -399,6 +399,20 @@ SceOff sceIoLseek(SceUID fd, SceOff offset, int whence) {
     return f ? doSeek(*f, offset, whence) : err;
 }
 
+namespace io {
+
+int flush(SceUID fd) {
+    State& s = st();
+    std::lock_guard lock(s.m);
+    s32 err = 0;
+    OpenFile* f = fileOf(s, fd, err);
+    if (!f) return err;
+    if (f->hostFd < 0 || ::fsync(f->hostFd) != 0) return f->hostFd < 0 ? SCE_ERROR_ERRNO_EBADF : fromErrno(errno);
+    return 0;
+}
+
+}  // namespace io
+
 int sceIoLseek32(SceUID fd, int offset, int whence) { return int(sceIoLseek(fd, offset, whence)); }
 
 SceUID sceIoOpenAsync(const char* path, int flags, SceMode) {

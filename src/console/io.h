@@ -181,6 +181,9 @@ void setCardInserted(bool inserted);
 bool cardInserted();
 void setCardWriteProtected(bool on);
 void setCardSpace(u64 totalBytes, u64 freeBytes);
+// Flushes what was written through an open file to the card (and its folder
+// entry), so that it survives a power cut; 0 or the card's error.
+int flush(SceUID fd);
 
 // Device controls of other devices (the USB device) are handed to a handler.
 using DevctlHandler = std::function<int(unsigned cmd, void* indata, int inlen, void* outdata, int outlen)>;

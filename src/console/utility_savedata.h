@@ -1,6 +1,8 @@
-// The save dialog: whole files written to the memory card's save folder under
-// temporary names, each with a checksum trailer, and put in place only once
-// every file of the save is whole; files read back with their trailer checked.
+// The save dialog: the files of one save share a save generation carried in
+// each file's check trailer. A save tidies what an earlier cut left, writes
+// every file under a temporary name (X.NEW), flushes it, and only then puts
+// the files in place; the reader looks at X, X.NEW and X.OLD of each file and
+// takes the newest generation that is whole in every file.
 #pragma once
 
 #include "console/types.h"
@@ -14,10 +16,17 @@ enum : s32 {
     SAVEDLG_ERR_WRITE = -5,
     SAVEDLG_ERR_NOT_FOUND = -6,
     SAVEDLG_ERR_DAMAGED = -7,
+    SAVEDLG_ERR_BLOCKED = -8,   // a name the save needs holds something it cannot remove
 };
 
-inline constexpr u32 kSaveTrailerSize = 16;   // "QSV1", payload size, CRC-32, its complement
+// "QSV2", payload size, generation, CRC-32 of payload and generation, its
+// complement. The older "QSV1" trailer (16 bytes, no generation) still reads.
+inline constexpr u32 kSaveTrailerSize = 20;
+inline constexpr u32 kSaveTrailerV1Size = 16;
 inline constexpr u32 kSaveMaxFiles = 4;
+
+// The three names a file of a save may have on the card.
+enum : u8 { SAVEDLG_NAME_PLAIN = 0, SAVEDLG_NAME_NEW = 1, SAVEDLG_NAME_OLD = 2, SAVEDLG_NAME_NONE = 0xFF };
 
 struct SaveDlgFile {
     const char* name;   // a plain name inside the folder
@@ -25,24 +34,59 @@ struct SaveDlgFile {
     u32 size;
 };
 
-// Writes the files into folder (created when missing); on any failure no
-// file of the folder has changed.
-s32 saveDlgWrite(const char* folder, const SaveDlgFile* files, u32 count);
-// Reads one file; the payload size, or an error. A file without a trailer is
-// taken only when plainSize is its exact size (0: never).
+// One file of a set to read: the caller fills the first four fields.
+struct SaveDlgSlot {
+    const char* name;
+    void* buf;
+    u32 capacity;
+    u32 plainSize;     // a file of exactly this size without a trailer is taken unchecked (0: never)
+    s32 size;          // out: the payload size, or SAVEDLG_ERR_NOT_FOUND / SAVEDLG_ERR_DAMAGED
+    u32 generation;    // out
+    u8 taken;          // out: SAVEDLG_NAME_*
+    u8 unchecked;      // out: 1 for a plain image without a trailer
+};
+
+struct SaveDlgSetInfo {
+    u32 generation;    // the generation taken
+    int whole;         // 1 when every file came from that one generation
+    u32 highest;       // the highest generation of any whole copy on the card
+};
+
+// Writes the files into folder (created when missing). SAVEDLG_OK once every
+// new file is whole on the card (generation, when not null, gets its save
+// generation), else the error; on an error the card still holds the save it
+// held before.
+s32 saveDlgWrite(const char* folder, const SaveDlgFile* files, u32 count, u32* generation = nullptr);
+// Reads the files of one save as a set. SAVEDLG_OK when at least one file was
+// taken, SAVEDLG_ERR_NOT_FOUND when the card holds no copy of any, else
+// SAVEDLG_ERR_DAMAGED. Refused copies are named in the log.
+s32 saveDlgReadSet(const char* folder, SaveDlgSlot* files, u32 count, SaveDlgSetInfo* info = nullptr);
+// Reads one file (a save of its own): the payload size, or an error.
 s32 saveDlgRead(const char* folder, const char* name, void* buf, u32 capacity, u32 plainSize);
 // Checks a whole file's bytes held in memory: the payload size or an error.
-s32 saveDlgCheck(const u8* bytes, u32 size, u32 plainSize);
-// 1 when the folder holds the file (or its kept older copy).
+// generation and unchecked, when not null, tell what the trailer says.
+s32 saveDlgCheck(const u8* bytes, u32 size, u32 plainSize, u32* generation = nullptr, int* unchecked = nullptr);
+// 1 when the folder holds the file under any of its three names.
 int saveDlgExists(const char* folder, const char* name);
 const char* saveDlgErrorText(s32 error);
-// Appends the trailer of payload[0..size) to out (kSaveTrailerSize bytes).
-void saveDlgTrailer(const void* payload, u32 size, u8* out);
+const char* saveDlgNameSuffix(u8 taken);
+// Writes the trailer of payload[0..size) for a save generation to out
+// (kSaveTrailerSize bytes).
+void saveDlgTrailer(const void* payload, u32 size, u8* out, u32 generation = 1);
 
 namespace savedlg {
 
-// Fault hook: the write fails once this many bytes of the save have been
-// written (a negative value switches it off).
-void setFailAfterBytes(s64 bytes);
+// What the tidy, the writes, flushes, removes and renames of one save are
+// numbered by, from 1.
+enum FaultKind : int {
+    FAULT_OFF = 0,
+    FAULT_CUT = 1,    // the card loses power at the operation: a write stops half-way, nothing after it happens
+    FAULT_FAIL = 2,   // the operation is refused; the save goes on as it would on a real refusal
+};
+// Fault hook for the next saves: the n-th card operation of each save is cut
+// or fails (FAULT_OFF or n <= 0 switches it off).
+void setFault(int kind, s64 n);
+// The card operations the last save made (or tried).
+s64 lastOperations();
 
 }  // namespace savedlg

@@ -2,6 +2,7 @@
 
 #include "console/memory.h"
 #include "football/team_strategy.h"
+#include "runtime/game_work.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -17,7 +18,6 @@ u8* gRecord = nullptr;
 MrlSlotCallback gCallbacksA[kSlots] = {};
 MrlSlotCallback gCallbacksB[kSlots] = {};
 u32 gValueA = 0, gValueB = 0;
-int gForfeit = 0, gForfeitSide = 0;
 
 u8* rec() {
     if (!gRecord) gRecord = static_cast<u8*>(mem::staticAlloc(kMatchRulesSize));
@@ -174,7 +174,8 @@ int mrlTieWinner(int side, int slot, int own, int opponent) {
     const int goals0 = side == 0 ? own : opponent, goals1 = side == 0 ? opponent : own;
     if (r[0] != RULES_TWO_LEG) return gCallbacksA[slot] ? gCallbacksA[slot](side, goals0, goals1) : 0;
     if (r[6] && !r[7]) return 0;
-    if (gForfeit) return side != gForfeitSide ? 1 : 0;
+    // an awarded result decides the tie for the side that did not lose it
+    if (const GameWorkBlock* g = gwbGet(); g->forcedResult == 1) return side != int(g->forcedLoser & 1u) ? 1 : 0;
     const int first0 = rdS16(r + 8), first1 = rdS16(r + 10);
     const int firstOwn = side == 0 ? first0 : first1, firstOther = side == 0 ? first1 : first0;
     int d = (own + firstOwn) - (opponent + firstOther);
@@ -252,11 +253,6 @@ void mrlSetValueB(u32 value) { gValueB = value; }
 u32 mrlValueB() { return gValueB; }
 void mrlNop() {}
 
-void mrlSetForfeit(int flag, int forfeitingSide) {
-    gForfeit = flag != 0;
-    gForfeitSide = forfeitingSide;
-}
-int mrlForfeitSide() { return gForfeit ? gForfeitSide : -1; }
 
 int frmSlotFlag(const u8* block, int n) {
     if (!block || n < 0 || n > 10) return 0;

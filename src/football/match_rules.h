@@ -79,8 +79,6 @@ void mrlNop();
 
 // The forfeit of the game work block: the tie winner test gives the match to
 // the side that did not forfeit.
-void mrlSetForfeit(int flag, int forfeitingSide);
-int mrlForfeitSide();   // -1 when no forfeit
 
 // The eleven block flags of an 82-byte formation block (bytes 80 and 81).
 int frmSlotFlag(const u8* block, int n);

@@ -24,6 +24,7 @@
 #include "runtime/settings.h"
 
 #include <cstring>
+#include <vector>
 #include <utility>
 
 namespace {
@@ -283,6 +284,9 @@ int msitApplySituation(const u8* p, u32 size) {
         return 0;
     }
     const u8* end = p + size;
+    // what the match holds now, put back when the log part is refused
+    std::vector<u8> state(mssStateSize()), log(mssLogBlockSize());
+    const bool kept = mssSaveState(state.data()) && mssSaveLogBlock(log.data());
     const u8* q = mssLoadState(p + kMsitFileHeader, size - kMsitFileHeader);
     if (!q) {
         logf("situation: the stored statistics do not fit in %u bytes; not used", size);
@@ -290,6 +294,10 @@ int msitApplySituation(const u8* p, u32 size) {
     }
     const u8* r = mssLoadLogBlock(q, u32(end - q));
     if (!r || end - r < 4) {
+        if (kept) {
+            mssLoadState(state.data(), u32(state.size()));
+            mssLoadLogBlock(log.data(), u32(log.size()));
+        }
         logf("situation: the stored log block or step counter does not fit in %u bytes; not used", size);
         return 0;
     }

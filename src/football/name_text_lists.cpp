@@ -1,5 +1,7 @@
 #include "football/name_text_lists.h"
 
+#include "menu/sprite_tools.h"
+
 #include "football/ball_list.h"
 #include "football/database.h"
 #include "football/match_ball_setup.h"
@@ -207,6 +209,10 @@ TextTexture* ntxPlayerNameItem(int side, int slot) { return ntxListItem(gPlayers
 TextTexture* ntxShirtNumberItem(int side, int slot) { return ntxListItem(gPlayers[1], playerEntry(side, slot)); }
 TexHandle* ntxPlayerNameEntry(int side, int slot, f32 (*uv)[3], int spare, f32* w, f32* h) {
     return ntxListEntry(gPlayers[0], playerEntry(side, slot), uv, spare, w, h);
+}
+Sprite* ntxPlayerNameSprite(SpriteList* list, int side, int slot) {
+    const int e = playerEntry(side, slot);
+    return list && e >= 0 ? ntxAddDigitSprite(list, gPlayers[0], e) : nullptr;
 }
 TextTexture* ntxTeamAbbrItem(int side) { return side == 0 || side == 1 ? ntxListItem(gPlayers[3], side) : nullptr; }
 

@@ -8,6 +8,9 @@
 
 #include "console/types.h"
 
+struct Sprite;
+struct SpriteList;
+
 struct TexHandle;
 struct TextTexture;
 
@@ -60,6 +63,9 @@ NtxList* ntxPlayerList(int n);    // null outside 0-3
 TextTexture* ntxPlayerNameItem(int side, int slot);
 TextTexture* ntxShirtNumberItem(int side, int slot);
 TexHandle* ntxPlayerNameEntry(int side, int slot, f32 (*uv)[3], int spare, f32* w, f32* h);
+// A hidden sprite of the player's name added to list; null outside 2 x 32 or
+// before the names are made.
+Sprite* ntxPlayerNameSprite(SpriteList* list, int side, int slot);
 TextTexture* ntxTeamAbbrItem(int side);
 
 // Text sources.

@@ -2,6 +2,8 @@
 
 #include "console/log.h"
 #include "football/settings_tracking.h"
+#include "match/injuries.h"
+#include "match/match_players.h"
 #include "match/match_stats.h"
 #include "net/online.h"
 #include "overlays/game/game.h"
@@ -37,6 +39,17 @@ void readPadSides(UrecMatchBlock* b) {
         u0 = t[0] < 0 ? 1 : 0;
         u1 = t[0] > 0 ? 1 : 0;
     }
+}
+
+// Players of the side who end the match hurt (level 1 or 2).
+s16 injuredPlayers(u32 side) {
+    s16 n = 0;
+    for (u32 slot = 0; slot < 32; ++slot) {
+        const MatchPlayer* p = mchPlayer(side, slot);
+        const int level = p ? mchGetInjuryLevel(&p->injury) : 0;
+        if (level == 1 || level == 2) ++n;
+    }
+    return n;
 }
 
 s16 clampS16(u32 v) { return s16(v > 32767 ? 32767 : v); }
@@ -90,7 +103,7 @@ void gatherSides(UrecSideBlock* sides) {
         v[8] = m.stat16;
         v[9] = m.stat14;
         v[10] = s16(mssCountTeamStat(0, 248, s, 15));
-        v[11] = 0;
+        v[11] = injuredPlayers(s);
         s16 hatTricks = 0;
         for (const MatchSummaryPlayer& p : m.players)
             if (p.goals >= 3) ++hatTricks;
@@ -101,9 +114,16 @@ void gatherSides(UrecSideBlock* sides) {
         v[19] = m.stat12;
         v[20] = m.stat2;
         v[21] = s16(m.stat21 + m.stat22);
+        // every squad player who had a line-up slot, substitutes included
         s32 stat18 = 0;
-        for (u32 slot = 0; slot < 18; ++slot) stat18 += mssPlayerPeriodStat(s, slot, 6, 10);
+        for (u32 slot = 0; slot < 32; ++slot)
+            if (gmoPlayerSlot(s, slot) != 255) stat18 += mssPlayerPeriodStat(s, slot, 6, 10);
         v[24] = s16(stat18);
+        // an awarded result: 3-0 to the other side, nothing from extra periods
+        if (const GameWorkBlock* g = gwbGet(); g && g->forcedResult == 1) {
+            v[3] = v[4] = s == (g->forcedLoser & 1u) ? 0 : 3;
+            v[5] = 0;
+        }
         if (const MatchSetup* setup = mstSetup()) v[23] = setup->stadium;
     }
     for (u32 s = 0; s < 2; ++s) {
@@ -214,7 +234,8 @@ void urecGather() {
     gatherSides(b->sides);
     gatherShotDistances(b->sides);
     b->resultReady = b->gathered = 1;
-    logf("user record: match gathered, %d - %d", b->sides[0].v[4], b->sides[1].v[4]);
+    logf("user record: match gathered, %d - %d; hurt players %d and %d, statistic 18 %d and %d", b->sides[0].v[4],
+         b->sides[1].v[4], b->sides[0].v[11], b->sides[1].v[11], b->sides[0].v[24], b->sides[1].v[24]);
 }
 
 void urecGatherSnapshot() {
@@ -240,6 +261,10 @@ void urecBuildMatchEntry(UrecMatchEntry* e) {
     const s16* own = b->sides[ownSide].v;
     const s16* opp = b->sides[1 - ownSide].v;
     s16* f = e->f;
+    if (const GameWorkBlock* g = gwbGet(); g && g->forcedResult == 1) {
+        f[0] = 1, f[13] = own[8], f[14] = own[7];
+        return;
+    }
     const s16 win = own[4] > opp[4], loss = own[4] < opp[4], draw = own[4] == opp[4];
     f[0] = 1, f[1] = win, f[2] = loss, f[3] = draw;
     f[4] = own[4], f[5] = opp[4], f[6] = own[14], f[7] = opp[14];

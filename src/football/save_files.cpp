@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "console/utility_savedata.h"
+#include "football/custom_emblems.h"
 #include "football/database.h"
 #include "football/settings_tracking.h"
 #include "football/user_record.h"
@@ -30,7 +31,78 @@ u16 rd16(const u8* p) {
     return v;
 }
 
+u32 rd32(const u8* p) {
+    u32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+constexpr u32 kDataLanguageAt = 812, kLanguages = 19;   // in the user data record
+constexpr u32 kEmblemLarge = 30, kEmblemSlots = 90, kEmblemBlocksAt = 104;
+constexpr u32 kFirstEmblem = 354, kLastEmblem = 443;
+
 }  // namespace
+
+const char* savDatabaseImageFault(const u8* image) {
+    static char why[64];
+    if (!image) return "no image";
+    const s32 user = dbSlotOffset(DB_SLOT_USER_DATA), store = dbSlotOffset(DB_SLOT_EMBLEMS);
+    if (user < 0 || store < 0) return "no layout";
+    if (const u8 lang = image[user + kDataLanguageAt]; lang >= kLanguages) {
+        std::snprintf(why, sizeof why, "data language %u", lang);
+        return why;
+    }
+    const u8* s = image + store;
+    if (s[4] > kEmblemLarge || s[5] > 2 * (kEmblemLarge - s[4])) {
+        std::snprintf(why, sizeof why, "custom emblem counts %u and %u", s[4], s[5]);
+        return why;
+    }
+    for (u32 i = 0; i < kEmblemSlots; ++i)
+        if (s[6 + i] >= kEmblemSlots && s[6 + i] != kCustomEmblemNoSlot) {
+            std::snprintf(why, sizeof why, "custom emblem %u in slot %u", kFirstEmblem + i, s[6 + i]);
+            return why;
+        }
+    for (u32 slot = 0; slot < kEmblemLarge; ++slot) {
+        const u8* block = s + kEmblemBlocksAt + slot * kCustomEmblemLargeBytes;
+        if (block[0] > 1 || (block[0] == 1 && (rd32(block + 4) < kFirstEmblem || rd32(block + 4) > kLastEmblem))) {
+            std::snprintf(why, sizeof why, "custom emblem block %u", slot);
+            return why;
+        }
+    }
+    return nullptr;
+}
+
+SavSet savReadSet(u8* database, u8* profile, bool log) {
+    std::vector<u8> dbScratch(database ? 0 : kDbFileSize), profileScratch(profile ? 0 : kUrecImageSize);
+    SaveDlgSlot slots[2] = {
+        {kSaveDatabaseName, database ? database : dbScratch.data(), kDbFileSize, kDbFileSize, 0, 0, 0, 0},
+        {kSaveProfileName, profile ? profile : profileScratch.data(), kUrecImageSize, kUrecImageSize, 0, 0, 0, 0}};
+    SaveDlgSetInfo info{};
+    SavSet r{};
+    r.result = saveDlgReadSet(kSaveFolder, slots, 2, &info);
+    r.dbSize = slots[0].size;
+    r.profileSize = slots[1].size;
+    r.generation = info.generation;
+    r.whole = info.whole;
+    r.dbTaken = slots[0].taken;
+    r.profileTaken = slots[1].taken;
+    r.dbUnchecked = slots[0].unchecked;
+    r.profileUnchecked = slots[1].unchecked;
+    if (r.dbSize >= 0 && r.dbUnchecked) {
+        if (const char* why = savDatabaseImageFault(slots[0].buf ? static_cast<const u8*>(slots[0].buf) : nullptr)) {
+            logf("save: %s%s refused: no check trailer and %s out of range; the disc's database is used",
+                 kSaveDatabaseName, saveDlgNameSuffix(r.dbTaken), why);
+            r.dbSize = SAVEDLG_ERR_DAMAGED;
+        } else if (log) {
+            logf("save: %s has no check trailer; loaded unchecked", kSaveDatabaseName);
+        }
+    }
+    if (log && r.result == SAVEDLG_OK)
+        logf("save: generation %u on the card (%s%s, %s%s)%s", r.generation, kSaveDatabaseName,
+             r.dbSize >= 0 ? saveDlgNameSuffix(r.dbTaken) : " refused", kSaveProfileName,
+             r.profileSize >= 0 ? saveDlgNameSuffix(r.profileTaken) : " none", r.whole ? "" : ", not one generation");
+    return r;
+}
 
 const char* savLeagueTeamFault(const u8* record) {
     static char why[48];
@@ -100,27 +172,31 @@ s32 savWriteAll() {
     urecExport(profile.data());
     const SaveDlgFile files[2] = {{kSaveDatabaseName, image, kDbFileSize},
                                   {kSaveProfileName, profile.data(), kUrecImageSize}};
-    const s32 r = saveDlgWrite(kSaveFolder, files, 2);
+    u32 generation = 0;
+    const s32 r = saveDlgWrite(kSaveFolder, files, 2, &generation);
     if (r != SAVEDLG_OK) {
         logf("save: failed: %s; the save on the card is unchanged", saveDlgErrorText(r));
         return r;
     }
     refreshSavedCopies();
     sctClearDirty();
-    logf("save: database and profile written (%u matches, %u s played)", u32(urecGetMatchesPlayed()),
-         urecGetPlaySeconds());
+    logf("save: generation %u written: database and profile (%u matches, %u s played)", generation,
+         u32(urecGetMatchesPlayed()), urecGetPlaySeconds());
     return SAVEDLG_OK;
 }
 
 int savLoadProfile() {
     if (!urecRecord()) return 0;
     std::vector<u8> image(kUrecImageSize, 0);
-    const s32 n = saveDlgRead(kSaveFolder, kSaveProfileName, image.data(), kUrecImageSize, 0);
+    const SavSet set = savReadSet(nullptr, image.data(), false);
+    const s32 n = set.profileSize;
     if (n == SAVEDLG_ERR_NOT_FOUND) return 0;
     if (n < 0 || !savProfileImageOk(image.data(), u32(n))) {
-        if (n >= 0) logf("save: %s/%s refused: not a profile image (%d bytes)", kSaveFolder, kSaveProfileName, n);
+        logf("save: %s/%s%s refused: %s", kSaveFolder, kSaveProfileName, saveDlgNameSuffix(set.profileTaken),
+             n < 0 ? "no whole copy" : "not a profile image");
         return 0;
     }
+    if (set.profileUnchecked) logf("save: %s has no check trailer; loaded unchecked", kSaveProfileName);
     urecImport(image.data());
     logf("save: profile loaded: %u matches, %u s played", u32(urecGetMatchesPlayed()), urecGetPlaySeconds());
     return 1;

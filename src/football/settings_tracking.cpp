@@ -5,6 +5,7 @@
 #include "football/save_files.h"
 #include "football/user_data.h"
 #include "net/online.h"
+#include "net/session_data.h"
 #include "overlays/game/game.h"
 #include "overlays/memorycard/memorycard.h"
 #include "overlays/select1/select1.h"
@@ -30,6 +31,8 @@ constexpr int kSlot1 = 1;
 constexpr s32 kAreaSelect1 = 3;
 constexpr s32 kAreasUnderHeap7[2] = {5, 6};   // in the multi-console session
 
+constexpr u32 kTableRows = 8, kSlotWordAtLoad = 36;
+
 struct Tracker {
     u32 maskA, maskB;
     u32 step;
@@ -50,6 +53,16 @@ struct Tracker {
     u32 fieldF;
     s16 targets[2];
     u8 mode10;
+    u8 fieldAFlag;
+    u32 fieldAValue;
+    u8 fieldB;
+    u32 fieldC[2];
+    u8 fieldD;
+    u32 fieldG;
+    u8 fieldH;
+    u32 fieldI;
+    u8 table[kTableRows][44];
+    u32 slotWord;
 };
 Tracker gT{};
 
@@ -57,6 +70,7 @@ void initTracker() {
     gT = Tracker{};
     gT.targets[0] = gT.targets[1] = -1;
     gT.areaOverlays[0] = gT.areaOverlays[1] = -1;
+    gT.slotWord = kSlotWordAtLoad;
 }
 
 struct TrackerInit {
@@ -172,6 +186,12 @@ int sctCompareSettings() {
     const u8* g = dbGameOptions();
     const u8* gs = dbGameOptionsSaved();
     if (g && gs && std::memcmp(g, gs, dbSlotSize(DB_SLOT_GAME_OPTIONS)) != 0) gT.maskB |= 0x200000;
+    // the session records changed: everything of mask B goes to the card
+    if (sessDataChangedA() == 1 || sessDataChangedB() == 1) {
+        gT.maskB = 0xffffffffu;
+        if (sessDataChangedA() == 1) sessSetDataChangedA(0);
+        if (sessDataChangedB() == 1) sessSetDataChangedB(0);
+    }
     return gT.maskA || gT.maskB ? 1 : 0;
 }
 
@@ -361,6 +381,30 @@ void sctSetSaveTargets(s16 a, s16 b) { gT.targets[0] = a, gT.targets[1] = b; }
 s16 sctGetSaveTarget(u32 i) { return i < 2 ? gT.targets[i] : -1; }
 void sctSetFieldF(u32 v) { gT.fieldF = v; }
 u32 sctGetFieldF() { return gT.fieldF; }
+
+void sctSetFieldA(u32 flag, u32 value) {
+    gT.fieldAFlag = flag != 0 ? 1 : 0;
+    gT.fieldAValue = value;
+}
+u8 sctGetFieldAFlag() { return gT.fieldAFlag; }
+u32 sctGetFieldAValue() { return gT.fieldAValue; }
+void sctSetFieldB(u8 v) { gT.fieldB = v; }
+u8 sctGetFieldB() { return gT.fieldB; }
+void sctSetFieldC(u32 first, u32 second) { gT.fieldC[0] = first, gT.fieldC[1] = second; }
+void sctSetFieldD(u8 v) { gT.fieldD = v; }
+void sctSetFieldG(u32 v) { gT.fieldG = v; }
+void sctSetFieldH(u8 v) { gT.fieldH = v; }
+void sctSetFieldI(u32 v) { gT.fieldI = v & 1; }
+u32 sctGetFieldI() { return gT.fieldI; }
+void sctSetTableByte(u32 k, u32 i, u32 j, u8 value) {
+    if (k < 4 && i < kTableRows && j < 11) gT.table[i][4 * j + k] = value;
+}
+u8 sctGetTableByte(u32 k, u32 i, u32 j) { return k < 4 && i < kTableRows && j < 11 ? gT.table[i][4 * j + k] : 0; }
+void sctSetSlotWord(u32 v) {
+    if (!mcoFlagA() && !mcoFlagB()) gT.slotWord = v;
+}
+u32 sctGetSlotWord() { return mcoFlagA() || mcoFlagB() ? kSlotWordAtLoad : gT.slotWord; }
+void sctResetSlotWord() { gT.slotWord = kSlotWordAtLoad; }
 
 int sctIdle() {
     for (u8 b : gT.stateBytes)

@@ -51,5 +51,26 @@ void sctSetFieldF(u32 v);
 u32 sctGetFieldF();
 int sctIdle();
 
+// The plain values the save-data and set-up screens exchange.
+void sctSetFieldA(u32 flag, u32 value);   // the flag byte is (flag != 0)
+u8 sctGetFieldAFlag();
+u32 sctGetFieldAValue();
+void sctSetFieldB(u8 v);
+u8 sctGetFieldB();
+void sctSetFieldC(u32 first, u32 second);
+void sctSetFieldD(u8 v);
+void sctSetFieldG(u32 v);
+void sctSetFieldH(u8 v);
+void sctSetFieldI(u32 v);                 // bit 0 kept
+u32 sctGetFieldI();
+// The byte table [i][j][k]: rows of 44 bytes, 4 bytes per j; outside it nothing.
+void sctSetTableByte(u32 k, u32 i, u32 j, u8 value);
+u8 sctGetTableByte(u32 k, u32 i, u32 j);
+// The slot word (36 at load): stored only while neither flag of the
+// save-data screens is set, read as 36 while either is.
+void sctSetSlotWord(u32 v);
+u32 sctGetSlotWord();
+void sctResetSlotWord();
+
 // Tests and a fresh start: every tracker value back to its load state.
 void sctReset();

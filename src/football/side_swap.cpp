@@ -109,7 +109,7 @@ void mtdSwapSides(int kind) {
         if (gmoSpecialMatchFlag()) {
             goals[0] = 0;
             goals[1] = 3;
-            if (mrlForfeitSide() > 0) std::swap(goals[0], goals[1]);
+            if (gwbGet()->forcedLoser != 0) std::swap(goals[0], goals[1]);
         }
         for (u32 side = 0; side < 2; ++side)
             for (u32 s = 0; s < 32; ++s) {

@@ -39,6 +39,10 @@ u8* userRecord(int controller) {
 
 }  // namespace
 
+void stgRecordInit(u8* record) {
+    if (record) fillDefault(record);
+}
+
 void mtdStrategyKeysReset() {
     if (!gKeys) gKeys = mem::staticRecord<KeyRecords>();
     for (auto& r : gKeys->match) fillDefault(r);

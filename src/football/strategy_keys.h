@@ -15,5 +15,8 @@ u8* mtdStrategyKeyRecordMut(int controller, int source);
 // Match copies and the stand-in user records (used while no user data is
 // installed) back to the default record.
 void mtdStrategyKeysReset();
+// A strategy-key record (36 bytes) set to the default: option bytes 1, 0, 0,
+// 0, 1 and every pad bit mapped onto itself.
+void stgRecordInit(u8* record);
 // The match copies taken from the user's records.
 void mtdStrategyKeysCopyForMatch();

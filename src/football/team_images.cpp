@@ -21,11 +21,9 @@ void timgSetFree(MnTeamImgSet* set) { mnTeamImgSetFree(set); }
 int timgAttach(MnTeamImgSet* set, int sizeClass, s32 id) { return mnTeamImgAttach(set, id, sizeOf(sizeClass)) ? 1 : 0; }
 void timgDetach(MnTeamImgSet* set, int sizeClass, s32 id) { mnTeamImgDetach(set, id, sizeOf(sizeClass)); }
 
-s32 timgEmblemIdForSet(const MnTeamImgSet*, u32 team) {
-    if (team >= 67 && team <= 201) return s32(team - 67);
-    if (team <= 66) return s32(144 + team);
-    return kEmblemNone;
-}
+// The team's emblem as its record names it, edited emblems of clubs and user
+// teams included; sets of class 1 take the club form.
+s32 timgEmblemIdForSet(const MnTeamImgSet* set, u32 team) { return timgTeamEmblemId(mnTeamImgSetClass(set), team); }
 
 int timgAttachTeam(MnTeamImgSet* set, int sizeClass, u32 team) {
     return timgAttach(set, sizeClass, timgEmblemIdForSet(set, team));

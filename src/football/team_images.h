@@ -1,7 +1,6 @@
 // Team image sets: per-screen emblem sets on the menus' emblem image cache.
-// Least forms of the database's team image functions until the saves land:
-// clubs 67..201 show emblems 0..134 of the built-in sets, national teams
-// 0..66 emblems 144..210, every other team none.
+// Teams show the emblem their record names (edited club and user team
+// emblems included).
 #pragma once
 
 #include "console/types.h"
@@ -17,6 +16,8 @@ int timgAttach(MnTeamImgSet* set, int sizeClass, s32 emblemId);
 void timgDetach(MnTeamImgSet* set, int sizeClass, s32 emblemId);
 int timgAttachTeam(MnTeamImgSet* set, int sizeClass, u32 team);
 s32 timgEmblemIdForSet(const MnTeamImgSet* set, u32 team);
+// The key form T: a team's emblem for a set of the class (1 the club form).
+s32 timgTeamEmblemId(int setClass, u32 team);
 s32 timgClampEmblemId(const MnTeamImgSet* set, u32 number);
 // The attached picture's texture; *texel points at its texel corners until the next call.
 TexHandle* timgFindEmblem(MnTeamImgSet* set, int sizeClass, s32 emblemId, const s16 (**texel)[2], f32* rect);

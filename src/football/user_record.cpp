@@ -330,6 +330,13 @@ int urecNoPendingNotice() {
 
 u32 urecGetPlaySeconds() { return urecProfile() ? gRecord->profile.playSeconds : 0; }
 
+// Total 37 of the plain statistics: the session wins towards the award
+// (offset 558 of the record); a scratch counter while no record exists.
+s16* urecSessionWinCounter() {
+    static s16 none = 0;
+    return urecProfile() ? &gRecord->profile.stats[0].totals.f[37] : &none;
+}
+
 u16 urecGetMatchesPlayed() { return urecProfile() ? u16(gRecord->profile.stats[0].totals.f[0]) : 0; }
 
 void urecClearPlayCategory() { urecSetPlayCategory(0); }

@@ -126,6 +126,7 @@ int urecNoPendingNotice();   // 0 while a notice waits
 
 u32 urecGetPlaySeconds();
 u16 urecGetMatchesPlayed();
+s16* urecSessionWinCounter();   // never null
 void urecClearPlayCategory();
 void urecSetPlayCategory(u32 c);
 void urecCountPlayTime();

@@ -115,6 +115,7 @@ u32 mssStateSize();                                   // 36 + the chunks: the by
 const u16* mssStateChunkSizes();
 const u8* mssLoadLogBlock(const u8* p, u32 size);
 u32 mssLogBlockSize();
+u8* mssSaveLogBlock(u8* p);
 u16 mssForwardCameraValue();
 void mssRewriteLastEvent(u32 code, const u8* record);
 void mssRepostCode8(u32 code, const u8* record);

@@ -158,7 +158,9 @@ void greedyFill(LineupLevels lv, const LineupWork* w, Lists& l, int loose) {
                 }
             }
         }
-        if (shared) {
+        // after every pass that assigned: each scarcity recomputed with the
+        // own choice counted back, shared players settled, the smaller kept
+        {
             int fresh[11];
             for (int p = 0; p < 11; ++p) {
                 const u8 own = l.assign[p];

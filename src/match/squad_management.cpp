@@ -1,5 +1,7 @@
 #include "match/squad_management.h"
 
+#include "console/log.h"
+
 #include "football/formations.h"
 #include "football/match_rules.h"
 #include "football/match_team_data.h"
@@ -15,6 +17,7 @@
 #include "runtime/game_work.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -137,6 +140,20 @@ void sqaSetupSideForMatch(int side) {
     std::memcpy(t->order, w.order, 32);
 }
 
+namespace {
+
+// The eleven a side fields, by squad slot, as the engine chose them.
+void logLineup(int side, const char* how) {
+    const SideTeamRecord* t = mtdSideTeam(side);
+    if (!t) return;
+    char eleven[64];
+    int n = 0;
+    for (int i = 0; i < 11 && n < int(sizeof eleven) - 4; ++i) n += std::snprintf(eleven + n, sizeof eleven - size_t(n), " %u", t->order[i]);
+    logf("lineup: side %d team %u, %s eleven (squad slots):%s", side, u32(mtdSideTeamId(side)), how, eleven);
+}
+
+}  // namespace
+
 void sqaAutoLineup(int side) {
     SideTeamRecord* t = mtdSideTeam(side);
     if (!t) return;
@@ -152,6 +169,7 @@ void sqaAutoLineup(int side) {
     sqaChooseLineup(&w, side, reselect, 0, 0);
     std::memcpy(t->order, w.order, 32);
     sqaRefreshSide(side);
+    logLineup(side, "engine");
 }
 
 void sqaBenchAndReplace(LineupWork* w) {
@@ -278,6 +296,7 @@ void sqaMirrorMatchLineup() {
     std::memcpy(t1->order, w.order, 32);
     for (int i = 0; i < 11; ++i) t0->order[11 + i] = t1->order[i];
     for (int i = 22; i < 32; ++i) t0->order[i] = t1->order[i];
+    logLineup(1, "mirror");
 }
 
 // ---- captain and takers

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -147,27 +148,40 @@ u8* mssSaveState(u8* p) {
 
 const u8* mssLoadState(const u8* p) { return mssLoadState(p, 0xffffffffu); }
 
-// Every stored count and size is held against the bytes there are.
-const u8* mssLoadState(const u8* p, u32 size) {
-    if (!p || size < 4) return nullptr;
-    const u32 n = rdU32(p);
-    const u64 table = 4 + 2 * u64(n);
-    if (table > size) return nullptr;
-    u16 sizes[kChunks] = {};
-    for (u32 k = 0; k < std::min(n, kChunks); ++k) sizes[k] = rdU16(p + 4 + 2 * k);
-    const u8* q = p + table;
-    const u8* const end = p + size;
-    for (u32 k = 0; k <= 12; ++k) {
-        if (u64(end - q) < sizes[k]) return nullptr;
+namespace {
+
+// The stored chunks in place, once their sizes are known to fit.
+const u8* loadChunks(const u8* q, const u16* sizes) {
+    for (u32 k = 0; k <= 12; ++k)
         if (!(q = gmoStatModuleLoad(k, q, sizes[k]))) return nullptr;
-    }
-    if (u64(end - q) < u64(sizes[13]) + sizes[14]) return nullptr;
     u32 flags = gRec.groupFlags;
     std::memcpy(&flags, q, std::min<u32>(sizes[13], 4));
     gRec.groupFlags = flags;
     return gmoStatModuleLoad(14, q + sizes[13], sizes[14]);
 }
 
+}  // namespace
+
+// Every stored count and size is held against the bytes there are before
+// anything is taken, and a chunk its module refuses puts the state back: a
+// refused block changes nothing.
+const u8* mssLoadState(const u8* p, u32 size) {
+    if (!p || size < 4) return nullptr;
+    const u32 n = rdU32(p);
+    const u64 table = 4 + 2 * u64(n);
+    if (table > size) return nullptr;
+    u16 sizes[kChunks] = {};
+    u64 total = table;
+    for (u32 k = 0; k < std::min(n, kChunks); ++k) total += sizes[k] = rdU16(p + 4 + 2 * k);
+    if (total > size) return nullptr;
+    std::vector<u8> before(mssStateSize());
+    const bool kept = mssSaveState(before.data()) != nullptr;
+    if (const u8* q = loadChunks(p + table, sizes)) return q;
+    if (kept) loadChunks(before.data() + kStateHead, mssStateChunkSizes());
+    return nullptr;
+}
+
+u8* mssSaveLogBlock(u8* p) { return gmoLogBlockSave(p); }
 const u8* mssLoadLogBlock(const u8* p, u32 size) { return gmoLogBlockLoad(p, size); }
 u32 mssLogBlockSize() { return gmoLogBlockSize(); }
 u16 mssForwardCameraValue() { return gmoCameraValue(); }

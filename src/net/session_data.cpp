@@ -7,7 +7,6 @@
 #include "football/kits.h"
 #include "football/match_team_data.h"
 #include "football/user_record.h"
-#include "football/user_record_session.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
 #include "console/wlan.h"
@@ -137,6 +136,8 @@ void sessSetDataFlags(u8 first, u8 second) {
 }
 u8 sessDataChangedA() { return gData[kSdFlagA]; }
 u8 sessDataChangedB() { return gData[kSdFlagB]; }
+void sessSetDataChangedA(u8 value) { gData[kSdFlagA] = value; }
+void sessSetDataChangedB(u8 value) { gData[kSdFlagB] = value; }
 u8 sessDataOwnId() { return gData[kSdOwnId]; }
 void sessMemberName(u32 member, char* out, u32 size) {
     if (!size) return;
@@ -208,7 +209,7 @@ void sessRecordPairing() {
     if (!won || index == 0) sbWr32(gData + kSdFlagWord, sbRd32(gData + kSdFlagWord) | 8);
     if (!urecIsAchieved(93) && won && index == 0) {
         s16* c = urecSessionWinCounter();
-        if (++*c == 10) urecSetAchieved(93);
+        if (++*c == 10) urecAward(93);
     }
     gData[kSdState] &= ~1;
     gData[kSdOpponent] = 255;

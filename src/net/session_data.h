@@ -37,6 +37,8 @@ const u8* sessDataFlags();
 void sessSetDataFlags(u8 first, u8 second);
 u8 sessDataChangedA();   // the first of the two
 u8 sessDataChangedB();
+void sessSetDataChangedA(u8 value);
+void sessSetDataChangedB(u8 value);
 u8 sessDataOwnId();
 void sessMemberName(u32 member, char* out, u32 size);
 void sessDataReset();

@@ -8,9 +8,9 @@
 #include "console/utility_savedata.h"
 #include "console/rtc.h"
 #include "console/wlan.h"
+#include "football/user_record.h"
 #include "football/database.h"
 #include "football/save_files.h"
-#include "football/user_record_session.h"
 #include "match/match_stats.h"
 #include "net/adhoc_setup.h"
 #include "net/online.h"
@@ -211,7 +211,7 @@ u8* sessBuildExchange() {
     std::memcpy(gOwn + kSxId, gProfile + kSpId, 4);
     std::memcpy(gOwn + kSxBlock52, gProfile + kSpBlock52, 52);
     gOwn[kSxFlags] = gX.ownSide & 1;
-    sessComputeGrade(urecCompletion());
+    sessComputeGrade(urecCompletionPercent());
     gOwn[kSxFlags] |= u8((gProfile[kSpFlags] & 1) << 1);
     gOwn[kSxFlags] |= u8(((gProfile[kSpFlags] >> 2) & 3) << 2);
     gOwn[kSxFlags] |= u8((gProfile[kSpPacked] & 3) << 4);
@@ -493,8 +493,8 @@ int sessProfileLoad(const u8* source) {
 }
 
 void sessComputeGrade(u32 b) {
-    const u32 g = std::min<u32>(urecGameCount(), 200);
-    const u32 h = std::min<u32>(urecPlaySeconds() / 60, 12000);
+    const u32 g = std::min<u32>(urecGetMatchesPlayed(), 200);
+    const u32 h = std::min<u32>(urecGetPlaySeconds() / 60, 12000);
     u32 packed = sbRd32(gProfile + kSpPacked);
     packed = (packed & ~0x07fffff8u) | g << 3 | h << 12;
     struct Tier {

@@ -351,6 +351,26 @@ int instApplyStep(int context) {
     return 0;
 }
 
+int instBootApplyStep() {
+    static bool applying = false;
+    if (!applying) {
+        if (!instGetSetting()) {
+            logf("install: the archives load from the disc");
+            return 1;
+        }
+        applying = true;
+    }
+    // no waiting window at boot; a refusal is told and acknowledged
+    const int r = instApplySetting(0);
+    sysMsgUpdate();
+    if (r == 0) return 0;
+    applying = false;
+    sysMsgClose();
+    if (r > 0) logf("install: the archives load from the installed copy in %s", arcInstalledFolder());
+    else logf("install: the installed copy does not read; the setting is off and the archives load from the disc");
+    return 1;
+}
+
 int instApplyPlain() { return instApplyStep(1); }
 int instApplyWithMusic() { return instApplyStep(2); }
 

@@ -43,6 +43,9 @@ void instSetSetting(int on);
 int instApplySetting(int context);
 int instApplyStep(int context);
 int instApplyPlain();
+// Boot, once the card's save is read: its installed-data setting takes
+// effect (the archives rebind to the installed copy); 1 when done.
+int instBootApplyStep();
 int instApplyWithMusic();
 
 // Install.

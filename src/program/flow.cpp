@@ -1,4 +1,5 @@
 #include "program/flow.h"
+#include "program/data_install.h"
 
 #include "competition/career_runner.h"
 #include "console/log.h"
@@ -364,10 +365,18 @@ void flowModeBootChecks() {
     case 0:
         if (flowDefaultDataStep()) flowNextMode(1);
         return;
-    case 1:
-        rtcStampClock();
-        if (sctSaveCheckStep() == 1) flowNextMode(1);
+    case 1: {
+        static bool saveChecked = false;
+        if (!saveChecked) {
+            rtcStampClock();
+            if (sctSaveCheckStep() != 1) return;
+            saveChecked = true;
+        }
+        if (instBootApplyStep() == 0) return;
+        saveChecked = false;
+        flowNextMode(1);
         return;
+    }
     case 2:
         if (sctSettingsStep() == 1) {
             mstDataSetHook();

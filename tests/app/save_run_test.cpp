@@ -66,7 +66,10 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
                   4);
         std::string awayName = away;
         while (!awayName.empty() && awayName.back() == ' ') awayName.pop_back();
-        const size_t saved = log.find("save: database and profile written (" + std::to_string(run) + " matches", end);
+        // the boot's save on the empty card is generation 1, each match's autosave the next
+        const size_t saved = log.find("save: generation " + std::to_string(run + 1) + " written: database and profile (" +
+                                          std::to_string(run) + " matches",
+                                      end);
         EXPECT_NE(saved, std::string::npos) << log.substr(end);
         // the user sees the save run in a window, told at its end that it went through
         const size_t opened = log.find("memorycard: the save window is open", end);
@@ -78,10 +81,12 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
         EXPECT_NE(log.find("save job: heap 7 undone", saved), std::string::npos);
         if (run == 1) {
             EXPECT_NE(log.find("save: no save on the memory card; creating it"), std::string::npos);
+            EXPECT_NE(log.find("save: generation 1 written: database and profile (0 matches"), std::string::npos);
         }
         if (run == 2) {
             EXPECT_NE(log.find("save: profile loaded: 1 matches"), std::string::npos);
             EXPECT_NE(log.find("database: image from the memory card"), std::string::npos);
+            EXPECT_NE(log.find("save: generation 2 on the card (DATABASE.BIN, PROFILE.BIN)"), std::string::npos);
         }
         EXPECT_TRUE(fs::exists(save / "DATABASE.BIN"));
         EXPECT_TRUE(fs::exists(save / "PROFILE.BIN"));
@@ -97,6 +102,9 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
         EXPECT_NE(line.find(" v "), std::string::npos);
         EXPECT_NE(line.find(awayName, line.find(" v ")), std::string::npos) << line << " / " << awayName;
         EXPECT_NE(shown.find("play time: "), std::string::npos);
+        EXPECT_NE(shown.find(", hurt players "), std::string::npos) << shown;
+        EXPECT_NE(shown.find(", statistic 18 "), std::string::npos) << shown;
+        EXPECT_NE(log.find("; hurt players "), std::string::npos);
     }
 
     // The write-protect switch: the autosave fails with a message, the old save stays.
@@ -107,6 +115,23 @@ TEST(SaveRun, AMatchFromTheMenuIsSavedAndShownNextRun) {
     EXPECT_EQ(slurp(save / "PROFILE.BIN"), before);
     EXPECT_EQ(slurp(save / "DATABASE.BIN"), beforeDb);
     EXPECT_NE(capture(profileCmd, &status).find("(total 0 = 2,"), std::string::npos);
+
+    // A folder where the save keeps an older copy: the save names it and
+    // writes nothing, and the card's pair stays one save.
+    fs::create_directories(save / "PROFILE.BIN.OLD");
+    std::ofstream(save / "PROFILE.BIN.OLD" / "inside") << "x";
+    const std::string blocked = play(4, "");
+    EXPECT_NE(blocked.find("PROFILE.BIN.OLD could not be removed (a folder, not a file); nothing written"),
+              std::string::npos)
+        << blocked;
+    EXPECT_NE(blocked.find("save: failed: a file on the memory card is in the way; the save on the card is unchanged"),
+              std::string::npos);
+    EXPECT_EQ(slurp(save / "PROFILE.BIN"), before);
+    EXPECT_EQ(slurp(save / "DATABASE.BIN"), beforeDb);
+    const std::string shownBlocked = capture(profileCmd, &status);
+    EXPECT_NE(shownBlocked.find("(total 0 = 2,"), std::string::npos) << shownBlocked;
+    EXPECT_NE(shownBlocked.find("card: generation 3 (DATABASE.BIN, PROFILE.BIN)"), std::string::npos) << shownBlocked;
+    fs::remove_all(save / "PROFILE.BIN.OLD");
 
     // A damaged profile is refused with its name and left as it was.
     std::string damaged = before;

@@ -20,6 +20,13 @@ void slotsTestInstallTeams() {
     for (TeamId t : {68, 69, 70}) dbSetTeamEmblemIdClub(t, EmblemId(t));
 }
 
+// Every club's record naming its stock emblem, 0..134 in team order.
+void slotsTestInstallStockClubs() {
+    dbResetAll();
+    dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)));
+    for (TeamId t = 67; t <= 201; ++t) dbSetTeamEmblemIdClub(t, EmblemId(t - 67));
+}
+
 // A career whose mode data block A holds one stage of the given clubs as the
 // current one, at the given event.
 void slotsTestLayCareer(u8 event, const u16* teams, u32 count) {

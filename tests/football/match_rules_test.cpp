@@ -2,6 +2,7 @@
 // slots by kind, and the formation block flags.
 #include "football/match_rules.h"
 #include "football/team_strategy.h"
+#include "runtime/game_work.h"
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ class MatchRules : public ::testing::Test {
 protected:
     void SetUp() override { rig::bootConsole(0x09400000, 0x09C00000); }
     void TearDown() override {
-        mrlSetForfeit(0, 0);
+        gwbGet()->forcedResult = gwbGet()->forcedLoser = 0;
         rig::haltConsole();
     }
 };
@@ -58,9 +59,15 @@ TEST_F(MatchRules, TwoLeggedTieWithAndWithoutAwayGoals) {
     mrlStartTwoLegTie(1, 0, 1, 0, 0, 0);
     mrlSetSlotFlagA(0, 0, 1);
     mrlSetSlotFlagA(1, 0, 1);
-    mrlSetForfeit(1, 0);
-    EXPECT_EQ(mrlTieWinner(0, 0, 3, 0), 0);
-    EXPECT_EQ(mrlTieWinner(1, 0, 0, 3), 1);
+    // an awarded result decides against the aggregate, for either side
+    for (u8 loser : {0, 1}) {
+        gwbGet()->forcedResult = 1;
+        gwbGet()->forcedLoser = loser;
+        EXPECT_EQ(mrlTieWinner(0, 0, 3, 0), loser == 0 ? 0 : 1) << int(loser);
+        EXPECT_EQ(mrlTieWinner(1, 0, 0, 3), loser == 0 ? 1 : 0) << int(loser);
+    }
+    gwbGet()->forcedResult = 0;
+    EXPECT_EQ(mrlTieWinner(0, 0, 3, 0), 1);
 }
 
 int sideOneLeads(int, int g0, int g1) { return g1 > g0; }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -157,6 +158,48 @@ TEST_F(Situation, TheStoredMatchDataIsTakenOnlyWhole) {
     EXPECT_EQ(mchGetStepCount(), 7u);
     EXPECT_EQ(msitApplySituation(file.data(), u32(file.size())), 1);
     EXPECT_EQ(mchGetStepCount(), 12345u);
+}
+
+// A refused file changes nothing: neither the statistics state nor the log
+// nor the step counter, wherever its sizes run past the file.
+TEST_F(Situation, ARefusedFileChangesNothing) {
+    std::vector<u8> file(32, 0xAB), body(mssStateSize() + gmoLogBlockSize() + 64);
+    u8* p = gmoLogBlockSave(mssSaveState(body.data()));
+    ASSERT_NE(p, nullptr);
+    file.insert(file.end(), body.data(), p);
+    for (u8 b : {0x39, 0x30, 0x00, 0x00}) file.push_back(b);
+    matchrig::play(120);   // the match moves on from the stored state
+    std::vector<u8> now(mssStateSize()), nowLog(gmoLogBlockSize() + 4);
+    ASSERT_NE(mssSaveState(now.data()), nullptr);
+    ASSERT_NE(gmoLogBlockSave(nowLog.data()), nullptr);
+    ASSERT_NE(now, std::vector<u8>(body.begin(), body.begin() + long(now.size())));
+    mchSetStepCount(7);
+    const u32 stateAt = 32, logAt = stateAt + mssStateSize();
+    const u32 rest = u32(file.size()) - stateAt;
+    auto sizeAt = [&](std::vector<u8>& f, u32 k) { return f.data() + stateAt + 4 + 2 * k; };
+    struct { const char* what; std::function<void(std::vector<u8>&)> damage; } rows[] = {
+        {"a table past the file at module 0", [&](std::vector<u8>& f) { sizeAt(f, 0)[0] = 0xff, sizeAt(f, 0)[1] = 0xff; }},
+        {"a table past the file at module 5", [&](std::vector<u8>& f) {
+             const u32 v = u32(sizeAt(f, 5)[0] | sizeAt(f, 5)[1] << 8) + rest;
+             sizeAt(f, 5)[0] = u8(v), sizeAt(f, 5)[1] = u8(v >> 8);
+         }},
+        {"a table past the file at module 12", [&](std::vector<u8>& f) {
+             const u32 v = u32(sizeAt(f, 12)[0] | sizeAt(f, 12)[1] << 8) + rest;
+             sizeAt(f, 12)[0] = u8(v), sizeAt(f, 12)[1] = u8(v >> 8);
+         }},
+        {"a log block too long", [&](std::vector<u8>& f) { f[logAt + 1] = 0x40; }},
+    };
+    for (const auto& r : rows) {
+        std::vector<u8> f = file;
+        r.damage(f);
+        EXPECT_EQ(msitApplySituation(f.data(), u32(f.size())), 0) << r.what;
+        std::vector<u8> after(mssStateSize()), afterLog(gmoLogBlockSize() + 4);
+        mssSaveState(after.data());
+        gmoLogBlockSave(afterLog.data());
+        EXPECT_EQ(after, now) << r.what;
+        EXPECT_EQ(afterLog, nowLog) << r.what;
+        EXPECT_EQ(mchGetStepCount(), 7u) << r.what;
+    }
 }
 
 // Resuming with changes already made: the next change writes its record

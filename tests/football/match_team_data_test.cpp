@@ -4,6 +4,7 @@
 #include "match/match_rig.h"
 
 #include "console/codemap.h"
+#include "console/log.h"
 #include "database_writer.h"
 #include "football/formation_resources.h"
 #include "football/formations.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -346,6 +348,69 @@ TEST_F(TeamData, PlansAreAddedDroppedAndKeepTheirMinuteThroughAnImport) {
     const u8 kept[4] = {12, 1, 50, MTD_PLAN_LEVEL}, changed[4] = {19, 3, 255, 255};
     EXPECT_EQ(0, std::memcmp(t->subPlans[2], kept, 4));
     EXPECT_EQ(0, std::memcmp(t->subPlans[3], changed, 4));
+}
+
+// A first leg awarded (the work block's forced result) counts 3-0 against
+// the side that lost it, whatever the played score.
+TEST_F(TeamData, AnAwardedFirstLegCountsThreeNil) {
+    dbUserDataMatchOptions()[17] = 1;
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    for (u8 loser : {0, 1}) {
+        SCOPED_TRACE(int(loser));
+        gmoFlowBegin();
+        for (int n = 0; n < 200 && gmoFlowGet(0) < 3; ++n) matchrig::play(1);
+        gwbGet()->forcedResult = 1;
+        gwbGet()->forcedLoser = loser;
+        mtdSwapSides(1);
+        EXPECT_EQ(mrlFirstLegGoals(0), loser == 0 ? 0 : 3);
+        EXPECT_EQ(mrlFirstLegGoals(1), loser == 0 ? 3 : 0);
+        gwbGet()->forcedResult = gwbGet()->forcedLoser = 0;
+        mtdSwapSides(2);   // back to the start for the next row
+    }
+}
+
+// The exhibition's two-legged tie through the match start: the first leg
+// plain, the next match its second leg after the exchange, whose engine picks
+// both elevens (each logged).
+TEST_F(TeamData, TheMatchAfterAFirstLegIsItsSecondLeg) {
+    dbUserDataMatchOptions()[17] = 1;
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    logCapture(true);
+    logClearCaptured();
+    mstStartMatchPrepare(1);
+    mstMatchStartSides();
+    EXPECT_TRUE(logContains("setup: first leg of the two-legged exhibition"));
+    EXPECT_FALSE(logContains("lineup: "));
+    const TeamId home = mstSetup()->teamId[0], away = mstSetup()->teamId[1];
+    mstStartMatchPrepare(1);
+    mstMatchStartSides();
+    EXPECT_TRUE(logContains("setup: second leg of the two-legged exhibition; the sides change ends"));
+    EXPECT_EQ(mstSetup()->teamId[0], away);
+    EXPECT_EQ(mstSetup()->teamId[1], home);
+    EXPECT_EQ(mrlIsSecondLeg(), 1);
+    int engine = 0;
+    for (const std::string& l : logCaptured())
+        engine += l.find("lineup: side ") == 0 && l.find(", engine eleven (squad slots): ") != std::string::npos;
+    EXPECT_EQ(engine, 2);
+    // the match after the second leg is a first leg again; without option 17 no leg at all
+    mstStartMatchPrepare(1);
+    EXPECT_EQ(mrlIsSecondLeg(), 0);
+    dbUserDataMatchOptions()[17] = 0;
+    mstStartMatchPrepare(1);
+    mtdResetSwapFlag();
+    logCapture(false);
+}
+
+// A team against itself: side 1's starters are players side 0 does not field.
+TEST_F(TeamData, AMirrorMatchFieldsTwoElevensOfOneSquad) {
+    mstSetup()->teamId[1] = mstSetup()->teamId[0];
+    mstStartMatchPrepare(1);
+    mstMatchStartSides();
+    ASSERT_EQ(mtdSideTeamId(0), mtdSideTeamId(1));
+    const SideTeamRecord* t0 = mtdSideTeam(0);
+    const SideTeamRecord* t1 = mtdSideTeam(1);
+    for (int i = 0; i < 11; ++i)
+        for (int j = 0; j < 11; ++j) EXPECT_NE(t1->order[i], t0->order[j]) << i << " " << j;
 }
 
 // Two plain exchanges, a kick-off between them, bring each side back.

@@ -7,6 +7,7 @@
 #include "font_writer.h"
 #include "football/name_text_lists.h"
 #include "gfx2d/font.h"
+#include "gfx2d/sprite.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_rig.h"
 #include "gfx2d/text_texture.h"
@@ -123,6 +124,14 @@ TEST_F(NameTexts, PlayerEntriesBySideAndSlotWithTheDefaultOutside) {
     EXPECT_EQ(h, 16.0f);
     EXPECT_EQ(ntxPlayerNameItem(2, 0), nullptr);
     EXPECT_EQ(ntxPlayerNameItem(0, -1), nullptr);
+    // a sprite of the name in a sprite list, the name's texture and size; none past entry 63
+    SpriteList* list = sprListNew();
+    Sprite* s = ntxPlayerNameSprite(list, 1, 31);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(sprGetTexture(s), ntxListEntry(names, 63, nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ntxPlayerNameSprite(list, 1, 32), nullptr);
+    EXPECT_EQ(ntxPlayerNameSprite(nullptr, 0, 0), nullptr);
+    sprListFree(list);
 }
 
 TEST_F(NameTexts, CaptionsFollowTheTextLanguageAndTheirRebuildFreesTheOldList) {

@@ -19,6 +19,7 @@
 
 // In the match image slots' test files.
 void slotsTestLayCareer(u8 event, const u16* teams, u32 count);
+void slotsTestInstallStockClubs();
 
 namespace {
 
@@ -30,6 +31,7 @@ struct StageEmblems : emblemrig::Rig {
     void SetUp() override {
         Rig::SetUp();
         if (HasFatalFailure()) return;
+        slotsTestInstallStockClubs();
         gwbSetGameMode(GAME_MODE_CAREER);
         mstSetup()->entranceOn = 1;
         layCareer(0, nullptr, 0);

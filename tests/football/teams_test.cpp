@@ -3,6 +3,7 @@
 #include "football/kits.h"
 #include "football/players.h"
 #include "football/squads.h"
+#include "football/team_images.h"
 #include "football/teams.h"
 #include "overlays/database/database_lang.h"
 
@@ -73,6 +74,24 @@ TEST_F(Teams, NamesFromAnImageEndInsideTheirFields) {
     EXPECT_STREQ(dbTeamName(371, 1, 0), "UUU");
 }
 
+// Image sets key a team by the emblem its record names: a club's edited
+// emblem (354 and up) and user teams' emblems show in every class.
+TEST_F(Teams, ImageSetsTakeTheTeamsRecordedEmblem) {
+    putClub(100, "C", "CCC", 0, 77);
+    putClub(101, "D", "DDD", 0, 354);
+    dbUserTeamRecord(371)->baseTeam = 67;   // a club: category 3, the club emblem
+    wrU32(userBlock(371) + 60, 450);
+    wrU32(userBlock(371) + 64, 444);
+    dbUserTeamRecord(372)->baseTeam = 10;   // a national team: the national emblem
+    wrU32(userBlock(372) + 60, 445);
+    wrU32(userBlock(372) + 64, 451);
+    const struct { u16 team; s32 emblem; } cases[] = {
+        {100, 77}, {101, 354}, {371, 444}, {372, 445}, {10, 10}, {300, 136}, {0xffff, 460}};
+    for (int cls : {1, 2})
+        for (auto c : cases) EXPECT_EQ(timgTeamEmblemId(cls, c.team), c.emblem) << c.team << " class " << cls;
+    EXPECT_EQ(timgTeamEmblemId(1, 0x10000), 460);
+}
+
 TEST_F(Teams, EmblemIdsByRange) {
     putClub(100, "C", "CCC", 0, 77);
     dbUserTeamRecord(371)->baseTeam = 67;
@@ -131,6 +150,7 @@ TEST_F(Teams, StadiumsStylesAndCountries) {
         {279, dbLangFormations242() + 37 * 364}, {371, dbUserTeamRecord(371)->formation}, {300, nullptr}};
     for (auto f : forms) EXPECT_EQ(dbTeamFormationRecord(f.team), f.want) << f.team;
     EXPECT_EQ(dbClubPairId(335, 0), 71);
+    EXPECT_EQ(dbClubPairId(331, 0), 76);   // the team select's partner of 331
     EXPECT_EQ(dbClubPairId(71, 1), 335);
     EXPECT_EQ(dbClubPairId(72, 1), 72);
 }

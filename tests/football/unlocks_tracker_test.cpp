@@ -6,6 +6,7 @@
 #include "football/unlock_fields.h"
 #include "football/user_data.h"
 #include "net/online.h"
+#include "net/session_data.h"
 #include "runtime/game_work.h"
 
 #include <cstring>
@@ -123,6 +124,58 @@ TEST_F(Unlocks, TrackerRows) {
         EXPECT_EQ(sctGetDirty(), r.a) << "byte " << r.at;
         EXPECT_EQ(sctGetDirty2(), r.b) << "byte " << r.at;
     }
+}
+
+// Either data-changed flag of the session records at 1 puts all of mask B
+// to the card, and the flag is cleared; other values leave the mask alone.
+TEST_F(Unlocks, TheSessionRecordsFlagsSetAllOfMaskB) {
+    u8* saved = static_cast<u8*>(memCalloc(1, 1, kUserDataSize));
+    dbSetSlot(saved, DB_SLOT_USER_DATA_SAVED);
+    sctCompareSettings();
+    std::memcpy(saved, u, kUserDataSize);
+    struct { u8 a, b; u32 mask; u8 afterA, afterB; } rows[] = {
+        {1, 0, 0xffffffffu, 0, 0}, {0, 1, 0xffffffffu, 0, 0}, {8, 0x40, 0, 8, 0x40}, {0, 0, 0, 0, 0}};
+    for (const auto& r : rows) {
+        sctClearDirty();
+        sessSetDataChangedA(r.a);
+        sessSetDataChangedB(r.b);
+        sctCompareSettings();
+        EXPECT_EQ(sctGetDirty2(), r.mask) << int(r.a) << " " << int(r.b);
+        EXPECT_EQ(sessDataChangedA(), r.afterA);
+        EXPECT_EQ(sessDataChangedB(), r.afterB);
+    }
+    sessSetDataChangedA(0);
+    sessSetDataChangedB(0);
+}
+
+TEST_F(Unlocks, TheTrackersPlainFields) {
+    sctSetFieldA(5, 77);
+    EXPECT_EQ(sctGetFieldAFlag(), 1);
+    EXPECT_EQ(sctGetFieldAValue(), 77u);
+    sctSetFieldB(9);
+    EXPECT_EQ(sctGetFieldB(), 9);
+    sctSetFieldI(6);
+    EXPECT_EQ(sctGetFieldI(), 0u);
+    sctSetFieldI(3);
+    EXPECT_EQ(sctGetFieldI(), 1u);
+    // rows of 44 bytes, 4 bytes per j: (k, i, j) and its neighbours apart
+    sctSetTableByte(3, 1, 10, 0xAB);
+    sctSetTableByte(0, 1, 10, 0x11);
+    EXPECT_EQ(sctGetTableByte(3, 1, 10), 0xAB);
+    EXPECT_EQ(sctGetTableByte(0, 1, 10), 0x11);
+    EXPECT_EQ(sctGetTableByte(3, 0, 10), 0);
+    sctSetTableByte(4, 1, 10, 1);    // outside: nothing
+    sctSetTableByte(0, 1, 11, 1);
+    EXPECT_EQ(sctGetTableByte(0, 2, 0), 0);
+    // the slot word, 36 at load, stored while the save-data screens' flags are clear
+    EXPECT_EQ(sctGetSlotWord(), 36u);
+    sctSetSlotWord(12);
+    EXPECT_EQ(sctGetSlotWord(), 12u);
+    sctResetSlotWord();
+    EXPECT_EQ(sctGetSlotWord(), 36u);
+    sctReset();
+    EXPECT_EQ(sctGetFieldAFlag(), 0);
+    EXPECT_EQ(sctGetTableByte(3, 1, 10), 0);
 }
 
 TEST_F(Unlocks, AnAutosaveIsDueOnlyWithTheSwitchTargetsAndNoSuppress) {

@@ -3,6 +3,8 @@
 #include "db_rig.h"
 
 #include "football/play_stats.h"
+#include "match/injuries.h"
+#include "match/match_players.h"
 #include "football/settings_tracking.h"
 #include "football/user_record.h"
 #include "net/online.h"
@@ -272,6 +274,84 @@ TEST_F(UserRecord, TheTextFillerTakesOneStringAndNoOtherConversion) {
     EXPECT_STREQ(out, "Won Cup %d% %s %n");
     urecFillText(out, 8, "%s!", "a long league name");
     EXPECT_STREQ(out, "a long ");
+}
+
+}  // namespace
+
+namespace {
+
+// Injury records of each full level, found through the level rule itself.
+InjuryRecord injuryOfLevel(int level) {
+    for (u8 kind = 0; kind < 14; ++kind)
+        for (u8 row = 0; row < 6; ++row)
+            for (u8 length = 0; length < 6; ++length) {
+                InjuryRecord r{kind, row, length, 0, {0, 0, 0, 0}};
+                if (mchGetInjuryLevel(&r) == level) return r;
+            }
+    ADD_FAILURE() << "no injury record of level " << level;
+    return {};
+}
+
+TEST_F(UserRecord, TheGatherCountsHurtPlayersAndAnAwardedResult) {
+    for (u32 side = 0; side < 2; ++side)
+        for (u32 slot = 0; slot < 32; ++slot)
+            if (MatchPlayer* p = mchPlayer(side, slot)) p->injury = InjuryRecord{};
+    ASSERT_NE(mchPlayer(0, 20), nullptr);
+    mchPlayer(0, 3)->injury = injuryOfLevel(1);
+    mchPlayer(0, 20)->injury = injuryOfLevel(2);   // a substitute from squad slot 20
+    mchPlayer(1, 5)->injury = injuryOfLevel(0);
+    UrecMatchBlock* b = urecMatchBlock();
+    auto gather = [b] {
+        b->counting = 1;
+        b->gathered = 0;
+        urecGather();
+    };
+    gather();
+    EXPECT_EQ(b->sides[0].v[11], 2);
+    EXPECT_EQ(b->sides[1].v[11], 0);
+
+    // an awarded result: 3-0 to the side that did not lose it, whatever was played
+    for (u8 loser : {0, 1}) {
+        gwbGet()->forcedResult = 1;
+        gwbGet()->forcedLoser = loser;
+        gather();
+        EXPECT_EQ(b->sides[loser].v[3], 0);
+        EXPECT_EQ(b->sides[loser].v[4], 0);
+        EXPECT_EQ(b->sides[1 - loser].v[3], 3);
+        EXPECT_EQ(b->sides[1 - loser].v[4], 3);
+        EXPECT_EQ(b->sides[0].v[5] | b->sides[1].v[5], 0);
+    }
+    // its history entry holds only the count and statistics 16 and 17
+    UrecMatchBlock* w = b;
+    w->sides[0].v[1] = 1;
+    w->sides[0].v[2] = w->sides[1].v[2] = 1;
+    w->sides[0].v[7] = 4;
+    w->sides[0].v[8] = 6;
+    UrecMatchEntry e;
+    std::memset(&e, 0, sizeof e);
+    urecBuildMatchEntry(&e);
+    for (u32 f = 0; f < sizeof e.f / sizeof e.f[0]; ++f)
+        EXPECT_EQ(e.f[f], f == 0 ? 1 : f == 13 ? 6 : f == 14 ? 4 : 0) << f;
+    gwbGet()->forcedResult = gwbGet()->forcedLoser = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The session win counter is total 37 of the plain statistics, at offset 558
+// of the record: it goes to the card with the profile and comes back.
+TEST_F(UserRecord, TheSessionWinCounterSurvivesARestart) {
+    s16* c = urecSessionWinCounter();
+    EXPECT_EQ(reinterpret_cast<u8*>(c) - reinterpret_cast<u8*>(urecRecord()), 558);
+    *c = 7;
+    std::vector<u8> image(kUrecImageSize);
+    urecExport(image.data());
+    urecForget();
+    EXPECT_EQ(*urecSessionWinCounter(), 0);   // no record: a scratch counter
+    urecAlloc();
+    urecImport(image.data());
+    EXPECT_EQ(*urecSessionWinCounter(), 7);
 }
 
 }  // namespace

@@ -23,10 +23,16 @@
 
 // The database's slot setter; its header's emblem type clashes with the cache's.
 u8* dbSetSlot(u8* p, u32 slot);
+void emblemTestInstallStockClubs();   // in stock_clubs.cpp
 
 namespace {
 
-struct Emblems : emblemrig::Rig {};
+struct Emblems : emblemrig::Rig {
+    void SetUp() override {
+        emblemrig::Rig::SetUp();
+        emblemTestInstallStockClubs();
+    }
+};
 
 TEST_F(Emblems, KeysByRangeAndSize) {
     struct { EmblemId id; int flag, size; u32 key; } cases[] = {

@@ -4,7 +4,7 @@
 #include "net/session_data.h"
 #include "net/session_points.h"
 #include "net/session_records.h"
-#include "football/user_record_session.h"
+#include "football/user_record.h"
 #include "runtime/game_work.h"
 #include "support/console_rig.h"
 

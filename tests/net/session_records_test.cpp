@@ -5,7 +5,7 @@
 #include "net/online.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
-#include "football/user_record_session.h"
+#include "football/user_record.h"
 #include "runtime/sys_utils.h"
 #include "support/console_rig.h"
 
@@ -33,7 +33,7 @@ struct Records : ::testing::Test {
         sessClearParticipants();
     }
     void TearDown() override {
-        urecSetGameCountForTest(0);
+        urecForget();
         rig::haltConsole();
     }
     // A result head: goals, own side code, results on goals and with extra goals.
@@ -143,15 +143,17 @@ TEST_F(Records, TheGradeFollowsActivityAndCompletion) {
     const Case cases[] = {
         {250, 0, 35, 6, 1}, {250, 0, 29, 4, 3}, {250, 0, 14, 2, 3}, {0, 3000, 0, 2, 1}, {49, 0, 100, 0, 0},
     };
+    // the user record's matches played (total 0) and play time
+    urecAlloc();
+    ASSERT_NE(urecProfile(), nullptr);
     for (const Case& c : cases) {
-        urecSetGameCountForTest(c.games);
-        rtcSetPlaySeconds(c.minutes * 60);
+        urecProfile()->stats[0].totals.f[0] = s16(c.games);
+        urecProfile()->playSeconds = c.minutes * 60;
         sessComputeGrade(c.b);
         EXPECT_EQ(sessGetGrade(), c.code) << c.games << " " << c.b;
         EXPECT_EQ(sessGetSubGrade(), c.sub) << c.games << " " << c.b;
         EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 3 & 0x1ff, std::min<u32>(c.games, 200));
     }
-    rtcSetPlaySeconds(0);
 }
 
 TEST_F(Records, AThreeNilWinOverOneParticipantIsWorthNinety) {

@@ -109,17 +109,19 @@ TEST(TeamKitSheetsRun, TheSampleClubsCarryTheirEmblemsAndTexts) {
     const Sheet& away = gSeen.sheets[1];
     const int ex = kitdeco::kEmblemAt[0], ey = kitdeco::kEmblemAt[1];
 
-    // the home shield at half size: its field (index 1) inside, its rim (7) at the edge, clear around
-    EXPECT_EQ(home.at(ex + 16, ey + 12), 128 + 1);
+    // the home shield at half size: its field inside, its rim (7) at the edge, clear around; each
+    // sample club wears its own stock emblem (1..4 for clubs 68..71), field index 1 + emblem
+    const int homeField = 128 + 1 + (gSeen.teams[0] - 67), awayField = 128 + 1 + (gSeen.teams[1] - 67);
+    EXPECT_EQ(home.at(ex + 16, ey + 12), homeField);
     EXPECT_EQ(home.at(ex + 16, ey + 3), 128 + 7);
     EXPECT_EQ(home.at(ex - 1, ey + 12), 0);
-    EXPECT_GT(home.channel(128 + 1, 3), 0);
+    EXPECT_GT(home.channel(homeField, 3), 0);
     EXPECT_EQ(home.channel(128 + 7, 0), 255);   // the white rim through white stays white
 
     // the away club's shield too, in the same palette range of its own sheet
-    EXPECT_EQ(away.at(ex + 16, ey + 12), 128 + 1);
+    EXPECT_EQ(away.at(ex + 16, ey + 12), awayField);
     EXPECT_EQ(away.at(ex + 32, ey + 12), 0);
-    EXPECT_EQ(away.clut[128 + 1], home.clut[128 + 1]);
+    EXPECT_EQ(away.clut[128 + 7], home.clut[128 + 7]);
 
     expectTexts(home, away);
     // the kit fonts are let go again once the sheets are built
@@ -172,9 +174,10 @@ TEST(TeamKitSheetsRun, TheReadmeMatchDrawsTheTextsInOncePlayHasBegun) {
     EXPECT_EQ(gQuick.lateIncomplete, 0);
     EXPECT_EQ(gQuick.lateFonts, 0);
     EXPECT_EQ(gQuick.lateEmblemSet, 0);
-    EXPECT_EQ(gQuick.late.at(ex + 16, ey + 12), 128 + 1);
+    // the README's match, Harbour Rovers (stock emblem 1) v Kestrel Town (2): field index 1 + emblem
+    EXPECT_EQ(gQuick.late.at(ex + 16, ey + 12), 128 + 2);
     EXPECT_EQ(gQuick.late.at(ex + 16, ey + 3), 128 + 7);
-    EXPECT_EQ(gQuick.lateAway.at(ex + 16, ey + 12), 128 + 1);
+    EXPECT_EQ(gQuick.lateAway.at(ex + 16, ey + 12), 128 + 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // install dialog's stand-in onto a card folder, loads from the installed
 // copies, interrupted installs, the setting switch and the check after loading.
 #include "program/data_install.h"
+#include "console/log.h"
 
 #include "archive_writer.h"
 #include "console/ctrl.h"
@@ -178,6 +179,23 @@ TEST_F(DataInstall, FullInstallThenLoadsComeFromTheInstalledCopies) {
     for (int i = 0; i < 5; ++i) EXPECT_EQ(arcSlot(i).installed, 0) << i;
     EXPECT_EQ(sysMsgWindow(), nullptr);
     EXPECT_EQ(whoIs(3), "STEXT.cpk");
+}
+
+// The card's setting read at boot takes effect without a question; off, the
+// boot says the disc serves the loads.
+TEST_F(DataInstall, TheBootAppliesTheCardsInstalledDataSetting) {
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(instBootApplyStep(), 1);
+    EXPECT_TRUE(logContains("install: the archives load from the disc"));
+    ASSERT_EQ(untilDone(instFlow), 1);
+    arcSetInstalled(0);
+    instSetSetting(1);
+    ASSERT_EQ(untilDone(instBootApplyStep), 1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(arcSlot(i).installed, 1) << i;
+    EXPECT_TRUE(logContains("install: the archives load from the installed copy in "));
+    EXPECT_EQ(whoIs(3), "STEXT.cpk");
+    logCapture(false);
 }
 
 TEST_F(DataInstall, InterruptedInstallLeavesNoHalfCopy) {

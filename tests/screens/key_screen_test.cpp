@@ -90,3 +90,18 @@ TEST_F(KeyScreen, UnchangedRecordsLeaveWithoutAQuestion) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen's record initialiser gives the default record, byte by byte:
+// option bytes 1, 0, 0, 0, 1, the pad bits 8-15, 8-11 and 16-19 from byte 15.
+TEST(KeyScreenRecord, InitGivesTheDefaultRecord) {
+    u8 r[kStrategyKeyRecordSize];
+    std::memset(r, 0xEE, sizeof r);
+    mstKeyScreenInit(r);
+    const u8 want[kStrategyKeyRecordSize] = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 9, 10,
+                                             11, 12, 13, 14, 15, 8, 9, 10, 11, 16, 17, 18, 19, 0, 0, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(r, want, sizeof r), 0);
+}
+
+}  // namespace

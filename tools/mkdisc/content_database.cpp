@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr u32 kCustomEmblemClub = 75;
+
 constexpr u32 kImageIndex = 0xD100;      // file 0x1D100
 constexpr u32 kAliasIndex = 0x003D;      // file 0x1003D
 constexpr u32 kTeams = 373;
@@ -191,7 +193,11 @@ void addDatabase(mkdisc::Disc& disc) {
         dboTeamText(t, 0, lang, name, sizeof name);
         dboTeamText(t, 1, lang, sn, sizeof sn);
         img.setFormation(t, sn, tables[t]);
-        if (t >= 67) img.setClubRecord(t, name, sn, t % 144, u8(t % 16), u8(t % 24));
+        // Clubs wear stock emblems 0..134 in team order; club 75 the sample's
+        // custom emblem, as a club whose emblem was painted on the card.
+        if (t >= 67)
+            img.setClubRecord(t, name, sn, t == kCustomEmblemClub ? dbw::kSampleCustomEmblem : t - 67, u8(t % 16),
+                              u8(t % 24));
         kitdeco::fill(img.kitRecord(t, 0), t);
     }
     std::vector<dbw::Alias> aliases;

@@ -7,6 +7,7 @@
 //   qal-db emblems export INDEX OUT.png [--ms DIR]
 //   qal-db profile [--ms DIR] [--disc DIR]
 #include "archive_reader.h"
+#include "console/io.h"
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -320,27 +321,41 @@ int showKits(TeamId home, TeamId away) {
     return 0;
 }
 
+// The card's save as the program reads it: database and profile as one set
+// of the newest whole generation, under whichever of the three names.
+SavSet readCardSet(const std::string& ms, u8* database, u8* profile) {
+    io::setRoot("ms0:", ms);
+    return savReadSet(database, profile, false);
+}
+
+void printCardSet(const SavSet& set) {
+    std::printf("card: generation %u (%s%s, %s%s)%s\n", set.generation, kSaveDatabaseName,
+                set.dbSize >= 0 ? saveDlgNameSuffix(set.dbTaken) : " none", kSaveProfileName,
+                set.profileSize >= 0 ? saveDlgNameSuffix(set.profileTaken) : " none",
+                set.whole ? "" : ", not one generation");
+    if (set.dbSize >= 0 && set.dbUnchecked) std::printf("card: %s has no check trailer; loaded unchecked\n", kSaveDatabaseName);
+    if (set.profileSize >= 0 && set.profileUnchecked)
+        std::printf("card: %s has no check trailer; loaded unchecked\n", kSaveProfileName);
+}
+
 // The card's saved database image installed as the program reads it.
 bool loadCardImage(const std::string& ms, std::string* why) {
-    const fs::path path = fs::path(ms) / "PSP/SAVEDATA/QAL2010DATA/DATABASE.BIN";
-    FILE* f = std::fopen(path.string().c_str(), "rb");
-    if (!f) {
-        *why = "no saved database on the card: " + path.string();
-        return false;
-    }
-    // The save's trailer is checked; an image saved without one is taken at its exact size.
-    u8* image = static_cast<u8*>(memAlloc(1, kDbFileSize + kSaveTrailerSize + 1));
-    const size_t n = image ? std::fread(image, 1, kDbFileSize + kSaveTrailerSize + 1, f) : 0;
-    std::fclose(f);
+    const fs::path folder = fs::path(ms) / "PSP/SAVEDATA/QAL2010DATA";
+    u8* image = static_cast<u8*>(memAlloc(1, kDbFileSize));
     if (!image) {
         *why = "out of memory";
         return false;
     }
-    const s32 payload = saveDlgCheck(image, u32(n), kDbFileSize);
-    if (payload != s32(kDbFileSize)) {
-        *why = path.string() + ": damaged, short or not a saved database (" + std::to_string(n) + " bytes)";
+    const SavSet set = readCardSet(ms, image, nullptr);
+    if (set.dbSize == SAVEDLG_ERR_NOT_FOUND) {
+        *why = "no saved database on the card: " + (folder / kSaveDatabaseName).string();
         return false;
     }
+    if (set.dbSize != s32(kDbFileSize)) {
+        *why = (folder / kSaveDatabaseName).string() + ": damaged, short or not a saved database under any name";
+        return false;
+    }
+    printCardSet(set);
     dbInstallDatabaseFile(image);
     for (u32 s : {u32(DB_SLOT_USER_TEAM_A), u32(DB_SLOT_USER_TEAM_B)})
         dbSetSlot(static_cast<u8*>(memCalloc(1, 1, kUserTeamBlockSize)), s);
@@ -481,8 +496,8 @@ int showProfile(const UserProfile& p, bool named) {
     const UrecStats& st = p.stats[0];
     std::printf("totals:");
     for (u32 i = 0; i < 6; ++i) std::printf(" %s %d", kTotalNames[i], st.totals.f[i]);
-    std::printf(" (total 0 = %d, recorded %d, counted %d, best streak %d)\n", st.totals.f[0], st.totals.f[17],
-                st.totals.f[18], st.totals.f[23]);
+    std::printf(" (total 0 = %d, recorded %d, counted %d, best streak %d, hurt players %d, statistic 18 %d)\n",
+                st.totals.f[0], st.totals.f[17], st.totals.f[18], st.totals.f[23], st.totals.f[16], st.totals.f[34]);
     std::printf("last matches, newest first:\n");
     for (u32 i = 0; i < kUrecHistory; ++i) {
         const UrecMatchEntry& e = st.history[i];
@@ -510,15 +525,13 @@ int main2(int argc, char** argv) {
     if (ms.empty()) ms = (fs::path(argv[0]).parent_path() / "ms0").string();
     if (disc.empty()) disc = (fs::path(argv[0]).parent_path() / "disc").string();
     const fs::path file = fs::path(ms) / "PSP/SAVEDATA/QAL2010DATA" / kSaveProfileName;
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return fail(file.string() + ": no saved profile");
-    std::vector<u8> bytes(kUrecImageSize + kSaveTrailerSize + 1);
-    const size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    const s32 payload = saveDlgCheck(bytes.data(), u32(n), 0);
-    if (payload < 0) return fail(file.string() + ": damaged, short or not a saved profile (" + std::to_string(n) + " bytes)");
-    if (!savProfileImageOk(bytes.data(), u32(payload)))
-        return fail(file.string() + ": not a profile image (" + std::to_string(payload) + " bytes of data)");
+    std::vector<u8> bytes(kUrecImageSize);
+    const SavSet set = readCardSet(ms, nullptr, bytes.data());
+    if (set.profileSize == SAVEDLG_ERR_NOT_FOUND) return fail(file.string() + ": no saved profile");
+    if (set.profileSize < 0) return fail(file.string() + ": damaged, short or not a saved profile under any name");
+    if (!savProfileImageOk(bytes.data(), u32(set.profileSize)))
+        return fail(file.string() + ": not a profile image (" + std::to_string(set.profileSize) + " bytes of data)");
+    printCardSet(set);
     UserProfile p;
     std::memcpy(&p, bytes.data() + 4, sizeof p);
     // Team names when the disc's database reads; ids alone otherwise.

@@ -10,7 +10,8 @@
 #include "competition/career_tables.h"
 #include "competition/mode_blocks.h"
 #include "screens/setup/setup_flow.h"
-#include "football/save_job_least.h"
+#include "console/utility_savedata.h"
+#include "football/save_files.h"
 #include "console/log.h"
 #include "runtime/overlay.h"
 #include "overlays/career/season_build.h"
@@ -239,10 +240,21 @@ void sendOwnMatch(u32 cup) {
 
 // A season left unfinished on the card goes on; a finished one makes way
 // for a new season.
+// A refused file is named and stays on the card until the next season's save.
 void loadSavedSeason() {
-    std::vector<u8> image(mdaCareerSaveSize() + 1);
-    const s32 n = svjLoadFile(kCareerSaveName, image.data(), u32(image.size()));
-    if (n < 0 || !mdaCareerLoadImage(image.data(), u32(n))) return;
+    const u32 size = mdaCareerSaveSize();
+    std::vector<u8> image(size);
+    // a season saved before the check trailer is a plain image of the whole size
+    const s32 n = saveDlgRead(kSaveFolder, kCareerSaveName, image.data(), size, size);
+    if (n == SAVEDLG_ERR_NOT_FOUND) return;
+    if (n < 0) {
+        logf("career: %s refused: %s; a new season starts", kCareerSaveName, saveDlgErrorText(n));
+        return;
+    }
+    if (!mdaCareerLoadImage(image.data(), u32(n))) {
+        logf("career: %s refused: not a season image (%d bytes); a new season starts", kCareerSaveName, n);
+        return;
+    }
     faoMoveSavedPlayerIds();
     const u8* rec = compRecord();
     if (rec && rec[kCompStageCount] && !compStagePlayed(0)) {
@@ -283,8 +295,11 @@ void faoCareerSave() {
     if (!stillInPlace()) return;
     std::vector<u8> image(mdaCareerSaveSize());
     const u32 n = mdaCareerSaveImage(image.data(), u32(image.size()));
-    if (n && svjSaveFile(kCareerSaveName, image.data(), n)) logf("career: season saved, %u bytes", n);
-    else logf("career: season kept in block A");
+    const SaveDlgFile file{kCareerSaveName, image.data(), n};
+    u32 generation = 0;
+    const s32 r = n ? saveDlgWrite(kSaveFolder, &file, 1, &generation) : SAVEDLG_ERR_ARG;
+    if (r == SAVEDLG_OK) logf("career: season saved, %u bytes, generation %u", n, generation);
+    else logf("career: season not saved: %s; the card keeps its last season, the season stays in block A", saveDlgErrorText(r));
 }
 
 void faoCareerExit() {

@@ -82,14 +82,15 @@ void onImage(const FileLoadResult* r) {
     out[1] = r->size;
 }
 
-// The card's saved image, when there is a whole one: its checksum trailer is
-// checked and stripped (a plain image of the exact size is taken as it is).
+// The card's saved image, when there is a whole one: the newest generation
+// of the database and profile set, its check trailer stripped (a plain image
+// of the exact size only when its fields are in range).
 u8* readCardImage() {
     if (!saveDlgExists(kSaveFolder, kSaveDatabaseName)) return nullptr;
     u8* image = static_cast<u8*>(memAlloc(kImageHeap, kDbFileSize));
     if (!image) return nullptr;
-    const s32 n = saveDlgRead(kSaveFolder, kSaveDatabaseName, image, kDbFileSize, kDbFileSize);
-    if (n < 0 || !dbImageSizeOk(u32(n), "the memory card")) {
+    const SavSet set = savReadSet(image, nullptr, true);
+    if (set.dbSize < 0 || !dbImageSizeOk(u32(set.dbSize), "the memory card")) {
         logf("database: the memory card's image is not used; it stays on the card");
         memFree(image);
         return nullptr;

@@ -351,4 +351,5 @@ extern const StandIn kGmoStandIn{"game", kGmoOverlay, kGmoArea, kGmoFns, std::si
                                  sizeof(GmoRecords), sizeof(GmoEngine), nullptr};
 
 const u8* gmoMatchResult() { return nullptr; }
-int gmoSpecialMatchFlag() { return 0; }
+// An awarded result (the work block's forced result) makes the match special.
+int gmoSpecialMatchFlag() { return gwbGet()->forcedResult == 1 ? 1 : 0; }

@@ -60,8 +60,9 @@ void gmoCommentaryInputsStep() {
     const u8 holder = r->touchHistory[0], prev = r->touchHistory[1];
     r->markedActor3 = holder;
     r->workActor = 255;
-    const s32 forfeit = mrlForfeitSide();
-    r->forcedResultSide = forfeit == 1 ? 1 : 0;
+    // the work block's awarded result is the one source of the losing side
+    const GameWorkBlock* g = gwbGet();
+    r->forcedResultSide = g->forcedResult == 1 ? u8(g->forcedLoser & 1u) : 0;
     for (u32 side = 0; side < 2; ++side) {
         // The side's two most advanced outfield players lead; its deepest
         // outfield player holds its line.

@@ -72,7 +72,7 @@ bool saveKind(u32 kind) { return kind == 44 || kind == 50 || kind == kSctKindAut
 // copy (the names stay the screen's own).
 s32 loadSideSettings() {
     std::vector<u8> image(kDbFileSize);
-    const s32 n = saveDlgRead(kSaveFolder, kSaveDatabaseName, image.data(), kDbFileSize, kDbFileSize);
+    const s32 n = savReadSet(image.data(), nullptr, false).dbSize;
     if (n < 0) return n;
     const s32 user = dbSlotOffset(DB_SLOT_USER_DATA);
     if (u32(n) != kDbFileSize || user < 0 || u32(user) + kUserControllerAt + 8 * kUserControllerSize > u32(n))

@@ -4,7 +4,7 @@
 #include "console/memory.h"
 #include "football/settings_dialog_flag.h"
 #include "football/settings_tracking.h"
-#include "football/strategy_init.h"
+#include "football/strategy_keys.h"
 #include "football/strategy_keys.h"
 #include "menu/button_guide.h"
 #include "menu/meter.h"

@@ -1,7 +1,7 @@
 #include "screens/setup/main_menu.h"
 
 #include "console/log.h"
-#include "football/mode_word.h"
+#include "football/match_rules.h"
 #include "football/save_dialog.h"
 #include "gfx3d/volatile_memory.h"
 #include "match/match_players.h"
@@ -117,7 +117,7 @@ u16 mstMenuExit() { return gMenu.exit; }
 int mstMenuModeEntryStep() {
     switch (gMenu.modeStep) {
     case 0:
-        mrlSetModeWord(0);
+        mrlSetValueB(0);   // the mode word beside the rules record
         if (memHeapExists(4) && memGetLiveCount(4) == 0) marRecreateHeap(4);
         ovlClearArea(OverlayAreaId(9));
         gfxVolatileAcquire();

@@ -1,5 +1,6 @@
 #include "screens/setup/match_start.h"
 
+#include "console/log.h"
 #include "football/lineups.h"
 #include "football/match_conditions.h"
 #include "football/match_rules.h"
@@ -18,6 +19,9 @@
 
 namespace {
 u8 gCtlSel[kCtlSelBufferSize] = {};
+// The exhibition's two-legged tie (match option 17): 1 while its first leg is
+// the match last started, 2 for its second leg.
+int gLeg = 0;
 }
 
 void mstCtlSelRead(u8* out) {
@@ -34,7 +38,18 @@ void mstStartMatchPrepare(int prepare) {
         return;
     }
     mstPrepareMatch();
-    mtdSwapSides(0);
+    // The match after a first leg is its second: the sides change ends with
+    // the first leg's result and the engine picks both elevens.
+    const bool allowed = mtdSwapAllowed() != 0;
+    if (allowed && gLeg == 1) {
+        logf("setup: second leg of the two-legged exhibition; the sides change ends");
+        mtdSwapSides(1);
+        gLeg = 2;
+    } else {
+        mtdSwapSides(0);
+        gLeg = allowed ? 1 : 0;
+        if (allowed) logf("setup: first leg of the two-legged exhibition");
+    }
     // The tie the mode chose, once the rules record is reset: the engine
     // learns whether a level match goes to a shoot-out.
     cupTieApply();
@@ -53,10 +68,13 @@ void mstSampleMatchStart() {
 
 void mstMatchStartSides() {
     // each side's eleven made sound, its bench filled, its takers and captain chosen
+    // (a second leg keeps the elevens the exchange's engine chose)
     for (int side = 0; side < 2; ++side) {
-        sqaSetupSideForMatch(side);
+        if (gLeg != 2) sqaSetupSideForMatch(side);
         sqaRefreshSide(side);
     }
+    // a team against itself: side 1 fields the players side 0 does not
+    sqaMirrorMatchLineup();
     cndSetUpForStadium(3, 0, 0, 0);
     mstChooseMatchOfficials();
 }

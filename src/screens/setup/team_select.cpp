@@ -3,7 +3,7 @@
 #include "screens/setup/team_select.h"
 
 #include "competition/career_record.h"
-#include "football/partner_team_least.h"
+#include "football/teams.h"
 #include "football/unlock_fields.h"
 #include "football/user_data.h"
 #include "gfx2d/message_files.h"
@@ -220,7 +220,7 @@ int Mn_Ts_FindTeam(MnTsWork* w, int player, u32 team) {
 
 int Mn_Ts_FindPartner(const MnTsWork* w, u32 team, int* category, int* slot) {
     if (!w) return 0;
-    const u32 partner = dbPartnerTeam(team);
+    const u32 partner = team > 0xffff ? team : dbClubPairId(TeamId(team), 0);
     if (partner == 65535 || partner == team) return 0;
     for (int c = 0; c < 8; ++c)
         for (int s = 0; s < kTsSlots; ++s)

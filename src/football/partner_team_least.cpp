@@ -1,3 +1,0 @@
-#include "football/partner_team_least.h"
-
-u32 dbPartnerTeam(u32) { return 65535; }

@@ -1,0 +1,8 @@
+#include "football/team_images.h"
+
+#include "football/teams.h"
+
+s32 timgTeamEmblemId(int setClass, u32 team) {
+    if (team > 0xffff) return kEmblemNone;
+    return s32(setClass == 1 ? dbTeamEmblemIdClub(TeamId(team)) : dbTeamEmblemId(TeamId(team)));
+}
