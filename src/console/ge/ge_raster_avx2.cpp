@@ -11,9 +11,9 @@
 namespace ge::rast {
 
 // The same blend sixteen pixels at a time.
-#define QAL_TERM(v, ia, src) \
-    _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(v, ia), 8), _mm256_load_si256(reinterpret_cast<const __m256i*>(src)))
-#define QAL_EXPAND5(v5) _mm256_or_si256(_mm256_slli_epi16(v5, 3), _mm256_srli_epi16(v5, 2))
+#define QAL_TERM(v, ia, src) _mm256_add_epi16(_mm256_mulhi_epu16(v, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(src)))
+#define QAL_EXPAND5(v5) \
+    _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(v5, 10), _mm256_slli_epi16(_mm256_srli_epi16(v5, 2), 7)), _mm256_set1_epi16(64))
 __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, int n, const s16* dd) {
     const __m256i m31 = _mm256_set1_epi16(31), top = _mm256_set1_epi16(s16(0x8000));
     const __m256i dv = dd ? _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(dd)))
@@ -67,11 +67,11 @@ QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, u32 fogColour) {
     const __m256i a255 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i fc = _mm256_and_si256(_mm256_unpacklo_epi8(_mm256_set1_epi32(s32(fogColour)), zero), rgb);
-    const __m256i one = _mm256_set1_epi16(1), k256 = _mm256_set1_epi16(256);
+    const __m256i one = _mm256_set1_epi16(1), k255 = _mm256_set1_epi16(255), fc1 = _mm256_add_epi16(fc, one);
     auto mix = [&](__m256i c16, __m256i fl) QAL_AVX2 {
         fl = _mm256_or_si256(_mm256_and_si256(fl, rgb), a255);
-        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(fc, _mm256_sub_epi16(k256, fl)), 8),
-                                _mm256_srli_epi16(_mm256_mullo_epi16(c16, _mm256_add_epi16(fl, one)), 8));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fc1, _mm256_sub_epi16(k255, fl)),
+                                                  _mm256_mullo_epi16(_mm256_add_epi16(c16, one), fl)), 8);
     };
     return _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi32(f16, f16)),
                                mix(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi32(f16, f16)));
@@ -258,9 +258,13 @@ struct PassLanes8 {
     }
 };
 
-// A 5-bit channel widened to 8 bits, and one blend term (c x f1) >> 8, whose product fits the lane's low half.
-QAL_AVX2 inline __m256i widen5(__m256i v5) { return _mm256_or_si256(_mm256_slli_epi32(v5, 3), _mm256_srli_epi32(v5, 2)); }
-QAL_AVX2 inline __m256i term(__m256i c, __m256i f1) { return _mm256_srli_epi32(_mm256_mullo_epi16(c, f1), 8); }
+// A 5-bit channel widened to 8 bits as 2 e + 1, and blendTerm from the odd values 2c + 1 and 2f + 1, which sit in the
+// lane's low half (the high half 0), so that the multiply-add gives their product whole.
+QAL_AVX2 inline __m256i odd5(__m256i v5) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v5, 4), _mm256_srli_epi32(v5, 1)), _mm256_set1_epi32(1));
+}
+QAL_AVX2 inline __m256i odd8(__m256i c) { return _mm256_or_si256(_mm256_slli_epi32(c, 1), _mm256_set1_epi32(1)); }
+QAL_AVX2 inline __m256i term(__m256i c2, __m256i f2) { return _mm256_srli_epi32(_mm256_madd_epi16(c2, f2), 10); }
 
 // finish4 on eight pixels of a run: their new 5551 values from the old ones d (blend, dither offsets k).
 template <int Blend, bool Dither>
@@ -270,11 +274,11 @@ QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
     __m256i r = _mm256_and_si256(src, m255), g = _mm256_and_si256(_mm256_srli_epi32(src, 8), m255);
     __m256i b = _mm256_and_si256(_mm256_srli_epi32(src, 16), m255);
     if constexpr (Blend != 0) {
-        const __m256i ca1 = _mm256_add_epi32(_mm256_srli_epi32(src, 24), _mm256_set1_epi32(1));
-        const __m256i ia1 = _mm256_sub_epi32(_mm256_set1_epi32(257), ca1);
-        r = _mm256_add_epi32(term(r, ca1), term(widen5(_mm256_and_si256(d, m31)), ia1));
-        g = _mm256_add_epi32(term(g, ca1), term(widen5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31)), ia1));
-        b = _mm256_add_epi32(term(b, ca1), term(widen5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31)), ia1));
+        const __m256i fa = _mm256_or_si256(_mm256_srli_epi32(src, 23), _mm256_set1_epi32(1));   // 2a + 1
+        const __m256i fi = _mm256_sub_epi32(_mm256_set1_epi32(512), fa);                          // 2 (255 - a) + 1
+        r = _mm256_add_epi32(term(odd8(r), fa), term(odd5(_mm256_and_si256(d, m31)), fi));
+        g = _mm256_add_epi32(term(odd8(g), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31)), fi));
+        b = _mm256_add_epi32(term(odd8(b), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31)), fi));
     }
     if constexpr (Dither) {
         const __m256i lo = _mm256_setzero_si256();

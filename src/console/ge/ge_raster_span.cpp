@@ -298,7 +298,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                             u32(modulate(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
                     const int a = modulate(ca, int(t >> 24));
                     auto term = [&](int sh) { return _mm_set1_epi16(s16(blendTerm(int((t >> sh) & 0xFF), a))); };
-                    const __m128i r0 = term(0), g0 = term(8), b0 = term(16), i0 = _mm_set1_epi16(s16(256 - a));
+                    const __m128i r0 = term(0), g0 = term(8), b0 = term(16), i0 = _mm_set1_epi16(s16(511 - 2 * a));
                     // Eight lanes at a time; what runs past the end is overwritten by the next run.
                     for (int i = runAt[k]; i < runAt[k + 1]; i += 8) {
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
@@ -317,7 +317,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 #endif
         // A magnified sprite repeats each texel over several pixels: keep the last one's source terms.
         int lastTx = -1;
-        u32 srb = 0, sg = 0, ia = 256, a = 0;
+        u32 srb = 0, sg = 0, ia = 255, a = 0;
         for (int x = px0; x <= px1; ++x, uf += ustep) {
             int tx = int((uf - 1) >> 16) - 16384;
             tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
@@ -331,7 +331,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                 sg = (t >> 8) & 0xFF;
                 if constexpr (Blend) {
                     a = u32(modulate(ca, int(t >> 24)));
-                    ia = 256 - a;
+                    ia = 255 - a;
                     srb = u32(blendTerm(int(t & 0xFF), int(a))) | u32(blendTerm(int((t >> 16) & 0xFF), int(a))) << 16;
                     sg = u32(blendTerm(int(sg), int(a)));
                 }
@@ -339,13 +339,10 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
             const u32 d = fb[x];
             u32 rb = srb, g = sg;
             if constexpr (Blend) {
-                if (a == 0) continue;
-                u32 drb = (d & 31) | ((d >> 10) & 31) << 16;
-                drb = ((drb << 3) | (drb >> 2)) & 0x00FF00FF;
-                u32 dg = (d >> 5) & 31;
-                dg = (dg << 3) | (dg >> 2);
-                rb += ((drb * ia) >> 8) & 0x00FF00FF;
-                g += (dg * ia) >> 8;
+                if (a == 0 && !dith) continue;   // the destination stays as it is
+                auto e = [](u32 v5) { return int((v5 << 3) | (v5 >> 2)); };
+                rb += u32(blendTerm(e(d & 31), int(ia))) | u32(blendTerm(e((d >> 10) & 31), int(ia))) << 16;
+                g += u32(blendTerm(e((d >> 5) & 31), int(ia)));
             }
             int r = int(rb & 0xFF), b = int(rb >> 16), gi = int(g);
             if (dith) {

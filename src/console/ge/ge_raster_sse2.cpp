@@ -8,16 +8,20 @@
 
 namespace ge::rast {
 
-// dst = src term + (dst x (256 - a)) >> 8 on 5551 pixels, eight at a time. The sum needs no clamp:
-// each term is rounded down, and together they are at most 255 x 257 / 256.
+// dst = src term + blendTerm(dst, 255 - a) on 5551 pixels, eight at a time: the destination term is the high half of
+// ((2 dst + 1) << 6) x (2 (255 - a) + 1). The sum needs no clamp: each term is rounded down, and together they are
+// at most 511 x 512 / 1024.
 void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
     const __m128i m31 = _mm_set1_epi16(31), top = _mm_set1_epi16(s16(0x8000));
     const __m128i dv = dd ? _mm_load_si128(reinterpret_cast<const __m128i*>(dd)) : _mm_setzero_si128();
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
     auto term = [&](__m128i v, __m128i ia, const u16* src) {
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(v, ia), 8), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
+        return _mm_add_epi16(_mm_mulhi_epu16(v, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
     };
-    auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
+    // a 5-bit channel as (2 e + 1) << 6, e its 8-bit expansion
+    auto expand = [&](__m128i v5) {
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v5, 10), _mm_slli_epi16(_mm_srli_epi16(v5, 2), 7)), _mm_set1_epi16(64));
+    };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
