@@ -513,31 +513,112 @@ TEST(GeResults, BilinearWeightsComeInSixteenthsOfATexel) {
     }
 }
 
-TEST(GeResults, NearestSamplingOnATexelBoundaryTakesTheTexelBefore) {
+namespace {
+
+struct TFSV { float u, v; s16 x, y, z, pad; };   // GU_TEXTURE_32BITF | GU_VERTEX_16BIT | GU_TRANSFORM_2D
+struct TFFV { float u, v, x, y, z; };           // GU_TEXTURE_32BITF | GU_VERTEX_32BITF | GU_TRANSFORM_2D
+constexpr int kFloatTexSprite2D = GU_TEXTURE_32BITF | GU_VERTEX_16BIT | GU_TRANSFORM_2D;
+constexpr int kFloatSprite2D = GU_TEXTURE_32BITF | GU_VERTEX_32BITF | GU_TRANSFORM_2D;
+
+}  // namespace
+
+// The texel is floor(s), s the texel coordinate at the pixel centre: a coordinate exactly on a boundary takes the
+// texel at or after it, in through mode and in 3D, for sprites and triangles.
+TEST(GeResults, NearestSamplingOnATexelBoundaryTakesTheTexelAtOrAfterIt) {
     start();
     std::vector<u32> ramp(16);
     for (u32 i = 0; i < 16; ++i) ramp[i] = 0xFF000000u | (i * 16);
     u32* r = place(ramp);
-    u32* two = place(std::vector<u32>{0xFF000000u, 0xFFFFFFFFu});
-    for (int fpf : {GU_PSM_5551, GU_PSM_8888}) {
-        SCOPED_TRACE("format " + std::to_string(fpf));
-        runList([&] {
-            sceGuDrawBuffer(fpf, nullptr, 512);
-            sceGuClear(GU_COLOR_BUFFER_BIT);
-            texture(GU_PSM_8888, 16, 1, r);
-            texSprite(0, 0, 8, 1, 0, 0, 16, 1);   // pixel p at u = 2p + 1, the boundary of texels 2p and 2p + 1
-            std::vector<TSV> s = {{0, 0, 0, 1, 0}, {16, 0, 8, 1, 0}, {0, 1, 0, 2, 0}, {16, 1, 8, 2, 0}};
-            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexSprite2D, 4, nullptr, place(s));
-            texture(GU_PSM_8888, 2, 1, two);
-            texSprite(0, 4, 512, 5, 0, 0, 2, 1);   // two texels over 512 pixels
+    std::vector<u32> rows(16);
+    for (u32 i = 0; i < 16; ++i) rows[i] = 0xFF000000u | ((i / 4 + 1) * 0x30);   // 4 x 4, row k red 0x30 (k + 1)
+    u32* byRow = place(rows);
+    // 3D: pixel p at s = p / 8 on the ramp, repeated (u runs from -1/256 at x 0 to 3.74609375 at x 480)
+    const float u0 = -1.0f / 256.0f, u1 = 3.74609375f;
+    TCFV* strip = place(std::vector<TCFV>{{u0, 0, 0xFFFFFFFF, -1, clipY(20), 0}, {u1, 0, 0xFFFFFFFF, 1, clipY(20), 0},
+                                          {u0, 1, 0xFFFFFFFF, -1, clipY(60), 0}, {u1, 1, 0xFFFFFFFF, 1, clipY(60), 0}});
+    // a transformed sprite whose top edge lies on the centre of row 127 (y 0.0625 is 127.5 exactly)
+    TCFV* sprite3D = place(std::vector<TCFV>{{0, 0, 0xFFFFFFFF, -0.5f, 0.0625f, 0}, {1, 1, 0xFFFFFFFF, 0.5f, -0.5f, 0}});
+    for (const Buffer& buf : kBuffers) {
+        inBothForms([&](const std::string& form) {
+            SCOPED_TRACE(std::string(buf.what) + form);
+            runList([&] {
+                useBuffer(buf);
+                sceGuClear(GU_COLOR_BUFFER_BIT);
+                flatCamera();
+                texture(GU_PSM_8888, 16, 1, r);
+                texSprite(0, 0, 8, 1, 0, 0, 16, 1);   // pixel p at u = 2p + 1, the boundary of texels 2p and 2p + 1
+                sceGuDrawArray(GU_TRIANGLE_STRIP, kTexSprite2D, 4, nullptr,
+                               place(std::vector<TSV>{{0, 0, 0, 1, 0}, {16, 0, 8, 1, 0}, {0, 1, 0, 2, 0}, {16, 1, 8, 2, 0}}));
+                // x 10..14 with u 0.5..4.5: pixel 10's centre at u = 1
+                sceGuDrawArray(GU_SPRITES, kFloatTexSprite2D, 2, nullptr,
+                               place(std::vector<TFSV>{{0.5f, 0, 10, 4, 0, 0}, {4.5f, 1, 14, 5, 0, 0}}));
+                sceGuDrawArray(GU_TRIANGLE_STRIP, kFloatTexSprite2D, 4, nullptr,
+                               place(std::vector<TFSV>{{0.5f, 0, 10, 6, 0, 0}, {4.5f, 0, 14, 6, 0, 0}, {0.5f, 1, 10, 7, 0, 0},
+                                                       {4.5f, 1, 14, 7, 0, 0}}));
+                texture(GU_PSM_8888, 16, 1, r, 0, 0);
+                sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, strip);
+                texture(GU_PSM_8888, 4, 4, byRow, 0, 0);
+                sceGuDrawArray(GU_SPRITES, kTexColour3D, 2, nullptr, sprite3D);
+                sceGuDisable(GU_TEXTURE_2D);
+                leaveBuffer();
+            });
+            auto red = [&](int x, int y) { return red8(buf, x, y) & (buf.fpf == GU_PSM_8888 ? 0xFF : 0xF0); };
+            for (int p = 0; p < 8; ++p) {
+                EXPECT_EQ(red(p, 0), 16 * (2 * p + 1)) << "sprite, pixel " << p;
+                EXPECT_EQ(red(p, 1), 16 * (2 * p + 1)) << "triangles, pixel " << p;
+            }
+            for (int p = 10; p < 14; ++p) {
+                EXPECT_EQ(red(p, 4), 16 * (p - 9)) << "sprite at half texels, pixel " << p;
+                EXPECT_EQ(red(p, 6), 16 * (p - 9)) << "triangles at half texels, pixel " << p;
+            }
+            for (int m = 1; m < 8; ++m) {
+                EXPECT_EQ(red(8 * m, 40), 16 * m) << "3D triangles, pixel " << 8 * m;
+                EXPECT_EQ(red(8 * m - 1, 40), 16 * (m - 1)) << "3D triangles, pixel " << 8 * m - 1;
+            }
+            EXPECT_EQ(red(200, 127), 0x30) << "3D sprite, first row: texel row 0, not the last under repeat";
+            EXPECT_EQ(red(200, 126), 0) << "above the 3D sprite";
         });
-        auto red = [&](int x, int y) { return fpf == GU_PSM_8888 ? int(px8888(x, y) & 0xFF) : red5(x, y) << 3; };
-        for (int p = 0; p < 8; ++p) {
-            EXPECT_EQ(red(p, 0), 32 * p) << "sprite, pixel " << p;
-            EXPECT_EQ(red(p, 1), 32 * p) << "triangles, pixel " << p;
+    }
+}
+
+// The first texel is floor(s - 1/2) and the weight floor(16 frac(s - 1/2)) sixteenths, s exact to 1/256 and cut:
+// a sprite at 256 pixels a texel whose u starts at 0.25 texel at x0 reaches its first 1/16 of white (15) where
+// x + 1/2 - x0 - 64 reaches 16.
+TEST(GeResults, BilinearCoordinatesAreCutTo256thsOfATexel) {
+    u32* bw = nullptr;
+    struct Case { int sixteenths, first; };
+    for (const Case c : {Case{0, 80}, Case{7, 80}, Case{8, 80}, Case{15, 81}}) {
+        start();
+        bw = place(std::vector<u32>{0xFF000000u, 0xFFFFFFFFu});
+        const float x0 = float(c.sixteenths) / 16.0f, ua = 0.25f, ub = 0.25f + 480.0f / 256.0f;
+        // the 3D quad from x 0 to 480 samples the same texels with its u moved instead
+        const float un = (0.25f - x0 / 256.0f) / 2.0f, unb = un + 480.0f / 512.0f;
+        TCFV* quad = place(std::vector<TCFV>{{un, 0, 0xFFFFFFFF, -1, clipY(100), 0}, {unb, 0, 0xFFFFFFFF, 1, clipY(100), 0},
+                                             {un, 1, 0xFFFFFFFF, -1, clipY(140), 0}, {unb, 1, 0xFFFFFFFF, 1, clipY(140), 0}});
+        for (const Buffer& buf : kBuffers) {
+            inBothForms([&](const std::string& form) {
+                SCOPED_TRACE(std::to_string(c.sixteenths) + " sixteenths, " + buf.what + form);
+                runList([&] {
+                    useBuffer(buf);
+                    sceGuClear(GU_COLOR_BUFFER_BIT);
+                    flatCamera();
+                    texture(GU_PSM_8888, 2, 1, bw, 1);
+                    sceGuDrawArray(GU_SPRITES, kFloatSprite2D, 2, nullptr,
+                                   place(std::vector<TFFV>{{ua, 0, x0, 0, 0}, {ub, 1, x0 + 480.0f, 4, 0}}));
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, kFloatSprite2D, 4, nullptr,
+                                   place(std::vector<TFFV>{{ua, 0, x0, 10, 0}, {ub, 0, x0 + 480.0f, 10, 0}, {ua, 1, x0, 14, 0},
+                                                           {ub, 1, x0 + 480.0f, 14, 0}}));
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, quad);
+                    sceGuDisable(GU_TEXTURE_2D);
+                    leaveBuffer();
+                });
+                const int one = buf.fpf == GU_PSM_8888 ? 15 : 8;   // 15 in 8 bits; in five bits 1
+                for (const Road& r : {Road{"sprite", 0, 2}, Road{"through-mode triangles", 0, 12}, Road{"3D triangles", 0, 120}}) {
+                    EXPECT_EQ(red8(buf, c.first, r.y), one) << r.what;
+                    EXPECT_EQ(red8(buf, c.first - 1, r.y), 0) << r.what;
+                }
+            });
         }
-        EXPECT_EQ(red(255, 4), 0);
-        EXPECT_EQ(red(256, 4), 0xF8 | (fpf == GU_PSM_8888 ? 7 : 0));
     }
 }
 

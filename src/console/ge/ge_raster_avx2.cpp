@@ -46,11 +46,13 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of nearest4, eight at a time.
-QAL_AVX2 inline __m256i nearest8(__m256 t) {
-    t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
+// The lanes of floor4 and nearest4, eight at a time.
+QAL_AVX2 inline __m256i floor8(__m256 t) {
     const __m256i i = _mm256_cvttps_epi32(t);
-    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
+    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GT_OQ)));
+}
+QAL_AVX2 inline __m256i nearest8(__m256 t) {
+    return floor8(_mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-4.0e6f)), _mm256_set1_ps(4.0e6f)));
 }
 QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
@@ -103,26 +105,24 @@ QAL_AVX2 inline __m256i bits5551(__m256i o) { return bits5551(o, _mm256_set1_epi
 // inlined, and lanes in memory cost it less than building each from a general register on every call.
 struct TexLanes {
     __m256i wrapU, wrapV, clampU, clampV, stride, one, bias, wbits, sixteen, interleave;
-    __m256 f32768, f256, fTop;
+    __m256 f256, fBottom, fTop;
     const u32* img;
     const u32* below;
     bool cu, cv;
     QAL_AVX2 explicit TexLanes(const BatchTex& bt)
         : wrapU(_mm256_set1_epi32(bt.wm)), wrapV(_mm256_set1_epi32(bt.hm)), clampU(_mm256_set1_epi32(bt.wm + 1)),
           clampV(_mm256_set1_epi32(bt.hm + 1)), stride(_mm256_set1_epi32(s32(bt.stride))), one(_mm256_set1_epi32(1)),
-          bias(_mm256_set1_epi32((32768 << 8) + 128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
+          bias(_mm256_set1_epi32(128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
           // each pair of neighbours' bytes interleaved, in each half
           interleave(_mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14,
                                       11, 15)),
-          f32768(_mm256_set1_ps(32768.0f)), f256(_mm256_set1_ps(256.0f)), fTop(_mm256_set1_ps(2.0e9f)),
+          f256(_mm256_set1_ps(256.0f)), fBottom(_mm256_set1_ps(-2.0e9f)), fTop(_mm256_set1_ps(2.0e9f)),
           img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), cu(bt.cu), cv(bt.cv) {}
 };
 
-// texFixed4's lanes before its bias is taken away, eight at a time.
-QAL_AVX2 inline __m256i texBiased8(__m256 t, const TexLanes& tl) {
-    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, tl.f32768), tl.f256);
-    b = _mm256_min_ps(tl.fTop, _mm256_max_ps(_mm256_setzero_ps(), b));
-    return _mm256_cvttps_epi32(b);
+// texFixed4's lanes, eight at a time.
+QAL_AVX2 inline __m256i texFixed8(__m256 t, const TexLanes& tl) {
+    return floor8(_mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(t, tl.f256), tl.fBottom), tl.fTop));
 }
 
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
@@ -131,8 +131,8 @@ template <bool Linear>
 [[gnu::always_inline]] QAL_AVX2 inline __m256i texelsInline8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
     alignas(16) u32 off[8];
     if constexpr (Linear) {
-        // texFixed4's lanes less half a texel, in one subtraction
-        const __m256i fx = _mm256_sub_epi32(texBiased8(su, tl), tl.bias), fy = _mm256_sub_epi32(texBiased8(sv, tl), tl.bias);
+        // texFixed4's lanes less half a texel
+        const __m256i fx = _mm256_sub_epi32(texFixed8(su, tl), tl.bias), fy = _mm256_sub_epi32(texFixed8(sv, tl), tl.bias);
         const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), zero = _mm256_setzero_si256();
         // as wrap8: clamped to the border texels, or wrapped; then one on for the border
         const __m256i xa = tl.cu ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, tl.one), zero), tl.clampU)

@@ -235,26 +235,8 @@ struct Sampler {
 
 constexpr int kMaxSpan = 1024;
 
-// Float texel coordinate to 24.8 fixed point with floor semantics for negative values
-// (the bias is a multiple of every level size, so repeat wrapping is unaffected).
-inline s32 texFixed(float t) {
-    float b = (t + 32768.0f) * 256.0f;
-    b = b < 0.0f ? 0.0f : (b > 2.0e9f ? 2.0e9f : b);
-    return s32(b) - (32768 << 8);
-}
-
-// Nearest sampling: a coordinate exactly on the boundary of texels k - 1 and k takes k - 1. Taken from the
-// float itself, since 24.8 would put the first 1/256 past a boundary on it (what is not a number: the top).
-inline int nearestTexel(float t) {
-    t = t < 4.0e6f ? t : 4.0e6f;
-    t = t > -4.0e6f ? t : -4.0e6f;
-    const s32 i = s32(t);
-    return i - (float(i) >= t ? 1 : 0);
-}
 // A texel coordinate for the span sampler: 24.8, or for nearest sampling the texel it takes.
 inline s32 texCoord(float t, bool linear) { return linear ? texFixed(t) : nearestTexel(t) * 256; }
-// Bilinear weights come in steps of 1/16 texel: the low four bits of a 24.8 fraction do not count.
-constexpr s32 kWeightBits = 0xF0;
 
 inline u32 packRgba(int r, int g, int b, int a) { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
 

@@ -26,12 +26,6 @@ inline u32 fetch(const TexCtx& t, const TexLevel& l, const LevelView& v, u32 x, 
     else return texel(t, l, x, y);
 }
 
-inline u32 lerpColour(u32 a, u32 b, u32 f) {   // f in 0..256
-    const u32 rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-    const u32 ga = (((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
-    return rb | ga;
-}
-
 template <u8 Fmt, bool Swz>
 void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __restrict tu, const s32* __restrict tv,
                 u32* __restrict out, int n) {
@@ -266,7 +260,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
         // The texel column of every pixel is the same in every row.
         s64 uf = ubase;
         for (int i = 0; i < n; ++i, uf += ustep) {
-            const int tx = int((uf - 1) >> 16) - 16384;
+            const int tx = int(uf >> 16) - 16384;
             txCol[i] = s16(cu ? std::clamp(tx, 0, wm) : (tx & wm));
             if (i == 0 || txCol[i] != txCol[i - 1]) runAt[runs++] = i;
         }
@@ -319,7 +313,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
         int lastTx = -1;
         u32 srb = 0, sg = 0, ia = 255, a = 0;
         for (int x = px0; x <= px1; ++x, uf += ustep) {
-            int tx = int((uf - 1) >> 16) - 16384;
+            int tx = int(uf >> 16) - 16384;
             tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
             if (tx != lastTx) {
                 lastTx = tx;

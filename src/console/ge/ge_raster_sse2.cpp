@@ -75,18 +75,20 @@ inline __m128i lerpColour4(__m128i a, __m128i b, __m128i f) {
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, _mm_set1_epi32(s32(0xFF00FF00u))));
 }
 
-// nearestTexel per lane.
-inline __m128i nearest4(__m128 t) {
-    t = _mm_max_ps(_mm_min_ps(t, _mm_set1_ps(4.0e6f)), _mm_set1_ps(-4.0e6f));
+// floorLimited per lane.
+inline __m128i floor4(__m128 t) {
     const __m128i i = _mm_cvttps_epi32(t);
-    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpge_ps(_mm_cvtepi32_ps(i), t)));
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), t)));
+}
+
+// nearestTexel per lane (the operand order takes a NaN to the bottom, as the scalar form does).
+inline __m128i nearest4(__m128 t) {
+    return floor4(_mm_min_ps(_mm_max_ps(t, _mm_set1_ps(-4.0e6f)), _mm_set1_ps(4.0e6f)));
 }
 
 // 24.8 texel coordinates of four fragments: the lanes of texFixed(t).
 inline __m128i texFixed4(__m128 t) {
-    __m128 b = _mm_mul_ps(_mm_add_ps(t, _mm_set1_ps(32768.0f)), _mm_set1_ps(256.0f));
-    b = _mm_min_ps(_mm_set1_ps(2.0e9f), _mm_max_ps(_mm_setzero_ps(), b));   // operand order keeps a NaN a NaN
-    return _mm_sub_epi32(_mm_cvttps_epi32(b), _mm_set1_epi32(32768 << 8));
+    return floor4(_mm_min_ps(_mm_max_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f)), _mm_set1_ps(-2.0e9f)), _mm_set1_ps(2.0e9f)));
 }
 
 // x * k in each 32-bit lane, modulo 2^32 (SSE2 has no 32-bit lane multiply).
