@@ -270,6 +270,18 @@ void throughStrip(int x0, int y0, int x1, int y1, int u1, int v1, u32 colour) {
                                         {0, u16(v1), colour, s16(x0), s16(y1), 0}, {u16(u1), u16(v1), colour, s16(x1), s16(y1), 0}}));
 }
 
+// Raw GE words, run by a call from the open list.
+void callWords(const std::vector<u32>& words) {
+    std::vector<u32> w = words;
+    w.push_back(0x0B000000u);   // RET
+    sceGuCallList(place(w));
+}
+u32 floatWord(u32 cmd, float f) {
+    u32 b;
+    std::memcpy(&b, &f, 4);
+    return cmd << 24 | b >> 8;
+}
+
 }  // namespace
 
 // Each blend term is floor((c + 1/2)(f + 1/2) / 256), the inverse factor 255 - f and the doubled ones 2a unclamped
@@ -622,8 +634,9 @@ TEST(GeResults, BilinearCoordinatesAreCutTo256thsOfATexel) {
     }
 }
 
-// With identity matrices a vertex at z = -0.7 / 32768 lies at depth 32767.7: rounded, 32768.
-TEST(GeResults, TransformedDepthIsRoundedToTheNearestUnit) {
+// With identity matrices a vertex at z = -0.7 / 32768 lies at 32767 + 0.7: the term cut to the grid of 32767
+// (halves) gives 32767.5, and depth is its floor.
+TEST(GeResults, TransformedDepthIsTheFloorOfItsSum) {
     start();
     const float z = -0.7f / 32768.0f;
     std::vector<CFV> tri = {{0xFFFFFFFF, clipX(0), clipY(0), z}, {0xFFFFFFFF, clipX(40), clipY(0), z},
@@ -660,10 +673,103 @@ TEST(GeResults, TransformedDepthIsRoundedToTheNearestUnit) {
             sceGuDisable(GU_LIGHTING);
             sceGuDisable(GU_DEPTH_TEST);
         });
-        EXPECT_EQ(depthAt(5, 5), 32768) << "one triangle";
-        EXPECT_EQ(depthAt(105, 5), 32768) << "a strip of four";
-        EXPECT_EQ(depthAt(205, 5), 32768) << "lit 16-bit vertices";
+        EXPECT_EQ(depthAt(5, 5), 32767) << "one triangle";
+        EXPECT_EQ(depthAt(105, 5), 32767) << "a strip of four";
+        EXPECT_EQ(depthAt(205, 5), 32767) << "lit 16-bit vertices";
     });
+}
+
+// The viewport in 24-bit floats: the clip value cut, times 1/w, times the scale, each product cut; then the centre
+// and that term both cut toward zero to the grid of the larger (its 16-bit significand) and summed. Depth is the
+// floor of the sum. Each row is drawn through every road that maps vertices: one triangle alone, a strip of four
+// side by side, and lit 16-bit vertices.
+TEST(GeResults, ViewportStepsIn24BitFloats) {
+    // Three roads over the same box, the clip value set by the model's translation (the vertices lie at 0 and 0.5).
+    auto draw = [](int road, float x, float z) {
+        ScePspFMatrix4 w = identity();
+        w.m[12] = x;
+        w.m[14] = z;
+        sceGuSetMatrix(GU_MODEL, &w);
+        if (road == 0) {
+            sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF, 3, nullptr,
+                           place(std::vector<CFV>{{0xFFFFFFFF, 0, 0.5f, 0}, {0xFFFFFFFF, 0.5f, 0.5f, 0}, {0xFFFFFFFF, 0, -0.5f, 0}}));
+        } else if (road == 1) {
+            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr,
+                           place(std::vector<CFV>{{0xFFFFFFFF, 0, 0.5f, 0}, {0xFFFFFFFF, 0.5f, 0.5f, 0}, {0xFFFFFFFF, 0, -0.5f, 0},
+                                                  {0xFFFFFFFF, 0.5f, -0.5f, 0}}));
+        } else {
+            sceGuEnable(GU_LIGHTING);
+            sceGuEnable(GU_LIGHT0);
+            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT, 4, nullptr,
+                           place(std::vector<N16V>{{0, 0, 0, 0, -32767, 0, 16384, 0}, {0, 0, 0, 0, -32767, 16384, 16384, 0},
+                                                   {0, 0, 0, 0, -32767, 0, -16384, 0}, {0, 0, 0, 0, -32767, 16384, -16384, 0}}));
+            sceGuDisable(GU_LIGHTING);
+        }
+    };
+    const char* roads[] = {"one triangle", "a strip of four", "lit 16-bit vertices"};
+    struct Position { float clip, scale, centre, screen; };   // x; the offset is 1808
+    const Position positions[] = {
+        {0.3f, 240, 2048, 311.9375f},    // 2119.9375, where a single's sum gives 2120
+        {-0.3f, 240, 2048, 168.0625f},   // the cuts go toward zero on both sides
+        {0.3f, 240, 2047, 310.9375f},    // a centre below 2048: its grid is 1/32, the sum's 1/16
+        {0.7f, 200, 2048, 379.9375f},
+    };
+    struct Depth { float clip, scale, centre; int depth; };
+    const Depth depths[] = {
+        {0.1f, -32768, 32768, 29492},    // 32768 - 3276 (3276.75 cut to whole units), where rounding gives 29491
+        {0.1f, -32768, 32767, 29490},    // one less across the power of two: halves, 29490.5
+        {-0.45f, -20000, 32768, 41767},
+        {-0.2f, -32768, 32768, 39321},
+        {0.9f, -30000, 32766, 5766},
+    };
+    for (int road = 0; road < 3; ++road) {
+        start();
+        inBothForms([&](const std::string& form) {
+            for (const Position& p : positions) {
+                SCOPED_TRACE(std::string(roads[road]) + ", x " + std::to_string(p.clip) + " by " + std::to_string(p.scale) +
+                             " about " + std::to_string(p.centre) + form);
+                // The left edge's first pixel in row 136 with the offset moved on by 0..15 sixteenths: the edge owns a
+                // pixel whose centre lies at or after it, so the count of moves that keep the first pixel gives the
+                // edge's sixteenth.
+                int first0 = -1, kept = 0;
+                for (u32 j = 0; j < 16; ++j) {
+                    runList([&] {   // covered pixels are the ones given a depth (lit vertices come out black)
+                        sceGuClear(GU_DEPTH_BUFFER_BIT);
+                        flatCamera();
+                        callWords({floatWord(0x42, p.scale), floatWord(0x45, p.centre), 0x4Cu << 24 | (1808u * 16 + j)});
+                        sceGuEnable(GU_DEPTH_TEST);
+                        sceGuDepthFunc(7);
+                        sceGuDepthMask(0);
+                        draw(road, p.clip, 0);
+                        sceGuDisable(GU_DEPTH_TEST);
+                        sceGuOffset(1808, 1912);
+                        sceGuViewport(2048, 2048, 480, 272);
+                    });
+                    int first = 0;
+                    while (first < 480 && depthAt(first, 136) == 0) ++first;
+                    if (j == 0) first0 = first;
+                    kept += first == first0;
+                }
+                EXPECT_EQ(16 * first0 + kept - 8, int(p.screen * 16.0f)) << "in sixteenths";
+            }
+            for (const Depth& d : depths) {
+                SCOPED_TRACE(std::string(roads[road]) + ", z " + std::to_string(d.clip) + " by " + std::to_string(d.scale) +
+                             " about " + std::to_string(d.centre) + form);
+                runList([&] {
+                    sceGuClear(GU_DEPTH_BUFFER_BIT);
+                    flatCamera();
+                    callWords({floatWord(0x44, d.scale), floatWord(0x47, d.centre)});
+                    sceGuEnable(GU_DEPTH_TEST);
+                    sceGuDepthFunc(7);
+                    sceGuDepthMask(0);
+                    draw(road, 0, d.clip);
+                    sceGuDisable(GU_DEPTH_TEST);
+                    sceGuDepthRange(65535, 0);
+                });
+                EXPECT_EQ(depthAt(250, 136), d.depth);
+            }
+        });
+    }
 }
 
 TEST(GeResults, TransformModeLineLiesWhereItsSnappedPositionIs) {
