@@ -2,6 +2,7 @@
 // frames), on the mixer alone and through the driver's manual mode (ticks,
 // key queues and mix passes). Reports the ratio to real time; the goal is at
 // least 200 times real time on one core.
+#include "goal_line.h"
 #include "adpcm_encoder.h"
 #include "console/sas.h"
 
@@ -49,8 +50,9 @@ void BM_Mix32LoopingVoices10s(benchmark::State& state) {
     }
     const double perRun = seconds / double(state.iterations());
     state.counters["x_realtime"] = 10.0 / perRun;
-    std::printf("mixer: 32 looping voices, 10 s of output in %.1f ms: %.0f x real time\n", perRun * 1000,
+    std::printf("mixer: 32 looping voices, 10 s of output in %.1f ms: %.0f x real time (goal 200)\n", perRun * 1000,
                 10.0 / perRun);
+    benchgoal::report("mixer, 32 looping voices", 10.0 / perRun, "x real time", ">=", 200);
 }
 BENCHMARK(BM_Mix32LoopingVoices10s)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
