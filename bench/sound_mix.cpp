@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -42,9 +43,15 @@ void BM_Mix32LoopingVoices10s(benchmark::State& state) {
             m.setSimpleADSR(v, 30 << 8 | 0x0f, 0x7f << 6 | 10);
             m.setKeyOn(v);
         }
+        // QAL_BENCH_DUMP=FILE writes the run's samples, to compare two builds' output.
+        FILE* dump = std::getenv("QAL_BENCH_DUMP") ? std::fopen(std::getenv("QAL_BENCH_DUMP"), "wb") : nullptr;
         const auto t0 = std::chrono::steady_clock::now();
-        for (u32 g = 0; g < kGrains; ++g) m.core(out.data());
+        for (u32 g = 0; g < kGrains; ++g) {
+            m.core(out.data());
+            if (dump) std::fwrite(out.data(), sizeof(s16), out.size(), dump);
+        }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (dump) std::fclose(dump);
         benchmark::DoNotOptimize(out.data());
         if (m.getEndFlag() != 0) state.SkipWithError("a voice ended");
     }
