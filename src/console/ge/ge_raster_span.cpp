@@ -352,6 +352,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 }  // namespace
 
 SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
+    if (plainOnly()) return nullptr;
     if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.alphaTest || c.depthTest || c.fog) return nullptr;
     if (!c.tex || smp.linear || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
     int blend;

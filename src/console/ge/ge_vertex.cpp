@@ -1264,7 +1264,7 @@ void drawPrimitive(u32 type, u32 count) {
     vertexStageSetup(vs, l);
     const Viewport port = viewport();
 #if defined(__SSE2__)
-    const bool lit4 = litFourAtATime(vs, l);
+    const bool lit4 = !plainOnly() && litFourAtATime(vs, l);
     if (lit4 && l.tc == 2 && l.nrm == 2 && l.pos == 2 && !l.col && !l.weights && l.size == 16 && l.offN == 4 && l.offP == 10) {
         const Lit16 k = lit16Setup(vs, port);
         grow(g_rv, nv + 1);
@@ -1305,7 +1305,7 @@ void drawPrimitive(u32 type, u32 count) {
             }
             transformLit4(vs, q, &g_cv[done]);
         }
-    } else if (unlitFourAtATime(vs, l)) {
+    } else if (!plainOnly() && unlitFourAtATime(vs, l)) {
         for (; done + 4 <= nv; done += 4) transformUnlit4(vs, l, vp + (minIdx + done) * u32(l.size), u32(l.size), &g_cv[done]);
     }
 #endif
@@ -1319,7 +1319,7 @@ void drawPrimitive(u32 type, u32 count) {
     // Per vertex: bit 0 inside the near and w planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w.
     u32 mapped = 0;
 #if defined(__SSE2__)
-    mapped = screenMap4(port, g_cv.data(), nv, g_rv.data(), g_in.data());
+    if (!plainOnly()) mapped = screenMap4(port, g_cv.data(), nv, g_rv.data(), g_in.data());
 #endif
     for (u32 i = mapped; i < nv; ++i) {
         const CVert& v = g_cv[i];
