@@ -203,12 +203,10 @@ TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
     }
 }
 
-// The eight-lane forms of the vertex, fragment and shading loops give the picture of the four-lane ones.
-TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
-    if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-    MV* verts;
-    u16* idx;
-    const u32 count = freshMesh(verts, idx);
+namespace {
+
+// The cases the vector forms are compared on.
+std::vector<MeshCase> formCases() {
     const MeshCase cases[] = {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
@@ -223,14 +221,28 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
     opaque[2].alphaFunc = 4;
     std::vector<MeshCase> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(opaque), std::end(opaque));
-    // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
-    // wider than the small triangles' box, the mesh running off the screen
-    const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
-    for (const MeshCase& mc : all)
-        for (const auto& sc : scales) {
-            SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
-                         std::to_string(mc.flat) + " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) +
-                         " x " + std::to_string(sc[1]));
+    return all;
+}
+// square cells, then cells a few pixels wide and many tall, then the other way round, then cells
+// wider than the small triangles' box, the mesh running off the screen
+constexpr float kFormScales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
+
+std::string meshTrace(const MeshCase& mc, const float* sc) {
+    return "format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " + std::to_string(mc.flat) +
+           " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) + " x " + std::to_string(sc[1]);
+}
+
+}  // namespace
+
+// The eight-lane forms of the vertex, fragment and shading loops give the picture of the four-lane ones.
+TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
+    if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    for (const MeshCase& mc : formCases())
+        for (const auto& sc : kFormScales) {
+            SCOPED_TRACE(meshTrace(mc, sc));
             const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(true);
             const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
@@ -411,18 +423,9 @@ TEST(GeBatch, EveryVectorFormDrawsThePlainRoadsFrame) {
     MV* verts;
     u16* idx;
     const u32 count = freshMesh(verts, idx);
-    const MeshCase cases[] = {
-        {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
-        {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
-        {GU_PSM_8888, 0, 1, 1, false, false, true, false}, {GU_PSM_5551, 0, 1, 0, true, false, true, true, true},
-        {GU_PSM_T8, 1, 0, 1, false, true, false, false, true}, {GU_PSM_5551, 0, 1, 1, false, true, false, true, false, 1},
-    };
-    const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
-    for (const MeshCase& mc : cases)
-        for (const auto& sc : scales) {
-            SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
-                         std::to_string(mc.flat) + " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) +
-                         " x " + std::to_string(sc[1]));
+    for (const MeshCase& mc : formCases())
+        for (const auto& sc : kFormScales) {
+            SCOPED_TRACE(meshTrace(mc, sc));
             ge::limitToPlain(true);
             const std::vector<u8> plain = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToPlain(false);
