@@ -573,7 +573,12 @@ int SasMixer::core(s16* out) {
     }
     for (int i = 0; i < voices_; ++i)
         if (voice_[i].playing) mixVoice(i, acc, stage_.data() + size_t(i) * stageStride_, len[i] - 1, more[i]);
-    for (int i = 0; i < 2 * grain_; ++i) out[i] = dry_ ? s16(std::clamp(acc[i], -32768, 32767)) : 0;
+    // Clamped to 16 bits by the saturating pack, eight at a time (a grain is a multiple of 32 frames).
+    for (int i = 0; i < 2 * grain_; i += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), dry_ ? _mm_packs_epi32(lo, hi) : _mm_setzero_si128());
+    }
     return 0;
 }
 
