@@ -2,6 +2,7 @@
 // animations (the walk at its time, the kick at its own) into the instance's
 // skeleton, then the pose task: world matrices, forward kinematics and the
 // joint copy. Reported as microseconds per frame on one core.
+#include "goal_line.h"
 #include "anim_writer.h"
 #include "console/kernel.h"
 #include "console/memory.h"
@@ -77,6 +78,7 @@ void BM_PoseBlend(benchmark::State& state) {
         sklSetAnimation(&a.walk, walk, 0.04f * f32(i));
         sklSetAnimation(&a.kick, kick, 0.02f * f32(i));
     }
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         for (Actor& a : actors) {
             sklPlay(&a.walk, 1);
@@ -87,6 +89,7 @@ void BM_PoseBlend(benchmark::State& state) {
         mdiPoseTask();
         benchmark::ClobberMemory();
     }
+    benchgoal::report("pose blend of 23 instances", timer.perIteration(state.iterations()) * 1e6, "us a frame");
     for (Actor& a : actors) {
         mdiRemoveFromLayer(a.inst);
         mdiDestroy(a.inst);

@@ -1,6 +1,7 @@
 // Expansion of compressed archive members: 64 MB of output per iteration, in
 // place (as the file system does after reading a member) and into a separate
 // buffer. Reports the output rate.
+#include "goal_line.h"
 #include "archive_compressor.h"
 #include "runtime/archive_compression.h"
 
@@ -61,6 +62,7 @@ void BM_ExpandInPlace(benchmark::State& state) {
     const Set& s = set();
     std::vector<u8> buf(kMemberSize);
     u8 work[kLaylaWorkSize];
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         for (const auto& m : s.members) {
             std::memcpy(buf.data(), m.data(), m.size());   // the read into the member's buffer
@@ -71,6 +73,7 @@ void BM_ExpandInPlace(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.output));
     state.counters["ratio"] = double(s.input) / double(s.output);
+    benchgoal::report("archive expansion in place", double(s.output) / 1e6 / timer.perIteration(state.iterations()), "MB/s");
 }
 BENCHMARK(BM_ExpandInPlace)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

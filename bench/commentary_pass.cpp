@@ -1,6 +1,7 @@
 // The commentary's frame: the task pass with about 40 live tasks and one say
 // on the sample image, then the drain, beside an empty pass in the same run.
 // The goal is under 50 microseconds a frame on one core.
+#include "goal_line.h"
 #include "commentary/context.h"
 #include "commentary/engine.h"
 #include "commentary/lifecycle.h"
@@ -87,6 +88,7 @@ void run(benchmark::State& state, int tasks, bool say) {
     if (perFrame > 50e-6) state.SkipWithError("over 50 microseconds a frame");
     state.counters["live_tasks"] = cmtTaskLiveCount();
     state.counters["frames"] = double(frames);
+    if (say) benchgoal::report("commentary frame", perFrame * 1e6, "us a frame", "<=", 50);
     cmtTaskShutdown();
     cmtUsePhraseImage(0, 0);
 }

@@ -1,6 +1,7 @@
 // A whole career season's tables rebuilt from its results: five leagues of
 // 20, 20, 20, 20 and 18 clubs meeting twice and eight four-club groups, every
 // match played. The goal: at most 2 ms a rebuild on one core.
+#include "goal_line.h"
 #include "competition/career_clubs.h"
 #include "competition/competition_record.h"
 #include "competition/mode_blocks.h"
@@ -74,6 +75,7 @@ void BM_RecomputeFullSeason(benchmark::State& state) {
     }
     const double ms = seconds * 1000.0 / double(state.iterations());
     state.counters["rebuild_ms"] = ms;
+    benchgoal::report("season tables rebuilt", ms, "ms", "<=", 2);
     if (std::memcmp(incremental.data(), rec + kCompRankLists, incremental.size()) != 0)
         state.SkipWithError("the rebuilt tables differ from the ones kept match by match");
     else if (ms > 2.0) {

@@ -2,6 +2,7 @@
 // time-up scene's root twelve times (every shot held for no time, so each run
 // asks for the next), then the ball trail records and builds its strip. Goal:
 // under 100 microseconds a frame (the Time column) on one core.
+#include "goal_line.h"
 #include "../tests/match/match_rig.h"
 
 #include "gfx3d/camera.h"
@@ -48,6 +49,7 @@ void BM_SceneFrame(benchmark::State& state) {
     trlStart();
     u64 frames = 0;
     const u32 before = evsState()->shotCount;
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         BallState* b = balGet();
         b->x = 3000.0f * std::sin(f32(frames) * 0.05f);
@@ -56,6 +58,7 @@ void BM_SceneFrame(benchmark::State& state) {
         trlUpdate();
         ++frames;
     }
+    benchgoal::report("presentation scene frame", timer.perIteration(state.iterations()) * 1e6, "us a frame", "<=", 100);
     const u32 shots = evsState()->shotCount - before;
     if (frames == 0 || shots < 12 * frames || !trlRecord() || trlRecord()->count < (frames > 1 ? 2u : 1u))
         state.SkipWithError(("the scene frame did not run its twelve runs and the trail: " + std::to_string(shots) + " shots in " + std::to_string(frames) + " frames, trail " + std::to_string(trlRecord() ? trlRecord()->count : 0)).c_str());

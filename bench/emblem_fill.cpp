@@ -4,6 +4,7 @@
 // visit every pixel filled so far and with the passes that visit only the
 // last pass's new pixels. Goals: the maze within one frame (16.7 ms), the
 // open canvas within 1 ms.
+#include "goal_line.h"
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "gfx2d/render_queue.h"
@@ -80,6 +81,7 @@ void fill(benchmark::State& state, bool mazeCase) {
     EmdPoint seed{};
     emdPixelToScreen({0, 0}, &seed);
     emdCursorSet(seed);
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         std::memcpy(emdLayerPixels(1), start.data(), start.size());
         emdPenColorSet(kPaint);
@@ -87,6 +89,8 @@ void fill(benchmark::State& state, bool mazeCase) {
         emdFillSlot();
         benchmark::ClobberMemory();
     }
+    benchgoal::report(std::string("emblem fill, ") + (mazeCase ? "maze" : "open canvas") + (plain ? ", plain passes" : ", new pixels only"),
+                      timer.perIteration(state.iterations()) * 1e3, "ms", plain ? "" : "<=", mazeCase ? 16.7 : 1.0);   // plain: for comparison
     const u8* c = emdLayerPixels(1);
     const int painted = int(std::count(c, c + kSide * kSide, kPaint));
     if (painted != expected) state.SkipWithError("the fill did not reach every floor pixel");

@@ -4,6 +4,7 @@
 // of expanded data; "vs_zlib" is the loader's speed over zlib's in the same
 // run (the goal is 0.9 or more). Loads that never complete end the run with a
 // message and a failing status.
+#include "goal_line.h"
 #include "runtime/file_loader.h"
 
 #include "console/io.h"
@@ -143,7 +144,10 @@ void BM_FileLoad(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(s64(state.iterations()) * kFiles * kFileBytes);
-    if (loaderTime.count() > 0) state.counters["vs_zlib"] = double(zlibTime.count()) / double(loaderTime.count());
+    if (loaderTime.count() > 0) {
+        state.counters["vs_zlib"] = double(zlibTime.count()) / double(loaderTime.count());
+        benchgoal::report("file loader beside zlib's uncompress", double(zlibTime.count()) / double(loaderTime.count()), "x zlib's speed", ">=", 0.9);
+    }
 }
 BENCHMARK(BM_FileLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -2,6 +2,7 @@
 // players, subject framing with lead room, framing motion, shake, lens and
 // the director's rules. Goal: under 100 microseconds a frame (the Time column)
 // on one core.
+#include "goal_line.h"
 #include "../tests/match/match_rig.h"
 
 #include "gfx3d/camera.h"
@@ -51,12 +52,14 @@ void BM_FollowFrame(benchmark::State& state) {
     mcmDirRulesAddAction(&t, 5, 0.4f);
     mcmDirLoadRules(&t);
     u64 frames = 0;
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         MatchActor* a = mchActor(9);
         a->pos[0] = 1500.0f * std::sin(f32(frames) * 0.01f);
         mcmFollowUpdate();
         ++frames;
     }
+    benchgoal::report("follow camera frame", timer.perIteration(state.iterations()) * 1e6, "us a frame", "<=", 100);
     if (frames == 0 || mcmGetFixedIndex() != 5 || mcmWork()->followTime <= 0.0f)
         state.SkipWithError("the follow camera's frame did not run");
     matchrig::halt();

@@ -1,5 +1,6 @@
 // One frame through the GU and the GE: 20,000 lit, textured, depth-tested triangles
 // over the 480 x 272 frame, then 4 full-screen alpha-blended textured sprites.
+#include "goal_line.h"
 #include "console/ge/ge.h"
 #include "console/gu.h"
 #include "console/memory.h"
@@ -182,6 +183,7 @@ void run(benchmark::State& state, bool mesh, bool sprites) {
     }
     std::sort(ms.begin(), ms.end());
     state.counters["frame_median_ms"] = ms[ms.size() / 2];
+    benchgoal::report(std::string("GE frame") + (mesh && sprites ? "" : mesh ? ", mesh only" : ", sprites only"), ms[ms.size() / 2], "ms (median)");
     state.counters["frame_best_ms"] = ms.front();
     const ge::Stats& st = ge::stats();
     state.counters["triangles/s"] = benchmark::Counter(double(st.triangles), benchmark::Counter::kIsRate);

@@ -2,6 +2,7 @@
 // the heap interface (lock included) and through the host's malloc/free, on the
 // same sequence in the same run, each block's first byte written on both sides.
 // Prints the median ratio at the end.
+#include "goal_line.h"
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "runtime/heap.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     std::printf("%zu operations, median of %d rounds: heap %.1f ms, host malloc %.1f ms, ratio heap/host %.2f (min %.2f, max %.2f)\n",
                 sequence().size(), kRounds, median(heapMs), median(hostMs), median(ratios),
                 *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    benchgoal::report("heap beside host malloc", median(ratios), "x the host's time");
     memShutdown();
     kernel::halt();
     return 0;

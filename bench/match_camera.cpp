@@ -1,6 +1,7 @@
 // One open-play logic frame of the match view: the 23 motion advances with the
 // engine's motion choices, the broadcast step and the scene-part presets.
 // Goal: under 20 microseconds a frame (the Time column) on one core.
+#include "goal_line.h"
 #include "../tests/match/match_rig.h"
 
 #include "gfx3d/camera.h"
@@ -33,6 +34,7 @@ void BM_OpenPlayFrame(benchmark::State& state) {
         a->runSpeed = id % 3 ? 3000 : 0;
     }
     u64 frames = 0;
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         BallState* b = balGet();
         b->x = f32(frames % 4000) - 2000.0f;
@@ -41,6 +43,7 @@ void BM_OpenPlayFrame(benchmark::State& state) {
         mcmScenePartsFrame();
         ++frames;
     }
+    benchgoal::report("match view logic frame", timer.perIteration(state.iterations()) * 1e6, "us a frame", "<=", 20);
     if (frames == 0 || mcmGetMode() != 3) state.SkipWithError("the open-play frame did not run");
     matchrig::halt();
 }

@@ -3,7 +3,8 @@
 // (the stadium, 22 players, the referee, the ball and its shadow). Times the
 // frames of the match flow, from its first frame until the engine says the
 // match is over, and reports how many times faster than real time they run on
-// one core; the goal is at least 5 (3.3 ms a frame).
+// one core; the goal is at least 10 (1.67 ms a frame).
+#include "goal_line.h"
 #include "../tests/support/program_rig.h"
 
 #include "console/ctrl.h"
@@ -68,8 +69,9 @@ void BM_DrawnMatch(benchmark::State& state) {
         state.SetIterationTime(gRun.seconds);
     }
     const double perFrame = seconds / double(frames) / double(state.iterations());
-    std::printf("drawn match: %u frames, %.2f ms a frame, %.1f x real time (goal 5)\n", frames, perFrame * 1000,
+    std::printf("drawn match: %u frames, %.2f ms a frame, %.1f x real time (goal 10)\n", frames, perFrame * 1000,
                 1.0 / 59.94 / perFrame);
+    benchgoal::report("drawn match", 1.0 / 59.94 / perFrame, "x real time", ">=", 10);
     state.counters["frames"] = frames;
     state.counters["ms_per_frame"] = perFrame * 1000;
     state.counters["x_real_time"] = 1.0 / 59.94 / perFrame;

@@ -2,6 +2,7 @@
 // with statistics recording off and on. The figure is the slowdown that
 // recording costs (the goal: at most 20%), and the time of the full-time
 // summary pair over the log the match left.
+#include "goal_line.h"
 #include "../tests/match/match_rig.h"
 
 #include "match/match_stats.h"
@@ -46,6 +47,7 @@ void BM_WholeMatchRecording(benchmark::State& state) {
     state.counters["off_ms"] = off * 1000.0 / double(state.iterations());
     state.counters["on_ms"] = on * 1000.0 / double(state.iterations());
     state.counters["slowdown_pct"] = slowdown * 100.0;
+    benchgoal::report("statistics recording's slowdown", slowdown * 100.0, "%", "<=", 20);
     state.counters["events"] = events;
     if (slowdown > 0.20) state.SkipWithError("recording slows the match by more than 20%");
 }

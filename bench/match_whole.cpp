@@ -4,6 +4,7 @@
 // commentary off. Reports the frames, how many times faster than real time each
 // runs on one core, and the commentary's share of the run (time in its frame
 // step, and the lines it said); the goal with sound is at least 100.
+#include "goal_line.h"
 #include "../tests/match/match_rig.h"
 
 #include "archive_reader.h"
@@ -152,6 +153,9 @@ void runMatch(benchmark::State& state, Sound mode) {
     }
     state.counters["frames"] = frames;
     state.counters["steps"] = mchGetStepCount();
+    const double xReal = total > 0 ? double(frames) / 59.94 * double(state.iterations()) / total : 0;
+    if (mode == Sound::Full) benchgoal::report("whole match with sound", xReal, "x real time", ">=", 100);
+    else benchgoal::report(mode == Sound::Off ? "whole match, silent" : "whole match, commentary off", xReal, "x real time");
     state.counters["x_real_time"] =
         benchmark::Counter(double(frames) / 59.94 * double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -3,6 +3,7 @@
 // matrices, bone command block, morph, meshes, the cape patch). Measured with
 // the GE running the lists, and with the GE only taking them, which leaves the
 // engine's own work.
+#include "goal_line.h"
 #include "console/ge/ge.h"
 #include "console/kernel.h"
 #include "console/memory.h"
@@ -134,7 +135,9 @@ void run(benchmark::State& state, bool execute) {
     setUp();
     ge::setExecute(execute);
     int n = 0;
+    const benchgoal::Timer timer;
     for (auto _ : state) frame(n++);
+    benchgoal::report(execute ? "model frame, 22 figures" : "model frame, engine only", timer.perIteration(state.iterations()) * 1e3, "ms");
     ge::setExecute(true);
     state.counters["refused"] = f64(mdlRefusedCount() + gfxListRefusedCount());
     ge::clearStats();

@@ -3,6 +3,7 @@
 // decoder), beside the bare inflation of the same pictures. The goal: 300
 // pictures a second or more through the library. A run that cannot decode the
 // movie, or whose work does not finish within a minute, fails with a message.
+#include "goal_line.h"
 #include "console/codec/movie_format.h"
 #include "console/codec/mpeg.h"
 #include "logo_samples.h"
@@ -72,6 +73,7 @@ void BM_DecodeThroughTheLibrary(benchmark::State& state) {
     }
     const double rate = seconds > 0 ? double(pictures) / seconds : 0;
     state.counters["pictures_per_s"] = rate;
+    benchgoal::report("logo movie decoding", rate, "pictures a second", ">=", 300);
     if (rate < 300.0) {
         std::snprintf(gMessage, sizeof gMessage, "%.0f pictures a second, fewer than 300", rate);
         gFailed = true;

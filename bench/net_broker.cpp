@@ -2,6 +2,7 @@
 // out by bulk and by PTP, then they idle in the game group up to 20 virtual
 // seconds. Goal: 20 virtual seconds per wall second. Fails with a message when
 // an instance does not finish within two wall minutes.
+#include "goal_line.h"
 #include "../tests/support/child_process.h"
 
 #include <benchmark/benchmark.h>
@@ -92,6 +93,7 @@ void BM_EightInstancesUnderTheBroker(benchmark::State& state) {
     }
     state.counters["virtual s per wall s"] = kVirtualSeconds / wall;
     state.counters["goal"] = 20;
+    benchgoal::report("eight instances under the broker", kVirtualSeconds / wall, "virtual s per wall s", ">=", 20);
 }
 BENCHMARK(BM_EightInstancesUnderTheBroker)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

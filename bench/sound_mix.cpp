@@ -2,6 +2,7 @@
 // frames), on the mixer alone and through the driver's manual mode (ticks,
 // key queues and mix passes). Reports the ratio to real time; the goal is at
 // least 200 times real time on one core.
+#include "goal_line.h"
 #include "adpcm_encoder.h"
 #include "console/sas.h"
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -41,16 +43,23 @@ void BM_Mix32LoopingVoices10s(benchmark::State& state) {
             m.setSimpleADSR(v, 30 << 8 | 0x0f, 0x7f << 6 | 10);
             m.setKeyOn(v);
         }
+        // QAL_BENCH_DUMP=FILE writes the run's samples, to compare two builds' output.
+        FILE* dump = std::getenv("QAL_BENCH_DUMP") ? std::fopen(std::getenv("QAL_BENCH_DUMP"), "wb") : nullptr;
         const auto t0 = std::chrono::steady_clock::now();
-        for (u32 g = 0; g < kGrains; ++g) m.core(out.data());
+        for (u32 g = 0; g < kGrains; ++g) {
+            m.core(out.data());
+            if (dump) std::fwrite(out.data(), sizeof(s16), out.size(), dump);
+        }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (dump) std::fclose(dump);
         benchmark::DoNotOptimize(out.data());
         if (m.getEndFlag() != 0) state.SkipWithError("a voice ended");
     }
     const double perRun = seconds / double(state.iterations());
     state.counters["x_realtime"] = 10.0 / perRun;
-    std::printf("mixer: 32 looping voices, 10 s of output in %.1f ms: %.0f x real time\n", perRun * 1000,
+    std::printf("mixer: 32 looping voices, 10 s of output in %.1f ms: %.0f x real time (goal 200)\n", perRun * 1000,
                 10.0 / perRun);
+    benchgoal::report("mixer, 32 looping voices", 10.0 / perRun, "x real time", ">=", 200);
 }
 BENCHMARK(BM_Mix32LoopingVoices10s)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 

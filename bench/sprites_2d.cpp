@@ -2,6 +2,7 @@
 // 100 and once as 2,000 one-sprite lists: moved, queued, sorted and drawn per
 // frame through the GE. Reports the median frame and the 2D layer's own share
 // (the frame without the GE running the layer's list).
+#include "goal_line.h"
 #include "console/gu.h"
 #include "console/kernel.h"
 #include "console/memory.h"
@@ -100,6 +101,7 @@ int main() {
         const Figures f = run(lists);
         std::printf("%4d lists x %4d sprites: median frame %.3f ms, 2D layer's own work %.3f ms (goal < 0.5 ms)\n",
                     lists, kSprites / lists, f.frame, f.own);
+        benchgoal::report("2D layer's own work, " + std::to_string(lists) + " lists", f.own, "ms a frame", "<=", 0.5);
     }
     kernel::halt();
     return 0;

@@ -5,6 +5,7 @@
 // The goal: the goal view's whole frame, GE included, in 1.2 ms of one core's
 // time (a third of a drawn match's 3.3 ms frame); a slower frame fails the run
 // with a message.
+#include "goal_line.h"
 #include "console/ge/ge.h"
 #include "overlays/game/game_net.h"
 #include "scene_render.h"
@@ -60,6 +61,7 @@ void run(benchmark::State& state, bool goalView, bool execute, bool shots) {
     }
     const double ms = (threadSeconds() - t0) * 1000.0 / double(std::max<s64>(1, s64(state.iterations())));
     state.counters["cpu_ms/frame"] = ms;
+    if (goalView && execute && shots) benchgoal::report("stadium goal view with net shots", ms, "ms a frame", "<=", kGoalMs);
     ge::setExecute(true);
     ge::clearStats();
     stsTakeDrawnObjectCount();

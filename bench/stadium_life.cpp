@@ -4,6 +4,7 @@
 // (those, the giant flag, streamers, ribbons, confetti, smoke and a carpet).
 // The kinds' share is the difference to the frame without them; the goals
 // are 0.3 ms for the match-time kinds and 0.6 ms for the presentation set.
+#include "goal_line.h"
 #include "console/ge/ge.h"
 #include "scene_render.h"
 #include "scene_writer.h"
@@ -57,6 +58,8 @@ void kinds(u32 mask) {
     }
 }
 
+double gNoKindsMs = 0;   // the frame without kinds, GE drawing, from its last run
+
 void run(benchmark::State& state, u32 mask, bool execute) {
     setUp();
     kinds(mask);
@@ -67,8 +70,13 @@ void run(benchmark::State& state, u32 mask, bool execute) {
     stfxTakeDrawnKinds();
     stfxTakeSteppedKinds();
     ge::setExecute(execute);
+    const benchgoal::Timer timer;
     for (auto _ : state) scnr::frame();
+    const double ms = timer.perIteration(state.iterations()) * 1e3;
     ge::setExecute(true);
+    if (execute && !mask) gNoKindsMs = ms;
+    if (execute && mask == kMatchKinds) benchgoal::report("stadium match-time kinds' share", ms - gNoKindsMs, "ms a frame", "<=", 0.3);
+    if (execute && mask == kPresentationKinds) benchgoal::report("stadium presentation kinds' share", ms - gNoKindsMs, "ms a frame", "<=", 0.6);
     const u32 drawn = stfxTakeDrawnKinds();
     if ((drawn & mask) != mask) {
         char m[96];

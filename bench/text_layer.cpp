@@ -2,6 +2,7 @@
 // glyphs each (2,000 glyphs, all cached) whose strings change every frame,
 // laid out and drawn into a display list per frame. The list is built but not
 // sent, so the engine's rasterising is not counted. Prints the median frame.
+#include "goal_line.h"
 #include "console/gu.h"
 #include "console/kernel.h"
 #include "console/memory.h"
@@ -102,5 +103,6 @@ int main(int argc, char** argv) {
     std::sort(ms.begin(), ms.end());
     std::printf("text layer: %d glyphs in %d objects, median %.3f ms a frame (goal < 1 ms), best %.3f ms\n",
                 kObjects * kGlyphs, kObjects, ms[ms.size() / 2], ms.front());
+    benchgoal::report("text layer, 2,000 glyphs", ms[ms.size() / 2], "ms a frame (median)", "<=", 1);
     return 0;
 }

@@ -2,6 +2,7 @@
 // building, then the swizzle) from 32-bit to each kind, and swizzled alone;
 // and the registry's look-ups over 1,536 registered ids: hits spread over the
 // buckets, misses, and the same id again (the one-entry cache).
+#include "goal_line.h"
 #include "console/kernel.h"
 #include "console/memory.h"
 #include "gfx3d/texture_manager.h"
@@ -108,10 +109,12 @@ Registry& registry() {
 void BM_FindHits(benchmark::State& state) {
     const std::vector<u32>& ids = registry().ids;
     size_t i = 0;
+    const benchgoal::Timer timer;
     for (auto _ : state) {
         benchmark::DoNotOptimize(txmFind(ids[i]));
         i = i + 1 == ids.size() ? 0 : i + 1;
     }
+    benchgoal::report("texture registry look-up, hits", timer.perIteration(state.iterations()) * 1e9, "ns");
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_FindHits);

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <mutex>
 
 namespace {
@@ -54,12 +54,30 @@ namespace {
 constexpr int kLanes = 16;
 constexpr int kVecs = kLanes / 4;
 
+// Eight rows of eight 16-bit values turned into eight columns.
+inline void transpose8(__m128i* r) {
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    r[0] = _mm_unpacklo_epi64(u0, u4), r[1] = _mm_unpackhi_epi64(u0, u4), r[2] = _mm_unpacklo_epi64(u1, u5);
+    r[3] = _mm_unpackhi_epi64(u1, u5), r[4] = _mm_unpacklo_epi64(u2, u6), r[5] = _mm_unpackhi_epi64(u2, u6);
+    r[6] = _mm_unpacklo_epi64(u3, u7), r[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
 // Sixteen blocks side by side, four vectors of four: their sample chains are
 // independent, so they overlap. Same arithmetic as sasDecodeBlock: the filter
 // sum by 16-bit multiply-adds, divided toward zero, clamped by a saturating pack.
 void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
-    alignas(16) s32 raw[kSasBlockSamples][kLanes];
+    // Each block's nibbles as s16(nibble << 12) >> shift, low nibble first, then turned to rows of lanes.
+    alignas(16) s16 byLane[kLanes][32];
+    alignas(16) s16 raw[32][kLanes];
     alignas(16) s16 coef[kLanes * 2], hist[kLanes * 2], prev[kLanes];
+    const __m128i m15 = _mm_set1_epi8(15), zero = _mm_setzero_si128();
     for (int l = 0; l < kLanes; ++l) {
         const int shift = blocks[l][0] & 0x0f, sh = shift > 12 ? 9 : shift;
         int filter = (blocks[l][0] >> 4) & 0x07;
@@ -69,12 +87,22 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
         hist[2 * l] = s16(s1[l]);
         hist[2 * l + 1] = s16(s2[l]);
         prev[l] = s16(s1[l]);
-        for (int k = 0; k < kSasBlockSamples / 2; ++k) {
-            const u32 byte = blocks[l][2 + k];
-            raw[2 * k][l] = s32(s16(u16(byte << 12))) >> sh;
-            raw[2 * k + 1][l] = s32(s16(u16((byte >> 4) << 12))) >> sh;
+        const __m128i b = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blocks[l])), 2);   // bytes 2..15
+        const __m128i lo = _mm_and_si128(b, m15), hi = _mm_and_si128(_mm_srli_epi16(b, 4), m15);
+        const __m128i nib[2] = {_mm_unpacklo_epi8(lo, hi), _mm_unpackhi_epi8(lo, hi)};
+        const __m128i count = _mm_cvtsi32_si128(sh);
+        for (int k = 0; k < 4; ++k) {
+            const __m128i w = (k & 1) ? _mm_unpackhi_epi8(zero, nib[k >> 1]) : _mm_unpacklo_epi8(zero, nib[k >> 1]);
+            _mm_store_si128(reinterpret_cast<__m128i*>(byLane[l] + 8 * k), _mm_sra_epi16(_mm_slli_epi16(w, 4), count));
         }
     }
+    for (int half = 0; half < kLanes; half += 8)
+        for (int base = 0; base < 32; base += 8) {
+            __m128i r[8];
+            for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(byLane[half + k] + base));
+            transpose8(r);
+            for (int k = 0; k < 8; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(raw[base + k] + half), r[k]);
+        }
     __m128i c[kVecs], ab[kVecs], pv[kVecs];
     for (int q = 0; q < kVecs; ++q) {
         c[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(coef + 8 * q));
@@ -89,7 +117,11 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
         for (int q = 0; q < kVecs; ++q) {
             x[q] = _mm_madd_epi16(ab[q], c[q]);
             x[q] = _mm_srai_epi32(_mm_add_epi32(x[q], _mm_and_si128(_mm_srai_epi32(x[q], 31), m63)), 6);
-            x[q] = _mm_add_epi32(x[q], _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i] + 4 * q)));
+        }
+        for (int q = 0; q < kVecs; q += 2) {   // the raw values of lanes 4q..4q + 7, widened
+            const __m128i r = _mm_load_si128(reinterpret_cast<const __m128i*>(raw[i] + 4 * q));
+            x[q] = _mm_add_epi32(x[q], _mm_srai_epi32(_mm_unpacklo_epi16(r, r), 16));
+            x[q + 1] = _mm_add_epi32(x[q + 1], _mm_srai_epi32(_mm_unpackhi_epi16(r, r), 16));
         }
         for (int q = 0; q < kVecs; q += 2) {
             const __m128i v = _mm_packs_epi32(x[q], x[q + 1]);  // eight lanes, saturated
@@ -104,19 +136,9 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
     // Rows of lanes into each lane's samples, eight by eight.
     for (int half = 0; half < kLanes; half += 8)
     for (int base = 0; base < 32; base += 8) {
-        __m128i r[8];
-        for (int k = 0; k < 8; ++k) r[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(res[base + k] + half));
-        const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
-        const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
-        const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
-        const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
-        const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
-        const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
-        const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
-        const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
-        const __m128i c[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
-                              _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
-                              _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+        __m128i c[8];
+        for (int k = 0; k < 8; ++k) c[k] = _mm_load_si128(reinterpret_cast<const __m128i*>(res[base + k] + half));
+        transpose8(c);
         for (int l = 0; l < 8; ++l) {
             s16* o = out[half + l] + base;
             if (base + 8 <= kSasBlockSamples) _mm_storeu_si128(reinterpret_cast<__m128i*>(o), c[l]);
@@ -127,6 +149,48 @@ void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
         s1[l] = res[kSasBlockSamples - 1][l];
         s2[l] = res[kSasBlockSamples - 2][l];
     }
+}
+
+// The samples of a grain: sample i lies at phase + i x pitch (in 1/4096) past st[0], between st[k] and st[k + 1].
+// Each position comes from i itself, so that no sample waits for the one before.
+void interpolatePlain(const s16* st, u32 phase, u32 pitch, int n, s16* out) {
+    for (int i = 0; i < n; ++i) {
+        const u32 at = phase + pitch * u32(i);
+        const s32 p0 = st[at >> 12], p1 = st[(at >> 12) + 1];
+        out[i] = s16(p0 + (((p1 - p0) * s32(at & 4095)) >> 12));
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight at a time: each pair of neighbours is one 32-bit gather.
+__attribute__((target("avx2"))) void interpolateAvx2(const s16* st, u32 phase, u32 pitch, int n, s16* out) {
+    __m256i at = _mm256_add_epi32(_mm256_set1_epi32(s32(phase)),
+                                  _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(s32(pitch))));
+    const __m256i step = _mm256_set1_epi32(s32(pitch * 8)), frac = _mm256_set1_epi32(4095);
+    const int* base = reinterpret_cast<const int*>(st);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i pair = _mm256_i32gather_epi32(base, _mm256_srli_epi32(at, 12), 2);
+        const __m256i p0 = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16), p1 = _mm256_srai_epi32(pair, 16);
+        const __m256i x = _mm256_add_epi32(p0, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(p1, p0), _mm256_and_si256(at, frac)), 12));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(x, x), 0x08);   // x lies between p0 and p1
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+        at = _mm256_add_epi32(at, step);
+    }
+    if (i < n) interpolatePlain(st, phase + pitch * u32(i), pitch, n - i, out + i);
+}
+
+bool hasAvx2() {
+    static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return yes;
+}
+#endif
+
+void interpolate(const s16* st, u32 phase, u32 pitch, int n, s16* out) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (hasAvx2()) return interpolateAvx2(st, phase, pitch, n, out);
+#endif
+    interpolatePlain(st, phase, pitch, n, out);
 }
 
 }  // namespace
@@ -386,13 +450,10 @@ void SasMixer::mixVoice(int voice, s32* __restrict acc, const s16* __restrict st
         // The envelope holds for the whole grain and the data does not run out:
         // interpolate, then scale both sides eight samples at a time.
         alignas(16) s16 smp[kSasMaxGrain];
-        for (int i = 0; i < n; ++i) {
-            const s32 p0 = st[p - 1], p1 = st[p];
-            smp[i] = s16(p0 + (((p1 - p0) * s32(phase)) >> 12));
-            phase += pitch;
-            p += int(phase >> 12);
-            phase &= u32(kSasPitchUnity - 1);
-        }
+        interpolate(st + p - 1, phase, pitch, n, smp);
+        const u32 end = phase + pitch * u32(n);   // below 2^26: phase < 4096, pitch < 2^14, n <= 2048
+        p += int(end >> 12);
+        phase = end & u32(kSasPitchUnity - 1);
         const s16 gl = s16((level * left) >> 12), gr = s16((level * right) >> 12);
         const __m128i g = _mm_setr_epi16(gl, gr, gl, gr, gl, gr, gl, gr);
         for (int i = 0; i < n; i += 8) {
@@ -512,7 +573,12 @@ int SasMixer::core(s16* out) {
     }
     for (int i = 0; i < voices_; ++i)
         if (voice_[i].playing) mixVoice(i, acc, stage_.data() + size_t(i) * stageStride_, len[i] - 1, more[i]);
-    for (int i = 0; i < 2 * grain_; ++i) out[i] = dry_ ? s16(std::clamp(acc[i], -32768, 32767)) : 0;
+    // Clamped to 16 bits by the saturating pack, eight at a time (a grain is a multiple of 32 frames).
+    for (int i = 0; i < 2 * grain_; i += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + i + 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), dry_ ? _mm_packs_epi32(lo, hi) : _mm_setzero_si128());
+    }
     return 0;
 }
 

@@ -203,12 +203,10 @@ TEST(GeBatch, OneDrawMatchesOneDrawPerTriangle) {
     }
 }
 
-// The eight-lane forms of the vertex, fragment and shading loops give the picture of the four-lane ones.
-TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
-    if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
-    MV* verts;
-    u16* idx;
-    const u32 count = freshMesh(verts, idx);
+namespace {
+
+// The cases the vector forms are compared on.
+std::vector<MeshCase> formCases() {
     const MeshCase cases[] = {
         {GU_PSM_T8, 1, 1, 0, false, false}, {GU_PSM_T4, 0, 0, 1, true, false}, {GU_PSM_5551, 1, 1, 1, true, true},
         {GU_PSM_8888, 0, 0, 0, false, true}, {GU_PSM_T8, 1, 1, 0, true, false, true, true},
@@ -223,14 +221,28 @@ TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
     opaque[2].alphaFunc = 4;
     std::vector<MeshCase> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(opaque), std::end(opaque));
-    // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
-    // wider than the small triangles' box, the mesh running off the screen
-    const float scales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
-    for (const MeshCase& mc : all)
-        for (const auto& sc : scales) {
-            SCOPED_TRACE("format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " +
-                         std::to_string(mc.flat) + " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) +
-                         " x " + std::to_string(sc[1]));
+    return all;
+}
+// square cells, then cells a few pixels wide and many tall, then the other way round, then cells
+// wider than the small triangles' box, the mesh running off the screen
+constexpr float kFormScales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
+
+std::string meshTrace(const MeshCase& mc, const float* sc) {
+    return "format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " + std::to_string(mc.flat) +
+           " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) + " x " + std::to_string(sc[1]);
+}
+
+}  // namespace
+
+// The eight-lane forms of the vertex, fragment and shading loops give the picture of the four-lane ones.
+TEST(GeBatch, Sse2FormsMatchTheAvx2Forms) {
+    if (!ge::cpuHasAvx2()) GTEST_SKIP() << "this processor has no AVX2";
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    for (const MeshCase& mc : formCases())
+        for (const auto& sc : kFormScales) {
+            SCOPED_TRACE(meshTrace(mc, sc));
             const std::vector<u8> wide = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
             ge::limitToSse2(true);
             const std::vector<u8> narrow = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
@@ -333,63 +345,108 @@ TEST(GeBatch, TriangleReadingThePixelToItsLeftSmearsEachRow) {
 // Blended sprites, texels 1:1 across and 2:1 down: a whole sprite against sprites one pixel wide and
 // two rows high, and against sprites one row high. Widths leave tails to the one-pixel loop; dither
 // shifts every pixel; a sprite over its own texture reads each row after the rows above are written.
-TEST(GeBatch, BlendedSpriteMatchesColumnSprites) {
-    struct SpriteCase {
-        int x0, y0, w, h;
-        bool ownTexture, dither;
-    };
-    const SpriteCase cases[] = {
-        {0, 0, 64, 64, false, false}, {3, 10, 61, 40, false, true}, {100, 7, 13, 22, false, false},
-        {0, 0, 64, 64, true, false},  {0, 0, 45, 60, true, true},
-    };
+namespace {
+
+struct SpriteCase {
+    int x0, y0, w, h;
+    bool ownTexture, dither;
+};
+constexpr SpriteCase kSpriteCases[] = {
+    {0, 0, 64, 64, false, false}, {3, 10, 61, 40, false, true}, {100, 7, 13, 22, false, false},
+    {0, 0, 64, 64, true, false},  {0, 0, 45, 60, true, true},
+};
+
+// A blended textured sprite over a patterned frame: whole (cut 0), as column pairs (1) or as rows (2).
+std::vector<u8> drawBlendedSprite(const SpriteCase& sc, int cut) {
     struct TV { u16 u, v; s16 x, y, z; };
-    for (const SpriteCase& sc : cases) {
-        SCOPED_TRACE("sprite at " + std::to_string(sc.x0) + "," + std::to_string(sc.y0) + " size " + std::to_string(sc.w) +
-                     "x" + std::to_string(sc.h) + " own texture " + std::to_string(sc.ownTexture) + " dither " +
-                     std::to_string(sc.dither));
-        auto draw = [&](int cut) {   // 0 whole, 1 column pairs, 2 rows
-            freshConsole();
-            u16* tex = mem::ptr<u16>(kTex);
-            for (u32 i = 0; i < 64 * 64; ++i) tex[i] = u16((i * 0x2F1) ^ (i << 5));
-            u16* fb = mem::ptr<u16>(kFrame);
-            for (u32 y = 0; y < 272; ++y)
-                for (u32 x = 0; x < 512; ++x) fb[y * 512 + x] = u16((x * 7) ^ (y * 131)) | ((x + y) % 3 ? 0x8000 : 0);
-            TV* v = mem::ptr<TV>(kTex + 0x4000);
-            runList([&] {
-                sceGuEnable(GU_TEXTURE_2D);
-                sceGuTexMode(GU_PSM_5551, 0, 0, 0);
-                if (sc.ownTexture) sceGuTexImage(0, 64, 64, 512, mem::ptr<void>(kFrame));
-                else sceGuTexImage(0, 64, 64, 64, tex);
-                sceGuTexFunc(0, 1);
-                sceGuTexFilter(0, 0);
-                sceGuTexWrap(1, 1);
-                sceGuEnable(GU_BLEND);
-                sceGuBlendFunc(0, 2, 3, 0, 0);
-                if (sc.dither) {
-                    const ScePspIMatrix4 d = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
-                    sceGuSetDither(&d);
-                    sceGuEnable(GU_DITHER);
-                }
-                sceGuColor(0xA0F0C0FF);
-                auto put = [&](int x, int y, int w, int h, int t0, int t1) {
-                    v[0] = {u16(x - sc.x0), u16(t0), s16(x), s16(y), 0};
-                    v[1] = {u16(x - sc.x0 + w), u16(t1), s16(x + w), s16(y + h), 0};
-                    sceGuDrawArray(GU_SPRITES, GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D, 2, nullptr, v);
-                    v += 2;
-                };
-                if (cut == 0) put(sc.x0, sc.y0, sc.w, sc.h, 0, sc.h / 2);
-                for (int y = sc.y0; cut == 1 && y < sc.y0 + sc.h; y += 2)
-                    for (int x = sc.x0; x < sc.x0 + sc.w; ++x) put(x, y, 1, 2, (y - sc.y0) / 2, (y - sc.y0) / 2 + 1);
-                for (int y = sc.y0; cut == 2 && y < sc.y0 + sc.h; ++y)
-                    put(sc.x0, y, sc.w, 1, (y - sc.y0) / 2, (y - sc.y0) / 2 + 1);
-                sceGuDisable(GU_DITHER);
-                sceGuDisable(GU_BLEND);
-                sceGuDisable(GU_TEXTURE_2D);
-            }, 0x100000);
-            return buffers();
+    freshConsole();
+    u16* tex = mem::ptr<u16>(kTex);
+    for (u32 i = 0; i < 64 * 64; ++i) tex[i] = u16((i * 0x2F1) ^ (i << 5));
+    u16* fb = mem::ptr<u16>(kFrame);
+    for (u32 y = 0; y < 272; ++y)
+        for (u32 x = 0; x < 512; ++x) fb[y * 512 + x] = u16((x * 7) ^ (y * 131)) | ((x + y) % 3 ? 0x8000 : 0);
+    TV* v = mem::ptr<TV>(kTex + 0x4000);
+    runList([&] {
+        sceGuEnable(GU_TEXTURE_2D);
+        sceGuTexMode(GU_PSM_5551, 0, 0, 0);
+        if (sc.ownTexture) sceGuTexImage(0, 64, 64, 512, mem::ptr<void>(kFrame));
+        else sceGuTexImage(0, 64, 64, 64, tex);
+        sceGuTexFunc(0, 1);
+        sceGuTexFilter(0, 0);
+        sceGuTexWrap(1, 1);
+        sceGuEnable(GU_BLEND);
+        sceGuBlendFunc(0, 2, 3, 0, 0);
+        if (sc.dither) {
+            const ScePspIMatrix4 d = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
+            sceGuSetDither(&d);
+            sceGuEnable(GU_DITHER);
+        }
+        sceGuColor(0xA0F0C0FF);
+        auto put = [&](int x, int y, int w, int h, int t0, int t1) {
+            v[0] = {u16(x - sc.x0), u16(t0), s16(x), s16(y), 0};
+            v[1] = {u16(x - sc.x0 + w), u16(t1), s16(x + w), s16(y + h), 0};
+            sceGuDrawArray(GU_SPRITES, GU_TEXTURE_16BIT | GU_VERTEX_16BIT | GU_TRANSFORM_2D, 2, nullptr, v);
+            v += 2;
         };
+        if (cut == 0) put(sc.x0, sc.y0, sc.w, sc.h, 0, sc.h / 2);
+        for (int y = sc.y0; cut == 1 && y < sc.y0 + sc.h; y += 2)
+            for (int x = sc.x0; x < sc.x0 + sc.w; ++x) put(x, y, 1, 2, (y - sc.y0) / 2, (y - sc.y0) / 2 + 1);
+        for (int y = sc.y0; cut == 2 && y < sc.y0 + sc.h; ++y) put(sc.x0, y, sc.w, 1, (y - sc.y0) / 2, (y - sc.y0) / 2 + 1);
+        sceGuDisable(GU_DITHER);
+        sceGuDisable(GU_BLEND);
+        sceGuDisable(GU_TEXTURE_2D);
+    }, 0x100000);
+    return buffers();
+}
+
+std::string spriteTrace(const SpriteCase& sc) {
+    return "sprite at " + std::to_string(sc.x0) + "," + std::to_string(sc.y0) + " size " + std::to_string(sc.w) + "x" +
+           std::to_string(sc.h) + " own texture " + std::to_string(sc.ownTexture) + " dither " + std::to_string(sc.dither);
+}
+
+}  // namespace
+
+TEST(GeBatch, BlendedSpriteMatchesColumnSprites) {
+    for (const SpriteCase& sc : kSpriteCases) {
+        SCOPED_TRACE(spriteTrace(sc));
+        auto draw = [&](int cut) { return drawBlendedSprite(sc, cut); };
         const std::vector<u8> whole = draw(0);
         EXPECT_TRUE(whole == draw(1));
         EXPECT_TRUE(whole == draw(2));
+    }
+}
+
+// The same lists through every road this processor offers: plain (vertices one at a time, sprites by the span
+// road), the SSE2 forms and the AVX2 forms give the same frame, byte for byte. The batched triangles have no
+// plain form: the span road's own stepping differs from their planes in a few pixels of a frame.
+TEST(GeBatch, EveryVectorFormDrawsThePlainRoadsFrame) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    for (const MeshCase& mc : formCases())
+        for (const auto& sc : kFormScales) {
+            SCOPED_TRACE(meshTrace(mc, sc));
+            ge::limitToPlain(true);
+            const std::vector<u8> plain = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
+            ge::limitToPlain(false);
+            ge::limitToSse2(true);
+            const std::vector<u8> sse2 = drawMesh(mc, false, count, verts, idx, sc[0], sc[1]);
+            ge::limitToSse2(false);
+            EXPECT_TRUE(plain == sse2) << "SSE2";
+            if (ge::cpuHasAvx2()) {
+                EXPECT_TRUE(plain == drawMesh(mc, false, count, verts, idx, sc[0], sc[1])) << "AVX2";
+            }
+        }
+    for (const SpriteCase& sc : kSpriteCases) {
+        SCOPED_TRACE(spriteTrace(sc));
+        ge::limitToPlain(true);
+        const std::vector<u8> plain = drawBlendedSprite(sc, 0);
+        ge::limitToPlain(false);
+        ge::limitToSse2(true);
+        EXPECT_TRUE(plain == drawBlendedSprite(sc, 0)) << "SSE2";
+        ge::limitToSse2(false);
+        if (ge::cpuHasAvx2()) {
+            EXPECT_TRUE(plain == drawBlendedSprite(sc, 0)) << "AVX2";
+        }
     }
 }

@@ -462,15 +462,20 @@ TEST(GePicture, LinesAndLineStripsLeaveTheirLastPixelToTheNext) {
     EXPECT_EQ(ge::stats().pixels, 50u + 40u + 40u);
 }
 
+// The offset moves the centre from 32767 to 32769, across 32768, where the grid of the sum doubles: a depth
+// term on whole units (z 0.5 with identity matrices, -16384) moves by the offset itself.
 TEST(GePicture, DepthOffsetMovesEveryVertexDepth) {
     start();
-    std::vector<CFV> q = {{0xFFFFFFFF, -1, -1, 5}, {0xFFFFFFFF, 1, -1, 5}, {0xFFFFFFFF, -1, 1, 5}, {0xFFFFFFFF, 1, 1, 5}};
+    std::vector<CFV> q = {{0xFFFFFFFF, -1, -1, 0.5f}, {0xFFFFFFFF, 1, -1, 0.5f}, {0xFFFFFFFF, -1, 1, 0.5f}, {0xFFFFFFFF, 1, 1, 0.5f}};
     CFV* v = place(q);
     u16 depth[2];
     for (int k = 0; k < 2; ++k) {
         runList([&] {
             sceGuClear(GU_DEPTH_BUFFER_BIT);
-            setCamera();
+            const ScePspFMatrix4 id = identity();
+            sceGuSetMatrix(GU_PROJECTION, &id);
+            sceGuSetMatrix(GU_VIEW, &id);
+            sceGuSetMatrix(GU_MODEL, &id);
             sceGuDepthOffset(k == 0 ? 0 : 2);
             sceGuEnable(GU_DEPTH_TEST);
             sceGuDepthFunc(1);
@@ -479,6 +484,7 @@ TEST(GePicture, DepthOffsetMovesEveryVertexDepth) {
         });
         depth[k] = depthAt(240, 136);
     }
+    EXPECT_EQ(depth[0], 16383);
     EXPECT_EQ(depth[1], depth[0] + 2);
 }
 

@@ -1,6 +1,6 @@
 // The console's own results where a plain reading could differ: palette loads, level choice, turned
-// sprites, culling in through mode, the rounding of modulate, blend, light, patches, filters and depth,
-// line placement, dither in clear mode and fog with equal distances. Each road through the engine that
+// sprites, culling in through mode, the rounding of modulate, blend, two-colour mixes, light, patches,
+// filters and the viewport, line placement, dither in clear mode and fog with equal distances. Each road through the engine that
 // computes a rule (the 5551 fast paths, the general paths, the batches in both vector forms) is drawn.
 #include "ge_test_support.h"
 
@@ -226,71 +226,150 @@ TEST(GeResults, ModulateIsTheProductOfTheSuccessorsLessOne) {
         }
 }
 
-// Each blend term is (c x (f + 1)) >> 8, the inverse factor 255 - f; the terms are summed and clamped.
+namespace {
+
+// The buffers a rule is drawn into: 8888, 5551 by its own fast roads, 5551 by the general one (a stencil test that
+// always passes and keeps every bit sends each pixel through it) and 5650.
+struct Buffer {
+    const char* what;
+    int fpf;
+    bool general;
+};
+constexpr Buffer kBuffers[] = {{"8888", GU_PSM_8888, false}, {"5551", GU_PSM_5551, false},
+                               {"5551, general road", GU_PSM_5551, true}, {"5650", GU_PSM_5650, false}};
+
+void useBuffer(const Buffer& b) {
+    sceGuDrawBuffer(b.fpf, nullptr, 512);
+    if (!b.general) return;
+    sceGuEnable(GU_STENCIL_TEST);
+    sceGuStencilFunc(1, 0, 0xFF);
+    sceGuStencilOp(0, 0, 0);
+}
+void leaveBuffer() { sceGuDisable(GU_STENCIL_TEST); }
+
+// Red of a pixel as 8 bits: whole in 8888, its top five bits in the 16-bit buffers.
+int red8(const Buffer& b, int x, int y) { return b.fpf == GU_PSM_8888 ? int(px8888(x, y) & 0xFF) : red5(x, y) << 3; }
+
+// Where each road draws a rule's rectangle, and what the through-mode and 3D roads need for it.
+struct Road {
+    const char* what;
+    int x, y;   // a pixel it covers
+};
+constexpr Road kThroughSprite{"through-mode sprite", 10, 10};
+constexpr Road kTexturedSprite{"textured sprite", 104, 10};   // 44 wide: vector blocks and a tail
+constexpr Road kTexturedSpriteTail{"textured sprite, the tail of its row", 142, 10};
+constexpr Road kThroughTriangles{"through-mode triangles", 210, 10};
+constexpr Road kBigQuad{"3D quad", 60, 60};
+constexpr Road kSmallQuad{"small 3D quad", 303, 43};
+
+// A through-mode strip over [x0, x1) x [y0, y1), texture corners (0, 0)-(u1, v1), one colour.
+void throughStrip(int x0, int y0, int x1, int y1, int u1, int v1, u32 colour) {
+    struct V { u16 u, v; u32 c; s16 x, y, z; };
+    sceGuDrawArray(GU_TRIANGLE_STRIP, kTexSpriteColour2D, 4, nullptr,
+                   place(std::vector<V>{{0, 0, colour, s16(x0), s16(y0), 0}, {u16(u1), 0, colour, s16(x1), s16(y0), 0},
+                                        {0, u16(v1), colour, s16(x0), s16(y1), 0}, {u16(u1), u16(v1), colour, s16(x1), s16(y1), 0}}));
+}
+
+// Raw GE words, run by a call from the open list.
+void callWords(const std::vector<u32>& words) {
+    std::vector<u32> w = words;
+    w.push_back(0x0B000000u);   // RET
+    sceGuCallList(place(w));
+}
+u32 floatWord(u32 cmd, float f) {
+    u32 b;
+    std::memcpy(&b, &f, 4);
+    return cmd << 24 | b >> 8;
+}
+
+}  // namespace
+
+// Each blend term is floor((c + 1/2)(f + 1/2) / 256), the inverse factor 255 - f and the doubled ones 2a unclamped
+// (their inverses at least 0); the two terms are summed or taken apart and clamped. A 16-bit destination is read as
+// its channels widened by replication (5650 has no alpha: 0) and the result is cut to its bits.
 TEST(GeResults, BlendTermsRoundDownEachOnItsOwn) {
-    u32* white = nullptr;
     struct Case {
         const char* what;
-        int fpf;
-        u32 clear;        // destination
-        int op, src, dst;
+        int dst;            // destination red, one a 5-bit channel widens to, so that every buffer holds it
+        int op, src, dstF;
         u32 fixA, fixB;
-        u32 colour;       // source colour and alpha
-        bool textured;    // through the textured sprite and triangle roads as well
-        int expected;     // red of the result as the buffer stores it
+        u32 colour;         // source colour and alpha
+        int expected;       // red of the result, on a destination of alpha 255
+        int expected5650;   // and on one of alpha 0
     };
+    const int d82 = 82, d99 = 99, d247 = 247, d206 = 206;   // 10, 12, 30 and 25 in five bits
     const Case cases[] = {
-        // (100 x 101) >> 8 + (100 x 156) >> 8 = 39 + 60
-        {"source alpha, 8888", GU_PSM_8888, 0x646464, 0, 2, 3, 0, 0, 0x64646464, true, 99},
-        // destination 10 in five bits is 82: (16 x 101) >> 8 + (82 x 156) >> 8 = 6 + 49 = 55
-        {"source alpha, 5551", GU_PSM_5551, 0x525252, 0, 2, 3, 0, 0, 0x64101010, true, 55 >> 3},
-        // (16 x 65) >> 8 + (231 x 129) >> 8 = 4 + 116
-        {"fixed factors, 5551", GU_PSM_5551, 0xE7E7E7, 0, 10, 10, 0x404040, 0x808080, 0xFF101010, false, 120 >> 3},
-        // a 5650 pixel has no alpha: destination alpha is 0, so the source term is (255 x 1) >> 8 = 0
-        {"destination alpha, 5650", GU_PSM_5650, 0x000000, 0, 4, 10, 0, 0xFFFFFF, 0xFFFFFFFF, false, 0},
-        // 31 in five bits expands to 255 by replication: (255 x 129) >> 8 = 128, stored as 16
-        {"half the destination, 5650", GU_PSM_5650, 0xFFFFFF, 0, 10, 10, 0, 0x808080, 0xFF000000, false, 16},
-        // (255 x 136) >> 8 = 135 is cut to 16, not rounded to 17
-        {"a little more than half, 5650", GU_PSM_5650, 0xFFFFFF, 0, 10, 10, 0, 0x878787, 0xFF000000, false, 16},
-        // 4444: 15 expands to 255; (255 x 160) >> 8 = 159 is cut to 9
-        {"four bits, 4444", GU_PSM_4444, 0xFFFFFF, 0, 10, 10, 0, 0x9F9F9F, 0xFF000000, false, 9},
-        // reverse subtract: (200 x 129) >> 8 - (255 x 129) >> 8 is below 0, clamped
-        {"reverse subtract clamps at 0, 8888", GU_PSM_8888, 0xC8C8C8, 2, 10, 10, 0x808080, 0x808080, 0xFFFFFFFF, false, 0},
+        // (401 x 127) >> 10 = 49, where (200 x 64) >> 8 gives 50
+        {"source alpha 63", 0, 0, 2, 3, 0, 0, 0x3F0000C8, 49, 49},
+        // (201 x 641) >> 10 = 125: the doubled alpha 320 is not clamped to 255
+        {"doubled source alpha 160", 0, 0, 6, 10, 0, 0, 0xA0000064, 125, 125},
+        {"source alpha 100 over 82", d82, 0, 2, 3, 0, 0, 0x64000064, 89, 89},
+        {"source: destination colour", d99, 0, 0, 10, 0, 0, 0xFF0000A5, 64, 64},
+        {"source: inverse destination colour", d99, 0, 1, 10, 0, 0, 0xFF0000A5, 101, 101},
+        {"destination: source colour", d99, 0, 10, 0, 0x404040, 0, 0xFF000064, 64, 64},
+        {"destination: inverse source colour", d99, 0, 10, 1, 0x404040, 0, 0xFF000064, 85, 85},
+        {"destination alpha, its inverse", d82, 0, 4, 5, 0, 0, 0x64000064, 100, 82},
+        {"inverse destination alpha, destination alpha", d82, 0, 5, 4, 0, 0, 0x64000064, 82, 100},
+        {"doubled source alpha, its inverse", d82, 0, 6, 7, 0, 0, 0x64000064, 95, 95},
+        {"inverse doubled source alpha, doubled source alpha", d82, 0, 7, 6, 0, 0, 0x64000064, 85, 85},
+        {"doubled destination alpha 510", d82, 0, 10, 8, 0x808080, 0, 0xFF000064, 214, 50},
+        {"inverse doubled destination alpha", d82, 0, 10, 9, 0x808080, 0, 0xFF000064, 50, 132},
+        {"doubled destination alpha, its inverse", d82, 0, 8, 9, 0, 0, 0xFF000064, 200, 82},
+        {"doubled factors clamp the sum at 255", d206, 0, 6, 8, 0, 0, 0xC80000C8, 255, 255},
+        {"subtract", d82, 1, 10, 10, 0x808080, 0x808080, 0xFF0000C8, 59, 59},
+        {"reverse subtract clamps at 0", d82, 2, 10, 10, 0x808080, 0x808080, 0xFF0000C8, 0, 0},
+        {"reverse subtract", d247, 2, 10, 10, 0xFFFFFF, 0x404040, 0xFF000018, 38, 38},
+        {"min takes the raw colours", d82, 3, 2, 3, 0, 0, 0x000000C8, 82, 82},
+        {"max takes the raw colours", d82, 4, 2, 3, 0, 0, 0x000000C8, 200, 200},
+        {"absolute difference", d82, 5, 2, 3, 0, 0, 0x00000028, 42, 42},
     };
     for (const Case& c : cases) {
         start();
-        white = place(std::vector<u32>(64 * 64, 0xFFFFFFFFu));
-        TCFV* q = quad3D(40, 40, 80, 80, c.colour);
-        inBothForms([&](const std::string& form) {
-            SCOPED_TRACE(c.what + form);
-            runList([&] {
-                sceGuDrawBuffer(c.fpf, nullptr, 512);
-                sceGuClearColor(c.clear);
-                sceGuClear(GU_COLOR_BUFFER_BIT);
-                flatCamera();
-                sceGuEnable(GU_BLEND);
-                sceGuBlendFunc(c.op, c.src, c.dst, c.fixA, c.fixB);
-                sceGuColor(c.colour);
-                std::vector<SV> s = {{0, 0, 0}, {20, 20, 0}};
-                sceGuDrawArray(GU_SPRITES, kSprite2D, 2, nullptr, place(s));
-                if (c.textured) {
-                    texture(GU_PSM_8888, 64, 64, white);
-                    colourSprite2D(100, 0, 140, 20, 64, 64, c.colour);   // 40 wide: vector blocks and a tail
-                    sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, q);
-                }
-                sceGuDisable(GU_BLEND);
+        u32* white = place(std::vector<u32>(64 * 64, 0xFFFFFFFFu));
+        TCFV* big = quad3D(40, 40, 80, 80, c.colour);
+        TCFV* small = quad3D(300, 40, 306, 46, c.colour);
+        for (const Buffer& buf : kBuffers) {
+            inBothForms([&](const std::string& form) {
+                SCOPED_TRACE(std::string(c.what) + ", " + buf.what + form);
+                runList([&] {
+                    useBuffer(buf);
+                    sceGuClearColor(u32(c.dst) | u32(c.dst) << 8 | u32(c.dst) << 16);
+                    sceGuClearStencil(255);   // destination alpha 255 where the buffer keeps alpha
+                    sceGuClear(GU_COLOR_BUFFER_BIT | GU_STENCIL_BUFFER_BIT);
+                    flatCamera();
+                    sceGuEnable(GU_BLEND);
+                    sceGuBlendFunc(c.op, c.src, c.dstF, c.fixA, c.fixB);
+                    sceGuColor(c.colour);
+                    sceGuDrawArray(GU_SPRITES, kSprite2D, 2, nullptr, place(std::vector<SV>{{0, 0, 0}, {20, 20, 0}}));
+                    texture(GU_PSM_8888, 64, 64, white);   // white texels: the colour as it is
+                    colourSprite2D(100, 0, 144, 20, 64, 64, c.colour);
+                    throughStrip(200, 0, 220, 20, 64, 64, c.colour);
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, big);
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, small);
+                    sceGuDisable(GU_TEXTURE_2D);
+                    sceGuDisable(GU_BLEND);
+                    leaveBuffer();
+                });
+                const int want = (buf.fpf == GU_PSM_5650 ? c.expected5650 : c.expected) & (buf.fpf == GU_PSM_8888 ? 0xFF : 0xF8);
+                for (const Road& r : {kThroughSprite, kTexturedSprite, kTexturedSpriteTail, kThroughTriangles, kBigQuad, kSmallQuad})
+                    EXPECT_EQ(red8(buf, r.x, r.y), want) << r.what;
             });
-            auto red = [&](int x, int y) {
-                const u32 p = c.fpf == GU_PSM_8888 ? px8888(x, y) : raw5551(x, y);
-                return c.fpf == GU_PSM_8888 ? int(p & 0xFF) : c.fpf == GU_PSM_4444 ? int(p & 15) : int(p & 31);
-            };
-            EXPECT_EQ(red(10, 10), c.expected) << "untextured sprite";
-            if (c.textured) {
-                EXPECT_EQ(red(105, 10), c.expected) << "textured sprite";
-                EXPECT_EQ(red(138, 10), c.expected) << "textured sprite, the tail of its row";
-                EXPECT_EQ(red(60, 60), c.expected) << "textured triangles";
-            }
+        }
+    }
+    // A 16-bit result is cut, not rounded: (511 x 271) >> 10 = 135 of a white 5650 destination keeps 16 of 31,
+    // and 4444 keeps (511 x 319) >> 10 = 159 as 9 of 15.
+    for (int fpf : {GU_PSM_5650, GU_PSM_4444}) {
+        start();
+        runList([&] {
+            sceGuDrawBuffer(fpf, nullptr, 512);
+            sceGuClearColor(0xFFFFFF);
+            sceGuClear(GU_COLOR_BUFFER_BIT);
+            sceGuEnable(GU_BLEND);
+            sceGuBlendFunc(0, 10, 10, 0, fpf == GU_PSM_5650 ? 0x878787 : 0x9F9F9F);
+            sprite(0, 0, 20, 20, 0xFF000000);
+            sceGuDisable(GU_BLEND);
         });
+        EXPECT_EQ(int(raw5551(10, 10) & (fpf == GU_PSM_5650 ? 31 : 15)), fpf == GU_PSM_5650 ? 16 : 9) << "format " << fpf;
     }
 }
 
@@ -446,36 +525,118 @@ TEST(GeResults, BilinearWeightsComeInSixteenthsOfATexel) {
     }
 }
 
-TEST(GeResults, NearestSamplingOnATexelBoundaryTakesTheTexelBefore) {
+namespace {
+
+struct TFSV { float u, v; s16 x, y, z, pad; };   // GU_TEXTURE_32BITF | GU_VERTEX_16BIT | GU_TRANSFORM_2D
+struct TFFV { float u, v, x, y, z; };           // GU_TEXTURE_32BITF | GU_VERTEX_32BITF | GU_TRANSFORM_2D
+constexpr int kFloatTexSprite2D = GU_TEXTURE_32BITF | GU_VERTEX_16BIT | GU_TRANSFORM_2D;
+constexpr int kFloatSprite2D = GU_TEXTURE_32BITF | GU_VERTEX_32BITF | GU_TRANSFORM_2D;
+
+}  // namespace
+
+// The texel is floor(s), s the texel coordinate at the pixel centre: a coordinate exactly on a boundary takes the
+// texel at or after it, in through mode and in 3D, for sprites and triangles.
+TEST(GeResults, NearestSamplingOnATexelBoundaryTakesTheTexelAtOrAfterIt) {
     start();
     std::vector<u32> ramp(16);
     for (u32 i = 0; i < 16; ++i) ramp[i] = 0xFF000000u | (i * 16);
     u32* r = place(ramp);
-    u32* two = place(std::vector<u32>{0xFF000000u, 0xFFFFFFFFu});
-    for (int fpf : {GU_PSM_5551, GU_PSM_8888}) {
-        SCOPED_TRACE("format " + std::to_string(fpf));
-        runList([&] {
-            sceGuDrawBuffer(fpf, nullptr, 512);
-            sceGuClear(GU_COLOR_BUFFER_BIT);
-            texture(GU_PSM_8888, 16, 1, r);
-            texSprite(0, 0, 8, 1, 0, 0, 16, 1);   // pixel p at u = 2p + 1, the boundary of texels 2p and 2p + 1
-            std::vector<TSV> s = {{0, 0, 0, 1, 0}, {16, 0, 8, 1, 0}, {0, 1, 0, 2, 0}, {16, 1, 8, 2, 0}};
-            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexSprite2D, 4, nullptr, place(s));
-            texture(GU_PSM_8888, 2, 1, two);
-            texSprite(0, 4, 512, 5, 0, 0, 2, 1);   // two texels over 512 pixels
+    std::vector<u32> rows(16);
+    for (u32 i = 0; i < 16; ++i) rows[i] = 0xFF000000u | ((i / 4 + 1) * 0x30);   // 4 x 4, row k red 0x30 (k + 1)
+    u32* byRow = place(rows);
+    // 3D: pixel p at s = p / 8 on the ramp, repeated (u runs from -1/256 at x 0 to 3.74609375 at x 480)
+    const float u0 = -1.0f / 256.0f, u1 = 3.74609375f;
+    TCFV* strip = place(std::vector<TCFV>{{u0, 0, 0xFFFFFFFF, -1, clipY(20), 0}, {u1, 0, 0xFFFFFFFF, 1, clipY(20), 0},
+                                          {u0, 1, 0xFFFFFFFF, -1, clipY(60), 0}, {u1, 1, 0xFFFFFFFF, 1, clipY(60), 0}});
+    // a transformed sprite whose top edge lies on the centre of row 127 (y 0.0625 is 127.5 exactly)
+    TCFV* sprite3D = place(std::vector<TCFV>{{0, 0, 0xFFFFFFFF, -0.5f, 0.0625f, 0}, {1, 1, 0xFFFFFFFF, 0.5f, -0.5f, 0}});
+    for (const Buffer& buf : kBuffers) {
+        inBothForms([&](const std::string& form) {
+            SCOPED_TRACE(std::string(buf.what) + form);
+            runList([&] {
+                useBuffer(buf);
+                sceGuClear(GU_COLOR_BUFFER_BIT);
+                flatCamera();
+                texture(GU_PSM_8888, 16, 1, r);
+                texSprite(0, 0, 8, 1, 0, 0, 16, 1);   // pixel p at u = 2p + 1, the boundary of texels 2p and 2p + 1
+                sceGuDrawArray(GU_TRIANGLE_STRIP, kTexSprite2D, 4, nullptr,
+                               place(std::vector<TSV>{{0, 0, 0, 1, 0}, {16, 0, 8, 1, 0}, {0, 1, 0, 2, 0}, {16, 1, 8, 2, 0}}));
+                // x 10..14 with u 0.5..4.5: pixel 10's centre at u = 1
+                sceGuDrawArray(GU_SPRITES, kFloatTexSprite2D, 2, nullptr,
+                               place(std::vector<TFSV>{{0.5f, 0, 10, 4, 0, 0}, {4.5f, 1, 14, 5, 0, 0}}));
+                sceGuDrawArray(GU_TRIANGLE_STRIP, kFloatTexSprite2D, 4, nullptr,
+                               place(std::vector<TFSV>{{0.5f, 0, 10, 6, 0, 0}, {4.5f, 0, 14, 6, 0, 0}, {0.5f, 1, 10, 7, 0, 0},
+                                                       {4.5f, 1, 14, 7, 0, 0}}));
+                texture(GU_PSM_8888, 16, 1, r, 0, 0);
+                sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, strip);
+                texture(GU_PSM_8888, 4, 4, byRow, 0, 0);
+                sceGuDrawArray(GU_SPRITES, kTexColour3D, 2, nullptr, sprite3D);
+                sceGuDisable(GU_TEXTURE_2D);
+                leaveBuffer();
+            });
+            auto red = [&](int x, int y) { return red8(buf, x, y) & (buf.fpf == GU_PSM_8888 ? 0xFF : 0xF0); };
+            for (int p = 0; p < 8; ++p) {
+                EXPECT_EQ(red(p, 0), 16 * (2 * p + 1)) << "sprite, pixel " << p;
+                EXPECT_EQ(red(p, 1), 16 * (2 * p + 1)) << "triangles, pixel " << p;
+            }
+            for (int p = 10; p < 14; ++p) {
+                EXPECT_EQ(red(p, 4), 16 * (p - 9)) << "sprite at half texels, pixel " << p;
+                EXPECT_EQ(red(p, 6), 16 * (p - 9)) << "triangles at half texels, pixel " << p;
+            }
+            for (int m = 1; m < 8; ++m) {
+                EXPECT_EQ(red(8 * m, 40), 16 * m) << "3D triangles, pixel " << 8 * m;
+                EXPECT_EQ(red(8 * m - 1, 40), 16 * (m - 1)) << "3D triangles, pixel " << 8 * m - 1;
+            }
+            EXPECT_EQ(red(200, 127), 0x30) << "3D sprite, first row: texel row 0, not the last under repeat";
+            EXPECT_EQ(red(200, 126), 0) << "above the 3D sprite";
         });
-        auto red = [&](int x, int y) { return fpf == GU_PSM_8888 ? int(px8888(x, y) & 0xFF) : red5(x, y) << 3; };
-        for (int p = 0; p < 8; ++p) {
-            EXPECT_EQ(red(p, 0), 32 * p) << "sprite, pixel " << p;
-            EXPECT_EQ(red(p, 1), 32 * p) << "triangles, pixel " << p;
-        }
-        EXPECT_EQ(red(255, 4), 0);
-        EXPECT_EQ(red(256, 4), 0xF8 | (fpf == GU_PSM_8888 ? 7 : 0));
     }
 }
 
-// With identity matrices a vertex at z = -0.7 / 32768 lies at depth 32767.7: rounded, 32768.
-TEST(GeResults, TransformedDepthIsRoundedToTheNearestUnit) {
+// The first texel is floor(s - 1/2) and the weight floor(16 frac(s - 1/2)) sixteenths, s exact to 1/256 and cut:
+// a sprite at 256 pixels a texel whose u starts at 0.25 texel at x0 reaches its first 1/16 of white (15) where
+// x + 1/2 - x0 - 64 reaches 16.
+TEST(GeResults, BilinearCoordinatesAreCutTo256thsOfATexel) {
+    u32* bw = nullptr;
+    struct Case { int sixteenths, first; };
+    for (const Case c : {Case{0, 80}, Case{7, 80}, Case{8, 80}, Case{15, 81}}) {
+        start();
+        bw = place(std::vector<u32>{0xFF000000u, 0xFFFFFFFFu});
+        const float x0 = float(c.sixteenths) / 16.0f, ua = 0.25f, ub = 0.25f + 480.0f / 256.0f;
+        // the 3D quad from x 0 to 480 samples the same texels with its u moved instead
+        const float un = (0.25f - x0 / 256.0f) / 2.0f, unb = un + 480.0f / 512.0f;
+        TCFV* quad = place(std::vector<TCFV>{{un, 0, 0xFFFFFFFF, -1, clipY(100), 0}, {unb, 0, 0xFFFFFFFF, 1, clipY(100), 0},
+                                             {un, 1, 0xFFFFFFFF, -1, clipY(140), 0}, {unb, 1, 0xFFFFFFFF, 1, clipY(140), 0}});
+        for (const Buffer& buf : kBuffers) {
+            inBothForms([&](const std::string& form) {
+                SCOPED_TRACE(std::to_string(c.sixteenths) + " sixteenths, " + buf.what + form);
+                runList([&] {
+                    useBuffer(buf);
+                    sceGuClear(GU_COLOR_BUFFER_BIT);
+                    flatCamera();
+                    texture(GU_PSM_8888, 2, 1, bw, 1);
+                    sceGuDrawArray(GU_SPRITES, kFloatSprite2D, 2, nullptr,
+                                   place(std::vector<TFFV>{{ua, 0, x0, 0, 0}, {ub, 1, x0 + 480.0f, 4, 0}}));
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, kFloatSprite2D, 4, nullptr,
+                                   place(std::vector<TFFV>{{ua, 0, x0, 10, 0}, {ub, 0, x0 + 480.0f, 10, 0}, {ua, 1, x0, 14, 0},
+                                                           {ub, 1, x0 + 480.0f, 14, 0}}));
+                    sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, quad);
+                    sceGuDisable(GU_TEXTURE_2D);
+                    leaveBuffer();
+                });
+                const int one = buf.fpf == GU_PSM_8888 ? 15 : 8;   // 15 in 8 bits; in five bits 1
+                for (const Road& r : {Road{"sprite", 0, 2}, Road{"through-mode triangles", 0, 12}, Road{"3D triangles", 0, 120}}) {
+                    EXPECT_EQ(red8(buf, c.first, r.y), one) << r.what;
+                    EXPECT_EQ(red8(buf, c.first - 1, r.y), 0) << r.what;
+                }
+            });
+        }
+    }
+}
+
+// With identity matrices a vertex at z = -0.7 / 32768 lies at 32767 + 0.7: the term cut to the grid of 32767
+// (halves) gives 32767.5, and depth is its floor.
+TEST(GeResults, TransformedDepthIsTheFloorOfItsSum) {
     start();
     const float z = -0.7f / 32768.0f;
     std::vector<CFV> tri = {{0xFFFFFFFF, clipX(0), clipY(0), z}, {0xFFFFFFFF, clipX(40), clipY(0), z},
@@ -512,10 +673,103 @@ TEST(GeResults, TransformedDepthIsRoundedToTheNearestUnit) {
             sceGuDisable(GU_LIGHTING);
             sceGuDisable(GU_DEPTH_TEST);
         });
-        EXPECT_EQ(depthAt(5, 5), 32768) << "one triangle";
-        EXPECT_EQ(depthAt(105, 5), 32768) << "a strip of four";
-        EXPECT_EQ(depthAt(205, 5), 32768) << "lit 16-bit vertices";
+        EXPECT_EQ(depthAt(5, 5), 32767) << "one triangle";
+        EXPECT_EQ(depthAt(105, 5), 32767) << "a strip of four";
+        EXPECT_EQ(depthAt(205, 5), 32767) << "lit 16-bit vertices";
     });
+}
+
+// The viewport in 24-bit floats: the clip value cut, times 1/w, times the scale, each product cut; then the centre
+// and that term both cut toward zero to the grid of the larger (its 16-bit significand) and summed. Depth is the
+// floor of the sum. Each row is drawn through every road that maps vertices: one triangle alone, a strip of four
+// side by side, and lit 16-bit vertices.
+TEST(GeResults, ViewportStepsIn24BitFloats) {
+    // Three roads over the same box, the clip value set by the model's translation (the vertices lie at 0 and 0.5).
+    auto draw = [](int road, float x, float z) {
+        ScePspFMatrix4 w = identity();
+        w.m[12] = x;
+        w.m[14] = z;
+        sceGuSetMatrix(GU_MODEL, &w);
+        if (road == 0) {
+            sceGuDrawArray(GU_TRIANGLES, GU_COLOR_8888 | GU_VERTEX_32BITF, 3, nullptr,
+                           place(std::vector<CFV>{{0xFFFFFFFF, 0, 0.5f, 0}, {0xFFFFFFFF, 0.5f, 0.5f, 0}, {0xFFFFFFFF, 0, -0.5f, 0}}));
+        } else if (road == 1) {
+            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr,
+                           place(std::vector<CFV>{{0xFFFFFFFF, 0, 0.5f, 0}, {0xFFFFFFFF, 0.5f, 0.5f, 0}, {0xFFFFFFFF, 0, -0.5f, 0},
+                                                  {0xFFFFFFFF, 0.5f, -0.5f, 0}}));
+        } else {
+            sceGuEnable(GU_LIGHTING);
+            sceGuEnable(GU_LIGHT0);
+            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT, 4, nullptr,
+                           place(std::vector<N16V>{{0, 0, 0, 0, -32767, 0, 16384, 0}, {0, 0, 0, 0, -32767, 16384, 16384, 0},
+                                                   {0, 0, 0, 0, -32767, 0, -16384, 0}, {0, 0, 0, 0, -32767, 16384, -16384, 0}}));
+            sceGuDisable(GU_LIGHTING);
+        }
+    };
+    const char* roads[] = {"one triangle", "a strip of four", "lit 16-bit vertices"};
+    struct Position { float clip, scale, centre, screen; };   // x; the offset is 1808
+    const Position positions[] = {
+        {0.3f, 240, 2048, 311.9375f},    // 2119.9375, where a single's sum gives 2120
+        {-0.3f, 240, 2048, 168.0625f},   // the cuts go toward zero on both sides
+        {0.3f, 240, 2047, 310.9375f},    // a centre below 2048: its grid is 1/32, the sum's 1/16
+        {0.7f, 200, 2048, 379.9375f},
+    };
+    struct Depth { float clip, scale, centre; int depth; };
+    const Depth depths[] = {
+        {0.1f, -32768, 32768, 29492},    // 32768 - 3276 (3276.75 cut to whole units), where rounding gives 29491
+        {0.1f, -32768, 32767, 29490},    // one less across the power of two: halves, 29490.5
+        {-0.45f, -20000, 32768, 41767},
+        {-0.2f, -32768, 32768, 39321},
+        {0.9f, -30000, 32766, 5766},
+    };
+    for (int road = 0; road < 3; ++road) {
+        start();
+        inBothForms([&](const std::string& form) {
+            for (const Position& p : positions) {
+                SCOPED_TRACE(std::string(roads[road]) + ", x " + std::to_string(p.clip) + " by " + std::to_string(p.scale) +
+                             " about " + std::to_string(p.centre) + form);
+                // The left edge's first pixel in row 136 with the offset moved on by 0..15 sixteenths: the edge owns a
+                // pixel whose centre lies at or after it, so the count of moves that keep the first pixel gives the
+                // edge's sixteenth.
+                int first0 = -1, kept = 0;
+                for (u32 j = 0; j < 16; ++j) {
+                    runList([&] {   // covered pixels are the ones given a depth (lit vertices come out black)
+                        sceGuClear(GU_DEPTH_BUFFER_BIT);
+                        flatCamera();
+                        callWords({floatWord(0x42, p.scale), floatWord(0x45, p.centre), 0x4Cu << 24 | (1808u * 16 + j)});
+                        sceGuEnable(GU_DEPTH_TEST);
+                        sceGuDepthFunc(7);
+                        sceGuDepthMask(0);
+                        draw(road, p.clip, 0);
+                        sceGuDisable(GU_DEPTH_TEST);
+                        sceGuOffset(1808, 1912);
+                        sceGuViewport(2048, 2048, 480, 272);
+                    });
+                    int first = 0;
+                    while (first < 480 && depthAt(first, 136) == 0) ++first;
+                    if (j == 0) first0 = first;
+                    kept += first == first0;
+                }
+                EXPECT_EQ(16 * first0 + kept - 8, int(p.screen * 16.0f)) << "in sixteenths";
+            }
+            for (const Depth& d : depths) {
+                SCOPED_TRACE(std::string(roads[road]) + ", z " + std::to_string(d.clip) + " by " + std::to_string(d.scale) +
+                             " about " + std::to_string(d.centre) + form);
+                runList([&] {
+                    sceGuClear(GU_DEPTH_BUFFER_BIT);
+                    flatCamera();
+                    callWords({floatWord(0x44, d.scale), floatWord(0x47, d.centre)});
+                    sceGuEnable(GU_DEPTH_TEST);
+                    sceGuDepthFunc(7);
+                    sceGuDepthMask(0);
+                    draw(road, 0, d.clip);
+                    sceGuDisable(GU_DEPTH_TEST);
+                    sceGuDepthRange(65535, 0);
+                });
+                EXPECT_EQ(depthAt(250, 136), d.depth);
+            }
+        });
+    }
 }
 
 TEST(GeResults, TransformModeLineLiesWhereItsSnappedPositionIs) {
@@ -560,9 +814,10 @@ TEST(GeResults, ClearModeDithers) {
     }
 }
 
-// Batched 3D fragments with fog, blending and dither on a 5551 buffer, a large quad and a small one: the
-// modulated colour goes halfway to the fog colour (127 of 255), is blended over the cleared colour by its
-// alpha, then takes the dither offset of its place before it is cut to five bits.
+// Batched 3D fragments with fog, blending and dither on a 5551 buffer, a large quad and a small one: the fog colour
+// goes towards the modulated colour by 127 of 255 (one sum, one shift), the result is blended over the cleared
+// colour by its alpha (each term floor((c + 1/2)(f + 1/2) / 256)), then takes the dither offset of its place
+// before it is cut to five bits.
 TEST(GeResults, BatchedFragmentsFogThenBlendThenDither) {
     const ScePspIMatrix4 dither = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
     start();
@@ -570,7 +825,8 @@ TEST(GeResults, BatchedFragmentsFogThenBlendThenDither) {
     TCFV* big = quad3D(40, 40, 240, 80, 0xFFC8C8C8u);
     TCFV* small = quad3D(300, 40, 306, 46, 0xFFC8C8C8u);
     auto mod = [](int a, int b) { return (a * b + a + b) >> 8; };
-    auto term = [](int c, int f) { return (c * (f + 1)) >> 8; };
+    auto term = [](int c, int f) { return ((2 * c + 1) * (2 * f + 1)) >> 10; };
+    auto mix = [](int x, int y, int w) { return ((x + 1) * (255 - w) + (y + 1) * w) >> 8; };
     const int fog[3] = {0x70, 0x50, 0x30}, texel[3] = {100, 150, 100}, dst5[3] = {16, 8, 4};
     const int alpha = mod(255, 128);
     inBothForms([&](const std::string& form) {
@@ -598,7 +854,7 @@ TEST(GeResults, BatchedFragmentsFogThenBlendThenDither) {
             const u16 got = raw5551(x, y);
             for (int ch = 0; ch < 3; ++ch) {
                 const int m = mod(200, texel[ch]);
-                const int fogged = term(fog[ch], 255 - 127) + term(m, 127);
+                const int fogged = mix(fog[ch], m, 127);
                 const int d = dst5[ch] << 3 | dst5[ch] >> 2;
                 const int blended = term(fogged, alpha) + term(d, 255 - alpha);
                 const int want = std::clamp(blended + dv, 0, 255) >> 3;
@@ -621,40 +877,74 @@ TEST(GeResults, FogWithEqualNearAndFarIsFullFog) {
     EXPECT_RGB(240, 136, (Rgb{0, 0, 255}), 0);
 }
 
-namespace {
-
-// Decal and blend texture functions and fog mix as the blend unit does, each term (c x (f + 1)) >> 8:
-// a mix by 127 or 128 of 200 and 100 gives 100 + 50 = 150, where a division by 255 gives 149.
+// Decal (the vertex colour towards the texel by its alpha), the texture function's blend (the vertex colour towards
+// the environment colour by the texel) and fog (the fog colour towards the fragment by its factor; 255 is no fog)
+// mix x towards y by w as ((x + 1)(255 - w) + (y + 1) w) >> 8: one sum and one shift.
 TEST(GeResults, DecalBlendAndFogMixAsTheBlendUnit) {
-    start();
-    u32* half = place(std::vector<u32>(4, 0x80646464u));   // texel 100, alpha 128
-    u32* grey = place(std::vector<u32>(4, 0xFF808080u));   // texel 128 for the blend function
-    runList([&] {
-        sceGuDrawBuffer(GU_PSM_8888, nullptr, 512);
-        sceGuClear(GU_COLOR_BUFFER_BIT);
-        texture(GU_PSM_8888, 2, 2, half);
-        sceGuTexFunc(1, 1);   // decal, with the texture's alpha
-        colourSprite2D(0, 0, 20, 20, 2, 2, 0xFFC8C8C8u);   // colour 200
-        texture(GU_PSM_8888, 2, 2, grey);
-        sceGuTexEnvColor(0x646464);                      // 100
-        sceGuTexFunc(2, 0);   // blend with the environment colour
-        colourSprite2D(40, 0, 60, 20, 2, 2, 0xFFC8C8C8u);
-        sceGuDisable(GU_TEXTURE_2D);
-    });
-    EXPECT_EQ(px8888(10, 10) & 0xFF, 150u) << "decal";
-    EXPECT_EQ(px8888(50, 10) & 0xFF, 150u) << "blend";
-    // Fog halfway (the quad at z 0 between -1 and 1): 200 towards black by 127 of 255 is 100, not 99.
-    CFV* q = place(std::vector<CFV>{{0xFF0000C8, -1, -1, 0}, {0xFF0000C8, 1, -1, 0}, {0xFF0000C8, -1, 1, 0}, {0xFF0000C8, 1, 1, 0}});
-    runList([&] {
-        sceGuDrawBuffer(GU_PSM_8888, nullptr, 512);
-        sceGuClear(GU_COLOR_BUFFER_BIT);
-        flatCamera();
-        sceGuFog(-1.0f, 1.0f, 0x000000);
-        sceGuEnable(GU_FOG);
-        sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr, q);
-        sceGuDisable(GU_FOG);
-    });
-    EXPECT_EQ(px8888(240, 136) & 0xFF, 100u) << "fog";
+    struct Case { int x, y, w, expected; };
+    const Case cases[] = {
+        {40, 220, 100, 111},   // where two terms rounded down on their own give 110
+        {200, 100, 0, 200},  {200, 100, 255, 100}, {200, 100, 128, 150}, {200, 100, 127, 150},
+        {0, 255, 1, 1},      {255, 0, 254, 1},     {16, 248, 200, 198},
+    };
+    auto grey = [](int v, int a) { return u32(v) * 0x010101u | u32(a) << 24; };
+    const char* kinds[] = {"decal", "blend", "fog"};
+    for (const Case& c : cases) {
+        start();
+        u32* decal = place(std::vector<u32>(4, grey(c.y, c.w)));
+        u32* weight = place(std::vector<u32>(4, grey(c.w, 255)));
+        u32* white = place(std::vector<u32>(4, 0xFFFFFFFFu));
+        const u32 x = grey(c.x, 255), y = grey(c.y, 255);
+        TCFV* quadX = quad3D(40, 40, 80, 80, x);
+        TCFV* quadY = quad3D(40, 40, 80, 80, y);
+        TCFV* smallY = quad3D(300, 40, 306, 46, y);
+        CFV* plain = place(std::vector<CFV>{{y, clipX(100), clipY(100), 0}, {y, clipX(120), clipY(100), 0}, {y, clipX(100), clipY(120), 0},
+                                            {y, clipX(120), clipY(120), 0}});
+        CFV* line = place(std::vector<CFV>{{y, clipX(150), clipY(150.5f), 0}, {y, clipX(250), clipY(150.5f), 0}});
+        for (const Buffer& buf : kBuffers) {
+            inBothForms([&](const std::string& form) {
+                for (int kind = 0; kind < 3; ++kind) {
+                    SCOPED_TRACE(std::string(kinds[kind]) + " of " + std::to_string(c.x) + " towards " + std::to_string(c.y) + " by " +
+                                 std::to_string(c.w) + ", " + buf.what + form);
+                    runList([&] {
+                        useBuffer(buf);
+                        sceGuClear(GU_COLOR_BUFFER_BIT);
+                        flatCamera();
+                        if (kind < 2) {
+                            if (kind == 0) {
+                                texture(GU_PSM_8888, 2, 2, decal);
+                                sceGuTexFunc(1, 1);   // decal, with the texel's alpha
+                            } else {
+                                texture(GU_PSM_8888, 2, 2, weight);
+                                sceGuTexEnvColor(y & 0xFFFFFF);
+                                sceGuTexFunc(2, 0);   // blend with the environment colour
+                            }
+                            colourSprite2D(0, 0, 20, 20, 2, 2, x);
+                            throughStrip(200, 0, 220, 20, 2, 2, x);
+                            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, quadX);
+                        } else {
+                            // at z 0 the factor is far / (far - near): (w + 1/2) / 255
+                            sceGuFog(float(c.w) + 0.5f - 255.0f, float(c.w) + 0.5f, x & 0xFFFFFF);
+                            sceGuEnable(GU_FOG);
+                            sceGuDrawArray(GU_TRIANGLE_STRIP, GU_COLOR_8888 | GU_VERTEX_32BITF, 4, nullptr, plain);
+                            sceGuDrawArray(GU_LINES, GU_COLOR_8888 | GU_VERTEX_32BITF, 2, nullptr, line);
+                            texture(GU_PSM_8888, 2, 2, white);
+                            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, quadY);
+                            sceGuDrawArray(GU_TRIANGLE_STRIP, kTexColour3D, 4, nullptr, smallY);
+                            sceGuDisable(GU_FOG);
+                        }
+                        sceGuDisable(GU_TEXTURE_2D);
+                        leaveBuffer();
+                    });
+                    const int want = c.expected & (buf.fpf == GU_PSM_8888 ? 0xFF : 0xF8);
+                    if (kind < 2) {
+                        for (const Road& r : {kThroughSprite, kThroughTriangles, kBigQuad}) EXPECT_EQ(red8(buf, r.x, r.y), want) << r.what;
+                    } else {
+                        for (const Road& r : {Road{"untextured 3D quad", 110, 110}, Road{"3D line", 200, 150}, kBigQuad, kSmallQuad})
+                            EXPECT_EQ(red8(buf, r.x, r.y), want) << r.what;
+                    }
+                }
+            });
+        }
+    }
 }
-
-}  // namespace

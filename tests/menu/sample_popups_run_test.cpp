@@ -26,6 +26,13 @@ int brightIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+int lumaIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += luma(p.at(x, y));
+    return n;
+}
+
 TEST(SamplePopupsRun, HelpScrollsAndThePlayQuestionAnswersBothWays) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
@@ -55,7 +62,8 @@ TEST(SamplePopupsRun, HelpScrollsAndThePlayQuestionAnswersBothWays) {
     EXPECT_LT(brightIn(closed, 78, 34, 84, 244), 20) << "closed again";
     // The question's two choices, the second chosen after the move.
     const auto asked = r.shot(800);
-    EXPECT_GT(brightIn(asked, 60, 166, 420, 184), brightIn(asked, 60, 144, 420, 162)) << "the chosen 'no' is the lit box";
+    // Compared by their light: the unlit box's lines lie just above the bright threshold.
+    EXPECT_GT(lumaIn(asked, 60, 166, 420, 184), lumaIn(asked, 60, 144, 420, 162) + 1000) << "the chosen 'no' is the lit box";
 }
 
 // The popup's cues in the captured sound, as the difference from a run that

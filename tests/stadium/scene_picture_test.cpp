@@ -40,9 +40,10 @@ struct ScenePicture : Rig {
 TEST_F(ScenePicture, PitchLinesAndSky) {
     ASSERT_TRUE(startSample());
     const texw::Picture p = shot();
-    // The halfway line, within a pixel or two of where it projects, and grass beside it.
+    // The halfway line, within a pixel or two of where it projects, and grass beside it. The probe lies in from
+    // the line's far end, which the viewport's 24-bit steps on the pitch's far-off corners move by a pixel or two.
     int sx, sy;
-    ASSERT_TRUE(scnr::project(0, 0, -6000, &sx, &sy));
+    ASSERT_TRUE(scnr::project(0, 0, -5000, &sx, &sy));
     int white = 0;
     for (int dx = -2; dx <= 2; ++dx) {
         const Rgb c = at(p, sx + dx, sy);
@@ -77,10 +78,20 @@ TEST_F(ScenePicture, TheNightSceneIsDarkAndFogsTheSky) {
 }
 
 TEST_F(ScenePicture, AShotBulgesTheNetsInsideTheGoalsAndTheySettleBack) {
-    ASSERT_TRUE(startSample());
+    // The same frames without the shot first: what the scene's own animation changes in them is left out.
+    texw::Picture unshot;
+    for (bool withShot : {false, true}) {
+        ASSERT_TRUE(startSample());
+        GoalNet* net = gnetInstance();
+        for (int i = 0; i < 4000 && net->isMoving(); ++i) net->step();
+        ASSERT_EQ(net->isMoving(), 0);
+        if (!withShot) {
+            shot();
+            for (int i = 0; i < 8; ++i) unshot = shot();
+            stsStop();
+        }
+    }
     GoalNet* net = gnetInstance();
-    for (int i = 0; i < 4000 && net->isMoving(); ++i) net->step();
-    ASSERT_EQ(net->isMoving(), 0);
     const texw::Picture still = shot();
     strig::ScreenBox boxes[2];
     ASSERT_TRUE(strig::goalBoxes(boxes));
@@ -92,7 +103,7 @@ TEST_F(ScenePicture, AShotBulgesTheNetsInsideTheGoalsAndTheySettleBack) {
         for (int x = 0; x < 480; ++x) {
             if (moved.at(x, y) == still.at(x, y)) continue;
             ++changed;
-            if (!boxes[0].holds(x, y) && !boxes[1].holds(x, y)) ++outside;
+            if (!boxes[0].holds(x, y) && !boxes[1].holds(x, y) && moved.at(x, y) != unshot.at(x, y)) ++outside;
         }
     EXPECT_GT(changed, 5);
     EXPECT_EQ(outside, 0);

@@ -89,21 +89,37 @@ TEST_F(ArchiveTool, ListsAndExtractsEveryMember) {
     EXPECT_EQ(st, 2);
 }
 
+// The sample disc the build writes: its file list, the memory card and every archive listed.
 TEST_F(ArchiveTool, SampleDiscArchivesList) {
+    const fs::path out = fs::path(QAL_BINARY_DIR);
+    ASSERT_TRUE(fs::is_directory(out / "disc/PSP_GAME/USRDIR")) << "no sample disc: build the project first";
+    EXPECT_TRUE(fs::exists(out / "disc/filelist.bin"));
+    EXPECT_TRUE(fs::is_directory(out / "ms0/PSP/SAVEDATA"));
+    int st = 0;
+    for (const char* a : {"0SOUND", "0TEXT", "SSOUND", "STEXT", "ISOUND", "ITEXT", "QSOUND", "QTEXT", "HSOUND", "HTEXT", "OVER"}) {
+        std::string list = run(tool("qal-archive") + " list " + (out / "disc/PSP_GAME/USRDIR" / (std::string(a) + ".cpk")).string(), &st);
+        EXPECT_EQ(st, 0) << a;
+        EXPECT_NE(list.find(" members"), std::string::npos) << a;
+    }
+}
+
+// mkdisc run again writes the same disc as the build's run.
+TEST_F(ArchiveTool, MkdiscWritesTheSameDiscEveryTime) {
     ASSERT_TRUE(fs::exists(tool("mkdisc")));
+    const fs::path built = fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR";
+    ASSERT_TRUE(fs::is_directory(built)) << "no sample disc: build the project first";
     int st = 0;
     run(tool("mkdisc") + " --out " + dir.string(), &st);
     ASSERT_EQ(st, 0);
-    std::vector<u8> first = readAll(dir / "disc/PSP_GAME/USRDIR/0TEXT.cpk");
-    run(tool("mkdisc") + " --out " + (dir / "again").string(), &st);
-    EXPECT_EQ(readAll(dir / "again/disc/PSP_GAME/USRDIR/0TEXT.cpk"), first);   // deterministic
     EXPECT_TRUE(fs::exists(dir / "disc/filelist.bin"));
     EXPECT_TRUE(fs::is_directory(dir / "ms0/PSP/SAVEDATA"));
-    for (const char* a : {"0SOUND", "0TEXT", "SSOUND", "STEXT", "ISOUND", "ITEXT", "QSOUND", "QTEXT", "HSOUND", "HTEXT", "OVER"}) {
-        std::string out = run(tool("qal-archive") + " list " + (dir / "disc/PSP_GAME/USRDIR" / (std::string(a) + ".cpk")).string(), &st);
-        EXPECT_EQ(st, 0) << a;
-        EXPECT_NE(out.find(" members"), std::string::npos) << a;
+    int archives = 0;
+    for (const auto& e : fs::directory_iterator(built)) {
+        if (e.path().extension() != ".cpk") continue;
+        ++archives;
+        EXPECT_EQ(readAll(dir / "disc/PSP_GAME/USRDIR" / e.path().filename()), readAll(e.path())) << e.path().filename();
     }
+    EXPECT_GE(archives, 11);
 }
 
 TEST_F(ArchiveTool, HelpIsNoMistake) {

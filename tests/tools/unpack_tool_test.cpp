@@ -1,5 +1,5 @@
 // qal-archive unpack, run as a program, on packed files built from the header's
-// table and on every packed member of the sample disc.
+// table and on the packed members of the sample disc the build writes.
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,22 +117,28 @@ TEST_F(UnpackTool, ExpandsStoredAndZlibAndRefusesBadStreams) {
     EXPECT_FALSE(fs::exists(dir / "x"));
 }
 
-// Every member of the sample disc's archives that is a packed file expands to
-// what an independent reading of its header and zlib stream gives.
-TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDisc) {
-    ASSERT_EQ(runStatus(tool("mkdisc") + " --out " + dir.string()), 0);
-    const fs::path usr = dir / "disc/PSP_GAME/USRDIR";
+// The sample disc's packed members expand to what an independent reading of each header and zlib stream
+// gives. The disc is the one the build writes; `everyOne` false takes the first member of each kind (its
+// extension and packing method) in each archive, true every member.
+void roundTripSampleDisc(const fs::path& dir, bool everyOne) {
+    const fs::path usr = fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR";
+    ASSERT_TRUE(fs::is_directory(usr)) << "no sample disc: build the project first";
     int archives = 0, checked = 0;
+    std::set<std::string> kinds;
     for (const auto& e : fs::directory_iterator(usr)) {
         if (e.path().extension() != ".cpk" || e.path().filename() == "OVER.cpk") continue;  // overlay images are not packed
         ++archives;
         const fs::path out = dir / ("x-" + e.path().stem().string());
         ASSERT_EQ(runStatus(tool("qal-archive") + " extract " + e.path().string() + " " + out.string()), 0);
+        std::set<std::string> seen;
         for (const auto& m : fs::recursive_directory_iterator(out)) {
             if (!m.is_regular_file()) continue;
             const Bytes file = readAll(m.path());
             if (m.path().extension() == ".kit") continue;  // kit and part files are stored scrambled
             if (file.size() < 32 || (file[2] != 0 && file[2] != 1) || getU32(file, 4) != file.size() - 32) continue;
+            const std::string kind = m.path().extension().string() + (file[2] == 1 ? " zlib" : " stored");
+            if (!seen.insert(kind).second && !everyOne) continue;
+            kinds.insert(kind);
             Bytes want(file.begin() + 32, file.end());
             if (file[2] == 1) {
                 uLongf len = getU32(file, 8);
@@ -148,6 +155,12 @@ TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDisc) {
     }
     EXPECT_GE(archives, 4);
     EXPECT_GE(checked, archives);  // at least each archive's first member
+    EXPECT_GE(kinds.size(), 2u);   // stored and zlib members at least
 }
+
+TEST_F(UnpackTool, RoundTripsAPackedFileOfEachKindInEachArchiveOfTheSampleDisc) { roundTripSampleDisc(dir, false); }
+
+// The full pass, in a test of its own so that it runs beside the others.
+TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDisc) { roundTripSampleDisc(dir, true); }
 
 }  // namespace

@@ -10,19 +10,22 @@ using namespace rast;
 
 namespace {
 bool g_sse2Only = false;
+bool g_plain = false;
 }
 
 bool cpuHasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__)
     // __builtin_cpu_init first: this may run from a static initialiser, before the library's own
     static const bool yes = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    return yes && !g_sse2Only;
+    return yes && !g_sse2Only && !g_plain;
 #else
     return false;
 #endif
 }
 
 void limitToSse2(bool on) { g_sse2Only = on; }
+void limitToPlain(bool on) { g_plain = on; }
+bool plainOnly() { return g_plain; }
 
 namespace {
 

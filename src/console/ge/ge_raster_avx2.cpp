@@ -11,9 +11,9 @@
 namespace ge::rast {
 
 // The same blend sixteen pixels at a time.
-#define QAL_TERM(v, ia, src) \
-    _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(v, ia), 8), _mm256_load_si256(reinterpret_cast<const __m256i*>(src)))
-#define QAL_EXPAND5(v5) _mm256_or_si256(_mm256_slli_epi16(v5, 3), _mm256_srli_epi16(v5, 2))
+#define QAL_TERM(v, ia, src) _mm256_add_epi16(_mm256_mulhi_epu16(v, ia), _mm256_load_si256(reinterpret_cast<const __m256i*>(src)))
+#define QAL_EXPAND5(v5) \
+    _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(v5, 10), _mm256_slli_epi16(_mm256_srli_epi16(v5, 2), 7)), _mm256_set1_epi16(64))
 __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, int n, const s16* dd) {
     const __m256i m31 = _mm256_set1_epi16(31), top = _mm256_set1_epi16(s16(0x8000));
     const __m256i dv = dd ? _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(dd)))
@@ -46,11 +46,13 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of nearest4, eight at a time.
-QAL_AVX2 inline __m256i nearest8(__m256 t) {
-    t = _mm256_max_ps(_mm256_min_ps(t, _mm256_set1_ps(4.0e6f)), _mm256_set1_ps(-4.0e6f));
+// The lanes of floor4 and nearest4, eight at a time.
+QAL_AVX2 inline __m256i floor8(__m256 t) {
     const __m256i i = _mm256_cvttps_epi32(t);
-    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GE_OQ)));
+    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GT_OQ)));
+}
+QAL_AVX2 inline __m256i nearest8(__m256 t) {
+    return floor8(_mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-4.0e6f)), _mm256_set1_ps(4.0e6f)));
 }
 QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
@@ -67,11 +69,11 @@ QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, u32 fogColour) {
     const __m256i a255 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i fc = _mm256_and_si256(_mm256_unpacklo_epi8(_mm256_set1_epi32(s32(fogColour)), zero), rgb);
-    const __m256i one = _mm256_set1_epi16(1), k256 = _mm256_set1_epi16(256);
+    const __m256i one = _mm256_set1_epi16(1), k255 = _mm256_set1_epi16(255), fc1 = _mm256_add_epi16(fc, one);
     auto mix = [&](__m256i c16, __m256i fl) QAL_AVX2 {
         fl = _mm256_or_si256(_mm256_and_si256(fl, rgb), a255);
-        return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(fc, _mm256_sub_epi16(k256, fl)), 8),
-                                _mm256_srli_epi16(_mm256_mullo_epi16(c16, _mm256_add_epi16(fl, one)), 8));
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fc1, _mm256_sub_epi16(k255, fl)),
+                                                  _mm256_mullo_epi16(_mm256_add_epi16(c16, one), fl)), 8);
     };
     return _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi32(f16, f16)),
                                mix(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi32(f16, f16)));
@@ -103,26 +105,24 @@ QAL_AVX2 inline __m256i bits5551(__m256i o) { return bits5551(o, _mm256_set1_epi
 // inlined, and lanes in memory cost it less than building each from a general register on every call.
 struct TexLanes {
     __m256i wrapU, wrapV, clampU, clampV, stride, one, bias, wbits, sixteen, interleave;
-    __m256 f32768, f256, fTop;
+    __m256 f256, fBottom, fTop;
     const u32* img;
     const u32* below;
     bool cu, cv;
     QAL_AVX2 explicit TexLanes(const BatchTex& bt)
         : wrapU(_mm256_set1_epi32(bt.wm)), wrapV(_mm256_set1_epi32(bt.hm)), clampU(_mm256_set1_epi32(bt.wm + 1)),
           clampV(_mm256_set1_epi32(bt.hm + 1)), stride(_mm256_set1_epi32(s32(bt.stride))), one(_mm256_set1_epi32(1)),
-          bias(_mm256_set1_epi32((32768 << 8) + 128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
+          bias(_mm256_set1_epi32(128)), wbits(_mm256_set1_epi32(kWeightBits)), sixteen(_mm256_set1_epi32(16)),
           // each pair of neighbours' bytes interleaved, in each half
           interleave(_mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14,
                                       11, 15)),
-          f32768(_mm256_set1_ps(32768.0f)), f256(_mm256_set1_ps(256.0f)), fTop(_mm256_set1_ps(2.0e9f)),
+          f256(_mm256_set1_ps(256.0f)), fBottom(_mm256_set1_ps(-2.0e9f)), fTop(_mm256_set1_ps(2.0e9f)),
           img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), cu(bt.cu), cv(bt.cv) {}
 };
 
-// texFixed4's lanes before its bias is taken away, eight at a time.
-QAL_AVX2 inline __m256i texBiased8(__m256 t, const TexLanes& tl) {
-    __m256 b = _mm256_mul_ps(_mm256_add_ps(t, tl.f32768), tl.f256);
-    b = _mm256_min_ps(tl.fTop, _mm256_max_ps(_mm256_setzero_ps(), b));
-    return _mm256_cvttps_epi32(b);
+// texFixed4's lanes, eight at a time.
+QAL_AVX2 inline __m256i texFixed8(__m256 t, const TexLanes& tl) {
+    return floor8(_mm256_min_ps(_mm256_max_ps(_mm256_mul_ps(t, tl.f256), tl.fBottom), tl.fTop));
 }
 
 // The texels of eight fragments at level coordinates (su, sv), from the decoded level (not a flat one:
@@ -131,8 +131,8 @@ template <bool Linear>
 [[gnu::always_inline]] QAL_AVX2 inline __m256i texelsInline8(const BatchTex& bt, const TexLanes& tl, __m256 su, __m256 sv) {
     alignas(16) u32 off[8];
     if constexpr (Linear) {
-        // texFixed4's lanes less half a texel, in one subtraction
-        const __m256i fx = _mm256_sub_epi32(texBiased8(su, tl), tl.bias), fy = _mm256_sub_epi32(texBiased8(sv, tl), tl.bias);
+        // texFixed4's lanes less half a texel
+        const __m256i fx = _mm256_sub_epi32(texFixed8(su, tl), tl.bias), fy = _mm256_sub_epi32(texFixed8(sv, tl), tl.bias);
         const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8), zero = _mm256_setzero_si256();
         // as wrap8: clamped to the border texels, or wrapped; then one on for the border
         const __m256i xa = tl.cu ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, tl.one), zero), tl.clampU)
@@ -258,9 +258,13 @@ struct PassLanes8 {
     }
 };
 
-// A 5-bit channel widened to 8 bits, and one blend term (c x f1) >> 8, whose product fits the lane's low half.
-QAL_AVX2 inline __m256i widen5(__m256i v5) { return _mm256_or_si256(_mm256_slli_epi32(v5, 3), _mm256_srli_epi32(v5, 2)); }
-QAL_AVX2 inline __m256i term(__m256i c, __m256i f1) { return _mm256_srli_epi32(_mm256_mullo_epi16(c, f1), 8); }
+// A 5-bit channel widened to 8 bits as 2 e + 1, and blendTerm from the odd values 2c + 1 and 2f + 1, which sit in the
+// lane's low half (the high half 0), so that the multiply-add gives their product whole.
+QAL_AVX2 inline __m256i odd5(__m256i v5) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v5, 4), _mm256_srli_epi32(v5, 1)), _mm256_set1_epi32(1));
+}
+QAL_AVX2 inline __m256i odd8(__m256i c) { return _mm256_or_si256(_mm256_slli_epi32(c, 1), _mm256_set1_epi32(1)); }
+QAL_AVX2 inline __m256i term(__m256i c2, __m256i f2) { return _mm256_srli_epi32(_mm256_madd_epi16(c2, f2), 10); }
 
 // finish4 on eight pixels of a run: their new 5551 values from the old ones d (blend, dither offsets k).
 template <int Blend, bool Dither>
@@ -270,11 +274,11 @@ QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
     __m256i r = _mm256_and_si256(src, m255), g = _mm256_and_si256(_mm256_srli_epi32(src, 8), m255);
     __m256i b = _mm256_and_si256(_mm256_srli_epi32(src, 16), m255);
     if constexpr (Blend != 0) {
-        const __m256i ca1 = _mm256_add_epi32(_mm256_srli_epi32(src, 24), _mm256_set1_epi32(1));
-        const __m256i ia1 = _mm256_sub_epi32(_mm256_set1_epi32(257), ca1);
-        r = _mm256_add_epi32(term(r, ca1), term(widen5(_mm256_and_si256(d, m31)), ia1));
-        g = _mm256_add_epi32(term(g, ca1), term(widen5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31)), ia1));
-        b = _mm256_add_epi32(term(b, ca1), term(widen5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31)), ia1));
+        const __m256i fa = _mm256_or_si256(_mm256_srli_epi32(src, 23), _mm256_set1_epi32(1));   // 2a + 1
+        const __m256i fi = _mm256_sub_epi32(_mm256_set1_epi32(512), fa);                          // 2 (255 - a) + 1
+        r = _mm256_add_epi32(term(odd8(r), fa), term(odd5(_mm256_and_si256(d, m31)), fi));
+        g = _mm256_add_epi32(term(odd8(g), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31)), fi));
+        b = _mm256_add_epi32(term(odd8(b), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31)), fi));
     }
     if constexpr (Dither) {
         const __m256i lo = _mm256_setzero_si256();

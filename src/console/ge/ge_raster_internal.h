@@ -45,10 +45,11 @@ inline bool passes(u32 mask, int a, int b) { return (mask >> ((a > b) - (a < b) 
 inline int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 // Texture modulate: ((a + 1) x (b + 1) - 1) >> 8.
 inline int modulate(int a, int b) { return (a * b + a + b) >> 8; }
-// One blend term: (c x (f + 1)) >> 8, so a factor of 255 passes c whole and 0 drops it.
-inline int blendTerm(int c, int f) { return (c * (f + 1)) >> 8; }
-// a mixed towards b by f (0..255) as the blend unit mixes: each term rounded down on its own.
-inline int mixTerms(int a, int b, int f) { return blendTerm(a, 255 - f) + blendTerm(b, f); }
+// One blend term, floor((c + 1/2)(f + 1/2) / 256): a factor of 255 passes c whole and 0 drops it.
+// f runs to 510 for the doubled factors.
+inline int blendTerm(int c, int f) { return ((2 * c + 1) * (2 * f + 1)) >> 10; }
+// x mixed towards y by w (0..255) in one sum and one shift: decal, the blend function and fog.
+inline int mixTerms(int x, int y, int w) { return ((x + 1) * (255 - w) + (y + 1) * w) >> 8; }
 
 inline u32 bytesPerPixel(u8 fpf) { return fpf == 3 ? 4 : 2; }
 
@@ -90,15 +91,15 @@ inline int blendFactor(u8 f, bool isSrc, int ch, int sa, int da, int sc, int dc,
     case 3: return 255 - sa;
     case 4: return da;
     case 5: return 255 - da;
-    case 6: return std::min(2 * sa, 255);
+    case 6: return 2 * sa;   // doubled factors are not clamped: up to 510
     case 7: return std::max(255 - 2 * sa, 0);
-    case 8: return std::min(2 * da, 255);
+    case 8: return 2 * da;
     case 9: return std::max(255 - 2 * da, 0);
     default: return int((fix >> (8 * ch)) & 0xFF);
     }
 }
 
-// The blend unit: each term rounded down on its own, then summed and clamped.
+// The blend unit: each term rounded down on its own (blendTerm), then summed and clamped.
 inline void blendColour(const RasterCtx& c, int a, u32 d, int& r, int& g, int& b) {
     const int da = int(d >> 24);
     int sc[3] = {r, g, b};
@@ -234,26 +235,8 @@ struct Sampler {
 
 constexpr int kMaxSpan = 1024;
 
-// Float texel coordinate to 24.8 fixed point with floor semantics for negative values
-// (the bias is a multiple of every level size, so repeat wrapping is unaffected).
-inline s32 texFixed(float t) {
-    float b = (t + 32768.0f) * 256.0f;
-    b = b < 0.0f ? 0.0f : (b > 2.0e9f ? 2.0e9f : b);
-    return s32(b) - (32768 << 8);
-}
-
-// Nearest sampling: a coordinate exactly on the boundary of texels k - 1 and k takes k - 1. Taken from the
-// float itself, since 24.8 would put the first 1/256 past a boundary on it (what is not a number: the top).
-inline int nearestTexel(float t) {
-    t = t < 4.0e6f ? t : 4.0e6f;
-    t = t > -4.0e6f ? t : -4.0e6f;
-    const s32 i = s32(t);
-    return i - (float(i) >= t ? 1 : 0);
-}
 // A texel coordinate for the span sampler: 24.8, or for nearest sampling the texel it takes.
 inline s32 texCoord(float t, bool linear) { return linear ? texFixed(t) : nearestTexel(t) * 256; }
-// Bilinear weights come in steps of 1/16 texel: the low four bits of a 24.8 fraction do not count.
-constexpr s32 kWeightBits = 0xF0;
 
 inline u32 packRgba(int r, int g, int b, int a) { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
 
@@ -278,8 +261,8 @@ using SpriteFn = u64 (*)(const RasterCtx&, const TexLevel&, int, int, int, int, 
 SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp);
 
 #if defined(__SSE2__)
-// The source terms of a blended row as the blend unit has them, (colour x (alpha + 1)) >> 8 per channel,
-// and the destination's factor plus one, 256 - alpha.
+// The source terms of a blended row as the blend unit has them, blendTerm(colour, alpha) per channel,
+// and the destination's factor as the term takes it, 2 (255 - alpha) + 1.
 struct BlendSrc {
     alignas(32) u16 r[kMaxSpan + 16];
     alignas(32) u16 g[kMaxSpan + 16];
@@ -291,9 +274,8 @@ struct BlendSrc {
 inline void blendTail(u16* row, const BlendSrc& s, int i, int n, const s16* dd) {
     for (; i < n; ++i) {
         const u32 d = row[i], ia = s.ia[i];
-        auto e = [](u32 v) { return (v << 3) | (v >> 2); };
-        int r = int(((e(d & 31) * ia) >> 8) + s.r[i]), g = int(((e((d >> 5) & 31) * ia) >> 8) + s.g[i]);
-        int b = int(((e((d >> 10) & 31) * ia) >> 8) + s.b[i]);
+        auto t = [ia](u32 v5) { return int((((v5 << 4) | (v5 >> 1) | 1) * ia) >> 10); };   // (2 e + 1) ia >> 10
+        int r = t(d & 31) + s.r[i], g = t((d >> 5) & 31) + s.g[i], b = t((d >> 10) & 31) + s.b[i];
         if (dd) {
             const int k = dd[i & 7];
             r = clamp255(r + k); g = clamp255(g + k); b = clamp255(b + k);
@@ -372,7 +354,7 @@ struct WriteState {
           atRef(u8(c.atRef & c.atMask)), fogColour(c.fogColour), zLanes(zPass), aLanes(aPass) {}
 };
 
-// The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as the blend unit rounds,
+// The colour write of one fragment that passed its tests: its 5551 bits, or src x a + dst x (255 - a) as blendTerm rounds,
 // with the dither offset added after the blend when the draw dithers.
 template <int Blend>
 [[gnu::always_inline]] inline void writePixel(u16* p, u32 src, u32 bits, bool dither, int dv) {
@@ -404,14 +386,17 @@ template <int Blend>
     __m128i r = _mm_and_si128(src, m255), g = _mm_and_si128(_mm_srli_epi32(src, 8), m255);
     __m128i b = _mm_and_si128(_mm_srli_epi32(src, 16), m255);
     if constexpr (Blend != 0) {
-        // each product stays below 2^16, so the 16-bit multiply gives it whole in the lane's low half
-        const __m128i ca1 = _mm_add_epi32(_mm_srli_epi32(src, 24), _mm_set1_epi32(1));
-        const __m128i ia1 = _mm_sub_epi32(_mm_set1_epi32(257), ca1);
-        auto e = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi32(v5, 3), _mm_srli_epi32(v5, 2)); };
-        auto term = [](__m128i c, __m128i f1) { return _mm_srli_epi32(_mm_mullo_epi16(c, f1), 8); };
-        r = _mm_add_epi32(term(r, ca1), term(e(_mm_and_si128(d, m31)), ia1));
-        g = _mm_add_epi32(term(g, ca1), term(e(_mm_and_si128(_mm_srli_epi32(d, 5), m31)), ia1));
-        b = _mm_add_epi32(term(b, ca1), term(e(_mm_and_si128(_mm_srli_epi32(d, 10), m31)), ia1));
+        // blendTerm per lane: the odd values 2c + 1 and 2f + 1 sit in the low half of each lane, the high half 0,
+        // so the multiply-add gives their product whole
+        const __m128i one = _mm_set1_epi32(1);
+        const __m128i fa = _mm_or_si128(_mm_srli_epi32(src, 23), one);                 // 2a + 1
+        const __m128i fi = _mm_sub_epi32(_mm_set1_epi32(512), fa);                       // 2 (255 - a) + 1
+        auto odd = [&](__m128i c) { return _mm_or_si128(_mm_slli_epi32(c, 1), one); };
+        auto odd5 = [&](__m128i v5) { return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(v5, 4), _mm_srli_epi32(v5, 1)), one); };
+        auto term = [](__m128i c2, __m128i f2) { return _mm_srli_epi32(_mm_madd_epi16(c2, f2), 10); };
+        r = _mm_add_epi32(term(odd(r), fa), term(odd5(_mm_and_si128(d, m31)), fi));
+        g = _mm_add_epi32(term(odd(g), fa), term(odd5(_mm_and_si128(_mm_srli_epi32(d, 5), m31)), fi));
+        b = _mm_add_epi32(term(odd(b), fa), term(odd5(_mm_and_si128(_mm_srli_epi32(d, 10), m31)), fi));
     }
     if (dv) {
         const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dv));
@@ -560,8 +545,7 @@ inline void fogPlane(FragPlanes& p, const s32* vx, const s32* vy, const RVert* c
     p.fogC = v[0]->fog - p.fogDx * fx0 - p.fogDy * fy0;
 }
 
-// Four fragments mixed towards the fog colour by their factors, each term rounded down as the blend unit has it;
-// alpha is kept.
+// Four fragments: the fog colour mixed towards each by its factor as mixTerms has it; alpha is kept.
 inline __m128i fog4(__m128i o, const float* f, u32 fogColour) {
     const __m128 ff = _mm_max_ps(_mm_min_ps(_mm_loadu_ps(f), _mm_set1_ps(1.0f)), _mm_setzero_ps());
     const __m128i fi = _mm_cvttps_epi32(_mm_mul_ps(ff, _mm_set1_ps(255.0f)));
@@ -569,11 +553,11 @@ inline __m128i fog4(__m128i o, const float* f, u32 fogColour) {
     const __m128i rgb = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1), a255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
     const __m128i zero = _mm_setzero_si128();
     const __m128i fc = _mm_and_si128(_mm_unpacklo_epi8(_mm_set1_epi32(s32(fogColour)), zero), rgb);
-    const __m128i one = _mm_set1_epi16(1), k256 = _mm_set1_epi16(256);
+    const __m128i one = _mm_set1_epi16(1), k255 = _mm_set1_epi16(255), fc1 = _mm_add_epi16(fc, one);
+    // (fog + 1)(255 - f) + (c + 1) f is at most 256 x 255: it fits the 16-bit lanes; alpha's factor is 255
     auto mix = [&](__m128i c16, __m128i fl) {
         fl = _mm_or_si128(_mm_and_si128(fl, rgb), a255);
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(fc, _mm_sub_epi16(k256, fl)), 8),
-                             _mm_srli_epi16(_mm_mullo_epi16(c16, _mm_add_epi16(fl, one)), 8));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(fc1, _mm_sub_epi16(k255, fl)), _mm_mullo_epi16(_mm_add_epi16(c16, one), fl)), 8);
     };
     return _mm_packus_epi16(mix(_mm_unpacklo_epi8(o, zero), _mm_unpacklo_epi32(f16, f16)),
                             mix(_mm_unpackhi_epi8(o, zero), _mm_unpackhi_epi32(f16, f16)));

@@ -26,12 +26,6 @@ inline u32 fetch(const TexCtx& t, const TexLevel& l, const LevelView& v, u32 x, 
     else return texel(t, l, x, y);
 }
 
-inline u32 lerpColour(u32 a, u32 b, u32 f) {   // f in 0..256
-    const u32 rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
-    const u32 ga = (((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
-    return rb | ga;
-}
-
 template <u8 Fmt, bool Swz>
 void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __restrict tu, const s32* __restrict tv,
                 u32* __restrict out, int n) {
@@ -266,7 +260,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
         // The texel column of every pixel is the same in every row.
         s64 uf = ubase;
         for (int i = 0; i < n; ++i, uf += ustep) {
-            const int tx = int((uf - 1) >> 16) - 16384;
+            const int tx = int(uf >> 16) - 16384;
             txCol[i] = s16(cu ? std::clamp(tx, 0, wm) : (tx & wm));
             if (i == 0 || txCol[i] != txCol[i - 1]) runAt[runs++] = i;
         }
@@ -298,7 +292,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                             u32(modulate(cb, int((t >> 16) & 0xFF))) << 16 | (t & 0xFF000000u);
                     const int a = modulate(ca, int(t >> 24));
                     auto term = [&](int sh) { return _mm_set1_epi16(s16(blendTerm(int((t >> sh) & 0xFF), a))); };
-                    const __m128i r0 = term(0), g0 = term(8), b0 = term(16), i0 = _mm_set1_epi16(s16(256 - a));
+                    const __m128i r0 = term(0), g0 = term(8), b0 = term(16), i0 = _mm_set1_epi16(s16(511 - 2 * a));
                     // Eight lanes at a time; what runs past the end is overwritten by the next run.
                     for (int i = runAt[k]; i < runAt[k + 1]; i += 8) {
                         _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
@@ -317,9 +311,9 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 #endif
         // A magnified sprite repeats each texel over several pixels: keep the last one's source terms.
         int lastTx = -1;
-        u32 srb = 0, sg = 0, ia = 256, a = 0;
+        u32 srb = 0, sg = 0, ia = 255, a = 0;
         for (int x = px0; x <= px1; ++x, uf += ustep) {
-            int tx = int((uf - 1) >> 16) - 16384;
+            int tx = int(uf >> 16) - 16384;
             tx = cu ? std::clamp(tx, 0, wm) : (tx & wm);
             if (tx != lastTx) {
                 lastTx = tx;
@@ -331,7 +325,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
                 sg = (t >> 8) & 0xFF;
                 if constexpr (Blend) {
                     a = u32(modulate(ca, int(t >> 24)));
-                    ia = 256 - a;
+                    ia = 255 - a;
                     srb = u32(blendTerm(int(t & 0xFF), int(a))) | u32(blendTerm(int((t >> 16) & 0xFF), int(a))) << 16;
                     sg = u32(blendTerm(int(sg), int(a)));
                 }
@@ -339,13 +333,10 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
             const u32 d = fb[x];
             u32 rb = srb, g = sg;
             if constexpr (Blend) {
-                if (a == 0) continue;
-                u32 drb = (d & 31) | ((d >> 10) & 31) << 16;
-                drb = ((drb << 3) | (drb >> 2)) & 0x00FF00FF;
-                u32 dg = (d >> 5) & 31;
-                dg = (dg << 3) | (dg >> 2);
-                rb += ((drb * ia) >> 8) & 0x00FF00FF;
-                g += (dg * ia) >> 8;
+                if (a == 0 && !dith) continue;   // the destination stays as it is
+                auto e = [](u32 v5) { return int((v5 << 3) | (v5 >> 2)); };
+                rb += u32(blendTerm(e(d & 31), int(ia))) | u32(blendTerm(e((d >> 10) & 31), int(ia))) << 16;
+                g += u32(blendTerm(e((d >> 5) & 31), int(ia)));
             }
             int r = int(rb & 0xFF), b = int(rb >> 16), gi = int(g);
             if (dith) {
@@ -361,6 +352,7 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
 }  // namespace
 
 SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
+    if (plainOnly()) return nullptr;
     if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.alphaTest || c.depthTest || c.fog) return nullptr;
     if (!c.tex || smp.linear || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
     int blend;

@@ -8,16 +8,20 @@
 
 namespace ge::rast {
 
-// dst = src term + (dst x (256 - a)) >> 8 on 5551 pixels, eight at a time. The sum needs no clamp:
-// each term is rounded down, and together they are at most 255 x 257 / 256.
+// dst = src term + blendTerm(dst, 255 - a) on 5551 pixels, eight at a time: the destination term is the high half of
+// ((2 dst + 1) << 6) x (2 (255 - a) + 1). The sum needs no clamp: each term is rounded down, and together they are
+// at most 511 x 512 / 1024.
 void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd) {
     const __m128i m31 = _mm_set1_epi16(31), top = _mm_set1_epi16(s16(0x8000));
     const __m128i dv = dd ? _mm_load_si128(reinterpret_cast<const __m128i*>(dd)) : _mm_setzero_si128();
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(255);
     auto term = [&](__m128i v, __m128i ia, const u16* src) {
-        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(v, ia), 8), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
+        return _mm_add_epi16(_mm_mulhi_epu16(v, ia), _mm_load_si128(reinterpret_cast<const __m128i*>(src)));
     };
-    auto expand = [&](__m128i v5) { return _mm_or_si128(_mm_slli_epi16(v5, 3), _mm_srli_epi16(v5, 2)); };
+    // a 5-bit channel as (2 e + 1) << 6, e its 8-bit expansion
+    auto expand = [&](__m128i v5) {
+        return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v5, 10), _mm_slli_epi16(_mm_srli_epi16(v5, 2), 7)), _mm_set1_epi16(64));
+    };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
@@ -71,18 +75,20 @@ inline __m128i lerpColour4(__m128i a, __m128i b, __m128i f) {
     return _mm_or_si128(_mm_srli_epi16(rb, 8), _mm_and_si128(ga, _mm_set1_epi32(s32(0xFF00FF00u))));
 }
 
-// nearestTexel per lane.
-inline __m128i nearest4(__m128 t) {
-    t = _mm_max_ps(_mm_min_ps(t, _mm_set1_ps(4.0e6f)), _mm_set1_ps(-4.0e6f));
+// floorLimited per lane.
+inline __m128i floor4(__m128 t) {
     const __m128i i = _mm_cvttps_epi32(t);
-    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpge_ps(_mm_cvtepi32_ps(i), t)));
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), t)));
+}
+
+// nearestTexel per lane (the operand order takes a NaN to the bottom, as the scalar form does).
+inline __m128i nearest4(__m128 t) {
+    return floor4(_mm_min_ps(_mm_max_ps(t, _mm_set1_ps(-4.0e6f)), _mm_set1_ps(4.0e6f)));
 }
 
 // 24.8 texel coordinates of four fragments: the lanes of texFixed(t).
 inline __m128i texFixed4(__m128 t) {
-    __m128 b = _mm_mul_ps(_mm_add_ps(t, _mm_set1_ps(32768.0f)), _mm_set1_ps(256.0f));
-    b = _mm_min_ps(_mm_set1_ps(2.0e9f), _mm_max_ps(_mm_setzero_ps(), b));   // operand order keeps a NaN a NaN
-    return _mm_sub_epi32(_mm_cvttps_epi32(b), _mm_set1_epi32(32768 << 8));
+    return floor4(_mm_min_ps(_mm_max_ps(_mm_mul_ps(t, _mm_set1_ps(256.0f)), _mm_set1_ps(-2.0e9f)), _mm_set1_ps(2.0e9f)));
 }
 
 // x * k in each 32-bit lane, modulo 2^32 (SSE2 has no 32-bit lane multiply).

@@ -66,6 +66,10 @@ Stats& mutableStats();
 bool cpuHasAvx2();
 // Makes the loops chosen per call take their SSE2 forms, so that the two can be compared.
 void limitToSse2(bool on);
+// Makes draws take their plain forms where there are any (vertices one at a time, sprites by the span road), so
+// that they can be compared with the vector forms this processor runs.
+void limitToPlain(bool on);
+bool plainOnly();
 
 // Logs an error and stops the running list.
 void fail(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -109,31 +109,58 @@ inline int wrapCoord(int c, int size, bool clamp) {
     return c & (size - 1);
 }
 
+// floor(t) of a value the callers have limited to +-2^31, as the vector forms have it: truncated, then one
+// less where that went up.
+inline s32 floorLimited(float t) {
+    const s32 i = s32(t);
+    return i - (float(i) > t ? 1 : 0);
+}
+
+// Float texel coordinate to 24.8 fixed point, cut (floor) to the 1/256 below it. t x 256 is exact in float,
+// so no coordinate is rounded up to the next 1/256 however far it lies from 0. What is not a number: the bottom.
+inline s32 texFixed(float t) {
+    float b = t * 256.0f;
+    b = b >= -2.0e9f ? b : -2.0e9f;
+    b = b <= 2.0e9f ? b : 2.0e9f;
+    return floorLimited(b);
+}
+
+// Nearest sampling: floor(t), so a coordinate exactly on a boundary takes the texel at or after it
+// (what is not a number: the bottom).
+inline int nearestTexel(float t) {
+    t = t >= -4.0e6f ? t : -4.0e6f;
+    t = t <= 4.0e6f ? t : 4.0e6f;
+    return floorLimited(t);
+}
+// Bilinear weights come in steps of 1/16 texel: the low four bits of a 24.8 fraction do not count.
+constexpr s32 kWeightBits = 0xF0;
+
+// (a x (256 - f) + b x f) >> 8 per byte of two 8888 colours, f in 0..256.
+inline u32 lerpColour(u32 a, u32 b, u32 f) {
+    const u32 rb = (((a & 0xFF00FF) * (256 - f) + (b & 0xFF00FF) * f) >> 8) & 0xFF00FF;
+    const u32 ga = (((a >> 8) & 0xFF00FF) * (256 - f) + ((b >> 8) & 0xFF00FF) * f) & 0xFF00FF00;
+    return rb | ga;
+}
+
 inline u32 sampleNearest(const TexCtx& t, int level, float u, float v) {
     const TexLevel& l = t.lv[level];
-    // on the boundary of texels k - 1 and k: k - 1
-    const int x = wrapCoord(int(std::ceil(u * float(l.w))) - 1, l.w, t.clampU);
-    const int y = wrapCoord(int(std::ceil(v * float(l.h))) - 1, l.h, t.clampV);
+    const int x = wrapCoord(nearestTexel(u * float(l.w)), l.w, t.clampU);
+    const int y = wrapCoord(nearestTexel(v * float(l.h)), l.h, t.clampV);
     return texel(t, l, u32(x), u32(y));
 }
 
+// As the span samplers have it: the first texel floor(s - 1/2), the weights whole sixteenths of its fraction,
+// the rows mixed and cut, then the column.
 inline u32 sampleLinear(const TexCtx& t, int level, float u, float v) {
     const TexLevel& l = t.lv[level];
-    const float fx = u * float(l.w) - 0.5f, fy = v * float(l.h) - 0.5f;
-    const float flx = std::floor(fx), fly = std::floor(fy);
-    const int x0 = int(flx), y0 = int(fly);
-    const u32 ax = u32((fx - flx) * 16.0f) * 16, ay = u32((fy - fly) * 16.0f) * 16;   // weights in 1/16 steps
+    const s32 fx = texFixed(u * float(l.w)) - 128, fy = texFixed(v * float(l.h)) - 128;
+    const int x0 = fx >> 8, y0 = fy >> 8;
+    const u32 ax = u32(fx & kWeightBits), ay = u32(fy & kWeightBits);
     const int xa = wrapCoord(x0, l.w, t.clampU), xb = wrapCoord(x0 + 1, l.w, t.clampU);
     const int ya = wrapCoord(y0, l.h, t.clampV), yb = wrapCoord(y0 + 1, l.h, t.clampV);
-    const u32 c00 = texel(t, l, u32(xa), u32(ya)), c10 = texel(t, l, u32(xb), u32(ya));
-    const u32 c01 = texel(t, l, u32(xa), u32(yb)), c11 = texel(t, l, u32(xb), u32(yb));
-    u32 out = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-        const u32 top = (c00 >> sh & 0xFF) * (256 - ax) + (c10 >> sh & 0xFF) * ax;
-        const u32 bot = (c01 >> sh & 0xFF) * (256 - ax) + (c11 >> sh & 0xFF) * ax;
-        out |= ((top * (256 - ay) + bot * ay) >> 16) << sh;
-    }
-    return out;
+    const u32 top = lerpColour(texel(t, l, u32(xa), u32(ya)), texel(t, l, u32(xb), u32(ya)), ax);
+    const u32 bot = lerpColour(texel(t, l, u32(xa), u32(yb)), texel(t, l, u32(xb), u32(yb)), ax);
+    return lerpColour(top, bot, ay);
 }
 
 // Fills `t` from the registers. False (with the list stopped) when a level lies outside memory.

@@ -77,20 +77,61 @@ Viewport viewport() {
 
 // x in 0..65535 to the nearest integer, halves up; what is not a number gives 0 (as the vector forms have it).
 inline float roundHalfUp(float x) { return x >= 0.0f ? float(s32(x + 0.5f)) : 0.0f; }
-inline float roundDepth(float z) { return roundHalfUp(std::min(z, 65535.0f)); }
 // A lit colour channel from its clamped sum.
 inline float litChannel(float acc) { return roundHalfUp(std::clamp(acc, 0.0f, 1.0f) * 255.0f); }
+
+// The viewport computes in 24-bit floats: a 16-bit significand, the low 8 mantissa bits of a single dropped
+// toward zero after every step.
+inline float cut24(float x) {
+    u32 b;
+    std::memcpy(&b, &x, 4);
+    b &= 0xFFFFFF00u;
+    std::memcpy(&x, &b, 4);
+    return x;
+}
+inline u32 expBits(float x) {
+    u32 b;
+    std::memcpy(&b, &x, 4);
+    return (b >> 23) & 0xFF;
+}
+inline float fromExpBits(u32 e) {
+    const u32 b = e << 23;
+    float f;
+    std::memcpy(&f, &b, 4);
+    return f;
+}
+// Truncation as the vector conversions have it: what does not fit (or is not a number) gives the lowest integer.
+inline s32 truncLane(float q) { return q > -2147483648.0f && q < 2147483648.0f ? s32(q) : INT32_MIN; }
+// The exponent bits of the larger of a and b kept inside the range where the grid and its inverse are normal.
+inline u32 gridExp(u32 ea, u32 eb) { return std::clamp(std::max(ea, eb), 16u, 254u); }
+// a + b as the viewport adds: each cut toward zero to the 16-bit-significand grid of the larger, then summed.
+inline float addOnGrid(float a, float b) {
+    const u32 e = gridExp(expBits(a), expBits(b));
+    const float inv = fromExpBits(269 - e), grid = fromExpBits(e - 15);   // 2^(15 - E) and 2^(E - 15)
+    return cut24(float(truncLane(a * inv)) * grid + float(truncLane(b * inv)) * grid);
+}
+// One screen coordinate: the clip value cut, times 1/w, times the scale, plus the centre.
+inline float viewportAxis(float clip, float iw, float scale, float centre) {
+    return addOnGrid(centre, cut24(cut24(cut24(clip) * iw) * scale));
+}
+// The vector forms' min and max: the second operand where either is not a number.
+inline float minLane(float a, float b) { return a < b ? a : b; }
+inline float maxLane(float a, float b) { return a > b ? a : b; }
+// Depth is the floor of its sum, within min and max z; what is not a number gives 0.
+inline float floorDepth(float z, const Viewport& vp) {
+    z = minLane(65535.0f, maxLane(0.0f, minLane(vp.maxz, maxLane(vp.minz, z))));
+    return float(std::max(truncLane(z), 0));
+}
 
 RVert toScreen(const CVert& c, const Viewport& vp) {
     RVert r;
     const float iw = 1.0f / c.cw;
-    const float X = vp.xpos + vp.xscale * c.cx * iw;
-    const float Y = vp.ypos + vp.yscale * c.cy * iw;
-    float Z = vp.zpos + vp.zscale * c.cz * iw;
-    Z = std::clamp(Z, vp.minz, vp.maxz);
+    const float X = viewportAxis(c.cx, iw, vp.xscale, vp.xpos);
+    const float Y = viewportAxis(c.cy, iw, vp.yscale, vp.ypos);
+    const float Z = viewportAxis(c.cz, iw, vp.zscale, vp.zpos);
     r.x = X - vp.offx;
     r.y = Y - vp.offy;
-    r.z = roundDepth(Z);
+    r.z = floorDepth(Z, vp);
     r.rw = iw;
     r.u = c.u; r.v = c.v;
     r.r = c.r; r.g = c.g; r.b = c.b; r.a = c.a;
@@ -650,21 +691,41 @@ inline __m128 snap4(__m128 v) {
     return _mm_castsi128_ps(_mm_cvttps_epi32(r));
 }
 
+// The viewport's steps per lane, as viewportAxis has them.
+inline __m128i max4(__m128i a, __m128i b) {
+    const __m128i gt = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(gt, a), _mm_andnot_si128(gt, b));
+}
+inline __m128 cut24x4(__m128 v) { return _mm_and_ps(v, _mm_castsi128_ps(_mm_set1_epi32(s32(0xFFFFFF00u)))); }
+inline __m128 viewportAxis4(__m128 clip, __m128 iw, float scale, float centre) {
+    const __m128 b = cut24x4(_mm_mul_ps(cut24x4(_mm_mul_ps(cut24x4(clip), iw)), _mm_set1_ps(scale)));
+    const __m128 a = _mm_set1_ps(centre);
+    const __m128i bits = _mm_set1_epi32(0xFF);
+    const __m128i ea = _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(a), 23), bits);
+    const __m128i eb = _mm_and_si128(_mm_srli_epi32(_mm_castps_si128(b), 23), bits);
+    __m128i e = max4(max4(ea, eb), _mm_set1_epi32(16));
+    const __m128i top = _mm_set1_epi32(254), over = _mm_cmpgt_epi32(e, top);
+    e = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, e));
+    const __m128 inv = _mm_castsi128_ps(_mm_slli_epi32(_mm_sub_epi32(_mm_set1_epi32(269), e), 23));
+    const __m128 grid = _mm_castsi128_ps(_mm_slli_epi32(_mm_sub_epi32(e, _mm_set1_epi32(15)), 23));
+    auto onGrid = [&](__m128 v) { return _mm_mul_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(v, inv))), grid); };
+    return cut24x4(_mm_add_ps(onGrid(a), onGrid(b)));
+}
+
 // Screen position, snapped position and outcode of four clip-space vertices (toScreen and the outcode loop).
 struct Screen4 { __m128 x, y, z, rw, sx, sy; };
 inline Screen4 screen4(const Viewport& vp, __m128 cx, __m128 cy, __m128 cz, __m128 cw, u8* code) {
     auto bc = [](float f) { return _mm_set1_ps(f); };
     Screen4 s;
     s.rw = _mm_div_ps(bc(1.0f), cw);
-    const __m128 X = _mm_add_ps(bc(vp.xpos), _mm_mul_ps(_mm_mul_ps(bc(vp.xscale), cx), s.rw));
-    const __m128 Y = _mm_add_ps(bc(vp.ypos), _mm_mul_ps(_mm_mul_ps(bc(vp.yscale), cy), s.rw));
-    __m128 Z = _mm_add_ps(bc(vp.zpos), _mm_mul_ps(_mm_mul_ps(bc(vp.zscale), cz), s.rw));
-    Z = _mm_min_ps(bc(vp.maxz), _mm_max_ps(bc(vp.minz), Z));
+    const __m128 X = viewportAxis4(cx, s.rw, vp.xscale, vp.xpos);
+    const __m128 Y = viewportAxis4(cy, s.rw, vp.yscale, vp.ypos);
+    const __m128 Z = viewportAxis4(cz, s.rw, vp.zscale, vp.zpos);
     s.x = _mm_sub_ps(X, bc(vp.offx));
     s.y = _mm_sub_ps(Y, bc(vp.offy));
-    // roundDepth per lane: a NaN truncates to the most negative integer, which the last max takes to 0
-    const __m128 zc = _mm_min_ps(bc(65535.0f), _mm_max_ps(_mm_setzero_ps(), Z));
-    s.z = roundHalfUp4(zc);
+    // floorDepth per lane: a NaN truncates to the most negative integer, which the last max takes to 0
+    const __m128 zc = _mm_min_ps(bc(65535.0f), _mm_max_ps(_mm_setzero_ps(), _mm_min_ps(bc(vp.maxz), _mm_max_ps(bc(vp.minz), Z))));
+    s.z = _mm_cvtepi32_ps(max4(_mm_cvttps_epi32(zc), _mm_setzero_si128()));
     s.sx = snap4(s.x);
     s.sy = snap4(s.y);
     const __m128 zero = _mm_setzero_ps(), sign = bc(-0.0f);
@@ -807,6 +868,20 @@ AVX2_INLINE __m256 litChannel8(__m256 acc) {
     return roundHalfUp8(_mm256_mul_ps(_mm256_max_ps(_mm256_setzero_ps(), _mm256_min_ps(bc8(1.0f), acc)), bc8(255.0f)));
 }
 
+// viewportAxis4 eight lanes at a time.
+AVX2_INLINE __m256 cut24x8(__m256 v) { return _mm256_and_ps(v, _mm256_castsi256_ps(_mm256_set1_epi32(s32(0xFFFFFF00u)))); }
+AVX2_INLINE __m256 viewportAxis8(__m256 clip, __m256 iw, __m256 scale, __m256 a) {
+    const __m256 b = cut24x8(_mm256_mul_ps(cut24x8(_mm256_mul_ps(cut24x8(clip), iw)), scale));
+    const __m256i bits = _mm256_set1_epi32(0xFF);
+    const __m256i ea = _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(a), 23), bits);
+    const __m256i eb = _mm256_and_si256(_mm256_srli_epi32(_mm256_castps_si256(b), 23), bits);
+    const __m256i e = _mm256_min_epi32(_mm256_max_epi32(_mm256_max_epi32(ea, eb), _mm256_set1_epi32(16)), _mm256_set1_epi32(254));
+    const __m256 inv = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_sub_epi32(_mm256_set1_epi32(269), e), 23));
+    const __m256 grid = _mm256_castsi256_ps(_mm256_slli_epi32(_mm256_sub_epi32(e, _mm256_set1_epi32(15)), 23));
+    auto onGrid = [&](__m256 v) AVX2 { return _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvttps_epi32(_mm256_mul_ps(v, inv))), grid); };
+    return cut24x8(_mm256_add_ps(onGrid(a), onGrid(b)));
+}
+
 AVX2_INLINE __m256i bit8(__m256 m, int b) { return _mm256_and_si256(_mm256_castps_si256(m), _mm256_set1_epi32(b)); }
 
 // Rows r[0..7] of eight lanes become eight vertices of eight values.
@@ -880,13 +955,13 @@ AVX2_INLINE void lit16Group8(const Lit16& k, const Lit16Splat& K, const u8* src,
         for (int i = 0; i < kSoaFields; ++i) _mm256_storeu_ps(soa + i * stride, f[i]);
 
     const __m256 rw = _mm256_div_ps(one, cw);
-    const __m256 X = _mm256_add_ps(ld8(K.xpos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.xscale), cx), rw));
-    const __m256 Y = _mm256_add_ps(ld8(K.ypos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.yscale), cy), rw));
-    __m256 Z = _mm256_add_ps(ld8(K.zpos), _mm256_mul_ps(_mm256_mul_ps(ld8(K.zscale), cz), rw));
-    Z = _mm256_min_ps(ld8(K.maxz), _mm256_max_ps(ld8(K.minz), Z));
+    const __m256 X = viewportAxis8(cx, rw, ld8(K.xscale), ld8(K.xpos));
+    const __m256 Y = viewportAxis8(cy, rw, ld8(K.yscale), ld8(K.ypos));
+    const __m256 Z = viewportAxis8(cz, rw, ld8(K.zscale), ld8(K.zpos));
     const __m256 sxv = _mm256_sub_ps(X, ld8(K.offx)), syv = _mm256_sub_ps(Y, ld8(K.offy));
-    const __m256 zc = _mm256_min_ps(bc8(65535.0f), _mm256_max_ps(zero, Z));   // roundDepth as screen4
-    const __m256 sz = roundHalfUp8(zc);
+    // floorDepth as screen4
+    const __m256 zc = _mm256_min_ps(bc8(65535.0f), _mm256_max_ps(zero, _mm256_min_ps(ld8(K.maxz), _mm256_max_ps(ld8(K.minz), Z))));
+    const __m256 sz = _mm256_cvtepi32_ps(_mm256_max_epi32(_mm256_cvttps_epi32(zc), _mm256_setzero_si256()));
     const __m256 sxi = snap8(sxv), syi = snap8(syv);
 
     const __m256 sign = bc8(-0.0f);
@@ -1189,7 +1264,7 @@ void drawPrimitive(u32 type, u32 count) {
     vertexStageSetup(vs, l);
     const Viewport port = viewport();
 #if defined(__SSE2__)
-    const bool lit4 = litFourAtATime(vs, l);
+    const bool lit4 = !plainOnly() && litFourAtATime(vs, l);
     if (lit4 && l.tc == 2 && l.nrm == 2 && l.pos == 2 && !l.col && !l.weights && l.size == 16 && l.offN == 4 && l.offP == 10) {
         const Lit16 k = lit16Setup(vs, port);
         grow(g_rv, nv + 1);
@@ -1230,7 +1305,7 @@ void drawPrimitive(u32 type, u32 count) {
             }
             transformLit4(vs, q, &g_cv[done]);
         }
-    } else if (unlitFourAtATime(vs, l)) {
+    } else if (!plainOnly() && unlitFourAtATime(vs, l)) {
         for (; done + 4 <= nv; done += 4) transformUnlit4(vs, l, vp + (minIdx + done) * u32(l.size), u32(l.size), &g_cv[done]);
     }
 #endif
@@ -1244,7 +1319,7 @@ void drawPrimitive(u32 type, u32 count) {
     // Per vertex: bit 0 inside the near and w planes, bits 1-4 beyond x = -w, x = w, y = -w, y = w.
     u32 mapped = 0;
 #if defined(__SSE2__)
-    mapped = screenMap4(port, g_cv.data(), nv, g_rv.data(), g_in.data());
+    if (!plainOnly()) mapped = screenMap4(port, g_cv.data(), nv, g_rv.data(), g_in.data());
 #endif
     for (u32 i = mapped; i < nv; ++i) {
         const CVert& v = g_cv[i];
