@@ -25,7 +25,7 @@ help:
 	@echo 'make roads          every road to its end, one line each: frames, exit, last log line'
 	@echo 'make test           build and run every test (ctest)'
 	@echo 'make test-asan      the tests again under AddressSanitizer and UBSan, in build-asan/'
-	@echo 'make bench          build and run every build/bench_* timing goal; fails on a missed goal'
+	@echo 'make bench          build and run every build/bench_*, then the table of figures and goals; fails on a missed goal'
 	@echo 'make coverage       clang source coverage of every road: build-cov/report/index.html and summary.txt'
 	@echo 'make build          build only (JOBS=N parallel jobs, default all cores)'
 	@echo 'make build-asan     the sanitizer build only'
@@ -77,9 +77,10 @@ test: build
 test-asan: build-asan
 	@ASAN_OPTIONS=detect_leaks=0 ctest --preset asan
 
-# Every build/bench_* in turn; stops at the first whose goal is missed.
+# Every build/bench_* in turn, then a table of each figure beside its goal;
+# fails when a benchmark fails or misses its goal.
 bench: build
-	@for b in build/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@scripts/bench-table
 
 # Needs clang, llvm-cov and llvm-profdata (scripts/deps installs them); builds
 # build-cov/ on its own, not run in CI.
