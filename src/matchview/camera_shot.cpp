@@ -54,9 +54,9 @@ FixedCameraCallback callbackOf(u32 p) {
     return p < kFixedCount ? gCallbacks[p] : nullptr;
 }
 
-// Runs a position's callback: -2.0 seconds when it last followed another subject.
-void runPosition(u32 p, V4* s1, V4* s2, f32 seconds) {
-    const u8 subject = W().framed[0];
+// Runs a position's callback for a subject: -2.0 seconds when it last
+// followed another. The shots' own positions follow the primary subject.
+void runPosition(u32 p, V4* s1, V4* s2, f32 seconds, u8 subject) {
     if (fcam::gLastSubject[p] != subject) seconds = -2.0f;
     if (FixedCameraCallback cb = callbackOf(p)) cb(&fcam::gPositions[p], s1, s2, p, subject, seconds);
     fcam::gLastSubject[p] = subject;
@@ -116,7 +116,7 @@ f32 loadKey(CameraShot& s, u8 kind, const void* data) {
         const u8 p = *static_cast<const u8*>(data);
         s.index = p;
         if (p >= kFixedCount) return 3600.0f;
-        runPosition(p, &s.eye[1], &s.eye[2], 0.0f);
+        runPosition(p, &s.eye[1], &s.eye[2], 0.0f, W().framed[0]);
         s.eye[0] = fcam::gPositions[p];
         s.eye[0].w = 1.0f;
         s.target[0] = v4(0, 0, 0, 1);
@@ -172,9 +172,11 @@ void mcmSetFixedCallback(u32 p, FixedCameraCallback fn) {
 
 const FixedCameraEntry* mcmFixedCameraEntry(u32 p) { return p < kFixedCount ? &kFixed[p] : nullptr; }
 
-int mcmFixedCameraPos(V4* out, u32 p, u32) {
+// The point of position p for this subject (a script's choice may ask for
+// one that is not framed).
+int mcmFixedCameraPos(V4* out, u32 p, u32 subject) {
     if (p >= kFixedCount) return 0;
-    runPosition(p, nullptr, nullptr, W().shot.rate * motFrameFactor() / 60.0f);
+    runPosition(p, nullptr, nullptr, W().shot.rate * motFrameFactor() / 60.0f, u8(subject));
     *out = fcam::gPositions[p];
     return 1;
 }
@@ -285,7 +287,7 @@ void mcmShotStep(CameraShot* sp) {
     const u32 kind = s.kind & 15u;
     if (kind == 5) {
         if (s.index < kFixedCount) {
-            runPosition(s.index, &s.eye[1], &s.eye[2], s.rate * motFrameFactor() / 60.0f);
+            runPosition(s.index, &s.eye[1], &s.eye[2], s.rate * motFrameFactor() / 60.0f, W().framed[0]);
             s.eye[0] = fcam::gPositions[s.index];
             s.eye[0].w = 1.0f;
         }

@@ -116,6 +116,8 @@ std::string evsCheckBlock(const u8* b, u32 size, EvsBlockInfo* info) {
                 const u32 v = rd(p + 4 + 4 * a);
                 if (a >= na && v != 0) return fmt("script %u: instruction %u has an argument its opcode does not read", i, k);
                 if (a < na && args[a] == 'S' && !index.count(v)) return fmt("script %u: instruction %u refers to no script header", i, k);
+                // label 0 is none: a jump to it would end the script and re-run it every step
+                if (a < na && args[a] == 'L' && v == 0) return fmt("script %u: instruction %u uses label 0", i, k);
             }
             if ((op == 26 || op == 27) && (rd(p + 4) & 0xff) == 0) return fmt("script %u: instruction %u picks at rank 0", i, k);
             if ((op == 23 || op == 30) && (rd(p + 4) & 0xff) > 29) return fmt("script %u: instruction %u names subject id above 29", i, k);

@@ -1,6 +1,7 @@
 #include "matchview/motion.h"
 
 #include "console/memory.h"
+#include "players/camera_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,8 @@ void motInit(MotionController* c, u32 character) {
     c->step = motFrameFactor();
     c->motion = kMotionIdle;
     c->header.set(header(kMotionIdle));
+    // the character is posed afresh from the new motion
+    if (character) chrMarkDirty(character);
 }
 
 void motSet(MotionController* c, u32 motion, s32 frame) {

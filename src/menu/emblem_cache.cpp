@@ -1,4 +1,5 @@
 #include "menu/emblem_cache.h"
+#include "players/team_kits.h"
 
 #include "football/custom_emblems.h"
 #include "gfx2d/image_set.h"
@@ -21,8 +22,6 @@ struct Edit {
 } gEdit;
 
 constexpr u32 kCustomKeys[6] = {29000, 29150, 29301, 29302, 29303, 29304};
-constexpr f32 kClassSize[3][2] = {{32, 32}, {64, 64}, {64, 48}};
-constexpr f32 kDefaultCorners[4][3] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
 
 struct Builtin {
     int category, image;
@@ -155,20 +154,8 @@ MnTeamImgEntry* createEdited(EmblemId id, int size) {
     return e;
 }
 
-void fillInfo(const MnTeamImgSet* set, const MnTeamImgEntry* e, f32 (*corners)[3], s16 (*texel)[2], f32* rect) {
-    int cls = 2;
-    if (e->id >= 354 && e->id <= 445) cls = e->size ? 1 : 0;
-    else if (set) cls = set->sizeClass;
-    if (corners) std::memcpy(corners, e->image && e->image->ref ? imsGetUvNorm(e->image->ref) : kDefaultCorners, sizeof kDefaultCorners);
-    if (texel) {
-        if (e->image && e->image->ref) std::memcpy(texel, imsGetUvTexel(e->image->ref), 4 * sizeof(s16[2]));
-        else {
-            const s16 w = s16(kClassSize[cls][0]), h = s16(kClassSize[cls][1]);
-            const s16 t[4][2] = {{0, 0}, {w, 0}, {0, h}, {w, h}};
-            std::memcpy(texel, t, sizeof t);
-        }
-    }
-    if (rect) rect[0] = 0, rect[1] = 0, rect[2] = kClassSize[cls][0], rect[3] = kClassSize[cls][1];
+void fillInfo(const MnTeamImgSet*, const MnTeamImgEntry* e, f32 (*corners)[3], s16 (*texel)[2], f32* rect) {
+    unxEmblemImageUv(e, corners, texel, rect);
 }
 
 MnTeamImgSlot* findSlot(MnTeamImgSet* set, EmblemId id, int size, u32 key, bool byKey) {

@@ -31,6 +31,7 @@
 #include "players/team_kits.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
+#include "runtime/game_work.h"
 #include "runtime/sys_utils.h"
 #include "stadium/scene_kinds.h"
 #include "stadium/scene_settings.h"
@@ -45,11 +46,9 @@ u8 gKitsPending = 0;   // the match load asks for the kits
 u8 gKitScratch = 0;    // the kits' expansion block is reserved
 u8 gSceneKindsPending = 0;   // the match's scene objects of the players wait for the kits
 
-// The match plays in the match flow, or in an online session's own steps.
-bool inMatch() {
-    const s32 m = flowGetMode(0);
-    return m == FLOW_MATCH || m == FLOW_ONLINE_A;
-}
+// The match's own set-up has run (the match flow, an online session, the
+// demonstration, the entrance and the ending alike): its loading is over.
+bool inMatch() { return gwbGet()->run.setupByte == kMatchSetUpByte; }
 
 // Whether any composition still waits for its files.
 bool kitsLoading() {

@@ -149,7 +149,9 @@ int balMayTake(const MatchActor* a) {
     const u16 k = b->touchKind;
     const s32 r = a->runSpeed;
     const MatchRunState* run = mchRun();
-    if (k != 13 && k != 11 && run->ballHolder && mchActorIndex(run->ballHolder) == a->id) return 1;
+    // 255 and 0 name nobody: the holder is compared as an id, not mapped to an actor
+    const u8 holder = run->ballHolder;
+    if (k != 13 && k != 11 && holder != 0 && holder != 255 && holder == a->id) return 1;
     if (r >= 5888) return 1;
     if (r >= 4353 && gmoAngleDiffCoarse(a->facing, b->dir) <= 64) return 1;
     if (pmdIsSpecialMotion(a)) return 0;

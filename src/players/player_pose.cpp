@@ -1,4 +1,5 @@
 #include "players/player_pose.h"
+#include "players/expressions.h"
 #include "players/motion.h"
 
 #include "console/memory.h"
@@ -154,7 +155,8 @@ void pmdPoseAll() {
         if (M->active && I) {
             const MotionHeader* h = M->header.get();
             if (mchIsPoseOverride()) {
-                chrCounterStateStep(C, h, s32(M->frame), M->variant);
+                // the face follows the motion without the states' random idle choices
+                chrApplyExpression(C, h, s32(M->frame), M->variant);
                 C->facing = 0;
                 M->poseFlipped = 0;
                 if (I->skelCount) I->curSkel.set(&I->skelSlots.get()[I->curSkelIndex % I->skelCount]);

@@ -63,6 +63,12 @@ int unxSheetsIncomplete();
 int unxKitFont(int font);
 KitLayerSet* unxMatchKitLayers();
 
+// The geometry of a cached emblem image: its bank image's normalised and
+// texel corners (nothing written when the image set has no entry for it),
+// or the size class's defaults; rect = {0, 0, w, h}. Null outputs are skipped.
+struct MnTeamImgEntry;
+void unxEmblemImageUv(const MnTeamImgEntry* entry, f32 (*uvNorm)[3], s16 (*uvTexel)[2], f32* rect);
+
 // Flow mode 12: the pre-match kit step, the match overlay and the phrases,
 // then the hand-over to the match.
 void unxPreMatchStep();

@@ -24,6 +24,8 @@ enum GameMode : u8 {
 // Match flag value of a demonstration match.
 inline constexpr u8 kMatchFlagDemo = 4;
 
+inline constexpr u8 kMatchSetUpByte = 210;   // MatchRunState::setupByte once the match is set up
+
 // The run-state values the match host steps, in their order.
 struct MatchRunState {
     s8 pauseAllowed;
@@ -82,7 +84,7 @@ struct MatchRunState {
     u8 ballPlay[32];         // the contact decisions' values
     u8 matchOver;            // set by the match engine when the match has ended
     u8 returnToMenu;         // back to the main menu after the match
-    u8 setupByte;            // 210 after the match set-up
+    u8 setupByte;            // kMatchSetUpByte after the match set-up
     u8 kickoffWait;          // logic frames the kick-off zoom waits
     // What the crowd and the commentary read beside the fields above. Their
     // names elsewhere: the countdown is periodStepsLeft, the second countdown

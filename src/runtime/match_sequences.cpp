@@ -386,7 +386,7 @@ int mldMatchSetup() {
     run(gH.startEventLog, s32(-1));
     run(gH.gmoLogHook);
     g->run.matchOver = 0;
-    g->run.setupByte = 210;
+    g->run.setupByte = kMatchSetUpByte;
     setLevel(0, 0);
     mldInstallFormationScreen();
     run(gH.replayFlagHandOver);

@@ -46,12 +46,12 @@ void effects(u32 flags) {
     if (gPlayer.restricted) flags &= ~0x69fu;
     if (flags & 3) {
         stfxCreate(0x2);
-        stfxLayoutCrowd(flags & 1 ? 0 : 1);
+        stfxLayoutCrowdFlags(flags & 1 ? 0 : 1);
         stfxResume(0x2);
     }
     if (flags & 0xc) {
         stfxCreate(0x4);
-        stfxLayoutCrowd(flags & 4 ? 0 : 1);
+        stfxLayoutBanners(flags & 4 ? 0 : 1);
         stfxResume(0x4);
     }
     if ((flags & 0x10) && !gPlayer.noGiantFlag) stfxCreate(0x8), stfxResume(0x8);

@@ -6,10 +6,9 @@
 #include "players/character_record.h"
 #include "players/character_resource.h"
 #include "players/extra_pose.h"
+#include "players/match_rate.h"
 
 namespace {
-
-s32 gRootDivisor = 128;
 
 struct Window {
     s32 start, end, turn, frames;
@@ -35,10 +34,9 @@ bool listedFile(u32 index) { return (index >= 1 && index <= 12) || index == 173;
 
 }  // namespace
 
-void rtbSetRootDivisor(s32 k) { gRootDivisor = k; }
-
 void rtbExtraModelStep(u32 slot) { rtbExtraModelStepSlot(rtbExtraModelSlot(slot)); }
-s32 rtbRootDivisor() { return gRootDivisor; }
+// The ticks per frame the match's frame-rate set-up stores.
+f32 rtbRootDivisor() { return mchRateValues()->ticksPerFrame; }
 
 void rtbExtraModelStartMotion(ExtraModelSlot* s, u32 motion, s32 startFrame) {
     if (!s) return;
@@ -99,11 +97,12 @@ void rtbExtraModelStepSlot(ExtraModelSlot* s) {
     if (s->mirror && r) r = 65536 - r;
     s->moveDir = r < 0x8000 ? u16(s->facing + r) : u16(s->facing - (65536 - r));
     s->speed = s32(s64(s->baseSpeed) * speedByte / 256);
-    if (s->speed == 0 || gRootDivisor == 0) {
+    const f32 k = rtbRootDivisor();
+    if (s->speed == 0 || k == 0) {
         s->disp[0] = s->disp[2] = 0;
     } else {
-        s->disp[0] = f32(gmoPolarX(s->moveDir, s->speed)) / f32(gRootDivisor);
-        s->disp[2] = f32(gmoPolarZ(s->moveDir, s->speed)) / f32(gRootDivisor);
+        s->disp[0] = f32(gmoPolarX(s->moveDir, s->speed)) / k;
+        s->disp[2] = f32(gmoPolarZ(s->moveDir, s->speed)) / k;
         s->pos[0] += s->disp[0];
         s->pos[2] += s->disp[2];
     }

@@ -12,6 +12,5 @@ void rtbExtraModelStartMotion(ExtraModelSlot* slot, u32 motion, s32 startFrame);
 void rtbExtraModelSetMirror(ExtraModelSlot* slot, int mirror);
 
 // The root-movement divisor K = 256 x fps / 60 the match frame-rate set-up
-// stores (0 before it: the model does not move).
-void rtbSetRootDivisor(s32 k);
-s32 rtbRootDivisor();
+// stores (mchSetFrameRate).
+f32 rtbRootDivisor();

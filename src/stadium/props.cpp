@@ -355,9 +355,10 @@ int stsPropMotionStep(PropRecord* p, u32 a, u32 b, u32 count) {
     };
     const f32 fa = bound(a, false), fb = bound(b, true);
     PropChannel& c = p->chan;
-    // The loop's end: near frame b when b is given, else the channel's end.
+    // The loop's end: near frame b when b is given, else the channel's end
+    // (a channel at time 0 counts as at its end).
     const bool atB = b && stsChanNear(&c, fb);
-    if (atB || (c.playing && c.time >= c.end)) {
+    if (atB || stsChanAtEnd(&c)) {
         // a count of 0 is never reached: the loop runs on
         if (++p->loops == count) {
             p->loops = 0;

@@ -1,5 +1,6 @@
 #include "stadium/scene_effects.h"
 
+#include "console/log.h"
 #include "gfx3d/view.h"
 #include "gfx3d/volatile_memory.h"
 #include "runtime/heap.h"
@@ -23,10 +24,20 @@ u32 gDrawnKinds = 0, gSteppedKinds = 0;
 
 bool isKind(int bit) { return stfxStateBytes(bit) != 0; }
 
+// Heap 1 is crowded in a match (the goal nets alone scatter a thousand small
+// blocks over it): a state it cannot hold comes from the scene's own heap,
+// which lives as long as the scene and its effects.
 void createKind(int bit) {
     if (gStates[bit] || !stfxKindCanCreate(bit)) return;
-    void* s = memAlloc(stsEffectHeap(), stfxStateBytes(bit));
-    if (!s) return;
+    const u32 bytes = stfxStateBytes(bit);
+    void* s = memAlloc(stsEffectHeap(), bytes);
+    if (!s && stsSceneHeap() != stsEffectHeap()) s = memAlloc(stsSceneHeap(), bytes);
+    if (!s) {
+        const HeapFreeSummary f = memHeapFreeSummary(stsEffectHeap());
+        logf("stadium: effect kind 0x%x (%u bytes) not created: heap %d has %u bytes free, %u in its largest block",
+             1u << bit, bytes, stsEffectHeap(), f.bytes, f.largest);
+        return;
+    }
     gStates[bit] = s;
     stfxKindInit(bit, s);
 }

@@ -45,8 +45,12 @@ void stsSetShadowMap(const SceneBlock& b) {
     gMap = {};
     if (!b.p) return;
     const u32 base = mem::addrOf(b.p);
+    if (b.size < 12) {
+        logf("scene: shadow map block of %u bytes has no header; no shadows", b.size);
+        return;
+    }
     const u32 w0 = rdU32(b.p), w1 = rdU32(b.p + 4), w2 = rdU32(b.p + 8);
-    if (b.size < 12 || u64(w0) + 8ull * kCells * kCells > b.size || w1 >= b.size || w2 >= b.size) {
+    if (u64(w0) + 8ull * kCells * kCells > b.size || w1 >= b.size || w2 >= b.size) {
         logf("scene: shadow map tables lie outside the block; no shadows");
         return;
     }

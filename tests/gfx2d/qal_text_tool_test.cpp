@@ -51,6 +51,8 @@ TEST(QalText, DecodesAMessageFileBackToItsSource) {
     EXPECT_NE(run("decode " + path).status, 0);
     std::ofstream(path, std::ios::binary) << "not a message file";
     EXPECT_NE(run("decode " + path).status, 0);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).flush();   // empty: no bytes are read
+    EXPECT_EQ(run("decode " + path).status, 1);
     std::remove(path.c_str());
     EXPECT_NE(run("decode /nonexistent").status, 0);
     EXPECT_NE(run("bogus").status, 0);

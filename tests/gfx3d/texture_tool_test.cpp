@@ -148,6 +148,11 @@ TEST_F(TextureTool, BadFilesLeaveNothingBehind) {
     EXPECT_TRUE(fs::is_empty(dir / "kept"));
     put(dir / "junk.bin", std::vector<u8>(5, 1));
     EXPECT_EQ(run("info " + (dir / "junk.bin").string()), 1);
+    // an empty file is a short file: no bytes are read from it
+    put(dir / "empty.bin", {});
+    EXPECT_EQ(run("info " + (dir / "empty.bin").string()), 1);
+    EXPECT_EQ(run("dump " + (dir / "empty.bin").string() + " " + (dir / "out").string()), 1);
+    EXPECT_FALSE(fs::exists(dir / "out"));
     EXPECT_EQ(run("info " + (dir / "missing.bin").string()), 1);
     EXPECT_EQ(run("--help"), 0);
     EXPECT_EQ(run("dump"), 2);

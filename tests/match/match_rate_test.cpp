@@ -115,6 +115,8 @@ TEST_F(MatchRate, WhoMayTakeTheBall) {
     const Case cases[] = {
         {5, 3, 0, 0, 0x8000, 0x8000, 0, 1},         // the holder, ordinary kind
         {5, 13, 0, 0, 0x8000, 0x8000, 0, 0},        // the holder, kind 13: the range decides
+        {5, 0, 0, 0, 0x8000, 0x8000, 0, 1},         // the holder, kind 0
+        {5, 11, 0, 0, 0x8000, 0x8000, 0, 0},        // the holder, kind 11: the range decides
         {0, 3, 5888, 0, 0x8000, 0x8000, 0, 1},      // far enough
         {0, 3, 4353, 0, 0x3F00, 0x8000, 0, 1},      // the ball within 64 of the facing
         {0, 3, 4353, 0, 0x4100, 0x8000, 0, 0},
@@ -134,6 +136,16 @@ TEST_F(MatchRate, WhoMayTakeTheBall) {
         a->controller->motion = c.motion;
         EXPECT_EQ(balMayTake(a), c.want);
     }
+    // 255 ("none") and 0 name nobody: a slow actor 1 does not hold the ball by them
+    MatchActor* one = actor(1, 0.0f, 0.0f);
+    one->runSpeed = 0;
+    b->touchKind = 0;
+    for (u8 holder : {u8(255), u8(0)}) {
+        mchRun()->ballHolder = holder;
+        EXPECT_EQ(balMayTake(one), 0) << int(holder);
+    }
+    mchRun()->ballHolder = 1;
+    EXPECT_EQ(balMayTake(one), 1);
 }
 
 TEST_F(MatchRate, ResetAtPutsTheBallAtRest) {

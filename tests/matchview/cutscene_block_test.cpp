@@ -84,6 +84,8 @@ TEST(CutsceneBlock, TheCheckRefusesEachFault) {
         {"argument the opcode does not read", 28, 1},
         {"first instruction reference", 80, 40},
         {"subject id above 29", 24, 30},
+        {"goto to label 0", 112, 6},
+        {"label 0", 112, 10},
     };
     for (const Case& c : cases) {
         std::vector<u8> v = good;
@@ -125,6 +127,12 @@ TEST(CutsceneBlock, TheAssemblerRefusesWhatTheDirectorCannotRun) {
         {"no end", "script A\n    ShotFramed\n", "no end"},
         {"long name", "script ABCDEFGHIJKLMNOPQRSTUVWXYZ\nend\n", "longer than 23"},
         {"open rule list", "script A\nend\nrules 7 20\n", "kind 0"},
+        {"goto label 0", "script A\n    Jump @B\nend\nscript B\n    Goto 0\nend\n", "script 1: instruction 0 uses label 0"},
+        {"goto-if-true label 0", "script A\n    ShotFramed\n    GotoIfTrue 0\nend\n", "script 0: instruction 1 uses label 0"},
+        {"goto-if-false label 0", "script A\n    GotoIfFalse 0\nend\n", "uses label 0"},
+        {"goto-either first label 0", "script A\n    GotoEither 0, 5\n    Label 5\nend\n", "uses label 0"},
+        {"goto-either second label 0", "script A\n    GotoEither 5, 0\n    Label 5\nend\n", "uses label 0"},
+        {"label 0", "script A\n    Label 0\nend\n", "uses label 0"},
     };
     for (const Case& c : cases) {
         std::vector<u8> out;
@@ -139,6 +147,7 @@ TEST(CutsceneBlock, TheAssemblerRefusesWhatTheDirectorCannotRun) {
                             "script D\n    ShotFramed\nend\n",
                             &out, &err))
         << err;
+    EXPECT_TRUE(evsAssemble("script A\n    Goto 5\n    ShotFramed\n    Label 5\nend\n", &out, &err)) << err;
 }
 
 TEST(CutsceneBlock, TheCompiledInScriptsPassTheCheckAndListBackToThemselves) {

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +213,34 @@ TEST_F(Follow, AFixedPositionCallsItsCallbackWithMinusTwoOnANewSubject) {
     V4 out{};
     EXPECT_EQ(mcmFixedCameraPos(&out, 50, 0), 0);
     EXPECT_EQ(mcmFixedCameraEntry(43), nullptr);
+}
+
+// A script asks for a position's point for its own subject, which need not be
+// the framed one; the next ask for that subject is no longer new.
+TEST_F(Follow, AFixedPositionIsAskedForTheSubjectGiven) {
+    static std::vector<std::pair<u32, f32>> calls;
+    calls.clear();
+    mcmSetFixedCallback(39, [](V4* pos, V4*, V4*, u32, u32 subject, f32 s) {
+        calls.push_back({subject, s});
+        *pos = V4{f32(subject), 0, 0, 1};
+    });
+    mcmSetSubject(3);
+    mcmStartFixedShot(39);
+    ASSERT_EQ(mcmWork()->framed[0], 3);
+    calls.clear();
+    V4 out{};
+    ASSERT_EQ(mcmFixedCameraPos(&out, 39, 5), 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, 5u);
+    EXPECT_EQ(calls[0].second, -2.0f);   // new to position 39
+    EXPECT_EQ(out.x, 5.0f);
+    ASSERT_EQ(mcmFixedCameraPos(&out, 39, 5), 1);
+    EXPECT_EQ(calls.back().first, 5u);
+    EXPECT_NE(calls.back().second, -2.0f);
+    // the running shot keeps following the framed subject
+    mcmFollowUpdate();
+    EXPECT_EQ(calls.back().first, 3u);
+    EXPECT_EQ(calls.back().second, -2.0f);
 }
 
 TEST_F(Follow, ResetKeepsLibrariesAndTheSubjectMasksStopAt32) {

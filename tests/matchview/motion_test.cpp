@@ -2,6 +2,7 @@
 // loops, blends, keep-phase and variant changes, follow-ons and root offsets.
 #include "console/memory.h"
 #include "matchview/motion.h"
+#include "players/character_record.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,21 @@ protected:
     }
 };
 Motion* Motion::self = nullptr;
+
+// A controller set up afresh poses its character again: the record is shown
+// and marked for its refresh.
+TEST_F(Motion, InitMarksItsCharacterForRefresh) {
+    auto* c = static_cast<CharacterRecord*>(mem::staticAlloc(sizeof(CharacterRecord)));
+    std::memset(static_cast<void*>(c), 0, sizeof *c);
+    c->refresh = 0;
+    c->hidden = 1;
+    MotionController m;
+    motInit(&m, mem::addrOf(c));
+    EXPECT_EQ(c->refresh, 1);
+    EXPECT_EQ(c->hidden, 0);
+    EXPECT_EQ(m.motion, kMotionIdle);
+    EXPECT_EQ(m.character, mem::addrOf(c));
+}
 
 TEST_F(Motion, BankOffsetsAndHeaderFieldsReadAsLaidOut) {
     define(0, 447, 30, 0x01 | (14 << 1), 0, 15, 0, 0, 0, 12 << 1);

@@ -62,9 +62,9 @@ int barLength(const texw::Picture& p) {
 TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run run;
-    // The goal (frame ~1572) replays from three and a half seconds on (~1677-1722): L
+    // The goal (frame ~1617) replays from three and a half seconds on (~1722-1767): L
     // held, then CIRCLE added.
-    mnrun::run(&run, "485 cross\n505 cross\n1670-1730 l\n1700-1710 circle\n", 1750);
+    mnrun::run(&run, "485 cross\n505 cross\n1715-1775 l\n1745-1755 circle\n", 1800);
     ASSERT_TRUE(run.ok);
     const size_t goal = run.log.find("game: goal for team "), shown = run.log.find("replay: panel shown, frames ");
     ASSERT_NE(goal, std::string::npos);
@@ -75,8 +75,8 @@ TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     EXPECT_NE(run.log.find("lit 0x1015", shown), std::string::npos);
     EXPECT_NE(run.log.find("replay: panel hidden", shown), std::string::npos);
     // The bar over the ring grows during the replay and goes with the panel.
-    const int before = barLength(run.shot(1660)), early = barLength(run.shot(1690)), late = barLength(run.shot(1710)),
-              gone = barLength(run.shot(1740));
+    const int before = barLength(run.shot(1700)), early = barLength(run.shot(1730)), late = barLength(run.shot(1750)),
+              gone = barLength(run.shot(1790));
     EXPECT_EQ(before, 0);
     EXPECT_GT(early, 0);
     EXPECT_GT(late, early);

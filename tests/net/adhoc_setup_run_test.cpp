@@ -96,7 +96,7 @@ TEST(AdhocSetupRun, AGuestsCareerTeamIsPlayedOnBothConsoles) {
 // (the card's players stand in no formation, so only the clubs' pair shows it).
 TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    constexpr int kFrames = 5150;   // past full time and the match's record on both
+    constexpr int kFrames = 5400;   // past full time and the match's record on both
     std::string host = menuToEntry(true), guest = menuToEntry(false);
     host += "700 square\n900 cross\n1000 up\n1010 cross\n1100 down\n1110 cross\n1260 right\n1270 right\n1300 cross\n";
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n2560-2680 right\n3100-3220 right\n3700-3820 right\n";

@@ -150,10 +150,10 @@ TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
     // The half-time page on both; the host's full-time page stays up until the
     // points display after the cut.
     for (int f = 3400; f <= 4000; f += 60) host += std::to_string(f) + " cross\n";
-    for (int f = 5500; f <= 5800; f += 60) host += std::to_string(f) + " cross\n";
-    for (int f = 3400; f <= 5800; f += 60) guest += std::to_string(f) + " cross\n";
+    for (int f = 5550; f <= 5850; f += 60) host += std::to_string(f) + " cross\n";
+    for (int f = 3400; f <= 5850; f += 60) guest += std::to_string(f) + " cross\n";
     netrun::Pair p;
-    ASSERT_TRUE(p.run(host, guest, 5850, {"--cut", "2@86"})) << p.hung;
+    ASSERT_TRUE(p.run(host, guest, 5900, {"--cut", "2@87"})) << p.hung;
     struct {
         const char* log;
         const char* counted;   // wins-draws-losses

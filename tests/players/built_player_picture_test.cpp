@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr u32 kLookFrame = 1300;
+constexpr u32 kLookFrame = 1350;
 
 struct Rgb {
     f32 r = 0, g = 0, b = 0;

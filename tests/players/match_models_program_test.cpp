@@ -43,19 +43,19 @@ void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
     // the sample disc holds ball 9 only (ball 0's ids carry the disc's readme)
-    if (frame > 505 && !pmdBallInstance() && frame < 1200) {
+    if (frame > 505 && !pmdBallInstance() && frame < 1250) {
         pmdBallSetVariant(9);
         pmdBallSetFiles(0x10012, 0x10013);
     }
-    if (frame >= 1200)
+    if (frame >= 1250)
         for (u32 a = 1; a < 23; ++a) gSeen.looking += mchActor(a)->controller->look.weight ? 1 : 0;
-    if (frame < 1200 || frame >= 1260) return;
+    if (frame < 1250 || frame >= 1310) return;
     ++gSeen.frames;
     u32 posed = 0;
     for (u32 a = 1; a < 23; ++a) {
         const f32 v = poseSum(a);
         if (v != 0.0f) ++posed;
-        if (frame > 1200 && v != gSeen.last[a]) ++gSeen.changes[a];
+        if (frame > 1250 && v != gSeen.last[a]) ++gSeen.changes[a];
         gSeen.last[a] = v;
     }
     gSeen.posedActors = std::max(gSeen.posedActors, posed);
@@ -69,7 +69,7 @@ void hook(u32 frame) {
         if (std::fabs(b->position.x + 0.2f * p[0]) > 0.01f || std::fabs(b->position.z - 0.2f * p[2]) > 0.01f)
             gSeen.ballPlaced = false;
     }
-    if (frame == 1259 && fileAllDone()) {
+    if (frame == 1309 && fileAllDone()) {
         // the same ball again requests nothing; building again keeps the instance
         ModelInstance* before = pmdBallInstance();
         pmdBallLoad();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr u32 kLookFrame = 1300;
+constexpr u32 kLookFrame = 1350;
 
 struct Seen {
     u32 players = 0, upright = 0;

@@ -117,8 +117,9 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     for (const char* bit : {" 1 ", " 2 ", " 68 "}) EXPECT_NE(changeBits.find(bit), std::string::npos) << changeBits;
     EXPECT_GT(firstOf(56), firstOf(52));
     EXPECT_LT(firstOf(56), kickoffs[2] + 10 * kRate);
-    // The stakes at the first kick-off, the introduction after it.
-    EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 2 * kRate));
+    // The stakes at the first kick-off (once its opening sweep and shot have
+    // played), the introduction after it.
+    EXPECT_TRUE(saidWithin(lines, 49, kickoffs[0], kickoffs[0] + 4 * kRate));
     EXPECT_TRUE(saidWithin(lines, 174, kickoffs[0], kickoffs[0] + 10 * kRate));
     for (double g : goals)
         for (unsigned e : {78u, 122u, 79u, 77u}) EXPECT_TRUE(saidWithin(lines, e, g, g + 8 * kRate)) << "event " << e;

@@ -84,8 +84,10 @@ struct MatchSeen {
 };
 MatchSeen gMatch;
 
+// The opening presentation (the stadium sweep and its shot) shows the stands,
+// not the pitch: play's frames are those after it.
 void matchHook(u32) {
-    if (!atrIsMatchDemo() || gmoFlowGet(0) != 4) return;
+    if (!atrIsMatchDemo() || gmoFlowGet(0) != 4 || gmoPresentationActive()) return;
     ++gMatch.playFrames;
     const bool pitch = greenShare() > 50;
     if (pitch) ++gMatch.pitchFrames;

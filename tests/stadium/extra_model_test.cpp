@@ -6,7 +6,10 @@
 #include "players/character_record.h"
 #include "players/character_resource.h"
 #include "players/extra_pose.h"
+#include "players/match_rate.h"
 #include "stadium/extra_model_step.h"
+
+#include <cmath>
 
 namespace {
 
@@ -21,12 +24,11 @@ struct ExtraModel : strig::Rig {
         keys = static_cast<u32*>(memAlloc(1, kMotionKeyCount * 4));
         for (u32 i = 0; i < kMotionKeyCount; ++i) keys[i] = 90000 + i;
         motBank()->keyTable.set(keys);
-        motSetFrameFactor(2);
+        mchSetFrameRate(2);   // 30 fps: K = 128, frame factor 2
         chr = chrCreate(23);
         ASSERT_NE(chr, nullptr);
         slot.character = mem::addrOf(chr);
         slot.active = 1;
-        rtbSetRootDivisor(128);
     }
     void TearDown() override {
         chrResetResourceSlots();
@@ -80,21 +82,37 @@ TEST_F(ExtraModel, RootMovementDirectionAndSpeed) {
     EXPECT_EQ(chrPosedFrame(chr), 2.0f);
 }
 
+// K is the ticks per frame of the match's rate: the same root entry moves the
+// model by polar(speed) / K, further at the slower logic rates.
+TEST_F(ExtraModel, RootMovementTakesTheRateOfTheMatch) {
+    struct {
+        int type;
+        f32 k;
+    } cases[] = {{0, 256.0f}, {1, 256.0f * 50 / 60}, {2, 128.0f}};
+    for (const auto& c : cases) {
+        mchSetFrameRate(c.type);
+        EXPECT_FLOAT_EQ(rtbRootDivisor(), c.k) << c.type;
+        motion(173, 1434, 10, 0, 128);
+        slot.facing = 0;
+        slot.pos[0] = slot.pos[2] = 0;
+        rtbExtraModelStepSlot(&slot);
+        const f32 step = std::hypot(slot.disp[0], slot.disp[2]);
+        EXPECT_NEAR(step, f32(slot.speed) / c.k, 0.02f * f32(slot.speed) / c.k) << c.type;
+    }
+    mchSetFrameRate(2);
+}
+
 TEST_F(ExtraModel, GuardsAndStillFiles) {
     // File 93 with motion 1440 stands still while the motion plays.
     motion(93, 1440, 10, 0, 255);
     rtbExtraModelStepSlot(&slot);
     EXPECT_EQ(slot.speed, 0);
     EXPECT_EQ(slot.frame, 2.0f);
-    // A frame past the root table reads its last entry; K = 0 moves nothing.
+    // A frame past the root table reads its last entry.
     motion(173, 1434, 4, 0, 200);
     slot.frame = 5000;
     rtbExtraModelStepSlot(&slot);
     EXPECT_EQ(slot.speed, 0x700 * 200 / 256);
-    rtbSetRootDivisor(0);
-    slot.pos[0] = 1;
-    rtbExtraModelStepSlot(&slot);
-    EXPECT_EQ(slot.pos[0], 1.0f);
     // An unlisted file advances the frame only; an inactive slot nothing.
     motion(50, 1434, 4, 0, 200);
     slot.speed = 77;

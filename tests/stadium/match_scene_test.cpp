@@ -25,7 +25,7 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
     const fs::path dir = tmpl, pad = dir / "match.pad", shots = dir / "shots", log = dir / "run.log";
     std::ofstream(pad) << "446 start\n485 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 3600 --shots " + shots.string() + " --shot-every 200 --pad-script " + pad.string() +
+                            " --frames 3600 --shots " + shots.string() + " --shot-every 100 --pad-script " + pad.string() +
                             " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
@@ -38,6 +38,12 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
     ASSERT_NE(walks, std::string::npos);
     EXPECT_LT(walks, leaves);
     EXPECT_LT(leaves, text.find("game: the match's stadium effects start"));
+    // The opening sweep plays its whole set, and every effect it asks for finds its room.
+    const size_t sweep = text.find("camera: the stadium sweep ends after ");
+    ASSERT_NE(sweep, std::string::npos);
+    EXPECT_GE(std::stoi(text.substr(sweep + 37)), 100);
+    EXPECT_EQ(text.find("(its guard)"), std::string::npos);
+    EXPECT_EQ(text.find("not created"), std::string::npos);
     // The goal's command wakes the resting net, which settles again.
     const size_t struck = text.find("scene: the goal net is struck", goal);
     EXPECT_NE(struck, std::string::npos);
@@ -59,7 +65,7 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
             }
         grass += green > 12;
     }
-    EXPECT_GT(grass, 10) << "of " << files.size() << " shots";
+    EXPECT_GT(grass, 20) << "of " << files.size() << " shots";
     fs::remove_all(dir);
 }
 

@@ -14,6 +14,7 @@
 #include "motion_writer.h"
 #include "players/character_record.h"
 #include "players/character_resource.h"
+#include "players/match_rate.h"
 #include "players/prop_kinds.h"
 #include "runtime/settings.h"
 #include "stadium/effects/effect_kinds.h"
@@ -233,8 +234,8 @@ TEST_F(Presentation, CharactersTakeTheirKindValuesAndGoWithTheirTextures) {
 
 TEST_F(Presentation, TheMascotWalksAndTurnsOnItsOwnMotionFile) {
     motSetKeyTable(motBuiltKeyTable());
+    mchSetFrameRate(2);
     motSetFrameFactor(1);
-    rtbSetRootDivisor(128);
     std::vector<u8> file = motw::mascotMotionFile();
     u8* b = copy(file);
     ASSERT_EQ(chrInstallMotions(kMascotMotion, b, u32(file.size())), 1);
@@ -279,8 +280,7 @@ TEST(MascotPicture, TheFigureShowsAndWalksOn) {
     const std::vector<u8> table = scnw::sampleObjectTable();
     ASSERT_EQ(stsTableParseTexBlock(0, Presentation::copy(table), u32(table.size())), 1);
     motSetKeyTable(motBuiltKeyTable());
-    motSetFrameFactor(2);
-    rtbSetRootDivisor(128);
+    mchSetFrameRate(2);
     const std::vector<u8> file = motw::mascotMotionFile();
     u8* b = Presentation::copy(file);
     ASSERT_EQ(chrInstallMotions(kMascotMotion, b, u32(file.size())), 1);

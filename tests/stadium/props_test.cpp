@@ -160,6 +160,12 @@ TEST_F(Props, TheMotionStepCountsItsLoops) {
         EXPECT_EQ(stsPropMotionStep(p, 2, 0, 0), 0) << loop;
         EXPECT_EQ(p->chan.time, 2.0f);
     }
+    // a channel at time 0 is at its end: a loop counts and the time jumps to a
+    stsChanStart(&p->chan, 10, 1);
+    p->loops = 0;
+    EXPECT_EQ(stsPropMotionStep(p, 4, 0, 3), 0);
+    EXPECT_EQ(p->loops, 1);
+    EXPECT_EQ(p->chan.time, 4.0f);
 }
 
 }  // namespace

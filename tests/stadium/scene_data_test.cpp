@@ -73,6 +73,17 @@ TEST_F(SceneData, AShadowMapWithListsOutsideIsRefused) {
     EXPECT_FLOAT_EQ(stsShadowValueAt(-29999, -29999), 0);
 }
 
+// A block too short for its three header words at the very end of its
+// memory: nothing past it is read (host memory, so the sanitizer sees it).
+TEST_F(SceneData, AShadowMapShorterThanItsHeaderIsRefusedUnread) {
+    for (u32 size : {4u, 11u}) {
+        std::vector<u8> tail(size, 0x10);
+        stsSetShadowMap(SceneBlock{tail.data(), size});
+        EXPECT_FALSE(stsHasShadowMap()) << size;
+        EXPECT_EQ(tail, std::vector<u8>(size, 0x10)) << size;
+    }
+}
+
 // A set whose four holders share one list of `quads`.
 std::vector<u8> collisionBytes(const std::vector<std::array<s16, 15>>& quads, bool marker) {
     std::vector<u8> b(40 + 2 + 30 * quads.size() + 18, 0);

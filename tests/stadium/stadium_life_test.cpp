@@ -353,6 +353,50 @@ TEST_F(CrowdCloth, BannerAndFlagCountsByLevelAndVariant) {
     EXPECT_EQ(stfxEndTexture(0), 28991u);
 }
 
+// A shot's effects command lays the flags out for bit 0's variant and the
+// banners for bit 2's, each apart; restricted, it keeps only its glows.
+TEST_F(CrowdCloth, AShotsEffectsCommandLaysFlagsAndBannersApart) {
+    start(3, 3);
+    auto variantOf = [](int bit) {
+        const u8* st = static_cast<const u8*>(stfxState(bit));
+        s32 v = -9;
+        if (st) std::memcpy(&v, st + 8, 4);
+        return v;
+    };
+    struct {
+        u32 flags;
+        int restricted;
+        s32 flagVariant, bannerVariant;   // -9: the kind is not there
+        u32 drawn;                        // of kinds 0x2, 0x4, 0x40, 0x80
+    } cases[] = {
+        {1u | 8u, 0, 0, 1, 0x6},
+        {1u, 0, 0, -9, 0x2},
+        {4u, 0, -9, 0, 0x4},
+        {0xC3u, 1, -9, -9, 0x40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        std::vector<u8> b(8 + 68 + 3 * 4, 0);
+        put32(b, 0, 1);
+        put32(b, 4, 8);
+        const u32 cmds[3] = {0xff000004u, c.flags, 0xff000000u};
+        for (int i = 0; i < 3; ++i) put32(b, 8 + 68 + 4 * i, cmds[i]);
+        SceneBlock blk = place(b);
+        wrU32(blk.p + 4, mem::addrOf(blk.p) + 8);
+        SceneBlock saved = stsBlocks().propSet;
+        stsBlocks().propSet = blk;
+        stfxFree(0x6 | 0x40 | 0x80);
+        stsSetCameraShotMode(0, c.restricted);
+        stsStartCameraSequence();
+        stsPlayCameraShots();
+        EXPECT_EQ(variantOf(1), c.flagVariant);
+        EXPECT_EQ(variantOf(2), c.bannerVariant);
+        EXPECT_EQ(stfxDrawMask() & (0x6u | 0x40u | 0x80u), c.drawn);
+        stsEndCameraSequence();
+        stsBlocks().propSet = saved;
+    }
+}
+
 TEST_F(CrowdCloth, AnEndWithoutSupportersHasNoCloth) {
     start(3, 0);   // team 2 fills stand 0, the end of end 1
     stfxCreate(0xe);

@@ -194,4 +194,33 @@ TEST_F(ViewTool, DrawsEachDetailVersionOfAKitModel) {
     EXPECT_EQ(run(path("kit.bin") + " --entry x --out " + path("kitx")), 1);
 }
 
+// Every model file of the sample disc's archives is drawn without options; a
+// block of models draws its first one and says so.
+TEST_F(ViewTool, DrawsEveryModelFileOfTheSampleDisc) {
+    const fs::path usr = fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR";
+    if (!fs::exists(usr)) GTEST_SKIP() << "no sample disc";
+    const std::string archive = std::string(QAL_BINARY_DIR) + "/qal-archive";
+    int files = 0, blocks = 0;
+    for (const auto& a : fs::directory_iterator(usr)) {
+        if (a.path().extension() != ".cpk") continue;
+        const fs::path into = dir / a.path().stem();
+        ASSERT_EQ(std::system((archive + " extract " + a.path().string() + " " + into.string() + " >/dev/null 2>&1").c_str()), 0);
+        for (const auto& f : fs::directory_iterator(into)) {
+            if (f.path().extension() != ".mdl") continue;
+            ++files;
+            const fs::path out = dir / ("out_" + a.path().stem().string() + "_" + f.path().stem().string());
+            const fs::path said = dir / "said.txt";
+            const int rc = std::system((tool() + " " + f.path().string() + " --out " + out.string() + " >" + said.string() + " 2>&1").c_str());
+            std::ifstream in(said);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << f.path() << ": " << text;
+            EXPECT_TRUE(fs::exists(out / "frame_000.png")) << f.path();
+            if (text.find(": entry 0 drawn") != std::string::npos) ++blocks;
+        }
+    }
+    EXPECT_GE(files, 46);
+    // kits, bodies, heads, balls and the shared lists are blocks of models
+    EXPECT_GE(blocks, 40);
+}
+
 }  // namespace

@@ -114,7 +114,8 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
     m.parts = u32(lastPart + 1);
     const float width = 10.0f - 0.8f * float(detail);
     Mesh torso = rigid(6, 0, 0);
-    torso.box(0, 2, 0, width, 12, 5);
+    // from the hips up to the neck, so that the neck and the legs join it
+    torso.box(0, 0, 0, width, 14, 5);
     // the torso wears the kit picture's shirt, white so the kit's colours show
     // as they are (the levels differ in width); characters draw by texture
     // without a depth test, so the back's quads come after it in its texture
@@ -129,7 +130,45 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
         q.quad(backVertex(b, 0, 0), backVertex(b, 1, 0), backVertex(b, 0, 1), backVertex(b, 1, 1));
         m.meshes.push_back(q);
     }
+    // The parts every level shows make the rest of the figure: the legs in
+    // the kit's shorts and socks (part 4, or 3 with the cold-weather kit) and
+    // the neck and arms with a head of its own for the far levels (part 30),
+    // which the head model covers where it is drawn. The pieces reach well
+    // past their joints, so that no build's bone scales part them. Each is one
+    // texel of the kit picture: shorts, socks or shirt.
+    struct Piece {
+        u16 joints[4];
+        float cy, cz, hx, hy, hz, u, v;
+    };
+    constexpr float kShorts[2] = {0.3f, 0.78f}, kSocks[2] = {0.8f, 0.86f}, kShirt[2] = {0.3f, 0.2f};
+    const Piece legs[] = {{{2, 3}, 11, 0, 3, 15, 3, kShorts[0], kShorts[1]},
+                          {{4, 5}, 10, 0, 2.5f, 16, 2.5f, kSocks[0], kSocks[1]},
+                          {{12, 13}, 0, -1.5f, 2.5f, 5, 4, kSocks[0], kSocks[1]}};
+    const Piece upper[] = {{{11}, 0, 0, 2.5f, 11, 2.5f, kSocks[0], kSocks[1]},
+                           {{16}, -5, 0, 4, 6, 4, kSocks[0], kSocks[1]},
+                           {{9, 10, 14, 15}, 6, 0, 3.5f, 9, 3, kShirt[0], kShirt[1]},
+                           {{17, 18}, 0, 0, 2.5f, 4, 2.5f, kSocks[0], kSocks[1]}};
+    auto addPieces = [&](u8 part, const Piece* from, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            for (u16 j : from[i].joints) {
+                if (!j) break;
+                Mesh b = rigid(j, kBackPanels[0].slot, part);
+                b.box(0, from[i].cy, from[i].cz, from[i].hx, from[i].hy, from[i].hz);
+                for (Vertex& x : b.vertices) x.u = from[i].u, x.v = from[i].v, x.colour = 0xFFFFFFFFu;
+                m.meshes.push_back(b);
+            }
+    };
+    // (the players' kits; the special kits keep their small pieces in their smaller buffer)
+    const bool player = lastPart > 30;
     for (u8 p = 1; p <= lastPart; ++p) {
+        if (player && (p == 3 || p == 4)) {
+            addPieces(p, legs, std::size(legs));
+            continue;
+        }
+        if (player && p == 30) {
+            addPieces(p, upper, std::size(upper));
+            continue;
+        }
         const u16 joint = u16(p % 19);
         Mesh q = rigid(joint, u32(p % 31), p);
         const float s = 1.5f + 0.05f * float(p);
@@ -165,6 +204,8 @@ std::vector<u8> bodyPartsFile(int variant) {
 
 mdlw::Model bodyTemplateModel() {
     Model m = skeletal();
+    // drawn at the body's head joint, as the body files are
+    for (mdlw::Joint& j : m.joints) j.matrix = mdlw::translate(0, 0, 0);
     const u16 joints[5] = {6, 2, 3, 12, 13};
     for (u16 j : joints) {
         Mesh b = rigid(j, 0, 0);
@@ -224,6 +265,9 @@ std::vector<u8> partPictureFile(int part, u16 code) {
 
 std::vector<u8> bodyFile(u32 key) {
     Model m = skeletal();
+    // Like the head the body is drawn at the body's head joint, so its own
+    // joints stand at the origin: its boxes make the neck below the head.
+    for (mdlw::Joint& j : m.joints) j.matrix = mdlw::translate(0, 0, 0);
     for (u16 j : {u16(6), u16(2), u16(3), u16(4), u16(5)}) {
         Mesh b = rigid(j, 0, 0);
         b.box(0, 4, 0, 3.5f, 6, 3.5f);

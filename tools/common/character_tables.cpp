@@ -45,11 +45,15 @@ std::vector<u8> bodyShapeData(const BodyShapeTables& t) {
 BodyShapeTables sampleBodyShape() {
     BodyShapeTables t{{160, 200}, {55, 85, 70, 110}, {}, {0.92f, 1.12f, 0, 0.96f, 1.18f}, {}, {}};
     for (int i = 0; i < 8; ++i) t.heads.push_back({0.94f + 0.02f * f32(i), 0.96f + 0.015f * f32(i), 0.95f + 0.02f * f32(i)});
-    // record 7 is the standard build; the rows are divided by 8 when applied
+    // record 7 is the standard build; the rows are divided by 8 when applied.
+    // The records vary the bones' thickness; the factors that scale joint
+    // positions (0: the head's, 3: the shoulders', 17: the legs') stay at one,
+    // or a slight build would sink the head into the chest and part the arms.
     for (int k = 0; k < 15; ++k) {
         std::array<f32, 18> f{};
-        for (f32& v : f) v = 8.0f * (1.0f + 0.03f * f32(k - 7));
-        f[17] = 4.0f * (1.0f + 0.01f * f32(k - 7));
+        for (f32& v : f) v = 8.0f * (1.0f + 0.015f * f32(k - 7));
+        f[0] = f[3] = 8.0f;
+        f[17] = 4.0f;
         t.factors.push_back(f);
     }
     for (int b = 0; b < 4; ++b) {

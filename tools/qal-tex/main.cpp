@@ -104,7 +104,7 @@ bool load(const std::string& path, std::vector<Entry>* out, std::string* why) {
         const s64 n = packExpandInto(packed, size, at, kMaxFile);
         if (n < 0) { *why = path + ": packed data damaged"; return false; }
         size = u32(n);
-    } else {
+    } else if (size) {   // an empty file has no bytes to copy: it is refused as too short below
         std::memcpy(at, bytes.data(), size);
     }
     if (size >= sizeof(TexImage) && rdU32(at) == kTexMagic) {

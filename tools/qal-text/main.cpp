@@ -99,7 +99,7 @@ int decode(const char* path) {
         return 1;
     }
     if (!isPacked) {
-        std::memcpy(block, bytes.data(), bytes.size());
+        if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
     } else if (const s64 n = packExpandInto(packed, size, block, want); n >= 0) {
         size = u32(n);
     } else {

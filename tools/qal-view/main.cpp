@@ -22,6 +22,7 @@
 #include "texture_writer.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -45,7 +46,8 @@ const char* kUsage =
     "(texture blocks or texture sets) through the engine's model instances, layers and\n"
     "camera, with a ground shadow under it, into DIR/frame_000.png, frame_001.png, ...\n"
     "  --entry N    MODEL is a relocatable block of models (a kit model file with its\n"
-    "               detail versions, a shared model list): draw its entry N\n"
+    "               detail versions, a shared model list): draw its entry N; without\n"
+    "               it such a block's first model is drawn\n"
     "  --anim FILE  a skeletal animation for the model's joints, or a keyframe\n"
     "               (camera) animation that moves the camera\n"
     "  --frames N   pictures spread evenly over the animation's length (default 1, at most 1000)\n"
@@ -290,19 +292,39 @@ int run(const Options& o) {
     std::string why;
     Loaded model;
     if (!loadFile(o.model, &model, &why)) return fail(why);
-    if (o.entry >= 0) {
-        // entry N of a relocatable block, checked to lie inside it
-        if (!fileRelocateBlock(model.at, model.size)) return fail(o.model + ": not a relocatable block");
-        const auto* b = reinterpret_cast<const RelocBlock*>(model.at);
-        const long count = b->count > 0 ? b->count : 0;
-        if (o.entry >= count)
-            return fail(o.model + ": no entry " + std::to_string(o.entry) + " (" + std::to_string(count) + " entries)");
+    // entry N of a relocatable block, checked to lie inside it
+    auto entryOf = [&](const Loaded& block, long n, Loaded* out) {
+        const auto* b = reinterpret_cast<const RelocBlock*>(block.at);
         u32 at;
-        std::memcpy(&at, mem::ptr<const u8>(b->tableOffset) + 4 * o.entry, 4);
-        const u32 base = mem::addrOf(model.at);
-        if (!at || at < base || at - base >= model.size) return fail(o.model + ": entry " + std::to_string(o.entry) + " is empty");
-        model.size -= at - base;
-        model.at = mem::ptr<u8>(at);
+        std::memcpy(&at, mem::ptr<const u8>(b->tableOffset) + 4 * n, 4);
+        const u32 base = mem::addrOf(block.at);
+        if (!at || at < base || at - base >= block.size) return false;
+        out->at = mem::ptr<u8>(at);
+        out->size = block.size - (at - base);
+        return true;
+    };
+    long entry = o.entry;
+    if (entry < 0 && !mdlCheckBlock(reinterpret_cast<ModelData*>(model.at), model.size) &&
+        fileRelocateBlock(model.at, model.size)) {
+        // a block of models (kit models with their detail versions, shared
+        // lists, a ball, body or head with its pictures): its first model is drawn
+        const long count = std::max<s32>(reinterpret_cast<const RelocBlock*>(model.at)->count, 0);
+        long models = 0, first = -1;
+        for (long i = 0; i < count; ++i) {
+            Loaded e;
+            if (!entryOf(model, i, &e) || !mdlCheckBlock(reinterpret_cast<ModelData*>(e.at), e.size)) continue;
+            ++models;
+            if (first < 0) first = i;
+        }
+        if (first < 0) return fail(o.model + ": a block of " + std::to_string(count) + " entries, none of them a model");
+        std::printf("qal-view: a block of %ld model%s: entry %ld drawn\n", models, models == 1 ? "" : "s", first);
+        entryOf(model, first, &model);
+    } else if (entry >= 0) {
+        if (!fileRelocateBlock(model.at, model.size)) return fail(o.model + ": not a relocatable block");
+        const long count = std::max<s32>(reinterpret_cast<const RelocBlock*>(model.at)->count, 0);
+        if (entry >= count)
+            return fail(o.model + ": no entry " + std::to_string(entry) + " (" + std::to_string(count) + " entries)");
+        if (!entryOf(model, entry, &model)) return fail(o.model + ": entry " + std::to_string(entry) + " is empty");
     }
     auto* md = reinterpret_cast<ModelData*>(model.at);
     if (!mdlCheckBlock(md, model.size)) return fail(o.model + ": not a model block (or damaged)");

@@ -4,12 +4,14 @@
 // 27); the shot clock the director asks about; and the sample camera
 // libraries.
 #include "overlays/game/game.h"
+#include "stadium/camera_shots.h"
 #include "stadium/object_tables.h"
 
 #include "console/log.h"
 #include "console/memory.h"
 #include "gfx3d/animation.h"
 #include "gfx3d/camera.h"
+#include "gfx3d/fade.h"
 #include "match/match_actors.h"
 #include "matchview/ball_trail.h"
 #include "matchview/cutscene.h"
@@ -358,7 +360,14 @@ int gmoPresentationStep() {
     gmoStadiumPresentationFrame();
     const u32 cap = 2 * logicRate();
     if (gPres.phase == 1) {
-        if (mcmSettings()->sceneDone || gPres.frames >= cap) beginShot();
+        // The sweep ends when its set has played round; the guard stands above
+        // the set's length, for a set that never reports its end.
+        const u32 guard = stsCameraSequenceFrames() + cap;
+        const bool done = mcmSettings()->sceneDone != 0;
+        if (done || gPres.frames >= guard) {
+            logf("camera: the stadium sweep ends after %u frames%s", gPres.frames, done ? "" : " (its guard)");
+            beginShot();
+        }
         return 1;
     }
     if (gPres.phase == 2) {
@@ -389,6 +398,8 @@ int gmoPresentationHoldsPlay() {
             mcmSetSubMode(0);
             mcmForceMode(23);
             gmoStadiumPresentationStart();
+            // the sweep is seen from its first frame: play's own fade-in waits behind it
+            fadeRequest(0, 32);
         }
     }
     if (!gPres.phase) return 0;
