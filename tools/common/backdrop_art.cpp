@@ -1,5 +1,7 @@
 #include "backdrop_art.h"
 
+#include "art_common.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,30 +11,6 @@
 namespace artw {
 
 namespace {
-
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-Rgb mixOf(Rgb a, Rgb b, float t) { return a * (1 - t) + b * t; }
-
-u32 pack(Rgb c) {
-    auto ch = [](float v) { return u32(std::clamp(std::lround(v), 0L, 255L)); };
-    return ch(c.r) | ch(c.g) << 8 | ch(c.b) << 16 | 0xFF000000u;
-}
-
-u32 hash(u32 a) {
-    a ^= a >> 16;
-    a *= 0x7feb352du;
-    a ^= a >> 15;
-    a *= 0x846ca68bu;
-    a ^= a >> 16;
-    return a;
-}
-
-float noise(int x, int y, u32 seed) { return float(hash(u32(x) * 73856093u ^ u32(y) * 19349663u ^ seed) & 0xffff) / 65535.0f; }
 
 float smooth(float e0, float e1, float v) {
     const float t = std::clamp((v - e0) / (e1 - e0), 0.0f, 1.0f);
