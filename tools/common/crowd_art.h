@@ -1,0 +1,17 @@
+// The stands' crowd texture: rows of people in their shirts over the seats,
+// with every mip level a record holds, each the box average of the one above,
+// so that a far stand shows an even crowd rather than a pattern's beat.
+#pragma once
+
+#include "console/types.h"
+
+#include <vector>
+
+namespace artw {
+
+// A 64 x 64 8-bit record of seven levels; `shirt` the home colour (most of
+// the crowd), `away` the visitors', `seat` the empty seats', every colour
+// scaled by `dim` / 255.
+std::vector<u8> crowdTexture(u32 id, u32 shirt, u32 away, u32 seat, u8 dim);
+
+}  // namespace artw
