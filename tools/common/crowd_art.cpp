@@ -91,4 +91,75 @@ std::vector<u8> crowdTexture(u32 id, u32 shirt, u32 away, u32 seat, u8 dim) {
     return texw::recordBytes(r);
 }
 
+namespace {
+
+// Capitals of 5 x 7 texels, rows top down.
+struct Glyph {
+    char c;
+    const char* rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
+    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
+    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
+    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
+    {'N', {"#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"}},
+    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
+    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
+    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
+    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "##.##", "#...#"}},
+    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
+    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
+    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
+};
+
+const Glyph* glyphOf(char c) {
+    for (const Glyph& g : kGlyphs)
+        if (g.c == c) return &g;
+    return nullptr;
+}
+
+constexpr const char* kWords[8] = {"VOLTA", "NORDIK", "ZESTO", "KAPRA", "LUMEN", "ORBIX", "TIDEWAY", "FENNO"};
+
+}  // namespace
+
+const char* boardWord(int board) { return kWords[size_t(board) % 8]; }
+
+std::vector<u8> boardTexture(u32 id, int board, u32 colour, u8 dim) {
+    constexpr int kW = 128, kH = 16;
+    const Rgb base = scaled(colour, dim);
+    // light boards carry dark words, the rest white
+    const bool light = base.r + base.g + base.b > 1.6f * float(dim);
+    const std::vector<u32> clut = {pack(base), pack(light ? Rgb{30, 30, 40} * (float(dim) / 255) : Rgb{250, 250, 250} * (float(dim) / 255)),
+                                   pack(base * 0.6f)};
+    std::vector<u8> px(size_t(kW * kH), 0);
+    for (int x = 0; x < kW; ++x) px[size_t(x)] = px[size_t((kH - 1) * kW + x)] = 2;
+    // the word's letters two texels high a row, so that on the long board they stand square
+    const char* word = boardWord(board);
+    const int letters = int(std::strlen(word)), width = letters * 6 - 1, x0 = (kW - width) / 2;
+    for (int i = 0; i < letters; ++i)
+        if (const Glyph* g = glyphOf(word[i]))
+            for (int r = 0; r < 7; ++r)
+                for (int c = 0; c < 5; ++c)
+                    if (g->rows[r][c] == '#')
+                        for (int k = 0; k < 1 + (r < 6 ? 1 : 0); ++k) px[size_t((2 + 2 * r + k) * kW + x0 + 6 * i + c)] = 1;
+    texw::Record rec;
+    rec.id = id;
+    rec.kind = texw::kT8;
+    rec.w = kW, rec.h = kH;
+    rec.levels = {px};
+    rec.clut.resize(1024);
+    std::memcpy(rec.clut.data(), clut.data(), clut.size() * 4);
+    return texw::recordBytes(rec);
+}
+
 }  // namespace artw

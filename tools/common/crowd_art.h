@@ -15,3 +15,13 @@ namespace artw {
 std::vector<u8> crowdTexture(u32 id, u32 shirt, u32 away, u32 seat, u8 dim);
 
 }  // namespace artw
+
+namespace artw {
+
+// An advertising board: a made-up brand word in clean capitals on the
+// board's colour, a stripe above and below; 128 x 16, `dim` / 255 bright.
+std::vector<u8> boardTexture(u32 id, int board, u32 colour, u8 dim);
+// The brand word of a board (one of eight).
+const char* boardWord(int board);
+
+}  // namespace artw

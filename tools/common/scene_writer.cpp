@@ -358,8 +358,7 @@ Model goalFrames() {
 std::vector<u8> boardTexture(u32 id, int i, u8 d) {
     static const u32 kColours[kBoards] = {0xFFD02020u, 0xFF2020D0u, 0xFFE0A020u, 0xFFF0C010u,
                                           0xFF20C0C0u, 0xFFF08020u, 0xFFF0F0F0u, 0xFFA02080u};
-    const u32 c = dim(kColours[i % kBoards], d);
-    return tex8(id, 32, 16, 0, [=](int x, int y) { return (y > 4 && y < 11 && x > 3 && x < 28 && (x / 3) % 2) ? 0xFFFFFFFFu : c; });
+    return artw::boardTexture(id, i, kColours[i % kBoards], d);
 }
 
 std::vector<u8> baseTextures(const Look& l) {
