@@ -104,6 +104,7 @@ constexpr Glyph kGlyphs[] = {
     {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
     {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
     {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
+    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
     {'I', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "#####"}},
     {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
     {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
@@ -133,6 +134,11 @@ constexpr const char* kWords[8] = {"VOLTA", "NORDIK", "ZESTO", "KAPRA", "LUMEN",
 }  // namespace
 
 const char* boardWord(int board) { return kWords[size_t(board) % 8]; }
+
+bool capitalTexel(char c, int x, int y) {
+    const Glyph* g = glyphOf(c);
+    return g && x >= 0 && x < 5 && y >= 0 && y < 7 && g->rows[y][x] == '#';
+}
 
 std::vector<u8> boardTexture(u32 id, int board, u32 colour, u8 dim) {
     constexpr int kW = 128, kH = 16;

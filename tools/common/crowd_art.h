@@ -23,5 +23,8 @@ namespace artw {
 std::vector<u8> boardTexture(u32 id, int board, u32 colour, u8 dim);
 // The brand word of a board (one of eight).
 const char* boardWord(int board);
+// Whether texel (x, y) of a capital's 5 x 7 cell is ink (the letters of the
+// board words and the emblems' initials; false for others).
+bool capitalTexel(char c, int x, int y);
 
 }  // namespace artw

@@ -1,6 +1,7 @@
 #include "gfx2d_samples.h"
 
 #include "backdrop_art.h"
+#include "crowd_art.h"
 #include "logo_samples.h"
 
 #include "gfx2d/texture_names.h"
@@ -254,6 +255,14 @@ ImagePicture emblem(int which, int size, bool withPalette) {
             const bool band = which == 5 && y > size / 3 && y < size / 2;
             p.indices[size_t(y * size + x)] = !in ? 0 : rim || band ? 7 : u8(1 + which);
         }
+    // the sample clubs' initials across the shield, in the rim's white
+    static constexpr const char* kInitials[6] = {"", "HR", "KT", "MA", "SU", ""};
+    const int scale = size >= 64 ? 2 : 1, x0 = size / 2 - 11 * scale / 2, y0 = size * 2 / 5 - 7 * scale / 2;
+    for (int l = 0; kInitials[which][l]; ++l)
+        for (int y = 0; y < 7 * scale; ++y)
+            for (int x = 0; x < 5 * scale; ++x)
+                if (artw::capitalTexel(kInitials[which][l], x / scale, y / scale))
+                    p.indices[size_t((y0 + y) * size + x0 + 6 * scale * l + x)] = 7;
     if (withPalette) p.palette = emblemPalette();
     return p;
 }
