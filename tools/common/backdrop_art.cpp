@@ -123,7 +123,7 @@ u32 menuPitch(int x, int y, int w, int h) {
     return pack(c * (light * vig));
 }
 
-texw::Picture indexedPicture(u32 (*at)(int, int, int, int), int w, int h) {
+texw::Picture indexedPicture(u32 (*at)(int, int, int, int), int w, int h, size_t colours) {
     texw::Picture p;
     p.w = w, p.h = h;
     p.rgba.resize(size_t(w) * size_t(h) * 4);
@@ -145,7 +145,7 @@ texw::Picture indexedPicture(u32 (*at)(int, int, int, int), int w, int h) {
         }
         return best;
     };
-    while (boxes.size() < 256) {
+    while (boxes.size() < colours) {
         int pick = -1, k = 0, most = 0;
         for (size_t b = 0; b < boxes.size(); ++b) {
             int kk = 0;

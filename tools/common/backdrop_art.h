@@ -12,8 +12,8 @@ namespace artw {
 u32 nightStadium(int x, int y, int w, int h);
 u32 menuPitch(int x, int y, int w, int h);
 
-// A picture painted by `at` and cut down to 256 colours (median cut), so that
-// it goes into an 8-bit indexed texture a quarter the size of a 5551 one.
-texw::Picture indexedPicture(u32 (*at)(int, int, int, int), int w, int h);
+// A picture painted by `at` and cut down to `colours` colours (median cut),
+// so that it goes into an 8-bit (256) or 4-bit (16) indexed texture.
+texw::Picture indexedPicture(u32 (*at)(int, int, int, int), int w, int h, size_t colours = 256);
 
 }  // namespace artw
