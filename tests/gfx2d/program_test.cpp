@@ -5,6 +5,7 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx2d/texture_names.h"
+#include "backdrop_art.h"
 #include "gfx2d_samples.h"
 #include "support/program_rig.h"
 
@@ -69,11 +70,18 @@ TEST(Program, TheFrameLoadsAndDrawsTheTwoDSamples) {
     EXPECT_EQ(gSeen.menuTexMade, 1);
     EXPECT_EQ(gSeen.setLoaded, 1);
     EXPECT_EQ(gSeen.groupMade, 1);
-    // The title texture's texel at (40, 40) is red 80, green 80, blue 160 (filtered and dithered: one step off).
+    // The title texture, 512 x 256 over the 64 x 64 sprite: its pixel (40, 40)
+    // shows the backdrop's texels about (324, 162), filtered and dithered.
+    const texw::Picture back = artw::indexedPicture(artw::nightStadium, 512, 256);
+    int want[3] = {0, 0, 0};
+    for (int y = 161; y <= 162; ++y)
+        for (int x = 323; x <= 324; ++x)
+            for (int c = 0; c < 3; ++c) want[c] += int(back.at(x, y) >> (8 * c) & 255) / 4;
     const int r = (gSeen.spritePixel & 31) << 3, g = ((gSeen.spritePixel >> 5) & 31) << 3, b = ((gSeen.spritePixel >> 10) & 31) << 3;
-    EXPECT_NEAR(r, 80, 8);
-    EXPECT_NEAR(g, 80, 8);
-    EXPECT_NEAR(b, 160, 8);
+    EXPECT_NEAR(r, want[0], 12);
+    EXPECT_NEAR(g, want[1], 12);
+    EXPECT_NEAR(b, want[2], 12);
+    EXPECT_GT(g, r + 40) << "the pitch, green";
     EXPECT_NE(gSeen.groupPixel & 0x7fff, 0u);
 }
 

@@ -123,12 +123,12 @@ TEST(SampleClubsRun, PlayerModelAndKitBesideIt) {
         for (int x = 390; x < 470; ++x)
             if (before.at(x, y) != shown.at(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
     EXPECT_GT(bottom - top, 50);
-    // Club 67's kit record: shirt and socks (144, 160, 124), shorts white, as 5-5-5 colours.
+    // Club 67's kit record: shirt and socks red (200, 24, 32), shorts white, as 5-5-5 colours.
     const Rgb shirt = at(shown, 365, 174), shorts = at(shown, 359, 191), socks = at(shown, 359, 220);
     for (const Rgb& c : {shirt, socks}) {
-        EXPECT_NEAR(c.r, 144, 8);
-        EXPECT_NEAR(c.g, 160, 8);
-        EXPECT_NEAR(c.b, 124, 8);
+        EXPECT_NEAR(c.r, 200, 8);
+        EXPECT_NEAR(c.g, 24, 8);
+        EXPECT_NEAR(c.b, 32, 8);
     }
     EXPECT_GT(std::min({shorts.r, shorts.g, shorts.b}), 230);
     EXPECT_EQ(at(before, 365, 174).g, 0) << "not before the picture is in";

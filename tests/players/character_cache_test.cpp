@@ -233,7 +233,7 @@ void completeParts() {
         if (!q.waiters) continue;
         int part = 5;
         while (part > 0 && q.code < chrBodyPartCode(part, 3, 0)) --part;
-        const auto packed = packw::packZlib(chrw::partPictureFile(part, u16(q.code)));
+        const auto packed = packw::packZlib(chrw::partPatternFile(part, u16(q.code)));
         chrBodyPartDone(const_cast<BodyPartRequest*>(&q), placed(packed), u32(packed.size()), true);
     }
 }

@@ -1,5 +1,6 @@
 // The characters' sample files fit the parts of the pools they load into,
 // packed and expanded, and carry the layouts their readers expect.
+#include "character_art.h"
 #include "character_samples.h"
 #include "packed_writer.h"
 
@@ -22,8 +23,13 @@ TEST(CharacterSamples, EachFileFitsItsPoolPart) {
         {"shared parts 2", chrw::bodyPartsFile(2), 19456, 67520},
         {"body file", chrw::bodyFile(0x1195b), 14528, 1u << 20},
         {"head", chrw::headFile(0x12b92, true), 23552, 1u << 20},
-        {"skin part 0", chrw::partPictureFile(0, 2), 0xc00, 1u << 20},
-        {"skin part 5", chrw::partPictureFile(5, 434), 14528 - 0x2740, 1u << 20},
+        {"skin part 0", chrw::partPatternFile(0, 2), 0xc00, 1u << 20},
+        {"skin part 5", chrw::partPatternFile(5, 434), 14528 - 0x2740, 1u << 20},
+        // the disc's art in the same parts
+        {"body art", chrw::bodyArtFile(0x1195b), 14528, 1u << 20},
+        {"head art", chrw::headArtFile(0x12b92), 23552, 1u << 20},
+        {"skin part 0 art", chrw::partArtFile(0, 2), 0xc00, 1u << 20},
+        {"skin part 5 art", chrw::partArtFile(5, 434), 14528 - 0x2740, 1u << 20},
     };
     for (const auto& c : cases) {
         EXPECT_LE(packw::packZlib(c.file).size(), c.packedMax) << c.what;

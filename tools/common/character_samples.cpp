@@ -252,28 +252,23 @@ bool skinTexelOf(int part, int x, int y) {
     return owner == part;
 }
 
-std::vector<u8> partPictureFile(int part, u16 code) {
-    constexpr int place[6][4] = {{0, 0, 128, 32}, {0, 32, 128, 32}, {32, 50, 64, 32},
-                                 {0, 54, 64, 64}, {32, 82, 64, 32}, {0, 98, 64, 32}};
-    const int px = place[part][0], py = place[part][1], w = place[part][2], h = place[part][3];
+const int kSkinPartPlace[6][4] = {{0, 0, 128, 32}, {0, 32, 128, 32}, {32, 50, 64, 32},
+                                  {0, 54, 64, 64}, {32, 82, 64, 32}, {0, 98, 64, 32}};
+
+std::vector<u8> skinPartFile(int part, const std::vector<u8>& pixels) {
+    return block({t8(0, kSkinPartPlace[part][2], kSkinPartPlace[part][3], false, 0, &pixels)}, 16);
+}
+
+std::vector<u8> partPatternFile(int part, u16 code) {
+    const int px = kSkinPartPlace[part][0], py = kSkinPartPlace[part][1], w = kSkinPartPlace[part][2], h = kSkinPartPlace[part][3];
     std::vector<u8> pixels(size_t(w) * size_t(h), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             if (py + y < 128 && skinTexelOf(part, px + x, py + y)) pixels[size_t(y) * w + x] = u8(1 + (code + x / 8 + y / 8) % 200);
-    return block({t8(0, w, h, false, code, &pixels)}, 16);
+    return skinPartFile(part, pixels);
 }
 
 std::vector<u8> bodyFile(u32 key) {
-    Model m = skeletal();
-    // Like the head the body is drawn at the body's head joint, so its own
-    // joints stand at the origin: its boxes make the neck below the head.
-    for (mdlw::Joint& j : m.joints) j.matrix = mdlw::translate(0, 0, 0);
-    for (u16 j : {u16(6), u16(2), u16(3), u16(4), u16(5)}) {
-        Mesh b = rigid(j, 0, 0);
-        b.box(0, 4, 0, 3.5f, 6, 3.5f);
-        colourAll(b, 0xFF000000u | (mix(key) & 0x00FFFFFFu));
-        m.meshes.push_back(b);
-    }
     std::vector<u8> blocks;
     for (int i = 0; i < 32 * 32; ++i) {
         const u32 idx = mix(key + u32(i) / 64);
@@ -283,6 +278,20 @@ std::vector<u8> bodyFile(u32 key) {
         std::memcpy(b + 4, &c0, 2);
         std::memcpy(b + 6, &c1, 2);
         blocks.insert(blocks.end(), b, b + 8);
+    }
+    return bodyFileWith(key, blocks);
+}
+
+std::vector<u8> bodyFileWith(u32 key, const std::vector<u8>& blocks) {
+    Model m = skeletal();
+    // Like the head the body is drawn at the body's head joint, so its own
+    // joints stand at the origin: its boxes make the neck below the head.
+    for (mdlw::Joint& j : m.joints) j.matrix = mdlw::translate(0, 0, 0);
+    for (u16 j : {u16(6), u16(2), u16(3), u16(4), u16(5)}) {
+        Mesh b = rigid(j, 0, 0);
+        b.box(0, 4, 0, 3.5f, 6, 3.5f);
+        colourAll(b, 0xFF000000u | (mix(key) & 0x00FFFFFFu));
+        m.meshes.push_back(b);
     }
     const std::vector<u8> tex = texw::recordBytes(texw::fromDxt1Blocks(0, 128, 128, {blocks}));
     const std::vector<u8> model = mdlw::build(m);
@@ -296,7 +305,7 @@ std::vector<u8> bodyFile(u32 key) {
     return w.finish();
 }
 
-std::vector<u8> headFile(u32 key, bool textures) {
+std::vector<u8> headModel(u32 key, bool textures) {
     // the vertices the body variants bend, in the model's 1/16 units
     static const s16 bend[16][3] = {{-23, -486, -517}, {-23, -486, 517},  {66, -240, -437},      {66, -240, 437},
                                     {117, -524, -517}, {117, -524, 517},  {5949, -5709, 31713},  {5948, -5708, -31713},
@@ -323,13 +332,34 @@ std::vector<u8> headFile(u32 key, bool textures) {
     // head: the neck keeps them to be bent but draws one triangle of no area.
     neck.indices = {0, 0, 0};
     m.meshes.push_back(neck);
-    const std::vector<u8> model = mdlw::build(m);
+    return mdlw::build(m);
+}
+
+std::vector<u8> headFileWith(u32 key, const std::vector<u8>& face, const std::vector<u8>& small) {
+    return block({headModel(key, true), face, small}, 64);
+}
+
+std::vector<u8> headFile(u32 key, bool textures) {
     if (!textures) {
+        const std::vector<u8> model = headModel(key, false);
         packw::RelocBlockWriter w(1);
         w.add(0, model.data(), model.size(), 64);
         return w.finish();
     }
-    return block({model, t8(0, 128, 128, true, key), t8(0, 64, 64, false, key + 1)}, 64);
+    return headFileWith(key, t8(0, 128, 128, true, key), t8(0, 64, 64, false, key + 1));
+}
+
+std::vector<u8> indexedRecord(int w, int h, const std::vector<u8>& pixels, const std::vector<u32>* clut) {
+    texw::Record r;
+    r.kind = texw::kT8;
+    r.w = w, r.h = h;
+    r.withClut = clut != nullptr;
+    r.levels = {pixels};
+    if (clut) {
+        r.clut.resize(1024);
+        std::memcpy(r.clut.data(), clut->data(), std::min<size_t>(clut->size(), 256) * 4);
+    }
+    return texw::recordBytes(r);
 }
 
 std::vector<u8> sharedModelFile(u32 fileId) {

@@ -42,14 +42,26 @@ std::vector<std::array<s16, 48>> bodyMoves();
 // A skin part picture file: entry 0 a 8-bit texture of part's size. Each part
 // is opaque only on the texels of the skin no other part reaches, so the
 // composed skin does not depend on the order the parts arrive in.
-std::vector<u8> partPictureFile(int part, u16 code);
+// The pattern is the tests': blocks numbered from the code, so that every
+// part code gives a picture of its own (the disc's art is partArtFile).
+std::vector<u8> partPatternFile(int part, u16 code);
+std::vector<u8> skinPartFile(int part, const std::vector<u8>& pixels);
+// Where part p lies in the 128 x 128 skin: x, y, width, height.
+extern const int kSkinPartPlace[6][4];
 // Whether texel (x, y) of the 128 x 128 skin belongs to part p.
 bool skinTexelOf(int part, int x, int y);
-// A body file (kinds 2 and 3): model, DXT1 skin, end.
+// A body file (kinds 2 and 3): model, DXT1 skin, end; the tests' pattern, or
+// the given 32 x 32 DXT1 blocks of 8 bytes.
 std::vector<u8> bodyFile(u32 key);
+std::vector<u8> bodyFileWith(u32 key, const std::vector<u8>& blocks);
 // A player model file: the head and, with textures, its 128 x 128 picture with
-// palette and 64 x 64 pixels; without, the head alone.
+// palette and 64 x 64 pixels (the tests' noise; the disc's faces are
+// headArtFile); without, the head alone.
 std::vector<u8> headFile(u32 key, bool textures);
+std::vector<u8> headModel(u32 key, bool textures);
+std::vector<u8> headFileWith(u32 key, const std::vector<u8>& face, const std::vector<u8>& small);
+// A texture record of 8-bit pixels, with the palette when one is given.
+std::vector<u8> indexedRecord(int w, int h, const std::vector<u8>& pixels, const std::vector<u32>* clut);
 // The shared model lists: the ball's shadow and landing marker (two), the
 // extra pieces (six), the morph models (four).
 std::vector<u8> sharedModelFile(u32 fileId);

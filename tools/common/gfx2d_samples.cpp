@@ -1,5 +1,7 @@
 #include "gfx2d_samples.h"
 
+#include "backdrop_art.h"
+#include "crowd_art.h"
 #include "logo_samples.h"
 
 #include "gfx2d/texture_names.h"
@@ -175,7 +177,6 @@ u32 spinner(int x, int y) {
 }
 // The picture behind the loading panels: soft bands of colour.
 u32 panelPicture(int x, int y) { return rgba(u32(20 + y / 3), u32(40 + x / 4), u32(90 + (x + y) / 8)); }
-u32 titleBack(int x, int y) { return rgba(u32(x * 2), u32(40 + y), 160); }
 // The set-up screens' transition: diagonal bands in deep green.
 u32 setupCover(int x, int y) { return ((x + y) / 32) % 2 ? rgba(20, 90, 50) : rgba(30, 120, 70); }
 u32 keyCard(int x, int y) { return rgba(u32(60 + x), u32(60 + y), 120); }
@@ -254,6 +255,14 @@ ImagePicture emblem(int which, int size, bool withPalette) {
             const bool band = which == 5 && y > size / 3 && y < size / 2;
             p.indices[size_t(y * size + x)] = !in ? 0 : rim || band ? 7 : u8(1 + which);
         }
+    // the sample clubs' initials across the shield, in the rim's white
+    static constexpr const char* kInitials[6] = {"", "HR", "KT", "MA", "SU", ""};
+    const int scale = size >= 64 ? 2 : 1, x0 = size / 2 - 11 * scale / 2, y0 = size * 2 / 5 - 7 * scale / 2;
+    for (int l = 0; kInitials[which][l]; ++l)
+        for (int y = 0; y < 7 * scale; ++y)
+            for (int x = 0; x < 5 * scale; ++x)
+                if (artw::capitalTexel(kInitials[which][l], x / scale, y / scale))
+                    p.indices[size_t((y0 + y) * size + x0 + 6 * scale * l + x)] = 7;
     if (withPalette) p.palette = emblemPalette();
     return p;
 }
@@ -343,7 +352,10 @@ std::vector<u8> samplePlateTextureFile() {
 }
 
 std::vector<u8> sampleTitleTextureFile() {
-    return textureFile({{record(kSampleTitleTexId, texw::k5551, 64, 64, titleBack), "title_back"}});
+    // the backdrop, a stadium at night under its floodlights, in 256 colours
+    texw::Record r;
+    texw::fromPicture(artw::indexedPicture(artw::nightStadium, 512, 256), texw::kT8, kSampleTitleTexId, 0, &r);
+    return textureFile({{texw::recordBytes(r), "title_back"}});
 }
 
 // The logo over texels 0-451 x 0-255 of a 512 x 256 texture, stretched to the

@@ -57,6 +57,17 @@ kitw::Indexed wholeKit(int kit) {
     for (int y = 60; y < 80; ++y)
         for (int x = 0; x < 512; ++x)
             if (p.at(x, y) == 1) p.set(x, y, 4);
+    // trim in the second colour (the badge's where shirt and shorts agree):
+    // the collar, the sleeves' ends, stripes down the shirt's sides and the
+    // shorts', and the socks' tops
+    const u8 trim = c[0] == c[1] ? 49 : 17, shirtTrim = c[0] == c[1] ? 49 : 1;
+    fill(p, 0, 0, 310, 8, trim);
+    fill(p, 310, 0, 202, 10, trim);
+    fill(p, 310, 179, 202, 10, trim);
+    fill(p, 0, 8, 6, 135, trim);
+    fill(p, 304, 8, 6, 135, trim);
+    fill(p, 150, 143, 10, 113, shirtTrim);
+    fill(p, 310, 189, 202, 12, trim == 17 ? 1 : 49);
     return p;
 }
 

@@ -19,12 +19,12 @@ Part tinted(Part p, u8 r, u8 g, u8 b, u8 a = 128) {
 std::vector<u8> sampleTitleLayout() {
     Layout l;
     l.textures = {"title_back"};
-    // A shaded band sweeps across the backdrop over three scenes.
+    // A faint band of light sweeps across the backdrop over three scenes.
     for (int i = 0; i < 3; ++i) {
         Scene s;
         s.z = 100;
         s.parts.push_back(quad(0, -240, -136, 480, 272));
-        s.parts.push_back(tinted(quad(0, -200 + 140 * i, -136, 60, 272, 0, 0, 1024, 4096), 128, 110, 40, 96));
+        s.parts.push_back(tinted(quad(0, -200 + 140 * i, -136, 60, 272, 0, 0, 1024, 4096), 128, 124, 110, 20));
         s.parts.back().z = -1;
         l.scenes.push_back(s);
     }

@@ -1,5 +1,7 @@
 #include "scene_writer.h"
 
+#include "crowd_art.h"
+
 #include "model_samples.h"
 #include "model_writer.h"
 #include "packed_writer.h"
@@ -356,8 +358,7 @@ Model goalFrames() {
 std::vector<u8> boardTexture(u32 id, int i, u8 d) {
     static const u32 kColours[kBoards] = {0xFFD02020u, 0xFF2020D0u, 0xFFE0A020u, 0xFFF0C010u,
                                           0xFF20C0C0u, 0xFFF08020u, 0xFFF0F0F0u, 0xFFA02080u};
-    const u32 c = dim(kColours[i % kBoards], d);
-    return tex8(id, 32, 16, 0, [=](int x, int y) { return (y > 4 && y < 11 && x > 3 && x < 28 && (x / 3) % 2) ? 0xFFFFFFFFu : c; });
+    return artw::boardTexture(id, i, kColours[i % kBoards], d);
 }
 
 std::vector<u8> baseTextures(const Look& l) {
@@ -365,7 +366,7 @@ std::vector<u8> baseTextures(const Look& l) {
     std::vector<std::vector<u8>> t;
     t.push_back(tex8(kTexGrass, 32, 32, 0, [&](int x, int) { return dim(x < 16 ? l.grass[0] : l.grass[1], d); }));
     t.push_back(flat(kTexSky, 0xFFFFFFFFu));
-    t.push_back(tex8(kTexCrowd, 16, 16, 0, [&](int x, int y) { return dim(((x * 7 + y * 13) % 5) ? l.crowd[0] : l.crowd[1], d); }));
+    t.push_back(artw::crowdTexture(kTexCrowd, l.crowd[0], l.crowd[1], l.seat, d));
     t.push_back(tex8(kTexRoof, 16, 16, 0, [&](int x, int) { return dim(x % 8 ? l.roof : 0xFF606060u, d); }));
     t.push_back(flat(kTexLines, 0xFFFFFFFFu));
     t.push_back(flat(kTexSurround, dim(l.surround, d)));

@@ -6,6 +6,7 @@
 // expression files.
 #include "disc.h"
 
+#include "character_art.h"
 #include "character_samples.h"
 #include "packed_writer.h"
 #include "players/body_cache.h"
@@ -32,13 +33,13 @@ void addCharacters(mkdisc::Disc& disc) {
         for (u8 tone = 0; tone < 4; ++tone)
             for (u8 v = 0; v < 2; ++v) {
                 const u16 code = chrBodyPartCode(part, tone, v);
-                add(disc, kBodyPartFiles + code, chrw::partPictureFile(part, code), "skin_part_%03u.tex", code);
+                add(disc, kBodyPartFiles + code, chrw::partArtFile(part, code), "skin_part_%03u.tex", code);
             }
-    for (u32 body = 0; body < 3; ++body) add(disc, 0x1195b + body, chrw::bodyFile(0x1195b + body), "body_%02u.mdl", body);
-    for (u32 head = 1; head <= 4; ++head) add(disc, 0x12b91 + head, chrw::headFile(0x12b91 + head, true), "head_%02u.mdl", head);
+    for (u32 body = 0; body < 3; ++body) add(disc, 0x1195b + body, chrw::bodyArtFile(0x1195b + body), "body_%02u.mdl", body);
+    for (u32 head = 1; head <= 4; ++head) add(disc, 0x12b91 + head, chrw::headArtFile(0x12b91 + head), "head_%02u.mdl", head);
     for (u32 f : {0x10030u, 0x118a5u, 0x118a6u}) add(disc, f, chrw::sharedModelFile(f), "shared_models_%05x.mdl", f);
     add(disc, kBodyTemplateFile, chrw::bodyTemplateFile(), "body_template.mdl", 0);
-    for (u32 f : chrw::kTextureSetFiles) add(disc, f, chrw::textureSetFile(f), "char_tex_%05x.tex", f);
+    for (u32 f : chrw::kTextureSetFiles) add(disc, f, chrw::textureSetArtFile(f), "char_tex_%05x.tex", f);
     for (u32 f : {0x118abu, 0x118aau, 0x118a9u, 0x118a8u, 0x286u}) add(disc, f, chrw::tablesFile(f), "char_tables_%05x.bin", f);
     for (u32 f : {0x1057au, 0x1057bu, 0x1057cu, 0x1057du}) add(disc, f, chrw::expressionFile(f), "expression_%05x.bin", f);
 }

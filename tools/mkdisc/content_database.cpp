@@ -96,6 +96,23 @@ bool namedSide(u32 team) {
     return false;
 }
 
+// The plain clubs' colours: shirt and shorts from twelve club colours, no
+// two of a run of sixteen clubs alike, and none like the named clubs'.
+void plainKitColours(dbw::Image& img, u32 team) {
+    static constexpr u16 kHues[12] = {rgb(200, 24, 32),  rgb(24, 64, 176),   rgb(248, 248, 248), rgb(248, 208, 24),
+                                      rgb(24, 24, 24),   rgb(232, 112, 16),  rgb(104, 168, 224), rgb(112, 16, 40),
+                                      rgb(96, 40, 144),  rgb(16, 32, 80),    rgb(0, 128, 128),   rgb(40, 144, 56)};
+    // pairs (shirt, shorts) by hue index, in the order the clubs take them
+    static constexpr u8 kPairs[16][2] = {{0, 2}, {1, 2}, {3, 4}, {2, 9}, {5, 4}, {7, 2}, {8, 2}, {10, 2},
+                                         {4, 2}, {0, 4}, {6, 2}, {11, 4}, {2, 0}, {9, 2}, {3, 1}, {1, 1}};
+    const auto& p = kPairs[(team + 13) % 16];
+    const u16 shirt = kHues[p[0]], shorts = kHues[p[1]];
+    const u16 away = p[0] == 2 ? kHues[(p[1] + 5) % 12] : kHues[2];   // white away, or a colour for the white shirts
+    img.setKitColours(team, 0, shirt, shorts, shirt);
+    img.setKitColours(team, 1, away, shirt, away);
+    img.setKitColours(team, 3, shirt, shorts, shirt);
+}
+
 // A club's squad of 18 numbered from `firstId`: looks and abilities of its
 // own, names without name calls of their own.
 void addPlainSquad(dbw::Image& img, u32 team, u16 firstId) {
@@ -120,6 +137,7 @@ void addPlainSquad(dbw::Image& img, u32 team, u16 firstId) {
         shirts.push_back(u8(i + 1));
     }
     img.setClubSquad(team, squad, shirts);
+    plainKitColours(img, team);
 }
 
 // The clubs' formations: a preset of the formation screen each (preset, and

@@ -6,6 +6,7 @@
 // The late layouts carry nothing of their own yet: the menu screens draw with
 // the sample screen's parts.
 #include "disc.h"
+#include "backdrop_art.h"
 #include "gfx2d_samples.h"
 #include "gfx2d_writer.h"
 #include "menu_screen_samples.h"
@@ -34,6 +35,16 @@ u32 title(int, int y) { return y >= 48 && y < 60 ? rgba(230, 180, 40) : rgba(16,
 // The header's bar for its picture styles: deep teal with a gold edge below.
 u32 headerBar(int, int y) { return y < 28 ? rgba(16, 96, 104) : rgba(230, 180, 40); }
 
+// The main menu's backdrop (background kind 6): a pitch under an evening
+// light in sixteen colours, over 452 x 256 of the texture as the kind shows it.
+u32 menuPitchAt(int x, int y, int, int) { return x < 452 ? artw::menuPitch(x, y, 452, 256) : artw::menuPitch(451, y, 452, 256); }
+g2dw::TexFileMember menuBackdrop(u32 id) {
+    texw::Record r;
+    texw::fromPicture(artw::indexedPicture(menuPitchAt, 512, 256, 16), texw::kT4, id, 0, &r);
+    const char* name = txhBuiltinName(id);
+    return {texw::recordBytes(r), name ? name : ""};
+}
+
 std::vector<u8> file(const std::vector<g2dw::TexFileMember>& m) { return packw::packZlib(g2dw::textureFile(m)); }
 
 // Named pictures: the menu keeps their files packed and makes a picture as it is shown.
@@ -51,7 +62,7 @@ void addMenuData(mkdisc::Disc& disc) {
     // backdrops of the picture kinds (452 x 256 of a 512 x 256 texture)
     const std::vector<u8> pictures312 = file({rec(20073, texw::kT4, 128, 32, headerBar), rec(20008, texw::kT4, 32, 32, tile),
                                               rec(20563, texw::kT4, 64, 64, backdropA),
-                                              rec(20230, texw::kT4, 512, 256, backdropA),
+                                              menuBackdrop(20230),
                                               rec(20300, texw::kT4, 512, 256, backdropB),
                                               rec(20301, texw::kT4, 512, 256, backdropC)});
     // the title picture of each variant, a backdrop at half size

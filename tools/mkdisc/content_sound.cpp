@@ -73,9 +73,13 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
     const Role role = crowdRole(index, n / 28 * 16, loop);
     const bool whistle = role == Role::Whistle;
     if (role == Role::Kick) {
+        // the thump's scuff is noise kept under 4 kHz, so nothing rings above 16 kHz
+        double a = 0, b = 0;
         for (size_t i = 0; i < n; ++i) {
             const double t = double(i) / 44100.0;
-            x[i] = (std::sin(2 * M_PI * (90 + 60 * std::exp(-t * 40)) * t) + 0.4 * r.next()) * std::exp(-t * 30);
+            a += 0.3 * (r.next() - a);
+            b += 0.3 * (a - b);
+            x[i] = (std::sin(2 * M_PI * (90 + 60 * std::exp(-t * 40)) * t) + 0.8 * b) * std::exp(-t * 30) * std::min(1.0, t / 0.001);
         }
         return toPcm(x, 15000);
     }

@@ -5,6 +5,7 @@
 #include "disc.h"
 
 #include "sound/crowd_chant.h"
+#include "music_samples.h"
 #include "sound_bank_writer.h"
 #include "stream_files.h"
 #include "wav_io.h"
@@ -19,13 +20,12 @@
 namespace {
 
 constexpr u32 kRate = 22050;
+constexpr u32 kMusicRate = 44100;
 constexpr u32 kSilentStream = 74403;
 constexpr u32 kVoiceBank = 74387;
 constexpr u32 kNumberBase = 135159;
 
 const char* const kNumbers[10] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
-
-double note(int semitones) { return 220.0 * std::pow(2.0, semitones / 12.0); }
 
 // A chant's words spoken by espeak-ng at the stream rate; the syllable
 // synthesiser stands in where espeak-ng is missing.
@@ -103,15 +103,17 @@ void addChants(mkdisc::Disc& disc) {
 void addStreams(mkdisc::Disc& disc) {
     addChants(disc);
     for (u32 i = 0; i <= 80; ++i) {
-        // Menu music (74-80) and the jukebox tunes (53-71) are 15 s long, so
-        // that the playlists take turns; the ceremony and entrance streams
-        // (31-52) run 3 s; the rest are short stings.
-        const bool music = i >= 53;
+        // Menu music (74-80, the title's 72 among the jukebox's) and the
+        // jukebox tunes (53-71) are 15 s long, eight bars that loop, so that
+        // the playlists take turns; the ceremony and entrance streams (31-52)
+        // are 3 s fanfares; the rest are short stings. The music is written
+        // at the output rate: a stream played faster than it was written
+        // mirrors its notes above 16 kHz.
+        const bool tune = i >= 53;
         const bool ceremony = i >= 31 && i <= 52;
-        const int root = int(i % 12);
-        const std::vector<s16> pcm = streams::tune({note(root), note(root + 4), note(root + 7)},
-                                                   music ? 15.0 : ceremony ? 3.0 : 0.6, kRate, 0.35);
-        disc.addCategory(0, i, streams::wavBytes(pcm, 1, kRate), "stream" + std::to_string(i) + ".wav");
+        const std::vector<s16> pcm = tune ? music::tune(i, 8, 15.0, kMusicRate, 0.35)
+                                          : music::sting(i, ceremony ? 3.0 : 0.6, kMusicRate, 0.35);
+        disc.addCategory(0, i, streams::wavBytes(pcm, 1, kMusicRate), "stream" + std::to_string(i) + ".wav");
     }
     disc.addCategory(1, kSilentStream & 0xffff, streams::wavBytes(std::vector<s16>(kRate / 4, 0), 1, kRate),
                      "silent.wav");
@@ -124,7 +126,7 @@ void addStreams(mkdisc::Disc& disc) {
     bank.programs = {p};
     disc.addCategory(1, kVoiceBank & 0xffff, sbw::hxBuild(bank), "voice.hx");
     for (u32 n = 0; n < 10; ++n)
-        disc.addCategory(2, (kNumberBase + n) & 0xffff, streams::wavBytes(streams::speech(kNumbers[n], kRate), 1, kRate),
+        disc.addCategory(2, (kNumberBase + n) & 0xffff, streams::wavBytes(streams::doubleRate(streams::speech(kNumbers[n], kRate)), 1, 2 * kRate),
                          std::string("num_") + kNumbers[n] + ".wav");
 }
 

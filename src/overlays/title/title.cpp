@@ -54,13 +54,15 @@ TitleTexts gTexts;
 constexpr u32 kMsgName = 0x02A00000, kMsgPressStart = 0x02A00001;
 constexpr int kTitleFont = 23;
 
-TextObj* titleLine(u32 msg, f32 y, u8 edgeMode) {
+TextObj* titleLine(u32 msg, f32 y, u8 edgeMode, f32 scale) {
     const char* text = msgGetText(msg);
     if (!text) return nullptr;
     static constexpr u8 kEdge[8] = {255, 255, 255, 255, 20, 40, 90, 255};
     const f32 pos[3] = {-240.0f, y, 1.0f};
     TextObj* t = txtNewEdgedAuto(kTitleFont, pos, text, edgeMode, kEdge);
     if (!t) return nullptr;
+    const f32 size[2] = {scale, scale};
+    txtSetScale(t, size);
     txtSetBox(t, 480.0f, 0.0f);
     txtSetHAlign(t, 1);
     return t;
@@ -95,8 +97,9 @@ void ttoShowTexts(TtoState* s) {
     ttoHideTexts();
     gTexts.generation = rqGeneration();
     gTexts.keeper = rqAddFrameNode(&gTexts, ttoKeepTexts);
-    gTexts.name = titleLine(kMsgName, -40.0f, 2);
-    gTexts.start = titleLine(kMsgPressStart, 40.0f, 1);
+    // the name in large type over the stands, the start line under it
+    gTexts.name = titleLine(kMsgName, -70.0f, 2, 2.0f);
+    gTexts.start = titleLine(kMsgPressStart, 40.0f, 1, 1.25f);
     if (gTexts.name) logf("title: shows \"%s\"", txtGetString(gTexts.name));
 }
 
@@ -129,7 +132,9 @@ void ttoHideBackdrop() {
     lytFreeInst(gBackdrop);
     gBackdrop = nullptr;
     lytUnload(kTitleLayout);
-    gAsked &= u8(~2);
+    // the backdrop's picture is large: it goes with it, and comes again with the next showing
+    if (txhFileFind(kTitleTexFile)) txhFileUnload(kTitleTexFile);
+    gAsked = 0;
 }
 
 const StandInFn* fns();
@@ -162,7 +167,9 @@ void ttoWatchHold(void*) {
     TtoState* s = live("ttoWatchHold");
     if (!s || !s->holding) return;
     ++s->holdFrames;
-    if (s->chosen || !goOnPressed()) return;
+    if (s->chosen) return;
+    ttoShowBackdrop();   // its files may arrive after the hold began
+    if (!goOnPressed()) return;
     s->chosen = 1;
     SD_stopStream(kTuneChannel, 0);
     logf("title: go on pressed during the hold");
@@ -319,9 +326,11 @@ void ttoLeave() {
     if (TtoState* s = live("ttoLeave")) {
         s->left = 1;
         // The backdrop plays on between the passes of a title still waiting for
-        // its choice; after a hold the hub goes on to the movie or a
-        // demonstration, which start on a clear screen.
-        if (s->chosen || flowAttractOn()) ttoHideBackdrop();
+        // its choice, the hold's among them (the hub waits on the tune without
+        // stepping the title, so a backdrop taken down here stays away); after
+        // a hold the hub goes on to the movie or a demonstration, which start
+        // on a clear screen.
+        if (s->chosen || (flowAttractOn() && !s->holding)) ttoHideBackdrop();
     }
 }
 
