@@ -115,9 +115,8 @@ int am_bulk_is_done();
 // slot is idle, or data while it receives. Everything else is a message.
 int am_bulk_recv(const u8* data, int length, const u8* mac);
 int am_bulk_recv_size(int slot);
-int am_bulk_any_size();
-int am_bulk_take(void* out, int slot);
-int am_bulk_take_any(void* out, int* slot);
+int am_bulk_find_size(int size);                  // a finished slot of exactly size bytes, or -1
+int am_bulk_take(void* out, int outSize, int slot);  // only a slot of exactly outSize bytes
 int am_bulk_active();
 void am_bulk_ack();  // the data-acknowledgement event in bulk mode
 int am_bulk_chunk_count(int size);

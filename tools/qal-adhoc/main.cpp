@@ -314,7 +314,7 @@ int runJoin() {
 
     until("bulk", [] { return am_bulk_recv_size(0) > 0; });
     std::vector<u8> bulk(size_t(am_bulk_recv_size(0)));
-    am_bulk_take(bulk.data(), 0);
+    am_bulk_take(bulk.data(), int(bulk.size()), 0);
     am_bulk_close();
     writeOut("bulk.bin", bulk);
     std::printf("bulk received: %zu bytes, checksum %08x\n", bulk.size(), checksum(bulk));
