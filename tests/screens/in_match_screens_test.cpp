@@ -11,6 +11,8 @@
 #include "net/online.h"
 #include "gfx2d/layout.h"
 #include "layout_writer.h"
+#include "font_writer.h"
+#include "gfx2d/message_files.h"
 #include "menu/pad_events.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
@@ -492,6 +494,24 @@ TEST(PanelTexts, SquadRowsSkipUnlistedEmptyAndBadSlots) {
     EXPECT_EQ(n, 14u);
     EXPECT_EQ(out[4], 7u) << "4 empty, 5 and 6 out of the squad";
     EXPECT_EQ(std::min<u32>(11, n), 11u) << "eleven rows of fourteen";
+}
+
+// The follow target's line takes the disc's text only as a typed format: a
+// text asking for a string and a write-back shows the number alone.
+TEST_F(InMatch, TheTargetLineNeverTakesTheDiscTextAsAPrintfFormat) {
+    struct { const char* text; const char* shown; } cases[] = {
+        {"%s%n", "4"}, {"%1$d|P", "4P"}, {"Player %1$d|", "Player 4"}, {"%s%s%s%s", "4"}};
+    u32 file = 0x30100;
+    for (auto c : cases) {
+        const auto msgs = msgw::writeMessages({{0x6c, {{4, 0, c.text}}}}, false);
+        void* m = memAllocAny(u32(msgs.size()));
+        std::memcpy(m, msgs.data(), msgs.size());
+        ASSERT_EQ(msgBuildTable(file, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+        char line[64];
+        camsTargetText(3, line, sizeof line);
+        EXPECT_STREQ(line, c.shown) << c.text;
+        msgUnload(file);
+    }
 }
 
 }  // namespace

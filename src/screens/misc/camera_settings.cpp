@@ -1,5 +1,7 @@
 #include "screens/misc/camera_settings.h"
 
+#include "gfx2d/text_format.h"
+
 #include "competition/career_record.h"
 #include "console/gpio.h"
 #include "console/log.h"
@@ -152,6 +154,13 @@ void setLine(int i, const char* s, f32 y) {
 
 CamsWork* camsWork() { return gOpen ? &gWork : nullptr; }
 
+void camsTargetText(s32 target, char* out, u32 size) {
+    // The disc's text is a format with one number in it, filled by the typed
+    // formatter; a text it refuses shows the number alone.
+    const FmtArg number(int(target) + 1);
+    if (fmtFormat(out, size, msg(kCamsMsgTargetFmt), &number, 1) == 0) std::snprintf(out, size, "%d", int(target) + 1);
+}
+
 s32 camsTypeCount() {
     if (portBit6()) return 14;
     if (career() && mdaSettingByte522() >= 12) return 14;
@@ -182,7 +191,7 @@ void camsDraw() {
     setLine(1, line, 4.0f);
     if (p->cameraType == 12) std::snprintf(line, sizeof line, " ");
     else if (p->followTarget == 8) std::snprintf(line, sizeof line, "%s", msg(kCamsMsgNoTarget));
-    else std::snprintf(line, sizeof line, msg(kCamsMsgTargetFmt), int(p->followTarget) + 1);
+    else camsTargetText(p->followTarget, line, sizeof line);
     setLine(2, line, 28.0f);
     if (gWork.confirmOpen) askOpen();
     else askClose();
