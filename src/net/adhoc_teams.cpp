@@ -353,10 +353,11 @@ int teamdataStep(int step) {
         mod_adhoc_connect_Timeout_Update();
         if (!recordsClubPick(oneSide)) return 50;
         if (host) {
+            // The side's leader sends as soon as its own sync is taken, maybe
+            // before the others': the receive is open while the host waits
+            // (the syncs, being messages, still reach the dispatcher).
+            if (!oneSide && !am_bulk_active()) am_bulk_open();
             if (!adhoc_sync_check()) return 50;
-            // The side's leader sends as soon as its sync is taken: the
-            // receive is open before the host moves on.
-            if (!oneSide) am_bulk_open();
             refreshHeader();
             fillOwnRecord();
             return 52;
@@ -445,7 +446,7 @@ int teamdataStep(int step) {
         w->bulkStep = 0;
         if (host) {
             std::memcpy(gProfiles, sessGetProfile(), 124);
-            am_bulk_open();  // the members send from their next step
+            if (!am_bulk_active()) am_bulk_open();
             return 57;
         }
         return 56;
