@@ -1,6 +1,7 @@
 #include "screens/misc/pause_menu.h"
 
 #include "competition/career_clubs.h"
+#include "competition/career_events.h"
 #include "competition/career_record.h"
 #include "competition/competition_predicates.h"
 #include "console/log.h"
@@ -29,6 +30,7 @@
 #include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_pause.h"
+#include "overlays/league_prog/league_prog.h"
 #include "overlays/netlib/netlib_pause.h"
 #include "overlays/training_free/training_free.h"
 #include "overlays/result/result_screen.h"
@@ -225,6 +227,11 @@ void PauseLoad() {
     gPause.menuKind = gPause.menuKindCopy = s8(PauseMenuKind());
 }
 
+u8 PauseEventKind() {
+    if (gameMode() == GAME_MODE_CAREER) return mdaEventKindFlag() ? 0 : u8(mdaMatchRecordFlag25());
+    return mdbEventKindFlag() ? 0 : lpoEventKind();
+}
+
 DbUserSettings* Pausesetup() {
     MatchRunState* r = run();
     r->pauseAllowed = 0;
@@ -246,7 +253,7 @@ DbUserSettings* Pausesetup() {
     if (gPause.noPadHandler != -1) mnPadEvDelete(gPause.noPadHandler);
     gPause.noPadHandler = -1;
     if (PausePadCount() == 0) gPause.noPadHandler = mnPadEvSetDecoded(0, kStartBit, MN_PADEV_PRESSED, request);
-    gPause.eventKind = gameMode() == GAME_MODE_CAREER ? (mdaEventKindFlag() ? 0 : 1) : (mdbEventKindFlag() ? 0 : 1);
+    gPause.eventKind = PauseEventKind();
     if (!gPause.layout) gPause.layout = lytNewInst(layout);
     if (gPause.layout) lytSetVisible(gPause.layout, 0);
     gPause.setupDone = 1;
