@@ -56,6 +56,10 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     EXPECT_NE(at(log, "camera settings: cue 0x8c008003"), std::string::npos);
     EXPECT_NE(at(log, "camera settings: cue 0x8c028000"), std::string::npos);
     EXPECT_GT(textPixels(r.shot(1620), 110, 130), 20) << "the type line";
+    // the camera screen's first frame shows it alone: the page's title is gone
+    EXPECT_GT(textPixels(r.shot(1540), 64, 84), 10) << "the page's title";
+    EXPECT_EQ(textPixels(r.shot(1560), 64, 84), 0) << "the page under the camera screen";
+    EXPECT_GT(textPixels(r.shot(1560), 110, 130), 20) << "the camera screen's type line";
     const size_t resumed = at(log, "pause: resumed", paused);
     ASSERT_NE(resumed, std::string::npos);
 
