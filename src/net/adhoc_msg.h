@@ -92,6 +92,12 @@ void am_set_host_mac(const u8* mac);
 u8* am_get_target_mac();
 void am_set_target_mac(const u8* mac);
 int am_is_eight_members();
+// The ad hoc layer's camera permission: the further camera types (12, 13)
+// are allowed online when it is 1, or in eight-member sessions when the
+// settings block's camera bit is set.
+u32 am_camera_permission();
+void am_set_camera_permission(u32 word);
+int am_camera_types_allowed();
 void am_set_eight_members(int flag);
 u8 am_get_ready_mask();
 void am_clear_ready_mask();

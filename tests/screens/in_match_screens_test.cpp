@@ -1,6 +1,8 @@
 // The pause menu's pad rules and tools, the result driver's steps and the
 // camera settings screen's values, over a fresh console with the menu
 // toolkit's pad events running.
+#include "competition/career_record.h"
+#include "competition/mode_rig.h"
 #include "console/gpio.h"
 #include "console/log.h"
 #include "football/database.h"
@@ -8,6 +10,8 @@
 #include "gfx2d/sprite.h"
 #include "gfx3d/fade.h"
 #include "menu/menu_rig.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_msg.h"
 #include "net/online.h"
 #include "gfx2d/layout.h"
 #include "layout_writer.h"
@@ -512,6 +516,63 @@ TEST_F(InMatch, TheTargetLineNeverTakesTheDiscTextAsAPrintfFormat) {
         EXPECT_STREQ(line, c.shown) << c.text;
         msgUnload(file);
     }
+}
+
+// How many camera types are offered: 14 on input port bit 6, in the career on
+// block A's camera flag (not on a stored type of 12 or more), online with
+// type 12 or 13 while the ad hoc session allows it; otherwise 4.
+TEST_F(InMatch, TheCameraTypeCountFollowsPortCareerFlagAndOnlinePermission) {
+    u8* blockA = mem::ptr(moderig::blockAAddr());
+    std::memset(blockA, 0, kModeBlockASize);
+    for (int w = 0; w < 4; ++w) moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 8 * w, 0);
+    moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset, moderig::blockAAddr());
+    struct Case {
+        const char* what;
+        u32 port;
+        u8 mode, flag, type;
+        s8 kind;
+        int eight;
+        u32 envBit, word;
+        s32 count;
+    } cases[] = {
+        {"port bit 6", 1u << 6, 0, 0, 0, 0, 0, 0, 0, 14},
+        {"nothing", 0, 0, 0, 12, 0, 0, 0, 1, 4},
+        {"career with the flag", 0, GAME_MODE_CAREER, 1, 0, 0, 0, 0, 0, 14},
+        {"career with type 12, no flag", 0, GAME_MODE_CAREER, 0, 12, 0, 0, 0, 0, 4},
+        {"online kind 16, type 12, word 1", 0, 0, 0, 12, 16, 0, 0, 1, 14},
+        {"online kind 16, type 13, word 0", 0, 0, 0, 13, 16, 0, 0, 0, 4},
+        {"online kind 16, type 3, word 1", 0, 0, 0, 3, 16, 0, 0, 1, 4},
+        {"offline kind, type 12, word 1", 0, 0, 0, 12, 2, 0, 0, 1, 4},
+        {"eight members with the bit", 0, 0, 0, 12, 16, 1, 1, 0, 14},
+        {"eight members without it", 0, 0, 0, 12, 16, 1, 0, 1, 4},
+    };
+    for (const Case& c : cases) {
+        gpioSetPort(c.port);
+        gwbGet()->gameMode = c.mode;
+        mdaSetRecByte525(c.flag);
+        pauseState()->cameraType = s8(c.type);
+        pauseState()->menuKind = c.kind;
+        am_set_eight_members(c.eight);
+        adhocEnvSetWord(kEnvCameraWord, c.envBit);
+        am_set_camera_permission(c.word);
+        EXPECT_EQ(camsTypeCount(), c.count) << c.what;
+    }
+    // With the further types allowed, the type moves only between 12 and 13.
+    gpioSetPort(0);
+    pauseState()->menuKind = 16;
+    am_set_eight_members(0);
+    am_set_camera_permission(1);
+    pauseState()->cameraType = 12;
+    camsOpen(0);
+    camsStep(1);
+    EXPECT_EQ(pauseState()->cameraType, 13);
+    camsStep(1);
+    EXPECT_EQ(pauseState()->cameraType, 12);
+    camsClose(0);
+    am_set_camera_permission(0);
+    adhocEnvSetWord(kEnvCameraWord, 0);
+    gwbGet()->gameMode = 0;
+    pauseState()->menuKind = -1;
 }
 
 }  // namespace
