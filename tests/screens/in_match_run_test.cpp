@@ -75,6 +75,15 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     EXPECT_NE(at(log, "result: 3 of 3 lines drawn from the match's text lines", half), std::string::npos);
     const size_t next = at(log, "result: period 1 follows", half);
     ASSERT_NE(next, std::string::npos);
+    // the network library's result job: queued with the result, cancelled on going on
+    const std::string job = "result: network job ";
+    const size_t queued = at(log, job, half);
+    ASSERT_LT(queued, next) << log.substr(half, 2000);
+    const size_t idAt = queued + job.size();
+    const std::string id = log.substr(idAt, log.find(' ', idAt) - idAt);
+    EXPECT_EQ(log.compare(idAt + id.size(), 7, " queued"), 0);
+    const size_t cancelled = at(log, job + id + " cancelled", queued);
+    EXPECT_LT(cancelled, next);
     EXPECT_NE(at(log, "game: kick-off", next), std::string::npos) << "the second half starts";
     // the page over the frozen picture: the score line in the middle
     EXPECT_GT(textPixels(r.shot(2800), 112, 128), 30);
