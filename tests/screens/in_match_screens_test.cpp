@@ -24,6 +24,7 @@
 #include "runtime/platform.h"
 #include "menu/message_window.h"
 #include "overlays/game/game_preview.h"
+#include "overlays/netlib/netlib_pause_view.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/key_config.h"
 #include "screens/misc/panel_texts.h"
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -573,6 +575,43 @@ TEST_F(InMatch, TheCameraTypeCountFollowsPortCareerFlagAndOnlinePermission) {
     adhocEnvSetWord(kEnvCameraWord, 0);
     gwbGet()->gameMode = 0;
     pauseState()->menuKind = -1;
+}
+
+// An online pause with the ends swapped shows the two users the other way
+// round: the network library's names and side values are exchanged, its
+// panels set to 3 and the lobby view to 2; closing gives them back (panels
+// 2, view 1). Unswapped ends or a result screen exchange nothing.
+TEST_F(InMatch, TheOnlinePauseExchangesTheUsersWhileTheEndsAreSwappedAndGivesThemBack) {
+    using Calls = std::vector<std::string>;
+    onlSetOnline(1);
+    run().endsSwapped = 1;
+    run().resultActive = 0;
+    nloPauseViewReset("Ann", "Bob", 7, 9);
+    PauseSavedView v{};
+    PauseScreenSwitch(1, &v);
+    EXPECT_EQ(pauseState()->namesSwapped, 1);
+    EXPECT_EQ(nloPauseViewCalls(), (Calls{"left Bob", "right Ann", "sideA 9", "sideB 7", "panel 0 3", "panel 1 3", "view 2"}));
+    EXPECT_STREQ(nloUserName(0), "Bob");
+    nloPauseViewCalls().clear();
+    PauseScreenSwitch(0, &v);
+    EXPECT_EQ(pauseState()->namesSwapped, 0);
+    EXPECT_EQ(nloPauseViewCalls(), (Calls{"left Ann", "right Bob", "sideA 7", "sideB 9", "panel 0 2", "panel 1 2", "view 1"}));
+    EXPECT_EQ(nloSideValueA(), 7);
+    EXPECT_EQ(nloLobbyView(), 1);
+
+    struct { const char* what; u8 ends, result; } none[] = {{"ends as they were", 0, 0}, {"a result screen", 1, 1}};
+    for (auto c : none) {
+        run().endsSwapped = c.ends;
+        run().resultActive = c.result;
+        nloPauseViewReset("Ann", "Bob", 7, 9);
+        PauseScreenSwitch(1, &v);
+        PauseScreenSwitch(0, &v);
+        EXPECT_TRUE(nloPauseViewCalls().empty()) << c.what;
+        EXPECT_EQ(pauseState()->namesSwapped, 0) << c.what;
+    }
+    run().resultActive = 0;
+    run().endsSwapped = 0;
+    onlSetOnline(0);
 }
 
 }  // namespace

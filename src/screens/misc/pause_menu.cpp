@@ -5,6 +5,8 @@
 #include "competition/career_record.h"
 #include "competition/competition_predicates.h"
 #include "console/log.h"
+#include "football/formations.h"
+#include "competition/career_match.h"
 #include "football/match_conditions.h"
 #include "football/user_data.h"
 #include "gfx2d/layout.h"
@@ -32,6 +34,7 @@
 #include "overlays/game/game_pause.h"
 #include "overlays/league_prog/league_prog.h"
 #include "overlays/netlib/netlib_pause.h"
+#include "overlays/netlib/netlib_pause_view.h"
 #include "overlays/training_free/training_free.h"
 #include "overlays/result/result_screen.h"
 #include "runtime/heap.h"
@@ -41,6 +44,8 @@
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
+
+#include <string>
 #include "runtime/pad.h"
 #include "screens/misc/pause_request_pad.h"
 #include "screens/misc/result_menu.h"
@@ -377,6 +382,18 @@ s32 PauseMenuKind() {
     return onlIsOnline() ? 16 : kind;
 }
 
+namespace {
+// The network library's two users change places on screen while the ends are swapped.
+void exchangeOnlineSides() {
+    const std::string a = nloUserName(0), b = nloUserName(1);
+    nloSetLeftName(b.c_str());
+    nloSetRightName(a.c_str());
+    const s32 va = nloSideValueA(), vb = nloSideValueB();
+    nloSetSideValueA(vb);
+    nloSetSideValueB(va);
+}
+}  // namespace
+
 void PauseScreenSwitch(int open, PauseSavedView* saved) {
     MatchRunState* r = run();
     if (open) {
@@ -396,10 +413,18 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
         } else {
             rsoScreenSwitch(0);
         }
+        if (onlIsOnline() && r->endsSwapped && !r->resultActive) {
+            exchangeOnlineSides();
+            nloSetPanelState(0, 3);
+            nloSetPanelState(1, 3);
+            gPause.namesSwapped = 1;
+            nloSetLobbyView(2);
+        }
         partsMake();
         mnBtnGuidePush();
         return;
     }
+    const bool swapped = onlIsOnline() && gPause.namesSwapped;
     if (onlIsOnline()) gPause.namesSwapped = 0;
     if (r->resultActive) {
         rsoScreenSwitch(1);
@@ -408,6 +433,8 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
             rsoSideShow(1, 1);
         }
     } else if (!gPause.noRestore) {
+        frmSetComControlledBit(0);
+        frmSetComControlledBit(1);
         mdiSet3dOn(1);
         gmoMatchViewEnable(1);
         if (gPause.menuKind == 10 && gmoHeap11Busy() == 1) {
@@ -415,7 +442,14 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
             marOpenHeap11();
         }
         if (saved && saved->flag && saved->value > 0) gmoPauseValueRestore(saved->value);
-        if (saved) gmoUserSideSet(saved->userSide);
+        // The career's own side stands for the block-A player the side is given back to.
+        if (saved) gmoUserSideSet(gameMode() == GAME_MODE_CAREER ? s8(mdaCareerSide()) : saved->userSide);
+        if (swapped) {
+            exchangeOnlineSides();
+            nloSetPanelState(0, 2);
+            nloSetPanelState(1, 2);
+            nloSetLobbyView(1);
+        }
     }
     stsSetDrawEnabled(1);
     partsRelease();
