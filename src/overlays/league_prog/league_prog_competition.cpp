@@ -75,7 +75,7 @@ u32 lpoEventFlag() {
 }
 
 u8 lpoEventKind() {
-    const LpoState* s = lpoLive("lpoEventKind");
+    const LpoState* s = lpoResident() ? lpoLive("lpoEventKind") : nullptr;   // asked in every mode
     if (!s) return 0;
     for (u8 b : s->matchUp)
         if (b) return 1;   // a cup tie

@@ -6,8 +6,10 @@ namespace {
 
 // The current stage's record as lpoSetStage wrote it: byte 0 the round
 // being played (from 0), byte 3 the half-season length, byte 4 the rounds.
+// The match's readers ask in every game mode: away from the programme they
+// have their neutral answer, quietly.
 const u8* currentStage(const char* entry) {
-    const LpoState* s = lpoLive(entry);
+    const LpoState* s = lpoResident() ? lpoLive(entry) : nullptr;
     return s && s->stage < kLpoStages ? s->stages[s->stage] : nullptr;
 }
 
@@ -25,7 +27,7 @@ int lpoStageRoundState() {
     return st[0] + 1u > st[4] ? 2 : st[0] + 1u == st[4] ? 1 : 0;
 }
 u8 lpoStageInEvent() {
-    const LpoState* s = lpoLive("lpoStageInEvent");
+    const LpoState* s = lpoResident() ? lpoLive("lpoStageInEvent") : nullptr;
     return s ? u8(s->stage) : 0;
 }
 int lpoStageLastRound() { return 0; }
