@@ -22,6 +22,8 @@
 #include "runtime/heap.h"
 #include "runtime/pad.h"
 #include "runtime/platform.h"
+#include "runtime/settings.h"
+#include "gfx2d/render_queue.h"
 #include "menu/message_window.h"
 #include "overlays/game/game_preview.h"
 #include "overlays/netlib/netlib_pause_view.h"
@@ -167,6 +169,20 @@ TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
     EXPECT_EQ(mstSetup()->prepDone, 0);
     EXPECT_EQ(mstLoadState()->keptMatch, 0) << "the kept-resources byte goes with it";
     EXPECT_EQ(pauseState()->menuKind, -1);
+}
+
+// The pause's two screen rectangles take the system's screen width and the
+// render queue's screen height.
+TEST_F(InMatch, ThePauseRectanglesFollowTheScreenSize) {
+    const s16 width = sysBlock().screenWidth;
+    sysBlock().screenWidth = 400;
+    PauseLoad();
+    const f32 h = rqGetScreenHeightF();
+    const f32 want[2][4] = {{-200.0f, -h / 2, 400.0f, h}, {0.0f, 0.0f, 400.0f, h}};
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(pauseState()->rects[r][i], want[r][i]) << r << " " << i;
+    PauseUnload();
+    sysBlock().screenWidth = width;
 }
 
 // The pause takes the user's camera type for the scene fog.

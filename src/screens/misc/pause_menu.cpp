@@ -10,6 +10,8 @@
 #include "football/match_conditions.h"
 #include "football/user_data.h"
 #include "gfx2d/layout.h"
+#include "gfx2d/render_queue.h"
+#include "runtime/settings.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/font.h"
 #include "gfx2d/font_alias.h"
@@ -85,7 +87,8 @@ int onRequest(int pad, int, int, int) { return PauseRequest(pad); }
 int onNetRequest(int pad, int, int, int) { return nloPauseRequest(pad); }
 
 void fillRects() {
-    const f32 w = 480.0f, h = 272.0f;
+    // The screen's width as the system records it, its height as the render queue draws it.
+    const f32 w = f32(sysBlock().screenWidth), h = rqGetScreenHeightF();
     const f32 centred[4] = {-w / 2, -h / 2, w, h}, origin[4] = {0.0f, 0.0f, w, h};
     std::memcpy(gPause.rects[0], centred, sizeof centred);
     std::memcpy(gPause.rects[1], origin, sizeof origin);
