@@ -41,10 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         else adhocMatchingClientHandler(0, event, mac, int(len), opt.empty() ? nullptr : opt.data());
         at += len;
     }
-    int slot = 0;
     std::vector<u8> out(kBulkMax);
-    while (am_bulk_take_any(out.data(), &slot)) {
-    }
+    for (int slot = 0; slot < 8; ++slot)
+        if (const int n = am_bulk_recv_size(slot); n > 0) am_bulk_take(out.data(), n, slot);
     am_bulk_close();
     adhocMatchingShutdown();
     a4p_roomlist_clear();

@@ -6,6 +6,7 @@
 #include "commentary/lines_entries.h"
 #include "competition/career_events.h"
 #include "competition/career_record.h"
+#include "competition/career_squads.h"
 #include "competition/commentary_sources_least.h"
 #include "competition/competition_catalogue.h"
 #include "competition/competition_predicates.h"
@@ -50,9 +51,9 @@ struct Source {
     static u8 bracketRound() { return career() ? compBracketByte16() : u8(lpoBracketRound()); }
     static int slotFlag() { return career() ? compBracketSlotFlag() : lpoBracketSlotFlag(); }
     static u8 position(u32 round, u32 competition, u32 slot) {
-        return career() ? compTeamPosition(round, competition, slot) : lpoTeamPosition(round, competition, slot);
+        return career() ? compTeamPositionAtRound(round, competition, slot) : lpoTeamPosition(round, competition, slot);
     }
-    static u8 result(u32 slot, u32 round) { return career() ? compRoundResult(slot, round) : lpoRoundResult(slot, round); }
+    static u8 result(u32 slot, u32 round) { return career() ? compLeagueRoundResult(slot, round) : lpoRoundResult(slot, round); }
     static void slots(u8 out[2]) { career() ? mdaTeamSlotPair(out) : mdbTeamSlotPair(out); }
 };
 

@@ -7,6 +7,7 @@
 #include "commentary/queries.h"
 #include "commentary/records.h"
 #include "competition/career_ranking.h"
+#include "competition/career_squads.h"
 #include "competition/commentary_sources_least.h"
 #include "competition/league_meetings.h"
 #include "football/match_rules.h"

@@ -100,6 +100,10 @@ u32 mdaSideTeamSlot(int side) {
     return c ? c[kCompanionSide0Slot + (side & 1)] : 255;
 }
 
+void mdaTeamSlotPair(u8 out[2]) {
+    for (int side = 0; side < 2; ++side) out[side] = u8(mdaSideTeamSlot(side));
+}
+
 u8* mdaSquadEntry(u32 slot, u32 i) {
     u8* t = mdaTeamSlot(slot);
     return t && i < kSquadSize ? t + kSquadEntriesAt + 24 * i : nullptr;

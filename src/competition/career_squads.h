@@ -22,6 +22,7 @@ void mdaClearSlotCounters();
 u8 mdaSquadOrderIndex(u32 slot, u32 n);      // 255 past 31
 u32 mdaSquadOrder(u32 slot, u32 n);          // the same, for the match's condition readers
 u32 mdaSideTeamSlot(int side);               // the team slot of a match side (companion record)
+void mdaTeamSlotPair(u8 out[2]);             // both sides' slots, 255 for a side without one
 u8* mdaSquadEntry(u32 slot, u32 i);
 u16 mdaSquadPlayerIdOf(u32 slot, u32 pos);
 u16 mdaSquadPlayerId(u32 teamId, u32 pos);   // the slot found by team id; 0 none

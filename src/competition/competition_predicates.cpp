@@ -2,6 +2,7 @@
 
 #include "competition/competition_catalogue.h"
 #include "competition/mode_blocks.h"
+#include "net/online.h"
 #include "overlays/league_prog/league_prog.h"
 #include "runtime/game_work.h"
 
@@ -112,6 +113,15 @@ u8 mdbIsCupCompetition(u32 id) {
     case 0: case 2: case 3: case 5: case 6: return 0;
     default: return kMatchKindNone;
     }
+}
+
+int mdbSpecialCompetition() {
+    if (onlIsOnline() || mdbUnavailable()) return 0;
+    if (gwbGameMode() == GAME_MODE_CAREER_LEAGUE) {
+        const u8 c = mdbCurrentCompetition();
+        return c == 30 || c == 34 ? 1 : 0;
+    }
+    return gwbGameMode() == GAME_MODE_TRAINING ? mdbIsLeagueContext() : 0;
 }
 
 u8 mdbEventKindFlag() {

@@ -18,6 +18,9 @@ u8 mdbMatchKindOf(u8 competitionKind);
 u8 mdbEventMatchKind();
 u8 mdbCurrentKind();
 u8 mdbEventKindFlag();
+// 1 for block B's special competitions: 30 or 34 in game mode 4, the
+// companion's bit 17 in game mode 5; 0 online.
+int mdbSpecialCompetition();
 u8 mdbIsCupCompetition(u32 id);
 u8 mdbCompetitionClassB(u32 id);
 u32 mdbCupQuery();

@@ -94,6 +94,21 @@ u8 compIndexByte9(u32 index);
 u8 compIndexByte8(u32 index);
 u8 compFinalPosition(u32 index);
 
+// The same by (event, club slot), 0 for a club the event does not hold.
+u8 compSlotPoints(u32 event, u32 slot);
+u16 compSlotConceded(u32 event, u32 slot);
+u16 compSlotScored(u32 event, u32 slot);
+u8 compSlotLosses(u32 event, u32 slot);
+u8 compSlotDraws(u32 event, u32 slot);
+u8 compSlotWins(u32 event, u32 slot);
+u8 compTeamPositionAtRound(u32 round, u32 event, u32 slot);
+u8 compFinalPositionOfSlot(u32 event, u32 slot);
+// The meeting code of the club's league match of the round (1 won, 2 lost,
+// 3 drawn), in events 0 and 6 only; 0 none.
+u8 compLeagueRoundResult(u32 slot, u32 round);
+// The career's round query for the round before the current stage's, 0 at round 0.
+u8 compPreviousRoundInfo();
+
 int compStandingsCompare(u32 a, u32 b, const u8* entries);
 void compSortStageList(u8* list, u32 start, u32 end, const u8* entries);
 void compRankStage(u32 round, u32 stage, u8* list, u8* entries);

@@ -12,7 +12,7 @@ s32 adhocMatchingId();
 namespace {
 
 struct RecvSlot {
-    int state = 0;
+    int state = 0;  // 0 waiting for a size, 1 receiving, 2 dropped (its chunks are swallowed)
     int size = 0, offset = 0;
     bool complete = false;
     std::vector<u8> buffer;
@@ -29,10 +29,13 @@ struct Bulk {
 };
 
 Bulk b;
-// A peer can begin its transfer a moment before this console opens its own
-// (it left the step before sooner): the slots take a size and its chunks
-// whether or not a transfer is open, and opening keeps what came. A 4-byte
-// packet is never a message. Closing drops what was finished and not taken.
+// A member's transfer lands in its slot only while this console's bulk is
+// open (the receiver opens before the step that lets a sender start). Then a
+// 4-byte packet is a size (never a message: those are 8 bytes or more), and
+// every packet of a transfer under way goes to its slot, none to the
+// dispatcher; a member with no transfer under way still sends messages.
+// Outside it a 4-byte packet opens nothing. Closing drops what was finished
+// and not taken.
 RecvSlot gSlots[8];
 int gAcksSeen = 0;  // acknowledgements of the last finished send
 
@@ -197,32 +200,58 @@ void am_bulk_ack() {
     if (b.active) b.ackFlag = true;
 }
 
+namespace {
+
+// The length of the chunk a slot waits for next: the size fixes them all.
+int expectedChunk(const RecvSlot& s) {
+    int chunks = am_bulk_chunk_count(s.size);
+    int index = s.offset / unit();
+    return index + 1 >= chunks ? s.size - s.offset : unit();
+}
+
+// A 4-byte size opens (or, from a sender that started over, reopens) a slot.
+void openSlot(RecvSlot& s, const u8* data, int k) {
+    u32 size;
+    std::memcpy(&size, data, 4);
+    s = RecvSlot{};
+    if (size > u32(kBulkMax)) {
+        logf("adhoc: bulk of %u bytes from slot %d refused", size, k);
+        return;
+    }
+    s.size = int(size);
+    s.buffer.assign(size, 0);
+    s.state = 1;
+    if (size == 0) s.complete = true, s.state = 0;
+}
+
+}  // namespace
+
 int am_bulk_recv(const u8* data, int length, const u8* mac) {
-    if (!data || !mac || length <= 0) return 0;
+    if (!b.active || !data || !mac || length <= 0) return 0;
     int k = slotOf(mac);
     if (k < 0) return 0;
     RecvSlot& s = gSlots[k];
-    if (s.state == 0) {
-        if (length != 4 || s.complete) return 0;  // a finished slot waits to be taken
-        u32 size;
-        std::memcpy(&size, data, 4);
-        if (size > u32(kBulkMax)) {
-            logf("adhoc: bulk of %u bytes from slot %d refused", size, k);
+    if (s.state != 1) {
+        if (length == 4) {
+            if (s.state != 0 || s.complete) logf("adhoc: bulk from slot %d starts over", k);
+            openSlot(s, data, k);
             return 1;
         }
-        s = RecvSlot{};
-        s.size = int(size);
-        s.buffer.assign(size, 0);
-        s.state = 1;
-        if (size == 0) s.complete = true, s.state = 0;
+        return s.state == 2 ? 1 : 0;
+    }
+    int expected = expectedChunk(s);
+    if (length != expected) {
+        if (length == 4) {
+            logf("adhoc: bulk from slot %d starts over", k);
+            openSlot(s, data, k);
+        } else {
+            logf("adhoc: bulk chunk of %d bytes where slot %d waits for %d, transfer dropped", length, k, expected);
+            s = RecvSlot{};
+            s.state = 2;
+        }
         return 1;
     }
-    if (length > s.size - s.offset) {
-        logf("adhoc: bulk chunk of %d bytes runs past slot %d's %d bytes, transfer dropped", length, k, s.size);
-        s = RecvSlot{};
-        return 1;
-    }
-    std::memcpy(s.buffer.data() + s.offset, data, length);
+    std::memcpy(s.buffer.data() + s.offset, data, size_t(length));
     s.offset += length;
     if (s.offset == s.size) {
         s.offset = 0;
@@ -237,24 +266,16 @@ int am_bulk_recv_size(int slot) {
     return gSlots[slot].size > 0 ? gSlots[slot].size : -1;
 }
 
-int am_bulk_any_size() {
-    for (auto& s : gSlots)
-        if (s.complete) return s.size > 0 ? s.size : -1;
-    return 0;
+int am_bulk_find_size(int size) {
+    if (size <= 0) return -1;
+    for (int k = 0; k < 8; ++k)
+        if (gSlots[k].complete && gSlots[k].size == size) return k;
+    return -1;
 }
 
-int am_bulk_take(void* out, int slot) {
-    if (slot < 0 || slot > 7 || !gSlots[slot].complete) return 0;
-    if (out && gSlots[slot].size) std::memcpy(out, gSlots[slot].buffer.data(), gSlots[slot].size);
+int am_bulk_take(void* out, int outSize, int slot) {
+    if (slot < 0 || slot > 7 || !gSlots[slot].complete || gSlots[slot].size != outSize) return 0;
+    if (out && outSize) std::memcpy(out, gSlots[slot].buffer.data(), size_t(outSize));
     gSlots[slot] = RecvSlot{};
     return 1;
-}
-
-int am_bulk_take_any(void* out, int* slot) {
-    for (int k = 0; k < 8; ++k)
-        if (gSlots[k].complete) {
-            if (slot) *slot = k;
-            return am_bulk_take(out, k);
-        }
-    return 0;
 }

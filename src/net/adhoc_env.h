@@ -8,6 +8,9 @@ inline constexpr int kEnvBlock = 60;
 inline constexpr u32 kEnvRandomBall = 24;
 // The first of the environment screen's own words: the match length (0-3).
 inline constexpr int kEnvLengthWord = 0;
+// Word 13 bit 0: the host allows the further camera types (eight-member sessions).
+inline constexpr int kEnvCameraWord = 13;
+inline constexpr u32 kEnvCameraAllowed = 1;
 
 u8* adhocEnvBlock();   // fifteen words
 u32 adhocEnvWord(int index);

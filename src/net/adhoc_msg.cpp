@@ -1,5 +1,7 @@
 #include "net/adhoc_msg.h"
 
+#include "net/adhoc_env.h"
+
 #include "console/kernel.h"
 #include "console/log.h"
 #include "net/adhoc_group.h"
@@ -343,6 +345,17 @@ void am_set_target_mac(const u8* mac) {
     if (mac) std::memcpy(gTargetMac, mac, 6);
 }
 int am_is_eight_members() { return gEight; }
+
+namespace {
+u32 gCameraPermission = 0;
+}  // namespace
+u32 am_camera_permission() { return gCameraPermission; }
+void am_set_camera_permission(u32 word) { gCameraPermission = word; }
+int am_camera_types_allowed() {
+    // Eight-member sessions carry the host's permission in their settings block.
+    if (am_is_eight_members()) return (adhocEnvWord(kEnvCameraWord) & kEnvCameraAllowed) ? 1 : 0;
+    return am_camera_permission() == 1 ? 1 : 0;
+}
 void am_set_eight_members(int flag) { gEight = flag; }
 u8 am_get_ready_mask() { return gReadyMask; }
 void am_clear_ready_mask() { gReadyMask = 0; }

@@ -92,6 +92,12 @@ void am_set_host_mac(const u8* mac);
 u8* am_get_target_mac();
 void am_set_target_mac(const u8* mac);
 int am_is_eight_members();
+// The ad hoc layer's camera permission: the further camera types (12, 13)
+// are allowed online when it is 1, or in eight-member sessions when the
+// settings block's camera bit is set.
+u32 am_camera_permission();
+void am_set_camera_permission(u32 word);
+int am_camera_types_allowed();
 void am_set_eight_members(int flag);
 u8 am_get_ready_mask();
 void am_clear_ready_mask();
@@ -115,9 +121,8 @@ int am_bulk_is_done();
 // slot is idle, or data while it receives. Everything else is a message.
 int am_bulk_recv(const u8* data, int length, const u8* mac);
 int am_bulk_recv_size(int slot);
-int am_bulk_any_size();
-int am_bulk_take(void* out, int slot);
-int am_bulk_take_any(void* out, int* slot);
+int am_bulk_find_size(int size);                  // a finished slot of exactly size bytes, or -1
+int am_bulk_take(void* out, int outSize, int slot);  // only a slot of exactly outSize bytes
 int am_bulk_active();
 void am_bulk_ack();  // the data-acknowledgement event in bulk mode
 int am_bulk_chunk_count(int size);

@@ -277,6 +277,9 @@ int mod_am_disconnect_countdown() {
     ModAdhocWork* w = mod_adhoc_work();
     if (adhocMsTime() - w->disconnectStart > 10000) am_set_error(1, 8, 0, nullptr, "mod_am_disconnect_countdown");
     if (am_parent_sendto_all_child(AMDT_MEMBERLIST) != 2) return MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN;
+    // The members send their profiles a few frames after the list, while the
+    // host still paces: its receive is open from here.
+    if (w->entryKind != 0 && w->entryKind != 17 && !am_bulk_active()) am_bulk_open();
     if (--*mod_adhoc_pacing_budget() > 0) return MOD_ADHOC_STEP_DISCONNECT_COUNTDOWN;
     *mod_adhoc_pacing_budget() = 30;
     if (w->entryKind == 0 || w->entryKind == 17) {

@@ -139,6 +139,9 @@ int stepScreens(int step) {
     case 77:
         adhoc_env_setting_reset();
         mod_adhoc_timer(0);
+        // The members send their profiles as soon as the settings let them
+        // on, while the host may still be closing its screen.
+        if (am_role == 1 && mod_adhoc_menu6_state2()) am_bulk_open();
         return 78;
     case 78:
         mod_adhoc_timer(0);

@@ -213,21 +213,22 @@ int mod_adhoc_bulk_send(s32* sub, const void* data, int size) {
 }
 
 int mod_adhoc_bulk_recv(s32* sub, void* buffer, int size) {
-    switch (*sub) {
+    switch (*sub & 0xF) {
     case 0:
         am_set_data_type(AMDT_BULK);
         am_bulk_open();
         *sub = 1;
         return 0;
-    case 1:
-        if (am_bulk_any_size() == size) *sub = 2;
-        return 0;
-    case 2: {
-        int slot = -1;
-        am_bulk_take_any(buffer, &slot);
-        *sub = 3;
+    case 1: {
+        // The slot found here is the one taken next frame, at this size only.
+        const int slot = am_bulk_find_size(size);
+        if (slot >= 0) *sub = 2 | slot << 4;
         return 0;
     }
+    case 2:
+        am_bulk_take(buffer, size, *sub >> 4 & 7);
+        *sub = 3;
+        return 0;
     default:
         am_bulk_close();
         *sub = 0;
@@ -258,7 +259,7 @@ int mod_adhoc_bulk_gather() {
         if (am_bulk_recv_size(w->bulkDest) == 124) w->bulkStep = 2;
         return 0;
     case 2:
-        am_bulk_take(gProfiles + 124 * w->bulkDest, w->bulkDest);
+        am_bulk_take(gProfiles + 124 * w->bulkDest, 124, w->bulkDest);
         if (w->bulkDest >= clients) w->bulkStep = 3;
         else {
             w->bulkDest++;
@@ -289,7 +290,7 @@ int mod_adhoc_profile_gather() {
         return 1;
     }
     if (am_bulk_recv_size(w->bulkDest) != 124) return 0;
-    am_bulk_take(m->profiles[w->bulkDest], w->bulkDest);
+    am_bulk_take(m->profiles[w->bulkDest], 124, w->bulkDest);
     w->bulkDest++;
     return 0;
 }
@@ -352,6 +353,10 @@ int teamdataStep(int step) {
         mod_adhoc_connect_Timeout_Update();
         if (!recordsClubPick(oneSide)) return 50;
         if (host) {
+            // The side's leader sends as soon as its own sync is taken, maybe
+            // before the others': the receive is open while the host waits
+            // (the syncs, being messages, still reach the dispatcher).
+            if (!oneSide && !am_bulk_active()) am_bulk_open();
             if (!adhoc_sync_check()) return 50;
             refreshHeader();
             fillOwnRecord();
@@ -441,6 +446,7 @@ int teamdataStep(int step) {
         w->bulkStep = 0;
         if (host) {
             std::memcpy(gProfiles, sessGetProfile(), 124);
+            if (!am_bulk_active()) am_bulk_open();
             return 57;
         }
         return 56;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "console/io.h"
 #include "console/kernel.h"
 #include "console/log.h"
 #include "console/utility_savedata.h"
@@ -88,6 +90,44 @@ void setVersusCount(u32 n) { gVersus[0] = u8((gVersus[0] & 0xe0) | (n & 0x1f)); 
 void copyGrade(u8* e, const u8* record) {
     e[kSvFlags] = u8((e[kSvFlags] & 0x0f) | ((record[kSxFlags] >> 2 & 3) << 4));
     e[kSvFlags2] = u8((e[kSvFlags2] & 0xf8) | (record[kSxFlags] >> 4 & 3));
+}
+
+// What a stored result head may hold: goals up to 99, results 0-2, side 0-1.
+bool headSound(const u8* h) {
+    const u32 w = sbRd32(h + 8);
+    return h[4] <= 99 && h[5] <= 99 && (w >> 20 & 7) <= 2 && (w >> 23 & 3) <= 1 && (w >> 25 & 3) <= 2;
+}
+
+bool countersSound(const u8* p, std::initializer_list<u32> at) {
+    for (u32 o : at)
+        if (sbRd32(p + o) > kSessGoalCap) return false;
+    return true;
+}
+
+// Why a versus entry from a file cannot be kept, or null.
+const char* versusEntryFault(const u8* e, u32 ownId) {
+    const u32 key = sbRd32(e + kSvKey);
+    if (key == 0) return "no key";
+    if (key == ownId) return "the own profile's key";
+    if ((e[kSvFlags] >> 2 & 3) > 1) return "a block state past 1";
+    const u32 history = e[kSvFlags2] >> 3;
+    if (history > 10) return "a history of more than 10";
+    if (!countersSound(e, {kSvWins, kSvLosses, kSvDraws, kSvGoalsFor, kSvGoalsAgainst, kSvPoints})) return "a count past 9999";
+    for (u32 i = 0; i < history; ++i)
+        if (!headSound(e + kSvHistory + kSessHeadSize * i)) return "a meeting out of range";
+    return nullptr;
+}
+
+// The records' name (or its kept older copy) taken by something that is not
+// a plain file: a folder or a device is never read nor replaced.
+const char* recordsNotAFile() {
+    static const std::string names[2] = {kSessRecordsFile, std::string(kSessRecordsFile) + ".OLD"};
+    for (const std::string& name : names) {
+        SceIoStat st{};
+        const std::string path = std::string(kSaveFolder) + "/" + name;
+        if (sceIoGetstat(path.c_str(), &st) >= 0 && (st.st_mode & FIO_S_IFMT) != FIO_S_IFREG) return name.c_str();
+    }
+    return nullptr;
 }
 
 bool fromOtherSide(const u8* record) { return (record[kSxFlags] & 1) != gX.ownSide; }
@@ -472,23 +512,41 @@ u32 sessTotalBGet() { return sbRd32(gProfile + kSpTotalB); }
 u8* sessProfilePtr() { return gProfile; }
 u8* sessProfileBytes() { return gProfile; }
 
+const char* sessProfileFault(const u8* p) {
+    if (!p) return "none";
+    if (!countersSound(p, {kSpWins, kSpLosses, kSpDraws, kSpGoalsFor, kSpGoalsAgainst, kSpTotalA, kSpTotalB}))
+        return "a count past 9999";
+    const u32 packed = sbRd32(p + kSpPacked);
+    if ((packed & 7) > 3 || (packed >> 3 & 0x1ff) > 200 || (packed >> 12 & 0x7fff) > 12000 || (packed >> 27) > 10)
+        return "grade, games, minutes or history count out of range";
+    const u32 grade = p[kSpFlags] >> 1 & 15;
+    if ((grade & 1) || grade > 6 || (p[kSpFlags] & 0xc0)) return "a grade code out of range";
+    if (!std::memchr(p + kSpName, 0, 16)) return "a name without its end";
+    for (u32 i = 0; i < (packed >> 27); ++i)
+        if (!headSound(p + kSpHistory + kSessHeadSize * i)) return "a history entry out of range";
+    for (u32 list = 0; list < 4; ++list) {
+        const u8* b = p + kSpBest + kSpBestSize * list;
+        const u32 n = sbRd32(b + 4) >> 29;
+        if (n > 3) return "a best list of more than 3";
+        for (u32 i = 0; i < n; ++i) {
+            const u8* r = b + 8 + kSpBestRecord * i;
+            if (!headSound(r) || (sbRd32(r + 12) >> 30) > 1) return "a best record out of range";
+        }
+    }
+    for (u32 k = 0; k < 3; ++k) {
+        const u32 c = sbRd16(p + kSpStreaks + kSpStreakSize * k + 8);
+        if ((c & 31) > 5 || (c >> 5 & 31) > 5 || (c >> 10)) return "a streak of more than 5 entries";
+    }
+    return nullptr;
+}
+
 int sessProfileLoad(const u8* source) {
     if (!source) return 0;
+    if (const char* why = sessProfileFault(source)) {
+        logf("records: a profile refused: %s", why);
+        return 0;
+    }
     std::memcpy(gProfile, source, sizeof gProfile);
-    // Counts read from a file are kept within their tables.
-    u32 packed = sbRd32(gProfile + kSpPacked);
-    if ((packed >> 27) > 10) sbWr32(gProfile + kSpPacked, (packed & 0x07ffffff) | 10u << 27);
-    for (int k = 0; k < 3; ++k) {
-        u8* s = streak(k);
-        u32 c = sbRd16(s + 8);
-        const u32 cur = std::min<u32>(c & 31, 5), best = std::min<u32>(c >> 5 & 31, 5);
-        sbWr16(s + 8, (c & ~0x3ffu) | cur | best << 5);
-    }
-    for (u32 list = 0; list < 4; ++list) {
-        u8* b = gProfile + kSpBest + kSpBestSize * list;
-        const u32 w = sbRd32(b + 4);
-        if ((w >> 29) > 3) sbWr32(b + 4, (w & 0x1fffffff) | 3u << 29);
-    }
     return 1;
 }
 
@@ -542,6 +600,10 @@ void sessPrepareProfile() {
 }
 
 int sessRecordsSave() {
+    if (const char* odd = recordsNotAFile()) {
+        logf("records: not saved: %s/%s is not a file and cannot be replaced", kSaveFolder, odd);
+        return 0;
+    }
     u8 image[kSessRecordsFileSize];
     std::memcpy(image, gProfile, kSessProfileSize);
     std::memcpy(image + kSessProfileSize, gVersus, kSessVersusSize);
@@ -571,11 +633,25 @@ int sessRecordsSave() {
 
 int sessRecordsLoad() {
     static u8 image[kSessRecordsFileSize];
+    if (const char* odd = recordsNotAFile()) {
+        logf("records: %s/%s is not a file (a folder or a device): not read", kSaveFolder, odd);
+        return 0;
+    }
     // A file without a trailer is taken only at the older size (files laid out by hand).
     const s32 n = saveDlgRead(kSaveFolder, kSessRecordsFile, image, sizeof image, kSessRecordsOldSize);
     if (n == SAVEDLG_ERR_NOT_FOUND) return 0;
     if (n != s32(kSessRecordsOldSize) && n != s32(kSessRecordsFileSize)) {
         logf("records: %s refused (%d)", kSessRecordsFile, n);
+        return 0;
+    }
+    // The content is checked in either layout (a trailer only says the bytes
+    // are whole); a file whose profile or versus count fails is refused whole
+    // and the records start afresh, to be saved anew.
+    const char* why = sessProfileFault(image);
+    const u8 countByte = image[kSessProfileSize];
+    if (!why && ((countByte & 0x1f) > kSessVersusMax || (countByte & 0xe0))) why = "a versus count out of range";
+    if (why) {
+        logf("records: %s refused: %s; the records start afresh", kSessRecordsFile, why);
         return 0;
     }
     sessProfileLoad(image);
@@ -653,12 +729,27 @@ u8* sessVersusEntry(u32 n) { return n < kSessVersusMax ? versusEntry(n) : nullpt
 u8* sessVersusPtr() { return gVersus; }
 int sessVersusLoad(const u8* source) {
     if (!source) return 0;
-    std::memcpy(gVersus, source, sizeof gVersus);
-    if ((gVersus[0] & 0x1f) > kSessVersusMax) setVersusCount(kSessVersusMax);
-    for (u32 n = 0; n < kSessVersusMax; ++n) {
-        u8* e = versusEntry(n);
-        if ((e[kSvFlags2] >> 3) > 10) e[kSvFlags2] = u8((e[kSvFlags2] & 7) | 10 << 3);
+    if (const u32 count = source[0] & 0x1f; count > kSessVersusMax || (source[0] & 0xe0)) {
+        logf("records: versus records refused: a count byte of 0x%02x", source[0]);
+        return 0;
     }
+    // Entries that fail their checks are dropped; those after them move up.
+    const u32 count = source[0] & 0x1f, ownId = sbRd32(gProfile + kSpId);
+    u8 kept[kSessVersusSize] = {};
+    u32 n = 0;
+    for (u32 k = 0; k < count; ++k) {
+        const u8* e = source + 4 + kSessVersusEntrySize * k;
+        const char* why = versusEntryFault(e, ownId);
+        for (u32 j = 0; !why && j < n; ++j)
+            if (sbRd32(kept + 4 + kSessVersusEntrySize * j + kSvKey) == sbRd32(e + kSvKey)) why = "a key met twice";
+        if (why) {
+            logf("records: versus entry %u dropped: %s", k, why);
+            continue;
+        }
+        std::memcpy(kept + 4 + kSessVersusEntrySize * n++, e, kSessVersusEntrySize);
+    }
+    std::memcpy(gVersus, kept, sizeof gVersus);
+    setVersusCount(n);
     return 1;
 }
 u8* sessVersusBlock(u32 n) { return n < kSessVersusMax ? versusEntry(n) + kSvBlock : nullptr; }

@@ -76,6 +76,10 @@ void sessTotalBSet(u32 v);
 void sessTotalBAdd(u32 v);
 u32 sessTotalBGet();
 u8* sessProfilePtr();
+// Why a profile's bytes cannot be taken (a count, grade or list out of its
+// range), or null when they can.
+const char* sessProfileFault(const u8* profile);
+// 1 taken; 0 refused (logged), the profile unchanged.
 int sessProfileLoad(const u8* source);
 u8* sessProfileBytes();
 void sessComputeGrade(u32 completion);
@@ -114,6 +118,8 @@ void sessVersusAddPoints(u32 n, u32 value);
 void sessVersusRemove(u32 n);
 u8* sessVersusEntry(u32 n);
 u8* sessVersusPtr();
+// 1 taken, entries that fail their checks dropped (logged); 0 refused whole
+// (a count past 20), the records unchanged.
 int sessVersusLoad(const u8* source);
 u32 sessVersusCount();
 int sessCountResult(u32 n, const u8* result);

@@ -22,7 +22,7 @@ struct UsbTransfer {
     int mode, state;
     UsbHeader* header;
     u8* buffer;
-    u32 capacity;  // the buffer's whole extent
+    u32 capacity;  // the buffer's whole extent, in whole blocks
     u8* position;
     u32 size, done, remaining;
     int file;
@@ -89,6 +89,12 @@ void closeFile() {
     freeHeader();
 }
 
+// A size spanned in whole blocks, in 64 bits: near 4 GiB a 32-bit round-up
+// wraps to 0 and would pass any bound.
+u64 wholeBlocks(u32 size) {
+    return size == 0 ? u64(kUsbBlock) : (u64(size) + kUsbBlock - 1) / kUsbBlock * kUsbBlock;
+}
+
 void receiveStep() {
     switch (gT.state) {
     case 1: {
@@ -107,8 +113,7 @@ void receiveStep() {
         int n = usbFileRead(gT.file, gT.header, 16);
         if (n == 16 && std::memcmp(gT.header->magic, "TQPSP", 5) == 0) {
             u32 size = gT.header->size;
-            u32 need = size == 0 ? kUsbBlock : (size + kUsbBlock - 1) / kUsbBlock * kUsbBlock;
-            if (need > gT.capacity) {
+            if (wholeBlocks(size) > gT.capacity) {
                 // More than the buffer holds: refused rather than overrun.
                 logf("usb: the host announces %u bytes for a %u-byte buffer", size, gT.capacity);
                 cancelTransfer();
@@ -127,6 +132,11 @@ void receiveStep() {
     }
     case 3: {
         if (gT.cancel) return cancelTransfer(), setState(4);
+        if (u64(gT.position - gT.buffer) + kUsbBlock > gT.capacity) {
+            cancelTransfer();
+            gLink.result = SCE_USB_ERROR_INVALID;
+            return setState(4);
+        }
         int n = usbFileRead(gT.file, gT.position, kUsbBlock);
         if (n < 0) {
             gLink.result = n;
@@ -256,9 +266,17 @@ int usblNotify(u32, void* arg) {
 
 void usblSetBuffer(void* buffer, u32 size) {
     if (gT.state != 0) return;
+    u64 capacity = wholeBlocks(size);
+    if (capacity > kUsbLargestBuffer) {
+        // No whole-block extent of that size fits the 32-bit counters: no buffer.
+        logf("usb: a %u-byte buffer is more than the link spans", size);
+        gT.buffer = nullptr;
+        gT.size = gT.capacity = 0;
+        return;
+    }
     gT.buffer = static_cast<u8*>(buffer);
     gT.size = size;
-    gT.capacity = size == 0 ? kUsbBlock : (size + kUsbBlock - 1) / kUsbBlock * kUsbBlock;
+    gT.capacity = u32(capacity);
 }
 
 void usblSetMode(int mode) {

@@ -12,11 +12,13 @@ struct UsbHeader {
 };
 static_assert(sizeof(UsbHeader) == 16);
 inline constexpr int kUsbBlock = 4096;
+inline constexpr u32 kUsbLargestBuffer = 0xFFFFF000;  // the largest whole-block size
 
 void usblStartDefault(const char* id);
 void usblStart(const char* id);
 void usblStop();
-void usblSetBuffer(void* buffer, u32 size);  // spans the size in whole 4,096-byte blocks
+void usblSetBuffer(void* buffer, u32 size);  // spans the size in whole 4,096-byte blocks; above
+                                             // kUsbLargestBuffer it sets no buffer
 void usblSetMode(int mode);                  // 1 receive, 2 send
 int usblBeginTransfer();
 void usblCancel();

@@ -272,6 +272,7 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
         sumDiff = sumW = sumL = lastPos = rows = 0;
     };
     bool finalSeen = false, backInMenu = false;
+    int ownRounds = 0, ownPos = 0, ownPts = 0;
     std::map<unsigned, std::vector<unsigned>> homeOf;   // opponent -> the home slot of each meeting
     while (std::getline(lines, line)) {
         unsigned home, away;
@@ -287,8 +288,26 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
             continue;
         }
         unsigned pos, slot, team, w, d, l, gf, ga, pts;
+        char result[16] = {};
+        // The club's own line from the readers by slot, ahead of the table it must agree with.
+        if (std::sscanf(line.c_str(), "career: own club slot 0 after round %u: position %u, %15[a-z], %u pts (W%u D%u L%u",
+                        &team, &pos, result, &pts, &w, &d, &l) == 7) {
+            ++ownRounds;
+            EXPECT_EQ(team, unsigned(ownRounds)) << line;
+            EXPECT_TRUE(std::string(result) == "won" || std::string(result) == "drawn" || std::string(result) == "lost") << line;
+            ownPos = int(pos);
+            ownPts = int(pts);
+            EXPECT_EQ(pts, 3 * w + d) << line;
+            EXPECT_EQ(w + d + l, unsigned(ownRounds)) << line;
+            continue;
+        }
         if (std::sscanf(line.c_str(), "career:   %u. slot %u team %u  W%u D%u L%u  %u:%u  %u pts", &pos, &slot, &team,
                         &w, &d, &l, &gf, &ga, &pts) == 9) {
+            if (slot == 0 && ownPos) {
+                EXPECT_EQ(int(pos), ownPos) << line;
+                EXPECT_EQ(int(pts), ownPts) << line;
+                ownPos = 0;
+            }
             EXPECT_EQ(pts, 3 * w + d) << line;
             EXPECT_EQ(int(pos), lastPos + 1) << line;
             lastPos = int(pos);
@@ -301,6 +320,7 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     }
     closeTable();
     EXPECT_EQ(tables, 7) << text;
+    EXPECT_EQ(ownRounds, 6) << "one line of the club's own per league round";
     // Six league rounds and the cup's first round.
     EXPECT_NE(text.find("career: calendar of slot 0: 7 dates"), std::string::npos);
     EXPECT_NE(text.find("career: cup winner slot "), std::string::npos);

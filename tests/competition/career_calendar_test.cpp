@@ -12,6 +12,7 @@
 #include "overlays/career/season_build.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 extern const StandIn kFaoStandIn;
@@ -318,6 +319,86 @@ TEST_F(Season, NextMatchIsTheUserClubsFirstOpenFixture) {
     mdaSetCurrentEvent(5);
     mdaFindNextMatch();
     EXPECT_EQ(mdaNextMatchSlot(1), 9);
+}
+
+// The standings and positions asked by club slot: the club's own figures in
+// its event, 0 for a club the event does not hold and while block A is
+// refused. A round at or past the last reads the last round's position.
+TEST_F(Season, StandingsByClubSlotAndTheirAbsentAnswers) {
+    league(4, 2);   // 6 rounds of 3 per cycle
+    mdaSetCurrentEvent(0);
+    const u8 i0 = compStageIndexOfSlot(0, 0), o0 = compOpponentInRound(0, i0);
+    u8 rest[2], n = 0;
+    for (u8 i = 0; i < 4; ++i)
+        if (i != i0 && i != o0) rest[n++] = i;
+    const u8 goals[4][2] = {{i0, 2}, {o0, 0}, {rest[0], 1}, {rest[1], 1}};
+    for (auto [i, g] : goals) {
+        compSetGoals(i, 0, 0, g);
+        compSetRoundDecided(i, 0, 1);
+    }
+    compRecompute();
+    const u8 oSlot = compTeamSlotOfIndex(o0), dSlot = compTeamSlotOfIndex(rest[0]);
+    struct Reader { const char* name; std::function<u32(u32 slot)> read; u32 own, beaten; } readers[] = {
+        {"points", [](u32 s) { return compSlotPoints(0, s); }, 3, 0},
+        {"wins", [](u32 s) { return compSlotWins(0, s); }, 1, 0},
+        {"draws", [](u32 s) { return compSlotDraws(0, s); }, 0, 0},
+        {"losses", [](u32 s) { return compSlotLosses(0, s); }, 0, 1},
+        {"scored", [](u32 s) { return compSlotScored(0, s); }, 2, 0},
+        {"conceded", [](u32 s) { return compSlotConceded(0, s); }, 0, 2},
+        {"position after round 1", [](u32 s) { return compTeamPositionAtRound(0, 0, s); }, 1, 4},
+        {"position at round R", [](u32 s) { return compTeamPositionAtRound(6, 0, s); }, 1, 4},
+        {"position past R", [](u32 s) { return compTeamPositionAtRound(40, 0, s); }, 1, 4},
+        {"final position", [](u32 s) { return compFinalPositionOfSlot(0, s); }, 1, 4},
+    };
+    for (const Reader& r : readers) {
+        EXPECT_EQ(r.read(0), r.own) << r.name;
+        EXPECT_EQ(r.read(oSlot), r.beaten) << r.name;
+        EXPECT_EQ(r.read(50), 0u) << r.name << ": a club the event does not hold";
+    }
+    // The round results of the league, by slot.
+    struct { u32 slot, round; u8 event, result; } results[] = {
+        {0, 0, 0, 1}, {oSlot, 0, 0, 2}, {dSlot, 0, 0, 3}, {0, 1, 0, 0},   // won, lost, drawn, unplayed
+        {0, 6, 0, 0}, {50, 0, 0, 0}, {0, 0, 3, 0},                      // r = R, no club, event 3
+    };
+    for (auto c : results) {
+        mdaSetCurrentEvent(c.event);
+        EXPECT_EQ(compLeagueRoundResult(c.slot, c.round), c.result) << c.slot << " " << c.round << " " << int(c.event);
+    }
+    mdaSetCurrentEvent(6);   // event 6: team index 0's first meeting with itself
+    *compMatchResult(0, 0, 0) = 3;
+    EXPECT_EQ(compLeagueRoundResult(50, 9), 3);
+    mdaSetCurrentEvent(0);
+    onlSetOnline(1);
+    for (const Reader& r : readers) EXPECT_EQ(r.read(0), 0u) << r.name << " while refused";
+    EXPECT_EQ(compLeagueRoundResult(0, 0), 0);
+    onlSetOnline(0);
+}
+
+TEST_F(Season, AFreeRoundHasNoLeagueResult) {
+    league(5, 1);   // six places, one free
+    mdaSetCurrentEvent(0);
+    const u8 i0 = compStageIndexOfSlot(0, 0);
+    u32 free = 99;
+    for (u32 r = 0; r < compStageRecord(0)->rounds; ++r)
+        if (compTeamSlotOfIndex(compOpponentInRound(r, i0)) == kCompFreePlace) free = r;
+    ASSERT_NE(free, 99u);
+    compSetRoundDecided(i0, free, 1);
+    compRecompute();
+    EXPECT_EQ(compLeagueRoundResult(0, free), 0);
+}
+
+// The previous round's information is the career's round query, low byte
+// only, and nothing at the stage's first round.
+TEST_F(Season, ThePreviousRoundInfoIsTheLowByteOfTheRoundQuery) {
+    league(4, 1);
+    faoScriptRoundAnswer(1, 0x1234);
+    compStageRecord(0)->currentRound = 0;
+    EXPECT_EQ(compPreviousRoundInfo(), 0);
+    compStageRecord(0)->currentRound = 2;
+    EXPECT_EQ(compPreviousRoundInfo(), 0x34);
+    faoScriptRoundAnswer(1, 300);
+    EXPECT_EQ(compPreviousRoundInfo(), 300 & 0xff);
+    faoScriptRoundAnswer(0, 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The stepped clock and the broker's frames.
 #include "console/kernel.h"
+#include "console/netbroker_window.h"
 #include "console/netbroker_wire.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,22 @@ TEST(BrokerFrames, DecodeReadsTheLayoutAndRefusesBadFrames) {
     std::vector<u8> magic = dg;
     magic[3] = '2';
     EXPECT_FALSE(netwire::decode(magic.data(), magic.size(), f));
+}
+
+// The broker's repeat count looks back over a bounded window: an old hash
+// leaves it, and a long run of distinct datagrams holds no more than that.
+TEST(NetBroker, TheRepeatWindowIsBounded) {
+    netwire::SeenWindow w(3);
+    EXPECT_FALSE(w.repeat(1));
+    EXPECT_TRUE(w.repeat(1));   // {1, 1}
+    EXPECT_FALSE(w.repeat(2));  // {1, 1, 2}
+    EXPECT_TRUE(w.repeat(1));   // the first 1 leaves: {1, 2, 1}
+    EXPECT_FALSE(w.repeat(3));  // {2, 1, 3}
+    EXPECT_FALSE(w.repeat(4));  // {1, 3, 4}
+    EXPECT_FALSE(w.repeat(2));  // 2 left the window
+    for (u64 h = 100; h < 100000; ++h) w.repeat(h);
+    EXPECT_EQ(w.size(), 3u);
+    EXPECT_EQ(w.distinct(), 3u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
 #include "net/adhoc_ptp.h"
+#include "net/adhoc_teams.h"
 #include "overlays/competition/competition_adhoc.h"
 #include "overlays/netlib/netlib_exchange.h"
 #include "overlays/netlib/netlib_traffic.h"
@@ -22,6 +23,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -320,30 +322,29 @@ TEST_F(Layers, BulkReceiveRefusesOversizeAndOverrun) {
     am_bulk_open();
     u32 big = kBulkMax + 1, size = 10;
     EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&big), 4, host), 1);
-    EXPECT_EQ(am_bulk_any_size(), 0);
+    EXPECT_EQ(am_bulk_recv_size(0), -1);
     EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, stranger), 0);  // not of the group
     u8 data[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    EXPECT_EQ(am_bulk_recv(data, 12, host), 0);  // no transfer: a message
+    EXPECT_EQ(am_bulk_recv(data, 12, host), 0);  // no transfer under way: a message
     EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, host), 1);
-    EXPECT_EQ(am_bulk_recv(data, 6, host), 1);
-    EXPECT_EQ(am_bulk_recv(data, 6, host), 1);  // past the 10 bytes: the slot is dropped
+    EXPECT_EQ(am_bulk_recv(data, 6, host), 1);   // not the 10 bytes the size gives: dropped
+    EXPECT_EQ(am_bulk_recv(data, 10, host), 1);  // the dropped transfer's chunks are swallowed
     EXPECT_EQ(am_bulk_recv_size(0), -1);
     EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, host), 1);
-    EXPECT_EQ(am_bulk_recv(data, 6, host), 1);
-    EXPECT_EQ(am_bulk_recv(data + 6, 4, host), 1);
+    EXPECT_EQ(am_bulk_recv(data, 10, host), 1);
     ASSERT_EQ(am_bulk_recv_size(0), 10);
     u8 out[10];
-    int slot = -1;
-    EXPECT_EQ(am_bulk_take_any(out, &slot), 1);
-    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(am_bulk_take(out, 12, 0), 0);  // another size is never taken
+    EXPECT_EQ(am_bulk_find_size(10), 0);
+    EXPECT_EQ(am_bulk_take(out, 10, 0), 1);
     EXPECT_EQ(std::memcmp(out, data, 10), 0);
-    EXPECT_EQ(am_bulk_take(out, 0), 0);
+    EXPECT_EQ(am_bulk_take(out, 10, 0), 0);
     am_bulk_close();
 }
 
-// A peer that begins before this console opens its transfer is not lost:
-// opening keeps what came, closing drops what was finished and never taken.
-TEST_F(Layers, BulkBegunBeforeTheReceiverOpensIsKept) {
+// Outside bulk mode a stray 4-byte datagram is a message: it opens nothing,
+// so the member's later messages stay messages.
+TEST_F(Layers, AStrayFourByteDatagramOutsideBulkModeOpensNothing) {
     am_role = 1;
     hostGroup(1);
     u8 child[6];
@@ -351,19 +352,62 @@ TEST_F(Layers, BulkBegunBeforeTheReceiverOpensIsKept) {
     am_bulk_close();
     u32 size = 6;
     const u8 data[6] = {9, 8, 7, 6, 5, 4};
-    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, child), 1);
-    EXPECT_EQ(am_bulk_recv(data, 6, child), 1);
-    am_bulk_open();
-    ASSERT_EQ(am_bulk_recv_size(1), 6);
-    u8 out[6] = {};
-    EXPECT_EQ(am_bulk_take(out, 1), 1);
-    EXPECT_EQ(std::memcmp(out, data, 6), 0);
-    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, child), 1);
-    EXPECT_EQ(am_bulk_recv(data, 6, child), 1);
-    am_bulk_close();
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size), 4, child), 0);
+    EXPECT_EQ(am_bulk_recv(data, 6, child), 0);
     am_bulk_open();
     EXPECT_EQ(am_bulk_recv_size(1), -1);
+    EXPECT_EQ(am_bulk_recv(data, 6, child), 0);  // no transfer under way: still a message
+    EXPECT_EQ(am_bulk_recv_size(1), -1);
     am_bulk_close();
+}
+
+// A sender that starts over sends its size where a chunk was due: the slot
+// starts over and the whole transfer arrives; no packet of it is dispatched.
+TEST_F(Layers, ARestartedBulkArrivesWholeAndNothingIsDispatched) {
+    am_role = 1;
+    hostGroup(1);
+    u8 child[6];
+    std::memcpy(child, a4p_groupinfo_child_mac(0), 6);
+    const int unit = 1384, size = 3000;
+    std::vector<u8> data(size);
+    for (int i = 0; i < size; ++i) data[size_t(i)] = u8(i * 7);
+    u32 sz = size;
+    am_bulk_open();
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&sz), 4, child), 1);
+    EXPECT_EQ(am_bulk_recv(data.data(), unit, child), 1);
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&sz), 4, child), 1);  // starts over
+    for (int at = 0; at < size; at += unit)
+        EXPECT_EQ(am_bulk_recv(data.data() + at, std::min(unit, size - at), child), 1);
+    ASSERT_EQ(am_bulk_recv_size(1), size);
+    std::vector<u8> out(size);
+    EXPECT_EQ(am_bulk_take(out.data(), size, 1), 1);
+    EXPECT_EQ(out, data);
+    am_bulk_close();
+}
+
+// The receive takes the slot it found at its own size, even when another
+// member's transfer of another size finishes between the check and the take.
+TEST_F(Layers, TheBulkReceiveTakesOnlyTheSlotItChecked) {
+    am_role = 1;
+    hostGroup(2);
+    u8 first[6], second[6];
+    std::memcpy(first, a4p_groupinfo_child_mac(0), 6);
+    std::memcpy(second, a4p_groupinfo_child_mac(1), 6);
+    s32 sub = 0;
+    u8 out[8];
+    std::memset(out, 0xEE, sizeof out);
+    EXPECT_EQ(mod_adhoc_bulk_recv(&sub, out, 4), 0);  // opens
+    u32 size4 = 4, size8 = 8;
+    const u8 four[4] = {1, 2, 3, 4}, eight[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size4), 4, second), 1);
+    EXPECT_EQ(am_bulk_recv(four, 4, second), 1);
+    EXPECT_EQ(mod_adhoc_bulk_recv(&sub, out, 4), 0);  // finds slot 2
+    EXPECT_EQ(am_bulk_recv(reinterpret_cast<u8*>(&size8), 4, first), 1);
+    EXPECT_EQ(am_bulk_recv(eight, 8, first), 1);  // slot 1 finishes first in the scan order
+    EXPECT_EQ(mod_adhoc_bulk_recv(&sub, out, 4), 0);
+    EXPECT_EQ(mod_adhoc_bulk_recv(&sub, out, 4), 1);
+    EXPECT_EQ(std::memcmp(out, four, 4), 0);
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(out[i], 0xEE);
 }
 
 TEST_F(Layers, ALeaverBetweenTwoOthersIsCompacted) {

@@ -195,6 +195,17 @@ TEST(AdhocTool, AJoinWithoutAHostGivesUpWithACode) {
     EXPECT_NE(run.output(2).find("failed: rooms"), std::string::npos) << run.output(2);
 }
 
+// The usage says that every joiner needs the host's group size.
+TEST(AdhocTool, TheHelpSaysJoinersTakeTheHostsMembers) {
+    std::string cmd = tool() + " --help 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0);
+    EXPECT_NE(out.find("every joiner takes the host's K too"), std::string::npos) << out;
+}
 
 // Under qal-netbroker: every instance on the stepped clock, all traffic through the broker.
 

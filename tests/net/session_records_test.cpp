@@ -1,6 +1,7 @@
 // The player's network records: versus table, histories, streaks, grade,
 // points and the exchange record received from a peer.
 #include "console/io.h"
+#include "console/log.h"
 #include "console/utility_savedata.h"
 #include "net/online.h"
 #include "net/session_bytes.h"
@@ -10,6 +11,8 @@
 #include "support/console_rig.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -201,17 +204,48 @@ TEST_F(Records, AReceivedRecordCountsTheMatchStoresTheBlockAndThePointsOwed) {
     onlSetOnline(0);
 }
 
-TEST_F(Records, LoadedRecordsKeepTheirCountsWithinTheirTables) {
-    std::vector<u8> v(kSessVersusSize, 0xff);
-    ASSERT_EQ(sessVersusLoad(v.data()), 1);
-    EXPECT_EQ(sessVersusCount(), 20u);
-    EXPECT_EQ(sessVersusEntry(0)[kSvFlags2] >> 3, 10);
-    std::vector<u8> p(kSessProfileSize, 0xff);
+// Records from a file or a peer are checked field by field: a profile out of
+// range is refused whole and leaves the own one as it was; a versus entry out
+// of range is dropped and the others move up.
+TEST_F(Records, LoadedRecordsAreCheckedBeforeTheyAreTaken) {
+    std::vector<u8> p(kSessProfileSize, 0);
+    std::strcpy(reinterpret_cast<char*>(p.data() + kSpName), "CARD");
+    sbWr32(p.data() + kSpId, 0x99);
+    struct { const char* what; u32 at; u32 value; } bad[] = {
+        {"wins past 9999", kSpWins, 10000},
+        {"a history of 11", kSpPacked, 11u << 27},
+        {"201 games", kSpPacked, 201u << 3},
+        {"sub-grade 4", kSpPacked, 4},
+        {"grade code 3", kSpFlags, 3u << 1},
+        {"a best list of 4", kSpBest + 4, 4u << 29},
+        {"a streak of 6", kSpStreaks + 8, 6},
+        {"a history head of 100 goals", kSpPacked, 1u << 27},
+    };
+    for (auto c : bad) {
+        std::vector<u8> q = p;
+        sbWr32(q.data() + c.at, c.value);
+        if (c.at == kSpPacked && c.value == 1u << 27) q[kSpHistory + 4] = 100;
+        EXPECT_EQ(sessProfileLoad(q.data()), 0) << c.what;
+        EXPECT_EQ(sbRd32(sessProfilePtr() + kSpId), kOwnId) << c.what;
+    }
+    std::vector<u8> unnamed = p;
+    std::memset(unnamed.data() + kSpName, 'A', 16);
+    EXPECT_EQ(sessProfileLoad(unnamed.data()), 0);
     ASSERT_EQ(sessProfileLoad(p.data()), 1);
-    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 27, 10u);
-    setResult(1, 0, 0);
-    sessCountProfile();   // a history at its limit moves on without overrunning
-    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpPacked) >> 27, 10u);
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpId), 0x99u);
+
+    std::vector<u8> v(kSessVersusSize, 0);
+    v[0] = 4;
+    auto entry = [&](u32 n) { return v.data() + 4 + kSessVersusEntrySize * n; };
+    for (u32 n = 0; n < 4; ++n) sbWr32(entry(n) + kSvKey, 0x500 + n);
+    sbWr32(entry(1) + kSvWins, 10000);        // dropped
+    sbWr32(entry(2) + kSvKey, 0x500);         // a key met twice: dropped
+    ASSERT_EQ(sessVersusLoad(v.data()), 1);
+    EXPECT_EQ(sessVersusCount(), 2u);
+    EXPECT_EQ(sessFindVersus(0x503), 1);
+    std::vector<u8> many(kSessVersusSize, 0xff);
+    EXPECT_EQ(sessVersusLoad(many.data()), 0);   // a count of 31
+    EXPECT_EQ(sessVersusCount(), 2u);
 }
 
 // RECORDS.BIN laid out by hand: the profile (id at 172), the versus records
@@ -308,6 +342,49 @@ TEST_F(RecordsFile, PartyMembersPointsTravelWithTheRecordsAndOlderFilesStillLoad
     ASSERT_EQ(sessRecordsLoad(), 1);
     EXPECT_EQ(sessMemberPoints(mac(6)), 50);
     EXPECT_EQ(sessMemberPoints(mac(7)), 0);
+}
+
+// Random bytes in either layout (with a valid trailer or none at the older
+// size) are refused; the records are not replaced by them and a save writes
+// only what was checked.
+TEST_F(RecordsFile, RandomBytesInEitherLayoutAreRefused) {
+    std::vector<u8> noise(kSessRecordsFileSize);
+    u32 x = 0x13d1ae9e;
+    for (u8& c : noise) c = u8((x = x * 1103515245u + 12345u) >> 16);
+    logCapture(true);
+    for (bool older : {true, false}) {
+        std::vector<u8> f(noise.begin(), noise.begin() + (older ? kSessRecordsOldSize : kSessRecordsFileSize));
+        put(f, !older);
+        logClearCaptured();
+        EXPECT_EQ(sessRecordsLoad(), 0) << older;
+        EXPECT_FALSE(logContains("records: loaded")) << older;
+        EXPECT_TRUE(logContains("refused")) << older;
+        EXPECT_EQ(sbRd32(sessProfilePtr() + kSpId), kOwnId) << older;
+    }
+    ASSERT_EQ(sessRecordsSave(), 1);
+    ASSERT_EQ(sessRecordsLoad(), 1);
+    EXPECT_EQ(sbRd32(sessProfilePtr() + kSpId), kOwnId);
+    logCapture(false);
+}
+
+// A folder or a FIFO in the records' place is never opened: the log names
+// it, and the save says it cannot replace it.
+TEST_F(RecordsFile, AFolderOrAFifoInTheRecordsPlaceIsNeverRead) {
+    logCapture(true);
+    for (bool fifo : {false, true}) {
+        const auto path = folder / "RECORDS.BIN";
+        std::filesystem::remove_all(path);
+        if (fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else std::filesystem::create_directory(path);
+        logClearCaptured();
+        EXPECT_EQ(sessRecordsLoad(), 0) << fifo;
+        EXPECT_TRUE(logContains("RECORDS.BIN is not a file")) << fifo;
+        EXPECT_EQ(sessRecordsSave(), 0) << fifo;
+        EXPECT_TRUE(logContains("cannot be replaced")) << fifo;
+        EXPECT_EQ(std::filesystem::is_fifo(path), fifo);
+        EXPECT_EQ(std::filesystem::is_directory(path), !fifo);
+    }
+    logCapture(false);
 }
 
 }  // namespace

@@ -145,6 +145,61 @@ TEST_F(UsbLink, AnEmptyReceiveStillReadsOneBlock) {
     EXPECT_EQ(buf[0], 1);
 }
 
+// A one-block buffer with guard bytes behind it: what the host announces is
+// taken only when its whole blocks fit, counted without 32-bit wrap.
+TEST_F(UsbLink, AnnouncedSizesAreBoundedByTheBuffer) {
+    struct { u32 size; bool taken; } cases[] = {
+        {0, true}, {u32(kUsbBlock), true}, {u32(kUsbBlock) + 1, false},
+        {0xFFFFF000u, false}, {0xFFFFF001u, false}, {0xFFFFFFFFu, false}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.size);
+        serve([size = c.size](int fd) {
+            u8 h[16] = {'T', 'Q', 'P', 'S', 'P'};
+            std::memcpy(h + 8, &size, 4);
+            ::send(fd, h, 16, MSG_NOSIGNAL);
+            std::vector<char> block(kUsbBlock, 1);
+            for (int b = 0; b < 3; ++b) ::send(fd, block.data(), block.size(), MSG_NOSIGNAL);
+            char ch;
+            (void)!::recv(fd, &ch, 1, 0);
+        });
+        connect();
+        std::vector<u8> buf(3 * kUsbBlock, 0xEE);
+        usblSetBuffer(buf.data(), u32(kUsbBlock));
+        usblSetMode(1);
+        ASSERT_EQ(usblBeginTransfer(), 1);
+        runToIdle();
+        EXPECT_EQ(usblHasError(), c.taken ? 0 : 1);
+        EXPECT_EQ(usblBytesDone(), c.taken ? u32(kUsbBlock) : 0u);
+        EXPECT_EQ(buf[0], c.taken ? 1 : 0xEE);
+        for (size_t i = kUsbBlock; i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xEE) << "guard byte " << i;
+        usblStop();
+        host.join();
+    }
+}
+
+// A buffer size whose whole blocks pass 32 bits sets no buffer, so no
+// transfer starts on it.
+TEST_F(UsbLink, BufferSizesBeyondTheLargestWholeBlockSetNoBuffer) {
+    serve([](int fd) {
+        char ch;
+        (void)!::recv(fd, &ch, 1, 0);
+    });
+    connect();
+    std::vector<u8> buf(kUsbBlock);
+    struct { u32 size; int begins; } cases[] = {
+        {0, 1}, {0xFFFFF000u, 1}, {0xFFFFF001u, 0}, {0xFFFFFFFFu, 0}};
+    for (auto c : cases) {
+        SCOPED_TRACE(c.size);
+        usblSetBuffer(buf.data(), c.size);
+        usblSetMode(2);
+        EXPECT_EQ(usblBeginTransfer(), c.begins);
+        if (c.begins) {
+            usblCancel();
+            runToIdle();
+        }
+    }
+}
+
 TEST_F(UsbLink, AHeaderBeyondTheBufferIsRefused) {
     receive(3 * kUsbBlock, 0);
     EXPECT_EQ(usblHasError(), 1);

@@ -10,6 +10,8 @@
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_session.h"
 #include "overlays/netlib/netlib_traffic.h"
+#include "overlays/netlib/netlib_result.h"
+#include "runtime/sys_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,34 @@ TEST_F(NetlibSession, RequestsAndTheLobbyAreDoneAtTheNextTick) {
     EXPECT_EQ(nloLobbyObject(), nullptr);
     nloSessionCommand(7);
     EXPECT_EQ(nloRequestIdle(), 0);
+}
+
+// The result's background job: one still queued goes at its cancel; one
+// running while the result request is under way ends at its next step once
+// cancelled; outside a request it ends at once.
+TEST_F(NetlibSession, TheResultJobRunsWhileTheRequestIsUnderWayAndEndsWhenCancelled) {
+    jobResetForTest();
+    u32 id = nloResultJobQueue();
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(jobCount(), 1);
+    nloResultJobCancel(id);
+    EXPECT_EQ(jobCount(), 0);
+    id = nloResultJobQueue();
+    EXPECT_EQ(jobRun(), 3) << "no request under way: done at its first step";
+    EXPECT_EQ(nloResultJob(), 0u);
+    nloResultJobCancel(id);   // after its end: nothing left to do
+
+    nloSetMatchRole(1);
+    ASSERT_EQ(nloConnectPoll(0, 0, 0, 0), 1);   // the session opens
+    nloResultBegin();
+    ASSERT_EQ(nloResultPending(), 1);
+    id = nloResultJobQueue();
+    EXPECT_EQ(jobRun(), 2) << "the request is under way";
+    EXPECT_EQ(jobRun(), 2);
+    nloResultJobCancel(id);
+    EXPECT_EQ(jobRun(), 3);
+    EXPECT_EQ(jobCount(), 0);
+    jobResetForTest();
 }
 
 // A library that stops ticking leaves its request in flight: the close step's

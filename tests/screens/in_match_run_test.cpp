@@ -55,6 +55,10 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     EXPECT_NE(at(log, "camera settings: cue 0x8c008003"), std::string::npos);
     EXPECT_NE(at(log, "camera settings: cue 0x8c028000"), std::string::npos);
     EXPECT_GT(textPixels(r.shot(1620), 110, 130), 20) << "the type line";
+    // the camera screen's first frame shows it alone: the page's title is gone
+    EXPECT_GT(textPixels(r.shot(1540), 64, 84), 10) << "the page's title";
+    EXPECT_EQ(textPixels(r.shot(1560), 64, 84), 0) << "the page under the camera screen";
+    EXPECT_GT(textPixels(r.shot(1560), 110, 130), 20) << "the camera screen's type line";
     const size_t resumed = at(log, "pause: resumed", paused);
     ASSERT_NE(resumed, std::string::npos);
 
@@ -70,6 +74,15 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     EXPECT_NE(at(log, "result: 3 of 3 lines drawn from the match's text lines", half), std::string::npos);
     const size_t next = at(log, "result: period 1 follows", half);
     ASSERT_NE(next, std::string::npos);
+    // the network library's result job: queued with the result, cancelled on going on
+    const std::string job = "result: network job ";
+    const size_t queued = at(log, job, half);
+    ASSERT_LT(queued, next) << log.substr(half, 2000);
+    const size_t idAt = queued + job.size();
+    const std::string id = log.substr(idAt, log.find(' ', idAt) - idAt);
+    EXPECT_EQ(log.compare(idAt + id.size(), 7, " queued"), 0);
+    const size_t cancelled = at(log, job + id + " cancelled", queued);
+    EXPECT_LT(cancelled, next);
     EXPECT_NE(at(log, "game: kick-off", next), std::string::npos) << "the second half starts";
     // the page over the frozen picture: the score line in the middle
     EXPECT_GT(textPixels(r.shot(2800), 112, 128), 30);

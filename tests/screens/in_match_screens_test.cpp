@@ -1,6 +1,8 @@
 // The pause menu's pad rules and tools, the result driver's steps and the
 // camera settings screen's values, over a fresh console with the menu
 // toolkit's pad events running.
+#include "competition/career_record.h"
+#include "competition/mode_rig.h"
 #include "console/gpio.h"
 #include "console/log.h"
 #include "football/database.h"
@@ -8,16 +10,23 @@
 #include "gfx2d/sprite.h"
 #include "gfx3d/fade.h"
 #include "menu/menu_rig.h"
+#include "net/adhoc_env.h"
+#include "net/adhoc_msg.h"
 #include "net/online.h"
 #include "gfx2d/layout.h"
 #include "layout_writer.h"
+#include "font_writer.h"
+#include "gfx2d/message_files.h"
 #include "menu/pad_events.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
 #include "runtime/platform.h"
+#include "runtime/settings.h"
+#include "gfx2d/render_queue.h"
 #include "menu/message_window.h"
 #include "overlays/game/game_preview.h"
+#include "overlays/netlib/netlib_pause_view.h"
 #include "screens/misc/camera_settings.h"
 #include "screens/misc/key_config.h"
 #include "screens/misc/panel_texts.h"
@@ -34,6 +43,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +169,20 @@ TEST_F(InMatch, UnloadingForgetsTheKeptScene) {
     EXPECT_EQ(mstSetup()->prepDone, 0);
     EXPECT_EQ(mstLoadState()->keptMatch, 0) << "the kept-resources byte goes with it";
     EXPECT_EQ(pauseState()->menuKind, -1);
+}
+
+// The pause's two screen rectangles take the system's screen width and the
+// render queue's screen height.
+TEST_F(InMatch, ThePauseRectanglesFollowTheScreenSize) {
+    const s16 width = sysBlock().screenWidth;
+    sysBlock().screenWidth = 400;
+    PauseLoad();
+    const f32 h = rqGetScreenHeightF();
+    const f32 want[2][4] = {{-200.0f, -h / 2, 400.0f, h}, {0.0f, 0.0f, 400.0f, h}};
+    for (int r = 0; r < 2; ++r)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(pauseState()->rects[r][i], want[r][i]) << r << " " << i;
+    PauseUnload();
+    sysBlock().screenWidth = width;
 }
 
 // The pause takes the user's camera type for the scene fog.
@@ -492,6 +516,118 @@ TEST(PanelTexts, SquadRowsSkipUnlistedEmptyAndBadSlots) {
     EXPECT_EQ(n, 14u);
     EXPECT_EQ(out[4], 7u) << "4 empty, 5 and 6 out of the squad";
     EXPECT_EQ(std::min<u32>(11, n), 11u) << "eleven rows of fourteen";
+}
+
+// The follow target's line takes the disc's text only as a typed format: a
+// text asking for a string and a write-back shows the number alone.
+TEST_F(InMatch, TheTargetLineNeverTakesTheDiscTextAsAPrintfFormat) {
+    struct { const char* text; const char* shown; } cases[] = {
+        {"%s%n", "4"}, {"%1$d|P", "4P"}, {"Player %1$d|", "Player 4"}, {"%s%s%s%s", "4"}};
+    u32 file = 0x30100;
+    for (auto c : cases) {
+        const auto msgs = msgw::writeMessages({{0x6c, {{4, 0, c.text}}}}, false);
+        void* m = memAllocAny(u32(msgs.size()));
+        std::memcpy(m, msgs.data(), msgs.size());
+        ASSERT_EQ(msgBuildTable(file, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+        char line[64];
+        camsTargetText(3, line, sizeof line);
+        EXPECT_STREQ(line, c.shown) << c.text;
+        msgUnload(file);
+    }
+}
+
+// How many camera types are offered: 14 on input port bit 6, in the career on
+// block A's camera flag (not on a stored type of 12 or more), online with
+// type 12 or 13 while the ad hoc session allows it; otherwise 4.
+TEST_F(InMatch, TheCameraTypeCountFollowsPortCareerFlagAndOnlinePermission) {
+    u8* blockA = mem::ptr(moderig::blockAAddr());
+    std::memset(blockA, 0, kModeBlockASize);
+    for (int w = 0; w < 4; ++w) moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset + 8 * w, 0);
+    moderig::setWord(moderig::areaBase(5) + kModeBlockAPointersOffset, moderig::blockAAddr());
+    struct Case {
+        const char* what;
+        u32 port;
+        u8 mode, flag, type;
+        s8 kind;
+        int eight;
+        u32 envBit, word;
+        s32 count;
+    } cases[] = {
+        {"port bit 6", 1u << 6, 0, 0, 0, 0, 0, 0, 0, 14},
+        {"nothing", 0, 0, 0, 12, 0, 0, 0, 1, 4},
+        {"career with the flag", 0, GAME_MODE_CAREER, 1, 0, 0, 0, 0, 0, 14},
+        {"career with type 12, no flag", 0, GAME_MODE_CAREER, 0, 12, 0, 0, 0, 0, 4},
+        {"online kind 16, type 12, word 1", 0, 0, 0, 12, 16, 0, 0, 1, 14},
+        {"online kind 16, type 13, word 0", 0, 0, 0, 13, 16, 0, 0, 0, 4},
+        {"online kind 16, type 3, word 1", 0, 0, 0, 3, 16, 0, 0, 1, 4},
+        {"offline kind, type 12, word 1", 0, 0, 0, 12, 2, 0, 0, 1, 4},
+        {"eight members with the bit", 0, 0, 0, 12, 16, 1, 1, 0, 14},
+        {"eight members without it", 0, 0, 0, 12, 16, 1, 0, 1, 4},
+    };
+    for (const Case& c : cases) {
+        gpioSetPort(c.port);
+        gwbGet()->gameMode = c.mode;
+        mdaSetRecByte525(c.flag);
+        pauseState()->cameraType = s8(c.type);
+        pauseState()->menuKind = c.kind;
+        am_set_eight_members(c.eight);
+        adhocEnvSetWord(kEnvCameraWord, c.envBit);
+        am_set_camera_permission(c.word);
+        EXPECT_EQ(camsTypeCount(), c.count) << c.what;
+    }
+    // With the further types allowed, the type moves only between 12 and 13.
+    gpioSetPort(0);
+    pauseState()->menuKind = 16;
+    am_set_eight_members(0);
+    am_set_camera_permission(1);
+    pauseState()->cameraType = 12;
+    camsOpen(0);
+    camsStep(1);
+    EXPECT_EQ(pauseState()->cameraType, 13);
+    camsStep(1);
+    EXPECT_EQ(pauseState()->cameraType, 12);
+    camsClose(0);
+    am_set_camera_permission(0);
+    adhocEnvSetWord(kEnvCameraWord, 0);
+    gwbGet()->gameMode = 0;
+    pauseState()->menuKind = -1;
+}
+
+// An online pause with the ends swapped shows the two users the other way
+// round: the network library's names and side values are exchanged, its
+// panels set to 3 and the lobby view to 2; closing gives them back (panels
+// 2, view 1). Unswapped ends or a result screen exchange nothing.
+TEST_F(InMatch, TheOnlinePauseExchangesTheUsersWhileTheEndsAreSwappedAndGivesThemBack) {
+    using Calls = std::vector<std::string>;
+    onlSetOnline(1);
+    run().endsSwapped = 1;
+    run().resultActive = 0;
+    nloPauseViewReset("Ann", "Bob", 7, 9);
+    PauseSavedView v{};
+    PauseScreenSwitch(1, &v);
+    EXPECT_EQ(pauseState()->namesSwapped, 1);
+    EXPECT_EQ(nloPauseViewCalls(), (Calls{"left Bob", "right Ann", "sideA 9", "sideB 7", "panel 0 3", "panel 1 3", "view 2"}));
+    EXPECT_STREQ(nloUserName(0), "Bob");
+    nloPauseViewCalls().clear();
+    PauseScreenSwitch(0, &v);
+    EXPECT_EQ(pauseState()->namesSwapped, 0);
+    EXPECT_EQ(nloPauseViewCalls(), (Calls{"left Ann", "right Bob", "sideA 7", "sideB 9", "panel 0 2", "panel 1 2", "view 1"}));
+    EXPECT_EQ(nloSideValueA(), 7);
+    EXPECT_EQ(nloLobbyView(), 1);
+
+    struct { const char* what; u8 ends, result; } none[] = {{"ends as they were", 0, 0}, {"a result screen", 1, 1}};
+    for (auto c : none) {
+        run().endsSwapped = c.ends;
+        run().resultActive = c.result;
+        nloPauseViewReset("Ann", "Bob", 7, 9);
+        PauseScreenSwitch(1, &v);
+        PauseScreenSwitch(0, &v);
+        EXPECT_TRUE(nloPauseViewCalls().empty()) << c.what;
+        EXPECT_EQ(pauseState()->namesSwapped, 0) << c.what;
+    }
+    run().resultActive = 0;
+    run().endsSwapped = 0;
+    onlSetOnline(0);
 }
 
 }  // namespace

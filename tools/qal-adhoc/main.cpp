@@ -48,7 +48,9 @@ int usage(const char* why) {
                  "  host        open a room, take K-1 members, send F to them by bulk and by PTP\n"
                  "  join        join the first room heard, receive the file into DIR\n"
                  "  --adhoc N   this instance (1-8): MAC 02:00:00:00:00:0N on 127.0.0.N\n"
-                 "  --members K the group's size with the host (2-8, default 2; above 4: eight-member mode)\n"
+                 "  --members K the group's size with the host (2-8, default 2; above 4: eight-member mode);\n"
+                 "              every joiner takes the host's K too (with another K it waits for a group\n"
+                 "              that never forms and runs to its time limit)\n"
                  "  --file F    the host's file (at most 25,720 bytes)\n"
                  "  --out DIR   where a member writes bulk.bin and ptp.bin\n"
                  "  --time-limit SECONDS  give up after this long (default 60)\n"
@@ -314,7 +316,7 @@ int runJoin() {
 
     until("bulk", [] { return am_bulk_recv_size(0) > 0; });
     std::vector<u8> bulk(size_t(am_bulk_recv_size(0)));
-    am_bulk_take(bulk.data(), 0);
+    am_bulk_take(bulk.data(), int(bulk.size()), 0);
     am_bulk_close();
     writeOut("bulk.bin", bulk);
     std::printf("bulk received: %zu bytes, checksum %08x\n", bulk.size(), checksum(bulk));

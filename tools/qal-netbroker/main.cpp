@@ -3,6 +3,7 @@
 // at the start of the next step, in the order of (sender, sequence), so runs
 // under the broker repeat exactly. Datagrams may be dropped or corrupted by a
 // seeded generator; streams always arrive whole.
+#include "console/netbroker_window.h"
 #include "console/netbroker_wire.h"
 
 #include <poll.h>
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -285,7 +285,7 @@ u64 fnv(const netwire::Frame& f) {
     return h;
 }
 
-std::set<u64> seen;
+netwire::SeenWindow seen(4096);  // about a second of eight instances' datagrams
 
 void route(unsigned long long step) {
     for (auto& from : peers) {
@@ -303,7 +303,7 @@ void route(unsigned long long step) {
                 continue;
             }
             if (!stream) {
-                if (!seen.insert(fnv(f)).second) tally.repeated++;
+                if (seen.repeat(fnv(f))) tally.repeated++;
                 if (chance(opt.drop)) {
                     tally.dropped++;
                     continue;

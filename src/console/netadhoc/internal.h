@@ -32,5 +32,8 @@ Drops& dropCounts();
 // Matching, run from pump().
 void matchingPoll();
 void matchingReset();
+// Tests and fuzzing: one received matching message from instance `from`
+// (1-8), as the poll hands it over; 0 when no such context.
+int matchingReceiveForTest(int id, int from, const u8* message, int size);
 
 }  // namespace netadhoc::detail

@@ -228,6 +228,13 @@ void matchingPoll() {
     }
 }
 
+int matchingReceiveForTest(int id, int from, const u8* m, int n) {
+    Context* c = ctx(id);
+    if (!c || from < 1 || from > 8 || !m || n < 0) return 0;
+    handle(*c, id, from, m, n);
+    return 1;
+}
+
 void matchingReset() {
     for (auto& c : gCtx) {
         closeFd(c.fd);

@@ -55,6 +55,7 @@ struct FaoState {
     u8 careerRecord[kPlayerRecordSize];
     ModeFlags flags;
     u8 settingsRecord[kFaoSettingsRecordBytes];
+    u32 roundAnswerSet, roundAnswer;   // a test's answer to the round query
 };
 
 struct FaoScreenState {
@@ -199,6 +200,20 @@ void faoScriptCalendar(u32 kind, u32 week, u32 day, u8 round, u8 leg) {
     if (!s || kind >= kScriptKinds || week >= kScriptWeeks || day > 1) return;
     s->scripted = 1;
     s->script[kind][week][day] = u8((round & 0x3f) | (leg & 3) << 6);
+}
+
+u32 faoRoundQuery(u32 round) {
+    FaoState* s = live("faoRoundQuery");
+    if (!s) return 0;
+    if (s->roundAnswerSet) return s->roundAnswer;
+    // The player's club's round code in its league: 0 not played, 1 won, 2 lost, 3 drawn.
+    u8* rec = compRecord();
+    const u8 i = rec ? compStageIndexOfSlot(0, mdaMatchSlot1()) : 255;
+    return i == 255 ? 0 : compRoundCode(rec + kCompRoundCodes, i, round);
+}
+
+void faoScriptRoundAnswer(int on, u32 value) {
+    if (FaoState* s = live("faoScriptRoundAnswer")) s->roundAnswerSet = on ? 1 : 0, s->roundAnswer = value;
 }
 
 u32 faoGroupQueryA(u32 kind, u32 week, u32 day) {

@@ -47,6 +47,10 @@ u32 faoGroupQueryA(u32 kind, u32 week, u32 day);
 u32 faoGroupQueryB(u32 kind, u32 week, u32 day);
 u32 faoGroupQueryC(u32 kind, u32 week, u32 day);
 u32 faoGroupQueryD(u32 week, u32 day, u32 club);
+// The round query: the player's club's result code of a league round (0 not
+// played, 1 won, 2 lost, 3 drawn); tests may set an answer of their own.
+u32 faoRoundQuery(u32 round);
+void faoScriptRoundAnswer(int on, u32 value);
 // Tests: a calendar of their own in place of the built season's (round 1-63).
 void faoScriptCalendar(u32 kind, u32 week, u32 day, u8 round, u8 leg);
 

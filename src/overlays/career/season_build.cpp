@@ -154,6 +154,8 @@ constexpr u16 kFirstClubTeam = 67, kLastClubTeam = 201;
 // The sample data's four sides (68-71) and its league (72-87) come first.
 constexpr u16 kFirstDrawnClub = 68;
 
+constexpr u8 kLeagueEvent = 0, kNationalCupEvent = 2;
+
 void logTable(const char* what) {
     const StageRecord* s = compStageRecord(0);
     logf("career: %s after round %u of %u", what, s->currentRound, s->rounds);
@@ -164,6 +166,19 @@ void logTable(const char* what) {
              compTeamIdOfIndex(i), compIndexWins(i), compIndexDraws(i), compIndexLosses(i), compIndexScored(i),
              compIndexConceded(i), compIndexPoints(i));
     }
+}
+
+// The player's club's place and result of a round, as the mode's own
+// readers give them by club slot.
+void logOwnRound(u32 round) {
+    static const char* const kResult[] = {"none", "won", "lost", "drawn", "?", "won by a decision"};
+    const u8 own = mdaMatchSlot1();
+    if (own >= kModeTeamSlots) return;
+    const u8 code = compLeagueRoundResult(own, round);
+    logf("career: own club slot %u after round %u: position %u, %s, %u pts (W%u D%u L%u, %u:%u)", own, round + 1,
+         compTeamPositionAtRound(round, kLeagueEvent, own), kResult[code < 6 ? code : 4], compSlotPoints(kLeagueEvent, own),
+         compSlotWins(kLeagueEvent, own), compSlotDraws(kLeagueEvent, own), compSlotLosses(kLeagueEvent, own),
+         compSlotScored(kLeagueEvent, own), compSlotConceded(kLeagueEvent, own));
 }
 
 // The player's next match into the companion record, as the match would
@@ -200,7 +215,6 @@ void enterOwnResult(u32 round, const u8* goals) {
     }
 }
 
-constexpr u8 kLeagueEvent = 0, kNationalCupEvent = 2;
 
 // The own match's event and the set-up's tie bytes, as the commentary and
 // the match's presentation read them.
@@ -309,6 +323,7 @@ int faoSeasonStep(u32 clubs, u32 seed, const FaoOwnMatch& own) {
         }
         if (side != 255 && own.mode == FAO_OWN_RESULT && !own.cup) enterOwnResult(s->currentRound, own.goals);
         faoPlayRoundQuick(0, s->currentRound, seed);
+        logOwnRound(s->currentRound);   // while the league's event stands
         // The week's cup leg after the round: the player's sent to be played.
         const bool sendCup = own.cupPlay && !cupResult && ownCupLeg();
         if (!sendCup) faoPlayCupLeg(mdaSeasonByte1(), seed);

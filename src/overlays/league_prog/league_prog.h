@@ -59,6 +59,9 @@ u32 lpoFixtureTeam(u32 round, u32 match, u32 side, u32 stage);
 u32 lpoTeamSlotOfIndex(u32 index);
 const u8* lpoCompetitionRecord();
 u32 lpoEventFlag();
+// The current match's event kind: 1 for a cup tie (a match-up is set), 0 for a
+// league or group round, 0 with the programme away.
+u8 lpoEventKind();
 u32 lpoCupFlag();
 
 // Host control of the programme's state (tests, later competition work).

@@ -74,6 +74,14 @@ u32 lpoEventFlag() {
     return s ? s->eventFlag : 0;
 }
 
+u8 lpoEventKind() {
+    const LpoState* s = lpoResident() ? lpoLive("lpoEventKind") : nullptr;   // asked in every mode
+    if (!s) return 0;
+    for (u8 b : s->matchUp)
+        if (b) return 1;   // a cup tie
+    return 0;              // a league or group round
+}
+
 u32 lpoCupFlag() {
     const LpoState* s = lpoLive("lpoCupFlag");
     return s ? s->cupFlag : 0;

@@ -7,6 +7,7 @@
 #include "football/database.h"
 #include "football/teams.h"
 #include "menu/now_loading.h"
+#include "competition/competition_catalogue.h"
 #include "overlays/league_prog/league_prog_state.h"
 #include "overlays/league_prog/league_standings.h"
 #include "overlays/league_work/league_work.h"
@@ -47,6 +48,8 @@ void setUpMatch(u32 home, u32 away) {
 
 }  // namespace
 
+constexpr u8 kGroupCompetition = 7;
+
 int lpoGroupStep(LpoState* s) {
     LpoGroupMatch& g = s->group;
     if (g.step == 0) {
@@ -58,6 +61,8 @@ int lpoGroupStep(LpoState* s) {
         }
         lwoLayBlockB();
         mdbReset();
+        // A group stage of the catalogue, so the panels name the competition and its round.
+        mdbSetCurrentCompetition(kGroupCompetition);
         lpoSampleGroupOf(teams, 2);
         // Second leg, its first round: every club has played four.
         lpoSetStage(0, 5, 5, 10);

@@ -5,6 +5,7 @@
 #include "overlays/netlib/netlib_match.h"
 #include "overlays/netlib/netlib_session_state.h"
 #include "overlays/netlib/netlib_traffic.h"
+#include "runtime/sys_utils.h"
 
 #include <cstring>
 
@@ -13,7 +14,36 @@ constexpr int kTrafficPeers = 4;
 constexpr int kFlowCopies = 3;
 
 bool linked() { return nloMatchRole() != 0 && !adhMatchLinkLost(); }
+
+// The result's background job: it stays while the session's result request
+// is under way (nothing to do outside a session) or until it is cancelled.
+u32 gJob = 0;
+bool gJobCancelled = false;
+int resultJobStep() {
+    if (gJobCancelled || !nloResultPending()) {
+        gJob = 0;
+        return 1;
+    }
+    return 0;
+}
 }  // namespace
+
+u32 nloResultJobQueue() {
+    gJobCancelled = false;
+    gJob = jobAdd(resultJobStep);
+    if (gJob) logf("result: network job %u queued", gJob);
+    return gJob;
+}
+
+void nloResultJobCancel(u32 id) {
+    if (!id) return;
+    // A job that has begun ends at its next step; one still queued goes now.
+    if (!jobCancel(id)) gJobCancelled = true;
+    if (gJob == id) gJob = 0;
+    logf("result: network job %u cancelled", id);
+}
+
+u32 nloResultJob() { return gJob; }
 
 s32 nloSessionFlag() {
     const NloSession* s = nloSessionLive();

@@ -11,6 +11,11 @@ s32 nloSessionFlag();
 int nloResultPending();
 int nloResultRequest();   // non-zero while the request is under way
 void nloResultBegin();
+// The result's background job in the runtime's job list: queued with the
+// result (its id, 0 when none could be had), cancelled when the result goes.
+u32 nloResultJobQueue();
+void nloResultJobCancel(u32 id);
+u32 nloResultJob();   // the live job's id, 0 none
 // Sends the flow step to the match's peers over its traffic: the host to each
 // follower, a follower to the host. Its packet: {kind, level, sequence, 0,
 // step (s16), value (s16)}, sent a few times as packets can be lost.

@@ -132,6 +132,7 @@ int tfoPauseStep(void*) {
         if (st->cursor == 0) {
             resume(st);
         } else if (st->cursor == 1) {
+            setPageVisible(0);   // the camera screen shows alone from its first frame
             camsOpen(pad);
         } else {
             setPageVisible(0);

@@ -1,5 +1,7 @@
 #include "screens/misc/camera_settings.h"
 
+#include "gfx2d/text_format.h"
+
 #include "competition/career_record.h"
 #include "console/gpio.h"
 #include "console/log.h"
@@ -13,6 +15,7 @@
 #include "menu/menu_task.h"
 #include "menu/message_window.h"
 #include "menu/pad_events.h"
+#include "net/adhoc_msg.h"
 #include "net/online.h"
 #include "gfx2d/sprite.h"
 #include "runtime/memory_areas.h"
@@ -152,9 +155,25 @@ void setLine(int i, const char* s, f32 y) {
 
 CamsWork* camsWork() { return gOpen ? &gWork : nullptr; }
 
+void camsTargetText(s32 target, char* out, u32 size) {
+    // The disc's text is a format with one number in it, filled by the typed
+    // formatter; a text it refuses shows the number alone.
+    const FmtArg number(int(target) + 1);
+    if (fmtFormat(out, size, msg(kCamsMsgTargetFmt), &number, 1) == 0) std::snprintf(out, size, "%d", int(target) + 1);
+}
+
+namespace {
+// Online, types 12 and 13 stay offered while the ad hoc session allows them.
+bool onlineFurtherTypes() {
+    const s8 t = pauseState()->cameraType;
+    return pauseState()->menuKind >= 16 && (t == 12 || t == 13) && am_camera_types_allowed();
+}
+}  // namespace
+
 s32 camsTypeCount() {
     if (portBit6()) return 14;
-    if (career() && mdaSettingByte522() >= 12) return 14;
+    if (career() && mdaCameraFlag()) return 14;
+    if (onlineFurtherTypes()) return 14;
     return 4;
 }
 
@@ -182,7 +201,7 @@ void camsDraw() {
     setLine(1, line, 4.0f);
     if (p->cameraType == 12) std::snprintf(line, sizeof line, " ");
     else if (p->followTarget == 8) std::snprintf(line, sizeof line, "%s", msg(kCamsMsgNoTarget));
-    else std::snprintf(line, sizeof line, msg(kCamsMsgTargetFmt), int(p->followTarget) + 1);
+    else camsTargetText(p->followTarget, line, sizeof line);
     setLine(2, line, 28.0f);
     if (gWork.confirmOpen) askOpen();
     else askClose();
@@ -208,7 +227,7 @@ void camsStep(int dir) {
     } else {
         const s32 n = camsTypeCount();
         s32 t = p->cameraType;
-        if (career() && n > 4 && (t == 12 || t == 13)) {
+        if (n > 4 && (t == 12 || t == 13) && ((career() && mdaCameraFlag()) || onlineFurtherTypes())) {
             t = t == 12 ? 13 : 12;
         } else {
             for (s32 i = 0; i < n; ++i) {

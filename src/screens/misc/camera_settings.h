@@ -50,6 +50,8 @@ void camsZoom(int dir);
 void camsSetType(s32 type);
 // The type line's text: first text, the joiner and the second text.
 void camsTypeText(s32 type, char* out, u32 size);
+// The follow target's line: message 0x6C0004 with the target's number.
+void camsTargetText(s32 target, char* out, u32 size);
 
 // Handlers (pad, bit, kind, slot id): 2 removes the handler.
 int camsConfirm(int pad, int bit, int kind, int slotId);

@@ -1,12 +1,17 @@
 #include "screens/misc/pause_menu.h"
 
 #include "competition/career_clubs.h"
+#include "competition/career_events.h"
 #include "competition/career_record.h"
 #include "competition/competition_predicates.h"
 #include "console/log.h"
+#include "football/formations.h"
+#include "competition/career_match.h"
 #include "football/match_conditions.h"
 #include "football/user_data.h"
 #include "gfx2d/layout.h"
+#include "gfx2d/render_queue.h"
+#include "runtime/settings.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/font.h"
 #include "gfx2d/font_alias.h"
@@ -29,7 +34,9 @@
 #include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_pause.h"
+#include "overlays/league_prog/league_prog.h"
 #include "overlays/netlib/netlib_pause.h"
+#include "overlays/netlib/netlib_pause_view.h"
 #include "overlays/training_free/training_free.h"
 #include "overlays/result/result_screen.h"
 #include "runtime/heap.h"
@@ -39,6 +46,8 @@
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
+
+#include <string>
 #include "runtime/pad.h"
 #include "screens/misc/pause_request_pad.h"
 #include "screens/misc/result_menu.h"
@@ -78,7 +87,8 @@ int onRequest(int pad, int, int, int) { return PauseRequest(pad); }
 int onNetRequest(int pad, int, int, int) { return nloPauseRequest(pad); }
 
 void fillRects() {
-    const f32 w = 480.0f, h = 272.0f;
+    // The screen's width as the system records it, its height as the render queue draws it.
+    const f32 w = f32(sysBlock().screenWidth), h = rqGetScreenHeightF();
     const f32 centred[4] = {-w / 2, -h / 2, w, h}, origin[4] = {0.0f, 0.0f, w, h};
     std::memcpy(gPause.rects[0], centred, sizeof centred);
     std::memcpy(gPause.rects[1], origin, sizeof origin);
@@ -225,6 +235,11 @@ void PauseLoad() {
     gPause.menuKind = gPause.menuKindCopy = s8(PauseMenuKind());
 }
 
+u8 PauseEventKind() {
+    if (gameMode() == GAME_MODE_CAREER) return mdaEventKindFlag() ? 0 : u8(mdaMatchRecordFlag25());
+    return mdbEventKindFlag() ? 0 : lpoEventKind();
+}
+
 DbUserSettings* Pausesetup() {
     MatchRunState* r = run();
     r->pauseAllowed = 0;
@@ -246,7 +261,7 @@ DbUserSettings* Pausesetup() {
     if (gPause.noPadHandler != -1) mnPadEvDelete(gPause.noPadHandler);
     gPause.noPadHandler = -1;
     if (PausePadCount() == 0) gPause.noPadHandler = mnPadEvSetDecoded(0, kStartBit, MN_PADEV_PRESSED, request);
-    gPause.eventKind = gameMode() == GAME_MODE_CAREER ? (mdaEventKindFlag() ? 0 : 1) : (mdbEventKindFlag() ? 0 : 1);
+    gPause.eventKind = PauseEventKind();
     if (!gPause.layout) gPause.layout = lytNewInst(layout);
     if (gPause.layout) lytSetVisible(gPause.layout, 0);
     gPause.setupDone = 1;
@@ -370,6 +385,18 @@ s32 PauseMenuKind() {
     return onlIsOnline() ? 16 : kind;
 }
 
+namespace {
+// The network library's two users change places on screen while the ends are swapped.
+void exchangeOnlineSides() {
+    const std::string a = nloUserName(0), b = nloUserName(1);
+    nloSetLeftName(b.c_str());
+    nloSetRightName(a.c_str());
+    const s32 va = nloSideValueA(), vb = nloSideValueB();
+    nloSetSideValueA(vb);
+    nloSetSideValueB(va);
+}
+}  // namespace
+
 void PauseScreenSwitch(int open, PauseSavedView* saved) {
     MatchRunState* r = run();
     if (open) {
@@ -389,10 +416,18 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
         } else {
             rsoScreenSwitch(0);
         }
+        if (onlIsOnline() && r->endsSwapped && !r->resultActive) {
+            exchangeOnlineSides();
+            nloSetPanelState(0, 3);
+            nloSetPanelState(1, 3);
+            gPause.namesSwapped = 1;
+            nloSetLobbyView(2);
+        }
         partsMake();
         mnBtnGuidePush();
         return;
     }
+    const bool swapped = onlIsOnline() && gPause.namesSwapped;
     if (onlIsOnline()) gPause.namesSwapped = 0;
     if (r->resultActive) {
         rsoScreenSwitch(1);
@@ -401,6 +436,8 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
             rsoSideShow(1, 1);
         }
     } else if (!gPause.noRestore) {
+        frmSetComControlledBit(0);
+        frmSetComControlledBit(1);
         mdiSet3dOn(1);
         gmoMatchViewEnable(1);
         if (gPause.menuKind == 10 && gmoHeap11Busy() == 1) {
@@ -408,7 +445,14 @@ void PauseScreenSwitch(int open, PauseSavedView* saved) {
             marOpenHeap11();
         }
         if (saved && saved->flag && saved->value > 0) gmoPauseValueRestore(saved->value);
-        if (saved) gmoUserSideSet(saved->userSide);
+        // The career's own side stands for the block-A player the side is given back to.
+        if (saved) gmoUserSideSet(gameMode() == GAME_MODE_CAREER ? s8(mdaCareerSide()) : saved->userSide);
+        if (swapped) {
+            exchangeOnlineSides();
+            nloSetPanelState(0, 2);
+            nloSetPanelState(1, 2);
+            nloSetLobbyView(1);
+        }
     }
     stsSetDrawEnabled(1);
     partsRelease();

@@ -61,6 +61,8 @@ PauseState* pauseState();
 u32 pauseLayoutId();
 
 void PauseLoad();
+// The match's event-kind byte: the mode's event class, else its match's own kind.
+u8 PauseEventKind();
 DbUserSettings* Pausesetup();
 void PauseUnload();
 void PauseTerm();

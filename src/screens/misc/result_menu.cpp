@@ -6,7 +6,6 @@
 #include "matchview/match_camera.h"
 #include "menu/menu_task.h"
 #include "net/online.h"
-#include "net/online.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/netlib/netlib_result.h"
 #include "overlays/game/game.h"
@@ -32,6 +31,7 @@ struct ResultDriver {
     u8 onlineAtStart;    // 4 online, else 0
     u8 companions[2];
     u32 netWait;         // frames step 1 has waited for the network
+    u32 job;             // the network library's result job, 0 none
     MnTask* task;
 };
 
@@ -83,9 +83,15 @@ bool networkHolds() {
     return false;
 }
 
+void cancelJob() {
+    nloResultJobCancel(gResult.job);
+    gResult.job = 0;
+}
+
 }  // namespace
 
 s8& resultPhase() { return gResult.phase; }
+u32 resultJob() { return gResult.job; }
 s16 resultStep() { return gResult.step; }
 u8 resultOnlineAtStart() { return gResult.onlineAtStart; }
 
@@ -112,6 +118,7 @@ int ResultMain(void*) {
         gResult.netWait = 0;
         gResult.onlineAtStart = onlIsOnline() ? 4 : 0;
         gResult.companions[0] = gResult.companions[1] = 0;
+        gResult.job = nloResultJobQueue();
         mchSetPauseState(1);
         if (chrIsResourceLoaded(1)) chrFreeResource(1);
         ovlReleaseArea(ovlGetArea(kResultOverlay));
@@ -135,8 +142,11 @@ int ResultMain(void*) {
             gResult.step = kResultLeaving;
             return 0;
         case 1:
+            cancelJob();
             ovlReleaseArea(ovlGetArea(kResultOverlay));
             ovlLoad(kInMatchScreenOverlay);
+            ovlClearArea(2);
+            ovlClearArea(3);
             gResult.step = 5;
             return 0;
         default: return 0;
@@ -163,6 +173,7 @@ int ResultMain(void*) {
         PauseTerm();
         gResult.task = nullptr;
         gResult.step = 0;
+        cancelJob();
         r->resultActive = 0;
         return 1;
     default: return 0;

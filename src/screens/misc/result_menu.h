@@ -17,6 +17,7 @@ inline constexpr s16 kResultPageUp = 4;
 inline constexpr s16 kResultBackToPlay = 6;
 inline constexpr s16 kResultLeaving = 8;
 s16 resultStep();
+u32 resultJob();   // the network library's result job while the result runs, 0 none
 u8 resultOnlineAtStart();
 
 void Resultsetup();
