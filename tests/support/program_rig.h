@@ -9,6 +9,7 @@
 #include "console/memory.h"
 #include "gfx3d/display_frame.h"
 #include "program/startup.h"
+#include "program_run.h"
 #include "runtime/settings.h"
 
 #include <filesystem>
@@ -44,21 +45,9 @@ inline void titleStartHook(u32 frame) {
 // passed, calling `hook` after each; answers what the program returned.
 // Without titleStart nobody presses START at the title.
 inline int runProgram(const std::filesystem::path& disc, u32 frames, SysHostFrameHook hook, bool titleStart = true) {
-    mem::init();
-    mem::reset();
-    kernel::boot();
-    io::reset();
-    sysStartupResetForTest();
-    sysSettingsResetForTest();
-    io::setRoot("disc0:", disc.string());
-    sysSetFrameLimit(frames);
     testFrameHook() = hook;
-    sysSetHostFrameHook(titleStart ? titleStartHook : hook);
-    const int result = sysMain();
+    const int result = progrun::run(disc.string(), frames, titleStart ? titleStartHook : hook);
     testFrameHook() = nullptr;
-    sysSetHostFrameHook(nullptr);
-    sysSetFrameLimit(0);
-    kernel::halt();
     return result;
 }
 

@@ -1,6 +1,7 @@
 // qal-kit dump: every sample kit file gives its three members as pictures,
 // member 0 as the writer's source picture; glyph and small-picture files dump
-// as plain files; bad input fails cleanly and leaves nothing.
+// as plain files; bad input fails cleanly and leaves nothing. qal-kit compose:
+// sample clubs' kits composed by the program, and its refusals.
 #include "kit_samples.h"
 #include "texture_writer.h"
 
@@ -98,6 +99,71 @@ TEST_F(KitTool, BadInputFailsAndLeavesNothing) {
     EXPECT_EQ(runStatus(tool() + " dump"), 2);
     EXPECT_EQ(runStatus(tool() + " frob a b"), 2);
     EXPECT_EQ(runStatus(tool() + " --help"), 0);
+}
+
+// qal-kit compose: the program composes a sample club's kit on side 0 of its
+// first match and the tool writes it with the player's name and number.
+class KitCompose : public KitTool {
+protected:
+    int compose(const std::string& args, const std::string& out) {
+        return runStatus(tool() + " compose " + args.substr(0, args.find(' ')) + " " + (dir / out).string() +
+                         (args.find(' ') == std::string::npos ? "" : args.substr(args.find(' '))));
+    }
+    static int opaque(const texw::Picture& p, int x0, int y0, int w, int h) {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += (p.at(x, y) >> 24) != 0;
+        return n;
+    }
+};
+
+// Shirt, shorts and socks cells of the kit area, and the kit texture's own
+// colour there: for the bank club the bank file's palette at the same pixel.
+TEST_F(KitCompose, SampleClubsKitsComeOutWithNameAndNumber) {
+    if (!fs::exists(fs::path(QAL_BINARY_DIR) / "disc" / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    struct Case {
+        const char* args;
+        int bankKit;   // the sample bank kit it wears; -1 a parts kit
+    } cases[] = {{"68 --kit 1", 2}, {"68 --kit 3", 3}, {"69 --kit 1", -1}, {"69 --kit 3 --player 123", -1}};
+    std::vector<texw::Picture> pics;
+    const int cells[3][2] = {{100, 100}, {100, 200}, {400, 220}};   // shirt, shorts, socks
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string out = "kit" + std::to_string(pics.size()) + ".png";
+        ASSERT_EQ(compose(c.args, out), 0);
+        texw::Picture p;
+        ASSERT_TRUE(texw::readPng((dir / out).string(), &p));
+        ASSERT_EQ(p.w, 512);
+        ASSERT_EQ(p.h, 320);
+        EXPECT_EQ(opaque(p, 0, 0, 512, 256), 512 * 256);
+        if (c.bankKit >= 0) {
+            const std::vector<u8> src = kitw::toRgba(kits::wholeKit(c.bankKit));
+            for (const auto& xy : cells) {
+                const size_t at = (size_t(xy[1]) * 512 + size_t(xy[0])) * 4;
+                EXPECT_EQ(p.at(xy[0], xy[1]) & 0xFFFFFFu, u32(src[at] | src[at + 1] << 8 | src[at + 2] << 16)) << xy[0] << "," << xy[1];
+            }
+        }
+        // the name and the number drawn from the kit's glyph sheets, clear around them
+        EXPECT_GT(opaque(p, 320, 256, 64, 64), 200);
+        EXPECT_GT(opaque(p, 0, 256, 256, 64), 200);
+        EXPECT_EQ(opaque(p, 256, 256, 64, 64), 0);
+        pics.push_back(std::move(p));
+    }
+    ASSERT_EQ(pics.size(), 4u);
+    EXPECT_NE(pics[0].at(100, 100), pics[1].at(100, 100)) << "team 68's kits 1 and 3";
+    EXPECT_NE(pics[2].at(100, 100), pics[3].at(100, 100)) << "team 69's kits 1 and 3";
+}
+
+TEST_F(KitCompose, EachRefusalExitsOneAndWritesNothing) {
+    if (!fs::exists(fs::path(QAL_BINARY_DIR) / "disc" / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    for (const char* args : {"370", "69 --kit 4", "69 --kit -1", "69 --player 5", "69 --player x", "400", "x"}) {
+        EXPECT_EQ(compose(args, "bad.png"), 1) << args;
+        EXPECT_FALSE(fs::exists(dir / "bad.png")) << args;
+        EXPECT_FALSE(fs::exists(dir / "bad.png.partial")) << args;
+    }
+    EXPECT_EQ(runStatus(tool() + " compose 69 " + (dir / "o.png").string() + " --disc " + (dir / "nodisc").string()), 1);
+    EXPECT_FALSE(fs::exists(dir / "o.png"));
+    EXPECT_EQ(runStatus(tool() + " compose 69"), 2);
 }
 
 }  // namespace

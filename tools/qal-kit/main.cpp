@@ -2,6 +2,8 @@
 // reader and writes their members as PNG.
 //
 //   qal-kit dump FILE OUTDIR [--plain | --scrambled]
+//   qal-kit compose TEAMID OUT.png [--kit 0-3] [--player ID] [--disc DIR]
+#include "compose.h"
 #include "console/memory.h"
 #include "gfx3d/texture_manager.h"
 #include "players/kit_file.h"
@@ -11,6 +13,7 @@
 #include "texture_writer.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +32,7 @@ constexpr u32 kHeapBase = 0x09800000, kHeapEnd = 0x09C00000;
 
 const char* kUsage =
     "usage: qal-kit dump FILE OUTDIR [--plain | --scrambled]\n"
+    "       qal-kit compose TEAMID OUT.png [--kit 0-3] [--player ID] [--disc DIR]\n"
     "\n"
     "FILE is a kit or part file, a glyph file or a small-picture file: a packed\n"
     "texture set. dump writes each member into OUTDIR as M.png (M the member's\n"
@@ -39,7 +43,21 @@ const char* kUsage =
     "small-picture files are plain. The file is first read as a plain file; when\n"
     "that does not give a sound texture set, it is unscrambled and read again.\n"
     "  --plain      read it as a plain file only\n"
-    "  --scrambled  read it as a scrambled kit or part file only\n";
+    "  --scrambled  read it as a scrambled kit or part file only\n"
+    "\n"
+    "compose runs the program headless over the disc (default: the sample disc,\n"
+    "disc/ beside the tool) to its first match, puts team TEAMID on side 0 and\n"
+    "has the program compose the team's kit from the disc's database and kit\n"
+    "files, with the player's name and number drawn from the kit's glyph sheets.\n"
+    "OUT.png is 512 x 320: the composed kit (512 x 256) in its colours, and below\n"
+    "it the name (256 x 64, at x 0) and the number (64 x 64, at x 320).\n"
+    "  --kit K      0 the keeper's, 1 the outfield kit (default), 2 and 3 the\n"
+    "               second choices of each\n"
+    "  --player ID  a player of the team's squad (default: its first keeper for\n"
+    "               kits 0 and 2, its first other player for 1 and 3)\n"
+    "  --disc DIR   the disc folder to read\n"
+    "It exits 1 with the reason, and writes nothing, for a team without kits, a\n"
+    "kit outside 0-3 or a player not in the squad.\n";
 
 int usage() {
     std::fputs(kUsage, stderr);
@@ -132,6 +150,42 @@ int dump(const std::string& path, const fs::path& outDir, int mode) {
     return 0;
 }
 
+// A whole decimal number in [lo, hi].
+bool number(const std::string& s, long lo, long hi, int* v) {
+    if (s.empty() || s.size() > 9) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    const long n = std::strtol(s.c_str(), nullptr, 10);
+    if (n < lo || n > hi) return false;
+    *v = int(n);
+    return true;
+}
+
+int compose(const std::vector<std::string>& args, const char* argv0) {
+    ComposeRequest req;
+    std::vector<std::string> pos;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool more = i + 1 < args.size();
+        if (a == "--kit") {
+            if (!more || !number(args[++i], 0, 3, &req.kit)) return fail("--kit takes a number from 0 to 3");
+        } else if (a == "--player") {
+            if (!more || !number(args[++i], 1, 65535, &req.player)) return fail("--player takes a player id from 1 to 65535");
+        } else if (a == "--disc") {
+            if (!more) return fail("--disc needs a folder");
+            req.disc = args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            return fail("unknown option " + a), usage();
+        } else {
+            pos.push_back(a);
+        }
+    }
+    if (pos.size() != 2) return fail("compose takes a team id and an output file"), usage();
+    if (!number(pos[0], 0, 372, &req.team)) return fail("the team id is a number from 0 to 372, not " + pos[0]);
+    if (req.disc.empty()) req.disc = (fs::path(argv0).parent_path() / "disc").string();
+    composeKit(req, pos[1]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,6 +195,7 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         }
+    if (!args.empty() && args[0] == "compose") return compose(args, argv[0]);
     int mode = 0;
     std::vector<std::string> pos;
     for (const std::string& a : args) {
