@@ -169,7 +169,10 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         W(e).flight = 2;
         W(e).kicker = h->id;
         gmoLogEvent(GMO_EV_PASS, u8(h->team * 32 + h->slot), nullptr);
-        if (h->team < 2) e->passes[h->team]++;
+        if (h->team < 2) {
+            e->passes[h->team]++;
+            e->stats.own[h->team][3]++;
+        }
         gmoPostKick(h, nullptr, GMO_KICK_LONG, tx, tz, false, true);
         const s32 speed = std::clamp(s32(d * 1.3f) + 6000, 12000, 22000);
         balLaunch(h, dir, speed, gmoLiftFor(d, speed), 1);

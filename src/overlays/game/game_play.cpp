@@ -557,6 +557,7 @@ void setPieceKick(GmoEngine* e, MatchActor* h) {
             e->passes[h->team]++;
             e->stats.own[h->team][3]++;
         }
+        e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
         gmoPostKick(h, nullptr, GMO_KICK_CORNER, tx, tz, false, true);
         const s32 speed = std::clamp(s32(d * 1.3f) + 6000, 12000, 22000);
         balLaunch(h, gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), 2000), speed, gmoLiftFor(d, speed), 1);
@@ -635,7 +636,7 @@ void decide(GmoEngine* e) {
     }
     const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
     // close in, a shot; from further out only now and then
-    const bool longShot = toGoal > 4800.0f && e->holdLimit % 5 != 0;
+    const bool longShot = toGoal > 6400.0f && e->holdLimit % 4 == 0;
     const bool chance = inRange && !longShot && (toGoal < 2600.0f || e->holdSteps >= e->holdLimit / 2 || pressed < 500.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
