@@ -71,6 +71,24 @@ void kickAway(MatchActor* by, f32 tx, f32 tz, s32 speed, s32 lift, u8 type) {
     by->touchCooldown = u8(mchRun()->frameTable60[16]);
 }
 
+// How far up the pitch, in the attack direction `sf` of `team`, the
+// second-last player of the other team stands (the keeper counts).
+f32 secondLastOpponent(u8 team, f32 sf) {
+    f32 last = -1.0e9f, second = -1.0e9f;
+    for (u32 id = 1; id <= 22; ++id) {
+        const MatchActor* o = mchActor(id);
+        if (!onPitch(*o) || o->team == team || o->team > 1) continue;
+        const f32 v = sf * o->pos[0];
+        if (v > last) {
+            second = last;
+            last = v;
+        } else if (v > second) {
+            second = v;
+        }
+    }
+    return second;
+}
+
 }  // namespace
 
 s32 gmoLiftFor(f32 distance, s32 speed) {
@@ -85,18 +103,7 @@ bool gmoOffsideAt(const MatchActor* passer, const MatchActor* receiver, f32 ball
     const f32 sf = f32(passer->sideFactor);
     const f32 rx = sf * receiver->pos[0];
     if (rx <= 0.0f || rx <= sf * ballX) return false;   // in his own half, or not beyond the ball
-    f32 last = -1.0e9f, second = -1.0e9f;
-    for (u32 id = 1; id <= 22; ++id) {
-        const MatchActor* o = mchActor(id);
-        if (!onPitch(*o) || o->team == passer->team || o->team > 1) continue;
-        const f32 v = sf * o->pos[0];
-        if (v > last) {
-            second = last;
-            last = v;
-        } else if (v > second) {
-            second = v;
-        }
-    }
+    const f32 second = secondLastOpponent(passer->team, sf);
     return rx > second;
 }
 
@@ -105,32 +112,35 @@ bool gmoRestartKeepsOnside(u8 restartKind) {
            restartKind == GMO_RESTART_CORNER;
 }
 
-bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift) {
+bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
     const f32 sf = f32(h->sideFactor);
     const f32 range = dist(h->pos[0], h->pos[2], kLineX * sf, 0.0f);
     const f32 near = h->pos[2] > 0.0f ? 1.0f : -1.0f;
     // the finisher's skill against the distance: on target a little over a third of the time
     const s32 chance = std::clamp(s32(abilityOf(h, kShooting)) / 2 + 22 - s32(range / 400.0f), 18, 80);
+    // struck to reach the line: low and hard, landing short of it and running on
+    *speed = s32(26000 + R(6000));
+    const s32 carry = gmoLiftFor(range * 0.55f, *speed);
     if (s32(R(100)) < chance) {
         const f32 side = R(3) ? -near : near;   // the far post more often
         *tz = side * f32(300 + R(560));
-        *lift = s32(range > 3000.0f ? 3 + R(3) : R(4));   // a shot from range has to carry
+        *lift = range > 2500.0f ? carry : s32(R(4));
         return true;
     }
     if (R(3) == 0) {   // over the bar
         *tz = (R(2) ? 1.0f : -1.0f) * f32(R(800));
-        *lift = s32(12 + R(6));
+        *lift = gmoLiftFor(range * 1.2f, *speed) + 2;
         return false;
     }
     const f32 side = R(2) ? -near : near;   // wide of a post
     *tz = side * f32(kPostZ + 150 + R(1800));
-    *lift = s32(3 + R(4));
+    *lift = carry;
     return false;
 }
 
 u16 gmoKickSpread(const MatchActor* a, u16 dir, u32 range) {
     const s32 skill = s32(abilityOf(a, kPassing));
-    const s32 spread = std::max<s32>(200, (110 - skill) * 22 + s32(range / 4));
+    const s32 spread = std::max<s32>(300, (110 - skill) * 34 + s32(range / 3));
     return gmoAngleSpread(dir, spread);
 }
 
@@ -245,10 +255,11 @@ void gmoFlightStep(GmoEngine* e) {
             w.kicker = att->id;
             f32 tz = 0.0f;
             s32 lift = 0;
-            const bool on = gmoShotAim(att, &tz, &lift);
+            s32 speed = 0;
+            const bool on = gmoShotAim(att, &tz, &lift, &speed);
             const u8 type = R(3) ? GMO_KICK_HEADER : GMO_KICK_VOLLEY;
             gmoShotTaken(att, on, type, kLineX * sf, tz);
-            balLaunch(att, gmoAngleOf(kLineX * sf - b->x, tz - b->z), s32(14000 + R(6000)), on ? 1 : lift, 1);
+            balLaunch(att, gmoAngleOf(kLineX * sf - b->x, tz - b->z), speed * 2 / 3, on ? 1 : 3, 1);
             trlStart();
             return;
         }
@@ -273,6 +284,28 @@ bool gmoAdvantage(GmoEngine* e, const MatchActor* fouled, bool penalty) {
     W(e).advantage = u8(3 * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30));
     W(e).advTeam = fouled->team;
     logf("game: advantage to team %u", u32(fouled->team));
+    return true;
+}
+
+f32 gmoForwardRunX(const MatchActor* a, f32 tx, u32 step) {
+    if (a->posCode == 0 || pabPositionLine(a->posCode) != 3) return tx;
+    const f32 sf = f32(a->sideFactor);
+    const f32 second = secondLastOpponent(a->team, sf);
+    if (second < 0.0f) return tx;   // the line is in his own half: nothing to run at
+    // he waits on the last line and now and then goes early, beyond it
+    const bool early = (step / 40 + a->id) % 5 == 0;
+    const f32 want = second + (early ? 500.0f : -250.0f);
+    return sf * std::max(sf * tx, std::min(want, kLineX - 1500.0f));
+}
+
+bool gmoTacklePoke(GmoEngine* e, MatchActor* by) {
+    if (R(100) >= 45) return false;
+    const BallState* b = balGet();
+    // away from his own goal, anywhere across
+    const f32 sf = f32(by->sideFactor);
+    const f32 tx = b->x + sf * f32(s32(R(5000)) - 1200), tz = b->z + f32(s32(R(9000)) - 4500);
+    W(e).flight = 0;
+    kickAway(by, tx, tz, s32(5000 + R(7000)), s32(R(3)), GMO_KICK_PASS);
     return true;
 }
 

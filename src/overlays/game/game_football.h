@@ -43,9 +43,9 @@ bool gmoOffsideAt(const MatchActor* passer, const MatchActor* receiver, f32 ball
 // a throw-in, a goal kick or a corner.
 bool gmoRestartKeepsOnside(u8 restartKind);
 
-// The shot's aim: the point on the goal line and the lift; true when it is on
+// The shot's aim: the point on the goal line, the lift and the pace; true when it is on
 // target. A shot from the spot, a volley or a header aims as its kind does.
-bool gmoShotAim(const MatchActor* shooter, f32* tz, s32* lift);
+bool gmoShotAim(const MatchActor* shooter, f32* tz, s32* lift, s32* speed);
 
 // The open-play choices besides the pass and the shot: a defender under
 // pressure near his own goal clears, a wide player in the attacking third
@@ -59,6 +59,14 @@ void gmoFlightStep(GmoEngine* e);
 // A foul that the fouled side's play outlives: advantage; true when play goes on.
 bool gmoAdvantage(GmoEngine* e, const MatchActor* fouled, bool penalty);
 void gmoAdvantageStep(GmoEngine* e);
+
+// Where a forward of the side with the ball waits to run: on the second-last
+// opponent's line, now and then early beyond it; `tx` elsewhere.
+f32 gmoForwardRunX(const MatchActor* forward, f32 tx, u32 step);
+
+// A tackle that wins the ball off the holder's feet but pokes it away loose;
+// true when it did.
+bool gmoTacklePoke(GmoEngine* e, MatchActor* tackler);
 
 // A shot by `shooter` at (tx, tz): its event, counts, history entries and the
 // flight the keeper watches (the engine's play).

@@ -245,11 +245,15 @@ void moveActors(GmoEngine* e) {
         } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
             steer(a, bx, bz, chaseSpeed(a));
         } else {
-            const f32 home = a.homeX + sf * pushUp(a);
+            // The formation's places are those of the kick-off, in the own
+            // half: in play they stretch over the pitch and follow the ball.
+            const f32 stretched = (sf * a.homeX + 13465.0f) * 1.6f - 13465.0f;
+            const f32 along = std::clamp(stretched * 0.65f + sf * b->x * 0.45f + pushUp(a), -12600.0f, 12600.0f);
             // the side with the ball spreads wide, the other one closes in
             const bool attacking = holder && holder->team == a.team;
-            f32 tx = std::clamp(home + b->x * 0.45f, -12600.0f, 12600.0f),
+            f32 tx = sf * along,
                 tz = std::clamp(a.homeZ * (attacking ? 1.35f : 0.85f) + b->z * 0.3f, -8300.0f, 8300.0f);
+            if (attacking) tx = gmoForwardRunX(&a, tx, r->stepCount);
             if (a.posCode == 0) {
                 tx = a.homeX + sf * std::clamp((b->x * sf + 13465.0f) * 0.05f, 0.0f, 900.0f);
                 tz = std::clamp(b->z * 0.12f, -700.0f, 700.0f);
@@ -339,19 +343,19 @@ MatchActor* nearestOpponent(const MatchActor* a, f32* dist) {
 void shoot(MatchActor* h, u8 type = 0) {
     const f32 sf = f32(h->sideFactor);
     f32 tz = 0.0f;
-    s32 lift = 0;
+    s32 lift = 0, speed = s32(23000 + R(6000));
     bool onTarget;
     if (type == GMO_KICK_PENALTY) {
         onTarget = R(100) < 82;
         tz = (R(2) ? 1.0f : -1.0f) * f32(onTarget ? 250 + R(600) : 1000 + R(500));
         lift = s32(R(3));
     } else {
-        onTarget = gmoShotAim(h, &tz, &lift);
+        onTarget = gmoShotAim(h, &tz, &lift, &speed);
         if (!type) type = onTarget ? GMO_KICK_SHOT_ON : GMO_KICK_SHOT_OFF;
     }
     const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
     gmoShotTaken(h, onTarget, type, 13465.0f * sf, tz);
-    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), lift);
+    balLaunchWithSpin(h, dir, speed, lift);
     balRecordTouch(5);
     trlStart();   // a shot at goal leaves the rainbow trail
     gmoCameraKick(h, 0);
@@ -474,7 +478,7 @@ void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u32 severity = R(100);
     if (severity < 2) {
         kind = GMO_EV_CARD;
-        outcome = 4;   // straight off
+        outcome = 6;   // straight off
     } else if (severity < 17) {
         kind = GMO_EV_CARD;
         outcome = e->stats.booked[t][slot] ? 5 : 1;
@@ -603,6 +607,13 @@ void decide(GmoEngine* e) {
     }
     if (!r->ballHolder || b->state != BALL_HELD) return;
     MatchActor* h = mchActor(r->ballHolder);
+    if (e->play.offsideBy) {   // however he came to it, the receiver found offside is whistled
+        if (h->id == e->play.offsideBy && !e->play.setKick) {
+            offside(e, h);
+            return;
+        }
+        if (h->team != mchActor(e->play.offsideBy)->team || h->id != e->play.offsideBy) e->play.offsideBy = 0;
+    }
     ++e->holdSteps;
     if (e->play.setKick) {   // the taker plays the restart once he has it set
         if (e->holdSteps >= 4) setPieceKick(e, h);
@@ -614,7 +625,7 @@ void decide(GmoEngine* e) {
     f32 pressed = 0.0f;
     MatchActor* opp = nearestOpponent(h, &pressed);
     // a marker at the holder's feet wins the ball now and then
-    if (opp && pressed < 120.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(6) == 0 && !e->play.advantage) {
+    if (opp && pressed < 160.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(5) == 0 && !e->play.advantage) {
         if (R(100) < kFoulShare) {
             foul(e, opp, h);
             return;
@@ -623,6 +634,10 @@ void decide(GmoEngine* e) {
         e->stats.lastPass = 0xffffffffu;
         if (opp->team < 2) e->stats.assistFor[opp->team] = e->stats.assistFor[opp->team ^ 1] = 255;
         h->touchCooldown = u8(r->frameTable60[16]);
+        if (gmoTacklePoke(e, opp)) {   // poked away loose, now and then out of play
+            gmoChallengeContact(opp, h);
+            return;
+        }
         balGiveToActor(opp);
         mchPushHolder(opp->id);
         gmoPostTakeOver(opp);
@@ -634,9 +649,9 @@ void decide(GmoEngine* e) {
         holdFor(e);
         return;
     }
-    const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
+    const bool inRange = toGoal < 7600.0f && std::fabs(h->pos[2]) < 5200.0f;
     // close in, a shot; from further out only now and then
-    const bool longShot = toGoal > 6400.0f && e->holdLimit % 4 == 0;
+    const bool longShot = toGoal > 5600.0f && e->holdLimit % 3 != 0;
     const bool chance = inRange && !longShot && (toGoal < 2600.0f || e->holdSteps >= e->holdLimit / 2 || pressed < 500.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
