@@ -149,13 +149,13 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
     const f32 ax = sf * h->pos[0];   // up the pitch in his attack direction
     const int line = h->posCode == 0 ? 0 : pabPositionLine(h->posCode);
     // a defender pressed near his own goal clears it anywhere
-    if (ax < -5200.0f && pressed < 1000.0f && line <= 2 && R(3) == 0) {
+    if (ax < -4200.0f && pressed < 1300.0f && line <= 2 && R(2) == 0) {
         f32 tx, tz;
         const u32 pick = R(10);
-        if (pick < 4) {   // into touch
+        if (pick < 5) {   // into touch
             tx = h->pos[0] + sf * f32(1500 + R(3500));
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * (kTouchZ + 900.0f);
-        } else if (pick < 5 && ax < -10400.0f) {   // behind, anything but in
+        } else if (pick < 7 && ax < -9400.0f) {   // behind, anything but in
             tx = -sf * (kLineX + 800.0f);
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * f32(3000 + R(4000));
         } else {
@@ -171,7 +171,7 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         return true;
     }
     // a wide man in the attacking third crosses into the box
-    if (ax > 8200.0f && std::fabs(h->pos[2]) > 3600.0f && R(3) == 0) {
+    if (ax > 7400.0f && std::fabs(h->pos[2]) > 3200.0f && R(2) == 0) {
         const f32 tx = sf * (kLineX - f32(700 + R(1500)));
         const f32 tz = (h->pos[2] > 0.0f ? -1.0f : 1.0f) * f32(R(2400)) + (h->pos[2] > 0.0f ? 400.0f : -400.0f);
         const u16 dir = gmoKickSpread(h, gmoAngleOf(tx - h->pos[0], tz - h->pos[2]), 3000);
@@ -217,7 +217,7 @@ void gmoFlightStep(GmoEngine* e) {
                 const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 48 - s32(b->speed / 1500), 30, 80);
                 if (s32(R(100)) >= save) return;   // beaten
                 const f32 sf = f32(g->sideFactor);
-                if (b->speed < 21000 && R(2)) {   // held
+                if (b->speed < 21000 && R(3) == 0) {   // held
                     balGiveToActor(g);
                     mchPushHolder(g->id);
                     gmoPostControl(g, b->y < -40.0f);
@@ -301,12 +301,46 @@ f32 gmoForwardRunX(const MatchActor* a, f32 tx, u32 step) {
 bool gmoTacklePoke(GmoEngine* e, MatchActor* by) {
     if (R(100) >= 45) return false;
     const BallState* b = balGet();
+    if (std::fabs(b->z) > 5800.0f && R(2) == 0) {   // on the wing: into touch, safe
+        const f32 tz = (b->z > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 700.0f);
+        const f32 tx = b->x + f32(s32(R(3000)) - 1500);
+        W(e).flight = 0;
+        kickAway(by, tx, tz, 9000, gmoLiftFor(dist(b->x, b->z, tx, tz), 9000), GMO_KICK_PASS);
+        return true;
+    }
     // away from his own goal, anywhere across
     const f32 sf = f32(by->sideFactor);
     const f32 tx = b->x + sf * f32(s32(R(5000)) - 1200), tz = b->z + f32(s32(R(9000)) - 4500);
     W(e).flight = 0;
     kickAway(by, tx, tz, s32(5000 + R(7000)), s32(R(3)), GMO_KICK_PASS);
     return true;
+}
+
+bool gmoBallRunningOut() {
+    const BallState* b = balGet();
+    if (b->state == BALL_HELD || b->speed < 800) return false;
+    // a rolling ball loses a thirty-second of its pace a step: it runs on about speed / 8
+    const s32 travel = b->speed / 8;
+    const f32 px = b->x + f32(gmoPolarX(b->dir, travel)), pz = b->z + f32(gmoPolarZ(b->dir, travel));
+    const bool overTouch = std::fabs(pz) > kTouchZ + 150.0f && std::fabs(b->z) > kTouchZ - 2500.0f;
+    const bool overGoalLine = std::fabs(px) > kLineX + 150.0f && std::fabs(b->x) > kLineX - 2500.0f &&
+                              std::fabs(b->z) > kPostZ + 200.0f;
+    return overTouch || overGoalLine;
+}
+
+MatchActor* gmoThroughBallTarget(const MatchActor* h) {
+    const f32 sf = f32(h->sideFactor);
+    const f32 line = secondLastOpponent(h->team, sf);
+    MatchActor* best = nullptr;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* m = mchActor(id);
+        if (m == h || !onPitch(*m) || m->team != h->team || m->posCode == 0 || pabPositionLine(m->posCode) != 3) continue;
+        const f32 ax = sf * m->pos[0];
+        const f32 d = dist(h->pos[0], h->pos[2], m->pos[0], m->pos[2]);
+        if (ax < sf * h->pos[0] + 1500.0f || ax < line - 500.0f || d > 11000.0f) continue;
+        if (!best || ax > sf * best->pos[0]) best = m;
+    }
+    return best && R(2) == 0 ? best : nullptr;
 }
 
 void gmoAdvantageStep(GmoEngine* e) {

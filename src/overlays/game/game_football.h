@@ -64,6 +64,14 @@ void gmoAdvantageStep(GmoEngine* e);
 // opponent's line, now and then early beyond it; `tx` elsewhere.
 f32 gmoForwardRunX(const MatchActor* forward, f32 tx, u32 step);
 
+// A loose ball near a line whose path takes it over it, wide of the goal:
+// nobody runs after it or plays it.
+bool gmoBallRunningOut();
+
+// A forward on or beyond the last line for a ball played through to him, null
+// when none or the holder does not see him.
+MatchActor* gmoThroughBallTarget(const MatchActor* holder);
+
 // A tackle that wins the ball off the holder's feet but pokes it away loose;
 // true when it did.
 bool gmoTacklePoke(GmoEngine* e, MatchActor* tackler);

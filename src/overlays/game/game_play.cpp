@@ -55,7 +55,7 @@ constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
 constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
-constexpr u32 kFoulShare = 34;   // of the challenges at the holder's feet, in percent
+constexpr u32 kFoulShare = 55;   // of the challenges at the holder's feet, in percent
 
 const f32* cosTable() {
     static f32 table[65536];
@@ -231,6 +231,7 @@ void moveActors(GmoEngine* e) {
     const MatchActor* holder = r->ballHolder ? mchActor(r->ballHolder) : nullptr;
     const u32 ahead = std::min<u32>(u32(evsFramesFor60Hz(16)), kPredFrames - 1);
     const f32 bx = b->state == BALL_HELD ? b->x : b->predX[ahead], bz = b->state == BALL_HELD ? b->z : b->predZ[ahead];
+    const bool runningOut = !holder && gmoBallRunningOut();   // nobody runs after a ball going out
     for (u32 id = 1; id <= 22; ++id) {
         MatchActor& a = *mchActor(id);
         if (!active(a)) continue;
@@ -242,7 +243,7 @@ void moveActors(GmoEngine* e) {
             // a wide man runs down his wing, the others cut in toward goal
             const bool wide = std::fabs(a.homeZ) > 3000.0f && sf * a.pos[0] < 9000.0f;
             steer(a, 13465.0f * sf, wide ? std::clamp(a.pos[2] * 1.05f, -7800.0f, 7800.0f) : a.pos[2] * 0.6f, carrySpeed(a));
-        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
+        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team) && !runningOut) {
             steer(a, bx, bz, chaseSpeed(a));
         } else {
             // The formation's places are those of the kick-off, in the own
@@ -589,7 +590,7 @@ void decide(GmoEngine* e) {
         const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
         // a poke's short cooldown does not stop the next touch being a trap
         const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
-        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o)) {
+        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o) && !gmoBallRunningOut()) {
             if (e->play.offsideBy && o->id == e->play.offsideBy) {
                 offside(e, o);
                 return;
@@ -625,7 +626,7 @@ void decide(GmoEngine* e) {
     f32 pressed = 0.0f;
     MatchActor* opp = nearestOpponent(h, &pressed);
     // a marker at the holder's feet wins the ball now and then
-    if (opp && pressed < 160.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(5) == 0 && !e->play.advantage) {
+    if (opp && pressed < 200.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(8) == 0 && !e->play.advantage) {
         if (R(100) < kFoulShare) {
             foul(e, opp, h);
             return;
@@ -651,8 +652,8 @@ void decide(GmoEngine* e) {
     }
     const bool inRange = toGoal < 7600.0f && std::fabs(h->pos[2]) < 5200.0f;
     // close in, a shot; from further out only now and then
-    const bool longShot = toGoal > 5600.0f && e->holdLimit % 3 != 0;
-    const bool chance = inRange && !longShot && (toGoal < 2600.0f || e->holdSteps >= e->holdLimit / 2 || pressed < 500.0f);
+    const bool longShot = toGoal > 6000.0f && e->holdLimit % 2 != 0;
+    const bool chance = inRange && !longShot && (toGoal < 3200.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 600.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {
@@ -661,7 +662,8 @@ void decide(GmoEngine* e) {
         holdFor(e);
         return;
     }
-    MatchActor* m = passTarget(h);
+    MatchActor* m = gmoThroughBallTarget(h);
+    if (!m) m = passTarget(h);
     if (!m || (sf * (m->pos[0] - h->pos[0]) < 0.0f && pressed > 1500.0f && toGoal > 3000.0f)) {
         // nobody better placed and space ahead: carry on
         holdFor(e);
