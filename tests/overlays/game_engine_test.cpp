@@ -533,3 +533,24 @@ TEST_F(DeadBall, OffsideIsJudgedAtThePass) {
     EXPECT_TRUE(gmoRestartKeepsOnside(GMO_RESTART_CORNER));
     EXPECT_FALSE(gmoRestartKeepsOnside(GMO_RESTART_FREE_KICK));
 }
+
+// Seven players on the pitch still play; the sixth ends the match with no
+// more periods to come.
+TEST_F(DeadBall, ASideBelowSevenEndsTheMatch) {
+    sides();
+    logCapture(true);
+    logClearCaptured();
+    GmoEngine* e = gmoEngine("test");
+    gwbGet()->run.periodStepsLeft = 500;
+    for (u32 id = 18; id <= 21; ++id) mchActor(id)->controller->active = 0;   // seven left
+    gmoCheckSevenFloor(1);
+    EXPECT_EQ(gwbGet()->run.periodStepsLeft, 500u);
+    EXPECT_EQ(e->play.abandoned, 0);
+    mchActor(22)->controller->active = 0;   // six
+    gmoCheckSevenFloor(1);
+    EXPECT_TRUE(logContains("players left: the match ends"));
+    EXPECT_EQ(gwbGet()->run.periodStepsLeft, 0u);
+    EXPECT_EQ(e->periods, gwbGet()->run.period + 1);
+    EXPECT_EQ(e->play.abandoned, 1);
+    logCapture(false);
+}

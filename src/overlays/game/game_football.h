@@ -31,7 +31,8 @@ struct GmoPlayWork {
     u8 penalty;         // the free kick to come is a penalty
     u8 shotOn;          // the shot in flight is on target
     f32 offX, offZ;     // where the offside receiver stood at the pass
-    u16 freeKicks, penalties, offsides, pad1;
+    u8 abandoned;       // a side fell below seven players: no more periods
+    u8 pad1[3];
 };
 
 // Is `receiver` offside when `passer` plays the ball forward to him: in the
@@ -67,6 +68,10 @@ f32 gmoForwardRunX(const MatchActor* forward, f32 tx, u32 step);
 // A loose ball near a line whose path takes it over it, wide of the goal:
 // nobody runs after it or plays it.
 bool gmoBallRunningOut();
+
+// A side left with fewer than seven players on the pitch cannot play on: the
+// match ends once the stoppage is over, with no extra time (the engine's play).
+void gmoCheckSevenFloor(u8 team);
 
 // A forward on or beyond the last line for a ball played through to him, null
 // when none or the holder does not see him.

@@ -452,6 +452,26 @@ void countFoul(GmoEngine* e, u8 t, u8 slot, bool card) {
     e->stats.own[t][4]++;
 }
 
+}  // namespace
+
+void gmoCheckSevenFloor(u8 team) {
+    GmoEngine* e = gmoEngine("gmoCheckSevenFloor");
+    if (!e || team > 1 || followsHost()) return;
+    u32 n = 0;
+    for (u32 id = 1; id <= 22; ++id)
+        if (const MatchActor* a = mchActor(id); active(*a) && a->team == team) n++;
+    if (n >= 7) return;
+    MatchRunState* r = run();
+    logf("game: team %u has %u players left: the match ends", u32(mstSetup()->teamId[team]), n);
+    e->play.abandoned = 1;
+    e->periods = u8(r->period + 1);
+    r->periodStepsLeft = 0;
+    r->addedSteps = 0;
+    r->regularTimeOver = 1;
+}
+
+namespace {
+
 // What follows the foul's event: the booking on the player, the line, and
 // off the pitch for a second booking (`by` null when he is not on it).
 void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
@@ -463,6 +483,7 @@ void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
         if (by) {
             by->controller->active = 0;
             by->pos[2] = 9600.0f;
+            gmoCheckSevenFloor(by->team);
         }
     }
 }
@@ -1446,7 +1467,7 @@ void gmoPlayExit(s32) {
     gmoPeriodOverMark(1);
     // A match that must have a winner and is level after 90 minutes goes on
     // into the two halves of extra time.
-    if (r->period == 1 && e->periods == 2 && gmoShootoutExtraTime()) e->periods = 4;
+    if (r->period == 1 && e->periods == 2 && !e->play.abandoned && gmoShootoutExtraTime()) e->periods = 4;
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), periodEndSteps(r), static_cast<unsigned long long>(audio::runFrames()));
