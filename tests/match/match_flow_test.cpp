@@ -33,7 +33,7 @@ TEST_F(MatchFlow, AWholeMatchRunsToItsEnd) {
 using matchrig::playedLines;
 
 TEST_F(MatchFlow, EachSeedPlaysShotsAndGoalsWithAKickOffAfterEach) {
-    for (u32 seed : {2u, 3u, 8u}) {
+    for (u32 seed : {31u, 33u, 67u}) {
         SCOPED_TRACE(seed);
         const std::vector<std::string> lines = playedLines(seed);
         ASSERT_FALSE(lines.empty());

@@ -674,7 +674,7 @@ void decide(GmoEngine* e) {
     const bool inRange = toGoal < 7600.0f && std::fabs(h->pos[2]) < 5200.0f;
     // close in, a shot; from further out only now and then
     const bool longShot = toGoal > 6000.0f && e->holdLimit % 2 != 0;
-    const bool chance = inRange && !longShot && (toGoal < 3200.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 600.0f);
+    const bool chance = inRange && !longShot && (toGoal < 4400.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 600.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {
