@@ -55,7 +55,7 @@ constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
 constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
-constexpr u32 kFoulShare = 55;   // of the challenges at the holder's feet, in percent
+constexpr u32 kFoulShare = 15;   // of the challenges at the holder's feet, in percent
 
 const f32* cosTable() {
     static f32 table[65536];
