@@ -9,6 +9,7 @@
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/game/game_fouls.h"
+#include "overlays/game/game_football.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
 #include "overlays/netlib/netlib_match.h"
@@ -54,6 +55,7 @@ constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
 constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
+constexpr u32 kFoulShare = 15;   // of the challenges at the holder's feet, in percent
 
 const f32* cosTable() {
     static f32 table[65536];
@@ -136,6 +138,8 @@ void timeStamp(GmoEngine* e) {
 
 // A stop of play: a shot or pass still open no longer leads anywhere.
 void playStops(GmoEngine* e) {
+    e->play.offsideBy = 0;
+    e->play.flight = 0;
     e->stats.lastShot[0] = e->stats.lastShot[1] = 0xffffffffu;
     e->stats.lastPass = 0xffffffffu;
     e->stats.assistFor[0] = e->stats.assistFor[1] = 255;
@@ -171,6 +175,12 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     gmoFlowSet(1, 0);
 }
 
+// The player being treated, 0 none.
+u8 downActor() {
+    const GmoEngine* e = gmoEngine("nearestOfTeam");
+    return e && e->injuryStage ? e->fallen : 0;
+}
+
 MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
     MatchActor* best = nullptr;
     f32 bd = 0.0f;
@@ -178,6 +188,7 @@ MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
         MatchActor* a = mchActor(id);
         if (!active(*a) || a->team != team || (keeperOnly && a->posCode != 0)) continue;
         if (!keeperOnly && a->posCode == 0) continue;
+        if (downActor() == id) continue;   // nobody restarts play while he is treated
         const f32 dd = distSq(a->pos[0], a->pos[2], x, z);
         if (!best || dd < bd) {
             best = a;
@@ -220,6 +231,7 @@ void moveActors(GmoEngine* e) {
     const MatchActor* holder = r->ballHolder ? mchActor(r->ballHolder) : nullptr;
     const u32 ahead = std::min<u32>(u32(evsFramesFor60Hz(16)), kPredFrames - 1);
     const f32 bx = b->state == BALL_HELD ? b->x : b->predX[ahead], bz = b->state == BALL_HELD ? b->z : b->predZ[ahead];
+    const bool runningOut = !holder && gmoBallRunningOut();   // nobody runs after a ball going out
     for (u32 id = 1; id <= 22; ++id) {
         MatchActor& a = *mchActor(id);
         if (!active(a)) continue;
@@ -228,16 +240,27 @@ void moveActors(GmoEngine* e) {
         const f32 sf = f32(a.sideFactor);
         const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
         if (holder == &a) {
-            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, carrySpeed(a));
-        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
+            // a wide man runs down his wing, the others cut in toward goal
+            const bool wide = std::fabs(a.homeZ) > 3000.0f && sf * a.pos[0] < 9000.0f;
+            steer(a, 13465.0f * sf, wide ? std::clamp(a.pos[2] * 1.05f, -7800.0f, 7800.0f) : a.pos[2] * 0.6f, carrySpeed(a));
+        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team) && !runningOut) {
             steer(a, bx, bz, chaseSpeed(a));
         } else {
-            const f32 home = a.homeX + sf * pushUp(a);
-            f32 tx = std::clamp(home + b->x * 0.45f, -12600.0f, 12600.0f), tz = a.homeZ * 0.8f + b->z * 0.3f;
+            // The formation's places are those of the kick-off, in the own
+            // half: in play they stretch over the pitch and follow the ball.
+            const f32 stretched = (sf * a.homeX + 13465.0f) * 1.6f - 13465.0f;
+            const f32 along = std::clamp(stretched * 0.65f + sf * b->x * 0.45f + pushUp(a), -12600.0f, 12600.0f);
+            // the side with the ball spreads wide, the other one closes in
+            const bool attacking = holder && holder->team == a.team;
+            f32 tx = sf * along,
+                tz = std::clamp(a.homeZ * (attacking ? 1.35f : 0.85f) + b->z * 0.3f, -8300.0f, 8300.0f);
+            if (attacking) tx = gmoForwardRunX(&a, tx, r->stepCount);
             if (a.posCode == 0) {
                 tx = a.homeX + sf * std::clamp((b->x * sf + 13465.0f) * 0.05f, 0.0f, 900.0f);
                 tz = std::clamp(b->z * 0.12f, -700.0f, 700.0f);
-                if (distSq(a.pos[0], a.pos[2], b->x, b->z) < 2200.0f * 2200.0f && !holder) {
+                // he comes off his line for a loose ball, not for a shot going wide
+                const bool wide = e->play.flight == 1 && !e->play.shotOn;
+                if (distSq(a.pos[0], a.pos[2], b->x, b->z) < 2200.0f * 2200.0f && !holder && !wide) {
                     tx = b->x;
                     tz = b->z;
                 }
@@ -257,7 +280,6 @@ void moveActors(GmoEngine* e) {
         a.pos[0] = std::clamp(a.pos[0], -13900.0f, 13900.0f);
         a.pos[2] = std::clamp(a.pos[2], -9100.0f, 9100.0f);
     }
-    (void)e;
 }
 
 void measure() {
@@ -318,25 +340,23 @@ MatchActor* nearestOpponent(const MatchActor* a, f32* dist) {
     return best;
 }
 
-void shoot(GmoEngine* e, MatchActor* h) {
+// A shot: from the spot (`type` a penalty), a free kick at goal, or open play.
+void shoot(MatchActor* h, u8 type = 0) {
     const f32 sf = f32(h->sideFactor);
-    // aim inside a post, the far one more often
-    const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
-    const f32 tz = side * f32(450 + R(420));
-    const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
-    // aimed inside the posts and struck true: on target
-    const bool onTarget = std::fabs(tz) < kGoalHalfWidth - 60.0f && R(4) != 0;
-    const u32 i = gmoLogEvent(GMO_EV_SHOT, playerKey(h), at(h->pos[0], h->pos[2], 1, onTarget ? 1 : 2).b);
-    gmoPostKick(h, nullptr, onTarget ? GMO_KICK_SHOT_ON : GMO_KICK_SHOT_OFF, 13465.0f * sf, tz, e->holdSteps < 8, false);
-    if (h->team < 2) {
-        e->shots[h->team]++;
-        e->stats.own[h->team][1]++;
-        if (onTarget) e->stats.own[h->team][2]++;
-        e->stats.lastShot[h->team] = i;
-        e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
+    f32 tz = 0.0f;
+    s32 lift = 0, speed = s32(23000 + R(6000));
+    bool onTarget;
+    if (type == GMO_KICK_PENALTY) {
+        onTarget = R(100) < 82;
+        tz = (R(2) ? 1.0f : -1.0f) * f32(onTarget ? 250 + R(600) : 1000 + R(500));
+        lift = s32(R(3));
+    } else {
+        onTarget = gmoShotAim(h, &tz, &lift, &speed);
+        if (!type) type = onTarget ? GMO_KICK_SHOT_ON : GMO_KICK_SHOT_OFF;
     }
-    e->stats.lastPass = 0xffffffffu;
-    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
+    const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
+    gmoShotTaken(h, onTarget, type, 13465.0f * sf, tz);
+    balLaunchWithSpin(h, dir, speed, lift);
     balRecordTouch(5);
     trlStart();   // a shot at goal leaves the rainbow trail
     gmoCameraKick(h, 0);
@@ -364,22 +384,44 @@ MatchActor* passTarget(const MatchActor* h) {
     return best;
 }
 
-void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
+// A pass to m; `type` a restart's own kick (a throw, a goal kick, a free
+// kick played on), 0 for open play.
+void pass(GmoEngine* e, MatchActor* h, const MatchActor* m, u8 type = 0) {
     const f32 sf = f32(h->sideFactor);
     // lead the receiver toward goal
     const f32 tx = m->pos[0] + sf * 500.0f, tz = m->pos[2];
     const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
-    const u16 dir = gmoActorAngleToPoint(h, tx, tz);
-    const s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
-    const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
+    const u16 dir = gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), u32(dd));
+    s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
+    s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
+    if (type == GMO_KICK_THROW) {   // by hand: a short lob
+        lift = 4;
+        speed = std::clamp(s32(dd * 1.2f) + 1500, 2500, 7000);
+    } else if (type == GMO_KICK_GOAL_KICK) {
+        speed = 24000;
+        lift = gmoLiftFor(dd, speed);
+    } else if (lift) {
+        speed = std::clamp(s32(dd * 1.6f) + 8000, 12000, 24000);
+        lift = gmoLiftFor(dd, speed);
+    }
+    // offside is judged as the ball is played; no offside from a throw-in, a goal kick or a corner
+    e->play.offsideBy = 0;
+    if (!gmoRestartKeepsOnside(type == GMO_KICK_THROW ? GMO_RESTART_THROW_IN : type == GMO_KICK_GOAL_KICK
+                                   ? GMO_RESTART_GOAL_KICK : type == GMO_KICK_CORNER ? GMO_RESTART_CORNER : 0) &&
+        gmoOffsideAt(h, m, balGet()->x)) {
+        e->play.offsideBy = m->id;
+        e->play.offX = m->pos[0];
+        e->play.offZ = m->pos[2];
+    }
     if (h->team < 2) {
         e->passes[h->team]++;
         e->stats.own[h->team][3]++;
     }
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
-    gmoPostKick(h, m, lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS, tx, tz, e->holdSteps < 8, lift != 0);
-    balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    if (!type) type = lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS;
+    gmoPostKick(h, m, type, tx, tz, e->holdSteps < 8, lift != 0);
+    balLaunchWithSpin(h, dir, speed, lift);
     gmoCameraKick(h, lift);
 }
 
@@ -410,6 +452,26 @@ void countFoul(GmoEngine* e, u8 t, u8 slot, bool card) {
     e->stats.own[t][4]++;
 }
 
+}  // namespace
+
+void gmoCheckSevenFloor(u8 team) {
+    GmoEngine* e = gmoEngine("gmoCheckSevenFloor");
+    if (!e || team > 1 || followsHost()) return;
+    u32 n = 0;
+    for (u32 id = 1; id <= 22; ++id)
+        if (const MatchActor* a = mchActor(id); active(*a) && a->team == team) n++;
+    if (n >= 7) return;
+    MatchRunState* r = run();
+    logf("game: team %u has %u players left: the match ends", u32(mstSetup()->teamId[team]), n);
+    e->play.abandoned = 1;
+    e->periods = u8(r->period + 1);
+    r->periodStepsLeft = 0;
+    r->addedSteps = 0;
+    r->regularTimeOver = 1;
+}
+
+namespace {
+
 // What follows the foul's event: the booking on the player, the line, and
 // off the pitch for a second booking (`by` null when he is not on it).
 void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
@@ -421,29 +483,118 @@ void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
         if (by) {
             by->controller->active = 0;
             by->pos[2] = 9600.0f;
+            gmoCheckSevenFloor(by->team);
         }
     }
 }
 
 // A foul by a marker on the holder: a free kick where it happened, now and then
 // a booking, and a second booking sends the marker off the pitch.
+// A foul by a marker on the holder: a free kick where it happened, or a
+// penalty in the offender's own area, or advantage when the fouled side plays
+// on; a reckless one is booked, a second booking or a violent one sends the
+// offender off the pitch.
 void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u8 t = by->team & 1, slot = u8(by->slot & 31);
     u8 kind = GMO_EV_FOUL, outcome = 0;
-    if (R(4) == 0) {
+    const u32 severity = R(100);
+    if (severity < 2) {
+        kind = GMO_EV_CARD;
+        outcome = 6;   // straight off
+    } else if (severity < 17) {
         kind = GMO_EV_CARD;
         outcome = e->stats.booked[t][slot] ? 5 : 1;
     }
     countFoul(e, t, slot, kind == GMO_EV_CARD);
     gmoLogEvent(kind, playerKey(by), at(by->pos[0], by->pos[2], 0, outcome).b);
-    // in the offender's own penalty area the free kick is a penalty
     const f32 sf = f32(by->sideFactor);
     const bool penalty = on->pos[0] * sf < -(13465.0f - 2800.0f) && std::fabs(on->pos[2]) < 5160.0f;
+    if (!(outcome & 4) && gmoAdvantage(e, on, penalty)) {
+        foulLogged(t, slot, nullptr, outcome);
+        return;   // play goes on with the fouled side
+    }
     gmoFoulBegin(by->id, on->id, outcome & 4 ? 3 : outcome ? 2 : 1, penalty);
     foulLogged(t, slot, by, outcome);
-    if (penalty) restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), -sf * (13465.0f - 1980.0f), 0.0f, 0, 255);
-    else restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
+    e->play.penalty = penalty ? 1 : 0;
+    if (penalty) {
+        restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), -sf * (13465.0f - 1980.0f), 0.0f, GMO_EV_PENALTY, playerKey(on));
+    } else {
+        // a free kick inside the fouled side's own goal area is taken from its edge
+        f32 x = on->pos[0];
+        if (std::fabs(x) > 13465.0f - 900.0f) x = std::copysign(13465.0f - 900.0f, x);
+        restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), x, std::clamp(on->pos[2], -8600.0f, 8600.0f), GMO_EV_FREE_KICK,
+                  playerKey(on));
+    }
     if (!(outcome & 4)) gmoChallengeContact(by, on);
+}
+
+// The receiver of a pass played to him offside: an indirect free kick to the
+// other side where he stood.
+void offside(GmoEngine* e, MatchActor* o) {
+    const u8 other = u8((o->team & 1) ^ 1);
+    e->play.offsideBy = 0;
+    gmoLogEvent(GMO_EV_OFFSIDE, playerKey(o), at(e->play.offX, e->play.offZ).b);
+    logf("game: offside against %s", mchPlayer(o->team, o->slot) ? mchPlayer(o->team, o->slot)->name : "?");
+    e->play.penalty = 0;
+    restartAt(e, GMO_RESTART_FREE_KICK, other, e->play.offX, std::clamp(e->play.offZ, -8600.0f, 8600.0f), GMO_EV_FREE_KICK,
+              255);
+}
+
+// A team-mate near the taker for a short restart, null when none.
+MatchActor* shortTarget(const MatchActor* h, f32 reach) {
+    MatchActor* best = nullptr;
+    f32 bd = 0.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* m = mchActor(id);
+        if (m == h || !active(*m) || m->team != h->team || m->posCode == 0) continue;
+        const f32 dd = distSq(h->pos[0], h->pos[2], m->pos[0], m->pos[2]);
+        if (dd < 400.0f * 400.0f || dd > reach * reach) continue;
+        if (!best || dd < bd) {
+            best = m;
+            bd = dd;
+        }
+    }
+    return best;
+}
+
+// The restart's own kick by its taker: thrown, kicked long, crossed, shot from
+// the spot or from a free kick, or played on.
+void setPieceKick(GmoEngine* e, MatchActor* h) {
+    const u8 kind = u8(e->play.setKick & 0x7f);
+    e->play.setKick = 0;
+    const f32 sf = f32(h->sideFactor);
+    const f32 toGoal = std::sqrt(distSq(h->pos[0], h->pos[2], 13465.0f * sf, 0.0f));
+    h->touchCooldown = u8(run()->frameTable60[16]);
+    if (kind == GMO_RESTART_FREE_KICK && e->play.penalty) {
+        e->play.penalty = 0;
+        shoot(h, GMO_KICK_PENALTY);
+        return;
+    }
+    if (kind == GMO_RESTART_FREE_KICK && toGoal < 3400.0f && std::fabs(h->pos[2]) < 3000.0f) {
+        shoot(h, GMO_KICK_FREE_SHOT);
+        return;
+    }
+    if (kind == GMO_RESTART_CORNER) {
+        const f32 tx = sf * (13465.0f - f32(600 + R(1400))), tz = (h->pos[2] > 0.0f ? 1.0f : -1.0f) * f32(R(2200)) - h->pos[2] * 0.05f;
+        const f32 d = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
+        e->play.flight = 2;
+        e->play.kicker = h->id;
+        if (h->team < 2) {
+            e->passes[h->team]++;
+            e->stats.own[h->team][3]++;
+        }
+        e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
+        gmoPostKick(h, nullptr, GMO_KICK_CORNER, tx, tz, false, true);
+        const s32 speed = std::clamp(s32(d * 1.3f) + 6000, 12000, 22000);
+        balLaunch(h, gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), 2000), speed, gmoLiftFor(d, speed), 1);
+        gmoCameraKick(h, 1);
+        return;
+    }
+    MatchActor* m = kind == GMO_RESTART_THROW_IN ? shortTarget(h, 3200.0f) : passTarget(h);
+    if (!m) m = shortTarget(h, 9000.0f);
+    if (!m) return;
+    pass(e, h, m, kind == GMO_RESTART_THROW_IN ? GMO_KICK_THROW : kind == GMO_RESTART_GOAL_KICK ? GMO_KICK_GOAL_KICK
+                  : GMO_KICK_FREE_PASS);
 }
 
 void decide(GmoEngine* e) {
@@ -460,7 +611,13 @@ void decide(GmoEngine* e) {
         const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
         // a poke's short cooldown does not stop the next touch being a trap
         const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
-        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o)) {
+        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o) && !gmoBallRunningOut()) {
+            if (e->play.offsideBy && o->id == e->play.offsideBy) {
+                offside(e, o);
+                return;
+            }
+            e->play.offsideBy = 0;
+            e->play.flight = 0;
             passReceived(e, o);
             const bool aerial = b->y < -40.0f;
             balGiveToActor(o);
@@ -472,14 +629,26 @@ void decide(GmoEngine* e) {
     }
     if (!r->ballHolder || b->state != BALL_HELD) return;
     MatchActor* h = mchActor(r->ballHolder);
+    if (e->play.offsideBy) {   // however he came to it, the receiver found offside is whistled
+        if (h->id == e->play.offsideBy && !e->play.setKick) {
+            offside(e, h);
+            return;
+        }
+        if (h->team != mchActor(e->play.offsideBy)->team || h->id != e->play.offsideBy) e->play.offsideBy = 0;
+    }
     ++e->holdSteps;
+    if (e->play.setKick) {   // the taker plays the restart once he has it set
+        if (e->holdSteps >= 4) setPieceKick(e, h);
+        if (!e->play.setKick) holdFor(e);
+        return;
+    }
     const f32 sf = f32(h->sideFactor);
     const f32 toGoal = 13465.0f - sf * h->pos[0];
     f32 pressed = 0.0f;
     MatchActor* opp = nearestOpponent(h, &pressed);
     // a marker at the holder's feet wins the ball now and then
-    if (opp && pressed < 120.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(6) == 0) {
-        if (R(5) == 0) {
+    if (opp && pressed < 200.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(8) == 0 && !e->play.advantage) {
+        if (R(100) < kFoulShare) {
             foul(e, opp, h);
             return;
         }
@@ -487,6 +656,10 @@ void decide(GmoEngine* e) {
         e->stats.lastPass = 0xffffffffu;
         if (opp->team < 2) e->stats.assistFor[opp->team] = e->stats.assistFor[opp->team ^ 1] = 255;
         h->touchCooldown = u8(r->frameTable60[16]);
+        if (gmoTacklePoke(e, opp)) {   // poked away loose, now and then out of play
+            gmoChallengeContact(opp, h);
+            return;
+        }
         balGiveToActor(opp);
         mchPushHolder(opp->id);
         gmoPostTakeOver(opp);
@@ -494,17 +667,24 @@ void decide(GmoEngine* e) {
         gmoChallengeContact(opp, h);
         return;
     }
-    const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
-    const bool chance = inRange && (toGoal < 2600.0f || e->holdSteps >= e->holdLimit / 2 || pressed < 500.0f);
+    if (gmoClearOrCross(e, h, pressed)) {
+        holdFor(e);
+        return;
+    }
+    const bool inRange = toGoal < 7600.0f && std::fabs(h->pos[2]) < 5200.0f;
+    // close in, a shot; from further out only now and then
+    const bool longShot = toGoal > 6000.0f && e->holdLimit % 2 != 0;
+    const bool chance = inRange && !longShot && (toGoal < 4400.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 600.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {
         h->touchCooldown = u8(r->frameTable60[16]);
-        shoot(e, h);
+        shoot(h);
         holdFor(e);
         return;
     }
-    MatchActor* m = passTarget(h);
+    MatchActor* m = gmoThroughBallTarget(h);
+    if (!m) m = passTarget(h);
     if (!m || (sf * (m->pos[0] - h->pos[0]) < 0.0f && pressed > 1500.0f && toGoal > 3000.0f)) {
         // nobody better placed and space ahead: carry on
         holdFor(e);
@@ -647,11 +827,20 @@ void fullTimeReport(GmoEngine* e) {
          u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
     markPlayers(true);
     gmoFullTimeReport();
-    logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
-         "changes %u; passes %u and %u; %u steps per minute",
+    u32 onTarget = 0, yellow = 0, red = 0;
+    for (u32 i = 0; i < e->eventCount; ++i) {
+        const GmoEvent& ev = e->events[i];
+        if (ev.kind == GMO_EV_SHOT && (ev.data[3] & 3) == 1) onTarget++;
+        if (ev.kind == GMO_EV_CARD && (ev.data[3] & 1)) yellow++;
+        if (ev.kind == GMO_EV_CARD && (ev.data[3] & 4)) red++;
+    }
+    logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, on target %u, throw-ins %u, goal kicks %u, "
+         "corners %u, free kicks %u, penalties %u, offsides %u, yellow cards %u, red cards %u, changes %u; passes %u and "
+         "%u; %u steps per minute",
          e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),
-         gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT),
+         gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT), onTarget,
          gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
+         gmoEvCountKind(GMO_EV_FREE_KICK), gmoEvCountKind(GMO_EV_PENALTY), gmoEvCountKind(GMO_EV_OFFSIDE), yellow, red,
          gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
 }
 
@@ -666,6 +855,26 @@ void fullTimeWhenFiguresCome(GmoEngine* e, bool now) {
 }
 
 }  // namespace
+
+void gmoShotTaken(MatchActor* h, bool onTarget, u8 type, f32 tx, f32 tz) {
+    GmoEngine* e = gmoEngine("gmoShotTaken");
+    if (!e || !h) return;
+    const u32 i = gmoLogEvent(GMO_EV_SHOT, playerKey(h), at(h->pos[0], h->pos[2], 1, onTarget ? 1 : 2).b);
+    gmoPostKick(h, nullptr, type, tx, tz, e->holdSteps < 8, false);
+    gmoPostShot(h, tx, tz);
+    if (h->team < 2) {
+        e->shots[h->team]++;
+        e->stats.own[h->team][1]++;
+        if (onTarget) e->stats.own[h->team][2]++;
+        e->stats.lastShot[h->team] = i;
+        e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
+    }
+    e->stats.lastPass = 0xffffffffu;
+    e->play.offsideBy = 0;
+    e->play.flight = 1;
+    e->play.shotOn = onTarget ? 1 : 0;
+    e->play.kicker = h->id;
+}
 
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
@@ -992,6 +1201,15 @@ u8 gmoLookZone(u8) {
 int gmoLookAllowed() { return 1; }
 void gmoPlaySub(s32) {}
 
+// The side's penalty taker when he is on the pitch, null otherwise.
+static MatchActor* penaltyTaker(u8 team) {
+    const SideTeamRecord* t = mtdSideTeam(int(team & 1));
+    const u8 slot = t ? t->roleSlots[4] : 255;
+    for (u32 id = 1; id <= 22; ++id)
+        if (MatchActor* a = mchActor(id); active(*a) && a->team == team && a->slot == slot && a->id != downActor()) return a;
+    return nullptr;
+}
+
 void gmoRestartKick(s32, s32) {
     GmoEngine* e = gmoEngine("gmoRestartKick");
     if (!e) return;
@@ -1032,7 +1250,9 @@ void gmoRestartKick(s32, s32) {
             taker->pos[2] = 0.0f;
         }
     } else {
-        taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, e->restartKind == GMO_RESTART_GOAL_KICK);
+        taker = e->restartKind == GMO_RESTART_FREE_KICK && e->play.penalty ? penaltyTaker(e->restartTeam) : nullptr;
+        if (!taker)
+            taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, e->restartKind == GMO_RESTART_GOAL_KICK);
         if (!taker) taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, false);
         b->x = e->restartX;
         b->z = e->restartZ;
@@ -1048,6 +1268,7 @@ void gmoRestartKick(s32, s32) {
         mchPushHolder(taker->id);
     }
     gmoPostRestart(taker, e->restartKind == GMO_RESTART_KICKOFF);
+    e->play.setKick = e->restartKind != GMO_RESTART_KICKOFF && taker ? u8(0x80 | e->restartKind) : 0;
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);
@@ -1147,8 +1368,11 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
         e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
-        !gmoShootoutRuns() && !gmoInjuryStep())
+        !gmoShootoutRuns() && !gmoInjuryStep()) {
+        gmoAdvantageStep(e);
+        gmoFlightStep(e);
         decide(e);
+    }
 }
 
 void gmoPlayStepD() {}
@@ -1243,7 +1467,7 @@ void gmoPlayExit(s32) {
     gmoPeriodOverMark(1);
     // A match that must have a winner and is level after 90 minutes goes on
     // into the two halves of extra time.
-    if (r->period == 1 && e->periods == 2 && gmoShootoutExtraTime()) e->periods = 4;
+    if (r->period == 1 && e->periods == 2 && !e->play.abandoned && gmoShootoutExtraTime()) e->periods = 4;
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), periodEndSteps(r), static_cast<unsigned long long>(audio::runFrames()));
