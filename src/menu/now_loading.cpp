@@ -6,6 +6,7 @@
 #include "gfx2d/text_language.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/fade.h"
+#include "menu/font_msg_load.h"
 #include "menu/menu_task.h"
 #include "menu/mode_support.h"
 #include "menu/screen_transition.h"
@@ -531,6 +532,13 @@ int mnNowLoadingSetPanels() {
     return 1;
 }
 int mnNowLoadingSetPanelsArg(int) { return mnNowLoadingSetPanels(); }
+
+// The match loading waits for the panel set it started, so that the panels
+// page while the rest loads; without panels there is nothing to wait for.
+int mnNowLoadingPanelReady() {
+    if (W.panelPic == -1 || !W.panels) return 1;
+    return ldpSetLoadStep();
+}
 
 void mnNowLoadingTerm() {
     if (!gTask) return;

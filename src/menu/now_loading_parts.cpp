@@ -1,12 +1,14 @@
 // The Now-Loading icon, the letter box and the load steps run behind the screen.
 #include "menu/now_loading.h"
 
+#include "console/log.h"
 #include "football/match_image_slots.h"
 #include "gfx2d/image_set.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/menu_task.h"
+#include "menu/mode_support.h"
 #include "players/kit_image_sets.h"
 #include "players/character_record.h"
 #include "players/match_characters.h"
@@ -254,6 +256,7 @@ int mnNowLoadingMatchLoadStep() {
         timgSharedResRelease();
         mnNowLoadingSetPanels();
         timgSkipEmblemApply(1);
+        logf("now-loading: match load step done, panel set %d", mnLoadStageGet());
         gMatchLoadStep = 3;
         return 0;
     default: gMatchLoadStep = 0; return 1;
