@@ -365,3 +365,23 @@ void mp3SetUserMusicPause(int on) {
 void mp3NotifySuspend() { gNotice = 1; }
 void mp3NotifyResume() { gNotice = 2; }
 int mp3PowerNotice() { return gNotice; }
+
+namespace {
+s32 gSource = 0;
+u32 gSourceWords[2] = {};   // the music-source table's two per-channel words
+}  // namespace
+
+int mp3SelectSource(int source) {
+    if (source == gSource) return 0;
+    strmStop(0);
+    strmStop(1);
+    if (gSourceWords[0] || gSourceWords[1]) gSourceWords[0] = gSourceWords[1] = 0;
+    gSource = source;
+    return source == 0 ? 1 : 0;
+}
+
+int mp3GetSource() { return gSource; }
+void mp3SetSourceWord(int channel, u32 value) {
+    if (channel == 0 || channel == 1) gSourceWords[channel] = value;
+}
+u32 mp3SourceWord(int channel) { return channel == 0 || channel == 1 ? gSourceWords[channel] : 0; }

@@ -372,3 +372,24 @@ TEST(UserMusic, EachListedSongIsLoggedWithItsTagsOwnTexts) {
     EXPECT_EQ(again, 7u);
     logCapture(false);
 }
+
+TEST(Mp3Player, ASourceChangeStopsBothStreamPlayers) {
+    Card c;
+    struct Step {
+        int source, answer;
+        bool stops;
+    } steps[] = {{0, 0, false}, {1, 0, true}, {1, 0, false}, {0, 1, true}};
+    for (const Step& s : steps) {
+        for (int ch : {0, 1}) {
+            strmSetFake(ch, 3);
+            mp3SetSourceWord(ch, 7);
+        }
+        EXPECT_EQ(mp3SelectSource(s.source), s.answer) << s.source;
+        EXPECT_EQ(mp3GetSource(), s.source);
+        for (int ch : {0, 1}) {
+            EXPECT_EQ(strmGetState(ch), s.stops ? 0 : 3) << s.source << " channel " << ch;
+            EXPECT_EQ(mp3SourceWord(ch), s.stops ? 0u : 7u);
+        }
+    }
+    for (int ch : {0, 1}) strmSetFake(ch, -1);   // real players again
+}
