@@ -3,6 +3,8 @@
 #include "commentary/match_info.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
+#include "players/officials.h"
+#include "runtime/settings.h"
 #include "runtime/game_work.h"
 #include "commentary/queries.h"
 #include "football/match_conditions.h"
@@ -155,6 +157,25 @@ TEST_F(Context, FeaturedPhrasesAreNotSaidTwiceInARow) {
     EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 1);   // selector 5 takes the featured side itself
     c->featuredSide = 255;
     EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 0);
+}
+
+// Language 5 names the match's referee: his record's name sound past the
+// name samples' base; other languages have no referee sample.
+TEST_F(Context, TheRefereesNameSampleInLanguageFive) {
+    mstSetup()->officials[0] = 10;
+    const OfficialRecord* r = aprGetOfficialRecord(10);
+    ASSERT_NE(r, nullptr);
+    struct { u32 language; s32 want; } cases[] = {{5, s32(r->nameSound) + 150516}, {4, -1}};
+    for (auto c : cases) {
+        cfgSet(0, c.language);
+        cmtBuildContext(nullptr);
+        EXPECT_EQ(cmtGetContext()->refereeName, c.want) << c.language;
+    }
+    mstSetup()->officials[0] = 200;   // no such official: no sample
+    cfgSet(0, 5);
+    cmtBuildContext(nullptr);
+    EXPECT_EQ(cmtGetContext()->refereeName, -1);
+    cfgSet(0, 0);
 }
 
 TEST_F(Context, NumberBasesAndTheDefaultNameCall) {
