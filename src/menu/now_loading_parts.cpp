@@ -200,7 +200,7 @@ int gKitStep = 0;
 
 void mnNowLoadingIconStart() {
     if (gIcon) return;
-    gIcon = mnTaskCreate(nullptr, iconMain, iconEnd, 64, 0, "mnNowLoadingIconStart");
+    gIcon = mnTaskCreate(nullptr, iconMain, iconEnd, sizeof(MnNowLoadingIconWork), 0, "mnNowLoadingIconStart");
     if (gIcon) mnTaskAddBegin(gIcon);
 }
 
