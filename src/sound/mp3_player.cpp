@@ -8,6 +8,7 @@
 #include "console/power.h"
 #include "kits/streamkit/stream_decoder.h"
 #include "runtime/ms_monitor.h"
+#include "sound/mp3_info.h"
 #include "sound/sound_output.h"
 #include "sound/user_music.h"
 
@@ -52,6 +53,7 @@ struct Decoding {
     u32 lastBytes = 0, lastSamples = 0;
     u64 decodedTotal = 0, samplesWritten = 0;
     u64 streamStart = 0, streamEnd = 0;
+    Mp3Info info{};
     u32 volume = 0, paused = 0;
     std::unique_ptr<SkDecoder> dec;
 };
@@ -129,6 +131,11 @@ int openStream(Mp3Player* p) {
     p->d.streamEnd = u64(size);
     if (size >= 128 && readAt(fd, u64(size) - 128, tail, 128) == 128 && mp3HasId3v1(tail)) p->d.streamEnd -= 128;
     if (p->d.streamEnd <= p->d.streamStart) return -1;
+    u8 first[64] = {};
+    const s64 got = readAt(fd, p->d.streamStart, first, u32(std::min<u64>(sizeof first, p->d.streamEnd - p->d.streamStart)));
+    if (got > 0 && mp3ReadInfo(first, u32(got), p->d.streamStart, p->d.streamEnd, &p->d.info) == 0)
+        logf("music: %s, %d Hz, %d kbit/s, %u s", p->d.info.format, p->d.info.samplingRate, p->d.info.bitRate,
+             p->d.info.duration);
     p->d.dec = std::make_unique<SkDecoder>();
     const u64 start = p->d.streamStart, len = p->d.streamEnd - p->d.streamStart;
     auto read = [fd, start, len](u64 off, u32 n, u8* out) -> s64 {
