@@ -10,6 +10,7 @@
 #include "menu/menu_task.h"
 #include "menu/mode_support.h"
 #include "menu/screen_transition.h"
+#include "players/kit_image_sets.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
@@ -358,7 +359,7 @@ void release(bool panelCalls) {
     if (panelCalls && hadPanels) {
         ldpPagesEnd();
         if (!mstSetup()->entranceOn || gwbGameMode() == GAME_MODE_FULL_LOAD) {
-            // The kit image sets went with the match load.
+            unxReleaseKitImageSets();   // a second release finds nothing loaded
             ldpPagesEndAll();
         }
     }
