@@ -254,7 +254,9 @@ int mnNowLoadingMatchLoadStep() {
     case 2:
         if (!timgSharedResPoll() || !timgMatchSlotsStep()) return 0;
         timgSharedResRelease();
-        mnNowLoadingSetPanels();
+        // Panels only under a screen that is up: that screen's release lets
+        // their picture go again, which no other one would.
+        if (mnNowLoadingIsActive()) mnNowLoadingSetPanels();
         timgSkipEmblemApply(1);
         logf("now-loading: match load step done, panel set %d", mnLoadStageGet());
         gMatchLoadStep = 3;
