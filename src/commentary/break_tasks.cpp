@@ -147,8 +147,7 @@ int cmtUserLineChoose(s32* c, u32 a, const CommentaryMatchInfo* info) {
             cmqGetSideEntryByteA(&in, i, a);
             cmqGetSideEntryByteB(&out, i, a);
             for (u8 slot : {in, out}) {
-                const CmiPlayerMemo* m = info && slot < 32 ? cmiPlayerMemoAt(info, a, slot) : nullptr;
-                if (m && (m->flags & 0x800000u)) {
+                if (info && slot < 32 && cmiPlayerFlagsAt(info, a, slot, 0x800000u)) {
                     *c = 1;
                     return 1;
                 }

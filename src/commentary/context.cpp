@@ -20,6 +20,7 @@
 #include "console/memory.h"
 #include "football/players.h"
 #include "match/match_players.h"
+#include "players/officials.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 #include "runtime/reloc_block.h"
@@ -265,6 +266,8 @@ int cmtBuildContext(const CommentaryMatchInfo* info) {
     cmtNameCallLoad();
     const bool j = C.phraseSet == 1;
     C.refereeName = -1;
+    if (C.language == 5)
+        if (const OfficialRecord* r = aprGetOfficialRecord(mstSetup()->officials[0])) C.refereeName = s32(r->nameSound) + 150516;
     for (u32 i = 0; i < 5; ++i) C.scoreBase[i] = -1;
     C.scoreBase[3] = 0;
     if (j) {

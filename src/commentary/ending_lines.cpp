@@ -11,7 +11,7 @@
 #include "overlays/ending/ending_queries.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
-#include "screens/setup/ending_notify_least.h"
+#include "screens/setup/ending.h"
 #include "screens/setup/ending_queries.h"
 
 namespace {

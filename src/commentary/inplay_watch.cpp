@@ -1,5 +1,6 @@
 // The in-play watchers: a shot-type event, the ball holder's possession, the
 // follow chain of take-overs, pairs of controls and the marked actor.
+#include "commentary/kick_fields.h"
 #include "commentary/engine.h"
 #include "commentary/lifecycle.h"
 #include "commentary/line_set.h"
@@ -24,7 +25,7 @@ const u32 kTag = 137;
 CmtChanceWatch W{};
 
 u32 typeOf(const u8* e) { return e ? u32(cmtEntryWord(e, 0)) : 0; }
-bool kickOf(const u8* e, u32 k) { return typeOf(e) == 1 && e[5] == k; }
+bool kickOf(const u8* e, u32 k) { return e && kick::kickOf(e, {u8(k)}); }
 bool atGoal(const u8* e) { return kickOf(e, 7) || kickOf(e, 8); }
 
 const MatchActor* bodyOf(u32 actor) { return mchActor(actor == 255 ? 1 : actor % 23); }
@@ -351,7 +352,7 @@ int cmtSayFollowed(CommentaryTask* t) {
     set.bit(10, !third && std::fabs(x) < 6681.0f);
     set.bit(15, x > 0 && a != e0[4]);
     set.bit(16, x < 0);
-    const u8 kick = e0[5];
+    const u8 kick = e0[33];
     set.bit(17, typeOf(e0) == 1 && (kick < 6 || kick > 15 || cmtIsCodeSet(kick)));
     set.bit(18, cmqGetActorStateValue(a) < 512 && cmtAnyBelow(a, 2, 0x240000) == 0);
     if (set.say(18)) {

@@ -14,6 +14,7 @@
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
 #include "commentary/watchers_entries.h"
+#include "competition/mode_blocks.h"
 #include "console/log.h"
 #include "gfx3d/fade.h"
 #include "menu/now_loading.h"
@@ -146,6 +147,16 @@ int cmtSaveMemory() {
     return cmtMemorySave(&W.info, &W.lead, memorySide());
 }
 
+// The running mode data (block A in game mode 13, block B otherwise) holds
+// its waiting value in its first word while its own start is under way.
+int cmtModeDataWaits(int gameMode) {
+    const u8* b = gameMode == 13 ? mdaBlock() : mdbBlock();
+    if (!b) return 0;
+    u32 w;
+    std::memcpy(&w, b, 4);
+    return w == (gameMode == 13 ? 79u : 91u) ? 1 : 0;
+}
+
 int cmtStart() {
     if (!sndHookRegister(cmtHookFrame, cmtHookStop)) return 0;
     gLateSet = 0;
@@ -188,7 +199,7 @@ int cmtStart() {
         standardTriggers(true);
     }
     if (flowGetMode(0) == 17) cmtTaskGate(cmtWaitMatchReady);
-    else if (mode == 5 || mode == 10) cmtTaskSetGate(1);
+    else if (mode == 5 || mode == 10 || cmtModeDataWaits(mode)) cmtTaskSetGate(1);   // until cmtGateOpen (1)
     else cmtTaskGate(cmtWaitMatchReady);
     gRunning = 1;
     const CommentaryContext& c = *cmtGetContext();

@@ -19,6 +19,7 @@ int cmtRunning();
 int cmtInstallLateTriggers();
 int cmtResetModules(int how);
 int cmtGateOpen(int v);
+int cmtModeDataWaits(int gameMode);   // 1 while the running mode data holds its waiting value
 int cmtTrainingStart();
 int cmtTrainingEvent();
 int cmtWaitMatchReady();

@@ -183,3 +183,55 @@ int cmiCompGroupG(const CommentaryMatchInfo* i) {
 int cmiCompGroupH(const CommentaryMatchInfo* i) { return inSet(i->competition, {5, 12, 13}); }
 
 s16 cmiRuleTarget(const CommentaryMatchInfo* i, u32 side) { return side < 2 ? i->side[side].ruleTarget[side] : 0; }
+
+int cmiTemperatureClass(s32* out, const CommentaryMatchInfo* i) {
+    *out = i->temperatureClass;
+    return 1;
+}
+int cmiHumidityClass(s32* out, const CommentaryMatchInfo* i) {
+    *out = i->humidityClass;
+    return 1;
+}
+int cmiComfortClass(s32* out, const CommentaryMatchInfo* i) {
+    *out = i->comfortClass;
+    return 1;
+}
+
+int cmiStrategyAndOutlook(u8* strategy, s32* outlook, const CommentaryMatchInfo* i, u32 side) {
+    if (side >= 2) return 0;
+    *strategy = i->side[side].strategyByte;
+    *outlook = i->side[side].outlookCode;
+    return 1;
+}
+int cmiGroupOutlook(s32* out, const CommentaryMatchInfo* i, u32 side) {
+    if (side >= 2) return 0;
+    *out = i->side[side].groupOutlook;
+    return 1;
+}
+int cmiDecisiveCode(s32* out, const CommentaryMatchInfo* i, u32 side) {
+    if (side >= 2) return 0;
+    *out = i->side[side].decisiveCode;
+    return 1;
+}
+int cmiPositionBlock(const u8** out, const CommentaryMatchInfo* i, u32 side) {
+    if (side >= 2) return 0;
+    *out = &i->side[side].position;
+    return 1;
+}
+
+u32 cmiPlayerFlagsAt(const CommentaryMatchInfo* i, u32 side, u32 slot, u32 mask) {
+    const CmiPlayerMemo* m = memoOf(i, side, slot);
+    return m ? m->flags & mask : 0;
+}
+s32 cmiPlayerLastStatB(const CommentaryMatchInfo* i, u32 actor) {
+    const CmiPlayerMemo* m = memoOfActor(i, actor);
+    return m ? m->lastStatB : 255;
+}
+s32 cmiPlayerLastStatC(const CommentaryMatchInfo* i, u32 actor) {
+    const CmiPlayerMemo* m = memoOfActor(i, actor);
+    return m ? m->lastStatC : 255;
+}
+s32 cmiPlayerGoalDrought(const CommentaryMatchInfo* i, u32 actor) {
+    const CmiPlayerMemo* m = memoOfActor(i, actor);
+    return m ? m->goalDrought : 255;
+}

@@ -173,6 +173,18 @@ u32 cmiPlayerFlagsRuled(const CommentaryMatchInfo* info, u32 actor, u32 mask);
 int cmiActorIsSpotlightSide(const CommentaryMatchInfo* info, u32 actor);
 int cmiActorIsSpotlightOpponent(const CommentaryMatchInfo* info, u32 actor);
 int cmiCompGroupA(const CommentaryMatchInfo* info);
+// The conditions' classes, a side's plans and standing, more of a player's memory.
+int cmiTemperatureClass(s32* out, const CommentaryMatchInfo* info);
+int cmiHumidityClass(s32* out, const CommentaryMatchInfo* info);
+int cmiComfortClass(s32* out, const CommentaryMatchInfo* info);
+int cmiStrategyAndOutlook(u8* strategy, s32* outlook, const CommentaryMatchInfo* info, u32 side);
+int cmiGroupOutlook(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiDecisiveCode(s32* out, const CommentaryMatchInfo* info, u32 side);
+int cmiPositionBlock(const u8** out, const CommentaryMatchInfo* info, u32 side);   // position, previous, same, rival level
+u32 cmiPlayerFlagsAt(const CommentaryMatchInfo* info, u32 side, u32 slot, u32 mask);
+s32 cmiPlayerLastStatB(const CommentaryMatchInfo* info, u32 actor);
+s32 cmiPlayerLastStatC(const CommentaryMatchInfo* info, u32 actor);
+s32 cmiPlayerGoalDrought(const CommentaryMatchInfo* info, u32 actor);
 int cmiCompGroupB(const CommentaryMatchInfo* info);
 int cmiCompGroupC(const CommentaryMatchInfo* info);
 int cmiCompGroupD(const CommentaryMatchInfo* info);

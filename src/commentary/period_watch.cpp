@@ -1,5 +1,6 @@
 // The period-end and break watchers: the end of a period (J) and the two kinds
 // of break in play (L, P), their lines and the reset of the in-play watchers.
+#include "commentary/kick_fields.h"
 #include "commentary/engine.h"
 #include "commentary/foul_watch.h"
 #include "commentary/goal.h"
@@ -40,7 +41,7 @@ const CommentaryMatchInfo* infoOf(const CommentaryTask* t) {
 }
 
 u32 typeOf(const u8* e) { return e ? u32(cmtEntryWord(e, 0)) : 0; }
-bool kickOf(const u8* e, u32 k) { return typeOf(e) == 1 && e[5] == k; }
+bool kickOf(const u8* e, u32 k) { return e && kick::kickOf(e, {u8(k)}); }
 bool atGoal(const u8* e) { return kickOf(e, 7) || kickOf(e, 8); }
 bool dead(const u8* e) {
     return (typeOf(e) == 7 && (e[32] == 2 || e[32] == 3)) || (typeOf(e) == 9 && e[32] == 2);

@@ -43,10 +43,7 @@ int scoringRun(const CommentaryMatchInfo* info, u8 s) {
 }
 
 int stats(const CommentaryMatchInfo* info, u8 s) {
-    u8 team = 0, slot = 0;
-    cmqGetActorTeamSlot(&team, &slot, s);
-    const CmiPlayerMemo* m = cmiPlayerMemoAt(info, team, slot);
-    const s32 B = m ? m->lastStatB : 255, C = m ? m->lastStatC : 255;
+    const s32 B = cmiPlayerLastStatB(info, s), C = cmiPlayerLastStatC(info, s);
     CmtSet<12> b;
     b.bit(2, B == 0);
     for (s32 k = 1; k <= 5; ++k) b.bit(2 + k, B == k);

@@ -218,6 +218,7 @@ int cmtTaskGate(CmtGateFn fn) {
 }
 
 int cmtTaskGateShut() { return S.gate; }
+int cmtTaskGateHasFn() { return S.gateFn ? 1 : 0; }
 
 int cmtTaskQuiet(s32 n) {
     S.quiet = n;

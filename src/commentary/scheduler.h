@@ -64,6 +64,7 @@ int cmtTaskLoadData(CommentaryTask* t, void* const* block);
 int cmtTaskSetGate(int on);
 int cmtTaskGate(CmtGateFn fn);
 int cmtTaskGateShut();
+int cmtTaskGateHasFn();   // 0: a shut gate waits for cmtGateOpen (1)
 int cmtTaskQuiet(s32 n);
 int cmtTaskQuietStep(CommentaryTask* t);
 s32 cmtTaskQuietCount();

@@ -89,7 +89,7 @@ int cmtShotMarkerEnd(CommentaryTask* t) {
 int cmtShotWait(CommentaryTask* t) {
     CommentaryEventLog* log = slot(t, 0, cmtEventLog());
     const u8* e = log->events[0];
-    if (!log->isNew || !cmtEntryKick(e) || (e[5] != 7 && e[5] != 8)) return 0;
+    if (!log->isNew || !cmtEntryKick(e)) return 0;
     const u8 team = cmqGetActorTeam(e[4]);
     cmtMark(slot(t, 1, cmtZoneStats()), 4, team, 2);
     if (cmqGetActorLine(e[4]) == 1 && team < 2) log->defenderShots[team]++;

@@ -4,7 +4,7 @@
 #include "commentary/phrase_data.h"
 #include "console/log.h"
 #include "football/match_conditions.h"
-#include "menu/now_loading_step.h"
+#include "menu/now_loading.h"
 #include "overlays/game/game.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
@@ -35,7 +35,7 @@ void flowMatchStartStep() {
         if (cmtLoadPhraseData()) gStep = 2;
         break;
     case 2:
-        if (mnNowLoadingStep()) gStep = 3;
+        if (mnNowLoadingMatchLoadStep()) gStep = 3;
         break;
     case 3:
         if (fileAllDone()) gStep = 4;

@@ -70,8 +70,9 @@ MnArrowBox* mnArrowBoxCreate(int kind, const f32* rect) {
     const f32 margins[2] = {0, 0};
     if (p.texts >= 1) b->texts[0] = wgtNewText(b->group, font, margins, leftGlyph);
     if (p.texts == 2) b->texts[1] = wgtNewText(b->group, font, margins, rightGlyph);
-    // left-aligned left glyph, right-aligned right glyph (a lone text sits on the right)
-    wgtTextSetHAlign(b->texts[0], p.texts == 1 ? 2 : 0);
+    // left-aligned left glyph, right-aligned right glyph; a lone text sits on
+    // the side of its icon (kinds 6, 7: the right)
+    wgtTextSetHAlign(b->texts[0], p.texts == 1 && p.right ? 2 : 0);
     wgtTextSetHAlign(b->texts[1], 2);
     for (Widget* t : b->texts) {
         wgtTextSetVAlign(t, 1);

@@ -56,6 +56,9 @@ void placeByKind(MnCmncsrWork* c) {
     case 0: grow(c, &c->a, 0, 0); grow(c, &c->b, 1, 1); break;
     case 6: grow(c, &c->a, 4, 4); break;
     case 7: grow(c, &c->a, 0, 0); break;
+    case 5:
+        if (c->state == 0) c->phase = 0;   // a moved glow pops in again
+        break;
     default: break;
     }
 }

@@ -1,10 +1,13 @@
 #include "menu/director_cues.h"
 
+#include "console/audio.h"
+#include "console/log.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_playback.h"
 #include "screens/setup/setup_predicates.h"
 #include "overlays/game/game_crowd.h"
 #include "runtime/game_work.h"
+#include "sound/crowd_director.h"
 #include "sound/sound_director.h"
 #include "sound/sound_front.h"
 
@@ -24,6 +27,8 @@ int sdirCuePlay(int n) {
     if (id == 0) return 0;
     if (gTrace) gTrace(1, n);
     SD_call(id);
+    logf("crowd: process %d cue %d (sound frame %llu)", crwdRunningProcess(), n,
+         static_cast<unsigned long long>(audio::runFrames()));
     return 1;
 }
 

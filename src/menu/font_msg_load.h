@@ -4,6 +4,7 @@
 
 #include "console/types.h"
 
-void mnFontMsgLoadBegin();
-int mnFontMsgLoadStep();                 // 1 when done
-int mnNowLoadingPanelReady();            // the Now-Loading panel's ready check
+int mnFontMsgLoadBegin();              // 1 when it starts, 0 while a load runs
+int mnFontMsgLoadStep();
+void mnFontMsgLoadForget();              // a new run: no load under way                 // 1 when done
+int mnNowLoadingPanelReady();            // the panel set's resources are in (1 without panels)

@@ -6,6 +6,7 @@
 #include "menu/button_guide.h"
 #include "menu/emblem_cache.h"
 #include "menu/easy_help.h"
+#include "menu/font_msg_load.h"
 #include "menu/header.h"
 #include "menu/help_window.h"
 #include "menu/layout_fade.h"
@@ -40,6 +41,7 @@ static void forgetEarlierRun() {
     mnJukeLogForget();
     mnTransForget();
     mnNowLoadingForget();
+    mnFontMsgLoadForget();
     ntxListsForget();
     mnModeSupportForget();
     mnTeamImgCacheForget();

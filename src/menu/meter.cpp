@@ -47,7 +47,7 @@ MnMeter* Mn_MeterInit(const MnMeterDesc* d) {
     m->value = d->value;
     m->scaleMax = m->maximum = d->maximum;
     if (m->bar) lytGetAnchorRect(m->bar, m->barRect, d->barAnchor);
-    m->task = mnTaskCreate(meterInit, meterUpdate, nullptr, 4, 0, "Mn_MeterInit");
+    m->task = mnTaskCreate(meterInit, meterUpdate, nullptr, sizeof(MnMeter*), 0, "Mn_MeterInit");   // the work holds the meter
     if (m->task) {
         *static_cast<MnMeter**>(mnTaskGetWork(m->task)) = m;
         mnTaskListAdd(mnTaskHookList(), m->task);

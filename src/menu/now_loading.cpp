@@ -6,9 +6,11 @@
 #include "gfx2d/text_language.h"
 #include "gfx2d/texture_handle.h"
 #include "gfx3d/fade.h"
+#include "menu/font_msg_load.h"
 #include "menu/menu_task.h"
 #include "menu/mode_support.h"
 #include "menu/screen_transition.h"
+#include "players/kit_image_sets.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
 #include "runtime/settings.h"
@@ -357,7 +359,7 @@ void release(bool panelCalls) {
     if (panelCalls && hadPanels) {
         ldpPagesEnd();
         if (!mstSetup()->entranceOn || gwbGameMode() == GAME_MODE_FULL_LOAD) {
-            // The kit image sets went with the match load.
+            unxReleaseKitImageSets();   // a second release finds nothing loaded
             ldpPagesEndAll();
         }
     }
@@ -531,6 +533,13 @@ int mnNowLoadingSetPanels() {
     return 1;
 }
 int mnNowLoadingSetPanelsArg(int) { return mnNowLoadingSetPanels(); }
+
+// The match loading waits for the panel set it started, so that the panels
+// page while the rest loads; without panels there is nothing to wait for.
+int mnNowLoadingPanelReady() {
+    if (W.panelPic == -1 || !W.panels) return 1;
+    return ldpSetLoadStep();
+}
 
 void mnNowLoadingTerm() {
     if (!gTask) return;

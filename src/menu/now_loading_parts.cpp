@@ -1,12 +1,14 @@
 // The Now-Loading icon, the letter box and the load steps run behind the screen.
 #include "menu/now_loading.h"
 
+#include "console/log.h"
 #include "football/match_image_slots.h"
 #include "gfx2d/image_set.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/menu_task.h"
+#include "menu/mode_support.h"
 #include "players/kit_image_sets.h"
 #include "players/character_record.h"
 #include "players/match_characters.h"
@@ -198,7 +200,7 @@ int gKitStep = 0;
 
 void mnNowLoadingIconStart() {
     if (gIcon) return;
-    gIcon = mnTaskCreate(nullptr, iconMain, iconEnd, 64, 0, "mnNowLoadingIconStart");
+    gIcon = mnTaskCreate(nullptr, iconMain, iconEnd, sizeof(MnNowLoadingIconWork), 0, "mnNowLoadingIconStart");
     if (gIcon) mnTaskAddBegin(gIcon);
 }
 
@@ -252,8 +254,11 @@ int mnNowLoadingMatchLoadStep() {
     case 2:
         if (!timgSharedResPoll() || !timgMatchSlotsStep()) return 0;
         timgSharedResRelease();
-        mnNowLoadingSetPanels();
+        // Panels only under a screen that is up: that screen's release lets
+        // their picture go again, which no other one would.
+        if (mnNowLoadingIsActive()) mnNowLoadingSetPanels();
         timgSkipEmblemApply(1);
+        logf("now-loading: match load step done, panel set %d", mnLoadStageGet());
         gMatchLoadStep = 3;
         return 0;
     default: gMatchLoadStep = 0; return 1;

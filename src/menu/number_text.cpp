@@ -2,6 +2,7 @@
 
 #include "gfx2d/message_files.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,7 @@ const char* mnIntToText(s32 value, u8 decimals, int style) {
 }
 
 const char* mnFloatToText(u8 decimals, int style, f32 value) {
+    if (std::isnan(value)) value = 0.0f;   // no number: the text of 0 in every style
     char work[64];   // "%f" of the largest float is 46 characters
     std::snprintf(work, sizeof work, "%f", double(value));
     const char* point = std::strchr(work, '.');

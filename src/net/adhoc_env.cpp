@@ -9,12 +9,13 @@
 #include "match/match_length.h"
 #include "overlays/select1/select1_net.h"
 #include "screens/setup/match_ball.h"
+#include "sound/misc/adhoc_envset_flag.h"
 
 #include <cstring>
 
 namespace {
 struct EnvWork {
-    s32 received, decided, step, inited, send;
+    s32 decided, step, inited, send;   // the update flag is the sound side's one word
     u32 start;
 };
 EnvWork gE;
@@ -46,16 +47,20 @@ void adhocEnvSetWord(int index, u32 value) {
     if (index >= 0 && index < 15) std::memcpy(adhocEnvBlock() + 4 * index, &value, 4);
 }
 
-void adhoc_env_setting_reset() { gE = {}; }
+void adhoc_env_setting_reset() {
+    gE = {};
+    adhoc_envset_set_updated(0);
+}
 void adhoc_env_setting_term() {
     if (gE.inited) {
         s1oAdhocViewSet(0, 0);
         s1oEnvScreenClose();
     }
     gE = {};
+    adhoc_envset_set_updated(0);
 }
-int adhoc_env_get_received() { return gE.received; }
-void adhoc_env_set_received(int value) { gE.received = value; }
+int adhoc_env_get_received() { return adhoc_envset_is_updated(); }
+void adhoc_env_set_received(int value) { adhoc_envset_set_updated(value); }
 int adhoc_env_decided() { return gE.decided; }
 
 int adhoc_env_setting() {
@@ -110,9 +115,9 @@ int adhoc_env_setting() {
     case 5: {
         int r = Mdsl_ExEnvStep();
         if (host) {
-            if (gE.received) {
+            if (adhoc_envset_is_updated()) {   // the parent's settings changed: send them
                 gE.send = 1;
-                gE.received = 0;
+                adhoc_envset_set_updated(0);
             }
             if (mod_adhoc_timer(mod_adhoc_timer_value()) == 1) {
                 mod_adhoc_timer_hold();
@@ -173,7 +178,7 @@ void adhoc_envset_data(const u8* m, int size) {
         u32 d;
         std::memcpy(&d, m + 68, 4);
         gE.decided = d != 0;
-        gE.received = 1;
+        adhoc_envset_set_updated(1);
     }
     if (gE.decided && !adhocEnvWord(11) && !mod_adhoc_menu6_state2()) am_info.adhocmatchingEnd = 1;
 }

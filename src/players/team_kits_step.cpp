@@ -1,7 +1,7 @@
 // Flow mode 12: the pre-match step of game mode 10's road into a match.
 #include "commentary/phrase_data.h"
 #include "football/match_conditions.h"
-#include "menu/pre_match_kit.h"
+#include "menu/now_loading.h"
 #include "overlays/game/game.h"
 #include "players/team_kits.h"
 #include "runtime/file_loader.h"
@@ -17,7 +17,7 @@ int gStep = 0;
 void unxPreMatchStep() {
     switch (gStep) {
     case 0:
-        if (mnPreMatchKitStep()) gStep = 1;
+        if (mnKitImageLoadStep()) gStep = 1;
         break;
     case 1: {
         const int overlay = ovlLoad(37);

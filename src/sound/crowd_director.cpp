@@ -57,9 +57,12 @@ int gmoCrowdProcessState(DirectorNode*) {
     return 0;
 }
 
+int gRunning = -1;   // the process whose state runs now, for the cue log
 constexpr DirectorOps kCrowdOps = {crwdStart, nullptr, crwdFrame, nullptr, gmoCrowdClose};
 
 }  // namespace
+
+int crwdRunningProcess() { return gRunning; }
 
 CrowdWork* crwdWork(int id) { return id >= 0 && id < kCrowdProcessIds ? &gWork[id] : nullptr; }
 u32 crwdCueOf(int level, int cue) { return cue >= 0 && cue < kDirectorCues ? kCueTable[cue][level & 3] : 0; }
@@ -123,7 +126,9 @@ void crwdFrame(SoundDirector* d) {
                 n->resumeTest = nullptr;
             }
         } else if (n->state) {
+            gRunning = n->id;
             n->state(n);
+            gRunning = -1;
         }
     }
     for (DirectorNode* n = head->next; n != head;) {

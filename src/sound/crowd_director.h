@@ -36,6 +36,7 @@ int crwdTestStopList(DirectorNode* node);
 int crwdReadyHook();
 int crwdSpawnAll();
 int crwdStartChant();
+int crwdRunningProcess();   // -1 outside the frame walk
 CrowdWork* crwdWork(int id);   // the static work area of a process id
 u32 crwdCueOf(int level, int cue);
 int crwdLevelFor(int a, int b);

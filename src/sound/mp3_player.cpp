@@ -8,6 +8,7 @@
 #include "console/power.h"
 #include "kits/streamkit/stream_decoder.h"
 #include "runtime/ms_monitor.h"
+#include "sound/mp3_info.h"
 #include "sound/sound_output.h"
 #include "sound/user_music.h"
 
@@ -52,6 +53,7 @@ struct Decoding {
     u32 lastBytes = 0, lastSamples = 0;
     u64 decodedTotal = 0, samplesWritten = 0;
     u64 streamStart = 0, streamEnd = 0;
+    Mp3Info info{};
     u32 volume = 0, paused = 0;
     std::unique_ptr<SkDecoder> dec;
 };
@@ -129,6 +131,11 @@ int openStream(Mp3Player* p) {
     p->d.streamEnd = u64(size);
     if (size >= 128 && readAt(fd, u64(size) - 128, tail, 128) == 128 && mp3HasId3v1(tail)) p->d.streamEnd -= 128;
     if (p->d.streamEnd <= p->d.streamStart) return -1;
+    u8 first[64] = {};
+    const s64 got = readAt(fd, p->d.streamStart, first, u32(std::min<u64>(sizeof first, p->d.streamEnd - p->d.streamStart)));
+    if (got > 0 && mp3ReadInfo(first, u32(got), p->d.streamStart, p->d.streamEnd, &p->d.info) == 0)
+        logf("music: %s, %d Hz, %d kbit/s, %u s", p->d.info.format, p->d.info.samplingRate, p->d.info.bitRate,
+             p->d.info.duration);
     p->d.dec = std::make_unique<SkDecoder>();
     const u64 start = p->d.streamStart, len = p->d.streamEnd - p->d.streamStart;
     auto read = [fd, start, len](u64 off, u32 n, u8* out) -> s64 {
@@ -365,3 +372,23 @@ void mp3SetUserMusicPause(int on) {
 void mp3NotifySuspend() { gNotice = 1; }
 void mp3NotifyResume() { gNotice = 2; }
 int mp3PowerNotice() { return gNotice; }
+
+namespace {
+s32 gSource = 0;
+u32 gSourceWords[2] = {};   // the music-source table's two per-channel words
+}  // namespace
+
+int mp3SelectSource(int source) {
+    if (source == gSource) return 0;
+    strmStop(0);
+    strmStop(1);
+    if (gSourceWords[0] || gSourceWords[1]) gSourceWords[0] = gSourceWords[1] = 0;
+    gSource = source;
+    return source == 0 ? 1 : 0;
+}
+
+int mp3GetSource() { return gSource; }
+void mp3SetSourceWord(int channel, u32 value) {
+    if (channel == 0 || channel == 1) gSourceWords[channel] = value;
+}
+u32 mp3SourceWord(int channel) { return channel == 0 || channel == 1 ? gSourceWords[channel] : 0; }

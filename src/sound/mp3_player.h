@@ -20,6 +20,12 @@ void mp3EndThread(int slot);
 // The volume (0-32768) of a table level 0-127.
 u32 mp3VolumeOf(int level);
 
+// A changed music source stops stream players 0 and 1 and clears the
+// source table's words; 1 when the source became 0, else 0.
+int mp3SelectSource(int source);
+int mp3GetSource();
+void mp3SetSourceWord(int channel, u32 value);
+u32 mp3SourceWord(int channel);
 void mp3NotifySuspend();
 void mp3NotifyResume();
 int mp3PowerNotice();

@@ -308,12 +308,27 @@ void SD_convertMusicTags() {
     mp3RefreshTracks();
     char buf[kSdTagTextBytes];
     for (int i = 0; i < mp3GetTrackCount(); ++i) {
+        const u32 marks = mp3GetTrackMarks(i);
         for (char* field : {mp3GetTrackTitle(i), mp3GetTrackArtist(i)}) {
             if (!field) continue;
+            if (marks & (field == mp3GetTrackTitle(i) ? kMp3MarkTitleUtf8 : kMp3MarkArtistUtf8)) continue;   // decoded already
             SD_convertTagText(field, buf);
             std::memcpy(field, buf, kSdTagTextBytes);
             field[kSdTagTextBytes - 1] = 0;
         }
+    }
+    sdLogUserSongs();
+}
+
+// Each listed song once, with its tag's own texts ("" where the tag has
+// none: the file-name title and the numbered artist stand in for the list).
+void sdLogUserSongs() {
+    for (int i = 0; i < mp3GetTrackCount(); ++i) {
+        const char* path = mp3GetTrack(i);
+        const char* slash = path ? std::strrchr(path, '/') : nullptr;
+        const u32 marks = mp3GetTrackMarks(i);
+        logf("music: user song %s: \"%s\" by \"%s\"", slash ? slash + 1 : path ? path : "",
+             marks & kMp3MarkTitleTag ? mp3GetTrackTitle(i) : "", marks & kMp3MarkArtistTag ? mp3GetTrackArtist(i) : "");
     }
 }
 

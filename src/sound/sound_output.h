@@ -44,6 +44,7 @@ int strmAttenuation(int volume);
 // kSdTagTextBytes; a character that does not fit whole is dropped.
 void SD_convertTagText(const char* text, char* out);
 void SD_convertMusicTags();
+void sdLogUserSongs();   // a "music: user song" line for each listed track
 void SD_convertMusicTagsIfPresent();
 
 // Tests: a player whose state is scripted (-1 ends it); play sets it to 3 and

@@ -55,7 +55,91 @@ bool decodes(int fd, u64 size) {
     return dec.decode(pcm, 256) > 0;
 }
 
+u32 gProbeMarks = 0;   // the marks of the file mp3ProbeFile read last
+
+// Appends code point c as UTF-8 when it fits whole before cap - 1 bytes.
+bool putUtf8(char* out, u32* len, u32 cap, u32 c) {
+    u8 b[4];
+    u32 n;
+    if (c < 0x80) b[0] = u8(c), n = 1;
+    else if (c < 0x800) b[0] = u8(0xc0 | c >> 6), b[1] = u8(0x80 | (c & 0x3f)), n = 2;
+    else if (c < 0x10000) b[0] = u8(0xe0 | c >> 12), b[1] = u8(0x80 | (c >> 6 & 0x3f)), b[2] = u8(0x80 | (c & 0x3f)), n = 3;
+    else
+        b[0] = u8(0xf0 | c >> 18), b[1] = u8(0x80 | (c >> 12 & 0x3f)), b[2] = u8(0x80 | (c >> 6 & 0x3f)),
+        b[3] = u8(0x80 | (c & 0x3f)), n = 4;
+    if (*len + n > cap - 1) return false;
+    std::memcpy(out + *len, b, n);
+    *len += n;
+    return true;
+}
+
+// 16-bit text of n bytes, either byte order; a pair of surrogates is one
+// character, a lone one the replacement character; an odd last byte is no unit.
+void decodeUtf16(const u8* p, u32 n, bool big, char* out, u32* len, u32 cap) {
+    for (u32 i = 0; i + 1 < n; i += 2) {
+        const auto unit = [&](u32 at) { return big ? u32(p[at] << 8 | p[at + 1]) : u32(p[at + 1] << 8 | p[at]); };
+        u32 c = unit(i);
+        if (c == 0) return;
+        if (c >= 0xd800 && c < 0xdc00 && i + 3 < n && unit(i + 2) >= 0xdc00 && unit(i + 2) < 0xe000) {
+            c = 0x10000 + ((c - 0xd800) << 10) + (unit(i + 2) - 0xdc00);
+            i += 2;
+        } else if (c >= 0xd800 && c < 0xe000) {
+            c = 0xfffd;
+        }
+        if (!putUtf8(out, len, cap, c)) return;
+    }
+}
+
+// An ID3v2 text frame's body (the encoding byte, then n - 1 bytes of text)
+// in UTF-8, the program's text code, cut before a character that does not
+// fit whole: 0 ISO-8859-1, 1 16-bit with its byte-order mark, 2 16-bit
+// big-endian, 3 UTF-8.
+void decodeTagText(const u8* body, u32 n, char* out, u32 cap) {
+    u32 len = 0;
+    out[0] = 0;
+    if (n == 0) return;
+    const u8 enc = body[0];
+    const u8* p = body + 1;
+    const u32 k = n - 1;
+    switch (enc) {
+    case 0:
+        for (u32 i = 0; i < k && p[i] && putUtf8(out, &len, cap, p[i]); ++i) {}
+        break;
+    case 1:
+    case 2: {
+        bool big = true;
+        u32 skip = 0;
+        if (k >= 2 && p[0] == 0xff && p[1] == 0xfe) big = false, skip = 2;
+        else if (k >= 2 && p[0] == 0xfe && p[1] == 0xff) skip = 2;
+        decodeUtf16(p + skip, k - skip, big, out, &len, cap);
+        break;
+    }
+    case 3:
+        for (u32 i = 0; i < k && p[i];) {
+            const u8 c = p[i];
+            const u32 need = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+            bool whole = need != 0 && i + need <= k;
+            for (u32 j = 1; whole && j < need; ++j) whole = (p[i + j] & 0xc0) == 0x80;
+            if (!whole) {
+                if (i + need > k && need) break;   // the cut fell inside this character
+                if (!putUtf8(out, &len, cap, 0xfffd)) break;
+                ++i;
+                continue;
+            }
+            if (len + need > cap - 1) break;
+            std::memcpy(out + len, p + i, need);
+            len += need;
+            i += need;
+        }
+        break;
+    default: break;   // an encoding the tag format does not have: no text
+    }
+    out[len] = 0;
+}
+
 }  // namespace
+
+u32 mp3LastProbeMarks() { return gProbeMarks; }
 
 u64 mp3Id3v2End(const u8* h, u64 size) {
     if (size < 10 || std::memcmp(h, "ID3", 3) != 0) return 0;
@@ -83,12 +167,11 @@ int mp3ReadTagFrames(const u8* tag, u32 n, char* artistOut, char* titleOut) {
         if (size >= 1) {
             char* out = std::memcmp(f, titleId, idLen) == 0 ? titleOut : std::memcmp(f, artistId, idLen) == 0 ? artistOut : nullptr;
             if (out) {
-                // The encoding byte is skipped; the text is copied whole (16-bit
-                // text holds zero bytes) and ends with two zero bytes.
-                const u32 k = std::min(size - 1, kMp3TagTextMax);
-                std::memcpy(out, f + header + 1, k);
-                out[k] = 0;
-                out[k + 1] = 0;
+                // At most kMp3TagTextMax bytes of text, decoded by the frame's
+                // encoding byte; the track is marked so that the conversion
+                // pass leaves the text as it is.
+                decodeTagText(f + header, std::min(size - 1, kMp3TagTextMax) + 1, out, kMp3TagFieldBytes);
+                if (out[0]) gProbeMarks |= out == titleOut ? kMp3MarkTitleTag | kMp3MarkTitleUtf8 : kMp3MarkArtistTag | kMp3MarkArtistUtf8;
             }
         }
         at += header + size;
@@ -118,6 +201,7 @@ int mp3MakeFolder(const char* name) {
 }
 
 int mp3ProbeFile(char* pathField, char* artistOut, char* titleOut, const char* folder, const char* separator) {
+    gProbeMarks = 0;
     char name[128];
     std::snprintf(name, sizeof name, "%s", pathField);
     const int n = std::snprintf(pathField, 128, "%s%s%s", folder, separator, name);
@@ -139,6 +223,8 @@ int mp3ProbeFile(char* pathField, char* artistOut, char* titleOut, const char* f
         titleOut[30] = 0;
         std::memcpy(artistOut, tail + 33, 30);
         artistOut[30] = 0;
+        if (titleOut[0]) gProbeMarks |= kMp3MarkTitleTag;
+        if (artistOut[0]) gProbeMarks |= kMp3MarkArtistTag;
     } else if (ok) {
         ok = decodes(fd, u64(size));
     }
@@ -181,6 +267,7 @@ int mp3ScanFolder() {
         Mp3Track& t = gList.tracks[i];
         if (mp3ProbeFile(t.path, t.artist, t.title, gPath, "/") == 0) {
             t.id = u32(i) | 0x80000000u;
+            t.spare = gProbeMarks;
             ++i;
             continue;
         }
@@ -215,3 +302,4 @@ const char* mp3GetTrack(int i) { return track(i) ? track(i)->path : nullptr; }
 u32 mp3GetTrackId(int i) { return track(i) ? track(i)->id : 0; }
 char* mp3GetTrackTitle(int i) { return track(i) ? track(i)->title : nullptr; }
 char* mp3GetTrackArtist(int i) { return track(i) ? track(i)->artist : nullptr; }
+u32 mp3GetTrackMarks(int i) { return track(i) ? track(i)->spare : 0; }

@@ -7,6 +7,10 @@
 inline constexpr int kMp3MaxTracks = 32;
 inline constexpr int kMp3FolderEntries = 34;  // two dot entries and 32 files
 inline constexpr u32 kMp3TagTextMax = 80;     // bytes of a tag text frame kept
+inline constexpr u32 kMp3TagFieldBytes = 128;  // a track's title and artist field
+// A track's marks (its spare word): which texts came from its tag, and which
+// of those are UTF-8 already (an ID3v2 frame, decoded by its encoding byte).
+inline constexpr u32 kMp3MarkTitleTag = 1, kMp3MarkArtistTag = 2, kMp3MarkTitleUtf8 = 4, kMp3MarkArtistUtf8 = 8;
 
 struct Mp3Track {
     u32 id;  // list index | 0x80000000
@@ -27,6 +31,8 @@ const char* mp3GetTrack(int i);  // the path, null past the count
 u32 mp3GetTrackId(int i);
 char* mp3GetTrackTitle(int i);   // writable, 128 bytes; null past the count
 char* mp3GetTrackArtist(int i);
+u32 mp3GetTrackMarks(int i);     // 0 past the count
+u32 mp3LastProbeMarks();         // the marks of the file probed last
 int mp3ProbeFile(char* pathField, char* artistOut, char* titleOut, const char* folder, const char* separator);
 
 // ID3 rules over the first bytes of a file of `size` bytes: where the MP3

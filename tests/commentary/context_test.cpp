@@ -3,6 +3,8 @@
 #include "commentary/match_info.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
+#include "players/officials.h"
+#include "runtime/settings.h"
 #include "runtime/game_work.h"
 #include "commentary/queries.h"
 #include "football/match_conditions.h"
@@ -157,6 +159,25 @@ TEST_F(Context, FeaturedPhrasesAreNotSaidTwiceInARow) {
     EXPECT_EQ(cmtFeaturedSample(&out, 0, 27, 5), 0);
 }
 
+// Language 5 names the match's referee: his record's name sound past the
+// name samples' base; other languages have no referee sample.
+TEST_F(Context, TheRefereesNameSampleInLanguageFive) {
+    mstSetup()->officials[0] = 10;
+    const OfficialRecord* r = aprGetOfficialRecord(10);
+    ASSERT_NE(r, nullptr);
+    struct { u32 language; s32 want; } cases[] = {{5, s32(r->nameSound) + 150516}, {4, -1}};
+    for (auto c : cases) {
+        cfgSet(0, c.language);
+        cmtBuildContext(nullptr);
+        EXPECT_EQ(cmtGetContext()->refereeName, c.want) << c.language;
+    }
+    mstSetup()->officials[0] = 200;   // no such official: no sample
+    cfgSet(0, 5);
+    cmtBuildContext(nullptr);
+    EXPECT_EQ(cmtGetContext()->refereeName, -1);
+    cfgSet(0, 0);
+}
+
 TEST_F(Context, NumberBasesAndTheDefaultNameCall) {
     EXPECT_EQ(cmtNumberBaseOf(3, 0), 135002);
     EXPECT_EQ(cmtNumberBaseOf(9, 1), 141022);
@@ -197,9 +218,52 @@ TEST_F(Context, MatchInformationQueries) {
     EXPECT_EQ(cmiPlayerLastGoals(&info, 3), 255);
     EXPECT_EQ(cmiPlayerScoringRun(&info, 3), 0);
     EXPECT_EQ(cmiPlayerLineupCodeAt(&info, 1, 4), 238);
+    EXPECT_EQ(cmiPlayerLastStatB(&info, 3), 255);
+    EXPECT_EQ(cmiPlayerLastStatC(&info, 3), 255);
+    EXPECT_EQ(cmiPlayerGoalDrought(&info, 3), 255);
+    EXPECT_EQ(cmiPlayerFlagsAt(&info, 1, 4, ~0u), 0u);
     info.players[1][5].playerId = 321;
     info.players[1][5].lastGoals = 2;
+    info.players[1][5].lastStatB = 4;
+    info.players[1][5].lastStatC = 1;
+    info.players[1][5].goalDrought = 7;
+    info.players[1][5].flags = 0x800001;
     EXPECT_EQ(cmiPlayerLastGoals(&info, 3), 2);
+    EXPECT_EQ(cmiPlayerLastStatB(&info, 3), 4);
+    EXPECT_EQ(cmiPlayerLastStatC(&info, 3), 1);
+    EXPECT_EQ(cmiPlayerGoalDrought(&info, 3), 7);
+    EXPECT_EQ(cmiPlayerFlagsAt(&info, 1, 4, 0x800000), 0x800000u);
+    // a side's plans and standing; none for a side above 1
+    info.side[1].strategyByte = 3;
+    info.side[1].outlookCode = 12;
+    info.side[1].groupOutlook = 5;
+    info.side[1].decisiveCode = 9;
+    info.side[1].position = 2;
+    info.side[1].rivalLevel = 4;
+    u8 strategy = 0;
+    s32 outlook = 0;
+    EXPECT_EQ(cmiStrategyAndOutlook(&strategy, &outlook, &info, 1), 1);
+    EXPECT_EQ(strategy, 3);
+    EXPECT_EQ(outlook, 12);
+    EXPECT_EQ(cmiGroupOutlook(&v, &info, 1), 1);
+    EXPECT_EQ(v, 5);
+    EXPECT_EQ(cmiDecisiveCode(&v, &info, 1), 1);
+    EXPECT_EQ(v, 9);
+    const u8* pos = nullptr;
+    EXPECT_EQ(cmiPositionBlock(&pos, &info, 1), 1);
+    ASSERT_NE(pos, nullptr);
+    EXPECT_EQ(pos[0], 2);
+    EXPECT_EQ(pos[3], 4);
+    EXPECT_EQ(cmiDecisiveCode(&v, &info, 2), 0);
+    info.temperatureClass = 3;
+    info.humidityClass = 1;
+    info.comfortClass = 2;
+    EXPECT_EQ(cmiTemperatureClass(&v, &info), 1);
+    EXPECT_EQ(v, 3);
+    EXPECT_EQ(cmiHumidityClass(&v, &info), 1);
+    EXPECT_EQ(v, 1);
+    EXPECT_EQ(cmiComfortClass(&v, &info), 1);
+    EXPECT_EQ(v, 2);
     info.kind = 13;
     info.koRound = 5;
     EXPECT_EQ(cmiIsFinal(&info), 1);

@@ -158,6 +158,54 @@ TEST_F(InPlay, AShotTypeEventIsSaidWithItsTeam) {
     EXPECT_EQ(cmtMarkTime(cmtZoneStats(), 2, 1), s32(cmtZoneStats()->activeFrames));
 }
 
+// The shot-type line reads the kick before it by its kick type (byte 33),
+// not by its contact code (byte 5).
+TEST_F(InPlay, TheShotLineReadsTheKickTypeOfTheKickBeforeIt) {
+    struct Case {
+        u8 kick, contact, byte6;
+        std::vector<s32> set, clear;
+    } cases[] = {
+        {7, 0, 0, {7}, {10, 36, 37}},
+        {8, 16, 0, {7, 10, 6}, {36, 37}},
+        {4, 0, 0, {37}, {7, 36}},
+        {4, 0, 1, {36}, {7, 37}},
+        {0, 7, 0, {}, {7, 10, 36, 37}},   // a contact code of 7 is no kick at goal
+    };
+    for (const Case& c : cases) {
+        said::gSaid.clear();
+        cmtTaskEndFrom(4);
+        void* block[8] = {cmiGet(), cmtEventLog(), cmtLeadTracker(), cmtZoneStats()};
+        cmtStartShotWatch(block);
+        std::memset(cmtEventLog()->events, 0, sizeof cmtEventLog()->events);
+        place(14, -12000, 0);
+        logEvent(1, 13, c.kick, c.contact);   // a team-mate's kick, then the shot-type event
+        cmtEventLog()->events[0][6] = c.byte6;
+        logEvent(2, 14, 0, 16);
+        pass();
+        ASSERT_EQ(count(22), 1u) << int(c.kick);
+        for (s32 b : c.set) EXPECT_TRUE(has(*last(22), b)) << int(c.kick) << " bit " << b;
+        for (s32 b : c.clear) EXPECT_FALSE(has(*last(22), b)) << int(c.kick) << " bit " << b;
+    }
+}
+
+// Task 22 takes a kick at goal by its kick type, whatever its contact code.
+TEST_F(InPlay, TheShotWatchTakesAKickAtGoalWhateverItsContact) {
+    struct Case {
+        u8 kick, contact;
+        bool taken;
+    } cases[] = {{7, 16, true}, {8, 0, true}, {4, 7, false}, {0, 8, false}};
+    for (const Case& c : cases) {
+        cmtTaskEndFrom(4);
+        cmtTaskKillById(22);
+        pass();   // the killed task goes
+        void* block[8] = {cmiGet(), cmtEventLog(), cmtLeadTracker(), cmtZoneStats()};
+        cmtShotWatchStart(block);
+        logEvent(1, 14, c.kick, c.contact);
+        pass();
+        EXPECT_EQ(cmtTaskHasCallback(22, cmtShotFollow), c.taken) << int(c.kick) << " " << int(c.contact);
+    }
+}
+
 // The follow chain: a take-over by a running player, followed while the
 // engine's classification stays 0, said once it comes to a point.
 // The follow chain: a take-over by a running player is followed until the

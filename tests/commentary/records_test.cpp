@@ -1,5 +1,9 @@
 #include "cmt_rig.h"
 
+#include "commentary/scheduler.h"
+#include "competition/mode_rig.h"
+#include "runtime/flow_state.h"
+
 #include "commentary/context.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
@@ -283,6 +287,41 @@ TEST_F(Records, TheLifecycle) {
     EXPECT_EQ(cmtMemorySide(), 0);
     cfgSet(0, 0);
     gwbSetGameMode(0);
+}
+
+// The start's gate: a gate function for a match, shut without one where the
+// engine opens it (training, the user-music match, mode data still waiting).
+TEST_F(Records, TheGateWaitsForTheEngineWhereTheMatchCannotSayItIsReady) {
+    using namespace moderig;
+    cfgSet(0, 6);
+    const auto lay = [](u32 wordA, u32 wordB) {
+        std::memset(mem::ptr(blockBAddr()), 0, 16);
+        std::memset(mem::ptr(blockAAddr()), 0, 16);
+        setWord(areaBase(5) + kModeBlockAPointersOffset, blockAAddr());
+        setWord(areaBase(6) + kModeBlockBPointersOffset, blockBAddr());
+        setWord(blockAAddr(), wordA);
+        setWord(blockBAddr(), wordB);
+    };
+    struct Case {
+        int flow, mode;
+        u32 wordA, wordB;
+        int gateFn;   // 1: shut with its function; 0: shut until cmtGateOpen (1)
+    } cases[] = {{17, 5, 0, 0, 1}, {0, 5, 0, 0, 0}, {0, 10, 0, 0, 0}, {0, 13, 79, 0, 0}, {0, 13, 0, 91, 1},
+                 {0, 0, 0, 91, 0},  {0, 0, 79, 0, 1}, {0, 0, 0, 0, 1}};
+    for (const Case& c : cases) {
+        lay(c.wordA, c.wordB);
+        flowSetMode(0, c.flow);
+        gwbSetGameMode(u8(c.mode));
+        ASSERT_EQ(cmtStart(), 1);
+        EXPECT_EQ(cmtTaskGateShut(), 1) << c.mode;
+        EXPECT_EQ(cmtTaskGateHasFn(), c.gateFn) << c.flow << " " << c.mode << " " << c.wordA << " " << c.wordB;
+        cmtGateOpen(1);
+        EXPECT_EQ(cmtTaskGateShut(), 0);
+        cmtShutdown();
+    }
+    flowSetMode(0, 0);
+    gwbSetGameMode(0);
+    cfgSet(0, 0);
 }
 
 }  // namespace

@@ -88,14 +88,16 @@ protected:
         mchActor(actor)->pos[0] = x;
         mchActor(actor)->pos[2] = z;
     }
-    // A new logged event of `type` by `actor` (byte 5 the kick type).
-    static void logEvent(u32 type, u8 actor, u8 kick = 0) {
+    // A new logged event of `type` by `actor` (byte 33 the kick type, byte 5
+    // the contact code).
+    static void logEvent(u32 type, u8 actor, u8 kick = 0, u8 contact = 0) {
         CommentaryEventLog* l = cmtEventLog();
         std::memmove(l->events[1], l->events[0], (kEventLogEntries - 1) * kEventEntrySize);
         std::memset(l->events[0], 0, kEventEntrySize);
         std::memcpy(l->events[0], &type, 4);
         l->events[0][4] = actor;
-        l->events[0][5] = kick;
+        l->events[0][5] = contact;
+        l->events[0][33] = kick;
         l->isNew = 1;
     }
     static std::vector<u32> events() { return said::events(); }

@@ -2,9 +2,11 @@
 // arrows kept in step on the frame counter, sides, and the icon's looks.
 #include "menu_rig.h"
 
+
 #include "font_writer.h"
 #include "gfx2d/font.h"
 #include "gfx2d/layout.h"
+#include "gfx2d/text_object.h"
 #include "gfx2d/text_rig.h"
 #include "gfx2d/widget.h"
 #include "layout_writer.h"
@@ -72,6 +74,24 @@ TEST_F(ArrowBox, PartsByKind) {
         mnArrowBoxDelete(b);
     }
     EXPECT_EQ(mnArrowBoxCreate(0, nullptr), nullptr);
+}
+
+// A lone glyph sits on its icon's side: left-aligned beside a left icon,
+// right-aligned beside a right one.
+TEST_F(ArrowBox, ALoneGlyphSitsBesideItsIcon) {
+    struct { int kind; u32 align; s32 font; } cases[] = {{4, 0, 25}, {6, 2, 25}, {14, 0, 23}, {17, 2, 23}};
+    const f32 r[3] = {10, 20, 100};
+    for (auto c : cases) {
+        MnArrowBox* b = mnArrowBoxCreate(c.kind, r);
+        ASSERT_NE(b, nullptr);
+        const auto* t = static_cast<const WgtText*>(b->texts[0]);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(b->texts[1], nullptr);
+        EXPECT_EQ(t->hAlign, c.align) << c.kind;
+        ASSERT_NE(t->text, nullptr);
+        EXPECT_EQ(t->text->fontId, c.font) << c.kind;
+        mnArrowBoxDelete(b);
+    }
 }
 
 TEST_F(ArrowBox, ArrowsJoinTheSharedFrame) {

@@ -89,6 +89,18 @@ TEST_F(Cursor, KindFivePopsInThenBreathes) {
         widest = std::max(widest, boxRect(c->a)[2]);
     }
     EXPECT_NEAR(widest, 110.0f, 0.1f);
+    // moved while it breathes: it pops in again, smaller than its rectangle
+    const f32 moved[4] = {40, 20, 100, 100};
+    mnCmncsrSetRect(c, moved);
+    EXPECT_EQ(c->phase, 0);
+    mnTaskRunHookList();
+    EXPECT_LT(boxRect(c->a)[2], 100.0f);
+    // a decided glow keeps breathing where it is moved
+    mnCmncsrSetState(c, 2);
+    for (int i = 0; i < 8; ++i) mnTaskRunHookList();
+    const f32 again[4] = {0, 0, 100, 100};
+    mnCmncsrSetRect(c, again);
+    EXPECT_EQ(c->phase, 1);
     mnCmncsrDelete(c);
 }
 

@@ -17,6 +17,7 @@
 #include "font_writer.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,6 +154,11 @@ TEST_F(Screens, NumberTexts) {
     EXPECT_EQ(std::strlen(mnIntToText(INT_MIN, 255, 2)), 31u);
     EXPECT_EQ(std::strlen(mnFloatToText(200, 0, 3.0e38f)), 31u);
     EXPECT_EQ(std::string(mnFloatToText(0, 0, 3.0e38f)).size(), 31u);
+    // not a number: the text of 0 in every style
+    for (int style : {0, 1, 2}) {
+        EXPECT_EQ(std::string(mnFloatToText(1, style, std::nanf(""))), std::string(mnFloatToText(1, style, 0.0f))) << style;
+        EXPECT_EQ(std::string(mnFloatToText(0, style, -std::nanf(""))), "0") << style;
+    }
 }
 
 TEST_F(Screens, MeterScales) {

@@ -12,6 +12,7 @@
 #include "net/adhoc_core.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
+#include "sound/misc/adhoc_envset_flag.h"
 #include "net/adhoc_group.h"
 #include "net/adhoc_match.h"
 #include "net/adhoc_msg.h"
@@ -725,19 +726,30 @@ TEST_F(AdhocSetup, ClientKeepsTheFirstDecidedEnvironmentBlock) {
     auto m = message(AMDT_ENVSET, 72);
     const u32 ball = 5;
     std::memcpy(m.data() + 8 + 24, &ball, 4);
+    EXPECT_EQ(adhoc_envset_is_updated(), 0);
     adhoc_envset_data(m.data(), 72);   // not decided: taken, the next is taken too
     EXPECT_EQ(adhocEnvWord(6), 5u);
+    // the accepted settings raise the sound side's update word, which the
+    // network side's accessor reads
+    EXPECT_EQ(adhoc_envset_is_updated(), 1);
+    EXPECT_EQ(adhoc_env_get_received(), 1);
+    adhoc_envset_set_updated(0);
     const u32 ball2 = 7, one = 1;
     std::memcpy(m.data() + 8 + 24, &ball2, 4);
     std::memcpy(m.data() + 68, &one, 4);
     adhoc_envset_data(m.data(), 72);
     EXPECT_EQ(adhocEnvWord(6), 7u);
     EXPECT_EQ(adhoc_env_decided(), 1);
+    EXPECT_EQ(adhoc_envset_is_updated(), 1);
+    adhoc_envset_set_updated(0);
     const u32 ball3 = 9;
     std::memcpy(m.data() + 8 + 24, &ball3, 4);
     adhoc_envset_data(m.data(), 72);
     EXPECT_EQ(adhocEnvWord(6), 7u);
+    EXPECT_EQ(adhoc_envset_is_updated(), 0);   // refused after the decision: no update
+    adhoc_env_set_received(1);
     adhoc_env_setting_term();
+    EXPECT_EQ(adhoc_envset_is_updated(), 0);   // the exchange's end clears it
 }
 
 TEST_F(AdhocSetup, HostRollsARandomBallThatEveryConsoleUses) {

@@ -423,8 +423,10 @@ TEST(BuiltPlayerPicture, TheScenesShirtsAndPitchEndsWearTheirModelsAndTheMatchKe
     const std::vector<std::string> log = logCaptured();
     logCapture(false);
     logClearCaptured();
-    // kick-off and the goal on their frames, the models loaded in play
-    EXPECT_NE(firstLineWith(log, "game: kick-off").find("to team 68 at 0 - 0 (sound frame 849774)"), std::string::npos)
+    // kick-off and the goal on their frames, the models loaded in play (the
+    // match start waits for the Now-Loading screen's match load step: the kit
+    // image sets and the shared team images)
+    EXPECT_NE(firstLineWith(log, "game: kick-off").find("to team 68 at 0 - 0 (sound frame 856396)"), std::string::npos)
         << firstLineWith(log, "game: kick-off");
     EXPECT_NE(firstLineWith(log, "game: goal for").find("team 68 at 12' (Sten Pellow), 1 - 0"), std::string::npos)
         << firstLineWith(log, "game: goal for");

@@ -27,6 +27,7 @@ struct Seen {
     bool reloadQuiet = false, buildKept = false, textureBefore = false, textureAfter = true, newRequests = false;
 };
 Seen gSeen;
+constexpr u32 kFrom = 1259;   // a second of play from here
 
 f32 poseSum(u32 actor) {
     const CharacterRecord* c = chrByIndex(actor);
@@ -47,15 +48,17 @@ void hook(u32 frame) {
         pmdBallSetVariant(9);
         pmdBallSetFiles(0x10012, 0x10013);
     }
-    if (frame >= 1250)
+    // (the match starts 59 frames later than it did: the stadium sweep plays
+    // whole, and the match start waits for the Now-Loading screen's match load step)
+    if (frame >= kFrom)
         for (u32 a = 1; a < 23; ++a) gSeen.looking += mchActor(a)->controller->look.weight ? 1 : 0;
-    if (frame < 1250 || frame >= 1310) return;
+    if (frame < kFrom || frame >= kFrom + 60) return;
     ++gSeen.frames;
     u32 posed = 0;
     for (u32 a = 1; a < 23; ++a) {
         const f32 v = poseSum(a);
         if (v != 0.0f) ++posed;
-        if (frame > 1250 && v != gSeen.last[a]) ++gSeen.changes[a];
+        if (frame > kFrom && v != gSeen.last[a]) ++gSeen.changes[a];
         gSeen.last[a] = v;
     }
     gSeen.posedActors = std::max(gSeen.posedActors, posed);
@@ -69,7 +72,7 @@ void hook(u32 frame) {
         if (std::fabs(b->position.x + 0.2f * p[0]) > 0.01f || std::fabs(b->position.z - 0.2f * p[2]) > 0.01f)
             gSeen.ballPlaced = false;
     }
-    if (frame == 1309 && fileAllDone()) {
+    if (frame == kFrom + 59 && fileAllDone()) {
         // the same ball again requests nothing; building again keeps the instance
         ModelInstance* before = pmdBallInstance();
         pmdBallLoad();

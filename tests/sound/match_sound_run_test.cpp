@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -146,6 +147,20 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
+
+    // the bed is heard under the commentary; a reaction to a shot or a chance
+    // (processes 16-20 and the keeper's 22) rises over it
+    const double bed = medianOf(crowd);
+    EXPECT_GE(bed, -34.0);
+    const std::regex reaction("crowd: process (?:1[6-9]|20|22) cue (\\d+) \\(sound frame (\\d+)\\)");
+    int reactions = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), reaction); it != std::sregex_iterator(); ++it) {
+        const double f = std::stod((*it)[2].str());
+        if (spokenIn(f, f + kRate)) continue;
+        ++reactions;
+        EXPECT_GE(rmsDb(x, f, f + kRate), bed + 6.0) << "reaction cue " << (*it)[1].str() << " at " << f / kRate << " s";
+    }
+    std::fprintf(stderr, "crowd: bed %.1f dBFS, %d reactions clear of the commentary\n", bed, reactions);
 
     // each goal: the 3 s after well over the 3 s before (over the crowd's median in
     // its half when a commentary line was spoken before it), and 2 s of it 6 dB over that

@@ -2,6 +2,7 @@
 // over MP3 files lame makes and tags built byte by byte.
 #include "console/audio.h"
 #include "console/io.h"
+#include "console/log.h"
 #include "sound/mp3_player.h"
 #include "sound/sound_output.h"
 #include "sound/user_music.h"
@@ -252,4 +253,143 @@ TEST(Mp3Player, ChannelOneSwitchesToTheCardAndBack) {
     soutTerm();
     audio::close();
     audio::reset();
+}
+
+namespace {
+
+std::vector<u8> utf16(const std::u16string& s, bool big, bool bom) {
+    std::vector<u8> out;
+    if (bom) out = big ? std::vector<u8>{0xfe, 0xff} : std::vector<u8>{0xff, 0xfe};
+    for (char16_t c : s) {
+        if (big) out.insert(out.end(), {u8(c >> 8), u8(c)});
+        else out.insert(out.end(), {u8(c), u8(c >> 8)});
+    }
+    return out;
+}
+
+// A frame given whole: the id, then the text after its own encoding byte.
+std::vector<u8> tagWith(u8 version, const std::string& id, u8 encoding, const std::vector<u8>& body, bool longFirst) {
+    std::vector<Frame> frames;
+    if (longFirst) frames.push_back({version == 2 ? "TT2" : "TIT2", std::vector<u8>(150, 'T')});
+    std::vector<u8> tag = id3v2(version, frames, 0);
+    // The frame under test goes after the others, with its own encoding.
+    std::vector<u8> f(id.begin(), id.end());
+    const u32 size = u32(body.size() + 1);
+    if (version == 2) be(f, size, 3);
+    else if (version == 4) syncsafe(f, size);
+    else be(f, size, 4);
+    if (version != 2) f.insert(f.end(), {0, 0});
+    f.push_back(encoding);
+    f.insert(f.end(), body.begin(), body.end());
+    tag.insert(tag.begin() + 10 + (tag.size() - 10 - 16), f.begin(), f.end());   // before the padding
+    const u32 total = u32(tag.size() - 10);
+    for (int i = 0; i < 4; ++i) tag[6 + size_t(i)] = u8((total >> (7 * (3 - i))) & 0x7f);
+    return tag;
+}
+
+}  // namespace
+
+TEST(UserMusic, TagTextsAreDecodedByTheirEncodingIntoUtf8) {
+    const std::string cancion = "Canci\xc3\xb3n", nino = "Ni\xc3\xb1o Band", song = "\xe3\x82\xb5\xe3\x83\x83\xe3\x82\xab\xe3\x83\xbc\xe3\x81\xae\xe6\xad\x8c";
+    const std::u16string song16 = u"\u30b5\u30c3\u30ab\u30fc\u306e\u6b4c";
+    struct Case {
+        const char* what;
+        u8 version, encoding;
+        std::vector<u8> body;
+        std::string want;
+    };
+    std::string cut(79, 'x');
+    const Case cases[] = {
+        {"ISO-8859-1", 2, 0, text("Canci\xf3n"), cancion},
+        {"ISO-8859-1 v2.4", 4, 0, text("Ni\xf1o Band"), nino},
+        {"UTF-8", 3, 3, text(cancion + " del gol"), cancion + " del gol"},
+        {"UTF-8 v2.4", 4, 3, text(song), song},
+        {"UTF-16BE", 3, 2, utf16(u"Hello Song", true, false), "Hello Song"},
+        {"UTF-16BE v2.2", 2, 2, utf16(u"Hello Song", true, false), "Hello Song"},
+        {"UTF-16 LE mark", 3, 1, utf16(u"Ni\u00f1o Band", false, true), nino},
+        {"UTF-16 BE mark", 3, 1, utf16(song16, true, true), song},
+        {"UTF-16 mark v2.4", 4, 1, utf16(song16, false, true), song},
+        {"UTF-16 pair", 3, 1, utf16(u"\xd83d\xde00!", false, true), "\xf0\x9f\x98\x80!"},
+        {"UTF-16 odd count", 3, 2, {0, 'A', 0, 'B', 0}, "AB"},
+        {"UTF-8 cut inside a character", 3, 3, text(cut + "\xc3\xa9z"), cut},
+        {"UTF-16 ends at a zero unit", 3, 2, {0, 'A', 0, 0, 0, 'B'}, "A"},
+    };
+    for (const Case& c : cases) {
+        const std::string id = c.version == 2 ? "TP1" : "TPE1";
+        // v2.4 rows put a 151-byte frame first: its syncsafe size must be read as such.
+        const std::vector<u8> tag = tagWith(c.version, id, c.encoding, c.body, c.version == 4);
+        char artist[128] = {}, title[128] = {};
+        EXPECT_EQ(mp3ReadTagFrames(tag.data(), u32(tag.size()), artist, title), 0) << c.what;
+        EXPECT_EQ(std::string(artist), c.want) << c.what;
+        if (c.version == 4) {
+            EXPECT_EQ(std::string(title), std::string(80, 'T')) << c.what;
+        }
+    }
+}
+
+TEST(UserMusic, EachListedSongIsLoggedWithItsTagsOwnTexts) {
+    Card c;
+    const std::vector<u8> plain = toneMp3(c.dir, 44100);
+    if (plain.empty()) GTEST_SKIP() << "no lame";
+    const std::vector<u8> junk(3000, 0x5a);
+    ASSERT_EQ(mp3MakeFolder("FERROX_QAL"), 1);
+    logCapture(true);
+    logClearCaptured();
+    SD_convertMusicTagsIfPresent();   // an empty folder lists nothing
+    c.put("both.mp3", cat(id3v2(3, {{"TIT2", text("Both")}, {"TPE1", text("Band")}}), junk));
+    c.put("only.mp3", cat(id3v2(3, {{"TIT2", text("Only title")}}), junk));
+    c.put("plain.mp3", plain);
+    c.put("v1.mp3", cat(junk, id3v1("V1 title", "V1 artist")));
+    c.put("gol.mp3", cat(id3v2(3, {{"TIT2", text("Canci\xf3n del gol")}}, 0), junk));
+    c.put("nino.mp3", cat(id3v2(3, {{"TPE1", utf16(u"Ni\u00f1o Band", false, true)}}, 1), junk));
+    c.put("uta.mp3", cat(id3v2(4, {{"TIT2", text("\xe3\x82\xb5\xe3\x83\x83\xe3\x82\xab\xe3\x83\xbc\xe3\x81\xae\xe6\xad\x8c")}}, 3), junk));
+    SD_convertMusicTagsIfPresent();
+    std::vector<std::string> lines;
+    for (const std::string& l : logCaptured())
+        if (l.rfind("music: user song ", 0) == 0) lines.push_back(l);
+    std::map<std::string, std::string> by;
+    for (const std::string& l : lines) by[l.substr(17, l.find(':', 17) - 17)] = l;
+    EXPECT_EQ(lines.size(), 7u);
+    EXPECT_EQ(by["both.mp3"], "music: user song both.mp3: \"Both\" by \"Band\"");
+    EXPECT_EQ(by["only.mp3"], "music: user song only.mp3: \"Only title\" by \"\"");
+    EXPECT_EQ(by["plain.mp3"], "music: user song plain.mp3: \"\" by \"\"");
+    EXPECT_EQ(by["v1.mp3"], "music: user song v1.mp3: \"V1 title\" by \"V1 artist\"");
+    EXPECT_EQ(by["gol.mp3"], "music: user song gol.mp3: \"Canci\xc3\xb3n del gol\" by \"\"");
+    EXPECT_EQ(by["nino.mp3"], "music: user song nino.mp3: \"\" by \"Ni\xc3\xb1o Band\"");
+    EXPECT_EQ(by["uta.mp3"], "music: user song uta.mp3: \"\xe3\x82\xb5\xe3\x83\x83\xe3\x82\xab\xe3\x83\xbc\xe3\x81\xae\xe6\xad\x8c\" by \"\"");
+    // the list shows the stand-ins the log leaves out; the lines follow the list
+    for (int i = 0; i < mp3GetTrackCount(); ++i) {
+        const std::string name = std::strrchr(mp3GetTrack(i), '/') + 1;
+        EXPECT_EQ(lines[size_t(i)].substr(17, name.size()), name);
+        if (name == "only.mp3") {
+            EXPECT_EQ(std::string(mp3GetTrackArtist(i)).rfind("ARTIST_", 0), 0u);
+        }
+    }
+    logClearCaptured();
+    SD_convertMusicTagsIfPresent();   // a rescan lists them again
+    size_t again = 0;
+    for (const std::string& l : logCaptured()) again += l.rfind("music: user song ", 0) == 0;
+    EXPECT_EQ(again, 7u);
+    logCapture(false);
+}
+
+TEST(Mp3Player, ASourceChangeStopsBothStreamPlayers) {
+    Card c;
+    struct Step {
+        int source, answer;
+        bool stops;
+    } steps[] = {{0, 0, false}, {1, 0, true}, {1, 0, false}, {0, 1, true}};
+    for (const Step& s : steps) {
+        for (int ch : {0, 1}) {
+            strmSetFake(ch, 3);
+            mp3SetSourceWord(ch, 7);
+        }
+        EXPECT_EQ(mp3SelectSource(s.source), s.answer) << s.source;
+        EXPECT_EQ(mp3GetSource(), s.source);
+        for (int ch : {0, 1}) {
+            EXPECT_EQ(strmGetState(ch), s.stops ? 0 : 3) << s.source << " channel " << ch;
+            EXPECT_EQ(mp3SourceWord(ch), s.stops ? 0u : 7u);
+        }
+    }
+    for (int ch : {0, 1}) strmSetFake(ch, -1);   // real players again
 }

@@ -59,6 +59,7 @@ std::vector<s16> menuSound(u32 index, size_t n, bool loop) {
 enum class Role { Bed, Whistle, Kick, Groan, Cheer };
 Role crowdRole(u32 index, size_t bytes, bool loop) {
     if (loop) return Role::Bed;
+    if (bytes >= 20000) return Role::Cheer;   // the long one-shots are the crowd's cheers
     if (index % 5 == 4) return Role::Whistle;
     if (bytes <= 3400) return Role::Kick;
     if (index % 5 == 2) return Role::Groan;
@@ -156,6 +157,22 @@ std::vector<u8> oneNote(u8 program, u32 steps) {
     return sbw::kdtBuild({t});
 }
 
+// The goal's roar: the two longest cheers on two tracks, each struck again
+// as the last fades, for about six seconds; the second track comes in a
+// half second late and a tone lower, and both die away in the last strikes.
+// A step of delta is a tenth of an eighth of a second's ticks.
+std::vector<u8> goalRoar(u8 first, u8 second) {
+    constexpr u32 kStrike = 10;   // 1.25 s between strikes
+    sbw::KdtTrack a, b;
+    a.delta(0).program(first, true).note(60, 127);
+    for (u8 v : {124, 118, 100, 76}) a.delta(kStrike).offLast(true).note(60, v);
+    a.delta(kStrike).offLast().delta(0).end();
+    b.delta(0).program(second).delta(4).note(58, 120);
+    for (u8 v : {116, 104, 84}) b.delta(kStrike).offLast(true).note(58, v);
+    b.delta(kStrike).offLast().delta(0).end();
+    return sbw::kdtBuild({a, b});
+}
+
 sbw::TxEntry shot(u32 id, u8 program) { return {id, false, program, 60, 110, 127, {}}; }
 sbw::TxEntry seq(u32 id, std::vector<u8> kdt, u8 volume = 127) { return {id, true, 0, 0, 0, volume, std::move(kdt)}; }
 
@@ -177,9 +194,15 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
                           groans = programsOf(Role::Groan), whistles = programsOf(Role::Whistle);
     u32 count = 0;
     const SampleInfo* info = sdrvBuiltinSamples(1, &count);
-    u8 longestCheer = cheers.at(0);
+    u8 longestCheer = cheers.at(0), nextCheer = cheers.at(1);
     for (u8 c : cheers)
         if (info[c].size > info[longestCheer].size) longestCheer = c;
+    for (u8 c : cheers)
+        if (c != longestCheer && (nextCheer == longestCheer || info[c].size > info[nextCheer].size)) nextCheer = c;
+    // A reaction is a cheer of a second or more, so that it is heard.
+    std::vector<u8> longCheers;
+    for (u8 c : cheers)
+        if (info[c].size >= 20000) longCheers.push_back(c);
     std::set<u32> have;
     for (const sbw::TxEntry& e : out) have.insert(e.id);
     for (int cue = 0; cue < kDirectorCues; ++cue) {
@@ -189,10 +212,13 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
         // The goal cheers (cues 3, 4 and the celebration's 29-31) are the
         // longest cheer at full level; the other reactions sit lower.
         const bool goal = cue == 3 || cue == 4 || (cue >= 29 && cue <= 31);
-        const std::vector<u8>& pool = cue % 7 == 2 ? groans : cue % 11 == 10 ? whistles : cheers;
+        const std::vector<u8>& pool = cue % 7 == 2 ? groans : cue % 11 == 10 ? whistles : longCheers;
         const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? longestCheer : pool[size_t(cue) % pool.size()];
-        const u8 volume = cue <= 1 ? 64 : goal ? 127 : 44;
-        if (kind >= 2 && kind <= 5) out.push_back(seq(entry, cue <= 1 ? heldLoop(prog, volume) : oneNote(prog, 1000), volume));
+        // The beds sit under the commentary and stay heard; a reaction rises
+        // over them, the goal's roar over both.
+        const u8 volume = cue <= 1 ? 127 : goal ? 127 : 100;
+        std::vector<u8> kdt = cue <= 1 ? heldLoop(prog, 96) : cue == 4 ? goalRoar(longestCheer, nextCheer) : oneNote(prog, 1000);
+        if (kind >= 2 && kind <= 5) out.push_back(seq(entry, std::move(kdt), volume));
         else out.push_back({entry, false, prog, 60, volume, 127, {}});
     }
 }
@@ -225,7 +251,6 @@ void addSoundBanks(mkdisc::Disc& disc) {
     std::vector<sbw::TxEntry> system, play, club, cz, yaji;
     for (u32 e = 0; e < 12; ++e) system.push_back(shot(e, u8(e)));  // menu ids 0x8c008000 + e
     for (u32 e = 0; e < 20; ++e) play.push_back(shot(e, u8(20 + e)));
-    club = {seq(53, heldLoop(1, 50)), seq(54, oneNote(14, 900))};
     addCrowdCues(club, 3, 2);
     club.push_back(shot(0x191, programsOf(Role::Cheer).at(3)));   // the entrance crowd
     cz = {seq(201, heldLoop(5, 50)), shot(202, 12)};

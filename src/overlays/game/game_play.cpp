@@ -35,6 +35,7 @@
 #include "match/match_stats.h"
 #include "matchview/ball_trail.h"
 #include "players/character_resource.h"
+#include "overlays/game/game_commentary_gate.h"
 #include "overlays/game/game_models.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
@@ -1240,6 +1241,7 @@ void gmoRestartKick(s32, s32) {
     const u32 side = sideOfTeam(e->restartTeam);
     MatchActor* taker = nullptr;
     BallState* b = balGet();
+    gmoCommentaryGateAtPlay();
     if (e->restartKind == GMO_RESTART_KICKOFF) {
         logf("game: kick-off to team %u at %u - %u (sound frame %llu)", u32(mstSetup()->teamId[e->restartTeam & 1]),
              u32(e->goals[0]), u32(e->goals[1]), static_cast<unsigned long long>(audio::runFrames()));

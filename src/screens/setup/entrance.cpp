@@ -6,6 +6,7 @@
 #include "matchview/match_camera.h"
 #include "menu/screen_transition.h"
 #include "overlays/enter/enter.h"
+#include "players/kit_image_sets.h"
 #include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -125,6 +126,7 @@ void flowModeEnter() {
         setStep(0);
         flowSetMode(2, 0);
         cndSetMatchFlag(0);
+        unxReleaseKitImageSets();   // the stage emblems are done with the match start's kit sets
         logf("setup: entrance over");
         flowSetMode(0, FLOW_MATCH);
         return;

@@ -41,7 +41,7 @@
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/setup_services.h"
 #include "sound/bgm.h"
-#include "sound/match_sound_mode.h"
+#include "sound/match_sound.h"
 #include "sound/sound_front.h"
 
 namespace {
@@ -210,7 +210,7 @@ int mstMenuExitStep() {
             mstSetDerbyLevel(s->teamId[0], s->teamId[1]);
             mchSetupMatchSquads();
             kitChooseAll();
-            msndSetupForMode();
+            msndSceneSetUp();
             onlSessionBegin(0);
             onlSetMatchOption2(1);
         }

@@ -46,7 +46,7 @@
 #include "screens/setup/setup_services.h"
 #include "sound/bgm.h"
 #include "sound/crowd_director.h"
-#include "sound/match_sound_mode.h"
+#include "sound/match_sound.h"
 #include "sound/menu_stream_flag.h"
 #include "sound/sound_director.h"
 
@@ -127,7 +127,7 @@ int mstLoadStep() {
     MatchSetup* s = mstSetup();
     switch (gLoad.loadStepNo) {
     case 0: {
-        msndSetupForMode();
+        msndSceneSetUp();
         mnFontMsgLoadBegin();
         GameWorkBlock* g = gwbGet();
         g->kitBytes[0] = 0;
