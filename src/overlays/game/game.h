@@ -352,6 +352,7 @@ u32 gmoMatchClock(u32 period, u32 stepsLeft);
 u8 gmoCurrentTimeCode();                    // bits 0-6 minute, bit 7 added time
 u32 gmoPeriodOfTime(u8 timeByte);
 u32 gmoPeriodStart(u32 period);
+u32 gmoPeriodLength(u32 period);   // minutes: 45, or 15 in extra time
 u32 gmoSegmentStart(u32 segment);
 void gmoAddedTimeBegin();
 void gmoAddedTimeShow(s32 minutes);
