@@ -2,6 +2,7 @@
 // the per-player period values, the end-of-match summaries and the engine's
 // query values.
 #include "match/match_stats.h"
+#include "match/stat_query.h"
 
 #include "match/match_players.h"
 #include "overlays/game/game.h"
@@ -98,9 +99,10 @@ u32 mssFindLastTeamStatIn(u32 from, u32 to, u32 side, u32 stat) {
     return fn ? gmoEvFindLastIf(from, to, fn) : kNone;
 }
 
-s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range) {
-    static constexpr s8 kStat[8] = {0, 0, 1, 1, 2, 2, 18, 3};
-    if (selector >= 8 || side > 1 || player > 31) return 0;
+// Range codes 8, 9 and 10 are the halves and the whole match, others the
+// engine's time segments.
+u32 mssCountPlayerStatOverRange(u32 side, u32 player, u32 stat, u32 range) {
+    if (side > 1 || player > 31) return 0;
     u32 from, to;
     switch (range) {
     case 8: from = 0, to = 45; break;
@@ -108,7 +110,17 @@ s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range) {
     case 10: from = 0, to = 120; break;
     default: from = gmoSegmentStart(range), to = gmoSegmentStart(range + 1); break;
     }
-    u32 v = mssCountPlayerStat(from, to, u8(side << 5 | player), u32(kStat[selector]));
+    return mssCountPlayerStat(from, to, u8(side << 5 | player), stat);
+}
+
+u32 statPlayerQuery(u32 team, u32 slot, u32 statistic, u32 period, u32) {
+    return mssCountPlayerStatOverRange(team, slot, statistic, period);
+}
+
+s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range) {
+    static constexpr s8 kStat[8] = {0, 0, 1, 1, 2, 2, 18, 3};
+    if (selector >= 8 || side > 1 || player > 31) return 0;
+    u32 v = mssCountPlayerStatOverRange(side, player, u32(kStat[selector]), range);
     if (selector == 1 || selector == 3 || selector == 5) {
         if (const MatchPlayer* p = mchPlayer(side, player))
             v += selector == 1 ? u32(s32(p->engineValue)) : selector == 3 ? p->engineCount1 : p->engineCount2;

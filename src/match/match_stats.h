@@ -77,6 +77,8 @@ u32 mssFindPlayerStatIn(u32 from, u32 to, u8 key, u32 stat, u32 n);
 u32 mssFindTeamStatIn(u32 from, u32 to, u32 side, u32 stat, u32 n);
 u32 mssFindLastTeamStatIn(u32 from, u32 to, u32 side, u32 stat);
 s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range);
+// A player's count of one statistic over a range code of mssPlayerPeriodStat.
+u32 mssCountPlayerStatOverRange(u32 side, u32 player, u32 stat, u32 range);
 u32 mssTimeEventOf(u32 index);
 u8 mssTimeByteOf(u32 index);   // byte 1 of the time event, 0 when there is none
 void mssBuildSummary(MatchSummary* out, u32 side);

@@ -8,6 +8,7 @@
 #include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
+#include "match/stat_query.h"
 #include "overlays/game/game_stats.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,18 @@ protected:
         matchrig::halt();
     }
 };
+
+// The runtime services' query counts a statistic by the period ranges of
+// the per-player form: the halves and the whole match.
+TEST_F(MatchStats, TheQueryCountsByHalfAndWholeMatch) {
+    stamp(0), ev(10, kA), stamp(45), ev(10, kA), ev(10, kA), ev(10, kB), stamp(90), ev(10, kA);
+    const struct { u32 side, slot, stat, range, want; } cases[] = {
+        {0, 3, 4, 8, 1}, {0, 3, 4, 9, 2}, {0, 3, 4, 10, 4}, {0, 7, 4, 10, 1}, {1, 4, 4, 10, 0},
+        {0, 3, 41, 10, 0}, {2, 3, 4, 10, 0}, {0, 32, 4, 10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(statPlayerQuery(c.side, c.slot, c.stat, c.range, 0), c.want)
+            << c.side << "/" << c.slot << " stat " << c.stat << " range " << c.range;
+}
 
 TEST_F(MatchStats, MarksCoverTheWholeLogOrTheirMinutes) {
     stamp(0), ev(10, kA), stamp(45), ev(10, kA), ev(10, kA), stamp(90), ev(10, kA);
