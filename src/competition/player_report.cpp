@@ -255,7 +255,7 @@ void figures(u8* r, const MatchSummary* sum, u32 l, u32 h, u32 w, u8 key) {
                               {30, 3},  {40, 19}, {48, 32}, {49, 30}, {50, 26}, {51, 28}, {56, 15}};
     for (const auto& p : stats) r[p[0]] = u8(mssCountPlayerStat(0, 255, key, p[1]));
     r[16] = u8(mssCountPlayerStat(0, 255, key, 9) - mssCountPlayerStat(0, 255, key, 11));
-    wrU16(r + 44, u16(mssPlayerCarryDistance(key)));
+    wrU16(r + 44, u16(mssPlayerCarryDistance(gmoEvBegin(), gmoEvEnd(), key)));
     const u8* snap = mdaSnapshot();
     r[62] = snap ? snap[kSnapshotPlayersAt + 640 * l + 20 * h + 18] : 0;
     r[61] = positionCategory(l, h, r[61]);

@@ -8,6 +8,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -147,6 +148,23 @@ bool mssEventPoint(u32 index, f32* x, f32* z) {
     *x = f32(v % 312) * 86.591637f - 13465.0f;
     *z = f32(v / 312) * 83.531097f - 8729.0f;
     return true;
+}
+
+// The path the player ran with the ball: from each of his carrying events
+// (kinds 27 and 15) to his next one, in pitch units / 256.
+f32 mssPlayerCarryDistance(u32 from, u32 to, u8 key) {
+    const u32 end = gmoEvEnd();
+    if (key == 255 || from == kNone || to == kNone || from > to || from < gmoEvBegin() || to > end) return 0.0f;
+    f32 sum = 0.0f, px = 0.0f, pz = 0.0f;
+    bool have = false;
+    for (u32 i = from; i < to; i = gmoEvNext(i)) {
+        const u8 k = gmoEvKind(i);
+        f32 x, z;
+        if ((k != 27 && k != 15) || gmoEvActor(i) != key || !mssEventPoint(i, &x, &z)) continue;
+        if (have) sum += std::sqrt((x - px) * (x - px) + (z - pz) * (z - pz));
+        px = x, pz = z, have = true;
+    }
+    return sum / 256.0f;
 }
 
 bool mssInPenaltyArea(u32 index) {

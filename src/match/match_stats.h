@@ -93,6 +93,8 @@ void mssSetAuxByte(u8 b);
 // Pitch point of an event's cell; false when the event has no record.
 bool mssEventPoint(u32 index, f32* x, f32* z);
 bool mssInPenaltyArea(u32 index);
+// The distance a player carried the ball over events [from, to); 0 for a bad range or key 255.
+f32 mssPlayerCarryDistance(u32 from, u32 to, u8 key);
 
 // ---- player and team statistics: predicate code addresses, 0 past the tables
 u32 mssPlayerStatFn(u32 stat);

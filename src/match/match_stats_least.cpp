@@ -2,4 +2,3 @@
 
 u8 mssPlayerMainRole(u8) { return 4; }
 u32 mssFindAssist(u32) { return kMssNoEvent; }
-f32 mssPlayerCarryDistance(u8) { return 0.0f; }

@@ -51,6 +51,25 @@ protected:
     }
 };
 
+// A carry runs from each of the player's carrying events to his next one;
+// other players' events and other kinds lie between without counting.
+TEST_F(MatchStats, TheCarryDistanceJoinsThePlayersCarryingEvents) {
+    const u32 first = ev(27, kA, cell(0, 104));
+    ev(10, kA, cell(200, 0));
+    ev(15, kA, cell(10, 104));
+    const u32 other = ev(27, kB, cell(300, 0));
+    ev(15, kA, cell(10, 114));
+    const u32 end = gmoEvEnd();
+    const f32 run = 10 * 86.591637f, across = 10 * 83.531097f;
+    EXPECT_NEAR(mssPlayerCarryDistance(first, end, kA), (run + across) / 256.0f, 1e-3f);
+    EXPECT_NEAR(mssPlayerCarryDistance(first, other, kA), run / 256.0f, 1e-3f);
+    EXPECT_EQ(mssPlayerCarryDistance(first, end, kB), 0.0f);   // one event: no path
+    EXPECT_EQ(mssPlayerCarryDistance(first, end, 255), 0.0f);
+    EXPECT_EQ(mssPlayerCarryDistance(other, first, kA), 0.0f);
+    EXPECT_EQ(mssPlayerCarryDistance(first, end + 1, kA), 0.0f);
+    EXPECT_EQ(mssPlayerCarryDistance(kNone, end, kA), 0.0f);
+}
+
 // The runtime services' query counts a statistic by the period ranges of
 // the per-player form: the halves and the whole match.
 TEST_F(MatchStats, TheQueryCountsByHalfAndWholeMatch) {
