@@ -239,5 +239,58 @@ void mssInitQuery(StatQueryKey* out, u32 kind, u32 team, u32 player, u32 index) 
 
 f32 mssQueryValue(const StatQueryKey* key, u32 column, u32 row) { return gmoStatQueryValue(key, column, row); }
 s32 mssQueryValueB(const StatQueryKey* key, u32 column, u32 row) { return gmoStatQueryValueB(key, column, row); }
+f32 mssQueryTotal(const StatQueryKey* key) { return mssQueryValue(key, 0, 0); }
+u8 mssGetCurrentPlayerKey() { return gFilter.player; }
+// The accumulated zone values are the influence maps.
+void mssGetZoneValues(s32 out[48], u32 side) { mssGetZoneInfluence(out, side); }
+
+namespace {
+bool onSide(u32 i, u32 side) {
+    const u8 a = gmoEvActor(i);
+    return a != 255 && u32(a >> 5 & 1) == side;
+}
+// The side's events of the minute range that the test and the caller's filter accept.
+template <typename Test>
+s32 countFiltered(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter, Test test) {
+    if (!filter) return 0;
+    s32 n = 0;
+    for (u32 i = fromIndex(fromMinute), to = toIndex(toMinute); i != kNone && i < to; i = gmoEvNext(i))
+        if (onSide(i, team) && test(i) && filter(i)) ++n;
+    return n;
+}
+}  // namespace
+
+s32 mssCountFilteredA(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter) {
+    return countFiltered(fromMinute, toMinute, team, filter, [](u32 i) { return gmoEvKind(i) == 15; });
+}
+
+s32 mssCountFilteredB(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter) {
+    return countFiltered(fromMinute, toMinute, team, filter, [](u32 i) {
+        const u8* d = gmoEvData(i);
+        const u8 bits = d ? d[5] & 0x70 : 0;
+        return gmoEvKind(i) == 11 && (bits == 0x10 || bits == 0x20);
+    });
+}
+
+int mssCollectSidePairs(StatSidePairs* out, u32 count, u32 side) {
+    if (!out) return 0;
+    out->count = 0;
+    if (count == 0) return 0;
+    const u32 end = gmoEvEnd();
+    u32 i = gmoEvBegin(), seen = 0;
+    for (; i != kNone && i < end; i = gmoEvNext(i))
+        if (gmoEvKind(i) == 34 && ++seen == count) break;
+    if (i == kNone || i >= end) return 0;
+    for (i = gmoEvNext(i); i != kNone && i < end && gmoEvKind(i) != 1; i = gmoEvNext(i)) {
+        const u8* d = gmoEvData(i);
+        if (gmoEvKind(i) != 29 || !d || d[2] == 255 || !onSide(i, side)) continue;
+        if (out->count >= 11) break;
+        out->pairs[out->count][0] = gmoEvActor(i) & 31;
+        out->pairs[out->count][1] = d[2] & 31;
+        ++out->count;
+    }
+    return out->count ? 1 : 0;
+}
+
 u8 mssGetAuxByte() { return gAuxByte; }
 void mssSetAuxByte(u8 b) { gAuxByte = b; }

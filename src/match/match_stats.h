@@ -163,6 +163,21 @@ s32 mssAttackSign(u32 e, u32 side);
 void mssZoneMapsUpdate(u32 word, const u8* record);
 void mssRefreshZoneMaps();
 void mssGetZoneInfluence(s32 out[48], u32 side);
+
+// ---- the commentary's questions
+struct StatSidePairs {
+    u8 count;
+    u8 pairs[11][2];   // the player going off and the one coming on, 5 bits each
+};
+using StatEventFilter = int (*)(u32 eventIndex);
+
+// The side's player changes after the count-th change window, up to the next time stamp.
+int mssCollectSidePairs(StatSidePairs* out, u32 count, u32 side);
+s32 mssCountFilteredA(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter);   // kind 15
+s32 mssCountFilteredB(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter);   // long balls of kind 11
+u8 mssGetCurrentPlayerKey();
+void mssGetZoneValues(s32 out[48], u32 side);
+f32 mssQueryTotal(const StatQueryKey* key);
 void mssGetZoneCounts(s32 out[48], u32 side);
 void mssBuildAttackZones(f32 out[48], u32 from, u32 to, u32 side);
 void mssBuildTurnoverZones(s32 out[48], u32 from, u32 to, u32 side, u32 slot);

@@ -70,6 +70,46 @@ TEST_F(MatchStats, TheCarryDistanceJoinsThePlayersCarryingEvents) {
     EXPECT_EQ(mssPlayerCarryDistance(kNone, end, kA), 0.0f);
 }
 
+// The commentary's questions: a side's changes after the n-th change window,
+// its events of two kinds that a filter accepts, the current player.
+TEST_F(MatchStats, TheCommentarysQuestionsReadTheLog) {
+    stamp(0);
+    gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
+    ev(GMO_EV_CHANGE, kA, 10), ev(GMO_EV_CHANGE, kQ, 12), ev(GMO_EV_CHANGE, kB, 255);
+    stamp(60);
+    ev(GMO_EV_CHANGE, kB, 9);   // after the stamp: no longer the first window's
+    gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
+    ev(GMO_EV_CHANGE, kB, 11);
+    const struct { u32 count, side; int any; u8 off, on; } pairs[] = {
+        {1, 0, 1, 3, 10}, {1, 1, 1, 4, 12}, {2, 0, 1, 7, 11}, {2, 1, 0, 0, 0}, {3, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    for (const auto& c : pairs) {
+        StatSidePairs out{};
+        out.count = 9;
+        EXPECT_EQ(mssCollectSidePairs(&out, c.count, c.side), c.any) << c.count << "/" << c.side;
+        EXPECT_EQ(out.count, c.any) << c.count << "/" << c.side;
+        if (c.any) {
+            EXPECT_EQ(out.pairs[0][0], c.off);
+            EXPECT_EQ(out.pairs[0][1], c.on);
+        }
+    }
+    EXPECT_EQ(mssCollectSidePairs(nullptr, 1, 0), 0);
+
+    ev(15, kA), ev(15, kQ), ev(15, kB), ev(14, kA);
+    ev(11, kA, 0, 0, 0x10), ev(11, kA, 0, 0, 0x20), ev(11, kA, 0, 0, 0x30), ev(11, kQ, 0, 0, 0x2f);
+    const StatEventFilter all = [](u32) { return 1; };
+    const StatEventFilter notB = [](u32 i) { return gmoEvActor(i) != kB ? 1 : 0; };
+    EXPECT_EQ(mssCountFilteredA(0, 255, 0, all), 2);
+    EXPECT_EQ(mssCountFilteredA(0, 255, 0, notB), 1);
+    EXPECT_EQ(mssCountFilteredA(0, 255, 1, all), 1);
+    EXPECT_EQ(mssCountFilteredA(0, 60, 0, all), 0);   // before the stamp of 60 there is none
+    EXPECT_EQ(mssCountFilteredA(0, 255, 0, nullptr), 0);
+    EXPECT_EQ(mssCountFilteredB(0, 255, 0, all), 2);
+    EXPECT_EQ(mssCountFilteredB(0, 255, 1, all), 1);
+
+    mssCountPlayerStat(0, 255, kQ, 4);
+    EXPECT_EQ(mssGetCurrentPlayerKey(), kQ);
+}
+
 // The runtime services' query counts a statistic by the period ranges of
 // the per-player form: the halves and the whole match.
 TEST_F(MatchStats, TheQueryCountsByHalfAndWholeMatch) {
