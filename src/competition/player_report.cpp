@@ -13,7 +13,6 @@
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
 #include "match/match_stats.h"
-#include "match/match_stats_least.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 #include "overlays/game/match_area9.h"
@@ -119,7 +118,7 @@ void ownGoal(Scan& s, u32 e, u8 kind) {
 
 void mateGoal(Scan& s, u32 e, u8 kind) {
     const u32 a = mssFindAssist(e);
-    if (a == kMssNoEvent || gmoEvActor(a) != s.key) return;
+    if (a == kMssNone || gmoEvActor(a) != s.key) return;
     u8* r = s.r;
     if (kind == 3 && typeOf(a) == 3) r[39] = bump(r[39]);
     if (s.g == s.W) {

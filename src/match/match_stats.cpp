@@ -275,21 +275,27 @@ s32 mssCountFilteredB(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter fi
 int mssCollectSidePairs(StatSidePairs* out, u32 count, u32 side) {
     if (!out) return 0;
     out->count = 0;
-    if (count == 0) return 0;
-    const u32 end = gmoEvEnd();
-    u32 i = gmoEvBegin(), seen = 0;
-    for (; i != kNone && i < end; i = gmoEvNext(i))
-        if (gmoEvKind(i) == 34 && ++seen == count) break;
-    if (i == kNone || i >= end) return 0;
-    for (i = gmoEvNext(i); i != kNone && i < end && gmoEvKind(i) != 1; i = gmoEvNext(i)) {
-        const u8* d = gmoEvData(i);
-        if (gmoEvKind(i) != 29 || !d || d[2] == 255 || !onSide(i, side)) continue;
-        if (out->count >= 11) break;
-        out->pairs[out->count][0] = gmoEvActor(i) & 31;
-        out->pairs[out->count][1] = d[2] & 31;
-        ++out->count;
+    SubstitutionList list;
+    if (!mssGetSubstitutions(&list, count, side)) return 0;
+    for (s32 k = 0; k < list.count && k < 11; ++k) {
+        out->pairs[k][0] = list.outgoing[k];
+        out->pairs[k][1] = list.incoming[k];
+        out->count = u8(k + 1);
     }
     return out->count ? 1 : 0;
+}
+
+// The pass a goal came from: the nearest earlier event of the player its
+// record names, back to the last stoppage.
+u32 mssFindAssist(u32 event) {
+    const u8* g = event != kNone && event < gmoEvEnd() ? gmoEvData(event) : nullptr;
+    if (!g || g[0] != GMO_EV_GOAL || g[5] == 255) return kNone;
+    for (u32 i = event; i > gmoEvBegin();) {
+        i = gmoEvPrev(i);
+        if (i == kNone || gmoEvKindClassB(gmoEvKind(i))) return kNone;
+        if (gmoEvActor(i) == g[5]) return i;
+    }
+    return kNone;
 }
 
 u8 mssGetAuxByte() { return gAuxByte; }

@@ -176,6 +176,8 @@ int mssCollectSidePairs(StatSidePairs* out, u32 count, u32 side);
 s32 mssCountFilteredA(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter);   // kind 15
 s32 mssCountFilteredB(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter);   // long balls of kind 11
 u8 mssGetCurrentPlayerKey();
+// The assisting event of a goal (kind 3) whose record names the assisting player; kMssNone none.
+u32 mssFindAssist(u32 event);
 void mssGetZoneValues(s32 out[48], u32 side);
 f32 mssQueryTotal(const StatQueryKey* key);
 void mssGetZoneCounts(s32 out[48], u32 side);

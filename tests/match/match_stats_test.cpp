@@ -110,6 +110,24 @@ TEST_F(MatchStats, TheCommentarysQuestionsReadTheLog) {
     EXPECT_EQ(mssGetCurrentPlayerKey(), kQ);
 }
 
+// A goal's assist is its named player's nearest earlier event, back to the
+// last stoppage; other kinds and goals naming no one have none.
+TEST_F(MatchStats, TheAssistIsTheNamedPlayersLastEventBeforeTheGoal) {
+    stamp(0);
+    const u32 pass = ev(11, kB);
+    ev(10, kQ);
+    const u32 goal = ev(GMO_EV_GOAL, kA, 0, 0, kB);
+    ev(GMO_EV_FOUL, kQ);   // a stoppage between
+    const u32 late = ev(GMO_EV_GOAL, kA, 0, 0, kB);
+    const u32 alone = ev(GMO_EV_GOAL, kA, 0, 0, 255);
+    EXPECT_EQ(mssFindAssist(goal), pass);
+    EXPECT_EQ(mssFindAssist(late), kNone);
+    EXPECT_EQ(mssFindAssist(alone), kNone);
+    EXPECT_EQ(mssFindAssist(pass), kNone);
+    EXPECT_EQ(mssFindAssist(kNone), kNone);
+    EXPECT_EQ(mssFindAssist(gmoEvEnd()), kNone);
+}
+
 // The runtime services' query counts a statistic by the period ranges of
 // the per-player form: the halves and the whole match.
 TEST_F(MatchStats, TheQueryCountsByHalfAndWholeMatch) {
