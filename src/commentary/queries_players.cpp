@@ -8,7 +8,6 @@
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
-#include "match/stat_queries_least.h"
 #include "football/match_team_data.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"

@@ -5,7 +5,6 @@
 #include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
-#include "match/stat_queries_least.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"

@@ -2,7 +2,6 @@
 
 #include "match/match_players.h"
 #include "match/match_stats.h"
-#include "match/match_stats_least.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
@@ -74,7 +73,7 @@ void playerEntries(u8* out, const MatchSummary* sum, const MatchFigureSources& s
             e[17] = lp.stat17;
             e[18] = u8((mssGetPlayerOffMinute(key) & 0x7f) - (mssGetPlayerOnMinute(key) & 0x7f));
             e[19] = src.rated(s, m) ? mfgRatingByte(s, k) : 0;
-            if (src.setRole) src.setRole(s, k, mssPlayerMainRole(key));
+            if (src.setRole) src.setRole(s, k, u8(mssPlayerMainLine(key)));
             if (src.own && src.own(s, m, key)) {
                 res->ownSide = s32(s);
                 res->ownIndex = s32(k);

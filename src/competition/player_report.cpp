@@ -13,7 +13,6 @@
 #include "football/match_team_data.h"
 #include "football/position_ratings.h"
 #include "match/match_stats.h"
-#include "match/match_stats_least.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 #include "overlays/game/match_area9.h"
@@ -119,7 +118,7 @@ void ownGoal(Scan& s, u32 e, u8 kind) {
 
 void mateGoal(Scan& s, u32 e, u8 kind) {
     const u32 a = mssFindAssist(e);
-    if (a == kMssNoEvent || gmoEvActor(a) != s.key) return;
+    if (a == kMssNone || gmoEvActor(a) != s.key) return;
     u8* r = s.r;
     if (kind == 3 && typeOf(a) == 3) r[39] = bump(r[39]);
     if (s.g == s.W) {
@@ -255,7 +254,7 @@ void figures(u8* r, const MatchSummary* sum, u32 l, u32 h, u32 w, u8 key) {
                               {30, 3},  {40, 19}, {48, 32}, {49, 30}, {50, 26}, {51, 28}, {56, 15}};
     for (const auto& p : stats) r[p[0]] = u8(mssCountPlayerStat(0, 255, key, p[1]));
     r[16] = u8(mssCountPlayerStat(0, 255, key, 9) - mssCountPlayerStat(0, 255, key, 11));
-    wrU16(r + 44, u16(mssPlayerCarryDistance(key)));
+    wrU16(r + 44, u16(mssPlayerCarryDistance(gmoEvBegin(), gmoEvEnd(), key)));
     const u8* snap = mdaSnapshot();
     r[62] = snap ? snap[kSnapshotPlayersAt + 640 * l + 20 * h + 18] : 0;
     r[61] = positionCategory(l, h, r[61]);

@@ -6,7 +6,6 @@
 #include "football/match_ball_setup.h"
 #include "football/name_text_lists.h"
 #include "football/stage_emblems.h"
-#include "football/team_image_wrappers.h"
 #include "football/team_images.h"
 #include "football/teams.h"
 #include "console/log.h"
@@ -44,18 +43,14 @@ TimgMatchSlot (&gSlots)[kTimgMatchSlots] = gSlotTable.s;
 MnTeamImgSet* gSet = nullptr;
 u32 gFillState = 0, gReleaseState = 0, gApplied = 0, gShared = 0;
 
-// Key form E: the emblem id clamped to the valid range.
-s32 clampedEmblem(u32 emblem) { return s32(dbEmblemIdClamp(EmblemId(emblem))); }
-u32 emblemImageId(u32 size, u32 emblem) {
-    return timgGetIdForEmblemRaw(gSet, int(size), clampedEmblem(emblem));
-}
+u32 emblemImageId(u32 size, u32 emblem) { return timgGetIdForEmblem(gSet, int(size), s32(emblem), nullptr, nullptr); }
 
 void emptySlot(u32 key) { gSlots[key] = TimgMatchSlot{kTimgEmpty, 0, 0}; }
 
 void attachTeam(u32 key, u32 size, u32 team) {
     gSlots[key].value = team;
     gSlots[key].size = size;
-    gSlots[key].imageId = timgAttachTeam(gSet, int(size), team) ? timgGetIdForTeam(gSet, int(size), team) : 0;
+    gSlots[key].imageId = timgAttachTeam(gSet, int(size), team) ? timgGetIdForTeam(gSet, int(size), team, nullptr, nullptr) : 0;
 }
 
 // A group match shows the group's teams: the career's by its event, the
@@ -92,7 +87,7 @@ void fill() {
         TimgMatchSlot& o = gSlots[kOfficialKey];
         o.value = r->nation;
         o.size = kSmall;
-        o.imageId = timgAttach(gSet, int(kSmall), clampedEmblem(o.value)) ? emblemImageId(kSmall, o.value) : 0;
+        o.imageId = timgAttachEmblem(gSet, int(kSmall), s32(o.value)) ? emblemImageId(kSmall, o.value) : 0;
     }
     mtdCompEmblemSetCreate();
     mtdCompEmblemSetFill();
@@ -105,10 +100,9 @@ void apply() { gApplied = 1; }
 void releaseSlot(u32 key) {
     const TimgMatchSlot& t = gSlots[key];
     if (t.value == kTimgEmpty) return;
-    if (t.imageId) timgDetachHandle(gSet, t.imageId);
-    else if (key == kOfficialKey) timgDetach(gSet, int(t.size), clampedEmblem(t.value));
-    else if (key == 4 || key == 5) timgDetach(gSet, int(t.size), s32(t.value));
-    else timgDetachTeam(gSet, int(t.size), t.value);
+    if (key == kOfficialKey) timgDetachOrHandle(gSet, int(t.size), s32(t.value), t.imageId);
+    else if ((key == 4 || key == 5) && !t.imageId) timgDetach(gSet, int(t.size), s32(t.value));
+    else timgDetachTeamOrHandle(gSet, int(t.size), t.value, t.imageId);
 }
 
 }  // namespace
@@ -178,7 +172,7 @@ u32 timgMatchSlotImage(u32 key) {
     if (key >= kTimgMatchSlots) return 0;
     // the official's slot holds an emblem id, not a team
     if (key == kOfficialKey) return emblemImageId(gSlots[key].size, gSlots[key].value);
-    return timgGetIdForTeam(gSet, int(gSlots[key].size), gSlots[key].value);
+    return timgGetIdForTeam(gSet, int(gSlots[key].size), gSlots[key].value, nullptr, nullptr);
 }
 
 namespace {
@@ -190,17 +184,17 @@ TexHandle* slotPicture(u32 key, Out out, f32* rect, ByImage byImage, ByEmblem by
     const TimgMatchSlot& t = gSlots[key];
     if (key == 4 || key == 5) return byImage(gSet, kTimgGeneratedImage[key - 4], out, rect);
     if (t.value == kTimgEmpty) return nullptr;
-    if (key == kOfficialKey) return byEmblem(gSet, int(t.size), clampedEmblem(t.value), out, rect);
+    if (key == kOfficialKey) return byEmblem(gSet, int(t.size), s32(t.value), out, rect);
     return byTeam(gSet, int(t.size), t.value, out, rect);
 }
 }  // namespace
 
 TexHandle* timgMatchSlotTexture(u32 key, const s16 (**texel)[2], f32* rect) {
-    return slotPicture(key, texel, rect, timgFindImage, timgFindEmblem, timgFindTeam);
+    return slotPicture(key, texel, rect, timgGetTexForImage, timgGetTexForEmblem, timgGetTexForTeam);
 }
 
 TexHandle* timgMatchSlotInfo(u32 key, const MnSpriteInfo** info, f32* rect) {
-    return slotPicture(key, info, rect, timgGetInfoForImage, timgGetInfoForEmblemRaw, timgGetInfoForTeam);
+    return slotPicture(key, info, rect, timgGetInfoForImage, timgGetInfoForEmblem, timgGetInfoForTeam);
 }
 
 TexHandle* timgMatchSetInfoForTeam(int size, u32 team, const MnSpriteInfo** info, f32* rect) {

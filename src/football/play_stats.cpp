@@ -1,5 +1,6 @@
 #include "football/play_stats.h"
 
+#include "console/codemap.h"
 #include "console/log.h"
 #include "football/settings_tracking.h"
 #include "match/injuries.h"
@@ -7,6 +8,7 @@
 #include "match/match_stats.h"
 #include "net/online.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_stats.h"
 #include "overlays/game/match_area9.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -54,20 +56,26 @@ s16 injuredPlayers(u32 side) {
 
 s16 clampS16(u32 v) { return s16(v > 32767 ? 32767 : v); }
 
-// Shot and goal distances from the event log, per side.
-void gatherShotDistances(UrecSideBlock* sides) {
+}  // namespace
+
+u32 urecEventFilter(u32 event) {
+    const u8 kind = gmoEvKind(event);
+    return kind == GMO_EV_TIME || kind == GMO_EV_SHOT || gmoEvKindClassD(kind) ? 1 : 0;
+}
+
+// Shot and goal distances from the event log, per side: a shot is a goal
+// when the statistics find the scoring event it led to.
+void urecGatherShotDistances(UrecSideBlock* sides) {
     u32 kickoffSide = 0;
-    u32 goalDistance = 0;
-    const u32 end = gmoEvEnd();
-    for (u32 i = gmoEvBegin(); i < end; i = gmoEvNext(i)) {
+    const u32 end = gmoEvEnd(), filter = codemap::resident(&urecEventFilter);
+    for (u32 i = gmoEvFindIf(gmoEvBegin(), end, filter); i < end; i = gmoEvFindIf(gmoEvNext(i), end, filter)) {
         const u8 kind = gmoEvKind(i);
         const u8* data = gmoEvData(i);
-        if (!data) continue;
+        if (!data || kind == GMO_EV_GOAL || kind == GMO_EV_GOAL_AGAINST || kind == 5) continue;
         if (kind == GMO_EV_TIME) {
             kickoffSide = data[1] & 1;
             continue;
         }
-        if (kind != GMO_EV_SHOT) continue;
         const u32 s = (gmoEvActor(i) >> 5) & 1;
         const s32 m = ((gmoSideDirection(0) ^ kickoffSide) + s) % 2 == 0 ? 1 : -1;
         const u32 p = u32(data[2] | data[3] << 8);
@@ -76,14 +84,14 @@ void gatherShotDistances(UrecSideBlock* sides) {
         const f32 dy = f32(m) * (83.5311f * y - 8729.0f) / 256.0f;
         const f32 df = std::sqrt(dx * dx + dy * dy);
         const u32 d = df >= 65535.0f ? 65535u : u32(df);
-        // A shot the next event turns into a goal sets the goal distance.
-        const u32 next = gmoEvNext(i);
-        if (next < end && gmoEvKind(next) == GMO_EV_GOAL) goalDistance = d;
         UrecSideBlock& b = sides[s];
         if (clampS16(d) > b.v[15]) b.v[15] = clampS16(d);
-        if (clampS16(goalDistance) > b.v[16]) b.v[16] = clampS16(goalDistance);
+        // only the side's own goals: another side's goal is no distance of its
+        if (mssNextScoringEvent(i) != kMssNone && clampS16(d) > b.v[16]) b.v[16] = clampS16(d);
     }
 }
+
+namespace {
 
 void gatherSides(UrecSideBlock* sides) {
     MatchSummary sum[2];
@@ -232,7 +240,7 @@ void urecGather() {
     UrecMatchBlock* b = urecMatchBlock();
     if (!b || !b->counting || b->gathered) return;
     gatherSides(b->sides);
-    gatherShotDistances(b->sides);
+    urecGatherShotDistances(b->sides);
     b->resultReady = b->gathered = 1;
     logf("user record: match gathered, %d - %d; hurt players %d and %d, statistic 18 %d and %d", b->sides[0].v[4],
          b->sides[1].v[4], b->sides[0].v[11], b->sides[1].v[11], b->sides[0].v[24], b->sides[1].v[24]);

@@ -10,6 +10,10 @@ void urecStatsFrame();
 s16 urecUserSideValue(u32 i);
 void urecDisableCounting(u32 flag);
 void urecGather();
+// The event log's shots (kind 10 and the restarts of class D) and time stamps.
+u32 urecEventFilter(u32 event);
+// Longest shot and goal distance per side, idx 15 and 16.
+void urecGatherShotDistances(UrecSideBlock* sides);
 void urecGatherSnapshot();
 u32 urecTakeResult();
 

@@ -4,7 +4,6 @@
 #include "competition/competition_predicates.h"
 #include "competition/competition_record.h"
 #include "console/memory.h"
-#include "football/team_image_wrappers.h"
 #include "football/team_images.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/common_cursor.h"
@@ -70,7 +69,7 @@ void mtdCompEmblemSetFill() {
         timgAttachTeam(set, kSize, team);
         timgSetClassOf(set, kClass);
         StageEmblemEntry& e = emblems()->entries[i];
-        e.imageId = timgGetIdForTeam(set, kSize, team);
+        e.imageId = timgGetIdForTeam(set, kSize, team, nullptr, nullptr);
         e.team = team & 0xffff;
         e.key = key;
         e.flags |= 1;

@@ -2,11 +2,13 @@
 // the per-player period values, the end-of-match summaries and the engine's
 // query values.
 #include "match/match_stats.h"
+#include "match/stat_query.h"
 
 #include "match/match_players.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_stats.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -98,9 +100,10 @@ u32 mssFindLastTeamStatIn(u32 from, u32 to, u32 side, u32 stat) {
     return fn ? gmoEvFindLastIf(from, to, fn) : kNone;
 }
 
-s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range) {
-    static constexpr s8 kStat[8] = {0, 0, 1, 1, 2, 2, 18, 3};
-    if (selector >= 8 || side > 1 || player > 31) return 0;
+// Range codes 8, 9 and 10 are the halves and the whole match, others the
+// engine's time segments.
+u32 mssCountPlayerStatOverRange(u32 side, u32 player, u32 stat, u32 range) {
+    if (side > 1 || player > 31) return 0;
     u32 from, to;
     switch (range) {
     case 8: from = 0, to = 45; break;
@@ -108,7 +111,17 @@ s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range) {
     case 10: from = 0, to = 120; break;
     default: from = gmoSegmentStart(range), to = gmoSegmentStart(range + 1); break;
     }
-    u32 v = mssCountPlayerStat(from, to, u8(side << 5 | player), u32(kStat[selector]));
+    return mssCountPlayerStat(from, to, u8(side << 5 | player), stat);
+}
+
+u32 statPlayerQuery(u32 team, u32 slot, u32 statistic, u32 period, u32) {
+    return mssCountPlayerStatOverRange(team, slot, statistic, period);
+}
+
+s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range) {
+    static constexpr s8 kStat[8] = {0, 0, 1, 1, 2, 2, 18, 3};
+    if (selector >= 8 || side > 1 || player > 31) return 0;
+    u32 v = mssCountPlayerStatOverRange(side, player, u32(kStat[selector]), range);
     if (selector == 1 || selector == 3 || selector == 5) {
         if (const MatchPlayer* p = mchPlayer(side, player))
             v += selector == 1 ? u32(s32(p->engineValue)) : selector == 3 ? p->engineCount1 : p->engineCount2;
@@ -135,6 +148,23 @@ bool mssEventPoint(u32 index, f32* x, f32* z) {
     *x = f32(v % 312) * 86.591637f - 13465.0f;
     *z = f32(v / 312) * 83.531097f - 8729.0f;
     return true;
+}
+
+// The path the player ran with the ball: from each of his carrying events
+// (kinds 27 and 15) to his next one, in pitch units / 256.
+f32 mssPlayerCarryDistance(u32 from, u32 to, u8 key) {
+    const u32 end = gmoEvEnd();
+    if (key == 255 || from == kNone || to == kNone || from > to || from < gmoEvBegin() || to > end) return 0.0f;
+    f32 sum = 0.0f, px = 0.0f, pz = 0.0f;
+    bool have = false;
+    for (u32 i = from; i < to; i = gmoEvNext(i)) {
+        const u8 k = gmoEvKind(i);
+        f32 x, z;
+        if ((k != 27 && k != 15) || gmoEvActor(i) != key || !mssEventPoint(i, &x, &z)) continue;
+        if (have) sum += std::sqrt((x - px) * (x - px) + (z - pz) * (z - pz));
+        px = x, pz = z, have = true;
+    }
+    return sum / 256.0f;
 }
 
 bool mssInPenaltyArea(u32 index) {
@@ -209,5 +239,64 @@ void mssInitQuery(StatQueryKey* out, u32 kind, u32 team, u32 player, u32 index) 
 
 f32 mssQueryValue(const StatQueryKey* key, u32 column, u32 row) { return gmoStatQueryValue(key, column, row); }
 s32 mssQueryValueB(const StatQueryKey* key, u32 column, u32 row) { return gmoStatQueryValueB(key, column, row); }
+f32 mssQueryTotal(const StatQueryKey* key) { return mssQueryValue(key, 0, 0); }
+u8 mssGetCurrentPlayerKey() { return gFilter.player; }
+// The accumulated zone values are the influence maps.
+void mssGetZoneValues(s32 out[48], u32 side) { mssGetZoneInfluence(out, side); }
+
+namespace {
+bool onSide(u32 i, u32 side) {
+    const u8 a = gmoEvActor(i);
+    return a != 255 && u32(a >> 5 & 1) == side;
+}
+// The side's events of the minute range that the test and the caller's filter accept.
+template <typename Test>
+s32 countFiltered(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter, Test test) {
+    if (!filter) return 0;
+    s32 n = 0;
+    for (u32 i = fromIndex(fromMinute), to = toIndex(toMinute); i != kNone && i < to; i = gmoEvNext(i))
+        if (onSide(i, team) && test(i) && filter(i)) ++n;
+    return n;
+}
+}  // namespace
+
+s32 mssCountFilteredA(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter) {
+    return countFiltered(fromMinute, toMinute, team, filter, [](u32 i) { return gmoEvKind(i) == 15; });
+}
+
+s32 mssCountFilteredB(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter) {
+    return countFiltered(fromMinute, toMinute, team, filter, [](u32 i) {
+        const u8* d = gmoEvData(i);
+        const u8 bits = d ? d[5] & 0x70 : 0;
+        return gmoEvKind(i) == 11 && (bits == 0x10 || bits == 0x20);
+    });
+}
+
+int mssCollectSidePairs(StatSidePairs* out, u32 count, u32 side) {
+    if (!out) return 0;
+    out->count = 0;
+    SubstitutionList list;
+    if (!mssGetSubstitutions(&list, count, side)) return 0;
+    for (s32 k = 0; k < list.count && k < 11; ++k) {
+        out->pairs[k][0] = list.outgoing[k];
+        out->pairs[k][1] = list.incoming[k];
+        out->count = u8(k + 1);
+    }
+    return out->count ? 1 : 0;
+}
+
+// The pass a goal came from: the nearest earlier event of the player its
+// record names, back to the last stoppage.
+u32 mssFindAssist(u32 event) {
+    const u8* g = event != kNone && event < gmoEvEnd() ? gmoEvData(event) : nullptr;
+    if (!g || g[0] != GMO_EV_GOAL || g[5] == 255) return kNone;
+    for (u32 i = event; i > gmoEvBegin();) {
+        i = gmoEvPrev(i);
+        if (i == kNone || gmoEvKindClassB(gmoEvKind(i))) return kNone;
+        if (gmoEvActor(i) == g[5]) return i;
+    }
+    return kNone;
+}
+
 u8 mssGetAuxByte() { return gAuxByte; }
 void mssSetAuxByte(u8 b) { gAuxByte = b; }

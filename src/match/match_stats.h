@@ -77,6 +77,8 @@ u32 mssFindPlayerStatIn(u32 from, u32 to, u8 key, u32 stat, u32 n);
 u32 mssFindTeamStatIn(u32 from, u32 to, u32 side, u32 stat, u32 n);
 u32 mssFindLastTeamStatIn(u32 from, u32 to, u32 side, u32 stat);
 s16 mssPlayerPeriodStat(u32 side, u32 player, u32 selector, u32 range);
+// A player's count of one statistic over a range code of mssPlayerPeriodStat.
+u32 mssCountPlayerStatOverRange(u32 side, u32 player, u32 stat, u32 range);
 u32 mssTimeEventOf(u32 index);
 u8 mssTimeByteOf(u32 index);   // byte 1 of the time event, 0 when there is none
 void mssBuildSummary(MatchSummary* out, u32 side);
@@ -91,6 +93,8 @@ void mssSetAuxByte(u8 b);
 // Pitch point of an event's cell; false when the event has no record.
 bool mssEventPoint(u32 index, f32* x, f32* z);
 bool mssInPenaltyArea(u32 index);
+// The distance a player carried the ball over events [from, to); 0 for a bad range or key 255.
+f32 mssPlayerCarryDistance(u32 from, u32 to, u8 key);
 
 // ---- player and team statistics: predicate code addresses, 0 past the tables
 u32 mssPlayerStatFn(u32 stat);
@@ -159,6 +163,23 @@ s32 mssAttackSign(u32 e, u32 side);
 void mssZoneMapsUpdate(u32 word, const u8* record);
 void mssRefreshZoneMaps();
 void mssGetZoneInfluence(s32 out[48], u32 side);
+
+// ---- the commentary's questions
+struct StatSidePairs {
+    u8 count;
+    u8 pairs[11][2];   // the player going off and the one coming on, 5 bits each
+};
+using StatEventFilter = int (*)(u32 eventIndex);
+
+// The side's player changes after the count-th change window, up to the next time stamp.
+int mssCollectSidePairs(StatSidePairs* out, u32 count, u32 side);
+s32 mssCountFilteredA(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter);   // kind 15
+s32 mssCountFilteredB(u32 fromMinute, u32 toMinute, u32 team, StatEventFilter filter);   // long balls of kind 11
+u8 mssGetCurrentPlayerKey();
+// The assisting event of a goal (kind 3) whose record names the assisting player; kMssNone none.
+u32 mssFindAssist(u32 event);
+void mssGetZoneValues(s32 out[48], u32 side);
+f32 mssQueryTotal(const StatQueryKey* key);
 void mssGetZoneCounts(s32 out[48], u32 side);
 void mssBuildAttackZones(f32 out[48], u32 from, u32 to, u32 side);
 void mssBuildTurnoverZones(s32 out[48], u32 from, u32 to, u32 side, u32 slot);

@@ -1,4 +1,4 @@
-// The match statistics query of the match runtime services.
+// The match statistics query of the match runtime services (match_stats.cpp).
 #pragma once
 
 #include "console/types.h"

@@ -165,7 +165,7 @@ void mnEmblemGridSetTeams(MnEmblemGrid* g, const u32* teams, int len) {
 void mnEmblemCellSetNumber(MnEmblemCell* c, u32 number) {
     if (!c) return;
     const bool empty = number == kEmblemEmptyNumber;
-    setResolved(c, empty, empty ? 0 : timgClampEmblemId(c->grid->set, number), false);
+    setResolved(c, empty, empty ? 0 : timgEmblemClamp(s32(number)), false);
 }
 void mnEmblemCellSetId(MnEmblemCell* c, s32 id) {
     if (c) setResolved(c, false, id, false);
@@ -183,7 +183,7 @@ int mnEmblemCellShow(MnEmblemCell* c, int sizeClass, s32 id) {
     MnEmblemGrid* g = c->grid;
     if (!timgAttach(g->set, sizeClass, id)) return 0;
     const s16 (*texel)[2] = nullptr;
-    TexHandle* tex = timgFindEmblem(g->set, sizeClass, id, &texel, nullptr);
+    TexHandle* tex = timgGetTexForEmblemRaw(g->set, sizeClass, id, &texel, nullptr);
     if (!tex) {
         timgDetach(g->set, sizeClass, id);
         return 0;

@@ -220,8 +220,8 @@ int mnMsgItemSetEmblem(MnMsgItem* item, MnTeamImgSet* set, u32 team) {
     if (!s) return 0;
     const s16(*texel)[2] = nullptr;
     f32 r[4] = {};
-    TexHandle* tex = timgFindTeam(set, 1, team, &texel, r);
-    if (!tex && timgAttachTeam(set, 1, team)) tex = timgFindTeam(set, 1, team, &texel, r);
+    TexHandle* tex = timgGetTexForTeam(set, 1, team, &texel, r);
+    if (!tex && timgAttachTeam(set, 1, team)) tex = timgGetTexForTeam(set, 1, team, &texel, r);
     if (!tex || !texel) return 0;
     r[3] = 0.875f * r[2];
     sprSetTexture(s, tex);

@@ -91,9 +91,9 @@ u8 buildEmblemLayer(const KitLayerSource* src, int i) {
     // Each layer copies under its own id, so two different emblems both stay.
     if (!gEmblemSet) gEmblemSet = timgSetCreate(4);
     if (!gEmblemSet) return 0;
-    TexHandle* pic = timgFindEmblem(gEmblemSet, 2, id, nullptr, nullptr);
+    TexHandle* pic = timgGetTexForEmblemRaw(gEmblemSet, 2, id, nullptr, nullptr);
     const bool attached = !pic && timgAttach(gEmblemSet, 2, id);
-    if (attached) pic = timgFindEmblem(gEmblemSet, 2, id, nullptr, nullptr);
+    if (attached) pic = timgGetTexForEmblemRaw(gEmblemSet, 2, id, nullptr, nullptr);
     gEmblems[i] = pic ? txhScaledCopy(pic, half, nullptr, s32(texId), heap) : nullptr;
     if (!pic && !imsIsLoaded(2)) gPictureMissing = true;
     if (attached) {

@@ -5,6 +5,7 @@
 #include "football/squads.h"
 #include "football/team_images.h"
 #include "football/teams.h"
+#include "net/online.h"
 #include "overlays/database/database_lang.h"
 
 #include <string>
@@ -75,20 +76,27 @@ TEST_F(Teams, NamesFromAnImageEndInsideTheirFields) {
 }
 
 // Image sets key a team by the emblem its record names: a club's edited
-// emblem (354 and up) and user teams' emblems show in every class.
+// emblem (354 and up) and user teams' emblems show in every class; a user
+// team takes its club emblem only while it is a club (category 3).
 TEST_F(Teams, ImageSetsTakeTheTeamsRecordedEmblem) {
     putClub(100, "C", "CCC", 0, 77);
     putClub(101, "D", "DDD", 0, 354);
-    dbUserTeamRecord(371)->baseTeam = 67;   // a club: category 3, the club emblem
     wrU32(userBlock(371) + 60, 450);
     wrU32(userBlock(371) + 64, 444);
-    dbUserTeamRecord(372)->baseTeam = 10;   // a national team: the national emblem
+    dbUserTeamRecord(372)->baseTeam = 10;
     wrU32(userBlock(372) + 60, 445);
     wrU32(userBlock(372) + 64, 451);
-    const struct { u16 team; s32 emblem; } cases[] = {
-        {100, 77}, {101, 354}, {371, 444}, {372, 445}, {10, 10}, {300, 136}, {0xffff, 460}};
+    const struct { u16 team; u16 base; u8 online; s32 emblem; } cases[] = {
+        {100, 0, 0, 77},  {101, 0, 0, 354},   {371, 67, 0, 444},  {371, 10, 0, 450},  {372, 10, 0, 445},
+        {10, 0, 0, 10},   {300, 0, 0, 136},   {300, 0, 1, 373},   {0xffff, 0, 0, 460}};
     for (int cls : {1, 2})
-        for (auto c : cases) EXPECT_EQ(timgTeamEmblemId(cls, c.team), c.emblem) << c.team << " class " << cls;
+        for (auto c : cases) {
+            if (c.team == 371) dbUserTeamRecord(371)->baseTeam = c.base;
+            onlSetOnline(c.online);
+            EXPECT_EQ(timgTeamEmblemId(cls, c.team), c.emblem)
+                << c.team << " base " << c.base << " online " << int(c.online) << " class " << cls;
+        }
+    onlSetOnline(0);
     EXPECT_EQ(timgTeamEmblemId(1, 0x10000), 460);
 }
 

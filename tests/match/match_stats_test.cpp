@@ -8,6 +8,7 @@
 #include "football/match_rules.h"
 #include "match/match_actors.h"
 #include "match/match_stats.h"
+#include "match/stat_query.h"
 #include "overlays/game/game_stats.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,95 @@ protected:
         matchrig::halt();
     }
 };
+
+// A carry runs from each of the player's carrying events to his next one;
+// other players' events and other kinds lie between without counting.
+TEST_F(MatchStats, TheCarryDistanceJoinsThePlayersCarryingEvents) {
+    const u32 first = ev(27, kA, cell(0, 104));
+    ev(10, kA, cell(200, 0));
+    ev(15, kA, cell(10, 104));
+    const u32 other = ev(27, kB, cell(300, 0));
+    ev(15, kA, cell(10, 114));
+    const u32 end = gmoEvEnd();
+    const f32 run = 10 * 86.591637f, across = 10 * 83.531097f;
+    EXPECT_NEAR(mssPlayerCarryDistance(first, end, kA), (run + across) / 256.0f, 1e-3f);
+    EXPECT_NEAR(mssPlayerCarryDistance(first, other, kA), run / 256.0f, 1e-3f);
+    EXPECT_EQ(mssPlayerCarryDistance(first, end, kB), 0.0f);   // one event: no path
+    EXPECT_EQ(mssPlayerCarryDistance(first, end, 255), 0.0f);
+    EXPECT_EQ(mssPlayerCarryDistance(other, first, kA), 0.0f);
+    EXPECT_EQ(mssPlayerCarryDistance(first, end + 1, kA), 0.0f);
+    EXPECT_EQ(mssPlayerCarryDistance(kNone, end, kA), 0.0f);
+}
+
+// The commentary's questions: a side's changes after the n-th change window,
+// its events of two kinds that a filter accepts, the current player.
+TEST_F(MatchStats, TheCommentarysQuestionsReadTheLog) {
+    stamp(0);
+    gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
+    ev(GMO_EV_CHANGE, kA, 10), ev(GMO_EV_CHANGE, kQ, 12), ev(GMO_EV_CHANGE, kB, 255);
+    stamp(60);
+    ev(GMO_EV_CHANGE, kB, 9);   // after the stamp: no longer the first window's
+    gmoLogEvent(GMO_EV_CHANGE_WINDOW, 255, nullptr);
+    ev(GMO_EV_CHANGE, kB, 11);
+    const struct { u32 count, side; int any; u8 off, on; } pairs[] = {
+        {1, 0, 1, 3, 10}, {1, 1, 1, 4, 12}, {2, 0, 1, 7, 11}, {2, 1, 0, 0, 0}, {3, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    for (const auto& c : pairs) {
+        StatSidePairs out{};
+        out.count = 9;
+        EXPECT_EQ(mssCollectSidePairs(&out, c.count, c.side), c.any) << c.count << "/" << c.side;
+        EXPECT_EQ(out.count, c.any) << c.count << "/" << c.side;
+        if (c.any) {
+            EXPECT_EQ(out.pairs[0][0], c.off);
+            EXPECT_EQ(out.pairs[0][1], c.on);
+        }
+    }
+    EXPECT_EQ(mssCollectSidePairs(nullptr, 1, 0), 0);
+
+    ev(15, kA), ev(15, kQ), ev(15, kB), ev(14, kA);
+    ev(11, kA, 0, 0, 0x10), ev(11, kA, 0, 0, 0x20), ev(11, kA, 0, 0, 0x30), ev(11, kQ, 0, 0, 0x2f);
+    const StatEventFilter all = [](u32) { return 1; };
+    const StatEventFilter notB = [](u32 i) { return gmoEvActor(i) != kB ? 1 : 0; };
+    EXPECT_EQ(mssCountFilteredA(0, 255, 0, all), 2);
+    EXPECT_EQ(mssCountFilteredA(0, 255, 0, notB), 1);
+    EXPECT_EQ(mssCountFilteredA(0, 255, 1, all), 1);
+    EXPECT_EQ(mssCountFilteredA(0, 60, 0, all), 0);   // before the stamp of 60 there is none
+    EXPECT_EQ(mssCountFilteredA(0, 255, 0, nullptr), 0);
+    EXPECT_EQ(mssCountFilteredB(0, 255, 0, all), 2);
+    EXPECT_EQ(mssCountFilteredB(0, 255, 1, all), 1);
+
+    mssCountPlayerStat(0, 255, kQ, 4);
+    EXPECT_EQ(mssGetCurrentPlayerKey(), kQ);
+}
+
+// A goal's assist is its named player's nearest earlier event, back to the
+// last stoppage; other kinds and goals naming no one have none.
+TEST_F(MatchStats, TheAssistIsTheNamedPlayersLastEventBeforeTheGoal) {
+    stamp(0);
+    const u32 pass = ev(11, kB);
+    ev(10, kQ);
+    const u32 goal = ev(GMO_EV_GOAL, kA, 0, 0, kB);
+    ev(GMO_EV_FOUL, kQ);   // a stoppage between
+    const u32 late = ev(GMO_EV_GOAL, kA, 0, 0, kB);
+    const u32 alone = ev(GMO_EV_GOAL, kA, 0, 0, 255);
+    EXPECT_EQ(mssFindAssist(goal), pass);
+    EXPECT_EQ(mssFindAssist(late), kNone);
+    EXPECT_EQ(mssFindAssist(alone), kNone);
+    EXPECT_EQ(mssFindAssist(pass), kNone);
+    EXPECT_EQ(mssFindAssist(kNone), kNone);
+    EXPECT_EQ(mssFindAssist(gmoEvEnd()), kNone);
+}
+
+// The runtime services' query counts a statistic by the period ranges of
+// the per-player form: the halves and the whole match.
+TEST_F(MatchStats, TheQueryCountsByHalfAndWholeMatch) {
+    stamp(0), ev(10, kA), stamp(45), ev(10, kA), ev(10, kA), ev(10, kB), stamp(90), ev(10, kA);
+    const struct { u32 side, slot, stat, range, want; } cases[] = {
+        {0, 3, 4, 8, 1}, {0, 3, 4, 9, 2}, {0, 3, 4, 10, 4}, {0, 7, 4, 10, 1}, {1, 4, 4, 10, 0},
+        {0, 3, 41, 10, 0}, {2, 3, 4, 10, 0}, {0, 32, 4, 10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(statPlayerQuery(c.side, c.slot, c.stat, c.range, 0), c.want)
+            << c.side << "/" << c.slot << " stat " << c.stat << " range " << c.range;
+}
 
 TEST_F(MatchStats, MarksCoverTheWholeLogOrTheirMinutes) {
     stamp(0), ev(10, kA), stamp(45), ev(10, kA), ev(10, kA), stamp(90), ev(10, kA);

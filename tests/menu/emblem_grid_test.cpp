@@ -273,7 +273,7 @@ TEST_F(Emblems, WindowItemsShowGlyphsAndEmblems) {
     EXPECT_EQ(mnTeamImgSetCount(set), 1);
     EXPECT_EQ(pic.h, 0.875f * pic.w);
     EXPECT_GT(pic.w, 0.0f);
-    EXPECT_EQ(sprGetTexture(s), timgFindTeam(set, 1, 68, nullptr, nullptr));
+    EXPECT_EQ(sprGetTexture(s), timgGetTexForTeam(set, 1, 68, nullptr, nullptr));
     const f32 w = pic.w;
     EXPECT_EQ(mnMsgItemSetEmblem(&pic, set, 500), 0);   // no emblem: the sprite stays as it was
     EXPECT_EQ(pic.w, w);

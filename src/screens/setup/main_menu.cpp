@@ -2,7 +2,7 @@
 
 #include "console/log.h"
 #include "football/match_rules.h"
-#include "football/save_dialog.h"
+#include "football/settings_tracking.h"
 #include "gfx3d/volatile_memory.h"
 #include "match/match_players.h"
 #include "net/adhoc_core.h"
@@ -151,7 +151,7 @@ int mstMenuModeEntryStep() {
         if (!fileAllDone()) return 1;
         adhocCoreDisconnect();
         if (netSaveRequestTake()) {
-            sctSaveDialogRequest(50);
+            sctRequestSaveDialog(50, 0);
             sessRecordsSave();
             gMenu.modeStep = 5;
             return 1;
@@ -159,7 +159,7 @@ int mstMenuModeEntryStep() {
         gMenu.modeStep = 7;
         return 1;
     case 5:
-        if (!mnNowLoadingIsClosed() || !sctSaveDialogDone()) return 1;
+        if (!mnNowLoadingIsClosed() || !sctStepSaveDialog()) return 1;
         gMenu.modeStep = 6;
         [[fallthrough]];
     case 6:

@@ -7,7 +7,6 @@
 #include "football/match_conditions.h"
 #include "football/match_image_slots.h"
 #include "football/match_images_least.h"
-#include "football/save_dialog.h"
 #include "football/settings_tracking.h"
 #include "gfx3d/fade.h"
 #include "overlays/title/title_request.h"
@@ -421,11 +420,11 @@ int mstSaveIfNeededStep() {
     }
     if (gLoad.saveStepNo == 1) {
         if (!fadeIsClearState()) return 0;
-        sctSaveDialogRequest(44);
+        sctRequestSaveDialog(44, 0);
         gLoad.saveStepNo = 2;
         return 0;
     }
-    if (!sctSaveDialogDone()) return 0;
+    if (!sctStepSaveDialog()) return 0;
     gLoad.saveStepNo = 0;
     return 1;
 }

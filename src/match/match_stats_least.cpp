@@ -1,5 +1,0 @@
-#include "match/match_stats_least.h"
-
-u8 mssPlayerMainRole(u8) { return 4; }
-u32 mssFindAssist(u32) { return kMssNoEvent; }
-f32 mssPlayerCarryDistance(u8) { return 0.0f; }
