@@ -399,7 +399,7 @@ void lookAtKinds() {
     }
 }
 
-constexpr u32 kKindsFrame = 1300, kAfterGoal = 1700;
+constexpr u32 kKindsFrame = 1350, kAfterGoal = 1700;   // the stadium sweep plays whole before it
 
 void kindsHook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);

@@ -163,11 +163,11 @@ TEST(TeamKitSheetsRun, TheReadmeMatchDrawsTheTextsInOncePlayHasBegun) {
     EXPECT_EQ(rig::runProgram(disc, kQuickLook + 1, quickHook), 0);
     ctrl::reset();
     ASSERT_TRUE(gQuick.first.there) << "no sheets were built";
-    // the loading's build has neither the fonts nor the emblem pictures
+    // the loading's build has no fonts yet (the Now-Loading step has the
+    // emblem pictures in by then)
     EXPECT_EQ(gQuick.firstIncomplete, 1);
     EXPECT_EQ(gQuick.first.count(0, 128, 48, 63), 0);
     const int ex = kitdeco::kEmblemAt[0], ey = kitdeco::kEmblemAt[1];
-    EXPECT_EQ(gQuick.first.at(ex + 16, ey + 12), 0);
     // in play: texts and both clubs' emblems in, the fonts and the pictures' set let go
     ASSERT_TRUE(gQuick.late.there && gQuick.lateAway.there);
     expectTexts(gQuick.late, gQuick.lateAway);
