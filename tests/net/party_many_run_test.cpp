@@ -198,10 +198,10 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
     std::vector<std::string> pads = partyScripts("l", 6, 4780, 1000);
     for (std::string& pad : pads) {
         for (int f = 4800; f <= 5400; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
-        for (int f = 5500; f <= 9250; f += f < 8400 ? 60 : 20) pad += std::to_string(f) + " cross\n";
+        for (int f = 5500; f <= 9750; f += f < 8400 ? 60 : 20) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 9300, {})) << p.hung;
+    ASSERT_TRUE(p.run(pads, 9800, {})) << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto rounds = linesOf(h, "party: knockout of 6: ");
     ASSERT_EQ(rounds.size(), 2u) << h;
