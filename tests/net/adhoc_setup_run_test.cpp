@@ -302,6 +302,7 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 // row and the points its side gained, and then the menu.
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
     Pair p;
     ASSERT_TRUE(p.run(partyScripts(""), 6400, {}));
     const std::string h = p.log("host.log");
@@ -419,6 +420,7 @@ TEST(PartyRun, AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu) {
 // share one match and record it on the ladder.
 TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
     struct Variant {
         const char* held;
         const char* chosen;
@@ -493,6 +495,7 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
 // party ends on the menu after two matches.
 TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
+    if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
     std::vector<std::string> pads = partyScripts("l");
     pads.pop_back();
     pads[1] += "1500 right\n1510 right\n1520 down\n";
