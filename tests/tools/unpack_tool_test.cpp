@@ -2,6 +2,10 @@
 // table and on the packed members of the sample disc the build writes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -9,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +28,24 @@ std::string tool(const char* name) { return std::string(QAL_BINARY_DIR) + "/" + 
 
 int runStatus(const std::string& cmd) {
     int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The tool run straight, without a shell between: the disc's passes run it once a member.
+int runTool(std::vector<std::string> args) {
+    args.insert(args.begin(), tool("qal-archive"));
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    int rc = 0;
+    if (err != 0 || waitpid(pid, &rc, 0) != pid) return -1;
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
 
@@ -119,20 +142,31 @@ TEST_F(UnpackTool, ExpandsStoredAndZlibAndRefusesBadStreams) {
 
 // The sample disc's packed members expand to what an independent reading of each header and zlib stream
 // gives. The disc is the one the build writes; `everyOne` false takes the first member of each kind (its
-// extension and packing method) in each archive, true every member.
-void roundTripSampleDisc(const fs::path& dir, bool everyOne) {
+// extension and packing method) in each archive, true every member. With `shards` above 1 the members of
+// the full pass, in name order, are dealt into that many hands and hand `shard` is checked, so that the
+// full pass runs as tests beside each other.
+void roundTripSampleDisc(const fs::path& dir, bool everyOne, int shard = 0, int shards = 1) {
     const fs::path usr = fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME/USRDIR";
     ASSERT_TRUE(fs::is_directory(usr)) << "no sample disc: build the project first";
+    std::vector<fs::path> all;
+    for (const auto& e : fs::directory_iterator(usr))
+        if (e.path().extension() == ".cpk" && e.path().filename() != "OVER.cpk") all.push_back(e.path());  // overlay images are not packed
+    std::sort(all.begin(), all.end());
     int archives = 0, checked = 0;
     std::set<std::string> kinds;
-    for (const auto& e : fs::directory_iterator(usr)) {
-        if (e.path().extension() != ".cpk" || e.path().filename() == "OVER.cpk") continue;  // overlay images are not packed
+    size_t dealt = 0;
+    for (const fs::path& a : all) {
         ++archives;
-        const fs::path out = dir / ("x-" + e.path().stem().string());
-        ASSERT_EQ(runStatus(tool("qal-archive") + " extract " + e.path().string() + " " + out.string()), 0);
+        const fs::path out = dir / ("x-" + a.stem().string());
+        ASSERT_EQ(runTool({"extract", a.string(), out.string()}), 0) << a;
+        std::vector<fs::path> members;
+        for (const auto& m : fs::recursive_directory_iterator(out))
+            if (m.is_regular_file()) members.push_back(m.path());
+        std::sort(members.begin(), members.end());
         std::set<std::string> seen;
-        for (const auto& m : fs::recursive_directory_iterator(out)) {
-            if (!m.is_regular_file()) continue;
+        for (const fs::path& path : members) {
+            if (shards > 1 && int(dealt++ % size_t(shards)) != shard) continue;
+            const fs::directory_entry m(path);
             const Bytes file = readAll(m.path());
             if (m.path().extension() == ".kit") continue;  // kit and part files are stored scrambled
             if (file.size() < 32 || (file[2] != 0 && file[2] != 1) || getU32(file, 4) != file.size() - 32) continue;
@@ -148,19 +182,23 @@ void roundTripSampleDisc(const fs::path& dir, bool everyOne) {
                 want = d;
             }
             const fs::path got = dir / "round.bin";
-            ASSERT_EQ(runStatus(tool("qal-archive") + " unpack " + m.path().string() + " " + got.string()), 0) << m.path();
+            ASSERT_EQ(runTool({"unpack", m.path().string(), got.string()}), 0) << m.path();
             EXPECT_EQ(readAll(got), want) << m.path();
             ++checked;
         }
     }
     EXPECT_GE(archives, 4);
-    EXPECT_GE(checked, archives);  // at least each archive's first member
     EXPECT_GE(kinds.size(), 2u);   // stored and zlib members at least
+    if (shards == 1) EXPECT_GE(checked, archives);  // at least each archive's first member
+    else EXPECT_GT(checked, 0) << "a hand of the full pass checks members";
 }
 
 TEST_F(UnpackTool, RoundTripsAPackedFileOfEachKindInEachArchiveOfTheSampleDisc) { roundTripSampleDisc(dir, false); }
 
-// The full pass, in a test of its own so that it runs beside the others.
-TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDisc) { roundTripSampleDisc(dir, true); }
+// The full pass, in four hands, each a test of its own so that they run beside the others.
+TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDiscHand1) { roundTripSampleDisc(dir, true, 0, 4); }
+TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDiscHand2) { roundTripSampleDisc(dir, true, 1, 4); }
+TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDiscHand3) { roundTripSampleDisc(dir, true, 2, 4); }
+TEST_F(UnpackTool, RoundTripsEveryPackedFileOfTheSampleDiscHand4) { roundTripSampleDisc(dir, true, 3, 4); }
 
 }  // namespace
