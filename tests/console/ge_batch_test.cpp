@@ -450,3 +450,111 @@ TEST(GeBatch, EveryVectorFormDrawsThePlainRoadsFrame) {
         }
     }
 }
+
+namespace {
+
+// Screen-space triangles of a grid, two layers with depths and alphas that vary, drawn in through mode (the
+// span road): tests, blend and dither as the case says.
+struct SpanCase {
+    int filter;
+    bool blend, alphaTest, depthTest, dither;
+};
+
+std::vector<u8> drawThroughGrid(const SpanCase& sc) {
+    struct TV { u16 u, v; u32 c; s16 x, y, z; u16 pad; };   // GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_16BIT
+    static_assert(sizeof(TV) == 16);
+    constexpr int kN = 12;
+    TV* tv = mem::ptr<TV>(kMesh + 0x80000);
+    u16* idx = mem::ptr<u16>(kMesh + 0x90000);
+    int nv = 0;
+    u32 n = 0;
+    for (int g = 0; g < 2; ++g) {
+        const int first = nv;
+        for (int j = 0; j <= kN; ++j)
+            for (int i = 0; i <= kN; ++i) {
+                const u32 a = u32(60 + (i * 37 + j * 53 + g * 90) % 196);
+                tv[nv++] = {u16(i * 11 + g * 3), u16(j * 9), a << 24 | u32(0x80C0E0 + i * 0x0301 + j * 0x050000),
+                            s16(-7 + i * 43 + g * 15), s16(-5 + j * 25 + g * 9), s16(20000 + ((i * 7919 + j * 104729 + g) % 30000)), 0};
+            }
+        for (int j = 0; j < kN; ++j)
+            for (int i = 0; i < kN; ++i) {
+                const u16 a = u16(first + j * (kN + 1) + i), b = u16(a + 1), c = u16(a + kN + 1), d = u16(c + 1);
+                for (u16 t : {a, b, c, b, d, c}) idx[n++] = t;
+            }
+    }
+    runList([&] {
+        sceGuClearColor(0xFF402010);
+        sceGuClearDepth(0x6000);
+        sceGuClear(GU_COLOR_BUFFER_BIT | GU_DEPTH_BUFFER_BIT);
+        if (sc.depthTest) {
+            sceGuEnable(GU_DEPTH_TEST);
+            sceGuDepthFunc(7);
+        } else {
+            sceGuDisable(GU_DEPTH_TEST);
+        }
+        sceGuShadeModel(1);
+        sceGuEnable(GU_TEXTURE_2D);
+        sceGuTexMode(GU_PSM_T8, 0, 0, 1);
+        sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(kTex));
+        sceGuClutMode(GU_PSM_8888, 0, 255, 0);
+        sceGuClutLoad(32, mem::ptr<void>(kTex + 0x1000));
+        sceGuTexFunc(0, 1);
+        sceGuTexFilter(sc.filter, sc.filter);
+        sceGuTexWrap(0, 0);
+        if (sc.blend) {
+            sceGuEnable(GU_BLEND);
+            sceGuBlendFunc(0, 2, 3, 0, 0);
+        }
+        if (sc.alphaTest) {
+            sceGuEnable(GU_ALPHA_TEST);
+            sceGuAlphaFunc(6, 0x50, 0xFF);
+        }
+        if (sc.dither) {
+            const ScePspIMatrix4 dither = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
+            sceGuSetDither(&dither);
+            sceGuEnable(GU_DITHER);
+        }
+        sceGuDrawArray(GU_TRIANGLES, GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_16BIT | GU_TRANSFORM_2D, int(n),
+                       idx, tv);
+        sceGuDisable(GU_DITHER);
+        sceGuDisable(GU_BLEND);
+        sceGuDisable(GU_ALPHA_TEST);
+        sceGuDisable(GU_TEXTURE_2D);
+        sceGuDisable(GU_DEPTH_TEST);
+    });
+    return buffers();
+}
+
+}  // namespace
+
+// Screen-space triangles take the span road in every form; its vector writes give the plain road's frame and
+// depth, byte for byte, under each mix of tests, blend, dither and filter.
+TEST(GeBatch, ScreenTrianglesWriteThePlainRoadsPixels) {
+    freshConsole();
+    fillTextures();
+    std::vector<SpanCase> cases;
+    for (int k = 0; k < 32; ++k) cases.push_back({k & 1, bool(k & 2), bool(k & 4), bool(k & 8), bool(k & 16)});
+    for (const SpanCase& sc : cases) {
+        SCOPED_TRACE("filter " + std::to_string(sc.filter) + " blend " + std::to_string(sc.blend) + " alpha test " +
+                     std::to_string(sc.alphaTest) + " depth test " + std::to_string(sc.depthTest) + " dither " + std::to_string(sc.dither));
+        ge::limitToPlain(true);
+        const std::vector<u8> plain = drawThroughGrid(sc);
+        ge::limitToPlain(false);
+        int drawn = 0, deep = 0;   // the grid is there, and where depth is tested it kept some pixels out
+        for (int y = 0; y < 272; ++y)
+            for (int x = 0; x < 480; ++x) {
+                drawn += raw5551(x, y) != raw5551(479, 271);
+                deep += depthAt(x, y) != 0x6000;
+            }
+        EXPECT_GT(drawn, 40000);
+        if (sc.depthTest) {
+            EXPECT_GT(deep, 10000);
+        }
+        ge::limitToSse2(true);
+        EXPECT_TRUE(plain == drawThroughGrid(sc)) << "SSE2";
+        ge::limitToSse2(false);
+        if (ge::cpuHasAvx2()) {
+            EXPECT_TRUE(plain == drawThroughGrid(sc)) << "AVX2";
+        }
+    }
+}

@@ -171,6 +171,7 @@ struct SpanBuf {
     u32 col[kMaxSpan];
     u32 tex[kMaxSpan];
     s32 tu[kMaxSpan], tv[kMaxSpan];   // texel coordinates in the chosen level, 24.8 fixed point
+    alignas(16) float su[kMaxSpan + 4], sv[kMaxSpan + 4];   // the same before conversion, in texels
 };
 SpanBuf g_span;
 
@@ -649,17 +650,20 @@ void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, 
                 float ww = pw.c + pw.dx * fx + pw.dy * fy;
                 for (int i = 0; i < n; ++i) {
                     const float iw = 1.0f / ww;
-                    sb.tu[i] = texCoord(uu * iw * lw, smp.linear);
-                    sb.tv[i] = texCoord(vv * iw * lh, smp.linear);
+                    sb.su[i] = uu * iw * lw;
+                    sb.sv[i] = vv * iw * lh;
                     uu += pu.dx; vv += pv.dx; ww += pw.dx;
                 }
             } else {
                 for (int i = 0; i < n; ++i) {
-                    sb.tu[i] = texCoord(uu * lw, smp.linear);
-                    sb.tv[i] = texCoord(vv * lh, smp.linear);
+                    sb.su[i] = uu * lw;
+                    sb.sv[i] = vv * lh;
                     uu += pu.dx; vv += pv.dx;
                 }
             }
+            // the stepping is serial; the conversions are not, and go apart from it
+            texCoordSpan(sb.su, sb.tu, n, smp.linear);
+            texCoordSpan(sb.sv, sb.tv, n, smp.linear);
             sampler(c.t, c.t.lv[smp.level], smp.linear, sb.tu, sb.tv, sb.tex, n);
             texFuncSpan(c.t, sb.col, sb.tex, n);
         }

@@ -238,6 +238,34 @@ constexpr int kMaxSpan = 1024;
 // A texel coordinate for the span sampler: 24.8, or for nearest sampling the texel it takes.
 inline s32 texCoord(float t, bool linear) { return linear ? texFixed(t) : nearestTexel(t) * 256; }
 
+// texCoord of each value of a span.
+inline void texCoordSpan(const float* __restrict t, s32* __restrict out, int n, bool linear) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (!plainOnly()) {
+        // floorLimited per lane: truncated, then one less where that went up
+        auto floor4 = [](__m128 v) {
+            const __m128i k = _mm_cvttps_epi32(v);
+            return _mm_add_epi32(k, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(k), v)));
+        };
+        // the operand order of max and min takes a NaN to the bottom, as the scalar forms do
+        if (linear) {
+            for (; i + 4 <= n; i += 4) {
+                const __m128 b = _mm_mul_ps(_mm_loadu_ps(t + i), _mm_set1_ps(256.0f));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 floor4(_mm_min_ps(_mm_max_ps(b, _mm_set1_ps(-2.0e9f)), _mm_set1_ps(2.0e9f))));
+            }
+        } else {
+            for (; i + 4 <= n; i += 4) {
+                const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(t + i), _mm_set1_ps(-4.0e6f)), _mm_set1_ps(4.0e6f));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_slli_epi32(floor4(b), 8));
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) out[i] = texCoord(t[i], linear);
+}
+
 inline u32 packRgba(int r, int g, int b, int a) { return u32(r) | u32(g) << 8 | u32(b) << 16 | u32(a) << 24; }
 
 // What a sampling loop reads, copied into locals so that stores to the span do not force reloads.

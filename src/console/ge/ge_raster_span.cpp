@@ -109,16 +109,55 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
     s8 dithRow[4] = {0, 0, 0, 0};
     const bool dither = c.dither;
     if (dither) std::memcpy(dithRow, &c.dith[(y & 3) * 4], 4);
-    const u8 atFunc = c.atFunc, atMask = c.atMask, atRef = u8(c.atRef & c.atMask), zFunc = c.zFunc;
+    // the tests as outcome masks: no switch per pixel
+    const u32 atPass = passMask(c.atFunc), zPass = passMask(c.zFunc);
+    const u8 atMask = c.atMask, atRef = u8(c.atRef & c.atMask);
     int written = 0;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (Blend != 2 && !plainOnly()) {
+        // Four pixels at a time: tests side by side, blended and dithered together, stored where they pass.
+        const PassLanes4 aLanes(atPass), zLanes(zPass);
+        const __m128i vMask = _mm_set1_epi32(atMask), vRef = _mm_set1_epi32(atRef);
+        const __m128 vz0 = _mm_set1_ps(z0), vdz = _mm_set1_ps(dz);
+        alignas(16) u32 src[4], px[4];
+        alignas(16) s32 zi[4], dv[4];
+        u32 fa[4];
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i));
+            u32 live = 15;
+            if constexpr (AlphaTest) live &= aLanes.passing(_mm_and_si128(_mm_srli_epi32(s4, 24), vMask), vRef);
+            if constexpr (DepthTest) {
+                // depthOf per lane: z0 + dz i, within 0..65535, truncated
+                const __m128 zf = _mm_add_ps(vz0, _mm_mul_ps(vdz, _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(i), _mm_setr_epi32(0, 1, 2, 3)))));
+                const __m128i z4 = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(zf, _mm_setzero_ps()), _mm_set1_ps(65535.0f)));
+                _mm_store_si128(reinterpret_cast<__m128i*>(zi), z4);
+                live &= zLanes.passing(z4, _mm_setr_epi32(zb[i], zb[i + 1], zb[i + 2], zb[i + 3]));
+            }
+            if (!live) continue;
+            _mm_store_si128(reinterpret_cast<__m128i*>(src), s4);
+            for (int k = 0; k < 4; ++k) {
+                fa[k] = u32(i + k);
+                dv[k] = dithRow[(x0 + i + k) & 3];
+            }
+            finish4<Blend>(fb, fa, src, dither ? dv : nullptr, px);
+            for (int k = 0; k < 4; ++k) {
+                if (!((live >> k) & 1)) continue;
+                if constexpr (ZWrite) zb[i + k] = u16(zi[k]);
+                fb[i + k] = u16(px[k]);
+                ++written;
+            }
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         const u32 s = col[i];
         const int a = int(s >> 24);
         if constexpr (AlphaTest)
-            if (!test(atFunc, a & atMask, atRef)) continue;
+            if (!passes(atPass, a & atMask, atRef)) continue;
         if constexpr (DepthTest) {
             const u16 zi = depthOf(z0 + dz * float(i));
-            if (!test(zFunc, zi, zb[i])) continue;
+            if (!passes(zPass, zi, zb[i])) continue;
             if constexpr (ZWrite) zb[i] = zi;
         }
         const u32 d = fb[i];
