@@ -312,6 +312,11 @@ inline void blendTail(u16* row, const BlendSrc& s, int i, int n, const s16* dd) 
     }
 }
 
+// The span sampler four texels at a time, for 5551, 8888 and the 4- and 8-bit palettes (ge_raster_sse2.cpp):
+// the first texels of the span, a multiple of four; the rest are the caller's.
+template <u8 Fmt, bool Swz>
+int sampleSpan4(const TexCtx& t, const TexLevel& l, bool linear, const s32* tu, const s32* tv, u32* out, int n);
+
 // The blend rows (ge_raster_sse2.cpp, ge_raster_avx2.cpp).
 void blendRowSse2(u16* row, const BlendSrc& s, int n, const s16* dd);
 #if defined(QAL_GE_AVX2)

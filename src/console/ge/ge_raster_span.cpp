@@ -34,11 +34,16 @@ void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __re
     const bool cu = t.clampU, cv = t.clampV;
     auto wx = [wm, cu](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
     auto wy = [hm, cv](int y) { return u32(cv ? (y < 0 ? 0 : (y > hm ? hm : y)) : (y & hm)); };
+    int i = 0;
+#if defined(__SSE2__)
+    if constexpr (Fmt == T5551 || Fmt == T8888 || Fmt == TIdx4 || Fmt == TIdx8)
+        if (!plainOnly()) i = sampleSpan4<Fmt, Swz>(t, l, linear, tu, tv, out, n);
+#endif
     if (!linear) {
-        for (int i = 0; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, v, wx(tu[i] >> 8), wy(tv[i] >> 8));
+        for (; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, v, wx(tu[i] >> 8), wy(tv[i] >> 8));
         return;
     }
-    for (int i = 0; i < n; ++i) {
+    for (; i < n; ++i) {
         const s32 fx = tu[i] - 128, fy = tv[i] - 128;
         const int x0 = fx >> 8, y0 = fy >> 8;
         const u32 ax = u32(fx & kWeightBits), ay = u32(fy & kWeightBits);

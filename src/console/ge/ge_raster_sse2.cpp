@@ -129,6 +129,78 @@ inline u32 fetchAt(const LevelView& v, u32 off, u32 x) {
     } else return v.pal[v.data[off]];
 }
 
+// The texels of four fragments from the level itself: for Linear the 2 x 2 footprints of 24.8 coordinates
+// (tu, tv), else the texels at columns tu and rows tv, before wrapping.
+template <u8 Fmt, bool Swz, bool Linear>
+inline __m128i levelTexels4(const LevelView& view, int wm, int hm, bool cu, bool cv, __m128i tu, __m128i tv) {
+    if constexpr (Linear) {
+        const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
+        const __m128i x0 = _mm_srai_epi32(fx, 8), y0 = _mm_srai_epi32(fy, 8), onei = _mm_set1_epi32(1);
+        const __m128i wbits = _mm_set1_epi32(kWeightBits);
+        const __m128i xa = wrapV(x0, wm, cu), xb = wrapV(_mm_add_epi32(x0, onei), wm, cu);
+        const __m128i ya = wrapV(y0, hm, cv), yb = wrapV(_mm_add_epi32(y0, onei), hm, cv);
+        const __m128i ra = rowPart4<Swz>(ya, view.rowBytes), rb = rowPart4<Swz>(yb, view.rowBytes);
+        const __m128i ca = colPart4<Fmt, Swz>(xa), cb = colPart4<Fmt, Swz>(xb);
+        alignas(16) u32 o00[4], o10[4], o01[4], o11[4], xs0[4], xs1[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o00), _mm_add_epi32(ra, ca));
+        _mm_store_si128(reinterpret_cast<__m128i*>(o10), _mm_add_epi32(ra, cb));
+        _mm_store_si128(reinterpret_cast<__m128i*>(o01), _mm_add_epi32(rb, ca));
+        _mm_store_si128(reinterpret_cast<__m128i*>(o11), _mm_add_epi32(rb, cb));
+        if constexpr (Fmt == TIdx4) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(xs0), xa);
+            _mm_store_si128(reinterpret_cast<__m128i*>(xs1), xb);
+        }
+        alignas(16) u32 t00[4], t10[4], t01[4], t11[4];
+        for (int j = 0; j < 4; ++j) {
+            const u32 x0j = Fmt == TIdx4 ? xs0[j] : 0u, x1j = Fmt == TIdx4 ? xs1[j] : 0u;
+            t00[j] = fetchAt<Fmt>(view, o00[j], x0j);
+            t10[j] = fetchAt<Fmt>(view, o10[j], x1j);
+            t01[j] = fetchAt<Fmt>(view, o01[j], x0j);
+            t11[j] = fetchAt<Fmt>(view, o11[j], x1j);
+        }
+        const __m128i ax = _mm_and_si128(fx, wbits), ay = _mm_and_si128(fy, wbits);
+        const __m128i top = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t00)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(t10)), ax);
+        const __m128i bot = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t01)),
+                                        _mm_load_si128(reinterpret_cast<const __m128i*>(t11)), ax);
+        return lerpColour4(top, bot, ay);
+    } else {
+        const __m128i xs = wrapV(tu, wm, cu), ys = wrapV(tv, hm, cv);
+        alignas(16) u32 o[4], xv[4], t[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(rowPart4<Swz>(ys, view.rowBytes), colPart4<Fmt, Swz>(xs)));
+        if constexpr (Fmt == TIdx4) _mm_store_si128(reinterpret_cast<__m128i*>(xv), xs);
+        for (int j = 0; j < 4; ++j) t[j] = fetchAt<Fmt>(view, o[j], Fmt == TIdx4 ? xv[j] : 0u);
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(t));
+    }
+}
+
+}  // namespace
+
+template <u8 Fmt, bool Swz>
+int sampleSpan4(const TexCtx& t, const TexLevel& l, bool linear, const s32* tu, const s32* tv, u32* out, int n) {
+    const LevelView view{l.data, l.rowBytes, t.pal};
+    const int wm = l.w - 1, hm = l.h - 1;
+    int i = 0;
+    auto at = [](const s32* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto put = [&](__m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v); };
+    if (linear) {
+        for (; i + 4 <= n; i += 4) put(levelTexels4<Fmt, Swz, true>(view, wm, hm, t.clampU, t.clampV, at(tu + i), at(tv + i)));
+    } else {
+        for (; i + 4 <= n; i += 4)
+            put(levelTexels4<Fmt, Swz, false>(view, wm, hm, t.clampU, t.clampV, _mm_srai_epi32(at(tu + i), 8), _mm_srai_epi32(at(tv + i), 8)));
+    }
+    return i;
+}
+#define QAL_GE_SPAN4(F) template int sampleSpan4<F, false>(const TexCtx&, const TexLevel&, bool, const s32*, const s32*, u32*, int); \
+    template int sampleSpan4<F, true>(const TexCtx&, const TexLevel&, bool, const s32*, const s32*, u32*, int)
+QAL_GE_SPAN4(T5551);
+QAL_GE_SPAN4(T8888);
+QAL_GE_SPAN4(TIdx4);
+QAL_GE_SPAN4(TIdx8);
+#undef QAL_GE_SPAN4
+
+namespace {
+
 // Modulate four fragments: (colour x texel + colour + texel) >> 8 per channel, which is at most 65535.
 inline __m128i modulate4(const FragBatch& fb, int k, __m128i tex) {
     const __m128i zero = _mm_setzero_si128();
@@ -161,7 +233,6 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
         alignas(16) s32 zi[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(zi), _mm_cvttps_epi32(zc));
-        alignas(16) u32 t00[4];
         __m128i tex;
         if constexpr (Linear) {
             const __m128i tu = texFixed4(su), tv = texFixed4(sv);
@@ -191,33 +262,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
                 const __m128i bot = lerpColour4(lefts(b01, b23), rights(b01, b23), ax);
                 tex = lerpColour4(top, bot, ay);
             } else {
-            const __m128i xa = wrapV(x0, bt.wm, bt.cu), xb = wrapV(_mm_add_epi32(x0, onei), bt.wm, bt.cu);
-            const __m128i ya = wrapV(y0, bt.hm, bt.cv), yb = wrapV(_mm_add_epi32(y0, onei), bt.hm, bt.cv);
-            const __m128i ra = rowPart4<Swz>(ya, view.rowBytes), rb = rowPart4<Swz>(yb, view.rowBytes);
-            const __m128i ca = colPart4<Fmt, Swz>(xa), cb = colPart4<Fmt, Swz>(xb);
-            alignas(16) u32 o00[4], o10[4], o01[4], o11[4], xs0[4], xs1[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(o00), _mm_add_epi32(ra, ca));
-            _mm_store_si128(reinterpret_cast<__m128i*>(o10), _mm_add_epi32(ra, cb));
-            _mm_store_si128(reinterpret_cast<__m128i*>(o01), _mm_add_epi32(rb, ca));
-            _mm_store_si128(reinterpret_cast<__m128i*>(o11), _mm_add_epi32(rb, cb));
-            if constexpr (Fmt == TIdx4) {
-                _mm_store_si128(reinterpret_cast<__m128i*>(xs0), xa);
-                _mm_store_si128(reinterpret_cast<__m128i*>(xs1), xb);
-            }
-            alignas(16) u32 t10[4], t01[4], t11[4];
-            for (int j = 0; j < 4; ++j) {
-                const u32 x0j = Fmt == TIdx4 ? xs0[j] : 0u, x1j = Fmt == TIdx4 ? xs1[j] : 0u;
-                t00[j] = fetchAt<Fmt>(view, o00[j], x0j);
-                t10[j] = fetchAt<Fmt>(view, o10[j], x1j);
-                t01[j] = fetchAt<Fmt>(view, o01[j], x0j);
-                t11[j] = fetchAt<Fmt>(view, o11[j], x1j);
-            }
-            const __m128i ax = _mm_and_si128(fx, wbits), ay = _mm_and_si128(fy, wbits);
-            const __m128i top = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t00)),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t10)), ax);
-            const __m128i bot = lerpColour4(_mm_load_si128(reinterpret_cast<const __m128i*>(t01)),
-                                            _mm_load_si128(reinterpret_cast<const __m128i*>(t11)), ax);
-            tex = lerpColour4(top, bot, ay);
+                tex = levelTexels4<Fmt, Swz, true>(view, bt.wm, bt.hm, bt.cu, bt.cv, tu, tv);
             }
         } else if (bt.img) {
             const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
@@ -226,12 +271,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
             const u32* img = bt.img + bt.stride + 1;
             tex = _mm_setr_epi32(s32(img[o[0]]), s32(img[o[1]]), s32(img[o[2]]), s32(img[o[3]]));
         } else {
-            const __m128i xs = wrapV(nearest4(su), bt.wm, bt.cu), ys = wrapV(nearest4(sv), bt.hm, bt.cv);
-            alignas(16) u32 o[4], xv[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(rowPart4<Swz>(ys, view.rowBytes), colPart4<Fmt, Swz>(xs)));
-            if constexpr (Fmt == TIdx4) _mm_store_si128(reinterpret_cast<__m128i*>(xv), xs);
-            for (int j = 0; j < 4; ++j) t00[j] = fetchAt<Fmt>(view, o[j], Fmt == TIdx4 ? xv[j] : 0u);
-            tex = _mm_load_si128(reinterpret_cast<const __m128i*>(t00));
+            tex = levelTexels4<Fmt, Swz, false>(view, bt.wm, bt.hm, bt.cu, bt.cv, nearest4(su), nearest4(sv));
         }
         alignas(16) u32 out[4], rgb[4];
         __m128i o = modulate4(fb, k, tex);
