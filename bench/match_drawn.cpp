@@ -4,6 +4,10 @@
 // frames of the match flow, from its first frame until the engine says the
 // match is over, and reports how many times faster than real time they run on
 // one core; the goal is at least 10 (1.67 ms a frame).
+//
+// Instructions a frame: from the processor's counter where the host gives one; under callgrind the costs
+// are dumped as the timed frames start and as they end, so that the dump named "drawn-match" over the
+// frames printed is the same figure for a profile before and after a change.
 #include "goal_line.h"
 #include "../tests/support/program_rig.h"
 
@@ -14,8 +18,24 @@
 
 #include <benchmark/benchmark.h>
 
+#include <linux/perf_event.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+// a dump at each end of the timed frames: the one named "drawn-match" holds them alone
+#define QAL_BENCH_TIMED(on) CALLGRIND_DUMP_STATS_AT((on) ? "before-match" : "drawn-match")
+#define QAL_BENCH_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
+#else
+#define QAL_BENCH_TIMED(on)
+#define QAL_BENCH_UNDER_VALGRIND() false
+#endif
 
 namespace {
 
@@ -31,6 +51,39 @@ struct Run {
 };
 Run gRun;
 
+// The user-mode instructions of this thread, or -1 where the host has no counter for it.
+struct InstructionCounter {
+    int fd = -1;
+    InstructionCounter() {
+        perf_event_attr a;
+        std::memset(&a, 0, sizeof a);
+        a.type = PERF_TYPE_HARDWARE;
+        a.size = sizeof a;
+        a.config = PERF_COUNT_HW_INSTRUCTIONS;
+        a.disabled = 1;
+        a.exclude_kernel = 1;
+        a.exclude_hv = 1;
+        fd = int(syscall(SYS_perf_event_open, &a, 0, -1, -1, 0));
+    }
+    ~InstructionCounter() {
+        if (fd >= 0) close(fd);
+    }
+    void enable(bool on) {
+        if (fd >= 0) ioctl(fd, on ? PERF_EVENT_IOC_ENABLE : PERF_EVENT_IOC_DISABLE, 0);
+    }
+    long long read() const {
+        long long v = -1;
+        return fd >= 0 && ::read(fd, &v, sizeof v) == sizeof v ? v : -1;
+    }
+};
+InstructionCounter* gCounter = nullptr;
+
+// The timed frames start and end here: the counter and callgrind's costs follow them.
+void timedFrames(bool on) {
+    if (gCounter) gCounter->enable(on);
+    QAL_BENCH_TIMED(on);
+}
+
 void hook(u32 frame) {
     const Clock::time_point now = Clock::now();
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
@@ -40,9 +93,11 @@ void hook(u32 frame) {
         gRun.seconds += std::chrono::duration<double>(now - gRun.last).count();
         ++gRun.frames;
     }
+    if (inMatch && !gRun.started) timedFrames(true);
     gRun.started = gRun.started || inMatch;
     if (gRun.started && !gRun.over && gwbGet()->run.matchOver) {
         gRun.over = true;
+        timedFrames(false);
         sysRequestExit();
     }
     gRun.last = Clock::now();
@@ -56,11 +111,15 @@ void BM_DrawnMatch(benchmark::State& state) {
     }
     double seconds = 0;
     u32 frames = 0;
+    InstructionCounter counter;
+    gCounter = &counter;
     for (auto _ : state) {
         gRun = {};
         gRun.last = Clock::now();
         rig::runProgram(disc, kFrameLimit, hook);
         if (!gRun.over) {
+            if (gRun.started) timedFrames(false);
+            gCounter = nullptr;
             state.SkipWithError("the match did not end within the frame limit");
             return;
         }
@@ -68,9 +127,20 @@ void BM_DrawnMatch(benchmark::State& state) {
         frames = gRun.frames;
         state.SetIterationTime(gRun.seconds);
     }
+    gCounter = nullptr;
     const double perFrame = seconds / double(frames) / double(state.iterations());
     std::printf("drawn match: %u frames, %.2f ms a frame, %.1f x real time (goal 10)\n", frames, perFrame * 1000,
                 1.0 / 59.94 / perFrame);
+    const long long instructions = counter.read();
+    if (instructions >= 0) {
+        const double perFrameInstr = double(instructions) / double(frames) / double(state.iterations());
+        std::printf("drawn match: %.2f million instructions a frame\n", perFrameInstr / 1e6);
+        state.counters["minstr_per_frame"] = perFrameInstr / 1e6;
+    } else if (QAL_BENCH_UNDER_VALGRIND()) {
+        std::printf("drawn match: under callgrind, the dump \"drawn-match\" holds the instructions of these %u frames\n", frames);
+    } else {
+        std::printf("drawn match: instructions a frame: no counter on this host (run under callgrind for them)\n");
+    }
     benchgoal::report("drawn match", 1.0 / 59.94 / perFrame, "x real time", ">=", 10);
     state.counters["frames"] = frames;
     state.counters["ms_per_frame"] = perFrame * 1000;
