@@ -192,7 +192,6 @@ ListResult runList(u32 addr) {
         case BOFS: s.boneIdx = arg % 96; break;
         case BONE: s.bones[s.boneIdx] = argFloat(arg); s.boneIdx = (s.boneIdx + 1) % 96; break;
         case CLOAD: loadClut(); break;
-        case CMODE: s.clutVersion++; break;
         default:
             if (cmd >= MW0 && cmd < MW0 + 8) s.morphWeight[cmd - MW0] = argFloat(arg);
             break;

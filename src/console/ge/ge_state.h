@@ -56,7 +56,7 @@ struct State {
     float morphWeight[8]{};
 
     std::array<u8, 1024> clut{};   // the palette cache, filled by CLOAD
-    u32 clutVersion = 1;           // bumped on CLOAD and CMODE so the expanded palette is rebuilt
+    u32 clutVersion = 1;           // bumped when a load changes the palette, so the expanded one is rebuilt (it keeps its mode)
 };
 
 State& state();

@@ -38,6 +38,8 @@ void loadClut() {
     if (bytes == 0) return;
     const u8* src = hostAddress(addr, bytes);
     if (!src) { fail("palette at 0x%08x (+%u bytes) outside memory", addr, bytes); return; }
+    // the same palette loaded again (a model's draws each load theirs) leaves the expanded one standing
+    if (std::memcmp(s.clut.data(), src, bytes) == 0) return;
     std::memcpy(s.clut.data(), src, bytes);
     s.clutVersion++;
 }
