@@ -74,7 +74,22 @@ SampleFn pickSampler(u8 fmt, bool swz) {
 
 void texFuncSpan(const TexCtx& t, u32* __restrict col, const u32* __restrict tex, int n) {
     if (t.func == 0 && t.useAlpha && !t.doubleColour) {   // modulate with alpha, the common case
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+#if defined(__SSE2__)
+        if (!plainOnly()) {
+            // four colours a time in 16-bit lanes: a x b + a + b is at most 65535
+            const __m128i zero = _mm_setzero_si128();
+            auto half = [](__m128i a, __m128i b) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_add_epi16(a, b)), 8); };
+            for (; i + 4 <= n; i += 4) {
+                const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i));
+                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(col + i),
+                                 _mm_packus_epi16(half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(x, zero)),
+                                                  half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(x, zero))));
+            }
+        }
+#endif
+        for (; i < n; ++i) {
             const u32 c = col[i], x = tex[i];
             col[i] = packRgba(modulate(int(c & 0xFF), int(x & 0xFF)), modulate(int((c >> 8) & 0xFF), int((x >> 8) & 0xFF)),
                               modulate(int((c >> 16) & 0xFF), int((x >> 16) & 0xFF)), modulate(int(c >> 24), int(x >> 24)));
