@@ -2,8 +2,8 @@
 // fileLoad (host direct device, both loader threads, one frame service per
 // frame), beside zlib's own uncompress of the same payloads. Figures are MB/s
 // of expanded data; "vs_zlib" is the loader's speed over zlib's in the same
-// run (the goal is 0.9 or more). Loads that never complete end the run with a
-// message and a failing status.
+// run (the goal is 0.9 or more), both on one core, that of the start. Loads that
+// never complete end the run with a message and a failing status.
 #include "goal_line.h"
 #include "runtime/file_loader.h"
 
@@ -37,6 +37,9 @@ struct Setup {
     std::vector<std::vector<u8>> packed;  // whole packed files
 
     Setup() {
+        // before the kernel's threads exist, so that they share the core
+        const int cpu = benchgoal::pinToOneCore();
+        std::printf("file load: %s\n", cpu >= 0 ? ("on core " + std::to_string(cpu)).c_str() : "on every core (no affinity)");
         mem::init();
         kernel::boot();
         memInit();

@@ -3,6 +3,8 @@
 // A benchmark reports its figure at the end of each run; the last run's (the longest) is printed when the program ends.
 #pragma once
 
+#include <sched.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +49,17 @@ inline void report(const std::string& name, double figure, const std::string& un
             return;
         }
     lines().goals.push_back({name, unit, op, goal, figure});
+}
+
+// Keeps this thread, and the threads it starts afterwards, on the processor it runs on: the console has one,
+// and a figure "on one core" then holds no host thread's wake-up on another. The processor, or -1.
+inline int pinToOneCore() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return -1;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0 ? cpu : -1;
 }
 
 // Wall time from its making: what a benchmark's loop took per iteration.
