@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -109,6 +110,9 @@ void BM_DrawnMatch(benchmark::State& state) {
         state.SkipWithError("no sample disc: build the project first");
         return;
     }
+    // the program's host threads share the one core, as the console's threads share its processor
+    const int cpu = benchgoal::pinToOneCore();
+    std::printf("drawn match: %s\n", cpu >= 0 ? ("on core " + std::to_string(cpu)).c_str() : "on every core (no affinity)");
     double seconds = 0;
     u32 frames = 0;
     InstructionCounter counter;
