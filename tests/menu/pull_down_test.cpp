@@ -19,10 +19,7 @@ struct PullDown : mnrig::MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         startPadEvents();
-        fontSysInit(0);
-        fontInitTable(kFontDefCount, fontDefinitionTable());
-        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
-        mnFontSetApply(0, 1);
+        ASSERT_TRUE(startMenuFont());
     }
     static constexpr f32 kRect[4] = {-60, 0, 120, 20};
     static const MnListItemDesc* rows() {

@@ -19,10 +19,7 @@ struct SettingsPage : mnrig::MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         startPadEvents();
-        fontSysInit(0);
-        fontInitTable(kFontDefCount, fontDefinitionTable());
-        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
-        mnFontSetApply(0, 1);
+        ASSERT_TRUE(startMenuFont());
         mnSettingsPageForget();
         menuCalls = 0;
         // The menu under the page answers DOWN and TRIANGLE.
