@@ -145,6 +145,7 @@ void tearDown() {
 }
 
 void keep() {
+    if (!P.list || !P.selector) return;   // a page built without its widgets has nothing to keep
     u8* b = mnSoundSetBlock();
     b[kMnSoundByteRow1] = u8(mnPullDownGetIndex(P.list));
     b[kMnSoundByteRow2] = u8(mnSoundOutputSwap(mnSelectorGetIndex(P.selector)));

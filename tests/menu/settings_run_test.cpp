@@ -9,7 +9,7 @@ namespace {
 using mnrun::Rgb;
 constexpr auto count = mnrun::countIn<bool (*)(Rgb)>;
 bool cursorRim(Rgb c) { return c.r > 200 && c.g > 190 && c.b < 110; }
-bool listFill(Rgb c) { return c.b > c.r + 25 && c.b > 40 && c.r < 60; }
+bool listFill(Rgb c) { return c.r <= 24 && c.g >= 10 && c.g <= 30 && c.b >= 44 && c.b <= 64; }
 bool warm(Rgb c) { return c.r > 80 && c.g > 60 && c.b < 60; }
 
 TEST(SettingsRun, ListAndSelectorKeptAndTheMatchIsSilent) {
@@ -36,18 +36,15 @@ TEST(SettingsRun, ListAndSelectorKeptAndTheMatchIsSilent) {
     EXPECT_EQ(log.find("menu: cancel"), std::string::npos);
     EXPECT_EQ(log.find("cmt: said"), std::string::npos);
 
-    // Before the list drops its place shows no list; dropped, its box fills it
-    // and the cursor rings "Off" at its top.
+    // Against the frame before, whatever lies behind the page: the dropped
+    // list's dark fill takes its place and the cursor rings "Off" at its top.
     const auto closed = r.shot(670), list = r.shot(710);
-    EXPECT_LT(count(closed, 236, 40, 404, 70, listFill), 400);
-    EXPECT_GT(count(list, 236, 40, 404, 70, listFill), 1200);
-    EXPECT_GT(count(list, 228, 32, 414, 60, cursorRim), 150);
-    EXPECT_LT(count(closed, 228, 32, 414, 60, cursorRim), 20);
+    EXPECT_GT(count(list, 236, 40, 404, 70, listFill) - count(closed, 236, 40, 404, 70, listFill), 1200);
+    EXPECT_GT(count(list, 228, 32, 414, 60, cursorRim) - count(closed, 228, 32, 414, 60, cursorRim), 150);
     // The selector open: the cursor rings its value on the second row, its
     // lower edge just under the row's box.
     const auto before = r.shot(750), open = r.shot(780);
-    EXPECT_LT(count(before, 240, 145, 400, 149, warm), 20);
-    EXPECT_GT(count(open, 240, 145, 400, 149, warm), 200);
+    EXPECT_GT(count(open, 240, 145, 400, 149, warm) - count(before, 240, 145, 400, 149, warm), 200);
 }
 
 }  // namespace
