@@ -100,3 +100,7 @@ void mnEditSequenceHook(s32, s32 position, s32 closeAt, s32 length) {
 }
 
 void mnEditSetTransition(MnTransitionFn fn) { gTransition = fn; }
+
+int mnEditJumpNameStep() { return edoNameStep(); }
+void mnEditNopA() {}
+void mnEditNopB() {}

@@ -18,6 +18,12 @@ void mnDemoPlaybackStart(u32 list);
 // Closes the loading screen when position reaches closeAt, opens it when length is position + 16.
 void mnEditSequenceHook(s32, s32 position, s32 closeAt, s32 length);
 
+// The edit mode's further entries: one goes straight on to the edit
+// overlay's name step (its answer is the step's), two do nothing.
+int mnEditJumpNameStep();
+void mnEditNopA();
+void mnEditNopB();
+
 // The screen transition of the mode code, installed by the program.
 using MnTransitionFn = int (*)(int direction, int speed);
 void mnEditSetTransition(MnTransitionFn fn);

@@ -415,6 +415,18 @@ int mnMsgWinSetLineOffset(MnMsgWinWork* w, int line, const f32* offset) {
     return 1;
 }
 
+int mnMsgWinSetLineGlyph(MnMsgWinWork* w, int line, int cell) {
+    if (!w || !mnMsgItemSetGlyph(slotOf(backOf(w).lines, kMsgWinLines, line), cell)) return 0;
+    w->redraw = 1;
+    return 1;
+}
+
+int mnMsgWinSetLineEmblem(MnMsgWinWork* w, int line, MnTeamImgSet* set, u32 team) {
+    if (!w || !mnMsgItemSetEmblem(slotOf(backOf(w).lines, kMsgWinLines, line), set, team)) return 0;
+    w->redraw = 1;
+    return 1;
+}
+
 int mnMsgWinSetTitleColor(MnMsgWinWork* w, int front, int slot, const u8* rgba) {
     return w ? setLockedColour(slotOf(pageOf(w, front).titles, kMsgWinTitles, slot), rgba) : 0;
 }

@@ -11,6 +11,7 @@
 struct Widget;
 struct Sprite;
 struct MnCmncsrWork;
+struct MnTeamImgSet;
 
 inline constexpr int kMnWindowFont = 38;   // the menu font set's small scaled face
 inline constexpr int kMsgWinTitles = 2;
@@ -87,6 +88,10 @@ int mnMsgWinSetDataAltOpen(MnMsgWinWork* w, const MnMsgWinDataAlt* data);
 int mnMsgWinSetLine(MnMsgWinWork* w, int front, int line, const char* text);
 int mnMsgWinSetLineFlags(MnMsgWinWork* w, int line, u8 flags);
 int mnMsgWinSetLineOffset(MnMsgWinWork* w, int line, const f32* offset);
+// A picture line of the back page as a position glyph (cell 0..23) or as a
+// team's emblem from a team image set; 0 when the line is no picture.
+int mnMsgWinSetLineGlyph(MnMsgWinWork* w, int line, int cell);
+int mnMsgWinSetLineEmblem(MnMsgWinWork* w, int line, MnTeamImgSet* set, u32 team);
 int mnMsgWinSetTitleColor(MnMsgWinWork* w, int front, int slot, const u8* rgba);
 int mnMsgWinSetLineColor(MnMsgWinWork* w, int front, int slot, const u8* rgba);
 int mnMsgWinSetChoiceColor(MnMsgWinWork* w, int front, int slot, const u8* rgba);

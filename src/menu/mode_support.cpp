@@ -9,9 +9,11 @@
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_format.h"
 #include "menu/ui_colour.h"
+#include "overlays/league_prog/league_prog.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/overlay.h"
+#include "screens/setup/setup_flow.h"
 #include "screens/setup/setup_predicates.h"
 
 #include <algorithm>
@@ -109,7 +111,23 @@ const char* mnCurrentStageName() {
         return mnStageNameText(13, e, e >= 17 && e <= 24 ? mdaSeasonByte10() : mdaSeasonByte9());
     }
     // The competition programme's phase answer: none while no programme overlay runs.
-    return mnStageNameText(mode, mdbCurrentCompetition(), 0);
+    const int c = mdbCurrentCompetition();
+    return mnStageNameText(mode, c, lpoResident() ? int(lpoPhaseKind(u32(c))) : 0);
+}
+
+const char* mnSideTeamName(int side) {
+    const u32 s = u32(side) % 2;
+    const int mode = gwbGameMode();
+    if (mode == GAME_MODE_CUP || mode == GAME_MODE_LEAGUE) {
+        const char* t = lpoSideTeamName(s);
+        return t && *t ? t : kBlank;
+    }
+    return mnTeamNameOrBlank(mstSetup()->teamId[s]);
+}
+
+const char* mnStageTeamText(int index) {
+    const char* t = gwbGameMode() == GAME_MODE_CAREER ? mdaTeamText(index) : lpoStageTeamText(u32(index));
+    return t && *t ? t : kBlank;
 }
 
 int mnDerbyActive() {

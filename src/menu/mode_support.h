@@ -16,6 +16,11 @@ const char* mnStageNameText(int mode, int id, int extra);
 const char* mnCurrentStageName();
 int mnDerbyActive();
 const char* mnTeamNameOrBlank(u32 team);
+// The full name of a side's team (side % 2): in the cup and the league the
+// competition programme's match, elsewhere the match set-up's.
+const char* mnSideTeamName(int side);
+// A stage's team: the career's team texts, else the competition programme's.
+const char* mnStageTeamText(int index);
 void mnSpriteColorIfIn(Sprite* s, int value, const int* values, int count);
 // The emblem of a side in the match image slots, large (0) or small (1), with
 // its sprite information; size gets its width and height.

@@ -243,7 +243,8 @@ MnPullDown* mnPullDownCreate(const MnListItemDesc* items, const f32* rect, int c
         }
     }
     w->count = s8(n);
-    w->cursor = mnCmncsrSetSubOnNode(3, w->groups[2]);
+    // The cursor takes the rows' screen rectangles: it stands free of the widget tree.
+    w->cursor = mnCmncsrSetSub(3);
     mnCmncsrSetZ(w->cursor, 4962);
     mnCmncsrSetVisible(w->cursor, 0);
     const int row = n > 0 ? std::clamp(initial, 0, n - 1) : 0;
@@ -405,7 +406,7 @@ MnSelector* mnSelectorCreate(const MnListItemDesc* items, const f32* rect, int c
     static constexpr s16 kArrowUv[4] = {88, 37, 17, 18};
     closedLook(&w->back, &w->front, w->groups[0], w->groups[0], w->sprites, w->text, &w->icon,
                n > 0 ? w->items[cur].iconId : -1, &w->arrow, kArrowUv, rect[2], rect[3], arrowShown != 0);
-    w->cursor = mnCmncsrSetSubOnNode(3, w->groups[1]);
+    w->cursor = mnCmncsrSetSub(3);
     mnCmncsrSetZ(w->cursor, 4972);
     mnCmncsrSetVisible(w->cursor, 0);
     if (n > 0) showSelValue(w, cur, true);

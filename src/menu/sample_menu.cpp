@@ -16,6 +16,7 @@
 #include "menu/menu_resources.h"
 #include "menu/pad_events.h"
 #include "menu/sample_clubs.h"
+#include "menu/settings_page.h"
 #include "menu/sprite_tools.h"
 #include "menu/status_icon.h"
 #include "menu/ui_colour.h"
@@ -64,7 +65,7 @@ constexpr MnResEntry kScreenList[4] = {{MN_RES_LAYOUT, kMnHeaderLayout, 2, {}},
 constexpr int kScreenListCount = 4;
 constexpr u32 kTitleMsg = 0x7a0001;
 constexpr u32 kRowHelpMsg[kMnSampleRows] = {0x7a0004, 0x7a0005, 0x7a000c, 0x7a000d,
-                                            0x7a0015, 0x7a0017, 0x7a0019, 0x7a001b, 0x7a001c, 0x7a001f, 0, 0, 0};   // one help line per row
+                                            0x7a0015, 0x7a0017, 0x7a0019, 0x7a001b, 0x7a001c, 0x7a001f, 0, 0, 0, 0};   // one help line per row
 constexpr u32 kAskMsg = 0x7a000e, kYesMsg = 0x7a000f, kNoMsg = 0x7a0010;
 constexpr int kAskChoices = 2;
 constexpr int kAskLineUp = 2;   // SQUARE on the question: yes, through the pre-match screen
@@ -115,15 +116,7 @@ constexpr u32 kLoadingPictures[3] = {kMnNowLoadingIconTex, kMnNowLoadingIconTexA
 
 void showCursor() {
     mnEasyHelpSetMsg(kRowHelpMsg[gMenu.cursor]);
-    for (int i = 0; i < gMenu.count; ++i) {
-        const bool on = i == gMenu.cursor;
-        u8 c[4];
-        mnUiColorGet(on ? 8 : 4, c);
-        mnBoxSetLook(&gMenu.box[i], on ? kLookChosen : kLookRow);
-        mnBoxSetColor(&gMenu.box[i], c);
-        mnUiColorGet(0, c);
-        txtSetColor(gMenu.text[i], c);
-    }
+    for (int i = 0; i < gMenu.count; ++i) mnSampleMenuLightRow(&gMenu.box[i], gMenu.text[i], i == gMenu.cursor);
 }
 
 void showRows(int on) {
@@ -167,6 +160,10 @@ int onDecide(int, int, int, int) {
         showRows(0);   // the page takes the rows' place
         mnSampleClubsOpen();
         break;
+    case MN_SAMPLE_SETTINGS:
+        showRows(0);
+        mnSettingsPageOpen();
+        break;
     default: gMenu.decided = gMenu.cursor; break;
     }
     return 1;
@@ -190,6 +187,15 @@ int onCancel(int, int, int, int) {
 }
 
 }  // namespace
+
+void mnSampleMenuLightRow(MnBoxPart* box, TextObj* text, int on) {
+    u8 c[4];
+    mnUiColorGet(on ? 8 : 4, c);
+    mnBoxSetLook(box, on ? kLookChosen : kLookRow);
+    mnBoxSetColor(box, c);
+    mnUiColorGet(0, c);
+    txtSetColor(text, c);
+}
 
 int mnSampleMenuPrepare() {
     if (!gListStarted) {
@@ -241,7 +247,8 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
     f32 top = kRowY, gap = kRowGap, h = kRowH;
     if (gMenu.count > 1 && top + f32(gMenu.count - 1) * gap + kRowH > kListBottom) {
         top = kListTop;
-        gap = std::min(kRowGap, f32(int((kListBottom - kListTop - kRowH) / f32(gMenu.count - 1))));
+        // the last row, gap - 3 high, ends above the bottom
+        gap = std::min(kRowGap, f32(int((kListBottom - kListTop + 3.0f) / f32(gMenu.count))));
         h = std::min(kRowH, gap - 3.0f);   // rows closed up this far get thinner, never overlapping
     }
     for (int i = 0; i < gMenu.count; ++i) {
@@ -270,6 +277,7 @@ void mnSampleMenuOpen(const char* const* rows, int count, int cursor) {
 void mnSampleMenuClose() {
     if (!gMenu.open) return;
     mnMsgWinDelete(gMenu.ask);
+    mnSettingsPageClose();
     if (mnScrollHelpIsOpen()) mnScrollHelpClose();
     mnSampleClubsClose();
     for (int s : gMenu.slots) mnPadEvDelete(s);
@@ -284,12 +292,18 @@ void mnSampleMenuClose() {
 }
 
 int mnSampleMenuIsOpen() { return gMenu.open; }
-int mnSampleMenuBusy() { return gMenu.ask || mnScrollHelpIsOpen() || mnSampleClubsIsOpen() ? 1 : 0; }
+int mnSampleMenuBusy() {
+    return gMenu.ask || mnScrollHelpIsOpen() || mnSampleClubsIsOpen() || mnSettingsPageIsOpen() ? 1 : 0;
+}
 
 void mnSampleMenuFrame() {
     if (mnSampleClubsIsOpen()) {
         mnSampleClubsFrame();
         if (!mnSampleClubsIsOpen()) showRows(1);
+    }
+    if (mnSettingsPageFrame() == 1) {
+        showRows(1);
+        showCursor();
     }
     if (!gMenu.ask) return;
     mnMsgWinUpdate(gMenu.ask);
@@ -344,6 +358,7 @@ void mnSampleMenuDropTextures() {
 
 void mnSampleMenuForget() {
     mnSampleClubsForget();
+    mnSettingsPageForget();
     gMenu = SampleMenu{};
     gTexRequested = 0;
     gListStarted = 0;

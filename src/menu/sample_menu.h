@@ -4,14 +4,19 @@
 
 #include "console/types.h"
 
-inline constexpr int kMnSampleRows = 13;
+inline constexpr int kMnSampleRows = 14;
 enum : int { MN_SAMPLE_PLAY = 0, MN_SAMPLE_INSTALL = 1, MN_SAMPLE_HELP = 2, MN_SAMPLE_CLUBS = 3, MN_SAMPLE_CAREER = 4,
              MN_SAMPLE_LEAGUE = 5, MN_SAMPLE_OPTIONS = 6, MN_SAMPLE_SCREEN_POS = 7, MN_SAMPLE_EDIT = 8,
-             MN_SAMPLE_TRAINING = 9, MN_SAMPLE_WIRELESS = 10 };
+             MN_SAMPLE_TRAINING = 9, MN_SAMPLE_WIRELESS = 10, MN_SAMPLE_SETTINGS = 13 };
 
 // Decided when the play question is answered with SQUARE: the match goes
 // through the pre-match screen.
 inline constexpr int kMnSamplePlayFull = 100;
+
+struct MnBoxPart;
+struct TextObj;
+// A row's box and text, lit when chosen: the look and colours of the menu's rows.
+void mnSampleMenuLightRow(MnBoxPart* box, TextObj* text, int on);
 
 int mnSampleMenuPrepare();   // 1 once the menu parts texture is in (or missing for good)
 void mnSampleMenuOpen(const char* const* rows, int count, int cursor);

@@ -45,15 +45,8 @@ bool lobby() { return (mode() == 17 || mode() == 18) && nloIsLobbyMatch() == 1; 
 bool paused() { return mchGetPauseState() == 1; }
 int backKind() { return mmsGetSpecialFlagA() ? 9 : 6; }
 
-// Row 2 shows 1 and 2 the other way round from the stored byte.
-s16 swapped(int v) { return s16(v == 1 ? 2 : v == 2 ? 1 : v); }
-
-// Without a database the screen edits a block of its own, so nothing reads through null.
-u8* settings() {
-    static u8 spare[12];
-    u8* b = dbUserDataSoundSettings();
-    return b ? b : spare;
-}
+s16 swapped(int v) { return mnSoundOutputSwap(v); }
+u8* settings() { return mnSoundSetBlock(); }
 
 s16 storedOf(int row) {
     const u8* b = settings();
@@ -245,13 +238,7 @@ int mnSoundSetInput() {
     }
 }
 
-void apply() {
-    const u8* b = settings();
-    SD_call(kMnSoundApplyCmd);
-    SD_setVolumeCat2(b[kMnSoundByteStream]);
-    SD_setVolumeCat0(b[kMnSoundByteCat0]);
-    SD_setVolumeCat1(b[kMnSoundByteCat1]);
-}
+void apply() { mnSoundSetApply(); }
 
 void store() {
     u8* b = settings();
@@ -346,6 +333,21 @@ int mnSoundSetClose() {
 }
 
 }  // namespace
+
+// Without a database the screens edit a block of their own, so nothing reads through null.
+u8* mnSoundSetBlock() {
+    static u8 spare[12];
+    u8* b = dbUserDataSoundSettings();
+    return b ? b : spare;
+}
+
+void mnSoundSetApply() {
+    const u8* b = mnSoundSetBlock();
+    SD_call(kMnSoundApplyCmd);
+    SD_setVolumeCat2(b[kMnSoundByteStream]);
+    SD_setVolumeCat0(b[kMnSoundByteCat0]);
+    SD_setVolumeCat1(b[kMnSoundByteCat1]);
+}
 
 int mnSoundSetStep(s32) {
     if (S.step == 1 || S.step == 2) {

@@ -41,3 +41,10 @@ inline constexpr int kMnSoundByteRow1 = 1, kMnSoundByteRow2 = 6, kMnSoundByteStr
                      kMnSoundByteCat1 = 4;
 inline constexpr u32 kMnSoundTitleMsg = 0x60001;
 inline constexpr u32 kMnSoundApplyCmd = 0x82000004;
+
+// The user's sound settings block (a spare one without a database), and the
+// apply that makes the stored output and volumes heard.
+u8* mnSoundSetBlock();
+void mnSoundSetApply();
+// The sound output is shown with 1 and 2 the other way round from the stored byte.
+inline s16 mnSoundOutputSwap(int v) { return s16(v == 1 ? 2 : v == 2 ? 1 : v); }

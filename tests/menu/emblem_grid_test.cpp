@@ -16,6 +16,7 @@
 #include "menu/emblem_cache.h"
 #include "menu/emblem_grid.h"
 #include "menu/menu_list.h"
+#include "menu/message_window.h"
 #include "runtime/file_loader.h"
 #include "runtime/heap.h"
 
@@ -283,6 +284,38 @@ TEST_F(Emblems, WindowItemsShowGlyphsAndEmblems) {
     mnMsgItemFree(&text, sprites);
     timgSetFree(set);
     wgtFreeRoot(root);
+}
+
+// A window's picture lines take a position glyph or a club's emblem on the
+// back page, which then wants laying out again; a line without a picture and
+// a null window refuse and change nothing.
+TEST_F(Emblems, MessageWindowLineGlyphAndEmblem) {
+    MnMsgWinWork* w = mnMsgWinCreate(5);
+    ASSERT_NE(w, nullptr);
+    MnMsgWinDataAlt d{};
+    d.lines[0] = {1, nullptr, 1, 0};
+    d.lines[1] = {1, nullptr, 1, 0};
+    mnMsgWinSetDataAlt(w, &d);
+    MnMsgWinPage& back = w->pages[(w->front & 1) ^ 1];
+    MnTeamImgSet* set = timgSetCreate(2);
+    w->redraw = 0;
+    EXPECT_EQ(mnMsgWinSetLineGlyph(nullptr, 0, 4), 0);
+    EXPECT_EQ(mnMsgWinSetLineEmblem(nullptr, 1, set, 68), 0);
+    EXPECT_EQ(mnMsgWinSetLineGlyph(w, 5, 4), 0);       // no item on that line
+    EXPECT_EQ(mnMsgWinSetLineGlyph(w, 99, 4), 0);      // clamped to line 7, empty too
+    EXPECT_EQ(mnMsgWinSetLineEmblem(w, 0, set, 500), 0);   // a team without an emblem
+    EXPECT_EQ(w->redraw, 0);
+    ASSERT_EQ(mnMsgWinSetLineGlyph(w, 0, 4), 1);
+    EXPECT_EQ(w->redraw, 1);
+    EXPECT_EQ(back.lines[0].w, 24.0f);
+    EXPECT_EQ(back.lines[0].h, 13.0f);
+    w->redraw = 0;
+    ASSERT_EQ(mnMsgWinSetLineEmblem(w, 1, set, 68), 1);
+    EXPECT_EQ(w->redraw, 1);
+    EXPECT_EQ(sprGetTexture(static_cast<Sprite*>(back.lines[1].object)), timgGetTexForTeam(set, 1, 68, nullptr, nullptr));
+    EXPECT_EQ(back.lines[1].h, 0.875f * back.lines[1].w);
+    mnMsgWinDelete(w);
+    timgSetFree(set);
 }
 
 }  // namespace

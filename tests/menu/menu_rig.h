@@ -43,6 +43,10 @@ struct MenuTest : ::testing::Test {
         sysBlock().screenWidth = 480;
         sysBlock().screenHeight = 272;
         mnTaskListsCreate();
+        return startMenuFont();
+    }
+    // The window font behind the menu font set's aliases.
+    static bool startMenuFont() {
         fontSysInit(0);
         fontInitTable(kFontDefCount, fontDefinitionTable());
         if (!textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16))) return false;

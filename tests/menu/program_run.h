@@ -49,6 +49,21 @@ struct Run {
     }
 };
 
+struct Rgb {
+    int r, g, b;
+};
+inline Rgb rgbAt(const texw::Picture& p, int x, int y) {
+    const u32 c = p.at(x, y);
+    return {int(c & 0xff), int(c >> 8 & 0xff), int(c >> 16 & 0xff)};
+}
+// The pixels of [x0, x1) x [y0, y1) whose colour `pred` accepts.
+template <class Pred> int countIn(const texw::Picture& p, int x0, int y0, int x1, int y1, Pred pred) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += pred(rgbAt(p, x, y)) ? 1 : 0;
+    return n;
+}
+
 // false when the program or the sample disc is not built.
 inline bool available() {
     return fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") && fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc");

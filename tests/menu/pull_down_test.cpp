@@ -1,5 +1,6 @@
-// The pull-down list and the value selector: wrap rules, disabled rows, the
-// pad codes, cancel and the 256-byte text limit.
+// The pull-down list and the value selector driven through pad events: wrap
+// rules, disabled rows, decide and cancel, the other handlers locked while a
+// widget is open, and the 256-byte text limit.
 #include "menu_rig.h"
 
 #include "gfx2d/font.h"
@@ -18,20 +19,29 @@ struct PullDown : mnrig::MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
         startPadEvents();
-        fontSysInit(0);
-        fontInitTable(kFontDefCount, fontDefinitionTable());
-        ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
-        mnFontSetApply(0, 1);
+        ASSERT_TRUE(startMenuFont());
     }
     static constexpr f32 kRect[4] = {-60, 0, 120, 20};
     static const MnListItemDesc* rows() {
         static const MnListItemDesc d[3] = {{1, 0, -1, "One"}, {1, 0, -1, "Two"}, {1, 0, -1, "Three"}};
         return d;
     }
-    template <class W, class Step> static void press(W* w, int code, Step step) {
-        w->code = code;
+    // One frame: the pad-event task dispatches the event, then the owner steps the widget.
+    template <class W, class Step> static void press(W* w, int bit, Step step) {
+        const bool dir = bit == MN_EV_UP || bit == MN_EV_DOWN || bit == MN_EV_LEFT || bit == MN_EV_RIGHT;
+        mnPadEvPost(0, dir ? MN_PADEV_REPEAT : MN_PADEV_PRESSED, bit);
+        mnTaskRunBeginList();
         step(w);
     }
+    static int openList(MnPullDown* w) {
+        mnPullDownOpen(w);
+        int n = 0;
+        while (w->state != 2 && n++ < 20) mnPullDownStep(w);
+        return n;
+    }
+    // A screen's own CROSS handler under the widget.
+    static inline int screenCalls = 0;
+    static int onScreenCross(int, void*, int) { return ++screenCalls, 1; }
 };
 
 TEST_F(PullDown, StepOverDisabledRowsEndsAfterOnePass) {
@@ -52,23 +62,22 @@ TEST_F(PullDown, CancelRestoresDecideTakes) {
     MnPullDown* w = mnPullDownCreate(rows(), kRect, 3, 1);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(mnPullDownStep(w), 1);   // idle
-    mnPullDownOpen(w);
-    int n = 0;
-    while (w->state != 2 && n++ < 20) mnPullDownStep(w);
-    EXPECT_EQ(n, 11);   // the fade of 25 a frame
-    press(w, 2, mnPullDownStep);
-    press(w, 2, mnPullDownStep);
+    EXPECT_EQ(openList(w), 11);        // the fade of 25 a frame
+    press(w, MN_EV_DOWN, mnPullDownStep);
+    press(w, MN_EV_DOWN, mnPullDownStep);
     EXPECT_EQ(w->highlighted, 0);   // wrapped
-    press(w, 4, mnPullDownStep);
+    press(w, MN_EV_TRIANGLE, mnPullDownStep);
     EXPECT_EQ(mnPullDownStep(w), 1);
     EXPECT_EQ(mnPullDownGetIndex(w), 1);   // cancel keeps the old choice
     EXPECT_EQ(w->highlighted, 1);
-    mnPullDownOpen(w);
-    while (w->state != 2) mnPullDownStep(w);
-    press(w, 1, mnPullDownStep);
-    press(w, 3, mnPullDownStep);
-    mnPullDownStep(w);
+    openList(w);
+    press(w, MN_EV_UP, mnPullDownStep);
+    press(w, MN_EV_CROSS, mnPullDownStep);
+    EXPECT_EQ(mnPullDownStep(w), 1);
     EXPECT_EQ(mnPullDownGetIndex(w), 0);
+    for (int s : w->slots) EXPECT_EQ(s, -1);   // the handlers went with the close
+    press(w, MN_EV_DOWN, mnPullDownStep);
+    EXPECT_EQ(w->highlighted, 0);
     mnPullDownSetDisabled(w, 1);
     EXPECT_EQ(mnPullDownOpen(w), 0);
     mnPullDownDelete(w);
@@ -81,12 +90,12 @@ TEST_F(PullDown, SelectorWrapsAndKeepsTheValueOnCancel) {
     mnSelectorSetItemDisabled(s, 2, 1);
     mnSelectorOpen(s);
     mnSelectorStep(s);
-    press(s, 1, mnSelectorStep);   // previous from the first: over the disabled last to the middle
+    press(s, MN_EV_LEFT, mnSelectorStep);   // previous from the first: over the disabled last to the middle
     EXPECT_EQ(mnSelectorGetIndex(s), 1);
-    press(s, 2, mnSelectorStep);   // next: over the disabled one, wrapping to the first
+    press(s, MN_EV_RIGHT, mnSelectorStep);   // next: over the disabled one, wrapping to the first
     EXPECT_EQ(mnSelectorGetIndex(s), 0);
-    press(s, 2, mnSelectorStep);
-    press(s, 4, mnSelectorStep);
+    press(s, MN_EV_RIGHT, mnSelectorStep);
+    press(s, MN_EV_TRIANGLE, mnSelectorStep);
     EXPECT_EQ(mnSelectorStep(s), 1);
     EXPECT_EQ(mnSelectorGetIndex(s), 1);   // cancel keeps what LEFT and RIGHT reached
     EXPECT_EQ(mnSelectorSetItemText(s, 0, nullptr), -1);
@@ -96,6 +105,58 @@ TEST_F(PullDown, SelectorWrapsAndKeepsTheValueOnCancel) {
     EXPECT_EQ(mnSelectorGetRect(s, nullptr), -1);
     EXPECT_EQ(mnSelectorGetRect(s, r), 0);
     mnSelectorDelete(s);
+}
+
+// The moves come on the repeat kind: a lone pressed event moves nothing. Two
+// rows stop at their ends.
+TEST_F(PullDown, UpRepeatMovesAndTwoRowsDoNotWrap) {
+    MnPullDown* w = mnPullDownCreate(rows(), kRect, 2, 1);
+    ASSERT_NE(w, nullptr);
+    openList(w);
+    mnPadEvPost(0, MN_PADEV_PRESSED, MN_EV_UP);
+    mnTaskRunBeginList();
+    mnPullDownStep(w);
+    EXPECT_EQ(w->highlighted, 1);
+    struct { int bit, at; } moves[] = {{MN_EV_DOWN, 1}, {MN_EV_UP, 0}, {MN_EV_UP, 0}, {MN_EV_DOWN, 1}};
+    for (auto m : moves) {
+        press(w, m.bit, mnPullDownStep);
+        EXPECT_EQ(w->highlighted, m.at) << m.bit;
+    }
+    mnPullDownDelete(w);
+}
+
+// While a widget is open the screen's handlers are locked: the CROSS that
+// decides is the widget's alone, and the next CROSS after the close reaches
+// the screen again. Deleting an open widget unlocks them too.
+TEST_F(PullDown, OtherHandlersLockedWhileOpenThenUnlocked) {
+    screenCalls = 0;
+    const int screen = mnPadEvSet(0, MN_EV_CROSS, MN_PADEV_PRESSED, onScreenCross, nullptr);
+    ASSERT_GT(screen, 0);
+    MnPullDown* w = mnPullDownCreate(rows(), kRect, 3, 0);
+    ASSERT_NE(w, nullptr);
+    openList(w);
+    EXPECT_GT(mnPadEvSlotGet(screen)->lockCount, 0);
+    press(w, MN_EV_DOWN, mnPullDownStep);
+    press(w, MN_EV_CROSS, mnPullDownStep);
+    EXPECT_EQ(screenCalls, 0);
+    EXPECT_EQ(mnPullDownStep(w), 1);
+    EXPECT_EQ(mnPullDownGetIndex(w), 1);
+    press(w, MN_EV_CROSS, mnPullDownStep);
+    EXPECT_EQ(screenCalls, 1);
+    EXPECT_EQ(mnPullDownGetIndex(w), 1);
+    openList(w);
+    mnPullDownDelete(w);
+    MnSelector* s = mnSelectorCreate(rows(), kRect, 3, 0, 1);
+    ASSERT_NE(s, nullptr);
+    mnSelectorOpen(s);
+    mnSelectorStep(s);
+    press(s, MN_EV_CROSS, mnSelectorStep);   // the selector's close; the screen still waits
+    EXPECT_EQ(screenCalls, 1);
+    EXPECT_EQ(mnSelectorStep(s), 1);
+    press(s, MN_EV_CROSS, mnSelectorStep);
+    EXPECT_EQ(screenCalls, 2);
+    mnSelectorDelete(s);
+    mnPadEvDelete(screen);
 }
 
 // A row with icon -1 (or an icon texture that is missing) shows no icon in
@@ -121,10 +182,10 @@ TEST_F(PullDown, ARowWithoutAnIconShowsNone) {
     ASSERT_NE(s->icon, nullptr);
     mnSelectorOpen(s);
     mnSelectorStep(s);
-    press(s, 2, mnSelectorStep);
+    press(s, MN_EV_RIGHT, mnSelectorStep);
     EXPECT_EQ(mnSelectorGetIndex(s), 1);
     EXPECT_EQ(sprGetTexture(s->icon), nullptr);
-    press(s, 1, mnSelectorStep);
+    press(s, MN_EV_LEFT, mnSelectorStep);
     EXPECT_EQ(sprGetTexture(s->icon), icon);
     mnSelectorDelete(s);
     txhRelease(icon);

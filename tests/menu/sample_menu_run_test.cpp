@@ -49,11 +49,11 @@ TEST(SampleMenuRun, APadScriptMovesTheChosenRowAndTheScreenshotsShowIt) {
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(text.find("menu: sample menu open, 13 rows"), std::string::npos) << text;
+    EXPECT_NE(text.find("menu: sample menu open, 14 rows"), std::string::npos) << text;
     EXPECT_NE(text.find("menu: row 1 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: row 0 chosen"), std::string::npos);
     EXPECT_NE(text.find("menu: cancel"), std::string::npos);
-    // Thirteen rows close up from the top: row 0 starts on screen row 40, row 1 on row 54; the
+    // Fourteen rows close up from the top: row 0 starts on screen row 40, row 1 on row 54; the
     // chosen row's rim runs along its top rows, the other row shows at most its sides there.
     struct { const char* shot; bool firstChosen; } cases[] = {
         {"shot_00510.png", true}, {"shot_00570.png", false}, {"shot_00630.png", true}};

@@ -317,7 +317,7 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
                              "points: 3 rows shown of 3; own HOST1 ", "points: closed", "online: session closed, flow mode 16",
                              "flow: mode 16", "party: the party's match is over",
                              // the visit's entry first, so the menu's header it hides comes back with the menu
-                             "setup: the main menu is entered", "menu: sample menu open, 13 rows"}) {
+                             "setup: the main menu is entered", "menu: sample menu open, 14 rows"}) {
         at = h.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << h;
     }
@@ -402,7 +402,7 @@ TEST(PartyRun, AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu) {
     pos = m.position(0);
     for (const char* line : {"online: the match is over", "net: match traffic ended", "online: session closed, flow mode 16",
                              "party: the party's match is over", "net: the lost-link dialog: ", "0x80410b03",
-                             "net: the lost-link dialog is closed", "menu: sample menu open, 13 rows"}) {
+                             "net: the lost-link dialog is closed", "menu: sample menu open, 14 rows"}) {
         pos = h.find(line, pos);
         ASSERT_NE(pos, std::string::npos) << line << "\n" << h;
     }
@@ -456,7 +456,7 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
             size_t at = 0;
             for (const char* line : {var.chosen, "flow: mode 16", var.dealt, "flow: mode 17", "game: full time: ", var.played,
                                      var.kept, "points: 3 rows shown of 3; own ",
-                                     "party: the party's match is over", "menu: sample menu open, 13 rows"}) {
+                                     "party: the party's match is over", "menu: sample menu open, 14 rows"}) {
                 at = log.find(line, at);
                 ASSERT_NE(at, std::string::npos) << var.held << " " << name << ": " << line << "\n" << log;
             }
@@ -539,7 +539,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
                                  "game: full time: ", "party: recorded ", "points: 2 rows shown of 2; own ",
                                  "party: next match or leave?", "online: status 0 after the match: step 10",
                                  "online: session closed, flow mode 16", "party: the party's match is over after 2 matches",
-                                 "menu: sample menu open, 13 rows"}) {
+                                 "menu: sample menu open, 14 rows"}) {
             at = log.find(line, at);
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
         }
@@ -576,7 +576,7 @@ TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     for (const char* line : {"menu: row 12 decided", "online: session chosen", "flow: mode 17",
                              "netlib: no online service found, code 0x80410d0c", "online: dialog message 0x6c008e: ",
                              "online: session closed, flow mode 4",
-                             "menu: sample menu open, 13 rows"}) {
+                             "menu: sample menu open, 14 rows"}) {
         at = log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "\n" << log;
     }

@@ -179,7 +179,7 @@ TEST(PartyAfterFullTimeRun, ALinkLostOnTheFullTimePageEndsThePartyOnBothConsoles
               std::string("party: next match or leave?"), std::string("party: the link was lost in the match: no next match"),
               std::string("online: session closed, flow mode 16"), std::string("party: the party's match is over after 1 match"),
               std::string("net: the lost-link dialog: "), std::string("(0x80410b03)"),
-              std::string("net: the lost-link dialog is closed"), std::string("menu: sample menu open, 13 rows")}) {
+              std::string("net: the lost-link dialog is closed"), std::string("menu: sample menu open, 14 rows")}) {
             at = l.find(line, at);
             ASSERT_NE(at, std::string::npos) << line << "\n" << l;
         }

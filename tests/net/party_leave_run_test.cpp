@@ -62,7 +62,7 @@ TEST(PartyLeaveRun, TheHostsLobbyDropsAGuestThatLeavesAndOneCutOffAndPlaysWithTh
     ASSERT_NE(leaving, std::string::npos) << g3;
     const size_t ended = g3.find("party: session ends on the menu", leaving);
     ASSERT_NE(ended, std::string::npos) << g3;
-    EXPECT_NE(g3.find("menu: sample menu open, 13 rows", ended), std::string::npos) << g3;
+    EXPECT_NE(g3.find("menu: sample menu open, 14 rows", ended), std::string::npos) << g3;
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ int matchOf(const std::string& log) {
 // menu. SetUpDialog: the set-up's error dialog with its code, then the party
 // ends on the menu.
 End endOf(const std::string& log, const std::vector<std::string>& score, bool runsMatch) {
-    const std::string menu = "menu: sample menu open, 13 rows";
+    const std::string menu = "menu: sample menu open, 14 rows";
     std::smatch m;
     if (std::regex_search(log, m, std::regex("net: lost link: [^\n]* code 0x80410b03"))) {
         if (log.find("party: recorded ") != std::string::npos) return End::Unclear;
@@ -221,7 +221,7 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
                                  "party: knockout of 6: [1]", "party: match 2 begins",
                                  "online: status 4 after the match: the lobby, step 3", "game: full time: ",
                                  "records: exchange done", "party: the party's match is over after 2 matches",
-                                 "menu: sample menu open, 13 rows"}) {
+                                 "menu: sample menu open, 14 rows"}) {
             at = log.find(line, at);
             ASSERT_NE(at, std::string::npos) << name << ": " << line << "\n" << log;
         }
@@ -247,7 +247,7 @@ TEST(PartyManyRun, AGuestCutInTheSetUpEndsTheHostsPartyOnTheMenu) {
     ASSERT_TRUE(std::regex_search(h, m, std::regex("adhoc: error dialog 0x006C0093 code 0x00000008 step \\d+ at (\\d+) ms"))) << h;
     const size_t ended = h.find("party: session ends on the menu", size_t(m.position(0)));
     ASSERT_NE(ended, std::string::npos) << h;
-    EXPECT_NE(h.find("menu: sample menu open, 13 rows", ended), std::string::npos) << h;
+    EXPECT_NE(h.find("menu: sample menu open, 14 rows", ended), std::string::npos) << h;
 }
 
 }  // namespace

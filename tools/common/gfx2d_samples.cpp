@@ -110,6 +110,11 @@ u32 lamp(int dx, int dy, int w, int h) {
     if (d * 10 > r * 6) return rgba(R / 3, G / 3, B / 3);
     return dy <= h / 4 ? rgba(std::min(255u, R + 60), std::min(255u, G + 60), std::min(255u, B + 60)) : rgba(R, G, B);
 }
+// The pull-down list's and selector's boxes: a dark bar lit on its left, a
+// rim with a clear middle laid over it, and the dropped list's framed fill.
+u32 closedBack(int dx, int, int, int) { return dx < 1 ? rgba(150, 170, 210) : rgba(24, 36, 72); }
+u32 closedFront(int dx, int dy, int, int) { return dx < 1 || dy < 1 ? rgba(200, 210, 230) : rgba(0, 0, 0, 0); }
+u32 listFill(int dx, int dy, int, int) { return dx < 1 || dy < 1 ? rgba(200, 210, 230) : rgba(16, 24, 56); }
 constexpr Spot kSpots[] = {
     {81, 1, 101, 21, solidWhite},        // the window fill box (its vertex colours tint it)
     {2, 24, 14, 36, cursorRim},          // cursor, normal
@@ -129,6 +134,9 @@ constexpr Spot kSpots[] = {
     {66, 66, 77, 73, lamp<84, 88, 96>},  // replay lamp, off
     {66, 76, 77, 83, lamp<230, 150, 30>},// replay lamp, half lit
     {66, 86, 77, 93, lamp<255, 214, 60>},// replay lamp, lit
+    {58, 37, 61, 54, closedBack},        // pull-down and selector, back box
+    {92, 121, 95, 124, closedFront},     // pull-down and selector, front box
+    {124, 32, 127, 36, listFill},        // the dropped list's box
 };
 
 u32 menuParts(int x, int y) {

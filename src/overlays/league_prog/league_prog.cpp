@@ -177,7 +177,8 @@ const StandInFn kLpoFns[] = {
     STI_FN(lpoTeamSlotUsed),  STI_FN(lpoTeamStageIndex),     STI_FN(lpoFixtureTeam),    STI_FN(lpoTeamSlotOfIndex),
     STI_FN(lpoCompetitionRecord), STI_FN(lpoEventFlag),      STI_FN(lpoCupFlag),        STI_FN(lpoUserTeamSlot),
     STI_FN(lpoSquadSlotPlayerId), STI_FN(lpoSquadEntry),     STI_FN(lpoPlayerValueA),   STI_FN(lpoPlayerValueB),
-    STI_FN(lpoPlayerValueC),  STI_FN(lpoPlayerQuery),        STI_FN(lpoProgramRecord),
+    STI_FN(lpoPlayerValueC),  STI_FN(lpoPlayerQuery),        STI_FN(lpoProgramRecord),  STI_FN(lpoSideTeamName),
+    STI_FN(lpoStageTeamText),
 };
 const u8 kLpoInits[] = {0};
 

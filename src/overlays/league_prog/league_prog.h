@@ -78,6 +78,12 @@ void lpoSetTeamSlot(u32 teamSlot, u32 marked, u32 used, u32 stage, u32 index);
 void lpoSetFixture(u32 round, u32 match, u32 stage, u32 home, u32 away);
 void lpoSetFlags(u32 eventFlag, u32 cupFlag);
 
+// The names the screens show (league_prog_names.cpp): the team on a side of
+// the programme's match (side % 2) and the stage's team `index`, null none.
+const char* lpoSideTeamName(u32 side);
+const char* lpoStageTeamText(u32 index);
+void lpoSetSideTeams(u32 home, u32 away);   // 0xffff none
+
 // Squads by team slot, the player values of the career league and the
 // programme record (league_prog_squads.cpp).
 u32 lpoUserTeamSlot();                               // 255 none

@@ -42,6 +42,7 @@ void setUpMatch(u32 home, u32 away) {
     s->matchCondition[0] = s->matchCondition[1] = 1;
     s->teamId[0] = TeamId(home);
     s->teamId[1] = TeamId(away);
+    lpoSetSideTeams(home, away);
     kitChooseOutfieldKits();
     mstSetUpModeMatch(TeamId(home), TeamId(away));
 }

@@ -75,6 +75,7 @@ struct LpoState {
     u16 values[kLpoValuePlayers][3];
     LpoLeague league;
     LpoGroupMatch group;
+    u16 sideTeams[2];              // the programme's match: team id + 1 by side, 0 none
 };
 
 const StandInFn* lpoFns();

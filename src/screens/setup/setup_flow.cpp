@@ -63,7 +63,7 @@ constexpr u32 kRowMsg[kMnSampleRows] = {0x7a0002, 0x7a0003, 0x7a000a, 0x7a000b,
                                         0x7a0014, 0x7a0016, 0x7a0018, 0x7a001a, 0x7a001d, 0x7a001e, 0, 0, 0};   // the common menu messages
 const char* const kRowFallback[kMnSampleRows] = {"Play a match", "Install data", "Help",    "Clubs",
                                                  "Career",       "League",       "Options", "Screen position", "Edit emblem",
-                                                 "Training", "Wireless match", "Party", "Online"};
+                                                 "Training", "Wireless match", "Party", "Online", "Settings"};
 constexpr s32 kCareerWorkOverlay = 16;   // holds block A and writes its pointer words
 constexpr s32 kLeagueProgOverlay = 17, kLeagueWorkOverlay = 19;
 // The sample match loads behind the Now-Loading screen. It opens as the match
