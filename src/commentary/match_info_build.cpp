@@ -7,6 +7,7 @@
 #include "competition/career_events.h"
 #include "competition/career_record.h"
 #include "competition/career_squads.h"
+#include "competition/career_ranking.h"
 #include "competition/commentary_sources_least.h"
 #include "competition/competition_catalogue.h"
 #include "competition/competition_predicates.h"

@@ -4,6 +4,7 @@
 #include "competition/career_clubs.h"
 #include "competition/mode_blocks.h"
 #include "net/online.h"
+#include "runtime/game_work.h"
 
 #include <cstring>
 
@@ -81,6 +82,13 @@ u8 mdaRankInListA(u32 club, u32 player) { return rankIn(0, club, player); }
 u8 mdaRankInListB(u32 club, u32 player) { return rankIn(1, club, player); }
 u8 mdaValueAtRankA(u32 n) { return valueAt(0, n); }
 u8 mdaValueAtRankB(u32 n) { return valueAt(1, n); }
+
+s32 compContextValue(u32 key, u32 list) {
+    if (gwbGameMode() != GAME_MODE_CAREER || list > 1) return 0;
+    return list == 0 ? mdaValueAtRankA(key) : mdaValueAtRankB(key);
+}
+
+s32 compRankedValue(u32, u32 rank) { return compContextValue(rank, 1); }
 
 u16 mdaPlayerAtRank(u32 n, u32 which) {
     const u32 list = which == 1 ? 0 : 1;

@@ -18,6 +18,10 @@ u8 mdaRankInListB(u32 club, u32 player);
 u8 mdaValueAtRankA(u32 n);
 u8 mdaValueAtRankB(u32 n);
 u16 mdaPlayerAtRank(u32 n, u32 which);     // which 1 list A, 0 list B
+// The competition's ranking lists as the commentary reads them: the career's
+// two lists in game mode 13; the other modes keep none and answer 0.
+s32 compRankedValue(u32 list, u32 rank);    // the second list's value at a rank; `list` is not read
+s32 compContextValue(u32 key, u32 list);    // list 0 the first, 1 the second
 u8 mdaPlayerRoleSlot(u32 side, u32 index); // 4 none
 void mdaSetPlayerRoleSlot(u32 side, u32 index, u8 v);
 void mdaClearPlayerRoleSlots();

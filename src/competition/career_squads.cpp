@@ -3,6 +3,7 @@
 #include "competition/career_calendar.h"
 #include "competition/career_clubs.h"
 #include "competition/career_record.h"
+#include "competition/career_squad_entries.h"
 #include "competition/mode_blocks.h"
 #include "football/database.h"
 #include "football/squads.h"
@@ -125,7 +126,6 @@ u8 mdaSquadShirtOfTeam(u32 teamId, u32 pos) {
 namespace {
 
 constexpr u32 kStartersAt = 1254, kFormationAt = 76, kFormationBytes = 364, kFilledWordAt = 52;
-constexpr u32 kSeasonFlagOffset = kSeasonRecordOffset + 313905;
 constexpr u16 kEditedUserTeam = 371;
 
 bool in(u32 v, u32 lo, u32 hi) { return v >= lo && v <= hi; }
@@ -165,9 +165,9 @@ void mdaFillTeamSlot(u16 teamId, u32 slot) {
         else wrU16(mdaSquadEntry(slot, pos), 0);
     }
     if (const u8* f = dbTeamFormationRecord(TeamId(teamId))) std::memcpy(t + kFormationAt, f, kFormationBytes);
+    if (in(teamId, 202, 241) || in(teamId, 311, 326)) dbAdjustFormation(t + kFormationAt, TeamId(teamId));
     wrU16(t + kFormationAt, teamId);
-    const u8* seasonFlag = mdaAt(kSeasonFlagOffset);
-    if (teamId == kEditedUserTeam && !(seasonFlag && *seasonFlag == 1))
+    if (teamId == kEditedUserTeam && mdaSeasonFlag() != 1)
         for (u32 i = 0; i < 32; ++i) t[82 + i] = u8(i);
     wrU32(t + kFilledWordAt, 0);
 }

@@ -2,6 +2,4 @@
 
 u8* compFixtureRecord(u32, u32, u32) { return nullptr; }
 u8 compOutlook(u32) { return 0; }
-s32 compRankedValue(u32, u32) { return 0; }
-s32 compContextValue(u32, u32) { return 0; }
 void mdbTeamSlotPair(u8 out[2]) { out[0] = out[1] = 255; }

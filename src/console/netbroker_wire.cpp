@@ -53,4 +53,32 @@ Frame grant(u64 until) {
     return f;
 }
 
+std::vector<u8> captureRecord(u32 step, const Frame& f) {
+    std::vector<u8> b = encode(f);
+    std::vector<u8> out(8 + b.size());
+    const u32 n = u32(b.size());
+    std::memcpy(out.data(), &step, 4);
+    std::memcpy(out.data() + 4, &n, 4);
+    std::memcpy(out.data() + 8, b.data(), b.size());
+    return out;
+}
+
+bool captureRead(const u8* data, size_t size, std::vector<Captured>& out) {
+    u32 magic = 0;
+    if (!data || size < 4 || (std::memcpy(&magic, data, 4), magic != kCaptureMagic)) return false;
+    size_t at = 4;
+    while (at < size) {
+        if (size - at < 8) return false;
+        Captured c;
+        u32 n;
+        std::memcpy(&c.step, data + at, 4);
+        std::memcpy(&n, data + at + 4, 4);
+        at += 8;
+        if (n > size - at || !decode(data + at, n, c.frame)) return false;
+        at += n;
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
 }  // namespace netwire

@@ -48,4 +48,16 @@ bool decode(const u8* data, size_t size, Frame& f);
 u64 grantTime(const Frame& f);
 Frame grant(u64 until);
 
+// A capture of what the broker carried: "QNC1", then per frame a u32 step, a
+// u32 size and the frame as `encode` gives it (all little-endian).
+inline constexpr u32 kCaptureMagic = 0x31434E51;  // "QNC1"
+struct Captured {
+    u32 step = 0;
+    Frame frame;
+};
+std::vector<u8> captureRecord(u32 step, const Frame& f);
+// False for a capture of another magic or one that ends inside a record or
+// holds a frame that does not decode; `out` keeps the records before it.
+bool captureRead(const u8* data, size_t size, std::vector<Captured>& out);
+
 }  // namespace netwire

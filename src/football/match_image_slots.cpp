@@ -10,6 +10,7 @@
 #include "football/teams.h"
 #include "console/log.h"
 #include "gfx2d/image_set.h"
+#include "menu/menu_resources.h"
 #include "overlays/league_prog/league_prog.h"
 #include "players/ball_model.h"
 #include "players/officials.h"
@@ -42,6 +43,8 @@ Slots gSlotTable;
 TimgMatchSlot (&gSlots)[kTimgMatchSlots] = gSlotTable.s;
 MnTeamImgSet* gSet = nullptr;
 u32 gFillState = 0, gReleaseState = 0, gApplied = 0, gShared = 0;
+// The shared sets these requests stand for: a set a menu list holds stays with that list.
+u32 gSharedOwned = 0;
 
 u32 emblemImageId(u32 size, u32 emblem) { return timgGetIdForEmblem(gSet, int(size), s32(emblem), nullptr, nullptr); }
 
@@ -228,8 +231,13 @@ int timgRegisterEditedEmblem(u32 team) {
 
 void timgSharedResRequest() {
     if (gShared != 0) return;
+    gSharedOwned = 0;
     if (!gSet)
-        for (int set : kSharedSets) imsLoadCur(set);
+        for (int i = 0; i < 2; ++i) {
+            if (imsIsLoaded(kSharedSets[i]) && mnResUseCount(MN_RES_IMAGESET, u32(kSharedSets[i])) > 0) continue;
+            imsLoadCur(kSharedSets[i]);
+            gSharedOwned |= 1u << i;
+        }
     gShared = 1;
 }
 
@@ -248,13 +256,16 @@ int timgSharedResPoll() {
 
 void timgSharedResRelease() {
     if (gShared == 2)
-        for (int set : kSharedSets) imsUnload(set);
+        for (int i = 0; i < 2; ++i)
+            if (gSharedOwned & (1u << i)) imsUnload(kSharedSets[i]);
     gShared = 0;
+    gSharedOwned = 0;
 }
 
 void timgSharedResReleaseKeep() {
-    if (gShared == 2) imsUnload(kSharedSets[1]);
+    if (gShared == 2 && (gSharedOwned & 2u)) imsUnload(kSharedSets[1]);
     gShared = 0;
+    gSharedOwned = 0;
 }
 
 void timgBallFiles(u32 ball, u32* fileA, u32* fileB) {
@@ -277,5 +288,5 @@ void timgSetMatchBall(u32 ball) {
 void timgMatchSlotsResetForTest() {
     for (u32 k = 0; k < kTimgMatchSlots; ++k) emptySlot(k);
     gSet = nullptr;
-    gFillState = gReleaseState = gApplied = gShared = 0;
+    gFillState = gReleaseState = gApplied = gShared = gSharedOwned = 0;
 }

@@ -288,6 +288,18 @@ u8* dbTeamFormationRecord(TeamId t) {
     return nullptr;
 }
 
+void dbAdjustFormation(u8* record, TeamId t) {
+    if (!record) return;
+    // The team's own record may be the one being rebuilt: read it first.
+    u8 from[kFormationRecordSize];
+    const u8* own = dbTeamFormationRecord(t);
+    if (own) std::memcpy(from, own, sizeof from);
+    std::memset(record, 0, kFormationRecordSize);
+    wrU16(record, own ? u16(t) : 0xffff);
+    if (const char* s = dbTeamName(t, 1, 1); s && *s) std::memcpy(record + 2, s, strnlen(s, 3));
+    if (own) std::memcpy(record + 5, from + 5, kFormationRecordSize - 5);
+}
+
 TeamId dbClubPairId(TeamId t, u32 direction) {
     for (const auto& p : kClubPairs)
         if (p[direction ? 1 : 0] == t) return p[direction ? 0 : 1];

@@ -67,6 +67,9 @@ void dbSetTeamHomeStadium(TeamId team, u8 stadium);
 u8 dbTeamClimateZone(TeamId team);
 u16 dbTeamCountry(TeamId team);
 u8* dbTeamFormationRecord(TeamId team);
+// Rebuilds a 364-byte formation record for the team: its id (0xffff without a
+// record of its own), its short name in bytes 2-4, the rest from its own record.
+void dbAdjustFormation(u8* record, TeamId team);
 TeamId dbClubPairId(TeamId team, u32 direction);
 const RegionRecord* dbRegionTeamRecord(TeamId team);   // null while no language overlay is resident
 const EmblemName* dbRegionTable2Entry(EmblemId id);

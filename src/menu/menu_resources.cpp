@@ -37,6 +37,7 @@ constexpr MnResEntry kCommonList[6] = {
 struct Use {
     u32 type, id;
     s32 count;
+    bool arrived;   // registered at a poll since it was last asked for
 };
 constexpr int kMaxUses = 192;
 Use gUses[kMaxUses];
@@ -48,11 +49,11 @@ Use* useOf(u32 type, u32 id, bool make) {
     if (!make) return nullptr;
     for (int i = 0; i < gUseCount; ++i)
         if (gUses[i].count == 0) {
-            gUses[i] = {type, id, 0};
+            gUses[i] = {type, id, 0, false};
             return &gUses[i];
         }
     if (gUseCount == kMaxUses) return nullptr;
-    gUses[gUseCount] = {type, id, 0};
+    gUses[gUseCount] = {type, id, 0, false};
     return &gUses[gUseCount++];
 }
 
@@ -69,6 +70,8 @@ u32 fileIdOf(const MnResEntry& e) {
     }
 }
 
+u64 keyOf(const MnResEntry& e) { return u64(e.type) << 32 | fileIdOf(e); }
+
 int isRegistered(const MnResEntry& e) {
     const u32 id = fileIdOf(e);
     switch (e.type) {
@@ -83,7 +86,7 @@ int isRegistered(const MnResEntry& e) {
 }
 
 void reportMissing(const MnResEntry& e) {
-    const u64 key = u64(e.type) << 32 | fileIdOf(e);
+    const u64 key = keyOf(e);
     for (int i = 0; i < gMissingCount; ++i)
         if (gMissing[i] == key) return;
     if (gMissingCount < kMaxMissing) gMissing[gMissingCount++] = key;
@@ -117,30 +120,47 @@ int clampSet(int set) { return set < 0 ? 0 : set > 1 ? 1 : set; }
 
 // ---- resource lists ----
 
+namespace {
+// Requests one entry's file; false for a type that has none.
+bool requestEntry(const MnResEntry& e) {
+    const u32 id = fileIdOf(e);
+    const s32 heaps[2] = {0, e.keepHeap};
+    switch (e.type) {
+    case MN_RES_FONT: {
+        const u32 fh[2] = {0, u32(e.keepHeap)};
+        if (fontIsLoaded(int(id)) != 1) fontLoad(int(id), fh);
+        return true;
+    }
+    case MN_RES_TEXFILE: txhFileLoadHeaps(id, heaps); return true;
+    case MN_RES_IMAGESET: {
+        const ImsHeapPair ih{0, e.keepHeap};
+        imsLoad(int(id), &ih);
+        return true;
+    }
+    case MN_RES_MSGFILE: msgLoad(id, heaps); return true;
+    case MN_RES_LAYOUT: mnLinkLayoutLoad(id, e.keepHeap); return true;
+    case MN_RES_SPRITEANIM: mnLinkSpriteAnimLoad(id, e.keepHeap); return true;
+    default: return false;
+    }
+}
+
+// A held resource seen in place that someone else unloaded is asked for once
+// more; true when that request went out now.
+bool reloadGone(const MnResEntry& e) {
+    Use* u = useOf(e.type, fileIdOf(e), false);
+    if (!u || u->count <= 0 || !u->arrived || !requestEntry(e)) return false;
+    u->arrived = false;
+    dbgPrintf("menu resources: type %u id 0x%x went while held; loading it again", unsigned(e.type), unsigned(fileIdOf(e)));
+    return true;
+}
+}  // namespace
+
 void mnResListLoad(const MnResEntry* list, int count) {
     if (!list) return;
     for (int i = 0; i < count; ++i) {
         const MnResEntry& e = list[i];
-        const u32 id = fileIdOf(e);
-        const s32 heaps[2] = {0, e.keepHeap};
-        switch (e.type) {
-        case MN_RES_FONT: {
-            const u32 fh[2] = {0, u32(e.keepHeap)};
-            if (fontIsLoaded(int(id)) != 1) fontLoad(int(id), fh);
-            break;
-        }
-        case MN_RES_TEXFILE: txhFileLoadHeaps(id, heaps); break;
-        case MN_RES_IMAGESET: {
-            const ImsHeapPair ih{0, e.keepHeap};
-            imsLoad(int(id), &ih);
-            break;
-        }
-        case MN_RES_MSGFILE: msgLoad(id, heaps); break;
-        case MN_RES_LAYOUT: mnLinkLayoutLoad(id, e.keepHeap); break;
-        case MN_RES_SPRITEANIM: mnLinkSpriteAnimLoad(id, e.keepHeap); break;
-        default: continue;
-        }
-        if (Use* u = useOf(e.type, id, true)) ++u->count;
+        if (!requestEntry(e)) continue;
+        if (Use* u = useOf(e.type, fileIdOf(e), true)) ++u->count;
     }
 }
 
@@ -148,10 +168,14 @@ int mnResListIsLoaded(const MnResEntry* list, int count) {
     if (!list) return 1;
     for (int i = 0; i < count; ++i) {
         const MnResEntry& e = list[i];
-        if (isRegistered(e)) continue;
+        if (isRegistered(e)) {
+            if (Use* u = useOf(e.type, fileIdOf(e), false)) u->arrived = true;
+            continue;
+        }
+        if (!fileAllDone()) return 0;
+        if (reloadGone(e)) return 0;
         // The loader is idle and the resource never registered: it is missing
         // from the disc. Say so instead of waiting for ever.
-        if (!fileAllDone()) return 0;
         reportMissing(e);
     }
     return 1;

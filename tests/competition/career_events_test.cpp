@@ -219,6 +219,20 @@ TEST_F(CareerRanking, LevelValuesShareARankAndTheLastRankAnswers) {
     EXPECT_EQ(mdaPlayerAtRank(1, 1), 501) << "no club of the match: the first entry";
     EXPECT_EQ(mdaPlayerAtRank(2, 1), 0);
 
+    // The commentary's ranked values: the career's lists in game mode 13 only.
+    for (u32 n = 0; n < 4; ++n) mdaRankListB()[n] = u8(n);
+    mdaSetRankCountB(4);
+    gwbSetGameMode(13);
+    EXPECT_EQ(compContextValue(1, 0), 9);
+    EXPECT_EQ(compContextValue(1, 1), 2);
+    EXPECT_EQ(compContextValue(2, 1), 1);
+    EXPECT_EQ(compContextValue(1, 2), 0) << "no third list";
+    EXPECT_EQ(compRankedValue(2, 1), 2) << "the second list's first rank";
+    gwbSetGameMode(1);
+    EXPECT_EQ(compContextValue(1, 0), 0);
+    EXPECT_EQ(compRankedValue(2, 1), 0);
+    gwbSetGameMode(13);
+
     EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 4);
     mdaSetPlayerRoleSlot(1, 31, 2);
     EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 2);

@@ -186,6 +186,129 @@ TEST_F(CompRecord, ThreeGroupTeamsLevelOnPointsGoToAMiniTable) {
     EXPECT_EQ(compMiniTableMode(), 0u);
 }
 
+// A stage's results by club (indices from the stage's base): `score`(home,
+// away) gives the goals of each fixture; then the tables are rebuilt.
+template <typename Score>
+void playStage(u32 stage, Score score) {
+    const StageRecord* st = compStageRecord(stage);
+    const u8 b = compStageBase(stage);
+    for (u32 r = 0; r < st->rounds; ++r)
+        for (u32 m = 0; m < st->matchesPerRound; ++m) {
+            const u32 h = compFixtureTeam(r, m, 0, stage) - b, w = compFixtureTeam(r, m, 1, stage) - b;
+            const auto [hg, ag] = score(h, w);
+            faoEnterResult(stage, r, m, u8(hg), u8(ag));
+        }
+    compRecompute();
+}
+
+// The clubs of a stage from first to last.
+std::vector<u32> tableOf(u32 stage) {
+    const StageRecord* st = compStageRecord(stage);
+    std::vector<u32> t;
+    for (u32 p = 0; p < st->teams; ++p) t.push_back(compStageTeamAt(p, stage) - compStageBase(stage));
+    return t;
+}
+
+// Three clubs of a four-club group end level on points; their mini table
+// decides, or, level there too on points and difference, the overall
+// difference and then goals. Each case is played with the roles over the
+// clubs in several orders.
+TEST_F(CompRecord, GroupMiniTablesInAnyListOrder) {
+    for (u32 s = 0; s < 7; ++s) ASSERT_EQ(league(2, 1, 40 + 2 * s), s32(s));
+    ASSERT_EQ(league(4, 2), 7);
+    using Goals = std::pair<int, int>;
+    struct Case {
+        const char* what;
+        Goals score[4][4];   // [home role][away role]
+    };
+    const Case cases[] = {
+        // 10 points each; mini points 7, 6, 4.
+        {"mini points",
+         {{{}, {1, 0}, {1, 0}, {1, 0}}, {{1, 0}, {}, {1, 0}, {1, 0}}, {{0, 0}, {1, 0}, {}, {1, 0}}, {{1, 0}, {0, 0}, {0, 1}, {}}}},
+        // a circle of 1-0 wins twice over: mini points and difference level;
+        // A has the better overall difference, B the same as C but more goals.
+        {"overall difference, then goals",
+         {{{}, {1, 0}, {0, 1}, {3, 0}}, {{0, 1}, {}, {1, 0}, {3, 2}}, {{1, 0}, {0, 1}, {}, {1, 0}}, {{0, 0}, {0, 0}, {0, 0}, {}}}},
+    };
+    const u32 orders[][4] = {{0, 1, 2, 3}, {2, 1, 0, 3}, {3, 0, 2, 1}, {1, 3, 0, 2}, {2, 0, 3, 1}};
+    for (const Case& c : cases)
+        for (const auto& club : orders) {
+            u32 role[4];
+            for (u32 r = 0; r < 4; ++r) role[club[r]] = r;
+            playStage(7, [&](u32 h, u32 w) { return c.score[role[h]][role[w]]; });
+            const std::vector<u32> t = tableOf(7);
+            for (u32 p = 0; p < 4; ++p) {
+                EXPECT_EQ(role[t[p]], p) << c.what << ", position " << p + 1 << ", order " << club[0] << club[1] << club[2] << club[3];
+                EXPECT_EQ(compRoundCode(rec() + kCompPositions, compStageBase(7) + t[p], 5), p + 1) << c.what;
+            }
+        }
+}
+
+// Two group clubs level on points and on head-to-head wins: head-to-head
+// goals decide, then away goals, before an overall difference that favours
+// the other club.
+TEST_F(CompRecord, GroupPairsLevelOnHeadToHeadGoToMutualThenAwayGoals) {
+    for (u32 s = 0; s < 7; ++s) ASSERT_EQ(league(2, 1, 40 + 2 * s), s32(s));
+    ASSERT_EQ(league(4, 2), 7);
+    using Goals = std::pair<int, int>;
+    // Clubs 0 and 1 beat 2 and 3 every time, club 1 by more; 2 and 3 draw.
+    auto others = [](u32 h, u32 w) -> Goals {
+        if (h >= 2 && w >= 2) return {0, 0};
+        if (h < 2) return {h == 1 ? 5 : 1, 0};
+        return {0, w == 1 ? 5 : 1};
+    };
+    const struct {
+        const char* what;
+        Goals zeroAtHome, oneAtHome;   // the two meetings of clubs 0 and 1
+    } cases[] = {
+        {"head-to-head goals", {3, 0}, {1, 0}},
+        {"away goals", {2, 1}, {3, 2}},
+    };
+    for (auto c : cases) {
+        playStage(7, [&](u32 h, u32 w) {
+            if (h == 0 && w == 1) return c.zeroAtHome;
+            if (h == 1 && w == 0) return c.oneAtHome;
+            return others(h, w);
+        });
+        const u8 b = compStageBase(7);
+        EXPECT_EQ(compHeadToHead(b, b + 1), 0) << c.what;
+        EXPECT_EQ(compCompareMutualGoals(b, b + 1), c.zeroAtHome.first + c.oneAtHome.second > c.zeroAtHome.second + c.oneAtHome.first ? 1 : 0)
+            << c.what;
+        EXPECT_EQ(compCompareAwayGoals(b, b + 1), c.oneAtHome.second > c.zeroAtHome.second ? 1 : 0) << c.what;
+        EXPECT_EQ(tableOf(7)[0], 0u) << c.what;
+        EXPECT_EQ(tableOf(7)[1], 1u) << c.what;
+        EXPECT_EQ(compRoundCode(rec() + kCompPositions, b + 1, 5), 2) << c.what;
+    }
+}
+
+// Stages 3 and 4 rank by points, difference and goals alone: a better
+// head-to-head with a worse difference stays below, and a full tie keeps the
+// list order with the player's club first.
+TEST_F(CompRecord, StagesThreeAndFourIgnoreHeadToHead) {
+    for (u32 s = 0; s < 3; ++s) ASSERT_EQ(league(2, 1, 40 + 2 * s), s32(s));
+    ASSERT_EQ(league(4, 1), 3);
+    ASSERT_EQ(league(4, 1, 20), 4);
+    using Goals = std::pair<int, int>;
+    for (u32 stage : {3u, 4u}) {
+        const u8 b = compStageBase(stage);
+        // Both on 6: club 0 beats 1 and 2 by 1-0 and loses 0-3 to 3; club 1 beats 2 and 3 by 4-0.
+        playStage(stage, [&](u32 h, u32 w) -> Goals {
+            const int g[4][4] = {{0, 1, 1, 0}, {0, 0, 4, 4}, {0, 0, 0, 0}, {3, 0, 0, 0}};
+            return {g[h][w], g[w][h]};
+        });
+        EXPECT_EQ(compHeadToHead(b, b + 1), 1) << stage;
+        std::vector<u32> t = tableOf(stage);
+        EXPECT_EQ(t[0], 1u) << stage;
+        EXPECT_EQ(t[1], 0u) << stage;
+        // Every match 1-1: all level on everything; list order, the player's club first.
+        mdaTeamSlot(compTeamSlotOfIndex(b + 2))[2] = 1;
+        playStage(stage, [](u32, u32) { return Goals{1, 1}; });
+        t = tableOf(stage);
+        EXPECT_EQ(t, (std::vector<u32>{2, 0, 1, 3})) << stage;
+        mdaTeamSlot(compTeamSlotOfIndex(b + 2))[2] = 0;
+    }
+}
+
 // Whole seasons: after every round the tables hold together.
 TEST_F(CompRecord, WholeSeasonsKeepTheirInvariants) {
     for (u32 n : {20u, 7u, 2u}) {

@@ -9,6 +9,7 @@
 #include "overlays/database/database_lang.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -242,6 +243,35 @@ TEST_F(Teams, CopyingOneUserTeamOntoTheOther) {
     EXPECT_EQ(blockB[88 + 360 + 24 + 3], 5);
     dbResetAll();
     EXPECT_EQ(dbUserTeamCopy(1), 0);
+}
+
+// A rebuilt formation record: the team's id, its short name, the rest of its
+// own record; a team without one keeps only its short name. The team's own
+// record rebuilds in place.
+TEST_F(Teams, AdjustedFormationRecords) {
+    auto shortName = [](u16 team) {
+        std::string w(3, '\0');
+        const std::string n = dbTeamName(team, 1, 1);
+        std::copy_n(n.begin(), std::min<size_t>(3, n.size()), w.begin());
+        return w;
+    };
+    ASSERT_NE(shortName(205)[0], '\0');
+    u8* own = dbTeamFormationRecord(205);
+    ASSERT_NE(own, nullptr);
+    for (u32 i = 0; i < 364; ++i) own[i] = u8(i * 7 + 1);
+    std::vector<u8> rec(364, 0xee);
+    dbAdjustFormation(rec.data(), 205);
+    EXPECT_EQ(rdU16(rec.data()), 205);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rec[2]), 3), shortName(205));
+    for (u32 i = 5; i < 364; ++i) ASSERT_EQ(rec[i], u8(i * 7 + 1)) << i;
+    std::fill(rec.begin(), rec.end(), 0xee);
+    dbAdjustFormation(rec.data(), 315);
+    EXPECT_EQ(rdU16(rec.data()), 0xffff);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&rec[2]), 3), shortName(315));
+    for (u32 i = 5; i < 364; ++i) ASSERT_EQ(rec[i], 0) << i;
+    dbAdjustFormation(own, 205);
+    EXPECT_EQ(own[363], u8(363 * 7 + 1));
+    dbAdjustFormation(nullptr, 205);
 }
 
 }  // namespace

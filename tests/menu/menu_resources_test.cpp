@@ -5,6 +5,9 @@
 
 #include "console/io.h"
 #include "font_writer.h"
+#include "football/match_image_slots.h"
+#include "gfx2d/image_set.h"
+#include "gfx2d_writer.h"
 #include "gfx2d/font.h"
 #include "gfx2d/font_alias.h"
 #include "gfx2d/message_files.h"
@@ -153,6 +156,83 @@ TEST_F(MenuResources, FontSetSwitchTakesTwoStepsAndRegistersTheSetsAliases) {
     ASSERT_NE(fontAliasFind(23), nullptr);
     EXPECT_EQ(fontAliasFind(23)->target, 32);
     EXPECT_EQ(fontAliasFind(32), nullptr);
+}
+
+int logLines(const std::string& text) {
+    int n = 0;
+    for (const std::string& l : logCaptured()) n += l.find(text) != std::string::npos;
+    return n;
+}
+
+// An image set as its load hands it over.
+void arrive(int set) {
+    g2dw::ImageSetSpec spec;
+    spec.categories[0].push_back({1, std::vector<u8>(32 * 32, 1), std::vector<u8>(1024, 64)});
+    const std::vector<u8> bytes = g2dw::imageSetFile(spec);
+    void* block = memAllocAny(u32(bytes.size()));
+    std::memcpy(block, bytes.data(), bytes.size());
+    FileLoadResult r{};
+    std::memcpy(r.callerData, &set, 4);
+    r.data = mem::addrOf(block);
+    r.size = u32(bytes.size());
+    imsOnLoaded(&r);
+}
+
+// The shared team images take back only the sets they loaded: one a menu
+// list holds stays with the list, one nobody holds goes as before.
+TEST_F(MenuResources, SharedTeamImagesLeaveTheSetsAListHolds) {
+    imsReset();
+    imsInitTable(3, imsBootFileTable());
+    arrive(1);
+    ASSERT_EQ(imsIsLoaded(1), 1);
+    const MnResEntry list[] = {{MN_RES_IMAGESET, 1, 1, {}}};
+    mnResListStart(list, 1);
+    timgMatchSlotsResetForTest();
+    timgSharedResRequest();
+    idle();
+    arrive(2);
+    EXPECT_EQ(timgSharedResPoll(), 1);
+    timgSharedResRelease();
+    EXPECT_EQ(imsIsLoaded(1), 1);
+    EXPECT_EQ(imsIsLoaded(2), 0);
+    EXPECT_EQ(mnResListPoll(list, 1), 1);
+    EXPECT_FALSE(logContains("did not load"));
+    mnResListRelease(list, 1);
+    EXPECT_EQ(imsIsLoaded(1), 0);
+    // Loaded but held by no list: the shared images stand for it.
+    arrive(1);
+    arrive(2);
+    timgSharedResRequest();
+    EXPECT_EQ(timgSharedResPoll(), 1);
+    timgSharedResRelease();
+    EXPECT_EQ(imsIsLoaded(1), 0);
+    EXPECT_EQ(imsIsLoaded(2), 0);
+}
+
+// A resource a list holds that someone else unloaded is asked for once more;
+// one that still does not come is reported once.
+TEST_F(MenuResources, AHeldResourceThatWentIsAskedForAgainOnce) {
+    haveMessages(0x24, 0x73);
+    const MnResEntry list[] = {{MN_RES_MSGFILE, 0x24, 1, {}}};
+    mnResListStart(list, 1);
+    EXPECT_EQ(mnResListPoll(list, 1), 1);
+    msgUnload(langFileId(0x24));
+    idle();
+    EXPECT_EQ(mnResListPoll(list, 1), 0);
+    EXPECT_EQ(logLines("loading it again"), 1);
+    EXPECT_FALSE(logContains("did not load"));
+    idle();
+    EXPECT_EQ(mnResListPoll(list, 1), 1);
+    EXPECT_EQ(mnResListPoll(list, 1), 1);
+    EXPECT_EQ(logLines("loading it again"), 1);
+    EXPECT_EQ(logLines("did not load"), 1);
+    // Back on its feet, it may go and come back once more.
+    haveMessages(0x24, 0x73);
+    EXPECT_EQ(mnResListPoll(list, 1), 1);
+    msgUnload(langFileId(0x24));
+    EXPECT_EQ(mnResListPoll(list, 1), 0);
+    EXPECT_EQ(logLines("loading it again"), 2);
+    mnResListRelease(list, 1);
 }
 
 }  // namespace

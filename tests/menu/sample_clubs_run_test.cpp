@@ -25,6 +25,28 @@ int rimIn(const texw::Picture& p, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+// The emblem sets the pre-match page's kit step finds in the menu's hands stay
+// there: backing out loads nothing twice, and the page then has its emblems.
+TEST(SampleClubsRun, EmblemsAfterBackingOutOfThePreMatchPage) {
+    if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    mnrun::Run r;
+    mnrun::runRoad(&r, "back-out", "1300 down\n1310 down\n1320 down\n1330 cross\n", 1500, false, 50);
+    ASSERT_TRUE(r.ok);
+    const size_t back = r.log.find("setup: back from the pre-match screen"), clubs = r.log.find("menu: clubs opened");
+    ASSERT_NE(back, std::string::npos) << r.log;
+    ASSERT_NE(clubs, std::string::npos) << r.log;
+    EXPECT_LT(back, clubs);
+    EXPECT_EQ(r.log.find("did not load"), std::string::npos) << r.log;
+    const auto page = r.shot(1500);
+    struct { int x, y, r, g, b; } cells[] = {{93, 92, 0x20, 0x60, 0xd0}, {155, 92, 0xd0, 0x30, 0x20}, {217, 92, 0x40, 0xa0, 0x30}, {31, 148, 0xe0, 0xd0, 0x20}};
+    for (auto c : cells) {
+        const Rgb px = at(page, c.x, c.y);
+        EXPECT_NEAR(px.r, c.r, 40) << c.x;
+        EXPECT_NEAR(px.g, c.g, 40) << c.x;
+        EXPECT_NEAR(px.b, c.b, 40) << c.x;
+    }
+}
+
 TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;

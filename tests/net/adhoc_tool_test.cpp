@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -356,6 +357,60 @@ TEST(BrokerTool, ABadFrameIsIgnoredAndTheBrokerEndsWithItsInstances) {
     EXPECT_EQ(r.brokerExit(20), 0);
     EXPECT_NE(r.brokerLog().find("instance 4 sent a bad frame of 4 bytes at step 0: ignored"), std::string::npos)
         << r.brokerLog();
+}
+
+// The capture holds every frame the instances sent, as they sent it: as many
+// as the broker carried, in step order, each listed once.
+TEST(BrokerTool, ACaptureKeepsEveryFrameSent) {
+    Instances r("capture", 19);
+    const fs::path cap = r.dir / "cap" / "run";
+    r.broker(3, {"--capture", cap.string(), "--drop", "10", "--seed", "5"});
+    r.group(3, 9000);
+    ASSERT_EQ(r.brokerExit(20), 0);
+    const std::string log = r.brokerLog(), bin = slurp(cap / "frames.bin"), txt = slurp(cap / "frames.txt");
+    std::vector<netwire::Captured> frames;
+    ASSERT_TRUE(netwire::captureRead(reinterpret_cast<const u8*>(bin.data()), bin.size(), frames));
+    long datagrams = -1;
+    const size_t at = log.find(": datagrams ");
+    ASSERT_NE(at, std::string::npos) << log;
+    std::sscanf(log.c_str() + at, ": datagrams %ld", &datagrams);
+    ASSERT_EQ(long(frames.size()), datagrams + tallied(log, "stream frames")) << log;
+    EXPECT_NE(log.find("capture: " + std::to_string(frames.size()) + " frames in " + cap.string()), std::string::npos) << log;
+    EXPECT_EQ(long(std::count(txt.begin(), txt.end(), '\n')), long(frames.size()));
+    int kinds[11] = {}, senders[9] = {};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const netwire::Frame& f = frames[i].frame;
+        ASSERT_TRUE(netwire::routed(f.type));
+        ++kinds[f.type];
+        ++senders[f.inst];
+        if (i) {
+            ASSERT_GE(frames[i].step, frames[i - 1].step);
+        }
+    }
+    EXPECT_GT(kinds[netwire::kDgram], 0);
+    EXPECT_GT(kinds[netwire::kOpen], 0);
+    EXPECT_GT(kinds[netwire::kData], 0);
+    for (int k = 1; k <= 3; ++k) EXPECT_GT(senders[k], 0) << k;
+    // A capture read back stops at a record cut short.
+    std::vector<netwire::Captured> part;
+    EXPECT_FALSE(netwire::captureRead(reinterpret_cast<const u8*>(bin.data()), bin.size() - 1, part));
+    EXPECT_EQ(part.size(), frames.size() - 1);
+}
+
+TEST(BrokerTool, ACaptureThatCannotBeWrittenStopsTheBroker) {
+    Instances r("nocap", 20);
+    std::ofstream(r.dir / "file") << "x";
+    const std::string sock = (r.dir / "b.sock").string(), tool = std::string(QAL_BINARY_DIR) + "/qal-netbroker";
+    const std::string cmd = tool + " --socket " + sock + " --instances 1 --capture " + (r.dir / "file").string() + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512];
+    std::string out;
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    const int st = ::pclose(p);
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    EXPECT_NE(out.find("cannot write a capture in"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(sock));
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ const char* const kPanelSource =
     "0x42 = Round %d\n0x43 = Matchday %d\n"
     "[block 0x36]\n"
     "0x4b = W\n0x4c = D\n0x53 = Group %s\n0x5c = Round %d\n0x6e = L\n"
-    "0x70 = W\n0x71 = L\n0x72 = D\n0x73 = F\n0x74 = A\n0x75 = Pts\n0x76 = +/-\n";
+    "0x70 = W\n0x71 = L\n0x72 = D\n0x73 = F\n0x74 = A\n0x75 = Pts\n0x76 = +/-\n"
+    // the name of league 28, which the group match's competition carries
+    "[block 0x66]\n7 = Five Towns Cup\n";
 
 void addPanels(mkdisc::Disc& disc) {
     const std::vector<u8> layout = packw::packZlib(lytw::oneLayout(lytw::panelSetLayoutText("vql")));

@@ -2,7 +2,8 @@
 // carries all their traffic. What an instance sends in a step reaches its peer
 // at the start of the next step, in the order of (sender, sequence), so runs
 // under the broker repeat exactly. Datagrams may be dropped or corrupted by a
-// seeded generator; streams always arrive whole.
+// seeded generator; streams always arrive whole. With --capture every frame
+// an instance sends is kept, as it was sent, for fuzz seeds and study.
 #include "console/netbroker_window.h"
 #include "console/netbroker_wire.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ struct Cut {
 };
 
 struct Options {
-    std::string socket, log;
+    std::string socket, log, capture;
     int instances = 0;
     unsigned stepUs = 16683;  // a frame at 59.94 Hz
     double drop = 0, corrupt = 0;
@@ -58,6 +60,10 @@ FILE* gLog = stderr;
 Tally tally;
 Peer peers[9];  // by instance
 unsigned long long rng = 1;
+FILE* gCapture = nullptr;  // frames.bin
+FILE* gCaptureList = nullptr;  // frames.txt
+unsigned long long gCaptured = 0;
+bool gCaptureFailed = false;
 
 void say(const char* fmt, ...) {
     va_list ap;
@@ -81,7 +87,7 @@ int usage(const char* why) {
     if (why) std::fprintf(stderr, "qal-netbroker: %s\n", why);
     std::fprintf(stderr,
                  "usage: qal-netbroker --socket PATH --instances N [--step-us US] [--drop PCT] [--corrupt PCT]\n"
-                 "                     [--seed S] [--cut N@SECONDS]... [--log FILE]\n"
+                 "                     [--seed S] [--cut N@SECONDS]... [--log FILE] [--capture DIR]\n"
                  "  --socket PATH     the Unix socket the instances connect to (an old socket there is replaced)\n"
                  "  --instances N     how many instances to wait for (1-8), at most 30 s\n"
                  "  --step-us US      virtual time granted per step (default 16683: a frame)\n"
@@ -90,6 +96,8 @@ int usage(const char* why) {
                  "  --seed S          the seed of drops and corruption (default 1)\n"
                  "  --cut N@SECONDS   from this virtual time on, instance N hears nothing and is heard by none\n"
                  "  --log FILE        the broker's log (default: standard error)\n"
+                 "  --capture DIR     keep every frame sent, as sent: DIR/frames.bin (\"QNC1\", then per frame\n"
+                 "                    u32 step, u32 size, the frame) and one line per frame in DIR/frames.txt\n"
                  "An instance that sends no step end for 20 s is cut off. Exits 0 once every instance has gone.\n");
     return 2;
 }
@@ -108,6 +116,7 @@ bool parse(int argc, char** argv, std::string& err) {
         double d = 0;
         if (a == "--socket") opt.socket = v;
         else if (a == "--log") opt.log = v;
+        else if (a == "--capture") opt.capture = v;
         else if (a == "--instances") {
             if (!number(v, 1, 8, d) || d != int(d)) return err = "--instances takes 1-8", false;
             opt.instances = int(d);
@@ -285,11 +294,62 @@ u64 fnv(const netwire::Frame& f) {
     return h;
 }
 
+const char* typeName(netwire::Type t) {
+    switch (t) {
+    case netwire::kDgram: return "dgram";
+    case netwire::kOpen: return "open";
+    case netwire::kAccept: return "accept";
+    case netwire::kRefuse: return "refuse";
+    case netwire::kData: return "data";
+    case netwire::kClose: return "close";
+    default: return "other";
+    }
+}
+
+bool openCapture(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    gCapture = std::fopen((dir + "/frames.bin").c_str(), "wb");
+    gCaptureList = gCapture ? std::fopen((dir + "/frames.txt").c_str(), "w") : nullptr;
+    if (!gCaptureList) return false;
+    const u32 magic = netwire::kCaptureMagic;
+    return std::fwrite(&magic, 4, 1, gCapture) == 1;
+}
+
+void capture(unsigned long long step, const netwire::Frame& f) {
+    if (!gCapture || gCaptureFailed) return;
+    const std::vector<u8> r = netwire::captureRecord(u32(step), f);
+    const bool ok = std::fwrite(r.data(), 1, r.size(), gCapture) == r.size() &&
+                    std::fprintf(gCaptureList, "%llu %s %d:%u -> %d:%u conn %u flags %u, %zu bytes\n", step, typeName(f.type),
+                                 int(f.inst), unsigned(f.port), int(f.peer), unsigned(f.peerPort), unsigned(f.conn),
+                                 unsigned(f.flags), f.payload.size()) > 0;
+    if (!ok) {
+        gCaptureFailed = true;
+        say("capture: cannot write to %s: %s; the capture stops here", opt.capture.c_str(), std::strerror(errno));
+        return;
+    }
+    ++gCaptured;
+}
+
+// False when a capture could not be written whole.
+bool closeCapture() {
+    if (!gCapture) return true;
+    bool ok = !gCaptureFailed;
+    ok = std::fclose(gCapture) == 0 && ok;
+    ok = std::fclose(gCaptureList) == 0 && ok;
+    gCapture = gCaptureList = nullptr;
+    if (ok) say("capture: %llu frames in %s", gCaptured, opt.capture.c_str());
+    else say("capture: %s is incomplete", opt.capture.c_str());
+    return ok;
+}
+
 netwire::SeenWindow seen(4096);  // about a second of eight instances' datagrams
 
 void route(unsigned long long step) {
     for (auto& from : peers) {
         for (auto& f : from.outbox) {
+            capture(step, f);
             Peer& to = peers[f.peer];
             bool stream = f.type != netwire::kDgram;
             if (stream) tally.streamFrames++;
@@ -318,7 +378,6 @@ void route(unsigned long long step) {
         }
         from.outbox.clear();
     }
-    (void)step;
 }
 
 }  // namespace
@@ -330,6 +389,8 @@ int main(int argc, char** argv) {
     if (!opt.log.empty() && !(gLog = std::fopen(opt.log.c_str(), "w")))
         return std::fprintf(stderr, "qal-netbroker: cannot write %s\n", opt.log.c_str()), 1;
     std::signal(SIGPIPE, SIG_IGN);
+    if (!opt.capture.empty() && !openCapture(opt.capture))
+        return std::fprintf(stderr, "qal-netbroker: cannot write a capture in %s\n", opt.capture.c_str()), 1;
     rng = opt.seed;
     int lfd = listenOn(opt.socket);
     if (lfd < 0) return std::fprintf(stderr, "qal-netbroker: cannot listen on %s: %s\n", opt.socket.c_str(), std::strerror(errno)), 1;
@@ -370,5 +431,5 @@ int main(int argc, char** argv) {
         "stream frames %llu, lost to cuts %llu, undeliverable %llu, bad frames %llu",
         step, double(step) * opt.stepUs / 1e6, tally.datagrams, tally.dropped, tally.corrupted, tally.repeated,
         tally.streamFrames, tally.lostToCut, tally.undeliverable, tally.badFrames);
-    return 0;
+    return closeCapture() ? 0 : 1;
 }
