@@ -2,6 +2,8 @@
 
 #include "console/log.h"
 #include "football/database.h"
+#include "gfx3d/fade.h"
+#include "menu/now_loading.h"
 #include "overlays/ending/ending_lines.h"
 #include "overlays/ending/ending_queries.h"
 #include "runtime/overlay.h"
@@ -21,6 +23,9 @@ int ndoRun() {
     if (!resident()) return 0;
     if (gFrames == 0) {
         gPhase = 0;
+        // The scene takes the screen from the loading screen the sequence opened.
+        mnNowLoadingClose(0);
+        fadeStartIn(16);
         logf("ending: the award scene begins, team %d of side %u", ndoTeamId(), winnerSide());
     }
     ++gFrames;
