@@ -7,7 +7,8 @@
 #include "commentary/presentation.h"
 #include "commentary/scheduler.h"
 #include "competition/career_clubs.h"
-#include "overlays/ending/ending_lines_least.h"
+#include "console/log.h"
+#include "overlays/ending/ending_lines.h"
 #include "overlays/ending/ending_queries.h"
 #include "players/special_match.h"
 #include "runtime/game_work.h"
@@ -141,6 +142,7 @@ int cmtEndingRun(CommentaryTask* t) {
             cmtTaskCopyParams(c, t);
         }
         r.used = 1;
+        logf("cmt: ending row %u fires (task 0x%x)", i, r.id);
         if (r.id == kClosingRowId) startDone(t);
     }
     if (!mstEndingIsRunning()) {

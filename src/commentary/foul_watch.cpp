@@ -10,6 +10,7 @@
 #include "commentary/records.h"
 #include "commentary/scheduler.h"
 #include "commentary/watchers_entries.h"
+#include "competition/competition_codes.h"
 #include "match/match_actors.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
@@ -620,6 +621,17 @@ int cmtSayFoulGiven(CommentaryTask* t) {
     return s.sayAndEnd(57, t);
 }
 
+// A caution count that reaches the competition's code brings a ban, in the
+// competitive kinds only; a competition without a code bans no one.
+bool cmtFoulBansNow(const CommentaryMatchInfo* info, u32 cautions) {
+    if (!info || info->leagueClass == 6) return false;
+    const s32 k = info->kind;
+    if (k != 6 && k != 8 && (k < 11 || k > 13)) return false;
+    const u8 code = gwbGameMode() == GAME_MODE_CAREER ? mdaCompetitionCodeA(info->competition)
+                                                      : mdaCompetitionCodeB(info->competition);
+    return code != 0 && cautions == code;
+}
+
 int cmtSayFoulVerdictAlt(CommentaryTask* t) {
     FoulRecord* f = recOf(t);
     const CommentaryMatchInfo* info = infoOf(t);
@@ -639,8 +651,9 @@ int cmtSayFoulVerdictAlt(CommentaryTask* t) {
     const u8 first = cmqGetLinkedActorB(o);
     for (u32 i = 0; i < 11; ++i) n += cmqGetActorMatchByte(first + i) != 0;
     const bool pen = f->zone == 5;
-    // The suspension count of the competition is not kept by this match's data.
-    const bool ban = false;
+    const bool ban = cmtFoulBansNow(info, sum);
+    s32 cs = 0;
+    cmiPlayerCompStat(&cs, info, o);
     const s32 own16 = team < 2 ? st16[team] : 0;
     f32 vx = 0, vz = 0;
     cmtActorXZ(v, &vx, &vz);
@@ -672,6 +685,7 @@ int cmtSayFoulVerdictAlt(CommentaryTask* t) {
     s.bit(48, sum == 8);
     s.bit(49, sum == 12);
     s.bit(55, sum == 11);
+    for (u32 i = 0; i < 3; ++i) s.bit(50 + s32(i), cs > 0 && sum == i + 1);
     s.bit(57, cmiHasSpotlightTeam(info) != 0);
     return s.sayAndEnd(72, t);
 }

@@ -4,6 +4,8 @@
 
 #include "console/types.h"
 
+struct CommentaryMatchInfo;
+
 struct CommentaryTask;
 
 struct FouledEntry {
@@ -61,6 +63,8 @@ int cmtFoulStoppage(CommentaryTask* t);
 int cmtSayFoulGiven(CommentaryTask* t);
 int cmtSayFoulVerdict(CommentaryTask* t);
 int cmtSayFoulVerdictAlt(CommentaryTask* t);
+// Whether a caution count brings a ban in the match's competition.
+bool cmtFoulBansNow(const CommentaryMatchInfo* info, u32 cautions);
 int cmtSayFoulFollowUp(CommentaryTask* t);
 int cmtSayFoulDelayed(CommentaryTask* t);
 int cmtSayFoulFlags(CommentaryTask* t);

@@ -185,6 +185,12 @@ u32 cmiPlayerFlagsAt(const CommentaryMatchInfo* info, u32 side, u32 slot, u32 ma
 s32 cmiPlayerLastStatB(const CommentaryMatchInfo* info, u32 actor);
 s32 cmiPlayerLastStatC(const CommentaryMatchInfo* info, u32 actor);
 s32 cmiPlayerGoalDrought(const CommentaryMatchInfo* info, u32 actor);
+// The sides' competition slot pair: 0 for (0, 1) or (1, 2), 1 for (2, 3) or (3, 4), else 255.
+int cmiSlotPairClass(s32* out);
+// Wins, losses, draws and points of the side's team; 0 without a competition record.
+int cmiStandingValues(const CommentaryMatchInfo* info, u8* out, u32 side);
+// The competition's value of the actor's player, 0 without a memo entry.
+int cmiPlayerCompStat(s32* out, const CommentaryMatchInfo* info, u32 actor);
 int cmiCompGroupB(const CommentaryMatchInfo* info);
 int cmiCompGroupC(const CommentaryMatchInfo* info);
 int cmiCompGroupD(const CommentaryMatchInfo* info);

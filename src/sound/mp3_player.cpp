@@ -7,6 +7,7 @@
 #include "console/log.h"
 #include "console/power.h"
 #include "kits/streamkit/stream_decoder.h"
+#include "runtime/heap.h"
 #include "runtime/ms_monitor.h"
 #include "sound/mp3_info.h"
 #include "sound/sound_output.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -295,7 +297,14 @@ void stopThread(Mp3Player* p) {
 Mp3Player* mp3Create(int slot, int channel) {
     if (slot != 0) return nullptr;
     if (gSlot) return gSlot;
-    gSlot = new Mp3Player{};
+    // The record lives in heap 1 on a 64-byte boundary: the fall-back order would
+    // put it in whichever heap is open at boot and starve that heap's owner.
+    void* at = memAllocAligned(1, 64, u32(sizeof(Mp3Player)));
+    if (!at) {
+        logf("mp3: no memory for the player record (%u bytes)", unsigned(sizeof(Mp3Player)));
+        return nullptr;
+    }
+    gSlot = new (at) Mp3Player{};
     gSlot->channel = u32(channel);
     if (kernel::running()) gSlot->sema = sceKernelCreateSema("Mp3_sema", 0, 1, 1, nullptr);
     if (sceAudioChReserve(channel, int(kPcmFrames), PSP_AUDIO_FORMAT_STEREO) < 0)
@@ -357,7 +366,8 @@ void mp3Delete(Mp3Player* p) {
     stopThread(p);
     if (p->sema >= 0) sceKernelDeleteSema(p->sema);
     sceAudioChRelease(int(p->channel));
-    delete p;
+    p->~Mp3Player();
+    memFree(p);
     gSlot = nullptr;
 }
 

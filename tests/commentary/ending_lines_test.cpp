@@ -4,7 +4,12 @@
 
 #include "commentary/ending_lines.h"
 #include "commentary/presentation.h"
+#include "commentary/context.h"
 #include "commentary/scheduler.h"
+#include "football/database.h"
+#include "overlays/ending/ending_run.h"
+#include "screens/setup/ending.h"
+#include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +53,53 @@ TEST_F(EndingLines, TwoRowsInOnePassStartInTableOrderAndOnce) {
     EXPECT_EQ(said(), (std::vector<u32>{107, 109}));
     // the ending is not running: the task is gone with its rows used
     EXPECT_FALSE(cmtTaskExists(kCmtEndingTask));
+}
+
+// The award scene's own answers: its moments start the rows one after
+// another in table order, the visitors' cup adding row 8, which silences the
+// closing row; the scene's ask ends the task with the closing word.
+TEST_F(EndingLines, TheAwardSceneFiresItsRowsInTableOrder) {
+    struct Case {
+        int side;
+        std::vector<u32> want;
+        u8 subject;
+    } cases[] = {{0, {107, 108, 109, 110, 111, 112, 113, 145, 142, 1}, 0},
+                 {1, {107, 108, 109, 110, 111, 112, 113, 114, 145, 1}, 1}};
+    mstSetup()->teamId[0] = 3;
+    mstSetup()->teamId[1] = 9;
+    cmiGet()->teamId[0] = u16(dbBaseTeamId(3));
+    cmiGet()->teamId[1] = u16(dbBaseTeamId(9));
+    for (const Case& c : cases) {
+        said::gSaid.clear();
+        mstEndingFocusSet(5, c.side);
+        mstEndingPhaseSet(8);
+        if (!cmtTaskExists(kCmtEndingTask)) {
+            void* block[8] = {nullptr, cmiGet()};
+            cmtEndingStart(block, 1);
+        }
+        t = cmtTaskFind(kCmtEndingTask);
+        ASSERT_NE(t, nullptr);
+        cmtTaskSetNext(t, cmtEndingWait, nullptr);
+        cmtPresentationState()->endingFlag = 1;
+        u32 frame = 0;
+        for (; frame <= ndo::kLast && cmtTaskExists(kCmtEndingTask); ++frame) {
+            ndoSceneSeek(frame);
+            pass();
+        }
+        EXPECT_GT(frame, ndo::kAsk) << c.side;
+        EXPECT_LT(frame, ndo::kAsk + 3) << c.side;
+        EXPECT_EQ(said(), c.want) << c.side;
+        EXPECT_EQ(cmtGetContext()->subjectSide, c.subject) << c.side;
+        // event 107 names the winners' side
+        const said::Said* s107 = last(107);
+        ASSERT_NE(s107, nullptr);
+        EXPECT_EQ(said::has(*s107, 1), c.side == 0);
+        EXPECT_EQ(said::has(*s107, 2), c.side == 1);
+        EXPECT_EQ(cmtEndingRowTable()[9].used, 0u);
+        EXPECT_TRUE(cmtTaskExists(kCmtEndingDoneTask));
+    }
+    ndoReset();
+    mstEndingPhaseSet(0);
 }
 
 TEST_F(EndingLines, TheClosingRowByKindAndAfterRowEight) {

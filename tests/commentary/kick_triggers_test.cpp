@@ -14,6 +14,7 @@
 #include "commentary/records.h"
 #include "commentary/watchers_entries.h"
 #include "match/match_actors.h"
+#include "match/match_players.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
 #include "runtime/game_work.h"
@@ -272,6 +273,68 @@ TEST_F(Kicks, PlayStartInitByKind) {
     EXPECT_EQ(s->started, 0);
     EXPECT_EQ(s->earlyHold, 1);
     EXPECT_EQ(s->slots[0], cmtOpeningSlot);
+}
+
+// The outcome watch after a kick: a kick lost once its three seconds pass, a
+// long ball lost on the next event, a kick ended by the stoppage of flags 6
+// and 4, and the long ball that runs out on a tired forward as the ball turns.
+TEST_F(Kicks, TheKickOutcomesAndTheirLine) {
+    struct Entry {
+        s32 type;
+        u8 actor, target, kick;
+    };
+    struct Case {
+        const char* what;
+        Entry r, p;
+        u8 isNew, situation;
+        bool tiredForward;
+        s32 outcome;
+        Bits bits;
+    } cases[] = {
+        {"lost after 3 s", {4, 7, 255, 0}, {1, 6, 7, 7}, 0, 0, false, 1, {0}},
+        {"long ball lost", {4, 14, 255, 0}, {1, 6, 7, 5}, 1, 0, false, 1, {0, 2}},
+        {"stopped, flag 6", {1, 6, 7, 5}, {4, 5, 255, 0}, 0, 6, false, 2, {2, 3}},
+        {"stopped, flag 4", {1, 6, 7, 7}, {4, 5, 255, 0}, 0, 4, false, 3, {0, 4}},
+        {"tired forward", {1, 6, 9, 5}, {4, 5, 255, 0}, 0, 6, true, 4, {2}},
+        {"a pass has its own", {1, 6, 7, 4}, {4, 5, 255, 0}, 0, 6, false, 2, {}},
+    };
+    const auto put = [](u8* e, const Entry& x) {
+        std::memset(e, 0, kEventEntrySize);
+        std::memcpy(e, &x.type, 4);
+        e[4] = x.actor;
+        e[32] = x.target;
+        e[33] = x.kick;
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        cmtTaskKillById(4);   // the log is laid by hand
+        pass();
+        put(log->events[0], c.r);
+        put(log->events[1], c.p);
+        log->isNew = c.isNew;
+        if (c.situation) cmtSetSituation(c.situation, 1);
+        mchActor(14)->runSpeed = 7000000;   // the one who takes the long ball runs on
+        MatchActor* fwd = mchActor(9);
+        MatchPlayer* fp = mchPlayer(fwd->team, fwd->slot);
+        fwd->posCode = c.tiredForward ? 30 : 20;
+        fp->staminaFull = 100;
+        fp->reserveLevel = c.tiredForward ? 10 : 100;
+        const s32 turn[2] = {1, -1};
+        std::memcpy(&balGet()->predX[0], &turn[0], 4);
+        std::memcpy(&balGet()->predX[1], &turn[1], 4);
+        cmtWatchOutcome(log, zone);
+        for (u32 n = 0; n < 400 && cmtTaskExists(17); ++n) pass();
+        pass(2);
+        EXPECT_EQ(log->outcome, c.outcome) << c.what;
+        const said::Said* l = line(15);
+        if (c.bits.empty()) {
+            EXPECT_EQ(l, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(l, nullptr) << c.what;
+        EXPECT_EQ(l->bits, c.bits) << c.what;
+    }
+    std::memset(static_cast<void*>(balGet()->predX), 0, sizeof balGet()->predX);
 }
 
 class Kickoff : public Kicks {

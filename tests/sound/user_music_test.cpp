@@ -9,6 +9,8 @@
 #include "stream_files.h"
 #include "support/console_rig.h"
 
+#include "runtime/heap.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -197,8 +199,15 @@ TEST(Mp3Player, PlaysToneFilesAtTheirPitch) {
         ASSERT_EQ(mp3RefreshTracks(), 1);
         audio::reset();
         audio::openCapture();
+        const s32 liveBefore = memGetLiveCount(1);
         Mp3Player* p = mp3Create(0, 2);
         ASSERT_NE(p, nullptr);
+        // The record is a live block of heap 1 on a 64-byte boundary.
+        const auto at = reinterpret_cast<std::uintptr_t>(p);
+        EXPECT_EQ(at % 64, 0u);
+        EXPECT_GE(at, memHeapHeader(1)->start);
+        EXPECT_LT(at, memHeapHeader(1)->end);
+        EXPECT_EQ(memGetLiveCount(1), liveBefore + 1);
         EXPECT_EQ(mp3Create(1, 2), nullptr);
         EXPECT_EQ(mp3Create(0, 2), p);
         mp3Play(p, mp3GetTrack(0));
@@ -227,6 +236,7 @@ TEST(Mp3Player, PlaysToneFilesAtTheirPitch) {
         ASSERT_GT(out.size(), 2u * 30000) << rate;
         EXPECT_NEAR(frequency(out, 4000, 22050), 440.0, 6.0) << rate;
         mp3Delete(p);
+        EXPECT_EQ(memGetLiveCount(1), liveBefore);
         audio::close();
         audio::reset();
     }

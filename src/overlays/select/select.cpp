@@ -45,7 +45,19 @@ constexpr u32 kCloseSteps = 8;
 const StandInFn* fns();
 SloState* live(const char* entry) { return stiState<SloState>(kSloArea, fns(), entry); }
 
-void nowPlaying(u32 file) { mnJukeLogShow(int(file)); }
+// The jukebox card names the song that has just started: a card song by its
+// tag's texts, a game song by its file.
+void nowPlaying(u32 file) {
+    mnJukeLogShow(int(file));
+    if (!(file & 0x80000000u)) {
+        logf("jukebox: song file %u", file);
+        return;
+    }
+    const int track = int(file & 0x1ff);
+    const char* title = mp3GetTrackTitle(track);
+    const char* artist = mp3GetTrackArtist(track);
+    logf("jukebox: card song %d: \"%s\" by \"%s\"", track, title ? title : "", artist ? artist : "");
+}
 
 // Fills a row with fixed tracks, then (when asked) the card's own tracks.
 void fillRow(int row, const u32* files, int n, bool withCard) {
