@@ -152,6 +152,9 @@ void mtdSwapSides(int kind) {
     mstSetDerbyLevel(setup->teamId[0], setup->teamId[1]);
     mchSetupMatchSquads();
     mtdPrepareMatchPlayers();
+    // each side's records are rebuilt for the team that now plays there
+    mtdLoadSideTactics(0, setup->teamId[0]);
+    mtdLoadSideTactics(1, setup->teamId[1]);
     mtdClearLineupChanged();
     kitChooseAll();
     mstApplyModeMatchParams();

@@ -388,6 +388,9 @@ TEST_F(TeamData, TheMatchAfterAFirstLegIsItsSecondLeg) {
     EXPECT_TRUE(logContains("setup: second leg of the two-legged exhibition; the sides change ends"));
     EXPECT_EQ(mstSetup()->teamId[0], away);
     EXPECT_EQ(mstSetup()->teamId[1], home);
+    // the side records follow the teams to their new ends
+    EXPECT_EQ(mtdSideTeamId(0), away);
+    EXPECT_EQ(mtdSideTeamId(1), home);
     EXPECT_EQ(mrlIsSecondLeg(), 1);
     int engine = 0;
     for (const std::string& l : logCaptured())
