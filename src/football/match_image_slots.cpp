@@ -137,6 +137,11 @@ int timgMatchSlotsStep() {
 
 void timgMatchSlotsReleaseReset() { gReleaseState = 0; }
 
+void timgMatchImagesReset() {
+    timgMatchSlotsReset();
+    timgMatchSlotsReleaseReset();
+}
+
 int timgMatchSlotsRelease() {
     if (gReleaseState == 0) {
         for (u32 k = 0; k < kTimgMatchSlots; ++k) {
@@ -251,6 +256,17 @@ void timgSharedResRelease() {
         for (int set : kSharedSets) imsUnload(set);
     gShared = 0;
 }
+
+int timgImageSetsRegistered() {
+    if (imsIsLoaded(kSharedSets[1]) && imsIsLoaded(kSharedSets[0])) return 1;
+    if (!fileAllDone()) return 0;
+    logf("timg: image sets 2 and 1 are not in; the team images go on without them");
+    return 1;
+}
+
+// Pictures made from the sets keep their own texture memory; only pictures
+// not made yet go with the sets.
+void timgExtraSetsRelease() { timgSharedResRelease(); }
 
 void timgSharedResReleaseKeep() {
     if (gShared == 2) imsUnload(kSharedSets[1]);

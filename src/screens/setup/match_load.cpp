@@ -6,7 +6,6 @@
 #include "console/log.h"
 #include "football/match_conditions.h"
 #include "football/match_image_slots.h"
-#include "football/match_images_least.h"
 #include "football/settings_tracking.h"
 #include "gfx3d/fade.h"
 #include "overlays/title/title_request.h"
