@@ -37,7 +37,7 @@
 #include "runtime/sys_utils.h"
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/csel_ready.h"
 #include "screens/setup/main_menu.h"
 #include "screens/setup/setup_flow.h"
