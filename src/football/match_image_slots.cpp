@@ -140,6 +140,11 @@ int timgMatchSlotsStep() {
 
 void timgMatchSlotsReleaseReset() { gReleaseState = 0; }
 
+void timgMatchImagesReset() {
+    timgMatchSlotsReset();
+    timgMatchSlotsReleaseReset();
+}
+
 int timgMatchSlotsRelease() {
     if (gReleaseState == 0) {
         for (u32 k = 0; k < kTimgMatchSlots; ++k) {
@@ -261,6 +266,17 @@ void timgSharedResRelease() {
     gShared = 0;
     gSharedOwned = 0;
 }
+
+int timgImageSetsRegistered() {
+    if (imsIsLoaded(kSharedSets[1]) && imsIsLoaded(kSharedSets[0])) return 1;
+    if (!fileAllDone()) return 0;
+    logf("timg: image sets 2 and 1 are not in; the team images go on without them");
+    return 1;
+}
+
+// Pictures made from the sets keep their own texture memory; only pictures
+// not made yet go with the sets.
+void timgExtraSetsRelease() { timgSharedResRelease(); }
 
 void timgSharedResReleaseKeep() {
     if (gShared == 2 && (gSharedOwned & 2u)) imsUnload(kSharedSets[1]);

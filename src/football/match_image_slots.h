@@ -24,6 +24,9 @@ void timgMatchSlotsReset();
 int timgMatchSlotsStep();      // 1 when done
 void timgMatchSlotsReleaseReset();
 int timgMatchSlotsRelease();   // 1
+// The match loading's team-image load state back to its start: both the fill
+// and the release run again from their first state.
+void timgMatchImagesReset();
 void timgSkipEmblemApply(int on);
 int timgMatchSetExists();
 MnTeamImgSet* timgMatchSet();
@@ -49,6 +52,10 @@ void timgSharedResRequest();
 int timgSharedResPoll();       // 1 when ready
 void timgSharedResRelease();
 void timgSharedResReleaseKeep();
+// The match loading's names for the shared sets: loaded (or never to load:
+// the loader is idle without them), and released once the slots are filled.
+int timgImageSetsRegistered();
+void timgExtraSetsRelease();
 
 // The match's ball: above 23 it is ball 9; its two texture files go to the ball model.
 void timgSetMatchBall(u32 ball);

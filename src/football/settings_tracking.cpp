@@ -394,6 +394,8 @@ void sctSetFieldC(u32 first, u32 second) { gT.fieldC[0] = first, gT.fieldC[1] = 
 void sctSetFieldD(u8 v) { gT.fieldD = v; }
 void sctSetFieldG(u32 v) { gT.fieldG = v; }
 void sctSetFieldH(u8 v) { gT.fieldH = v; }
+void sctSetDialogFlag(int on) { sctSetFieldH(on ? 1 : 0); }
+int sctGetDialogFlag() { return gT.fieldH; }
 void sctSetFieldI(u32 v) { gT.fieldI = v & 1; }
 u32 sctGetFieldI() { return gT.fieldI; }
 void sctSetTableByte(u32 k, u32 i, u32 j, u8 value) {

@@ -61,6 +61,10 @@ void sctSetFieldC(u32 first, u32 second);
 void sctSetFieldD(u8 v);
 void sctSetFieldG(u32 v);
 void sctSetFieldH(u8 v);
+// Byte H as the set-up screens raise it before asking for their own save
+// dialog; the save-data screens read it as the dialog opens.
+void sctSetDialogFlag(int on);
+int sctGetDialogFlag();
 void sctSetFieldI(u32 v);                 // bit 0 kept
 u32 sctGetFieldI();
 // The byte table [i][j][k]: rows of 44 bytes, 4 bytes per j; outside it nothing.

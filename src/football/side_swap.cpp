@@ -1,6 +1,7 @@
 #include "football/side_swap.h"
 
 #include "console/codemap.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "football/formations.h"
 #include "football/kits.h"
@@ -12,8 +13,8 @@
 #include "match/match_actors.h"
 #include "match/match_host.h"
 #include "match/match_players.h"
+#include "match/match_stats.h"
 #include "match/squad_management.h"
-#include "net/online.h"
 #include "net/online.h"
 #include "overlays/netlib/netlib.h"
 #include "overlays/game/game.h"
@@ -84,6 +85,7 @@ void mtdSwapSides(int kind) {
     if (kind == 0) {
         setup->legFlag = setup->legValue = setup->legKind = 0;
         mstPrepareMatch();
+        mssClearPostedSummaryPair();   // the leg's own full time posts the pair the second reads
         setCarriedThird(2);
         mrlSetByte339(1);
         mrlStartTwoLegTie(1, option(18), 0, 0, 0, 1);
@@ -101,8 +103,9 @@ void mtdSwapSides(int kind) {
     int goals[2] = {0, 0};
     static Carried carried[2][32];
     if (kind == 1) {
-        // Before any finished match there is no summary pair: the first leg counts 0-0.
-        if (const u8* pair = gmoMatchResult()) {
+        // The pair the first leg's full time posted; a first leg left before
+        // full time counts 0-0.
+        if (const u8* pair = mssPostedSummaryPair()) {
             goals[0] = s16(rdU16(pair + 8));
             goals[1] = s16(rdU16(pair + 756 + 8));
         }
@@ -149,10 +152,20 @@ void mtdSwapSides(int kind) {
     mstSetDerbyLevel(setup->teamId[0], setup->teamId[1]);
     mchSetupMatchSquads();
     mtdPrepareMatchPlayers();
+    // each side's records are rebuilt for the team that now plays there
+    mtdLoadSideTactics(0, setup->teamId[0]);
+    mtdLoadSideTactics(1, setup->teamId[1]);
     mtdClearLineupChanged();
     kitChooseAll();
     mstApplyModeMatchParams();
-    mrlStartTwoLegTie(1, option(18), kind == 1 ? 1 : 0, goals[0], goals[1], 1);
+    // The tie counts first-leg goals by the sides as they now stand: the new
+    // side 0 was side 1 of the first leg.
+    mrlStartTwoLegTie(1, option(18), kind == 1 ? 1 : 0, goals[1], goals[0], 1);
+    if (kind == 1)
+        logf("exchange: second leg, teams %u v %u, the first leg %d - %d to them", u32(setup->teamId[0]),
+             u32(setup->teamId[1]), goals[1], goals[0]);
+    else
+        logf("exchange: ends changed, teams %u v %u", u32(setup->teamId[0]), u32(setup->teamId[1]));
 
     if (kind == 1) {
         for (u32 side = 0; side < 2; ++side)

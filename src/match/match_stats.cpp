@@ -193,6 +193,11 @@ void mssBuildPlayerSummary(MatchSummaryPlayer* out, u8 key) {
     out->rating = f32(gmoPlayerRating(side, slot));
 }
 
+namespace {
+alignas(4) u8 gPosted[2 * sizeof(MatchSummary)];
+bool gPostedKept = false;
+}  // namespace
+
 void mssBuildSummary(MatchSummary* out, u32 side) {
     if (!out) return;
     std::memset(out, 0, sizeof *out);
@@ -226,9 +231,14 @@ void mssPostMatchSummary() {
     mssBuildSummary(reinterpret_cast<MatchSummary*>(pair), 0);
     mssBuildSummary(reinterpret_cast<MatchSummary*>(pair + sizeof(MatchSummary)), 1);
     gmoSummariesTake(pair);
+    std::memcpy(gPosted, pair, sizeof pair);
+    gPostedKept = true;
     gmoStatFinalStep(13);
     mssRefreshZoneMaps();
 }
+
+const u8* mssPostedSummaryPair() { return gPostedKept ? gPosted : nullptr; }
+void mssClearPostedSummaryPair() { gPostedKept = false; }
 
 void mssInitQuery(StatQueryKey* out, u32 kind, u32 team, u32 player, u32 index) {
     if (!out) return;

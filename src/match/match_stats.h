@@ -84,6 +84,10 @@ u8 mssTimeByteOf(u32 index);   // byte 1 of the time event, 0 when there is none
 void mssBuildSummary(MatchSummary* out, u32 side);
 void mssBuildPlayerSummary(MatchSummaryPlayer* out, u8 key);
 void mssPostMatchSummary();
+// The pair the last full time posted, kept past the engine's unload for the
+// match after it (a second leg); null once cleared.
+const u8* mssPostedSummaryPair();
+void mssClearPostedSummaryPair();
 void mssInitQuery(StatQueryKey* out, u32 kind, u32 team, u32 player, u32 index);
 f32 mssQueryValue(const StatQueryKey* key, u32 column, u32 row);
 s32 mssQueryValueB(const StatQueryKey* key, u32 column, u32 row);

@@ -22,6 +22,7 @@
 #include "sound/sound_front.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -95,6 +96,7 @@ void clearMenu() {
 }
 
 s32 gNextFlags = 0;
+u32 gEntry0Msg = 0;
 
 }  // namespace
 
@@ -153,7 +155,10 @@ int mnOptionsOpen(s32 flags) {
     for (int i = 0; i < O.count; ++i) disabled[i] = (O.flags >> i & 1) ? 0 : 1;
     O.menu = mnSubMenuSetWork(nullptr);
     const bool match = inMatch();
-    mnSubMenuSetItemMsgs(O.menu, match ? kMatchTitle : kMnOptionsTitleMsg, -1, match ? kMatchTexts : kSetupTexts,
+    u32 setupTexts[kEntries];
+    std::copy(std::begin(kSetupTexts), std::end(kSetupTexts), setupTexts);
+    if (gEntry0Msg) setupTexts[0] = gEntry0Msg;
+    mnSubMenuSetItemMsgs(O.menu, match ? kMatchTitle : kMnOptionsTitleMsg, -1, match ? kMatchTexts : setupTexts,
                          O.count);
     if (match) mnSubMenuSetLayer(O.menu, 3);
     mnSubMenuSetDisabled(O.menu, disabled);
@@ -220,6 +225,7 @@ int mnOptionsRunEntry(s32 a, s32 b, s32 c, s32 d) {
 }
 
 void mnOptionsSetFlags(s32 flags) { gNextFlags = flags; }
+void mnOptionsSetEntry0Msg(u32 msg) { gEntry0Msg = msg; }
 
 void mnOptionsAbandon() {
     if (O.menu) mnSubMenuCloseOne(O.menu);

@@ -33,6 +33,9 @@ int mnOptionsInput();
 int mnOptionsRunEntry(s32 a, s32 b, s32 c, s32 d);
 
 void mnOptionsSetFlags(s32 flags);   // what the next opening shows (0 means the default)
+// The text the caller gives entry 0 of the set-up variant (0: the table's),
+// so that an entry it acts on can show its state.
+void mnOptionsSetEntry0Msg(u32 msg);
 // The main menu took over from a screen (its leave entry): the options start afresh.
 void mnOptionsAbandon();
 const MnOptionsState& mnOptionsState();

@@ -20,8 +20,7 @@
 #include "runtime/overlay.h"
 #include "runtime/sys_utils.h"
 #include "screens/misc/result_menu.h"
-#include "screens/setup/csel_least.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 
 #include <cstring>
 

@@ -13,7 +13,7 @@
 #include "net/setup_entries.h"
 #include "overlays/competition/competition_adhoc.h"
 #include "runtime/game_work.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 
 #include <vector>
 

@@ -11,7 +11,6 @@
 #include "net/setup_entries.h"
 #include "overlays/competition/competition_adhoc.h"
 #include "overlays/select1/select1_adhoc.h"
-#include "screens/setup/csel_least.h"
 #include "screens/setup/side_select.h"
 
 s32 am_role = 3;

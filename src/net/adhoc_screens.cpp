@@ -19,8 +19,7 @@
 #include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/file_loader.h"
-#include "screens/setup/csel_least.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
 

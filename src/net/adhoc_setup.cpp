@@ -21,7 +21,7 @@
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/menu_state.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"

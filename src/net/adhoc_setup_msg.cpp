@@ -11,7 +11,7 @@
 #include "net/adhoc_stages.h"
 #include "net/session_data.h"
 #include "net/session_records.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>

@@ -20,7 +20,7 @@
 #include "overlays/select1/select1_net.h"
 #include "runtime/file_loader.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 #include "sound/sound_front.h"
 

@@ -15,7 +15,7 @@
 #include "net/session_data.h"
 #include "net/session_records.h"
 #include "overlays/select1/select1_net.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_exchange.h"
 #include "runtime/game_work.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/net_shared.h"
 
 #include <algorithm>

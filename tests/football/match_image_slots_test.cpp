@@ -5,6 +5,7 @@
 
 #include "football/match_ball_setup.h"
 #include "football/match_image_slots.h"
+#include "football/team_images.h"
 #include "gfx2d/texture_handle.h"
 #include "menu/emblem_cache.h"
 #include "menu/mode_support.h"
@@ -14,6 +15,7 @@
 #include "screens/setup/setup_flow.h"
 
 #include <cstring>
+#include <vector>
 
 // In a file of its own: the database's emblem ids are of another type than the cache's.
 void slotsTestInstallTeams();
@@ -134,6 +136,37 @@ TEST_F(MatchSlots, AStepWithTheSetMadeDoesNotRefill) {
     EXPECT_EQ(timgMatchSlotsStep(), 0);
     EXPECT_EQ(timgMatchSlotsStep(), 1);
     EXPECT_EQ(timgMatchSlotValue(0), 68u);
+}
+
+// The match loading lets the shared sets go once the slots are filled: the
+// filled emblems keep their own pictures, an emblem not made yet has none, and
+// a picture freed under its cache entry is not drawn.
+TEST_F(MatchSlots, TheSharedSetsGoOnceTheSlotsAreFilled) {
+    EXPECT_EQ(timgImageSetsRegistered(), 1);
+    timgSharedResRequest();
+    ASSERT_EQ(timgSharedResPoll(), 1);
+    fill(68, 69);
+    TexHandle* home = timgMatchSlotTexture(0, nullptr, nullptr);
+    ASSERT_NE(home, nullptr);
+    const int w = txhGetWidth(home), h = txhGetHeight(home);
+    ASSERT_TRUE(w > 0 && h > 0);
+    const TxhRect all{0, 0, w, h};
+    std::vector<u8> before(size_t(w * h) * 4), after(before.size());
+    txhReadPixels(home, before.data(), &all);
+
+    timgExtraSetsRelease();
+    EXPECT_EQ(imsIsLoaded(1), 0);
+    EXPECT_EQ(imsIsLoaded(2), 0);
+    ASSERT_EQ(timgMatchSlotTexture(0, nullptr, nullptr), home);
+    txhReadPixels(home, after.data(), &all);
+    EXPECT_EQ(before, after);
+    timgAttachTeam(timgMatchSet(), 1, 70);
+    EXPECT_EQ(timgGetTexForTeam(timgMatchSet(), 1, 70, nullptr, nullptr), nullptr) << "no set to make it from";
+
+    const u32 id = txhGetId(home);
+    for (int n = 0; n < 16 && txhFind(id); ++n) txhRelease(txhFind(id));
+    ASSERT_EQ(txhFind(id), nullptr);
+    EXPECT_EQ(timgMatchSlotTexture(0, nullptr, nullptr), nullptr);
 }
 
 TEST_F(MatchSlots, TheMatchBallTakesItsTexturePair) {

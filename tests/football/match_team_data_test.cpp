@@ -362,8 +362,9 @@ TEST_F(TeamData, AnAwardedFirstLegCountsThreeNil) {
         gwbGet()->forcedResult = 1;
         gwbGet()->forcedLoser = loser;
         mtdSwapSides(1);
-        EXPECT_EQ(mrlFirstLegGoals(0), loser == 0 ? 0 : 3);
-        EXPECT_EQ(mrlFirstLegGoals(1), loser == 0 ? 3 : 0);
+        // the tie counts by the new sides: the first leg's side 0 is side 1 now
+        EXPECT_EQ(mrlFirstLegGoals(1), loser == 0 ? 0 : 3);
+        EXPECT_EQ(mrlFirstLegGoals(0), loser == 0 ? 3 : 0);
         gwbGet()->forcedResult = gwbGet()->forcedLoser = 0;
         mtdSwapSides(2);   // back to the start for the next row
     }
@@ -387,6 +388,9 @@ TEST_F(TeamData, TheMatchAfterAFirstLegIsItsSecondLeg) {
     EXPECT_TRUE(logContains("setup: second leg of the two-legged exhibition; the sides change ends"));
     EXPECT_EQ(mstSetup()->teamId[0], away);
     EXPECT_EQ(mstSetup()->teamId[1], home);
+    // the side records follow the teams to their new ends
+    EXPECT_EQ(mtdSideTeamId(0), away);
+    EXPECT_EQ(mtdSideTeamId(1), home);
     EXPECT_EQ(mrlIsSecondLeg(), 1);
     int engine = 0;
     for (const std::string& l : logCaptured())

@@ -72,7 +72,7 @@ TEST(OptionsRun, TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePi
                              "sound settings: changes dropped", "screen position: 3, 1", "screen position: closed, kept"})
         EXPECT_NE(run.log.find(line), std::string::npos) << line;
 
-    // The options menu: entry 0 and 3 grey, the cursor's frame on entry 1.
+    // The options menu: entry 3 grey, the cursor's frame moved from entry 0 to entry 1.
     const texw::Picture menu = run.shot(570);
     EXPECT_GT(bright(menu, 30, 150, 97, 110), 20);   // "Sound"
     EXPECT_LT(bright(menu, 30, 150, 119, 131), 5);   // "Network", disabled

@@ -25,7 +25,7 @@
 #include "overlays/netlib/netlib_setup_view.h"
 #include "players/special_match.h"
 #include "runtime/heap.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "overlays/competition/competition_adhoc.h"
 #include "overlays/netlib/netlib_exchange.h"
 #include "overlays/netlib/netlib_traffic.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "net/adhoc_wrap.h"
 #include "net/setup_entries.h"
 #include "runtime/game_work.h"

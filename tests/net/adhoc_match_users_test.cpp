@@ -9,8 +9,7 @@
 #include "net/adhoc_unit_rig.h"
 #include "net/party_result.h"
 #include "runtime/game_work.h"
-#include "screens/setup/csel_least.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "net/adhoc_group.h"
 #include "net/adhoc_unit_rig.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,7 @@
 #include "net/adhoc_unit_rig.h"
 #include "overlays/formation/formation_lock.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_least.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "overlays/select1/select1_setup_view.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 
 #include <gtest/gtest.h>
 

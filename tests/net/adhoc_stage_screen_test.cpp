@@ -19,8 +19,7 @@
 #include "runtime/pad.h"
 #include "match/match_users.h"
 #include "net/adhoc_game.h"
-#include "screens/setup/csel_least.h"
-#include "screens/setup/csel_user_least.h"
+#include "screens/setup/side_select.h"
 
 #include <gtest/gtest.h>
 

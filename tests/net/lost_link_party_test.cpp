@@ -22,7 +22,7 @@
 #include "overlays/netlib/netlib_traffic.h"
 #include "overlays/party/party.h"
 #include "runtime/game_work.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>

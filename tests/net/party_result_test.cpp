@@ -12,7 +12,7 @@
 #include "net/session_records.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/setup_flow.h"
 #include "support/console_rig.h"
 

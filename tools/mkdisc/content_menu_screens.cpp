@@ -18,7 +18,7 @@ namespace {
 // Slot 20: the options menu's entries, title and help, the sound settings'
 // rows, values and help, the confirmation and the screen position's lines.
 const char* const kOptionsSource =
-    "[block 0x3]\n18 = Game settings\n"
+    "[block 0x3]\n18 = Game settings\n19 = Two-legged match: Off\n20 = Two-legged match: On\n"
     "[block 0x5]\n0 = Controls\n"
     "[block 0x6]\n1 = Sound\n4 = Done\n16 = Commentary\n17 = Sound output\n18 = Music volume\n"
     "19 = Effects volume\n20 = Voice volume\n21 = LEFT and RIGHT change a value.\n"

@@ -115,6 +115,10 @@ void mcoOpen() {
     McoState* s = live("mcoOpen");
     if (!s || s->open) return;
     s->open = 1;
+    if (sctGetDialogFlag()) {
+        logf("memorycard: the dialog a set-up screen asked for");
+        sctSetDialogFlag(0);
+    }
     const u32 kind = sctGetRequestKind();
     const bool load = kind == kMcoKindSideSettings || kind == kSctKindLeagueTeam;
     if (saveKind(kind) || load) openWindow(s, load);

@@ -10,7 +10,6 @@
 #include "net/adhoc_stages.h"
 #include "match/match_length.h"
 #include "runtime/pad.h"
-#include "screens/setup/csel_least.h"
 #include "screens/setup/side_select.h"
 #include "sound/sound_front.h"
 

@@ -16,7 +16,7 @@
 #include "runtime/pad.h"
 #include "screens/setup/main_menu.h"
 #include "screens/setup/menu_state.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/pad_sides.h"
 #include "screens/setup/setup_flow.h"
 

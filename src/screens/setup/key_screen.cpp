@@ -2,7 +2,6 @@
 
 #include "console/log.h"
 #include "console/memory.h"
-#include "football/settings_dialog_flag.h"
 #include "football/settings_tracking.h"
 #include "football/strategy_keys.h"
 #include "football/strategy_keys.h"

@@ -8,6 +8,7 @@
 #include "football/match_team_data.h"
 #include "football/squads.h"
 #include "football/teams.h"
+#include "football/user_data.h"
 #include "competition/career_players.h"
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
@@ -88,6 +89,36 @@ void loadScreenResources() {
     if (!txhFileFind(tex)) txhFileLoadHeaps(tex, nullptr);
 }
 
+// Entry 0 of the main menu's options switches the two-legged exhibition
+// (match option 17) where it is chosen; its text names the state.
+constexpr u32 kTwoLegsOffMsg = 0x30013, kTwoLegsOnMsg = 0x30014;
+constexpr s32 kMenuOptionsFlags = kMnOptionsSampleFlags | 1;
+
+u8* twoLegsOption() {
+    u8* o = dbUserDataMatchOptions();
+    return o ? o + 17 : nullptr;
+}
+
+void twoLegsRowText() {
+    const u8* o = twoLegsOption();
+    mnOptionsSetEntry0Msg(o && *o ? kTwoLegsOnMsg : kTwoLegsOffMsg);
+}
+
+// 1 when the row was chosen: the option switches and the menu opens again on it.
+int twoLegsRowStep() {
+    const MnOptionsState& st = mnOptionsState();
+    if (st.hubStep != 5 || st.entry != 0) return 0;
+    if (u8* o = twoLegsOption()) {
+        *o = *o ? 0 : 1;
+        logf("options: two-legged exhibition %s", *o ? "on" : "off");
+    } else {
+        logf("options: no user data; the two-legged exhibition stays off");
+    }
+    twoLegsRowText();
+    mnOptionsAbandon();
+    return 1;
+}
+
 // 1 while a screen has the menu's place.
 int menuScreenStep() {
     switch (gScreen) {
@@ -95,9 +126,13 @@ int menuScreenStep() {
     case kScreenLoading:
         if (!fileAllDone()) return 1;
         gScreen = gScreenWanted;
-        if (gScreen == kScreenOptions) mnOptionsSetFlags(kMnOptionsSampleFlags);
+        if (gScreen == kScreenOptions) {
+            mnOptionsSetFlags(kMenuOptionsFlags);
+            twoLegsRowText();
+        }
         return 1;
     case kScreenOptions:
+        if (twoLegsRowStep()) return 1;
         if (mnOptionsStep(nullptr, 0, 0, 0) == 1 || sloTakeLeave()) {
             mnOptionsAbandon();
             gScreen = kScreenReturning;

@@ -91,6 +91,16 @@ void cselRestoreFlagSet(int n, int value);
 int cselRestoreFlag(int n);
 CselUser* cselSavedUser(int n);
 void cselTwoLevelSet(int on);
+
+// The records as the network set-up reads and sets them: the side byte
+// (negative left, positive right, 0 none), the locked squad slot (255 outside
+// 0-7) and the level (above 10 stored as 10).
+s8 cselSide(int record);
+void cselSetSide(int record, s8 side);
+u8 cselUserSlot(int user);
+void cselUserSetSlot(int user, u8 slot);
+u8 cselUserLevel(int user);
+void cselUserSetLevel(int user, u8 level);
 int cselTwoLevel();
 void cselTwoRoleSet(int on);
 int cselTwoRole();

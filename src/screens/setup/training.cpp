@@ -24,8 +24,7 @@
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/overlay.h"
-#include "screens/setup/csel_least.h"
-#include "screens/setup/csel_training.h"
+#include "screens/setup/side_select.h"
 #include "screens/setup/kit_choice.h"
 #include "screens/setup/match_prepare.h"
 #include "football/settings_tracking.h"
@@ -318,8 +317,9 @@ void flowModeTraining() {
 }
 
 void mstFreeTrainingSidesSetUp() {
-    cselFillNames();
-    cselBuildMatchUsers();
+    // the match users from the side select's records
+    cselFillNames(cselUsers());
+    cselBuildMatchUsers(cselUsers());
     mtdPrepareMatchPlayers();
     const MatchSetup* m = mstSetup();
     mtdLoadSideTactics(0, m->teamId[0]);

@@ -1,5 +1,5 @@
-// Least form of the set-up screens' pad side table: the controller screens
-// fill it; until then a menu match has pad 0 alone on the left team.
+// The set-up screens' pad side table: the side select fills it from its
+// records; a match straight from the menu has pad 0 alone on the left team.
 #include "screens/setup/pad_sides.h"
 
 #include "screens/setup/setup_flow.h"
