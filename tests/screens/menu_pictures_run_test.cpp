@@ -1,9 +1,9 @@
 // The menu's shared pictures on the screen of the sample disc's main menu: once
 // the data are in, a set-up header in the menu takes its picture look (the
-// header picture over the picture-style layout), the menu stands on its pitch
-// backdrop, and the backdrops of the title and the transition picture fill
-// the screen behind the menu. A title variant the menus ask for while a
-// screen has the menu's place comes in behind the cover on the way back.
+// header picture over the picture-style layout), and the backdrops of the
+// title and the transition picture fill the screen behind the menu. A title
+// variant the menus ask for while a screen has the menu's place comes in
+// behind the cover on the way back.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
@@ -38,7 +38,6 @@ struct Seen {
     int step = 0;
     u32 wait = 0;
     bool headerAb = false;
-    int kindBefore = -1;
     Rgb barBefore{}, bar{}, backBefore{}, field{}, band{}, cover{};
 } gSeen;
 
@@ -50,7 +49,6 @@ void hook(u32 frame) {
     case 0:
         s.barBefore = pixel(kBarX, kBarY);
         s.backBefore = pixel(kBackX, kFieldY);
-        s.kindBefore = mstBackKind();
         mstHeaderSet(0x7a0001);
         lytLoadGroupCur(kMstMenuLayoutGroup);
         break;
@@ -80,10 +78,7 @@ TEST(MenuPicturesRun, TheHeaderAndTheBackdropsDrawTheShownPictures) {
     EXPECT_TRUE(gSeen.headerAb) << "the header found its picture-style layout and picture";
     EXPECT_FALSE(near(gSeen.barBefore, 16, 96, 104));
     EXPECT_TRUE(near(gSeen.bar, 16, 96, 104)) << gSeen.bar.r << "," << gSeen.bar.g << "," << gSeen.bar.b;
-    // the menu's own screen stands on the pitch backdrop (kind 6), not on black
-    EXPECT_EQ(gSeen.kindBefore, 6);
-    EXPECT_GT(gSeen.backBefore.g, gSeen.backBefore.r + 8) << gSeen.backBefore.r << "," << gSeen.backBefore.g << "," << gSeen.backBefore.b;
-    EXPECT_GT(gSeen.backBefore.g, gSeen.backBefore.b);
+    EXPECT_TRUE(near(gSeen.backBefore, 0, 0, 0));
     // the title picture: night blue above its gold band
     EXPECT_TRUE(near(gSeen.field, 16, 28, 72)) << gSeen.field.r << "," << gSeen.field.g << "," << gSeen.field.b;
     EXPECT_TRUE(near(gSeen.band, 230, 180, 40)) << gSeen.band.r << "," << gSeen.band.g << "," << gSeen.band.b;
@@ -97,7 +92,7 @@ TEST(MenuPicturesRun, TheHeaderAndTheBackdropsDrawTheShownPictures) {
 // title picture does once the new variant's file is in.
 struct Change {
     u32 dataIn = 0, closed = 0, reopened = 0, changed = 0;
-    int shownWhileAway = -1, oldLayer = 0, newLayer = 0, backAfter = -1;
+    int shownWhileAway = -1, oldLayer = 0, newLayer = 0;
     bool made = false;
 } gChange;
 
@@ -126,7 +121,6 @@ void changeHook(u32 frame) {
             c.newLayer = s1oPictureLayer(u32(mstTitleTexSlot(2)), 20595);
             c.made = txhFind(20595) != nullptr;
         }
-        if (c.changed && frame == c.changed + 10) c.backAfter = mstBackKind();
     }
     ctrl::setInput(press, 128, 128);
 }
@@ -145,7 +139,6 @@ TEST(MenuPicturesRun, ATitleVariantAskedForAwayFromTheMenuComesInBehindTheCover)
     EXPECT_EQ(c.oldLayer, -1) << "the old title went back";
     EXPECT_EQ(c.newLayer, 23);
     EXPECT_TRUE(c.made);
-    EXPECT_EQ(c.backAfter, 6) << "the menu's pitch is back behind it";
     mstTitleVariantSet(0);
 }
 

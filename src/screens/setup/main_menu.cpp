@@ -386,7 +386,6 @@ constexpr u32 kPicturesAShown[] = {20073, 20008};
 constexpr u32 kPicturesAReleased[] = {20073, 20008, 20563};
 constexpr u32 kMenuFont = 23;
 constexpr u32 kTeamSelectLayout = 66649;
-constexpr int kMenuBackKind = 6;
 
 }  // namespace
 
@@ -411,13 +410,7 @@ int mstTitleChangeRun() {
 }
 
 void mstMenuDataIdleStep(int screenUp) {
-    if (gMenu.dataResident) {
-        // The menu's own screen stands on the pitch; a screen that left no
-        // background of its own gets it back on the way home.
-        if (screenUp && !gTitleChanging && mstBackKind() == 0) mstBackSet(kMenuBackKind);
-        return;
-    }
-    if (!screenUp) return;
+    if (gMenu.dataResident || !screenUp) return;
     if (gMenu.dataLoadStep == 0 && !fileAllDone()) return;
     mstMenuDataLoadStep();
 }
