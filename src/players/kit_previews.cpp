@@ -19,7 +19,7 @@ TeamPictureCache* gCache = nullptr;   // a heap block, or null
 
 // The sample clubs (67-87) have kit pictures: the language texture slot of
 // the file and the texture inside it, by base team.
-constexpr u32 kFirstPictureTeam = 67, kPictureTeams = 21, kFirstPictureSlot = 540, kFirstPictureTexture = 20300;
+constexpr u32 kFirstPictureTeam = 67, kPictureTeams = 21, kFirstPictureSlot = 540, kFirstPictureTexture = 29720;
 bool hasPicture(u32 team, u32* index) {
     const u32 base = dbBaseTeamId(TeamId(team));
     if (base < kFirstPictureTeam || base >= kFirstPictureTeam + kPictureTeams) return false;

@@ -8,6 +8,7 @@
 #include "archive_writer.h"
 #include "stream_files.h"
 #include "support/console_rig.h"
+#include "support/spectrum.h"
 
 #include <gtest/gtest.h>
 
@@ -174,11 +175,42 @@ TEST(StreamKit, ArchiveMembersPlayStoredAndCompressed) {
 }
 
 TEST(StreamKit, DecodersConvertToTheOutputRate) {
-    // 22.05 kHz stereo WAV: every input frame becomes two output frames.
+    // 22.05 kHz stereo WAV: every input frame becomes two output frames, the
+    // even ones the input frames themselves.
     std::vector<s16> st = {100, -100, 200, -200, 300, -300};
     std::vector<s16> out;
     ASSERT_TRUE(skDecode(streams::wavBytes(st, 2, 22050).data(), u32(streams::wavBytes(st, 2, 22050).size()), out));
-    EXPECT_EQ(out, (std::vector<s16>{100, -100, 100, -100, 200, -200, 200, -200, 300, -300, 300, -300}));
+    ASSERT_EQ(out.size(), 2 * st.size());
+    for (size_t f = 0; f < 3; ++f) EXPECT_EQ(out[4 * f], st[2 * f]) << f;
+    EXPECT_GT(out[2], 100);
+    EXPECT_LT(out[2], 200);
+
+    // A tone at each rate keeps its level at 44.1 kHz, and no mirror image of
+    // it (nor a fold from above 22.05 kHz) lands above 16 kHz; stepped up
+    // frame by frame, the 22.05 kHz tone's image at 19.05 kHz is loud.
+    struct Case {
+        u32 rate;
+        double hz;
+        bool heard;   // at -6 dBFS; else nothing at all above -76
+    } cases[] = {{22050, 3000, true}, {8000, 1000, true}, {32000, 5000, true}, {48000, 7000, true}, {48000, 23500, false}};
+    for (const Case& c : cases) {
+        std::vector<s16> in(size_t(c.rate) * 2 / 5 * 2);
+        for (size_t i = 0; i < in.size() / 2; ++i)
+            in[2 * i] = in[2 * i + 1] = s16(std::lround(16384 * std::sin(2 * M_PI * c.hz * double(i) / c.rate)));
+        const std::vector<u8> wav = streams::wavBytes(in, 2, c.rate);
+        ASSERT_TRUE(skDecode(wav.data(), u32(wav.size()), out)) << c.rate;
+        EXPECT_EQ(out.size() / 2, u64(in.size() / 2) * 44100 / c.rate) << c.rate;
+        const size_t at = 4000;
+        if (c.heard) {
+            EXPECT_NEAR(spectrum::binLevel(out, at, spectrum::binOf(c.hz, 44100), 2, 1), -6.0, 1.5) << c.rate;
+        }
+        EXPECT_LT(spectrum::loudestAbove(out, at, c.heard ? 16000 : 0, 44100, 2, 0), -76.0) << c.rate << " " << c.hz;
+    }
+    std::vector<s16> tone(22050), stepped(2 * tone.size());
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = s16(std::lround(16384 * std::sin(2 * M_PI * 3000 * double(i) / 22050)));
+    for (size_t i = 0; i < stepped.size(); ++i) stepped[i] = tone[i / 2];
+    EXPECT_GT(spectrum::binLevel(stepped, 4000, spectrum::binOf(19050, 44100)), -30.0);
+
     // 8-bit and truncated headers are refused.
     std::vector<u8> bad = streams::wavBytes(st, 2, 22050);
     bad[34] = 8;

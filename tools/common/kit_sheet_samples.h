@@ -12,7 +12,7 @@ namespace kitsheet {
 
 inline constexpr u32 kFirstSheet = 20203, kSheets = 9;   // 20203-20211
 inline constexpr u32 kPreviewIds[8] = {20201, 20202, 20212, 20213, 20214, 20215, 20216, 20217};
-inline constexpr u32 kFirstPicture = 20300;              // club 67 + k: texture 20300 + k
+inline constexpr u32 kFirstPicture = 29720;              // club 67 + k: texture 29720 + k
 inline constexpr u32 kPictureClubs = 21;
 
 // Palette: 0 clear, 1 the outline, 2 white; every 36-entry range from 40 on

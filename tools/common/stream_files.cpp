@@ -79,32 +79,4 @@ std::vector<s16> speech(const std::string& text, u32 rate) {
     return out;
 }
 
-std::vector<s16> doubleRate(const std::vector<s16>& in) {
-    // a Blackman-windowed sinc cut at a quarter of the new rate, 95 taps:
-    // about 74 dB down from 13.6 kHz on
-    constexpr int kTaps = 95, kMid = kTaps / 2;
-    static const std::vector<double> h = [] {
-        std::vector<double> c(kTaps);
-        for (int i = 0; i < kTaps; ++i) {
-            const double t = double(i - kMid);
-            const double sinc = t == 0 ? 0.5 : std::sin(M_PI * 0.5 * t) / (M_PI * t);
-            const double w = 0.42 - 0.5 * std::cos(2 * M_PI * i / (kTaps - 1)) + 0.08 * std::cos(4 * M_PI * i / (kTaps - 1));
-            c[size_t(i)] = 2 * sinc * w;   // twice: half the stuffed samples are zero
-        }
-        return c;
-    }();
-    std::vector<s16> out(in.size() * 2);
-    for (size_t n = 0; n < out.size(); ++n) {
-        double acc = 0;
-        // the stuffed input has samples at even positions only
-        for (int k = int((n + kMid) % 2); k < kTaps; k += 2) {
-            const long m = long(n) + kMid - k;
-            if (m < 0 || size_t(m / 2) >= in.size()) continue;
-            acc += h[size_t(k)] * in[size_t(m / 2)];
-        }
-        out[n] = s16(std::clamp(std::lround(acc), -32768L, 32767L));
-    }
-    return out;
-}
-
 }  // namespace streams

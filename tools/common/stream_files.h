@@ -16,9 +16,5 @@ std::vector<s16> tune(const std::vector<double>& hz, double seconds, u32 rate, d
 // One voiced syllable a character of `text` (vowels set the formants), so that
 // a phrase has the rhythm of speech.
 std::vector<s16> speech(const std::string& text, u32 rate);
-// Twice the rate through a low-pass filter at the old rate's half: the
-// stream kit plays 44.1 kHz as it is, where a slower stream would be stepped
-// up sample by sample and mirror its sound above 16 kHz.
-std::vector<s16> doubleRate(const std::vector<s16>& samples);
 
 }  // namespace streams

@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace {
 
-constexpr u32 kRate = 22050;   // espeak-ng's, doubled on the disc
+constexpr u32 kRate = 22050;   // espeak-ng's
 
 // espeak-ng's WAV on its standard output, as 16-bit mono samples; empty when
 // the program is missing or fails. The text goes as one argument, never
@@ -74,7 +74,7 @@ std::vector<u8> spoken(const char* voice, const std::string& text) {
         gWarned = true;
         pcm = streams::speech(text, kRate);
     }
-    return streams::wavBytes(streams::doubleRate(pcm), 1, 2 * kRate);
+    return streams::wavBytes(pcm, 1, kRate);
 }
 
 void addCommentary(mkdisc::Disc& disc) {

@@ -111,6 +111,20 @@ void plainKitColours(dbw::Image& img, u32 team) {
     img.setKitColours(team, 0, shirt, shorts, shirt);
     img.setKitColours(team, 1, away, shirt, away);
     img.setKitColours(team, 3, shirt, shorts, shirt);
+    // Club 67 keeps its kit picture from the kit bank, the menus' example of one.
+    if (team == kFirstClub) return;
+    // The other clubs' kits are built from the part files in these colours
+    // (design reference -1), so that each is seen in its own on the pitch,
+    // not in the bank's first kit.
+    for (u32 k = 0; k < 4; ++k) {
+        u8* b = img.kitRecord(team, k);
+        for (u32 e = 3; e < 23; ++e) wrU16(b + 2 * e, rgb(248, 248, 248));
+        for (u32 l = 0; l < 4; ++l) b[47 + l] = 0;
+        b[51] = 5, b[52] = 5, b[53] = 6;
+        b[54] = 1, b[55] = k & 1 ? 2 : 1, b[56] = 0, b[57] = 1;
+        wrU16(b + 80, 0xffff);
+        for (u32 e = 0; e < 23; ++e) b[2 * e + 1] |= 0x80;
+    }
 }
 
 // A club's squad of 18 numbered from `firstId`: looks and abilities of its

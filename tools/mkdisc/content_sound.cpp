@@ -66,6 +66,36 @@ Role crowdRole(u32 index, size_t bytes, bool loop) {
     return Role::Cheer;
 }
 
+// A Blackman-windowed sinc low-pass at 6 kHz, 81 taps: some 74 dB down from
+// 10 kHz on, so the mixer's pitch and the ADPCM keep a crowd under 16 kHz.
+// A loop is filtered round its end, so that it stays seamless.
+std::vector<double> lowPass(const std::vector<double>& x, bool loop) {
+    constexpr int kTaps = 81, kMid = kTaps / 2;
+    constexpr double kCut = 6000.0 / 44100.0;
+    static const std::vector<double> h = [] {
+        std::vector<double> c(kTaps);
+        for (int i = 0; i < kTaps; ++i) {
+            const double t = double(i - kMid);
+            const double sinc = t == 0 ? 2 * kCut : std::sin(2 * M_PI * kCut * t) / (M_PI * t);
+            c[size_t(i)] = sinc * (0.42 - 0.5 * std::cos(2 * M_PI * i / (kTaps - 1)) + 0.08 * std::cos(4 * M_PI * i / (kTaps - 1)));
+        }
+        return c;
+    }();
+    const long n = long(x.size());
+    std::vector<double> y(x.size());
+    for (long i = 0; i < n; ++i) {
+        double acc = 0;
+        for (int k = 0; k < kTaps; ++k) {
+            long m = i + kMid - k;
+            if (loop) m = ((m % n) + n) % n;
+            else if (m < 0 || m >= n) continue;
+            acc += h[size_t(k)] * x[size_t(m)];
+        }
+        y[size_t(i)] = acc;
+    }
+    return y;
+}
+
 // Crowd sounds: many voices as noise shaped by slow swells; cheers rise and
 // fall; groans sink; whistles are pure and bright; kicks are short thumps.
 std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
@@ -104,6 +134,7 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
         if (role == Role::Groan) env *= 1.0 - 0.6 * double(i) / double(n);
         x[i] = body * env;
     }
+    if (!whistle) x = lowPass(x, loop);
     return toPcm(x, whistle ? 12000 : loop ? 13000 : 14000);
 }
 

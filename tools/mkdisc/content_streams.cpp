@@ -19,8 +19,7 @@
 
 namespace {
 
-constexpr u32 kRate = 22050;
-constexpr u32 kMusicRate = 44100;
+constexpr u32 kRate = 22050;   // the stream kit steps it up to the output rate through its filter
 constexpr u32 kSilentStream = 74403;
 constexpr u32 kVoiceBank = 74387;
 constexpr u32 kNumberBase = 135159;
@@ -106,14 +105,12 @@ void addStreams(mkdisc::Disc& disc) {
         // Menu music (74-80, the title's 72 among the jukebox's) and the
         // jukebox tunes (53-71) are 15 s long, eight bars that loop, so that
         // the playlists take turns; the ceremony and entrance streams (31-52)
-        // are 3 s fanfares; the rest are short stings. The music is written
-        // at the output rate: a stream played faster than it was written
-        // mirrors its notes above 16 kHz.
+        // are 3 s fanfares; the rest are short stings.
         const bool tune = i >= 53;
         const bool ceremony = i >= 31 && i <= 52;
-        const std::vector<s16> pcm = tune ? music::tune(i, 8, 15.0, kMusicRate, 0.35)
-                                          : music::sting(i, ceremony ? 3.0 : 0.6, kMusicRate, 0.35);
-        disc.addCategory(0, i, streams::wavBytes(pcm, 1, kMusicRate), "stream" + std::to_string(i) + ".wav");
+        const std::vector<s16> pcm = tune ? music::tune(i, 8, 15.0, kRate, 0.35)
+                                          : music::sting(i, ceremony ? 3.0 : 0.6, kRate, 0.35);
+        disc.addCategory(0, i, streams::wavBytes(pcm, 1, kRate), "stream" + std::to_string(i) + ".wav");
     }
     disc.addCategory(1, kSilentStream & 0xffff, streams::wavBytes(std::vector<s16>(kRate / 4, 0), 1, kRate),
                      "silent.wav");
@@ -126,7 +123,7 @@ void addStreams(mkdisc::Disc& disc) {
     bank.programs = {p};
     disc.addCategory(1, kVoiceBank & 0xffff, sbw::hxBuild(bank), "voice.hx");
     for (u32 n = 0; n < 10; ++n)
-        disc.addCategory(2, (kNumberBase + n) & 0xffff, streams::wavBytes(streams::doubleRate(streams::speech(kNumbers[n], kRate)), 1, 2 * kRate),
+        disc.addCategory(2, (kNumberBase + n) & 0xffff, streams::wavBytes(streams::speech(kNumbers[n], kRate), 1, kRate),
                          std::string("num_") + kNumbers[n] + ".wav");
 }
 

@@ -3,12 +3,15 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
 constexpr u32 kOutRate = 44100;
 constexpr size_t kMp3ReadBytes = 16 * 1024;
+constexpr u32 kHalfTaps = 24;   // each side of an output frame, at the input rate
 
 u32 rd32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 u16 rd16(const u8* p) { return u16(p[0] | p[1] << 8); }
@@ -173,19 +176,51 @@ bool SkDecoder::fillMp3() {
     }
 }
 
-// Output frame out_ takes input frame floor(out_ x rate / 44100); it exists while
-// that frame is decoded and the next output frame's source is not past the input
-// decoded so far (at the end: past the input), which gives floor(frames x 44100
-// / rate) output frames in all.
+// A Blackman-windowed sinc cut at the lower rate's half: some 74 dB down past
+// the transition, so a slower stream stepped up leaves no mirror image of its
+// sound above its own band, and a faster one folds nothing down. Each row sums
+// to one, so a steady level passes unchanged.
+void SkDecoder::buildTaps() {
+    const u32 g = std::gcd(rate_, kOutRate);
+    phases_ = kOutRate / g;
+    // a faster stream is cut a little under the output's half, so that what
+    // lies above that half is gone before it could fold down
+    const double scale = rate_ < kOutRate ? 1.0 : 0.95 * double(kOutRate) / double(rate_);
+    half_ = u32(std::ceil(kHalfTaps / scale));
+    const u32 n = 2 * half_;
+    taps_.assign(size_t(phases_) * n, 0.0f);
+    for (u32 p = 0; p < phases_; ++p) {
+        const double frac = double(p) / double(phases_);
+        double h[2 * 128], sum = 0;   // half_ is at most 24 x 96000 / (0.95 x 44100) + 1
+        for (u32 i = 0; i < n; ++i) {
+            const double d = double(i) - double(half_ - 1) - frac;   // from the output frame, in input frames
+            const double x = M_PI * scale * d, w = d / double(half_);
+            const double win = 0.42 + 0.5 * std::cos(M_PI * w) + 0.08 * std::cos(2 * M_PI * w);
+            h[i] = (x == 0 ? 1.0 : std::sin(x) / x) * win;
+            sum += h[i];
+        }
+        for (u32 i = 0; i < n; ++i) taps_[size_t(p) * n + i] = float(h[i] / sum);
+    }
+}
+
+// Output frame out_ lies at input frame out_ x rate / 44100 and is made from the
+// input frames about it (the one below it alone at the output rate). It exists
+// while that frame is decoded and the next output frame's source is not past the
+// input decoded so far (at the end: past the input), which gives floor(frames x
+// 44100 / rate) output frames in all; the filter waits for the input it reaches,
+// and past the end and before the start it reads silence.
 bool SkDecoder::haveOutputFrame() {
+    if (rate_ != kOutRate && taps_.empty()) buildTaps();
+    const u64 keep = half_ ? half_ - 1 : 0;
     for (;;) {
         const u64 j = out_ * rate_ / kOutRate, next = (out_ + 1) * rate_ / kOutRate;
         const u64 end = inBase_ + in_.size() / channels_;
-        if (j >= inBase_ && j < end && next <= end) return true;
-        if (inputEnded_) return false;
-        // What lies before the frame wanted is played: drop it before reading on.
-        if (j > inBase_) {
-            const u64 drop = std::min<u64>(j - inBase_, in_.size() / channels_);
+        const bool ended = inputEnded_ || failed_;
+        if (j >= inBase_ && j < end && next <= end && (ended || j + half_ < end)) return true;
+        if (ended) return false;
+        // What lies before the filter's reach is played: drop it before reading on.
+        if (j > inBase_ + keep) {
+            const u64 drop = std::min<u64>(j - keep - inBase_, in_.size() / channels_);
             in_.erase(in_.begin(), in_.begin() + ptrdiff_t(drop * channels_));
             inBase_ += drop;
         }
@@ -198,9 +233,28 @@ u32 SkDecoder::decode(s16* out, u32 frames) {
     u32 n = 0;
     while (n < frames && haveOutputFrame()) {
         const u64 j = out_ * rate_ / kOutRate;
-        const s16* f = in_.data() + (j - inBase_) * channels_;
-        out[2 * n] = f[0];
-        out[2 * n + 1] = channels_ > 1 ? f[1] : f[0];
+        if (taps_.empty()) {
+            const s16* f = in_.data() + (j - inBase_) * channels_;
+            out[2 * n] = f[0];
+            out[2 * n + 1] = channels_ > 1 ? f[1] : f[0];
+        } else {
+            const u64 end = inBase_ + in_.size() / channels_;
+            const u64 phase = (out_ * rate_ % kOutRate) * phases_ / kOutRate;
+            const float* row = taps_.data() + phase * 2 * half_;
+            const s64 first = s64(j) - s64(half_ - 1);
+            // the rows reach past the input only at its two ends
+            const u32 from = u32(std::max<s64>(0, s64(inBase_) - first));
+            const u32 to = u32(std::min<s64>(2 * half_, s64(end) - first));
+            const size_t right = channels_ > 1 ? 1 : 0;
+            double l = 0, r = 0;
+            const s16* f = in_.data() + size_t(first + s64(from) - s64(inBase_)) * channels_;
+            for (u32 i = from; i < to; ++i, f += channels_) {
+                l += double(row[i]) * f[0];
+                r += double(row[i]) * f[right];
+            }
+            out[2 * n] = s16(std::clamp(std::lround(l), -32768L, 32767L));
+            out[2 * n + 1] = s16(std::clamp(std::lround(r), -32768L, 32767L));
+        }
         ++n;
         ++out_;
     }

@@ -41,6 +41,7 @@ private:
     bool fillMp3();
     bool haveOutputFrame();
     void note();
+    void buildTaps();
 
     SkReadFn read_;
     u64 size_ = 0;
@@ -55,6 +56,11 @@ private:
     u64 inBase_ = 0;
     bool inputEnded_ = false, failed_ = false;
     u64 out_ = 0;               // output frames written
+    // Another rate than the output's is interpolated through a windowed sinc:
+    // one row of 2 x half_ taps for each of the phases_ places an output frame
+    // can fall between two input frames.
+    std::vector<float> taps_;
+    u32 phases_ = 0, half_ = 0;
     size_t highWater_ = 0;
 };
 

@@ -28,8 +28,10 @@ void make(u32 slot, u32 picture) {
     txhFileCreateOne(txhFileFind(langTexFileId(int(slot))), picture, memGetCurrentHeap());
 }
 
-void put(u32 slot, u32 picture, int layer) {
-    make(slot, picture);
+// A request alone only marks the picture; its texture waits for the show, so
+// the pictures a screen may choose from take no memory until one is shown.
+void put(u32 slot, u32 picture, int layer, bool shown) {
+    if (shown) make(slot, picture);
     const int i = find(slot, picture);
     if (i >= 0) {
         gShown[i].layer = layer;
@@ -44,11 +46,11 @@ void put(u32 slot, u32 picture, int layer) {
 
 }  // namespace
 
-void s1oPictureShow(u32 slot, u32 picture, int layer) { put(slot, picture, layer); }
+void s1oPictureShow(u32 slot, u32 picture, int layer) { put(slot, picture, layer, true); }
 
 void s1oPictureRequest(u32 slot, u32 picture, int on) {
     if (on) {
-        put(slot, picture, 0);
+        put(slot, picture, 0, false);
         return;
     }
     const int i = find(slot, picture);
