@@ -176,6 +176,19 @@ struct SpanBuf {
 SpanBuf g_span;
 
 #if defined(__SSE2__)
+// True when every texel of the level may be read as four bytes from its first: the three past its last lie in memory.
+inline bool levelGathers(const TexCtx& t, const TexLevel& l) {
+    u32 last;
+    switch (t.fmt) {
+    case T5551: last = u32(l.w - 1) * 2; break;
+    case T8888: last = u32(l.w - 1) * 4; break;
+    case TIdx4: last = u32(l.w - 1) / 2; break;
+    case TIdx8: last = u32(l.w - 1); break;
+    default: return false;
+    }
+    return hostAddress(u32(reinterpret_cast<std::uintptr_t>(l.data)), texByteOffset(l, t.swizzle, last, u32(l.h - 1)) + 4) != nullptr;
+}
+
 // Makes the pending batch that of this draw, routine and level. Once a draw's triangles on a level may
 // have covered about as many pixels as the level has texels (a triangle counting at least 16), decoding it
 // once costs less than fetching every texel from its format (a draw that writes what it samples never does).
@@ -189,7 +202,8 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.level = level;
         pend.one = one;
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
-                   u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level]};
+                   u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level], false};
+        pend.bt.gather = levelGathers(c.t, l);
     }
     if (pend.bt.img || one) return;
     c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);

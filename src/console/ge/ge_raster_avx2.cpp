@@ -182,13 +182,13 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 s
 
 }  // namespace
 
-// Fragments [k, end) of the batch, end - k a multiple of eight, from a decoded level: what shadeBatch does
-// four at a time, each lane the same, then the tests and writes four at a time.
+// Fragments [k, end) of the batch, end - k a multiple of eight: what shadeBatch does four at a time, each lane
+// the same, the texels from tex(su, sv), then the tests and writes four at a time.
 // ws is its own copy, which no pixel store can alias, so its fields stay in registers.
-template <bool Linear, int Blend>
-QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+template <int Blend, typename Texels>
+[[gnu::always_inline]] QAL_AVX2 inline int shadeBatch8(const WriteState& ws, const BatchTex& bt, const FragBatch& fb, int k, int end,
+                                                      Texels tex8) {
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
-    const TexLanes tl(bt);
     int written = 0;
     for (; k < end; k += 8) {
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
@@ -198,7 +198,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
         const __m256 zc = _mm256_min_ps(_mm256_max_ps(z, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f));
         alignas(16) s32 zi[8];
         store8(zi, _mm256_cvttps_epi32(zc));
-        const __m256i tex = bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texelsInline8<Linear>(bt, tl, su, sv);
+        const __m256i tex = tex8(su, sv);
         __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
         if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
         alignas(16) u32 out[8], rgb[8];
@@ -209,10 +209,104 @@ QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchT
     }
     return written;
 }
+
+// From a decoded level.
+template <bool Linear, int Blend>
+QAL_AVX2 __attribute__((noinline)) int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+    const TexLanes tl(bt);
+    return shadeBatch8<Blend>(ws, bt, fb, k, end, [&](__m256 su, __m256 sv) QAL_AVX2 {
+        return bt.flat ? _mm256_set1_epi32(s32(bt.img[0])) : texelsInline8<Linear>(bt, tl, su, sv);
+    });
+}
 template int shadeDecoded8<false, 0>(WriteState, const BatchTex&, const FragBatch&, int, int);
 template int shadeDecoded8<false, 1>(WriteState, const BatchTex&, const FragBatch&, int, int);
 template int shadeDecoded8<true, 0>(WriteState, const BatchTex&, const FragBatch&, int, int);
 template int shadeDecoded8<true, 1>(WriteState, const BatchTex&, const FragBatch&, int, int);
+
+namespace {
+
+// lerpColour4's lanes, eight at a time.
+QAL_AVX2 inline __m256i lerpColour8(__m256i a, __m256i b, __m256i f) {
+    const __m256i lo = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i f2 = _mm256_or_si256(f, _mm256_slli_epi32(f, 16));
+    const __m256i g2 = _mm256_sub_epi16(_mm256_set1_epi16(256), f2);
+    const __m256i rb = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(a, lo), g2), _mm256_mullo_epi16(_mm256_and_si256(b, lo), f2));
+    const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(a, 8), lo), g2),
+                                        _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(b, 8), lo), f2));
+    return _mm256_or_si256(_mm256_srli_epi16(rb, 8), _mm256_and_si256(ga, _mm256_set1_epi32(s32(0xFF00FF00u))));
+}
+
+// expand5551's lanes.
+QAL_AVX2 inline __m256i expand5551x8(__m256i c) {
+    const __m256i m31 = _mm256_set1_epi32(31);
+    auto wide = [&](__m256i e) QAL_AVX2 { return _mm256_or_si256(_mm256_slli_epi32(e, 3), _mm256_srli_epi32(e, 2)); };
+    const __m256i r = wide(_mm256_and_si256(c, m31)), g = wide(_mm256_and_si256(_mm256_srli_epi32(c, 5), m31));
+    const __m256i b = wide(_mm256_and_si256(_mm256_srli_epi32(c, 10), m31));
+    const __m256i a = _mm256_and_si256(_mm256_srai_epi32(_mm256_slli_epi32(c, 16), 31), _mm256_set1_epi32(s32(0xFF000000u)));
+    return _mm256_or_si256(_mm256_or_si256(r, _mm256_slli_epi32(g, 8)), _mm256_or_si256(_mm256_slli_epi32(b, 16), a));
+}
+
+// The 8888 texels at columns x and rows y of the level, already wrapped, as fetchAt reads them: each texel's
+// bytes gathered four wide (the caller has checked that three bytes past the level's last lie in memory),
+// then through the palette for the indexed formats.
+template <u8 Fmt, bool Swz>
+QAL_AVX2 inline __m256i gatherLevel8(const LevelView& v, __m256i x, __m256i y) {
+    __m256i bx;
+    if constexpr (Fmt == T8888) bx = _mm256_slli_epi32(x, 2);
+    else if constexpr (Fmt == TIdx8) bx = x;
+    else if constexpr (Fmt == TIdx4) bx = _mm256_srli_epi32(x, 1);
+    else bx = _mm256_slli_epi32(x, 1);
+    __m256i off;
+    if constexpr (Swz) {
+        const __m256i row = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(y, 3), _mm256_set1_epi32(s32(8 * v.rowBytes))),
+                                             _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(7)), 4));
+        off = _mm256_add_epi32(row, _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(bx, 4), 7), _mm256_and_si256(bx, _mm256_set1_epi32(15))));
+    } else {
+        off = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(s32(v.rowBytes))), bx);
+    }
+    const __m256i raw = _mm256_i32gather_epi32(reinterpret_cast<const int*>(v.data), off, 1);
+    if constexpr (Fmt == T8888) return raw;
+    else if constexpr (Fmt == T5551) return expand5551x8(raw);
+    else {
+        __m256i idx = _mm256_and_si256(raw, _mm256_set1_epi32(0xFF));
+        if constexpr (Fmt == TIdx4)   // the high nibble for odd columns
+            idx = _mm256_and_si256(_mm256_srlv_epi32(idx, _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), 2)), _mm256_set1_epi32(15));
+        return _mm256_i32gather_epi32(reinterpret_cast<const int*>(v.pal), idx, 4);
+    }
+}
+
+}  // namespace
+
+// From the level itself, as levelTexels4 samples it.
+template <u8 Fmt, bool Swz, bool Linear, int Blend>
+QAL_AVX2 __attribute__((noinline)) int shadeLevel8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end) {
+    const TexLanes tl(bt);
+    const LevelView view = bt.view;
+    return shadeBatch8<Blend>(ws, bt, fb, k, end, [&](__m256 su, __m256 sv) QAL_AVX2 {
+        if constexpr (Linear) {
+            const __m256i fx = _mm256_sub_epi32(texFixed8(su, tl), tl.bias), fy = _mm256_sub_epi32(texFixed8(sv, tl), tl.bias);
+            const __m256i x0 = _mm256_srai_epi32(fx, 8), y0 = _mm256_srai_epi32(fy, 8);
+            const __m256i xa = wrap8(x0, bt.wm, bt.cu), xb = wrap8(_mm256_add_epi32(x0, tl.one), bt.wm, bt.cu);
+            const __m256i ya = wrap8(y0, bt.hm, bt.cv), yb = wrap8(_mm256_add_epi32(y0, tl.one), bt.hm, bt.cv);
+            const __m256i ax = _mm256_and_si256(fx, tl.wbits), ay = _mm256_and_si256(fy, tl.wbits);
+            const __m256i top = lerpColour8(gatherLevel8<Fmt, Swz>(view, xa, ya), gatherLevel8<Fmt, Swz>(view, xb, ya), ax);
+            const __m256i bot = lerpColour8(gatherLevel8<Fmt, Swz>(view, xa, yb), gatherLevel8<Fmt, Swz>(view, xb, yb), ax);
+            return lerpColour8(top, bot, ay);
+        } else {
+            return gatherLevel8<Fmt, Swz>(view, wrap8(nearest8(su), bt.wm, bt.cu), wrap8(nearest8(sv), bt.hm, bt.cv));
+        }
+    });
+}
+#define QAL_GE_LEVEL8(F, S, L) template int shadeLevel8<F, S, L, 0>(WriteState, const BatchTex&, const FragBatch&, int, int); \
+    template int shadeLevel8<F, S, L, 1>(WriteState, const BatchTex&, const FragBatch&, int, int)
+#define QAL_GE_LEVEL8_ALL(F) QAL_GE_LEVEL8(F, false, false); QAL_GE_LEVEL8(F, false, true); QAL_GE_LEVEL8(F, true, false); \
+    QAL_GE_LEVEL8(F, true, true)
+QAL_GE_LEVEL8_ALL(T5551);
+QAL_GE_LEVEL8_ALL(T8888);
+QAL_GE_LEVEL8_ALL(TIdx4);
+QAL_GE_LEVEL8_ALL(TIdx8);
+#undef QAL_GE_LEVEL8_ALL
+#undef QAL_GE_LEVEL8
 
 namespace {
 

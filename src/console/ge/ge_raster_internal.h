@@ -356,6 +356,7 @@ struct BatchTex {
     u32 stride;       // its width, w + 2
     bool flat;        // every texel of img is the same: any footprint samples img[0]
     bool opaque;      // every texel of img has alpha 255
+    bool gather;      // the level's texels may be read four bytes wide: three bytes past its last lie in memory
 };
 
 // A test as the lanes that pass each outcome (all ones where it passes).
@@ -656,6 +657,9 @@ void batchSmallRows(const s32* vx, const s32* vy, int minX, int maxX, int minY, 
 // The eight-lane forms (ge_raster_avx2.cpp).
 template <bool Linear, int Blend>
 QAL_AVX2 int shadeDecoded8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end);
+// The same from the level itself, in its format (5551, 8888, 4- or 8-bit palette; bt.gather set).
+template <u8 Fmt, bool Swz, bool Linear, int Blend>
+QAL_AVX2 int shadeLevel8(WriteState ws, const BatchTex& bt, const FragBatch& fb, int k, int end);
 // Rows of a batched triangle from a decoded level, shaded and written in place; returns the pixels written.
 struct RowSpan {
     s32 y, xl, n;

@@ -223,6 +223,11 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         written += shadeDecoded8<Linear, Blend>(ws, bt, fb, k, end);
         k = end;
     }
+    if (!bt.img && bt.gather && n - k >= 8 && cpuHasAvx2()) {
+        const int end = k + ((n - k) & ~7);
+        written += shadeLevel8<Fmt, Swz, Linear, Blend>(ws, bt, fb, k, end);
+        k = end;
+    }
 #endif
     for (; k < n; k += 4) {
         const __m128 u = _mm_loadu_ps(fb.u + k), v = _mm_loadu_ps(fb.v + k);
