@@ -254,7 +254,9 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
         // The opening match begins with the teams' entrance, as the options ask.
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "14400",
+        // The own matches have their stoppages (free kicks, throw-ins,
+        // corners), so the season takes longer than the frames of its play.
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "20000",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
