@@ -496,9 +496,12 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
 TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
-    std::vector<std::string> pads = partyScripts("l", 3, 4600);   // CROSS through the half-time page
+    std::vector<std::string> pads = partyScripts("l", 3, 0);
     pads.pop_back();
     pads[1] += "1500 right\n1510 right\n1520 down\n";
+    // The host's half-time page (the guest's presses would reach the host's
+    // match at frames that vary from run to run).
+    for (int f = 3400; f <= 4600; f += 60) pads[0] += std::to_string(f) + " cross\n";
     // The first match's final whistle, from a run of the same pads up to it.
     int whistle = -1;
     {
