@@ -47,10 +47,11 @@ TEST(PlannedChangeRun, TheFormationScreensPlanIsMadeAtTheFirstStoppageFromItsMin
                               std::to_string(minute) + "', made at (\\d+)'\\) at position 10");
     ASSERT_TRUE(std::regex_search(log, made, madeLine)) << log;
     EXPECT_GE(std::stoi(made[1]), minute);
-    const size_t goal = log.find("game: goal for team 68 at 12'"), at = size_t(made.position(0));
+    // this script's first stoppage after the planned minute is its first goal
+    const size_t goal = log.find("game: goal for team "), at = size_t(made.position(0));
     ASSERT_NE(goal, std::string::npos);
     EXPECT_GT(at, goal) << "no stoppage before the goal's kick-off";
-    const size_t kick = log.find("game: kick-off to team 69", goal);
+    const size_t kick = log.find("game: kick-off to team ", goal);
     EXPECT_GT(kick, at) << "made while play waits for the kick-off";
     // the commentary tells it once the kick-off is taken
     const size_t told = log.find("cmt: said event 56,", at);

@@ -254,7 +254,9 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     auto once = [&](const std::string& log) {
         fs::remove_all(dir / "card");   // each run starts its own season
         // The opening match begins with the teams' entrance, as the options ask.
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "14400",
+        // The own matches have their stoppages (free kicks, throw-ins,
+        // corners), so the season takes longer than the frames of its play.
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "20000",
                             "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / log);
@@ -367,9 +369,9 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     ASSERT_NE(cupEntered, std::string::npos);
     EXPECT_EQ(text.find("flow: mode 9", text.find('\n', cupEntered)), std::string::npos)
         << "only the opening match and the cup match are played in full";
-    // The cup match is a tie of one match: level after 90 minutes it goes into
-    // extra time, and level after that the shoot-out decides who goes on to
-    // the final.
+    // The cup match is a tie of one match: won in 90 minutes it is over;
+    // level after 90 minutes it goes into extra time, and level after that the
+    // shoot-out decides who goes on to the final.
     std::map<unsigned, unsigned> slotOfTeam;
     for (size_t at = text.find("career: slot "); at != std::string::npos; at = text.find("career: slot ", at + 1)) {
         unsigned slot, team;
@@ -378,23 +380,45 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     unsigned home, away;
     ASSERT_EQ(std::sscanf(text.c_str() + cupLeg, "career: cup leg, slot %u v slot %u", &home, &away), 2);
     const size_t told = text.find("setup: cup tie, kind 1: a level tie goes to a shoot-out", cupLeg);
-    const size_t extra = text.find("game: level after 90 minutes: extra time follows", told);
-    const size_t level = text.find("game: level at full time: a shoot-out follows", text.find("game: period 3 begins", extra));
-    const size_t won = text.find("game: shoot-out won by team ", level);
-    ASSERT_NE(won, std::string::npos) << "the cup match no longer ends level: " << text.substr(cupLeg, 3000);
-    EXPECT_LT(won, cupEntered);
-    unsigned team, tally0, tally1, kicks;
-    ASSERT_EQ(std::sscanf(text.c_str() + won, "game: shoot-out won by team %u, %u - %u after %u kicks", &team, &tally0,
-                          &tally1, &kicks), 4);
-    ASSERT_TRUE(slotOfTeam.count(team));
-    const unsigned winner = slotOfTeam[team], loser = winner == home ? away : home;
-    EXPECT_EQ(winner, tally0 > tally1 ? home : away);
-    unsigned eh2, ea2, ph, pa;
-    ASSERT_EQ(std::sscanf(text.c_str() + cupEntered, "career: own cup leg entered, slot %u v slot %u  %u-%u, %u-%u on penalties",
-                          &h, &a, &eh2, &ea2, &ph, &pa), 6);
-    EXPECT_EQ(eh2, ea2);
-    EXPECT_EQ(ph, tally0);
-    EXPECT_EQ(pa, tally1);
+    ASSERT_LT(told, cupEntered);
+    const std::string cup = text.substr(told, cupEntered - told);
+    const size_t extra = cup.find("game: level after 90 minutes: extra time follows");
+    const size_t won = cup.find("game: shoot-out won by team ");
+    unsigned winner = 255, loser = 255;
+    if (won != std::string::npos) {
+        ASSERT_NE(extra, std::string::npos) << "a shoot-out with no extra time before it";
+        const size_t level = cup.find("game: level at full time: a shoot-out follows", cup.find("game: period 3 begins", extra));
+        ASSERT_LT(level, won);
+        unsigned team, tally0, tally1, kicks;
+        ASSERT_EQ(std::sscanf(cup.c_str() + won, "game: shoot-out won by team %u, %u - %u after %u kicks", &team, &tally0,
+                              &tally1, &kicks), 4);
+        ASSERT_TRUE(slotOfTeam.count(team));
+        winner = slotOfTeam[team];
+        EXPECT_EQ(winner, tally0 > tally1 ? home : away);
+        unsigned eh2, ea2, ph, pa;
+        ASSERT_EQ(std::sscanf(text.c_str() + cupEntered, "career: own cup leg entered, slot %u v slot %u  %u-%u, %u-%u on penalties",
+                              &h, &a, &eh2, &ea2, &ph, &pa), 6);
+        EXPECT_EQ(eh2, ea2);
+        EXPECT_EQ(ph, tally0);
+        EXPECT_EQ(pa, tally1);
+    } else {
+        // won in play: the full-time score is the one entered, and level
+        // after 90 minutes only if extra time was played
+        const size_t cupFull = cup.rfind("game: full time: ");
+        ASSERT_NE(cupFull, std::string::npos) << cup;
+        const std::string cupLine = cup.substr(cupFull, cup.find('\n', cupFull) - cupFull);
+        const size_t d = cupLine.find(" - ");
+        ASSERT_NE(d, std::string::npos) << cupLine;
+        const unsigned g0 = unsigned(std::stoul(cupLine.substr(cupLine.rfind(' ', d - 1) + 1))), g1 = unsigned(std::stoul(cupLine.substr(d + 3)));
+        unsigned eh2, ea2;
+        ASSERT_EQ(std::sscanf(text.c_str() + cupEntered, "career: own cup leg entered, slot %u v slot %u  %u-%u", &h, &a, &eh2, &ea2), 4);
+        EXPECT_EQ(eh2, g0) << cupLine;
+        EXPECT_EQ(ea2, g1) << cupLine;
+        ASSERT_NE(g0, g1) << "a level cup match with no shoot-out";
+        EXPECT_EQ(extra == std::string::npos, cup.find("game: period 2 begins") == std::string::npos);
+        winner = g0 > g1 ? home : away;
+    }
+    loser = winner == home ? away : home;
     unsigned through = 255, f0 = 255, f1 = 255;
     ASSERT_EQ(std::sscanf(text.c_str() + text.find("career: cup tie won by slot ", cupEntered), "career: cup tie won by slot %u", &through), 1);
     EXPECT_EQ(through, winner);

@@ -68,10 +68,22 @@ int barLength(const texw::Picture& p) {
 
 TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
+    const std::string road = "485 cross\n505 cross\n";
+    // The friendly's first goal, from a run with no more presses (the run is
+    // the same up to them).
+    int g = -1;
+    {
+        mnrun::Run first;
+        mnrun::run(&first, road, 6000, false, 1000);
+        ASSERT_TRUE(first.ok);
+        g = mnrun::frameOfLine(first.log, "game: goal for team ");
+        ASSERT_GT(g, 0) << "no goal in the friendly";
+    }
+    // The goal replays from three and a half seconds on (about 105 to 150
+    // frames after it): L held, then CIRCLE added.
+    const auto at = [&](int d) { return std::to_string(g + d); };
     mnrun::Run run;
-    // The goal (frame ~1617) replays from three and a half seconds on (~1722-1767): L
-    // held, then CIRCLE added.
-    mnrun::run(&run, "485 cross\n505 cross\n1715-1775 l\n1745-1755 circle\n", 1800);
+    mnrun::run(&run, road + at(98) + "-" + at(158) + " l\n" + at(128) + "-" + at(138) + " circle\n", g + 190);
     ASSERT_TRUE(run.ok);
     const size_t goal = run.log.find("game: goal for team "), shown = run.log.find("replay: panel shown, frames ");
     ASSERT_NE(goal, std::string::npos);
@@ -82,8 +94,10 @@ TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     EXPECT_NE(run.log.find("lit 0x1015", shown), std::string::npos);
     EXPECT_NE(run.log.find("replay: panel hidden", shown), std::string::npos);
     // The bar over the ring grows during the replay and goes with the panel.
-    const int before = barLength(run.shot(1700)), early = barLength(run.shot(1730)), late = barLength(run.shot(1750)),
-              gone = barLength(run.shot(1790));
+    const auto down = [&](int d) { return (g + d) / 10 * 10; };
+    const auto up = [&](int d) { return (g + d + 9) / 10 * 10; };
+    const int before = barLength(run.shot(down(83))), early = barLength(run.shot(up(113))),
+              late = barLength(run.shot(up(113) + 20)), gone = barLength(run.shot(up(173)));
     EXPECT_EQ(before, 0);
     EXPECT_GT(early, 0);
     EXPECT_GT(late, early);

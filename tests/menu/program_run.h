@@ -118,4 +118,18 @@ inline void runRoad(Run* r, const std::string& road, const std::string& more, in
     runScript(r, script + more, frames, sound, shotEvery);
 }
 
+// The program frame of the first line at or after `from` that holds `text` and
+// ends in its sound frame; -1 when there is none. Tests that look at a moment of
+// a match take its frame from the log, so that the match's pace may change.
+inline int frameOfLine(const std::string& log, const std::string& text, size_t from = 0) {
+    for (size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        const size_t sf = line.find("(sound frame ");
+        if (sf == std::string::npos) continue;
+        return int(std::strtoull(line.c_str() + sf + 13, nullptr, 10) * 59.94 / 44100.0) + 1;
+    }
+    return -1;
+}
+
 }  // namespace mnrun

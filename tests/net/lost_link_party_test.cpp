@@ -153,14 +153,26 @@ TEST(PartyAfterFullTimeRun, ALinkLostOnTheFullTimePageEndsThePartyOnBothConsoles
     if (!netrun::haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (netrun::sanitized()) GTEST_SKIP() << "a whole match to full time: left to the plain build; unit tests cover the road";
     std::vector<std::string> pads = netrun::partyScripts("", 2, 0);
-    // The half-time page, then nothing until the link is lost; then the
-    // points display and the dialog.
-    for (std::string& pad : pads) {
-        for (int f = 3400; f <= 4000; f += 60) pad += std::to_string(f) + " cross\n";
-        for (int f = 5500; f <= 6100; f += 60) pad += std::to_string(f) + " cross\n";
+    // The host's half-time page, then nothing until the link is lost (the
+    // guest's presses would reach the host's match at frames that vary from
+    // run to run).
+    for (int f = 3400; f <= 4000; f += 60) pads[0] += std::to_string(f) + " cross\n";
+    // The final whistle, from a run of the same pads with the link kept.
+    int whistle = -1;
+    {
+        netrun::Pair first;
+        ASSERT_TRUE(first.run(pads, 8000, {})) << first.hung;
+        whistle = netrun::frameOfLine(first.log("host.log"), "game: full time: ");
+        ASSERT_GT(whistle, 0) << first.log("host.log");
     }
+    // The cut a second after it (the link is known lost five seconds later,
+    // before the full-time show is over); then the points display and the
+    // dialog.
+    const int cut = int(whistle / 59.94 + 1.5), cutFrame = int(cut * 59.94);
+    for (std::string& pad : pads)
+        for (int f = cutFrame + 465; f <= cutFrame + 1065; f += 60) pad += std::to_string(f) + " cross\n";
     netrun::Pair p;
-    ASSERT_TRUE(p.run(pads, 6150, {"--cut", "2@84"})) << p.hung;
+    ASSERT_TRUE(p.run(pads, cutFrame + 1115, {"--cut", "2@" + std::to_string(cut)})) << p.hung;
     struct {
         const char* log;
         const char* own;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <map>
 #include <regex>
 #include <string>
@@ -156,6 +157,19 @@ inline std::vector<std::string> linesOf(const std::string& text, const std::stri
         out.push_back(line.substr(0, line.find(" (sound frame")));
     }
     return out;
+}
+
+// The frame of a console's first line holding `text` that ends in its sound
+// frame; -1 when there is none. A console's clock (and the broker's cuts) run
+// at its frame rate, so a run can place a press or a cut after a line of an
+// earlier run with the same pads.
+inline int frameOfLine(const std::string& log, const std::string& text) {
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const std::string line = log.substr(at, log.find('\n', at) - at);
+        const size_t sf = line.find("(sound frame ");
+        if (sf != std::string::npos) return int(std::strtoull(line.c_str() + sf + 13, nullptr, 10) * 59.94 / 44100.0) + 1;
+    }
+    return -1;
 }
 
 // A console's script down to the Party row, `held` held as it is decided,

@@ -34,9 +34,12 @@ TEST(WirelessThenLocalRun, TheLocalMatchAfterAWirelessOneHasItsMemory) {
     for (const char* name : {"host.log", "join.log"}) {
         const std::string log = p.log(name);
         SCOPED_TRACE(name);
-        // both matches were played: the local one is the third kick-off
-        const auto kickoffs = linesOf(log, "game: kick-off to team");
-        ASSERT_EQ(kickoffs.size(), 3u);
+        // both matches were played: the wireless one to full time, both its
+        // halves kicked off, then the local one's kick-off
+        const size_t full = log.find("game: full time: ");
+        ASSERT_NE(full, std::string::npos) << log;
+        EXPECT_GE(linesOf(log.substr(0, full), "game: kick-off to team").size(), 2u);
+        EXPECT_GE(linesOf(log.substr(full), "game: kick-off to team").size(), 1u);
         EXPECT_NE(log.find("kit: decoration sheets of teams 68 and 69 built"), std::string::npos);
         EXPECT_EQ(faults(log), std::vector<std::string>{});
         EXPECT_EQ(linesOf(log, "ntx: the match's name texts are made").size(), 2u);

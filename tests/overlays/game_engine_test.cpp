@@ -180,6 +180,18 @@ protected:
         mchActor(actor)->pos[0] = x;
         mchActor(actor)->pos[2] = z;
     }
+    // Actors 1-11 team 0 attacking +x, 12-22 team 1, all on the pitch.
+    static void sides() {
+        for (u32 id = 1; id <= 22; ++id) {
+            MatchActor* a = mchActor(id);
+            a->team = id <= 11 ? 0 : 1;
+            a->side = a->team;
+            a->sideFactor = id <= 11 ? 1 : -1;
+            a->slot = u8((id - 1) % 11);
+            a->controller->active = 1;
+        }
+        gwbGet()->run.endsSwapped = 0;
+    }
     static BallState* looseAt(f32 x, f32 y, f32 z) {
         BallState* b = balGet();
         gwbGet()->run.ballHolder = 0;
@@ -452,4 +464,93 @@ TEST_F(DeadBall, TheChangeAnswersTellTheEnginesChangesUntilTheRestartKick) {
     EXPECT_EQ(gmoSideCodeA(1), 0);
     EXPECT_EQ(gmoEventByteB(), -1);
     cmtTaskShutdown();
+}
+
+// Each ball out of play by its line and the last touch: over a touchline the
+// other side throws in; over a goal line a corner when a defender touched it
+// last, else a goal kick for the defenders. Side 0 attacks +x.
+TEST_F(DeadBall, TheLineAndTheLastTouchGiveTheRestart) {
+    struct Case {
+        f32 x, z;
+        u8 lastActor;
+        GmoRestart kind;
+        u8 team;
+    } cases[] = {
+        {2000, 9000, 5, GMO_RESTART_THROW_IN, 1},     // team 0 put it out
+        {-6000, -9000, 16, GMO_RESTART_THROW_IN, 0},  // team 1 did
+        {13700, 3000, 16, GMO_RESTART_CORNER, 0},     // a defender behind his own line
+        {13700, -3000, 5, GMO_RESTART_GOAL_KICK, 1},  // the attackers put it behind
+        {-13700, 4000, 5, GMO_RESTART_CORNER, 1},     // the other goal line
+        {-13700, -4000, 16, GMO_RESTART_GOAL_KICK, 0},
+        {13700, 8900, 16, GMO_RESTART_CORNER, 0},     // through the corner: the goal line's
+    };
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    sides();
+    for (const Case& c : cases) {
+        GmoEngine* e = gmoEngine("test");
+        ASSERT_NE(e, nullptr);
+        e->runOn.steps = 0;
+        gmoFlowSet(0, 4);
+        gwbGet()->run.touchHistory[0] = c.lastActor;
+        looseAt(c.x, -100, c.z);
+        for (u32 i = 0; i <= rate && gmoFlowGet(0) == 4; ++i) gmoPlayStepE();
+        EXPECT_EQ(gmoRestartValue(0), s32(c.kind)) << c.x << " " << c.z;
+        EXPECT_EQ(e->restartTeam, c.team) << c.x << " " << c.z;
+    }
+}
+
+// Offside at the pass: beyond the second-last opponent and the ball in the
+// other half; level is onside, the keeper counts as an opponent, and a
+// receiver in his own half or behind the ball is onside.
+TEST_F(DeadBall, OffsideIsJudgedAtThePass) {
+    sides();
+    auto line = [](f32 keeperX) {
+        for (u32 id = 1; id <= 22; ++id) place(id, id <= 11 ? -3000.0f : 2000.0f, 0.0f);
+        place(12, keeperX, 0.0f);   // team 1's keeper
+        place(13, 8000.0f, 0.0f);   // its last outfield defender
+        place(2, 3000.0f, 0.0f);    // team 0's passer
+    };
+    struct Case {
+        f32 keeperX, receiverX, ballX;
+        bool offside;
+    } cases[] = {
+        {13000, 9000, 3000, true},    // beyond the last defender
+        {13000, 8000, 3000, false},   // level
+        {13000, 7000, 3000, false},
+        {2000, 5000, 3000, true},     // the keeper up the pitch: the defender at 2000 is second-last
+        {13000, -1000, -4000, false}, // in his own half
+        {13000, 9000, 9500, false},   // behind the ball
+    };
+    for (const Case& c : cases) {
+        line(c.keeperX);
+        place(10, c.receiverX, 0.0f);
+        EXPECT_EQ(gmoOffsideAt(mchActor(2), mchActor(10), c.ballX), c.offside) << c.keeperX << " " << c.receiverX;
+    }
+    EXPECT_FALSE(gmoOffsideAt(mchActor(2), mchActor(15), 3000.0f));   // an opponent is never offside
+    // No offside from a throw-in, a goal kick or a corner; a free kick has it.
+    EXPECT_TRUE(gmoRestartKeepsOnside(GMO_RESTART_THROW_IN));
+    EXPECT_TRUE(gmoRestartKeepsOnside(GMO_RESTART_GOAL_KICK));
+    EXPECT_TRUE(gmoRestartKeepsOnside(GMO_RESTART_CORNER));
+    EXPECT_FALSE(gmoRestartKeepsOnside(GMO_RESTART_FREE_KICK));
+}
+
+// Seven players on the pitch still play; the sixth ends the match with no
+// more periods to come.
+TEST_F(DeadBall, ASideBelowSevenEndsTheMatch) {
+    sides();
+    logCapture(true);
+    logClearCaptured();
+    GmoEngine* e = gmoEngine("test");
+    gwbGet()->run.periodStepsLeft = 500;
+    for (u32 id = 18; id <= 21; ++id) mchActor(id)->controller->active = 0;   // seven left
+    gmoCheckSevenFloor(1);
+    EXPECT_EQ(gwbGet()->run.periodStepsLeft, 500u);
+    EXPECT_EQ(e->play.abandoned, 0);
+    mchActor(22)->controller->active = 0;   // six
+    gmoCheckSevenFloor(1);
+    EXPECT_TRUE(logContains("players left: the match ends"));
+    EXPECT_EQ(gwbGet()->run.periodStepsLeft, 0u);
+    EXPECT_EQ(e->periods, gwbGet()->run.period + 1);
+    EXPECT_EQ(e->play.abandoned, 1);
+    logCapture(false);
 }

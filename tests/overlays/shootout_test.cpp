@@ -251,7 +251,7 @@ void presentationHandshake() {
 }
 
 TEST_F(ShootOut, ALevelFullTimeHandsOverToTheSeriesThroughAPresentationOfClassOne) {
-    ASSERT_TRUE(prepare(1, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
+    ASSERT_TRUE(prepare(4, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
     gmoShootoutOnDraw(1);
     gClassAtClose = -1;
     bool sawSeries = false;
@@ -302,7 +302,7 @@ TEST_F(ShootOut, ASecondLegGoesToTheSeriesOnlyWhenLevelOnAggregate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         logClearCaptured();
-        ASSERT_TRUE(prepare(1, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
+        ASSERT_TRUE(prepare(4, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
         gmoShootoutOnDraw(0);
         mrlStartTwoLegTie(1, c.away, 1, c.first0, c.first1, 1);
         for (u32 n = 0; n < 40000 && !mchRun()->matchOver; ++n) {

@@ -103,6 +103,11 @@ std::vector<Probe> probePlayers() {
     }
     for (Probe& pr : out) {
         if (pr.actor == 1 || pr.actor == 12) continue;   // the keepers wear other shirts
+        // an opponent at his side (a challenge, a marker) may stand in front of his chest
+        const bool crowded = std::any_of(out.begin(), out.end(), [&](const Probe& q) {
+            return q.side != pr.side && std::abs(q.x - pr.x) <= 10 && std::abs(q.y - pr.y) <= 20;
+        });
+        if (crowded) continue;
         int best = kNearShade;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)

@@ -41,7 +41,10 @@ void hook(u32 frame) {
         for (int n = 2; n < kNtxHudLists; ++n) freed = freed && !ntxHudList(n);
         gSeen.freedAtMenu = freed;
     }
-    if (ntxListCount(ntxHudList(0)) == 10 && ntxListCount(ntxHudList(1)) == 10) gSeen.digitsAgain = true;
+    if (!gSeen.digitsAgain && ntxListCount(ntxHudList(0)) == 10 && ntxListCount(ntxHudList(1)) == 10) {
+        gSeen.digitsAgain = true;
+        sysSetFrameLimit(frame);   // seen all: the run ends with this frame
+    }
 }
 
 TEST(MatchTextsRun, TheMatchsReleaseFreesEveryListAndTheMenuMakesItsDigitsAgain) {
@@ -49,7 +52,8 @@ TEST(MatchTextsRun, TheMatchsReleaseFreesEveryListAndTheMenuMakesItsDigitsAgain)
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
     gInMatch = gPlayed = false;
-    EXPECT_EQ(rig::runProgram(disc, 5100, hook), 0);
+    // a cap well beyond the friendly's full time; the hook ends the run once back at the menu
+    EXPECT_EQ(rig::runProgram(disc, 12000, hook), 0);
     EXPECT_TRUE(gSeen.menuDigits);
     EXPECT_TRUE(gSeen.matchTexts);
     ASSERT_TRUE(gSeen.backAtMenu) << "the match never handed back to the menu";

@@ -38,7 +38,7 @@ size_t at(const std::string& log, const std::string& line, size_t from = 0) { re
 TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::runRoad(&r, "pause-camera", "", 3400, false, 20);
+    mnrun::runRoad(&r, "pause-camera", "", 4600, false, 20);
     const std::string& log = r.log;
     const size_t paused = at(log, "pause: pad 0 pauses");
     ASSERT_NE(paused, std::string::npos) << log;
@@ -62,14 +62,18 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     const size_t resumed = at(log, "pause: resumed", paused);
     ASSERT_NE(resumed, std::string::npos);
 
-    // the goal the pause did not move, then the half-time page naming it
-    ASSERT_TRUE(std::regex_search(log, m, std::regex("game: goal for team \\d+ at (\\d+)' \\(([^)]+)\\)"))) << log;
-    const std::string scorer = m[2].str() + " " + m[1].str() + "'";
-    EXPECT_EQ(m[1].str(), "12");
+    // the first half's goal, then the half-time page naming it with the score
+    // the log gives at the end of the period
     const size_t half = at(log, "game: end of period 0");
-    ASSERT_NE(half, std::string::npos);
+    ASSERT_NE(half, std::string::npos) << log;
+    const std::string first = log.substr(0, half);
+    ASSERT_TRUE(std::regex_search(first, m, std::regex("game: goal for team \\d+ at (\\d+)' \\(([^)]+)\\)"))) << first;
+    const std::string scorer = m[2].str() + " " + m[1].str() + "'";
+    const std::string rest = log.substr(half);
+    ASSERT_TRUE(std::regex_search(rest, m, std::regex("^game: end of period 0 at (\\d+) - (\\d+)"))) << rest.substr(0, 200);
     EXPECT_NE(at(log, "result: shows \"Half time\"", half), std::string::npos);
-    EXPECT_NE(at(log, "result: shows \"Harbour Rovers 1 - 0 Kestrel Town\"", half), std::string::npos);
+    EXPECT_NE(at(log, "result: shows \"Harbour Rovers " + m[1].str() + " - " + m[2].str() + " Kestrel Town\"", half),
+              std::string::npos);
     EXPECT_NE(at(log, "result: shows \"" + scorer + "\"", half), std::string::npos) << scorer;
     EXPECT_NE(at(log, "result: 3 of 3 lines drawn from the match's text lines", half), std::string::npos);
     const size_t next = at(log, "result: period 1 follows", half);
@@ -84,8 +88,11 @@ TEST(InMatchRun, PauseCameraTypeResumeAndTheHalfTimeResult) {
     const size_t cancelled = at(log, job + id + " cancelled", queued);
     EXPECT_LT(cancelled, next);
     EXPECT_NE(at(log, "game: kick-off", next), std::string::npos) << "the second half starts";
-    // the page over the frozen picture: the score line in the middle
-    EXPECT_GT(textPixels(r.shot(2800), 112, 128), 30);
+    // the page over the frozen picture, between the whistle and the next
+    // kick-off: the score line in the middle
+    const int whistle = mnrun::frameOfLine(log, "game: end of period 0"), kick = mnrun::frameOfLine(log, "game: kick-off", next);
+    ASSERT_GT(kick, whistle + 40);
+    EXPECT_GT(textPixels(r.shot((whistle + kick) / 2 / 20 * 20), 112, 128), 30);
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
         const fs::path l = dir / "run.log", w = dir / ("run" + std::to_string(run) + ".wav"), card = dir / "card";
         fs::remove_all(card);
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                                " --frames 4500 --pad-script " + pad.string() + " --log " + l.string() + " --wav " +
+                                " --frames 6500 --pad-script " + pad.string() + " --log " + l.string() + " --wav " +
                                 w.string() + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         wavs[run] = slurp(w);

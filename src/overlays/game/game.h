@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/types.h"
+#include "overlays/game/game_football.h"
 
 inline constexpr s32 kGmoOverlay = 37;
 inline constexpr s32 kGmoArea = 10;
@@ -203,7 +204,7 @@ inline constexpr u32 kGmoScript = 64;
 enum GmoEventKind : u8 {
     GMO_EV_TIME = 1, GMO_EV_GOAL = 3, GMO_EV_GOAL_AGAINST = 4, GMO_EV_FOUL = 6, GMO_EV_CARD = 7,
     GMO_EV_SHOT = 10, GMO_EV_PASS = 11, GMO_EV_CHALLENGE = 13, GMO_EV_THROW_IN = 21, GMO_EV_GOAL_KICK = 22,
-    GMO_EV_CORNER = 23, GMO_EV_CHANGE = 29, GMO_EV_LINEUP = 30, GMO_EV_LINEUP_B = 31, GMO_EV_CHANGE_WINDOW = 34,
+    GMO_EV_CORNER = 23, GMO_EV_OFFSIDE = 24, GMO_EV_FREE_KICK = 35, GMO_EV_PENALTY = 36, GMO_EV_CHANGE = 29, GMO_EV_LINEUP = 30, GMO_EV_LINEUP_B = 31, GMO_EV_CHANGE_WINDOW = 34,
 };
 inline constexpr u32 kGmoKindLists = 6;
 
@@ -309,6 +310,7 @@ struct GmoEngine {
         u8 kind[2];             // GmoChangeKind
         u32 keepUntil;          // a change between periods: told until this step, 0 none
     } change;
+    GmoPlayWork play;                 // the play's own record (game_football.cpp)
     alignas(4) u8 cameraWork[2048];   // the camera's and motions' work (game_camera.cpp)
     GmoEvent events[kGmoEventCapacity];
     GmoStats stats;
@@ -350,6 +352,7 @@ u32 gmoMatchClock(u32 period, u32 stepsLeft);
 u8 gmoCurrentTimeCode();                    // bits 0-6 minute, bit 7 added time
 u32 gmoPeriodOfTime(u8 timeByte);
 u32 gmoPeriodStart(u32 period);
+u32 gmoPeriodLength(u32 period);   // minutes: 45, or 15 in extra time
 u32 gmoSegmentStart(u32 segment);
 void gmoAddedTimeBegin();
 void gmoAddedTimeShow(s32 minutes);

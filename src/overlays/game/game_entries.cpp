@@ -72,6 +72,7 @@ void gmoPostControl(const MatchActor* by, bool aerial) {
 
 void gmoPostTakeOver(const MatchActor* w) {
     if (!w) return;
+    gE.setKick = 0;   // the restart's kick never came: the next kick is open play's
     u8* e = gmoHistoryPush(10, w->id);
     putF(e, 12, w->pos[0]);
     putF(e, 20, w->pos[2]);
@@ -84,6 +85,17 @@ void gmoPostRestart(const MatchActor* taker, bool kickoff) {
     if (!kickoff || gmoStagingHoldsEntry(idOf(taker))) return;
     u8* e = gmoHistoryPush(12, idOf(taker));
     e[32] = 255;
+}
+
+void gmoPostShot(const MatchActor* k, f32 tx, f32 tz) {
+    if (!k) return;
+    u8* e = gmoHistoryPush(2, k->id);
+    putF(e, 12, k->pos[0]);
+    putF(e, 20, k->pos[2]);
+    put32(e, 28, 1);
+    e[32] = 255;
+    const f32 dx = tx - k->pos[0], dz = tz - k->pos[2];
+    put32(e, 36, u32(std::min(dx * dx + dz * dz, 4.0e9f)));
 }
 
 void gmoPostDeadBall(u8 last) {

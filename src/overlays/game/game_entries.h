@@ -24,6 +24,8 @@ void gmoPostControl(const MatchActor* by, bool aerial);
 void gmoPostTakeOver(const MatchActor* winner);
 // A restart: the kick-off posts its entry; any restart's first kick is a set kick.
 void gmoPostRestart(const MatchActor* taker, bool kickoff);
+// A shot-type entry (type 2) behind the kick at goal toward (tx, tz).
+void gmoPostShot(const MatchActor* shooter, f32 tx, f32 tz);
 // The ball went dead after a kick (type 13).
 void gmoPostDeadBall(u8 lastActor);
 void gmoEntriesReset();

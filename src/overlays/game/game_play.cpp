@@ -1,5 +1,5 @@
-// The match engine's play: chance, geometry, the clock, the event log and a
-// small game of football over the resident ball play.
+// The match engine's play: a small game of football over the resident ball
+// play.
 #include "matchview/event_shot.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_blocks.h"
@@ -9,6 +9,7 @@
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/game/game_fouls.h"
+#include "overlays/game/game_football.h"
 #include "overlays/game/game_net.h"
 #include "overlays/game/game_stats.h"
 #include "overlays/netlib/netlib_match.h"
@@ -50,21 +51,10 @@
 
 namespace {
 
-constexpr f32 kPi = 3.14159265358979f;
 constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
-constexpr u8 kPeriodStarts[5] = {0, 45, 90, 105, 120};
-
-const f32* cosTable() {
-    static f32 table[65536];
-    static bool made = false;
-    if (!made) {
-        for (u32 i = 0; i < 65536; ++i) table[i] = f32(std::cos(f64(i) * 2.0 * 3.14159265358979323846 / 65536.0));
-        made = true;
-    }
-    return table;
-}
+constexpr u32 kFoulShare = 15;   // of the challenges at the holder's feet, in percent
 
 MatchRunState* run() { return mchRun(); }
 u32 R(u32 n) { return gmoRandom(n); }
@@ -137,6 +127,8 @@ void timeStamp(GmoEngine* e) {
 
 // A stop of play: a shot or pass still open no longer leads anywhere.
 void playStops(GmoEngine* e) {
+    e->play.offsideBy = 0;
+    e->play.flight = 0;
     e->stats.lastShot[0] = e->stats.lastShot[1] = 0xffffffffu;
     e->stats.lastPass = 0xffffffffu;
     e->stats.assistFor[0] = e->stats.assistFor[1] = 255;
@@ -172,6 +164,12 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     gmoFlowSet(1, 0);
 }
 
+// The player being treated, 0 none.
+u8 downActor() {
+    const GmoEngine* e = gmoEngine("nearestOfTeam");
+    return e && e->injuryStage ? e->fallen : 0;
+}
+
 MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
     MatchActor* best = nullptr;
     f32 bd = 0.0f;
@@ -179,6 +177,7 @@ MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
         MatchActor* a = mchActor(id);
         if (!active(*a) || a->team != team || (keeperOnly && a->posCode != 0)) continue;
         if (!keeperOnly && a->posCode == 0) continue;
+        if (downActor() == id) continue;   // nobody restarts play while he is treated
         const f32 dd = distSq(a->pos[0], a->pos[2], x, z);
         if (!best || dd < bd) {
             best = a;
@@ -221,6 +220,7 @@ void moveActors(GmoEngine* e) {
     const MatchActor* holder = r->ballHolder ? mchActor(r->ballHolder) : nullptr;
     const u32 ahead = std::min<u32>(u32(evsFramesFor60Hz(16)), kPredFrames - 1);
     const f32 bx = b->state == BALL_HELD ? b->x : b->predX[ahead], bz = b->state == BALL_HELD ? b->z : b->predZ[ahead];
+    const bool runningOut = !holder && gmoBallRunningOut();   // nobody runs after a ball going out
     for (u32 id = 1; id <= 22; ++id) {
         MatchActor& a = *mchActor(id);
         if (!active(a)) continue;
@@ -229,16 +229,27 @@ void moveActors(GmoEngine* e) {
         const f32 sf = f32(a.sideFactor);
         const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
         if (holder == &a) {
-            steer(a, 13465.0f * sf, a.pos[2] * 0.6f, carrySpeed(a));
-        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team)) {
+            // a wide man runs down his wing, the others cut in toward goal
+            const bool wide = std::fabs(a.homeZ) > 3000.0f && sf * a.pos[0] < 9000.0f;
+            steer(a, 13465.0f * sf, wide ? std::clamp(a.pos[2] * 1.05f, -7800.0f, 7800.0f) : a.pos[2] * 0.6f, carrySpeed(a));
+        } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team) && !runningOut) {
             steer(a, bx, bz, chaseSpeed(a));
         } else {
-            const f32 home = a.homeX + sf * pushUp(a);
-            f32 tx = std::clamp(home + b->x * 0.45f, -12600.0f, 12600.0f), tz = a.homeZ * 0.8f + b->z * 0.3f;
+            // The formation's places are those of the kick-off, in the own
+            // half: in play they stretch over the pitch and follow the ball.
+            const f32 stretched = (sf * a.homeX + 13465.0f) * 1.6f - 13465.0f;
+            const f32 along = std::clamp(stretched * 0.65f + sf * b->x * 0.45f + pushUp(a), -12600.0f, 12600.0f);
+            // the side with the ball spreads wide, the other one closes in
+            const bool attacking = holder && holder->team == a.team;
+            f32 tx = sf * along,
+                tz = std::clamp(a.homeZ * (attacking ? 1.35f : 0.85f) + b->z * 0.3f, -8300.0f, 8300.0f);
+            if (attacking) tx = gmoForwardRunX(&a, tx, r->stepCount);
             if (a.posCode == 0) {
                 tx = a.homeX + sf * std::clamp((b->x * sf + 13465.0f) * 0.05f, 0.0f, 900.0f);
                 tz = std::clamp(b->z * 0.12f, -700.0f, 700.0f);
-                if (distSq(a.pos[0], a.pos[2], b->x, b->z) < 2200.0f * 2200.0f && !holder) {
+                // he comes off his line for a loose ball, not for a shot going wide
+                const bool wide = e->play.flight == 1 && !e->play.shotOn;
+                if (distSq(a.pos[0], a.pos[2], b->x, b->z) < 2200.0f * 2200.0f && !holder && !wide) {
                     tx = b->x;
                     tz = b->z;
                 }
@@ -258,7 +269,6 @@ void moveActors(GmoEngine* e) {
         a.pos[0] = std::clamp(a.pos[0], -13900.0f, 13900.0f);
         a.pos[2] = std::clamp(a.pos[2], -9100.0f, 9100.0f);
     }
-    (void)e;
 }
 
 void measure() {
@@ -319,25 +329,23 @@ MatchActor* nearestOpponent(const MatchActor* a, f32* dist) {
     return best;
 }
 
-void shoot(GmoEngine* e, MatchActor* h) {
+// A shot: from the spot (`type` a penalty), a free kick at goal, or open play.
+void shoot(MatchActor* h, u8 type = 0) {
     const f32 sf = f32(h->sideFactor);
-    // aim inside a post, the far one more often
-    const f32 side = R(3) ? (h->pos[2] > 0.0f ? -1.0f : 1.0f) : (h->pos[2] > 0.0f ? 1.0f : -1.0f);
-    const f32 tz = side * f32(450 + R(420));
-    const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
-    // aimed inside the posts and struck true: on target
-    const bool onTarget = std::fabs(tz) < kGoalHalfWidth - 60.0f && R(4) != 0;
-    const u32 i = gmoLogEvent(GMO_EV_SHOT, playerKey(h), at(h->pos[0], h->pos[2], 1, onTarget ? 1 : 2).b);
-    gmoPostKick(h, nullptr, onTarget ? GMO_KICK_SHOT_ON : GMO_KICK_SHOT_OFF, 13465.0f * sf, tz, e->holdSteps < 8, false);
-    if (h->team < 2) {
-        e->shots[h->team]++;
-        e->stats.own[h->team][1]++;
-        if (onTarget) e->stats.own[h->team][2]++;
-        e->stats.lastShot[h->team] = i;
-        e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
+    f32 tz = 0.0f;
+    s32 lift = 0, speed = s32(23000 + R(6000));
+    bool onTarget;
+    if (type == GMO_KICK_PENALTY) {
+        onTarget = R(100) < 82;
+        tz = (R(2) ? 1.0f : -1.0f) * f32(onTarget ? 250 + R(600) : 1000 + R(500));
+        lift = s32(R(3));
+    } else {
+        onTarget = gmoShotAim(h, &tz, &lift, &speed);
+        if (!type) type = onTarget ? GMO_KICK_SHOT_ON : GMO_KICK_SHOT_OFF;
     }
-    e->stats.lastPass = 0xffffffffu;
-    balLaunchWithSpin(h, dir, s32(23000 + R(6000)), s32(R(4)));
+    const u16 dir = gmoActorAngleToPoint(h, 13465.0f * sf, tz);
+    gmoShotTaken(h, onTarget, type, 13465.0f * sf, tz);
+    balLaunchWithSpin(h, dir, speed, lift);
     balRecordTouch(5);
     trlStart();   // a shot at goal leaves the rainbow trail
     gmoCameraKick(h, 0);
@@ -365,22 +373,44 @@ MatchActor* passTarget(const MatchActor* h) {
     return best;
 }
 
-void pass(GmoEngine* e, MatchActor* h, const MatchActor* m) {
+// A pass to m; `type` a restart's own kick (a throw, a goal kick, a free
+// kick played on), 0 for open play.
+void pass(GmoEngine* e, MatchActor* h, const MatchActor* m, u8 type = 0) {
     const f32 sf = f32(h->sideFactor);
     // lead the receiver toward goal
     const f32 tx = m->pos[0] + sf * 500.0f, tz = m->pos[2];
     const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
-    const u16 dir = gmoActorAngleToPoint(h, tx, tz);
-    const s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
-    const s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
+    const u16 dir = gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), u32(dd));
+    s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
+    s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
+    if (type == GMO_KICK_THROW) {   // by hand: a short lob
+        lift = 4;
+        speed = std::clamp(s32(dd * 1.2f) + 1500, 2500, 7000);
+    } else if (type == GMO_KICK_GOAL_KICK) {
+        speed = 24000;
+        lift = gmoLiftFor(dd, speed);
+    } else if (lift) {
+        speed = std::clamp(s32(dd * 1.6f) + 8000, 12000, 24000);
+        lift = gmoLiftFor(dd, speed);
+    }
+    // offside is judged as the ball is played; no offside from a throw-in, a goal kick or a corner
+    e->play.offsideBy = 0;
+    if (!gmoRestartKeepsOnside(type == GMO_KICK_THROW ? GMO_RESTART_THROW_IN : type == GMO_KICK_GOAL_KICK
+                                   ? GMO_RESTART_GOAL_KICK : type == GMO_KICK_CORNER ? GMO_RESTART_CORNER : 0) &&
+        gmoOffsideAt(h, m, balGet()->x)) {
+        e->play.offsideBy = m->id;
+        e->play.offX = m->pos[0];
+        e->play.offZ = m->pos[2];
+    }
     if (h->team < 2) {
         e->passes[h->team]++;
         e->stats.own[h->team][3]++;
     }
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
-    gmoPostKick(h, m, lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS, tx, tz, e->holdSteps < 8, lift != 0);
-    balLaunchWithSpin(h, dir, lift ? speed * 7 / 10 : speed, lift);
+    if (!type) type = lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS;
+    gmoPostKick(h, m, type, tx, tz, e->holdSteps < 8, lift != 0);
+    balLaunchWithSpin(h, dir, speed, lift);
     gmoCameraKick(h, lift);
 }
 
@@ -411,6 +441,26 @@ void countFoul(GmoEngine* e, u8 t, u8 slot, bool card) {
     e->stats.own[t][4]++;
 }
 
+}  // namespace
+
+void gmoCheckSevenFloor(u8 team) {
+    GmoEngine* e = gmoEngine("gmoCheckSevenFloor");
+    if (!e || team > 1 || followsHost()) return;
+    u32 n = 0;
+    for (u32 id = 1; id <= 22; ++id)
+        if (const MatchActor* a = mchActor(id); active(*a) && a->team == team) n++;
+    if (n >= 7) return;
+    MatchRunState* r = run();
+    logf("game: team %u has %u players left: the match ends", u32(mstSetup()->teamId[team]), n);
+    e->play.abandoned = 1;
+    e->periods = u8(r->period + 1);
+    r->periodStepsLeft = 0;
+    r->addedSteps = 0;
+    r->regularTimeOver = 1;
+}
+
+namespace {
+
 // What follows the foul's event: the booking on the player, the line, and
 // off the pitch for a second booking (`by` null when he is not on it).
 void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
@@ -422,29 +472,118 @@ void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
         if (by) {
             by->controller->active = 0;
             by->pos[2] = 9600.0f;
+            gmoCheckSevenFloor(by->team);
         }
     }
 }
 
 // A foul by a marker on the holder: a free kick where it happened, now and then
 // a booking, and a second booking sends the marker off the pitch.
+// A foul by a marker on the holder: a free kick where it happened, or a
+// penalty in the offender's own area, or advantage when the fouled side plays
+// on; a reckless one is booked, a second booking or a violent one sends the
+// offender off the pitch.
 void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u8 t = by->team & 1, slot = u8(by->slot & 31);
     u8 kind = GMO_EV_FOUL, outcome = 0;
-    if (R(4) == 0) {
+    const u32 severity = R(100);
+    if (severity < 2) {
+        kind = GMO_EV_CARD;
+        outcome = 6;   // straight off
+    } else if (severity < 17) {
         kind = GMO_EV_CARD;
         outcome = e->stats.booked[t][slot] ? 5 : 1;
     }
     countFoul(e, t, slot, kind == GMO_EV_CARD);
     gmoLogEvent(kind, playerKey(by), at(by->pos[0], by->pos[2], 0, outcome).b);
-    // in the offender's own penalty area the free kick is a penalty
     const f32 sf = f32(by->sideFactor);
     const bool penalty = on->pos[0] * sf < -(13465.0f - 2800.0f) && std::fabs(on->pos[2]) < 5160.0f;
+    if (!(outcome & 4) && gmoAdvantage(e, on, penalty)) {
+        foulLogged(t, slot, nullptr, outcome);
+        return;   // play goes on with the fouled side
+    }
     gmoFoulBegin(by->id, on->id, outcome & 4 ? 3 : outcome ? 2 : 1, penalty);
     foulLogged(t, slot, by, outcome);
-    if (penalty) restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), -sf * (13465.0f - 1980.0f), 0.0f, 0, 255);
-    else restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), on->pos[0], on->pos[2], 0, 255);
+    e->play.penalty = penalty ? 1 : 0;
+    if (penalty) {
+        restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), -sf * (13465.0f - 1980.0f), 0.0f, GMO_EV_PENALTY, playerKey(on));
+    } else {
+        // a free kick inside the fouled side's own goal area is taken from its edge
+        f32 x = on->pos[0];
+        if (std::fabs(x) > 13465.0f - 900.0f) x = std::copysign(13465.0f - 900.0f, x);
+        restartAt(e, GMO_RESTART_FREE_KICK, u8(on->team & 1), x, std::clamp(on->pos[2], -8600.0f, 8600.0f), GMO_EV_FREE_KICK,
+                  playerKey(on));
+    }
     if (!(outcome & 4)) gmoChallengeContact(by, on);
+}
+
+// The receiver of a pass played to him offside: an indirect free kick to the
+// other side where he stood.
+void offside(GmoEngine* e, MatchActor* o) {
+    const u8 other = u8((o->team & 1) ^ 1);
+    e->play.offsideBy = 0;
+    gmoLogEvent(GMO_EV_OFFSIDE, playerKey(o), at(e->play.offX, e->play.offZ).b);
+    logf("game: offside against %s", mchPlayer(o->team, o->slot) ? mchPlayer(o->team, o->slot)->name : "?");
+    e->play.penalty = 0;
+    restartAt(e, GMO_RESTART_FREE_KICK, other, e->play.offX, std::clamp(e->play.offZ, -8600.0f, 8600.0f), GMO_EV_FREE_KICK,
+              255);
+}
+
+// A team-mate near the taker for a short restart, null when none.
+MatchActor* shortTarget(const MatchActor* h, f32 reach) {
+    MatchActor* best = nullptr;
+    f32 bd = 0.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* m = mchActor(id);
+        if (m == h || !active(*m) || m->team != h->team || m->posCode == 0) continue;
+        const f32 dd = distSq(h->pos[0], h->pos[2], m->pos[0], m->pos[2]);
+        if (dd < 400.0f * 400.0f || dd > reach * reach) continue;
+        if (!best || dd < bd) {
+            best = m;
+            bd = dd;
+        }
+    }
+    return best;
+}
+
+// The restart's own kick by its taker: thrown, kicked long, crossed, shot from
+// the spot or from a free kick, or played on.
+void setPieceKick(GmoEngine* e, MatchActor* h) {
+    const u8 kind = u8(e->play.setKick & 0x7f);
+    e->play.setKick = 0;
+    const f32 sf = f32(h->sideFactor);
+    const f32 toGoal = std::sqrt(distSq(h->pos[0], h->pos[2], 13465.0f * sf, 0.0f));
+    h->touchCooldown = u8(run()->frameTable60[16]);
+    if (kind == GMO_RESTART_FREE_KICK && e->play.penalty) {
+        e->play.penalty = 0;
+        shoot(h, GMO_KICK_PENALTY);
+        return;
+    }
+    if (kind == GMO_RESTART_FREE_KICK && toGoal < 3400.0f && std::fabs(h->pos[2]) < 3000.0f) {
+        shoot(h, GMO_KICK_FREE_SHOT);
+        return;
+    }
+    if (kind == GMO_RESTART_CORNER) {
+        const f32 tx = sf * (13465.0f - f32(600 + R(1400))), tz = (h->pos[2] > 0.0f ? 1.0f : -1.0f) * f32(R(2200)) - h->pos[2] * 0.05f;
+        const f32 d = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
+        e->play.flight = 2;
+        e->play.kicker = h->id;
+        if (h->team < 2) {
+            e->passes[h->team]++;
+            e->stats.own[h->team][3]++;
+        }
+        e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
+        gmoPostKick(h, nullptr, GMO_KICK_CORNER, tx, tz, false, true);
+        const s32 speed = std::clamp(s32(d * 1.3f) + 6000, 12000, 22000);
+        balLaunch(h, gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), 2000), speed, gmoLiftFor(d, speed), 1);
+        gmoCameraKick(h, 1);
+        return;
+    }
+    MatchActor* m = kind == GMO_RESTART_THROW_IN ? shortTarget(h, 3200.0f) : passTarget(h);
+    if (!m) m = shortTarget(h, 9000.0f);
+    if (!m) return;
+    pass(e, h, m, kind == GMO_RESTART_THROW_IN ? GMO_KICK_THROW : kind == GMO_RESTART_GOAL_KICK ? GMO_KICK_GOAL_KICK
+                  : GMO_KICK_FREE_PASS);
 }
 
 void decide(GmoEngine* e) {
@@ -461,7 +600,13 @@ void decide(GmoEngine* e) {
         const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
         // a poke's short cooldown does not stop the next touch being a trap
         const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
-        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o)) {
+        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o) && !gmoBallRunningOut()) {
+            if (e->play.offsideBy && o->id == e->play.offsideBy) {
+                offside(e, o);
+                return;
+            }
+            e->play.offsideBy = 0;
+            e->play.flight = 0;
             passReceived(e, o);
             const bool aerial = b->y < -40.0f;
             balGiveToActor(o);
@@ -473,14 +618,26 @@ void decide(GmoEngine* e) {
     }
     if (!r->ballHolder || b->state != BALL_HELD) return;
     MatchActor* h = mchActor(r->ballHolder);
+    if (e->play.offsideBy) {   // however he came to it, the receiver found offside is whistled
+        if (h->id == e->play.offsideBy && !e->play.setKick) {
+            offside(e, h);
+            return;
+        }
+        if (h->team != mchActor(e->play.offsideBy)->team || h->id != e->play.offsideBy) e->play.offsideBy = 0;
+    }
     ++e->holdSteps;
+    if (e->play.setKick) {   // the taker plays the restart once he has it set
+        if (e->holdSteps >= 4) setPieceKick(e, h);
+        if (!e->play.setKick) holdFor(e);
+        return;
+    }
     const f32 sf = f32(h->sideFactor);
     const f32 toGoal = 13465.0f - sf * h->pos[0];
     f32 pressed = 0.0f;
     MatchActor* opp = nearestOpponent(h, &pressed);
     // a marker at the holder's feet wins the ball now and then
-    if (opp && pressed < 120.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(6) == 0) {
-        if (R(5) == 0) {
+    if (opp && pressed < 200.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(8) == 0 && !e->play.advantage) {
+        if (R(100) < kFoulShare) {
             foul(e, opp, h);
             return;
         }
@@ -488,6 +645,10 @@ void decide(GmoEngine* e) {
         e->stats.lastPass = 0xffffffffu;
         if (opp->team < 2) e->stats.assistFor[opp->team] = e->stats.assistFor[opp->team ^ 1] = 255;
         h->touchCooldown = u8(r->frameTable60[16]);
+        if (gmoTacklePoke(e, opp)) {   // poked away loose, now and then out of play
+            gmoChallengeContact(opp, h);
+            return;
+        }
         balGiveToActor(opp);
         mchPushHolder(opp->id);
         gmoPostTakeOver(opp);
@@ -495,17 +656,24 @@ void decide(GmoEngine* e) {
         gmoChallengeContact(opp, h);
         return;
     }
-    const bool inRange = toGoal < 7400.0f && std::fabs(h->pos[2]) < 5000.0f;
-    const bool chance = inRange && (toGoal < 2600.0f || e->holdSteps >= e->holdLimit / 2 || pressed < 500.0f);
+    if (gmoClearOrCross(e, h, pressed)) {
+        holdFor(e);
+        return;
+    }
+    const bool inRange = toGoal < 7600.0f && std::fabs(h->pos[2]) < 5200.0f;
+    // close in, a shot; from further out only now and then
+    const bool longShot = toGoal > 6000.0f && e->holdLimit % 2 != 0;
+    const bool chance = inRange && !longShot && (toGoal < 4400.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 600.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {
         h->touchCooldown = u8(r->frameTable60[16]);
-        shoot(e, h);
+        shoot(h);
         holdFor(e);
         return;
     }
-    MatchActor* m = passTarget(h);
+    MatchActor* m = gmoThroughBallTarget(h);
+    if (!m) m = passTarget(h);
     if (!m || (sf * (m->pos[0] - h->pos[0]) < 0.0f && pressed > 1500.0f && toGoal > 3000.0f)) {
         // nobody better placed and space ahead: carry on
         holdFor(e);
@@ -648,11 +816,20 @@ void fullTimeReport(GmoEngine* e) {
          u32(e->goals[1]), dbTeamName(s->teamId[1], 0, 0), static_cast<unsigned long long>(audio::runFrames()));
     markPlayers(true);
     gmoFullTimeReport();
-    logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, throw-ins %u, goal kicks %u, corners %u, "
-         "changes %u; passes %u and %u; %u steps per minute",
+    u32 onTarget = 0, yellow = 0, red = 0;
+    for (u32 i = 0; i < e->eventCount; ++i) {
+        const GmoEvent& ev = e->events[i];
+        if (ev.kind == GMO_EV_SHOT && (ev.data[3] & 3) == 1) onTarget++;
+        if (ev.kind == GMO_EV_CARD && (ev.data[3] & 1)) yellow++;
+        if (ev.kind == GMO_EV_CARD && (ev.data[3] & 4)) red++;
+    }
+    logf("game: events %u: time %u, line-ups %u, goals %u, shots %u, on target %u, throw-ins %u, goal kicks %u, "
+         "corners %u, free kicks %u, penalties %u, offsides %u, yellow cards %u, red cards %u, changes %u; passes %u and "
+         "%u; %u steps per minute",
          e->eventCount, gmoEvCountKind(GMO_EV_TIME), gmoEvCountKind(GMO_EV_LINEUP) + gmoEvCountKind(GMO_EV_LINEUP_B),
-         gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT),
+         gmoEvCountKind(GMO_EV_GOAL) + gmoEvCountKind(GMO_EV_GOAL_AGAINST), gmoEvCountKind(GMO_EV_SHOT), onTarget,
          gmoEvCountKind(GMO_EV_THROW_IN), gmoEvCountKind(GMO_EV_GOAL_KICK), gmoEvCountKind(GMO_EV_CORNER),
+         gmoEvCountKind(GMO_EV_FREE_KICK), gmoEvCountKind(GMO_EV_PENALTY), gmoEvCountKind(GMO_EV_OFFSIDE), yellow, red,
          gmoEvCountKind(GMO_EV_CHANGE), u32(e->passes[0]), u32(e->passes[1]), e->stepsPerMinute);
 }
 
@@ -668,6 +845,26 @@ void fullTimeWhenFiguresCome(GmoEngine* e, bool now) {
 
 }  // namespace
 
+void gmoShotTaken(MatchActor* h, bool onTarget, u8 type, f32 tx, f32 tz) {
+    GmoEngine* e = gmoEngine("gmoShotTaken");
+    if (!e || !h) return;
+    const u32 i = gmoLogEvent(GMO_EV_SHOT, playerKey(h), at(h->pos[0], h->pos[2], 1, onTarget ? 1 : 2).b);
+    gmoPostKick(h, nullptr, type, tx, tz, e->holdSteps < 8, false);
+    gmoPostShot(h, tx, tz);
+    if (h->team < 2) {
+        e->shots[h->team]++;
+        e->stats.own[h->team][1]++;
+        if (onTarget) e->stats.own[h->team][2]++;
+        e->stats.lastShot[h->team] = i;
+        e->stats.lastShot[h->team ^ 1] = 0xffffffffu;
+    }
+    e->stats.lastPass = 0xffffffffu;
+    e->play.offsideBy = 0;
+    e->play.flight = 1;
+    e->play.shotOn = onTarget ? 1 : 0;
+    e->play.kicker = h->id;
+}
+
 void gmoEngineInit(GmoEngine* e) {
     std::memset(e, 0, sizeof *e);
     gFullTimeWait = 0;
@@ -681,7 +878,7 @@ void gmoEngineInit(GmoEngine* e) {
     e->stepsPerMinute = mchLengthStepsPerMinute(mchMatchLength(), gwbGet()->logicFrameRate);
     e->ballPlay.carrier = 255;
     gmoShootoutReset();
-    cosTable();
+    gmoPolarX(0, 0);   // makes the angle table before play
     gmoFillMotionBank();
 }
 
@@ -695,165 +892,6 @@ u32 gmoSetMatchLength(u32 setting) {
     }
     e->stepsPerMinute = steps;
     return steps;
-}
-
-// ---- chance
-
-s32 gmoRandomOffset(s32 n) { return n > 0 ? s32(gmoRandom(u32(n))) - n / 2 : 0; }
-
-void gmoRandomScript(const u32* values, u32 count) {
-    GmoEngine* e = gmoEngine("gmoRandomScript");
-    if (!e) return;
-    e->scriptCount = std::min(count, kGmoScript);
-    e->scriptPos = 0;
-    for (u32 i = 0; i < e->scriptCount; ++i) e->script[i] = values[i];
-}
-
-// ---- geometry
-
-s32 gmoPolarX(u16 angle, s32 len) { return s32(f32(len) * cosTable()[angle]); }
-s32 gmoPolarZ(u16 angle, s32 len) { return s32(f32(len) * cosTable()[u16(angle - 16384)]); }
-
-u16 gmoAngleApproach(u16 from, u16 to, s32 step) {
-    const s32 diff = s16(u16(to - from));
-    if (step < 0) step = 0;
-    if (std::abs(diff) <= step) return to;
-    return u16(from + (diff > 0 ? step : -step));
-}
-
-u16 gmoAngleApproachB(u16 from, u16 to, s32 step) { return gmoAngleApproach(from, to, step); }
-
-u32 gmoAngleDiff(u16 a, u16 b) { return u32(std::abs(s32(s16(u16(a - b))))); }
-u32 gmoAngleDiffCoarse(u16 a, u16 b) { return gmoAngleDiff(a, b) >> 8; }
-u16 gmoAngleSpread(u16 a, s32 r) { return u16(a + gmoRandomOffset(r)); }
-
-u16 gmoAngleOf(f32 dx, f32 dz) {
-    if (dx == 0.0f && dz == 0.0f) return 0;
-    return u16(s32(std::atan2(dz, dx) * (32768.0f / kPi)));
-}
-
-u16 gmoAngleToPoint(const BallState* b, f32 x, f32 z) { return gmoAngleOf(x - b->x, z - b->z); }
-u16 gmoActorAngleToPoint(const MatchActor* a, f32 x, f32 z) { return gmoAngleOf(x - a->pos[0], z - a->pos[2]); }
-u16 gmoAngleBetween(const BallState*, f32 x1, f32 z1, f32 x2, f32 z2) { return gmoAngleOf(x2 - x1, z2 - z1); }
-
-u32 gmoDistSqToPoint(const BallState* b, s32 x, s32 z) {
-    const s64 dx = s64(s32(b->x)) - x, dz = s64(s32(b->z)) - z;
-    const u64 d = u64(dx * dx + dz * dz);
-    return d > 0xffffffffu ? 0xffffffffu : u32(d);
-}
-
-// ---- clock
-
-u32 gmoStepsPerMinute(u32) {
-    GmoEngine* e = gmoEngine("gmoStepsPerMinute");
-    return e ? e->stepsPerMinute : 0;
-}
-
-u32 gmoPeriodStart(u32 period) { return kPeriodStarts[period < 4 ? period : 4]; }
-u32 gmoSegmentStart(u32 segment) { return 15 * segment; }
-
-static u32 periodLength(u32 period) { return period < 2 ? 45 : 15; }
-
-u32 gmoMatchClock(u32 period, u32 stepsLeft) {
-    const u32 spm = std::max(gmoStepsPerMinute(period), 1u);
-    const u32 total = periodLength(period) * spm;
-    return gmoPeriodStart(period) * spm + (stepsLeft < total ? total - stepsLeft : 0);
-}
-
-u8 gmoCurrentTimeCode() {
-    const MatchRunState* r = run();
-    const u32 p = r->period < 4 ? r->period : 3;
-    const u32 spm = std::max(gmoStepsPerMinute(p), 1u);
-    if (r->periodStepsLeft == 0 && r->regularTimeOver) return u8(0x80 | (gmoPeriodStart(p) + periodLength(p)));
-    const u32 total = periodLength(p) * spm;
-    const u32 left = std::min(r->periodStepsLeft, total);
-    const u32 m = gmoPeriodStart(p) + std::min((total - left) / spm, periodLength(p) - 1);
-    return u8(m & 127);
-}
-
-u32 gmoPeriodOfTime(u8 tb) {
-    const u32 m = tb & 127u;
-    if (tb & 128u) {
-        for (u32 p = 0; p < 4; ++p)
-            if (m <= gmoPeriodStart(p) + periodLength(p)) return p;
-        return 3;
-    }
-    for (u32 p = 0; p < 3; ++p)
-        if (m < gmoPeriodStart(p + 1)) return p;
-    return 3;
-}
-
-void gmoAddedTimeBegin() { gmoEngine("gmoAddedTimeBegin"); }
-
-static void logAddedTime(s32 minutes, u32 period) {
-    logf("game: %d minutes of added time in period %u", minutes, period);
-}
-
-void gmoAddedTimeShow(s32 minutes) {
-    if (!gmoEngine("gmoAddedTimeShow")) return;
-    logAddedTime(minutes, run()->period);
-    nsyHostAddedTime(run()->period, minutes);
-}
-
-void gmoFollowAddedTime(u8 period, s32 minutes) {
-    if (!gmoEngine("gmoFollowAddedTime") || !followsHost()) return;
-    run()->addedAnnounced = 1;
-    logAddedTime(minutes, period);
-}
-
-// ---- event log
-
-// Set while the host's event is logged; events that its handlers log are a
-// follower's own.
-static bool gHostEvent = false;
-
-u32 gmoLogHostEvent(u8 kind, u8 actor, const u8* rest14) {
-    gHostEvent = true;
-    return gmoLogEvent(kind, actor, rest14);
-}
-
-u32 gmoLogEvent(u8 kind, u8 actor, const u8* rest14) {
-    const bool host = gHostEvent;
-    gHostEvent = false;
-    GmoEngine* e = gmoEngine("gmoLogEvent");
-    if (!e) return 0xffffffffu;
-    // A follower's record of the match is the host's: its own would count twice.
-    if (!host && followsHost()) return 0xffffffffu;
-    if (e->eventCount >= kGmoEventCapacity) {
-        if (!e->logFull) {
-            e->logFull = 1;
-            logf("game: event log full at %u events; later events are not logged", e->eventCount);
-        }
-        return 0xffffffffu;
-    }
-    const u32 i = e->eventCount++;
-    GmoEvent& ev = e->events[i];
-    ev.kind = kind;
-    ev.actor = actor;
-    if (rest14) std::memcpy(ev.data, rest14, sizeof ev.data);
-    else std::memset(ev.data, 0, sizeof ev.data);
-    for (u32 fn : e->loggedHandlers)
-        if (fn) codemap::call<void, u32>(fn, i);
-    gmoStatPostLogged(i);
-    return i;
-}
-
-void gmoEvLoggedAdd(u32 fn) {
-    if (GmoEngine* e = gmoEngine("gmoEvLoggedAdd"))
-        for (u32& h : e->loggedHandlers)
-            if (!h) {
-                h = fn;
-                return;
-            }
-}
-
-void gmoNotifyAddA(u32 fn) {
-    if (GmoEngine* e = gmoEngine("gmoNotifyAddA"))
-        for (u32& h : e->minuteHandlers)
-            if (!h) {
-                h = fn;
-                return;
-            }
 }
 
 // ---- play
@@ -993,6 +1031,15 @@ u8 gmoLookZone(u8) {
 int gmoLookAllowed() { return 1; }
 void gmoPlaySub(s32) {}
 
+// The side's penalty taker when he is on the pitch, null otherwise.
+static MatchActor* penaltyTaker(u8 team) {
+    const SideTeamRecord* t = mtdSideTeam(int(team & 1));
+    const u8 slot = t ? t->roleSlots[4] : 255;
+    for (u32 id = 1; id <= 22; ++id)
+        if (MatchActor* a = mchActor(id); active(*a) && a->team == team && a->slot == slot && a->id != downActor()) return a;
+    return nullptr;
+}
+
 void gmoRestartKick(s32, s32) {
     GmoEngine* e = gmoEngine("gmoRestartKick");
     if (!e) return;
@@ -1001,7 +1048,7 @@ void gmoRestartKick(s32, s32) {
     if (e->clockPending) {
         gmoStagingKickoff();
         const u32 spm = std::max(e->stepsPerMinute, 1u);
-        r->periodStepsLeft = periodLength(r->period) * spm;
+        r->periodStepsLeft = gmoPeriodLength(r->period) * spm;
         r->addedSteps = s16(std::min<u32>((1 + R(4)) * spm, 32767));
         r->countdownActive = 1;
         r->regularTimeOver = 0;
@@ -1034,7 +1081,9 @@ void gmoRestartKick(s32, s32) {
             taker->pos[2] = 0.0f;
         }
     } else {
-        taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, e->restartKind == GMO_RESTART_GOAL_KICK);
+        taker = e->restartKind == GMO_RESTART_FREE_KICK && e->play.penalty ? penaltyTaker(e->restartTeam) : nullptr;
+        if (!taker)
+            taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, e->restartKind == GMO_RESTART_GOAL_KICK);
         if (!taker) taker = nearestOfTeam(e->restartTeam, e->restartX, e->restartZ, false);
         b->x = e->restartX;
         b->z = e->restartZ;
@@ -1050,6 +1099,7 @@ void gmoRestartKick(s32, s32) {
         mchPushHolder(taker->id);
     }
     gmoPostRestart(taker, e->restartKind == GMO_RESTART_KICKOFF);
+    e->play.setKick = e->restartKind != GMO_RESTART_KICKOFF && taker ? u8(0x80 | e->restartKind) : 0;
     holdFor(e);
     r->ballPlayTimer = 64.0f;
     timeStamp(e);
@@ -1149,8 +1199,11 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
         e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
-        !gmoShootoutRuns() && !gmoInjuryStep())
+        !gmoShootoutRuns() && !gmoInjuryStep()) {
+        gmoAdvantageStep(e);
+        gmoFlightStep(e);
         decide(e);
+    }
 }
 
 void gmoPlayStepD() {}
@@ -1245,7 +1298,7 @@ void gmoPlayExit(s32) {
     gmoPeriodOverMark(1);
     // A match that must have a winner and is level after 90 minutes goes on
     // into the two halves of extra time.
-    if (r->period == 1 && e->periods == 2 && gmoShootoutExtraTime()) e->periods = 4;
+    if (r->period == 1 && e->periods == 2 && !e->play.abandoned && gmoShootoutExtraTime()) e->periods = 4;
     if (u32(r->period) + 1 < e->periods) {
         logf("game: end of period %u at %u - %u after %u steps (sound frame %llu)", u32(r->period), u32(e->goals[0]),
              u32(e->goals[1]), periodEndSteps(r), static_cast<unsigned long long>(audio::runFrames()));
@@ -1326,87 +1379,3 @@ u8 gmoGoals(u32 team) {
     GmoEngine* e = gmoEngine("gmoGoals");
     return e && team < 2 ? e->goals[team] : 0;
 }
-
-// ---- ball play's questions
-
-void gmoBallHookA() {}
-void gmoBallHookB() {}
-void gmoBallHookC() {}
-void gmoBallHookD() {}
-void gmoBallBounced() {}
-void gmoBallKicked() {}
-void gmoBallThrown() {}
-void gmoScanHook(u8) {}
-
-int gmoCanReachBall(const MatchActor* a) { return a->ballRange < 160 ? 1 : 0; }
-int gmoCanChallengeOwner(const MatchActor*) { return 0; }
-
-int gmoTouchAttempt(MatchActor* a, s32, u16 dir, s32 spin, s32 lift, s32 x, s32) {
-    BallState* b = balGet();
-    const u32 J = gmoDistSqToPoint(b, s32(a->pos[0]), s32(a->pos[2]));
-    if (b->y < -300.0f || a->touchCooldown) return 0;
-    // a control attempt only asks whether the touch can be played
-    if (x == 254) return J <= 16384 ? 1 : 0;
-    if (J > 12544) return 0;
-    balLaunch(a, dir, b->speed * 5 / 10 + 1024, lift, 1);
-    b->spin = spin;
-    a->touchCooldown = u8(run()->frameTable60[8]);
-    return 1;
-}
-
-void gmoKickBall(MatchActor* a, u16 dir, s32 lift, s32 speed, u8) {
-    balLaunch(a, dir, std::min(std::abs(speed), 30000), std::clamp(lift, -64, 64), 1);
-}
-
-void gmoActorBallJointPos(const MatchActor* a, u32, u16 facing, u8, f32) {
-    mchSetJointPosX(a->pos[0] + f32(gmoPolarX(facing, 44)));
-    mchSetJointPosY(kBallRestY);
-    mchSetJointPosZ(a->pos[2] + f32(gmoPolarZ(facing, 44)));
-}
-
-void gmoActorBallJointPosAt(const MatchActor* a, u32, s32, u16 angle, u8) {
-    gmoActorBallJointPos(a, 0, angle, 0, 0.0f);
-}
-
-int gmoActorBusy(const MatchActor* a) { return a->actionState == 16 && a->stateTimer ? 1 : 0; }
-int gmoActorStanding(const MatchActor* a) { return a->runSpeed < 512 ? 1 : 0; }
-int gmoActorFlagA(const MatchActor*) { return 0; }
-int gmoTouchEffectBlocked(const MatchActor*) { return 0; }
-void gmoTouchEffect(MatchActor*) {}
-int gmoDeflectSpinAllowed(const MatchActor*) { return 0; }
-u16 gmoActorWantedDir(const MatchActor* a) { return gmoActorAngleToPoint(a, 13465.0f * f32(a->sideFactor), 0.0f); }
-u16 gmoActorAimDir(const MatchActor* a) { return a->aimDir; }
-u16 gmoActorAimPoint(const MatchActor*, u16 dir, u32) { return dir; }
-u16 gmoActorBodyDir(const MatchActor* a) { return a->facing; }
-
-static u32 ability(const MatchActor* a, u32 k) {
-    const MatchPlayer* p = mchPlayer(a->team, a->slot);
-    return p ? mchAbility(p->abilities, k) : 50;
-}
-
-s32 gmoKickPowerForDir(const MatchActor* a, u16) { return 1024 + s32(ability(a, 10)) * 16; }
-s32 gmoPassSpeed(const MatchActor*, u16, s32 speed) { return speed; }
-s32 gmoSkillScaleA(const MatchActor* a, s32 v) { return s32(s64(v) * (64 + s32(ability(a, 8))) / 128); }
-s32 gmoSkillScaleB(const MatchActor* a, s32 v) { return s32(s64(v) * (64 + s32(ability(a, 24))) / 128); }
-s32 gmoSkillScaleC(const MatchActor*, s32 v, s32 k) { return k ? v / k : v; }
-s32 gmoActorTakeValue(u32 word) { return s32(word); }
-f32 gmoBallHeightLimit(const MatchActor*, s32 v) { return f32(v); }
-u8 gmoMotionVariant(const MatchActor*, u32, s32, u16, s32) { return 0; }
-u8 gmoBodyLinkA(u8 id) { return u8(mchActorIndex(id)); }
-u8 gmoBodyLinkB(u8 id) { return u8(mchActorIndex(id)); }
-void gmoActorRun(MatchActor* a, u16 dir) { a->runDir = dir; }
-void gmoActorStop(MatchActor* a, s32) { a->runSpeed = 0; }
-void gmoActorSettle(MatchActor*) {}
-void gmoActorReact(MatchActor* a, s32, s32) { a->runSpeed /= 2; }
-void gmoActorPoked(MatchActor*, s32) {}
-void gmoActorTouched(MatchActor*, s32) {}
-void gmoActorTakeBall(MatchActor*) {}
-void gmoActorAfterKick(MatchActor*) {}
-void gmoAfterTouch(MatchActor*) {}
-void gmoBeforeDribble(MatchActor*) {}
-void gmoLooseBallAlert(f32, f32, u32, s32) {}
-void gmoBodySetMode(MatchActor*, s32) {}
-u16 gmoPoseActorDir(u32) { return 0; }
-u16 gmoPoseActorAngle(u32) { return 0; }
-void gmoPoseActorPos(u32, f32 out[4]) { std::memset(out, 0, 4 * sizeof(f32)); }
-void gmoPoseBallPos(f32 out[3]) { std::memset(out, 0, 3 * sizeof(f32)); }

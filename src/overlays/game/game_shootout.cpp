@@ -91,7 +91,20 @@ void buildOrder(u32 team) {
             if (mchActor(id)->team == team && placeOf(id) == place && onPitch(id) && S.count[team] < 11)
                 S.order[team][S.count[team]++] = u8(id);
     }
-    if (S.count[team] == 0) S.order[team][S.count[team]++] = keeperOf(team);   // never kickless
+    // never kickless: with nobody on the pitch the side's eleven take their turns
+    if (S.count[team] == 0)
+        for (u32 place = 11; place-- > 0;)
+            for (u32 id = 1; id <= 22; ++id)
+                if (mchActor(id)->team == team && placeOf(id) == place && S.count[team] < 11)
+                    S.order[team][S.count[team]++] = u8(id);
+    if (S.count[team] == 0) S.order[team][S.count[team]++] = keeperOf(team);
+}
+
+// A side with fewer players left takes as many turns as it has: the other
+// side's order is cut to its number.
+void evenOrders() {
+    const u8 n = std::min(S.count[0], S.count[1]);
+    S.count[0] = S.count[1] = std::max<u8>(n, 1);
 }
 
 void put(u8 id, f32 x, f32 z, u16 facing) {
@@ -151,6 +164,7 @@ void begin() {
     S.random = kSeriesSeed ^ (teamId(0) << 16 | teamId(1));
     buildOrder(0);
     buildOrder(1);
+    evenOrders();
     gBytes = GmoShootoutBytes{};
     S.kicker = 0;
     S.keeper = keeperOf(1);

@@ -209,13 +209,15 @@ void mstPrepareMatch() {
     MatchSetup* s = mstSetup();
     mrlReset();
     const u8 mode = gwbGameMode();
-    if (mode != GAME_MODE_CUP && mode != GAME_MODE_LEAGUE && mode != GAME_MODE_CAREER_LEAGUE && mode != GAME_MODE_CAREER) {
-        mstSetDerbyLevel(s->teamId[0], s->teamId[1]);
-        mchSetupMatchSquads();
-        mtdPrepareMatchPlayers();
-        mtdLoadSideTactics(0, s->teamId[0]);
-        mtdLoadSideTactics(1, s->teamId[1]);
-    }
+    const bool competition =
+        mode == GAME_MODE_CUP || mode == GAME_MODE_LEAGUE || mode == GAME_MODE_CAREER_LEAGUE || mode == GAME_MODE_CAREER;
+    if (!competition) mstSetDerbyLevel(s->teamId[0], s->teamId[1]);
+    // The competition modes' stand-ins build no squads of their own: the
+    // squad hooks answer from the mode's records, so the same build serves.
+    mchSetupMatchSquads();
+    mtdPrepareMatchPlayers();
+    mtdLoadSideTactics(0, s->teamId[0]);
+    mtdLoadSideTactics(1, s->teamId[1]);
     mtdClearLineupChanged();
     kitChooseAll();
     mstApplyModeMatchParams();
