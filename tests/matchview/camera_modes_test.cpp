@@ -238,7 +238,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
                                            // the corner scene, then the taker's view
                                            RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {18, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
-                                           RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {5, 8, 3}},
+                                           // outside the box the line shot comes first; a free kick in the box is a penalty
+                                           RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {10, 5, 8, 3}},
+                                           RestartCase{GMO_RESTART_FREE_KICK, 11485.0f, 0.0f, {5, 8, 3}},
                                            // the kick comes before the presentation's first frame
                                            RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {3}}));
 
