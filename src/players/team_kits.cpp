@@ -255,7 +255,6 @@ void unxApplyKitPalette(u32 kitChoice, u32 pair, u32 side) {
 }
 
 void unxDrawKitLayers(u16 teamId, u32 side, u32 pair) {
-    (void)teamId;
     TexImage* sheet = unxMakeKitTextures(0, side, 0);
     if (!sheet) return;
     for (const KitLayer& l : gLayers.layers) {
@@ -264,8 +263,16 @@ void unxDrawKitLayers(u16 teamId, u32 side, u32 pair) {
         if (!src) continue;
         txmBlitIndexed(sheet, src, l.x, l.y, l.paletteOffset);
     }
+    // the edit mode's small kit icons, for national teams
+    if (gIcons && u32(dbTeamCategoryAlias(teamId)) == 0 && flowGetMode(0) == FLOW_EDIT) {
+        const u32 id = 9960 + 2 * side + (pair & 1);
+        dropTex(id);
+        if (TexImage* icon = makeTex(id, 16, 16, 0)) {
+            txmResampleIndexed(icon, sheet);
+            if (const TexImage* pal = txmFind(kTeamKitSheet + 4 * side + 2 * (pair & 1))) txmCopyClut(icon, pal);
+        }
+    }
     txmResampleIndexed(txmFind(kTeamKitSheet + 4 * side + 2), sheet);
-    (void)pair;
 }
 
 void unxBuildTeamKitFrom(const KitLayerSource* src, u32 kitChoice, u32 pair, u32 side) {
