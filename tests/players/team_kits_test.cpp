@@ -101,6 +101,26 @@ TEST_F(TeamKits, IconsForANationalTeamInTheEditModeWithTheSwitchOn) {
     unxSetIconsEnabled(0);
 }
 
+// The build leaves every layer's colours for the editing screens, a disabled
+// layer's too: emblems white, parts from the links, texts from the extras.
+TEST_F(TeamKits, TheBuildCopiesEachLayersColoursOfAllFourVariants) {
+    for (int v = 0; v < 4; ++v) {
+        for (int p = 0; p < 4; ++p) std::memset(src.links[p] + 8 + 4 * v, 0x10 * (p + 1) + v, 4);
+        for (int x = 0; x < 4; ++x) std::memset(src.extras[x] + 32 + 4 * v, 0x80 + 0x10 * x + v, 4);
+    }
+    src.extras[2][2] = 0;   // text layer 2 off, as link 1 is
+    unxBuildTeamKitFrom(&src, 0, 0, 0);
+    const KitColourTable* t = unxKitColourTable();
+    EXPECT_EQ(t->team, 5);
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(t->colours[0][v], 0xFFFFFFFFu);
+        EXPECT_EQ(t->colours[1][v], 0xFFFFFFFFu);
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(t->colours[2 + p][v], 0x01010101u * u32(0x10 * (p + 1) + v)) << p;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(t->colours[6 + x][v], 0x01010101u * u32(0x80 + 0x10 * x + v)) << x;
+    }
+}
+
 TEST_F(TeamKits, EachSideIsUpToDateByItsOwnTextures) {
     mstSetup()->teamId[0] = 400;
     mstSetup()->teamId[1] = 401;
