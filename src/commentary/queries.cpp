@@ -18,7 +18,7 @@
 #include "runtime/game_work.h"
 #include "screens/setup/setup_predicates.h"
 #include "sound/sound_director.h"
-#include "stadium/scene_query_least.h"
+#include "stadium/scene_conditions.h"
 
 #include <cstring>
 

@@ -20,10 +20,11 @@
 #include "overlays/game/game_attract.h"
 #include "overlays/game/game_playback.h"
 #include "overlays/select1/select1.h"
+#include "players/appearance_steps.h"
 #include "players/ball_model.h"
 #include "players/character_record.h"
 #include "players/character_rebuild.h"
-#include "players/character_refresh_least.h"
+#include "players/character_build.h"
 #include "players/character_resource.h"
 #include "players/team_kits.h"
 #include "players/special_match.h"
@@ -457,7 +458,7 @@ int atrPlaybackDemo() {
         case 9:
             if (!mldFull()) return 0;
             mchSetupActors();
-            chrRefreshAll();
+            chrMarkAllDirty();
             chrRestoreKindData();
             stsEffectsStart();
             stsEffectsFlags();

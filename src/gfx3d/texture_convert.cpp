@@ -299,11 +299,19 @@ void txmBlitIndexedAlpha(TexImage* dst, const TexImage* src, int x, int y, int i
     blitIndexed(dst, src, x, y, indexOffset, true);
 }
 
-void txmBlitRectIndexed(TexImage* dst, const TexImage* src, int indexOffset, u32 indexRange, int x, int y,
-                        const TexRect* rect) {
-    if (!rect || !isIndexed(dst) || !isIndexed(src) || dst->format != src->format) return;
-    TexLinear in(src), out(dst);
-    if (!in.ok() || !out.ok()) return;
+int txmBlitRectIndexed(TexImage* dst, const TexImage* src, int indexOffset, u32 indexRange, int x, int y,
+                       const TexRect* rect) {
+    if (!rect || !isIndexed(dst) || !isIndexed(src) || dst->format != src->format) {
+        logf("texture: blit refused: %s", !rect ? "no rectangle" : "the images are not of one indexed kind");
+        return 0;
+    }
+    // One row of each image at a time: the widest level row the engine draws is 512 bytes.
+    constexpr u32 kRow = 1024;
+    u8 srow[kRow], drow[kRow];
+    if (txmLevelRowBytes(src, 0) > kRow || txmLevelRowBytes(dst, 0) > kRow) {
+        logf("texture: blit refused: rows of %u and %u bytes", txmLevelRowBytes(src, 0), txmLevelRowBytes(dst, 0));
+        return 0;
+    }
     const bool t4 = dst->format == 4;
     // 4-bit images are copied in bytes, pairs of pixels.
     int rx = rect->x, ry = rect->y, rw = rect->w, rh = rect->h;
@@ -313,16 +321,16 @@ void txmBlitRectIndexed(TexImage* dst, const TexImage* src, int indexOffset, u32
     const bool mirror = rw < 0;
     int aw = mirror ? -rw : rw;
     for (int k = 0; k <= levels; ++k) {
-        const TexLevelView sv = texLevelView(src, in.data(), k);
-        const TexLevelView dv = texLevelView(dst, out.data(), k);
+        const u32 sr = txmLevelRowBytes(src, k), dr = txmLevelRowBytes(dst, k);
         for (int r = 0; r < rh; ++r) {
             const int sy = ry + r, dy = y + r;
-            if (sy < 0 || dy < 0 || u32(sy) >= sv.h || u32(dy) >= dv.h) continue;
+            if (sy < 0 || dy < 0) continue;
+            if (!txmLevelRow(src, k, u32(sy), srow, kRow) || !txmLevelRow(dst, k, u32(dy), drow, kRow)) continue;
             for (int c = 0; c < aw; ++c) {
                 const int sx = rx + c, dx = mirror ? x - c - 1 : x + c;
-                if (sx < 0 || dx < 0 || u32(sx) >= sv.r || u32(dx) >= dv.r) continue;
-                const u8 v = sv.p[u32(sy) * sv.r + u32(sx)];
-                u8& d = dv.p[u32(dy) * dv.r + u32(dx)];
+                if (sx < 0 || dx < 0 || u32(sx) >= sr || u32(dx) >= dr) continue;
+                const u8 v = srow[sx];
+                u8& d = drow[dx];
                 if (indexOffset < 0) { d = v; continue; }
                 if (!t4) {
                     if (v == 0) continue;
@@ -335,13 +343,14 @@ void txmBlitRectIndexed(TexImage* dst, const TexImage* src, int indexOffset, u32
                 if (nl) d = u8((d & 0xF0) | ((nl + indexOffset) & 15));
                 if (nh) d = u8((d & 0x0F) | (((nh + indexOffset) & 15) << 4));
             }
+            txmSetLevelRow(dst, k, u32(dy), drow, kRow);
         }
         rx /= 2, ry /= 2, aw /= 2, rh /= 2, x /= 2, y /= 2;
     }
-    txmSwizzle(dst, out.data());
     sceKernelDcacheWritebackAll();
+    return 1;
 }
 
-void txmBlitRect(TexImage* dst, const TexImage* src, int indexOffset, int x, int y, const TexRect* rect) {
-    txmBlitRectIndexed(dst, src, indexOffset, 0, x, y, rect);
+int txmBlitRect(TexImage* dst, const TexImage* src, int indexOffset, int x, int y, const TexRect* rect) {
+    return txmBlitRectIndexed(dst, src, indexOffset, 0, x, y, rect);
 }

@@ -226,6 +226,32 @@ void txmUnswizzle(void* out, const TexImage* tex) {
     });
 }
 
+int txmLevelRow(const TexImage* tex, int level, u32 y, u8* out, u32 room) {
+    if (!tex || !out || tex->format == 8) return 0;
+    int done = 0;
+    const u8* base = reinterpret_cast<const u8*>(tex);
+    forEachLevel(tex, true, [&](int k, u32 at, u32 r, u32 s, u32 h) {
+        if (k != level || y >= h || r > room) return;
+        if (!tex->swizzled) std::memcpy(out, base + at + y * s, r);
+        else texUnswizzleRow(out, base + at, s, y, r);
+        done = 1;
+    });
+    return done;
+}
+
+int txmSetLevelRow(TexImage* tex, int level, u32 y, const u8* in, u32 room) {
+    if (!tex || !in || tex->format == 8) return 0;
+    int done = 0;
+    u8* base = reinterpret_cast<u8*>(tex);
+    forEachLevel(tex, true, [&](int k, u32 at, u32 r, u32 s, u32 h) {
+        if (k != level || y >= h || r > room) return;
+        if (!tex->swizzled) std::memcpy(base + at + y * s, in, r);
+        else texSwizzleRow(base + at, s, y, in, r);
+        done = 1;
+    });
+    return done;
+}
+
 void* txmUnswizzleTo(const TexImage* tex, void* out) {
     if (!tex || !out) return nullptr;
     txmUnswizzle(out, tex);

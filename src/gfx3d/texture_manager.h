@@ -95,6 +95,11 @@ void txmSwizzle(TexImage* tex, const void* linear);
 void txmUnswizzle(void* out, const TexImage* tex);
 void* txmUnswizzleTo(const TexImage* tex, void* out);
 void* txmUnswizzleAll(const TexImage* tex, void* out);   // allocates (any heap) when out is null
+// Row y of a level as linear bytes, read or written in place; 0 when the
+// level or row is missing, the row needs more than `room` bytes, or the kind
+// is compressed.
+int txmLevelRow(const TexImage* tex, int level, u32 y, u8* out, u32 room);
+int txmSetLevelRow(TexImage* tex, int level, u32 y, const u8* in, u32 room);
 void txmSetPixels(TexImage* tex, const void* linear);
 
 // Loaded data: 1 when the record lies whole inside `size` bytes and its
@@ -149,9 +154,11 @@ void txmCopyFromLevel(TexImage* dst, const TexImage* src, int level);
 void txmResampleIndexed(TexImage* dst, const TexImage* src);
 void txmBlitIndexed(TexImage* dst, const TexImage* src, int x, int y, int indexOffset);
 void txmBlitIndexedAlpha(TexImage* dst, const TexImage* src, int x, int y, int indexOffset);
-void txmBlitRectIndexed(TexImage* dst, const TexImage* src, int indexOffset, u32 indexRange, int x, int y,
-                        const TexRect* rect);
-void txmBlitRect(TexImage* dst, const TexImage* src, int indexOffset, int x, int y, const TexRect* rect);
+// Row by row in place, so a blit needs no room on the heaps; 0 (and a log
+// line) when the images cannot be blitted.
+int txmBlitRectIndexed(TexImage* dst, const TexImage* src, int indexOffset, u32 indexRange, int x, int y,
+                       const TexRect* rect);
+int txmBlitRect(TexImage* dst, const TexImage* src, int indexOffset, int x, int y, const TexRect* rect);
 
 // ---- palettes (entries are 4 bytes red, green, blue, alpha; u32 colours hold
 // them in that byte order, red in the low byte)

@@ -4,7 +4,7 @@
 #include "gfx3d/camera.h"
 #include "match/match_actors.h"
 #include "overlays/game/game_event_shots.h"
-#include "players/character_refresh_least.h"
+#include "players/character_build.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,7 +118,7 @@ void evcFrame() {
     f32 ball[3];
     mchGetBallPos(ball);
     if (first) {
-        chrRefreshAll();
+        chrMarkAllDirty();
         u32 start = 0, end = 0;
         gmoEvcProgress(&start, &end);
         s.progress = f32(start);

@@ -1,9 +1,11 @@
 // Fixed-position cameras (types 6 and 7) and the close-up camera of mode 10.
+#include "console/log.h"
 #include "match/match_players.h"
 #include "matchview/camera_inputs.h"
 #include "matchview/follow_camera.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
+#include "runtime/game_work.h"
 
 #include <algorithm>
 
@@ -307,38 +309,124 @@ void mcmCloseupBroadcast(int snap) {
 
 void mcmLineShotReset() { gLine.step = 0; }
 
+// The line shot's fit: the three players inside a box inset from the screen's
+// edges (a margin of the screen height over 2.3, over 4), their spread filling
+// at least half its width.
+namespace {
+
+constexpr f32 kLineMargin = 272.0f / 2.3f / 4.0f;
+constexpr f32 kLineBoxW = 480.0f - 2.0f * kLineMargin;
+constexpr u8 kOffLeft = 1, kOffRight = 2, kOffTop = 4, kOffBottom = 8, kTooSmall = 16, kBehind = 32;
+// The spread in pixels the first lens aims for; the lens no shorter than the camera's.
+constexpr f32 kLineSpread = 400.0f, kShortestLens = 200.0f;
+
+// A world point through the live camera as a pinhole (the focal distance is
+// the screen distance in pixels); false behind the eye.
+bool lineProject(const f32 p[3], f32& sx, f32& sy) {
+    f32 e[3], t[3];
+    liveEye(e);
+    liveTarget(t);
+    f32 f[3] = {t[0] - e[0], t[1] - e[1], t[2] - e[2]};
+    const f32 fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+    if (fl == 0.0f) return false;
+    for (f32& v : f) v /= fl;
+    f32 r[3] = {f[2], 0.0f, -f[0]};
+    const f32 rl = std::sqrt(r[0] * r[0] + r[2] * r[2]);
+    if (rl == 0.0f) return false;
+    r[0] /= rl, r[2] /= rl;
+    // down on the screen is +y in match space
+    f32 u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+    if (u[1] < 0.0f) u[0] = -u[0], u[1] = -u[1], u[2] = -u[2];
+    const f32 d[3] = {p[0] - e[0], p[1] - e[1], p[2] - e[2]};
+    const f32 z = d[0] * f[0] + d[1] * f[1] + d[2] * f[2];
+    if (z <= 1.0f) return false;
+    sx = 240.0f + camGetFocal() * (d[0] * r[0] + d[1] * r[1] + d[2] * r[2]) / z;
+    sy = 136.0f + camGetFocal() * (d[0] * u[0] + d[1] * u[1] + d[2] * u[2]) / z;
+    return true;
+}
+
+struct LinePlayers {
+    f32 x[3], z[3];
+};
+
+// Feet and head of each player measured; the code's bits say which edges
+// they cross, and the horizontal spread the fit sees.
+u8 lineScreenCode(const LinePlayers& lp, f32* spread) {
+    u8 code = 0;
+    f32 lo = 1e9f, hi = -1e9f;
+    for (int i = 0; i < 3; ++i)
+        for (f32 y : {0.0f, -180.0f}) {
+            const f32 p[3] = {lp.x[i], y, lp.z[i]};
+            f32 sx, sy;
+            if (!lineProject(p, sx, sy)) {
+                code |= kBehind | kOffLeft | kOffRight;
+                continue;
+            }
+            lo = std::min(lo, sx), hi = std::max(hi, sx);
+            if (sx < kLineMargin) code |= kOffLeft;
+            if (sx > 480.0f - kLineMargin) code |= kOffRight;
+            if (sy < kLineMargin) code |= kOffTop;
+            if (sy > 272.0f - kLineMargin) code |= kOffBottom;
+        }
+    const f32 w = hi > lo ? hi - lo : 0.0f;
+    if (spread) *spread = w;
+    if (!(code & (kOffLeft | kOffRight)) && w < kLineBoxW / 2.0f) code |= kTooSmall;
+    return code;
+}
+
+// The view from behind the line when the fit cannot hold the three.
+void lineFallback(f32 xl, f32 x1, f32 s) {
+    f32 ex = xl - 1.5f * s * std::fabs(x1 - xl);
+    if (-s * ex > 6000.0f) {
+        camSetEyeXyz(20197.5f, -4859.76f, 8985.0f);
+        camSetTargetXyz(s * 13465.0f / 2.0f, 3600.0f, -1400.0f);
+        camSetFocal(605.0f);
+        logf("camera: line shot from the far corner");
+        return;
+    }
+    camSetEyeXyz(ex, -4859.76f, 17420.08f);
+    camSetTargetXyz(clampf((x1 + xl) / 2.0f, -10649.0f, 10649.0f), 795.25f, 1280.0f);
+    camSetFocal(768.75f);
+    logf("camera: line shot from behind the line");
+}
+
+}  // namespace
+
 void mcmLineShot() {
-    const GmoSidePlayRecord* rec = gmoSidePlayRecord(0);
-    const u8* st = gmoMatchStateRecord();
-    if (!rec || !st) return;
-    // the engine's line: two player slots and a pitch x
-    const u8 p1 = st[2] % 11, p2 = st[3] % 11;
-    const f32 xl = f32(s16(st[4] | st[5] << 8));
+    const GmoLineInputs in = gmoLineInputs();
+    const GmoSidePlayRecord* rec = gmoSidePlayRecord(in.side);
+    if (!rec) return;
+    const u8 p1 = in.player1, p2 = in.player2;
+    if (p1 < 1 || p1 > 22 || p2 < 1 || p2 > 22) return;
+    const f32 xl = in.x;
+    auto px = [&](u8 i) { return f32(rec->players[i][0]); };
+    auto pz = [&](u8 i) { return f32(rec->players[i][1]); };
     if (gLine.step == 0) {
         gLine.timer = 0;
         gLine.screenCode = 255;
         camSetFocal(1430.0f);
+        // the third player from the other side's outfield, nearest to the line
+        const u8 from = p1 >= 12 ? 1 : 12;
         u8 third = 3;
         f32 best = 1000.0f;
-        for (u8 i = 0; i < 11; ++i) {
-            const f32 d = std::fabs(f32(rec->players[i][0]) - xl);
+        for (u8 i = from; i < from + 11; ++i) {
+            const f32 d = std::fabs(px(i) - xl);
             if (d < best) best = d, third = i;
         }
         gLine.third = third;
-        const f32 x1 = rec->players[p1][0], x2 = rec->players[p2][0], x3 = rec->players[third][0];
+        const f32 x1 = px(p1), x2 = px(p2), x3 = px(third);
         if (std::fabs(x1) < 4000.0f && std::fabs(x2) < 4000.0f && std::fabs(x3) < 4000.0f) {
             gLine.kind = 1;
         } else {
             const f32 sg = x1 < 0.0f ? -1.0f : 1.0f;
             const f32 far = sg * x2 > sg * x3 ? x2 : x3;
-            const f32 d = x1 - far, z2 = rec->players[p2][1];
-            gLine.kind = std::fabs(d) < 3000.0f + 4500.0f * (8729.0f - z2) / 17458.0f ? 0 : 2;
+            const f32 d = x1 - far;
+            gLine.kind = std::fabs(d) < 3000.0f + 4500.0f * (8729.0f - pz(p2)) / 17458.0f ? 0 : 2;
         }
         static constexpr f32 kEye[3][3] = {{10240, -2090, 9241}, {0, -3584, 13640}, {10240, -3584, 9241}};
         const f32 sx = x1 < 0.0f ? -1.0f : 1.0f;
         camSetEyeXyz(kEye[gLine.kind][0] * sx, kEye[gLine.kind][1], kEye[gLine.kind][2]);
-        f32 xs[3] = {x1, x2, x3}, zs[3] = {f32(rec->players[p1][1]), f32(rec->players[p2][1]),
-                                          f32(rec->players[third][1])};
+        f32 xs[3] = {x1, x2, x3}, zs[3] = {pz(p1), pz(p2), pz(third)};
         for (int i = 0; i < 3; ++i) xs[i] = clampf(xs[i], -13466.0f, 13466.0f), zs[i] = clampf(zs[i], -8730.0f, 8730.0f);
         std::sort(xs, xs + 3);
         std::sort(zs, zs + 3);
@@ -346,19 +434,60 @@ void mcmLineShot() {
         static constexpr f32 kHeight[3] = {1500.0f, 2000.0f, 2200.0f};
         f32 y = kHeight[gLine.kind] * (8729.0f - tz) / 17458.0f;
         if (camGetFocal() < 700.0f) y += (900.0f - camGetFocal()) * 6.5f;
-        camSetTargetXyz(std::trunc(xs[1]), y * 0.75f, tz);
+        camSetTargetXyz(std::trunc(xs[1]), y == 0.0f ? 0.0f : y * 0.75f, tz);
+        logf("camera: line shot kind %u on players %u, %u and %u", u32(gLine.kind), u32(p1), u32(p2), u32(third));
         gLine.step = 1;
         return;
     }
-    // Fit: widen or narrow the lens with the players' spread until they fill the frame.
-    f32 lo = 1e9f, hi = -1e9f;
-    for (u8 i : {p1, p2, gLine.third}) lo = std::min(lo, f32(rec->players[i][0])), hi = std::max(hi, f32(rec->players[i][0]));
-    const f32 spread = std::max(hi - lo, 400.0f);
-    const f32 goal = clampf(868.25f * 2.3f * 4000.0f / (spread * 2.3f + 4000.0f), 10.03f, 2992.0f);
-    camSetFocal(camGetFocal() + (goal - camGetFocal()) / 12.0f);
-    if (gLine.step == 1) gLine.step = 2;
-    else if (gLine.step == 2 && ++gLine.timer >= 18) gLine.step = 3;
+    const LinePlayers lp = {{px(p1), px(p2), px(gLine.third)}, {pz(p1), pz(p2), pz(gLine.third)}};
+    if (gLine.step == 1) {
+        // the lens that brings the spread to 400 pixels, no longer than the kind's own
+        static constexpr f32 kLens[3] = {1020.0f, 868.25f, 1096.0f};
+        f32 spread = 0.0f;
+        const u8 code = lineScreenCode(lp, &spread);
+        f32 focal = kLens[gLine.kind];
+        if (spread > 0.0f) focal = std::min(focal, camGetFocal() * kLineSpread / spread);
+        if (focal < kShortestLens || (code & kBehind)) {
+            lineFallback(xl, lp.x[0], rec->refX < 0 ? -1.0f : 1.0f);
+            gLine.step = 4;   // the fallback holds
+            return;
+        }
+        camSetFocal(std::max(focal, kLens[gLine.kind] / 2.3f));
+        gLine.step = 2;
+        return;
+    }
+    if (gLine.step > 3) return;
+    // Steps 2 and 3: pan and zoom a little each frame; step 3 no longer narrows
+    // the lens, and from its later threshold pans only to bring a player back.
+    ++gLine.timer;
+    const bool rate = gwbGet()->frameMode == 1;
+    const u32 settle = rate ? 11 : 12, hold = rate ? 18 : 19;
+    const u8 code = lineScreenCode(lp, nullptr);
+    gLine.screenCode = code;
+    const u8 off = code & (kOffLeft | kOffRight | kOffTop | kOffBottom | kBehind);
+    f32 focal = camGetFocal();
+    if (off && focal <= kShortestLens) {
+        // the shortest lens still loses a player: the view from behind the line
+        lineFallback(xl, lp.x[0], rec->refX < 0 ? -1.0f : 1.0f);
+        gLine.step = 4;
+        return;
+    }
+    if (off) focal *= 11.0f / 12.0f;
+    else if ((code & kTooSmall) && gLine.step == 2) focal *= 19.0f / 18.0f;
+    camSetFocal(clampf(focal, 10.03f, 2992.0f));
+    if (off || gLine.timer < hold) {
+        f32 t[3];
+        liveTarget(t);
+        const f32 cx = (std::min({lp.x[0], lp.x[1], lp.x[2]}) + std::max({lp.x[0], lp.x[1], lp.x[2]})) / 2.0f;
+        const f32 cz = (std::min({lp.z[0], lp.z[1], lp.z[2]}) + std::max({lp.z[0], lp.z[1], lp.z[2]})) / 2.0f;
+        camSetTargetXyz(t[0] + (cx - t[0]) / 4.0f, t[1], t[2] + (cz - t[2]) / 8.0f);
+    }
+    if (gLine.step == 2 && !off && gLine.timer >= settle) gLine.step = 3;
 }
+
+u8 mcmLineShotStep() { return gLine.step; }
+u8 mcmLineShotKind() { return gLine.kind; }
+u8 mcmLineShotThird() { return gLine.third; }
 
 void mcmCloseup() {
     MatchCameraSettings& s = S();

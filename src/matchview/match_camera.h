@@ -102,6 +102,10 @@ void mcmNearestJoint(u32 actor, f32 out[3], f32 x, f32 z);
 void mcmEyeLimits();
 void mcmLineShot();
 void mcmLineShotReset();
+// The line shot's step (4: the fallback view holds), kind and third player.
+u8 mcmLineShotStep();
+u8 mcmLineShotKind();
+u8 mcmLineShotThird();
 
 // Restart and presentation modes.
 void mcmKickoffZoom();

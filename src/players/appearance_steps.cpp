@@ -8,6 +8,7 @@
 #include "players/character_record.h"
 #include "players/kit_cache.h"
 #include "players/kit_model_cache.h"
+#include "players/kit_scene_kinds.h"
 #include "players/match_characters.h"
 #include "players/model_data_cache.h"
 
@@ -68,6 +69,12 @@ int chrAppearancePassHeld(int actor, int pass) {
 void chrReleaseMatchInstances() {
     for (int actor = kFirstPlayer; actor <= kLastPlayer; ++actor)
         if (CharacterRecord* c = player(actor)) chrReleaseCaches(c, 1);
+}
+
+void chrReleaseShared() {
+    chrReleaseMatchInstances();
+    chrReleaseModels();
+    chrReleaseSceneKindModels();
 }
 
 // The kit textures stay with the kit module's own release.

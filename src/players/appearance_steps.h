@@ -15,4 +15,7 @@ void chrAppearanceLiteStep(int actor, int pass);
 int chrAppearancePassHeld(int actor, int pass);
 // The 22 players give back their cache entries (a backed-out match).
 void chrReleaseMatchInstances();
+// The resources the characters share, ahead of the records' own release: the
+// players' caches, every model instance and the scene's kind models.
+void chrReleaseShared();
 void unxReleaseMatchKitTextures();

@@ -34,6 +34,7 @@ TexHandle* gEmblems[2];
 MnTeamImgSet* gEmblemSet = nullptr;
 s32 gStored[2] = {-1, -1};
 int gIcons = 0;
+KitColourTable gColourTable = {-1, {}};
 int gIncomplete = 0;   // the sheets were built while a club text's font or the emblem pictures were missing
 bool gPictureMissing = false;   // an emblem layer found the emblem pictures' set not loaded
 
@@ -159,6 +160,19 @@ void unxFreeKitLayers(KitLayerSet* set) {
 }
 void unxFreeMatchKitLayers() { unxFreeKitLayers(&gLayers); }
 
+namespace {
+
+void copyColours(const KitLayerSource* src) {
+    gColourTable.team = src->team;
+    for (int v = 0; v < 4; ++v) {
+        gColourTable.colours[0][v] = gColourTable.colours[1][v] = 0xFFFFFFFFu;
+        for (int p = 0; p < 4; ++p) gColourTable.colours[2 + p][v] = word(src->links[p] + 8 + 4 * v);
+        for (int x = 0; x < 4; ++x) gColourTable.colours[6 + x][v] = word(src->extras[x] + 32 + 4 * v);
+    }
+}
+
+}  // namespace
+
 void unxBuildKitLayers(const KitLayerSource* src, u32 variant, KitLayerSet* set, int force) {
     unxFreeKitLayers(set);
     std::memset(set, 0, sizeof *set);
@@ -225,7 +239,14 @@ void unxBuildKitLayers(const KitLayerSource* src, u32 variant, KitLayerSet* set,
     }
     set->variant = u8(variant);
     set->built = 1;
+    copyColours(src);
 }
+
+void unxCopyKitColours(u16 teamId) {
+    unxGetKitSource(teamId, &gSource);
+    copyColours(&gSource);
+}
+const KitColourTable* unxKitColourTable() { return &gColourTable; }
 
 TexImage* unxMakeKitTextures(u32 pair, u32 side, u32 which) {
     if (side > 1) return nullptr;
@@ -255,7 +276,6 @@ void unxApplyKitPalette(u32 kitChoice, u32 pair, u32 side) {
 }
 
 void unxDrawKitLayers(u16 teamId, u32 side, u32 pair) {
-    (void)teamId;
     TexImage* sheet = unxMakeKitTextures(0, side, 0);
     if (!sheet) return;
     for (const KitLayer& l : gLayers.layers) {
@@ -264,8 +284,16 @@ void unxDrawKitLayers(u16 teamId, u32 side, u32 pair) {
         if (!src) continue;
         txmBlitIndexed(sheet, src, l.x, l.y, l.paletteOffset);
     }
+    // the edit mode's small kit icons, for national teams
+    if (gIcons && u32(dbTeamCategoryAlias(teamId)) == 0 && flowGetMode(0) == FLOW_EDIT) {
+        const u32 id = 9960 + 2 * side + (pair & 1);
+        dropTex(id);
+        if (TexImage* icon = makeTex(id, 16, 16, 0)) {
+            txmResampleIndexed(icon, sheet);
+            if (const TexImage* pal = txmFind(kTeamKitSheet + 4 * side + 2 * (pair & 1))) txmCopyClut(icon, pal);
+        }
+    }
     txmResampleIndexed(txmFind(kTeamKitSheet + 4 * side + 2), sheet);
-    (void)pair;
 }
 
 void unxBuildTeamKitFrom(const KitLayerSource* src, u32 kitChoice, u32 pair, u32 side) {

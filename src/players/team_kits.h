@@ -63,6 +63,16 @@ int unxSheetsIncomplete();
 int unxKitFont(int font);
 KitLayerSet* unxMatchKitLayers();
 
+// The layer colours of the last built team, all four variants, for the
+// editing screens: the emblem layers white, the parts' from the design links,
+// the texts' from the club extras; disabled layers keep theirs too.
+struct KitColourTable {
+    s32 team;             // -1 none yet
+    u32 colours[10][4];   // by layer as in KitLayerSet, RGBA
+};
+void unxCopyKitColours(u16 teamId);
+const KitColourTable* unxKitColourTable();
+
 // The geometry of a cached emblem image: its bank image's normalised and
 // texel corners (nothing written when the image set has no entry for it),
 // or the size class's defaults; rect = {0, 0, w, h}. Null outputs are skipped.

@@ -48,3 +48,5 @@ StsSceneConditions stsSceneConditions() {
     const SceneConditions& c = gConditions;
     return StsSceneConditions{c.stadium, c.night, c.cold, c.preset, u8(c.fastDraw ? 1 : 0)};
 }
+
+int stsQueryStub() { return 0; }

@@ -42,3 +42,6 @@ void stsSetSceneHeap(int heap);
 void stsSetEffectHeap(int heap);
 int stsSceneHeap();
 int stsEffectHeap();
+
+// The scene's predicate the commentary asks; the scene never raises it.
+int stsQueryStub();

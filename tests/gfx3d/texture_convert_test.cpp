@@ -308,3 +308,35 @@ TEST_F(TexConvertTest, RectangleBlits) {
     txmBlitRect(c, a, -1, 0, 0, &m);
     EXPECT_EQ(linearOf(c), std::vector<u8>(8, 0));
 }
+
+// A kit sheet's blit during the match, when the heaps have no room for linear
+// copies: it still lands, on every level of a swizzled image; a refusal says so.
+TEST_F(TexConvertTest, ARectangleBlitNeedsNoRoomOnTheHeaps) {
+    std::vector<u8> s(256 * 256 + 128 * 128);
+    for (size_t i = 0; i < s.size(); ++i) s[i] = u8(1 + (i * 7) % 200);
+    TexImage* src = make(1, kTexKindT8, 256, 256, s, {}, 1);
+    TexImage* dst = make(2, kTexKindT8, 256, 256, std::vector<u8>(256 * 256 + 128 * 128, 0), {}, 1);
+    ASSERT_TRUE(src && dst);
+    std::vector<u8> before = linearOf(src);
+    std::vector<void*> held;
+    for (u32 size = 1u << 20; size >= 16; size /= 2)
+        while (void* p = memAllocAny(size)) held.push_back(p);
+    const TexRect r{16, 40, 200, 100};
+    const int done = txmBlitRect(dst, src, 3, 30, 50, &r);
+    for (void* p : held) memFree(p);
+    ASSERT_EQ(done, 1);
+    EXPECT_TRUE(dst->swizzled);
+    const std::vector<u8> d = linearOf(dst);
+    for (int y : {50, 99, 149})
+        for (int x : {30, 131, 229}) EXPECT_EQ(d[size_t(y) * 256 + size_t(x)], before[size_t(y - 10) * 256 + size_t(x - 14)] + 3);
+    EXPECT_EQ(d[49 * 256 + 30], 0);
+    EXPECT_EQ(d[50 * 256 + 230], 0);
+    // level 1 takes the halved rectangle
+    const size_t l1At = 256 * 256;
+    EXPECT_EQ(d[l1At + 25 * 128 + 15], before[l1At + 20 * 128 + 8] + 3);
+    // images of two kinds: refused, the destination as it was
+    TexImage* t4 = make(3, kTexKindT4, 16, 16);
+    EXPECT_EQ(txmBlitRect(t4, src, 0, 0, 0, &r), 0);
+    EXPECT_EQ(txmBlitRect(dst, src, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(linearOf(dst), d);
+}

@@ -8,6 +8,8 @@
 #include "match/match_actors.h"
 #include "matchview/match_camera.h"
 #include "matchview/motion.h"
+#include "players/character_record.h"
+#include "players/match_characters.h"
 #include "players/match_rate.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +61,10 @@ public:
         a->runSpeed = 0;
         a->side = id >= 12 ? 1 : 0;
         a->sideFactor = a->side ? -1 : 1;
+        // a placed player is a built, shown figure
+        CharacterRecord* c = chrMatchCharacter(id);
+        if (!c && id < 23) c = chrCreate(id);
+        if (c) c->modelState = 2, c->shown = 1;
         return a;
     }
     static Vec4 eye() {

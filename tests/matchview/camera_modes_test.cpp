@@ -2,8 +2,10 @@
 #include "camera_fixture.h"
 
 #include "football/match_conditions.h"
+#include "match/match_players.h"
 #include "matchview/follow_camera.h"
 #include "overlays/netlib/netlib_match.h"
+#include "players/camera_services.h"
 #include "stadium/camera_shots.h"
 #include "stadium/scene_effects.h"
 #include "stadium/scene_objects.h"
@@ -238,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
                                            // the corner scene, then the taker's view
                                            RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {18, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
-                                           RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {5, 8, 3}},
+                                           // outside the box the line shot comes first; a free kick in the box is a penalty
+                                           RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {10, 5, 8, 3}},
+                                           RestartCase{GMO_RESTART_FREE_KICK, 11485.0f, 0.0f, {5, 8, 3}},
                                            // the kick comes before the presentation's first frame
                                            RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {3}}));
 
@@ -329,6 +333,27 @@ TEST_F(Modes, CloseupShotsByNumber) {
     mcmUpdate();
     EXPECT_EQ(eye().x, e.x);
     EXPECT_EQ(eye().z, e.z);
+}
+
+// The camera's subjects are the players' built, shown figures; a figure's
+// height is its player's.
+TEST_F(Modes, ASubjectIsABuiltShownFigureOfItsPlayersHeight) {
+    EXPECT_EQ(pmdActorShown(9), 0);   // no character yet
+    EXPECT_EQ(pmdActorHeight(9), 183);
+    MatchActor* a = place(9, 0.0f, 0.0f);
+    CharacterRecord* c = chrMatchCharacter(9);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(pmdActorShown(9), 1);
+    c->shown = 0;
+    EXPECT_EQ(pmdActorShown(9), 0);
+    c->shown = 1, c->modelState = 1;   // requested, not built
+    EXPECT_EQ(pmdActorShown(9), 0);
+    EXPECT_EQ(pmdActorShown(23), 0);
+    MatchPlayer* p = mchPlayer(a->team, a->slot);
+    ASSERT_NE(p, nullptr);
+    p->abilityTail[0] = 40;
+    EXPECT_EQ(pmdActorHeight(9), 188);
+    EXPECT_EQ(pmdActorHeight(0), 183);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "gfx3d/texture_manager.h"
 #include "kit_rig.h"
 #include "players/team_kits.h"
+#include "runtime/flow_state.h"
 #include "screens/setup/setup_flow.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,61 @@ TEST_F(TeamKits, EnabledLayersDrawAtTheirPlacesAndDisabledOnesAddNothing) {
     for (int v = 0; v < 4; ++v) std::memset(src.links[0] + 8 + 4 * v, v == 1 ? 0x80 : 0xFF, 4);
     unxBuildTeamKitFrom(&src, 0, 1, 1);
     EXPECT_EQ(clutEntry(kTeamKitSheet + 4 + 2, 115) & 0xFF, 200u * 0x80 / 255);
+}
+
+// The edit mode's kit icons: a national team's side gets one 16 x 16 icon a
+// pair, the sheet resampled with the pair's palette; a club, another mode or
+// the switch off gets none.
+TEST_F(TeamKits, IconsForANationalTeamInTheEditModeWithTheSwitchOn) {
+    struct Case {
+        u16 team;
+        s32 mode;
+        int on;
+        bool icons;
+    } cases[] = {{5, FLOW_EDIT, 1, true}, {5, FLOW_EDIT, 0, false}, {5, FLOW_MATCH, 1, false}, {68, FLOW_EDIT, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.team << " mode " << c.mode << " switch " << c.on);
+        flowSetMode(0, c.mode);
+        unxSetIconsEnabled(c.on);
+        src.team = c.team;
+        for (u32 side = 0; side < 2; ++side)
+            for (u32 pair = 0; pair < 2; ++pair) unxBuildTeamKitFrom(&src, 0, pair, side);
+        for (u32 side = 0; side < 2; ++side)
+            for (u32 pair = 0; pair < 2; ++pair) {
+                const TexImage* icon = txmFind(9960 + 2 * side + pair);
+                ASSERT_EQ(icon != nullptr, c.icons) << side << " " << pair;
+                if (!icon) continue;
+                EXPECT_EQ(txmLevelWidth(icon, 0), 16);
+                EXPECT_EQ(txmLevelHeight(icon, 0), 16);
+                // nearest: pixel (2, 3) of the icon is (16, 24) of the sheet, index 3 + 112
+                EXPECT_EQ(pixel(9960 + 2 * side + pair, 2, 3), 3 + 112);
+                EXPECT_EQ(clutEntry(9960 + 2 * side + pair, 115), clutEntry(kTeamKitSheet + 4 * side + 2 * pair, 115));
+            }
+        unxReleaseTeamKits(0);
+        unxReleaseTeamKits(1);
+        for (u32 id = 9960; id < 9964; ++id) EXPECT_EQ(txmFind(id), nullptr);
+    }
+    unxSetIconsEnabled(0);
+}
+
+// The build leaves every layer's colours for the editing screens, a disabled
+// layer's too: emblems white, parts from the links, texts from the extras.
+TEST_F(TeamKits, TheBuildCopiesEachLayersColoursOfAllFourVariants) {
+    for (int v = 0; v < 4; ++v) {
+        for (int p = 0; p < 4; ++p) std::memset(src.links[p] + 8 + 4 * v, 0x10 * (p + 1) + v, 4);
+        for (int x = 0; x < 4; ++x) std::memset(src.extras[x] + 32 + 4 * v, 0x80 + 0x10 * x + v, 4);
+    }
+    src.extras[2][2] = 0;   // text layer 2 off, as link 1 is
+    unxBuildTeamKitFrom(&src, 0, 0, 0);
+    const KitColourTable* t = unxKitColourTable();
+    EXPECT_EQ(t->team, 5);
+    for (int v = 0; v < 4; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(t->colours[0][v], 0xFFFFFFFFu);
+        EXPECT_EQ(t->colours[1][v], 0xFFFFFFFFu);
+        for (int p = 0; p < 4; ++p) EXPECT_EQ(t->colours[2 + p][v], 0x01010101u * u32(0x10 * (p + 1) + v)) << p;
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(t->colours[6 + x][v], 0x01010101u * u32(0x80 + 0x10 * x + v)) << x;
+    }
 }
 
 TEST_F(TeamKits, EachSideIsUpToDateByItsOwnTextures) {

@@ -8,6 +8,7 @@
 #include "football/attract_demo.h"
 #include "gfx3d/busy_indicator.h"
 #include "match/match_actors.h"
+#include "matchview/match_camera.h"
 #include "menu/now_loading.h"
 #include "overlays/game/game.h"
 #include "players/kit_model_cache.h"
@@ -92,7 +93,8 @@ void matchHook(u32) {
     const bool pitch = greenShare() > 50;
     if (pitch) ++gMatch.pitchFrames;
     if (mnNowLoadingIsActive()) ++gMatch.coveredFrames;
-    if (gfxBusyIndicatorIsOn() || (pitch && busyBoxShown())) ++gMatch.busyFrames;
+    // the close-up shots' high views may show the dark beyond the stands in that corner
+    if (gfxBusyIndicatorIsOn() || (pitch && busyBoxShown() && mcmGetMode() != 10)) ++gMatch.busyFrames;
 }
 
 TEST(MatchDemoRun, TheDemonstrationMatchIsPlayedOnItsPitch) {

@@ -276,7 +276,7 @@ struct GmoEngine {
     } runOn;
     GmoBallPlayRecord ballPlay;
     GmoBallPlayRecord launched;
-    u8 stateRecord[8];
+    u8 stateRecord[12];         // 0 situation active, 1 set piece over, 2-11 the line shot's inputs
     s16 teamCounts[2][2];
     u32 loggedHandlers[kGmoHandlers];   // code addresses: void (u32 index)
     u32 minuteHandlers[kGmoHandlers];   // void (u32 timeByte)
@@ -526,8 +526,18 @@ struct GmoSideRecord {
 };
 struct GmoSidePlayRecord {
     s16 refX, refZ;        // refX's sign is the side's attack sign
-    s16 players[11][2];    // x, z of each outfield slot
+    s16 players[23][2];    // x, z by actor number (1-11 and 12-22; 0 unused)
 };
+
+// The line shot's inputs in the match state record: the side whose play
+// record it reads (bytes 2-3), two actor numbers (4, 5) and a pitch x (8-11).
+struct GmoLineInputs {
+    s16 side;
+    u8 player1, player2;
+    f32 x;
+};
+GmoLineInputs gmoLineInputs();
+void gmoSetLineInputs(const GmoLineInputs& in);
 
 void gmoSituationPoint(f32* x, f32* z, u32 actor);
 u8 gmoFocusBody();

@@ -10,6 +10,7 @@
 #include "players/match_rate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,26 @@ CameraWork* work(const char* entry) {
 }
 
 MatchCameraSettings& S() { return *mcmSettings(); }
+
+// A free kick outside the box first shows its line: the taker, the taker's
+// most advanced team-mate and, chosen by the camera, the opponent nearest to
+// that team-mate's line.
+bool lineShotStart(const MatchActor* taker) {
+    GmoEngine* e = gmoEngine("gmoCameraRestart");
+    if (std::fabs(e->restartX) > 13465.0f - 2800.0f && std::fabs(e->restartZ) < 5160.0f) return false;
+    const u32 first = taker->side == 1 ? 12 : 1;
+    const MatchActor* ahead = nullptr;
+    for (u32 id = first + 1; id < first + 11; ++id) {
+        const MatchActor* a = mchActor(id);
+        if (!a->controller.get() || !a->controller->active || a == taker) continue;
+        if (!ahead || a->pos[0] * f32(a->sideFactor) > ahead->pos[0] * f32(ahead->sideFactor)) ahead = a;
+    }
+    if (!ahead) return false;
+    gmoSetLineInputs({s16(taker->side), taker->id, ahead->id, ahead->pos[0]});
+    S().shot = 6;
+    mcmRequestMode(10);
+    return true;
+}
 
 void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
     MatchRunState* r = mchRun();
@@ -74,6 +95,7 @@ void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
     case GMO_RESTART_CORNER: gmoCornerSceneStart(taker ? taker->id : 0); break;
     case GMO_RESTART_GOAL_KICK: mcmRequestMode(7); break;
     case GMO_RESTART_FREE_KICK:
+        if (taker && lineShotStart(taker)) break;
         mcmRequestMode(5);
         S().subMode = 1;
         break;
@@ -192,8 +214,9 @@ void gmoCameraStep() {
         ++w->restartFrames;
         // the restart shown first, then the taker's view before the kick
         if (w->restartKind == GMO_RESTART_CORNER && S().mode == 10) mcmPresetFollow();
-        if ((w->restartKind == GMO_RESTART_THROW_IN || w->restartKind == GMO_RESTART_CORNER) &&
-            w->restartFrames == u32(evsFramesFor60Hz(20))) {
+        const bool lineShot = w->restartKind == GMO_RESTART_FREE_KICK && S().mode == 10;
+        if ((w->restartKind == GMO_RESTART_THROW_IN || w->restartKind == GMO_RESTART_CORNER || lineShot) &&
+            w->restartFrames == u32(evsFramesFor60Hz(lineShot ? 60 : 20))) {
             mcmRequestMode(5);
             S().subMode = 1;
         }
@@ -216,10 +239,10 @@ void gmoCameraStep() {
         GmoSidePlayRecord& r = w->sidePlay[side];
         r.refX = s16(side == 0 ? 8000 : -8000);
         r.refZ = 0;
-        for (int k = 0; k < 11; ++k) {
-            const MatchActor* a = mchActor(u32(1 + side * 11 + k));
-            r.players[k][0] = s16(a->pos[0]);
-            r.players[k][1] = s16(a->pos[2]);
+        for (u32 id = 1; id < 23; ++id) {
+            const MatchActor* a = mchActor(id);
+            r.players[id][0] = s16(a->pos[0]);
+            r.players[id][1] = s16(a->pos[2]);
         }
     }
 }
@@ -262,6 +285,22 @@ const GmoSideRecord* gmoSideRecord(int which) {
     CameraWork* w = work("gmoSideRecord");
     if (!w || (which != 0 && which != -1)) return nullptr;
     return &w->sideRecords[which == 0 ? 0 : 1];
+}
+GmoLineInputs gmoLineInputs() {
+    GmoLineInputs in{};
+    if (const u8* st = gmoMatchStateRecord()) {
+        std::memcpy(&in.side, st + 2, 2);
+        in.player1 = st[4], in.player2 = st[5];
+        std::memcpy(&in.x, st + 8, 4);
+    }
+    return in;
+}
+void gmoSetLineInputs(const GmoLineInputs& in) {
+    if (u8* st = gmoMatchStateRecord()) {
+        std::memcpy(st + 2, &in.side, 2);
+        st[4] = in.player1, st[5] = in.player2;
+        std::memcpy(st + 8, &in.x, 4);
+    }
 }
 GmoSidePlayRecord* gmoSidePlayRecord(int side) {
     CameraWork* w = work("gmoSidePlayRecord");

@@ -1,4 +1,0 @@
-#include "players/character_refresh_least.h"
-
-void chrReleaseShared() {}
-void chrRefreshAll() {}

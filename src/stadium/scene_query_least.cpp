@@ -1,3 +1,0 @@
-#include "stadium/scene_query_least.h"
-
-int stsQueryStub() { return 0; }
