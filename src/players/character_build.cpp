@@ -9,11 +9,14 @@
 #include "players/character_record.h"
 #include "players/kit_model_cache.h"
 #include "players/model_data_cache.h"
+#include "players/model_hooks.h"
 #include "players/shared_data.h"
 
 #include <algorithm>
 
 namespace {
+
+ChrModelBuiltHook gBuiltHook = nullptr;
 
 // Kinds 0-2, 5 and 4 take their body and head; every kind takes its kit.
 bool ready(CharacterRecord* c) {
@@ -79,8 +82,12 @@ int chrBuildModel(CharacterRecord* c) {
     chrSetSetupLock(mem::addrOf(c), 0);
     chrMarkDirty(c);
     d->setup(c);
+    if (gBuiltHook) gBuiltHook(c->index);
     return 1;
 }
+
+void chrSetModelBuiltHook(ChrModelBuiltHook fn) { gBuiltHook = fn; }
+ChrModelBuiltHook chrModelBuiltHook() { return gBuiltHook; }
 
 void chrBuildModelAll() {
     int built = 0, waiting = 0;

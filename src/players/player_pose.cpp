@@ -16,6 +16,7 @@
 #include "players/character_levels.h"
 #include "players/character_record.h"
 #include "players/extra_pose.h"
+#include "players/model_hooks.h"
 #include "runtime/sys_utils.h"
 
 #include <cmath>
@@ -307,6 +308,16 @@ int pmdGetJointPos(u32 actor, u32 joint, f32 out[3]) {
     out[0] = mchGetJointPosX();
     out[1] = mchGetJointPosY();
     out[2] = mchGetJointPosZ();
+    return 1;
+}
+
+int pmdGetJointMatrix(u32 actor, u32 joint, f32 out[16]) {
+    if (actor >= u32(kActorCount) || !out) return 0;
+    const CharacterRecord* C = characterOf(mchActor(actor)->controller.get());
+    Mat4 J;
+    if (!C || C->modelState != 2 || !scaledJoint(C, joint, &J)) return 0;
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col) out[r * 4 + col] = J.m[r][col];
     return 1;
 }
 

@@ -9,12 +9,16 @@
 #include "gfx3d/texture_manager.h"
 #include "match/match_actors.h"
 #include "players/ball_model.h"
+#include "players/character_build.h"
 #include "players/character_record.h"
+#include "players/model_hooks.h"
+#include "players/player_pose.h"
 #include "runtime/file_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -24,6 +28,8 @@ struct Seen {
     f32 last[23] = {};
     bool ballBuilt = false, ballInLayer = false, ballPlaced = true;
     u32 ballSubsShown = 0;
+    u32 matricesChecked = 0, matricesOff = 0, matricesRefused = 0;
+    std::vector<u32> hooked;
     bool reloadQuiet = false, buildKept = false, textureBefore = false, textureAfter = true, newRequests = false;
 };
 Seen gSeen;
@@ -38,6 +44,30 @@ f32 poseSum(u32 actor) {
     f32 sum = 0.0f;
     for (int j = 0; j < 19; ++j) sum += s->bones[j].localRot.x * f32(j + 1) + s->bones[j].localRot.y;
     return sum;
+}
+
+// A joint's matrix is the posed joint the position query places in the world:
+// its height above the actor and its reach from him are the same.
+void checkJointMatrices() {
+    for (u32 a = 1; a < 23; ++a)
+        for (u32 j : {0u, 1u, 12u, 16u}) {
+            f32 m[16], pos[3], at[4];
+            if (!pmdGetJointMatrix(a, j, m) || !pmdGetJointPos(a, j, pos)) continue;
+            if (chrByIndex(a)->far == 1) continue;
+            ++gSeen.matricesChecked;
+            mchGetActorPos(mchActor(a), at);
+            const f32 reach = std::hypot(pos[0] - at[0], pos[2] - at[2]);
+            if (std::fabs(pos[1] - at[1] - 5.0f * m[13]) > 0.05f || std::fabs(reach - 5.0f * std::hypot(m[12], m[14])) > 0.05f ||
+                m[15] != 1.0f)
+                ++gSeen.matricesOff;
+        }
+    f32 m[16];
+    gSeen.matricesRefused = u32(!pmdGetJointMatrix(1, 19, m)) + u32(!pmdGetJointMatrix(23, 0, m)) + u32(!pmdGetJointMatrix(99, 0, m));
+    // a build runs the hook once with the built character's index
+    const ChrModelBuiltHook kept = chrModelBuiltHook();
+    chrSetModelBuiltHook([](u32 index) { gSeen.hooked.push_back(index); });
+    chrRebuildModel(chrByIndex(5));
+    chrSetModelBuiltHook(kept);
 }
 
 void hook(u32 frame) {
@@ -72,6 +102,7 @@ void hook(u32 frame) {
         if (std::fabs(b->position.x + 0.2f * p[0]) > 0.01f || std::fabs(b->position.z - 0.2f * p[2]) > 0.01f)
             gSeen.ballPlaced = false;
     }
+    if (frame == kFrom + 30) checkJointMatrices();
     if (frame == kFrom + 59 && fileAllDone()) {
         // the same ball again requests nothing; building again keeps the instance
         ModelInstance* before = pmdBallInstance();
@@ -102,6 +133,10 @@ TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
     EXPECT_GE(moving, 15u);
     // the engine's look requests turn heads
     EXPECT_GT(gSeen.looking, 0u);
+    EXPECT_GE(gSeen.matricesChecked, 40u);
+    EXPECT_EQ(gSeen.matricesOff, 0u);
+    EXPECT_EQ(gSeen.matricesRefused, 3u);
+    EXPECT_EQ(gSeen.hooked, std::vector<u32>{5});
     EXPECT_TRUE(gSeen.ballBuilt);
     EXPECT_TRUE(gSeen.ballInLayer);
     EXPECT_EQ(gSeen.ballSubsShown, 1u);
