@@ -93,7 +93,7 @@ void forBuilt(F f) {
 }  // namespace
 
 int chrSkinToneIndex(CharacterRecord* c) { return std::min<int>(chrSkinTone(c), 5); }
-int chrBootModelIndex(CharacterRecord* c) { return std::min<int>(c->appearance[14], kBootModels - 1); }
+int chrBootModelIndex(const CharacterRecord* c) { return std::min<int>(c->appearance[14], kBootModels - 1); }
 
 void chrBuildSkinPalette(CharacterRecord* c, u32 p) {
     if (!c) return;

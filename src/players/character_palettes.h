@@ -24,7 +24,7 @@ void chrInitBootTable();
 
 // The skin tone (3 bits in the looks) as an index of the six-entry tables.
 int chrSkinToneIndex(CharacterRecord* c);
-int chrBootModelIndex(CharacterRecord* c);
+int chrBootModelIndex(const CharacterRecord* c);
 
 void chrRestoreCharTextures();
 void chrRestoreSkinPalettes();

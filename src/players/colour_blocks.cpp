@@ -1,18 +1,14 @@
 #include "players/colour_blocks.h"
 
-namespace {
+#include "players/character_palettes.h"
+#include "players/texture_binding.h"
 
-u8 gBlocks[kChrColourBlocks][kChrColourBlockBytes] = {{1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}, {1}};
+static_assert(kChrColourBlocks == u32(kBootModels));
 
-}  // namespace
+u8 chrColourBlockByte(int block, int column) { return chrBootFlag(block, column); }
 
-void chrColourBlocksReset() {
-    for (auto& b : gBlocks) {
-        for (u8& v : b) v = 0;
-        b[0] = 1;
-    }
-}
+u8 chrColourBlockOf(const CharacterRecord* c) { return c ? u8(chrBootModelIndex(c)) : 0; }
 
-u8 chrColourBlockByte(int block, int column) { return gBlocks[block][column]; }
+void chrApplyBodyMaterial(CharacterRecord* c) { chrBindTex101(c); }
 
-void chrSetColourBlockByte(int block, int column, u8 v) { gBlocks[block][column] = v; }
+void chrApplyColourBlockMaterial(CharacterRecord* c) { chrBindTex112(c); }

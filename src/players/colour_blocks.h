@@ -1,5 +1,7 @@
-// The resident colour-block byte table of the player models: nine blocks of
-// eight bytes, and the character's own block.
+// The colour blocks of the player models as the kind callbacks read them: the
+// resident block table is the boot table the kit blocks refresh from the
+// football database (nine blocks of eight bytes), a character's block is his
+// boot model, and the two materials are the skin and boot bindings.
 #pragma once
 
 #include "console/types.h"
@@ -9,13 +11,10 @@ struct CharacterRecord;
 inline constexpr u32 kChrColourBlocks = 9;
 inline constexpr u32 kChrColourBlockBytes = 8;
 
-// Every block back to 1, 0, 0, 0, 0, 0, 0, 0.
-void chrColourBlocksReset();
-// The byte at column (0-7) of block (0-8); the caller keeps both in range.
+// The byte at column (0-7) of block (0-8); 0 outside the table.
 u8 chrColourBlockByte(int block, int column);
-void chrSetColourBlockByte(int block, int column, u8 v);
 // The character's colour block number, 0-8.
 u8 chrColourBlockOf(const CharacterRecord* c);
-// The body and colour-block materials of a character's model.
+// The body and colour-block materials of a character's model; nothing without one.
 void chrApplyBodyMaterial(CharacterRecord* c);
 void chrApplyColourBlockMaterial(CharacterRecord* c);

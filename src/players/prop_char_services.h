@@ -1,5 +1,5 @@
 // What the stadium's presentation characters ask of the characters: the
-// appearance copy, the set-up's end, the kind's own call and the texture steps.
+// appearance copy, the set-up's end and the texture steps.
 #pragma once
 
 #include "console/types.h"
@@ -8,7 +8,6 @@ struct CharacterRecord;
 
 void chrCopyAppearance(CharacterRecord* c, const u8* source);
 void chrFinishSetup(CharacterRecord* c);
-void chrRunKindCallback(CharacterRecord* c);
 void chrSetupTexturesA(CharacterRecord* c);
 void chrSetupTexturesB(CharacterRecord* c);
 void chrSetupTexturesC(CharacterRecord* c);

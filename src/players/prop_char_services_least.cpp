@@ -10,7 +10,6 @@ void chrCopyAppearance(CharacterRecord* c, const u8* source) {
 void chrFinishSetup(CharacterRecord* c) {
     if (c && c->modelState == 0) c->modelState = 1;
 }
-void chrRunKindCallback(CharacterRecord*) {}
 void chrSetupTexturesA(CharacterRecord*) {}
 void chrSetupTexturesB(CharacterRecord*) {}
 void chrSetupTexturesC(CharacterRecord*) {}

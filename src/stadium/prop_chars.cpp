@@ -6,6 +6,7 @@
 #include "match/match_actors.h"
 #include "matchview/motion.h"
 #include "players/body_shape.h"
+#include "players/character_build.h"
 #include "players/character_record.h"
 #include "players/character_resource.h"
 #include "players/prop_char_services.h"
@@ -79,7 +80,7 @@ void stsPropCharSetup(CharacterRecord* c, u32 kind, const u8* source) {
 void stsPropCharFinish(CharacterRecord* c) {
     if (!c) return;
     chrFinishSetup(c);
-    chrRunKindCallback(c);
+    chrRestoreKind(c);
 }
 
 void stsPropCharRelease(CharacterRecord* c, u32 textureId) {

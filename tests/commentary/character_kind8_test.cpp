@@ -6,8 +6,8 @@
 #include "gfx3d/model_instance.h"
 #include "gfx3d/model_passes.h"
 #include "players/character_kinds.h"
+#include "players/character_palettes.h"
 #include "players/character_record.h"
-#include "players/colour_blocks.h"
 
 #include <set>
 
@@ -31,11 +31,11 @@ struct Kind8 : ModelRig {
         for (int i = 0; i < d->parts; ++i) mdiSetPart(inst, i, model);
         c.instance.set(inst);
         c.kind = 8;
-        chrColourBlocksReset();
+        chrInitBootTable();
     }
     void TearDown() override {
         mdiDestroy(inst);
-        chrColourBlocksReset();
+        chrInitBootTable();
         ModelRig::TearDown();
     }
     // Parts shown in slot 0; slot 1 must show none.
@@ -59,8 +59,8 @@ TEST_F(Kind8, TheColourBlockChoosesThePart) {
         {8, 0, 1, {0, 12, 9}}, {0, 13, 0, {0, 10, 13}}, {17, 0, 0, {0}},     {200, 0, 1, {0, 9}},
     };
     for (const Row& r : rows) {
-        chrSetColourBlockByte(0, 0, r.first);
-        chrSetColourBlockByte(0, 7, r.extra);
+        chrSetBootFlag(0, 0, r.first);
+        chrSetBootFlag(0, 7, r.extra);
         c.appearanceFlag = r.flag;
         chrKindDesc(8)->setup(&c);
         EXPECT_EQ(shown(), r.parts) << int(r.first) << " " << int(r.extra) << " " << int(r.flag);
@@ -68,10 +68,10 @@ TEST_F(Kind8, TheColourBlockChoosesThePart) {
 }
 
 TEST_F(Kind8, ASecondSetUpHidesWhatTheFirstShowed) {
-    chrSetColourBlockByte(0, 7, 5);
+    chrSetBootFlag(0, 7, 5);
     c.appearanceFlag = 1;
     chrKind8PartSetup(&c, 0, 0);
-    chrSetColourBlockByte(0, 7, 0);
+    chrSetBootFlag(0, 7, 0);
     c.appearanceFlag = 0;
     chrKind8PartSetup(&c, 0, 0);
     const std::set<int> once = shown();

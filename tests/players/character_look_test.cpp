@@ -21,6 +21,7 @@
 #include "players/character_pools.h"
 #include "players/character_record.h"
 #include "players/character_textures.h"
+#include "players/colour_blocks.h"
 #include "players/expressions.h"
 #include "players/extra_pose.h"
 #include "players/kit_cache_calls.h"
@@ -515,6 +516,47 @@ TEST_F(CharacterLook, BootPalettesTintTheirNinePiecesAndTheTableStartsOpaque) {
         EXPECT_EQ(pal(c, 0, 112), want);
         EXPECT_EQ(tex(c, 3, 112), 1303u);
     }
+}
+
+TEST_F(CharacterLook, TheColourBlockMaterialsReadTheRefreshedBlockTable) {
+    chrInitBootTable();
+    CharacterRecord* c = player(10);
+    const u32 n = u32(chrSkinToneIndex(c));
+    // long sleeves take the second body palette range, except on model kind 0
+    const struct {
+        u32 kind;
+        u8 sleeves;
+        u32 palette;
+    } bodies[] = {{1, 0, 1010 + n}, {1, 1, 1020 + n}, {0, 1, 1010 + n}};
+    for (const auto& b : bodies) {
+        c->kind = b.kind, c->options[12] = b.sleeves;
+        chrApplyBodyMaterial(c);
+        EXPECT_EQ(tex(c, 0, 101), 1000u) << b.kind;
+        EXPECT_EQ(tex(c, 4, 101), 1004u) << b.kind;
+        EXPECT_EQ(pal(c, 0, 101), b.palette) << b.kind << " " << int(b.sleeves);
+    }
+    // a block field of 31 reads block 8, the last of the nine
+    c->appearance[14] = 31;
+    EXPECT_EQ(chrColourBlockOf(c), 8);
+    const struct {
+        u8 first;
+        u32 palette;
+    } blocks[] = {{0, 1310}, {1, 9360}, {2, 9360}, {3, 1311}, {255, 1311}};
+    for (const auto& b : blocks) {
+        chrSetBootFlag(8, 0, b.first);
+        EXPECT_EQ(chrColourBlockByte(8, 0), b.first);
+        chrApplyColourBlockMaterial(c);
+        EXPECT_EQ(pal(c, 0, 112), b.palette) << int(b.first);
+        EXPECT_EQ(tex(c, 0, 112), 1300u);
+        EXPECT_EQ(tex(c, 3, 112), 1303u);
+        EXPECT_EQ(uvOn(c, 0, 112), 1);
+    }
+    EXPECT_EQ(chrColourBlockByte(9, 0), 0);
+    CharacterRecord none{};
+    chrApplyBodyMaterial(&none);
+    chrApplyColourBlockMaterial(&none);
+    chrApplyColourBlockMaterial(nullptr);
+    EXPECT_EQ(chrColourBlockOf(nullptr), 0);
 }
 
 TEST_F(CharacterLook, TheKitDecorationTexturesHoldMarksPatchesAndTheFixedColours) {
