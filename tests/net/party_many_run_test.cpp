@@ -195,14 +195,16 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
     // two whole matches on six consoles take longer than a test may under the sanitizers
     if (sanitized()) GTEST_SKIP() << "under the sanitizers the eight-console runs check the knockout's first round";
     // The guests go through the set-up as soon as the host has, so the first
-    // match kicks off near frame 1450 and the party is on the menu by 9200.
+    // match kicks off near frame 1450; the second match's full time falls
+    // between about 9,000 and 9,500 as the guests' presses reach it, so the
+    // run leaves room to the menu after it.
     std::vector<std::string> pads = partyScripts("l", 6, 4780, 1000);
     for (std::string& pad : pads) {
         for (int f = 4800; f <= 5400; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
-        for (int f = 5500; f <= 9750; f += f < 8400 ? 60 : 20) pad += std::to_string(f) + " cross\n";
+        for (int f = 5500; f <= 10950; f += f < 8400 ? 60 : 20) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 9800, {})) << p.hung;
+    ASSERT_TRUE(p.run(pads, 11000, {})) << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto rounds = linesOf(h, "party: knockout of 6: ");
     ASSERT_EQ(rounds.size(), 2u) << h;
