@@ -183,8 +183,8 @@ mdlw::Model refereeKitPart(int detail) {
     Model m = skeletal();
     m.parts = 13;
     const float width = 10.0f - 0.8f * float(detail);
-    // Plain colours on the skin's texture: the referee binds no kit picture,
-    // and black modulates any texel to black.
+    // Plain colours on the body's texture (the referee binds no kit picture):
+    // black modulates any texel to black.
     struct Piece {
         u16 joint;
         float cy, hx, hy, hz;
@@ -195,7 +195,7 @@ mdlw::Model refereeKitPart(int detail) {
                             {2, 11, 3, 15, 3, kBlack},          {3, 11, 3, 15, 3, kBlack},
                             {4, 10, 2.5f, 16, 2.5f, kBlack},    {5, 10, 2.5f, 16, 2.5f, kBlack}};
     for (const Piece& p : pieces) {
-        Mesh b = rigid(p.joint, 1, 0);
+        Mesh b = rigid(p.joint, 0, 0);
         b.box(0, p.cy, 0, p.hx, p.hy, p.hz);
         for (Vertex& v : b.vertices) v.u = 0.5f, v.v = 0.5f, v.colour = p.colour;
         m.meshes.push_back(b);
