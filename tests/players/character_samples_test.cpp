@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -62,3 +63,27 @@ TEST(CharacterSamples, BodyAndHeadPiecesFitTheirBuffers) {
 }
 
 }  // namespace
+
+// The referee reads as a referee: almost all black, a light trim, no other
+// colour, on one texture and in the part every level shows.
+TEST(CharacterSamples, RefereeKitIsBlackWithALightTrim) {
+    for (int d = 0; d < 6; ++d) {
+        const mdlw::Model m = chrw::refereeKitPart(d);
+        std::set<u32> colours;
+        size_t dark = 0, all = 0;
+        for (const mdlw::Mesh& mesh : m.meshes) {
+            EXPECT_EQ(mesh.part, 0) << d;
+            EXPECT_EQ(mesh.slot, m.meshes[0].slot) << d;
+            for (const mdlw::Vertex& v : mesh.vertices) {
+                colours.insert(v.colour);
+                const u32 r = v.colour & 255, g = v.colour >> 8 & 255, b = v.colour >> 16 & 255;
+                dark += r + g + b < 96;
+                ++all;
+            }
+        }
+        ASSERT_GT(all, 0u);
+        EXPECT_LE(colours.size(), 2u) << d;
+        EXPECT_GE(dark * 10, all * 8) << d;
+        EXPECT_LT(dark, all) << d;
+    }
+}

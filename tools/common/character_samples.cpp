@@ -179,7 +179,36 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
     return m;
 }
 
+mdlw::Model refereeKitPart(int detail) {
+    Model m = skeletal();
+    m.parts = 13;
+    const float width = 10.0f - 0.8f * float(detail);
+    // Plain colours on the body's texture (the referee binds no kit picture):
+    // black modulates any texel to black.
+    struct Piece {
+        u16 joint;
+        float cy, hx, hy, hz;
+        u32 colour;
+    };
+    constexpr u32 kBlack = 0xFF141414u, kWhite = 0xFFF0F0F0u;
+    const Piece pieces[] = {{6, 0, width, 14, 5, kBlack},       {6, 14, width * 0.55f, 1, 5.3f, kWhite},
+                            {2, 11, 3, 15, 3, kBlack},          {3, 11, 3, 15, 3, kBlack},
+                            {4, 10, 2.5f, 16, 2.5f, kBlack},    {5, 10, 2.5f, 16, 2.5f, kBlack}};
+    for (const Piece& p : pieces) {
+        Mesh b = rigid(p.joint, 0, 0);
+        b.box(0, p.cy, 0, p.hx, p.hy, p.hz);
+        for (Vertex& v : b.vertices) v.u = 0.5f, v.v = 0.5f, v.colour = p.colour;
+        m.meshes.push_back(b);
+    }
+    return m;
+}
+
 std::vector<u8> kitModelFile(u32 id) {
+    if (id == 257) {
+        std::vector<std::vector<u8>> versions;
+        for (int d = 0; d < 6; ++d) versions.push_back(mdlw::build(refereeKitPart(d)));
+        return block(versions);
+    }
     if (id < 256) return block({mdlw::build(kitPart(0, id, 42))});
     if (id == 256) return block({mdlw::build(kitPart(0, id, 42)), mdlw::build(kitPart(1, id, 42))});
     std::vector<std::vector<u8>> versions;
