@@ -14,7 +14,7 @@
 #include "net/session_points.h"
 #include "net/session_records.h"
 #include "overlays/netlib/netlib_exchange.h"
-#include "screens/setup/csel_least.h"
+#include "screens/setup/side_select.h"
 
 #include <cstddef>
 #include <cstdint>
