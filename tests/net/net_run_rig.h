@@ -57,6 +57,8 @@ struct Pair {
         for (pid_t p : kids)
             if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0);
         if (broker > 0) ::kill(broker, SIGKILL), ::waitpid(broker, nullptr, 0);
+        // QAL_KEEP_RUNS keeps the consoles' logs and outputs for a look.
+        if (std::getenv("QAL_KEEP_RUNS")) return;
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -381,6 +381,11 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
         *opaque = d.opaque;
         return d.img.data();
     }
+    // A level this draw holds (found in the cache above, so maybe the next in turn) is never the one reused.
+    const auto held = [&](const Decoded& e) {
+        return !e.img.empty() && std::find(std::begin(c.decoded), std::end(c.decoded), e.img.data()) != std::end(c.decoded);
+    };
+    for (int tries = 0; tries < kDecoded && held(g_decoded[g_nextDecoded]); ++tries) g_nextDecoded = (g_nextDecoded + 1) % kDecoded;
     Decoded& d = g_decoded[g_nextDecoded];
     g_nextDecoded = (g_nextDecoded + 1) % kDecoded;
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
