@@ -216,6 +216,13 @@ void txmResolveAlias(u32 aliasId, u32* outTexId, u32* outPaletteId) {
 TexImage* gfxBindTexture(u32 texId, u32 paletteId) {
     TexImage* tex = txmFind(texId);
     if (!tex) return nullptr;
+    // A record whose sizes no texture can have (the GE's largest is 512) is not drawn from.
+    if (tex->widthExp > 9 || tex->heightExp > 9) {
+        static u32 lastRefused = 0;   // once a texture, not every frame
+        if (texId != lastRefused) logf("texture: %u refused: a record of 2^%u x 2^%u", texId, u32(tex->widthExp), u32(tex->heightExp));
+        lastRefused = texId;
+        return nullptr;
+    }
     const int extra = txmExtraLevels(tex);
     sceGuTexMode(tex->format, extra, 0, tex->swizzled);
     int w = 1 << tex->widthExp, h = 1 << tex->heightExp;
