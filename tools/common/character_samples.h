@@ -29,7 +29,7 @@ extern const BackPanel kBackPanels[3];
 mdlw::Vertex backVertex(const BackPanel& b, int i, int j);
 mdlw::Model kitPart(int detail, u32 style, int lastPart = 42);
 // The referee's kit (model 257): black shirt with a white collar, black
-// shorts and socks, all in part 0.
+// shorts and socks, all in the first mesh part, the one the referee always shows.
 mdlw::Model refereeKitPart(int detail);
 // Kit model file of a kit model id: one part (ids below 256), two (256), or
 // six detail versions (above 256).
