@@ -3,6 +3,7 @@
 #include "stadium_rig.h"
 
 #include "gfx3d/camera.h"
+#include "gfx3d/texture_manager.h"
 #include "runtime/settings.h"
 #include "stadium/camera_shots.h"
 #include "stadium/effects/effect_kinds.h"
@@ -351,6 +352,26 @@ TEST_F(CrowdCloth, BannerAndFlagCountsByLevelAndVariant) {
     EXPECT_EQ(stfxEndTexture(0), 28990u);
     stsConditions()->endsSwapped = 1;
     EXPECT_EQ(stfxEndTexture(0), 28991u);
+}
+
+// The sides' cloth textures stay registered in memory of their own until the
+// scene frees them: the next scene's allocations never write into them.
+TEST_F(CrowdCloth, ClothTexturesLiveUntilFreed) {
+    start(3, 3);
+    stfxFreeClothTextures();
+    const u8 red[4] = {200, 20, 20, 255};
+    stfxSetClothColours(0, red);
+    stfxSetupCloth();
+    for (u32 id : {28990u, 28991u}) {
+        TexImage* t = txmFind(id);
+        ASSERT_NE(t, nullptr) << id;
+        EXPECT_GT(memUsableSize(t), 0u) << id << ": registered from freed memory";
+        EXPECT_EQ(t->widthExp, 4) << id;
+        EXPECT_EQ(t->heightExp, 4) << id;
+    }
+    stfxFreeClothTextures();
+    EXPECT_EQ(txmFind(28990), nullptr);
+    EXPECT_EQ(txmFind(28991), nullptr);
 }
 
 // A shot's effects command lays the flags out for bit 0's variant and the

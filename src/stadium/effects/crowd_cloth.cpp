@@ -263,7 +263,7 @@ void stfxSetClothColours(int side, const u8* rgba) {
     if (!t) {
         void* buf = memCalloc(stsSceneHeap(), 1, u32(txmBytesNoClut(kTexKind8888, 16, 16)));
         t = buf ? txmCreateNoClut(buf, id, kTexKind8888, 16, 16) : nullptr;
-        if (!t || !txmRegister(t)) {
+        if (!t || txmRegister(t) != 0) {   // 0 is registered
             memFree(buf);
             return;
         }
