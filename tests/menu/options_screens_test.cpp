@@ -54,6 +54,7 @@ struct Options : mnrig::MenuTest {
         std::memcpy(dbUserDataSoundSettings(), stored, sizeof stored);
     }
     void TearDown() override {
+        mstBackClear();   // its sprite list lives in the console memory the next test boots anew
         s1oSceneClear();
         mstSceneRefreshAll();
         mstConfirmClear();
