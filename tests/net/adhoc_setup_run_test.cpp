@@ -302,7 +302,6 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 // row and the points its side gained, and then the menu.
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
     Pair p;
     ASSERT_TRUE(p.run(partyScripts(""), 6400, {}));
     const std::string h = p.log("host.log");
