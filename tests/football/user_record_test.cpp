@@ -1,6 +1,7 @@
 // The user record: awards, completion, the save image, play time, and the
 // play statistics over gathered matches.
 #include "db_rig.h"
+#include "support/injury_records.h"
 
 #include "football/play_stats.h"
 #include "match/injuries.h"
@@ -280,16 +281,10 @@ TEST_F(UserRecord, TheTextFillerTakesOneStringAndNoOtherConversion) {
 
 namespace {
 
-// Injury records of each full level, found through the level rule itself.
 InjuryRecord injuryOfLevel(int level) {
-    for (u8 kind = 0; kind < 14; ++kind)
-        for (u8 row = 0; row < 6; ++row)
-            for (u8 length = 0; length < 6; ++length) {
-                InjuryRecord r{kind, row, length, 0, {0, 0, 0, 0}};
-                if (mchGetInjuryLevel(&r) == level) return r;
-            }
-    ADD_FAILURE() << "no injury record of level " << level;
-    return {};
+    InjuryRecord r = injrec::ofLevel(level);
+    EXPECT_EQ(mchGetInjuryLevel(&r), level) << "no injury record of that level";
+    return r;
 }
 
 TEST_F(UserRecord, TheGatherCountsHurtPlayersAndAnAwardedResult) {

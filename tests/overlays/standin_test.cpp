@@ -4,6 +4,8 @@
 
 #include "console/codemap.h"
 #include "console/log.h"
+#include "football/match_team_data.h"
+#include "runtime/game_work.h"
 #include "runtime/flow_state.h"
 #include "overlays/bootset/bootset.h"
 #include "overlays/career/career.h"
@@ -383,7 +385,10 @@ TEST_F(StandIns, EveryEntryAnswersOnlyWhileResident) {
         {"s1oAttractChoose", 26, [] { s1oAttractBegin(); s1oAttractLoad(); s1oAttractLoaded(); s1oAttractChoose(2); s1oAttractLoadMore(); s1oAttractRelease(); return 1; }, 1, 1},
         {"dboRegionTable", 5, [&] { return ptrIn(const_cast<RegionRecord*>(dboRegionTable()), 1); }, 1, 0},
         {"gmoFlowGet", 37, [] { gmoFlowSet(1, 5); gmoFlowAdvance(1); return gmoFlowGet(1); }, 6, 0},
-        {"gmoPlayerSlot", 37, [] { return gmoPlayerSlot(1, 17) + gmoPlayerSlot(0, 18); }, 17 + 255, 510},
+        {"gmoPlayerSlot", 37, [] {
+             gwbGet()->run.sideEntryIndex[0] = gwbGet()->run.sideEntryIndex[1] = 0;
+             return gmoPlayerSlot(1, mtdSideTeam(1)->order[17]) + gmoPlayerSlot(0, mtdSideTeam(0)->order[18]);
+         }, 17 + 255, 510},
         {"gmoScreenReady", 37, [] { return gmoScreenReady() + gmoSequenceExit() + gmoResetReady(); }, 3, 0},
         {"gmoReplayAnswer", 37, [] { return gmoReplayAnswer() + gmoReplayActive() + gmoFrameTakeover() + gmoFrameAbort() + gmoFramePost(); }, 0, 0},
         {"gmoStartQuery", 37, [] { return gmoStartQuery(0); }, 0, 0},

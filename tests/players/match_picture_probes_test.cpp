@@ -143,7 +143,7 @@ int differing(const std::vector<u16>& a, const std::vector<u16>& b) {
     return n;
 }
 
-constexpr u32 kFirst = 1350, kSecond = kFirst + 60;
+constexpr u32 kFirst = 1450, kSecond = kFirst + 60;
 constexpr u32 kSuspend = kSecond + 30, kResume = kSuspend + 4, kComplete = kSuspend + 12;
 
 struct Seen {

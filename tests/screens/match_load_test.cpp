@@ -7,6 +7,7 @@
 #include "runtime/game_work.h"
 #include "screens/setup/match_load.h"
 #include "screens/setup/setup_flow.h"
+#include "screens/setup/side_select.h"
 
 namespace {
 
@@ -115,6 +116,43 @@ TEST_F(MatchLoad, TheImmediateSetUpLoadsTheSidesAndRunsTwoPassesOfTwentyTwo) {
         EXPECT_EQ(l->setUpNowStepNo, 0) << "a second screen starts the set-up afresh";
     }
     flowSetMode(0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A user on a side whose ready flag (the record's level flag) is 0 makes the
+// human-user flag and marks the formation check; in game mode 13 only a user
+// whose side or flag moved since the snapshot marks it.
+TEST_F(MatchLoad, TheHumanUserAndTheFormationCheckReadTheReadyFlag) {
+    struct {
+        s8 side;
+        s8 flag;
+        int human;
+    } cases[] = {{-1, 0, 1}, {2, 0, 1}, {-2, 1, 0}, {3, 0, 0}, {0, 0, 0}, {10, 0, 0}, {-4, 0, 0}};
+    for (auto c : cases) {
+        cselForget();
+        for (int u = 0; u < kCselUsers; ++u) cselUser(u)->side = 0;
+        cselUser(3)->side = c.side;
+        cselUser(3)->levelFlag = c.flag;
+        mstLoadStateResetForTest();
+        mstHumanUserSet();
+        EXPECT_EQ(mstHumanUserGet(), c.human) << int(c.side) << " " << int(c.flag);
+        mstFormationCheckMark();
+        EXPECT_EQ(mstFormationCheckPending(), c.human);
+        EXPECT_EQ(mstFormationCheckPending(), 0);   // the mark is used up
+    }
+    gwbSetGameMode(GAME_MODE_CAREER);
+    cselUser(3)->side = -2;
+    cselUser(3)->levelFlag = 0;
+    mstFormationSnapshot();
+    mstFormationCheckMark();
+    EXPECT_EQ(mstFormationCheckPending(), 0);
+    cselUser(3)->side = -1;
+    mstFormationCheckMark();
+    EXPECT_EQ(mstFormationCheckPending(), 1);
+    cselForget();
 }
 
 }  // namespace

@@ -21,7 +21,9 @@
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 void gmoEngineInit(GmoEngine* e);
 
@@ -99,10 +101,23 @@ void gmoStepHook(s32 step, u32 sender) {
     }
 }
 
+// A player's line-up slot is his place in the order the side kicked off with:
+// 11 starters and the first 7 on the bench. The changes made since swapped
+// places in the live order; undoing them, latest first, gives that order back.
 u32 gmoPlayerSlot(u32 side, u32 slot) {
     GmoRecords* d = live("gmoPlayerSlot");
-    // Squad slots keep their order in the line-up: 11 starters and 7 substitutes.
-    return d && side < 2 && slot < 18 ? slot : 255;
+    const SideTeamRecord* t = d && side < 2 && slot < 32 ? mtdSideTeam(int(side)) : nullptr;
+    if (!t) return 255;
+    u8 order[32];
+    std::memcpy(order, t->order, sizeof order);
+    const u32 made = gwbGet()->run.sideEntryIndex[side];
+    for (u32 i = made < 7 ? made : 7; i-- > 0;) {
+        u8* in = std::find(order, order + 32, t->subPlans[i][0]);
+        u8* out = std::find(order, order + 32, t->subPlans[i][1]);
+        if (in != order + 32 && out != order + 32) std::swap(*in, *out);
+    }
+    const u8* at = std::find(order, order + 18, u8(slot));
+    return at != order + 18 ? u32(at - order) : 255;
 }
 
 void gmoUserSideSet(s32 side) {

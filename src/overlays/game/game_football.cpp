@@ -118,9 +118,10 @@ bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
     const f32 near = h->pos[2] > 0.0f ? 1.0f : -1.0f;
     // the finisher's skill against the distance: on target a little over a third of the time
     const s32 chance = std::clamp(s32(abilityOf(h, kShooting)) / 2 + 22 - s32(range / 400.0f), 18, 80);
-    // struck to reach the line: low and hard, landing short of it and running on
-    *speed = s32(26000 + R(6000));
-    const s32 carry = gmoLiftFor(range * 0.55f, *speed);
+    // struck to reach the line: low and hard, landing short of it and running on;
+    // from far out it must land nearer, or it dies before the line
+    *speed = std::min(s32(26000 + R(6000)) + s32(std::max(range - 5000.0f, 0.0f) * 1.2f), 38000);
+    const s32 carry = gmoLiftFor(std::max(range * 0.55f, range - 2500.0f), *speed);
     if (s32(R(100)) < chance) {
         const f32 side = R(3) ? -near : near;   // the far post more often
         *tz = side * f32(300 + R(560));
@@ -171,7 +172,7 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         return true;
     }
     // a wide man in the attacking third crosses into the box
-    if (ax > 7400.0f && std::fabs(h->pos[2]) > 3200.0f && R(2) == 0) {
+    if (ax > 6400.0f && std::fabs(h->pos[2]) > 2800.0f && R(2) == 0) {
         const f32 tx = sf * (kLineX - f32(700 + R(1500)));
         const f32 tz = (h->pos[2] > 0.0f ? -1.0f : 1.0f) * f32(R(2400)) + (h->pos[2] > 0.0f ? 400.0f : -400.0f);
         const u16 dir = gmoKickSpread(h, gmoAngleOf(tx - h->pos[0], tz - h->pos[2]), 3000);
@@ -214,7 +215,7 @@ void gmoFlightStep(GmoEngine* e) {
             const f32 dd = dist(g->pos[0], g->pos[2], b->x, b->z);
             if (dd < 260.0f) {
                 w.flight = 0;
-                const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 48 - s32(b->speed / 1500), 30, 80);
+                const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 48 - std::min(s32(b->speed / 1500), 18), 30, 80);
                 if (s32(R(100)) >= save) return;   // beaten
                 const f32 sf = f32(g->sideFactor);
                 if (b->speed < 21000 && R(3) == 0) {   // held

@@ -54,7 +54,7 @@ namespace {
 constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
-constexpr u32 kFoulShare = 15;   // of the challenges at the holder's feet, in percent
+constexpr u32 kFoulShare = 30;   // of the challenges at the holder's feet, in percent
 
 MatchRunState* run() { return mchRun(); }
 u32 R(u32 n) { return gmoRandom(n); }
@@ -230,8 +230,8 @@ void moveActors(GmoEngine* e) {
         const bool chaser = r->nearPair[a.side][0] == id || r->nearPair[a.side][1] == id;
         if (holder == &a) {
             // a wide man runs down his wing, the others cut in toward goal
-            const bool wide = std::fabs(a.homeZ) > 3000.0f && sf * a.pos[0] < 9000.0f;
-            steer(a, 13465.0f * sf, wide ? std::clamp(a.pos[2] * 1.05f, -7800.0f, 7800.0f) : a.pos[2] * 0.6f, carrySpeed(a));
+            const bool wide = std::fabs(a.homeZ) > 2500.0f && sf * a.pos[0] < 9000.0f;
+            steer(a, 13465.0f * sf, wide ? std::clamp(a.pos[2] * 1.08f, -8300.0f, 8300.0f) : a.pos[2] * 0.6f, carrySpeed(a));
         } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team) && !runningOut) {
             steer(a, bx, bz, chaseSpeed(a));
         } else {
@@ -364,7 +364,7 @@ MatchActor* passTarget(const MatchActor* h) {
         f32 free = 0.0f;
         nearestOpponent(m, &free);
         const f32 fwd = sf * (m->pos[0] - h->pos[0]);
-        const f32 score = 1.2f * fwd + std::min(free, 2000.0f) - 0.3f * std::fabs(dd - 4500.0f) + f32(R(1500));
+        const f32 score = 2.0f * fwd + 0.15f * std::fabs(m->pos[2]) + std::min(free, 2000.0f) - 0.3f * std::fabs(dd - 4500.0f) + f32(R(1500));
         if (!best || score > bestScore) {
             best = m;
             bestScore = score;
@@ -378,7 +378,7 @@ MatchActor* passTarget(const MatchActor* h) {
 void pass(GmoEngine* e, MatchActor* h, const MatchActor* m, u8 type = 0) {
     const f32 sf = f32(h->sideFactor);
     // lead the receiver toward goal
-    const f32 tx = m->pos[0] + sf * 500.0f, tz = m->pos[2];
+    const f32 tx = m->pos[0] + sf * (pabPositionLine(m->posCode) == 3 ? 1400.0f : 500.0f), tz = m->pos[2];
     const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
     const u16 dir = gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), u32(dd));
     s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
@@ -636,7 +636,7 @@ void decide(GmoEngine* e) {
     f32 pressed = 0.0f;
     MatchActor* opp = nearestOpponent(h, &pressed);
     // a marker at the holder's feet wins the ball now and then
-    if (opp && pressed < 200.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(8) == 0 && !e->play.advantage) {
+    if (opp && pressed < 200.0f && e->holdSteps > 3 && opp->touchCooldown == 0 && R(14) == 0 && !e->play.advantage) {
         if (R(100) < kFoulShare) {
             foul(e, opp, h);
             return;
@@ -660,10 +660,10 @@ void decide(GmoEngine* e) {
         holdFor(e);
         return;
     }
-    const bool inRange = toGoal < 7600.0f && std::fabs(h->pos[2]) < 5200.0f;
+    const bool inRange = toGoal < 10500.0f && std::fabs(h->pos[2]) < 6500.0f;
     // close in, a shot; from further out only now and then
-    const bool longShot = toGoal > 6000.0f && e->holdLimit % 2 != 0;
-    const bool chance = inRange && !longShot && (toGoal < 4400.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 600.0f);
+    const bool longShot = toGoal > 7500.0f && e->holdLimit % 2 != 0;
+    const bool chance = inRange && !longShot && (toGoal < 4400.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 700.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {

@@ -38,7 +38,6 @@
 #include "screens/misc/pause_menu.h"
 #include "screens/misc/result_menu.h"
 #include "screens/setup/side_select.h"
-#include "screens/setup/csel_ready.h"
 #include "screens/setup/main_menu.h"
 #include "screens/setup/setup_flow.h"
 #include "screens/setup/setup_services.h"
@@ -72,10 +71,22 @@ bool userTeam(u16 t) { return t == kUserTeamA || t == kUserTeamB; }
 
 bool validSide(s8 side) { return side == -2 || side == -1 || side == 1 || side == 2; }
 
-// A side-select user on a side who has not said ready yet.
+// A side-select user on a side who has not said ready yet: the record's
+// ready flag is its level flag, the one flag byte of its 52.
+bool unready(const CselUser* c) { return c && validSide(c->side) && c->levelFlag == 0; }
+
 bool anyUnreadyUser() {
-    for (int u = 0; u < 8; ++u)
-        if (validSide(cselSide(u)) && cselReady(u) == 0) return true;
+    for (int u = 0; u < kCselUsers; ++u)
+        if (unready(cselUser(u))) return true;
+    return false;
+}
+
+// Game mode 13 counts only users whose side or flag moved since the snapshot.
+bool anyUnreadyUserMoved() {
+    for (int u = 0; u < kCselUsers; ++u) {
+        const CselUser* c = cselUser(u);
+        if (unready(c) && (c->side != gLoad.snapSide[u] || c->levelFlag != gLoad.snapFlag[u])) return true;
+    }
     return false;
 }
 
@@ -562,7 +573,7 @@ int mstIsOnlineMatch() { return sysIsNetSession() ? 4 : 0; }
 
 void mstFormationCheckMark() {
     if (gLoad.changeMarked) return;
-    if (anyUnreadyUser()) gLoad.changeMarked = 1;
+    if (gwbGameMode() == GAME_MODE_CAREER ? anyUnreadyUserMoved() : anyUnreadyUser()) gLoad.changeMarked = 1;
 }
 
 int mstFormationCheckPending() {
@@ -571,7 +582,13 @@ int mstFormationCheckPending() {
     return anyUnreadyUser() ? 1 : 0;
 }
 
-void mstFormationSnapshot() {}
+void mstFormationSnapshot() {
+    for (int u = 0; u < kCselUsers; ++u) {
+        const CselUser* c = cselUser(u);
+        gLoad.snapSide[u] = c ? c->side : 0;
+        gLoad.snapFlag[u] = c ? c->levelFlag : 0;
+    }
+}
 
 int mstFormationScreenStep() {
     u8& st = gLoad.formationScreenStepNo;

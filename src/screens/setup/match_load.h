@@ -33,6 +33,8 @@ struct MstLoadState {
     u8 returnKit[2];
     u8 fullRoad;            // the menu's start step prepared the match: mode 5 loads it in full
     u8 setUpNowStepNo;      // 0 waits for the files, 1 runs the two-pass build
+    s8 snapSide[8];         // the side select users' sides and flags at the snapshot
+    s8 snapFlag[8];
 };
 MstLoadState* mstLoadState();
 void mstLoadStateResetForTest();
