@@ -370,6 +370,18 @@ TEST_F(Modes, CloseupShotsByNumber) {
     mcmUpdate();
     EXPECT_EQ(eye().x, e.x);
     EXPECT_EQ(eye().z, e.z);
+    // Shot 6 is the line shot: entering mode 10 with it starts the shot over,
+    // and its first frame reads the free kick's line and places the camera.
+    place(9, 6000.0f, 1000.0f);
+    gmoSetLineInputs({0, 5, 9, 4000.0f});
+    mcmRequestMode(3);
+    mcmSettings()->shot = 6;
+    mcmRequestMode(10);
+    EXPECT_EQ(mcmLineShotStep(), 0);
+    mcmUpdate();
+    EXPECT_GE(mcmLineShotStep(), 1);
+    EXPECT_EQ(mcmSettings()->shot, 6);
+    EXPECT_TRUE(eye().x != e.x || eye().z != e.z);
 }
 
 // The camera's subjects are the players' built, shown figures; a figure's
