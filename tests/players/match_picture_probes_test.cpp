@@ -268,4 +268,38 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
     }
 }
 
+// The unattended boot's demonstration match, probed the same way a second
+// apart: each side's shirts at its players' chests and the ball at its point.
+constexpr u32 kDemoFirst = 2700, kDemoSecond = kDemoFirst + 60;
+
+void demonstrationHook(u32 frame) {
+    if (frame != kDemoFirst && frame != kDemoSecond) return;
+    (frame == kDemoFirst ? gSeen.first : gSeen.second) = probePlayers();
+    f32* at = frame == kDemoFirst ? gSeen.ball : gSeen.ballThen;
+    const f32 s[2] = {pmdBallScreenX(), pmdBallScreenY()};
+    vwScreenValueToPixel(s, at);
+    (frame == kDemoFirst ? gSeen.ballHere : gSeen.ballThere) = ballPixels(at);
+}
+
+TEST(MatchPictureProbes, TheDemonstrationsShirtsAndBall) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, kDemoSecond + 1, demonstrationHook, false), 0);
+    // Both sides' shirts at their players' chests; on the far side of the
+    // pitch a chest is a few pixels, and an arm across it may show the shorts.
+    int own[2], seen[2];
+    for (const auto* probes : {&gSeen.first, &gSeen.second}) {
+        ASSERT_GE(probes->size(), 4u);
+        countSides(*probes, own, seen);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_GE(seen[s], 1) << "side " << s;
+            EXPECT_GE(own[s] * 4, seen[s] * 3) << "side " << s;
+        }
+    }
+    // the ball at its projected point, the small far ball at least once
+    EXPECT_GE(std::max(gSeen.ballHere, gSeen.ballThere), 3) << gSeen.ball[0] << "," << gSeen.ball[1];
+    EXPECT_GE(std::min(gSeen.ballHere, gSeen.ballThere), 1) << gSeen.ballThen[0] << "," << gSeen.ballThen[1];
+}
+
 }  // namespace
