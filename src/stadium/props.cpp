@@ -332,12 +332,13 @@ int stsMotionNear(const PropRecord* p, f32 frame) {
 
 void stsChanStart(PropChannel* c, f32 length, f32 speed) {
     if (!c) return;
-    *c = PropChannel{0, speed, speed, length, 1};
+    *c = PropChannel{0, speed, speed, length, 1, 0};
 }
 
-void stsChanAdvance(PropChannel* c, int loop) {
+void stsChanAdvance(PropChannel* c, int loop, int keep) {
     if (!c || !c->playing) return;
     c->time += c->speed;
+    c->frameFlags &= keep ? kPropChanKeptFlag : 0;
     if (c->time >= c->end) c->time = loop ? 0 : c->end;
 }
 

@@ -12,7 +12,9 @@ inline constexpr int kPropRecords = 28, kPropKinds = 11;
 struct PropChannel {
     f32 time, speed, length, end;   // length: the frames of one step; end: the motion's
     u8 playing;
+    u8 frameFlags;                  // raised for one frame; each advance clears them
 };
+inline constexpr u8 kPropChanKeptFlag = 0x40;   // the one flag an advance may keep
 
 struct PropRecord {
     ModelInstance* instance;   // null: no prop
@@ -64,7 +66,9 @@ void stsInstBuildSkeletons(ModelInstance* inst, const u8* mirrorMap);
 int stsInstPartVisible(const ModelInstance* inst, int part, int slot);
 void stsInstSetPartVisible(PropRecord* owner, int part, int on);
 
-void stsChanAdvance(PropChannel* c, int loop);
+// Clears the channel's per-frame flags (all but kPropChanKeptFlag when keep
+// is set), then plays on: loop 1 wraps to 0 at the end, else the time stops there.
+void stsChanAdvance(PropChannel* c, int loop, int keep = 0);
 int stsChanNear(const PropChannel* c, f32 t);
 int stsChanAtEnd(const PropChannel* c);
 void stsChanStart(PropChannel* c, f32 motionLength, f32 speed);

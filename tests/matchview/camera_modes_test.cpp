@@ -237,14 +237,51 @@ TEST_P(Restarts, EachKindShowsItsViewThenTheSetPieceViewThenPlay) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Restarts,
                          ::testing::Values(RestartCase{GMO_RESTART_THROW_IN, 2000.0f, 8700.0f, {10, 5, 8, 3}},
-                                           // the corner scene, then the taker's view
-                                           RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {18, 5, 8, 3}},
+                                           // the corner scene, then the taker's view, the cross
+                                           // followed from a preset eye
+                                           RestartCase{GMO_RESTART_CORNER, 13350.0f, 8620.0f, {18, 5, 10, 3}},
                                            RestartCase{GMO_RESTART_GOAL_KICK, 12300.0f, 0.0f, {7, 8, 3}},
                                            // outside the box the line shot comes first; a free kick in the box is a penalty
                                            RestartCase{GMO_RESTART_FREE_KICK, 4000.0f, 1000.0f, {10, 5, 8, 3}},
                                            RestartCase{GMO_RESTART_FREE_KICK, 11485.0f, 0.0f, {5, 8, 3}},
                                            // the kick comes before the presentation's first frame
                                            RestartCase{GMO_RESTART_KICKOFF, 0.0f, 0.0f, {3}}));
+
+// A corner kicked while its scene still runs: the cross is followed from one
+// of the preset eyes by the goal, its aim drawn toward the ball, then play.
+TEST_F(Modes, ACornerKickIsFollowedFromAPresetEye) {
+    for (u32 id = 1; id < 23; ++id) {
+        place(id, f32(id) * 500.0f - 6000.0f, 0.0f)->controller->active = 1;
+        mchActor(id)->team = mchActor(id)->side;
+    }
+    GmoEngine* e = gmoEngine("test");
+    e->restartKind = GMO_RESTART_CORNER;
+    e->restartTeam = 0;
+    e->restartX = 13350.0f;
+    e->restartZ = 8620.0f;
+    gmoRestartKick(0, 0);
+    gmoCameraStep();
+    mcmUpdate();
+    ASSERT_EQ(mcmGetMode(), 18);
+    gmoCameraKick(mchActor(mchRun()->setPieceTaker), 1);
+    ASSERT_EQ(mcmGetMode(), 10);
+    const u8 shot = mcmSettings()->shot;
+    EXPECT_TRUE(shot >= 9 && shot <= 12) << int(shot);
+    setBall(9000.0f, -200.0f, 2000.0f);
+    const f32 before = camGetTargetZ();
+    gmoCameraStep();
+    mcmUpdate();
+    EXPECT_EQ(mcmGetMode(), 10);
+    EXPECT_LT(camGetTargetZ(), before);   // drawn from the flag toward the ball
+    for (int i = 0; i < 60; ++i) {
+        gmoCameraStep();
+        mcmUpdate();
+    }
+    std::vector<int> entered;
+    for (auto ch : changes) entered.push_back(ch.second);
+    EXPECT_EQ(entered, std::vector<int>({18, 10, 3}));
+    EXPECT_EQ(mcmSettings()->shot, 0);
+}
 
 // Kick-offs open with a presentation: the stadium's shots before the first,
 // then one camera-animation shot, then the kick-off zoom; the second skips the
@@ -333,6 +370,18 @@ TEST_F(Modes, CloseupShotsByNumber) {
     mcmUpdate();
     EXPECT_EQ(eye().x, e.x);
     EXPECT_EQ(eye().z, e.z);
+    // Shot 6 is the line shot: entering mode 10 with it starts the shot over,
+    // and its first frame reads the free kick's line and places the camera.
+    place(9, 6000.0f, 1000.0f);
+    gmoSetLineInputs({0, 5, 9, 4000.0f});
+    mcmRequestMode(3);
+    mcmSettings()->shot = 6;
+    mcmRequestMode(10);
+    EXPECT_EQ(mcmLineShotStep(), 0);
+    mcmUpdate();
+    EXPECT_GE(mcmLineShotStep(), 1);
+    EXPECT_EQ(mcmSettings()->shot, 6);
+    EXPECT_TRUE(eye().x != e.x || eye().z != e.z);
 }
 
 // The camera's subjects are the players' built, shown figures; a figure's

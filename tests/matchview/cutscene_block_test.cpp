@@ -84,13 +84,27 @@ TEST(CutsceneBlock, TheCheckRefusesEachFault) {
         {"argument the opcode does not read", 28, 1},
         {"first instruction reference", 80, 40},
         {"subject id above 29", 24, 30},
-        {"goto to label 0", 112, 6},
-        {"label 0", 112, 10},
     };
     for (const Case& c : cases) {
         std::vector<u8> v = good;
         patch(v, c.at, c.value);
         EXPECT_NE(check(v), "") << c.what;
+    }
+    // Label 0 is none in every form that names a label (Goto, GotoIfTrue,
+    // GotoIfFalse, GotoEither's either label, Label); label 5 is a label.
+    struct LabelCase {
+        u32 op, a0, a1;
+        bool refused;
+    } labels[] = {{6, 0, 0, true},  {7, 0, 0, true},  {8, 0, 0, true}, {9, 0, 5, true},
+                  {9, 5, 0, true},  {10, 0, 0, true}, {6, 5, 0, false}, {9, 5, 6, false}};
+    for (const LabelCase& c : labels) {
+        std::vector<u8> v = good;
+        patch(v, 112, c.op);
+        patch(v, 116, c.a0);
+        patch(v, 120, c.a1);
+        const std::string said = check(v);
+        EXPECT_EQ(said.empty(), !c.refused) << c.op << " " << c.a0 << " " << c.a1 << ": " << said;
+        EXPECT_TRUE(!c.refused || said.find("script 1: instruction 0 uses label 0") != std::string::npos) << said;
     }
     std::vector<u8> v = good;
     v[186] = 9;       // a rule list without its end

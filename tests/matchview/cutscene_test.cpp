@@ -8,6 +8,7 @@
 #include "matchview/frame_rate.h"
 #include "overlays/game/game.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -252,38 +253,47 @@ TEST_F(Cutscene, EveryLeafHandsOverItsShotAndItsRules) {
         f32 distance;   // -1: not set by the leaf
         f32 time, tracking, weightA, weightB, group, offsetB, offsetC;
         std::vector<Rule> rules;
+        f32 distanceTop;   // -1: not a range of the leaf's own
+        f32 timeTop;
+        // The zoom move on the stream of zeros (at the top every chance fails).
+        // Kind 1 moves to 800 for 800 < d <= 1000, to 1000 up to 2000; a
+        // leaf's 0.001 x 1000000 is 1000.00006 in single precision, and its
+        // 0.001 x 2000000 lies above 2000, so the full-length leaves' chance
+        // moves nothing.
+        u32 moveKind;
+        s32 moveDistance;  // -1: a fifth further than the shot (kind 2 of the zero stream)
     };
     const Rule far19{0x100000, 19, 2.0f}, far20{0x100000, 20, 2.0f}, slow{0x200200, 4, 0.3f}, stop{0x400200, 4, 0.0f},
         r21{0x200010, 21, 1.0f}, r22a{0x200004, 22, 1.0f}, r22b{0x200004, 22, 2.0f}, r6{0x80, 6, -0.4f};
     const std::vector<Leaf> leaves = {
-        {"ComnZAE_NearTrgOne", -1, 3, 0.6f, 0.8f, 0.5f, 0, 0.3f, -0.4f, {far19, slow, stop, r21, r22a}},
-        {"ComnZAE_NearTrgGroup", -1, 3, 0.6f, 0.8f, 0.5f, 0.5f, 0.3f, -0.4f, {far20, slow, stop, r21, r22a}},
-        {"ComnZAE_1FHeadUpOne", 400, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r22a}},
-        {"ComnZAE_2FHeadUpOne", 400, 2, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r22a}},
-        {"ComnZAE_1FBustUpOne", 700, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r21, r22b}},
-        {"ComnZAE_1FBustUpGroup", 700, 3, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, 0, {slow, stop, r21, r22b}},
-        {"ComnZAE_2FBustUpOne", 700, 2, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r21, r22b}},
-        {"ComnZAE_2FBustUpGroup", 700, 2, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, 0, {slow, stop, r21, r22b}},
-        {"ComnZAE_1FWaistUpOne", 1000, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, -0.19f, {slow, stop, r21, r22b}},
-        {"ComnZAE_1FWaistUpGroup", 1000, 3, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, -0.19f, {slow, stop, r21, r22b}},
-        {"ComnZAE_2FWaistUpOne", 1000, 2, 0.6f, 0.95f, 0.5f, 0, 0.3f, -0.3f, {slow, stop, r21, r22b}},
-        {"ComnZAE_2FWaistUpGroup", 1000, 2, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, -0.3f, {slow, stop, r21, r22b}},
-        {"ComnZAE_1FFullUpOne", 2000, 3, 0.6f, 0.8f, 0.5f, 0, 0.3f, -1.14f, {far19, slow, stop, r21, r22b, r6}},
-        {"ComnZAE_1FFullUpGroup", 2000, 3, 0.6f, 0.8f, 0.5f, 0.5f, 0.3f, -1.14f, {far20, slow, stop, r21, r22a, r6}},
-        {"ComnZAE_2FFullUpOne", 2000, 2, 0.6f, 0.8f, 0.5f, 0, 0.3f, 0, {far19, slow, stop, r21, r22b}},
-        {"ComnZAE_2FFullUpGroup", 2000, 2, 0.6f, 0.8f, 0.5f, 0.5f, 0.3f, 0, {far20, slow, stop, r21, r22b}},
-        {"ComnZAE_1FLongOne", -2, 2, 0.6f, 0.8f, 0.4f, 0, 0, -0.7f, {far19, r21, r22a}},
-        {"ComnZAE_1FLongGroup", -2, 2, 0.6f, 0.8f, 0.4f, 0.5f, 0, -0.7f, {far20, r21, r22a}},
-        {"ComnZAE_2FLongOne", -2, 2, 0.6f, 0.8f, 0.4f, 0, 0, 0, {r21, r22a}},
-        {"ComnZAE_2FLongGroup", -2, 2, 0.6f, 0.8f, 0.4f, 0.5f, 0, 0, {r21, r22a}},
-        {"ComnZAE_1FSpLongOne", 18000, 4, 1.0f, 0.4f, 0.3f, 0, 0, -0.4f, {r22a}},
-        {"ComnZAE_1FSpLongGroup", 18000, 4, 1.0f, 0.4f, 0.3f, 0, 0, -0.4f, {r22a}},
-        {"ComnZAE_2FSpLongOne", 18000, 10, 1.0f, 0.4f, 0.3f, 0, 0, 0.5f, {r22a}},
-        {"ComnZAE_2FSpLongGroup", 18000, 10, 1.0f, 0.4f, 0.3f, 0, 0, 0.5f, {r22a}},
-        {"ComnZAE_SubTrgIn", -3, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, -0.4f, {slow, stop, r21, r22a}},
-        {"ComnZAE_PairTrgIn", -3, 5, 0.6f, 0.95f, 0.3f, 0.5f, 0.3f, -0.4f, {slow, stop, r22a}},
-        {"ComnCZAE_CaniCorner", -1, 3, 0.4f, 0.95f, 0.5f, 0, 0.3f, -0.4f, {slow, stop, r21, r22a}},
-        {"ComnCZAE_OverAudience", -1, 0.8f, 0.8f, 0.95f, 0.5f, 0, 0, 0, {}},
+        {"ComnZAE_NearTrgOne", -1, 3, 0.6f, 0.8f, 0.5f, 0, 0.3f, -0.4f, {far19, slow, stop, r21, r22a}, -1, 7, 2, 0},
+        {"ComnZAE_NearTrgGroup", -1, 3, 0.6f, 0.8f, 0.5f, 0.5f, 0.3f, -0.4f, {far20, slow, stop, r21, r22a}, -1, 7, 2, 0},
+        {"ComnZAE_1FHeadUpOne", 400, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r22a}, 400, 4, 0, 0},
+        {"ComnZAE_2FHeadUpOne", 400, 2, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r22a}, 860, 4, 0, 0},
+        {"ComnZAE_1FBustUpOne", 700, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r21, r22b}, 700, 7, 0, 0},
+        {"ComnZAE_1FBustUpGroup", 700, 3, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, 0, {slow, stop, r21, r22b}, 700, 7, 0, 0},
+        {"ComnZAE_2FBustUpOne", 700, 2, 0.6f, 0.95f, 0.5f, 0, 0.3f, 0, {slow, stop, r21, r22b}, 700, 4, 0, 0},
+        {"ComnZAE_2FBustUpGroup", 700, 2, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, 0, {slow, stop, r21, r22b}, 700, 4, 0, 0},
+        {"ComnZAE_1FWaistUpOne", 1000, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, -0.19f, {slow, stop, r21, r22b}, 1000, 7, 1, 1000},
+        {"ComnZAE_1FWaistUpGroup", 1000, 3, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, -0.19f, {slow, stop, r21, r22b}, 1000, 7, 1, 1000},
+        {"ComnZAE_2FWaistUpOne", 1000, 2, 0.6f, 0.95f, 0.5f, 0, 0.3f, -0.3f, {slow, stop, r21, r22b}, 1000, 4, 0, 0},
+        {"ComnZAE_2FWaistUpGroup", 1000, 2, 0.6f, 0.95f, 0.5f, 0.5f, 0.3f, -0.3f, {slow, stop, r21, r22b}, 1000, 7, 0, 0},
+        {"ComnZAE_1FFullUpOne", 2000, 3, 0.6f, 0.8f, 0.5f, 0, 0.3f, -1.14f, {far19, slow, stop, r21, r22b, r6}, 2300, 7, 0, 0},
+        {"ComnZAE_1FFullUpGroup", 2000, 3, 0.6f, 0.8f, 0.5f, 0.5f, 0.3f, -1.14f, {far20, slow, stop, r21, r22a, r6}, 2300, 7, 0, 0},
+        {"ComnZAE_2FFullUpOne", 2000, 2, 0.6f, 0.8f, 0.5f, 0, 0.3f, 0, {far19, slow, stop, r21, r22b}, 2300, 4, 0, 0},
+        {"ComnZAE_2FFullUpGroup", 2000, 2, 0.6f, 0.8f, 0.5f, 0.5f, 0.3f, 0, {far20, slow, stop, r21, r22b}, 2300, 4, 0, 0},
+        {"ComnZAE_1FLongOne", -2, 2, 0.6f, 0.8f, 0.4f, 0, 0, -0.7f, {far19, r21, r22a}, -1, 5, 1, -1},
+        {"ComnZAE_1FLongGroup", -2, 2, 0.6f, 0.8f, 0.4f, 0.5f, 0, -0.7f, {far20, r21, r22a}, -1, 5, 1, -1},
+        {"ComnZAE_2FLongOne", -2, 2, 0.6f, 0.8f, 0.4f, 0, 0, 0, {r21, r22a}, -1, 5, 1, -1},
+        {"ComnZAE_2FLongGroup", -2, 2, 0.6f, 0.8f, 0.4f, 0.5f, 0, 0, {r21, r22a}, -1, 5, 1, -1},
+        {"ComnZAE_1FSpLongOne", 18000, 4, 1.0f, 0.4f, 0.3f, 0, 0, -0.4f, {r22a}, -1, 5, 0, 0},
+        {"ComnZAE_1FSpLongGroup", 18000, 4, 1.0f, 0.4f, 0.3f, 0, 0, -0.4f, {r22a}, -1, 5, 0, 0},
+        {"ComnZAE_2FSpLongOne", 18000, 10, 1.0f, 0.4f, 0.3f, 0, 0, 0.5f, {r22a}, -1, 12, 0, 0},
+        {"ComnZAE_2FSpLongGroup", 18000, 10, 1.0f, 0.4f, 0.3f, 0, 0, 0.5f, {r22a}, -1, 12, 0, 0},
+        {"ComnZAE_SubTrgIn", -3, 3, 0.6f, 0.95f, 0.5f, 0, 0.3f, -0.4f, {slow, stop, r21, r22a}, -1, 5, 0, 0},
+        {"ComnZAE_PairTrgIn", -3, 5, 0.6f, 0.95f, 0.3f, 0.5f, 0.3f, -0.4f, {slow, stop, r22a}, -1, 6, 0, 0},
+        {"ComnCZAE_CaniCorner", -1, 3, 0.4f, 0.95f, 0.5f, 0, 0.3f, -0.4f, {slow, stop, r21, r22a}, -1, 7, 0, 0},
+        {"ComnCZAE_OverAudience", -1, 0.8f, 0.8f, 0.95f, 0.5f, 0, 0, 0, {}, -1, 1, 0, 0},
     };
     u32 seen = 0;
     for (const Leaf& l : leaves) {
@@ -314,6 +324,8 @@ TEST_F(Cutscene, EveryLeafHandsOverItsShotAndItsRules) {
         EXPECT_EQ(g.offsetA, 0.0f);
         EXPECT_NEAR(g.offsetB, l.offsetB, 1e-4f);
         EXPECT_NEAR(g.offsetC, l.offsetC, 1e-4f);
+        EXPECT_EQ(g.moveKind, l.moveKind);
+        EXPECT_EQ(g.moveDistance, l.moveDistance == -1 ? s32(6.0f * g.shot.distance / 5.0f) : l.moveDistance);
         const u8* last = g.rules.groups[g.rules.lastGroup];
         ASSERT_EQ(u32(last[0] + last[1]), u32(l.rules.size())) << "conditions";
         ASSERT_EQ(u32(last[2] + last[3]), u32(l.rules.size())) << "actions";
@@ -323,6 +335,22 @@ TEST_F(Cutscene, EveryLeafHandsOverItsShotAndItsRules) {
             EXPECT_NEAR(g.rules.args[k], l.rules[k].arg, 1e-4f) << k;
         }
         ++seen;
+
+        // At the top of every range (draws of 999 out of 1000): the shot's
+        // distance and time near their high ends, and no chance taken.
+        evsReset();
+        evsSetDefaultIds(5, kEvsNone);
+        answers(std::vector<u32>(64, 999));
+        evsRunOnce(s);
+        const f32 top = 0.999f;
+        if (l.distanceTop > 0) {
+            EXPECT_NEAR(g.shot.distance, l.distance + (l.distanceTop - l.distance) * top, 0.01f);
+        }
+        // a reset director holds a shot 10 s at most
+        EXPECT_NEAR(g.shotTime, std::min(l.time + (l.timeTop - l.time) * top, 10.0f), 1e-3f);
+        const bool kind2 = l.moveDistance == -1, byDefault = l.moveKind == 2;
+        EXPECT_EQ(g.moveKind, kind2 ? 1u : byDefault ? 2u : 0u);
+        EXPECT_EQ(g.moveDistance, kind2 ? s32(4.0f * g.shot.distance / 5.0f) : 0);
     }
     EXPECT_EQ(seen, 28u);
 }

@@ -35,10 +35,11 @@ protected:
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
     }
-    std::string run(const char* script, int frames) {
+    // Without titleStart nobody presses START: the unattended boot's demonstration.
+    std::string run(const char* script, int frames, bool titleStart = true) {
         const fs::path pad = dir / "run.pad", log = dir / "run.log", card = dir / "card";
         fs::remove_all(card);
-        std::ofstream(pad) << "446 start\n" << script;   // START at the title
+        std::ofstream(pad) << (titleStart ? "446 start\n" : "") << script;   // START at the title
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +
                                 std::to_string(frames) + " --pad-script " + pad.string() + " --log " + log.string() +
                                 " >/dev/null 2>&1";
@@ -120,6 +121,26 @@ TEST_F(CharacterProgram, AMatchChosenFromTheOpenMenuHasItsKitsAndBall) {
     const std::regex composed("kit: slot [0-3] composed");
     EXPECT_EQ(std::distance(std::sregex_iterator(text.begin(), text.end(), composed), std::sregex_iterator()), 4);
     const std::regex fault("kit: .*(is damaged|no room)");
+    std::smatch m;
+    EXPECT_FALSE(std::regex_search(text, m, fault)) << m.str();
+}
+
+}  // namespace
+
+namespace {
+
+// The unattended boot's demonstration loads its match as the menu's does:
+// every character's kit model, body and head, and both teams' kits composed.
+TEST_F(CharacterProgram, TheDemonstrationLoadsEveryCharacterAndComposesBothKits) {
+    const std::string text = run("", 3000, false);
+    ASSERT_NE(text.find("attract: the demonstration match plays"), std::string::npos) << text;
+    for (const char* f : {"kit model 0 slot", "kit model 1 slot", "kit model 257 slot 4 file 0x101cd ready"})
+        EXPECT_NE(text.find(f), std::string::npos) << f;
+    const std::regex body("chr: body slot [0-9]+ composed");
+    EXPECT_GE(std::distance(std::sregex_iterator(text.begin(), text.end(), body), std::sregex_iterator()), 20);
+    for (const char* k : {"kit: slot 0 composed", "kit: slot 1 composed", "kit: slot 2 composed", "kit: slot 3 composed"})
+        EXPECT_NE(text.find(k), std::string::npos) << k;
+    const std::regex fault("(chr|kit): .*(refused|did not arrive|failed|no free slot|lost a part|no room|is damaged)");
     std::smatch m;
     EXPECT_FALSE(std::regex_search(text, m, fault)) << m.str();
 }

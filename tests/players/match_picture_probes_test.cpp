@@ -1,8 +1,8 @@
 // The sample match as it is shown, probed where the program says things are:
 // each player's chest (a third of the way from the head point the character
 // stores to his feet, both converted to pixels) shows his own side's shirt,
-// the ball's projected point shows the ball, a second later the players stand
-// elsewhere, and after power notices (the volatile memory lent out and cleared
+// the ball's projected point shows the ball, the referee's chest his black kit
+// on the pitch, a second later the players stand elsewhere, and after power notices (the volatile memory lent out and cleared
 // meanwhile) the rebuilt caches draw the match as before.
 #include "support/program_rig.h"
 
@@ -131,6 +131,28 @@ int ballPixels(const f32 at[2]) {
     return n;
 }
 
+// The referee in view: his chest's pixel as the players' is found, and how
+// many of the 25 pixels round it are his black kit; -1 when he is not in view.
+int refereeBlack() {
+    const CharacterRecord* c = chrByIndex(0);
+    const ModelInstance* in = c ? c->instance.get() : nullptr;
+    if (!in || !in->enabled || !c->shown) return -1;
+    const f32 view[2] = {c->view[0] + 2048, c->view[1] + 2048};
+    const f32 p[3] = {in->position.x, in->position.y, in->position.z};
+    f32 head[2], feet[2];
+    vwScreenValueToPixel(view, head);
+    if (!toPixel(p, feet)) return -1;
+    const int x = int(std::lround(head[0] + (feet[0] - head[0]) / 3)), y = int(std::lround(head[1] + (feet[1] - head[1]) / 3));
+    if (x < 2 || x > 477 || y < 26 || y > 269 || (x > 428 && y < 52)) return -1;
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Rgb k = shown(x + dx, y + dy);
+            n += k.r <= 16 && k.g <= 16 && k.b <= 16;
+        }
+    return n;
+}
+
 std::vector<u16> picture() {
     std::vector<u16> out;
     for (int y = 0; y < 272; ++y)
@@ -144,6 +166,7 @@ int differing(const std::vector<u16>& a, const std::vector<u16>& b) {
 }
 
 constexpr u32 kFirst = 1450, kSecond = kFirst + 60;
+constexpr u32 kRefereeFrom = 1250;   // play has begun
 constexpr u32 kSuspend = kSecond + 30, kResume = kSuspend + 4, kComplete = kSuspend + 12;
 
 struct Seen {
@@ -154,12 +177,23 @@ struct Seen {
     std::vector<std::vector<u16>> afterResume;
     u32 suspended = 0;
     std::vector<Probe> resumed;
+    u32 refereeInView = 0, refereeInBlack = 0;
+    bool refereeOffPitch = false;
 };
 Seen gSeen;
 
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    if (frame >= kRefereeFrom && frame < kSuspend) {
+        if (const int black = refereeBlack(); black >= 0) {
+            ++gSeen.refereeInView;
+            gSeen.refereeInBlack += black >= 15;
+        }
+        const MatchActor* ref = mchActor(0);
+        if (chrByIndex(0) && chrByIndex(0)->shown && (std::fabs(ref->pos[0]) > 13465 || std::fabs(ref->pos[2]) > 8729))
+            gSeen.refereeOffPitch = true;
+    }
     if (frame == kFirst || frame == kSecond) {
         (frame == kFirst ? gSeen.first : gSeen.second) = probePlayers();
         f32* at = frame == kFirst ? gSeen.ball : gSeen.ballThen;
@@ -204,6 +238,10 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
         }
         EXPECT_GE(seen[0] + seen[1], 4);
     }
+    // the referee runs with play, on the pitch and drawn in his black kit
+    EXPECT_GE(gSeen.refereeInView, 5u);
+    EXPECT_GE(gSeen.refereeInBlack * 2, gSeen.refereeInView);
+    EXPECT_FALSE(gSeen.refereeOffPitch);
     // a second later the players stand elsewhere on the screen
     int moved = 0, both = 0;
     for (const Probe& a : gSeen.first)
@@ -228,6 +266,40 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
         EXPECT_GE(seen[s], 1) << "side " << s;
         EXPECT_EQ(own[s], seen[s]) << "side " << s;
     }
+}
+
+// The unattended boot's demonstration match, probed the same way a second
+// apart: each side's shirts at its players' chests and the ball at its point.
+constexpr u32 kDemoFirst = 2700, kDemoSecond = kDemoFirst + 60;
+
+void demonstrationHook(u32 frame) {
+    if (frame != kDemoFirst && frame != kDemoSecond) return;
+    (frame == kDemoFirst ? gSeen.first : gSeen.second) = probePlayers();
+    f32* at = frame == kDemoFirst ? gSeen.ball : gSeen.ballThen;
+    const f32 s[2] = {pmdBallScreenX(), pmdBallScreenY()};
+    vwScreenValueToPixel(s, at);
+    (frame == kDemoFirst ? gSeen.ballHere : gSeen.ballThere) = ballPixels(at);
+}
+
+TEST(MatchPictureProbes, TheDemonstrationsShirtsAndBall) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, kDemoSecond + 1, demonstrationHook, false), 0);
+    // Both sides' shirts at their players' chests; on the far side of the
+    // pitch a chest is a few pixels, and an arm across it may show the shorts.
+    int own[2], seen[2];
+    for (const auto* probes : {&gSeen.first, &gSeen.second}) {
+        ASSERT_GE(probes->size(), 4u);
+        countSides(*probes, own, seen);
+        for (int s = 0; s < 2; ++s) {
+            EXPECT_GE(seen[s], 1) << "side " << s;
+            EXPECT_GE(own[s] * 4, seen[s] * 3) << "side " << s;
+        }
+    }
+    // the ball at its projected point, the small far ball at least once
+    EXPECT_GE(std::max(gSeen.ballHere, gSeen.ballThere), 3) << gSeen.ball[0] << "," << gSeen.ball[1];
+    EXPECT_GE(std::min(gSeen.ballHere, gSeen.ballThere), 1) << gSeen.ballThen[0] << "," << gSeen.ballThen[1];
 }
 
 }  // namespace

@@ -64,19 +64,25 @@ void picture() {
         }
 }
 
+u32 gLookFrame = kLookFrame;
+
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
-    if (frame != kLookFrame) return;
+    if (frame != gLookFrame) return;
     players();
     picture();
 }
 
-TEST(MatchPlayersPicture, PlayersStandUprightAndSmallOnThePitch) {
-    const auto disc = rig::sampleDisc();
-    if (disc.empty()) GTEST_SKIP() << "no sample disc";
-    gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
+// The unattended boot's demonstration match, in play after its entrance.
+constexpr u32 kDemonstrationFrame = 2700;
+void demonstrationHook(u32 frame) {
+    if (frame != gLookFrame) return;
+    players();
+    picture();
+}
+
+void expectUprightAndSmall() {
     ASSERT_GE(gSeen.players, 5u);   // those in view
     EXPECT_EQ(gSeen.upright, gSeen.players);
     // the models stand about 80 units tall, on a pitch some 3,000 long
@@ -84,6 +90,24 @@ TEST(MatchPlayersPicture, PlayersStandUprightAndSmallOnThePitch) {
     EXPECT_LT(gSeen.tallest, 120.0f);
     // players, ball and shadows cover a small part of the picture
     EXPECT_LT(gSeen.otherPixels * 20, gSeen.pitchPixels + gSeen.otherPixels);
+}
+
+TEST(MatchPlayersPicture, PlayersStandUprightAndSmallOnThePitch) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    gLookFrame = kLookFrame;
+    EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
+    expectUprightAndSmall();
+}
+
+TEST(MatchPlayersPicture, TheDemonstrationsPlayersStandUprightAndSmallOnThePitch) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    gLookFrame = kDemonstrationFrame;
+    EXPECT_EQ(rig::runProgram(disc, kDemonstrationFrame + 1, demonstrationHook, false), 0);
+    expectUprightAndSmall();
 }
 
 }  // namespace

@@ -168,4 +168,22 @@ TEST_F(Props, TheMotionStepCountsItsLoops) {
     EXPECT_EQ(p->chan.time, 4.0f);
 }
 
+TEST(PropChannels, AnAdvanceClearsThePerFrameFlagsKeepingTheKeptOneWhenAsked) {
+    struct {
+        u8 playing, before;
+        int keep;
+        u8 after;
+        f32 time;
+    } cases[] = {
+        {1, 0xff, 0, 0x00, 3}, {1, 0xff, 1, 0x40, 3}, {1, 0x3f, 1, 0x00, 3}, {1, 0x40, 0, 0x00, 3},
+        {0, 0xff, 0, 0xff, 2},   // a stopped channel neither moves nor clears
+    };
+    for (const auto& c : cases) {
+        PropChannel ch{2, 1, 1, 10, c.playing, c.before};
+        stsChanAdvance(&ch, 0, c.keep);
+        EXPECT_EQ(ch.frameFlags, c.after) << int(c.before) << " keep " << c.keep;
+        EXPECT_EQ(ch.time, c.time);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_motions.h"
 
+#include "console/log.h"
 #include "match/match_actors.h"
 #include "matchview/match_camera.h"
 #include "matchview/motion.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -41,6 +43,8 @@ CameraWork* work(const char* entry) {
 }
 
 MatchCameraSettings& S() { return *mcmSettings(); }
+
+const char* const kRestartNames[] = {"kick-off", "throw-in", "goal kick", "corner", "free kick"};
 
 // A free kick outside the box first shows its line: the taker, the taker's
 // most advanced team-mate and, chosen by the camera, the opponent nearest to
@@ -80,6 +84,8 @@ void restartCamera(CameraWork* w, GmoEngine* e, MatchActor* taker) {
         taker->restartKind = 0;
         taker->restartWord2 = 0;
     }
+    if (e->restartKind != GMO_RESTART_KICKOFF && e->restartKind < std::size(kRestartNames))
+        logf("camera: %s restart taken by actor %u", kRestartNames[e->restartKind], taker ? u32(taker->id) : 0u);
     switch (e->restartKind) {
     case GMO_RESTART_KICKOFF:
         // every kick-off opens with a presentation shot, the first with the stadium's shots before it
@@ -114,6 +120,10 @@ void restartKicked(CameraWork* w, MatchActor* taker) {
         S().shot = 0;
         mcmRequestMode(3);
         w->phase = 0;
+    } else if (w->restartKind == GMO_RESTART_CORNER) {
+        // the cross is followed from a set-piece eye by the goal
+        mcmPresetStart();
+        logf("camera: corner kick followed from preset %u", u32(S().shot));
     } else if (S().mode == 10) {
         mcmRequestMode(5);
         S().subMode = 3;
@@ -222,7 +232,8 @@ void gmoCameraStep() {
         }
         (void)t;
     } else if (w->phase == 2) {
-        if (S().mode == 5 || S().mode == 10) mcmRequestMode(8);
+        if (w->restartKind == GMO_RESTART_CORNER && S().mode == 10) mcmPresetFollow();
+        else if (S().mode == 5 || S().mode == 10) mcmRequestMode(8);
         if (++w->kickedFrames >= evsFramesFor60Hz(40)) {
             S().shot = 0;
             mcmRequestMode(3);

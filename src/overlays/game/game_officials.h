@@ -15,3 +15,10 @@ u32* gmoOfficialKit(u32 slot);
 // Actor 0 takes slot 0's look; its model is asked for again.
 void gmoBuildReferee();
 void gmoOfficialsResetForTest();
+
+// The referee on the pitch, one logic step: hidden by every kick-off's set-up,
+// he comes on at his place beside the ball and then keeps a few metres off it
+// on the side of the pitch away from the nearer touch line, facing play.
+void gmoRefereeStep();
+// Where the referee makes for with the ball at (bx, bz), in match units.
+void gmoRefereePlace(f32 bx, f32 bz, f32* x, f32* z);

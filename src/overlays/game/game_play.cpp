@@ -37,6 +37,7 @@
 #include "players/character_resource.h"
 #include "overlays/game/game_commentary_gate.h"
 #include "overlays/game/game_models.h"
+#include "overlays/game/game_officials.h"
 #include "players/match_rate.h"
 #include "players/motion.h"
 #include "runtime/game_work.h"
@@ -1160,7 +1161,10 @@ void gmoPlayStepA() {
         gmoCameraStep();
         return;
     }
-    if (!followsHost() && !gmoShootoutRuns()) moveActors(e);
+    if (!followsHost() && !gmoShootoutRuns()) {
+        moveActors(e);
+        gmoRefereeStep();
+    }
     measure();
     gmoCameraStep();
 }

@@ -174,6 +174,14 @@ int stfxStreamerAlpha(int i, f32* y) {
     return s->v[i][0].a;
 }
 
+int stfxStreamerPiece(int i, f32* pos, u8* rgb) {
+    const auto* s = static_cast<StreamerState*>(stfxState(11));
+    if (!s || i < 0 || i >= kStreamers) return -1;
+    std::memcpy(pos, s->pos[i], 12);
+    rgb[0] = s->v[i][0].r, rgb[1] = s->v[i][0].g, rgb[2] = s->v[i][0].b;
+    return s->v[i][0].a;
+}
+
 void stfxStreamersUpdate(void* p) {
     auto* s = static_cast<StreamerState*>(p);
     const f32 fall = speed(3);

@@ -98,6 +98,8 @@ void stfxStreamersUpdate(void* s);
 void stfxStreamersDraw(void* s);
 u32 stfxStreamersActive();
 int stfxStreamerAlpha(int piece, f32* y);   // 0 for a free piece, -1 past the 100
+// A piece's place (scene units) and drawn colour; its alpha as above.
+int stfxStreamerPiece(int piece, f32* pos, u8* rgb);
 void stfxRibbonsInit(void* s);
 void stfxRibbonsUpdate(void* s);
 void stfxRibbonsDraw(void* s);

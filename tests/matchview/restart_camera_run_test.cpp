@@ -1,0 +1,96 @@
+// The headless program plays the friendly whose match puts the ball into touch
+// and behind both goal lines: each restart's camera modes follow from its log.
+#include "support/roads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The modes the camera enters after each restart of a kind, up to play
+// (mode 3) or the time-up scene (21); for a corner also whether its scene
+// began and its kick was followed from a preset eye.
+struct RestartSeen {
+    std::vector<int> modes;
+    bool scene = false, preset = false;
+};
+
+std::vector<RestartSeen> restarts(const std::string& log, const std::string& kind) {
+    std::istringstream in(log);
+    std::string line;
+    std::vector<RestartSeen> out;
+    bool open = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("camera: ", 0) != 0) continue;
+        if (line.find(" restart taken by actor ") != std::string::npos) {
+            open = line.rfind("camera: " + kind + " restart", 0) == 0;
+            if (open) out.emplace_back();
+            continue;
+        }
+        if (!open) continue;
+        int from, to;
+        if (std::sscanf(line.c_str(), "camera: mode %d -> %d", &from, &to) == 2) {
+            out.back().modes.push_back(to);
+            open = to != 3 && to != 21;
+        } else if (line.rfind("camera: corner scene enters ComnSCZAE_CornerOut", 0) == 0) {
+            out.back().scene = true;
+        } else if (line.rfind("camera: corner kick followed from preset ", 0) == 0) {
+            out.back().preset = true;
+        }
+    }
+    return out;
+}
+
+TEST(RestartCameraRun, ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-restarts-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log";
+    std::ofstream(pad) << roads::script("friendly-square");
+    // the whole match and its return to the menu fit well inside the cap
+    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
+                            " --frames 12000 --pad-script " + pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(log, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    fs::remove_all(dir);
+    ASSERT_NE(text.find("game: full time: "), std::string::npos) << text;
+
+    // A throw-in is shown close (10), then from the taker (5), kicked (8) and
+    // played on; a goal kick from behind the ball (7).
+    const auto throwIns = restarts(text, "throw-in"), goalKicks = restarts(text, "goal kick"),
+               corners = restarts(text, "corner");
+    ASSERT_FALSE(throwIns.empty()) << text;
+    for (const RestartSeen& r : throwIns) EXPECT_EQ(r.modes, std::vector<int>({10, 5, 8, 3}));
+    ASSERT_FALSE(goalKicks.empty()) << text;
+    for (const RestartSeen& r : goalKicks) EXPECT_EQ(r.modes, std::vector<int>({7, 8, 3}));
+    // A corner opens with its scene (18); a cross taken in play is followed
+    // from a preset eye (10); one left at the whistle goes to the time-up scene.
+    ASSERT_FALSE(corners.empty()) << text;
+    unsigned followed = 0;
+    for (const RestartSeen& r : corners) {
+        ASSERT_FALSE(r.modes.empty());
+        EXPECT_EQ(r.modes.front(), 18);
+        EXPECT_TRUE(r.scene);
+        if (r.preset) {
+            ++followed;
+            EXPECT_NE(std::find(r.modes.begin(), r.modes.end(), 10), r.modes.end());
+        }
+        EXPECT_TRUE(r.modes.back() == 3 || r.modes.back() == 21);
+    }
+    EXPECT_GE(followed, 1u);
+}
+
+}  // namespace

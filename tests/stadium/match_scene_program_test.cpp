@@ -1,0 +1,86 @@
+// The sample match from the menu, looked at frame by frame: the opening sweep
+// (camera mode 23) is lit and its paper streamers are drawn where they fly,
+// and full time throws the confetti.
+#include "support/program_rig.h"
+
+#include "console/ctrl.h"
+#include "gfx3d/view.h"
+#include "matchview/match_camera.h"
+#include "stadium/effects/effect_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr u32 kFrames = 6500;   // well past the default friendly's full time
+constexpr int kNear = 48 * 48;  // a drawn pixel of the piece's colour (8 bits a channel)
+
+struct Seen {
+    u32 sweep = 0, lit = 0, streamerFrames = 0;
+    u32 confettiFrames = 0;
+};
+Seen gSeen;
+
+// A point in scene units through the screen view matrix, as a pixel.
+bool toPixel(const f32 p[3], int* x, int* y) {
+    const ScePspFMatrix4* m = vwGetScreenViewMatrix();
+    f32 q[4];
+    for (int k = 0; k < 4; ++k) q[k] = p[0] * m->m[k] + p[1] * m->m[4 + k] + p[2] * m->m[8 + k] + m->m[12 + k];
+    if (q[3] <= 0) return false;
+    const f32 s[2] = {q[0] / q[3], q[1] / q[3]}; f32 px[2];
+    vwScreenValueToPixel(s, px);
+    *x = int(std::lround(px[0])), *y = int(std::lround(px[1]));
+    return *x >= 1 && *x < 479 && *y >= 1 && *y < 271;
+}
+
+// The piece's colour among the 3 x 3 pixels round its projected point.
+bool drawnAt(const f32 pos[3], const u8 rgb[3]) {
+    int x, y;
+    if (!toPixel(pos, &x, &y)) return false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const u16 p = rig::shownPixel(x + dx, y + dy);
+            const int r = (p & 31) << 3, g = (p >> 5 & 31) << 3, b = (p >> 10 & 31) << 3;
+            const int d = (r - rgb[0]) * (r - rgb[0]) + (g - rgb[1]) * (g - rgb[1]) + (b - rgb[2]) * (b - rgb[2]);
+            if (d < kNear) return true;
+        }
+    return false;
+}
+
+void hook(u32 frame) {
+    const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
+    ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
+    f32 pos[3];
+    u8 rgb[3];
+    if (mcmGetMode() == 23) {
+        ++gSeen.sweep;
+        u32 bright = 0;
+        for (int y = 8; y < 272; y += 16)
+            for (int x = 8; x < 480; x += 16) {
+                const u16 p = rig::shownPixel(x, y);
+                bright += (p & 31) + (p >> 5 & 31) + (p >> 10 & 31) > 12;
+            }
+        gSeen.lit += bright * 2 > 17u * 30u;   // most of the picture is more than black
+        u32 hits = 0;
+        for (int i = 0; stfxStreamerPiece(i, pos, rgb) >= 0; ++i)
+            if (stfxStreamerPiece(i, pos, rgb) == 255 && drawnAt(pos, rgb)) ++hits;
+        gSeen.streamerFrames += hits > 0;
+    }
+    gSeen.confettiFrames += stfxConfettiCount() > 0;
+}
+
+TEST(MatchSceneProgram, TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gSeen = {};
+    EXPECT_EQ(rig::runProgram(disc, kFrames, hook), 0);
+    // the sweep plays its whole set of shots, under an open picture
+    EXPECT_GE(gSeen.sweep, 100u);
+    EXPECT_GE(gSeen.lit * 10, gSeen.sweep * 9);
+    EXPECT_GE(gSeen.streamerFrames, 10u);
+    EXPECT_GT(gSeen.confettiFrames, 30u) << "no confetti after full time";
+}
+
+}  // namespace
