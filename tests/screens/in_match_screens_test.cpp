@@ -7,6 +7,7 @@
 #include "console/log.h"
 #include "football/database.h"
 #include "football/user_data.h"
+#include "gfx2d/font.h"
 #include "gfx2d/sprite.h"
 #include "gfx3d/fade.h"
 #include "menu/menu_rig.h"
@@ -68,6 +69,7 @@ struct InMatch : mnrig::MenuTest {
     }
     void TearDown() override {
         camsResetForTest();
+        fontSysInit(0);   // a font one test attached goes with the heaps
         dbSetSlot(nullptr, 0);
         MenuTest::TearDown();
     }
@@ -243,6 +245,30 @@ TEST_F(InMatch, PauseWidgetsStandOnTheScreenRectangles) {
     EXPECT_EQ(root[1]->rect[2], 0.0f) << "the group has no rectangle";
     PauseRootFree(root);
     PauseUnload();
+}
+
+// Sprite tools: a list on layer 3 at its depth, a sprite from its top-left
+// corner shown, a glyph placed; a name sprite without the match's names
+// gives no width and keeps its sprite.
+TEST_F(InMatch, PauseSpritesAndListsOnTheirLayer) {
+    SpriteList* list = PauseListNew(SPR_TEXTURED, 40.0f);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->layer, 3);
+    EXPECT_EQ(list->kind, u32(SPR_TEXTURED));
+    EXPECT_FLOAT_EQ(list->origin[2], 40.0f);
+    const f32 rect[4] = {10.0f, 20.0f, 30.0f, 12.0f};
+    EXPECT_EQ(PauseSpriteNew(list, nullptr, kPauseIconTexture), nullptr);
+    Sprite* s = PauseSpriteNew(list, rect, kPauseIconTexture);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->visible, 1);
+    EXPECT_FLOAT_EQ(s->corners[0][0], 10.0f);
+    EXPECT_FLOAT_EQ(s->corners[3][1], 32.0f);
+    PauseGlyph(s, 2, 50.0f, 60.0f);
+    EXPECT_FLOAT_EQ(s->pos[0], 50.0f);
+    EXPECT_FLOAT_EQ(s->pos[1], 60.0f);
+    EXPECT_FLOAT_EQ(PauseNameSpriteTint(s, 3, 0), 0.0f);
+    EXPECT_FLOAT_EQ(PauseNameSprite(nullptr, 3, 0), 0.0f);
+    sprListFree(list);
 }
 
 // The pause's message file goes with the pause when the pause loaded it,
