@@ -33,7 +33,7 @@ constexpr s32 kMessages = 19, kTexture = 317, kSecondTexture = 311, kFont = 1, k
 constexpr u32 kLoadLayouts[] = {66673, 66675, 66693, 66539, 66649, 65600};
 constexpr u32 kSetUpLayouts[] = {66539, 65600};
 constexpr u32 kModeLayout[2] = {66678, 66679};   // flow mode 17 takes the second
-constexpr u32 kLastLayouts[] = {66693, 66712};
+constexpr u32 kLastLayout = 66712, kNetLayout = 66693;
 constexpr int kPictureKind = 8;
 
 // What the screens loaded, so that the unload half releases that and no more.
@@ -48,6 +48,8 @@ bool onlineMode() { return flowGetMode(0) == FLOW_ONLINE_A; }
 u32 modeLayout() { return kModeLayout[onlineMode() ? 1 : 0]; }
 
 void layout(u32 id) {
+    for (int i = 0; i < gLoaded.layoutCount; ++i)
+        if (gLoaded.layouts[i] == id) return;   // asked for already
     if (lytFind(id)) return;
     lytLoadCur(id);
     if (gLoaded.layoutCount < int(sizeof gLoaded.layouts / sizeof gLoaded.layouts[0]))
@@ -79,9 +81,10 @@ void jobCancelled() {
 }
 
 // Message file 19, texture 317, the background picture, texture 311, the
-// layouts given, then the mode's and the last two, font 1 and image set 2.
+// layouts given, then the mode's (the set-up screen's in flow mode 17 with
+// the network layout) and the last, font 1 and image set 2.
 template <size_t N>
-void loadFiles(const u32 (&layouts)[N]) {
+void loadFiles(const u32 (&layouts)[N], bool setUp) {
     if (!msgIsLoaded(langFileId(kMessages))) {
         msgLoadCur(langFileId(kMessages));
         gLoaded.messages = 1;
@@ -92,7 +95,8 @@ void loadFiles(const u32 (&layouts)[N]) {
     gLoaded.textures = 1;
     for (u32 id : layouts) layout(id);
     layout(modeLayout());
-    for (u32 id : kLastLayouts) layout(id);
+    if (setUp && onlineMode()) layout(kNetLayout);
+    layout(kLastLayout);
     if (!fontIsLoaded(kFont)) {
         fontLoadCur(kFont);
         gLoaded.font = 1;
@@ -129,7 +133,7 @@ int mstOnlineSetUpLoadStep() {
         nloSetBusy(1);
         jobRegister();
         nloViewEnable(1);
-        loadFiles(kLoadLayouts);
+        loadFiles(kLoadLayouts, false);
         s1oSceneStart();
         step = 1;
         return 0;
@@ -178,7 +182,7 @@ int mstOnlineSetUpStep() {
         if (option) {
             jobRegister();
             nloViewEnable(1);
-            loadFiles(kSetUpLayouts);
+            loadFiles(kSetUpLayouts, true);
         }
         s1oSceneStart();
         step = 1;
