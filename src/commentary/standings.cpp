@@ -9,7 +9,7 @@
 #include "football/database.h"
 #include "football/match_rules_side_bytes.h"
 #include "overlays/league_prog/league_prog.h"
-#include "overlays/league_prog/standings_least.h"
+#include "overlays/league_prog/league_standings.h"
 #include "runtime/game_work.h"
 
 #include <utility>

@@ -1,4 +1,5 @@
 #include "net/online_steps.h"
+#include "screens/setup/scene_table.h"
 
 #include <cstring>
 
@@ -622,6 +623,7 @@ void onlStepClose(OnlineSession* s) {
         break;
     case 7: {
         lytUnload(kNetLayout);
+        mstSceneWord(kMstSlotOnlineLoad) = 0;   // the set-up screens load again next time
         sysSetNetFrameMode(0);
         clearOverlayArea(kOvlNetlib);
         clearOverlayArea(kOvlIme);

@@ -196,6 +196,14 @@ TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack
     for (int y = 60; y < 180; ++y)
         for (int x = 260; x < 470; ++x) figures += white(card.at(x, y));
     EXPECT_GT(names, 80) << "the clubs' names";
+    // the competition's title and the round above the names (left of the band's light patches)
+    int competition = 0, round = 0;
+    for (int y = 82; y < 104; ++y)
+        for (int x = 56; x < 140; ++x) competition += white(info.at(x, y));
+    for (int y = 108; y < 132; ++y)
+        for (int x = 56; x < 210; ++x) round += white(info.at(x, y));
+    EXPECT_GT(competition, 60) << "the competition's title";
+    EXPECT_GT(round, 60) << "the round";
     EXPECT_GT(title, 60) << "the group's title";
     EXPECT_GT(figures, 400) << "wins, draws, losses, goals and points of five clubs";
     // the match's two clubs carry their emblems (blue at home, red away) on both panels

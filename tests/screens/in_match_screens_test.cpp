@@ -7,6 +7,7 @@
 #include "console/log.h"
 #include "football/database.h"
 #include "football/user_data.h"
+#include "gfx2d/font.h"
 #include "gfx2d/sprite.h"
 #include "gfx3d/fade.h"
 #include "menu/menu_rig.h"
@@ -25,6 +26,10 @@
 #include "runtime/settings.h"
 #include "gfx2d/render_queue.h"
 #include "menu/message_window.h"
+#include "menu/ui_colour.h"
+#include "gfx2d/widget.h"
+#include "gfx2d/text_object.h"
+#include "gfx2d/text_language.h"
 #include "overlays/game/game_preview.h"
 #include "overlays/netlib/netlib_pause_view.h"
 #include "screens/misc/camera_settings.h"
@@ -64,6 +69,7 @@ struct InMatch : mnrig::MenuTest {
     }
     void TearDown() override {
         camsResetForTest();
+        fontSysInit(0);   // a font one test attached goes with the heaps
         dbSetSlot(nullptr, 0);
         MenuTest::TearDown();
     }
@@ -183,6 +189,107 @@ TEST_F(InMatch, ThePauseRectanglesFollowTheScreenSize) {
         for (int i = 0; i < 4; ++i) EXPECT_EQ(pauseState()->rects[r][i], want[r][i]) << r << " " << i;
     PauseUnload();
     sysBlock().screenWidth = width;
+}
+
+// The pause's colours are the UI palette's entries 4, 6, 7, 8, 9, 10, 0, 0.
+TEST_F(InMatch, ThePauseColoursComeFromTheUiPalette) {
+    PauseLoad();
+    const u8(*ui)[4] = mnUiColorPalette();
+    const int entries[8] = {4, 6, 7, 8, 9, 10, 0, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(std::memcmp(pauseState()->colours[i], ui[entries[i]], 4), 0) << i;
+    PauseUnload();
+}
+
+// A root on the pause's rectangles puts a child's rectangle in screen pixels
+// from the top-left corner; texts need a text; bars size their thumb along
+// the long side and go at a whole fraction.
+TEST_F(InMatch, PauseWidgetsStandOnTheScreenRectangles) {
+    ASSERT_TRUE(startWindowTexts());
+    PauseLoad();
+    Widget* root[2] = {};
+    ASSERT_EQ(PauseRootNew(root), 1);
+    EXPECT_EQ(root[0]->layer, 3);
+    const f32 rect[4] = {40.0f, 100.0f, 200.0f, 20.0f};
+    Widget* t = PauseTextNewStr(root[1], 0.0f, rect, kPauseLayer, "Resume");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(PauseTextNew(root[1], 0.0f, rect, kPauseLayer, 0x7f0001), nullptr) << "a message not loaded";
+    EXPECT_EQ(PauseTextNewStr(root[1], 0.0f, rect, kPauseLayer, nullptr), nullptr);
+    PauseSetRect(t, 120.0f);
+    rqSetFrameFlags(RQ_FRAME_NODES | RQ_FRAME_GEOMETRY);
+    wgtRootUpdate(root[0]);
+    const TextObj* obj = static_cast<WgtText*>(t)->text;
+    EXPECT_FLOAT_EQ(obj->x, 40.0f - 240.0f);
+    EXPECT_FLOAT_EQ(obj->y, 120.0f - 136.0f) << "moved by PauseSetRect";
+    EXPECT_FLOAT_EQ(obj->boxWidth, 200.0f);
+    EXPECT_EQ(obj->layer, 3);
+
+    struct { f32 w, h, fraction; int along; f32 thumb; bool shown; } bars[] = {
+        {10.0f, 108.0f, 0.5f, 1, 50.0f, true},    // taller than wide: vertical
+        {108.0f, 10.0f, 0.25f, 0, 25.0f, true},
+        {10.0f, 108.0f, 1.0f, 1, 0.0f, false},    // everything fits
+    };
+    for (const auto& c : bars) {
+        const f32 r[4] = {0.0f, 0.0f, c.w, c.h};
+        Widget* b = PauseBarNew(root[1], r, c.fraction);
+        ASSERT_NE(b, nullptr);
+        const auto* bar = static_cast<WgtScrollBar*>(b);
+        EXPECT_EQ(bar->style, c.along) << c.w << "x" << c.h;
+        EXPECT_EQ(wgtIsVisible(b) != 0, c.shown) << c.fraction;
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(bar->bars[1].size[c.along], c.thumb) << c.fraction;
+        }
+    }
+    PauseRootFree(root);
+    EXPECT_EQ(root[0], nullptr);
+    EXPECT_EQ(PauseRootNewNoRect(root), 1);
+    EXPECT_EQ(root[1]->rect[2], 0.0f) << "the group has no rectangle";
+    PauseRootFree(root);
+    PauseUnload();
+}
+
+// Sprite tools: a list on layer 3 at its depth, a sprite from its top-left
+// corner shown, a glyph placed; a name sprite without the match's names
+// gives no width and keeps its sprite.
+TEST_F(InMatch, PauseSpritesAndListsOnTheirLayer) {
+    SpriteList* list = PauseListNew(SPR_TEXTURED, 40.0f);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->layer, 3);
+    EXPECT_EQ(list->kind, u32(SPR_TEXTURED));
+    EXPECT_FLOAT_EQ(list->origin[2], 40.0f);
+    const f32 rect[4] = {10.0f, 20.0f, 30.0f, 12.0f};
+    EXPECT_EQ(PauseSpriteNew(list, nullptr, kPauseIconTexture), nullptr);
+    Sprite* s = PauseSpriteNew(list, rect, kPauseIconTexture);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->visible, 1);
+    EXPECT_FLOAT_EQ(s->corners[0][0], 10.0f);
+    EXPECT_FLOAT_EQ(s->corners[3][1], 32.0f);
+    PauseGlyph(s, 2, 50.0f, 60.0f);
+    EXPECT_FLOAT_EQ(s->pos[0], 50.0f);
+    EXPECT_FLOAT_EQ(s->pos[1], 60.0f);
+    EXPECT_FLOAT_EQ(PauseNameSpriteTint(s, 3, 0), 0.0f);
+    EXPECT_FLOAT_EQ(PauseNameSprite(nullptr, 3, 0), 0.0f);
+    sprListFree(list);
+}
+
+// The pause's message file goes with the pause when the pause loaded it,
+// and stays when the menu held it before: its texts are the menu's too.
+TEST_F(InMatch, UnloadingReleasesTheMessageFileOnlyWhenThePauseLoadedIt) {
+    const u32 file = langFileId(kPauseMessageSlot);
+    PauseLoad();
+    EXPECT_EQ(pauseState()->messagesLoaded, 1);
+    PauseUnload();
+    EXPECT_EQ(pauseState()->messagesLoaded, 0);
+    msgUnload(file);   // a load still under way
+    const auto msgs = msgw::writeMessages({{0xe, {{0x43, 0, "Pause"}}}}, false);
+    void* m = memAllocAny(u32(msgs.size()));
+    std::memcpy(m, msgs.data(), msgs.size());
+    ASSERT_EQ(msgBuildTable(file, m, u32(msgs.size()), memGetCurrentHeap()), 1);
+    PauseLoad();
+    EXPECT_EQ(pauseState()->messagesLoaded, 0);
+    PauseUnload();
+    EXPECT_NE(msgFindTable(file), nullptr) << "the menu's file stays";
+    EXPECT_STREQ(msgGetText(0xE0043), "Pause");
+    msgUnload(file);
 }
 
 // The pause takes the user's camera type for the scene fog.

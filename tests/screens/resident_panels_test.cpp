@@ -9,6 +9,7 @@
 #include "gfx2d/layout.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/sprite.h"
+#include "gfx2d/text_object.h"
 #include "gfx2d/text_rig.h"
 #include "layout_writer.h"
 #include "font_writer.h"
@@ -82,6 +83,21 @@ TEST_F(ResidentPanels, InfoTextsByStageKind) {
         ASSERT_NE(ldpInfoEmblem(1), nullptr);
         ldpInfoLeave();
     }
+}
+
+// On the front layer every text goes with the panel: the title and the round
+// left behind would lie under the panel, which that layer draws last.
+TEST_F(ResidentPanels, InfoFrontTakesEveryTextToTheFrontLayer) {
+    use(1);
+    ldpInfoEnter(90);
+    ldpInfoFront();
+    for (int slot = 1; slot <= 4; ++slot) {
+        const TextObj* t = ldpInfoText(slot);
+        ASSERT_NE(t, nullptr) << slot;
+        EXPECT_EQ(t->layer, 1) << slot;
+        EXPECT_FLOAT_EQ(t->depth, kLdpFrontDepth) << slot;
+    }
+    ldpInfoLeave();
 }
 
 TEST_F(ResidentPanels, InfoFadesHoldsAndEnds) {

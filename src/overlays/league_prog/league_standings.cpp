@@ -1,6 +1,5 @@
 #include "overlays/league_prog/league_standings.h"
 
-#include "overlays/league_prog/standings_least.h"
 
 #include <cstring>
 

@@ -73,3 +73,9 @@ void nloAuctionTick() {}
 
 void nloSetCareerTeam(int side, u32 word) { gView.careerTeam[side & 1] = word; }
 u32 nloCareerTeam(int side) { return gView.careerTeam[side & 1]; }
+
+namespace {
+s32 gLinkTest = 1;
+}  // namespace
+s32 nloLinkTest() { return gLinkTest; }
+void nloSetLinkTest(s32 value) { gLinkTest = value; }

@@ -24,3 +24,6 @@ void nloAuctionTick();
 // Per side: 1 when the side plays a career league team from a card.
 void nloSetCareerTeam(int side, u32 word);
 u32 nloCareerTeam(int side);
+// The link test of the online set-up screens: 0 when the link is down.
+s32 nloLinkTest();
+void nloSetLinkTest(s32 value);

@@ -8,6 +8,7 @@
 #include "gfx2d/render_queue.h"
 #include "gfx2d/sprite.h"
 #include "gfx2d/text_object.h"
+#include "gfx2d/widget.h"
 #include "match/match_players.h"
 #include "match/match_stats.h"
 #include "net/match_sync.h"
@@ -46,7 +47,8 @@ RsoState* live(const char* entry) { return stiState<RsoState>(kRsoArea, fns(), e
 // the host and go with the heaps of a start-up.
 struct Page {
     std::vector<std::string> lines;
-    TextObj* texts[kMaxLines] = {};
+    Widget* root[2] = {};
+    Widget* texts[kMaxLines] = {};
     SpriteList* pictures = nullptr;
     u32 fromTextLines = 0;
     u32 generation = 0;
@@ -55,10 +57,11 @@ Page gPage;
 
 void freePage() {
     if (gPage.generation == rqGeneration()) {
-        for (TextObj*& t : gPage.texts) txtFree(t);
+        PauseRootFree(gPage.root);
         sprListFree(gPage.pictures);
     }
-    for (TextObj*& t : gPage.texts) t = nullptr;
+    gPage.root[0] = gPage.root[1] = nullptr;
+    for (Widget*& t : gPage.texts) t = nullptr;
     gPage.pictures = nullptr;
     gPage.fromTextLines = 0;
 }
@@ -115,12 +118,7 @@ bool linePicture(u32 i) {
     f32 uv[4][3], w = 0, h = 0;
     TexHandle* tex = ntxTextLineEntry(int(i), uv, 0, &w, &h);
     if (!tex) return false;
-    if (!gPage.pictures) {
-        gPage.pictures = sprListNew();
-        if (!gPage.pictures) return false;
-        sprListSetKind(gPage.pictures, SPR_TEXTURED);
-        sprListSetDepth(gPage.pictures, 1.0f);
-    }
+    if (!gPage.pictures && !(gPage.pictures = PauseListNew(SPR_TEXTURED, 1.0f))) return false;
     Sprite* s = sprListAdd(gPage.pictures);
     if (!s) return false;
     static const u8 kWhite[4] = {255, 255, 255, 255};
@@ -134,20 +132,27 @@ bool linePicture(u32 i) {
     return true;
 }
 
+// A line across the screen, its y from the screen's centre.
+Widget* textLine(const char* s, f32 y) {
+    if (!gPage.root[0] && !PauseRootNew(gPage.root)) return nullptr;
+    f32 rect[4];
+    pauseLineRect(y, rect);
+    return PauseTextNewStr(gPage.root[1], 0.0f, rect, kPauseLayer, s);
+}
+
 void showPage() {
     freePage();
     gPage.generation = rqGeneration();
     writeTextLines();
     for (u32 i = 0; i < gPage.lines.size(); ++i) {
         if (linePicture(i)) ++gPage.fromTextLines;
-        else gPage.texts[i] = pauseTextLine(gPage.lines[i].c_str(), lineY(i));
+        else gPage.texts[i] = textLine(gPage.lines[i].c_str(), lineY(i));
     }
 }
 
 void showTexts(int on) {
     if (gPage.generation != rqGeneration()) return;
-    for (TextObj* t : gPage.texts)
-        if (t) txtSetVisible(t, on);
+    wgtSetVisible(gPage.root[0], on);
     if (gPage.pictures) sprListSetVisible(gPage.pictures, on);
 }
 

@@ -5,6 +5,7 @@
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
+#include "gfx2d/widget.h"
 #include "overlays/common/standin.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
@@ -30,8 +31,9 @@ const StandInFn* fns();
 TfoState* live(const char* entry) { return stiState<TfoState>(kTfoArea, fns(), entry); }
 
 struct Page {
-    TextObj* title = nullptr;
-    TextObj* rows[kRows] = {};
+    Widget* root[2] = {};
+    Widget* title = nullptr;
+    Widget* rows[kRows] = {};
     u32 generation = 0;
 };
 Page gPage;
@@ -42,17 +44,22 @@ const char* rowText(int row) {
 }
 
 void freePage() {
-    if (gPage.generation == rqGeneration()) {
-        txtFree(gPage.title);
-        for (TextObj* t : gPage.rows) txtFree(t);
-    }
+    if (gPage.generation == rqGeneration()) PauseRootFree(gPage.root);
     gPage = {};
 }
 
 void drawPage(const TfoState* st) {
-    static const u8 kLit[4] = {255, 214, 64, 255}, kDim[4] = {255, 255, 255, 255};
+    // the pause's own colours: the lit row, the others
+    const u8(*c)[4] = pauseState()->colours;
     for (int r = 0; r < kRows; ++r)
-        if (gPage.rows[r]) txtSetColor(gPage.rows[r], r == st->cursor ? kLit : kDim);
+        if (gPage.rows[r]) wgtTextSetColor(gPage.rows[r], r == st->cursor ? c[4] : c[1]);
+}
+
+// A line across the screen, its y from the screen's centre.
+Widget* line(const char* text, f32 y) {
+    f32 rect[4];
+    pauseLineRect(y, rect);
+    return PauseTextNewStr(gPage.root[1], 0.0f, rect, kPauseLayer, text);
 }
 
 void showPage(TfoState* st) {
@@ -62,9 +69,10 @@ void showPage(TfoState* st) {
         lytSetVisible(l, 1);
         lytSetPlayState(l, 2);
     }
+    if (!PauseRootNew(gPage.root)) return;
     const char* title = msgGetText(kMsgTitle);
-    gPage.title = pauseTextLine(title ? title : "Pause", -70.0f);
-    for (int r = 0; r < kRows; ++r) gPage.rows[r] = pauseTextLine(rowText(r), -30.0f + 26.0f * f32(r));
+    gPage.title = line(title ? title : "Pause", -70.0f);
+    for (int r = 0; r < kRows; ++r) gPage.rows[r] = line(rowText(r), -30.0f + 26.0f * f32(r));
     drawPage(st);
 }
 
@@ -74,9 +82,7 @@ void hidePage() {
 }
 
 void setPageVisible(int on) {
-    if (gPage.generation != rqGeneration()) return;
-    txtSetVisible(gPage.title, u8(on));
-    for (TextObj* t : gPage.rows) txtSetVisible(t, u8(on));
+    if (gPage.generation == rqGeneration()) wgtSetVisible(gPage.root[0], on);
 }
 
 void resume(TfoState* st) {

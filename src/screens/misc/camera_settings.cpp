@@ -10,6 +10,7 @@
 #include "gfx2d/font.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/text_object.h"
+#include "gfx2d/widget.h"
 #include "match/match_users.h"
 #include "matchview/match_camera.h"
 #include "menu/menu_task.h"
@@ -109,10 +110,8 @@ void removeHandlers(int keep) {
 }
 
 void freeTexts() {
-    for (TextObj*& t : gWork.texts) {
-        if (t) txtFree(t);
-        t = nullptr;
-    }
+    PauseRootFree(gWork.root);
+    for (Widget*& t : gWork.texts) t = nullptr;
 }
 
 // The confirmation window over the screen: its question, CROSS keeps leaving, TRIANGLE stays.
@@ -147,8 +146,14 @@ void askStep(bool now) {
 }
 
 void setLine(int i, const char* s, f32 y) {
-    if (!gWork.texts[i]) gWork.texts[i] = pauseTextLine(s, y);
-    else txtSetString(gWork.texts[i], s);
+    if (gWork.texts[i]) {
+        wgtTextSetString(gWork.texts[i], s);
+        return;
+    }
+    if (!gWork.root[0] && !PauseRootNew(gWork.root)) return;
+    f32 rect[4];
+    pauseLineRect(y, rect);
+    gWork.texts[i] = PauseTextNewStr(gWork.root[1], 0.0f, rect, kPauseLayer, s);
 }
 
 }  // namespace
@@ -208,9 +213,10 @@ void camsDraw() {
     // The window stands over the values; the line under them asks only when
     // the window could not be made.
     for (int i = 0; i < 3; ++i)
-        if (gWork.texts[i]) txtSetVisible(gWork.texts[i], gWork.ask ? 0 : 1);
+        wgtSetVisible(gWork.texts[i], gWork.ask ? 0 : 1);
     setLine(3, gWork.confirmOpen && !gWork.ask ? question() : " ", 60.0f);
-    logf("camera settings: \"%s\", zoom %d, target %d", txtGetString(gWork.texts[0]) ? txtGetString(gWork.texts[0]) : "",
+    const char* type = gWork.texts[0] ? wgtTextGetString(gWork.texts[0]) : nullptr;
+    logf("camera settings: \"%s\", zoom %d, target %d", type ? type : "",
          int(p->zoom), int(p->followTarget));
 }
 

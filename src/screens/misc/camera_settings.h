@@ -7,6 +7,7 @@
 
 struct LayoutInst;
 struct TextObj;
+struct Widget;
 struct MnTask;
 struct MnMsgWinWork;
 struct SpriteList;
@@ -27,7 +28,8 @@ struct CamsWork {
     u8 closing;
     u32 quietFrames;
     MnTask* task;
-    TextObj* texts[4];        // type, zoom, follow target, question
+    Widget* root[2];          // the screen's root and group
+    Widget* texts[4];         // type, zoom, follow target, question
     MnMsgWinWork* ask;        // the confirmation window while it shows
     SpriteList* arcList;      // the preview's arc of 8 marks
     Sprite* arc[8];

@@ -160,7 +160,9 @@ void ldpInfoSetOpacity(int a) { ldpInfoOpacity(a); }
 void ldpInfoFront() {
     if (!built()) return;
     ldpLayoutsFront(gPanel->layouts, 1);
-    for (int k = 1; k <= 2; ++k)
+    // All four texts: layer 1 draws last, so the title and the round left on
+    // the panel layer would lie under the panel brought to the front.
+    for (int k = 1; k <= 4; ++k)
         if (TextObj* t = text(k)) {
             txtSetLayer(t, 1);
             txtSetDepth(t, kLdpFrontDepth);

@@ -31,6 +31,7 @@
 #include "menu/menu_task.h"
 #include "menu/message_window.h"
 #include "menu/pad_events.h"
+#include "menu/ui_colour.h"
 #include "net/online.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_pause.h"
@@ -92,9 +93,9 @@ void fillRects() {
     const f32 centred[4] = {-w / 2, -h / 2, w, h}, origin[4] = {0.0f, 0.0f, w, h};
     std::memcpy(gPause.rects[0], centred, sizeof centred);
     std::memcpy(gPause.rects[1], origin, sizeof origin);
-    static const u8 kUi[8][4] = {{255, 255, 255, 255}, {255, 214, 64, 255}, {128, 128, 128, 255}, {64, 160, 255, 255},
-                                 {255, 96, 64, 255},   {32, 32, 48, 224},   {255, 255, 255, 255}, {255, 255, 255, 255}};
-    std::memcpy(gPause.colours, kUi, sizeof kUi);
+    constexpr int kUiEntries[8] = {4, 6, 7, 8, 9, 10, 0, 0};
+    const u8 (*ui)[4] = mnUiColorPalette();
+    for (int i = 0; i < 8; ++i) std::memcpy(gPause.colours[i], ui[kUiEntries[i]], 4);
 }
 
 bool atFlow5() { return ovlIsAreaReady(kGmoArea) && gmoRecords() && gmoFlowGet(1) == 5; }
@@ -231,7 +232,10 @@ void PauseLoad() {
         if (!txhFileFind(langTexFileId(slots[i]))) txhFileLoadKeep(langTexFileId(slots[i]), nullptr);
     if (!lytFind(pauseLayoutId())) lytLoadCur(pauseLayoutId());
     const u32 msg = langFileId(kPauseMessageSlot);
-    if (!msgIsLoaded(msg)) msgLoadCur(msg);
+    if (!msgIsLoaded(msg)) {
+        msgLoadCur(msg);
+        gPause.messagesLoaded = 1;
+    }
     gPause.menuKind = gPause.menuKindCopy = s8(PauseMenuKind());
 }
 
@@ -300,6 +304,9 @@ void PauseUnload() {
     partsRelease();
     int slots[2];
     for (int i = 0, n = pauseTexSlots(slots); i < n; ++i) txhFileUnload(langTexFileId(slots[i]));
+    // Only a file the pause loaded itself: the menu may hold the same one.
+    if (gPause.messagesLoaded) msgUnload(langFileId(kPauseMessageSlot));
+    gPause.messagesLoaded = 0;
     mstSetup()->prepDone = 0;   // the next match loads its scene again
     mstLoadState()->keptMatch = 0;
     gPause.menuKind = gPause.menuKindCopy = -1;
@@ -516,75 +523,6 @@ void PausePadEvClear(s32* ids, int count, s32 keep) {
         if (ids[i] != -1 && ids[i] != keep) mnPadEvDelete(ids[i]);
         ids[i] = -1;
     }
-}
-
-// ---- widget and sprite tools
-
-TextObj* pauseTextLine(const char* text, f32 y) {
-    constexpr int kFont = 23;
-    if (!text || !fontIsLoaded(kFont)) return nullptr;
-    const f32 pos[3] = {-240.0f, y, 1.0f};
-    TextObj* t = txtNewAuto(kFont, pos, text);
-    if (!t) return nullptr;
-    txtSetBox(t, 480.0f, 0.0f);
-    txtSetHAlign(t, 1);
-    return t;
-}
-
-namespace {
-
-// x, y, width and height of a sprite from its corners.
-void spriteRect(const Sprite* s, f32* out) {
-    out[0] = s->corners[0][0];
-    out[1] = s->corners[0][1];
-    out[2] = s->corners[1][0] - s->corners[0][0];
-    out[3] = s->corners[2][1] - s->corners[0][1];
-}
-
-}  // namespace
-
-void PauseFitName(Sprite* s) {
-    if (!s) return;
-    f32 r[4];
-    spriteRect(s, r);
-    if (std::fabs(r[3]) > 13.0f) {
-        r[2] = r[2] * (13.0f - 1.0f) / (std::fabs(r[3]) - 1.0f);
-        r[3] = r[1] == 0.0f ? 12.0f : 13.0f;
-    }
-    if (r[2] > 94.0f) r[2] = 94.0f;
-    sprSetRect(s, r);
-}
-
-int PauseIconSprite(Sprite* s, int index) {
-    // the fixed icon table: cells of 16 x 16 in one row of the icon texture
-    constexpr int kIcons = 12;
-    if (!s || index < 0 || index >= kIcons) return 0;
-    if (TexHandle* h = txhFind(kPauseIconTexture)) sprSetTexture(s, h);
-    const s16 uv[4] = {s16(index * 16), 0, 16, 16};
-    sprSetUvRect(s, uv);
-    PauseSizeSprite(s, 16.0f, 16.0f);
-    return 1;
-}
-
-void PauseSizeSprite(Sprite* s, f32 width, f32 height) {
-    if (!s) return;
-    f32 r[4];
-    spriteRect(s, r);
-    r[2] = width;
-    r[3] = height;
-    sprSetRect(s, r);
-}
-
-void PauseMoveSprite(Sprite* s, f32 x, f32 y) {
-    if (!s) return;
-    const f32 pos[4] = {x, y, 0.0f, 0.0f};
-    sprSetPos(s, pos);
-}
-
-f32 PauseBarThumb(f32 length, f32 fraction) {
-    if (fraction >= 1.0f) return 0.0f;
-    if (fraction < 0.0f) fraction = 0.0f;
-    return fraction * (length - 8.0f);
 }
 
 void pauseResetForTest() {

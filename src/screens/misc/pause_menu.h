@@ -47,6 +47,7 @@ struct PauseState {
     s32 previewFrame;
     void* cameraWork;
     u16 menuCountdown;       // the overlay's menu countdown word
+    u8 messagesLoaded;       // the message file was loaded by the pause
     u8 partsMade;            // the menu parts made from texture file n - 1 of the pause's, 0 none
 };
 
@@ -98,16 +99,35 @@ inline constexpr int kPauseHandlerRows = 11;
 void PausePadEvSetList(int pad, s32* ids, const PauseEvHandler* callbacks, int count);
 void PausePadEvClear(s32* ids, int count, s32 keep);
 
-// A centred line of text across the screen in the menu font (null without
-// the font or a text).
+// Widget tools of the in-match screens, on layer 3. A root's rectangle is
+// the centred screen, its group's the screen at the origin, so that a child's
+// rectangle is in screen pixels from the top-left corner.
 struct TextObj;
-TextObj* pauseTextLine(const char* text, f32 y);
+struct Widget;
+struct SpriteList;
+inline constexpr int kPauseFont = 23, kPauseLayer = 3;
+Widget* PauseTextNew(Widget* parent, f32 depth, const f32* rect, int layer, u32 msgId);       // null without a text
+Widget* PauseTextNewStr(Widget* parent, f32 depth, const f32* rect, int layer, const char* text);
+void PauseBarValue(Widget* bar, f32 fraction);   // the thumb along the long side; hidden at 1
+Widget* PauseBarNew(Widget* parent, const f32* rect, f32 fraction);
+int PauseRootNew(Widget** out);         // out[0] the root, out[1] its group; 0 when not made
+int PauseRootNewNoRect(Widget** out);   // the group without the second rectangle
+void PauseRootFree(Widget** out);
+void PauseSetRect(Widget* widget, f32 y);
+// The rectangle of a line across the screen, y from the screen's centre.
+void pauseLineRect(f32 y, f32* out);
 
 // Sprite tools.
+f32 PauseNameSprite(Sprite* sprite, int player, int kind);       // the width; 0 without the name
+f32 PauseNameSpriteTint(Sprite* sprite, int player, int kind);
 void PauseFitName(Sprite* sprite);
 int PauseIconSprite(Sprite* sprite, int index);   // 0 for an index outside the table
+void PauseTexSprite(Sprite* sprite, const f32* rect, u32 textureId);
 void PauseSizeSprite(Sprite* sprite, f32 width, f32 height);
+void PauseGlyph(Sprite* sprite, int glyph, f32 x, f32 y);
 void PauseMoveSprite(Sprite* sprite, f32 x, f32 y);
+Sprite* PauseSpriteNew(SpriteList* list, const f32* rect, u32 textureId);
+SpriteList* PauseListNew(u32 kind, f32 depth);
 f32 PauseBarThumb(f32 length, f32 fraction);      // the scroll bar thumb's length, 0 hidden
 
 // Tests: a fresh record.
