@@ -94,14 +94,18 @@ TEST(SampleClubsRun, EmblemsCursorAndScroll) {
     for (int y = 76; y < 160; ++y)
         for (int x = 250; x < 470; ++x) lit += at(moved, x, y).r > 180;
     EXPECT_GT(lit, 300) << "the comparison rows";
-    // The detail panel's card (faded in after the CROSS at 700) lies over the page; the page shows through it.
+    // The detail panel's card (faded in after the CROSS at 700) lies over the
+    // page, which stands on the menu's green backdrop; the page shows through it.
     const auto panelUp = r.shot(720);
     for (auto [x, y] : {std::pair<int, int>{330, 190}, {100, 190}}) {
-        EXPECT_EQ(at(scrolled, x, y).b, 0) << x << "," << y;
+        EXPECT_GT(at(scrolled, x, y).g, at(scrolled, x, y).b) << x << "," << y;
         EXPECT_GT(at(panelUp, x, y).b, 30) << x << "," << y;
         EXPECT_LT(at(panelUp, x, y).r, 20) << x << "," << y;
     }
-    EXPECT_EQ(at(panelUp, 60, 190).b, 0);   // outside the card
+    const Rgb outside = at(panelUp, 60, 190), page = at(scrolled, 60, 190);   // outside the card
+    EXPECT_EQ(outside.r, page.r);
+    EXPECT_EQ(outside.g, page.g);
+    EXPECT_EQ(outside.b, page.b);
     const Rgb dimmed = at(panelUp, centre(1, 0).first, centre(1, 0).second);
     EXPECT_LT(dimmed.r + dimmed.g + dimmed.b, 3 * 0x60) << "a cell under the card";
 }
@@ -153,7 +157,7 @@ TEST(SampleClubsRun, PlayerModelAndKitBesideIt) {
         EXPECT_NEAR(c.b, 32, 8);
     }
     EXPECT_GT(std::min({shorts.r, shorts.g, shorts.b}), 230);
-    EXPECT_EQ(at(before, 365, 174).g, 0) << "not before the picture is in";
+    EXPECT_LT(at(before, 365, 174).r, 100) << "not before the picture is in";
     // Club 69's shirt: a stripe of the white layer beside one of the dark base.
     const Rgb dark = at(later, 365, 174), light = at(later, 366, 174);
     EXPECT_LT(dark.g, 80);

@@ -147,12 +147,19 @@ void panelRect(const ModelInstance* in, const chrw::BackPanel& b, int r[4]) {
     r[0] = std::max(r[0], 0), r[1] = std::max(r[1], 0), r[2] = std::min(r[2], 479), r[3] = std::min(r[3], 271);
 }
 
-u32 pixelsNear(const int r[4], Rgb ink, Rgb other) {
+// Drawn pixels that stand apart from the lit shirt (shirtAt) the way the ink
+// stands apart from the shirt's own colour: the light greys a coloured ink
+// on a white shirt, so its mix alone would not tell it from the shirt.
+u32 pixelsNear(const int r[4], Rgb ink, Rgb shirt, Rgb shirtAt) {
+    const f32 w[3] = {ink.r - shirt.r, ink.g - shirt.g, ink.b - shirt.b};
+    const f32 wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
     u32 n = 0;
     for (int y = r[1]; y <= r[3]; ++y)
         for (int x = r[0]; x <= r[2]; ++x) {
             const Rgb c = drawn(x, y);
-            if (c.r + c.g + c.b > 24 && mixDistance(c, ink) + 0.05f < mixDistance(c, other)) ++n;
+            const f32 d[3] = {c.r - shirtAt.r, c.g - shirtAt.g, c.b - shirtAt.b};
+            const f32 dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            if (c.r + c.g + c.b > 24 && dl > 40 && d[0] * w[0] + d[1] * w[1] + d[2] * w[2] > 0.8f * dl * wl) ++n;
         }
     return n;
 }
@@ -218,9 +225,9 @@ void look() {
     gSeen.shirtAt = drawn(sx, sy);
     int r[4];
     panelRect(in, chrw::kBackPanels[1], r);
-    gSeen.namePixels = pixelsNear(r, gSeen.name, gSeen.shirt);
+    gSeen.namePixels = pixelsNear(r, gSeen.name, gSeen.shirt, gSeen.shirtAt);
     panelRect(in, chrw::kBackPanels[2], r);
-    gSeen.numberPixels = pixelsNear(r, gSeen.number, gSeen.shirt);
+    gSeen.numberPixels = pixelsNear(r, gSeen.number, gSeen.shirt, gSeen.shirtAt);
     panelRect(in, shirt, r);
     gSeen.covered = u32((r[2] - r[0] + 1) * (r[3] - r[1] + 1));
     gSeen.background = drawn(2, 2).r + drawn(2, 2).g + drawn(2, 2).b;

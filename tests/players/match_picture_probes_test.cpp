@@ -39,7 +39,8 @@ Rgb ofClut(const TexImage* pal, int i) {
 }
 
 // The shades a kit slot's shirt is drawn in: the entries of the kit palette
-// of the hue of the shirt's texel (the composed shirt is one index here).
+// of the hue of the shirt's own index, the one most of its front and back
+// wears (stripes and trim are other indices).
 std::vector<Rgb> shirtShades(int slot) {
     std::vector<Rgb> out;
     TexImage* t = txmFind(KIT_TEX_FULL + u32(slot));
@@ -47,7 +48,10 @@ std::vector<Rgb> shirtShades(int slot) {
     if (!t || !pal) return out;
     std::vector<u8> lin(size_t(txmLinearBytes(t)));
     txmUnswizzle(lin.data(), t);
-    const Rgb base = ofClut(pal, lin[size_t(40) * txmLevelRowBytes(t, 0) + 40]);
+    int count[256] = {};
+    for (int y = 0; y < 143; ++y)
+        for (int x = 0; x < 310; ++x) ++count[lin[size_t(y) * txmLevelRowBytes(t, 0) + size_t(x)]];
+    const Rgb base = ofClut(pal, int(std::max_element(count, count + 256) - count));
     const auto mix = [](Rgb c, int k) { return f32(k == 0 ? c.r : k == 1 ? c.g : c.b) / f32(c.r + c.g + c.b + 1); };
     for (int i = 1; i < 256; ++i) {
         const Rgb c = ofClut(pal, i);

@@ -21,6 +21,7 @@
 
 #include <string>
 #include "screens/setup/main_menu.h"
+#include "screens/setup/setup_services.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ namespace {
 struct Seen {
     u32 menuOpen = 0, dataIn = 0, entered = 0;
     int pictureLayer[3] = {-1, -1, -1};   // 20574 of slot 280, 20595 of the title slot, 20073 of slot 312
-    bool madePicture = false, lateLayout = false, messages = false;
+    bool madePicture = false, lateLayout = false, messages = false, backdrop = false;
     bool residentInMatch = true;
     u32 presses = 0;   // 1: choose the match once the data are in
 };
@@ -48,8 +49,11 @@ void hook(u32 frame) {
             s.madePicture = txhFind(20574) != nullptr && txhFind(20230) == nullptr;
             s.messages = msgFindTable(langFileId(20)) != nullptr;
         }
-        // the late requests are out as the data count as in
-        if (s.dataIn && frame == s.dataIn + 15) s.lateLayout = lytFind(66676) != nullptr && lytFind(66712) == nullptr;
+        // the late requests are out as the data count as in; the backdrop pane's layout came with the data
+        if (s.dataIn && frame == s.dataIn + 15) {
+            s.lateLayout = lytFind(66676) != nullptr;
+            s.backdrop = lytFind(66712) != nullptr && txhFind(20563) != nullptr && mstBackKind() == 8;
+        }
     }
     if (flowGetMode(0) == FLOW_MATCH_PREP) s.residentInMatch = mstMenuState()->dataResident != 0;
     u32 press = 0;
@@ -75,9 +79,12 @@ TEST(MenuDataRun, TheMenuDataComeInBehindTheOpenMenuAndStayOutOfTheMatch) {
     EXPECT_EQ(s.pictureLayer[2], 10);
     EXPECT_TRUE(s.madePicture) << "shown pictures are made, the backdrops wait for their kind";
     EXPECT_TRUE(s.lateLayout);
+    EXPECT_TRUE(s.backdrop) << "the menu stands on its backdrop pane";
     EXPECT_TRUE(s.messages);
     EXPECT_FALSE(s.residentInMatch);
     EXPECT_EQ(s1oPictureLayer(280, 20574), -1) << "the pictures went back with the data";
+    EXPECT_EQ(s1oPictureLayer(312, 20563), -1);
+    EXPECT_EQ(lytFind(66712), nullptr);
 }
 
 }  // namespace

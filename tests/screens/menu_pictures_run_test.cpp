@@ -1,7 +1,8 @@
 // The menu's shared pictures on the screen of the sample disc's main menu: once
 // the data are in, a set-up header in the menu takes its picture look (the
-// header picture over the picture-style layout), and the backdrops of the
-// title and the transition picture fill the screen behind the menu. A title
+// header picture over the picture-style layout), the menu stands on its
+// backdrop pane (most of the screen drawn, not black), and the backdrops of
+// the title and the transition picture fill the screen behind the menu. A title
 // variant the menus ask for while a screen has the menu's place comes in
 // behind the cover on the way back.
 #include "support/program_rig.h"
@@ -38,6 +39,8 @@ struct Seen {
     int step = 0;
     u32 wait = 0;
     bool headerAb = false;
+    int kindBefore = -1;
+    double drawnBefore = 0;   // share of the shown frame not black
     Rgb barBefore{}, bar{}, backBefore{}, field{}, band{}, cover{};
 } gSeen;
 
@@ -49,6 +52,13 @@ void hook(u32 frame) {
     case 0:
         s.barBefore = pixel(kBarX, kBarY);
         s.backBefore = pixel(kBackX, kFieldY);
+        s.kindBefore = mstBackKind();
+        {
+            int drawn = 0;
+            for (int y = 0; y < 272; ++y)
+                for (int x = 0; x < 480; ++x) drawn += (rig::shownPixel(x, y) & 0x7fff) != 0;
+            s.drawnBefore = drawn / (480.0 * 272.0);
+        }
         mstHeaderSet(0x7a0001);
         lytLoadGroupCur(kMstMenuLayoutGroup);
         break;
@@ -78,7 +88,11 @@ TEST(MenuPicturesRun, TheHeaderAndTheBackdropsDrawTheShownPictures) {
     EXPECT_TRUE(gSeen.headerAb) << "the header found its picture-style layout and picture";
     EXPECT_FALSE(near(gSeen.barBefore, 16, 96, 104));
     EXPECT_TRUE(near(gSeen.bar, 16, 96, 104)) << gSeen.bar.r << "," << gSeen.bar.g << "," << gSeen.bar.b;
-    EXPECT_TRUE(near(gSeen.backBefore, 0, 0, 0));
+    // the menu's own screen stands on the pitch of its backdrop pane (kind 8)
+    EXPECT_EQ(gSeen.kindBefore, 8);
+    EXPECT_GE(gSeen.drawnBefore, 0.4);
+    EXPECT_GT(gSeen.backBefore.g, gSeen.backBefore.r + 8) << gSeen.backBefore.r << "," << gSeen.backBefore.g << "," << gSeen.backBefore.b;
+    EXPECT_GT(gSeen.backBefore.g, gSeen.backBefore.b);
     // the title picture: night blue above its gold band
     EXPECT_TRUE(near(gSeen.field, 16, 28, 72)) << gSeen.field.r << "," << gSeen.field.g << "," << gSeen.field.b;
     EXPECT_TRUE(near(gSeen.band, 230, 180, 40)) << gSeen.band.r << "," << gSeen.band.g << "," << gSeen.band.b;
@@ -92,7 +106,7 @@ TEST(MenuPicturesRun, TheHeaderAndTheBackdropsDrawTheShownPictures) {
 // title picture does once the new variant's file is in.
 struct Change {
     u32 dataIn = 0, closed = 0, reopened = 0, changed = 0;
-    int shownWhileAway = -1, oldLayer = 0, newLayer = 0;
+    int shownWhileAway = -1, oldLayer = 0, newLayer = 0, backAfter = -1;
     bool made = false;
 } gChange;
 
@@ -121,6 +135,7 @@ void changeHook(u32 frame) {
             c.newLayer = s1oPictureLayer(u32(mstTitleTexSlot(2)), 20595);
             c.made = txhFind(20595) != nullptr;
         }
+        if (c.changed && frame == c.changed + 10) c.backAfter = mstBackKind();
     }
     ctrl::setInput(press, 128, 128);
 }
@@ -139,6 +154,7 @@ TEST(MenuPicturesRun, ATitleVariantAskedForAwayFromTheMenuComesInBehindTheCover)
     EXPECT_EQ(c.oldLayer, -1) << "the old title went back";
     EXPECT_EQ(c.newLayer, 23);
     EXPECT_TRUE(c.made);
+    EXPECT_EQ(c.backAfter, 8) << "the menu's backdrop is back behind it";
     mstTitleVariantSet(0);
 }
 

@@ -109,6 +109,14 @@ protected:
         return runStatus(tool() + " compose " + args.substr(0, args.find(' ')) + " " + (dir / out).string() +
                          (args.find(' ') == std::string::npos ? "" : args.substr(args.find(' '))));
     }
+    // Pixels whose lightness stands apart from the background's by a quarter of the range.
+    static int legible(const texw::Picture& p, int x0, int y0, int w, int h, u32 back) {
+        const auto light = [](u32 c) { return int(c & 255) * 3 + int(c >> 8 & 255) * 6 + int(c >> 16 & 255); };
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += std::abs(light(p.at(x, y)) - light(back)) > 640;
+        return n;
+    }
     static int opaque(const texw::Picture& p, int x0, int y0, int w, int h) {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
@@ -117,14 +125,20 @@ protected:
     }
 };
 
-// Shirt, shorts and socks cells of the kit area, and the kit texture's own
-// colour there: for the bank club the bank file's palette at the same pixel.
+// Shirt, shorts and socks cells of the kit area: for the bank club the colours
+// of the team's kit record, as 5-5-5 colours widened to eight bits; for the
+// parts club the shirt's flat cloth in its record's colour at full strength
+// (a dark colour lifted by a fifth of what it lacks of 248).
 TEST_F(KitCompose, SampleClubsKitsComeOutWithNameAndNumber) {
     if (!fs::exists(fs::path(QAL_BINARY_DIR) / "disc" / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     struct Case {
         const char* args;
-        int bankKit;   // the sample bank kit it wears; -1 a parts kit
-    } cases[] = {{"68 --kit 1", 2}, {"68 --kit 3", 3}, {"69 --kit 1", -1}, {"69 --kit 3 --player 123", -1}};
+        int record;        // the bank club's kit record it wears; -1 a parts kit
+        u32 partsShirt;    // a parts kit's shirt between its stripes
+    } cases[] = {{"68 --kit 1", 1, 0},
+                 {"68 --kit 3", 3, 0},
+                 {"69 --kit 1", -1, 0x0080F8u},   // record (248, 128, 0)
+                 {"69 --kit 3 --player 123", -1, 0x3E3E3Eu}};  // record (16, 16, 16) lifted to 62
     std::vector<texw::Picture> pics;
     const int cells[3][2] = {{100, 100}, {100, 200}, {400, 220}};   // shirt, shorts, socks
     for (const Case& c : cases) {
@@ -136,17 +150,23 @@ TEST_F(KitCompose, SampleClubsKitsComeOutWithNameAndNumber) {
         ASSERT_EQ(p.w, 512);
         ASSERT_EQ(p.h, 320);
         EXPECT_EQ(opaque(p, 0, 0, 512, 256), 512 * 256);
-        if (c.bankKit >= 0) {
-            const std::vector<u8> src = kitw::toRgba(kits::wholeKit(c.bankKit));
-            for (const auto& xy : cells) {
-                const size_t at = (size_t(xy[1]) * 512 + size_t(xy[0])) * 4;
-                EXPECT_EQ(p.at(xy[0], xy[1]) & 0xFFFFFFu, u32(src[at] | src[at + 1] << 8 | src[at + 2] << 16)) << xy[0] << "," << xy[1];
+        if (c.record >= 0) {
+            for (int i = 0; i < 3; ++i) {
+                const u16 want = kits::kClubAKitRecords[c.record][i];
+                const u32 rgb = (want & 31u) << 3 | (want >> 5 & 31u) << 11 | (want >> 10 & 31u) << 19;
+                EXPECT_EQ(p.at(cells[i][0], cells[i][1]) & 0xFFFFFFu, rgb) << cells[i][0] << "," << cells[i][1];
             }
+        } else {
+            EXPECT_EQ(p.at(116, 100) & 0xFFFFFFu, c.partsShirt);
         }
-        // the name and the number drawn from the kit's glyph sheets, clear around them
-        EXPECT_GT(opaque(p, 320, 256, 64, 64), 200);
-        EXPECT_GT(opaque(p, 0, 256, 256, 64), 200);
-        EXPECT_EQ(opaque(p, 256, 256, 64, 64), 0);
+        // the name and the number drawn from the kit's glyph sheets on the
+        // shirt's colour, their fill and edge standing out from it
+        const u32 shirt = p.at(300, 300);
+        EXPECT_EQ(shirt, p.at(c.record >= 0 ? 100 : 116, 100) | 0xFF000000u) << "the shirt's colour, not a stripe's";
+        EXPECT_EQ(opaque(p, 0, 256, 512, 64), 512 * 64);
+        EXPECT_GT(legible(p, 320, 256, 64, 64, shirt), 200);
+        EXPECT_GT(legible(p, 0, 256, 256, 64, shirt), 200);
+        EXPECT_EQ(legible(p, 256, 256, 64, 64, shirt), 0);
         pics.push_back(std::move(p));
     }
     ASSERT_EQ(pics.size(), 4u);

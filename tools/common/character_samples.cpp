@@ -5,6 +5,7 @@
 #include "motion_writer.h"
 #include "packed_writer.h"
 #include "players/character_light.h"
+#include "players/kit_cache.h"
 #include "texture_writer.h"
 
 #include <algorithm>
@@ -464,11 +465,18 @@ std::vector<u8> patch(u32 id, int size) {
 
 // The kit's base palette: light grey ramps that the colour slots tint, and
 // the six fixed colours 204-209 taken unchanged.
+// The part kits' base palette: each colour slot's range a grey ramp from white
+// (the part's index 1, its flat cloth) down to the shades of its folds, so a
+// tinted part shows the slot's colour itself where it is flat.
 std::vector<u8> basePalette(u32 id) {
-    std::vector<u32> clut(256);
-    for (int i = 0; i < 256; ++i) {
-        const u32 v = u32(150 + (i * 37) % 100);
-        clut[size_t(i)] = 0xFF000000u | v << 16 | v << 8 | v;
+    std::vector<u32> clut(256, 0xFF808080u);
+    for (int slot = 0; slot < 15; ++slot) {
+        int first = 0, count = 0;
+        chrKitColourSlotRange(slot, &first, &count);
+        for (int j = 0; j < count && first + j < 256; ++j) {
+            const u32 v = u32(255 - j * 100 / (count > 1 ? count - 1 : 1));
+            clut[size_t(first + j)] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
     }
     const u32 fixed[6] = {0xFF000000u, 0xFFFFFFFFu, 0xFF0000C0u, 0xFF00C000u, 0xFFC00000u, 0xFF00C0C0u};
     for (int i = 0; i < 6; ++i) clut[size_t(204 + i)] = fixed[i];

@@ -3,6 +3,7 @@
 #include "database_writer.h"
 #include "disc.h"
 #include "kit_decoration_samples.h"
+#include "kit_samples.h"
 #include "kit_sheet_samples.h"
 #include "football/database.h"
 #include "football/formations.h"
@@ -44,11 +45,18 @@ constexpr u16 rgb(u32 r, u32 g, u32 b) { return u16((r >> 3) | (g >> 3) << 5 | (
 const SampleSide kSides[] = {
     {1, 1, 23, {rgb(200, 16, 32), rgb(248, 248, 248), rgb(200, 16, 32)}, {rgb(248, 248, 248), rgb(200, 16, 32), rgb(248, 248, 248)}},
     {2, 24, 23, {rgb(24, 56, 168), rgb(248, 216, 24), rgb(24, 56, 168)}, {rgb(248, 216, 24), rgb(24, 56, 168), rgb(248, 216, 24)}},
-    {68, 101, 22, {rgb(16, 128, 48), rgb(248, 248, 248), rgb(16, 128, 48)}, {rgb(248, 248, 248), rgb(16, 128, 48), rgb(16, 128, 48)}},
+    // the bank kits' club: its records are what its bank kit files are drawn in
+    {68, 101, 22, {kits::kClubAKitRecords[0][0], kits::kClubAKitRecords[0][1], kits::kClubAKitRecords[0][2]},
+     {kits::kClubAKitRecords[1][0], kits::kClubAKitRecords[1][1], kits::kClubAKitRecords[1][2]}},
     {69, 123, 22, {rgb(16, 16, 16), rgb(248, 128, 0), rgb(16, 16, 16)}, {rgb(248, 128, 0), rgb(16, 16, 16), rgb(248, 128, 0)}},
     {70, 145, 22, {rgb(120, 184, 232), rgb(16, 32, 88), rgb(120, 184, 232)}, {rgb(16, 32, 88), rgb(120, 184, 232), rgb(16, 32, 88)}},
     {71, 167, 22, {rgb(120, 16, 40), rgb(232, 184, 40), rgb(120, 16, 40)}, {rgb(232, 184, 40), rgb(120, 16, 40), rgb(232, 184, 40)}},
 };
+
+// team 68's record 3 repeats its record 0, as its kit files do
+static_assert(kits::kClubAKitRecords[3][0] == kits::kClubAKitRecords[0][0] &&
+              kits::kClubAKitRecords[3][1] == kits::kClubAKitRecords[0][1] &&
+              kits::kClubAKitRecords[3][2] == kits::kClubAKitRecords[0][2]);
 
 constexpr u32 kFirstClub = 67, kLastClub = 201;
 constexpr u32 kFirstLeagueClub = 72, kLeagueClubs = 16, kLeagueSquad = 18;

@@ -24,9 +24,9 @@ void addKits(mkdisc::Disc& disc) {
         std::snprintf(name, sizeof name, "kit_bank_%02u.kit", p);
         disc.addCategory(2, fileIndex(0x21a3c + p), kits::wholeKitFile(kit), name, false);
         std::snprintf(name, sizeof name, "kit_bank_%02u_numbers.gly", p + 1);
-        disc.addCategory(2, fileIndex(0x21a3d + p), kits::numberGlyphFile(0), name, false);
+        disc.addCategory(2, fileIndex(0x21a3d + p), kits::bankNumberGlyphFile(kit), name, false);
         std::snprintf(name, sizeof name, "kit_bank_%02u_names.gly", p + 2);
-        disc.addCategory(2, fileIndex(0x21a3e + p), kits::nameGlyphFile(0), name, false);
+        disc.addCategory(2, fileIndex(0x21a3e + p), kits::bankNameGlyphFile(kit), name, false);
     }
     // club B: part 0 is the base id alone, parts 1-7 of design k
     static const FileId kPartFiles[8] = {0x1057e, 0x105b5, 0x105b6, 0x105b7, 0x105b8, 0x10597, 0x1060b, 0x10586};

@@ -25,8 +25,7 @@ u32 rgba(u32 r, u32 g, u32 b, u32 a = 255) { return r | g << 8 | b << 16 | a << 
 // Language texture slot s is member 0x33 + s of every language's text archive.
 constexpr u32 texMember(u32 slot) { return 0x33 + slot; }
 
-// Backdrops: a deep band over a lighter floor, a pale line between them.
-u32 backdropA(int, int y) { return y < 150 ? rgba(18, 44, 86) : y < 154 ? rgba(200, 210, 225) : rgba(36, 70, 120); }
+// Backdrops of the picture kinds 9 and 10.
 u32 backdropB(int x, int) { return x < 226 ? rgba(70, 24, 24) : rgba(110, 40, 36); }
 u32 backdropC(int x, int y) { return ((x >> 5) + (y >> 5)) & 1 ? rgba(20, 70, 40) : rgba(30, 90, 52); }
 u32 tile(int x, int y) { return x < 2 || y < 2 ? rgba(240, 240, 240) : rgba(90, 110, 150); }
@@ -35,12 +34,16 @@ u32 title(int, int y) { return y >= 48 && y < 60 ? rgba(230, 180, 40) : rgba(16,
 // The header's bar for its picture styles: deep teal with a gold edge below.
 u32 headerBar(int, int y) { return y < 28 ? rgba(16, 96, 104) : rgba(230, 180, 40); }
 
-// The main menu's backdrop (background kind 6): a pitch under an evening
+// The set-up screens' pitch (background kind 6): a pitch under an evening
 // light in sixteen colours, over 452 x 256 of the texture as the kind shows it.
 u32 menuPitchAt(int x, int y, int, int) { return x < 452 ? artw::menuPitch(x, y, 452, 256) : artw::menuPitch(451, y, 452, 256); }
-g2dw::TexFileMember menuBackdrop(u32 id) {
+// The main menu's backdrop (picture 20563 under the pane of background kind
+// 8): the same pitch at a quarter of the size, stretched over the screen, so
+// that it leaves the menu's heap room for the clubs page's kits.
+u32 menuPitchWhole(int x, int y, int w, int h) { return artw::menuPitch(x, y, w, h); }
+g2dw::TexFileMember menuBackdrop(u32 id, u32 (*at)(int, int, int, int), int w, int h) {
     texw::Record r;
-    texw::fromPicture(artw::indexedPicture(menuPitchAt, 512, 256, 16), texw::kT4, id, 0, &r);
+    texw::fromPicture(artw::indexedPicture(at, w, h, 16), texw::kT4, id, 0, &r);
     const char* name = txhBuiltinName(id);
     return {texw::recordBytes(r), name ? name : ""};
 }
@@ -58,11 +61,11 @@ void addMenuData(mkdisc::Disc& disc) {
     std::vector<g2dw::TexFileMember> small;
     for (u32 id = 20574; id <= 20593; ++id) small.push_back(rec(id, texw::kT4, 32, 32, tile));
     const std::vector<u8> pictures280 = file(small);
-    // slot 312: two menu pictures, the screen's backdrop tile and the three
+    // slot 312: two menu pictures, the main menu's backdrop and the three
     // backdrops of the picture kinds (452 x 256 of a 512 x 256 texture)
     const std::vector<u8> pictures312 = file({rec(20073, texw::kT4, 128, 32, headerBar), rec(20008, texw::kT4, 32, 32, tile),
-                                              rec(20563, texw::kT4, 64, 64, backdropA),
-                                              menuBackdrop(20230),
+                                              menuBackdrop(20563, menuPitchWhole, 256, 128),
+                                              menuBackdrop(20230, menuPitchAt, 512, 256),
                                               rec(20300, texw::kT4, 512, 256, backdropB),
                                               rec(20301, texw::kT4, 512, 256, backdropC)});
     // the title picture of each variant, a backdrop at half size
@@ -81,12 +84,12 @@ void addMenuData(mkdisc::Disc& disc) {
         for (u32 i = 0; i < 5; ++i)
             disc.add(a, texMember(lateSlots[i]), late[i], "texmenu" + std::to_string(lateSlots[i]) + ".bin");
     }
-    // Layouts: the background kind 8's (one part over the screen) and the
-    // menu's late layouts.
+    // Layouts: the background kind 8's (part 1 the backdrop picture over the
+    // whole screen, behind the menus) and the menu's late layouts.
     const std::vector<u8> empty = packw::packZlib(lytw::oneLayout("layout\nscene 0 0 0\nanim 0 0:1\nend\n"));
     const std::vector<u8> back8 = packw::packZlib(lytw::oneLayout(
-        "layout\ntexture mn_parts\nscene 0 0 200\nscene 0 0 200\nquad 0 -240 -136 480 272 0 3584 4096 4096\n"
-        "anim 0 0:1\nanim 1 1:1\nend\n"));
+        std::string("layout\ntexture ") + txhBuiltinName(20563) +
+        "\nscene 0 0 15000\nscene 0 0 15000\nquad 0 -240 -136 480 272 0 0 4096 4096\nanim 0 0:1\nanim 1 1:1\nend\n"));
     disc.add(mkdisc::kCommonText, 66712 & 0xffff, back8, "mnback8.bin");
     // The header's layout of its picture styles (3-8): animation 0 the title's
     // text box, 1 the full bar, 2 a shorter bar; drawn with picture 20073.

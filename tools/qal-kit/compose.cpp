@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -98,12 +99,28 @@ void paint(texw::Picture* pic, u32 texId, u32 paletteId, int ox, int oy, bool cl
         }
 }
 
+// The colour most of the shirt's front and back wears (stripes and trim aside).
+u32 shirtColour(const texw::Picture& pic) {
+    std::map<u32, int> seen;
+    for (int y = 0; y < kComposeShirtH; ++y)
+        for (int x = 0; x < kComposeShirtW; ++x) ++seen[pic.at(x, y) | 0xFF000000u];
+    u32 best = 0xFF000000u;
+    int most = 0;
+    for (const auto& [c, n] : seen)
+        if (n > most) best = c, most = n;
+    return best;
+}
+
 void write(Run& r) {
     const u32 s = r.slot;
     texw::Picture pic;
     pic.w = kComposeWidth, pic.h = kComposeHeight;
     pic.rgba.assign(size_t(pic.w) * size_t(pic.h) * 4, 0);
     paint(&pic, KIT_TEX_FULL + s, KIT_TEX_EIGHTH_DRAW + s, 0, 0, false);
+    // the name and the number stand on the shirt's colour, as they are printed on it
+    const u32 shirt = shirtColour(pic);
+    for (int y = kComposeTextY; y < kComposeHeight; ++y)
+        for (int x = 0; x < kComposeWidth; ++x) pic.set(x, y, shirt);
     paint(&pic, kShirtNameTex + r.wearer->index, KIT_PAL_NAME + s, kComposeNameX, kComposeTextY, true);
     paint(&pic, kShirtNumberTex + r.wearer->index, KIT_PAL_NUMBER_A + s, kComposeNumberX, kComposeTextY, true);
     // written beside the target and moved over it, so a failure leaves nothing

@@ -382,10 +382,13 @@ u32 titleSlot() { return u32(mstTitleTexSlot(gTitleShown)); }
 constexpr u32 kPicturesA = 312, kPicturesB = 280;
 constexpr u32 kTransitionPicture = 20594;
 constexpr u32 kPicturesBFirst = 20574, kPicturesBLast = 20593;
-constexpr u32 kPicturesAShown[] = {20073, 20008};
+constexpr u32 kPicturesAShown[] = {20073, 20008, 20563};
 constexpr u32 kPicturesAReleased[] = {20073, 20008, 20563};
 constexpr u32 kMenuFont = 23;
 constexpr u32 kTeamSelectLayout = 66649;
+// The menu's own screen stands on the backdrop pane of background kind 8.
+constexpr u32 kBackdropLayout = 66712;
+constexpr int kMenuBackKind = 8;
 
 }  // namespace
 
@@ -410,7 +413,12 @@ int mstTitleChangeRun() {
 }
 
 void mstMenuDataIdleStep(int screenUp) {
-    if (gMenu.dataResident || !screenUp) return;
+    if (gMenu.dataResident) {
+        // a screen that left no background of its own gets the menu's back on the way home
+        if (screenUp && !gTitleChanging && mstBackKind() == 0) mstBackSet(kMenuBackKind);
+        return;
+    }
+    if (!screenUp) return;
     if (gMenu.dataLoadStep == 0 && !fileAllDone()) return;
     mstMenuDataLoadStep();
 }
@@ -426,6 +434,7 @@ int mstMenuDataLoadStep() {
             for (u32 slot : {kPicturesA, kPicturesB, titleSlot()}) sloResourceRequest(SLO_RES_PICTURES, slot);
             sloResourceRequest(SLO_RES_FONT, kMenuFont);
             for (u32 lay : kMenuLayouts) sloResourceRequest(SLO_RES_LAYOUT, lay);
+            sloResourceRequest(SLO_RES_LAYOUT, kBackdropLayout);
             sloResourceRequest(SLO_RES_MESSAGES, kMenuMsgFile);
         }
         gMenu.dataLoadStep = 1;
@@ -439,7 +448,9 @@ int mstMenuDataLoadStep() {
         gMenu.dataLoadStep = 2;
         [[fallthrough]];
     default:
-        if (LayoutRes* l = lytFind(kTeamSelectLayout)) lytRebindTextures(l);
+        // these layouts name pictures that are made only as they are shown
+        for (u32 lay : {kTeamSelectLayout, kBackdropLayout})
+            if (LayoutRes* l = lytFind(lay)) lytRebindTextures(l);
         for (u32 pic : kMenuPicturesLate) sloResourceRequest(SLO_RES_PICTURES, pic);
         for (u32 lay : kMenuLayoutsLate) sloResourceRequest(SLO_RES_LAYOUT, lay);
         sloResourceRequest(7, 67);
@@ -467,6 +478,8 @@ int mstMenuDataUnloadStep() {
 }
 
 void mstMenuDataDrop() {
+    // the menu's backdrop pane draws with the data's layout and picture
+    if (mstBackKind() == kMenuBackKind) mstBackClear();
     // the header's picture styles draw with the data's layout and picture
     if (gMenu.dataResident) mnHeaderDelete();
     for (u32 pic = kPicturesBFirst; pic <= kPicturesBLast; ++pic) s1oPictureRequest(kPicturesB, pic, 0);
