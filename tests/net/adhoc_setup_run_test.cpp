@@ -203,8 +203,12 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
         EXPECT_EQ(g.find("match: pad"), std::string::npos);   // the follower's play moves nobody
 
         // The same goals, minutes and scorers (the sample clubs may draw 0-0),
-        // the host's stoppages followed, and the same final score.
-        EXPECT_EQ(linesOf(g, "game: goal for team "), linesOf(h, "game: goal for team "));
+        // the host's stoppages followed, and the same final score. The
+        // crosses after the match may start a friendly on the menu: only the
+        // network match's goals count.
+        const std::string hMatch = h.substr(0, h.find("net: match traffic ended")),
+                          gMatch = g.substr(0, g.find("net: match traffic ended"));
+        EXPECT_EQ(linesOf(gMatch, "game: goal for team "), linesOf(hMatch, "game: goal for team "));
         // a course without a restart the host logs has a goal, whose kick-off the guest takes from the host
         EXPECT_TRUE(g.find("net: the host's restart ") != std::string::npos || !linesOf(g, "game: goal for team ").empty()) << g;
         EXPECT_NE(g.find("net: the host's period "), std::string::npos) << g;
