@@ -90,6 +90,18 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const size_t end = text.find("game: full time: Harbour Rovers ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
     EXPECT_NE(text.find("game: events ", end), std::string::npos);
+    // the ball goes out of play: a throw-in, a goal kick or a corner
+    {
+        unsigned throwIns = 0, goalKicks = 0, corners = 0;
+        const size_t ev = text.find("game: events ", end);
+        ASSERT_NE(ev, std::string::npos);
+        const std::string line = text.substr(ev, text.find('\n', ev) - ev);
+        const size_t at = line.find("throw-ins ");
+        ASSERT_NE(at, std::string::npos) << line;
+        ASSERT_EQ(std::sscanf(line.c_str() + at, "throw-ins %u, goal kicks %u, corners %u", &throwIns, &goalKicks, &corners), 3)
+            << line;
+        EXPECT_GT(throwIns + goalKicks + corners, 0u) << line;
+    }
     // the match has a goal, and play restarts from the centre after it
     const size_t goal = text.find("game: goal for team ");
     ASSERT_NE(goal, std::string::npos) << gameLines(text);
