@@ -96,7 +96,7 @@ TEST(AdhocSetupRun, AGuestsCareerTeamIsPlayedOnBothConsoles) {
 // (the card's players stand in no formation, so only the clubs' pair shows it).
 TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    constexpr int kFrames = 5400;   // past full time and the match's record on both
+    constexpr int kFrames = 6600;   // past full time and the match's record on both
     std::string host = menuToEntry(true), guest = menuToEntry(false);
     host += "700 square\n900 cross\n1000 up\n1010 cross\n1100 down\n1110 cross\n1260 right\n1270 right\n1300 cross\n";
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n2560-2680 right\n3100-3220 right\n3700-3820 right\n";
@@ -137,9 +137,11 @@ TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
             EXPECT_EQ(l.find("net: lost link"), std::string::npos) << l;
         }
         ASSERT_EQ(linesOf(h, "game: full time: ").size(), 1u) << h;
-        for (const char* summary : {"game: full time: ", "game: events ", "game: statistics for ", "game: goal for team ",
-                                    "user record: match recorded"})
+        for (const char* summary : {"game: full time: ", "game: events ", "game: statistics for ", "user record: match recorded"})
             EXPECT_EQ(linesOf(g, summary), linesOf(h, summary)) << summary;
+        // the crosses after the match may start a friendly on the menu: the goals of the network match
+        EXPECT_EQ(linesOf(g.substr(0, g.find("net: match traffic ended")), "game: goal for team "),
+                  linesOf(h.substr(0, h.find("net: match traffic ended")), "game: goal for team "));
         EXPECT_EQ(linesOf(h, "user record: match recorded").size(), 1u) << h;
         if (c == 1) {
             std::smatch m;
@@ -203,8 +205,12 @@ TEST(AdhocSetupRun, TheGuestsMatchFollowsTheHostsToFullTime) {
         EXPECT_EQ(g.find("match: pad"), std::string::npos);   // the follower's play moves nobody
 
         // The same goals, minutes and scorers (the sample clubs may draw 0-0),
-        // the host's stoppages followed, and the same final score.
-        EXPECT_EQ(linesOf(g, "game: goal for team "), linesOf(h, "game: goal for team "));
+        // the host's stoppages followed, and the same final score. The
+        // crosses after the match may start a friendly on the menu: only the
+        // network match's goals count.
+        const std::string hMatch = h.substr(0, h.find("net: match traffic ended")),
+                          gMatch = g.substr(0, g.find("net: match traffic ended"));
+        EXPECT_EQ(linesOf(gMatch, "game: goal for team "), linesOf(hMatch, "game: goal for team "));
         // a course without a restart the host logs has a goal, whose kick-off the guest takes from the host
         EXPECT_TRUE(g.find("net: the host's restart ") != std::string::npos || !linesOf(g, "game: goal for team ").empty()) << g;
         EXPECT_NE(g.find("net: the host's period "), std::string::npos) << g;
@@ -303,7 +309,7 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    ASSERT_TRUE(p.run(partyScripts(""), 6400, {}));
+    ASSERT_TRUE(p.run(partyScripts("", 3, 7400), 7600, {}));
     const std::string h = p.log("host.log");
     size_t at = 0;
     for (const char* line : {"menu: row 11 decided", "setup: party chosen", "flow: mode 16", "party: session begins",
@@ -354,9 +360,11 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
         EXPECT_NE(g.find("net: match traffic as follower with 1 peer"), std::string::npos) << name;
         EXPECT_LT(g.find("net: load point: the host's go after"), g.find("online: the match is loaded")) << name;
         EXPECT_EQ(linesOf(g, "game: full time: "), score) << name;
-        // The guests' record of the match is the host's, not their own engines'.
+        // The guests' record of the match is the host's, not their own engines'
+        // (a friendly the crosses may start on the menu after it left out).
+        const std::string gm = g.substr(0, g.find("net: match traffic ended")), hm = h.substr(0, h.find("net: match traffic ended"));
         for (const char* summary : {"game: events ", "game: statistics for ", "game: played steps ", "game: foul by "})
-            EXPECT_EQ(linesOf(g, summary), linesOf(h, summary)) << name << ": " << summary;
+            EXPECT_EQ(linesOf(gm, summary), linesOf(hm, summary)) << name << ": " << summary;
         const std::regex added("game: \\d+ minutes of added time in period \\d");
         auto addedTimes = [&](const std::string& log) {
             std::vector<std::string> out;

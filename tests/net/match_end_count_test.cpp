@@ -138,9 +138,10 @@ TEST_F(AfterFullTime, AnOpponentWhoseRecordCameIsNotCountedAgain) {
     EXPECT_EQ(sbRd32(sessVersusEntry(0) + kSvWins), 1u);
 }
 
-// A records pair cut apart a second after the final whistle, with the host's
-// full-time page up: each console counts the result it knows (the host a
-// win, the guest a loss), then shows the points and the lost-link dialog.
+// A records pair cut apart just after the final whistle, with the host's
+// full-time page up: each console counts the result it knows (a win on one,
+// a loss on the other, or a draw on both), then shows the points and the
+// lost-link dialog.
 TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
     if (!netrun::haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (netrun::sanitized()) GTEST_SKIP() << "a whole match to full time: left to the plain build; unit tests cover the counting";
@@ -150,21 +151,41 @@ TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
     // The half-time page on both; the host's full-time page stays up until the
     // points display after the cut.
     for (int f = 3400; f <= 4000; f += 60) host += std::to_string(f) + " cross\n";
-    for (int f = 5550; f <= 5850; f += 60) host += std::to_string(f) + " cross\n";
-    for (int f = 3400; f <= 5850; f += 60) guest += std::to_string(f) + " cross\n";
+    // The final whistle and the score, from a run of the same pads with the link kept.
+    int whistle = -1, goals[2] = {0, 0};
+    {
+        std::string firstGuest = guest;
+        for (int f = 3400; f <= 7950; f += 60) firstGuest += std::to_string(f) + " cross\n";
+        netrun::Pair first;
+        ASSERT_TRUE(first.run(host, firstGuest, 8000, {})) << first.hung;
+        const std::string h = first.log("host.log");
+        whistle = netrun::frameOfLine(h, "game: full time: ");
+        ASSERT_GT(whistle, 0) << h;
+        std::smatch ft;
+        ASSERT_TRUE(std::regex_search(h, ft, std::regex("game: full time: .* (\\d+) - (\\d+) "))) << h;
+        goals[0] = std::stoi(ft[1]), goals[1] = std::stoi(ft[2]);
+    }
+    // The cut two seconds after it: the link is known lost five seconds later,
+    // once the time-up show has given way to the full-time page.
+    const int cut = int(whistle / 59.94 + 2.5), lostFrame = int((cut + 5) * 59.94);
+    for (int f = lostFrame + 35; f <= lostFrame + 335; f += 60) host += std::to_string(f) + " cross\n";
+    for (int f = 3400; f <= lostFrame + 335; f += 60) guest += std::to_string(f) + " cross\n";
     netrun::Pair p;
-    ASSERT_TRUE(p.run(host, guest, 5900, {"--cut", "2@87"})) << p.hung;
+    ASSERT_TRUE(p.run(host, guest, lostFrame + 385, {"--cut", "2@" + std::to_string(cut)})) << p.hung;
+    const char* hostCounted = goals[0] > goals[1] ? "1-0-0" : goals[0] == goals[1] ? "0-1-0" : "0-0-1";
+    const char* guestCounted = goals[0] > goals[1] ? "0-0-1" : goals[0] == goals[1] ? "0-1-0" : "1-0-0";
+    const std::string score = std::to_string(goals[0]) + " - " + std::to_string(goals[1]);
     struct {
         const char* log;
         const char* counted;   // wins-draws-losses
-    } consoles[] = {{"host.log", "1-0-0"}, {"join.log", "0-0-1"}};
+    } consoles[] = {{"host.log", hostCounted}, {"join.log", guestCounted}};
     for (const auto& c : consoles) {
         SCOPED_TRACE(c.log);
         const std::string l = p.log(c.log);
         const size_t lost = l.find("net: the link was lost after full time: the match counts");
         ASSERT_NE(lost, std::string::npos) << l;
         EXPECT_LT(l.find("result: shows \"Full time\""), lost);
-        EXPECT_NE(l.find("user record: match gathered, 1 - 0", lost), std::string::npos);
+        EXPECT_NE(l.find("user record: match gathered, " + score, lost), std::string::npos) << l;
         EXPECT_NE(l.find("records: exchange ended: the link is lost", lost), std::string::npos);
         EXPECT_NE(l.find("records: the link is lost: the result counted against 1 member without a record", lost),
                   std::string::npos);

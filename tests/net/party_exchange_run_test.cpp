@@ -65,9 +65,10 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
     host.replace(early, 10, "990 right\n1000 right\n1010 right\n");
     for (std::string* s : {&host, &guest}) {
         *s += "590-610 l\n";   // L held as the Wireless match row is decided: with records
-        for (int f = 3400; f <= 6100; f += 60) *s += std::to_string(f) + " cross\n";
+        // through the pages to the menu, with room for a later full time
+        for (int f = 3400; f <= 7300; f += 60) *s += std::to_string(f) + " cross\n";
     }
-    ASSERT_TRUE(p.run(host, guest, 6400, {})) << p.hung;
+    ASSERT_TRUE(p.run(host, guest, 7600, {})) << p.hung;
     const std::string logs[2] = {p.log("host.log"), p.log("join.log")};
     std::smatch ft;
     ASSERT_TRUE(std::regex_search(logs[0], ft, std::regex("game: full time: .* (\\d+) - (\\d+) "))) << logs[0];

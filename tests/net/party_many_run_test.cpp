@@ -131,7 +131,7 @@ PartyEnds runParty(Pair& p, const std::string& held, int consoles, const char* d
 TEST(PartyManyRun, FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
-    EXPECT_EQ(runParty(p, "r", 4, "adhoc: extra-stage bank ", kTenthLost, false, 6600).played, 4);
+    EXPECT_EQ(runParty(p, "r", 4, "adhoc: extra-stage bank ", kTenthLost, false, 7800).played, 4);
     EXPECT_NE(p.log(Pair::logName(1)).find("net: match traffic as host with 3 peers"), std::string::npos);
 }
 
@@ -155,7 +155,7 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadPlayTheirPairsMatches) {
     // sanitizers; there the lossy run plays the same pair matches.
     if (sanitized()) GTEST_SKIP() << "under the sanitizers the lossy eight-console run checks these matches";
     Pair p;
-    EXPECT_EQ(runParty(p, "l", 8, "adhoc: pairing order ", {}, true, 6000, partyRoads(8)).played, 8);
+    EXPECT_EQ(runParty(p, "l", 8, "adhoc: pairing order ", {}, true, 7600, partyRoads(8)).played, 8);
     const std::string h = p.log(Pair::logName(1));
     expectEightDealt(h);
     EXPECT_TRUE(std::regex_search(h, std::regex("party: knockout of 8: \\[3\\] \\d v \\d; \\[4\\] \\d v \\d; \\[5\\] \\d v \\d; \\[6\\] \\d v \\d\n")))
@@ -194,17 +194,25 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     // two whole matches on six consoles take longer than a test may under the sanitizers
     if (sanitized()) GTEST_SKIP() << "under the sanitizers the eight-console runs check the knockout's first round";
-    // The guests go through the set-up as soon as the host has, so the first
-    // match kicks off near frame 1450; the second match's full time falls
-    // between about 9,000 and 9,500 as the guests' presses reach it, so the
-    // run leaves room to the menu after it.
+    // The guests go through the set-up as soon as the host has (the first
+    // match kicks off near frame 1450). The first match's final whistle comes
+    // from a run of the same pads up to it; after it UP and CROSS a frame
+    // apart answer the question with the next match, then CROSS through the
+    // second match, its points and the question, which No (CROSS) answers.
     std::vector<std::string> pads = partyScripts("l", 6, 4780, 1000);
+    int whistle = -1;
+    {
+        Pair first;
+        ASSERT_TRUE(first.run(pads, 8000, {})) << first.hung;
+        whistle = frameOfLine(first.log(Pair::logName(1)), "game: full time: ");
+        ASSERT_GT(whistle, 0) << first.log(Pair::logName(1));
+    }
     for (std::string& pad : pads) {
-        for (int f = 4800; f <= 5400; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
-        for (int f = 5500; f <= 10950; f += f < 8400 ? 60 : 20) pad += std::to_string(f) + " cross\n";
+        for (int f = whistle + 30; f <= whistle + 1230; f += 20) pad += std::to_string(f) + " up\n" + std::to_string(f + 1) + " cross\n";
+        for (int f = whistle + 1330; f <= whistle + 6650; f += f < whistle + 3630 ? 60 : 20) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
-    ASSERT_TRUE(p.run(pads, 11000, {})) << p.hung;
+    ASSERT_TRUE(p.run(pads, whistle + 6700, {})) << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto rounds = linesOf(h, "party: knockout of 6: ");
     ASSERT_EQ(rounds.size(), 2u) << h;

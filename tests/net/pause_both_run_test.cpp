@@ -37,8 +37,10 @@ TEST(PauseRun, TwoGuestsPausingAtOnceResumeTogetherOnTheSecondsResume) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
     auto pads = partyScripts("", 3, 0);
-    pads[1] += "2500 start\n2600 start\n";   // GUEST2 pauses and resumes first
-    pads[2] += "2500 start\n2800 start\n";   // GUEST3 pauses at the same frame, resumes later
+    // Both pause in the open play just after the kick-off (near frame 2010), before
+    // the first stoppage: a pause is refused while a restart's fade runs.
+    pads[1] += "2200 start\n2300 start\n";   // GUEST2 pauses and resumes first
+    pads[2] += "2200 start\n2500 start\n";   // GUEST3 pauses at the same frame, resumes later
     ASSERT_TRUE(p.run(pads, 3000, {}));
     const std::string h = p.log("host.log"), g2 = p.log("join.log"), g3 = p.log("join3.log");
     const size_t paused = h.find("net: paused by peer "), released = h.find("net: peer "), resumed = h.find("net: resumed");

@@ -96,6 +96,12 @@ protected:
         fadeRequestTask();
         cmtFrame();
     }
+    // A match held level whatever its football: the tally goes back to 0 - 0
+    // after every frame, so the ties below come from the rules alone.
+    static void levelFrame() {
+        frame();
+        if (GmoEngine* e = gmoEngine("levelFrame")) e->goals[0] = e->goals[1] = 0;
+    }
     static u32 playOut(u32 maxFrames) {
         u32 n = 0;
         while (n++ < maxFrames && !mchRun()->matchOver) frame();
@@ -251,12 +257,13 @@ void presentationHandshake() {
 }
 
 TEST_F(ShootOut, ALevelFullTimeHandsOverToTheSeriesThroughAPresentationOfClassOne) {
-    ASSERT_TRUE(prepare(4, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
+    ASSERT_TRUE(prepare(4, GAME_MODE_EXHIBITION));
     gmoShootoutOnDraw(1);
     gClassAtClose = -1;
     bool sawSeries = false;
     for (u32 n = 0; n < 40000 && !mchRun()->matchOver; ++n) {
-        frame();
+        if (gmoFlowGet(1) == 5) frame();   // the series keeps its own tally
+        else levelFrame();
         presentationHandshake();
         if (gmoFlowGet(1) == 5) {
             sawSeries = true;
@@ -283,8 +290,8 @@ TEST_F(ShootOut, ALevelFullTimeHandsOverToTheSeriesThroughAPresentationOfClassOn
 
 namespace {
 
-// A second leg needs a winner whatever the draw rule says: the 0-0 of this
-// seed after a level first leg goes to extra time and then the series; after
+// A second leg needs a winner whatever the draw rule says: a 0-0 (the match
+// held level) after a level first leg goes to extra time and then the series; after
 // a won one, or level with more away goals for one side, the match ends after
 // 90 minutes.
 TEST_F(ShootOut, ASecondLegGoesToTheSeriesOnlyWhenLevelOnAggregate) {
@@ -302,11 +309,12 @@ TEST_F(ShootOut, ASecondLegGoesToTheSeriesOnlyWhenLevelOnAggregate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         logClearCaptured();
-        ASSERT_TRUE(prepare(4, GAME_MODE_EXHIBITION));   // this seed ends 0 - 0
+        ASSERT_TRUE(prepare(4, GAME_MODE_EXHIBITION));
         gmoShootoutOnDraw(0);
         mrlStartTwoLegTie(1, c.away, 1, c.first0, c.first1, 1);
         for (u32 n = 0; n < 40000 && !mchRun()->matchOver; ++n) {
-            frame();
+            if (gmoFlowGet(1) == 5) frame();
+            else levelFrame();
             presentationHandshake();
         }
         ASSERT_TRUE(mchRun()->matchOver);

@@ -169,7 +169,9 @@ int differing(const std::vector<u16>& a, const std::vector<u16>& b) {
     return n;
 }
 
-constexpr u32 kFirst = 1450, kSecond = kFirst + 60;
+// open play in the second half (its kick-off near frame 3000): the first half's
+// goal scene and restarts frame the players too close for both sides' shirts
+constexpr u32 kFirst = 3450, kSecond = kFirst + 60;
 constexpr u32 kRefereeFrom = 1250;   // play has begun
 constexpr u32 kSuspend = kSecond + 30, kResume = kSuspend + 4, kComplete = kSuspend + 12;
 

@@ -167,7 +167,7 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         W(e).kicker = h->id;
         const f32 d = dist(h->pos[0], h->pos[2], tx, tz);
         const s32 speed = std::clamp(s32(d * 1.4f) + 9000, 14000, 28000);
-        kickAway(h, tx, tz, speed, gmoLiftFor(d, speed), GMO_KICK_LONG);
+        kickAway(h, tx, tz, speed, gmoLiftFor(d, speed), GMO_KICK_CLEARANCE);
         gmoCameraKick(h, 1);
         return true;
     }
@@ -213,9 +213,9 @@ void gmoFlightStep(GmoEngine* e) {
         // the keeper comes to a shot within his reach below the bar
         if (MatchActor* g = keeperOf(defending); g && b->y > -600.0f) {
             const f32 dd = dist(g->pos[0], g->pos[2], b->x, b->z);
-            if (dd < 260.0f) {
+            if (dd < 520.0f) {   // his dive's reach
                 w.flight = 0;
-                const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 48 - std::min(s32(b->speed / 1500), 18), 30, 80);
+                const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 61 - std::min(s32(b->speed / 1500), 18) - s32(dd / 40.0f), 30, 88);
                 if (s32(R(100)) >= save) return;   // beaten
                 const f32 sf = f32(g->sideFactor);
                 if (b->speed < 21000 && R(3) == 0) {   // held
@@ -269,7 +269,7 @@ void gmoFlightStep(GmoEngine* e) {
             w.kicker = def->id;
             const f32 tx = R(3) == 0 ? sf * (kLineX + 600.0f) : b->x - sf * f32(2500 + R(5000));
             const f32 tz = (b->z >= 0.0f ? 1.0f : -1.0f) * f32(2000 + R(8000));
-            kickAway(def, tx, tz, s32(9000 + R(6000)), s32(6 + R(6)), GMO_KICK_LONG);
+            kickAway(def, tx, tz, s32(9000 + R(6000)), s32(6 + R(6)), GMO_KICK_CLEARANCE);
         }
     }
 }
@@ -306,7 +306,7 @@ bool gmoTacklePoke(GmoEngine* e, MatchActor* by) {
         const f32 tz = (b->z > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 700.0f);
         const f32 tx = b->x + f32(s32(R(3000)) - 1500);
         W(e).flight = 0;
-        kickAway(by, tx, tz, 9000, gmoLiftFor(dist(b->x, b->z, tx, tz), 9000), GMO_KICK_PASS);
+        kickAway(by, tx, tz, 9000, gmoLiftFor(dist(b->x, b->z, tx, tz), 9000), GMO_KICK_CLEARANCE);
         return true;
     }
     // away from his own goal, anywhere across

@@ -17,6 +17,7 @@ enum GmoSetKickType : u8 {
     GMO_KICK_FREE_SHOT = 12,   // a direct free kick at goal
     GMO_KICK_PENALTY = 13,
     GMO_KICK_FREE_PASS = 14,   // a free kick played on
+    GMO_KICK_CLEARANCE = 15,   // hit clear to nobody, often into touch or behind
     GMO_KICK_VOLLEY = 16,      // a volley at goal from a cross
 };
 

@@ -55,7 +55,7 @@ namespace {
 constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
-constexpr u32 kFoulShare = 30;   // of the challenges at the holder's feet, in percent
+constexpr u32 kFoulShare = 45;   // of the challenges at the holder's feet, in percent
 
 MatchRunState* run() { return mchRun(); }
 u32 R(u32 n) { return gmoRandom(n); }
