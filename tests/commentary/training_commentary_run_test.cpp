@@ -29,7 +29,7 @@ TEST(TrainingCommentaryRun, FreeTrainingSpeaksOverItsOwnPhraseImage) {
     fs::remove_all(dir);
 
     size_t at = 0;
-    for (const char* line : {"ovl: overlay 54 ready in area 16", "training: the free-training screen is up",
+    for (const char* line : {"ovl: overlay 54 ready in area 7", "training: the free-training screen is up",
                              "ovl: overlay 66 ready in area 15", "training: commentary on team ",
                              "cmt: training start image 66 row 4 set 0", "cmt: said event 0, samples ",
                              "cmt: training over", "training: free training ended",
