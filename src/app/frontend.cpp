@@ -13,6 +13,7 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "console/utility.h"
+#include "program/flow.h"
 #include "program/startup.h"
 #include "runtime/flow_state.h"
 #include "runtime/settings.h"
@@ -116,6 +117,7 @@ void feConsoleMain(FrontEnd& fe) {
     gFrontEnd = &fe;
     applyInput(fe, 1);
     mstSelectRoadSetOn(fe.opt.teamSelect ? 1 : 0);
+    flowSetDebugMenuAtBoot(fe.opt.debugMenu ? 1 : 0);
     sysSetHostFrameHook(onFrame);
     sysSetHostStartHook(onStart);
     display::addVblankListener([&fe] { onVblank(fe); });

@@ -65,6 +65,8 @@ std::string appUsage() {
            "  --realtime        tie the console clock to the host clock\n"
            "  --team-select     the menu's match goes through the team select (home, then away) and the\n"
            "                    side select (default: the sample clubs play at once)\n"
+           "  --debug-menu      the boot ends in the debug mode-select menu (UP, DOWN, CROSS) in place\n"
+           "                    of the title\n"
            "  --adhoc N         be ad hoc instance N (1-8): MAC 02:00:00:00:00:0N, sockets only on 127.0.0.N,\n"
            "                    peers 127.0.0.1-8 (default: no network)\n"
            "  --adhoc-emu 1|2   run the own matching over PDP (1: hellos to known peers, 2: hellos broadcast)\n"
@@ -93,7 +95,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
-        {"--team-select", Kind::Flag},
+        {"--team-select", Kind::Flag}, {"--debug-menu", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
         {"--adhoc-inet", Kind::Flag},  {"--broker", Kind::Text},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
         {"--log", Kind::Text},        {"--help", Kind::Flag},       {"--version", Kind::Flag},
@@ -166,6 +168,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
         else if (arg == "--team-select") opt.teamSelect = true;
+        else if (arg == "--debug-menu") opt.debugMenu = true;
         else if (arg == "--adhoc") {
             if (n > 8) {
                 message = "--adhoc takes an instance from 1 to 8";

@@ -21,6 +21,7 @@ struct AppOptions {
     bool window = false;
     bool realtime = false;
     bool teamSelect = false;   // the menu's match goes through the team and side select
+    bool debugMenu = false;    // the boot ends in the debug mode-select menu
     int adhoc = 0;     // ad hoc instance 1..8; 0 none
     int adhocEmu = 0;  // the own matching: 0 off, 1 or 2
     bool adhocInet = false;  // with the own matching: internet sockets

@@ -46,6 +46,7 @@ CommentaryWork W{};
 u8 gLateSet = 0;
 int gRunning = 0;
 CmtStartReport gReport{};
+void (*gTrainingHook)(const CommentaryMatchInfo*) = nullptr;
 
 // Each start gets its own block of eight record pointers.
 struct Block {
@@ -295,9 +296,31 @@ int cmtResetModules(int how) {
 
 int cmtGateOpen(int v) { return cmtTaskSetGate(v != 1); }
 
+void cmtTrainingHookSet(void (*hook)(const CommentaryMatchInfo*)) { gTrainingHook = hook; }
+
 int cmtTrainingStart() {
     if (!cmtTaskInit(W.pool, kCmtPoolSize)) return 0;
+    // No match start has built the information and the context: the
+    // language's row and phrase set choose the trees the training says.
+    cmiBuild(&W.info);
+    cmtBuildContext(&W.info);
+    seed();   // an unseeded generator draws 0 for ever
+    cmtResetSpeech();
+    cmtResetSayState();
+    if (gTrainingHook) gTrainingHook(&W.info);
     cmtTaskSuspendById(37);
+    const CommentaryContext& c = *cmtGetContext();
+    logf("cmt: training start image %d row %d set %d", cmtPhraseImage(), c.row, c.phraseSet);
+    return 1;
+}
+
+int cmtTrainingEnd() {
+    if (gRunning || !cmtTaskInitialised()) return 0;
+    stopVoice();
+    cmtTaskShutdown();
+    cmtResetSpeech();
+    cmtResetSayState();
+    logf("cmt: training over");
     return 1;
 }
 

@@ -20,8 +20,13 @@ int cmtInstallLateTriggers();
 int cmtResetModules(int how);
 int cmtGateOpen(int v);
 int cmtModeDataWaits(int gameMode);   // 1 while the running mode data holds its waiting value
+// The training mode's entries: the start hands the match information to the
+// training overlay's hook; the end (ours) gives the scheduler back when no
+// match commentary runs.
 int cmtTrainingStart();
 int cmtTrainingEvent();
+int cmtTrainingEnd();
+void cmtTrainingHookSet(void (*hook)(const CommentaryMatchInfo*));
 int cmtWaitMatchReady();
 int cmtWaitPauseEnd();
 int cmtPauseWatch(CommentaryTask* t);

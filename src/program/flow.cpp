@@ -67,6 +67,7 @@ s32 gBootsetCounter = 0;
 s32 gBootsetCaller = 0;
 s32 gDebugStep = 0;
 s32 gDebugCursor = 0;
+bool gDebugMenuAtBoot = false;   // the boot hands over to the debug menu, not the start hub
 FlowUserHook gUserHook = nullptr;
 
 constexpr s32 kBootTexSlot = 18;
@@ -397,7 +398,7 @@ void flowModeBootChecks() {
         flowNextMode(1);
         [[fallthrough]];
     default:
-        handOver(FLOW_START_HUB);
+        handOver(gDebugMenuAtBoot ? FLOW_DEBUG_MENU : FLOW_START_HUB);
         urecEnable();
         return;
     }
@@ -492,6 +493,8 @@ void flowModeStartHub() {
 }
 
 // ---- debug menu
+
+void flowSetDebugMenuAtBoot(int on) { gDebugMenuAtBoot = on != 0; }
 
 s32 flowDebugCursor() { return gDebugCursor; }
 s32 flowDebugStep() { return gDebugStep; }

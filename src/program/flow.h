@@ -39,6 +39,8 @@ void flowDebugMenuStart();
 s32 flowDebugCursor();
 s32 flowDebugStep();   // 0 choosing, 1 starting
 void flowDebugSetCursor(s32 cursor);
+// The boot's last step enters the debug menu in place of the start hub.
+void flowSetDebugMenuAtBoot(int on);
 inline constexpr int kFlowDebugEntries = 16;
 extern const char* const kFlowDebugEntryNames[kFlowDebugEntries];
 void flowModeUserHook();

@@ -288,7 +288,7 @@ TEST_F(Engine, TheTableRowsAndLanguagesAreTheTellingOnes) {
                 counts[s]++;
                 top[s] = std::max<u32>(top[s], cmtEventTreeIndex(e, s));
             }
-    EXPECT_EQ(counts[0], 79u);
+    EXPECT_EQ(counts[0], 89u);   // the award scene's ten events among them
     EXPECT_EQ(counts[1], 134u);
     EXPECT_EQ(counts[2], 108u);
     EXPECT_EQ(top[0], 244u);   // the change line sits apart from the rest
@@ -305,18 +305,25 @@ TEST_F(Engine, TheTableRowsAndLanguagesAreTheTellingOnes) {
 
 namespace {
 
-// A say on the sample disc's Italian image: the drain's requests, as the voice
-// channel receives them, for the generator's fixed seed.
-TEST(SampleImage, EventTwoSaysItsGoldenLines) {
-    crig::Rig rig;
-    const StandIn* s = stiFind("realconditionI");
-    ASSERT_NE(s, nullptr);
+// The sample disc's phrase image of one language in area 15, its row in the
+// context and the generator at its fixed seed.
+bool useSampleImage(const char* name, s32 row) {
+    const StandIn* s = stiFind(name);
+    if (!s) return false;
     const std::vector<u8> img = phw::phraseImageBuild(*s);
     const u32 base = ovlAreaFixedBase(kPhraseArea);
     std::memcpy(mem::ptr<void>(base), img.data(), img.size());
     cmtUsePhraseImage(base, u32(img.size()));
-    cmtGetContext()->row = 3;
+    cmtGetContext()->row = row;
     cmtRandSeed(5489);
+    return true;
+}
+
+// A say on the sample disc's Italian image: the drain's requests, as the voice
+// channel receives them, for the generator's fixed seed.
+TEST(SampleImage, EventTwoSaysItsGoldenLines) {
+    crig::Rig rig;
+    ASSERT_TRUE(useSampleImage("realconditionI", 3));
     u32 w[1];
     ConditionBitset set;
     cmtBitsetInit(&set, 19, w);
@@ -335,6 +342,31 @@ TEST(SampleImage, EventTwoSaysItsGoldenLines) {
                       stop = {13, 0, 0, 0, 0};
     const std::vector<crig::Voice> golden = {a, stop, b, stop, stop};
     EXPECT_EQ(crig::gVoice, golden);
+}
+
+// The ending's award-scene events each come to their line in the sample set
+// of the program's default language.
+TEST(SampleImage, TheEndingEventsSayTheirLines) {
+    crig::Rig rig;
+    ASSERT_TRUE(useSampleImage("realconditionS", 4));
+    struct Case {
+        u32 event;
+        s32 bit;   // -1: said without a set, as the ending's rows say them
+        u32 line;
+    } cases[] = {{107, 1, 101}, {107, 2, 102}, {108, -1, 103}, {109, -1, 104}, {110, -1, 105}, {111, -1, 106},
+                 {112, -1, 107}, {113, -1, 108}, {114, -1, 109}, {142, -1, 110}, {145, -1, 111}};
+    for (const Case& c : cases) {
+        crig::gVoice.clear();
+        u32 w[1];
+        ConditionBitset set;
+        cmtBitsetInit(&set, 6, w);
+        if (c.bit >= 0) cmtBitsetSet(&set, c.bit, 1);
+        EXPECT_EQ(cmtSay(c.event, c.bit >= 0 ? &set : nullptr, 1), 1) << c.event;
+        cmtDrainSpeech();
+        EXPECT_EQ(crig::Rig::samples(), (std::vector<int>{int(phw::lineSample(c.line))})) << c.event;
+        cmtQueueSpeech(13, 0, 0, 0);
+        cmtDrainSpeech();
+    }
 }
 
 }  // namespace

@@ -289,6 +289,35 @@ TEST_F(Records, TheLifecycle) {
     gwbSetGameMode(0);
 }
 
+// The training entries take the scheduler only while no match commentary
+// holds it, hand the match information to the training hook and give the
+// scheduler back at the end.
+const CommentaryMatchInfo* gTrainingInfo = nullptr;
+TEST_F(Records, TheTrainingEntriesTakeTheSchedulerOnlyOutsideAMatch) {
+    cfgSet(0, 6);
+    gwbSetGameMode(5);
+    cmtTrainingHookSet([](const CommentaryMatchInfo* info) { gTrainingInfo = info; });
+    ASSERT_EQ(cmtStart(), 1);
+    EXPECT_EQ(cmtTrainingStart(), 0);   // the match's scheduler
+    EXPECT_EQ(cmtTrainingEnd(), 0);
+    EXPECT_TRUE(cmtTaskInitialised());
+    cmtShutdown();
+    gTrainingInfo = nullptr;
+    ASSERT_EQ(cmtTrainingStart(), 1);
+    EXPECT_NE(gTrainingInfo, nullptr);
+    EXPECT_EQ(cmtTrainingStart(), 0);   // already initialised
+    EXPECT_EQ(cmtTaskGateShut(), 0);
+    cmtTrainingEvent();
+    EXPECT_EQ(cmtTrainingEnd(), 1);
+    EXPECT_FALSE(cmtTaskInitialised());
+    EXPECT_EQ(cmtTrainingEnd(), 0);
+    ASSERT_EQ(cmtStart(), 1);   // a match after the training takes the scheduler again
+    cmtShutdown();
+    cmtTrainingHookSet(nullptr);
+    gwbSetGameMode(0);
+    cfgSet(0, 0);
+}
+
 // The start's gate: a gate function for a match, shut without one where the
 // engine opens it (training, the user-music match, mode data still waiting).
 TEST_F(Records, TheGateWaitsForTheEngineWhereTheMatchCannotSayItIsReady) {

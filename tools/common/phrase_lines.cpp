@@ -127,6 +127,22 @@ const std::vector<MatchLine> kLines = {
     {{"Stanno vincendo", "Van ganando", "Estao vencendo", "Ze staan op winst"}},
     {{"La partita entra nella fase decisiva", "El partido entra en la fase decisiva", "O jogo entra na fase decisiva",
       "De wedstrijd gaat de beslissende fase in"}},                                                           // 100
+    // the ending's award scene
+    {{"Ecco i campioni", "Aqui estan los campeones", "Ai estao os campeoes", "Daar zijn de kampioenen"}},
+    {{"Un altro trofeo in bacheca", "Otro trofeo para la vitrina", "Mais um trofeu para a galeria",
+      "Weer een prijs in de kast"}},
+    {{"Che festa sul campo", "Que fiesta en el campo", "Que festa no campo", "Wat een feest op het veld"}},
+    {{"Sentite il pubblico", "Escuchen a la aficion", "Ouca a torcida", "Hoor het publiek"}},
+    {{"Una stagione da ricordare", "Una temporada para recordar", "Uma temporada para lembrar",
+      "Een seizoen om nooit te vergeten"}},                                                                   // 105
+    {{"Il pubblico canta", "La aficion canta", "A torcida canta", "Het publiek zingt"}},
+    {{"Alzano il trofeo", "Levantan el trofeo", "Levantam o trofeu", "Ze heffen de trofee"}},
+    {{"Il capitano riceve la coppa", "El capitan recibe la copa", "O capitao recebe a taca",
+      "De aanvoerder krijgt de beker"}},
+    {{"Meritano questa vittoria", "Se merecen esta victoria", "Merecem esta vitoria", "Ze verdienen deze zege"}},
+    {{"Una serata indimenticabile", "Una noche inolvidable", "Uma noite inesquecivel",
+      "Een onvergetelijke avond"}},                                                                           // 110
+    {{"Campioni senza discussione", "Campeones sin discusion", "Campeoes sem discussao", "Onbetwiste kampioenen"}},
 };
 
 // The player changes: one for a player who cannot go on, one at half time, and
@@ -226,6 +242,18 @@ const std::vector<EventLines> kEvents = {
     // A player change: who could not go on, a change at half time, any other.
     // It follows the line before it, which the commentator is still saying.
     {56, {{4, kChange + 0}, {68, kChange + 1}}, kChange + 2, false, true},
+    // The award scene's moments come close together: each line queues behind
+    // the one before. The first names a first title (bit 1) or another (bit 2).
+    {107, {{1, 101}, {2, 102}}, 101, false, true},
+    {108, {}, 103, false, true},
+    {109, {}, 104, false, true},
+    {110, {}, 105, false, true},
+    {111, {}, 106, false, true},
+    {112, {}, 107, false, true},
+    {113, {}, 108, false, true},
+    {114, {}, 109, false, true},
+    {142, {}, 110, false, true},
+    {145, {}, 111, false, true},
 };
 
 }  // namespace

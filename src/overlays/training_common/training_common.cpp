@@ -1,10 +1,14 @@
 #include "overlays/training_common/training_common.h"
 
+#include "commentary/lifecycle.h"
+#include "commentary/match_info.h"
+#include "commentary/phrase_data.h"
 #include "console/log.h"
 #include "gfx2d/font.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
 #include "overlays/common/standin.h"
+#include "runtime/file_loader.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
 #include "screens/setup/training.h"
@@ -18,9 +22,16 @@ namespace {
 
 constexpr s32 kScreenOverlay = 33, kScreenArea = 9;
 constexpr int kFont = 38;
+// The coach's word comes as the session opens and then every 20 seconds.
+constexpr u32 kRemarkEvery = 1200;
+
+enum : u8 { kCmtOff, kCmtImageAsked, kCmtOn };
 
 struct TcoState {
     u32 calls;
+    u8 cmt;
+    u8 pad[3];
+    u32 nextRemark;   // the block's frame count of the next remark
 };
 
 const StandInFn* fns();
@@ -63,6 +74,40 @@ void drawScreen(u32 frames) {
 
 void tcoInit() {}
 
+void commentaryHook(const CommentaryMatchInfo* info) {
+    if (info) logf("training: commentary on team %d", int(cmiTeamId(info, 0)));
+}
+
+// The session's commentary: the phrase image of the sound language in its own
+// area, the training start once it is in, then one pass a frame.
+void commentaryStep(TcoState* st, u32 frames) {
+    switch (st->cmt) {
+    case kCmtOff:
+        if (cmtLoadPhraseData()) st->cmt = kCmtImageAsked;
+        return;
+    case kCmtImageAsked:
+        if (!fileAllDone() || !ovlIsAreaReady(kPhraseArea)) return;
+        cmtTrainingHookSet(commentaryHook);
+        if (!cmtTrainingStart()) return;   // a match commentary still holds the scheduler
+        st->cmt = kCmtOn;
+        st->nextRemark = frames;
+        [[fallthrough]];
+    case kCmtOn:
+        if (frames >= st->nextRemark) {
+            cmtTrainingEvent();
+            st->nextRemark = frames + kRemarkEvery;
+        }
+        cmtFrame();
+        return;
+    }
+}
+
+void commentaryEnd(TcoState* st) {
+    if (st->cmt == kCmtOn) cmtTrainingEnd();
+    cmtTrainingHookSet(nullptr);
+    st->cmt = kCmtOff;
+}
+
 }  // namespace
 
 int tcoFreeTrainingEnded(u8* block) {
@@ -76,6 +121,7 @@ int tcoFreeTrainingEnded(u8* block) {
     std::memcpy(block, &frames, 4);
     if (ovlGetAreaOverlay(kScreenArea) != kScreenOverlay) return 0;
     drawScreen(frames);
+    commentaryStep(st, frames);
     if (padGetPressed(0) & PAD_SELECT) {
         // The side select in the middle of training: the hub runs its runner
         // and comes back here; the screen's texts go under its cover.
@@ -86,6 +132,7 @@ int tcoFreeTrainingEnded(u8* block) {
     }
     if (padGetPressed(0) & PAD_TRIANGLE) {
         SD_call(kSoundMenuCancel);
+        commentaryEnd(st);
         block[4] = 1;
         freeScreen();
         logf("training: free training ended after %u frames", unsigned(frames));
