@@ -67,6 +67,40 @@ struct Pair {
         return run({hostPad, guestPad}, frames, brokerArgs);
     }
     bool run(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs) {
+        start(pads, frames, brokerArgs);
+        return reapAll();
+    }
+    // A run that is over once console `name`'s log holds `text` (every
+    // process is then stopped): true when it did, false when the run ended
+    // or hung without it.
+    bool runUntil(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs,
+                  const std::string& name, const std::string& text) {
+        start(pads, frames, brokerArgs);
+        size_t watched = 0;
+        while (watched + 1 < kids.size() && logName(int(watched) + 1) != name) ++watched;
+        const auto until = std::chrono::steady_clock::now() + hangGuard;
+        bool seen = false;
+        while (std::chrono::steady_clock::now() < until) {
+            if ((seen = holdsLine(slurp(dir / name), text))) break;
+            if (::waitpid(kids[watched], nullptr, WNOHANG) == kids[watched]) {
+                kids[watched] = 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        seen = seen || holdsLine(slurp(dir / name), text);
+        if (!seen) hung = "no \"" + text + "\" in " + name + " ";
+        for (pid_t& p : kids)
+            if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0), p = 0;
+        if (broker > 0) ::kill(broker, SIGKILL), ::waitpid(broker, nullptr, 0), broker = 0;
+        return seen;
+    }
+    // The whole line, its end written too.
+    static bool holdsLine(const std::string& log, const std::string& text) {
+        const size_t at = log.find(text);
+        return at != std::string::npos && log.find('\n', at) != std::string::npos;
+    }
+    void start(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs) {
         const std::string bin = QAL_BINARY_DIR, sock = (dir / "b").string();
         std::vector<std::string> b = {bin + "/qal-netbroker", "--socket", sock, "--instances", std::to_string(pads.size())};
         b.insert(b.end(), brokerArgs.begin(), brokerArgs.end());
@@ -82,6 +116,8 @@ struct Pair {
                                         std::to_string(frames), "--log", (dir / log).string()},
                                        (dir / (log + ".out")).string()));
         }
+    }
+    bool reapAll() {
         const auto until = std::chrono::steady_clock::now() + hangGuard;
         bool ok = true;
         auto reap = [&](pid_t& p, const std::string& name) {
