@@ -49,6 +49,7 @@ struct Pair {
     std::vector<pid_t> kids;
     std::chrono::seconds hangGuard{1200};
     std::string hung;
+    std::vector<std::string> consoleArgs;   // more options for every console
     Pair() {
         char tmpl[] = "/tmp/qal-adhoc-setup-XXXXXX";
         dir = ::mkdtemp(tmpl);
@@ -110,11 +111,12 @@ struct Pair {
             const int n = int(i) + 1;
             const std::string pad = (dir / ("pad" + std::to_string(n) + ".txt")).string(), log = logName(n);
             std::ofstream(pad) << pads[i];
-            kids.push_back(spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n), "--broker",
-                                        sock, "--nickname", (n == 1 ? "HOST" : "GUEST") + std::to_string(n), "--ms",
-                                        (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad, "--frames",
-                                        std::to_string(frames), "--log", (dir / log).string()},
-                                       (dir / (log + ".out")).string()));
+            std::vector<std::string> argv = {bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n),
+                                             "--broker", sock, "--nickname", (n == 1 ? "HOST" : "GUEST") + std::to_string(n),
+                                             "--ms", (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad,
+                                             "--frames", std::to_string(frames), "--log", (dir / log).string()};
+            argv.insert(argv.end(), consoleArgs.begin(), consoleArgs.end());
+            kids.push_back(spawnLogged(argv, (dir / (log + ".out")).string()));
         }
     }
     bool reapAll() {
