@@ -104,6 +104,7 @@ TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
     for (int f = 1600; f <= kFrames; f += 60) guest += std::to_string(f) + " cross\n";
     Pair pairs[2];
     writeLeagueTeam(pairs[0].dir / "A", 80);
+    for (Pair& p : pairs) p.consoleArgs = {"--until", "game: full time: ", "--until", "user record: match recorded"};
     std::future<bool> runs[2];
     for (int c = 0; c < 2; ++c) runs[c] = std::async(std::launch::async, [&, c] { return pairs[c].run(host, guest, kFrames, {}); });
     for (int c = 0; c < 2; ++c) ASSERT_TRUE(runs[c].get()) << c << " " << pairs[c].hung;
@@ -304,6 +305,7 @@ TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
     Pair p;
+    p.consoleArgs = partyEnd();
     ASSERT_TRUE(p.run(partyScripts(""), 6400, {}));
     const std::string h = p.log("host.log");
     size_t at = 0;
@@ -437,6 +439,7 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     };
     Pair pairs[3];
     std::future<bool> runs[3];
+    for (int v = 0; v < 3; ++v) pairs[v].consoleArgs = partyEnd();
     for (int v = 0; v < 3; ++v)
         runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held, 3, 7400), 7600, {}); });
     for (int v = 0; v < 3; ++v) ASSERT_TRUE(runs[v].get()) << variants[v].held;
@@ -518,6 +521,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
         for (int f = whistle + 1330; f <= whistle + 7000; f += 60) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
+    p.consoleArgs = partyEnd();
     ASSERT_TRUE(p.run(pads, whistle + 7050, {}));
     const char* names[2] = {"host.log", "join.log"};
     // The pairing table's part of each recorded line.

@@ -212,6 +212,11 @@ inline int frameOfLine(const std::string& log, const std::string& text) {
     return -1;
 }
 
+// A party console's run ends once the party is over and the menu is open again.
+inline std::vector<std::string> partyEnd() {
+    return {"--until", "party: the party's match is over", "--until", "menu: sample menu open, 14 rows"};
+}
+
 // A console's script down to the Party row, `held` held as it is decided,
 // then host or join.
 inline std::string partyMenuScript(const std::string& held, bool host) {
