@@ -294,7 +294,10 @@ sharedrun::Run careerRun(int n) {
     // The opening match begins with the teams' entrance, as the options ask.
     // The own matches have their stoppages (free kicks, throw-ins,
     // corners), so the season takes longer than the frames of its play.
-    return sharedrun::get("career-" + std::to_string(n), sharedrun::Spec{roads::script("career"), 20000, {}, {}});
+    // The run ends once the season's final table is out and the main menu is back.
+    return sharedrun::get("career-" + std::to_string(n),
+                          sharedrun::Spec{roads::script("career"), 20000,
+                                          {"--until", "final table after round 6 of 6", "--until", "flow: mode 4"}, {}});
 }
 
 std::string careerLinesOf(const std::string& log) {
