@@ -104,7 +104,6 @@ TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
     for (int f = 1600; f <= kFrames; f += 60) guest += std::to_string(f) + " cross\n";
     Pair pairs[2];
     writeLeagueTeam(pairs[0].dir / "A", 80);
-    for (Pair& p : pairs) p.consoleArgs = {"--until", "game: full time: ", "--until", "user record: match recorded"};
     std::future<bool> runs[2];
     for (int c = 0; c < 2; ++c) runs[c] = std::async(std::launch::async, [&, c] { return pairs[c].run(host, guest, kFrames, {}); });
     for (int c = 0; c < 2; ++c) ASSERT_TRUE(runs[c].get()) << c << " " << pairs[c].hung;
