@@ -297,7 +297,7 @@ sharedrun::Run careerRun(int n) {
     // The run ends once the season's final table is out and the main menu is back.
     return sharedrun::get("career-" + std::to_string(n),
                           sharedrun::Spec{roads::script("career"), 20000,
-                                          {"--until", "final table after round 6 of 6", "--until", "flow: mode 4"}, {}});
+                                          {"--until", "final table after round 6 of 6", "--until", "flow: mode 4"}});
 }
 
 std::string careerLinesOf(const std::string& log) {

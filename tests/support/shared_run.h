@@ -36,7 +36,6 @@ struct Spec {
     std::string pad;                     // the pad script
     int frames = 0;                      // --frames
     std::vector<std::string> options;    // more options; "{dir}" is the run's folder
-    fs::path cardFrom;                   // a card folder the run starts from (copied); empty: an empty card
 };
 
 struct Run {
@@ -146,20 +145,17 @@ inline Run get(const std::string& name, const Spec& spec) {
     if (fd < 0) return r;
     ::flock(fd, LOCK_EX);
     const std::string cmd = detail::quoted(detail::command(spec, r.dir));
-    const std::string record = cmd + "\n" + spec.pad + "\n" + spec.cardFrom.string();
+    const std::string record = cmd + "\n" + spec.pad;
     if (fs::exists(r.dir / "done")) {
         r.status = slurp(r.dir / "command") == record ? std::atoi(slurp(r.dir / "done").c_str()) : -2;
     } else {
         std::error_code ec;
         fs::remove_all(r.dir, ec);
         fs::create_directories(r.dir);
-        if (!spec.cardFrom.empty()) fs::copy(spec.cardFrom, r.dir / "card", fs::copy_options::recursive, ec);
         std::ofstream(r.dir / "run.pad") << spec.pad;
         std::ofstream(r.dir / "command") << record;
-        if (!ec) {
-            const int st = std::system((cmd + " >" + (r.dir / "out.txt").string() + " 2>&1").c_str());
-            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        }
+        const int st = std::system((cmd + " >" + (r.dir / "out.txt").string() + " 2>&1").c_str());
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         std::ofstream(r.dir / "done") << r.status;
     }
     ::flock(fd, LOCK_UN);
@@ -178,7 +174,7 @@ inline std::vector<std::string> friendlyEnd() {
 inline Run friendly(int n) {
     std::vector<std::string> options = friendlyEnd();
     options.insert(options.end(), {"--wav", "{dir}/run.wav"});
-    return get("friendly-" + std::to_string(n), Spec{roads::script("friendly"), 9000, options, {}});
+    return get("friendly-" + std::to_string(n), Spec{roads::script("friendly"), 9000, options});
 }
 
 }  // namespace sharedrun
