@@ -35,13 +35,14 @@ protected:
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
     }
-    std::string run(const char* script, int frames) {
+    // `until`: more options that end the run at its log lines.
+    std::string run(const char* script, int frames, const std::string& until = "") {
         const fs::path pad = dir / "run.pad", log = dir / "run.log", card = dir / "card";
         fs::remove_all(card);
         std::ofstream(pad) << "446 start\n" << script;   // START at the title
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +
                                 std::to_string(frames) + " --pad-script " + pad.string() + " --log " + log.string() +
-                                " >/dev/null 2>&1";
+                                until + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return slurp(log);
     }
@@ -77,7 +78,7 @@ TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListsTheMotionsAndEveryChara
 }
 
 TEST_F(CharacterProgram, TheInstallsLendRebuildsTheSharedListsUnchanged) {
-    const std::string text = run("485 down\n495 cross\n", 3000);
+    const std::string text = run("485 down\n495 cross\n", 3000, " --until 'install: complete' --until 'install: done'");
     ASSERT_NE(text.find("install: complete (result 0x0)"), std::string::npos);
     // each at boot, and rebuilt when the volatile memory came back
     for (const char* f : {"0x104d9", "0x10030", "0x118a5", "0x118a6", "0x10c5e", "0x11928", "0x11935", "0x1057d"}) {
