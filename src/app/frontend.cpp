@@ -79,7 +79,7 @@ void onFrame(u32 done) {
     u64 frame = done;
     fe.frame = frame;
     if (!fe.opt.shots.empty() && frame % u64(fe.opt.shotEvery) == 0) takeShot(fe, frame);
-    if (fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) {
+    if ((fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) || logWatchReached()) {
         appRequestQuit();
         return;
     }
@@ -115,6 +115,7 @@ void feConsoleMain(FrontEnd& fe) {
     pspcMatchingEmu = fe.opt.adhocEmu;
     pspcInetMode = fe.opt.adhocInet ? 1 : 0;
     gFrontEnd = &fe;
+    logWatch(fe.opt.until);
     applyInput(fe, 1);
     mstSelectRoadSetOn(fe.opt.teamSelect ? 1 : 0);
     flowSetDebugMenuAtBoot(fe.opt.debugMenu ? 1 : 0);
@@ -130,7 +131,8 @@ void feConsoleMain(FrontEnd& fe) {
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     if (appRunProgram() != 0) fe.failure = appFailure();
     if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
-    logf("front end: stopped after %llu frames", static_cast<unsigned long long>(fe.frame.load()));
+    logf("front end: stopped after %llu frames%s", static_cast<unsigned long long>(fe.frame.load()),
+         logWatchReached() ? ", the --until lines logged" : "");
     sysSetHostFrameHook(nullptr);
     sysSetHostStartHook(nullptr);
     sysSetHostLanguage(-1);

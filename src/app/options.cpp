@@ -55,6 +55,8 @@ std::string appUsage() {
            "                    el: Greek texts and sound, the system language English\n"
            "  --nickname NAME   the system nickname (at most 127 bytes)\n"
            "  --frames N        stop after N frames (default: run until the program ends)\n"
+           "  --until TEXT      stop at the end of the frame that logs a line holding TEXT (with --frames: whichever\n"
+           "                    comes first); given again, the texts in turn, each in a later line\n"
            "  --shots DIR       write shot_NNNNN.png of the shown frame every --shot-every frames, and of the last\n"
            "  --shot-every N    frames between screenshots (default 60)\n"
            "  --wav FILE        write the sound output as a 44.1 kHz stereo WAV file\n"
@@ -93,6 +95,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
     static const OptionDef defs[] = {
         {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--ms-locked", Kind::Flag},         {"--host", Kind::Text},
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
+        {"--until", Kind::Text},
         {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
         {"--team-select", Kind::Flag}, {"--debug-menu", Kind::Flag},
@@ -161,6 +164,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
             }
             opt.nickname = value;
         } else if (arg == "--frames") opt.frames = n;
+        else if (arg == "--until") opt.until.push_back(value);
         else if (arg == "--shots") opt.shots = value;
         else if (arg == "--shot-every") opt.shotEvery = int(n);
         else if (arg == "--wav") opt.wav = value;

@@ -14,6 +14,7 @@ struct AppOptions {
     int gameLanguage = -1;  // game language chosen over the system language's; -1 none
     std::string nickname;   // empty: the system's own
     long frames = -1;       // frames to run; -1 until the program ends
+    std::vector<std::string> until;   // stop once lines holding these have been logged, in turn
     std::string shots;      // folder for PNG screenshots; empty: none
     int shotEvery = 60;
     std::string wav;        // sound capture; empty: none

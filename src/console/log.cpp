@@ -12,6 +12,8 @@ std::FILE* gFile = nullptr;
 int gWriteError = 0;  // errno of the first failed write to the open file
 bool gCapture = false;
 std::vector<std::string> gLines;
+std::vector<std::string> gWatch;
+size_t gWatchSeen = 0;
 }  // namespace
 
 bool logOpen(const std::string& path) {
@@ -35,7 +37,7 @@ std::string logClose() {
 
 void logf(const char* fmt, ...) {
     std::lock_guard lock(gLock);
-    if (!gFile && !gCapture) return;
+    if (!gFile && !gCapture && gWatchSeen >= gWatch.size()) return;
     char buf[1024];
     va_list ap;
     va_start(ap, fmt);
@@ -49,6 +51,18 @@ void logf(const char* fmt, ...) {
         errno = saved;
     }
     if (gCapture) gLines.emplace_back(buf);
+    if (gWatchSeen < gWatch.size() && std::strstr(buf, gWatch[gWatchSeen].c_str())) ++gWatchSeen;
+}
+
+void logWatch(const std::vector<std::string>& texts) {
+    std::lock_guard lock(gLock);
+    gWatch = texts;
+    gWatchSeen = 0;
+}
+
+bool logWatchReached() {
+    std::lock_guard lock(gLock);
+    return !gWatch.empty() && gWatchSeen >= gWatch.size();
 }
 
 void logCapture(bool on) {

@@ -41,6 +41,9 @@ TEST(AppOptions, GoodCommandLines) {
              EXPECT_EQ(o.nickname, "Ana Lúcia");
              EXPECT_EQ(o.padScript, "p.txt");
          }},
+        {{"--until", "game: full time", "--until=select: set-up menu"}, [](const AppOptions& o) {
+             EXPECT_EQ(o.until, (std::vector<std::string>{"game: full time", "select: set-up menu"}));
+         }},
         {{"--window"}, [](const AppOptions& o) { EXPECT_TRUE(o.window && o.realtime); }},
         {{"--realtime"}, [](const AppOptions& o) { EXPECT_TRUE(o.realtime && !o.window); }},
     };
@@ -62,6 +65,7 @@ TEST(AppOptions, BadCommandLinesSayWhatIsWrong) {
         {{"disc"}, "unexpected argument disc"},
         {{"--disc"}, "--disc needs a value"},
         {{"--disc="}, "--disc needs a value"},
+        {{"--until="}, "--until needs a value"},
         {{"--frames", "0"}, "--frames needs a whole number"},
         {{"--frames", "-3"}, "--frames needs a whole number"},
         {{"--frames", "12x"}, "--frames needs a whole number"},

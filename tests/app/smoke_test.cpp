@@ -1,6 +1,7 @@
 // Runs the built program headless, as `make run` does.
 #include "console/types.h"
 #include "support/roads.h"
+#include "support/shared_run.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +204,45 @@ TEST_F(AppSmoke, TheLogShowsEveryLoad) {
     EXPECT_NE(text.find("host " + (dir / "host0").string()), std::string::npos);
 }
 
+// --until ends the run at the end of the frame that logs its line, --frames
+// still the cap; given twice, the second text counts only in a later line.
+TEST_F(AppSmoke, UntilEndsTheRunAtTheFrameOfItsLines) {
+    fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    std::ofstream(dir / "p.pad") << "446 start\n";
+    struct Case {
+        std::vector<std::string> until;
+        bool reached;
+    } cases[] = {
+        {{"select: set-up menu"}, true},
+        {{"front end: running", "select: set-up menu"}, true},
+        {{"select: set-up menu", "front end: running"}, false},   // logged once, before the menu
+        {{"no line says this"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.until));
+        std::vector<std::string> args = {"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "700",
+                                         "--pad-script", (dir / "p.pad").string(), "--log", (dir / "run.log").string()};
+        for (const std::string& u : c.until) args.insert(args.end(), {"--until", u});
+        ProgramRun r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string text = slurp(dir / "run.log");
+        unsigned frames = 0;
+        const size_t stop = text.find("front end: stopped after ");
+        ASSERT_NE(stop, std::string::npos) << text;
+        ASSERT_EQ(std::sscanf(text.c_str() + stop, "front end: stopped after %u frames", &frames), 1);
+        EXPECT_EQ(text.find(", the --until lines logged", stop) < text.find('\n', stop), c.reached);
+        if (!c.reached) {
+            EXPECT_EQ(frames, 700u);
+            continue;
+        }
+        // the menu opens a few dozen frames after START
+        EXPECT_GT(frames, 446u);
+        EXPECT_LT(frames, 600u);
+        EXPECT_LT(text.find("select: set-up menu"), stop);
+    }
+}
+
 // The WAV's frame k is the sound of time k / 44100 s after frame 1 began, so a
 // menu cursor move is heard within a few frames of the press that made it: one
 // frame to the sound front end, a driver tick, a mix pass and the output's own
@@ -247,23 +287,35 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
 // every round, then back to the main menu.
 // Every table holds together: points are 3 a win and 1 a draw, wins equal
 // losses, goal differences sum to 0, positions run 1..n down the list.
+// The career road from an empty card, made twice: once for the season's
+// checks, once more for the same season again; each test asks for its own
+// run first, so that the two are made side by side.
+sharedrun::Run careerRun(int n) {
+    // The opening match begins with the teams' entrance, as the options ask.
+    // The own matches have their stoppages (free kicks, throw-ins,
+    // corners), so the season takes longer than the frames of its play.
+    // The run ends once the season's final table is out and the main menu is back.
+    return sharedrun::get("career-" + std::to_string(n),
+                          sharedrun::Spec{roads::script("career"), 20000,
+                                          {"--until", "final table after round 6 of 6", "--until", "flow: mode 4"}});
+}
+
+std::string careerLinesOf(const std::string& log) {
+    std::string line, out;
+    std::istringstream lines(log);
+    while (std::getline(lines, line))
+        if (line.rfind("career:", 0) == 0) out += line + "\n";
+    return out;
+}
+
 TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
-    std::ofstream(dir / "c.pad") << roads::script("career");
-    auto once = [&](const std::string& log) {
-        fs::remove_all(dir / "card");   // each run starts its own season
-        // The opening match begins with the teams' entrance, as the options ask.
-        // The own matches have their stoppages (free kicks, throw-ins,
-        // corners), so the season takes longer than the frames of its play.
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "20000",
-                            "--pad-script", (dir / "c.pad").string(), "--log", (dir / log).string()});
-        EXPECT_EQ(r.status, 0) << r.err;
-        return slurp(dir / log);
-    };
-    const std::string text = once("c1.log");
+    const sharedrun::Run first = careerRun(1);
+    EXPECT_EQ(first.status, 0) << first.file("out.txt");
+    const std::string text = first.log();
     std::istringstream lines(text);
-    std::string line, careerLines;
+    std::string line;
     int tables = 0, rows = 0;
     int sumDiff = 0, sumW = 0, sumL = 0, lastPos = 0;
     auto closeTable = [&] {
@@ -282,7 +334,6 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
             EXPECT_TRUE(home == 0 || away == 0) << line;
             homeOf[home == 0 ? away : home].push_back(home);
         }
-        if (line.rfind("career:", 0) == 0) careerLines += line + "\n";
         if (line.find("career: table after round") == 0 || line.find("career: final table") == 0) {
             closeTable();
             ++tables;
@@ -432,13 +483,17 @@ TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysItsSeasonAndReturns) {
     ASSERT_NE(row, std::string::npos);
     const unsigned points = unsigned(std::stoul(text.substr(text.rfind("  ", text.find(" pts", row)) + 2)));
     EXPECT_EQ(points, eh > ea ? 3u : eh == ea ? 1u : 0u) << text.substr(table, 400);
-    // The same pad script gives the same season.
-    const std::string again = once("c2.log");
-    std::string againCareer;
-    std::istringstream lines2(again);
-    while (std::getline(lines2, line))
-        if (line.rfind("career:", 0) == 0) againCareer += line + "\n";
-    EXPECT_EQ(careerLines, againCareer);
+}
+
+// The same pad script gives the same season.
+TEST_F(AppSmoke, ACareerFromTheMainMenuPlaysTheSameSeasonTwice) {
+    if (!fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc/PSP_GAME")) GTEST_SKIP() << "no sample disc";
+    const sharedrun::Run second = careerRun(2), first = careerRun(1);
+    ASSERT_EQ(second.status, 0) << second.file("out.txt");
+    ASSERT_EQ(first.status, 0) << first.file("out.txt");
+    const std::string lines = careerLinesOf(first.log());
+    EXPECT_NE(lines.find("career: final table"), std::string::npos) << lines;
+    EXPECT_EQ(lines, careerLinesOf(second.log()));
 }
 
 // The sixth row plays a short league: a table after every round that holds

@@ -35,7 +35,7 @@ TEST(TwoLegsRun, TheSecondLegChangesEndsWithTheFirstLegsResult) {
     std::ofstream(pad) << script;
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames " + std::to_string(frames) + " --pad-script " + pad.string() + " --log " +
-                            logFile.string() + " >/dev/null 2>&1";
+                            logFile.string() + " --until 'exchange: second leg' --until 'game: full time: ' >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(logFile);
     const std::string log((std::istreambuf_iterator<char>(in)), {});

@@ -1,26 +1,18 @@
 // A whole match between two sample clubs from a pad script, through the game
 // flow, with goals and the kick-offs after them, to its end and back to the
 // main menu; the same script twice gives the same log.
-#include "support/roads.h"
+#include "support/shared_run.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The match's own lines of the log.
 std::string gameLines(const std::string& log) {
@@ -35,21 +27,10 @@ std::string gameLines(const std::string& log) {
 TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-match-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad";
-    // The friendly road: the set-up menu's play entry, before the menu is drawn.
-    std::ofstream(pad) << roads::script("friendly");
-    std::string logs[2];
-    for (int run = 0; run < 2; ++run) {
-        const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
-        fs::remove_all(card);   // each run starts from an empty card
-        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                                " --frames 9000 --pad-script " + pad.string() + " --log " + log.string() +
-                                " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        logs[run] = slurp(log);
-    }
+    // The friendly road on an empty card, made twice (other tests read the same two runs).
+    const sharedrun::Run first = sharedrun::friendly(1);
+    ASSERT_EQ(first.status, 0) << first.file("out.txt");
+    std::string logs[2] = {first.log(), ""};
     const std::string& text = logs[0];
     EXPECT_NE(text.find("setup: match chosen: Harbour Rovers v Kestrel Town"), std::string::npos) << text;
     // The kit choice of the preparation is the one the data tool gives for the pair.
@@ -174,9 +155,11 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     // back at the main menu after the match
     EXPECT_NE(text.find("select: set-up menu", end), std::string::npos);
     EXPECT_EQ(text.find("not resident"), std::string::npos);
+    const sharedrun::Run second = sharedrun::friendly(2);
+    ASSERT_EQ(second.status, 0) << second.file("out.txt");
+    logs[1] = second.log();
     EXPECT_EQ(gameLines(logs[0]), gameLines(logs[1]));
     EXPECT_EQ(logs[0], logs[1]);
-    fs::remove_all(dir);
 }
 
 // The friendly road on the sample card, as a new user runs it: the ball goes

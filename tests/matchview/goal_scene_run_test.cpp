@@ -1,16 +1,14 @@
 // The headless program plays a match with goals; after each goal the follow
 // camera films the scorer from the nearest fixed position for the goal scene.
 #include "console/types.h"
-#include "support/roads.h"
+#include "support/shared_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,11 +16,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 struct Frame {
     f32 sx, sy, h, eye[3], aim[3], focal, depth, framing;
@@ -66,26 +59,20 @@ std::vector<Scene> scenes(const std::string& log, std::string* cameraLines, u32*
 TEST(GoalScene, TheFollowCameraFramesTheScorerTheSameWayTwice) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-goalscene-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << roads::script("friendly");
+    // The friendly road twice, the runs other tests read too; the second asked for first, since the
+    // others start with the first and so the two are made side by side.
     std::string camera[2];
     std::vector<Scene> played;
     u32 zoomActions = 0;
-    for (int run = 0; run < 2; ++run) {
-        const fs::path log = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
-        fs::remove_all(card);
-        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                                " --frames 9000 --pad-script " + pad.string() + " --log " + log.string() +
-                                " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    for (int run : {1, 0}) {
+        const sharedrun::Run r = sharedrun::friendly(run + 1);
+        ASSERT_EQ(r.status, 0) << r.file("out.txt");
+        const std::string text = r.log();
         u32 z = 0;
-        std::vector<Scene> s = scenes(slurp(log), &camera[run], &z);
-        if (run == 0) played = s, zoomActions = z;
+        std::vector<Scene> s = scenes(text, &camera[run], &z);
         if (run == 0) {
+            played = s, zoomActions = z;
             // the log names each scene's scripts, subjects and positions: kick-off, goal and full time
-            const std::string text = slurp(log);
             const size_t kick = text.find("game: kick-off to team "), goal = text.find("game: goal for team "),
                          end = text.find("game: full time: ");
             ASSERT_NE(end, std::string::npos);
@@ -101,7 +88,6 @@ TEST(GoalScene, TheFollowCameraFramesTheScorerTheSameWayTwice) {
             EXPECT_NE(text.find(", position ", up), std::string::npos);
         }
     }
-    fs::remove_all(dir);
     EXPECT_EQ(camera[0], camera[1]);
     ASSERT_FALSE(played.empty()) << camera[0];
     EXPECT_NE(camera[0].find("camera: library 1 registered"), std::string::npos);

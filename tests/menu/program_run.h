@@ -69,8 +69,10 @@ inline bool available() {
     return fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") && fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc");
 }
 
-// `script` is the whole pad script.
-inline void runScript(Run* r, const std::string& script, int frames, bool sound = false, int shotEvery = 10) {
+// `script` is the whole pad script; the run stops at `frames`, or once lines
+// holding the texts of `until` have been logged in turn.
+inline void runScript(Run* r, const std::string& script, int frames, bool sound = false, int shotEvery = 10,
+                      const std::vector<std::string>& until = {}) {
     char tmpl[] = "/tmp/qal-menurun-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     r->dir = tmpl;
@@ -81,8 +83,10 @@ inline void runScript(Run* r, const std::string& script, int frames, bool sound 
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (r->dir / "card").string() +
                             " --frames " + std::to_string(frames) + " --shots " + r->shots.string() +
                             " --shot-every " + std::to_string(shotEvery) + " --pad-script " + scriptFile.string() + " --log " + log.string() +
-                            (sound ? " --wav " + (r->dir / "run.wav").string() : std::string()) + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+                            (sound ? " --wav " + (r->dir / "run.wav").string() : std::string());
+    std::string stops;
+    for (const std::string& u : until) stops += " --until '" + u + "'";
+    ASSERT_EQ(std::system((cmd + stops + " >/dev/null 2>&1").c_str()), 0);
     std::ifstream in(log);
     r->log.assign(std::istreambuf_iterator<char>(in), {});
     if (sound) {
@@ -112,10 +116,10 @@ inline void run(Run* r, const std::string& pad, int frames, bool sound = false, 
 
 // A road of scripts/roads/ with the test's own presses after it.
 inline void runRoad(Run* r, const std::string& road, const std::string& more, int frames, bool sound = false,
-                    int shotEvery = 10) {
+                    int shotEvery = 10, const std::vector<std::string>& until = {}) {
     const std::string script = roads::script(road);
     ASSERT_FALSE(script.empty()) << "no road " << road;
-    runScript(r, script + more, frames, sound, shotEvery);
+    runScript(r, script + more, frames, sound, shotEvery, until);
 }
 
 // The program frame of the first line at or after `from` that holds `text` and

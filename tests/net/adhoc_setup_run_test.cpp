@@ -309,6 +309,7 @@ TEST(AdhocSetupRun, ACutGuestEndsTheHostsSetUpInTheErrorDialog) {
 TEST(PartyRun, ThreeConsolesMeetInThePartyAndPlayItsMatch) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     Pair p;
+    p.consoleArgs = partyEnd();
     ASSERT_TRUE(p.run(partyScripts("", 3, 7400), 7600, {}));
     const std::string h = p.log("host.log");
     size_t at = 0;
@@ -444,6 +445,7 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     };
     Pair pairs[3];
     std::future<bool> runs[3];
+    for (int v = 0; v < 3; ++v) pairs[v].consoleArgs = partyEnd();
     for (int v = 0; v < 3; ++v)
         runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held, 3, 7400), 7600, {}); });
     for (int v = 0; v < 3; ++v) ASSERT_TRUE(runs[v].get()) << variants[v].held;
@@ -513,7 +515,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
     int whistle = -1;
     {
         Pair first;
-        ASSERT_TRUE(first.run(pads, 8000, {})) << first.hung;
+        ASSERT_TRUE(first.runUntil(pads, 8000, {}, "host.log", "game: full time: ")) << first.hung;
         whistle = frameOfLine(first.log("host.log"), "game: full time: ");
         ASSERT_GT(whistle, 0) << first.log("host.log");
     }
@@ -525,6 +527,7 @@ TEST(PartyRun, ThePairingRoadPlaysTheMembersClubsAndASecondMatch) {
         for (int f = whistle + 1330; f <= whistle + 7000; f += 60) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
+    p.consoleArgs = partyEnd();
     ASSERT_TRUE(p.run(pads, whistle + 7050, {}));
     const char* names[2] = {"host.log", "join.log"};
     // The pairing table's part of each recorded line.

@@ -161,7 +161,7 @@ TEST(PartyAfterFullTimeRun, ALinkLostOnTheFullTimePageEndsThePartyOnBothConsoles
     int whistle = -1;
     {
         netrun::Pair first;
-        ASSERT_TRUE(first.run(pads, 8000, {})) << first.hung;
+        ASSERT_TRUE(first.runUntil(pads, 8000, {}, "host.log", "game: full time: ")) << first.hung;
         whistle = netrun::frameOfLine(first.log("host.log"), "game: full time: ");
         ASSERT_GT(whistle, 0) << first.log("host.log");
     }

@@ -49,6 +49,7 @@ struct Pair {
     std::vector<pid_t> kids;
     std::chrono::seconds hangGuard{1200};
     std::string hung;
+    std::vector<std::string> consoleArgs;   // more options for every console
     Pair() {
         char tmpl[] = "/tmp/qal-adhoc-setup-XXXXXX";
         dir = ::mkdtemp(tmpl);
@@ -67,6 +68,40 @@ struct Pair {
         return run({hostPad, guestPad}, frames, brokerArgs);
     }
     bool run(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs) {
+        start(pads, frames, brokerArgs);
+        return reapAll();
+    }
+    // A run that is over once console `name`'s log holds `text` (every
+    // process is then stopped): true when it did, false when the run ended
+    // or hung without it.
+    bool runUntil(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs,
+                  const std::string& name, const std::string& text) {
+        start(pads, frames, brokerArgs);
+        size_t watched = 0;
+        while (watched + 1 < kids.size() && logName(int(watched) + 1) != name) ++watched;
+        const auto until = std::chrono::steady_clock::now() + hangGuard;
+        bool seen = false;
+        while (std::chrono::steady_clock::now() < until) {
+            if ((seen = holdsLine(slurp(dir / name), text))) break;
+            if (::waitpid(kids[watched], nullptr, WNOHANG) == kids[watched]) {
+                kids[watched] = 0;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        seen = seen || holdsLine(slurp(dir / name), text);
+        if (!seen) hung = "no \"" + text + "\" in " + name + " ";
+        for (pid_t& p : kids)
+            if (p > 0) ::kill(p, SIGKILL), ::waitpid(p, nullptr, 0), p = 0;
+        if (broker > 0) ::kill(broker, SIGKILL), ::waitpid(broker, nullptr, 0), broker = 0;
+        return seen;
+    }
+    // The whole line, its end written too.
+    static bool holdsLine(const std::string& log, const std::string& text) {
+        const size_t at = log.find(text);
+        return at != std::string::npos && log.find('\n', at) != std::string::npos;
+    }
+    void start(const std::vector<std::string>& pads, int frames, const std::vector<std::string>& brokerArgs) {
         const std::string bin = QAL_BINARY_DIR, sock = (dir / "b").string();
         std::vector<std::string> b = {bin + "/qal-netbroker", "--socket", sock, "--instances", std::to_string(pads.size())};
         b.insert(b.end(), brokerArgs.begin(), brokerArgs.end());
@@ -76,12 +111,15 @@ struct Pair {
             const int n = int(i) + 1;
             const std::string pad = (dir / ("pad" + std::to_string(n) + ".txt")).string(), log = logName(n);
             std::ofstream(pad) << pads[i];
-            kids.push_back(spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n), "--broker",
-                                        sock, "--nickname", (n == 1 ? "HOST" : "GUEST") + std::to_string(n), "--ms",
-                                        (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad, "--frames",
-                                        std::to_string(frames), "--log", (dir / log).string()},
-                                       (dir / (log + ".out")).string()));
+            std::vector<std::string> argv = {bin + "/qal2010_psp", "--disc", bin + "/disc", "--adhoc", std::to_string(n),
+                                             "--broker", sock, "--nickname", (n == 1 ? "HOST" : "GUEST") + std::to_string(n),
+                                             "--ms", (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad,
+                                             "--frames", std::to_string(frames), "--log", (dir / log).string()};
+            argv.insert(argv.end(), consoleArgs.begin(), consoleArgs.end());
+            kids.push_back(spawnLogged(argv, (dir / (log + ".out")).string()));
         }
+    }
+    bool reapAll() {
         const auto until = std::chrono::steady_clock::now() + hangGuard;
         bool ok = true;
         auto reap = [&](pid_t& p, const std::string& name) {
@@ -172,6 +210,11 @@ inline int frameOfLine(const std::string& log, const std::string& text) {
         if (sf != std::string::npos) return int(std::strtoull(line.c_str() + sf + 13, nullptr, 10) * 59.94 / 44100.0) + 1;
     }
     return -1;
+}
+
+// A party console's run ends once the party is over and the menu is open again.
+inline std::vector<std::string> partyEnd() {
+    return {"--until", "party: the party's match is over", "--until", "menu: sample menu open, 14 rows"};
 }
 
 // A console's script down to the Party row, `held` held as it is decided,

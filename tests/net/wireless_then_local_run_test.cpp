@@ -30,6 +30,8 @@ TEST(WirelessThenLocalRun, TheLocalMatchAfterAWirelessOneHasItsMemory) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (sanitized()) GTEST_SKIP() << "two consoles through two matches: left to the plain build";
     Pair p;
+    // each console's run ends at the local match's kick-off
+    p.consoleArgs = {"--until", "game: full time: ", "--until", "game: kick-off to team"};
     ASSERT_TRUE(p.run(script(true), script(false), 8000, {})) << p.hung;
     for (const char* name : {"host.log", "join.log"}) {
         const std::string log = p.log(name);

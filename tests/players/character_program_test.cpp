@@ -36,13 +36,14 @@ protected:
         if (!dir.empty()) fs::remove_all(dir);
     }
     // Without titleStart nobody presses START: the unattended boot's demonstration.
-    std::string run(const char* script, int frames, bool titleStart = true) {
+    // `until`: more options that end the run at its log lines.
+    std::string run(const char* script, int frames, bool titleStart = true, const std::string& until = "") {
         const fs::path pad = dir / "run.pad", log = dir / "run.log", card = dir / "card";
         fs::remove_all(card);
         std::ofstream(pad) << (titleStart ? "446 start\n" : "") << script;   // START at the title
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +
                                 std::to_string(frames) + " --pad-script " + pad.string() + " --log " + log.string() +
-                                " >/dev/null 2>&1";
+                                until + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return slurp(log);
     }
@@ -78,7 +79,7 @@ TEST_F(CharacterProgram, AMatchLoadInstallsTheSharedListsTheMotionsAndEveryChara
 }
 
 TEST_F(CharacterProgram, TheInstallsLendRebuildsTheSharedListsUnchanged) {
-    const std::string text = run("485 down\n495 cross\n", 3000);
+    const std::string text = run("485 down\n495 cross\n", 3000, true, " --until 'install: complete' --until 'install: done'");
     ASSERT_NE(text.find("install: complete (result 0x0)"), std::string::npos);
     // each at boot, and rebuilt when the volatile memory came back
     for (const char* f : {"0x104d9", "0x10030", "0x118a5", "0x118a6", "0x10c5e", "0x11928", "0x11935", "0x1057d"}) {

@@ -52,7 +52,10 @@ void hook(u32 frame) {
         gSeen.newEntries++;
     gSeen.lastSerial = serial;
     if (gSeen.sayFrame && !gSeen.busyFrame && SD_voiceCmd(0, 6, 0, 0, 0, 0, 0)) gSeen.busyFrame = frame;
-    if (gSeen.startFrame && !gSeen.endFrame && !cmtRunning()) gSeen.endFrame = frame;
+    if (gSeen.startFrame && !gSeen.endFrame && !cmtRunning()) {
+        gSeen.endFrame = frame;
+        sysSetFrameLimit(frame + 60);   // the match is over: a second more, then the run ends
+    }
 }
 
 TEST(CommentaryMatch, AMatchStartsRunsAndEndsTheCommentary) {

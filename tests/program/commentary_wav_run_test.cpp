@@ -1,39 +1,35 @@
 // The README's match script with its sound written: every sample the log
 // says a commentary line queued is heard in the WAV after the line's logged
 // frame, in the logged order, and matches nowhere as well before it was said.
-#include "support/roads.h"
+#include "support/shared_run.h"
 #include "support/voice_in_wav.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(CommentaryWavRun, EachLoggedSampleIsHeardAfterItsFrameInOrder) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-cmtwav-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log", wav = dir / "run.wav";
-    std::ofstream(pad) << roads::script("friendly");
-    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 2700 --pad-script " + pad.string() + " --log " + log.string() + " --wav " +
-                            wav.string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string text = slurp(log), sound = slurp(wav);
-    fs::remove_all(dir);
+    // The friendly road's run that other tests read too.
+    const sharedrun::Run r = sharedrun::friendly(1);
+    ASSERT_EQ(r.status, 0) << r.file("out.txt");
+    // the lines said in the first 2,700 frames (the opening and the first half's first minutes)
+    const double last = 2700 / 59.94 * vwav::kRate;
+    std::string text = r.log();
+    for (size_t at = text.find("cmt: said event "); at != std::string::npos; at = text.find("cmt: said event ", at + 1)) {
+        const size_t frame = text.find("(sound frame ", at);
+        if (frame != std::string::npos && frame < text.find('\n', at) && std::stod(text.substr(frame + 13)) >= last) {
+            text.resize(at);
+            break;
+        }
+    }
+    const std::string sound = r.file("run.wav");
     std::string why;
     const std::vector<vwav::Heard> heard = vwav::locate(text, sound, disc, &why);
     ASSERT_TRUE(why.empty()) << why;

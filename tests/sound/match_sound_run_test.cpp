@@ -2,7 +2,7 @@
 // in play, each goal is cheered well over the crowd around it, each kick-off
 // has its whistle, the entrance and chant streams are asked for, and the same
 // run gives the same file.
-#include "support/roads.h"
+#include "support/shared_run.h"
 #include "support/voice_in_wav.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -25,11 +22,6 @@ namespace {
 
 constexpr double kRate = 44100.0;
 constexpr double kWhistleHz = 3760.0;   // the whistle sample of the sample disc
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The WAV's frames mixed to mono.
 std::vector<float> monoOf(const std::string& wav) {
@@ -78,20 +70,13 @@ std::vector<double> framesOf(const std::string& log, const std::string& pattern)
 TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-crowd-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << roads::script("friendly");
+    // The friendly road twice, the runs other tests read too.
     std::string wavs[2], log;
     for (int run = 0; run < 2; ++run) {
-        const fs::path l = dir / "run.log", w = dir / ("run" + std::to_string(run) + ".wav"), card = dir / "card";
-        fs::remove_all(card);
-        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                                " --frames 6500 --pad-script " + pad.string() + " --log " + l.string() + " --wav " +
-                                w.string() + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        wavs[run] = slurp(w);
-        log = slurp(l);
+        const sharedrun::Run r = sharedrun::friendly(run + 1);
+        ASSERT_EQ(r.status, 0) << r.file("out.txt");
+        wavs[run] = r.file("run.wav");
+        if (run == 0) log = r.log();
     }
     EXPECT_EQ(wavs[0], wavs[1]);
     const std::vector<float> x = monoOf(wavs[0]);
@@ -192,7 +177,6 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
         for (double f = k; f < k + kRate / 2; f += kRate / 20) best = std::max(best, toneDb(x, f, size_t(kRate / 20), kWhistleHz));
         EXPECT_GT(best, toneDb(x, k - kRate, size_t(kRate / 20), kWhistleHz) + 20.0) << "kick-off at " << k / kRate << " s";
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace
