@@ -408,11 +408,41 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
     return u64(px1 - px0 + 1) * u64(py1 - py0 + 1);
 }
 
+#if defined(__SSE2__)
+// An untextured sprite blended into 5551 (a fade over the screen): every pixel takes the same source terms.
+u64 spriteFlatBlend(const RasterCtx& c, const TexLevel&, int px0, int px1, int py0, int py1, float, float, float, float,
+                    u32 colour) {
+    const int n = px1 - px0 + 1;
+    const int a = int(colour >> 24);
+    BlendSrc& src = g_blendSrc;
+    const __m128i r0 = _mm_set1_epi16(s16(blendTerm(int(colour & 0xFF), a))), g0 = _mm_set1_epi16(s16(blendTerm(int((colour >> 8) & 0xFF), a)));
+    const __m128i b0 = _mm_set1_epi16(s16(blendTerm(int((colour >> 16) & 0xFF), a))), i0 = _mm_set1_epi16(s16(511 - 2 * a));
+    for (int i = 0; i < n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.g + i), g0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.b + i), b0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.ia + i), i0);
+    }
+    const BlendRowFn blendRow = pickBlendRow();
+    for (int y = py0; y <= py1; ++y) {
+        u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
+        alignas(16) s16 dd[8] = {};
+        if (c.dither)
+            for (int k = 0; k < 8; ++k) dd[k] = c.dith[(y & 3) * 4 + ((px0 + k) & 3)];
+        blendRow(fb + px0, src, n, c.dither ? dd : nullptr);
+    }
+    return u64(n) * u64(py1 - py0 + 1);
+}
+#endif
+
 }  // namespace
 
 SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
     if (plainOnly()) return nullptr;
     if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.alphaTest || c.depthTest || c.fog) return nullptr;
+#if defined(__SSE2__)
+    if (!c.tex && c.blend && c.bSrc == 2 && c.bDst == 3 && c.bOp == 0) return spriteFlatBlend;
+#endif
     if (!c.tex || smp.linear || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
     int blend;
     if (!c.blend) blend = 0;

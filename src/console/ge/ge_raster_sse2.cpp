@@ -376,7 +376,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
             d.swizzle != c.t.swizzle || d.clampU != c.t.clampU || d.clampV != c.t.clampV || d.bytes.size() != span)
             continue;
         if (std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
-        if (indexed && std::memcmp(d.pal.data(), c.t.pal, sizeof c.t.pal) != 0) continue;
+        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) continue;
         *flat = d.flat;
         *opaque = d.opaque;
         return d.img.data();
