@@ -180,7 +180,8 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 s
 
 }  // namespace
 
-// Fragments [k, end) of the batch, end - k a multiple of eight: what shadeBatch does four at a time, each lane
+// Fragments [k, end) of the batch, eight at a time (the lanes of a last part group past end are shaded, not
+// written; wrap or clamp keeps their texel reads inside the level): what shadeBatch does four at a time, each lane
 // the same, the texels from tex(su, sv), then the tests and writes four at a time.
 // ws is its own copy, which no pixel store can alias, so its fields stay in registers.
 template <int Blend, typename Texels>
@@ -202,8 +203,9 @@ template <int Blend, typename Texels>
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
         if constexpr (!Blend) store8(rgb, bits5551(o));
-        written += writeFrags<Blend>(ws, fb, k, 4, out, rgb, zi);
-        written += writeFrags<Blend>(ws, fb, k + 4, 4, out + 4, rgb + 4, zi + 4);
+        const int m = end - k;   // the last group may be part of one
+        written += writeFrags<Blend>(ws, fb, k, std::min(4, m), out, rgb, zi);
+        if (m > 4) written += writeFrags<Blend>(ws, fb, k + 4, std::min(4, m - 4), out + 4, rgb + 4, zi + 4);
     }
     return written;
 }
@@ -487,7 +489,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         // pixel centres x + 0.5 stay whole halves well inside a float's precision, so stepping them by 8 is exact
         __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(xl), lane)), _mm256_set1_ps(0.5f));
         // One group at x0: its covered lanes and how many pixels its runs read and write.
-        auto group = [&](int x0, __m256i live, int run) QAL_AVX2 {
+        // whole: all eight lanes covered, run 8
+        auto group = [&](int x0, __m256i live, int run, bool whole) QAL_AVX2 {
             auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
             __m256i zi = _mm256_setzero_si256(), dz = zi;
             if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
@@ -495,7 +498,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                 dz = loadRun(zrow + x0, run);
                 live = _mm256_and_si256(live, zLanes.passing(zi, dz));
                 if (_mm256_testz_si256(live, live)) return;
-            } else if (zwrite) {   // pixels the alpha test drops keep their depth
+            } else if (zwrite && !(whole && !atest)) {   // pixels the alpha test drops keep their depth
                 dz = loadRun(zrow + x0, run);
             }
             __m256i o;
@@ -530,6 +533,12 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                 px = finish8<Blend, Dither>(d, o, k);
             else
                 px = _mm256_or_si256(bits5551(Dither ? ditherBytes(o, kUp, kDown) : o, wl.m31), _mm256_and_si256(d, wl.top));
+            if (whole && !ztest && !atest) {   // every lane passes
+                storeRun(frow + x0, px, 8);
+                if (zwrite) storeRun(zrow + x0, zi, 8);
+                written += 8;
+                return;
+            }
             storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
             if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
             written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
@@ -537,11 +546,11 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         // whole groups, then the last, partly covered or not
         const int full = (n - 1) & ~7;
         for (int i = 0; i < full; i += 8) {
-            group(xl + i, ones, 8);
+            group(xl + i, ones, 8, true);
             fx = _mm256_add_ps(fx, _mm256_set1_ps(8.0f));
         }
         const int m = n - full;
-        group(xl + full, _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane), wide ? 8 : m);
+        group(xl + full, _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane), wide ? 8 : m, false);
     }
     return written;
 }

@@ -480,7 +480,12 @@ template <int Blend>
             if (Blend || dither) {
                 // The four pixels apart: blended and dithered side by side, then stored where they pass.
                 alignas(16) u32 px[4];
-                finish4<Blend>(frame, fa, out, dither ? dv : nullptr, px);
+                const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+                // alpha 255 blends to the source colour itself
+                if (Blend && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(src, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi32(-1))) == 0xFFFF)
+                    finish4<0>(frame, fa, out, dither ? dv : nullptr, px);
+                else
+                    finish4<Blend>(frame, fa, out, dither ? dv : nullptr, px);
                 if (live == 15) {
                     for (int j = 0; j < 4; ++j) {
                         if (zwrite) depth[za[j]] = u16(zi[j]);

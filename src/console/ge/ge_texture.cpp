@@ -14,6 +14,7 @@ struct Expanded {
     u32 version = 0;   // the palette version it last matched
     u32 cmode = 0;
     u32 bytes = 0;     // how many bytes of the palette its entries read
+    u64 ends = 0;      // their first eight bytes and last eight mixed (0 for fewer), compared before them all
     std::array<u8, 1024> clut{};
     u32 pal[256];
 };
@@ -31,10 +32,17 @@ const u32* expandPalette() {
     const u32 fmt = cmode & 3, shift = (cmode >> 2) & 31, mask = (cmode >> 8) & 0xFF, start = (cmode >> 16) & 31;
     // every index is (bits of mask) | start << 4, so none lies past their union
     const u32 bytes = fmt == 3 ? (std::min(mask | start << 4, 255u) + 1) * 4 : (std::min(mask | start << 4, 511u) + 1) * 2;
+    u64 ends = 0;
+    if (bytes >= 8) {
+        u64 first, last;
+        std::memcpy(&first, s.clut.data(), 8);
+        std::memcpy(&last, s.clut.data() + bytes - 8, 8);
+        ends = first ^ (last * 0x9E3779B97F4A7C15ull);
+    }
     for (int k = 0; k < kExpanded; ++k) {
         Expanded& e = g_expanded[k];
         if (e.bytes == 0 || e.cmode != cmode) continue;
-        if (e.version != s.clutVersion && std::memcmp(e.clut.data(), s.clut.data(), bytes) != 0) continue;
+        if (e.version != s.clutVersion && (e.ends != ends || std::memcmp(e.clut.data(), s.clut.data(), bytes) != 0)) continue;
         e.version = s.clutVersion;
         g_lastExpanded = k;
         return e.pal;
@@ -45,6 +53,7 @@ const u32* expandPalette() {
     e.version = s.clutVersion;
     e.cmode = cmode;
     e.bytes = bytes;
+    e.ends = ends;
     std::memcpy(e.clut.data(), s.clut.data(), bytes);
     for (u32 raw = 0; raw < 256; ++raw) {
         const u32 idx = ((raw >> shift) & mask) | (start << 4);
