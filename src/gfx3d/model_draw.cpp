@@ -11,6 +11,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 DrawContext gBuiltIn{};
@@ -61,11 +65,23 @@ void drawBody(const ModelData* model, ModelWork* work, bool patches) {
 
 void mdlMatMul(ScePspFMatrix4* out, const ScePspFMatrix4* a, const ScePspFMatrix4* b) {
     ScePspFMatrix4 r;
+#if defined(__SSE2__)
+    // a row at a time: each lane sums its four products in the same order as one at a time
+    const __m128 b0 = _mm_loadu_ps(b->m), b1 = _mm_loadu_ps(b->m + 4), b2 = _mm_loadu_ps(b->m + 8), b3 = _mm_loadu_ps(b->m + 12);
+    for (int i = 0; i < 4; ++i) {
+        const f32* x = a->m + 4 * i;
+        const __m128 s = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x[0]), b0), _mm_mul_ps(_mm_set1_ps(x[1]), b1)),
+                                               _mm_mul_ps(_mm_set1_ps(x[2]), b2)),
+                                    _mm_mul_ps(_mm_set1_ps(x[3]), b3));
+        _mm_storeu_ps(r.m + 4 * i, s);
+    }
+#else
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             const f32* x = a->m + 4 * i;
             r.m[4 * i + j] = x[0] * b->m[j] + x[1] * b->m[4 + j] + x[2] * b->m[8 + j] + x[3] * b->m[12 + j];
         }
+#endif
     *out = r;
 }
 

@@ -94,6 +94,36 @@ TEST(GeResults, PaletteLoadOfMoreBlocksThanTheCacheFillsItAndNoMore) {
     EXPECT_EQ(raw5551(1, 0) & 0x7FFF, 0);            // entry 1: (1, 0, 0) is black in 5551
 }
 
+// Draws taking turns between palettes (each player's) find each one's own colours: palettes that differ only
+// in their middle, one loaded again after another, and the same bytes read through another mode.
+TEST(GeResults, PalettesTakingTurnsKeepTheirOwnColours) {
+    start();
+    std::vector<u32> a(256, 0xFF0000FFu), b(256, 0xFF0000FFu);
+    a[100] = 0xFF00FF00u;   // green
+    b[100] = 0xFFFF0000u;   // blue
+    u32* pa = place(a);
+    u32* pb = place(b);
+    u8* tex = place(std::vector<u8>{0, 100, 25, 0});
+    struct Case { const char* what; const u32* pal; int shift; int want; };   // want: the second texel's 5551 colour bits
+    const Case cases[] = {
+        {"palette a", pa, 0, 0x03E0}, {"palette b", pb, 0, 0x7C00}, {"palette a again", pa, 0, 0x03E0},
+        {"palette a, indices shifted down two", pa, 2, 0x001F},   // 100 >> 2 is 25: red
+    };
+    runList([&] {
+        texture(GU_PSM_T8, 4, 1, tex);
+        for (int k = 0; k < 4; ++k) {
+            sceGuClutMode(GU_PSM_8888, cases[k].shift, 255, 0);
+            sceGuClutLoad(32, cases[k].pal);
+            texSprite(0, k, 2, k + 1, 0, 0, 2, 1);
+        }
+    });
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(cases[k].what);
+        EXPECT_EQ(raw5551(0, k) & 0x7FFF, 0x001F);
+        EXPECT_EQ(raw5551(1, k) & 0x7FFF, cases[k].want);
+    }
+}
+
 TEST(GeResults, AutomaticLevelFollowsTheAxisMinifiedMost) {
     start();
     // levels 16, 8, 4, 2 texels square: red, green, blue, white

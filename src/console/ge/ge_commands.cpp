@@ -138,11 +138,17 @@ ListResult runList(u32 addr) {
     s.offset = 0;        // every list starts with its own addressing
     s.reg[BASE] = 0;
 
+    // the memory range the list runs in, checked when it leaves it (a jump, a call, a return or its end)
+    u32 lo = 0, span = 0;
     while (!g_failed) {
-        const u8* p = hostAddress(pc, 4);
-        if (!p || (pc & 3)) { fail("read of list word at 0x%08x outside memory", pc); break; }
+        if (pc - lo >= span || (pc & 3)) {
+            if (!hostAddress(pc, 4) || (pc & 3)) { fail("read of list word at 0x%08x outside memory", pc); break; }
+            const bool edram = pc >= mem::kEdramBase && pc < mem::kEdramEnd;
+            lo = edram ? mem::kEdramBase : mem::kMainBase;
+            span = (edram ? mem::kEdramEnd : mem::kMainEnd) - 3 - lo;
+        }
         if (++executed > kMaxWordsPerList) { fail("no END within %u words (list 0x%08x)", kMaxWordsPerList, addr); break; }
-        const u32 w = rdU32(p);
+        const u32 w = rdU32(mem::ptr<u8>(pc));
         const u32 here = pc;
         pc += 4;
         const u8 cmd = u8(w >> 24);

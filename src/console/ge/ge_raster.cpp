@@ -3,6 +3,7 @@
 #include "console/ge/ge_raster_internal.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace ge {
 
@@ -130,11 +131,21 @@ bool rasterSetup(RasterCtx& c, bool through) {
     c.fixA = s.reg[SFIX];
     c.fixB = s.reg[DFIX];
     c.dither = enabled(DTE);
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) {
-            int v = int((s.reg[DITH0 + row] >> (4 * col)) & 0xF);
-            c.dith[row * 4 + col] = s8(v >= 8 ? v - 16 : v);
-        }
+    // the matrix of the last draw's registers, which the next draws mostly share
+    static u32 dithRegs[4] = {~0u, ~0u, ~0u, ~0u};
+    static s8 dith[16];
+    alignas(16) static s32 dithWide[16];
+    if (std::memcmp(dithRegs, &s.reg[DITH0], sizeof dithRegs) != 0) {
+        std::memcpy(dithRegs, &s.reg[DITH0], sizeof dithRegs);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 4; ++col) {
+                const int v = int((s.reg[DITH0 + row] >> (4 * col)) & 0xF);
+                dith[row * 4 + col] = s8(v >= 8 ? v - 16 : v);
+                dithWide[row * 4 + col] = dith[row * 4 + col];
+            }
+    }
+    std::memcpy(c.dith, dith, sizeof dith);
+    std::memcpy(c.dithWide, dithWide, sizeof dithWide);
     c.fog = !through && !c.clear && enabled(FGE);
     c.fogColour = s.reg[FOGCOL];
     c.smooth = s.reg[SHADE] & 1;
@@ -365,48 +376,79 @@ __attribute__((noinline)) int largeSpans(const Step* st, int lo, int hi, s64 min
 
 }  // namespace
 
-void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2, s64 area) {
-    const RVert* v0 = &a0;
-    const RVert* v1 = &a1;
-    const RVert* v2 = &a2;
-    s64 x0 = v0->sx, y0 = v0->sy;
-    s64 x1 = v1->sx, y1 = v1->sy;
-    s64 x2 = v2->sx, y2 = v2->sy;
-    if (area < 0) {
-        std::swap(v1, v2);
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        area = -area;
-    }
+namespace {
+
+// A triangle wound clockwise, with its box of pixels in the scissor.
+struct TriBox {
+    const RVert* v[3];
+    const RVert* last;   // the last vertex as given, whose colour an unshaded triangle takes
+    s64 x[3], y[3];
+    s64 loX, hiX, loY, hiY;
+    int minX, maxX, minY, maxY;
+    bool small;
+};
+
+// False when the box holds no pixel.
+[[gnu::always_inline]] inline bool triBox(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2, s64 area, TriBox& t) {
+    const bool turn = area < 0;
+    t.v[0] = &a0;
+    t.v[1] = turn ? &a2 : &a1;
+    t.v[2] = turn ? &a1 : &a2;
+    t.last = &a2;
+    for (int k = 0; k < 3; ++k) t.x[k] = t.v[k]->sx, t.y[k] = t.v[k]->sy;
     // Pixels whose centres the box may hold: floor of the 1/16 positions (an arithmetic shift).
-    const s64 loX = std::min({x0, x1, x2}), hiX = std::max({x0, x1, x2});
-    const s64 loY = std::min({y0, y1, y2}), hiY = std::max({y0, y1, y2});
-    const int minX = std::max(c.sx0, int(loX >> 4));
-    const int maxX = std::min(c.sx1, int(hiX >> 4));
-    const int minY = std::max(c.sy0, int(loY >> 4));
-    const int maxY = std::min(c.sy1, int(hiY >> 4));
-    if (minX > maxX || minY > maxY) return;
+    t.loX = std::min({t.x[0], t.x[1], t.x[2]}), t.hiX = std::max({t.x[0], t.x[1], t.x[2]});
+    t.loY = std::min({t.y[0], t.y[1], t.y[2]}), t.hiY = std::max({t.y[0], t.y[1], t.y[2]});
+    t.minX = std::max(c.sx0, int(t.loX >> 4));
+    t.maxX = std::min(c.sx1, int(t.hiX >> 4));
+    t.minY = std::max(c.sy0, int(t.loY >> 4));
+    t.maxY = std::min(c.sy1, int(t.hiY >> 4));
     // Edge values fit 32 bits, and a row of the box one 64-bit mask, when the whole triangle, not only its
     // part inside the scissor, is small (under 64 pixels across can still span 65 pixel columns).
-    const bool small = hiX - loX < 64 * 16 && hiY - loY < 64 * 16 && (hiX >> 4) - (loX >> 4) < 64;
+    t.small = t.hiX - t.loX < 64 * 16 && t.hiY - t.loY < 64 * 16 && (t.hiX >> 4) - (t.loX >> 4) < 64;
+    return t.minX <= t.maxX && t.minY <= t.maxY;
+}
 
-    mutableStats().triangles++;
-    const RVert* const vs[3] = {v0, v1, v2};
-    const u32 boxPixels = u32(maxX - minX + 1) * u32(maxY - minY + 1);
+void rasterAny(const RasterCtx& c, const TriBox& t);
+
+}  // namespace
+
+void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, const RVert& a2, s64 area) {
+    TriBox t;
+    if (!triBox(c, a0, a1, a2, area, t)) return;
 #if defined(QAL_GE_AVX2)
-    if (small && c.fixedBatch) {
-        // The everyday batched triangle: what the first triangle of the draw picked holds for this one.
+    if (t.small && c.fixedBatch) {
+        // The everyday batched triangle: what the first triangle of the draw picked holds for this one. It is
+        // set up here, apart from the general road, so that its few values stay in registers.
+        mutableStats().triangles++;
+        const u32 boxPixels = u32(t.maxX - t.minX + 1) * u32(t.maxY - t.minY + 1);
         const int k = c.t.magFilter & 1;
         const bool one = c.fusedOne[k];
         usePending(c, reinterpret_cast<BatchFn>(c.fusedRoutine[k]), 0, one, boxPixels);
-        const bool smooth = c.smooth && !sameColours(v0, v1, v2);
+        const bool smooth = c.smooth && !sameColours(t.v[0], t.v[1], t.v[2]);
         FragPlanes fp(c, smooth, smooth ? 0 : flatColour(a2), one);
-        const s32 vx[3] = {s32(x0), s32(x1), s32(x2)}, vy[3] = {s32(y0), s32(y1), s32(y2)};
-        if (fp.fog) fogPlane(fp, vx, vy, vs);
-        smallRows(c, k, one, vx, vy, minX, maxX, minY, maxY, vs, fp);
+        const s32 vx[3] = {s32(t.x[0]), s32(t.x[1]), s32(t.x[2])}, vy[3] = {s32(t.y[0]), s32(t.y[1]), s32(t.y[2])};
+        if (fp.fog) fogPlane(fp, vx, vy, t.v);
+        smallRows(c, k, one, vx, vy, t.minX, t.maxX, t.minY, t.maxY, t.v, fp);
         return;
     }
 #endif
+    rasterAny(c, t);
+}
+
+namespace {
+
+__attribute__((noinline)) void rasterAny(const RasterCtx& c, const TriBox& t) {
+    const RVert* const v0 = t.v[0];
+    const RVert* const v1 = t.v[1];
+    const RVert* const v2 = t.v[2];
+    const s64 x0 = t.x[0], y0 = t.y[0], x1 = t.x[1], y1 = t.y[1], x2 = t.x[2], y2 = t.y[2];
+    const s64 loX = t.loX, hiX = t.hiX;
+    const int minX = t.minX, maxX = t.maxX, minY = t.minY, maxY = t.maxY;
+    const bool small = t.small;
+    const RVert* const* vs = t.v;
+    mutableStats().triangles++;
+    const u32 boxPixels = u32(maxX - minX + 1) * u32(maxY - minY + 1);
 
     // Attribute planes in pixel units, from the snapped positions.
     const float fx0 = float(x0) / 16.0f, fy0 = float(y0) / 16.0f;
@@ -423,7 +465,7 @@ void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, 
         return p;
     };
     const bool smooth = c.smooth && !sameColours(v0, v1, v2);
-    const u32 flat = smooth ? 0 : flatColour(a2);
+    const u32 flat = smooth ? 0 : flatColour(*t.last);
     const bool fog = c.fog;
     const bool tex = c.tex;
     const bool persp = c.persp;
@@ -687,6 +729,8 @@ void rasterFacingTriangle(const RasterCtx& c, const RVert& a0, const RVert& a1, 
     }
     mutableStats().pixels += written;
 }
+
+}  // namespace
 
 void rasterFlush() {
 #if defined(__SSE2__)

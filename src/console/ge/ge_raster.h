@@ -45,6 +45,7 @@ struct RasterCtx {
     u32 fixA = 0, fixB = 0;
     bool dither = false;
     s8 dith[16]{};
+    alignas(16) s32 dithWide[16]{};   // the same, a word each, for the batched road
     bool fog = false;
     u32 fogColour = 0;
     bool smooth = true;

@@ -46,11 +46,9 @@ __attribute__((target("avx2"))) void blendRowAvx2(u16* row, const BlendSrc& s, i
 
 namespace {
 
-// The lanes of floor4 and nearest4, eight at a time.
-QAL_AVX2 inline __m256i floor8(__m256 t) {
-    const __m256i i = _mm256_cvttps_epi32(t);
-    return _mm256_add_epi32(i, _mm256_castps_si256(_mm256_cmp_ps(_mm256_cvtepi32_ps(i), t, _CMP_GT_OQ)));
-}
+// The lanes of floor4 and nearest4, eight at a time. Their callers keep t a number inside the 32-bit range, where
+// rounding down and then truncating is floor4's truncating and stepping down.
+QAL_AVX2 inline __m256i floor8(__m256 t) { return _mm256_cvttps_epi32(_mm256_round_ps(t, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC)); }
 QAL_AVX2 inline __m256i nearest8(__m256 t) {
     return floor8(_mm256_min_ps(_mm256_max_ps(t, _mm256_set1_ps(-4.0e6f)), _mm256_set1_ps(4.0e6f)));
 }
@@ -182,7 +180,8 @@ QAL_AVX2 inline __m256i texels8(const BatchTex& bt, const TexLanes& tl, __m256 s
 
 }  // namespace
 
-// Fragments [k, end) of the batch, end - k a multiple of eight: what shadeBatch does four at a time, each lane
+// Fragments [k, end) of the batch, eight at a time (the lanes of a last part group past end are shaded, not
+// written; wrap or clamp keeps their texel reads inside the level): what shadeBatch does four at a time, each lane
 // the same, the texels from tex(su, sv), then the tests and writes four at a time.
 // ws is its own copy, which no pixel store can alias, so its fields stay in registers.
 template <int Blend, typename Texels>
@@ -204,8 +203,9 @@ template <int Blend, typename Texels>
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
         if constexpr (!Blend) store8(rgb, bits5551(o));
-        written += writeFrags<Blend>(ws, fb, k, 4, out, rgb, zi);
-        written += writeFrags<Blend>(ws, fb, k + 4, 4, out + 4, rgb + 4, zi + 4);
+        const int m = end - k;   // the last group may be part of one
+        written += writeFrags<Blend>(ws, fb, k, std::min(4, m), out, rgb, zi);
+        if (m > 4) written += writeFrags<Blend>(ws, fb, k + 4, std::min(4, m - 4), out + 4, rgb + 4, zi + 4);
     }
     return written;
 }
@@ -249,21 +249,30 @@ QAL_AVX2 inline __m256i expand5551x8(__m256i c) {
 // The 8888 texels at columns x and rows y of the level, already wrapped, as fetchAt reads them: each texel's
 // bytes gathered four wide (the caller has checked that three bytes past the level's last lie in memory),
 // then through the palette for the indexed formats.
+// A texel's byte offset in the level as a row part and a column part, which a 2 x 2 footprint shares.
+template <bool Swz>
+QAL_AVX2 inline __m256i rowPart8(const LevelView& v, __m256i y) {
+    if constexpr (Swz)
+        return _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(y, 3), _mm256_set1_epi32(s32(8 * v.rowBytes))),
+                                _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(7)), 4));
+    else return _mm256_mullo_epi32(y, _mm256_set1_epi32(s32(v.rowBytes)));
+}
 template <u8 Fmt, bool Swz>
-QAL_AVX2 inline __m256i gatherLevel8(const LevelView& v, __m256i x, __m256i y) {
+QAL_AVX2 inline __m256i colPart8(__m256i x) {
     __m256i bx;
     if constexpr (Fmt == T8888) bx = _mm256_slli_epi32(x, 2);
     else if constexpr (Fmt == TIdx8) bx = x;
     else if constexpr (Fmt == TIdx4) bx = _mm256_srli_epi32(x, 1);
     else bx = _mm256_slli_epi32(x, 1);
-    __m256i off;
-    if constexpr (Swz) {
-        const __m256i row = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(y, 3), _mm256_set1_epi32(s32(8 * v.rowBytes))),
-                                             _mm256_slli_epi32(_mm256_and_si256(y, _mm256_set1_epi32(7)), 4));
-        off = _mm256_add_epi32(row, _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(bx, 4), 7), _mm256_and_si256(bx, _mm256_set1_epi32(15))));
-    } else {
-        off = _mm256_add_epi32(_mm256_mullo_epi32(y, _mm256_set1_epi32(s32(v.rowBytes))), bx);
-    }
+    if constexpr (Swz) return _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(bx, 4), 7), _mm256_and_si256(bx, _mm256_set1_epi32(15)));
+    else return bx;
+}
+
+// The 8888 texels at byte offsets off of the level (x their columns, already wrapped), as fetchAt reads them: each
+// texel's bytes gathered four wide (the caller has checked that three bytes past the level's last lie in memory),
+// then through the palette for the indexed formats.
+template <u8 Fmt>
+QAL_AVX2 inline __m256i gatherAt8(const LevelView& v, __m256i off, __m256i x) {
     const __m256i raw = _mm256_i32gather_epi32(reinterpret_cast<const int*>(v.data), off, 1);
     if constexpr (Fmt == T8888) return raw;
     else if constexpr (Fmt == T5551) return expand5551x8(raw);
@@ -273,6 +282,11 @@ QAL_AVX2 inline __m256i gatherLevel8(const LevelView& v, __m256i x, __m256i y) {
             idx = _mm256_and_si256(_mm256_srlv_epi32(idx, _mm256_slli_epi32(_mm256_and_si256(x, _mm256_set1_epi32(1)), 2)), _mm256_set1_epi32(15));
         return _mm256_i32gather_epi32(reinterpret_cast<const int*>(v.pal), idx, 4);
     }
+}
+
+template <u8 Fmt, bool Swz>
+QAL_AVX2 inline __m256i gatherLevel8(const LevelView& v, __m256i x, __m256i y) {
+    return gatherAt8<Fmt>(v, _mm256_add_epi32(rowPart8<Swz>(v, y), colPart8<Fmt, Swz>(x)), x);
 }
 
 }  // namespace
@@ -289,8 +303,10 @@ QAL_AVX2 __attribute__((noinline)) int shadeLevel8(WriteState ws, const BatchTex
             const __m256i xa = wrap8(x0, bt.wm, bt.cu), xb = wrap8(_mm256_add_epi32(x0, tl.one), bt.wm, bt.cu);
             const __m256i ya = wrap8(y0, bt.hm, bt.cv), yb = wrap8(_mm256_add_epi32(y0, tl.one), bt.hm, bt.cv);
             const __m256i ax = _mm256_and_si256(fx, tl.wbits), ay = _mm256_and_si256(fy, tl.wbits);
-            const __m256i top = lerpColour8(gatherLevel8<Fmt, Swz>(view, xa, ya), gatherLevel8<Fmt, Swz>(view, xb, ya), ax);
-            const __m256i bot = lerpColour8(gatherLevel8<Fmt, Swz>(view, xa, yb), gatherLevel8<Fmt, Swz>(view, xb, yb), ax);
+            const __m256i ra = rowPart8<Swz>(view, ya), rb = rowPart8<Swz>(view, yb);
+            const __m256i ca = colPart8<Fmt, Swz>(xa), cb = colPart8<Fmt, Swz>(xb);
+            const __m256i top = lerpColour8(gatherAt8<Fmt>(view, _mm256_add_epi32(ra, ca), xa), gatherAt8<Fmt>(view, _mm256_add_epi32(ra, cb), xb), ax);
+            const __m256i bot = lerpColour8(gatherAt8<Fmt>(view, _mm256_add_epi32(rb, ca), xa), gatherAt8<Fmt>(view, _mm256_add_epi32(rb, cb), xb), ax);
             return lerpColour8(top, bot, ay);
         } else {
             return gatherLevel8<Fmt, Swz>(view, wrap8(nearest8(su), bt.wm, bt.cu), wrap8(nearest8(sv), bt.hm, bt.cv));
@@ -473,7 +489,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         // pixel centres x + 0.5 stay whole halves well inside a float's precision, so stepping them by 8 is exact
         __m256 fx = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(xl), lane)), _mm256_set1_ps(0.5f));
         // One group at x0: its covered lanes and how many pixels its runs read and write.
-        auto group = [&](int x0, __m256i live, int run) QAL_AVX2 {
+        // whole: all eight lanes covered, run 8
+        auto group = [&](int x0, __m256i live, int run, bool whole) QAL_AVX2 {
             auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
             __m256i zi = _mm256_setzero_si256(), dz = zi;
             if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
@@ -481,7 +498,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                 dz = loadRun(zrow + x0, run);
                 live = _mm256_and_si256(live, zLanes.passing(zi, dz));
                 if (_mm256_testz_si256(live, live)) return;
-            } else if (zwrite) {   // pixels the alpha test drops keep their depth
+            } else if (zwrite && !(whole && !atest)) {   // pixels the alpha test drops keep their depth
                 dz = loadRun(zrow + x0, run);
             }
             __m256i o;
@@ -516,6 +533,12 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                 px = finish8<Blend, Dither>(d, o, k);
             else
                 px = _mm256_or_si256(bits5551(Dither ? ditherBytes(o, kUp, kDown) : o, wl.m31), _mm256_and_si256(d, wl.top));
+            if (whole && !ztest && !atest) {   // every lane passes
+                storeRun(frow + x0, px, 8);
+                if (zwrite) storeRun(zrow + x0, zi, 8);
+                written += 8;
+                return;
+            }
             storeRun(frow + x0, _mm256_blendv_epi8(d, px, live), run);
             if (zwrite) storeRun(zrow + x0, _mm256_blendv_epi8(dz, zi, live), run);
             written += std::popcount(u32(_mm256_movemask_ps(_mm256_castsi256_ps(live))));
@@ -523,11 +546,11 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         // whole groups, then the last, partly covered or not
         const int full = (n - 1) & ~7;
         for (int i = 0; i < full; i += 8) {
-            group(xl + i, ones, 8);
+            group(xl + i, ones, 8, true);
             fx = _mm256_add_ps(fx, _mm256_set1_ps(8.0f));
         }
         const int m = n - full;
-        group(xl + full, _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane), wide ? 8 : m);
+        group(xl + full, _mm256_cmpgt_epi32(_mm256_set1_epi32(m), lane), wide ? 8 : m, false);
     }
     return written;
 }

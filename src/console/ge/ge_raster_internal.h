@@ -480,7 +480,12 @@ template <int Blend>
             if (Blend || dither) {
                 // The four pixels apart: blended and dithered side by side, then stored where they pass.
                 alignas(16) u32 px[4];
-                finish4<Blend>(frame, fa, out, dither ? dv : nullptr, px);
+                const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
+                // alpha 255 blends to the source colour itself
+                if (Blend && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(src, _mm_set1_epi32(0x00FFFFFF)), _mm_set1_epi32(-1))) == 0xFFFF)
+                    finish4<0>(frame, fa, out, dither ? dv : nullptr, px);
+                else
+                    finish4<Blend>(frame, fa, out, dither ? dv : nullptr, px);
                 if (live == 15) {
                     for (int j = 0; j < 4; ++j) {
                         if (zwrite) depth[za[j]] = u16(zi[j]);
@@ -551,7 +556,7 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp);
 // the same in every build. Values 0-3 are u/w, v/w, 1/w and depth, 4-7 the colour.
 struct FragPlanes {
     alignas(32) float c[8], dx[8], dy[8];
-    alignas(32) s32 dith[16];   // the dither matrix, row by row, when the draw dithers
+    const s32* dith;            // the dither matrix, row by row (the draw's own)
     float fogC = 0.0f, fogDx = 0.0f, fogDy = 0.0f;   // the fog factor's plane, when the draw fogs
     u32 flat;       // the colour of an unshaded triangle, packed
     s32 fbw, zbw;
@@ -560,11 +565,8 @@ struct FragPlanes {
 
     // What a triangle sets besides its planes.
     FragPlanes(const RasterCtx& ctx, bool shaded, u32 colour, bool one)
-        : flat(colour), fbw(ctx.fbw), zbw(ctx.zbw), smooth(shaded), fog(ctx.fog), dither(ctx.dither),
-          flushAt(one ? 0 : kBatch - 8) {
-        if (dither)
-            for (int i = 0; i < 16; ++i) dith[i] = ctx.dith[i];
-    }
+        : dith(ctx.dithWide), flat(colour), fbw(ctx.fbw), zbw(ctx.zbw), smooth(shaded), fog(ctx.fog), dither(ctx.dither),
+          flushAt(one ? 0 : kBatch - 8) {}
 };
 
 // The fog factor's plane from the snapped positions, as the span road has it.

@@ -230,8 +230,27 @@ OutFn pickOut(const RasterCtx& c) {
 
 namespace {
 
+#if defined(QAL_GE_AVX2)
+// Sixteen pixels a store: (p & keep) | pattern, whose eight values repeat; returns how many were done.
+QAL_AVX2 int maskedFill32(u16* p, int n, u16 keep, __m128i pattern) {
+    const __m256i pat = _mm256_broadcastsi128_si256(pattern), kv = _mm256_set1_epi16(s16(keep));
+    int i = 0;
+    if (keep == 0)
+        for (; i + 16 <= n; i += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), pat);
+    else
+        for (; i + 16 <= n; i += 16) {
+            __m256i* q = reinterpret_cast<__m256i*>(p + i);
+            _mm256_storeu_si256(q, _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(q), kv), pat));
+        }
+    return i;
+}
+#endif
+
 inline void fill16(u16* p, u16 v, int n) {
     int i = 0;
+#if defined(QAL_GE_AVX2)
+    if (cpuHasAvx2()) i = maskedFill32(p, n, 0, _mm_set1_epi16(s16(v)));
+#endif
 #if defined(__SSE2__)
     const __m128i vv = _mm_set1_epi16(s16(v));
     for (; i + 8 <= n; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), vv);
@@ -265,6 +284,9 @@ u64 clearFast(const RasterCtx& c, int px0, int px1, int py0, int py1, u32 colour
             const __m128i pat = _mm_setr_epi16(s16(row[x & 3]), s16(row[(x + 1) & 3]), s16(row[(x + 2) & 3]), s16(row[(x + 3) & 3]),
                                                s16(row[x & 3]), s16(row[(x + 1) & 3]), s16(row[(x + 2) & 3]), s16(row[(x + 3) & 3]));
             const __m128i kv = _mm_set1_epi16(s16(keep));
+#if defined(QAL_GE_AVX2)
+            if (cpuHasAvx2()) x += maskedFill32(fb + x, px1 + 1 - x, keep, pat);
+#endif
             for (; x + 8 <= px1 + 1; x += 8) {
                 __m128i* q = reinterpret_cast<__m128i*>(fb + x);
                 _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(q), kv), pat));
@@ -408,11 +430,41 @@ u64 spriteFast(const RasterCtx& c, const TexLevel& l, int px0, int px1, int py0,
     return u64(px1 - px0 + 1) * u64(py1 - py0 + 1);
 }
 
+#if defined(__SSE2__)
+// An untextured sprite blended into 5551 (a fade over the screen): every pixel takes the same source terms.
+u64 spriteFlatBlend(const RasterCtx& c, const TexLevel&, int px0, int px1, int py0, int py1, float, float, float, float,
+                    u32 colour) {
+    const int n = px1 - px0 + 1;
+    const int a = int(colour >> 24);
+    BlendSrc& src = g_blendSrc;
+    const __m128i r0 = _mm_set1_epi16(s16(blendTerm(int(colour & 0xFF), a))), g0 = _mm_set1_epi16(s16(blendTerm(int((colour >> 8) & 0xFF), a)));
+    const __m128i b0 = _mm_set1_epi16(s16(blendTerm(int((colour >> 16) & 0xFF), a))), i0 = _mm_set1_epi16(s16(511 - 2 * a));
+    for (int i = 0; i < n; i += 8) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.r + i), r0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.g + i), g0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.b + i), b0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(src.ia + i), i0);
+    }
+    const BlendRowFn blendRow = pickBlendRow();
+    for (int y = py0; y <= py1; ++y) {
+        u16* fb = reinterpret_cast<u16*>(c.fb) + u32(y) * u32(c.fbw);
+        alignas(16) s16 dd[8] = {};
+        if (c.dither)
+            for (int k = 0; k < 8; ++k) dd[k] = c.dith[(y & 3) * 4 + ((px0 + k) & 3)];
+        blendRow(fb + px0, src, n, c.dither ? dd : nullptr);
+    }
+    return u64(n) * u64(py1 - py0 + 1);
+}
+#endif
+
 }  // namespace
 
 SpriteFn pickSprite(const RasterCtx& c, const Sampler& smp) {
     if (plainOnly()) return nullptr;
     if (c.fpf != 1 || c.clear || c.stencil || c.maskRgb || c.maskA || c.alphaTest || c.depthTest || c.fog) return nullptr;
+#if defined(__SSE2__)
+    if (!c.tex && c.blend && c.bSrc == 2 && c.bDst == 3 && c.bOp == 0) return spriteFlatBlend;
+#endif
     if (!c.tex || smp.linear || c.t.func != 0 || !c.t.useAlpha || c.t.doubleColour) return nullptr;
     int blend;
     if (!c.blend) blend = 0;

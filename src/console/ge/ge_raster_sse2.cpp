@@ -218,15 +218,14 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
     const WriteState ws(c);
     int written = 0;
 #if defined(QAL_GE_AVX2)
-    if (bt.img && n - k >= 8 && cpuHasAvx2()) {
-        const int end = k + ((n - k) & ~7);
-        written += shadeDecoded8<Linear, Blend>(ws, bt, fb, k, end);
-        k = end;
+    // every array has room for a group past the count, so the last fragments go eight wide too
+    if (bt.img && n > k && cpuHasAvx2()) {
+        written += shadeDecoded8<Linear, Blend>(ws, bt, fb, k, n);
+        k = n;
     }
-    if (!bt.img && bt.gather && n - k >= 8 && cpuHasAvx2()) {
-        const int end = k + ((n - k) & ~7);
-        written += shadeLevel8<Fmt, Swz, Linear, Blend>(ws, bt, fb, k, end);
-        k = end;
+    if (!bt.img && bt.gather && n > k && cpuHasAvx2()) {
+        written += shadeLevel8<Fmt, Swz, Linear, Blend>(ws, bt, fb, k, n);
+        k = n;
     }
 #endif
     for (; k < n; k += 4) {
@@ -376,7 +375,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
             d.swizzle != c.t.swizzle || d.clampU != c.t.clampU || d.clampV != c.t.clampV || d.bytes.size() != span)
             continue;
         if (std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
-        if (indexed && std::memcmp(d.pal.data(), c.t.pal, sizeof c.t.pal) != 0) continue;
+        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) continue;
         *flat = d.flat;
         *opaque = d.opaque;
         return d.img.data();

@@ -2,30 +2,69 @@
 #include "console/ge/ge_texture.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace ge {
 namespace {
 
-u32 g_palVersion = 0;
-u32 g_palRegs = ~0u;
-u32 g_pal[256];
+// Palettes expanded lately, each with the palette bytes it read: draws that take turns between a few
+// palettes (each player's) find theirs again instead of expanding it anew.
+struct Expanded {
+    u32 version = 0;   // the palette version it last matched
+    u32 cmode = 0;
+    u32 bytes = 0;     // how many bytes of the palette its entries read
+    u64 ends = 0;      // their first eight bytes and last eight mixed (0 for fewer), compared before them all
+    std::array<u8, 1024> clut{};
+    u32 pal[256];
+};
+constexpr int kExpanded = 32;
+Expanded g_expanded[kExpanded];
+int g_lastExpanded = -1, g_nextExpanded = 0;
 
-void expandPalette() {
+const u32* expandPalette() {
     State& s = state();
     const u32 cmode = s.reg[CMODE];
-    if (g_palVersion == s.clutVersion && g_palRegs == cmode) return;
-    g_palVersion = s.clutVersion;
-    g_palRegs = cmode;
+    if (g_lastExpanded >= 0) {
+        const Expanded& e = g_expanded[g_lastExpanded];
+        if (e.version == s.clutVersion && e.cmode == cmode) return e.pal;
+    }
     const u32 fmt = cmode & 3, shift = (cmode >> 2) & 31, mask = (cmode >> 8) & 0xFF, start = (cmode >> 16) & 31;
+    // every index is (bits of mask) | start << 4, so none lies past their union
+    const u32 bytes = fmt == 3 ? (std::min(mask | start << 4, 255u) + 1) * 4 : (std::min(mask | start << 4, 511u) + 1) * 2;
+    u64 ends = 0;
+    if (bytes >= 8) {
+        u64 first, last;
+        std::memcpy(&first, s.clut.data(), 8);
+        std::memcpy(&last, s.clut.data() + bytes - 8, 8);
+        ends = first ^ (last * 0x9E3779B97F4A7C15ull);
+    }
+    for (int k = 0; k < kExpanded; ++k) {
+        Expanded& e = g_expanded[k];
+        if (e.bytes == 0 || e.cmode != cmode) continue;
+        if (e.version != s.clutVersion && (e.ends != ends || std::memcmp(e.clut.data(), s.clut.data(), bytes) != 0)) continue;
+        e.version = s.clutVersion;
+        g_lastExpanded = k;
+        return e.pal;
+    }
+    Expanded& e = g_expanded[g_nextExpanded];
+    g_lastExpanded = g_nextExpanded;
+    g_nextExpanded = (g_nextExpanded + 1) % kExpanded;
+    e.version = s.clutVersion;
+    e.cmode = cmode;
+    e.bytes = bytes;
+    e.ends = ends;
+    std::memcpy(e.clut.data(), s.clut.data(), bytes);
     for (u32 raw = 0; raw < 256; ++raw) {
         const u32 idx = ((raw >> shift) & mask) | (start << 4);
         if (fmt == 3) {
-            g_pal[raw] = rdU32(&s.clut[(idx & 255) * 4]);
+            e.pal[raw] = rdU32(&s.clut[(idx & 255) * 4]);
         } else {
-            const u32 e = rdU16(&s.clut[(idx & 511) * 2]);
-            g_pal[raw] = fmt == 0 ? expand5650(e) : fmt == 1 ? expand5551(e) : expand4444(e);
+            const u32 c = rdU16(&s.clut[(idx & 511) * 2]);
+            e.pal[raw] = fmt == 0 ? expand5650(c) : fmt == 1 ? expand5551(c) : expand4444(c);
         }
     }
+    return e.pal;
 }
 
 }  // namespace
@@ -84,8 +123,7 @@ bool texSetup(TexCtx& t) {
         }
     }
     if (t.fmt >= TIdx4 && t.fmt <= TIdx32) {
-        expandPalette();
-        std::memcpy(t.pal, g_pal, sizeof g_pal);
+        t.pal = expandPalette();
     }
     const u32 wrap = s.reg[TWRAP];
     t.clampU = wrap & 1;

@@ -21,7 +21,7 @@ struct TexCtx {
     bool swizzle = false;
     int levels = 1;
     TexLevel lv[8];
-    u32 pal[256];              // palette expanded to 8888 (r in the low byte), by raw index
+    const u32* pal = nullptr;  // palette expanded to 8888 (r in the low byte), by raw index; kept until the next set-up
     bool clampU = false, clampV = false;
     u8 minFilter = 0, magFilter = 0;
     u8 func = 0;               // 0 modulate, 1 decal, 2 blend, 3 replace, 4 add

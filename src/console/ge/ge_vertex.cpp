@@ -246,24 +246,11 @@ void decodeVertex(const VLayout& l, const u8* p, DVert& d) {
     }
 }
 
-void vertexStageSetup(VertexStage& vs, const VLayout& l) {
+namespace {
+
+// The lighting, material and environment-map part of the stage, from the registers alone.
+void lightingSetup(VertexStage& vs, const VLayout& l) {
     const State& s = state();
-    float wv[12];
-    mul43x43(s.world, s.view, wv);
-    std::memcpy(vs.wv, wv, sizeof wv);
-    mul43x44(wv, s.proj, vs.mvp);
-    for (int i = 0; i < 9; ++i) vs.world3[i] = s.world[i];
-    vs.su = argFloat(s.reg[USCALE]);
-    vs.sv = argFloat(s.reg[VSCALE]);
-    vs.ou = argFloat(s.reg[UOFFSET]);
-    vs.ov = argFloat(s.reg[VOFFSET]);
-    vs.mapMode = s.reg[TMAP] & 3;
-    const u32 tsize = s.reg[TSIZE0];
-    vs.texW = float(1 << std::min(9u, tsize & 0xF));
-    vs.texH = float(1 << std::min(9u, (tsize >> 8) & 0xF));
-    vs.fog = enabled(FGE) && !l.through;
-    vs.fog1 = argFloat(s.reg[FOG1]);
-    vs.fog2 = argFloat(s.reg[FOG2]);
     vs.reverseNormals = s.reg[RNORM] & 1;
     vs.lighting = enabled(LTE) && !l.through;
     const u32 ama = s.reg[AMA] & 0xFF;
@@ -319,6 +306,85 @@ void vertexStageSetup(VertexStage& vs, const VLayout& l) {
     }
     normalise(vs.envA);
     normalise(vs.envB);
+}
+
+// The last draw's lighting part with the registers it came from: the draws of one model mostly share it.
+struct LitCache {
+    bool valid = false, through = false, vertexCol = false;
+    u32 enables[LTE0 + 4 - LTE];      // LTE and the four light enables
+    u32 regs[LAC0 + 12 - RNORM];      // RNORM up to the last light colour
+    u32 texShade = 0;
+    VertexStage vs;
+};
+LitCache g_lit;
+
+// The last draw's matrix products with the matrices they came from.
+struct MatCache {
+    bool valid = false;
+    float world[12], view[12], proj[16];
+    float wv[12], mvp[16];
+};
+MatCache g_mat;
+
+}  // namespace
+
+void vertexStageSetup(VertexStage& vs, const VLayout& l) {
+    const State& s = state();
+    MatCache& m = g_mat;
+    if (!m.valid || std::memcmp(m.world, s.world, sizeof m.world) != 0 || std::memcmp(m.view, s.view, sizeof m.view) != 0 ||
+        std::memcmp(m.proj, s.proj, sizeof m.proj) != 0) {
+        mul43x43(s.world, s.view, m.wv);
+        mul43x44(m.wv, s.proj, m.mvp);
+        std::memcpy(m.world, s.world, sizeof m.world);
+        std::memcpy(m.view, s.view, sizeof m.view);
+        std::memcpy(m.proj, s.proj, sizeof m.proj);
+        m.valid = true;
+    }
+    std::memcpy(vs.wv, m.wv, sizeof vs.wv);
+    std::memcpy(vs.mvp, m.mvp, sizeof vs.mvp);
+    for (int i = 0; i < 9; ++i) vs.world3[i] = s.world[i];
+    vs.su = argFloat(s.reg[USCALE]);
+    vs.sv = argFloat(s.reg[VSCALE]);
+    vs.ou = argFloat(s.reg[UOFFSET]);
+    vs.ov = argFloat(s.reg[VOFFSET]);
+    vs.mapMode = s.reg[TMAP] & 3;
+    const u32 tsize = s.reg[TSIZE0];
+    vs.texW = float(1 << std::min(9u, tsize & 0xF));
+    vs.texH = float(1 << std::min(9u, (tsize >> 8) & 0xF));
+    vs.fog = enabled(FGE) && !l.through;
+    vs.fog1 = argFloat(s.reg[FOG1]);
+    vs.fog2 = argFloat(s.reg[FOG2]);
+
+    LitCache& c = g_lit;
+    const bool vertexCol = l.col != 0;
+    if (!c.valid || c.through != l.through || c.vertexCol != vertexCol || c.texShade != s.reg[TEXSHADE] ||
+        std::memcmp(c.enables, &s.reg[LTE], sizeof c.enables) != 0 || std::memcmp(c.regs, &s.reg[RNORM], sizeof c.regs) != 0) {
+        lightingSetup(c.vs, l);
+        c.valid = true;
+        c.through = l.through;
+        c.vertexCol = vertexCol;
+        c.texShade = s.reg[TEXSHADE];
+        std::memcpy(c.enables, &s.reg[LTE], sizeof c.enables);
+        std::memcpy(c.regs, &s.reg[RNORM], sizeof c.regs);
+    }
+    const VertexStage& k = c.vs;
+    vs.reverseNormals = k.reverseNormals;
+    vs.lighting = k.lighting;
+    std::memcpy(vs.matAmb, k.matAmb, sizeof vs.matAmb);
+    std::memcpy(vs.matDiff, k.matDiff, sizeof vs.matDiff);
+    std::memcpy(vs.matSpec, k.matSpec, sizeof vs.matSpec);
+    std::memcpy(vs.emissive, k.emissive, sizeof vs.emissive);
+    std::memcpy(vs.ambLight, k.ambLight, sizeof vs.ambLight);
+    vs.cmat = k.cmat;
+    vs.specPower = k.specPower;
+    std::memcpy(vs.lights, k.lights, sizeof vs.lights);
+    vs.constMat = k.constMat;
+    vs.worldPos = k.worldPos;
+    std::memcpy(vs.acc0, k.acc0, sizeof vs.acc0);
+    vs.litAlpha = k.litAlpha;
+    std::memcpy(vs.terms, k.terms, sizeof vs.terms);
+    std::memcpy(vs.envA, k.envA, sizeof vs.envA);
+    std::memcpy(vs.envB, k.envB, sizeof vs.envB);
 }
 
 void transformVertex(const VertexStage& vs, const VLayout& l, const DVert& d, CVert& o) {
@@ -532,34 +598,53 @@ bool unlitFourAtATime(const VertexStage& vs, const VLayout& l) {
 }
 
 void transformUnlit4(const VertexStage& vs, const VLayout& l, const u8* src, u32 size, CVert* out) {
-    alignas(16) float pos[3][4], uv[2][4] = {}, col[4][4];
+    alignas(16) float pos[3][4], col[4][4];
     constexpr float k16 = 1.0f / 32768.0f;
-    for (int j = 0; j < 4; ++j) {
-        const u8* p = src + u32(j) * size;
-        for (int i = 0; i < 3; ++i) {
-            if (l.pos == 3) std::memcpy(&pos[i][j], p + l.offP + 4 * i, 4);
-            else pos[i][j] = float(s16(rdU16(p + l.offP + 2 * i))) * k16;
-        }
-        if (l.tc == 2) {
-            uv[0][j] = float(rdU16(p + l.offT)) * k16;
-            uv[1][j] = float(rdU16(p + l.offT + 2)) * k16;
-        }
-        if (l.col == 7) {
-            const u32 c = rdU32(p + l.offC);
-            for (int k = 0; k < 4; ++k) col[k][j] = float((c >> (8 * k)) & 0xFF);
-        } else {
-            for (int k = 0; k < 4; ++k) col[k][j] = vs.matAmb[k];
-        }
-    }
     auto bc = [](float f) { return _mm_set1_ps(f); };
-    const __m128 p0 = _mm_load_ps(pos[0]), p1 = _mm_load_ps(pos[1]), p2 = _mm_load_ps(pos[2]);
+    // the 32 bits at byte `off` of each of the four vertices
+    auto words = [&](int off) {
+        return _mm_setr_epi32(s32(rdU32(src + off)), s32(rdU32(src + size + off)), s32(rdU32(src + 2 * size + off)),
+                              s32(rdU32(src + 3 * size + off)));
+    };
+    const __m128i lo16 = _mm_set1_epi32(0xFFFF);
+    // 16-bit values in their lanes as floats: the conversions are exact, and k16 a power of two
+    auto low16 = [&](__m128i w) { return _mm_cvtepi32_ps(_mm_and_si128(w, lo16)); };
+    auto high16 = [&](__m128i w) { return _mm_cvtepi32_ps(_mm_srli_epi32(w, 16)); };
+    auto signedLow16 = [&](__m128i w) { return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(w, 16), 16)); };
+    __m128 p0, p1, p2;
+    if (l.pos == 3) {
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 3; ++i) std::memcpy(&pos[i][j], src + u32(j) * size + l.offP + 4 * i, 4);
+        p0 = _mm_load_ps(pos[0]), p1 = _mm_load_ps(pos[1]), p2 = _mm_load_ps(pos[2]);
+    } else {
+        const __m128i xy = words(l.offP), z = _mm_setr_epi32(s32(rdU16(src + l.offP + 4)), s32(rdU16(src + size + l.offP + 4)),
+                                                            s32(rdU16(src + 2 * size + l.offP + 4)), s32(rdU16(src + 3 * size + l.offP + 4)));
+        p0 = _mm_mul_ps(signedLow16(xy), bc(k16));
+        p1 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(xy, 16)), bc(k16));
+        p2 = _mm_mul_ps(signedLow16(z), bc(k16));
+    }
+    __m128 u = _mm_setzero_ps(), v = _mm_setzero_ps();
+    if (l.tc == 2) {
+        const __m128i uv = words(l.offT);
+        u = _mm_mul_ps(low16(uv), bc(k16));
+        v = _mm_mul_ps(high16(uv), bc(k16));
+    }
+    if (l.col == 7) {
+        const __m128i c = words(l.offC), m255 = _mm_set1_epi32(0xFF);
+        _mm_store_ps(col[0], _mm_cvtepi32_ps(_mm_and_si128(c, m255)));
+        _mm_store_ps(col[1], _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(c, 8), m255)));
+        _mm_store_ps(col[2], _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(c, 16), m255)));
+        _mm_store_ps(col[3], _mm_cvtepi32_ps(_mm_srli_epi32(c, 24)));
+    } else {
+        for (int k = 0; k < 4; ++k) _mm_store_ps(col[k], bc(vs.matAmb[k]));
+    }
     auto rowOf = [&](const float* m, int a, int b, int c, int d) {
         return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, bc(m[a])), _mm_mul_ps(p1, bc(m[b]))), _mm_mul_ps(p2, bc(m[c]))), bc(m[d]));
     };
     const float* m = vs.mvp;
     __m128 c0 = rowOf(m, 0, 4, 8, 12), c1 = rowOf(m, 1, 5, 9, 13), c2 = rowOf(m, 2, 6, 10, 14), c3 = rowOf(m, 3, 7, 11, 15);
-    __m128 t0 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(uv[0]), bc(vs.su)), bc(vs.ou));
-    __m128 t1 = _mm_add_ps(_mm_mul_ps(_mm_load_ps(uv[1]), bc(vs.sv)), bc(vs.ov));
+    __m128 t0 = _mm_add_ps(_mm_mul_ps(u, bc(vs.su)), bc(vs.ou));
+    __m128 t1 = _mm_add_ps(_mm_mul_ps(v, bc(vs.sv)), bc(vs.ov));
     __m128 r = _mm_load_ps(col[0]), g = _mm_load_ps(col[1]);
     alignas(16) float b[4], a[4], fog[4];
     _mm_store_ps(b, _mm_load_ps(col[2]));
@@ -828,18 +913,19 @@ u32 screenMap4(const Viewport& vp, const CVert* cv, u32 n, RVert* rv, u8* code) 
         __m128 cx = _mm_loadu_ps(&c[0].cx), cy = _mm_loadu_ps(&c[1].cx), cz = _mm_loadu_ps(&c[2].cx), cw = _mm_loadu_ps(&c[3].cx);
         _MM_TRANSPOSE4_PS(cx, cy, cz, cw);
         const Screen4 s = screen4(vp, cx, cy, cz, cw, code + i);
-        alignas(16) float x[4], y[4], z[4], w[4];
         alignas(16) s32 sx[4], sy[4];
-        _mm_store_ps(x, s.x); _mm_store_ps(y, s.y); _mm_store_ps(z, s.z); _mm_store_ps(w, s.rw);
         _mm_store_si128(reinterpret_cast<__m128i*>(sx), _mm_castps_si128(s.sx));
         _mm_store_si128(reinterpret_cast<__m128i*>(sy), _mm_castps_si128(s.sy));
+        __m128 x = s.x, y = s.y, z = s.z, w = s.rw;
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 xyzw[4] = {x, y, z, w};
+        static_assert(offsetof(RVert, rw) == 12 && offsetof(RVert, g) == 28 && offsetof(RVert, fog) == 40 && offsetof(CVert, g) == 28);
         for (int j = 0; j < 4; ++j) {
             RVert& r = rv[i + j];
             const CVert& v = c[j];
-            r.x = x[j]; r.y = y[j]; r.z = z[j]; r.rw = w[j];
-            r.u = v.u; r.v = v.v;
-            r.r = v.r; r.g = v.g; r.b = v.b; r.a = v.a;
-            r.fog = v.fog;
+            _mm_storeu_ps(&r.x, xyzw[j]);
+            _mm_storeu_ps(&r.u, _mm_loadu_ps(&v.u));   // u, v, r, g
+            std::memcpy(&r.b, &v.b, 3 * sizeof(float));   // b, a, fog
             r.sx = sx[j]; r.sy = sy[j];
         }
     }

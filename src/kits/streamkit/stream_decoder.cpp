@@ -7,6 +7,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr u32 kOutRate = 44100;
@@ -246,12 +250,20 @@ u32 SkDecoder::decode(s16* out, u32 frames) {
             const u32 from = u32(std::max<s64>(0, s64(inBase_) - first));
             const u32 to = u32(std::min<s64>(2 * half_, s64(end) - first));
             const size_t right = channels_ > 1 ? 1 : 0;
-            double l = 0, r = 0;
             const s16* f = in_.data() + size_t(first + s64(from) - s64(inBase_)) * channels_;
+#if defined(__SSE2__)
+            // both channels side by side, each summed in the same order as one at a time
+            __m128d lr = _mm_setzero_pd();
+            for (u32 i = from; i < to; ++i, f += channels_)
+                lr = _mm_add_pd(lr, _mm_mul_pd(_mm_set1_pd(double(row[i])), _mm_cvtepi32_pd(_mm_setr_epi32(f[0], f[right], 0, 0))));
+            const double l = _mm_cvtsd_f64(lr), r = _mm_cvtsd_f64(_mm_unpackhi_pd(lr, lr));
+#else
+            double l = 0, r = 0;
             for (u32 i = from; i < to; ++i, f += channels_) {
                 l += double(row[i]) * f[0];
                 r += double(row[i]) * f[right];
             }
+#endif
             out[2 * n] = s16(std::clamp(std::lround(l), -32768L, 32767L));
             out[2 * n + 1] = s16(std::clamp(std::lround(r), -32768L, 32767L));
         }
