@@ -175,9 +175,10 @@ TEST(MatchRun, TheSampleCardsFriendlySaysWhatBecameOfAKickThatWentDead) {
     std::ofstream(pad) << roads::script("friendly");
     fs::copy(sample, card, fs::copy_options::recursive);   // the card is written to: a copy of the sample's
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                            " --frames 9000 --pad-script " + pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
+                            " --frames 9000 --until 'game: events ' --pad-script " + pad.string() + " --log " + log.string() +
+                            " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string text = slurp(log);
+    const std::string text = sharedrun::slurp(log);
     fs::remove_all(dir);
     const size_t kickoff = text.find("game: kick-off to team "), end = text.find("game: full time: ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
