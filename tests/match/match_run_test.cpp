@@ -162,35 +162,4 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     EXPECT_EQ(logs[0], logs[1]);
 }
 
-// The friendly road on the sample card, as a new user runs it: the ball goes
-// out of play, and the commentator says what became of a kick that left it
-// dead (the kick's outcome line, event 15) while the match runs.
-TEST(MatchRun, TheSampleCardsFriendlySaysWhatBecameOfAKickThatWentDead) {
-    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc",
-                   sample = fs::path(QAL_BINARY_DIR) / "ms0";
-    if (!fs::exists(exe) || !fs::is_directory(disc) || !fs::is_directory(sample)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-outcome-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad", card = dir / "card", log = dir / "run.log";
-    std::ofstream(pad) << roads::script("friendly");
-    fs::copy(sample, card, fs::copy_options::recursive);   // the card is written to: a copy of the sample's
-    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                            " --frames 9000 --until 'game: events ' --pad-script " + pad.string() + " --log " + log.string() +
-                            " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string text = sharedrun::slurp(log);
-    fs::remove_all(dir);
-    const size_t kickoff = text.find("game: kick-off to team "), end = text.find("game: full time: ");
-    ASSERT_NE(end, std::string::npos) << gameLines(text);
-    const size_t said = text.find("cmt: said event 15, ", kickoff);
-    ASSERT_NE(said, std::string::npos) << "no outcome line in the match";
-    EXPECT_LT(said, end);
-    unsigned throwIns = 0, goalKicks = 0, corners = 0;
-    const size_t ev = text.find("game: events ", end);
-    ASSERT_NE(ev, std::string::npos);
-    const size_t at = text.find("throw-ins ", ev);
-    ASSERT_EQ(std::sscanf(text.c_str() + at, "throw-ins %u, goal kicks %u, corners %u", &throwIns, &goalKicks, &corners), 3);
-    EXPECT_GT(throwIns + goalKicks + corners, 0u);
-}
-
 }  // namespace

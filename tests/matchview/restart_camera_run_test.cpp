@@ -1,6 +1,8 @@
-// The headless program plays the friendly whose match puts the ball into touch
-// and behind both goal lines: each restart's camera modes follow from its log.
+// The headless program plays the two friendly roads, whose matches put the
+// ball into touch and behind both goal lines: each restart's camera modes
+// follow from its log.
 #include "support/roads.h"
+#include "support/shared_run.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +70,18 @@ TEST(RestartCameraRun, ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAn
     fs::remove_all(dir);
     ASSERT_NE(text.find("game: full time: "), std::string::npos) << text;
 
+    // The two friendly roads between them put the ball out over every line.
+    const sharedrun::Run plain = sharedrun::friendly(1);
+    ASSERT_EQ(plain.status, 0) << plain.file("out.txt");
+    const std::string other = plain.log();
+    auto both = [&](const std::string& kind) {
+        std::vector<RestartSeen> all = restarts(text, kind), more = restarts(other, kind);
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
     // A throw-in is shown close (10), then from the taker (5), kicked (8) and
     // played on; a goal kick from behind the ball (7).
-    const auto throwIns = restarts(text, "throw-in"), goalKicks = restarts(text, "goal kick"),
-               corners = restarts(text, "corner");
+    const auto throwIns = both("throw-in"), goalKicks = both("goal kick"), corners = both("corner");
     ASSERT_FALSE(throwIns.empty()) << text;
     for (const RestartSeen& r : throwIns) EXPECT_EQ(r.modes, std::vector<int>({10, 5, 8, 3}));
     ASSERT_FALSE(goalKicks.empty()) << text;

@@ -86,6 +86,21 @@ struct Probe {
 };
 constexpr int kNearShade = 32 * 32;   // a drawn pixel of that shade through the light
 
+// A shown character's chest pixel, a third of the way from his head to his feet.
+bool chestPixel(u32 actor, int at[2]) {
+    const CharacterRecord* c = chrByIndex(actor);
+    const ModelInstance* in = c ? c->instance.get() : nullptr;
+    if (!in || !in->enabled || !c->shown) return false;
+    const f32 view[2] = {c->view[0] + 2048, c->view[1] + 2048};
+    const f32 p[3] = {in->position.x, in->position.y, in->position.z};
+    f32 head[2], feet[2];
+    vwScreenValueToPixel(view, head);
+    if (!toPixel(p, feet)) return false;
+    at[0] = int(std::lround(head[0] + (feet[0] - head[0]) / 3));
+    at[1] = int(std::lround(head[1] + (feet[1] - head[1]) / 3));
+    return true;
+}
+
 // Every player in view: his chest's pixel, and which side's shirt is drawn round it.
 std::vector<Probe> probePlayers() {
     std::vector<Probe> out;
@@ -105,20 +120,29 @@ std::vector<Probe> probePlayers() {
         if (x < 2 || x > 477 || y < 26 || y > 269 || (x > 428 && y < 52)) continue;   // the bars and the radar
         out.push_back({a, side, x, y, -1});
     }
+    int ref[2] = {};
+    const bool referee = chestPixel(0, ref);
     for (Probe& pr : out) {
         if (pr.actor == 1 || pr.actor == 12) continue;   // the keepers wear other shirts
         // an opponent at his side (a challenge, a marker) may stand in front of his chest
         const bool crowded = std::any_of(out.begin(), out.end(), [&](const Probe& q) {
             return q.side != pr.side && std::abs(q.x - pr.x) <= 10 && std::abs(q.y - pr.y) <= 20;
         });
-        if (crowded) continue;
-        int best = kNearShade;
+        // so may the referee, who keeps near play in his black kit
+        const bool refereeNear = referee && std::abs(ref[0] - pr.x) <= 10 && std::abs(ref[1] - pr.y) <= 20;
+        if (crowded || refereeNear) continue;
+        // A shirt seen from behind carries its number and name, which may be
+        // in the other side's shirt colour: the player's own shirt anywhere
+        // round his chest counts as his side's.
+        int best = kNearShade, ownBest = kNearShade;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx)
                 for (int s = 0; s < 2; ++s) {
                     const int d = nearest(shown(pr.x + dx, pr.y + dy), shades[s]);
                     if (d < best) best = d, pr.seenSide = s;
+                    if (s == pr.side) ownBest = std::min(ownBest, d);
                 }
+        if (ownBest < kNearShade) pr.seenSide = pr.side;
     }
     return out;
 }
@@ -138,15 +162,9 @@ int ballPixels(const f32 at[2]) {
 // The referee in view: his chest's pixel as the players' is found, and how
 // many of the 25 pixels round it are his black kit; -1 when he is not in view.
 int refereeBlack() {
-    const CharacterRecord* c = chrByIndex(0);
-    const ModelInstance* in = c ? c->instance.get() : nullptr;
-    if (!in || !in->enabled || !c->shown) return -1;
-    const f32 view[2] = {c->view[0] + 2048, c->view[1] + 2048};
-    const f32 p[3] = {in->position.x, in->position.y, in->position.z};
-    f32 head[2], feet[2];
-    vwScreenValueToPixel(view, head);
-    if (!toPixel(p, feet)) return -1;
-    const int x = int(std::lround(head[0] + (feet[0] - head[0]) / 3)), y = int(std::lround(head[1] + (feet[1] - head[1]) / 3));
+    int at[2];
+    if (!chestPixel(0, at)) return -1;
+    const int x = at[0], y = at[1];
     if (x < 2 || x > 477 || y < 26 || y > 269 || (x > 428 && y < 52)) return -1;
     int n = 0;
     for (int dy = -2; dy <= 2; ++dy)

@@ -244,16 +244,16 @@ const std::vector<EventLines> kEvents = {
     {56, {{4, kChange + 0}, {68, kChange + 1}}, kChange + 2, false, true},
     // The award scene's moments come close together: each line queues behind
     // the one before. The first names a first title (bit 1) or another (bit 2).
-    {107, {{1, 101}, {2, 102}}, 101, false, true},
-    {108, {}, 103, false, true},
-    {109, {}, 104, false, true},
-    {110, {}, 105, false, true},
-    {111, {}, 106, false, true},
-    {112, {}, 107, false, true},
-    {113, {}, 108, false, true},
-    {114, {}, 109, false, true},
-    {142, {}, 110, false, true},
-    {145, {}, 111, false, true},
+    {107, {{1, 100}, {2, 101}}, 100, false, true},
+    {108, {}, 102, false, true},
+    {109, {}, 103, false, true},
+    {110, {}, 104, false, true},
+    {111, {}, 105, false, true},
+    {112, {}, 106, false, true},
+    {113, {}, 107, false, true},
+    {114, {}, 108, false, true},
+    {142, {}, 109, false, true},
+    {145, {}, 110, false, true},
 };
 
 }  // namespace
