@@ -107,9 +107,9 @@ void buildStadiumName() {
 }
 
 int playerEntry(int side, int slot) {
-    if (side < 0 || side > 1 || slot < 0) return -1;
-    const int e = side * kNtxPlayersPerSide + slot;
-    return e < 2 * kNtxPlayersPerSide ? e : -1;
+    // A slot past the side's last would read the next side's player.
+    if (side < 0 || side > 1 || slot < 0 || slot >= kNtxPlayersPerSide) return -1;
+    return side * kNtxPlayersPerSide + slot;
 }
 
 // The three (list, entry) pairs of the info getters.

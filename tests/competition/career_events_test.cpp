@@ -9,6 +9,7 @@
 #include "competition/career_record.h"
 #include "competition/competition_record.h"
 #include "competition/cup_bracket.h"
+#include "screens/misc/pause_menu.h"
 
 #include <cstring>
 #include <vector>
@@ -241,6 +242,27 @@ TEST_F(CareerRanking, LevelValuesShareARankAndTheLastRankAnswers) {
     onlSetOnline(0);
     mdaClearPlayerRoleSlots();
     EXPECT_EQ(mdaPlayerRoleSlot(1, 31), 4);
+}
+
+// The pause's event-kind byte in the career: 0 for an event of a flagged
+// kind (a cup tie, kind 4 or 6 and above), else the match record's bit 25;
+// outside the career a flagged competition gives 0 whatever the record says.
+TEST_F(CareerEvents, ThePausesEventKindByteByEventAndRecordBit) {
+    struct Case {
+        u8 mode, event;
+        u32 word9;
+        u8 kind;
+    } cases[] = {
+        {GAME_MODE_CAREER, 0, 1u << 25, 1}, {GAME_MODE_CAREER, 0, 0, 0},       {GAME_MODE_CAREER, 0, ~(1u << 25), 0},
+        {GAME_MODE_CAREER, 2, 1u << 25, 0}, {GAME_MODE_CAREER, 26, 1u << 25, 0}, {0, 0, 1u << 25, 0},
+    };
+    for (const Case& c : cases) {
+        gwbSetGameMode(c.mode);
+        mdaSetCurrentEvent(c.event);
+        wrU32(mdaCompanion() + 36, c.word9);
+        EXPECT_EQ(PauseEventKind(), c.kind) << int(c.mode) << " event " << int(c.event) << " word " << c.word9;
+    }
+    gwbSetGameMode(GAME_MODE_CAREER);
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ TEST_F(NameTexts, PlayerEntriesBySideAndSlotWithTheDefaultOutside) {
     EXPECT_EQ(ntxPlayerNameEntry(1, 31, uv, 0, &w, &h), ntxListEntry(names, 63, nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(ntxPlayerNameItem(1, 31), ntxListItem(names, 63));
     EXPECT_EQ(ntxPlayerNameEntry(1, 32, uv, 0, &w, &h), nullptr);
+    EXPECT_EQ(ntxPlayerNameEntry(0, 32, uv, 0, &w, &h), nullptr) << "not side 1's first";
     EXPECT_EQ(w, 16.0f);
     EXPECT_EQ(h, 16.0f);
     EXPECT_EQ(ntxPlayerNameItem(2, 0), nullptr);

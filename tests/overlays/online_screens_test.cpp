@@ -7,6 +7,9 @@
 #include "overlays/netlib/netlib_setup_view.h"
 #include "overlays/select1/select1_online.h"
 #include "runtime/sys_utils.h"
+#include "overlays/formation/formation.h"
+#include "runtime/flow_state.h"
+#include "screens/setup/match_load.h"
 #include "screens/setup/online_screens.h"
 #include "screens/setup/scene_table.h"
 #include "screens/setup/setup_flow.h"
@@ -72,6 +75,21 @@ TEST_F(OnlineScreens, TheUnloadJobIsRegisteredOnceAndCancelledByTheSetUpScreensE
     EXPECT_EQ(jobCount(), 0) << "cancelled";
     EXPECT_EQ(mstSceneWord(kMstSlotOnlineScene), 0);
     onlSession()->matchOption1 = 0;
+}
+
+// The formation scene waits for the files, then for the formation screen's
+// answer, and leaves slot 41 at 0 for the next match.
+TEST_F(OnlineScreens, TheFormationStepRunsTheFormationScreenToItsAnswer) {
+    flowSetMode(0, FLOW_ONLINE_A);
+    mstFormationScreenReset();
+    EXPECT_EQ(mstOnlineFormationStep(), 0);
+    EXPECT_EQ(mstSceneWord(kMstSlotOnlineFormation), 1);
+    EXPECT_EQ(mstFormationScreenStepNo(), 0) << "the screen waits for the files";
+    const int n = runUntilDone(mstOnlineFormationStep, 400);
+    EXPECT_GE(n, int(kFmoSessionPolls)) << "the formation session ran";
+    EXPECT_EQ(mstSceneWord(kMstSlotOnlineFormation), 0);
+    EXPECT_EQ(mstFormationScreenStepNo(), 0);
+    flowSetMode(0, 0);
 }
 
 // A network session whose link is down leaves the load step without waiting

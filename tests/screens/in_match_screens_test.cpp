@@ -6,6 +6,7 @@
 #include "console/gpio.h"
 #include "console/log.h"
 #include "football/database.h"
+#include "football/name_text_lists.h"
 #include "football/user_data.h"
 #include "gfx2d/font.h"
 #include "gfx2d/sprite.h"
@@ -30,6 +31,8 @@
 #include "gfx2d/widget.h"
 #include "gfx2d/text_object.h"
 #include "gfx2d/text_language.h"
+#include "gfx2d/text_rig.h"
+#include "match/match_players.h"
 #include "overlays/game/game_preview.h"
 #include "overlays/netlib/netlib_pause_view.h"
 #include "screens/misc/camera_settings.h"
@@ -269,6 +272,61 @@ TEST_F(InMatch, PauseSpritesAndListsOnTheirLayer) {
     EXPECT_FLOAT_EQ(PauseNameSpriteTint(s, 3, 0), 0.0f);
     EXPECT_FLOAT_EQ(PauseNameSprite(nullptr, 3, 0), 0.0f);
     sprListFree(list);
+}
+
+// A glyph takes its cell of the position-glyph texture (column cell / 8,
+// row cell % 8, 24 x 13 texels one texel in) at the place given; the blank
+// cell hides the sprite.
+TEST_F(InMatch, PauseGlyphTakesItsCellAtThePlaceGiven) {
+    SpriteList* list = PauseListNew(SPR_TEXTURED, 40.0f);
+    Sprite* s = sprListAdd(list);
+    Sprite* want = sprListAdd(list);
+    const struct { int glyph; s16 u, v; bool shown; } cases[] = {{2, 1, 33, true}, {9, 30, 17, true}, {23, 59, 113, false}};
+    for (auto c : cases) {
+        PauseGlyph(s, c.glyph, 50.0f, 60.0f);
+        const s16 uv[4] = {c.u, c.v, 24, 13};
+        sprSetUvRect(want, uv);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(s->uv[i], want->uv[i]) << c.glyph << " corner " << i;
+        EXPECT_FLOAT_EQ(s->corners[3][0] - s->corners[0][0], 24.0f) << c.glyph;
+        EXPECT_FLOAT_EQ(s->corners[3][1] - s->corners[0][1], 13.0f) << c.glyph;
+        EXPECT_FLOAT_EQ(s->pos[0], 50.0f);
+        EXPECT_FLOAT_EQ(s->pos[1], 60.0f);
+        EXPECT_EQ(sprIsVisible(s) != 0, c.shown) << c.glyph;
+    }
+    const u64 kept = s->uv[0];
+    PauseGlyph(s, 24, 0.0f, 0.0f);
+    EXPECT_EQ(s->uv[0], kept) << "no cell 24";
+    sprListFree(list);
+}
+
+// With the match's names made, a name sprite shows the player's own name
+// texture, fitted to 13 pixels high and at most 94 wide; the tint leaves it
+// opaque white; a slot outside the side keeps the sprite as it was.
+TEST_F(InMatch, PauseNameSpriteShowsThePlayersNameTexture) {
+    fontInitTable(kFontDefCount, fontDefinitionTable());
+    ASSERT_TRUE(textrig::attachFont(23, textrig::boxFont(textrig::asciiCodes(), 10, 16)));
+    ntxListsForget();
+    for (u32 e = 0; e < 64; ++e)
+        if (MatchPlayer* p = mchPlayer(e / 32, e % 32)) std::snprintf(p->name, sizeof p->name, "%s", e == 37 ? "ABCDEFGHIJKLMNOPQRST" : "P5");
+    ASSERT_EQ(ntxBuildPlayerNames(), 1);
+    SpriteList* list = PauseListNew(SPR_TEXTURED, 40.0f);
+    Sprite* s = sprListAdd(list);
+    const f32 at[4] = {4.0f, 8.0f, 1.0f, 1.0f};
+    sprSetRect(s, at);
+    const f32 w = PauseNameSprite(s, 3, 0);
+    EXPECT_EQ(sprGetTexture(s), ntxPlayerNameEntry(0, 3, nullptr, 0, nullptr, nullptr));
+    EXPECT_FLOAT_EQ(w, 20.0f * 12.0f / 15.0f) << "two letters of 10, 16 high scaled to 13";
+    EXPECT_FLOAT_EQ(s->corners[3][1] - s->corners[0][1], 13.0f);
+    const f32 wide = PauseNameSpriteTint(s, 5, 1);   // side 1 slot 5: the long name
+    EXPECT_EQ(sprGetTexture(s), ntxPlayerNameEntry(1, 5, nullptr, 0, nullptr, nullptr));
+    EXPECT_LE(wide, 94.0f);
+    EXPECT_GT(wide, w);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(s->colours[i][3], 255) << i;
+    TexHandle* kept = sprGetTexture(s);
+    EXPECT_FLOAT_EQ(PauseNameSprite(s, 32, 0), 0.0f);
+    EXPECT_EQ(sprGetTexture(s), kept);
+    sprListFree(list);
+    ntxFreeAll();
 }
 
 // The pause's message file goes with the pause when the pause loaded it,

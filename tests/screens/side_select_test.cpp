@@ -5,6 +5,8 @@
 #include "runtime/game_work.h"
 #include "screens/setup/menu_state.h"
 #include "screens/setup/pad_sides.h"
+#include "screens/setup/online_screens.h"
+#include "screens/setup/scene_table.h"
 #include "screens/setup/side_select.h"
 #include "support/console_rig.h"
 #include "gfx2d/layout.h"
@@ -321,6 +323,29 @@ TEST_F(Sides, ScreenStepsToALeave) {
     for (int f = 0; f < 4 && r == 0; ++f) r = cselScreenStep();
     EXPECT_EQ(r, 1);
     EXPECT_EQ(u(1).side, 0);
+}
+
+// The side select scene keeps its step in slot 40 while the screen stands;
+// only the screen's decision ends it: a cancel starts the screen again.
+TEST_F(Sides, TheSideStepEndsOnlyOnTheSideSelectsDecision) {
+    cselWork()->step = 0;
+    mstSceneWord(kMstSlotOnlineSide) = 0;
+    EXPECT_EQ(mstOnlineSideStep(), 0);
+    EXPECT_EQ(mstSceneWord(kMstSlotOnlineSide), 1);
+    for (int n = 0; n < 5; ++n) EXPECT_EQ(mstOnlineSideStep(), 0) << "no pad pressed: the screen stands";
+    EXPECT_EQ(mstSceneWord(kMstSlotOnlineSide), 2);
+    EXPECT_EQ(cselWork()->step, 2);
+    cselWork()->result = 1;
+    cselWork()->step = 10;
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(mstOnlineSideStep(), 0) << "a cancel is not the scene's end";
+    EXPECT_EQ(mstSceneWord(kMstSlotOnlineSide), 2);
+    EXPECT_EQ(cselWork()->step, 2) << "the screen is up again";
+    cselWork()->result = 2;
+    cselWork()->step = 10;
+    int done = 0;
+    for (int n = 0; n < 8 && !done; ++n) done = mstOnlineSideStep();
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(mstSceneWord(kMstSlotOnlineSide), 0);
 }
 
 class SidesDb : public dbrig::Rig {
