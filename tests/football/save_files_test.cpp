@@ -6,7 +6,10 @@
 #include "console/utility_savedata.h"
 #include "football/database.h"
 #include "football/save_files.h"
+#include "football/settings_tracking.h"
 #include "football/user_record.h"
+#include "runtime/heap.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +126,52 @@ TEST_F(SaveFiles, DatabaseAndProfileComeFromOneGeneration) {
     EXPECT_EQ(gotProfile[0], 2);
     EXPECT_EQ(s.dbUnchecked, 0);
     EXPECT_TRUE(logContains("save: generation 2 on the card (DATABASE.BIN.NEW, PROFILE.BIN.NEW)"));
+}
+
+// The whole save reports what the card holds: refused at any card operation
+// before both new files are whole, it keeps the old save and the dirty masks;
+// refused later, the card holds the new save, and that is what it reports.
+TEST_F(SaveFiles, TheWholeSaveReportsWhatTheCardHoldsAndClearsTheMasksOnlyThen) {
+    rig::bootConsole(0x09400000, 0x09C00000);
+    dbResetAll();
+    ASSERT_NE(dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize))), nullptr);
+    urecForget();
+    urecAlloc();
+    ASSERT_NE(urecRecord(), nullptr);
+    sctReset();
+    ASSERT_EQ(savWriteAll(), SAVEDLG_OK);
+    const fs::path kept = top / "kept";
+    fs::copy(dir, kept);
+    ASSERT_EQ(savWriteAll(), SAVEDLG_OK);
+    const s64 ops = savedlg::lastOperations();
+    ASSERT_GT(ops, 8);
+    int saved = 0;
+    for (s64 n = 1; n <= ops; ++n) {
+        SCOPED_TRACE(n);
+        fs::remove_all(dir);
+        fs::copy(kept, dir);
+        sctSetDirty(0x5);
+        sctSetDirty2(0x3);
+        logClearCaptured();
+        savedlg::setFault(savedlg::FAULT_FAIL, n);
+        const s32 r = savWriteAll();
+        savedlg::setFault(savedlg::FAULT_OFF, 0);
+        const SavSet set = savReadSet(nullptr, nullptr, false);
+        ASSERT_EQ(set.whole, 1);
+        EXPECT_EQ(set.generation, r == SAVEDLG_OK ? 2u : 1u);
+        EXPECT_EQ(sctGetDirty(), r == SAVEDLG_OK ? 0u : 0x5u);
+        EXPECT_EQ(sctGetDirty2(), r == SAVEDLG_OK ? 0u : 0x3u);
+        EXPECT_EQ(logContains("the save on the card is unchanged"), r != SAVEDLG_OK);
+        EXPECT_EQ(logContains("save: generation 2 written"), r == SAVEDLG_OK);
+        saved += r == SAVEDLG_OK;
+    }
+    // refusals after the last flush leave only the tidy undone
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, ops);
+    urecForget();
+    sctReset();
+    dbResetAll();
+    rig::haltConsole();
 }
 
 }  // namespace
