@@ -174,4 +174,30 @@ TEST_F(SaveFiles, TheWholeSaveReportsWhatTheCardHoldsAndClearsTheMasksOnlyThen) 
     rig::haltConsole();
 }
 
+// A card holding only whole new copies is not empty: the boot takes that set
+// and writes nothing over it.
+TEST_F(SaveFiles, ACardOfOnlyNewCopiesIsNotEmptyAtBoot) {
+    rig::bootConsole(0x09400000, 0x09C00000);
+    dbResetAll();
+    ASSERT_NE(dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize))), nullptr);
+    urecForget();
+    urecAlloc();
+    sctReset();
+    std::vector<u8> db = plainImage(), profile(kUrecImageSize, 0);
+    urecExport(profile.data());
+    const SaveDlgFile files[2] = {{kSaveDatabaseName, db.data(), kDbFileSize}, {kSaveProfileName, profile.data(), kUrecImageSize}};
+    ASSERT_EQ(saveDlgWrite(kSaveFolder, files, 2), SAVEDLG_OK);
+    for (const char* name : {kSaveDatabaseName, kSaveProfileName}) fs::rename(dir / name, dir / (std::string(name) + ".NEW"));
+    logClearCaptured();
+    savBootCheck();
+    EXPECT_FALSE(logContains("no save on the memory card; creating it"));
+    EXPECT_TRUE(logContains("save: profile loaded"));
+    EXPECT_TRUE(fs::exists(dir / "DATABASE.BIN.NEW"));
+    EXPECT_EQ(savReadSet(nullptr, nullptr, false).generation, 1u);
+    urecForget();
+    sctReset();
+    dbResetAll();
+    rig::haltConsole();
+}
+
 }  // namespace
