@@ -47,6 +47,22 @@ protected:
     void put(const char* name, const std::vector<u8>& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     }
+    // The console with a database and a user record, as savWriteAll needs.
+    static bool bootWithRecord() {
+        rig::bootConsole(0x09400000, 0x09C00000);
+        dbResetAll();
+        urecForget();
+        sctReset();
+        if (!dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)))) return false;
+        urecAlloc();
+        return urecRecord() != nullptr;
+    }
+    static void haltWithRecord() {
+        urecForget();
+        sctReset();
+        dbResetAll();
+        rig::haltConsole();
+    }
     // A database image as an older save wrote it: the plain bytes, its
     // custom emblem store empty (index all 93).
     static std::vector<u8> plainImage() {
@@ -132,13 +148,7 @@ TEST_F(SaveFiles, DatabaseAndProfileComeFromOneGeneration) {
 // before both new files are whole, it keeps the old save and the dirty masks;
 // refused later, the card holds the new save, and that is what it reports.
 TEST_F(SaveFiles, TheWholeSaveReportsWhatTheCardHoldsAndClearsTheMasksOnlyThen) {
-    rig::bootConsole(0x09400000, 0x09C00000);
-    dbResetAll();
-    ASSERT_NE(dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize))), nullptr);
-    urecForget();
-    urecAlloc();
-    ASSERT_NE(urecRecord(), nullptr);
-    sctReset();
+    ASSERT_TRUE(bootWithRecord());
     ASSERT_EQ(savWriteAll(), SAVEDLG_OK);
     const fs::path kept = top / "kept";
     fs::copy(dir, kept);
@@ -168,21 +178,13 @@ TEST_F(SaveFiles, TheWholeSaveReportsWhatTheCardHoldsAndClearsTheMasksOnlyThen) 
     // refusals after the last flush leave only the tidy undone
     EXPECT_GT(saved, 0);
     EXPECT_LT(saved, ops);
-    urecForget();
-    sctReset();
-    dbResetAll();
-    rig::haltConsole();
+    haltWithRecord();
 }
 
 // A card holding only whole new copies is not empty: the boot takes that set
 // and writes nothing over it.
 TEST_F(SaveFiles, ACardOfOnlyNewCopiesIsNotEmptyAtBoot) {
-    rig::bootConsole(0x09400000, 0x09C00000);
-    dbResetAll();
-    ASSERT_NE(dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize))), nullptr);
-    urecForget();
-    urecAlloc();
-    sctReset();
+    ASSERT_TRUE(bootWithRecord());
     std::vector<u8> db = plainImage(), profile(kUrecImageSize, 0);
     urecExport(profile.data());
     const SaveDlgFile files[2] = {{kSaveDatabaseName, db.data(), kDbFileSize}, {kSaveProfileName, profile.data(), kUrecImageSize}};
@@ -194,10 +196,7 @@ TEST_F(SaveFiles, ACardOfOnlyNewCopiesIsNotEmptyAtBoot) {
     EXPECT_TRUE(logContains("save: profile loaded"));
     EXPECT_TRUE(fs::exists(dir / "DATABASE.BIN.NEW"));
     EXPECT_EQ(savReadSet(nullptr, nullptr, false).generation, 1u);
-    urecForget();
-    sctReset();
-    dbResetAll();
-    rig::haltConsole();
+    haltWithRecord();
 }
 
 }  // namespace
