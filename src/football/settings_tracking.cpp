@@ -4,9 +4,11 @@
 #include "football/database.h"
 #include "football/save_files.h"
 #include "football/user_data.h"
+#include "match/match_actors.h"
 #include "net/online.h"
 #include "net/session_data.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_crowd.h"
 #include "overlays/memorycard/memorycard.h"
 #include "overlays/select1/select1.h"
 #include "players/character_resource.h"
@@ -311,7 +313,9 @@ int sctRunSaveDialog() {
             mcoStep();
             if (gT.kind != 0) return 0;
         }
-        if (flowGetMode(0) == FLOW_MATCH && gmoReplayActive() == 4) SD_call(0x82000000);
+        // a kind-4 playback, running or held by the pose override, is paused with the dialog
+        if (flowGetMode(0) == FLOW_MATCH && (gmoReplayActive() != 0 || mchIsPoseOverride() != 0) && gmoReplayKind() == 4)
+            SD_call(0x82000000);
         gT.kind = kSctKindFinished;
         gT.step = gT.onlineKind ? 7 : 8;
         [[fallthrough]];

@@ -6,7 +6,10 @@
 #include "console/utility_savedata.h"
 #include "football/database.h"
 #include "football/save_files.h"
+#include "football/settings_tracking.h"
 #include "football/user_record.h"
+#include "runtime/heap.h"
+#include "support/console_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,22 @@ protected:
     }
     void put(const char* name, const std::vector<u8>& bytes) {
         std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    // The console with a database and a user record, as savWriteAll needs.
+    static bool bootWithRecord() {
+        rig::bootConsole(0x09400000, 0x09C00000);
+        dbResetAll();
+        urecForget();
+        sctReset();
+        if (!dbInstallDatabaseFile(static_cast<u8*>(memCalloc(1, 1, kDbFileSize)))) return false;
+        urecAlloc();
+        return urecRecord() != nullptr;
+    }
+    static void haltWithRecord() {
+        urecForget();
+        sctReset();
+        dbResetAll();
+        rig::haltConsole();
     }
     // A database image as an older save wrote it: the plain bytes, its
     // custom emblem store empty (index all 93).
@@ -123,6 +142,61 @@ TEST_F(SaveFiles, DatabaseAndProfileComeFromOneGeneration) {
     EXPECT_EQ(gotProfile[0], 2);
     EXPECT_EQ(s.dbUnchecked, 0);
     EXPECT_TRUE(logContains("save: generation 2 on the card (DATABASE.BIN.NEW, PROFILE.BIN.NEW)"));
+}
+
+// The whole save reports what the card holds: refused at any card operation
+// before both new files are whole, it keeps the old save and the dirty masks;
+// refused later, the card holds the new save, and that is what it reports.
+TEST_F(SaveFiles, TheWholeSaveReportsWhatTheCardHoldsAndClearsTheMasksOnlyThen) {
+    ASSERT_TRUE(bootWithRecord());
+    ASSERT_EQ(savWriteAll(), SAVEDLG_OK);
+    const fs::path kept = top / "kept";
+    fs::copy(dir, kept);
+    ASSERT_EQ(savWriteAll(), SAVEDLG_OK);
+    const s64 ops = savedlg::lastOperations();
+    ASSERT_GT(ops, 8);
+    int saved = 0;
+    for (s64 n = 1; n <= ops; ++n) {
+        SCOPED_TRACE(n);
+        fs::remove_all(dir);
+        fs::copy(kept, dir);
+        sctSetDirty(0x5);
+        sctSetDirty2(0x3);
+        logClearCaptured();
+        savedlg::setFault(savedlg::FAULT_FAIL, n);
+        const s32 r = savWriteAll();
+        savedlg::setFault(savedlg::FAULT_OFF, 0);
+        const SavSet set = savReadSet(nullptr, nullptr, false);
+        ASSERT_EQ(set.whole, 1);
+        EXPECT_EQ(set.generation, r == SAVEDLG_OK ? 2u : 1u);
+        EXPECT_EQ(sctGetDirty(), r == SAVEDLG_OK ? 0u : 0x5u);
+        EXPECT_EQ(sctGetDirty2(), r == SAVEDLG_OK ? 0u : 0x3u);
+        EXPECT_EQ(logContains("the save on the card is unchanged"), r != SAVEDLG_OK);
+        EXPECT_EQ(logContains("save: generation 2 written"), r == SAVEDLG_OK);
+        saved += r == SAVEDLG_OK;
+    }
+    // refusals after the last flush leave only the tidy undone
+    EXPECT_GT(saved, 0);
+    EXPECT_LT(saved, ops);
+    haltWithRecord();
+}
+
+// A card holding only whole new copies is not empty: the boot takes that set
+// and writes nothing over it.
+TEST_F(SaveFiles, ACardOfOnlyNewCopiesIsNotEmptyAtBoot) {
+    ASSERT_TRUE(bootWithRecord());
+    std::vector<u8> db = plainImage(), profile(kUrecImageSize, 0);
+    urecExport(profile.data());
+    const SaveDlgFile files[2] = {{kSaveDatabaseName, db.data(), kDbFileSize}, {kSaveProfileName, profile.data(), kUrecImageSize}};
+    ASSERT_EQ(saveDlgWrite(kSaveFolder, files, 2), SAVEDLG_OK);
+    for (const char* name : {kSaveDatabaseName, kSaveProfileName}) fs::rename(dir / name, dir / (std::string(name) + ".NEW"));
+    logClearCaptured();
+    savBootCheck();
+    EXPECT_FALSE(logContains("no save on the memory card; creating it"));
+    EXPECT_TRUE(logContains("save: profile loaded"));
+    EXPECT_TRUE(fs::exists(dir / "DATABASE.BIN.NEW"));
+    EXPECT_EQ(savReadSet(nullptr, nullptr, false).generation, 1u);
+    haltWithRecord();
 }
 
 }  // namespace

@@ -7,18 +7,23 @@
 #include "console/log.h"
 #include "football/settings_tracking.h"
 #include "gfx3d/volatile_memory.h"
+#include "match/match_actors.h"
 #include "matchview/motion.h"
 #include "motion_writer.h"
 #include "overlay_image.h"
 #include "overlays/common/standin.h"
+#include "overlays/game/game_fouls.h"
 #include "overlays/memorycard/memorycard.h"
 #include "overlays/select1/select1.h"
 #include "packed_writer.h"
 #include "players/character_resource.h"
+#include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/memory_areas.h"
 #include "runtime/overlay.h"
 #include "runtime/settings.h"
+#include "sound/sound_front.h"
+#include "sound/sound_router.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +175,34 @@ TEST_F(SaveJob, AHeap7LaidOutBeforeTheRequestIsLeftAsItWas) {
     expectHeap7(0x8c50800, 0x8d5b000);
     EXPECT_EQ(marSavedLimitsDepth(), depth);
     EXPECT_TRUE(ready(3, kS1oOverlay));
+}
+
+// In a match, a kind-4 playback under the dialog is paused when the dialog
+// ends, whether the playback runs or the pose override holds it.
+TEST_F(SaveJob, AKindFourPlaybackIsPausedUnderThePoseOverrideToo) {
+    const int enabled = SD_isEnabled();
+    SD_setEnabled(1);
+    const s32 mode = flowGetMode(0);
+    flowSetMode(0, FLOW_MATCH);
+    const struct { const char* what; int pose, kind, paused; } rows[] = {
+        {"the pose override, kind 4", 1, 4, 1},
+        {"the pose override, kind 1", 1, 1, 0},
+        {"no playback, kind 4", 0, 4, 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        sndSetPause(0);
+        mchSetPoseOverride(u8(r.pose));
+        gmoCondOverridesClear();
+        gmoCondOverrides()->replayKind = r.kind;
+        ASSERT_GT(run([] {}), 0);
+        EXPECT_EQ(sndPaused(), r.paused);
+    }
+    mchSetPoseOverride(0);
+    gmoCondOverridesClear();
+    sndSetPause(0);
+    flowSetMode(0, mode);
+    SD_setEnabled(enabled);
 }
 
 }  // namespace
