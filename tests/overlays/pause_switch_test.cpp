@@ -12,6 +12,7 @@
 #include "overlays/game/game_pause.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
+#include "runtime/heap.h"
 #include "screens/misc/pause_menu.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,38 @@ TEST_F(PauseSwitch, TwoOpeningsThenACloseRestoreTheSecondView) {
     EXPECT_EQ(mnBtnGuideDepth(), depth + 1) << "one pop per close";
     PauseScreenSwitch(0, &v);
     EXPECT_EQ(mnBtnGuideDepth(), depth);
+}
+
+// Menu kind 10 with the engine's blocks in heap 11: the opening and the close
+// each close and re-open the heap, so it takes fall-back blocks again; another
+// kind, or an engine with nothing there, leaves the heap's limit as it is.
+TEST_F(PauseSwitch, KindTenWithHeapElevenBusyReopensTheHeap) {
+    for (HeapId h = 0; h < 32; ++h) {
+        const HeapHeader* hh = memHeapHeader(h);
+        if (hh) {
+            ASSERT_TRUE(hh->end <= 0x08C00000 || hh->start >= 0x08D00000) << h;
+        }
+    }
+    memCreateHeap(11, 0x08C00000, 0x08D00000);
+    ASSERT_EQ(memHeapExists(11), 1);
+    struct Case {
+        s8 kind;
+        u8 busy;
+        bool reopened;
+    } cases[] = {{10, 1, true}, {10, 0, false}, {9, 1, false}};
+    for (const Case& c : cases) {
+        pauseState()->menuKind = c.kind;
+        gmoEngine("test")->heap11Busy = c.busy;
+        PauseSavedView v{};
+        for (int open : {1, 0}) {
+            memSetLimit(11, 0);
+            PauseScreenSwitch(open, &v);
+            EXPECT_EQ(memGetLimit(11) != 0, c.reopened) << int(c.kind) << " " << int(c.busy) << " open " << open;
+        }
+    }
+    gmoEngine("test")->heap11Busy = 0;
+    pauseState()->menuKind = -1;
+    memDestroyHeap(11);
 }
 
 // What the close gives back: a saved flag of 0 or a value of 0 leaves the

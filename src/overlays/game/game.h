@@ -298,6 +298,7 @@ struct GmoEngine {
     u8 resultStoppage;          // 33 between periods while the result screen runs, else 0
     u8 pauseSetupDone;          // the pause is armed for this match
     u8 pauseFlag;               // the match view's value the pause menu saves
+    u8 heap11Busy;              // the engine holds blocks in heap 11 (never today)
     s32 pauseValue;
     u8 shapeAtScreen[2][32];    // each side's formation as the in-match screen opened
     // The changes made at this stoppage, which the change answers tell; over

@@ -27,10 +27,11 @@ s32 gmoUserSideGet() {
     return d ? d->userSide : 0;
 }
 
-// The engine keeps nothing in heap 11 while the menu opens.
+// Whether the engine holds blocks in heap 11 while the menu opens: it keeps
+// none there today, so the byte stays 0.
 int gmoHeap11Busy() {
-    gmoEngine("gmoHeap11Busy");
-    return 0;
+    const GmoEngine* e = gmoEngine("gmoHeap11Busy");
+    return e && e->heap11Busy ? 1 : 0;
 }
 
 void gmoResultPrepare() {
