@@ -9,6 +9,7 @@
 #include "matchview/extra_slots.h"
 #include "matchview/motion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -159,11 +160,14 @@ void stsPropsPlaceGroup() {
     camGetEye(&e);
     // the camera works in match units
     const f32 dir[3] = {d.x, d.y, d.z}, eye[3] = {e.x, e.y, e.z};
-    const f32 fwd[3] = {800 * dir[0], 800 * dir[1], 800 * dir[2]};
+    // A longer lens than the fixed shots' would fill the picture with the five:
+    // they step back with it, so that they stand as large as in a fixed shot.
+    const f32 k = std::max(camGetFocal() / 1031.25f, 1.0f);
+    const f32 fwd[3] = {800 * k * dir[0], 800 * k * dir[1], 800 * k * dir[2]};
     const f32 base[3] = {eye[0] + fwd[0], eye[1] + fwd[1] + 500, eye[2] + fwd[2]};
-    f32 lat[3] = {0, 0, 200}, yaw = 0;
+    f32 lat[3] = {0, 0, 200 * k}, yaw = 0;
     if (std::fabs(fwd[0]) > std::fabs(fwd[2])) {
-        lat[0] = 200, lat[2] = 0;
+        lat[0] = 200 * k, lat[2] = 0;
         yaw = fwd[0] > 0 ? -kPi / 2 : kPi / 2;
     } else {
         yaw = fwd[2] > 0 ? 0 : kPi;

@@ -1,6 +1,6 @@
 // The sample match from the menu, looked at frame by frame: the opening sweep
 // (camera mode 23) is lit and its paper streamers are drawn where they fly,
-// and full time throws the confetti.
+// and full time throws the confetti, seen on screen in both teams' colours.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
@@ -20,6 +20,7 @@ constexpr int kNear = 48 * 48;  // a drawn pixel of the piece's colour (8 bits a
 struct Seen {
     u32 sweep = 0, lit = 0, streamerFrames = 0;
     u32 confettiFrames = 0;
+    u32 confettiShown[2] = {};   // frames with a drawn piece of the first / second colour
 };
 Seen gSeen;
 
@@ -68,7 +69,13 @@ void hook(u32 frame) {
             if (stfxStreamerPiece(i, pos, rgb) == 255 && drawnAt(pos, rgb)) ++hits;
         gSeen.streamerFrames += hits > 0;
     }
-    gSeen.confettiFrames += stfxConfettiCount() > 0;
+    if (stfxConfettiCount() == 0) return;
+    ++gSeen.confettiFrames;
+    // every fourth piece wears the second colour
+    u32 hits[2] = {};
+    for (int i = 0; stfxConfettiPiece(i, pos, rgb) >= 0; ++i)
+        if (stfxConfettiPiece(i, pos, rgb) == 255 && drawnAt(pos, rgb)) ++hits[i % 4 == 0];
+    for (int k = 0; k < 2; ++k) gSeen.confettiShown[k] += hits[k] > 0;
 }
 
 TEST(MatchSceneProgram, TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti) {
@@ -81,6 +88,8 @@ TEST(MatchSceneProgram, TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti) {
     EXPECT_GE(gSeen.lit * 10, gSeen.sweep * 9);
     EXPECT_GE(gSeen.streamerFrames, 10u);
     EXPECT_GT(gSeen.confettiFrames, 30u) << "no confetti after full time";
+    EXPECT_GE(gSeen.confettiShown[0], 10u) << "the first colour's confetti is not on screen";
+    EXPECT_GE(gSeen.confettiShown[1], 10u) << "the second colour's confetti is not on screen";
 }
 
 }  // namespace

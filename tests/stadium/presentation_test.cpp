@@ -75,6 +75,8 @@ TEST_F(Presentation, TheGroupStandsBeforeTheCameraOnItsOwnStream) {
     const Vec4 eye{0, -800, 0, 1}, target{0, -800, 500, 1};   // match units, looking along +z
     camSetEye(&eye);
     camSetTarget(&target);
+    const f32 focal = camGetFocal();
+    camSetFocal(1031.25f);   // the fixed shots' lens
     const u32 r0 = rndGetState(0), r1 = rndGetState(1);
     stsPropsCreateGroup();
     EXPECT_EQ(rndGetState(0), r0);
@@ -101,6 +103,16 @@ TEST_F(Presentation, TheGroupStandsBeforeTheCameraOnItsOwnStream) {
     camSetTarget(&lowTarget);
     stsPropsPlaceGroup();
     for (int i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(stsProp(15 + i)->instance->position.y, 0) << i;
+    // a lens four times the fixed shots' sets them four times as far, and as wide
+    camSetEye(&eye);
+    camSetTarget(&target);
+    camSetFocal(4 * 1031.25f);
+    stsPropsPlaceGroup();
+    for (int i = 0; i < 5; ++i) {
+        const f32 mz = 4 * (800 + kC[i] * 200 + kD[i] * 800);
+        EXPECT_NEAR(stsProp(15 + i)->instance->position.z, mz / 5, 0.01f) << i;
+    }
+    camSetFocal(focal);
 }
 
 TEST_F(Presentation, RowsStandInFrontAndBehindEachOnItsAnimation) {

@@ -5,6 +5,7 @@
 
 #include "console/log.h"
 #include "football/kits.h"
+#include "gfx3d/camera.h"
 #include "gfx3d/fade.h"
 #include "match/match_actors.h"
 #include "matchview/match_camera.h"
@@ -166,4 +167,11 @@ void gmoStadiumTimeUpFrame() {
     }
     stsPropsStepGroup();
     stsPropsStep();
+    if (frames) {
+        // the confetti rains over what the shot looks at (match units to scene units)
+        Vec4 t{};
+        camGetTarget(&t);
+        const f32 from[3] = {-t.x / 5, -40, t.z / 5}, aim[3] = {0, -14, 0};
+        stfxConfettiAim(from, aim, 50);
+    }
 }

@@ -486,6 +486,14 @@ u32 stfxConfettiCount() {
     return n;
 }
 
+int stfxConfettiPiece(int i, f32* pos, u8* rgb) {
+    const ConfettiState* s = confetti();
+    if (!s || i < 0 || u32(i) >= s->count) return -1;
+    std::memcpy(pos, s->pos[i], 12);
+    rgb[0] = s->v[i][0].r, rgb[1] = s->v[i][0].g, rgb[2] = s->v[i][0].b;
+    return s->v[i][0].a;
+}
+
 void stfxConfettiUpdate(void* p) {
     auto* s = static_cast<ConfettiState*>(p);
     if (!s->active) return;

@@ -113,6 +113,8 @@ void stfxConfettiStart(const f32* from, const f32* aim, f32 size, f32 spreadDeg,
 void stfxConfettiAim(const f32* from, const f32* aim, f32 spreadDeg);
 void stfxSetConfettiColours(const u8* colour1, const u8* colour2);
 u32 stfxConfettiCount();
+// A piece's place (scene units) and drawn colour; its alpha, -1 past the last.
+int stfxConfettiPiece(int piece, f32* pos, u8* rgb);
 
 // Coloured smoke.
 void stfxSmokeInit(void* s);
