@@ -10,11 +10,17 @@
 #include "match/match_actors.h"
 #include "menu/now_loading.h"
 #include "overlays/game/game.h"
+#include "players/character_build.h"
+#include "players/kit_cache.h"
+#include "runtime/file_loader.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
 #include "runtime/match_sequences.h"
+#include "screens/setup/match_load.h"
+#include "screens/setup/setup_flow.h"
 #include "stadium/scene_conditions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,25 +34,28 @@ struct EnoState {
     OvlArea9CueTable cues;
     u32 frames;      // of the sample show
     u32 demoFrames;  // of the demonstration's entrance
-    u8 demoStep;     // 0 start, 1 players loading, 2 their motions, 3 the scene up
+    u8 sceneStep;    // 0 start, 1 the stadium, 2 players loading, 3 their motions, 4 their kits, 5 the scene up
 };
 
 // The demonstration's entrance runs this long once its scene is up before it
 // reaches stage 6.
 constexpr u32 kDemoEntranceFrames = 240;
+constexpr u32 kShowFrames = 390;   // the match's entrance show
 constexpr u32 kEntranceMotionSlots = 1u << 2;   // the teardown frees slot 2
 constexpr u32 kLineActors = 11;
 constexpr f32 kLineGap = 300.0f, kLineSpacing = 200.0f;
+constexpr f32 kShowLineGap = 900.0f;   // the match's lines, far enough apart for both to be seen
 
-// The two teams lined up on the halfway line, side 0 before side 1.
-void lineUp() {
+// The two teams lined up on the halfway line, side 0 before side 1, the
+// given distance apart.
+void lineUp(f32 gap) {
     for (u32 k = 0; k < 2 * kLineActors; ++k) {
         MatchActor* a = mchActor(k + 1);
         if (!a) continue;
         const u32 side = k / kLineActors, n = k % kLineActors;
         a->pos[0] = (f32(n) - f32(kLineActors - 1) / 2) * kLineSpacing;
         a->pos[1] = 0.0f;
-        a->pos[2] = side ? -kLineGap / 2 : kLineGap / 2;
+        a->pos[2] = side ? -gap / 2 : gap / 2;
         a->pos[3] = 1.0f;
         a->facing = 0;
     }
@@ -59,29 +68,68 @@ void entranceCamera(u32 frame) {
     camSetTargetXyz(600.0f - 1200.0f * t, -90.0f, 0.0f);
 }
 
-// The demonstration's players come as the match's do (the match sequences'
-// player step and the entrance's motion slot); the stadium the demonstration
-// loaded is drawn under the entrance camera.
-bool demoSceneUp(EnoState* s) {
-    switch (s->demoStep) {
+// The match's show: the camera swings round the lines from behind (the
+// shirts' numbers) past the far end to the front (the faces).
+void showCamera(u32 frame) {
+    const f32 t = f32(std::min(frame, kShowFrames)) / f32(kShowFrames);
+    const f32 a = (t * 2.0f - 1.0f) * 1.9f, r = 3000.0f;
+    camSetEyeXyz(r * std::cos(a), -1300.0f, r * std::sin(a));
+    camSetTargetXyz(0.0f, -120.0f, 0.0f);
+}
+
+// Whether a kit composition still waits for its files.
+bool kitsComposing() {
+    const KitCompositionEntry* e = chrKitTexEntries();
+    for (int i = 0; e && i < 4; ++i)
+        if (e[i].state == 1) return true;
+    return false;
+}
+
+// The entrance's players come as the match's do (the match sequences' player
+// step and the entrance's motion slot), over the stadium the match keeps. The
+// demonstration loaded its stadium before; the match's entrance loads it here,
+// and the match then finds it kept. The match's entrance also composes the
+// kits, so that the teams walk out in their colours and numbers.
+bool sceneUp(EnoState* s, bool match) {
+    switch (s->sceneStep) {
     case 0:
-        gmoFlowSet(2, 0);
-        s->demoStep = 1;
+        // the loading screen's pictures go with it, and the scene takes their memory
+        if (match && mnNowLoadingIsActive()) return false;
+        s->sceneStep = 2;
+        if (match && !mstSetup()->prepDone) {
+            mstStadiumLoadReset();
+            s->sceneStep = 1;
+        }
         [[fallthrough]];
     case 1:
-        if (!mldPlayers()) return false;
+        if (s->sceneStep == 1 && !mstStadiumLoadStep(0)) return false;
         gmoFlowSet(2, 0);
-        s->demoStep = 2;
+        s->sceneStep = 2;
         [[fallthrough]];
     case 2:
+        if (!mldPlayers()) return false;
+        gmoFlowSet(2, 0);
+        s->sceneStep = 3;
+        [[fallthrough]];
+    case 3:
         if (!mldCharResources(kEntranceMotionSlots)) return false;
         gmoFlowSet(2, 0);
-        lineUp();
+        if (match) {
+            chrKitTexAcquireAll();
+            chrRestoreKindData();
+        }
+        s->sceneStep = 4;
+        [[fallthrough]];
+    case 4:
+        if (match && (kitsComposing() || !fileAllDone())) return false;
+        if (match) chrRestoreKindData();
+        lineUp(match ? kShowLineGap : kLineGap);
         stsSetDrawEnabled(1);
         mdiSet3dOn(1);
-        entranceCamera(0);
-        s->demoStep = 3;
-        logf("enter: the demonstration's stadium and players are up");
+        if (match) showCamera(0);
+        else entranceCamera(0);
+        s->sceneStep = 5;
+        logf(match ? "enter: the stadium and both teams are up" : "enter: the demonstration's stadium and players are up");
         return true;
     default: return true;
     }
@@ -105,10 +153,14 @@ void enoStart() {
     if (!s) return;
     s->startWord = 11;
     s->startByte = 2;
-    if (flowGetMode(0) != FLOW_ATTRACT) return;
+    if (flowGetMode(0) != FLOW_ATTRACT) {
+        // the match's entrance: the scene, then the show's camera along the lines
+        if (sceneUp(s, true)) showCamera(s->frames);
+        return;
+    }
     MatchRunState& run = gwbGet()->run;
     if (run.sceneStage >= 6) return;
-    if (!demoSceneUp(s)) return;
+    if (!sceneUp(s, false)) return;
     mnNowLoadingClose(64);
     entranceCamera(s->demoFrames);
     if (++s->demoFrames < kDemoEntranceFrames) {
@@ -145,10 +197,15 @@ int enoCueActive(u8 cue, u8 index) {
 // The sample show: the teams wait in the tunnel (4), the crowd greets them
 // (1), they walk out to the walk-out stream (10, step 7) and take their
 // places (15).
+int enoSceneIsUp() {
+    const EnoState* s = live("enoSceneIsUp");
+    return s && s->sceneStep >= 5 ? 1 : 0;
+}
+
 int enoShowFrame() {
     EnoState* s = live("enoShowFrame");
     if (!s) return 1;
-    static constexpr struct { u32 until; u8 cue; u32 step; } kShow[] = {{60, 4, 2}, {150, 1, 2}, {330, 10, 7}, {390, 15, 7}};
+    static constexpr struct { u32 until; u8 cue; u32 step; } kShow[] = {{60, 4, 2}, {150, 1, 2}, {330, 10, 7}, {kShowFrames, 15, 7}};
     OvlArea9CueTable& t = s->cues;
     const u32 f = s->frames++;
     for (const auto& k : kShow)

@@ -19,6 +19,9 @@ int enoEntryPhase();               // 0-8
 int enoStepDone(u32 index);
 s32 enoStreamFor(int kind);        // stream file id, negative none
 int enoCueActive(u8 cue, u8 index);
+// 1 once the match's entrance has its stadium and both teams up (the show
+// waits for them).
+int enoSceneIsUp();
 // One frame of the entrance's short sample show (cue bytes 4, 1, 6, 15 in
 // turn); 1 once it is over.
 int enoShowFrame();

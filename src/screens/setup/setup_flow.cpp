@@ -418,7 +418,7 @@ int mstPrepStep() {
 // its sounds and streams.
 int mstEntranceShowFrame() {
     // The entrance is seen: the loading screen is asked to close every frame
-    // until it is gone, while the entrance runs on. A match chosen before the
+    // until it is gone, and the entrance's scene loads in the memory it leaves. A match chosen before the
     // menu made the screen's spinner picture gets it here, for its last frames.
     if (mnNowLoadingIsActive()) {
         gLoadingClosing = true;
@@ -430,6 +430,8 @@ int mstEntranceShowFrame() {
     }
     // once the screen is gone the menu's pictures give their memory to the match
     if (!mnNowLoadingIsActive()) mnSampleMenuDropTextures();
+    // the show begins over its scene: the stadium and both teams
+    if (!enoSceneIsUp()) return 0;
     const int done = enoShowFrame();
     crwdAmbienceFrame();
     sdirFrame();
