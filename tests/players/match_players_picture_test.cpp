@@ -5,6 +5,9 @@
 #include "console/ctrl.h"
 #include "gfx3d/model_data.h"
 #include "gfx3d/model_instance.h"
+#include "overlays/game/game.h"
+#include "runtime/settings.h"
+#include "runtime/flow_state.h"
 #include "players/character_record.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +17,9 @@
 
 namespace {
 
-constexpr u32 kLookFrame = 1350;
+// The friendly is looked at this many frames into play (its opening
+// presentation over); the run's cap leaves the match's start room to move.
+constexpr u32 kPlayFrames = 80, kFriendlyCap = 2600;
 
 struct Seen {
     u32 players = 0, upright = 0;
@@ -64,14 +69,18 @@ void picture() {
         }
 }
 
-u32 gLookFrame = kLookFrame;
+u32 gLookFrame = 0;
+u32 gPlayFrames = 0;   // friendly frames with play running
 
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
-    if (frame != gLookFrame) return;
+    if (flowGetMode(0) != FLOW_MATCH || gmoFlowGet(0) != 4 || gmoPresentationActive()) return;
+    if (++gPlayFrames != kPlayFrames) return;
+    gLookFrame = frame;
     players();
     picture();
+    sysRequestExit();   // the run ends where it looked
 }
 
 // The unattended boot's demonstration match, in play after its entrance.
@@ -96,8 +105,10 @@ TEST(MatchPlayersPicture, PlayersStandUprightAndSmallOnThePitch) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    gLookFrame = kLookFrame;
-    EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
+    gLookFrame = 0;
+    gPlayFrames = 0;
+    EXPECT_EQ(rig::runProgram(disc, kFriendlyCap, hook), 0);
+    ASSERT_NE(gLookFrame, 0u) << "the friendly never played " << kPlayFrames << " frames";
     expectUprightAndSmall();
 }
 

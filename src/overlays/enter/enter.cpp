@@ -4,6 +4,7 @@
 
 #include "overlays/common/standin.h"
 
+#include "console/audio.h"
 #include "console/log.h"
 #include "gfx3d/camera.h"
 #include "gfx3d/model_passes.h"
@@ -129,7 +130,9 @@ bool sceneUp(EnoState* s, bool match) {
         if (match) showCamera(0);
         else entranceCamera(0);
         s->sceneStep = 5;
-        logf(match ? "enter: the stadium and both teams are up" : "enter: the demonstration's stadium and players are up");
+        if (match)
+            logf("enter: the stadium and both teams are up (sound frame %llu)", static_cast<unsigned long long>(audio::runFrames()));
+        else logf("enter: the demonstration's stadium and players are up");
         return true;
     default: return true;
     }

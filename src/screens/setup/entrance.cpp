@@ -1,5 +1,6 @@
 #include "screens/setup/entrance.h"
 
+#include "console/audio.h"
 #include "console/log.h"
 #include "football/match_conditions.h"
 #include "match/match_host.h"
@@ -127,7 +128,7 @@ void flowModeEnter() {
         flowSetMode(2, 0);
         cndSetMatchFlag(0);
         unxReleaseKitImageSets();   // the stage emblems are done with the match start's kit sets
-        logf("setup: entrance over");
+        logf("setup: entrance over (sound frame %llu)", static_cast<unsigned long long>(audio::runFrames()));
         flowSetMode(0, FLOW_MATCH);
         return;
     default:
