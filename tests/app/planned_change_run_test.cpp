@@ -29,9 +29,9 @@ TEST(PlannedChangeRun, TheFormationScreensPlanIsMadeAtTheFirstStoppageFromItsMin
     char tmpl[] = "/tmp/qal-plan-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
-    std::ofstream(dir / "s.pad") << roads::script("friendly") << "1300 select\n1320 square\n";
+    std::ofstream(dir / "s.pad") << roads::script("friendly") << "1330 select\n1350 square\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 3000 --pad-script " + (dir / "s.pad").string() + " --log " +
+                            " --frames 6000 --until 'game: period 1 begins' --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string log = slurp(dir / "s.log");

@@ -174,8 +174,9 @@ namespace {
 TEST(SampleClubsRun, AMatchAfterThePageKicksOff) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::run(&r, "540 down\n550 down\n560 down\n570 cross\n640 triangle\n680 up\n690 up\n700 up\n720 cross\n740 cross\n",
-               1400, false, 700);
+    // run until the kick-off, with room for the match's start to move
+    mnrun::runScript(&r, "446 start\n540 down\n550 down\n560 down\n570 cross\n640 triangle\n680 up\n690 up\n700 up\n720 cross\n740 cross\n",
+                     3000, false, 700, {"game: kick-off to team 68"});
     ASSERT_TRUE(r.ok);
     const size_t shown = r.log.find("menu: model of club 67 shown"), closed = r.log.find("menu: clubs closed"),
                  kickoff = r.log.find("game: kick-off to team 68");
