@@ -197,14 +197,14 @@ int enoCueActive(u8 cue, u8 index) {
     return t && index < kEnoCueSlots && t->cues[index] == cue ? 1 : 0;
 }
 
-// The sample show: the teams wait in the tunnel (4), the crowd greets them
-// (1), they walk out to the walk-out stream (10, step 7) and take their
-// places (15).
 int enoSceneIsUp() {
     const EnoState* s = live("enoSceneIsUp");
     return s && s->sceneStep >= 5 ? 1 : 0;
 }
 
+// The sample show: the teams wait in the tunnel (4), the crowd greets them
+// (1), they walk out to the walk-out stream (10, step 7) and take their
+// places (15).
 int enoShowFrame() {
     EnoState* s = live("enoShowFrame");
     if (!s) return 1;
