@@ -1,8 +1,8 @@
 // The friendly's entrance, seen and heard: once its scene is up, every frame
 // of the show draws the stadium (mostly pitch, hardly any black) with both
-// clubs' shirts in their own kit colours on screen, and in the friendly's WAV
-// the crowd and the walk-out stream play over the show, well above the
-// silence of the loading before it.
+// clubs' shirts in their own kit colours on the players' chests, and in the
+// friendly's WAV the crowd and the walk-out stream play over the whole show,
+// every half second of it well above silence.
 #include "support/kit_shades.h"
 #include "support/program_rig.h"
 #include "support/shared_run.h"
