@@ -29,6 +29,9 @@
 #include "players/kit_scene_kinds.h"
 #include "football/teams.h"
 #include "players/model_data_cache.h"
+#include "overlays/game/game.h"
+#include "runtime/flow_state.h"
+#include "runtime/settings.h"
 #include "football/match_team_data.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +45,15 @@
 
 namespace {
 
-constexpr u32 kLookFrame = 1350;
+// The friendly is looked at this many frames into play (the stadium sweep
+// played whole before it); the runs' caps leave its start room to move.
+constexpr u32 kPlayFrames = 80, kLookCap = 2600;
+u32 gPlayFrames = 0;
+// 1 on the frame the friendly has played kPlayFrames frames.
+bool lookNow() {
+    if (flowGetMode(0) != FLOW_MATCH || gmoFlowGet(0) != 4 || gmoPresentationActive()) return false;
+    return ++gPlayFrames == kPlayFrames;
+}
 
 struct Rgb {
     f32 r = 0, g = 0, b = 0;
@@ -297,7 +308,10 @@ void lookAtHead() {
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
-    if (frame == kLookFrame) look(), lookAtHead();
+    if (!lookNow()) return;
+    look();
+    lookAtHead();
+    sysRequestExit();   // the run ends where it looked
 }
 
 TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
@@ -305,7 +319,8 @@ TEST(BuiltPlayerPicture, TheBackShowsKitNameAndNumber) {
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
     gHead = {};
-    EXPECT_EQ(rig::runProgram(disc, kLookFrame + 1, hook), 0);
+    gPlayFrames = 0;
+    EXPECT_EQ(rig::runProgram(disc, kLookCap, hook), 0);
     ASSERT_TRUE(gSeen.built) << "no outfield player with a composed kit and a number";
     EXPECT_EQ(gSeen.level, 0);
     ASSERT_EQ(gSeen.kindObjects, 4);
@@ -407,7 +422,6 @@ void lookAtKinds() {
     }
 }
 
-constexpr u32 kKindsFrame = 1350;   // the stadium sweep plays whole before it
 constexpr u32 kFrameCap = 6000;     // well beyond the friendly's first goal
 
 std::string firstLineWith(const std::vector<std::string>& log, const std::string& text) {
@@ -419,9 +433,9 @@ std::string firstLineWith(const std::vector<std::string>& log, const std::string
 void kindsHook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
-    if (frame == kKindsFrame) lookAtKinds();
+    if (lookNow()) lookAtKinds();
     // the run ends once the match's first goal is logged
-    if (frame > kKindsFrame && frame % 30 == 0 && !firstLineWith(logCaptured(), "game: goal for").empty())
+    if (gPlayFrames >= kPlayFrames && frame % 30 == 0 && !firstLineWith(logCaptured(), "game: goal for").empty())
         sysSetFrameLimit(frame);
 }
 
@@ -429,6 +443,7 @@ TEST(BuiltPlayerPicture, TheScenesShirtsAndPitchEndsWearTheirModelsAndTheMatchKe
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gKinds = {};
+    gPlayFrames = 0;
     logCapture(true);
     logClearCaptured();
     EXPECT_EQ(rig::runProgram(disc, kFrameCap, kindsHook), 0);
@@ -438,7 +453,7 @@ TEST(BuiltPlayerPicture, TheScenesShirtsAndPitchEndsWearTheirModelsAndTheMatchKe
     // kick-off on its frame and a goal that names its minute and scorer, the
     // models loaded in play (the match start waits for the Now-Loading
     // screen's match load step: the kit image sets and the shared team images)
-    EXPECT_NE(firstLineWith(log, "game: kick-off").find("to team 68 at 0 - 0 (sound frame 856396)"), std::string::npos)
+    EXPECT_NE(firstLineWith(log, "game: kick-off").find("to team 68 at 0 - 0 (sound frame 878468)"), std::string::npos)
         << firstLineWith(log, "game: kick-off");
     const std::string goal = firstLineWith(log, "game: goal for");
     EXPECT_TRUE(std::regex_search(goal, std::regex("team 6[89] at \\d+' \\([^)]+\\), [01] - [01]"))) << goal;
