@@ -13,7 +13,10 @@
 #include "players/character_record.h"
 #include "players/model_hooks.h"
 #include "players/player_pose.h"
+#include "overlays/game/game.h"
 #include "runtime/file_loader.h"
+#include "runtime/flow_state.h"
+#include "runtime/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +36,7 @@ struct Seen {
     bool reloadQuiet = false, buildKept = false, textureBefore = false, textureAfter = true, newRequests = false;
 };
 Seen gSeen;
-constexpr u32 kFrom = 1259;   // a second of play from here
+u32 gFrom = 0;   // a second of play from here: the first frame of play after the opening presentation
 
 f32 poseSum(u32 actor) {
     const CharacterRecord* c = chrByIndex(actor);
@@ -74,21 +77,24 @@ void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
     // the sample disc holds ball 9 only (ball 0's ids carry the disc's readme)
-    if (frame > 505 && !pmdBallInstance() && frame < 1250) {
+    if (frame > 505 && !pmdBallInstance() && !gFrom) {
         pmdBallSetVariant(9);
         pmdBallSetFiles(0x10012, 0x10013);
     }
-    // (the match starts 59 frames later than it did: the stadium sweep plays
-    // whole, and the match start waits for the Now-Loading screen's match load step)
-    if (frame >= kFrom)
+    // (the stadium sweep plays whole before it)
+    if (!gFrom && flowGetMode(0) == FLOW_MATCH && gmoFlowGet(0) == 4 && !gmoPresentationActive()) gFrom = frame;
+    if (!gFrom) return;
+    const u32 from = gFrom;
+    if (frame >= from)
         for (u32 a = 1; a < 23; ++a) gSeen.looking += mchActor(a)->controller->look.weight ? 1 : 0;
-    if (frame < kFrom || frame >= kFrom + 60) return;
+    if (frame == from + 540) sysRequestExit();   // heads have had nine seconds of play to turn
+    if (frame < from || frame >= from + 60) return;
     ++gSeen.frames;
     u32 posed = 0;
     for (u32 a = 1; a < 23; ++a) {
         const f32 v = poseSum(a);
         if (v != 0.0f) ++posed;
-        if (frame > kFrom && v != gSeen.last[a]) ++gSeen.changes[a];
+        if (frame > from && v != gSeen.last[a]) ++gSeen.changes[a];
         gSeen.last[a] = v;
     }
     gSeen.posedActors = std::max(gSeen.posedActors, posed);
@@ -102,8 +108,8 @@ void hook(u32 frame) {
         if (std::fabs(b->position.x + 0.2f * p[0]) > 0.01f || std::fabs(b->position.z - 0.2f * p[2]) > 0.01f)
             gSeen.ballPlaced = false;
     }
-    if (frame == kFrom + 30) checkJointMatrices();
-    if (frame == kFrom + 59 && fileAllDone()) {
+    if (frame == from + 30) checkJointMatrices();
+    if (frame == from + 59 && fileAllDone()) {
         // the same ball again requests nothing; building again keeps the instance
         ModelInstance* before = pmdBallInstance();
         pmdBallLoad();
@@ -123,7 +129,8 @@ TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, 1800, hook), 0);
+    gFrom = 0;
+    EXPECT_EQ(rig::runProgram(disc, 2400, hook), 0);
     ASSERT_EQ(gSeen.frames, 60u);
     EXPECT_GE(gSeen.posedActors, 20u);
     // the play runs 30 logic frames a second: most players' poses change on
