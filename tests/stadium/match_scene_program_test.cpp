@@ -1,11 +1,14 @@
 // The sample match from the menu, looked at frame by frame: the opening sweep
 // (camera mode 23) is lit and its paper streamers are drawn where they fly,
-// and full time throws the confetti, seen on screen in both teams' colours.
+// and full time throws the confetti, seen on screen in both teams' colours;
+// from the time-up scene to the end of the result page the picture stays up.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
 #include "gfx3d/view.h"
 #include "matchview/match_camera.h"
+#include "overlays/game/game.h"
+#include "runtime/game_work.h"
 #include "stadium/effects/effect_kinds.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +24,9 @@ struct Seen {
     u32 sweep = 0, lit = 0, streamerFrames = 0;
     u32 confettiFrames = 0;
     u32 confettiShown[2] = {};   // frames with a drawn piece of the first / second colour
+    // from the time-up scene's first frame until the result ends the match
+    u32 timeUp = 0, timeUpLit = 0, timeUpGrass = 0;
+    bool timeUpOn = false, timeUpDone = false;
 };
 Seen gSeen;
 
@@ -50,20 +56,43 @@ bool drawnAt(const f32 pos[3], const u8 rgb[3]) {
     return false;
 }
 
+// Most of the picture is more than black.
+bool pictureLit(u32* grass = nullptr) {
+    u32 bright = 0, green = 0;
+    for (int y = 8; y < 272; y += 16)
+        for (int x = 8; x < 480; x += 16) {
+            const u16 p = rig::shownPixel(x, y);
+            const int r = p & 31, g = p >> 5 & 31, b = p >> 10 & 31;
+            bright += r + g + b > 12;
+            green += g > r + 4 && g > b + 4;
+        }
+    if (grass) *grass = green;
+    return bright * 2 > 17u * 30u;
+}
+
+void watchTimeUp() {
+    if (gSeen.timeUpDone) return;
+    if (!gSeen.timeUpOn && gmoTimeUpActive()) gSeen.timeUpOn = true;
+    if (!gSeen.timeUpOn) return;
+    if (gwbGet()->run.matchOver) {
+        gSeen.timeUpDone = true;
+        return;
+    }
+    u32 grass = 0;
+    ++gSeen.timeUp;
+    gSeen.timeUpLit += pictureLit(&grass);
+    gSeen.timeUpGrass += grass > 0;
+}
+
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
     f32 pos[3];
     u8 rgb[3];
+    watchTimeUp();
     if (mcmGetMode() == 23) {
         ++gSeen.sweep;
-        u32 bright = 0;
-        for (int y = 8; y < 272; y += 16)
-            for (int x = 8; x < 480; x += 16) {
-                const u16 p = rig::shownPixel(x, y);
-                bright += (p & 31) + (p >> 5 & 31) + (p >> 10 & 31) > 12;
-            }
-        gSeen.lit += bright * 2 > 17u * 30u;   // most of the picture is more than black
+        gSeen.lit += pictureLit();
         u32 hits = 0;
         for (int i = 0; stfxStreamerPiece(i, pos, rgb) >= 0; ++i)
             if (stfxStreamerPiece(i, pos, rgb) == 255 && drawnAt(pos, rgb)) ++hits;
@@ -90,6 +119,12 @@ TEST(MatchSceneProgram, TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti) {
     EXPECT_GT(gSeen.confettiFrames, 30u) << "no confetti after full time";
     EXPECT_GE(gSeen.confettiShown[0], 10u) << "the first colour's confetti is not on screen";
     EXPECT_GE(gSeen.confettiShown[1], 10u) << "the second colour's confetti is not on screen";
+    // The time-up scene and the final result page over it (its full hold) are seen, the
+    // pitch's green among them; a frame or two of the cover before the page may be dark.
+    EXPECT_TRUE(gSeen.timeUpDone) << "the match did not end";
+    EXPECT_GE(gSeen.timeUp, 300u);
+    EXPECT_GE(gSeen.timeUpLit * 100, gSeen.timeUp * 95) << gSeen.timeUpLit << " of " << gSeen.timeUp << " frames lit";
+    EXPECT_GE(gSeen.timeUpGrass * 10, gSeen.timeUp * 9);
 }
 
 }  // namespace

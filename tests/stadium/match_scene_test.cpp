@@ -1,9 +1,12 @@
 // The whole program: a match started from the menu shows the stadium in
 // every frame, the opening's mascot walks, and the first goal sets the nets
-// moving inside the goals.
+// moving inside the goals; the friendly's full time throws the confetti in
+// both teams' colours and its final page stands over the match.
 #include "stadium_rig.h"
+#include "support/shared_run.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +70,28 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
     }
     EXPECT_GT(grass, 20) << "of " << files.size() << " shots";
     fs::remove_all(dir);
+}
+
+// The friendly's full time: the confetti goes up in two colours, and the
+// final result's page brings the picture back over the match before it ends.
+TEST(MatchSceneFriendly, FullTimeThrowsConfettiAndTheFinalPageStandsOverTheMatch) {
+    const sharedrun::Run r = sharedrun::friendly(1);
+    ASSERT_EQ(r.status, 0) << r.file("out.txt");
+    const std::string text = r.log();
+    const size_t end = text.find("game: full time: ");
+    ASSERT_NE(end, std::string::npos);
+    const std::string said = "scene: confetti thrown in ";
+    const size_t thrown = text.find(said, end);
+    ASSERT_NE(thrown, std::string::npos);
+    unsigned c[6] = {};
+    ASSERT_EQ(std::sscanf(text.c_str() + thrown + said.size(), "%u %u %u and %u %u %u", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]), 6);
+    EXPECT_TRUE(c[0] != c[3] || c[1] != c[4] || c[2] != c[5]) << "one colour for both teams";
+    const size_t page = text.find("result: shows \"Full time\"", thrown), back = text.find("result: the page fades in over the match", thrown),
+                 over = text.find("result: the match is over", thrown);
+    ASSERT_NE(page, std::string::npos);
+    ASSERT_NE(over, std::string::npos);
+    EXPECT_LT(page, back);
+    EXPECT_LT(back, over);
 }
 
 }  // namespace

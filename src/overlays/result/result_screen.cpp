@@ -3,6 +3,7 @@
 #include "console/log.h"
 #include "football/name_text_lists.h"
 #include "football/teams.h"
+#include "gfx3d/fade.h"
 #include "gfx2d/font.h"
 #include "gfx2d/message_files.h"
 #include "gfx2d/render_queue.h"
@@ -180,6 +181,12 @@ int rsoStep() {
     if (!st || !st->started) return 0;
     if (st->sideScreen) return 0;   // the page waits while a side select stands in its place
     ++st->frames;
+    // A final result covers the picture before the page comes; once that
+    // cover is complete, the page brings back the match it stands over.
+    if (resultPhase() != 3 && !fadeIsPictureClear() && fadeRequestIdle()) {
+        fadeRequest(0, 32);
+        logf("result: the page fades in over the match");
+    }
     const u8 pad = gwbGet()->run.pausePad;
     // A follower's page goes with the host's course, not its own pad or clock.
     const bool follows = gmoFollowsHost() != 0;

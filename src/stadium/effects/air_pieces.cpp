@@ -1,6 +1,7 @@
 // Paper thrown from the stands (streamers and ribbons) and the confetti cannon.
 #include "stadium/effects/effect_kinds.h"
 
+#include "console/log.h"
 #include "console/memory.h"
 #include "gfx3d/camera.h"
 #include "runtime/model_draw.h"
@@ -472,6 +473,8 @@ void stfxConfettiStart(const f32* from, const f32* aim, f32 size, f32 spreadDeg,
     s->layout = 1;
     stfxConfettiUpdate(s);
     s->layout = 0;
+    const u8 *a = s->colour1, *b = s->colour2;
+    logf("scene: confetti thrown in %u %u %u and %u %u %u", u32(a[0]), u32(a[1]), u32(a[2]), u32(b[0]), u32(b[1]), u32(b[2]));
 }
 
 void stfxSetConfettiColours(const u8* c1, const u8* c2) {
