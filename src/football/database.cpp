@@ -188,7 +188,11 @@ u8* dbTeamTableB() { return teamTables() + 3 * kTeamTable1 + 2 * kTeamTable4; }
 
 namespace {
 
-constexpr u8 kStoreEntries[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 24, 25, 26, 27, 28};
+// Table 2, the default copy of every base player (618,760 bytes), is not
+// kept: the main arena could not hold it beside a match, and its sub-block is
+// expanded straight into the database's own players where defaults are
+// restored. Source-1 reads of base players answer null without it.
+constexpr u8 kStoreEntries[] = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 20, 24, 25, 26, 27, 28};
 constexpr s32 kStoreHeap = 1;   // the main arena: kept for the run
 
 }  // namespace

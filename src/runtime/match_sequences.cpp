@@ -4,6 +4,7 @@
 #include "console/log.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
+#include "runtime/heap.h"
 #include "runtime/memory_areas.h"
 
 #include <initializer_list>
@@ -285,11 +286,17 @@ int mldFull() {
             if (!innerDone(mldCharResources, 15)) return 0;
             advance(kOuter);
             break;
-        case 6:
+        case 6: {
             if (gH.soundLoadBusy && gH.soundLoadBusy()) return 0;
+            // What the load left of the main arena, where the program's own
+            // records and the fall-back allocations go.
+            const HeapFreeSummary f = memHeapFreeSummary(1);
+            logf("match: loaded; heap 1 has %u bytes free, the largest block %u (%u free blocks)", f.bytes, f.largest,
+                 f.blocks);
             advance(kOuter);
             advance(kOuter);
             return 1;
+        }
         case 7: advance(kOuter); return 1;
         case 8: return 1;
         default: setLevel(kOuter, 0); break;

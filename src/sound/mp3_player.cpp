@@ -57,6 +57,10 @@ struct Decoding {
     u64 streamStart = 0, streamEnd = 0;
     Mp3Info info{};
     u32 volume = 0, paused = 0;
+    // The stream buffer's window of the stream (offsets from its start) and
+    // where the decoder will read next.
+    u64 bufAt = 0, readNext = 0;
+    u32 bufLen = 0, fills = 0;
     std::unique_ptr<SkDecoder> dec;
 };
 
@@ -77,6 +81,7 @@ struct Mp3Player {
     u32 volumes[kVolumes] = {};
     u64 lastCheckTotal = 0;
     s16 pcm[kPcmFrames * 2] = {};
+    alignas(64) u8 stream[kMp3StreamBuffer] = {};
     SceUID thread = -1;
     bool endThread = false;
 };
@@ -113,6 +118,40 @@ s64 readAt(int fd, u64 at, u8* out, u32 n) {
     return msRead(fd, out, n);
 }
 
+// Fills the stream buffer from the file at a stream offset; false when
+// nothing could be read.
+bool feed(Mp3Player* p, u64 at) {
+    const u64 len = p->d.streamEnd - p->d.streamStart;
+    if (at >= len) return false;
+    const s64 got = readAt(p->d.file, p->d.streamStart + at, p->stream, u32(std::min<u64>(kMp3StreamBuffer, len - at)));
+    if (got <= 0) {
+        p->d.bufLen = 0;
+        return false;
+    }
+    p->d.bufAt = at;
+    p->d.bufLen = u32(got);
+    ++p->d.fills;
+    return true;
+}
+
+// The decoder's reads are served from the stream buffer; a read past what it
+// holds asks for a fill there.
+s64 readStream(Mp3Player* p, u64 off, u32 n, u8* out) {
+    const u64 len = p->d.streamEnd - p->d.streamStart;
+    u32 done = 0;
+    while (done < n && off + done < len) {
+        const u64 at = off + done;
+        if (at < p->d.bufAt || at >= p->d.bufAt + p->d.bufLen) {
+            if (!feed(p, at)) break;
+        }
+        const u32 take = u32(std::min<u64>(n - done, p->d.bufAt + p->d.bufLen - at));
+        std::memcpy(out + done, p->stream + (at - p->d.bufAt), take);
+        done += take;
+    }
+    p->d.readNext = off + done;
+    return done || n == 0 ? s64(done) : (off >= len ? 0 : -1);
+}
+
 int openStream(Mp3Player* p) {
     int fd = msOpenAsync(p->path, PSP_O_RDONLY, 0);
     s64 result = -1;
@@ -139,11 +178,9 @@ int openStream(Mp3Player* p) {
         logf("music: %s, %d Hz, %d kbit/s, %u s", p->d.info.format, p->d.info.samplingRate, p->d.info.bitRate,
              p->d.info.duration);
     p->d.dec = std::make_unique<SkDecoder>();
-    const u64 start = p->d.streamStart, len = p->d.streamEnd - p->d.streamStart;
-    auto read = [fd, start, len](u64 off, u32 n, u8* out) -> s64 {
-        if (off >= len) return 0;
-        return readAt(fd, start + off, out, u32(std::min<u64>(n, len - off)));
-    };
+    const u64 len = p->d.streamEnd - p->d.streamStart;
+    if (!feed(p, 0)) return -1;
+    auto read = [p](u64 off, u32 n, u8* out) -> s64 { return readStream(p, off, n, out); };
     if (!p->d.dec->open(read, len)) return -1;
     // Muted while idle; the writes' own levels set the volume while it plays.
     sceAudioChangeChannelVolume(int(p->channel), 0x8000, 0x8000);
@@ -232,7 +269,11 @@ bool mp3ThreadPass(Mp3Player* p) {
             outputStep(p);
             p->d.current = C_CHECK;
         } else {
-            p->d.current = C_DECODE;  // the decoder reads what it needs itself
+            // Step 2: when the decoder's next read lies past the buffer's
+            // last quarter, the buffer moves on to it.
+            const u64 end = p->d.bufAt + p->d.bufLen;
+            if (p->d.readNext + kMp3StreamBuffer / 4 > end) feed(p, p->d.readNext);
+            p->d.current = C_DECODE;
         }
         gPlaying = 1;
         break;
@@ -357,6 +398,8 @@ void mp3SetVolume(Mp3Player* p, int level) {
 void mp3SetPause(Mp3Player* p, int on) {
     if (current(p) && p->state != 0 && p->state != 5) p->d.paused = on != 0;
 }
+
+u32 mp3StreamFills(const Mp3Player* p) { return current(p) ? p->d.fills : 0; }
 
 int mp3GetState(Mp3Player* p) { return current(p) ? int(p->state) : 0; }
 int mp3IsPlaying() { return gPlaying; }

@@ -6,6 +6,9 @@
 
 struct Mp3Player;
 
+// The player's stream buffer: the decoder reads the file through it.
+inline constexpr u32 kMp3StreamBuffer = 8192;
+
 Mp3Player* mp3Create(int slot, int channel);
 void mp3StartThread(int slot);
 void mp3Play(Mp3Player* p, const char* path);
@@ -34,3 +37,5 @@ void mp3SetUserMusicPause(int on);
 // One pass of the player thread's loop, for a player stepped by hand (made
 // without the kernel running); false once the thread would end.
 bool mp3ThreadPass(Mp3Player* p);
+// How often the stream buffer was filled for the current track.
+u32 mp3StreamFills(const Mp3Player* p);

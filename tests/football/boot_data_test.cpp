@@ -113,25 +113,26 @@ TEST_F(BootData, TheDiscImageAndTheLanguageDataAreInstalled) {
     EXPECT_STREQ(dbPlayerNameText(6, 0), "Alias Six");
 }
 
-// Sub-block 0 of language file 0 is the default copy of the base players:
-// source 1 reads it, for the name-call number and the abilities too.
-TEST_F(BootData, BasePlayersHaveTheirDefaultCopies) {
+// Sub-block 0 of language file 0, a second copy of every base player, is not
+// kept for the run: no table 2 is registered, so source 1 of a base player
+// reads as absent (null, no name, no name call, record 0's abilities), while
+// source 0 reads the image's record as before and the other tables stay.
+TEST_F(BootData, BasePlayersKeepNoSecondCopy) {
     std::vector<u8> defaults(kBasePlayers * kPlayerRecordSize, 0);
     u8* r5 = &defaults[5 * kPlayerRecordSize];
     dbrig::putName16(r5, "Default Ada");
     wrU16(r5 + 48, 4321);
-    r5[52 + 60] = 0x2A;
     files[0x287] = dbw::langDataFile({defaults});
     writeDisc();
     ASSERT_GT(runDataSet(), 0);
-    ASSERT_NE(dbLangBasePlayersDefault(), nullptr);
-    const PlayerRecord* d = dbPlayerRecord(5, 1);
-    ASSERT_EQ(static_cast<const void*>(d), dbLangBasePlayersDefault() + 5 * kPlayerRecordSize);
-    EXPECT_STREQ(dbPlayerNameTextSrc1(5, 0), "Default Ada");
-    EXPECT_EQ(dbPlayerNameCall(5, 0), 4321);
-    EXPECT_EQ(dbPlayerAbilitiesSrc1(5), &d->abilities);
-    EXPECT_EQ(dbPlayerAbilitiesSrc1(5)->bytes[60], 0x2A);
+    EXPECT_EQ(dbLangBasePlayersDefault(), nullptr);
+    EXPECT_NE(dbLangEditedPlayersDefault(), nullptr);
+    EXPECT_EQ(dbPlayerRecord(5, 1), nullptr);
+    EXPECT_EQ(dbPlayerNameTextSrc1(5, 0), nullptr);
+    EXPECT_EQ(dbPlayerNameCall(5, 0), 0xffff);
+    EXPECT_EQ(dbPlayerAbilitiesSrc1(5), &dbPlayerRecordOrEmpty(0, 0)->abilities);
     EXPECT_STREQ(dbPlayerNameText(5, 0), "Ada Brook");   // the live record is the image's
+    EXPECT_LT(dbLangStoreSize(), 400u * 1024) << "the store without the players' second copy";
 }
 
 TEST_F(BootData, ATruncatedImageIsRefusedAndStartUpGoesOn) {

@@ -179,4 +179,53 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     }
 }
 
+// The crowd alone: the settings road turns the commentary off before its
+// friendly, so nothing speaks over the crowd. Its bed (the median of the
+// second-long windows in play) is heard; the second after each reaction to
+// a shot, a chance or the ball near a goal (processes 14, 16-20, 22 and 41)
+// rises 6 dB over it, and each goal's roar does in its first two seconds and
+// keeps its three seconds over the three before (a chance just before a goal
+// has raised the crowd already; the roar's one-shot cheers keep the three
+// seconds some 2-6 dB over them).
+TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    const sharedrun::Run r = sharedrun::get(
+        "settings-wav", {roads::script("settings"), 9000, {"--until", "game: full time: ", "--wav", "{dir}/run.wav"}});
+    ASSERT_EQ(r.status, 0) << r.file("out.txt");
+    const std::string log = r.log();
+    ASSERT_NE(log.find("settings: kept: commentary 0"), std::string::npos) << log;
+    ASSERT_EQ(log.find("cmt: said"), std::string::npos) << "the commentary is off";
+    const std::vector<float> x = monoOf(r.file("run.wav"));
+    const std::vector<double> kickoffs = framesOf(log, "game: kick-off"), goals = framesOf(log, "game: goal for"),
+                              half = framesOf(log, "game: end of period 0"), end = framesOf(log, "game: full time");
+    ASSERT_EQ(half.size(), 1u) << log;
+    ASSERT_EQ(end.size(), 1u) << log;
+    ASSERT_FALSE(goals.empty()) << log;
+    const auto second = std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
+    ASSERT_NE(second, kickoffs.end());
+    std::vector<double> windows;
+    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{*second, end[0]}})
+        for (double f = from; f + kRate <= to; f += kRate / 4) windows.push_back(rmsDb(x, f, f + kRate));
+    ASSERT_FALSE(windows.empty());
+    std::sort(windows.begin(), windows.end());
+    const double bed = windows[windows.size() / 2];
+    EXPECT_GE(bed, -34.0);
+    const std::regex reaction("crowd: process (14|1[6-9]|20|22|41) cue (\\d+) \\(sound frame (\\d+)\\)");
+    int reactions = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), reaction); it != std::sregex_iterator(); ++it) {
+        const double f = std::stod((*it)[3].str());
+        if (f + kRate > end[0]) continue;
+        ++reactions;
+        EXPECT_GE(rmsDb(x, f, f + kRate), bed + 6.0)
+            << "process " << (*it)[1].str() << " cue " << (*it)[2].str() << " at " << f / kRate << " s";
+    }
+    EXPECT_GT(reactions, 0);
+    for (double g : goals) {
+        EXPECT_GE(rmsDb(x, g, g + 2 * kRate), bed + 6.0) << "goal at " << g / kRate << " s";
+        EXPECT_GT(rmsDb(x, g, g + 3 * kRate), rmsDb(x, g - 3 * kRate, g) + 1.0) << "goal at " << g / kRate << " s";
+    }
+    std::fprintf(stderr, "crowd alone: bed %.1f dBFS, %d reactions, %zu goals\n", bed, reactions, goals.size());
+}
+
 }  // namespace

@@ -217,7 +217,9 @@ TEST(Mp3Player, PlaysToneFilesAtTheirPitch) {
         mp3Play(p, "ms0:/other.mp3");  // busy: ignored
         int passes = 0;
         bool heldWhilePaused = true;
+        u32 fills = 0;
         while (mp3GetState(p) == 3 && passes < 20000) {
+            fills = std::max(fills, mp3StreamFills(p));
             if (passes == 40) mp3SetPause(p, 1);
             if (passes > 44 && passes < 60) {
                 const size_t before = audio::captured().size();
@@ -230,6 +232,10 @@ TEST(Mp3Player, PlaysToneFilesAtTheirPitch) {
             ++passes;
         }
         EXPECT_TRUE(heldWhilePaused);
+        // The decoder read the whole file through the 8 KB stream buffer, a fill at a time.
+        const u32 windows = (u32(mp3.size()) + kMp3StreamBuffer - 1) / kMp3StreamBuffer;
+        EXPECT_GE(fills, windows) << rate;
+        EXPECT_LE(fills, 2 * windows + 1) << rate;
         EXPECT_EQ(mp3GetState(p), 5) << rate;
         EXPECT_EQ(mp3IsPlaying(), 0) << rate << " after " << passes;
         const std::vector<s16> out = audio::captured();

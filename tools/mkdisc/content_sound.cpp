@@ -247,7 +247,7 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
         const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? longestCheer : pool[size_t(cue) % pool.size()];
         // The beds sit under the commentary and stay heard; a reaction rises
         // over them, the goal's roar over both.
-        const u8 volume = cue <= 1 ? 127 : goal ? 127 : 100;
+        const u8 volume = cue <= 1 ? 127 : goal ? 127 : 116;
         std::vector<u8> kdt = cue <= 1 ? heldLoop(prog, 96) : cue == 4 ? goalRoar(longestCheer, nextCheer) : oneNote(prog, 1000);
         if (kind >= 2 && kind <= 5) out.push_back(seq(entry, std::move(kdt), volume));
         else out.push_back({entry, false, prog, 60, volume, 127, {}});

@@ -48,7 +48,6 @@ struct SubBlockTarget {
     u8 index;   // LangTable entry or per-team table 0-5
 };
 constexpr SubBlockTarget kMap[] = {
-    {0, TO_LANG_TABLE, LT_BASE_PLAYERS},
     {1, TO_LANG_TABLE, LT_NATIONAL_SQUADS_ALT}, {2, TO_LANG_TABLE, LT_CLUB_SQUADS_ALT},
     {3, TO_LANG_TABLE, LT_NATIONAL_SHIRTS_ALT}, {4, TO_LANG_TABLE, LT_CLUB_SHIRTS_ALT},
     {5, TO_LANG_TABLE, LT_EDITED_PLAYERS},      {6, TO_LANG_TABLE, LT_EXTRA_PLAYERS},
