@@ -429,6 +429,20 @@ void clearCaptured() {
     s.capture.clear();
 }
 
+void fadeQueued(int ch) {
+    if (!validCh(ch)) return;
+    Sink& s = sink();
+    std::lock_guard<std::mutex> g(s.lock);
+    Channel& c = s.ch[ch];
+    if (!c.reserved) return;
+    const int left = c.left, right = c.right;
+    c.left = c.right = 0;
+    rampQueued(s, c, std::max(nowFrame(), s.base), left, right);
+    c.left = left;
+    c.right = right;
+    c.queued.clear();   // faded: no later volume change reaches it
+}
+
 void reset() {
     Sink& s = sink();
     std::lock_guard<std::mutex> g(s.lock);

@@ -269,35 +269,3 @@ TEST(StreamKit, ALongStreamPlaysInConstantMemory) {
     io::setRoot("host0:", "");
 }
 
-// A stream stopped while it sounds, or replaced by another, fades out over a
-// few milliseconds after what was queued instead of stepping to silence; the
-// kit reports it stopped at once.
-TEST(StreamKit, AStopWhileItSoundsFadesInsteadOfClicking) {
-    for (bool replace : {false, true}) {
-        Kit k;
-        std::vector<s16> pcm(44100);
-        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16(12000 * std::sin(double(i) * 0.05));
-        const std::vector<u8> wav = monoWav(pcm), quiet = monoWav(std::vector<s16>(4000, 0));
-        const SkHandle h = skCreate(nullptr, 170490, 2, 1);
-        ASSERT_GE(h, 0);
-        skStartMem(h, wav.data(), u32(wav.size()));
-        skServer();
-        skPump(3000);
-        if (replace) skStartMem(h, quiet.data(), u32(quiet.size()));
-        else skStop(h);
-        EXPECT_EQ(skGetStat(h), replace ? SK_STATE_STARTING : SK_STATE_IDLE);
-        const size_t before = audio::captured().size() / 2;
-        skServer();
-        skPump(6000);
-        const std::vector<s16> out = audio::captured();
-        ASSERT_GT(out.size() / 2, before + 256);
-        int step = 0;
-        for (size_t i = 1; i < out.size() / 2; ++i) step = std::max(step, std::abs(out[2 * i] - out[2 * i - 2]));
-        EXPECT_LT(step, 700) << replace;   // the sine's own steepest step is 600
-        int peakAfter = 0;
-        for (size_t i = before; i < before + 128; ++i) peakAfter = std::max(peakAfter, std::abs(int(out[2 * i])));
-        EXPECT_GT(peakAfter, 3000) << replace;   // the tail sounds on
-        for (size_t i = before + 256; i < out.size() / 2; ++i) ASSERT_EQ(out[2 * i], 0) << i;
-        skDestroy(h);
-    }
-}

@@ -16,9 +16,6 @@
 namespace {
 
 constexpr u32 kGrain = 1024;
-// A stream cut while it sounds goes on for this many frames, faded to silence
-// under half a cosine: a step to silence would be a click across the whole band.
-constexpr u32 kTailFrames = 256;
 
 enum class Source { None, Name, Afs, Mem };
 
@@ -37,8 +34,6 @@ struct Handle {
     std::unique_ptr<SkDecoder> dec;   // the open stream, decoded as it plays
     std::vector<u8> whole;            // a compressed member, which loads only whole
     size_t highWater = 0;             // the most bytes its decoding held at once
-    std::vector<s16> tail;            // the faded end of a stream cut short, still to be played
-    int tailVolume = 0;
 };
 
 struct Kit {
@@ -138,23 +133,15 @@ int gain(int att) {
     return int(std::lround(32768.0 * std::pow(10.0, double(att) / 200.0)));
 }
 
-// The next frames of a sounding stream, faded out, to be played after what
-// is already queued; the stream itself stops here.
-void cutTail(Handle& h) {
-    if (h.state != SK_STATE_PLAYING || h.paused || h.channel < 0 || !h.dec) return;
-    std::vector<s16> t(size_t(kTailFrames) * 2, 0);
-    const u32 n = h.dec->decode(t.data(), kTailFrames);
-    for (u32 i = 0; i < n; ++i) {
-        const double g = 0.5 + 0.5 * std::cos(M_PI * (double(i) + 0.5) / kTailFrames);
-        for (int c = 0; c < 2; ++c) t[2 * i + u32(c)] = s16(std::lround(t[2 * i + u32(c)] * g));
-    }
-    h.tail = std::move(t);
-    h.tailVolume = std::min(gain(h.attenuation), 0xffff);
+// A stream cut while it sounds: what its channel has queued fades out at
+// once, so that the cut is no click.
+void cutShort(const Handle& h) {
+    if (h.state == SK_STATE_PLAYING && !h.paused && h.channel >= 0 && h.dec) audio::fadeQueued(h.channel);
 }
 
 void start(SkHandle hid, Source s) {
     Handle& h = K.h[hid];
-    cutTail(h);
+    cutShort(h);
     h.source = s;
     h.state = SK_STATE_STARTING;
     h.paused = false;
@@ -163,17 +150,7 @@ void start(SkHandle hid, Source s) {
 
 // A handle's next grain into buf, with its channel and volume; false when it has none.
 bool nextGrain(Handle& h, std::vector<s16>& buf, u32 frames, int& ch, int& volume) {
-    if (!h.used || h.channel < 0) return false;
-    if (!h.tail.empty()) {
-        // A cut stream's tail is a grain of its own, before anything new on the channel.
-        std::fill(buf.begin(), buf.end(), s16(0));
-        std::copy(h.tail.begin(), h.tail.end(), buf.begin());
-        h.tail.clear();
-        ch = h.channel;
-        volume = h.tailVolume;
-        return true;
-    }
-    if (h.state != SK_STATE_PLAYING || h.paused || !h.dec) return false;
+    if (!h.used || h.channel < 0 || h.state != SK_STATE_PLAYING || h.paused || !h.dec) return false;
     std::fill(buf.begin(), buf.end(), s16(0));
     h.dec->decode(buf.data(), frames);
     const bool ended = h.dec->finished();
@@ -324,7 +301,7 @@ void skStop(SkHandle hid) {
     std::lock_guard<std::recursive_mutex> g(K.lock);
     if (!valid(hid)) return;
     Handle& h = K.h[hid];
-    cutTail(h);
+    cutShort(h);
     h.state = SK_STATE_IDLE;
     close(h);
 }
