@@ -12,12 +12,25 @@ namespace {
 
 constexpr int kSrc = kAudioChannels;  // the converting channel's slot
 
+// A buffer a channel has queued, kept until it has played, so that a volume
+// change reaches what is still to be heard.
+struct Queued {
+    u64 start = 0;
+    int left = 0, right = 0;   // the output call's volumes
+    std::vector<s16> frames;   // stereo
+};
+
+// A volume change reaches queued sound over this many frames: a step in level
+// would be a click.
+constexpr u64 kVolumeRamp = 256;
+
 struct Channel {
     bool reserved = false;
     bool mono = false;
     int samples = 0;
     int left = 0x8000, right = 0x8000;  // wave library volumes
     u64 queueEnd = 0;                    // sink frame where its queued data ends
+    std::deque<Queued> queued;
 };
 
 enum class Back { Null, Capture, Wav, Device };
@@ -91,7 +104,7 @@ void followBoot(Sink& s) {
     if (s.base > f) {
         s.pending.clear();
         s.base = f;
-        for (Channel& c : s.ch) c.queueEnd = 0;
+        for (Channel& c : s.ch) c.queueEnd = 0, c.queued.clear();
     }
 }
 
@@ -113,17 +126,23 @@ int output(int slot, int left, int right, const void* buf) {
         consume(s, now);
         samples = c.samples;
         start = std::max({c.queueEnd, now, s.base});
+        while (!c.queued.empty() && c.queued.front().start + c.queued.front().frames.size() / 2 <= s.base)
+            c.queued.pop_front();
         if (buf) {
             const s64 l = s64(left) * c.left >> 15, r = s64(right) * c.right >> 15;
             const u64 need = (start + u64(samples) - s.base) * 2;
             if (s.pending.size() < need) s.pending.resize(need, 0);
             const s16* in = static_cast<const s16*>(buf);
             const u64 at = (start - s.base) * 2;
+            Queued q{start, left, right, std::vector<s16>(size_t(samples) * 2)};
             for (int i = 0; i < samples; ++i) {
                 const s32 a = c.mono ? in[i] : in[2 * i], b = c.mono ? in[i] : in[2 * i + 1];
                 s.pending[at + 2 * u64(i)] += s32(a * l >> 15);
                 s.pending[at + 2 * u64(i) + 1] += s32(b * r >> 15);
+                q.frames[2 * size_t(i)] = s16(a);
+                q.frames[2 * size_t(i) + 1] = s16(b);
             }
+            c.queued.push_back(std::move(q));
         }
         c.queueEnd = start + u64(samples);
         if (!clocked()) consume(s, c.queueEnd);
@@ -142,6 +161,27 @@ int restLen(int slot) {
     if (!c.reserved) return SCE_AUDIO_ERROR_NOT_INITIALIZED;
     const u64 now = std::max(nowFrame(), s.base);
     return c.queueEnd > now ? int(c.queueEnd - now) : 0;
+}
+
+// The channel's sound still queued from `from` on goes from the old wave
+// volumes to the new ones over kVolumeRamp frames.
+void rampQueued(Sink& s, Channel& c, u64 from, int oldLeft, int oldRight) {
+    for (const Queued& q : c.queued) {
+        const u64 n = q.frames.size() / 2;
+        for (u64 f = std::max({q.start, from, s.base}); f < q.start + n; ++f) {
+            const u64 into = f - from;
+            const u64 i = f - q.start, at = (f - s.base) * 2;
+            if (at + 1 >= s.pending.size()) break;
+            const int vol[2] = {q.left, q.right}, was[2] = {oldLeft, oldRight}, now[2] = {c.left, c.right};
+            for (int k = 0; k < 2; ++k) {
+                const s64 before = s64(vol[k]) * was[k] >> 15;
+                const s64 target = s64(vol[k]) * now[k] >> 15;
+                const s64 after = into >= kVolumeRamp ? target : before + (target - before) * s64(into) / s64(kVolumeRamp);
+                const s32 x = q.frames[2 * i + u64(k)];
+                s.pending[at + u64(k)] += s32(x * after >> 15) - s32(x * before >> 15);
+            }
+        }
+    }
 }
 
 void closeBack(Sink& s) {
@@ -268,8 +308,11 @@ int sceWaveAudioSetVolume(int ch, int left, int right) {
     std::lock_guard<std::mutex> g(s.lock);
     if (!validCh(ch)) return SCE_AUDIO_ERROR_INVALID_CHANNEL;
     if (left < 0 || left > 0x8000 || right < 0 || right > 0x8000) return SCE_AUDIO_ERROR_INVALID_VOLUME;
-    s.ch[ch].left = left;
-    s.ch[ch].right = right;
+    Channel& c = s.ch[ch];
+    const int oldLeft = c.left, oldRight = c.right;
+    c.left = left;
+    c.right = right;
+    if (c.reserved && (left != oldLeft || right != oldRight)) rampQueued(s, c, std::max(nowFrame(), s.base), oldLeft, oldRight);
     return 0;
 }
 
@@ -384,6 +427,20 @@ void clearCaptured() {
     Sink& s = sink();
     std::lock_guard<std::mutex> g(s.lock);
     s.capture.clear();
+}
+
+void fadeQueued(int ch) {
+    if (!validCh(ch)) return;
+    Sink& s = sink();
+    std::lock_guard<std::mutex> g(s.lock);
+    Channel& c = s.ch[ch];
+    if (!c.reserved) return;
+    const int left = c.left, right = c.right;
+    c.left = c.right = 0;
+    rampQueued(s, c, std::max(nowFrame(), s.base), left, right);
+    c.left = left;
+    c.right = right;
+    c.queued.clear();   // faded: no later volume change reaches it
 }
 
 void reset() {

@@ -93,6 +93,10 @@ void clearCaptured();
 
 // Resets channels, the converting channel and the wave library (a fresh console).
 void reset();
+// A player cutting its sound short: what the channel has queued fades out
+// from now over a few milliseconds instead of playing on and stopping dead.
+// Nothing waits, and the queued length stays as it was.
+void fadeQueued(int ch);
 
 // A WAV header for `frames` 16-bit stereo frames at 44.1 kHz.
 void wavHeader(u8 out[44], u64 frames);

@@ -52,7 +52,6 @@ void sasDecodeBlock(const u8* block, s32& s1, s32& s2, s16 out[kSasBlockSamples]
 namespace {
 
 constexpr int kLanes = 16;
-constexpr int kVecs = kLanes / 4;
 
 // Eight rows of eight 16-bit values turned into eight columns.
 inline void transpose8(__m128i* r) {
@@ -69,10 +68,13 @@ inline void transpose8(__m128i* r) {
     r[6] = _mm_unpacklo_epi64(u3, u7), r[7] = _mm_unpackhi_epi64(u3, u7);
 }
 
-// Sixteen blocks side by side, four vectors of four: their sample chains are
-// independent, so they overlap. Same arithmetic as sasDecodeBlock: the filter
-// sum by 16-bit multiply-adds, divided toward zero, clamped by a saturating pack.
+// Sixteen (or eight) blocks side by side, vectors of four: their sample chains
+// are independent, so they overlap. Same arithmetic as sasDecodeBlock: the
+// filter sum by 16-bit multiply-adds, divided toward zero, clamped by a
+// saturating pack.
+template <int kLanes>
 void decodeLanes(const u8* const* blocks, s32* s1, s32* s2, s16* const* out) {
+    constexpr int kVecs = kLanes / 4;
     // Each block's nibbles as s16(nibble << 12) >> shift, low nibble first, then turned to rows of lanes.
     alignas(16) s16 byLane[kLanes][32];
     alignas(16) s16 raw[32][kLanes];
@@ -162,22 +164,29 @@ void interpolatePlain(const s16* st, u32 phase, u32 pitch, int n, s16* out) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Eight at a time: each pair of neighbours is one 32-bit gather.
-__attribute__((target("avx2"))) void interpolateAvx2(const s16* st, u32 phase, u32 pitch, int n, s16* out) {
+// The same samples scaled by both sides' gains into the stereo accumulator,
+// eight frames at a time: x = (p0 (4096 - f) + p1 f) >> 12 is
+// p0 + ((p1 - p0) f >> 12) in one multiply-add, and each side's (x g) >> 15
+// another, x in the low half of a word and the gain beside a zero.
+__attribute__((target("avx2"))) void mixAvx2(const s16* st, u32 phase, u32 pitch, int n, s16 gl, s16 gr, s32* acc) {
     __m256i at = _mm256_add_epi32(_mm256_set1_epi32(s32(phase)),
                                   _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(s32(pitch))));
-    const __m256i step = _mm256_set1_epi32(s32(pitch * 8)), frac = _mm256_set1_epi32(4095);
+    const __m256i step = _mm256_set1_epi32(s32(pitch * 8)), frac = _mm256_set1_epi32(4095), unity = _mm256_set1_epi32(4096);
+    const __m256i g = _mm256_setr_epi32(u16(gl), u16(gr), u16(gl), u16(gr), u16(gl), u16(gr), u16(gl), u16(gr));
     const int* base = reinterpret_cast<const int*>(st);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (int i = 0; i < n; i += 8) {
         const __m256i pair = _mm256_i32gather_epi32(base, _mm256_srli_epi32(at, 12), 2);
-        const __m256i p0 = _mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16), p1 = _mm256_srai_epi32(pair, 16);
-        const __m256i x = _mm256_add_epi32(p0, _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(p1, p0), _mm256_and_si256(at, frac)), 12));
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(x, x), 0x08);   // x lies between p0 and p1
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_castsi256_si128(packed));
+        const __m256i f = _mm256_and_si256(at, frac);
+        const __m256i w = _mm256_or_si256(_mm256_sub_epi32(unity, f), _mm256_slli_epi32(f, 16));
+        const __m256i x = _mm256_srai_epi32(_mm256_madd_epi16(pair, w), 12);
+        // frames 0 1 4 5 and 2 3 6 7, each twice
+        const __m256i lo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi32(x, x), g), 15);
+        const __m256i hi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi32(x, x), g), 15);
+        __m256i* a = reinterpret_cast<__m256i*>(acc + 2 * i);
+        _mm256_storeu_si256(a, _mm256_add_epi32(_mm256_loadu_si256(a), _mm256_permute2x128_si256(lo, hi, 0x20)));
+        _mm256_storeu_si256(a + 1, _mm256_add_epi32(_mm256_loadu_si256(a + 1), _mm256_permute2x128_si256(lo, hi, 0x31)));
         at = _mm256_add_epi32(at, step);
     }
-    if (i < n) interpolatePlain(st, phase + pitch * u32(i), pitch, n - i, out + i);
 }
 
 bool hasAvx2() {
@@ -185,13 +194,6 @@ bool hasAvx2() {
     return yes;
 }
 #endif
-
-void interpolate(const s16* st, u32 phase, u32 pitch, int n, s16* out) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (hasAvx2()) return interpolateAvx2(st, phase, pitch, n, out);
-#endif
-    interpolatePlain(st, phase, pitch, n, out);
-}
 
 }  // namespace
 
@@ -449,12 +451,25 @@ void SasMixer::mixVoice(int voice, s32* __restrict acc, const s16* __restrict st
     if (more && u64(period) > u64(counter) + u64(n)) {
         // The envelope holds for the whole grain and the data does not run out:
         // interpolate, then scale both sides eight samples at a time.
-        alignas(16) s16 smp[kSasMaxGrain];
-        interpolate(st + p - 1, phase, pitch, n, smp);
         const u32 end = phase + pitch * u32(n);   // below 2^26: phase < 4096, pitch < 2^14, n <= 2048
+        const s16 gl = s16((level * left) >> 12), gr = s16((level * right) >> 12);
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (hasAvx2()) {
+            mixAvx2(st + p - 1, phase, pitch, n, gl, gr, acc);   // a grain is a multiple of 32 frames
+            p += int(end >> 12);
+            phase = end & u32(kSasPitchUnity - 1);
+            counter += u32(n);
+            v.level = level;
+            v.phase = phase;
+            v.counter = counter;
+            v.index = p - (last + 1 - (kSasBlockSamples + 1));
+            return;
+        }
+#endif
+        alignas(16) s16 smp[kSasMaxGrain];
+        interpolatePlain(st + p - 1, phase, pitch, n, smp);
         p += int(end >> 12);
         phase = end & u32(kSasPitchUnity - 1);
-        const s16 gl = s16((level * left) >> 12), gr = s16((level * right) >> 12);
         const __m128i g = _mm_setr_epi16(gl, gr, gl, gr, gl, gr, gl, gr);
         for (int i = 0; i < n; i += 8) {
             const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(smp + i));
@@ -511,11 +526,11 @@ int SasMixer::core(s16* out) {
     if (!open_) return SCE_SAS_ERROR_NOT_INIT;
     s32* acc = acc_.data();
     std::fill(acc, acc + 2 * grain_, 0);
-    // Every voice's blocks for this grain are decoded first, one voice after
-    // another in rounds, so that the decodes of different voices overlap.
+    // Every voice's blocks for this grain are decoded first, many voices in
+    // each pass, so that the decodes of different voices overlap.
     int len[kSasVoices] = {}, need[kSasVoices] = {};
     bool more[kSasVoices] = {};
-    int rounds = 0;
+    int longest = 0, total = 0;
     for (int i = 0; i < voices_; ++i) {
         Voice& v = voice_[i];
         if (!v.playing) continue;
@@ -526,27 +541,47 @@ int SasMixer::core(s16* out) {
         const u64 advance = (u64(v.phase) + u64(v.pitch) * u64(grain_)) >> 12;
         need[i] = int((u64(v.index) + advance - 1) / kSasBlockSamples);
         more[i] = true;
-        rounds = std::max(rounds, need[i]);
+        longest = std::max(longest, need[i]);
+        total += need[i];
     }
+    // The blocks go into passes of sixteen lanes, as few passes as the longest
+    // voice and the lanes allow: the voices fill lane after lane, and one that
+    // runs over a lane's end begins at the start of the next lane and ends at
+    // the end of this one, so that its blocks still come one after another.
+    struct Run {
+        int voice, from, to;   // passes [from, to)
+    };
+    const int passes = std::max(longest, (total + kLanes - 1) / kLanes);
+    Run runs[kLanes][kSasVoices + 1];
+    int count[kLanes] = {}, lanes = 0, at = 0;
+    for (int i = 0; i < voices_ && passes > 0; ++i) {
+        if (!voice_[i].playing || need[i] == 0) continue;
+        if (at + need[i] <= passes) {
+            runs[lanes][count[lanes]++] = {i, at, at + need[i]};
+            at += need[i];
+        } else {
+            const int head = need[i] - (passes - at);
+            runs[lanes + 1][count[lanes + 1]++] = {i, 0, head};
+            runs[lanes][count[lanes]++] = {i, at, passes};
+            ++lanes;
+            at = head;
+        }
+        if (at == passes) ++lanes, at = 0;
+    }
+    if (at > 0) ++lanes;
     static const u8 kSilentBlock[kSasBlockBytes] = {};
     s16 spare[kSasBlockSamples];
-    for (int r = 0; r < rounds; ++r) {
+    int cursor[kLanes] = {};
+    for (int t = 0; t < passes; ++t) {
         const u8* blk[kLanes];
         s32 s1[kLanes], s2[kLanes];
         s16* dst[kLanes];
         int lane[kLanes], n = 0;
-        auto flush = [&] {
-            for (int l = n; l < kLanes; ++l) blk[l] = kSilentBlock, s1[l] = s2[l] = 0, dst[l] = spare;
-            decodeLanes(blk, s1, s2, dst);
-            for (int l = 0; l < n; ++l) {
-                voice_[lane[l]].s1 = s1[l];
-                voice_[lane[l]].s2 = s2[l];
-                len[lane[l]] += kSasBlockSamples;
-            }
-            n = 0;
-        };
-        for (int i = 0; i < voices_; ++i) {
-            if (!more[i] || need[i] <= r) continue;
+        for (int l = 0; l < lanes; ++l) {
+            while (cursor[l] < count[l] && runs[l][cursor[l]].to <= t) ++cursor[l];
+            if (cursor[l] == count[l] || runs[l][cursor[l]].from > t) continue;
+            const int i = runs[l][cursor[l]].voice;
+            if (!more[i]) continue;
             Voice& v = voice_[i];
             const s64 next = nextBlock(v);
             if (next < 0) {
@@ -561,9 +596,17 @@ int SasMixer::core(s16* out) {
             s2[n] = v.s2;
             dst[n] = stage_.data() + size_t(i) * stageStride_ + len[i];
             lane[n++] = i;
-            if (n == kLanes) flush();
         }
-        if (n) flush();
+        if (n == 0) continue;
+        const int width = n <= 8 ? 8 : kLanes;
+        for (int l = n; l < width; ++l) blk[l] = kSilentBlock, s1[l] = s2[l] = 0, dst[l] = spare;
+        if (width == 8) decodeLanes<8>(blk, s1, s2, dst);
+        else decodeLanes<kLanes>(blk, s1, s2, dst);
+        for (int l = 0; l < n; ++l) {
+            voice_[lane[l]].s1 = s1[l];
+            voice_[lane[l]].s2 = s2[l];
+            len[lane[l]] += kSasBlockSamples;
+        }
     }
     // The last block staged is the voice's block from now on.
     for (int i = 0; i < voices_; ++i) {

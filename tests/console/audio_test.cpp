@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -119,4 +120,54 @@ TEST(Audio, ARunsWavBeginsWhereTheRunBegins) {
     EXPECT_EQ(rdU16(bytes.data() + 44 + 4 * 512), 0);
     std::filesystem::remove(path);
     audio::reset();
+}
+
+int gRampChannel = -1;
+bool gRampByFade = false;
+int rampWriter(SceSize, void*) {
+    std::vector<s16> buf = constant(1024, 10000, -10000);
+    for (int i = 0; i < 4; ++i) sceAudioOutputPannedBlocking(gRampChannel, 0x8000, 0x8000, buf.data());
+    // the last buffer is queued, not yet heard: the volume reaches it
+    EXPECT_GT(sceAudioGetChannelRestLen(gRampChannel), 512);
+    if (gRampByFade) audio::fadeQueued(gRampChannel);
+    else sceAudioChangeChannelVolume(gRampChannel, 0, 0);
+    sceKernelDelayThread(100000);
+    sceAudioOutputPannedBlocking(gRampChannel, 0x8000, 0x8000, nullptr);   // takes in what has played
+    return 0;
+}
+
+// A channel's volume change reaches the sound it has queued, over a ramp of a
+// few milliseconds, so that a player silencing its channel as it stops leaves
+// no click, and so does a player's cut (the stream kit's stop); the queued
+// length stays as it was.
+TEST(Audio, AVolumeChangeOrACutRampsTheQueuedSound) {
+    for (bool fade : {false, true}) {
+        SCOPED_TRACE(fade ? "cut" : "volume");
+        gRampByFade = fade;
+        audio::reset();
+        audio::openCapture();
+        kernel::boot();
+        gRampChannel = sceAudioChReserve(-1, 1024, PSP_AUDIO_FORMAT_STEREO);
+        ASSERT_GE(gRampChannel, 0);
+        SceUID t = sceKernelCreateThread("ramp writer", rampWriter, 20, 8192, 0, nullptr);
+        sceKernelStartThread(t, 0, nullptr);
+        sceKernelWaitThreadEnd(t, nullptr);
+        kernel::halt();
+        const std::vector<s16> got = audio::captured();
+        size_t first = 0;
+        while (first < got.size() / 2 && got[2 * first] == 0) ++first;
+        ASSERT_LT(first + 4096, got.size() / 2);
+        int step = 0, between = 0;
+        for (size_t i = first + 1; i < got.size() / 2; ++i) {
+            step = std::max(step, std::abs(got[2 * i] - got[2 * i - 2]));
+            between += got[2 * i] > 0 && got[2 * i] < 10000;
+            EXPECT_LE(std::abs(got[2 * i] + got[2 * i + 1]), 1);   // both sides alike
+        }
+        EXPECT_LT(step, 100);        // 10000 down to 0 over 256 frames
+        EXPECT_GE(between, 250);
+        EXPECT_EQ(got[got.size() - 2], 0);
+        sceAudioChRelease(gRampChannel);
+        audio::close();
+        audio::reset();
+    }
 }

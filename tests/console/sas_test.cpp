@@ -1,7 +1,10 @@
 #include "console/sas.h"
 
+#include "adpcm_encoder.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -192,4 +195,56 @@ TEST(SasMixer, LevelsPanAndDeterminism) {
     EXPECT_EQ(a[200], 8191);  // full level: 8192 * 0x7fff >> 15
     EXPECT_EQ(a[201], 2047);
     EXPECT_EQ(run(4096, 1024), a);
+}
+
+// Every path of the mixer at once: 32 voices of looped and one-shot samples at
+// pitches from the lowest to the highest, envelopes in every phase (linear and
+// exponential, held, rising, falling), key-offs, re-keyed voices and a voice
+// that runs out of data; the output's checksum is pinned, so that a faster
+// mixer is proven to mix the same.
+TEST(SasMixer, EveryPathMixesAsBefore) {
+    std::vector<std::vector<u8>> data(32);
+    for (int v = 0; v < 32; ++v) {
+        std::vector<s16> pcm(size_t(28 * (40 + 13 * v)));
+        u32 r = 0x1234567u + u32(v);
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            r = r * 1664525u + 1013904223u;
+            const double noise = double(s32(r >> 16) - 32768) / 32768.0;
+            pcm[i] = s16(std::lround((v % 3 == 0 ? 14000 : 9000) * std::sin(0.013 * double(v + 1) * double(i)) +
+                                     (v % 4 == 1 ? 12000 * noise : 800 * noise)));
+        }
+        adpcm::Options o;
+        o.loop = v % 5 != 3;
+        o.loopStart = o.loop ? u32(28 * (v % 7)) : 0;
+        data[size_t(v)] = adpcm::encode(pcm, o);
+    }
+    constexpr int kPitch[] = {1, 4096, 16383, 2048, 6000, 3001, 12288, 4095, 4097, 777, 9000, 1500, 4096, 2222, 15000, 5000};
+    SasMixer m;
+    ASSERT_EQ(m.init(256, 32, 0, 44100), 0);
+    auto key = [&](int v, int round) {
+        const std::vector<u8>& d = data[size_t(v)];
+        m.setVoice(v, d.data(), v % 6 == 5 ? int(d.size()) - 16 * (v % 4) : 0, v % 5 != 3 ? 1 : 0);
+        m.setPitch(v, kPitch[(v + round) % 16]);
+        m.setVolume(v, (v * 331 + round * 97) % 4097, (4096 - v * 127) % 4097, 0, 0);
+        const u32 attack = u32((v * 7 + round) % 128) << 8 | (v % 2 ? 0x8000 : 0);
+        const u32 env1 = attack | u32(v % 16) << 4 | u32((v + round) % 16);
+        const u32 env2 = u32(v % 3 == 0 ? 0x7f : (v * 11) % 128) << 6 | (v % 4 == 2 ? 0x4000 : 0) |
+                         (v % 8 < 3 ? 0x8000 : 0) | (v % 2 ? 0x20 : 0) | u32((v * 5 + round) % 32);
+        m.setSimpleADSR(v, env1, env2);
+        m.setKeyOn(v);
+    };
+    for (int v = 0; v < 32; ++v) key(v, 0);
+    u64 hash = 1469598103934665603ull;
+    std::vector<s16> out(512);
+    int sounding = 0;
+    for (int g = 0; g < 600; ++g) {
+        if (g % 37 == 11) m.setKeyOff(g % 32);
+        if (g % 53 == 20) key((g * 7) % 32, g);
+        if (g % 41 == 5) m.setPitch((g * 3) % 32, kPitch[g % 16]);
+        m.core(out.data());
+        for (s16 s : out) hash = (hash ^ u16(s)) * 1099511628211ull, sounding += s != 0;
+        hash = (hash ^ m.getEndFlag()) * 1099511628211ull;
+    }
+    EXPECT_GT(sounding, 600 * 400);
+    EXPECT_EQ(hash, 423779685248007470ull);
 }

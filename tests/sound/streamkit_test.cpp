@@ -268,3 +268,4 @@ TEST(StreamKit, ALongStreamPlaysInConstantMemory) {
     fsFinish();
     io::setRoot("host0:", "");
 }
+

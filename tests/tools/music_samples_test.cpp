@@ -29,8 +29,9 @@ TEST(MusicSamples, TunesChangeNoteAndStayUnder16kHz) {
     }
     EXPECT_GE(changes, 8);
     for (size_t at : {size_t(0), size_t(5 * kRate), t.size() - kWindow}) EXPECT_LT(loudestAbove(t, at, 16000, kRate), -60.0) << at;
-    // the loop's seam: the end runs into the start without a step
-    EXPECT_LT(std::abs(int(t.back()) - int(t.front())), 2000);
+    // played again, the end runs into the start without a step: both are silent
+    EXPECT_LT(std::abs(int(t.back())), 50);
+    EXPECT_LT(std::abs(int(t.front())), 50);
     const std::vector<s16> s = music::sting(40, 3.0, kRate, 0.35);
     EXPECT_LT(loudestAbove(s, 0, 16000, kRate), -60.0);
     EXPECT_LT(std::abs(int(s.back())), 200);   // faded out, not cut

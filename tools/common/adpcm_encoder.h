@@ -12,6 +12,7 @@ namespace adpcm {
 struct Options {
     bool loop = false;     // the last block repeats to the loop start
     u32 loopStart = 0;     // sample where the loop begins (its block is marked)
+    bool shapeNoise = false;   // the rounding noise moved out of the band above 16 kHz
 };
 
 // 28 samples a block; the tail is padded with silence and its block carries

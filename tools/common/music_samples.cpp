@@ -11,7 +11,7 @@ double hz(int midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
 
 u32 next(u32& s) { return s = s * 1664525u + 1013904223u, s >> 8; }
 
-// Adds a note to a circular buffer: harmonics with their weights, a short
+// Adds a note: harmonics with their weights, a short
 // attack and an exponential fall (`decay` per second), cut by a release after
 // `length` samples.
 struct Voice {
@@ -23,15 +23,12 @@ constexpr Voice kLead{{1.0, 0.35, 0.18, 0.06}, 0.006, 2.2, 0.05};
 constexpr Voice kPad{{1.0, 0.2, 0.08, 0.0}, 0.08, 0.4, 0.2};
 constexpr Voice kBass{{1.0, 0.5, 0.15, 0.0}, 0.004, 3.0, 0.04};
 
-void addNote(std::vector<double>& out, u32 rate, bool wrap, size_t at, size_t length, int midi, double gain, const Voice& v) {
+void addNote(std::vector<double>& out, u32 rate, size_t at, size_t length, int midi, double gain, const Voice& v) {
     const double f = hz(midi);
     const size_t tail = size_t(v.release * rate);
     for (size_t i = 0; i < length + tail; ++i) {
-        size_t k = at + i;
-        if (k >= out.size()) {
-            if (!wrap) break;
-            k %= out.size();
-        }
+        const size_t k = at + i;
+        if (k >= out.size()) break;
         const double t = double(i) / rate;
         double env = std::min(1.0, t / v.attack) * std::exp(-v.decay * t);
         if (i >= length) env *= 1.0 - double(i - length) / double(std::max<size_t>(tail, 1));
@@ -89,10 +86,10 @@ std::vector<s16> tune(u32 seed, int bars, double seconds, u32 rate, double level
         const int chord = prog[bar % 4];
         const size_t at = size_t(bar) * 4 * beat;
         // chords: the triad held for the bar
-        for (int k = 0; k < 3; ++k) addNote(x, rate, true, at, 4 * beat, scaleNote(root, chord + 2 * k), 0.10, kPad);
+        for (int k = 0; k < 3; ++k) addNote(x, rate, at, 4 * beat, scaleNote(root, chord + 2 * k), 0.10, kPad);
         // bass: root on beats 1 and 3, the fifth on 2 and 4
         for (int b = 0; b < 4; ++b)
-            addNote(x, rate, true, at + size_t(b) * beat, beat * 9 / 10, scaleNote(root - 12, chord + (b % 2 ? 4 : 0)), 0.30, kBass);
+            addNote(x, rate, at + size_t(b) * beat, beat * 9 / 10, scaleNote(root - 12, chord + (b % 2 ? 4 : 0)), 0.30, kBass);
         for (int b = 0; b < 4; ++b) addKick(x, rate, at + size_t(b) * beat, b % 2 ? 0.12 : 0.2);
         // melody: steps of the scale that lean on the chord's notes, the last
         // bar of each four coming home to the root
@@ -111,9 +108,13 @@ std::vector<s16> tune(u32 seed, int bars, double seconds, u32 rate, double level
                     if (rel != 0 && rel != 2 && rel != 4) degree += rel == 1 || rel == 3 || rel == 5 ? -1 : 1;
                 }
             }
-            addNote(x, rate, true, at + size_t(e) * eighth, length * 9 / 10, scaleNote(root + 12, degree - 7), 0.26, kLead);
+            addNote(x, rate, at + size_t(e) * eighth, length * 9 / 10, scaleNote(root + 12, degree - 7), 0.26, kLead);
         }
     }
+    // The last notes die away in the last 50 ms, so that the tune ends in
+    // silence, as it begins: played once, or again and again, it is never cut.
+    const size_t fade = std::min(n, size_t(0.05 * rate));
+    for (size_t i = n - fade; i < n; ++i) x[i] *= 0.5 + 0.5 * std::cos(M_PI * double(i - (n - fade) + 1) / double(fade));
     return finish(x, level);
 }
 
@@ -122,10 +123,10 @@ std::vector<s16> sting(u32 seed, double seconds, u32 rate, double level) {
     std::vector<double> x(n, 0.0);
     const int root = 57 + int(seed % 12);
     const size_t step = n / 6;
-    for (int k = 0; k < 3; ++k) addNote(x, rate, false, 0, n - step, root + kMajor[2 * k], 0.12, kPad);
-    addNote(x, rate, false, 0, n - step, root - 12, 0.3, kBass);
+    for (int k = 0; k < 3; ++k) addNote(x, rate, 0, n - step, root + kMajor[2 * k], 0.12, kPad);
+    addNote(x, rate, 0, n - step, root - 12, 0.3, kBass);
     // an arpeggio up the chord to the octave
-    for (int k = 0; k < 4; ++k) addNote(x, rate, false, size_t(k) * step, k == 3 ? n - 3 * step - step / 2 : step, root + 12 + (k == 3 ? 12 : kMajor[2 * k]), 0.25, kLead);
+    for (int k = 0; k < 4; ++k) addNote(x, rate, size_t(k) * step, k == 3 ? n - 3 * step - step / 2 : step, root + 12 + (k == 3 ? 12 : kMajor[2 * k]), 0.25, kLead);
     // fade the last tenth, so that nothing is cut
     for (size_t i = n - n / 10; i < n; ++i) x[i] *= double(n - i) / double(n / 10);
     return finish(x, level);

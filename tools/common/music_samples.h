@@ -1,8 +1,8 @@
 // The sample disc's music, composed procedurally: short looping tunes with a
 // bass line, chords and a melody, and brief fanfares and stings. Every voice
 // is a few sine harmonics of notes below 1.6 kHz under soft envelopes, so
-// nothing reaches past 8 kHz; a tune's tails wrap round to its start, so
-// that it loops without a seam.
+// nothing reaches past 8 kHz; a tune begins and ends in silence, so that it
+// plays again without a click.
 #pragma once
 
 #include "console/types.h"

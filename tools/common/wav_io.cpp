@@ -7,7 +7,7 @@
 
 namespace wavio {
 
-bool read(const std::string& path, std::vector<s16>& mono, u32& rate, std::string& error) {
+bool readInterleaved(const std::string& path, std::vector<s16>& pcm, u32& channels, u32& rate, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         error = path + ": cannot be read";
@@ -18,7 +18,8 @@ bool read(const std::string& path, std::vector<s16>& mono, u32& rate, std::strin
         error = path + ": not a WAV file";
         return false;
     }
-    u32 channels = 0, bits = 0, format = 0;
+    u32 bits = 0, format = 0;
+    channels = 0;
     rate = 0;
     for (size_t at = 12; at + 8 <= b.size();) {
         const std::string id(b.begin() + long(at), b.begin() + long(at) + 4);
@@ -39,18 +40,27 @@ bool read(const std::string& path, std::vector<s16>& mono, u32& rate, std::strin
                 return false;
             }
             const size_t frames = size / (2 * channels);
-            mono.resize(frames);
-            for (size_t f = 0; f < frames; ++f) {
-                s32 sum = 0;
-                for (u32 c = 0; c < channels; ++c) sum += s16(rdU16(b.data() + body + 2 * (f * channels + c)));
-                mono[f] = s16(sum / s32(channels));
-            }
+            pcm.resize(frames * channels);
+            for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = s16(rdU16(b.data() + body + 2 * i));
             return true;
         }
         at = body + size + (size & 1);
     }
     error = path + ": no sound data";
     return false;
+}
+
+bool read(const std::string& path, std::vector<s16>& mono, u32& rate, std::string& error) {
+    std::vector<s16> pcm;
+    u32 channels = 0;
+    if (!readInterleaved(path, pcm, channels, rate, error)) return false;
+    mono.resize(pcm.size() / channels);
+    for (size_t f = 0; f < mono.size(); ++f) {
+        s32 sum = 0;
+        for (u32 c = 0; c < channels; ++c) sum += pcm[f * channels + c];
+        mono[f] = s16(sum / s32(channels));
+    }
+    return true;
 }
 
 bool writeFile(const std::string& path, const std::vector<u8>& bytes, std::string& error) {

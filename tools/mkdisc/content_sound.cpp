@@ -104,7 +104,8 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
     const Role role = crowdRole(index, n / 28 * 16, loop);
     const bool whistle = role == Role::Whistle;
     if (role == Role::Kick) {
-        // the thump's scuff is noise kept under 4 kHz, so nothing rings above 16 kHz
+        // the thump's scuff is noise softened by two poles, then low-passed
+        // with the crowd, so nothing rings above 16 kHz
         double a = 0, b = 0;
         for (size_t i = 0; i < n; ++i) {
             const double t = double(i) / 44100.0;
@@ -112,7 +113,7 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
             b += 0.3 * (a - b);
             x[i] = (std::sin(2 * M_PI * (90 + 60 * std::exp(-t * 40)) * t) + 0.8 * b) * std::exp(-t * 30) * std::min(1.0, t / 0.001);
         }
-        return toPcm(x, 15000);
+        return toPcm(lowPass(x, false), 15000);
     }
     double lp = 0, lp2 = 0;
     const double cut = 0.08 + 0.02 * double(index % 7);
@@ -155,6 +156,7 @@ Body buildBody(u32 body) {
         std::vector<s16> pcm = body == 0 ? menuSound(k, samples, loop) : crowdSound(k, samples, loop);
         adpcm::Options o;
         o.loop = loop;
+        o.shapeNoise = true;
         std::vector<u8> a = adpcm::encode(pcm, o);
         if (a.size() != table[k].size) throw std::runtime_error("sound: sample size differs from the table");
         const u32 offset = bx.add(a);

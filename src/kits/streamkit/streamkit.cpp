@@ -133,12 +133,35 @@ int gain(int att) {
     return int(std::lround(32768.0 * std::pow(10.0, double(att) / 200.0)));
 }
 
+// A stream cut while it sounds: what its channel has queued fades out at
+// once, so that the cut is no click.
+void cutShort(const Handle& h) {
+    if (h.state == SK_STATE_PLAYING && !h.paused && h.channel >= 0 && h.dec) audio::fadeQueued(h.channel);
+}
+
 void start(SkHandle hid, Source s) {
     Handle& h = K.h[hid];
+    cutShort(h);
     h.source = s;
     h.state = SK_STATE_STARTING;
     h.paused = false;
     close(h);
+}
+
+// A handle's next grain into buf, with its channel and volume; false when it has none.
+bool nextGrain(Handle& h, std::vector<s16>& buf, u32 frames, int& ch, int& volume) {
+    if (!h.used || h.channel < 0 || h.state != SK_STATE_PLAYING || h.paused || !h.dec) return false;
+    std::fill(buf.begin(), buf.end(), s16(0));
+    h.dec->decode(buf.data(), frames);
+    const bool ended = h.dec->finished();
+    h.highWater = std::max(h.highWater, h.dec->highWater() + h.whole.capacity());
+    if (ended) {
+        h.state = SK_STATE_ENDED;
+        close(h);
+    }
+    ch = h.channel;
+    volume = std::min(gain(h.attenuation), 0xffff);
+    return true;
 }
 
 // One grain of every playing stream; false when nothing played.
@@ -146,22 +169,12 @@ bool pumpGrain(u32 frames) {
     bool any = false;
     std::vector<s16> buf(size_t(frames) * 2);
     for (Handle& h : K.h) {
-        int ch = -1, left = 0;
+        int ch = -1, volume = 0;
         {
             std::lock_guard<std::recursive_mutex> g(K.lock);
-            if (!h.used || h.state != SK_STATE_PLAYING || h.paused || h.channel < 0 || !h.dec) continue;
-            std::fill(buf.begin(), buf.end(), s16(0));
-            h.dec->decode(buf.data(), frames);
-            const bool ended = h.dec->finished();
-            h.highWater = std::max(h.highWater, h.dec->highWater() + h.whole.capacity());
-            if (ended) {
-                h.state = SK_STATE_ENDED;
-                close(h);
-            }
-            ch = h.channel;
-            left = std::min(gain(h.attenuation), 0xffff);
+            if (!nextGrain(h, buf, frames, ch, volume)) continue;
         }
-        sceAudioOutputPannedBlocking(ch, left, left, buf.data());
+        sceAudioOutputPannedBlocking(ch, volume, volume, buf.data());
         any = true;
     }
     return any;
@@ -288,6 +301,7 @@ void skStop(SkHandle hid) {
     std::lock_guard<std::recursive_mutex> g(K.lock);
     if (!valid(hid)) return;
     Handle& h = K.h[hid];
+    cutShort(h);
     h.state = SK_STATE_IDLE;
     close(h);
 }
