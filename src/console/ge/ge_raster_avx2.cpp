@@ -571,8 +571,19 @@ RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool s
         default: return shadeRows8<L, B, D, -1, -1, -1, -1>;
         }
     };
+    // The filtered, blended and dithered draws of the match have more common forms: layers laid over what is
+    // drawn (depth tested, not written) and the unfogged draws.
+    auto pickMatch = [&]() -> RowFn {
+        switch (kind) {
+        case 0b1000: return shadeRows8<true, 1, true, 1, 0, 0, 0>;
+        case 0b1010: return shadeRows8<true, 1, true, 1, 0, 1, 0>;
+        case 0b1100: return shadeRows8<true, 1, true, 1, 1, 0, 0>;
+        case 0b0100: return shadeRows8<true, 1, true, 0, 1, 0, 0>;
+        default: return pick.template operator()<true, 1, true>();
+        }
+    };
     if (linear) {
-        if (blend) return dither ? pick.template operator()<true, 1, true>() : pick.template operator()<true, 1, false>();
+        if (blend) return dither ? pickMatch() : pick.template operator()<true, 1, false>();
         return dither ? pick.template operator()<true, 0, true>() : pick.template operator()<true, 0, false>();
     }
     if (blend) return dither ? pick.template operator()<false, 1, true>() : pick.template operator()<false, 1, false>();
