@@ -165,7 +165,7 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
         const __m128 vz0 = _mm_set1_ps(z0), vdz = _mm_set1_ps(dz);
         alignas(16) u32 src[4], px[4];
         alignas(16) s32 zi[4], dv[4];
-        u32 fa[4];
+        for (int k = 0; k < 4; ++k) dv[k] = dithRow[(x0 + k) & 3];   // groups start four pixels apart
         for (; i + 4 <= n; i += 4) {
             const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i));
             u32 live = 15;
@@ -179,11 +179,18 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
             }
             if (!live) continue;
             _mm_store_si128(reinterpret_cast<__m128i*>(src), s4);
-            for (int k = 0; k < 4; ++k) {
-                fa[k] = u32(i + k);
-                dv[k] = dithRow[(x0 + i + k) & 3];
+            // the four pixels are a run: read, and where all pass written, as one
+            finishOld4<Blend>(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fb + i)), _mm_setzero_si128()), src,
+                              dither ? dv : nullptr, px);
+            if (live == 15) {
+                // the low halves of the lanes, sign-extended so that the signed pack keeps them whole
+                auto low16 = [](__m128i v) { v = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); return _mm_packs_epi32(v, v); };
+                if constexpr (ZWrite)
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + i), low16(_mm_load_si128(reinterpret_cast<const __m128i*>(zi))));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(fb + i), low16(_mm_load_si128(reinterpret_cast<const __m128i*>(px))));
+                written += 4;
+                continue;
             }
-            finish4<Blend>(fb, fa, src, dither ? dv : nullptr, px);
             for (int k = 0; k < 4; ++k) {
                 if (!((live >> k) & 1)) continue;
                 if constexpr (ZWrite) zb[i + k] = u16(zi[k]);
