@@ -4,6 +4,7 @@
 #include "ge_test_support.h"
 
 #include "console/ge/ge_state.h"
+#include "console/ge/ge_texture.h"
 
 #include <cmath>
 #include <cstring>
@@ -460,7 +461,13 @@ struct SpanCase {
     bool blend, alphaTest, depthTest, dither;
 };
 
-std::vector<u8> drawThroughGrid(const SpanCase& sc) {
+// The grid's texture: the 64 x 64 T8 level of fillTextures, or a 64 x 64 level of this format at this address.
+struct GridTex {
+    int psm = GU_PSM_T8;
+    u32 at = kTex;
+};
+
+std::vector<u8> drawThroughGrid(const SpanCase& sc, GridTex gt = {}) {
     struct TV { u16 u, v; u32 c; s16 x, y, z; u16 pad; };   // GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_16BIT
     static_assert(sizeof(TV) == 16);
     constexpr int kN = 12;
@@ -494,8 +501,8 @@ std::vector<u8> drawThroughGrid(const SpanCase& sc) {
         }
         sceGuShadeModel(1);
         sceGuEnable(GU_TEXTURE_2D);
-        sceGuTexMode(GU_PSM_T8, 0, 0, 1);
-        sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(kTex));
+        sceGuTexMode(gt.psm, 0, 0, gt.psm == GU_PSM_T8);
+        sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(gt.at));
         sceGuClutMode(GU_PSM_8888, 0, 255, 0);
         sceGuClutLoad(32, mem::ptr<void>(kTex + 0x1000));
         sceGuTexFunc(0, 1);
@@ -556,5 +563,38 @@ TEST(GeBatch, ScreenTrianglesWriteThePlainRoadsPixels) {
         if (ge::cpuHasAvx2()) {
             EXPECT_TRUE(plain == drawThroughGrid(sc)) << "AVX2";
         }
+    }
+}
+
+// A block-compressed level on the span road, its texels read through the blocks each footprint touches, gives the
+// frame of the same texels read one by one and laid out as 8888.
+TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
+    freshConsole();
+    fillTextures();
+    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
+    // 16 x 16 blocks of varied bytes: both orders of the end colours occur, so both block modes
+    u8* blocks = mem::ptr<u8>(kDxt);
+    u32 seed = 12345;
+    for (u32 i = 0; i < 16 * 16 * 8; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        blocks[i] = u8(seed >> 16);
+    }
+    ge::TexLevel level;
+    level.data = blocks;
+    level.rowBytes = 64;
+    level.w = level.h = 64;
+    u32* open = mem::ptr<u32>(kOpen);
+    for (u32 y = 0; y < 64; ++y)
+        for (u32 x = 0; x < 64; ++x) open[y * 64 + x] = ge::dxt1Texel(level, x, y);
+    for (int k = 0; k < 4; ++k) {
+        const SpanCase sc{k & 1, bool(k & 2), false, false, false};
+        SCOPED_TRACE("filter " + std::to_string(sc.filter) + " blend " + std::to_string(sc.blend));
+        // the plain road reads 8888 texels one at a time, as it reads the blocks' texels
+        ge::limitToPlain(true);
+        const std::vector<u8> alone = drawThroughGrid(sc, {GU_PSM_8888, kOpen});
+        const std::vector<u8> dxt = drawThroughGrid(sc, {GU_PSM_DXT1, kDxt});
+        ge::limitToPlain(false);
+        EXPECT_TRUE(alone == dxt);
+        EXPECT_TRUE(dxt == drawThroughGrid(sc, {GU_PSM_DXT1, kDxt})) << "vector road";
     }
 }

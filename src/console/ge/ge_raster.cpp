@@ -253,8 +253,14 @@ inline u32 flatColour(const RVert& v) {
     return packRgba(clamp255(int(v.r)), clamp255(int(v.g)), clamp255(int(v.b)), clamp255(int(v.a)));
 }
 inline bool sameColours(const RVert* v0, const RVert* v1, const RVert* v2) {
+#if defined(__SSE2__)
+    // r, g, b and a lie side by side; equal as floats compare (a NaN equals nothing)
+    const __m128 a = _mm_loadu_ps(&v0->r);
+    return _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(a, _mm_loadu_ps(&v1->r)), _mm_cmpeq_ps(a, _mm_loadu_ps(&v2->r)))) == 15;
+#else
     return v0->r == v1->r && v0->r == v2->r && v0->g == v1->g && v0->g == v2->g && v0->b == v1->b && v0->b == v2->b &&
            v0->a == v1->a && v0->a == v2->a;
+#endif
 }
 
 // Narrows rows [lo, hi] to those where the triangle (1/16 pixel positions) may hold a pixel centre of

@@ -368,27 +368,35 @@ struct PassLanes8 {
     }
 };
 
+// The constants of finish8, as lanes: a loop over many groups builds them once.
+struct BlendLanes {
+    __m256i m255, m31, one, k512, top;
+    QAL_AVX2 BlendLanes()
+        : m255(_mm256_set1_epi32(255)), m31(_mm256_set1_epi32(31)), one(_mm256_set1_epi32(1)), k512(_mm256_set1_epi32(512)),
+          top(_mm256_set1_epi32(0x8000)) {}
+};
+
 // A 5-bit channel widened to 8 bits as 2 e + 1, and blendTerm from the odd values 2c + 1 and 2f + 1, which sit in the
 // lane's low half (the high half 0), so that the multiply-add gives their product whole.
-QAL_AVX2 inline __m256i odd5(__m256i v5) {
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v5, 4), _mm256_srli_epi32(v5, 1)), _mm256_set1_epi32(1));
+QAL_AVX2 inline __m256i odd5(__m256i v5, const BlendLanes& c) {
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(v5, 4), _mm256_srli_epi32(v5, 1)), c.one);
 }
-QAL_AVX2 inline __m256i odd8(__m256i c) { return _mm256_or_si256(_mm256_slli_epi32(c, 1), _mm256_set1_epi32(1)); }
+QAL_AVX2 inline __m256i odd8(__m256i v, const BlendLanes& c) { return _mm256_or_si256(_mm256_slli_epi32(v, 1), c.one); }
 QAL_AVX2 inline __m256i term(__m256i c2, __m256i f2) { return _mm256_srli_epi32(_mm256_madd_epi16(c2, f2), 10); }
 
 // finish4 on eight pixels of a run: their new 5551 values from the old ones d (blend, dither offsets k).
 template <int Blend, bool Dither>
-QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
-    const __m256i m255 = _mm256_set1_epi32(255), m31 = _mm256_set1_epi32(31);
-    if constexpr (!Blend && !Dither) return _mm256_or_si256(bits5551(src), _mm256_and_si256(d, _mm256_set1_epi32(0x8000)));
+QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k, const BlendLanes& c) {
+    const __m256i m255 = c.m255, m31 = c.m31;
+    if constexpr (!Blend && !Dither) return _mm256_or_si256(bits5551(src), _mm256_and_si256(d, c.top));
     __m256i r = _mm256_and_si256(src, m255), g = _mm256_and_si256(_mm256_srli_epi32(src, 8), m255);
     __m256i b = _mm256_and_si256(_mm256_srli_epi32(src, 16), m255);
     if constexpr (Blend != 0) {
-        const __m256i fa = _mm256_or_si256(_mm256_srli_epi32(src, 23), _mm256_set1_epi32(1));   // 2a + 1
-        const __m256i fi = _mm256_sub_epi32(_mm256_set1_epi32(512), fa);                          // 2 (255 - a) + 1
-        r = _mm256_add_epi32(term(odd8(r), fa), term(odd5(_mm256_and_si256(d, m31)), fi));
-        g = _mm256_add_epi32(term(odd8(g), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31)), fi));
-        b = _mm256_add_epi32(term(odd8(b), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31)), fi));
+        const __m256i fa = _mm256_or_si256(_mm256_srli_epi32(src, 23), c.one);   // 2a + 1
+        const __m256i fi = _mm256_sub_epi32(c.k512, fa);                          // 2 (255 - a) + 1
+        r = _mm256_add_epi32(term(odd8(r, c), fa), term(odd5(_mm256_and_si256(d, m31), c), fi));
+        g = _mm256_add_epi32(term(odd8(g, c), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 5), m31), c), fi));
+        b = _mm256_add_epi32(term(odd8(b, c), fa), term(odd5(_mm256_and_si256(_mm256_srli_epi32(d, 10), m31), c), fi));
     }
     if constexpr (Dither) {
         const __m256i lo = _mm256_setzero_si256();
@@ -398,7 +406,7 @@ QAL_AVX2 inline __m256i finish8(__m256i d, __m256i src, __m256i k) {
     }
     __m256i o = _mm256_or_si256(_mm256_srli_epi32(r, 3), _mm256_slli_epi32(_mm256_srli_epi32(g, 3), 5));
     o = _mm256_or_si256(o, _mm256_slli_epi32(_mm256_srli_epi32(b, 3), 10));
-    return _mm256_or_si256(o, _mm256_and_si256(d, _mm256_set1_epi32(0x8000)));
+    return _mm256_or_si256(o, _mm256_and_si256(d, c.top));
 }
 
 // Eight colours with the dither offsets of their pixels added and clamped, as finish8 has them: an offset is added
@@ -432,7 +440,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     // them through a general register in each group.
     struct {
         __m256i m31, top, rgb;
-    } wl{_mm256_set1_epi8(31), _mm256_set1_epi32(0x8000), _mm256_set1_epi32(0x00FFFFFF)};
+        BlendLanes blend;
+    } wl{_mm256_set1_epi8(31), _mm256_set1_epi32(0x8000), _mm256_set1_epi32(0x00FFFFFF), BlendLanes()};
     asm("" : "+m"(wl));
     // One colour and one texel: every pixel's colour before fog is the same.
     const bool sameColour = !smooth && bt.flat;
@@ -530,7 +539,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
             __m256i px;
             // alpha 255 blends to the source colour itself
             if (Blend && !opaque && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(o, wl.rgb), ones)) != -1)
-                px = finish8<Blend, Dither>(d, o, k);
+                px = finish8<Blend, Dither>(d, o, k, wl.blend);
             else
                 px = _mm256_or_si256(bits5551(Dither ? ditherBytes(o, kUp, kDown) : o, wl.m31), _mm256_and_si256(d, wl.top));
             if (whole && !ztest && !atest) {   // every lane passes
@@ -571,8 +580,19 @@ RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool s
         default: return shadeRows8<L, B, D, -1, -1, -1, -1>;
         }
     };
+    // The filtered, blended and dithered draws of the match have more common forms: layers laid over what is
+    // drawn (depth tested, not written) and the unfogged draws.
+    auto pickMatch = [&]() -> RowFn {
+        switch (kind) {
+        case 0b1000: return shadeRows8<true, 1, true, 1, 0, 0, 0>;
+        case 0b1010: return shadeRows8<true, 1, true, 1, 0, 1, 0>;
+        case 0b1100: return shadeRows8<true, 1, true, 1, 1, 0, 0>;
+        case 0b0100: return shadeRows8<true, 1, true, 0, 1, 0, 0>;
+        default: return pick.template operator()<true, 1, true>();
+        }
+    };
     if (linear) {
-        if (blend) return dither ? pick.template operator()<true, 1, true>() : pick.template operator()<true, 1, false>();
+        if (blend) return dither ? pickMatch() : pick.template operator()<true, 1, false>();
         return dither ? pick.template operator()<true, 0, true>() : pick.template operator()<true, 0, false>();
     }
     if (blend) return dither ? pick.template operator()<false, 1, true>() : pick.template operator()<false, 1, false>();

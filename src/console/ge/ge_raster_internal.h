@@ -411,10 +411,10 @@ template <int Blend>
     *p = u16((orr >> 3) | (og >> 3) << 5 | (ob >> 3) << 10 | (d & 0x8000));
 }
 
-// writePixel on four different pixels at once: their new 5551 values into px (blend, dither offsets dv or none).
+// writePixel on four pixels at once, whose old values are d: their new 5551 values into px (blend, dither offsets dv
+// or none).
 template <int Blend>
-[[gnu::always_inline]] inline void finish4(const u16* frame, const u32* fa, const u32* out, const s32* dv, u32* px) {
-    const __m128i d = _mm_setr_epi32(frame[fa[0]], frame[fa[1]], frame[fa[2]], frame[fa[3]]);
+[[gnu::always_inline]] inline void finishOld4(__m128i d, const u32* out, const s32* dv, u32* px) {
     const __m128i src = _mm_load_si128(reinterpret_cast<const __m128i*>(out));
     const __m128i m255 = _mm_set1_epi32(255), m31 = _mm_set1_epi32(31);
     __m128i r = _mm_and_si128(src, m255), g = _mm_and_si128(_mm_srli_epi32(src, 8), m255);
@@ -447,6 +447,11 @@ template <int Blend>
     o = _mm_or_si128(o, _mm_slli_epi32(_mm_srli_epi32(b, 3), 10));
     o = _mm_or_si128(o, _mm_and_si128(d, _mm_set1_epi32(0x8000)));
     _mm_store_si128(reinterpret_cast<__m128i*>(px), o);
+}
+// The same on four different pixels of the frame.
+template <int Blend>
+[[gnu::always_inline]] inline void finish4(const u16* frame, const u32* fa, const u32* out, const s32* dv, u32* px) {
+    finishOld4<Blend>(_mm_setr_epi32(frame[fa[0]], frame[fa[1]], frame[fa[2]], frame[fa[3]]), out, dv, px);
 }
 
 template <int Blend>

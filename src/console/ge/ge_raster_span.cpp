@@ -26,6 +26,24 @@ inline u32 fetch(const TexCtx& t, const TexLevel& l, const LevelView& v, u32 x, 
     else return texel(t, l, x, y);
 }
 
+// The blocks of a DXT1 span's footprints, decoded once each: a 2 x 2 footprint touches at most four blocks, which
+// land in four different entries (by the low bits of their block column and row).
+struct Dxt1Blocks {
+    const u8* at[4] = {nullptr, nullptr, nullptr, nullptr};
+    u32 bits[4];
+    u32 colours[4][4];
+    u32 texel(const TexLevel& l, u32 x, u32 y) {
+        const u8* blk = dxt1Block(l, x, y);
+        const u32 e = ((x >> 2) & 1) | ((y >> 1) & 2);
+        if (at[e] != blk) {
+            at[e] = blk;
+            bits[e] = rdU32(blk);
+            dxt1Colours(blk, colours[e]);
+        }
+        return colours[e][dxt1Index(bits[e], x, y)];
+    }
+};
+
 template <u8 Fmt, bool Swz>
 void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __restrict tu, const s32* __restrict tv,
                 u32* __restrict out, int n) {
@@ -34,13 +52,18 @@ void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __re
     const bool cu = t.clampU, cv = t.clampV;
     auto wx = [wm, cu](int x) { return u32(cu ? (x < 0 ? 0 : (x > wm ? wm : x)) : (x & wm)); };
     auto wy = [hm, cv](int y) { return u32(cv ? (y < 0 ? 0 : (y > hm ? hm : y)) : (y & hm)); };
+    Dxt1Blocks blocks;
+    auto at = [&](u32 x, u32 y) {
+        if constexpr (Fmt == TDxt1) return blocks.texel(l, x, y);
+        else return fetch<Fmt, Swz>(t, l, v, x, y);
+    };
     int i = 0;
 #if defined(__SSE2__)
     if constexpr (Fmt == T5551 || Fmt == T8888 || Fmt == TIdx4 || Fmt == TIdx8)
         if (!plainOnly()) i = sampleSpan4<Fmt, Swz>(t, l, linear, tu, tv, out, n);
 #endif
     if (!linear) {
-        for (; i < n; ++i) out[i] = fetch<Fmt, Swz>(t, l, v, wx(tu[i] >> 8), wy(tv[i] >> 8));
+        for (; i < n; ++i) out[i] = at(wx(tu[i] >> 8), wy(tv[i] >> 8));
         return;
     }
     for (; i < n; ++i) {
@@ -48,8 +71,8 @@ void sampleSpan(const TexCtx& t, const TexLevel& l, bool linear, const s32* __re
         const int x0 = fx >> 8, y0 = fy >> 8;
         const u32 ax = u32(fx & kWeightBits), ay = u32(fy & kWeightBits);
         const u32 xa = wx(x0), xb = wx(x0 + 1), ya = wy(y0), yb = wy(y0 + 1);
-        const u32 top = lerpColour(fetch<Fmt, Swz>(t, l, v, xa, ya), fetch<Fmt, Swz>(t, l, v, xb, ya), ax);
-        const u32 bot = lerpColour(fetch<Fmt, Swz>(t, l, v, xa, yb), fetch<Fmt, Swz>(t, l, v, xb, yb), ax);
+        const u32 top = lerpColour(at(xa, ya), at(xb, ya), ax);
+        const u32 bot = lerpColour(at(xa, yb), at(xb, yb), ax);
         out[i] = lerpColour(top, bot, ay);
     }
 }
@@ -142,7 +165,7 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
         const __m128 vz0 = _mm_set1_ps(z0), vdz = _mm_set1_ps(dz);
         alignas(16) u32 src[4], px[4];
         alignas(16) s32 zi[4], dv[4];
-        u32 fa[4];
+        for (int k = 0; k < 4; ++k) dv[k] = dithRow[(x0 + k) & 3];   // groups start four pixels apart
         for (; i + 4 <= n; i += 4) {
             const __m128i s4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(col + i));
             u32 live = 15;
@@ -156,11 +179,18 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
             }
             if (!live) continue;
             _mm_store_si128(reinterpret_cast<__m128i*>(src), s4);
-            for (int k = 0; k < 4; ++k) {
-                fa[k] = u32(i + k);
-                dv[k] = dithRow[(x0 + i + k) & 3];
+            // the four pixels are a run: read, and where all pass written, as one
+            finishOld4<Blend>(_mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(fb + i)), _mm_setzero_si128()), src,
+                              dither ? dv : nullptr, px);
+            if (live == 15) {
+                // the low halves of the lanes, sign-extended so that the signed pack keeps them whole
+                auto low16 = [](__m128i v) { v = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); return _mm_packs_epi32(v, v); };
+                if constexpr (ZWrite)
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(zb + i), low16(_mm_load_si128(reinterpret_cast<const __m128i*>(zi))));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(fb + i), low16(_mm_load_si128(reinterpret_cast<const __m128i*>(px))));
+                written += 4;
+                continue;
             }
-            finish4<Blend>(fb, fa, src, dither ? dv : nullptr, px);
             for (int k = 0; k < 4; ++k) {
                 if (!((live >> k) & 1)) continue;
                 if constexpr (ZWrite) zb[i + k] = u16(zi[k]);

@@ -55,34 +55,39 @@ inline u32 texByteOffset(const TexLevel& l, bool swizzle, u32 bx, u32 y) {
     return (y >> 3) * 8 * l.rowBytes + (bx >> 4) * 128 + (y & 7) * 16 + (bx & 15);
 }
 
-inline u32 dxt1Texel(const TexLevel& l, u32 x, u32 y) {
-    // 4x4 blocks of 8 bytes: the 2-bit index word, then the two 565 colours.
+// DXT1: 4x4 blocks of 8 bytes, the 2-bit index word, then the two 565 colours.
+inline const u8* dxt1Block(const TexLevel& l, u32 x, u32 y) {
     const u32 blocksPerRow = l.rowBytes / 4;   // rowBytes holds the buffer width in texels
-    const u8* blk = l.data + ((y >> 2) * blocksPerRow + (x >> 2)) * 8;
-    const u32 bits = rdU32(blk);
+    return l.data + ((y >> 2) * blocksPerRow + (x >> 2)) * 8;
+}
+inline u32 dxt1Index(u32 bits, u32 x, u32 y) { return (bits >> (2 * ((y & 3) * 4 + (x & 3)))) & 3; }
+
+// The four colours a block's indices choose from.
+inline void dxt1Colours(const u8* blk, u32* out) {
     const u32 c0 = rdU16(blk + 4), c1 = rdU16(blk + 6);
-    const u32 idx = (bits >> (2 * ((y & 3) * 4 + (x & 3)))) & 3;
     const u32 e0 = expand5650(c0), e1 = expand5650(c1);
     auto mix = [](u32 a, u32 b, u32 wa, u32 wb, u32 d) {
-        u32 out = 0;
+        u32 o = 0;
         for (int sh = 0; sh < 24; sh += 8)
-            out |= (((a >> sh & 0xFF) * wa + (b >> sh & 0xFF) * wb) / d) << sh;
-        return out | 0xFF000000u;
+            o |= (((a >> sh & 0xFF) * wa + (b >> sh & 0xFF) * wb) / d) << sh;
+        return o | 0xFF000000u;
     };
+    out[0] = e0;
+    out[1] = e1;
     if (c0 > c1) {
-        switch (idx) {
-        case 0: return e0;
-        case 1: return e1;
-        case 2: return mix(e0, e1, 2, 1, 3);
-        default: return mix(e0, e1, 1, 2, 3);
-        }
+        out[2] = mix(e0, e1, 2, 1, 3);
+        out[3] = mix(e0, e1, 1, 2, 3);
+    } else {
+        out[2] = mix(e0, e1, 1, 1, 2);
+        out[3] = 0;
     }
-    switch (idx) {
-    case 0: return e0;
-    case 1: return e1;
-    case 2: return mix(e0, e1, 1, 1, 2);
-    default: return 0;
-    }
+}
+
+inline u32 dxt1Texel(const TexLevel& l, u32 x, u32 y) {
+    const u8* blk = dxt1Block(l, x, y);
+    u32 c[4];
+    dxt1Colours(blk, c);
+    return c[dxt1Index(rdU32(blk), x, y)];
 }
 
 // One texel of level l at integer coordinates already wrapped into the level.
