@@ -165,6 +165,52 @@ TEST(SquadFill, CodeThreeKeepsASharedPlayerAgainstAWingOnEqualRatings) {
     }
 }
 
+// Marked players count against the mark limit from the moment a place takes
+// one in a pass, starters already placed included; past it the best unmarked
+// player is taken, and a place with none fit stays empty in the strict fill.
+TEST(SquadFill, MarkedPlayersStopAtTheMarkLimit) {
+    const struct {
+        const char* what;
+        u8 limit;
+        bool markedStarter;   // the keeper already placed is marked
+        int markedTaken, filled;
+    } cases[] = {
+        {"limit 1", 1, false, 1, 2},
+        {"limit 2", 2, false, 2, 2},
+        {"limit 1 reached by a starter", 1, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill f;
+        f.q.w.codes[10] = 31;   // category 11 beside the striker's 12
+        f.q.w.markLimit = c.limit;
+        f.q.w.marked[0] = c.markedStarter;
+        f.fit(20, 12);   // each marked player the best at one place
+        f.fit(21, 11);
+        f.fit(22, 11);
+        f.fit(22, 12);
+        f.strength(20, 60);
+        f.strength(21, 60);
+        f.q.w.marked[20] = f.q.w.marked[21] = 1;
+        f.start({9, 10});
+        ASSERT_EQ(f.scarcity(9, 1), f.scarcity(10, 1));   // both in one pass
+        ASSERT_GT(f.rate(20, 9), f.rate(21, 9));
+        ASSERT_GT(f.rate(21, 10), f.rate(20, 10));
+        f.run();
+        int marked = 0, filled = 0, unmarked = 0;
+        for (int p : {9, 10}) {
+            const u8 s = f.l.assign[p];
+            if (s == 255) continue;
+            ++filled;
+            marked += f.q.w.marked[s];
+            unmarked += s == 22;
+        }
+        EXPECT_EQ(marked, c.markedTaken);
+        EXPECT_EQ(filled, c.filled);
+        EXPECT_EQ(unmarked, c.filled - c.markedTaken);
+    }
+}
+
 // A pass that assigns without any sharing still recomputes the scarcities:
 // once the only fit striker has gone to the one place he alone could fill,
 // the strikers' place drops to scarcity 0 and takes the nearly-fit player
