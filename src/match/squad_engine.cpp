@@ -67,37 +67,25 @@ int aptitude(const AbilitySnapshot* s, int code) {
 
 int level(u8 p) { return p > 4 ? 4 : p; }
 
-// The engine's working lists.
-struct Lists {
-    u8 taken[32];
-    u8 cand[32];
-    u8 assign[32];     // by order position, 255 empty
-    u8 fixed[11];
-    u8 rested[32];     // left out for the mirror tries
-    u8 stratPos[12];   // strategy placements, the key player last; 255 unused
-    u8 stratSlot[12];
-    u32 masks[11][3];
-};
-
 u8 gFirstRested[2] = {255, 255};
 
-int rateAt(LineupLevels lv, const LineupWork* w, const Lists& l, int slot, int pos) {
+int rateAt(LineupLevels lv, const LineupWork* w, const LineupLists& l, int slot, int pos) {
     return sqaRatePlayer(lv, w->abilities[slot], w->codes[pos], l.masks[pos], sqaWorkFitness(w, slot));
 }
 
-int countAssigned(const Lists& l, u8 slot) {
+int countAssigned(const LineupLists& l, u8 slot) {
     int n = 0;
     for (int p = 0; p < 11; ++p) n += l.assign[p] == slot;
     return n;
 }
 
-int assignedMarked(const LineupWork* w, const Lists& l) {
+int assignedMarked(const LineupWork* w, const LineupLists& l) {
     int n = 0;
     for (int p = 0; p < 11; ++p) n += l.assign[p] != 255 && w->marked[l.assign[p]];
     return n;
 }
 
-void place(Lists& l, int pos, u8 slot) {
+void place(LineupLists& l, int pos, u8 slot) {
     if (l.fixed[pos]) {
         pos = -1;
         for (int p = 10; p >= 1; --p)
@@ -113,7 +101,9 @@ void place(Lists& l, int pos, u8 slot) {
     l.fixed[pos] = 1;
 }
 
-void greedyFill(LineupLevels lv, const LineupWork* w, Lists& l, int loose) {
+}  // namespace
+
+void sqaGreedyFill(LineupLevels lv, const LineupWork* w, LineupLists& l, int loose) {
     int sc[11];
     for (int p = 0; p < 11; ++p) sc[p] = sqaScarcity(w, l.cand, p, l.fixed, 1);
     for (int r = 0; r <= 7; ++r) {
@@ -158,44 +148,45 @@ void greedyFill(LineupLevels lv, const LineupWork* w, Lists& l, int loose) {
                 }
             }
         }
-        // after every pass that assigned: each scarcity recomputed with the
-        // own choice counted back, shared players settled, the smaller kept
-        {
-            int fresh[11];
-            for (int p = 0; p < 11; ++p) {
-                const u8 own = l.assign[p];
-                if (own != 255) l.cand[own] = 1;
-                fresh[p] = sqaScarcity(w, l.cand, p, l.fixed, 1);
-                if (own != 255) l.cand[own] = 0;
-            }
-            for (int k = 0; k < 11; ++k)
-                for (int j = k + 1; j < 11; ++j) {
-                    const u8 s = l.assign[k];
-                    if (s == 255 || l.assign[j] != s) continue;
-                    l.cand[s] = 1;
-                    const int sk = sqaScarcity(w, l.cand, k, l.fixed, 0), sj = sqaScarcity(w, l.cand, j, l.fixed, 0);
-                    l.cand[s] = 0;
-                    bool keepK;
-                    if (sk == 0) keepK = true;
-                    else if (sj == 0) keepK = false;
-                    else {
-                        int u = rateAt(lv, w, l, s, k), v = rateAt(lv, w, l, s, j);
-                        auto wing = [](int c) { return c == 1 || c == 2 || c == 6 || c == 7; };
-                        if (u == v && w->codes[k] == 3 && wing(w->codes[j])) v = 0;
-                        else if (u == v && w->codes[j] == 3 && wing(w->codes[k])) u = 0;
-                        if ((sk >= 2 && sj >= 2) || sk == sj) keepK = u > v;
-                        else keepK = sk <= sj;
-                    }
-                    l.assign[keepK ? j : k] = 255;
-                }
-            for (int p = 0; p < 11; ++p) sc[p] = std::min(sc[p], fresh[p]);
+        // After every pass that assigned: each scarcity recomputed with the
+        // own choice counted back, each shared player settled, the smaller
+        // scarcity kept.
+        int fresh[11];
+        for (int p = 0; p < 11; ++p) {
+            const u8 own = l.assign[p];
+            if (own != 255) l.cand[own] = 1;
+            fresh[p] = sqaScarcity(w, l.cand, p, l.fixed, 1);
+            if (own != 255) l.cand[own] = 0;
         }
+        for (int k = 0; k < 11; ++k)
+            for (int j = k + 1; j < 11; ++j) {
+                const u8 s = l.assign[k];
+                if (s == 255 || l.assign[j] != s) continue;
+                l.cand[s] = 1;
+                const int sk = sqaScarcity(w, l.cand, k, l.fixed, 0), sj = sqaScarcity(w, l.cand, j, l.fixed, 0);
+                l.cand[s] = 0;
+                bool keepK;
+                if (sk == 0) keepK = true;
+                else if (sj == 0) keepK = false;
+                else {
+                    int u = rateAt(lv, w, l, s, k), v = rateAt(lv, w, l, s, j);
+                    auto wing = [](int c) { return c == 1 || c == 2 || c == 6 || c == 7; };
+                    if (u == v && w->codes[k] == 3 && wing(w->codes[j])) v = 0;
+                    else if (u == v && w->codes[j] == 3 && wing(w->codes[k])) u = 0;
+                    if ((sk >= 2 && sj >= 2) || sk == sj) keepK = u > v;
+                    else keepK = sk <= sj;
+                }
+                l.assign[keepK ? j : k] = 255;
+            }
+        for (int p = 0; p < 11; ++p) sc[p] = std::min(sc[p], fresh[p]);
         for (int p = 0; p < 11; ++p) l.fixed[p] = l.assign[p] != 255;
         r = -1;   // anything assigned: the passes start again
     }
 }
 
-void lowestFree(Lists& l, int from, int to) {
+namespace {
+
+void lowestFree(LineupLists& l, int from, int to) {
     for (int p = from; p < to; ++p) {
         if (l.assign[p] != 255) continue;
         for (int s = 0; s < 32; ++s) {
@@ -209,9 +200,11 @@ void lowestFree(Lists& l, int from, int to) {
     }
 }
 
-void fillPositions(LineupLevels lv, const LineupWork* w, Lists& l) {
-    greedyFill(lv, w, l, 0);
-    greedyFill(lv, w, l, 1);
+}  // namespace
+
+void sqaFillPositions(LineupLevels lv, const LineupWork* w, LineupLists& l) {
+    sqaGreedyFill(lv, w, l, 0);
+    sqaGreedyFill(lv, w, l, 1);
     lowestFree(l, 0, 11);
     // exchange pass; each exchange raises the sum of aptitudes or ratings, so it ends
     for (int i = 0, guard = 0; i < 11 && guard < 100000; ++i) {
@@ -246,14 +239,16 @@ void fillPositions(LineupLevels lv, const LineupWork* w, Lists& l) {
     }
 }
 
-int total(LineupLevels lv, const LineupWork* w, const Lists& l) {
+namespace {
+
+int total(LineupLevels lv, const LineupWork* w, const LineupLists& l) {
     int t = 0;
     for (int p = 0; p < 11; ++p)
         if (l.assign[p] != 255 && w->abilities[l.assign[p]]) t += rateAt(lv, w, l, l.assign[p], p);
     return t;
 }
 
-void initLists(const LineupWork* w, const u8* reselect, int markFlag, Lists& l) {
+void initLists(const LineupWork* w, const u8* reselect, int markFlag, LineupLists& l) {
     std::memset(l.taken, 0, sizeof l.taken);
     std::memset(l.cand, 0, sizeof l.cand);
     std::memset(l.assign, 255, sizeof l.assign);
@@ -272,7 +267,7 @@ void initLists(const LineupWork* w, const u8* reselect, int markFlag, Lists& l) 
     sqaSetPositionMasks(w, markFlag, l.masks);
 }
 
-void placeStrategy(Lists& l, bool withKey) {
+void placeStrategy(LineupLists& l, bool withKey) {
     for (int k = 0; k < 12; ++k) {
         if (l.stratPos[k] == 255 || (k == 11 && !withKey)) continue;
         if (l.cand[l.stratSlot[k]]) place(l, l.stratPos[k], l.stratSlot[k]);
@@ -295,7 +290,7 @@ u8 bestPosition(LineupLevels lv, const LineupWork* w, int slot) {
     return u8(r[0].p);
 }
 
-void restPlayers(LineupLevels lv, const LineupWork* w, Lists& l, int side) {
+void restPlayers(LineupLevels lv, const LineupWork* w, LineupLists& l, int side) {
     int n = stgTeamByte4(side);
     if (n == 0) return;
     int c = 0;
@@ -566,7 +561,7 @@ void sqaChooseLineup(LineupWork* w, int side, const u8* reselect, int keepBench,
 
 void sqaLineupEngine(LineupWork* w, LineupLevels lv, const u8* reselect, int side, int keepBench, int markFlag) {
     if (!w || !reselect || !sqaNormaliseOrder(w)) return;
-    Lists l{};
+    LineupLists l{};
     std::memset(l.rested, 0, sizeof l.rested);
     std::memset(l.stratPos, 255, sizeof l.stratPos);
     std::memset(l.stratSlot, 255, sizeof l.stratSlot);
@@ -588,8 +583,8 @@ void sqaLineupEngine(LineupWork* w, LineupLevels lv, const u8* reselect, int sid
         if (w->computerSide == 1 && !stgIsEnabled(side)) restPlayers(lv, w, l, side);
         placeStrategy(l, w->computerSide == 1);
     }
-    const Lists start = l;
-    fillPositions(lv, w, l);
+    const LineupLists start = l;
+    sqaFillPositions(lv, w, l);
     int best = total(lv, w, l);
     // foot mirror: a two-footed player tries the other flank
     for (int p = 0; p < 11; ++p) {
@@ -600,11 +595,11 @@ void sqaLineupEngine(LineupWork* w, LineupLevels lv, const u8* reselect, int sid
         for (int k = 0; k < 11; ++k)
             if (w->codes[k] == m) q = k;
         if (q < 0 || (l.assign[q] != 255 && sidePreference(w->abilities[l.assign[q]]) == 2)) continue;
-        Lists t = start;
+        LineupLists t = start;
         initLists(w, reselect, markFlag, t);
         if (t.cand[s]) place(t, q, s);
         placeStrategy(t, w->computerSide == 1);
-        fillPositions(lv, w, t);
+        sqaFillPositions(lv, w, t);
         const int v = total(lv, w, t);
         if (v > best) {
             best = v;

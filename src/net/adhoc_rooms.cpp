@@ -11,7 +11,7 @@
 #include "net/adhoc_stages.h"
 #include "net/online.h"
 #include "overlays/netlib/netlib_setup_view.h"
-#include "overlays/select/select_net_least.h"
+#include "overlays/select/select_menu_state.h"
 #include "overlays/select1/select1_net.h"
 #include "runtime/pad.h"
 #include "screens/setup/menu_state.h"

@@ -4,6 +4,8 @@
 #include "console/log.h"
 #include "football/ball_list.h"
 #include "football/settings_tracking.h"
+#include "menu/easy_help.h"
+#include "menu/header.h"
 #include "net/adhoc_core.h"
 #include "net/adhoc_dialog.h"
 #include "net/adhoc_env.h"
@@ -15,15 +17,19 @@
 #include "net/adhoc_teams.h"
 #include "net/online.h"
 #include "overlays/netlib/netlib_setup_view.h"
-#include "overlays/select/select_net_least.h"
+#include "overlays/select/select.h"
+#include "overlays/select/select_leave.h"
+#include "overlays/select/select_menu_state.h"
 #include "overlays/select1/select1_net.h"
 #include "overlays/select1/select1_setup_view.h"
+#include "runtime/overlay.h"
 #include "runtime/file_loader.h"
 #include "runtime/game_work.h"
 #include "runtime/pad.h"
 #include "screens/setup/side_select.h"
 #include "screens/setup/menu_state.h"
 #include "screens/setup/setup_flow.h"
+#include "screens/setup/setup_services.h"
 #include "sound/sound_front.h"
 
 #include <cstring>
@@ -207,6 +213,15 @@ int stepExitSave(int* result) {
     return 0;
 }
 
+// Over the menus the closing dialogs give the screen back to the select
+// overlay's header.
+bool overMenus() { return ovlGetAreaOverlay(OverlayAreaId(kSloArea)) == kSloOverlay; }
+
+void showMenusTitle() {
+    mnHeaderSetMsg(s32(sloHeaderTitle()));
+    mnHeaderSetVisible(1);
+}
+
 int stepQuitConfirm() {
     if (adhocGameMode() != 17) return gW.returnStep;
     int r = mod_adhoc_dialog(gW.entryKind == 17 ? 0x02790020 : 0x006C001F, 2, nullptr);
@@ -215,7 +230,13 @@ int stepQuitConfirm() {
         mod_adhoc_dialog_close();
         r = 2;
     }
-    if (r == 1) return MOD_ADHOC_STEP_EXIT;
+    if (r == 1) {
+        if (overMenus()) {
+            showMenusTitle();
+            mnEasyHelpSetVisible(0);
+        }
+        return MOD_ADHOC_STEP_EXIT;
+    }
     if (r == 2 || r == 3) {
         mod_adhoc_dialog_close();
         return gW.returnStep;
@@ -337,6 +358,10 @@ int runStep(int step) {
         if (!fileAllDone() || !(padGetPressed(0) & PAD_CROSS)) return 71;
         SD_call(kSoundMenuDecide);
         mod_adhoc_dialog_close();
+        if (overMenus()) {
+            showMenusTitle();
+            mstGuidePreset(2);
+        }
         return Mod_ErrorMainDispatch();
     case 72: return stepExit();
     case 74:

@@ -370,6 +370,33 @@ TEST_F(TeamData, AnAwardedFirstLegCountsThreeNil) {
     }
 }
 
+// The second leg's engine picks both elevens afresh: a substitute of the
+// first leg who has since become far better than every starter plays, on
+// either side.
+TEST_F(TeamData, ASecondLegBringsABetterBenchPlayerIntoEachEleven) {
+    dbUserDataMatchOptions()[17] = 1;
+    gwbSetGameMode(GAME_MODE_EXHIBITION);
+    gmoFlowBegin();
+    for (int n = 0; n < 200 && gmoFlowGet(0) < 3; ++n) matchrig::play(1);
+    constexpr u8 kSub = matchrig::kSquad - 1;
+    auto orderOf = [](int side) {
+        const SideTeamRecord* t = mtdSideTeam(side);
+        for (int i = 0; i < 32; ++i)
+            if (t->order[i] == kSub) return i;
+        return -1;
+    };
+    const TeamId home = mstSetup()->teamId[0];
+    for (int side = 0; side < 2; ++side) {
+        ASSERT_GE(orderOf(side), 11) << "side " << side;
+        PlayerRecord* r = dbPlayerRecord(1 + u32(side) * matchrig::kSquad + kSub, 0);
+        ASSERT_NE(r, nullptr);
+        for (u32 k = 2; k < 28; ++k) r->abilities.bytes[k] = 127;   // every 7-bit value at its top
+    }
+    mtdSwapSides(1);
+    ASSERT_EQ(mtdSideTeamId(1), home);
+    for (int side = 0; side < 2; ++side) EXPECT_LT(orderOf(side), 11) << "side " << side;
+}
+
 // The exhibition's two-legged tie through the match start: the first leg
 // plain, the next match its second leg after the exchange, whose engine picks
 // both elevens (each logged).

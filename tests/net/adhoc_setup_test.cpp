@@ -23,7 +23,12 @@
 #include "net/online_dialog.h"
 #include "net/session_bytes.h"
 #include "net/session_records.h"
+#include "overlay_image.h"
+#include "overlays/common/standin.h"
+#include "overlays/select/select.h"
 #include "overlays/select1/select1_net.h"
+#include "runtime/overlay.h"
+#include "screens/setup/setup_services.h"
 #include "runtime/game_work.h"
 #include "runtime/heap.h"
 #include "runtime/pad.h"
@@ -226,6 +231,33 @@ TEST_F(AdhocSetup, QuitConfirmReturnsAtOnceOutsideGameMode17) {
         Mod_AdhocMatching();
         EXPECT_EQ(w->step, idle);
     }
+}
+
+// The error dialog closing over the menus gives the screen back to the select
+// overlay's header title and button guide; with another overlay in the
+// menus' area it leaves both.
+TEST_F(AdhocSetup, TheErrorDialogHandsTheMenusTheirHeaderBack) {
+    adhocUnitUserTeams();
+    ovlInit();
+    constexpr u32 kScratch = 0x09300000;
+    for (bool menus : {false, true}) {
+        SCOPED_TRACE(menus);
+        if (menus) {
+            const std::vector<u8> image = stiImageBuild(*stiForOverlay(kSloOverlay));
+            std::memcpy(mem::ptr(kScratch), image.data(), image.size());
+            ASSERT_EQ(ovlRestoreAndInit(kSloOverlay, mem::ptr(kScratch)), 1);
+        }
+        EXPECT_EQ(sloHeaderTitle() != 0, menus);
+        mstGuidePreset(40);
+        ModAdhocWork* w = mod_adhoc_work();
+        w->step = MOD_ADHOC_STEP_ERROR_WAIT;
+        press(PAD_CROSS);
+        Mod_AdhocMatching();
+        press(0);
+        EXPECT_EQ(w->step, MOD_ADHOC_STEP_EXIT);
+        EXPECT_EQ(mstGuidePresetNow(), menus ? 2 : 40);
+    }
+    ovlClearArea(kSloArea);
 }
 
 TEST_F(AdhocSetup, LegendsKindFollowsTheModeWordInGameMode16Only) {

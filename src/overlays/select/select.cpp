@@ -41,6 +41,8 @@ struct SloState {
 
 // The menu closes itself before the install dialog takes the screen.
 constexpr u32 kCloseSteps = 8;
+// The menus' header title, as the menu's visit shows it.
+constexpr u32 kHeaderTitle = 0x12C0019;
 
 const StandInFn* fns();
 SloState* live(const char* entry) { return stiState<SloState>(kSloArea, fns(), entry); }
@@ -102,6 +104,8 @@ int sloStepDone() {
     }
     return 1;
 }
+
+u32 sloHeaderTitle() { return live("sloHeaderTitle") ? kHeaderTitle : 0; }
 
 void sloMenuFrame() {
     SloState* s = live("sloMenuFrame");
@@ -235,7 +239,8 @@ const StandInFn kSloFns[] = {STI_FN(sloPlayerRecord), STI_FN(sloSquadPlayerId), 
                              STI_FN(sloResourceReset), STI_FN(sloResourceRequest), STI_FN(sloResourceCount),
                              STI_FN(sloResourceStepDone), STI_FN(sloUnloadStart), STI_FN(sloUnloadDone),
                              STI_FN(sloUnloadFinish), STI_FN(sloReleaseFile), STI_FN(sloMenuPrepare),
-                             STI_FN(sloMenuBegin), STI_FN(sloResourceRequestIn), STI_FN(sloTakeFile)};
+                             STI_FN(sloMenuBegin), STI_FN(sloResourceRequestIn), STI_FN(sloTakeFile),
+                             STI_FN(sloHeaderTitle)};
 const StandInFn* fns() { return kSloFns; }
 
 }  // namespace

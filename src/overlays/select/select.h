@@ -10,6 +10,10 @@ inline constexpr s32 kSloArea = 10;
 void* sloPlayerRecord(u32 playerId);      // 124-byte record, null none
 u32 sloSquadPlayerId(u32 team, u32 slot); // 0 none
 int sloStepDone();                        // non-zero when the pending step has completed
+// The title of the menus' header (a message id), which the network set-up
+// shows again as its dialogs hand the screen back to the menus; 0 outside
+// the overlay.
+u32 sloHeaderTitle();
 
 // The menu's frame in flow mode 4: up and down move between its entries, cross
 // chooses; "install data" runs the data install until it has ended.
