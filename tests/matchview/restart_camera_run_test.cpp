@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,17 +54,11 @@ std::vector<RestartSeen> restarts(const std::string& log, const std::string& kin
 TEST(RestartCameraRun, ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-restarts-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log";
-    std::ofstream(pad) << roads::script("friendly-square");
-    // the whole match and its return to the menu fit well inside the cap
-    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 12000 --pad-script " + pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream in(log, std::ios::binary);
-    const std::string text(std::istreambuf_iterator<char>(in), {});
-    fs::remove_all(dir);
+    // the whole match and its return to the menu fit well inside the cap; the run ends there
+    const sharedrun::Run square =
+        sharedrun::get("friendly-square", sharedrun::Spec{roads::script("friendly-square"), 12000, sharedrun::friendlyEnd()});
+    ASSERT_EQ(square.status, 0) << square.file("out.txt");
+    const std::string text = square.log();
     ASSERT_NE(text.find("game: full time: "), std::string::npos) << text;
 
     // The two friendly roads between them put the ball out over every line.

@@ -157,7 +157,7 @@ TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
         std::string firstGuest = guest;
         for (int f = 3400; f <= 7950; f += 60) firstGuest += std::to_string(f) + " cross\n";
         netrun::Pair first;
-        ASSERT_TRUE(first.run(host, firstGuest, 8000, {})) << first.hung;
+        ASSERT_TRUE(first.runUntil({host, firstGuest}, 8000, {}, "host.log", "game: full time: ")) << first.hung;
         const std::string h = first.log("host.log");
         whistle = netrun::frameOfLine(h, "game: full time: ");
         ASSERT_GT(whistle, 0) << h;

@@ -68,6 +68,8 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
         // through the pages to the menu, with room for a later full time
         for (int f = 3400; f <= 7300; f += 60) *s += std::to_string(f) + " cross\n";
     }
+    // each console's run ends once the session is over and the menu is back
+    p.consoleArgs = {"--until", "online: session closed", "--until", "menu: sample menu open, 14 rows"};
     ASSERT_TRUE(p.run(host, guest, 7600, {})) << p.hung;
     const std::string logs[2] = {p.log("host.log"), p.log("join.log")};
     std::smatch ft;

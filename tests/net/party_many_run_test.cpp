@@ -82,6 +82,8 @@ PartyEnds runParty(Pair& p, const std::string& held, int consoles, const char* d
     std::vector<std::string> pads = scripts.empty() ? partyScripts(held, consoles) : scripts;
     for (std::string& pad : pads)
         for (int f = 5860; f < frames - 100; f += 60) pad += std::to_string(f) + " cross\n";
+    // A console whose party is over stops on the menu; one that ends in a dialog runs to `frames`.
+    p.consoleArgs = partyEnd();
     EXPECT_TRUE(p.run(pads, frames, broker)) << "hung: " << p.hung;
     std::vector<std::string> logs(size_t(consoles) + 1);
     for (int n = 1; n <= consoles; ++n) logs[size_t(n)] = p.log(Pair::logName(n));
@@ -203,7 +205,7 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
     int whistle = -1;
     {
         Pair first;
-        ASSERT_TRUE(first.run(pads, 8000, {})) << first.hung;
+        ASSERT_TRUE(first.runUntil(pads, 8000, {}, "host.log", "game: full time: ")) << first.hung;
         whistle = frameOfLine(first.log(Pair::logName(1)), "game: full time: ");
         ASSERT_GT(whistle, 0) << first.log(Pair::logName(1));
     }
@@ -212,6 +214,7 @@ TEST(PartyManyRun, SixConsolesPlayTheKnockoutsSecondRoundAfterYes) {
         for (int f = whistle + 1330; f <= whistle + 6650; f += f < whistle + 3630 ? 60 : 20) pad += std::to_string(f) + " cross\n";
     }
     Pair p;
+    p.consoleArgs = {"--until", "party: the party's match is over after 2 matches", "--until", "menu: sample menu open, 14 rows"};
     ASSERT_TRUE(p.run(pads, whistle + 6700, {})) << p.hung;
     const std::string h = p.log(Pair::logName(1));
     const auto rounds = linesOf(h, "party: knockout of 6: ");

@@ -1,0 +1,60 @@
+# On a fresh clone ctest knows no times yet and starts the tests in their
+# order, so a long whole-program run can start late and end the suite alone.
+# These start first, the longest first; once the suite has run, ctest's own
+# record of each test's time takes over. The costs are rough seconds; a name
+# that no test has any more is ignored.
+set_tests_properties(
+  PartyManyRun.SixConsolesPlayTheKnockoutsSecondRoundAfterYes
+  AfterFullTimeRun.ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles
+  PartyManyRun.EightConsolesOnThePairingRoadPlayTheirPairsMatches
+  PartyRun.ThePairingRoadPlaysTheMembersClubsAndASecondMatch
+  PartyManyRun.EightConsolesOnThePairingRoadEndCleanlyWithATenthLost
+  PartyAfterFullTimeRun.ALinkLostOnTheFullTimePageEndsThePartyOnBothConsolesAfterTheirPoints
+  PartyManyRun.FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost
+  PROPERTIES COST 300)
+set_tests_properties(
+  RestartCameraRun.ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets
+  RecordsRun.ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther
+  WirelessThenLocalRun.TheLocalMatchAfterAWirelessOneHasItsMemory
+  AdhocSetupRun.TheGuestsMatchFollowsTheHostsToFullTime
+  PartyRun.MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder
+  AdhocSetupRun.TwoConsolesOnOneSidePlayTheHostsPicks
+  PartyRun.ThreeConsolesMeetInThePartyAndPlayItsMatch
+  PROPERTIES COST 150)
+set_tests_properties(
+  SaveRun.AWriteProtectedCardFailsTheSaveAndKeepsTheOldOne
+  SaveRun.AMatchFromTheMenuIsSavedAndShownNextRun
+  SaveRun.AFolderInTheOldCopysPlaceOrADamagedProfileLeavesTheSave
+  SettingsRun.ListAndSelectorKeptAndTheMatchIsSilent
+  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
+  AppSmoke.ACareerFromTheMainMenuPlaysTheSameSeasonTwice
+  AppSmoke.ACareerFromTheMainMenuPlaysItsSeasonAndReturns
+  PartyManyRun.AGuestCutInTheSetUpEndsTheHostsPartyOnTheMenu
+  PartyLeaveRun.TheHostsLobbyDropsAGuestThatLeavesAndOneCutOffAndPlaysWithTheOther
+  ArchiveTool.MkdiscWritesTheSameDiscEveryTime
+  UserMusicRun.TheJukeboxCardNamesEachCardSong
+  AdhocSetupRun.ACutGuestEndsTheHostsSetUpInTheErrorDialog
+  AppSmoke.TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart
+  ReplayPanelRun.TheGoalsReplayShowsThePanelLitByTheHeldButtons
+  PauseRun.TwoGuestsPausingAtOnceResumeTogetherOnTheSecondsResume
+  AdhocSetupRun.AGuestLostMidMatchEndsTheHostsMatchInTheDialog
+  PartyRun.AGuestLostInThePartysMatchEndsItInTheDialogOnTheMenu
+  TwoLegsRun.TheSecondLegChangesEndsWithTheFirstLegsResult
+  PROPERTIES COST 80)
+set_tests_properties(
+  MatchSceneProgram.TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti
+  EndingRun.TheAwardSceneStartsTheEndingRowsInOrder
+  AdhocSetupRun.AGuestsCareerTeamIsPlayedOnBothConsoles
+  AdhocTool.AMemberCutOffMidTransferIsReportedLost
+  AdhocSetupRun.HostAndGuestSetUpTheSameMatch
+  PartyAuctionRun.ThreeConsolesBidTakeTheHostsDecisionAndPlay
+  CommentaryMatch.AMatchStartsRunsAndEndsTheCommentary
+  EndingRoadRun.TheDebugMenusEndingSaysEachRowsLine
+  OptionsRun.TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePicture
+  MatchRun.APadScriptPlaysAWholeMatchTheSameWayTwice
+  SamplePopupsRun.HelpPopupCuesInTheSound
+  GoalScene.TheFollowCameraFramesTheScorerTheSameWayTwice
+  EmblemEditorRun.PaintsImportsSavesAndExports
+  NowLoadingRun.TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad
+  UnpackTool.RoundTripsEveryPackedFileOfTheSampleDiscHand1
+  PROPERTIES COST 40)
