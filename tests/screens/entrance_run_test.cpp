@@ -1,6 +1,7 @@
 // The friendly's entrance, seen and heard: once its scene is up, every frame
 // of the show draws the stadium (mostly pitch, hardly any black) with both
-// clubs' shirts in their own kit colours on the players' chests, and in the
+// clubs' shirts in their own kit colours on the players' chests, the two
+// lines walk up the pitch stepping and then stand, and in the
 // friendly's WAV the crowd and the walk-out stream play over the whole show,
 // every half second of it well above silence.
 #include "support/kit_shades.h"
@@ -8,9 +9,11 @@
 #include "support/shared_run.h"
 
 #include "console/ctrl.h"
+#include "match/match_actors.h"
 #include "overlays/enter/enter_cues.h"
 #include "players/character_record.h"
 #include "players/kit_cache_calls.h"
+#include "players/player_pose.h"
 #include "runtime/flow_state.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +36,16 @@ struct Seen {
     bool shadesFound = true;
     bool matchFollowed = false;
     u32 chests[2] = {0, 0}, ownShirts[2] = {0, 0};   // players' chests probed, and those in their side's shirt
+    // an outfield player of each side: where he is first and last, the frame he
+    // last moved on, and the frames he moved on with his foot moving about his body
+    f32 firstX[2] = {0, 0}, lastX[2] = {0, 0};
+    u32 lastMoved[2] = {0, 0}, posedFrames[2] = {0, 0};
+    f32 foot[2][3] = {};
+    u16 walkMotion[2] = {0, 0}, standMotion[2] = {0, 0};   // his motion as he first moves, and at the end
 };
 Seen gSeen;
+
+constexpr u32 kFootJoint = 12;
 
 // The screen less the rim.
 bool inside(const int at[2]) { return at[0] >= 2 && at[0] <= 477 && at[1] >= 2 && at[1] <= 269; }
@@ -57,6 +68,26 @@ void hook(u32 frame) {
     if (gSeen.sceneFrames && mode == FLOW_MATCH) gSeen.matchFollowed = true;
     if (mode != FLOW_ENTER || !enoSceneIsUp()) return;
     ++gSeen.sceneFrames;
+    for (int side = 0; side < 2; ++side) {
+        const u32 actor = side ? 13 : 2;
+        const MatchActor* a = mchActor(actor);
+        if (gSeen.sceneFrames == 1) gSeen.firstX[side] = a->pos[0];
+        const bool moved = gSeen.sceneFrames > 1 && a->pos[0] != gSeen.lastX[side];
+        if (moved) gSeen.lastMoved[side] = gSeen.sceneFrames;
+        gSeen.lastX[side] = a->pos[0];
+        if (const MotionController* c = a->controller.get()) {
+            if (moved && !gSeen.walkMotion[side]) gSeen.walkMotion[side] = c->motion;
+            if (!moved) gSeen.standMotion[side] = c->motion;
+        }
+        f32 j[3], d = 0;
+        if (!pmdGetJointPos(actor, kFootJoint, j)) continue;
+        for (int k = 0; k < 3; ++k) {
+            const f32 rel = j[k] - a->pos[k];
+            d += std::fabs(rel - gSeen.foot[side][k]);
+            gSeen.foot[side][k] = rel;
+        }
+        if (moved && d > 0.5f) ++gSeen.posedFrames[side];
+    }
     // an outfield player of each side wears his side's shirt
     std::vector<Rgb> shades[2];
     for (int side = 0; side < 2; ++side) {
@@ -103,6 +134,14 @@ TEST(EntranceRun, TheTeamsWalkOutInTheirKitsOverTheStadium) {
     // most chests in view show their own side's shirt (a player in front of another may hide it)
     for (int side = 0; side < 2; ++side)
         EXPECT_GT(gSeen.ownShirts[side] * 3, gSeen.chests[side] * 2) << "side " << side << ": " << gSeen.ownShirts[side] << " of " << gSeen.chests[side];
+    // both lines walk some metres up the pitch, their legs stepping, and stand
+    // before the show is over
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GT(gSeen.lastX[side] - gSeen.firstX[side], 2000.0f) << "side " << side;
+        EXPECT_GT(gSeen.posedFrames[side], 150u) << "side " << side << ": the walkers' feet never move";
+        EXPECT_LT(gSeen.lastMoved[side] + 100, gSeen.sceneFrames) << "side " << side << " never stops";
+        EXPECT_NE(gSeen.walkMotion[side], gSeen.standMotion[side]) << "side " << side << " walks in its standing motion";
+    }
 }
 
 // The log line's sound frame, -1 when it is missing.

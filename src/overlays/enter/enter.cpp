@@ -9,6 +9,7 @@
 #include "gfx3d/camera.h"
 #include "gfx3d/model_passes.h"
 #include "match/match_actors.h"
+#include "matchview/motion.h"
 #include "menu/now_loading.h"
 #include "overlays/game/game.h"
 #include "players/character_build.h"
@@ -47,14 +48,28 @@ constexpr u32 kLineActors = 11;
 constexpr f32 kLineGap = 300.0f, kLineSpacing = 200.0f;
 constexpr f32 kShowLineGap = 900.0f;   // the match's lines, far enough apart for both to be seen
 
+// The match's show: the lines wait at the tunnel end while the crowd is
+// told they are coming, walk up the pitch side by side (the match's run
+// motion slowed to a walk) and stand on the halfway line for the rest.
+constexpr u32 kWalkFrom = 60, kWalkUntil = 330;
+constexpr f32 kWalkStep = 12.0f;   // per frame
+constexpr u16 kWalkMotion = 17;
+constexpr s32 kWalkSpeedPercent = -40;
+
+// How far short of the halfway line the lines are on a frame of the show.
+f32 walkOffset(u32 frame) {
+    const u32 f = std::clamp(frame, kWalkFrom, kWalkUntil);
+    return -kWalkStep * f32(kWalkUntil - f);
+}
+
 // The two teams lined up on the halfway line, side 0 before side 1, the
-// given distance apart.
-void lineUp(f32 gap) {
+// given distance apart, the given way along the pitch.
+void lineUp(f32 gap, f32 along = 0.0f) {
     for (u32 k = 0; k < 2 * kLineActors; ++k) {
         MatchActor* a = mchActor(k + 1);
         if (!a) continue;
         const u32 side = k / kLineActors, n = k % kLineActors;
-        a->pos[0] = (f32(n) - f32(kLineActors - 1) / 2) * kLineSpacing;
+        a->pos[0] = along + (f32(n) - f32(kLineActors - 1) / 2) * kLineSpacing;
         a->pos[1] = 0.0f;
         a->pos[2] = side ? -gap / 2 : gap / 2;
         a->pos[3] = 1.0f;
@@ -70,12 +85,35 @@ void entranceCamera(u32 frame) {
 }
 
 // The match's show: the camera swings round the lines from behind (the
-// shirts' numbers) past the far end to the front (the faces).
+// shirts' numbers) past the far end to the front (the faces), going along
+// with the walking lines.
 void showCamera(u32 frame) {
     const f32 t = f32(std::min(frame, kShowFrames)) / f32(kShowFrames);
-    const f32 a = (t * 2.0f - 1.0f) * 1.9f, r = 3000.0f;
-    camSetEyeXyz(r * std::cos(a), -1300.0f, r * std::sin(a));
-    camSetTargetXyz(0.0f, -120.0f, 0.0f);
+    const f32 a = (t * 2.0f - 1.0f) * 1.9f, r = 3000.0f, x = walkOffset(frame);
+    camSetEyeXyz(x + r * std::cos(a), -1300.0f, r * std::sin(a));
+    camSetTargetXyz(x, -120.0f, 0.0f);
+}
+
+// The lines' place and their players' motions on a frame of the show: each
+// player starts his walk at his own point of the step, blends to standing
+// as the lines stop, and his motion plays on every frame.
+void showWalk(u32 frame) {
+    lineUp(kShowLineGap, walkOffset(frame));
+    for (u32 k = 0; k < 2 * kLineActors; ++k) {
+        MatchActor* a = mchActor(k + 1);
+        MotionController* c = a ? a->controller.get() : nullptr;
+        if (!c || !c->active) continue;
+        const bool walking = frame >= kWalkFrom && frame < kWalkUntil;
+        if (walking && c->motion != kWalkMotion) {
+            motSet(c, kWalkMotion, s32(k * 7 % u32(std::max(motLength(kWalkMotion), 1))));
+            motBlendFromCurrentPose(c, 4);
+            motSetSpeedPercent(c, kWalkSpeedPercent);
+        } else if (!walking && c->motion == kWalkMotion) {
+            motChangeWithBlend(c, kMotionIdle, 0);
+        }
+        motAdvance(c);
+        motApplyLoopSection(c);
+    }
 }
 
 // Whether a kit composition still waits for its files.
@@ -124,7 +162,7 @@ bool sceneUp(EnoState* s, bool match) {
     case 4:
         if (match && (kitsComposing() || !fileAllDone())) return false;
         if (match) chrRestoreKindData();
-        lineUp(match ? kShowLineGap : kLineGap);
+        lineUp(match ? kShowLineGap : kLineGap, match ? walkOffset(0) : 0.0f);
         stsSetDrawEnabled(1);
         mdiSet3dOn(1);
         if (match) showCamera(0);
@@ -157,8 +195,10 @@ void enoStart() {
     s->startWord = 11;
     s->startByte = 2;
     if (flowGetMode(0) != FLOW_ATTRACT) {
-        // the match's entrance: the scene, then the show's camera along the lines
-        if (sceneUp(s, true)) showCamera(s->frames);
+        // the match's entrance: the scene, then the lines' walk and the show's camera
+        if (!sceneUp(s, true)) return;
+        showWalk(s->frames);
+        showCamera(s->frames);
         return;
     }
     MatchRunState& run = gwbGet()->run;
