@@ -184,9 +184,8 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
 // second-long windows in play) is heard; the second after each reaction to
 // a shot, a chance or the ball near a goal (processes 14, 16-20, 22 and 41)
 // rises 6 dB over it, and each goal's roar does in its first two seconds and
-// keeps its three seconds over the three before (a chance just before a goal
-// has raised the crowd already; the roar's one-shot cheers keep the three
-// seconds some 2-6 dB over them).
+// keeps its three seconds 6 dB over the three before, also when a chance just
+// before the goal has raised the crowd already.
 TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
@@ -223,7 +222,7 @@ TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     EXPECT_GT(reactions, 0);
     for (double g : goals) {
         EXPECT_GE(rmsDb(x, g, g + 2 * kRate), bed + 6.0) << "goal at " << g / kRate << " s";
-        EXPECT_GT(rmsDb(x, g, g + 3 * kRate), rmsDb(x, g - 3 * kRate, g) + 1.0) << "goal at " << g / kRate << " s";
+        EXPECT_GE(rmsDb(x, g, g + 3 * kRate), rmsDb(x, g - 3 * kRate, g) + 6.0) << "goal at " << g / kRate << " s";
     }
     std::fprintf(stderr, "crowd alone: bed %.1f dBFS, %d reactions, %zu goals\n", bed, reactions, goals.size());
 }

@@ -54,11 +54,12 @@ std::vector<s16> menuSound(u32 index, size_t n, bool loop) {
     return toPcm(x, loop ? 9000 : 14000);
 }
 
-// The roles of body 1's samples: looped beds, and one-shot whistles, kicks,
-// groans and cheers.
-enum class Role { Bed, Whistle, Kick, Groan, Cheer };
+// The roles of body 1's samples: looped beds and the goal's roar, and
+// one-shot whistles, kicks, groans and cheers.
+enum class Role { Bed, Roar, Whistle, Kick, Groan, Cheer };
+constexpr u32 kRoarSample = 11;   // the longest loop, 2.5 s
 Role crowdRole(u32 index, size_t bytes, bool loop) {
-    if (loop) return Role::Bed;
+    if (loop) return index == kRoarSample ? Role::Roar : Role::Bed;
     if (bytes >= 20000) return Role::Cheer;   // the long one-shots are the crowd's cheers
     if (index % 5 == 4) return Role::Whistle;
     if (bytes <= 3400) return Role::Kick;
@@ -130,13 +131,22 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
         lp2 += cut * (lp - lp2);
         const double body = lp - lp2 * 0.5;
         double env;
-        if (loop) env = 0.75 + 0.25 * std::sin(2 * M_PI * swell * t);
+        if (role == Role::Roar) env = 0.9 + 0.1 * std::sin(2 * M_PI * swell * t);
+        else if (loop) env = 0.75 + 0.25 * std::sin(2 * M_PI * swell * t);
         else env = std::sin(M_PI * double(i) / double(n)) * (1 + 0.3 * std::sin(2 * M_PI * 3 * t));
         if (role == Role::Groan) env *= 1.0 - 0.6 * double(i) / double(n);
         x[i] = body * env;
     }
+    if (role == Role::Roar) {
+        // the roar is many voices at once: its peaks are rounded off, so that
+        // it is loud for its peak and leaves the mix its headroom
+        double sum = 0;
+        for (double v : x) sum += v * v;
+        const double rms = std::sqrt(sum / double(n));
+        for (double& v : x) v = std::tanh(v / (1.5 * rms));
+    }
     if (!whistle) x = lowPass(x, loop);
-    return toPcm(x, whistle ? 12000 : loop ? 13000 : 14000);
+    return toPcm(x, whistle ? 12000 : role == Role::Roar ? 16000 : loop ? 13000 : 14000);
 }
 
 struct Body {
@@ -165,6 +175,8 @@ Body buildBody(u32 body) {
         s.dataIndex = u8(k);
         // Beds swell in over a quarter of a second and fade out as slowly.
         if (loop && body == 1) s.env1 = 48 << 8 | 0x0f, s.env2 = 0x7f << 6 | 14;
+        // The roar comes in within a tenth of a second and dies away over 1.5 s.
+        if (body == 1 && crowdRole(k, table[k].size, loop) == Role::Roar) s.env1 = 44 << 8 | 0x0f, s.env2 = 0x7f << 6 | 15;
         out.bank.samples.push_back(s);
         out.bank.sampleSets.push_back({0, 127, {u16(k)}});
         sbw::HxProgram p;
@@ -190,20 +202,16 @@ std::vector<u8> oneNote(u8 program, u32 steps) {
     return sbw::kdtBuild({t});
 }
 
-// The goal's roar: the two longest cheers on two tracks, each struck again
-// as the last fades, for about six seconds; the second track comes in a
-// half second late and a tone lower, and both die away in the last strikes.
-// A step of delta is a tenth of an eighth of a second's ticks.
-std::vector<u8> goalRoar(u8 first, u8 second) {
-    constexpr u32 kStrike = 10;   // 1.25 s between strikes
-    sbw::KdtTrack a, b;
-    a.delta(0).program(first, true).note(60, 127);
-    for (u8 v : {124, 118, 100, 76}) a.delta(kStrike).offLast(true).note(60, v);
-    a.delta(kStrike).offLast().delta(0).end();
-    b.delta(0).program(second).delta(4).note(58, 120);
-    for (u8 v : {116, 104, 84}) b.delta(kStrike).offLast(true).note(58, v);
-    b.delta(kStrike).offLast().delta(0).end();
-    return sbw::kdtBuild({a, b});
+// Sequences run at the driver's fixed rate: 800 steps of delta a second.
+constexpr u32 kDeltaPerSecond = 800;
+
+// The goal's roar: the looped roar held for three and a half seconds at full level, then
+// let go to die away, so that the seconds after a goal stay over the crowd
+// around it however loud a chance before it made the crowd.
+std::vector<u8> goalRoar(u8 roar) {
+    sbw::KdtTrack t;
+    t.delta(0).program(roar, true).note(60, 127).delta(7 * kDeltaPerSecond / 2).offLast().delta(0).end();
+    return sbw::kdtBuild({t});
 }
 
 sbw::TxEntry shot(u32 id, u8 program) { return {id, false, program, 60, 110, 127, {}}; }
@@ -227,11 +235,9 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
                           groans = programsOf(Role::Groan), whistles = programsOf(Role::Whistle);
     u32 count = 0;
     const SampleInfo* info = sdrvBuiltinSamples(1, &count);
-    u8 longestCheer = cheers.at(0), nextCheer = cheers.at(1);
+    u8 longestCheer = cheers.at(0);
     for (u8 c : cheers)
         if (info[c].size > info[longestCheer].size) longestCheer = c;
-    for (u8 c : cheers)
-        if (c != longestCheer && (nextCheer == longestCheer || info[c].size > info[nextCheer].size)) nextCheer = c;
     // A reaction is a cheer of a second or more, so that it is heard.
     std::vector<u8> longCheers;
     for (u8 c : cheers)
@@ -249,8 +255,8 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
         const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? longestCheer : pool[size_t(cue) % pool.size()];
         // The beds sit under the commentary and stay heard; a reaction rises
         // over them, the goal's roar over both.
-        const u8 volume = cue <= 1 ? 127 : goal ? 127 : 116;
-        std::vector<u8> kdt = cue <= 1 ? heldLoop(prog, 96) : cue == 4 ? goalRoar(longestCheer, nextCheer) : oneNote(prog, 1000);
+        const u8 volume = 127;
+        std::vector<u8> kdt = cue <= 1 ? heldLoop(prog, 96) : cue == 4 ? goalRoar(programsOf(Role::Roar).at(0)) : oneNote(prog, 1000);
         if (kind >= 2 && kind <= 5) out.push_back(seq(entry, std::move(kdt), volume));
         else out.push_back({entry, false, prog, 60, volume, 127, {}});
     }
