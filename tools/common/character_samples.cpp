@@ -353,7 +353,7 @@ void headPictureUvs(Mesh& head, float top, float bottom) {
 }
 }  // namespace
 
-std::vector<u8> headModel(u32 key, bool textures) {
+mdlw::Model headModelOf(u32 key, bool textures) {
     // the vertices the body variants bend, in the model's 1/16 units
     static const s16 bend[16][3] = {{-23, -486, -517}, {-23, -486, 517},  {66, -240, -437},      {66, -240, 437},
                                     {117, -524, -517}, {117, -524, 517},  {5949, -5709, 31713},  {5948, -5708, -31713},
@@ -381,8 +381,10 @@ std::vector<u8> headModel(u32 key, bool textures) {
     // head: the neck keeps them to be bent but draws one triangle of no area.
     neck.indices = {0, 0, 0};
     m.meshes.push_back(neck);
-    return mdlw::build(m);
+    return m;
 }
+
+std::vector<u8> headModel(u32 key, bool textures) { return mdlw::build(headModelOf(key, textures)); }
 
 std::vector<u8> headFileWith(u32 key, const std::vector<u8>& face, const std::vector<u8>& small) {
     return block({headModel(key, true), face, small}, 64);
