@@ -240,7 +240,10 @@ mdlw::Model bodyTemplateModel() {
     for (u16 j : joints) {
         Mesh b = rigid(j, 0, 0);
         b.box(0, 4, 0, 3, 5, 3);
-        colourAll(b, 0xFFC0A080u);
+        // white, so the skin shows in its own tone; each side one turn of the
+        // skin's shading (a column of 32 texels), in its second part's rows
+        colourAll(b, 0xFFFFFFFFu);
+        for (Vertex& v : b.vertices) v.u *= 0.25f, v.v = (34 + 14 * v.v) / 128;
         m.meshes.push_back(b);
     }
     return m;
