@@ -1,7 +1,7 @@
-// The players' faces in the friendly's close views (the entrance, the shots
-// round the kick-off and the goals): a head drawn large, seen from the front,
-// shows skin in a human tone, shaded in several steps, not flat or mixed
-// colours.
+// The players' faces in the friendly's close views (a goal's shot of its
+// scorer, the shots round the kick-off): a head drawn large, seen from the
+// front, shows skin in a human tone, shaded in several steps, not flat or
+// mixed colours. The run ends at the first such face.
 #include "support/program_rig.h"
 
 #include "console/ctrl.h"
@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr u32 kCap = 6000;        // frames: the first half and more, for its close shots
+constexpr u32 kCap = 9000;        // frames: the whole friendly, for its goals' close shots
 constexpr int kCloseUp = 14;      // a head at least this many pixels tall is looked at
 
 struct Seen {
