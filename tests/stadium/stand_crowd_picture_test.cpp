@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr u32 kCap = 3200;          // frames: the friendly's start has room to move
+constexpr u32 kCap = 6000;          // frames: the friendly's start and its play have room to move
 constexpr int kLooks = 6;           // looks of enough stand
 constexpr u32 kMinPixels = 1500;    // crowd pixels a look needs
 constexpr int kWindow = 32;         // pixels of a run, and of its spectrum
