@@ -1,10 +1,12 @@
 // The disc's character art: skin tones that go fair to dark and shade with
 // the light, and faces with hair over eyes, brows and a mouth, the heads of
-// the disc apart in tone and hair.
+// the disc apart in tone and hair; a head shows its face on the front alone.
 #include "character_art.h"
+#include "character_samples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -53,6 +55,42 @@ TEST(CharacterArt, FacesHaveHairOverEyesBrowsAndAMouth) {
     }
     EXPECT_EQ(tones.size(), 4u);
     EXPECT_GE(hair.size(), 3u);
+}
+
+// Each side of the head's box shows the part of the face picture its corners
+// span: the front the eyes and the mouth, every other side none of them (a
+// second face on the side or the back of the head would show them).
+TEST(CharacterArt, TheHeadShowsItsFaceOnTheFrontAlone) {
+    for (u32 key = 0x12b92; key <= 0x12b95; ++key) {
+        const std::vector<u8> face = chrw::facePixels(key, 128);
+        const mdlw::Model m = chrw::headModelOf(key, true);
+        const mdlw::Mesh* head = nullptr;
+        for (const mdlw::Mesh& mesh : m.meshes)
+            if (mesh.slot == 14) head = &mesh;
+        ASSERT_NE(head, nullptr);
+        ASSERT_EQ(head->vertices.size(), 24u);   // six sides of four corners
+        int fronts = 0;
+        for (size_t side = 0; side < 6; ++side) {
+            float u0 = 1, v0 = 1, u1 = 0, v1 = 0;
+            const mdlw::Vertex& n = head->vertices[side * 4];
+            for (size_t k = 0; k < 4; ++k) {
+                const mdlw::Vertex& c = head->vertices[side * 4 + k];
+                u0 = std::min(u0, c.u), u1 = std::max(u1, c.u), v0 = std::min(v0, c.v), v1 = std::max(v1, c.v);
+            }
+            std::set<u8> seen;
+            for (int y = int(v0 * 127); y <= int(v1 * 127); ++y)
+                for (int x = int(u0 * 127); x <= int(u1 * 127); ++x) seen.insert(face[size_t(y) * 128 + size_t(x)]);
+            const bool features = seen.count(98) || seen.count(99) || seen.count(101);   // iris, pupil, lips
+            if (n.nz > 0.5f) {
+                ++fronts;
+                EXPECT_TRUE(features) << key;
+                EXPECT_GT(u1 - u0, 0.9f) << key;   // the whole face across the front
+            } else {
+                EXPECT_FALSE(features) << key << " side " << side;
+            }
+        }
+        EXPECT_EQ(fronts, 1) << key;
+    }
 }
 
 }  // namespace

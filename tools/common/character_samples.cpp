@@ -146,7 +146,7 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
                           {{4, 5}, 10, 0, 2.5f, 16, 2.5f, kSocks[0], kSocks[1]},
                           {{12, 13}, 0, -1.5f, 2.5f, 5, 4, kSocks[0], kSocks[1]}};
     const Piece upper[] = {{{11}, 0, 0, 2.5f, 11, 2.5f, kSocks[0], kSocks[1]},
-                           {{16}, -5, 0, 4, 6, 4, kSocks[0], kSocks[1]},
+                           {{16}, -5, 0, 4, 5.3f, 4, kSocks[0], kSocks[1]},   // inside the head model's box
                            {{9, 10, 14, 15}, 6, 0, 3.5f, 9, 3, kShirt[0], kShirt[1]},
                            {{17, 18}, 0, 0, 2.5f, 4, 2.5f, kSocks[0], kSocks[1]}};
     auto addPieces = [&](u8 part, const Piece* from, size_t count) {
@@ -240,7 +240,10 @@ mdlw::Model bodyTemplateModel() {
     for (u16 j : joints) {
         Mesh b = rigid(j, 0, 0);
         b.box(0, 4, 0, 3, 5, 3);
-        colourAll(b, 0xFFC0A080u);
+        // white, so the skin shows in its own tone; each side one turn of the
+        // skin's shading (a column of 32 texels), in its second part's rows
+        colourAll(b, 0xFFFFFFFFu);
+        for (Vertex& v : b.vertices) v.u *= 0.25f, v.v = (34 + 14 * v.v) / 128;
         m.meshes.push_back(b);
     }
     return m;
@@ -335,7 +338,25 @@ std::vector<u8> bodyFileWith(u32 key, const std::vector<u8>& blocks) {
     return w.finish();
 }
 
-std::vector<u8> headModel(u32 key, bool textures) {
+// The face picture over the head's box: the whole picture on the front
+// (+z); a strip of its edge, hair over the skin below it, on the sides and the
+// back; its crown of hair on top and the skin under its chin below, so that
+// one face looks out of the front alone. y runs from top to bottom.
+namespace {
+void headPictureUvs(Mesh& head, float top, float bottom) {
+    for (Vertex& v : head.vertices) {
+        const float down = (v.y - top) / (bottom - top);
+        const float across = v.x > 0 ? 1.0f : 0.0f, back = v.z > 0 ? 0.0f : 1.0f;
+        if (v.nz > 0.5f) v.u = across, v.v = down;                                    // the face
+        else if (v.nz < -0.5f) v.u = (1 + 4 * across) / 128, v.v = 0.72f * down;    // the back of the head
+        else if (v.nx != 0) v.u = (1 + 4 * back) / 128, v.v = 0.72f * down;        // the sides
+        else if (v.ny < 0) v.u = 0.2f + 0.6f * across, v.v = (2 + 10 * back) / 128;   // the crown
+        else v.u = 0.35f + 0.3f * across, v.v = (112 + 10 * back) / 128;             // under the chin
+    }
+}
+}  // namespace
+
+mdlw::Model headModelOf(u32 key, bool textures) {
     // the vertices the body variants bend, in the model's 1/16 units
     static const s16 bend[16][3] = {{-23, -486, -517}, {-23, -486, 517},  {66, -240, -437},      {66, -240, 437},
                                     {117, -524, -517}, {117, -524, 517},  {5949, -5709, 31713},  {5948, -5708, -31713},
@@ -350,6 +371,7 @@ std::vector<u8> headModel(u32 key, bool textures) {
     Mesh head = rigid(16, textures ? 14 : 0, 0);
     head.box(0, -5, 0, 4.5f, 5.5f, 4.5f);
     colourAll(head, textures ? 0xFFFFFFFFu : 0xFF000000u | (mix(key) & 0x00FFFFFFu));
+    if (textures) headPictureUvs(head, -10.5f, 0.5f);
     m.meshes.push_back(head);
     if (textures) {
         Mesh skin = head;
@@ -362,8 +384,10 @@ std::vector<u8> headModel(u32 key, bool textures) {
     // head: the neck keeps them to be bent but draws one triangle of no area.
     neck.indices = {0, 0, 0};
     m.meshes.push_back(neck);
-    return mdlw::build(m);
+    return m;
 }
+
+std::vector<u8> headModel(u32 key, bool textures) { return mdlw::build(headModelOf(key, textures)); }
 
 std::vector<u8> headFileWith(u32 key, const std::vector<u8>& face, const std::vector<u8>& small) {
     return block({headModel(key, true), face, small}, 64);

@@ -62,6 +62,9 @@ std::vector<u8> bodyFileWith(u32 key, const std::vector<u8>& blocks);
 // headArtFile); without, the head alone.
 std::vector<u8> headFile(u32 key, bool textures);
 std::vector<u8> headModel(u32 key, bool textures);
+// The head model before it is built: the head's box (texture 114, the face
+// picture on its front) and, with textures, the skin over it (113).
+mdlw::Model headModelOf(u32 key, bool textures);
 std::vector<u8> headFileWith(u32 key, const std::vector<u8>& face, const std::vector<u8>& small);
 // A texture record of 8-bit pixels, with the palette when one is given.
 std::vector<u8> indexedRecord(int w, int h, const std::vector<u8>& pixels, const std::vector<u32>* clut);

@@ -11,7 +11,7 @@ namespace artw {
 
 namespace {
 
-constexpr int kSize = 64, kLevels = 7;
+constexpr int kSize = 128, kLevels = 7, kRow = 8;
 
 Rgb scaled(u32 c, u8 dim) { return unpack(c) * (float(dim) / 255); }
 
@@ -23,7 +23,7 @@ std::vector<Rgb> people(u32 shirt, u32 away, u32 seat, u8 dim) {
     std::vector<Rgb> px(size_t(kSize * kSize));
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const int row = y / 8, col = (x + (row % 2) * 2) / 4, in = y % 8, across = (x + (row % 2) * 2) % 4;
+            const int row = y / kRow, col = (x + (row % 2) * 2) / 4, in = y % kRow, across = (x + (row % 2) * 2) % 4;
             const u32 who = hash(u32(row * 97 + col) * 2654435761u);
             Rgb c = scaled(seat, dim) * (in >= 6 ? 0.6f : 1.0f);
             const bool empty = who % 9 == 0;
@@ -38,22 +38,37 @@ std::vector<Rgb> people(u32 shirt, u32 away, u32 seat, u8 dim) {
     return px;
 }
 
+// Level k (k >= 1) of level 0. A texel of level 1 is the box average of the
+// texels it covers. From level 2, where a row of seats is two texels high or
+// less and its shadowed backs would beat against the screen's pixel rows,
+// a texel averages whole rows of seats over its width; from level 3, where a
+// texel holds a few people, it fades to the crowd's mean colour, so that a
+// far stand is an even crowd rather than a tile repeated every few pixels.
+std::vector<Rgb> evenedLevel(const std::vector<Rgb>& base, int k, Rgb mean) {
+    static constexpr float kToMean[kLevels] = {0, 0, 0, 0.35f, 0.6f, 0.85f, 1};
+    const int w = kSize >> k, s = 1 << k;
+    const int rows = k >= 2 ? std::max(s, kRow) : s;
+    std::vector<Rgb> out(size_t(w * w));
+    for (int y = 0; y < w; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int y0 = y * s / rows * rows;
+            Rgb sum{0, 0, 0};
+            for (int j = y0; j < y0 + rows; ++j)
+                for (int i = x * s; i < (x + 1) * s; ++i) sum = sum + base[size_t(j * kSize + i)];
+            out[size_t(y * w + x)] = mixOf(sum * (1.0f / float(rows * s)), mean, kToMean[k]);
+        }
+    return out;
+}
+
 }  // namespace
 
 std::vector<u8> crowdTexture(u32 id, u32 shirt, u32 away, u32 seat, u8 dim) {
     std::array<std::vector<Rgb>, kLevels> level;
     level[0] = people(shirt, away, seat, dim);
-    for (int k = 1; k < kLevels; ++k) {
-        const int w = kSize >> k, up = w * 2;
-        level[size_t(k)].resize(size_t(w * w));
-        for (int y = 0; y < w; ++y)
-            for (int x = 0; x < w; ++x) {
-                const std::vector<Rgb>& a = level[size_t(k - 1)];
-                const Rgb s = a[size_t(2 * y * up + 2 * x)] + a[size_t(2 * y * up + 2 * x + 1)] + a[size_t((2 * y + 1) * up + 2 * x)] +
-                              a[size_t((2 * y + 1) * up + 2 * x + 1)];
-                level[size_t(k)][size_t(y * w + x)] = s * 0.25f;
-            }
-    }
+    Rgb mean{0, 0, 0};
+    for (const Rgb& c : level[0]) mean = mean + c;
+    mean = mean * (1.0f / float(level[0].size()));
+    for (int k = 1; k < kLevels; ++k) level[size_t(k)] = evenedLevel(level[0], k, mean);
     // one palette for every level: the colours met, rounded to 5 bits a
     // channel, nearest kept when they run past 256
     std::map<u32, u8> index;

@@ -1,6 +1,7 @@
 // The stands' crowd texture: rows of people in their shirts over the seats,
-// with every mip level a record holds, each the box average of the one above,
-// so that a far stand shows an even crowd rather than a pattern's beat.
+// with every mip level a record holds, the coarser ones evened out (whole rows
+// of seats averaged, then the crowd's mean colour), so that a far stand shows
+// an even crowd rather than a pattern's beat.
 #pragma once
 
 #include "console/types.h"
@@ -9,9 +10,9 @@
 
 namespace artw {
 
-// A 64 x 64 8-bit record of seven levels; `shirt` the home colour (most of
-// the crowd), `away` the visitors', `seat` the empty seats', every colour
-// scaled by `dim` / 255.
+// A 128 x 128 8-bit record of seven levels (a seat 4 texels wide, a row 8
+// high); `shirt` the home colour (most of the crowd), `away` the visitors',
+// `seat` the empty seats', every colour scaled by `dim` / 255.
 std::vector<u8> crowdTexture(u32 id, u32 shirt, u32 away, u32 seat, u8 dim);
 
 }  // namespace artw

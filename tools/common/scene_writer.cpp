@@ -289,7 +289,8 @@ Model stand(int side, u32 seatTex) {
     };
     float a[3], b[3], c[3], d[3];
     P(-len, -40, inner, a), P(len, -40, inner, b), P(-len, -720, outer, c), P(len, -720, outer, d);
-    face(crowd, a, b, c, d, 60, 14, 8);
+    // the crowd's picture repeats 8 times along and twice up: a seat some 23 units wide, a row 46 deep
+    face(crowd, a, b, c, d, 8, 2, 8);
     P(-len, 0, inner, a), P(len, 0, inner, b), P(-len, -40, inner, c), P(len, -40, inner, d);
     face(front, a, b, c, d, 30, 1, 8);
     P(-len, -720, outer, a), P(len, -720, outer, b), P(-len, 0, outer, c), P(len, 0, outer, d);
