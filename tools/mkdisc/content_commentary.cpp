@@ -71,13 +71,13 @@ std::vector<s16> espeak(const char* voice, const std::string& text) {
 bool gWarned = false;
 
 // A line's level as a commentator's on air: every line brought to one
-// loudness (-18 dBFS RMS, at most 6 dB up or down), its peaks held at -4 dBFS
+// loudness (-18 dBFS RMS, at most 6 dB up or down), its peaks held at -5 dBFS
 // by a limiter that looks 5 ms ahead, so that lines are heard alike over the
 // crowd and leave the mix its headroom. The limiter's gain at a sample is the
 // mean, over 5 ms either side, of the least gain needed 5 ms either side of
 // those, never more than the sample itself needs.
 std::vector<s16> levelled(const std::vector<s16>& pcm) {
-    constexpr double kTarget = 32768.0 * 0.12589, kPeak = 32768.0 * 0.63096;   // -18 and -4 dBFS
+    constexpr double kTarget = 32768.0 * 0.12589, kPeak = 32768.0 * 0.56234;   // -18 and -5 dBFS
     constexpr size_t kSide = kRate / 200;
     const size_t n = pcm.size();
     if (n == 0) return pcm;

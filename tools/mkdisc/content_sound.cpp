@@ -11,6 +11,7 @@
 #include "sound/sound_sfx.h"
 #include "sound_bank_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -59,12 +60,12 @@ std::vector<s16> menuSound(u32 index, size_t n, bool loop) {
 // one-shot whistles, kicks, groans and cheers; the long one-shots are the
 // crowd's reactions, heard at once and for a second, but for the longest,
 // the goal's cheer, which swells slowly under the roar.
-enum class Role { Bed, Roar, Whistle, Kick, Groan, Cheer, Reaction };
+enum class Role { Bed, Roar, Whistle, Kick, Groan, Cheer, Reaction, GoalCheer };
 constexpr u32 kRoarSample = 11;        // the longest loop, 2.5 s
 constexpr u32 kGoalCheerSample = 14;   // the longest one-shot, 1.7 s
 Role crowdRole(u32 index, size_t bytes, bool loop) {
     if (loop) return index == kRoarSample ? Role::Roar : Role::Bed;
-    if (index == kGoalCheerSample) return Role::Cheer;
+    if (index == kGoalCheerSample) return Role::GoalCheer;
     if (bytes >= 20000) return Role::Reaction;
     if (index % 5 == 4) return Role::Whistle;
     if (bytes <= 3400) return Role::Kick;
@@ -136,6 +137,7 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
     const double cut = 0.08 + 0.02 * double(index % 7);
     const double swell = loop ? loopFrequency(0.7 + 0.1 * double(index % 4), n) : 0;
     const double whistleHz = 2600.0 + 40.0 * index;
+    std::vector<double> envelope(n, 1.0);
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / 44100.0;
         if (whistle) {
@@ -152,21 +154,24 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
         else if (loop) env = 0.75 + 0.25 * std::sin(2 * M_PI * swell * t);
         else env = std::sin(M_PI * double(i) / double(n)) * (1 + 0.3 * std::sin(2 * M_PI * 3 * t));
         if (role == Role::Groan) env *= 1.0 - 0.6 * double(i) / double(n);
+        envelope[i] = env;
         x[i] = body * env;
     }
-    if (role == Role::Roar || role == Role::Reaction) {
-        // the roar and the reactions are many voices at once: their peaks are
-        // rounded off, so that they are loud for their peak and leave the mix
-        // its headroom (a reaction's measured where it holds)
+    const bool many = role == Role::Roar || role == Role::Reaction || role == Role::GoalCheer;
+    if (many) {
+        // the roar, the goal's cheer and the reactions are many voices at once:
+        // their peaks are rounded off, so that they are loud for their peak and
+        // leave the mix its headroom (measured where the swell is near its top)
+        const double top = *std::max_element(envelope.begin(), envelope.end());
         double sum = 0;
         size_t held = 0;
         for (size_t i = 0; i < n; ++i)
-            if (role == Role::Roar || reactionSwell(double(i) / 44100.0) >= 1.0) sum += x[i] * x[i], ++held;
+            if (envelope[i] >= 0.8 * top) sum += x[i] * x[i], ++held;
         const double rms = std::sqrt(sum / double(std::max<size_t>(held, 1)));
         for (double& v : x) v = std::tanh(v / (1.5 * rms));
     }
     if (!whistle) x = lowPass(x, loop);
-    return toPcm(x, whistle ? 12000 : role == Role::Roar ? 16000 : loop ? 13000 : 14000);
+    return toPcm(x, whistle ? 12000 : role == Role::Roar ? 19000 : role == Role::Reaction ? 18000 : role == Role::GoalCheer ? 16000 : loop ? 13000 : 14000);
 }
 
 struct Body {
