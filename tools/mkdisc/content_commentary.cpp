@@ -11,16 +11,14 @@
 #include "packed_writer.h"
 #include "phrase_writer.h"
 #include "runtime/archive.h"
+#include "speech_level.h"
 #include "stream_files.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <deque>
 #include <string>
 
 extern char** environ;
@@ -70,49 +68,6 @@ std::vector<s16> espeak(const char* voice, const std::string& text) {
 
 bool gWarned = false;
 
-// A line's level as a commentator's on air: every line brought to one
-// loudness (-18 dBFS RMS, at most 6 dB up or down), its peaks held at -5 dBFS
-// by a limiter that looks 5 ms ahead, so that lines are heard alike over the
-// crowd and leave the mix its headroom. The limiter's gain at a sample is the
-// mean, over 5 ms either side, of the least gain needed 5 ms either side of
-// those, never more than the sample itself needs.
-std::vector<s16> levelled(const std::vector<s16>& pcm) {
-    constexpr double kTarget = 32768.0 * 0.12589, kPeak = 32768.0 * 0.56234;   // -18 and -5 dBFS
-    constexpr size_t kSide = kRate / 200;
-    const size_t n = pcm.size();
-    if (n == 0) return pcm;
-    double sum = 0;
-    for (s16 v : pcm) sum += double(v) * v;
-    const double rms = std::sqrt(sum / double(n));
-    const double gain = rms > 0 ? std::clamp(kTarget / rms, 0.5, 2.0) : 1.0;
-    std::vector<double> need(n), least(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double a = std::fabs(double(pcm[i]) * gain);
-        need[i] = a > kPeak ? kPeak / a : 1.0;
-    }
-    // the least need over [i - kSide, i + kSide], by a deque of rising needs
-    std::deque<size_t> q;
-    for (size_t i = 0, j = 0; i < n; ++i) {
-        for (; j < n && j <= i + kSide; ++j) {
-            while (!q.empty() && need[q.back()] >= need[j]) q.pop_back();
-            q.push_back(j);
-        }
-        while (q.front() + kSide < i) q.pop_front();
-        least[i] = need[q.front()];
-    }
-    std::vector<double> run(n + 1, 0.0);
-    for (size_t i = 0; i < n; ++i) run[i + 1] = run[i] + least[i];
-    std::vector<s16> out(n);
-    for (size_t i = 0; i < n; ++i) {
-        const size_t a = i >= kSide ? i - kSide : 0, b = std::min(n, i + kSide + 1);
-        // outside the line the gain is whole
-        const double g = (run[b] - run[a] + double(2 * kSide + 1 - (b - a))) / double(2 * kSide + 1);
-        const double v = std::clamp(double(pcm[i]) * gain * g, -kPeak, kPeak);
-        out[i] = s16(std::lround(v));
-    }
-    return out;
-}
-
 std::vector<u8> spoken(const char* voice, const std::string& text) {
     std::vector<s16> pcm = espeak(voice, text);
     if (pcm.empty()) {
@@ -120,7 +75,7 @@ std::vector<u8> spoken(const char* voice, const std::string& text) {
         gWarned = true;
         pcm = streams::speech(text, kRate);
     }
-    return streams::wavBytes(levelled(pcm), 1, kRate);
+    return streams::wavBytes(speechlevel::levelled(pcm, kRate), 1, kRate);
 }
 
 void addCommentary(mkdisc::Disc& disc) {
