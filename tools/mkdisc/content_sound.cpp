@@ -171,7 +171,13 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
         for (double& v : x) v = std::tanh(v / (1.5 * rms));
     }
     if (!whistle) x = lowPass(x, loop);
-    return toPcm(x, whistle ? 12000 : role == Role::Roar ? 19000 : role == Role::Reaction ? 18000 : role == Role::GoalCheer ? 16000 : loop ? 13000 : 14000);
+    const double peak = whistle                    ? 12000
+                        : role == Role::Roar       ? 19000
+                        : role == Role::Reaction   ? 18000
+                        : role == Role::GoalCheer  ? 16000
+                        : loop                     ? 13000
+                                                   : 14000;
+    return toPcm(x, peak);
 }
 
 struct Body {
@@ -261,7 +267,7 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
     // The cues the reaction processes play (to shots, chances, fouls and goals)
     // are reactions, so that each is heard at once and for a second.
     std::set<int> reactionCues;
-    for (int e = 0; e < 95; ++e) reactionCues.insert(crwdReactionCue(e));
+    for (int e = 0; e < 95; ++e) reactionCues.insert(crwdReactionCue(e));   // the table's 95 entries
     std::set<u32> have;
     for (const sbw::TxEntry& e : out) have.insert(e.id);
     for (int cue = 0; cue < kDirectorCues; ++cue) {
