@@ -67,6 +67,59 @@ std::vector<double> framesOf(const std::string& log, const std::string& pattern)
     return out;
 }
 
+// The crowd where the commentary is not heard: the RMS of the frames outside
+// the located lines, and how many frames of a span are clear of them.
+class Outside {
+public:
+    Outside(const std::vector<float>& x, const std::vector<vwav::Heard>& heard) : sum_(x.size() + 1), clear_(x.size() + 1) {
+        std::vector<bool> spoken(x.size());
+        for (const vwav::Heard& h : heard)
+            if (h.score >= vwav::kHeard)
+                for (size_t i = size_t(std::max(0.0, h.start)); i < size_t(std::max(0.0, h.end)) && i < x.size(); ++i) spoken[i] = true;
+        for (size_t i = 0; i < x.size(); ++i) {
+            sum_[i + 1] = sum_[i] + (spoken[i] ? 0.0 : double(x[i]) * x[i]);
+            clear_[i + 1] = clear_[i] + (spoken[i] ? 0 : 1);
+        }
+    }
+    double clear(double from, double to) const {
+        const auto [a, b] = span(from, to);
+        return double(clear_[b] - clear_[a]);
+    }
+    double db(double from, double to) const {
+        const auto [a, b] = span(from, to);
+        const size_t n = clear_[b] - clear_[a];
+        const double rms = n ? std::sqrt((sum_[b] - sum_[a]) / double(n)) : 0.0;
+        return 20.0 * std::log10(std::max(rms, 1e-9) / 32768.0);
+    }
+
+private:
+    std::pair<size_t, size_t> span(double from, double to) const {
+        const size_t last = clear_.size() - 1;
+        const size_t a = std::min(last, size_t(std::max(0.0, from)));
+        return {a, std::max(a, std::min(last, size_t(std::max(0.0, to))))};
+    }
+    std::vector<double> sum_;
+    std::vector<size_t> clear_;
+};
+
+// The crowd's logged cues of the processes a pattern names.
+struct Cue {
+    std::string process, cue;
+    double frame;
+};
+std::vector<Cue> cuesOf(const std::string& log, const std::string& processes) {
+    std::vector<Cue> out;
+    const std::regex re("crowd: process (" + processes + ") cue (\\d+) \\(sound frame (\\d+)\\)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+        out.push_back({(*it)[1].str(), (*it)[2].str(), std::stod((*it)[3].str())});
+    return out;
+}
+
+// The reactions to a shot, a chance or a player on the ball deep in the other
+// half. Process 41's cue (the ball in the zone) is one the effect scheduler
+// keeps silent at crowd level 3, the friendly's.
+const std::string kReactionProcesses = "1[4-9]|20|22";
+
 TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
@@ -100,75 +153,69 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     EXPECT_GT(clubs[1], 0);
 
     // in play (kick-off to the break, second kick-off to full time): no 2 s below -50 dBFS;
-    // the crowd's own level is the median of the windows clear of the commentary's
-    // samples, found where they play in the WAV (lines queue behind each other)
+    // the crowd is measured outside the commentary's samples, found where they
+    // play in the WAV (lines queue behind each other)
     std::string why;
     const std::vector<vwav::Heard> heard = vwav::locate(log, wavs[0], disc, &why);
     ASSERT_TRUE(why.empty()) << why;
-    const auto spokenIn = [&](double from, double to) {
-        return std::any_of(heard.begin(), heard.end(), [&](const vwav::Heard& h) {
-            return h.score >= vwav::kHeard && h.start < to && h.end > from;
-        });
-    };
+    const Outside crowdOnly(x, heard);
+    const auto spokenIn = [&](double from, double to) { return crowdOnly.clear(from, to) + 1 < to - from; };
     const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
-    // The crowd alone: second-long windows clear of the commentary, by half (the
-    // commentary leaves few longer gaps, and a chant late in one half is no
-    // measure of the crowd around a goal in the other).
-    std::vector<double> windows, crowd, crowdOf[2];
-    int h = 0;
-    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{secondHalf, end[0]}}) {
+    const std::pair<double, double> halves[2] = {{kickoffs[0], half[0]}, {secondHalf, end[0]}};
+    // The bed: the median of the second-long windows in play, each measured
+    // where at least half of it is clear of the commentary.
+    std::vector<double> windows, crowd;
+    for (auto [from, to] : halves)
         for (double f = from; f + 2 * kRate <= to; f += kRate / 4) {
             windows.push_back(rmsDb(x, f, f + 2 * kRate));
-            for (double c : {f, f + kRate})
-                if (!spokenIn(c, c + kRate)) crowdOf[h].push_back(rmsDb(x, c, c + kRate));
+            if (crowdOnly.clear(f, f + kRate) >= kRate / 2) crowd.push_back(crowdOnly.db(f, f + kRate));
         }
-        crowd.insert(crowd.end(), crowdOf[h].begin(), crowdOf[h].end());
-        ++h;
-    }
     ASSERT_FALSE(windows.empty());
-    ASSERT_FALSE(crowd.empty());
+    ASSERT_GE(crowd.size(), 8u) << "the commentary leaves the crowd too little to measure";
     EXPECT_GT(*std::min_element(windows.begin(), windows.end()), -50.0);
-    const auto medianOf = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-
-    // the bed is heard under the commentary; a reaction to a shot or a chance
-    // (processes 16-20 and the keeper's 22) rises over it
-    const double bed = medianOf(crowd);
+    std::sort(crowd.begin(), crowd.end());
+    const double bed = crowd[crowd.size() / 2];
     EXPECT_GE(bed, -34.0);
-    const std::regex reaction("crowd: process (?:1[6-9]|20|22) cue (\\d+) \\(sound frame (\\d+)\\)");
-    int reactions = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), reaction); it != std::sregex_iterator(); ++it) {
-        const double f = std::stod((*it)[2].str());
-        if (spokenIn(f, f + kRate)) continue;
-        ++reactions;
-        EXPECT_GE(rmsDb(x, f, f + kRate), bed + 6.0) << "reaction cue " << (*it)[1].str() << " at " << f / kRate << " s";
-    }
-    std::fprintf(stderr, "crowd: bed %.1f dBFS, %d reactions clear of the commentary\n", bed, reactions);
 
-    // each goal: the 3 s after well over the 3 s before (over the crowd's median in
-    // its half when a commentary line was spoken before it), and 2 s of it 6 dB over that
-    for (double g : goals) {
-        const std::vector<double>& own = crowdOf[g < half[0] ? 0 : 1];
-        const double median = medianOf(own.empty() ? crowd : own);
-        const bool spoken = spokenIn(g - 3 * kRate, g);
-        // the chance that led to the goal may have raised the crowd already
-        // (a cue of a process other than the beds' in the 3 s before)
-        static const std::regex cue("crowd: process ([1-9]\\d*) cue \\d+ \\(sound frame (\\d+)\\)");
-        bool rising = false;
-        for (auto it = std::sregex_iterator(log.begin(), log.end(), cue); it != std::sregex_iterator(); ++it) {
-            const double f = std::stod((*it)[2].str());
-            rising = rising || (f >= g - 3 * kRate && f < g);
+    // the bed is heard under the commentary; the second after a reaction to a
+    // shot, a chance or the ball held deep (processes 14-20 and the keeper's 22;
+    // 41's cue is silent at this crowd level) rises 6 dB over it where a quarter
+    // of that second is clear of the commentary
+    int reactions = 0, covered = 0;
+    for (const Cue& c : cuesOf(log, kReactionProcesses)) {
+        if (c.frame + kRate > end[0]) continue;
+        if (crowdOnly.clear(c.frame, c.frame + kRate) < kRate / 4) {
+            ++covered;
+            continue;
         }
-        const double before = spoken || rising ? median : rmsDb(x, g - 3 * kRate, g);
-        // over the median the roar's three seconds keep to 4.5 dB for now: the
-        // bed under the commentary sits close under it
-        EXPECT_GE(rmsDb(x, g, g + 3 * kRate), before + (spoken || rising ? 4.5 : 6.0)) << "goal at " << g / kRate << " s";
-        double best = -200;
-        for (double f = g; f <= g + kRate; f += kRate / 4) best = std::max(best, rmsDb(x, f, f + 2 * kRate));
-        EXPECT_GE(best, median + 6.0) << "goal at " << g / kRate << " s";
+        ++reactions;
+        EXPECT_GE(crowdOnly.db(c.frame, c.frame + kRate), bed + 6.0)
+            << "process " << c.process << " cue " << c.cue << " at " << c.frame / kRate << " s";
     }
+    std::fprintf(stderr, "crowd: bed %.1f dBFS (%zu windows), %d reactions measured, %d under the commentary\n", bed,
+                 crowd.size(), reactions, covered);
+
+    // each goal: the 3 s after 6 dB over the 3 s before (over the bed when the
+    // commentary covers nearly all of them), and 2 s of it 6 dB over the bed,
+    // outside the commentary, where a quarter of a second after it is clear
+    int cheered = 0;
+    for (double g : goals) {
+        const double after = crowdOnly.clear(g, g + 3 * kRate), ahead = crowdOnly.clear(g - 3 * kRate, g);
+        if (after < kRate / 4) {
+            std::fprintf(stderr, "crowd: goal at %.1f s under the commentary\n", g / kRate);
+            continue;
+        }
+        ++cheered;
+        const double before = ahead >= kRate / 2 ? crowdOnly.db(g - 3 * kRate, g) : bed;
+        EXPECT_GE(crowdOnly.db(g, g + 3 * kRate), before + 6.0) << "goal at " << g / kRate << " s";
+        double best = -200;
+        for (double f = g; f <= g + kRate; f += kRate / 4)
+            if (crowdOnly.clear(f, f + 2 * kRate) >= kRate / 4) best = std::max(best, crowdOnly.db(f, f + 2 * kRate));
+        EXPECT_GE(best, bed + 6.0) << "goal at " << g / kRate << " s";
+        std::fprintf(stderr, "crowd: goal at %.1f s, %.1f dB over the 3 s before (%.1f s and %.1f s of them clear)\n",
+                     g / kRate, crowdOnly.db(g, g + 3 * kRate) - before, after / kRate, ahead / kRate);
+    }
+    EXPECT_GT(cheered, 0) << "no goal's cheer is clear of the commentary";
     // each kick-off: the whistle within half a second (against a second before it
     // that no commentary line covers)
     for (double k : kickoffs) {
@@ -179,11 +226,34 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     }
 }
 
+// The README's friendly has headroom: the commentary over the crowd, also
+// over the goal's roar, never reaches full scale.
+TEST(MatchSoundRun, TheReadmeRunNeverReachesFullScale) {
+    const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
+    if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    const sharedrun::Run r = sharedrun::friendly(1);
+    ASSERT_EQ(r.status, 0) << r.file("out.txt");
+    const std::string wav = r.file("run.wav");
+    ASSERT_GT(wav.size(), 44u);
+    ASSERT_NE(r.log().find("cmt: said event"), std::string::npos) << "the commentary speaks in the friendly";
+    size_t full = 0, first = 0;
+    int peak = 0;
+    for (size_t at = 44; at + 2 <= wav.size(); at += 2) {
+        int16_t v;
+        std::memcpy(&v, wav.data() + at, 2);
+        const int a = std::abs(int(v));
+        peak = std::max(peak, a);
+        if (a >= 32767 && full++ == 0) first = (at - 44) / 4;
+    }
+    EXPECT_EQ(full, 0u) << "the first at " << double(first) / kRate << " s";
+    std::fprintf(stderr, "friendly: peak %.1f dBFS\n", 20.0 * std::log10(std::max(peak, 1) / 32768.0));
+}
+
 // The crowd alone: the settings road turns the commentary off before its
 // friendly, so nothing speaks over the crowd. Its bed (the median of the
 // second-long windows in play) is heard; the second after each reaction to
-// a shot, a chance or the ball near a goal (processes 14, 16-20, 22 and 41)
-// rises 6 dB over it, and each goal's roar does in its first two seconds and
+// a shot, a chance or a player on the ball deep in the other half (processes
+// 14-20 and 22) rises 6 dB over it, and each goal's roar does in its first two seconds and
 // keeps its three seconds 6 dB over the three before, also when a chance just
 // before the goal has raised the crowd already.
 TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
@@ -210,14 +280,12 @@ TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     std::sort(windows.begin(), windows.end());
     const double bed = windows[windows.size() / 2];
     EXPECT_GE(bed, -34.0);
-    const std::regex reaction("crowd: process (14|1[6-9]|20|22|41) cue (\\d+) \\(sound frame (\\d+)\\)");
     int reactions = 0;
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), reaction); it != std::sregex_iterator(); ++it) {
-        const double f = std::stod((*it)[3].str());
-        if (f + kRate > end[0]) continue;
+    for (const Cue& c : cuesOf(log, kReactionProcesses)) {
+        if (c.frame + kRate > end[0]) continue;
         ++reactions;
-        EXPECT_GE(rmsDb(x, f, f + kRate), bed + 6.0)
-            << "process " << (*it)[1].str() << " cue " << (*it)[2].str() << " at " << f / kRate << " s";
+        EXPECT_GE(rmsDb(x, c.frame, c.frame + kRate), bed + 6.0)
+            << "process " << c.process << " cue " << c.cue << " at " << c.frame / kRate << " s";
     }
     EXPECT_GT(reactions, 0);
     for (double g : goals) {

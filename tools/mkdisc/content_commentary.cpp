@@ -11,6 +11,7 @@
 #include "packed_writer.h"
 #include "phrase_writer.h"
 #include "runtime/archive.h"
+#include "speech_level.h"
 #include "stream_files.h"
 
 #include <spawn.h>
@@ -74,7 +75,7 @@ std::vector<u8> spoken(const char* voice, const std::string& text) {
         gWarned = true;
         pcm = streams::speech(text, kRate);
     }
-    return streams::wavBytes(pcm, 1, kRate);
+    return streams::wavBytes(speechlevel::levelled(pcm, kRate), 1, kRate);
 }
 
 void addCommentary(mkdisc::Disc& disc) {

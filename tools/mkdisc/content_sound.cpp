@@ -6,10 +6,12 @@
 
 #include "adpcm_encoder.h"
 #include "sound/crowd_director.h"
+#include "sound/crowd_processes.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_sfx.h"
 #include "sound_bank_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <stdexcept>
@@ -55,12 +57,16 @@ std::vector<s16> menuSound(u32 index, size_t n, bool loop) {
 }
 
 // The roles of body 1's samples: looped beds and the goal's roar, and
-// one-shot whistles, kicks, groans and cheers.
-enum class Role { Bed, Roar, Whistle, Kick, Groan, Cheer };
-constexpr u32 kRoarSample = 11;   // the longest loop, 2.5 s
+// one-shot whistles, kicks, groans and cheers; the long one-shots are the
+// crowd's reactions, heard at once and for a second, but for the longest,
+// the goal's cheer, which swells slowly under the roar.
+enum class Role { Bed, Roar, Whistle, Kick, Groan, Cheer, Reaction, GoalCheer };
+constexpr u32 kRoarSample = 11;        // the longest loop, 2.5 s
+constexpr u32 kGoalCheerSample = 14;   // the longest one-shot, 1.7 s
 Role crowdRole(u32 index, size_t bytes, bool loop) {
     if (loop) return index == kRoarSample ? Role::Roar : Role::Bed;
-    if (bytes >= 20000) return Role::Cheer;   // the long one-shots are the crowd's cheers
+    if (index == kGoalCheerSample) return Role::GoalCheer;
+    if (bytes >= 20000) return Role::Reaction;
     if (index % 5 == 4) return Role::Whistle;
     if (bytes <= 3400) return Role::Kick;
     if (index % 5 == 2) return Role::Groan;
@@ -97,6 +103,17 @@ std::vector<double> lowPass(const std::vector<double>& x, bool loop) {
     return y;
 }
 
+// A reaction's swell: the crowd is up within a twentieth of a second, holds
+// through most of its first second and has died down by 1.15 s, before its
+// cue lets go, so that it is heard at once and leaves the seconds after it.
+double reactionSwell(double t) {
+    constexpr double kRise = 0.05, kHold = 0.8, kEnd = 1.15;
+    if (t < kRise) return 0.5 - 0.5 * std::cos(M_PI * t / kRise);
+    if (t < kHold) return 1.0;
+    if (t < kEnd) return 0.5 + 0.5 * std::cos(M_PI * (t - kHold) / (kEnd - kHold));
+    return 0.0;
+}
+
 // Crowd sounds: many voices as noise shaped by slow swells; cheers rise and
 // fall; groans sink; whistles are pure and bright; kicks are short thumps.
 std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
@@ -120,6 +137,7 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
     const double cut = 0.08 + 0.02 * double(index % 7);
     const double swell = loop ? loopFrequency(0.7 + 0.1 * double(index % 4), n) : 0;
     const double whistleHz = 2600.0 + 40.0 * index;
+    std::vector<double> envelope(n, 1.0);
     for (size_t i = 0; i < n; ++i) {
         const double t = double(i) / 44100.0;
         if (whistle) {
@@ -132,21 +150,34 @@ std::vector<s16> crowdSound(u32 index, size_t n, bool loop) {
         const double body = lp - lp2 * 0.5;
         double env;
         if (role == Role::Roar) env = 0.9 + 0.1 * std::sin(2 * M_PI * swell * t);
+        else if (role == Role::Reaction) env = reactionSwell(t) * (1 + 0.15 * std::sin(2 * M_PI * 3 * t));
         else if (loop) env = 0.75 + 0.25 * std::sin(2 * M_PI * swell * t);
         else env = std::sin(M_PI * double(i) / double(n)) * (1 + 0.3 * std::sin(2 * M_PI * 3 * t));
         if (role == Role::Groan) env *= 1.0 - 0.6 * double(i) / double(n);
+        envelope[i] = env;
         x[i] = body * env;
     }
-    if (role == Role::Roar) {
-        // the roar is many voices at once: its peaks are rounded off, so that
-        // it is loud for its peak and leaves the mix its headroom
+    const bool many = role == Role::Roar || role == Role::Reaction || role == Role::GoalCheer;
+    if (many) {
+        // the roar, the goal's cheer and the reactions are many voices at once:
+        // their peaks are rounded off, so that they are loud for their peak and
+        // leave the mix its headroom (measured where the swell is near its top)
+        const double top = *std::max_element(envelope.begin(), envelope.end());
         double sum = 0;
-        for (double v : x) sum += v * v;
-        const double rms = std::sqrt(sum / double(n));
+        size_t held = 0;
+        for (size_t i = 0; i < n; ++i)
+            if (envelope[i] >= 0.8 * top) sum += x[i] * x[i], ++held;
+        const double rms = std::sqrt(sum / double(std::max<size_t>(held, 1)));
         for (double& v : x) v = std::tanh(v / (1.5 * rms));
     }
     if (!whistle) x = lowPass(x, loop);
-    return toPcm(x, whistle ? 12000 : role == Role::Roar ? 16000 : loop ? 13000 : 14000);
+    const double peak = whistle                    ? 12000
+                        : role == Role::Roar       ? 19000
+                        : role == Role::Reaction   ? 18000
+                        : role == Role::GoalCheer  ? 16000
+                        : loop                     ? 13000
+                                                   : 14000;
+    return toPcm(x, peak);
 }
 
 struct Body {
@@ -228,20 +259,15 @@ std::vector<u8> programsOf(Role want) {
 }
 
 // Every crowd cue of a level that lies in a bank set: a held bed for cues 0
-// and 1, a cheer, groan or whistle otherwise; ids of kinds 2-5 are sequences,
-// 6-9 one-shots.
+// and 1, a reaction, groan or whistle otherwise; ids of kinds 2-5 are
+// sequences, 6-9 one-shots.
 void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
-    const std::vector<u8> beds = programsOf(Role::Bed), cheers = programsOf(Role::Cheer),
+    const std::vector<u8> beds = programsOf(Role::Bed), reactions = programsOf(Role::Reaction),
                           groans = programsOf(Role::Groan), whistles = programsOf(Role::Whistle);
-    u32 count = 0;
-    const SampleInfo* info = sdrvBuiltinSamples(1, &count);
-    u8 longestCheer = cheers.at(0);
-    for (u8 c : cheers)
-        if (info[c].size > info[longestCheer].size) longestCheer = c;
-    // A reaction is a cheer of a second or more, so that it is heard.
-    std::vector<u8> longCheers;
-    for (u8 c : cheers)
-        if (info[c].size >= 20000) longCheers.push_back(c);
+    // The cues the reaction processes play (to shots, chances, fouls and goals)
+    // are reactions, so that each is heard at once and for a second.
+    std::set<int> reactionCues;
+    for (int e = 0; e < 95; ++e) reactionCues.insert(crwdReactionCue(e));   // the table's 95 entries
     std::set<u32> have;
     for (const sbw::TxEntry& e : out) have.insert(e.id);
     for (int cue = 0; cue < kDirectorCues; ++cue) {
@@ -249,10 +275,13 @@ void addCrowdCues(std::vector<sbw::TxEntry>& out, int level, u32 bankSet) {
         if (!id || ((id >> 18) & 7) != bankSet || !have.insert(id & 0x3ff).second) continue;
         const u32 kind = (id >> 25) & 15, entry = id & 0x3ff;
         // The goal cheers (cues 3, 4 and the celebration's 29-31) are the
-        // longest cheer at full level; the other reactions sit lower.
+        // goal's cheer; cue 4 is the held roar.
         const bool goal = cue == 3 || cue == 4 || (cue >= 29 && cue <= 31);
-        const std::vector<u8>& pool = cue % 7 == 2 ? groans : cue % 11 == 10 ? whistles : longCheers;
-        const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? longestCheer : pool[size_t(cue) % pool.size()];
+        const std::vector<u8>& pool = reactionCues.count(cue) ? reactions
+                                      : cue % 7 == 2                ? groans
+                                      : cue % 11 == 10              ? whistles
+                                                                    : reactions;
+        const u8 prog = cue <= 1 ? beds[size_t(cue)] : goal ? u8(kGoalCheerSample) : pool[size_t(cue) % pool.size()];
         // The beds sit under the commentary and stay heard; a reaction rises
         // over them, the goal's roar over both.
         const u8 volume = 127;
@@ -291,7 +320,7 @@ void addSoundBanks(mkdisc::Disc& disc) {
     for (u32 e = 0; e < 12; ++e) system.push_back(shot(e, u8(e)));  // menu ids 0x8c008000 + e
     for (u32 e = 0; e < 20; ++e) play.push_back(shot(e, u8(20 + e)));
     addCrowdCues(club, 3, 2);
-    club.push_back(shot(0x191, programsOf(Role::Cheer).at(3)));   // the entrance crowd
+    club.push_back(shot(0x191, programsOf(Role::Reaction).at(1)));   // the entrance crowd
     cz = {seq(201, heldLoop(5, 50)), shot(202, 12)};
     addCrowdCues(cz, 0, 5);
     addVoiceLists(yaji);
