@@ -20,6 +20,7 @@ struct AppOptions {
     std::string wav;        // sound capture; empty: none
     std::string padScript;
     bool window = false;
+    bool noDraw = false;    // the lists run but nothing is drawn (no picture is asked for)
     bool realtime = false;
     bool teamSelect = false;   // the menu's match goes through the team and side select
     bool debugMenu = false;    // the boot ends in the debug mode-select menu
