@@ -69,7 +69,7 @@ TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
         const fs::path l = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
         fs::remove_all(card);
         const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                                " --frames 6500 --pad-script " + pad.string() + " --log " + l.string() + " >/dev/null 2>&1";
+                                " --no-draw --frames 6500 --pad-script " + pad.string() + " --log " + l.string() + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         logs[run] = slurp(l);
     }
