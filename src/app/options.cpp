@@ -59,6 +59,8 @@ std::string appUsage() {
            "                    comes first); given again, the texts in turn, each in a later line\n"
            "  --shots DIR       write shot_NNNNN.png of the shown frame every --shot-every frames, and of the last\n"
            "  --shot-every N    frames between screenshots (default 60)\n"
+           "  --shots-until N   with --shots: no screenshot after frame N (nor of the last), and the frames after\n"
+           "                    it run without drawing\n"
            "  --wav FILE        write the sound output as a 44.1 kHz stereo WAV file\n"
            "  --pad-script FILE drive the pad from a script: lines \"FRAME[-FRAME] BUTTON...\" and\n"
            "                    \"FRAME[-FRAME] stick X Y\" (0..255); frame 1 is the first; '#' starts a comment.\n"
@@ -98,7 +100,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--ms-locked", Kind::Flag},         {"--host", Kind::Text},
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--until", Kind::Text},
-        {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
+        {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--shots-until", Kind::Number}, {"--wav", Kind::Text},
         {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--no-draw", Kind::Flag},     {"--realtime", Kind::Flag},
         {"--team-select", Kind::Flag}, {"--debug-menu", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
@@ -169,6 +171,7 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--until") opt.until.push_back(value);
         else if (arg == "--shots") opt.shots = value;
         else if (arg == "--shot-every") opt.shotEvery = int(n);
+        else if (arg == "--shots-until") opt.shotsUntil = n;
         else if (arg == "--wav") opt.wav = value;
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
@@ -205,6 +208,10 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
     }
     if (!opt.broker.empty() && opt.window) {
         message = "--broker steps the clock: no --window";
+        return AppParse::Error;
+    }
+    if (opt.shotsUntil > 0 && opt.shots.empty()) {
+        message = "--shots-until needs --shots DIR";
         return AppParse::Error;
     }
     if (opt.noDraw && (!opt.shots.empty() || opt.window)) {

@@ -17,6 +17,7 @@ struct AppOptions {
     std::vector<std::string> until;   // stop once lines holding these have been logged, in turn
     std::string shots;      // folder for PNG screenshots; empty: none
     int shotEvery = 60;
+    long shotsUntil = 0;    // the last frame shot, the frames after it not drawn; 0: shots to the end
     std::string wav;        // sound capture; empty: none
     std::string padScript;
     bool window = false;

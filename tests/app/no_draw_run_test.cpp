@@ -1,13 +1,17 @@
 // A run without drawing is the drawn run in all but the picture: the friendly
 // road from an empty card to its end, once with --no-draw and once drawn,
-// gives the same log, the same sound and the same card, byte for byte.
+// gives the same log, the same sound and the same card, byte for byte; a run
+// that stops its shots at a frame draws no more after it.
 #include "support/shared_run.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -40,6 +44,40 @@ TEST(NoDrawRun, TheFriendlyWithoutDrawingHasTheDrawnRunsLogSoundAndCard) {
     const auto card = filesUnder(undrawn.card());
     EXPECT_FALSE(card.empty());
     EXPECT_TRUE(card == filesUnder(drawn.card()));
+}
+
+// --shots-until: the shots up to its frame alone, the same as a run that shoots
+// to its end takes them, and the same log and sound.
+TEST(NoDrawRun, ShotsUntilAFrameTakesTheShotsUpToItAndTheSameLogAndSound) {
+    const fs::path bin = QAL_BINARY_DIR, exe = bin / "qal2010_psp";
+    if (!fs::exists(exe) || !fs::is_directory(bin / "disc")) GTEST_SKIP() << "program or sample disc not built";
+    char tmpl[] = "/tmp/qal-shots-until-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    auto run = [&](const std::string& name, const std::string& more) {
+        const fs::path d = dir / name;
+        fs::create_directories(d);
+        const std::string cmd = exe.string() + " --disc " + (bin / "disc").string() + " --ms " + (d / "card").string() +
+                                " --frames 40 --shots " + (d / "s").string() +
+                                " --shot-every 5 --wav " + (d / "run.wav").string() + " --log " + (d / "run.log").string() +
+                                more + " >" + (d / "out.txt").string() + " 2>&1";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << sharedrun::slurp(d / "out.txt");
+        std::string log = sharedrun::slurp(d / "run.log");
+        for (size_t at = log.find(d.string()); at != std::string::npos; at = log.find(d.string(), at)) log.replace(at, d.string().size(), "{dir}");
+        return log;
+    };
+    const std::string all = run("all", ""), until = run("until", " --shots-until 12");
+    EXPECT_TRUE(all == until);
+    EXPECT_TRUE(sharedrun::slurp(dir / "all" / "run.wav") == sharedrun::slurp(dir / "until" / "run.wav"));
+    const auto shots = filesUnder(dir / "until" / "s"), full = filesUnder(dir / "all" / "s");
+    ASSERT_EQ(shots.size(), 2u);
+    for (const char* name : {"shot_00005.png", "shot_00010.png"}) {
+        ASSERT_TRUE(shots.count(name)) << name;
+        EXPECT_TRUE(shots.at(name) == full.at(name)) << name;
+    }
+    EXPECT_EQ(full.size(), 8u);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace
