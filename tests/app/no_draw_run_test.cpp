@@ -25,6 +25,18 @@ std::map<std::string, std::string> filesUnder(const fs::path& root) {
     return files;
 }
 
+// The friendly road's two shared runs, made before the tests that read them
+// start (a fixture of the suite), so that those do not wait in their slots.
+TEST(SharedRuns, TheFriendlyRoadRunsToItsEndTwice) {
+    if (!fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") || !fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc"))
+        GTEST_SKIP() << "program or sample disc not built";
+    for (int n : {1, 2}) {
+        const sharedrun::Run r = sharedrun::friendly(n);
+        ASSERT_EQ(r.status, 0) << r.file("out.txt");
+        EXPECT_NE(r.log().find("select: set-up menu"), std::string::npos) << n;
+    }
+}
+
 TEST(NoDrawRun, TheFriendlyWithoutDrawingHasTheDrawnRunsLogSoundAndCard) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp";
     if (!fs::exists(exe) || !fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc")) GTEST_SKIP() << "program or sample disc not built";

@@ -13,6 +13,7 @@ set_tests_properties(
   PartyManyRun.FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost
   PROPERTIES COST 300)
 set_tests_properties(
+  SharedRuns.TheFriendlyRoadRunsToItsEndTwice
   RestartCameraRun.ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets
   RecordsRun.ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther
   WirelessThenLocalRun.TheLocalMatchAfterAWirelessOneHasItsMemory
@@ -58,3 +59,22 @@ set_tests_properties(
   NowLoadingRun.TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad
   UnpackTool.RoundTripsEveryPackedFileOfTheSampleDiscHand1
   PROPERTIES COST 40)
+
+# The tests that read the friendly road's shared runs start once they are
+# made, rather than each waiting in a slot of its own while one makes them.
+set_tests_properties(SharedRuns.TheFriendlyRoadRunsToItsEndTwice PROPERTIES FIXTURES_SETUP friendly-runs)
+set_tests_properties(
+  NoDrawRun.TheFriendlyWithoutDrawingHasTheDrawnRunsLogSoundAndCard
+  SaveRun.AMatchFromTheMenuIsSavedAndShownNextRun
+  SaveRun.AWriteProtectedCardFailsTheSaveAndKeepsTheOldOne
+  SaveRun.AFolderInTheOldCopysPlaceOrADamagedProfileLeavesTheSave
+  MatchRun.APadScriptPlaysAWholeMatchTheSameWayTwice
+  GoalScene.TheFollowCameraFramesTheScorerTheSameWayTwice
+  RestartCameraRun.ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets
+  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
+  CommentaryWavRun.EachLoggedSampleIsHeardAfterItsFrameInOrder
+  EntranceRun.TheEntranceIsHeardOverItsShow
+  MatchSoundRun.TheCrowdFollowsTheMatchInTheWav
+  TopBandRun.AWholeFriendlyIsQuietAbove16kHz
+  MatchSceneFriendly.FullTimeThrowsConfettiAndTheFinalPageStandsOverTheMatch
+  PROPERTIES FIXTURES_REQUIRED friendly-runs)
