@@ -14,6 +14,8 @@ set_tests_properties(
   PROPERTIES COST 300)
 set_tests_properties(
   SharedRuns.TheFriendlyRoadRunsToItsEndTwice
+  ArchiveTool.MkdiscWritesTheSameDiscEveryTime
+  AdhocTool.AMemberCutOffMidTransferIsReportedLost
   RestartCameraRun.ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets
   RecordsRun.ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther
   WirelessThenLocalRun.TheLocalMatchAfterAWirelessOneHasItsMemory
@@ -26,13 +28,13 @@ set_tests_properties(
   SaveRun.AWriteProtectedCardFailsTheSaveAndKeepsTheOldOne
   SaveRun.AMatchFromTheMenuIsSavedAndShownNextRun
   SaveRun.AFolderInTheOldCopysPlaceOrADamagedProfileLeavesTheSave
-  SettingsRun.ListAndSelectorKeptAndTheMatchIsSilent
-  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
+  NowLoadingRun.TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad
+  OptionsRun.TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePicture
+  MatchSceneProgram.TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti
   AppSmoke.ACareerFromTheMainMenuPlaysTheSameSeasonTwice
   AppSmoke.ACareerFromTheMainMenuPlaysItsSeasonAndReturns
   PartyManyRun.AGuestCutInTheSetUpEndsTheHostsPartyOnTheMenu
   PartyLeaveRun.TheHostsLobbyDropsAGuestThatLeavesAndOneCutOffAndPlaysWithTheOther
-  ArchiveTool.MkdiscWritesTheSameDiscEveryTime
   UserMusicRun.TheJukeboxCardNamesEachCardSong
   AdhocSetupRun.ACutGuestEndsTheHostsSetUpInTheErrorDialog
   AppSmoke.TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart
@@ -43,10 +45,9 @@ set_tests_properties(
   TwoLegsRun.TheSecondLegChangesEndsWithTheFirstLegsResult
   PROPERTIES COST 80)
 set_tests_properties(
-  MatchSceneProgram.TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti
+  SettingsRun.ListAndSelectorKeptAndTheMatchIsSilent
   EndingRun.TheAwardSceneStartsTheEndingRowsInOrder
   AdhocSetupRun.AGuestsCareerTeamIsPlayedOnBothConsoles
-  AdhocTool.AMemberCutOffMidTransferIsReportedLost
   AdhocSetupRun.HostAndGuestSetUpTheSameMatch
   PartyAuctionRun.ThreeConsolesBidTakeTheHostsDecisionAndPlay
   CommentaryMatch.AMatchStartsRunsAndEndsTheCommentary
@@ -56,7 +57,7 @@ set_tests_properties(
   SamplePopupsRun.HelpPopupCuesInTheSound
   GoalScene.TheFollowCameraFramesTheScorerTheSameWayTwice
   EmblemEditorRun.PaintsImportsSavesAndExports
-  NowLoadingRun.TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad
+  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
   UnpackTool.RoundTripsEveryPackedFileOfTheSampleDiscHand1
   PROPERTIES COST 40)
 
