@@ -58,6 +58,34 @@ TEST(NoDrawRun, TheFriendlyWithoutDrawingHasTheDrawnRunsLogSoundAndCard) {
     EXPECT_TRUE(card == filesUnder(drawn.card()));
 }
 
+// The emblem road captures the picture to import it: a run without drawing
+// draws from the capture on (and says so), and stores the same emblem on the
+// card as the drawn run.
+TEST(NoDrawRun, TheEmblemRoadsCaptureDrawsAndStoresTheDrawnRunsCard) {
+    if (!fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") || !fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc"))
+        GTEST_SKIP() << "program or sample disc not built";
+    const std::string road = roads::script("emblem");
+    ASSERT_FALSE(road.empty());
+    sharedrun::Spec spec{road, 2115, {}};
+    const sharedrun::Run undrawn = sharedrun::get("emblem-undrawn", spec);
+    spec.draw = true;
+    const sharedrun::Run drawn = sharedrun::get("emblem-drawn", spec);
+    ASSERT_EQ(undrawn.status, 0) << undrawn.file("out.txt");
+    ASSERT_EQ(drawn.status, 0) << drawn.file("out.txt");
+    const std::string resumed = "gfx: drawing from here on: the game captures the picture\n";
+    std::string log = undrawn.log();
+    const size_t at = log.find(resumed);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(drawn.log().find(resumed), std::string::npos);
+    EXPECT_NE(log.find("edit: emblem imported", at), std::string::npos);
+    EXPECT_NE(log.find("save: generation 2 written", at), std::string::npos);
+    log.erase(at, resumed.size());
+    EXPECT_TRUE(log == drawn.log());
+    const auto card = filesUnder(undrawn.card());
+    EXPECT_FALSE(card.empty());
+    EXPECT_TRUE(card == filesUnder(drawn.card()));
+}
+
 // --shots-until: the shots up to its frame alone, the same as a run that shoots
 // to its end takes them, and the same log and sound.
 TEST(NoDrawRun, ShotsUntilAFrameTakesTheShotsUpToItAndTheSameLogAndSound) {
