@@ -81,8 +81,8 @@ void onFrame(u32 done) {
     fe.frame = frame;
     const bool shooting = !fe.opt.shots.empty() && (fe.opt.shotsUntil == 0 || frame <= u64(fe.opt.shotsUntil));
     if (shooting && frame % u64(fe.opt.shotEvery) == 0) takeShot(fe, frame);
-    // past the last shot nobody looks at the picture
-    if (fe.opt.shotsUntil > 0 && frame >= u64(fe.opt.shotsUntil)) ge::setDraw(false);
+    // past the last shot nobody looks at the picture, unless a window shows it
+    if (fe.opt.shotsUntil > 0 && !fe.opt.window && frame >= u64(fe.opt.shotsUntil)) ge::setDraw(false);
     if ((fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) || logWatchReached()) {
         appRequestQuit();
         return;

@@ -60,7 +60,7 @@ std::string appUsage() {
            "  --shots DIR       write shot_NNNNN.png of the shown frame every --shot-every frames, and of the last\n"
            "  --shot-every N    frames between screenshots (default 60)\n"
            "  --shots-until N   with --shots: no screenshot after frame N (nor of the last), and the frames after\n"
-           "                    it run without drawing\n"
+           "                    it run without drawing (unless a window shows them)\n"
            "  --wav FILE        write the sound output as a 44.1 kHz stereo WAV file\n"
            "  --pad-script FILE drive the pad from a script: lines \"FRAME[-FRAME] BUTTON...\" and\n"
            "                    \"FRAME[-FRAME] stick X Y\" (0..255); frame 1 is the first; '#' starts a comment.\n"
