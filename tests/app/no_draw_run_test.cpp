@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -30,10 +31,12 @@ std::map<std::string, std::string> filesUnder(const fs::path& root) {
 TEST(SharedRuns, TheFriendlyRoadRunsToItsEndTwice) {
     if (!fs::exists(fs::path(QAL_BINARY_DIR) / "qal2010_psp") || !fs::is_directory(fs::path(QAL_BINARY_DIR) / "disc"))
         GTEST_SKIP() << "program or sample disc not built";
-    for (int n : {1, 2}) {
-        const sharedrun::Run r = sharedrun::friendly(n);
+    // side by side: the drawn one takes the longer
+    auto second = std::async(std::launch::async, [] { return sharedrun::friendly(2); });
+    const sharedrun::Run runs[2] = {sharedrun::friendly(1), second.get()};
+    for (const sharedrun::Run& r : runs) {
         ASSERT_EQ(r.status, 0) << r.file("out.txt");
-        EXPECT_NE(r.log().find("select: set-up menu"), std::string::npos) << n;
+        EXPECT_NE(r.log().find("select: set-up menu"), std::string::npos) << r.dir;
     }
 }
 
