@@ -6,6 +6,7 @@
 #include "console/audio.h"
 #include "console/ctrl.h"
 #include "console/display.h"
+#include "console/ge/ge.h"
 #include "console/kernel.h"
 #include "console/netadhoc/netadhoc.h"
 #include "console/netbroker.h"
@@ -78,7 +79,10 @@ void onFrame(u32 done) {
     FrontEnd& fe = *gFrontEnd;
     u64 frame = done;
     fe.frame = frame;
-    if (!fe.opt.shots.empty() && frame % u64(fe.opt.shotEvery) == 0) takeShot(fe, frame);
+    const bool shooting = !fe.opt.shots.empty() && (fe.opt.shotsUntil == 0 || frame <= u64(fe.opt.shotsUntil));
+    if (shooting && frame % u64(fe.opt.shotEvery) == 0) takeShot(fe, frame);
+    // past the last shot nobody looks at the picture, unless a window shows it
+    if (fe.opt.shotsUntil > 0 && !fe.opt.window && frame >= u64(fe.opt.shotsUntil)) ge::setDraw(false);
     if ((fe.opt.frames > 0 && frame >= u64(fe.opt.frames)) || logWatchReached()) {
         appRequestQuit();
         return;
@@ -130,7 +134,8 @@ void feConsoleMain(FrontEnd& fe) {
     sysSetHostLanguage(fe.opt.gameLanguage);
     logf("front end: running%s%s", fe.opt.realtime ? " in real time" : "", fe.opt.window ? " in a window" : "");
     if (appRunProgram() != 0) fe.failure = appFailure();
-    if (!fe.opt.shots.empty() && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
+    const bool lastShot = fe.opt.shotsUntil == 0 || fe.frame.load() <= u64(fe.opt.shotsUntil);
+    if (!fe.opt.shots.empty() && lastShot && fe.lastShot != fe.frame.load()) takeShot(fe, fe.frame.load());
     logf("front end: stopped after %llu frames%s", static_cast<unsigned long long>(fe.frame.load()),
          logWatchReached() ? ", the --until lines logged" : "");
     sysSetHostFrameHook(nullptr);

@@ -5,6 +5,7 @@
 #include "app/wav_file.h"
 #include "app/window.h"
 #include "console/audio.h"
+#include "console/ge/ge.h"
 #include "console/io.h"
 #include "console/log.h"
 #include "console/memory.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
         if (!netbroker::connect(opt.broker, opt.adhoc, ec ? opt.ms : card, message)) return fail(1, message);
     }
     mem::init();
+    ge::setDraw(!opt.noDraw);
     io::setRoot("disc0:", opt.disc);
     io::setRoot("ms0:", opt.ms);
     io::setCardWriteProtected(opt.msLocked);
@@ -108,7 +110,9 @@ int main(int argc, char** argv) {
     if (!audio::close(wavSamplesForFrames(fe.frame.load()), message)) status = fail(1, message);
     if (std::string e = logClose(); !e.empty()) status = fail(1, "the log " + opt.log + " could not be written: " + e);
 
-    if (opt.shots.empty())
+    if (opt.noDraw)
+        std::printf("pictures: none (--no-draw)\n");
+    else if (opt.shots.empty())
         std::printf("pictures: none (no --shots)\n");
     else
         std::printf("pictures: %s (%llu PNG files)\n", opt.shots.c_str(), static_cast<unsigned long long>(fe.shotsWritten));

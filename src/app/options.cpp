@@ -59,11 +59,15 @@ std::string appUsage() {
            "                    comes first); given again, the texts in turn, each in a later line\n"
            "  --shots DIR       write shot_NNNNN.png of the shown frame every --shot-every frames, and of the last\n"
            "  --shot-every N    frames between screenshots (default 60)\n"
+           "  --shots-until N   with --shots: no screenshot after frame N (nor of the last), and the frames after\n"
+           "                    it run without drawing (unless a window shows them)\n"
            "  --wav FILE        write the sound output as a 44.1 kHz stereo WAV file\n"
            "  --pad-script FILE drive the pad from a script: lines \"FRAME[-FRAME] BUTTON...\" and\n"
            "                    \"FRAME[-FRAME] stick X Y\" (0..255); frame 1 is the first; '#' starts a comment.\n"
            "                    Buttons: up down left right triangle circle cross square start select l r hold\n"
            "  --window          show the program in a window (implies --realtime)\n"
+           "  --no-draw         run without drawing: the display lists run but no pixel is written, for runs\n"
+           "                    that want the log and the sound alone (the same as drawn); no --shots or --window\n"
            "  --realtime        tie the console clock to the host clock\n"
            "  --team-select     the menu's match goes through the team select (home, then away) and the\n"
            "                    side select (default: the sample clubs play at once)\n"
@@ -96,8 +100,8 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         {"--disc", Kind::Text},       {"--ms", Kind::Text},         {"--ms-locked", Kind::Flag},         {"--host", Kind::Text},
         {"--lang", Kind::Text},       {"--nickname", Kind::Text},   {"--frames", Kind::Number},
         {"--until", Kind::Text},
-        {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--wav", Kind::Text},
-        {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--realtime", Kind::Flag},
+        {"--shots", Kind::Text},      {"--shot-every", Kind::Number}, {"--shots-until", Kind::Number}, {"--wav", Kind::Text},
+        {"--pad-script", Kind::Text}, {"--window", Kind::Flag},     {"--no-draw", Kind::Flag},     {"--realtime", Kind::Flag},
         {"--team-select", Kind::Flag}, {"--debug-menu", Kind::Flag},
         {"--adhoc", Kind::Number},    {"--adhoc-emu", Kind::Number},
         {"--adhoc-inet", Kind::Flag},  {"--broker", Kind::Text},  {"--usb", Kind::Text},        {"--usb-send", Kind::Text},   {"--usb-receive", Kind::Text},
@@ -167,10 +171,12 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
         else if (arg == "--until") opt.until.push_back(value);
         else if (arg == "--shots") opt.shots = value;
         else if (arg == "--shot-every") opt.shotEvery = int(n);
+        else if (arg == "--shots-until") opt.shotsUntil = n;
         else if (arg == "--wav") opt.wav = value;
         else if (arg == "--pad-script") opt.padScript = value;
         else if (arg == "--window") opt.window = opt.realtime = true;
         else if (arg == "--realtime") opt.realtime = true;
+        else if (arg == "--no-draw") opt.noDraw = true;
         else if (arg == "--team-select") opt.teamSelect = true;
         else if (arg == "--debug-menu") opt.debugMenu = true;
         else if (arg == "--adhoc") {
@@ -202,6 +208,14 @@ AppParse appParseOptions(const std::vector<std::string>& args, AppOptions& out, 
     }
     if (!opt.broker.empty() && opt.window) {
         message = "--broker steps the clock: no --window";
+        return AppParse::Error;
+    }
+    if (opt.shotsUntil > 0 && opt.shots.empty()) {
+        message = "--shots-until needs --shots DIR";
+        return AppParse::Error;
+    }
+    if (opt.noDraw && (!opt.shots.empty() || opt.window)) {
+        message = opt.window ? "--no-draw draws nothing: no --window" : "--no-draw draws nothing: no --shots";
         return AppParse::Error;
     }
     if (opt.adhoc && opt.broker.empty()) opt.realtime = true;  // peers on other clocks: the host's

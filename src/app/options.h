@@ -17,9 +17,11 @@ struct AppOptions {
     std::vector<std::string> until;   // stop once lines holding these have been logged, in turn
     std::string shots;      // folder for PNG screenshots; empty: none
     int shotEvery = 60;
+    long shotsUntil = 0;    // the last frame shot, the frames after it not drawn; 0: shots to the end
     std::string wav;        // sound capture; empty: none
     std::string padScript;
     bool window = false;
+    bool noDraw = false;    // the lists run but nothing is drawn (no picture is asked for)
     bool realtime = false;
     bool teamSelect = false;   // the menu's match goes through the team and side select
     bool debugMenu = false;    // the boot ends in the debug mode-select menu

@@ -1,5 +1,7 @@
 #include "gfx3d/frame_capture.h"
 
+#include "console/ge/ge.h"
+#include "console/log.h"
 #include "console/memory.h"
 #include "gfx3d/display_frame.h"
 
@@ -27,4 +29,10 @@ void gfxCaptureRect(u8* out, const f32* rect, int which) {
             o[3] = 128;
         }
     }
+}
+
+void gfxCaptureAhead() {
+    if (ge::drawing()) return;
+    ge::setDraw(true);
+    logf("gfx: drawing from here on: the game captures the picture");
 }

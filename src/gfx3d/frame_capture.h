@@ -7,3 +7,7 @@
 // buffer, anything else nothing. Writes w x h pixels of 4 bytes, row after row;
 // pixels off the screen stay cleared. Nothing for a width or height below 1.
 void gfxCaptureRect(u8* out, const f32* rect, int which);
+
+// A capture of the picture follows within frames: from now on every frame is
+// drawn, also in a run that started without drawing (logged once).
+void gfxCaptureAhead();

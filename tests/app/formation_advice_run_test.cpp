@@ -34,7 +34,7 @@ TEST(FormationAdviceRun, APadStepOnTheFormationScreenAppliesTheAdvice) {
     const fs::path dir = tmpl;
     std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n2600-2640 triangle\n2700 start\n2720 cross\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 2900 --pad-script " + (dir / "s.pad").string() + " --log " +
+                            " --no-draw --frames 2900 --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
     std::istringstream lines(slurp(dir / "s.log"));

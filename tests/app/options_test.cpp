@@ -46,6 +46,9 @@ TEST(AppOptions, GoodCommandLines) {
          }},
         {{"--window"}, [](const AppOptions& o) { EXPECT_TRUE(o.window && o.realtime); }},
         {{"--realtime"}, [](const AppOptions& o) { EXPECT_TRUE(o.realtime && !o.window); }},
+        {{"--no-draw", "--wav", "s.wav"}, [](const AppOptions& o) { EXPECT_TRUE(o.noDraw); }},
+        {{}, [](const AppOptions& o) { EXPECT_FALSE(o.noDraw || o.shotsUntil); }},
+        {{"--shots", "out", "--shots-until", "780"}, [](const AppOptions& o) { EXPECT_EQ(o.shotsUntil, 780); }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -75,6 +78,10 @@ TEST(AppOptions, BadCommandLinesSayWhatIsWrong) {
         {{"--lang", "12"}, "unknown language"},
         {{"--window=1"}, "--window takes no value"},
         {{"--nickname", std::string(128, 'n')}, "longer than 127"},
+        {{"--no-draw", "--shots", "out"}, "--no-draw draws nothing: no --shots"},
+        {{"--window", "--no-draw"}, "--no-draw draws nothing: no --window"},
+        {{"--shots-until", "100"}, "--shots-until needs --shots DIR"},
+        {{"--shots", "out", "--shots-until", "0"}, "--shots-until needs a whole number"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

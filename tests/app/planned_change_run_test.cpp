@@ -31,7 +31,7 @@ TEST(PlannedChangeRun, TheFormationScreensPlanIsMadeAtTheFirstStoppageFromItsMin
     const fs::path dir = tmpl;
     std::ofstream(dir / "s.pad") << roads::script("friendly") << "1330 select\n1350 square\n";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 6000 --until 'game: period 1 begins' --pad-script " + (dir / "s.pad").string() + " --log " +
+                            " --no-draw --frames 6000 --until 'game: period 1 begins' --pad-script " + (dir / "s.pad").string() + " --log " +
                             (dir / "s.log").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string log = slurp(dir / "s.log");

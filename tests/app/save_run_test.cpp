@@ -51,7 +51,7 @@ std::string play(const fs::path& dir, const fs::path& card, const std::string& n
     const fs::path pad = dir / "match.pad", log = dir / (name + ".log");
     std::ofstream(pad) << roads::script("friendly");
     std::string cmd = (kBin / "qal2010_psp").string() + " --disc " + (kBin / "disc").string() + " --ms " + card.string() +
-                      extra + " --frames 9000 --pad-script " + pad.string() + " --log " + log.string();
+                      extra + " --no-draw --frames 9000 --pad-script " + pad.string() + " --log " + log.string();
     for (const std::string& o : sharedrun::friendlyEnd()) cmd += " '" + o + "'";
     cmd += " >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;

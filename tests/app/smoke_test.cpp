@@ -221,7 +221,7 @@ TEST_F(AppSmoke, UntilEndsTheRunAtTheFrameOfItsLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.until));
-        std::vector<std::string> args = {"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "700",
+        std::vector<std::string> args = {"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "700",
                                          "--pad-script", (dir / "p.pad").string(), "--log", (dir / "run.log").string()};
         for (const std::string& u : c.until) args.insert(args.end(), {"--until", u});
         ProgramRun r = run(args);
@@ -255,7 +255,7 @@ TEST_F(AppSmoke, AMenuSoundIsHeardAtItsPressInTheWav) {
     std::ofstream(dir / "quiet.pad") << "446 start\n";
     auto wavOf = [&](const char* pad, const char* out) {
         // each run on an empty card of its own: a save on the card changes the boot's loads
-        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / (std::string("card-") + out)).string(), "--frames", "600", "--wav",
+        ProgramRun r = run({"--disc", built.string(), "--ms", (dir / (std::string("card-") + out)).string(), "--no-draw", "--frames", "600", "--wav",
                             (dir / out).string(), "--pad-script", (dir / pad).string()});
         EXPECT_EQ(r.status, 0) << r.err;
         return slurp(dir / out);
@@ -505,7 +505,7 @@ TEST_F(AppSmoke, ALeagueFromTheMainMenuPlaysItsRoundsAndReturns) {
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "l.pad") << roads::script("league");
     // The menu opens again once the league's music has stopped.
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "640", "--pad-script",
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "640", "--pad-script",
                         (dir / "l.pad").string(), "--log", (dir / "l.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string text = slurp(dir / "l.log");
@@ -583,7 +583,7 @@ TEST_F(AppSmoke, AMatchLogsTheCommentaryOfTheSoundLanguage) {
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     const fs::path pad = dir / "match.pad";
     std::ofstream(pad) << roads::script("friendly");
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "1500", "--lang", "it",
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "1500", "--lang", "it",
                         "--pad-script", pad.string(), "--log", (dir / "run.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string log = slurp(dir / "run.log");
@@ -628,7 +628,7 @@ TEST_F(AppSmoke, TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart) {
         pad << "3300 start\n";
         for (int f = 3700; f <= 5600; f += 100) pad << f << " start\n";
     }
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "5800",
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "5800",
                         "--pad-script", (dir / "a.pad").string(), "--log", (dir / "a.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(slurp(dir / "a.log"));
@@ -663,7 +663,7 @@ TEST_F(AppSmoke, SelectDuringTheMatchOpensTheFormationScreen) {
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n";
     // (the second half's kick-off comes at frame 3002)
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--frames", "3200",
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "3200",
                         "--pad-script", (dir / "s.pad").string(), "--log", (dir / "s.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(slurp(dir / "s.log"));

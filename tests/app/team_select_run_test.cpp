@@ -57,7 +57,7 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     std::ofstream(dir / "w.pad") << roads::script("team-select");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
                             " --frames 1870 --team-select --shots " + (dir / "s").string() +
-                            " --shot-every 10 --pad-script " + (dir / "w.pad").string() + " --log " +
+                            " --shot-every 10 --shots-until 1270 --pad-script " + (dir / "w.pad").string() + " --log " +
                             (dir / "run.log").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string log = slurp(dir / "run.log");

@@ -34,7 +34,7 @@ TEST(TwoLegsRun, TheSecondLegChangesEndsWithTheFirstLegsResult) {
     const fs::path dir = tmpl, pad = dir / "road.pad", logFile = dir / "run.log";
     std::ofstream(pad) << script;
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames " + std::to_string(frames) + " --pad-script " + pad.string() + " --log " +
+                            " --no-draw --frames " + std::to_string(frames) + " --pad-script " + pad.string() + " --log " +
                             logFile.string() + " --until 'exchange: second leg' --until 'game: full time: ' >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(logFile);

@@ -22,7 +22,7 @@ TEST(TrainingCommentaryRun, FreeTrainingSpeaksOverItsOwnPhraseImage) {
     const fs::path dir = tmpl, pad = dir / "training.pad", log = dir / "run.log";
     std::ofstream(pad) << roads::script("training");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 1200 --pad-script " + pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
+                            " --no-draw --frames 1200 --pad-script " + pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log, std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(in), {});

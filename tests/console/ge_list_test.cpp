@@ -169,6 +169,8 @@ TEST(GeList, MalformedListsStopWithALoggedErrorAndLaterListsRun) {
         {"return without a call", "return without a call", [](geasm::GeAsm& a) { a.ret(); a.end(); }},
         {"endless recursion", "call stack overflow", [](geasm::GeAsm& a) { a.callAbs(a.addr()); a.end(); }},
     };
+    // Also without drawing: the reads are checked all the same.
+    for (bool draw : {true, false})
     for (auto& c : cases) {
         freshConsole();
         logCapture(true);
@@ -176,7 +178,9 @@ TEST(GeList, MalformedListsStopWithALoggedErrorAndLaterListsRun) {
         geasm::GeAsm a(kList + 0x1000);
         c.build(a);
         a.emit();
-        EXPECT_EQ(ge::runList(a.addr()), ge::ListResult::Stopped) << c.what;
+        ge::setDraw(draw);
+        EXPECT_EQ(ge::runList(a.addr()), ge::ListResult::Stopped) << c.what << (draw ? "" : " (not drawn)");
+        ge::setDraw(true);
         EXPECT_TRUE(logContains(c.logged)) << c.what;
         EXPECT_EQ(ge::stats().stoppedLists, 1u) << c.what;
         logCapture(false);

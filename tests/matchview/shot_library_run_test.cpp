@@ -77,7 +77,7 @@ TEST(ShotLibraryRun, OneClubInOneKitKeepsTheShotSequencesThroughTheKickOff) {
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
     ctrl::reset();
-    EXPECT_EQ(rig::runProgram(disc, kLastFrame, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, kLastFrame, hook), 0);
     ctrl::reset();
     ASSERT_TRUE(gSeen.sameSides);
     EXPECT_EQ(mstSetup()->teamId[0], mstSetup()->teamId[1]);

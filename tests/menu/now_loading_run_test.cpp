@@ -74,7 +74,7 @@ TEST(ReplayPanelRun, TheGoalsReplayShowsThePanelLitByTheHeldButtons) {
     int g = -1;
     {
         mnrun::Run first;
-        mnrun::run(&first, road, 6000, false, 1000);
+        mnrun::runScript(&first, "446 start\n" + road, 6000, false, 0, {"game: goal for team "});
         ASSERT_TRUE(first.ok);
         g = mnrun::frameOfLine(first.log, "game: goal for team ");
         ASSERT_GT(g, 0) << "no goal in the friendly";

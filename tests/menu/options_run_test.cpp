@@ -65,7 +65,7 @@ TEST(OptionsRun, TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePi
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run run, base;
     mnrun::runScript(&run, script(true), 1140, true);
-    mnrun::runScript(&base, script(false), 1140, true);
+    mnrun::runScript(&base, script(false), 1140, true, 0);
     ASSERT_TRUE(run.ok && base.ok);
     for (const char* line : {"options: menu open, 5 entries", "sound settings: open (layout found)",
                              "sound settings: row 4 set to 10", "setup: confirmation answered 0",

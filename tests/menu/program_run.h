@@ -70,9 +70,11 @@ inline bool available() {
 }
 
 // `script` is the whole pad script; the run stops at `frames`, or once lines
-// holding the texts of `until` have been logged in turn.
+// holding the texts of `until` have been logged in turn. A shotEvery of 0
+// takes no screenshots (and draws nothing); lastShot, when given, is the last
+// frame shot, the frames after it not drawn.
 inline void runScript(Run* r, const std::string& script, int frames, bool sound = false, int shotEvery = 10,
-                      const std::vector<std::string>& until = {}) {
+                      const std::vector<std::string>& until = {}, int lastShot = 0) {
     char tmpl[] = "/tmp/qal-menurun-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     r->dir = tmpl;
@@ -80,9 +82,11 @@ inline void runScript(Run* r, const std::string& script, int frames, bool sound 
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     const fs::path log = r->dir / "run.log", scriptFile = r->dir / "p.pad";
     std::ofstream(scriptFile) << script;
+    const std::string shots = shotEvery <= 0 ? std::string(" --no-draw")
+                              : " --shots " + r->shots.string() + " --shot-every " + std::to_string(shotEvery) +
+                                    (lastShot > 0 ? " --shots-until " + std::to_string(lastShot) : std::string());
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (r->dir / "card").string() +
-                            " --frames " + std::to_string(frames) + " --shots " + r->shots.string() +
-                            " --shot-every " + std::to_string(shotEvery) + " --pad-script " + scriptFile.string() + " --log " + log.string() +
+                            " --frames " + std::to_string(frames) + shots + " --pad-script " + scriptFile.string() + " --log " + log.string() +
                             (sound ? " --wav " + (r->dir / "run.wav").string() : std::string());
     std::string stops;
     for (const std::string& u : until) stops += " --until '" + u + "'";
@@ -116,10 +120,10 @@ inline void run(Run* r, const std::string& pad, int frames, bool sound = false, 
 
 // A road of scripts/roads/ with the test's own presses after it.
 inline void runRoad(Run* r, const std::string& road, const std::string& more, int frames, bool sound = false,
-                    int shotEvery = 10, const std::vector<std::string>& until = {}) {
+                    int shotEvery = 10, const std::vector<std::string>& until = {}, int lastShot = 0) {
     const std::string script = roads::script(road);
     ASSERT_FALSE(script.empty()) << "no road " << road;
-    runScript(r, script + more, frames, sound, shotEvery, until);
+    runScript(r, script + more, frames, sound, shotEvery, until, lastShot);
 }
 
 // The program frame of the first line at or after `from` that holds `text` and

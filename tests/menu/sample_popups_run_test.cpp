@@ -73,8 +73,8 @@ TEST(SamplePopupsRun, HelpScrollsAndThePlayQuestionAnswersBothWays) {
 TEST(SamplePopupsRun, HelpPopupCuesInTheSound) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run base, r;
-    mnrun::run(&base, "540 down\n550 down\n", 760, true);
-    mnrun::run(&r, "540 down\n550 down\n560 cross\n600 down\n620 up\n700 triangle\n", 760, true);
+    mnrun::run(&base, "540 down\n550 down\n", 760, true, 0);
+    mnrun::run(&r, "540 down\n550 down\n560 cross\n600 down\n620 up\n700 triangle\n", 760, true, 0);
     ASSERT_TRUE(r.ok && base.ok);
     ASSERT_NE(r.log.find("menu: help opened"), std::string::npos) << r.log;
     struct { int from, to; bool loud; const char* what; } windows[] = {

@@ -15,7 +15,7 @@ bool warm(Rgb c) { return c.r > 80 && c.g > 60 && c.b < 60; }
 TEST(SettingsRun, ListAndSelectorKeptAndTheMatchIsSilent) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::runRoad(&r, "settings", "", 9000, false, 10, {"game: full time: ", "select: set-up menu"});
+    mnrun::runRoad(&r, "settings", "", 9000, false, 10, {"game: full time: ", "select: set-up menu"}, 780);
     ASSERT_TRUE(r.ok);
     const std::string& log = r.log;
     // The Settings row lies after the last one: the rows before it are where they were.

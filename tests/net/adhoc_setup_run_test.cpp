@@ -587,7 +587,7 @@ TEST(NetworkRows, TheOnlineRowShowsItsCodeAndReturnsToTheMenu) {
     std::ofstream(p.dir / "online.txt") << roads::script("online");
     const std::string bin = QAL_BINARY_DIR;
     const pid_t pid = spawnLogged({bin + "/qal2010_psp", "--disc", bin + "/disc", "--ms", (p.dir / "C").string(), "--pad-script",
-                                   (p.dir / "online.txt").string(), "--frames", "1300", "--log", (p.dir / "run.log").string()},
+                                   (p.dir / "online.txt").string(), "--frames", "1300", "--no-draw", "--log", (p.dir / "run.log").string()},
                                   (p.dir / "run.out").string());
     int st = 0;
     ASSERT_EQ(::waitpid(pid, &st, 0), pid);

@@ -116,6 +116,7 @@ struct Pair {
                                              "--ms", (dir / std::string(1, char('A' + i))).string(), "--pad-script", pad,
                                              "--frames", std::to_string(frames), "--log", (dir / log).string()};
             argv.insert(argv.end(), consoleArgs.begin(), consoleArgs.end());
+            drawOnlyIfSeen(argv);
             kids.push_back(spawnLogged(argv, (dir / (log + ".out")).string()));
         }
     }

@@ -27,7 +27,7 @@ TEST(SetupMenuInstall, PadScriptInstallsAndTheArchivesComeFromTheCard) {
     const fs::path dir = tmpl, card = dir / "card", log = dir / "run.log", pad = dir / "install.pad";
     // The install road: down to "install data", then cross.
     std::ofstream(pad) << roads::script("install");
-    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames 600 --pad-script " +
+    const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --no-draw --frames 600 --pad-script " +
                             pad.string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string text = slurp(log);

@@ -72,7 +72,7 @@ TEST(CharacterMatch, EveryMatchCharacterHoldsItsReadyEntries) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, 1500, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, 1500, hook), 0);
     ASSERT_GT(gSeen.readyFrame, 485u) << "the characters' entries were never all ready";
     // users count the characters of one look: a kit per side, the referee's
     // own; bodies by body file (kind 2) or by skin and part variants

@@ -41,7 +41,7 @@ protected:
         const fs::path pad = dir / "run.pad", log = dir / "run.log", card = dir / "card";
         fs::remove_all(card);
         std::ofstream(pad) << (titleStart ? "446 start\n" : "") << script;   // START at the title
-        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --frames " +
+        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() + " --no-draw --frames " +
                                 std::to_string(frames) + " --pad-script " + pad.string() + " --log " + log.string() +
                                 until + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0);

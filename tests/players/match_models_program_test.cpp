@@ -130,7 +130,7 @@ TEST(MatchModelsProgram, PlayersArePosedAfreshAndTheBallIsDrawn) {
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
     gFrom = 0;
-    EXPECT_EQ(rig::runProgram(disc, 2400, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, 2400, hook), 0);
     ASSERT_EQ(gSeen.frames, 60u);
     EXPECT_GE(gSeen.posedActors, 20u);
     // the play runs 30 logic frames a second: most players' poses change on

@@ -22,7 +22,7 @@ TEST(OfficialsRun, TheSampleMatchBuildsTheRefereeFromTheFirstOfficialSlot) {
     const fs::path dir = tmpl, pad = dir / "match.pad", log = dir / "run.log";
     std::ofstream(pad) << roads::script("friendly");
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 3000 --until 'gmo: referee from official slot' --pad-script " + pad.string() + " --log " +
+                            " --no-draw --frames 3000 --until 'gmo: referee from official slot' --pad-script " + pad.string() + " --log " +
                             log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log, std::ios::binary);

@@ -4,14 +4,12 @@
 // it, a time mark and a summary of
 // quiet play while the periods run, and the same
 // script gives the same lines twice.
-#include "support/roads.h"
+#include "support/shared_run.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,13 +25,6 @@ struct Line {
     unsigned event;
     double frame;
 };
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<double> framesOf(const std::string& log, const std::string& pattern) {
     std::vector<double> out;
@@ -60,20 +51,13 @@ bool saidWithin(const std::vector<Line>& lines, unsigned event, double from, dou
 TEST(CommentaryLinesRun, TheMatchScriptsLogHasTheOpeningAndTheGoalLines) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    char tmpl[] = "/tmp/qal-lines-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const fs::path dir = tmpl, pad = dir / "match.pad";
-    std::ofstream(pad) << roads::script("friendly");
+    // The friendly road on an empty card, made twice (other tests read the same two runs).
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
-        const fs::path l = dir / ("run" + std::to_string(run) + ".log"), card = dir / "card";
-        fs::remove_all(card);
-        const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + card.string() +
-                                " --frames 6500 --pad-script " + pad.string() + " --log " + l.string() + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        logs[run] = slurp(l);
+        const sharedrun::Run r = sharedrun::friendly(run + 1);
+        ASSERT_EQ(r.status, 0) << r.file("out.txt");
+        logs[run] = r.log();
     }
-    fs::remove_all(dir);
     const std::vector<Line> lines = linesOf(logs[0]), again = linesOf(logs[1]);
     ASSERT_FALSE(lines.empty()) << logs[0];
     ASSERT_EQ(lines.size(), again.size());

@@ -63,7 +63,7 @@ TEST(CommentaryMatch, AMatchStartsRunsAndEndsTheCommentary) {
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
     cmtSetVoiceTrace(voice);
-    EXPECT_EQ(rig::runProgram(disc, 7000, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, 7000, hook), 0);
     cmtSetVoiceTrace(nullptr);
     ASSERT_GT(gSeen.startFrame, 485u);
     // The program's default sound language is 4: its image, row 4, its name-call file.

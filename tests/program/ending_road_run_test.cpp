@@ -26,7 +26,7 @@ TEST(EndingRoadRun, TheDebugMenusEndingSaysEachRowsLine) {
     const fs::path dir = tmpl, pad = dir / "ending.pad", log = dir / "run.log";
     std::ofstream(pad) << script;
     const std::string cmd = exe.string() + " " + run[1].str() + " --disc " + disc.string() + " --ms " +
-                            (dir / "card").string() + " --frames 3600 --pad-script " + pad.string() + " --log " +
+                            (dir / "card").string() + " --no-draw --frames 3600 --pad-script " + pad.string() + " --log " +
                             log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log, std::ios::binary);

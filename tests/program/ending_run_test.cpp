@@ -42,7 +42,7 @@ TEST(EndingRun, TheAwardSceneStartsTheEndingRowsInOrder) {
     gOver = gAsked = 0;
     logClearCaptured();
     logCapture(true);
-    EXPECT_EQ(rig::runProgram(disc, kCap, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, kCap, hook), 0);
     logCapture(false);
     const std::vector<std::string> log = logCaptured();
     logClearCaptured();

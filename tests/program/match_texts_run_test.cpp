@@ -53,7 +53,7 @@ TEST(MatchTextsRun, TheMatchsReleaseFreesEveryListAndTheMenuMakesItsDigitsAgain)
     gSeen = {};
     gInMatch = gPlayed = false;
     // a cap well beyond the friendly's full time; the hook ends the run once back at the menu
-    EXPECT_EQ(rig::runProgram(disc, 12000, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, 12000, hook), 0);
     EXPECT_TRUE(gSeen.menuDigits);
     EXPECT_TRUE(gSeen.matchTexts);
     ASSERT_TRUE(gSeen.backAtMenu) << "the match never handed back to the menu";

@@ -24,7 +24,7 @@ void hook(u32 frame) {
 TEST(StartUpTablesRun, TheTeamTablesLoadBeforeTheMenuWithoutMovingIt) {
     if (rig::sampleDisc().empty()) GTEST_SKIP() << "no sample disc";
     gMenuFrame = 0;
-    ASSERT_EQ(rig::runProgram(rig::sampleDisc(), 500, hook), 0);
+    ASSERT_EQ(rig::runProgramUndrawn(rig::sampleDisc(), 500, hook), 0);
     EXPECT_EQ(gMenuFrame, 476u);
     const int disc[6] = {9, 10, 7, 3, 10, 6};   // qal-db dump --team 68
     for (int r = 0; r < 6; ++r) EXPECT_EQ(gRoles[r], disc[r]) << r;

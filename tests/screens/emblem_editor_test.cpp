@@ -1,5 +1,6 @@
 // The emblem editor on small pictures: slots, coordinates, tools, transforms,
 // undo, palette work, capture and the zoomed display.
+#include "console/ge/ge.h"
 #include "gfx2d/g2d_rig.h"
 
 #include "gfx2d/sprite.h"
@@ -391,6 +392,7 @@ TEST_F(Editor, CaptureOfARectangle) {
     for (auto c : cases) {
         SCOPED_TRACE(c.texW);
         emdCaptureSetSize(c.size);
+        ge::setDraw(c.texW == 64);   // a run without drawing draws once the capture begins
         int r = 0;
         for (int n = 0; n < 40 && r == 0; ++n) {
             r = emdCaptureStep();
@@ -398,6 +400,7 @@ TEST_F(Editor, CaptureOfARectangle) {
             emdSelMaskUpdate();
         }
         ASSERT_EQ(r, 1);
+        EXPECT_TRUE(ge::drawing());
         TexHandle* t = txhFind(0xCF03);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(txhGetWidth(t), c.texW);

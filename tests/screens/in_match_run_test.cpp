@@ -104,7 +104,7 @@ namespace {
 TEST(InMatchRun, TeamsRowShowsTheLoadingPanels) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::runRoad(&r, "friendly", "1500 start\n1540 down\n1560 down\n1580 cross\n", 2500, false, 20);
+    mnrun::runRoad(&r, "friendly", "1500 start\n1540 down\n1560 down\n1580 cross\n", 2500, false, 20, {}, 1680);
     const std::string& log = r.log;
     const size_t open = at(log, "pause: teams pages");
     ASSERT_NE(open, std::string::npos) << log;
@@ -175,7 +175,7 @@ TEST(InMatchRun, TheCameraScreenShowsItsPreviewAndItsQuestionsWindowFrame) {
 TEST(GroupMatchRun, TheLeagueRowsSquareLoadsAGroupMatchBehindItsCardAndComesBack) {
     if (!mnrun::available()) GTEST_SKIP() << "program or sample disc not built";
     mnrun::Run r;
-    mnrun::runRoad(&r, "group", "", 7000, false, 30, {"group: the match is over; back to the main menu", "flow: mode 4"});
+    mnrun::runRoad(&r, "group", "", 7000, false, 30, {"group: the match is over; back to the main menu", "flow: mode 4"}, 720);
     const std::string& log = r.log;
     size_t p = at(log, "setup: group match chosen");
     ASSERT_NE(p, std::string::npos) << log;

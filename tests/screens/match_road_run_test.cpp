@@ -94,7 +94,7 @@ Seen runRoad(bool leave, u32 frames) {
     gSeen = {};
     gSeen.triangle = leave;
     ctrl::reset();
-    EXPECT_EQ(rig::runProgram(rig::sampleDisc(), frames, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(rig::sampleDisc(), frames, hook), 0);
     ctrl::reset();
     return gSeen;
 }

@@ -33,7 +33,7 @@ TEST(MenuMusic, TheMenuPlaysRowZeroFromTheTop) {
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = Seen{};
     mnJukeLogReset();
-    EXPECT_EQ(rig::runProgram(disc, 700, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, 700, hook), 0);
     EXPECT_GT(gSeen.firstFrame, 0u);
     EXPECT_EQ(gSeen.rowCount, 4);  // 74-77; the card has no music folder
     EXPECT_EQ(gSeen.firstTrack, 74u);

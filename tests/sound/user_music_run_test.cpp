@@ -92,7 +92,7 @@ TEST(UserMusicRun, TheMenuNamesTheCardsSongsInUtf8) {
     std::ofstream(dir / "p.pad") << "446 start\n";
     const fs::path log = dir / "run.log";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 560 --pad-script " + (dir / "p.pad").string() + " --log " + log.string() + " >/dev/null 2>&1";
+                            " --no-draw --frames 560 --pad-script " + (dir / "p.pad").string() + " --log " + log.string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);
     std::vector<std::string> songs;
@@ -119,7 +119,7 @@ TEST(UserMusicRun, TheJukeboxCardNamesEachCardSong) {
     if (!putCardSongs(dir, 4)) GTEST_SKIP() << "no lame";
     const fs::path log = dir / "run.log";
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 6000 --pad-script " + roads::path("jukebox").string() + " --log " + log.string() +
+                            " --no-draw --frames 6000 --pad-script " + roads::path("jukebox").string() + " --log " + log.string() +
                             " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(log);

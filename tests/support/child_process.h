@@ -9,6 +9,15 @@
 #include <string>
 #include <vector>
 
+// A run that takes no screenshots and opens no window is read by its log, its
+// sound and its card alone, which come out the same without drawing: the
+// options of such a run get --no-draw (a run that draws anyway says so).
+inline void drawOnlyIfSeen(std::vector<std::string>& options) {
+    for (const std::string& o : options)
+        if (o == "--shots" || o.rfind("--shots=", 0) == 0 || o == "--window" || o == "--no-draw") return;
+    options.push_back("--no-draw");
+}
+
 // argv[0] is the program's path; -1 when no process could be made.
 inline pid_t spawnLogged(std::vector<std::string> argv, const std::string& out) {
     pid_t pid = ::fork();

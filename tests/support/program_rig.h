@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/ctrl.h"
+#include "console/ge/ge.h"
 #include "console/io.h"
 #include "console/kernel.h"
 #include "console/memory.h"
@@ -48,6 +49,15 @@ inline int runProgram(const std::filesystem::path& disc, u32 frames, SysHostFram
     testFrameHook() = hook;
     const int result = progrun::run(disc.string(), frames, titleStart ? titleStartHook : hook);
     testFrameHook() = nullptr;
+    return result;
+}
+
+// The same run without drawing, for tests that read the game's state and log
+// alone: the display lists run, but no pixel is written.
+inline int runProgramUndrawn(const std::filesystem::path& disc, u32 frames, SysHostFrameHook hook, bool titleStart = true) {
+    ge::setDraw(false);
+    const int result = runProgram(disc, frames, hook, titleStart);
+    ge::setDraw(true);
     return result;
 }
 

@@ -8,6 +8,7 @@
 // there; "{dir}" in an option stands for that folder.
 #pragma once
 
+#include "support/child_process.h"
 #include "support/roads.h"
 
 #include <fcntl.h>
@@ -36,6 +37,7 @@ struct Spec {
     std::string pad;                     // the pad script
     int frames = 0;                      // --frames
     std::vector<std::string> options;    // more options; "{dir}" is the run's folder
+    bool draw = false;                   // drawn also without --shots (else --no-draw)
 };
 
 struct Run {
@@ -119,6 +121,7 @@ inline std::vector<std::string> command(const Spec& spec, const fs::path& dir) {
                                      (dir / "card").string(), "--pad-script", (dir / "run.pad").string(),
                                      "--frames", std::to_string(spec.frames), "--log", (dir / "run.log").string()};
     for (const std::string& o : spec.options) argv.push_back(expand(o, dir));
+    if (!spec.draw) drawOnlyIfSeen(argv);
     return argv;
 }
 
@@ -170,11 +173,14 @@ inline std::vector<std::string> friendlyEnd() {
 
 // The friendly road from an empty card to its end, its sound written to
 // run.wav: runs 1 and 2 are the same run made twice, for the tests that
-// compare them.
+// compare them; run 2 is drawn, run 1 not, so that they also show that
+// drawing changes nothing but the picture.
 inline Run friendly(int n) {
     std::vector<std::string> options = friendlyEnd();
     options.insert(options.end(), {"--wav", "{dir}/run.wav"});
-    return get("friendly-" + std::to_string(n), Spec{roads::script("friendly"), 9000, options});
+    Spec spec{roads::script("friendly"), 9000, options};
+    spec.draw = n == 2;
+    return get("friendly-" + std::to_string(n), spec);
 }
 
 }  // namespace sharedrun

@@ -13,6 +13,9 @@ set_tests_properties(
   PartyManyRun.FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost
   PROPERTIES COST 300)
 set_tests_properties(
+  SharedRuns.TheFriendlyRoadRunsToItsEndTwice
+  ArchiveTool.MkdiscWritesTheSameDiscEveryTime
+  AdhocTool.AMemberCutOffMidTransferIsReportedLost
   RestartCameraRun.ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets
   RecordsRun.ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther
   WirelessThenLocalRun.TheLocalMatchAfterAWirelessOneHasItsMemory
@@ -25,13 +28,13 @@ set_tests_properties(
   SaveRun.AWriteProtectedCardFailsTheSaveAndKeepsTheOldOne
   SaveRun.AMatchFromTheMenuIsSavedAndShownNextRun
   SaveRun.AFolderInTheOldCopysPlaceOrADamagedProfileLeavesTheSave
-  SettingsRun.ListAndSelectorKeptAndTheMatchIsSilent
-  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
+  NowLoadingRun.TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad
+  OptionsRun.TheSoundSettingsChangeAVolumeLiveAndTheScreenPositionMovesThePicture
+  MatchSceneProgram.TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti
   AppSmoke.ACareerFromTheMainMenuPlaysTheSameSeasonTwice
   AppSmoke.ACareerFromTheMainMenuPlaysItsSeasonAndReturns
   PartyManyRun.AGuestCutInTheSetUpEndsTheHostsPartyOnTheMenu
   PartyLeaveRun.TheHostsLobbyDropsAGuestThatLeavesAndOneCutOffAndPlaysWithTheOther
-  ArchiveTool.MkdiscWritesTheSameDiscEveryTime
   UserMusicRun.TheJukeboxCardNamesEachCardSong
   AdhocSetupRun.ACutGuestEndsTheHostsSetUpInTheErrorDialog
   AppSmoke.TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart
@@ -42,10 +45,9 @@ set_tests_properties(
   TwoLegsRun.TheSecondLegChangesEndsWithTheFirstLegsResult
   PROPERTIES COST 80)
 set_tests_properties(
-  MatchSceneProgram.TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti
+  SettingsRun.ListAndSelectorKeptAndTheMatchIsSilent
   EndingRun.TheAwardSceneStartsTheEndingRowsInOrder
   AdhocSetupRun.AGuestsCareerTeamIsPlayedOnBothConsoles
-  AdhocTool.AMemberCutOffMidTransferIsReportedLost
   AdhocSetupRun.HostAndGuestSetUpTheSameMatch
   PartyAuctionRun.ThreeConsolesBidTakeTheHostsDecisionAndPlay
   CommentaryMatch.AMatchStartsRunsAndEndsTheCommentary
@@ -55,6 +57,25 @@ set_tests_properties(
   SamplePopupsRun.HelpPopupCuesInTheSound
   GoalScene.TheFollowCameraFramesTheScorerTheSameWayTwice
   EmblemEditorRun.PaintsImportsSavesAndExports
-  NowLoadingRun.TheSpinnerTurnsBetweenTwoScreenshotsOfAMatchLoad
+  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
   UnpackTool.RoundTripsEveryPackedFileOfTheSampleDiscHand1
   PROPERTIES COST 40)
+
+# The tests that read the friendly road's shared runs start once they are
+# made, rather than each waiting in a slot of its own while one makes them.
+set_tests_properties(SharedRuns.TheFriendlyRoadRunsToItsEndTwice PROPERTIES FIXTURES_SETUP friendly-runs)
+set_tests_properties(
+  NoDrawRun.TheFriendlyWithoutDrawingHasTheDrawnRunsLogSoundAndCard
+  SaveRun.AMatchFromTheMenuIsSavedAndShownNextRun
+  SaveRun.AWriteProtectedCardFailsTheSaveAndKeepsTheOldOne
+  SaveRun.AFolderInTheOldCopysPlaceOrADamagedProfileLeavesTheSave
+  MatchRun.APadScriptPlaysAWholeMatchTheSameWayTwice
+  GoalScene.TheFollowCameraFramesTheScorerTheSameWayTwice
+  RestartCameraRun.ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAndThePresets
+  CommentaryLinesRun.TheMatchScriptsLogHasTheOpeningAndTheGoalLines
+  CommentaryWavRun.EachLoggedSampleIsHeardAfterItsFrameInOrder
+  EntranceRun.TheEntranceIsHeardOverItsShow
+  MatchSoundRun.TheCrowdFollowsTheMatchInTheWav
+  TopBandRun.AWholeFriendlyIsQuietAbove16kHz
+  MatchSceneFriendly.FullTimeThrowsConfettiAndTheFinalPageStandsOverTheMatch
+  PROPERTIES FIXTURES_REQUIRED friendly-runs)

@@ -35,7 +35,7 @@ TEST(SampleDiscBoot, TheMenuPartsAreKeptFromTheBoot) {
     gSeen = Seen{};
     logCapture(true);
     logClearCaptured();
-    EXPECT_EQ(rig::runProgram(disc, 521, hook), 0);
+    EXPECT_EQ(rig::runProgramUndrawn(disc, 521, hook), 0);
     const std::vector<std::string> lines = logCaptured();
     logCapture(false);
     EXPECT_EQ(gSeen.heapAtBoot, 3);   // the boot's keep heap

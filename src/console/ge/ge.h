@@ -35,6 +35,12 @@ ListResult runList(u32 addr);
 // the work of whoever built them. On from start-up.
 void setExecute(bool on);
 
+// Off: lists run as always (registers, calls, signals, FINISH, every check
+// of the memory a draw reads) but no pixel is written, for runs in which
+// nobody looks at the picture. On from start-up.
+void setDraw(bool on);
+bool drawing();
+
 // The most words one list may execute before it is treated as a runaway.
 inline constexpr u32 kMaxWordsPerList = 1u << 21;
 

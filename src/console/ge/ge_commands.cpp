@@ -14,6 +14,7 @@ State g_state;
 Stats g_stats;
 bool g_failed = false;
 bool g_execute = true;
+bool g_draw = true;
 
 void (*g_finishFn)(int, void*) = nullptr;
 void* g_finishArg = nullptr;
@@ -124,6 +125,8 @@ void reset() {
 }
 
 void setExecute(bool on) { g_execute = on; }
+void setDraw(bool on) { g_draw = on; }
+bool drawing() { return g_draw; }
 
 ListResult runList(u32 addr) {
     State& s = g_state;

@@ -88,6 +88,7 @@ void drawSpline(u32 arg) {
     const int spansU = nu - 3, spansV = nv - 3;
     const int su = spansU * divU + 1, sv = spansV * divV + 1;
     if (s64(su) * s64(sv) > 65536) { fail("patch of %d x %d points divided %d x %d is too large", nu, nv, divU, divV); return; }
+    if (!drawing()) return;
     std::vector<float> ku, kv;
     knots(nu, tu & 1, tu & 2, ku);
     knots(nv, tv & 1, tv & 2, kv);

@@ -1314,6 +1314,7 @@ void drawPrimitive(u32 type, u32 count) {
     RasterCtx rc;
     const RasterFlushAtEnd flushAtEnd;
     if (!rasterSetup(rc, l.through)) return;
+    if (!drawing()) return;   // the reads are checked; nothing more to do
     if (type == 0 || type == 7) return;   // points are not drawn
     if (l.through && l.pos == 1) return;   // 8-bit positions draw nothing in through mode
 

@@ -258,6 +258,7 @@ int emdCaptureStep() {
                  gCap.src[3]);
             return -1;
         }
+        gfxCaptureAhead();
         if (!allocAll()) {
             freeAll();
             return -1;
