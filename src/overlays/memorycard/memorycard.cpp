@@ -7,8 +7,10 @@
 #include "football/save_files.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
+#include "gfx2d/sprite.h"
 #include "menu/message_window.h"
 #include "overlays/common/standin.h"
+#include "runtime/settings.h"
 #include "screens/setup/side_select.h"
 
 #include <cstdio>
@@ -22,9 +24,12 @@ struct McoState {
     u8 open;
     u8 ended;
     u8 load;      // the window tells of a load, not a save
+    u8 acted;     // the request is carried out
     u32 steps;
     u32 hooks;
     u32 window;   // the dialog's message window while it is open
+    u32 backdrop; // the sprite list the window stands on
+    u32 shown;    // steps the outcome has been on the window
     char outcome[64];
 };
 
@@ -37,7 +42,36 @@ constexpr const char* kLoadingLine = "Loading data. Do not remove the memory car
 
 MnMsgWinWork* windowOf(const McoState* s) { return s ? mem::ptr<MnMsgWinWork>(s->window) : nullptr; }
 
+// The window stands on its own screen: the match or the menu under it may
+// have gone (a match unloads before its save), and a window over nothing is
+// a black frame.
+constexpr u8 kBackdropColour[4] = {56, 88, 168, 255};
+constexpr f32 kBackdropDepth = 4000.0f;   // behind the window
+
+void showBackdrop(McoState* s) {
+    SpriteList* list = s->backdrop ? nullptr : sprListNew();
+    if (!list) return;
+    s->backdrop = mem::addrOf(list);
+    sprListSetKind(list, SPR_FLAT);
+    sprListSetDepth(list, kBackdropDepth);
+    sprListSetVisible(list, 1);
+    Sprite* sp = sprListAdd(list);
+    if (!sp) return;
+    const f32 w = f32(sysBlock().screenWidth), h = f32(sysBlock().screenHeight);
+    const f32 rect[4] = {0, 0, w, h}, pos[4] = {-w / 2, -h / 2, 0, 0};
+    sprSetColor(sp, kBackdropColour);
+    sprSetRect(sp, rect);
+    sprSetPos(sp, pos);
+    sprSetVisible(sp, 1);
+}
+
+void dropBackdrop(McoState* s) {
+    if (s && s->backdrop) sprListFree(mem::ptr<SpriteList>(s->backdrop));
+    if (s) s->backdrop = 0;
+}
+
 void openWindow(McoState* s, bool load) {
+    showBackdrop(s);
     MnMsgWinWork* w = mnMsgWinCreate(kMnWindowFont);
     if (!w) return;
     s->window = mem::addrOf(w);
@@ -59,6 +93,7 @@ void closeWindow(McoState* s) {
         mnMsgWinDelete(w);
         logf("memorycard: the %s window is closed", s->load ? "load" : "save");
     }
+    dropBackdrop(s);
     if (s) s->window = 0;
 }
 
@@ -131,8 +166,8 @@ void mcoOpen() {
 int mcoStep() {
     McoState* s = live("mcoStep");
     if (!s) return 0;
-    if (!s->ended && ++s->steps >= kMcoDialogSteps) {
-        s->ended = 1;
+    if (!s->acted && ++s->steps >= kMcoActSteps) {
+        s->acted = 1;
         const u32 kind = sctGetRequestKind();
         if (saveKind(kind)) {
             const s32 r = savWriteAll();
@@ -153,6 +188,11 @@ int mcoStep() {
                           r == kMcoResultLoaded ? "The data is loaded." : "The data could not be loaded.");
             if (MnMsgWinWork* w = windowOf(s)) mnMsgWinSetLine(w, 1, 1, s->outcome);
         }
+    }
+    // A window keeps its outcome up long enough to be read; the request
+    // stays until then, and the job waits on it.
+    if (s->acted && !s->ended && (!windowOf(s) || ++s->shown >= kMcoDialogSteps - kMcoActSteps)) {
+        s->ended = 1;
         sctSetRequestKind(0);
     }
     if (MnMsgWinWork* w = windowOf(s)) mnMsgWinUpdate(w);

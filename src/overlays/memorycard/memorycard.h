@@ -5,8 +5,10 @@
 
 inline constexpr s32 kMcoOverlay = 25;
 inline constexpr s32 kMcoArea = 2;
-// Steps the dialog shows before it ends.
-inline constexpr u32 kMcoDialogSteps = 3;
+// Steps the dialog shows before it carries out its request, and before it
+// ends (a window keeps the outcome up for the difference).
+inline constexpr u32 kMcoActSteps = 3;
+inline constexpr u32 kMcoDialogSteps = kMcoActSteps + 60;
 // The side select's settings load and the result a load that went through leaves.
 inline constexpr u32 kMcoKindSideSettings = 68;
 inline constexpr u32 kMcoResultLoaded = 5;
