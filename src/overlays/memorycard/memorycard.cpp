@@ -7,6 +7,7 @@
 #include "football/save_files.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
+#include "gfx2d/font.h"
 #include "gfx2d/sprite.h"
 #include "menu/message_window.h"
 #include "overlays/common/standin.h"
@@ -70,10 +71,19 @@ void dropBackdrop(McoState* s) {
     if (s) s->backdrop = 0;
 }
 
+// The menu's face, or after a match (whose unloading took the menu's font set
+// with it) the first face still loaded.
+int windowFont() {
+    for (int f : {kMnWindowFont, 23, 30, 0})
+        if (fontFindGlyphSlot(f, 'S')) return f;
+    return kMnWindowFont;
+}
+
 void openWindow(McoState* s, bool load) {
     showBackdrop(s);
     MnMsgWinWork* w = mnMsgWinCreate(kMnWindowFont);
     if (!w) return;
+    w->font = s8(windowFont());
     s->window = mem::addrOf(w);
     s->load = load ? 1 : 0;
     const f32 rect[4] = {-200.0f, -60.0f, 400.0f, 448.0f};
@@ -82,6 +92,8 @@ void openWindow(McoState* s, bool load) {
     MnMsgWinData d{};
     d.title = {1, load ? kLoadingTitle : kSavingTitle, 0};
     d.lines[0] = {1, load ? kLoadingLine : kSavingLine, 0};
+    // the outcome's line is there from the start, blank until the request is done
+    if (!s->outcome[0]) std::snprintf(s->outcome, sizeof s->outcome, " ");
     d.lines[1] = {1, s->outcome, 0};
     mnMsgWinSetData(w, &d);
     mnMsgWinOpen(w);
@@ -166,7 +178,11 @@ void mcoOpen() {
 int mcoStep() {
     McoState* s = live("mcoStep");
     if (!s) return 0;
-    if (!s->acted && ++s->steps >= kMcoActSteps) {
+    // The request is carried out once the window is open (its outcome shows
+    // on the open window), a window that never opens notwithstanding.
+    MnMsgWinWork* win = windowOf(s);
+    const bool up = !win || mnMsgWinGetStat(win) == 2 || s->steps >= kMcoActSteps + kMcoOpenSteps;
+    if (!s->acted && ++s->steps >= kMcoActSteps && up) {
         s->acted = 1;
         const u32 kind = sctGetRequestKind();
         if (saveKind(kind)) {
@@ -191,11 +207,11 @@ int mcoStep() {
     }
     // A window keeps its outcome up long enough to be read; the request
     // stays until then, and the job waits on it.
-    if (s->acted && !s->ended && (!windowOf(s) || ++s->shown >= kMcoDialogSteps - kMcoActSteps)) {
+    if (s->acted && !s->ended && (!windowOf(s) || ++s->shown >= kMcoOutcomeSteps)) {
         s->ended = 1;
         sctSetRequestKind(0);
     }
-    if (MnMsgWinWork* w = windowOf(s)) mnMsgWinUpdate(w);
+    if (win) mnMsgWinUpdate(win);
     return s->ended;
 }
 
