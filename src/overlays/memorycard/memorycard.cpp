@@ -25,12 +25,10 @@ struct McoState {
     u8 open;
     u8 ended;
     u8 load;      // the window tells of a load, not a save
-    u8 acted;     // the request is carried out
     u32 steps;
     u32 hooks;
     u32 window;   // the dialog's message window while it is open
     u32 backdrop; // the sprite list the window stands on
-    u32 shown;    // steps the outcome has been on the window
     char outcome[64];
 };
 
@@ -178,12 +176,8 @@ void mcoOpen() {
 int mcoStep() {
     McoState* s = live("mcoStep");
     if (!s) return 0;
-    // The request is carried out once the window is open (its outcome shows
-    // on the open window), a window that never opens notwithstanding.
-    MnMsgWinWork* win = windowOf(s);
-    const bool up = !win || mnMsgWinGetStat(win) == 2 || s->steps >= kMcoActSteps + kMcoOpenSteps;
-    if (!s->acted && ++s->steps >= kMcoActSteps && up) {
-        s->acted = 1;
+    if (!s->ended && ++s->steps >= kMcoDialogSteps) {
+        s->ended = 1;
         const u32 kind = sctGetRequestKind();
         if (saveKind(kind)) {
             const s32 r = savWriteAll();
@@ -204,14 +198,9 @@ int mcoStep() {
                           r == kMcoResultLoaded ? "The data is loaded." : "The data could not be loaded.");
             if (MnMsgWinWork* w = windowOf(s)) mnMsgWinSetLine(w, 1, 1, s->outcome);
         }
-    }
-    // A window keeps its outcome up long enough to be read; the request
-    // stays until then, and the job waits on it.
-    if (s->acted && !s->ended && (!windowOf(s) || ++s->shown >= kMcoOutcomeSteps)) {
-        s->ended = 1;
         sctSetRequestKind(0);
     }
-    if (win) mnMsgWinUpdate(win);
+    if (MnMsgWinWork* w = windowOf(s)) mnMsgWinUpdate(w);
     return s->ended;
 }
 

@@ -5,13 +5,8 @@
 
 inline constexpr s32 kMcoOverlay = 25;
 inline constexpr s32 kMcoArea = 2;
-// Steps the dialog shows before it carries out its request (and at most
-// those its window may take to open), steps a window then keeps the outcome
-// up to be read, and the most steps a dialog shows.
-inline constexpr u32 kMcoActSteps = 3;
-inline constexpr u32 kMcoOpenSteps = 30;
-inline constexpr u32 kMcoOutcomeSteps = 60;
-inline constexpr u32 kMcoDialogSteps = kMcoActSteps + kMcoOpenSteps + kMcoOutcomeSteps;
+// Steps the dialog shows before it ends.
+inline constexpr u32 kMcoDialogSteps = 3;
 // The side select's settings load and the result a load that went through leaves.
 inline constexpr u32 kMcoKindSideSettings = 68;
 inline constexpr u32 kMcoResultLoaded = 5;
