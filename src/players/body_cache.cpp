@@ -307,6 +307,13 @@ void chrBodyBuildFromTemplate(BodyEntry* e) {
 void chrBodyFileDone(BodyEntry* e, const void* raw, u32 size, bool freeRaw) {
     BodyCache* k = cache();
     if (!raw) return markFailed(e, "did not arrive");
+    // The pool's stores have no room of a heap slot: it installs from the file as it came.
+    if (!pool(e)) {
+        if (!chrInstallRawFile(raw, size, freeRaw, installAt, e)) return markFailed(e, "is damaged");
+        e->state = 2;
+        logf("chr: body slot %u file 0x%05x ready", e->slot, e->key);
+        return;
+    }
     e->packedStore = k->stores ? k->stores + e->slot * kStoreBytes : 0;
     e->packedLength = chrCopyPacked(e->packedStore, kStoreBytes, raw, size);
     if (freeRaw) memFree(const_cast<void*>(raw));

@@ -117,6 +117,10 @@ f32 chrCameraShadowFactor() {
     return (-1350 - f32(std::min(p, y))) / 500;
 }
 
+void chrPlaceInstance(CharacterRecord* c) {
+    if (ModelInstance* in = c ? c->instance.get() : nullptr) place(c, in);
+}
+
 void chrFrameTask() {
     // The kits' loads wait until the match's own files are in, so that play
     // starts on its frame; the kinds are bound again to the composed kits.

@@ -6,6 +6,8 @@
 struct CharacterRecord;
 
 void chrFrameTask();   // task, priority 9
+// The instance placed as the frame task places it, from the position block and the facing.
+void chrPlaceInstance(CharacterRecord* c);
 void chrAllocCacheBuffers();   // players/character_pools.cpp
 void chrAcquireCaches(CharacterRecord* c);
 // Drops the character's cache references; freeing 1 also frees entries nobody uses.

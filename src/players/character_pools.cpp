@@ -107,6 +107,12 @@ bool chrWithExpanded(u32 packed, u32 packedLength, bool (*install)(void* ctx, u3
     return ok;
 }
 
+bool chrInstallRawFile(const void* raw, u32 size, bool freeRaw, bool (*install)(void* ctx, u32 block, u32 size), void* ctx) {
+    const bool ok = chrWithExpanded(mem::addrOf(raw), size, install, ctx);
+    if (freeRaw) memFree(const_cast<void*>(raw));
+    return ok;
+}
+
 const char* chrInstallHeapFile(const FileLoadResult* r, bool (*install)(void* ctx, u32 block, u32 size), void* ctx) {
     if (!r->data) return "did not arrive";
     const bool ok = chrRelocate(r->data, r->size) && install(ctx, r->data, r->size);

@@ -43,6 +43,8 @@ struct TexImage;
 // Expands the packed file into a scratch block, hands the relocated block to
 // install(block, size) and frees the scratch; false when any step fails.
 bool chrWithExpanded(u32 packed, u32 packedLength, bool (*install)(void* ctx, u32 block, u32 size), void* ctx);
+// The same from a packed file that arrived raw, freed afterwards when asked.
+bool chrInstallRawFile(const void* raw, u32 size, bool freeRaw, bool (*install)(void* ctx, u32 block, u32 size), void* ctx);
 // A heap slot's completion: relocates the expanded file, hands it to
 // install(block, size) and frees the loader's block; why it failed, or null.
 const char* chrInstallHeapFile(const FileLoadResult* r, bool (*install)(void* ctx, u32 block, u32 size), void* ctx);

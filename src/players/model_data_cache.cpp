@@ -194,6 +194,13 @@ bool twinCopy(PlayerModelEntry* e) {
 void chrModelDataRawDone(PlayerModelEntry* e, const void* raw, u32 size, bool freeRaw) {
     ModelCache* k = cache();
     if (!raw) return markFailed(e, "did not arrive");
+    // The pool's copies have no room of a heap slot: it installs from the file as it came.
+    if (!pool(e)) {
+        if (!chrInstallRawFile(raw, size, freeRaw, installAt, e)) return markFailed(e, "is damaged");
+        e->state = 2;
+        logf("chr: player model 0x%05x slot %u ready", e->key, e->slot);
+        return;
+    }
     e->packedCopy = k->packed ? k->packed + e->slot * kPackedBytes : 0;
     e->packedLength = chrCopyPacked(e->packedCopy, kPackedBytes, raw, size);
     if (freeRaw) memFree(const_cast<void*>(raw));

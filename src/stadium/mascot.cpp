@@ -1,30 +1,52 @@
 #include "stadium/mascot.h"
 
+#include "console/log.h"
 #include "console/memory.h"
 #include "gfx3d/model_instance.h"
 #include "matchview/extra_slots.h"
 #include "matchview/motion.h"
+#include "players/character.h"
 #include "players/character_record.h"
-#include "players/prop_kinds.h"
 #include "stadium/extra_model_step.h"
 #include "stadium/prop_chars.h"
-#include "stadium/props.h"
-
-#include <numbers>
 
 namespace {
 
 constexpr u32 kSlot = 0;
 constexpr u32 kMascotKind = 4;
+
+// The mascot's look under its costume: a player's build and head.
+struct Look {
+    u8 skinTone, bodyKind, height, weight;
+    u16 playerModel;
+};
+constexpr Look kLook{0, 2, 175, 72, 1};   // body kind 2: a body file of its own (body 0)
+
 bool gOwned = false;   // the slot's character is the mascot's
+bool gBuilt = false;   // its model is built and it walks
 
 CharacterRecord* characterOf(const ExtraModelSlot* s) { return s && s->character ? mem::ptr<CharacterRecord>(s->character) : nullptr; }
 
-// Scene placement from the slot's match position and facing.
-void place(const ExtraModelSlot* s, ModelInstance* inst) {
-    inst->position = Vec4{-s->pos[0] / 5, s->pos[1] / 5, s->pos[2] / 5, 1};
-    constexpr f32 kPi = std::numbers::pi_v<f32>;
-    inst->euler = Vec4{0, -(f32(s->facing) * 2 * kPi / 65536 - kPi / 2), 0, 0};
+void dress(CharacterRecord* c) {
+    c->side = kMascotSide;
+    chrSkinTone(c) = kLook.skinTone;
+    chrBodyKind(c) = kLook.bodyKind;
+    c->appearance[9] = kLook.height;
+    c->appearance[10] = kLook.weight;
+    chrSetModelId(c, kLook.playerModel);
+}
+
+// The models have arrived: built, bound, and off it walks.
+bool finish(ExtraModelSlot* s, CharacterRecord* c) {
+    if (!stsPropCharFinish(c)) return false;
+    gBuilt = true;
+    rtbExtraModelStartMotion(s, kMascotMotion, 0);
+    c->position[0] = s->pos[0], c->position[2] = s->pos[2];
+    c->facing = s16(s->facing);
+    chrPlaceInstance(c);
+    mcmExtraSlotSetDrawn(kSlot, 1);
+    logf("stadium: the mascot is built: character %u of kind %u in kit model %u", c->index, c->kind, c->kitModelId);
+    return true;
 }
 
 }  // namespace
@@ -34,47 +56,44 @@ int stsMascotStart(f32 x, f32 z, u16 facing) {
     rtbExtraModelInit(kSlot);
     ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
     CharacterRecord* c = characterOf(s);
-    ModelInstance* fig = c ? stsInstFromTable(kPropFigureEntry, 1, 1) : nullptr;
-    if (!fig) {
-        gOwned = true;   // the record it made goes again
+    gOwned = true;   // whatever the slot made goes again with a stop
+    if (!c) {
         stsMascotStop();
         return 0;
     }
-    stsInstBuildSkeletons(fig, nullptr);
-    // the record's own instance is empty until the characters build one
-    if (ModelInstance* old = c->instance.get()) mdiDestroy(old);
-    c->instance.set(fig);
-    const u8 source[2] = {0, 0};
+    dress(c);
+    const u8 source[2] = {u8(kMascotKitModel), u8(kMascotKitModel >> 8)};
     stsPropCharSetup(c, kMascotKind, source);
-    stsPropCharFinish(c);
     s->pos[0] = x, s->pos[1] = 0, s->pos[2] = z;
     s->facing = facing;
-    rtbExtraModelStartMotion(s, kMascotMotion, 0);
-    mcmExtraSlotSetDrawn(kSlot, 1);
-    place(s, fig);
-    fig->enabled = 1;
-    gOwned = true;
+    finish(s, c);
     return 1;
 }
 
 void stsMascotStep() {
     ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
     CharacterRecord* c = characterOf(s);
-    ModelInstance* inst = c ? c->instance.get() : nullptr;
-    if (!gOwned || !s->active || !inst) return;
+    if (!gOwned || !s->active || !c) return;
+    if (!gBuilt) {
+        finish(s, c);
+        return;
+    }
     const s32 len = motLength(s->motion);
     if (len > 0 && s->frame >= f32(len)) s->frame -= f32(len);
     rtbExtraModelStep(kSlot);
-    place(s, inst);
+    chrPlaceInstance(c);
 }
 
 void stsMascotStop() {
     if (!gOwned) return;
-    gOwned = false;
+    gOwned = gBuilt = false;
     ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
     if (CharacterRecord* c = characterOf(s)) {
-        stsInstRemove(c->instance.get());
-        c->instance.set(nullptr);
+        // an unbuilt record still has the empty instance it was made with
+        if (c->modelState != 2 && c->instance.get()) {
+            mdiDestroy(c->instance.get());
+            c->instance.set(nullptr);
+        }
         stsPropCharRelease(c, 0);
     }
     s->character = 0;
@@ -86,3 +105,5 @@ int stsMascotActive() {
     const ExtraModelSlot* s = rtbExtraModelSlot(kSlot);
     return gOwned && s->active && characterOf(s) ? 1 : 0;
 }
+
+int stsMascotBuilt() { return stsMascotActive() && gBuilt ? 1 : 0; }

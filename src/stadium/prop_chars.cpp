@@ -77,10 +77,10 @@ void stsPropCharSetup(CharacterRecord* c, u32 kind, const u8* source) {
     }
 }
 
-void stsPropCharFinish(CharacterRecord* c) {
-    if (!c) return;
-    chrFinishSetup(c);
+int stsPropCharFinish(CharacterRecord* c) {
+    if (!c || !chrFinishSetup(c)) return 0;
     chrRestoreKind(c);
+    return 1;
 }
 
 void stsPropCharRelease(CharacterRecord* c, u32 textureId) {

@@ -8,7 +8,9 @@
 struct CharacterRecord;
 
 void stsPropCharSetup(CharacterRecord* c, u32 kind, const u8* source);
-void stsPropCharFinish(CharacterRecord* c);
+// Once the character's entries have arrived: its model built and its kind's
+// textures bound; 0 while one is still loading.
+int stsPropCharFinish(CharacterRecord* c);
 void stsPropCharRelease(CharacterRecord* c, u32 textureId);
 // Slot 20 of the file table means 20 + (owner & 3).
 void stsPropLoadTextures(u32 owner, u32 fileSlot);

@@ -40,6 +40,9 @@ TEST_F(MatchScene, TheStadiumStandsThroughTheMatchAndTheNetTakesTheGoal) {
     const size_t walks = text.find("game: the mascot walks"), leaves = text.find("game: the mascot leaves");
     ASSERT_NE(walks, std::string::npos);
     EXPECT_LT(walks, leaves);
+    // it is a character built from the caches in its costume, before it leaves
+    const size_t built = text.find("stadium: the mascot is built: character 23 of kind 4 in kit model 264", walks);
+    EXPECT_LT(built, leaves);
     EXPECT_LT(leaves, text.find("game: the match's stadium effects start"));
     // The opening sweep plays its whole set, and every effect it asks for finds its room.
     const size_t sweep = text.find("camera: the stadium sweep ends after ");

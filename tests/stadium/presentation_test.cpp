@@ -24,6 +24,7 @@
 #include "stadium/prop_chars.h"
 #include "stadium/props.h"
 #include "stadium/scene_effects.h"
+#include "support/mascot_rig.h"
 
 #include <cmath>
 #include <numbers>
@@ -44,6 +45,7 @@ struct Presentation : strig::Rig {
     }
     void TearDown() override {
         stsMascotStop();
+        mascotrig::clear();
         stsPropsRemoveAll();
         stsTablesResetForMatch();
         stsPropSetPaletteSource(nullptr);
@@ -255,9 +257,20 @@ TEST_F(Presentation, TheMascotWalksAndTurnsOnItsOwnMotionFile) {
     chrResourceSlots()[5].data = mem::addrOf(b);
     ASSERT_EQ(motKeyIndex(chrGetLoadedFileId(5)), kMotionKeyWalk);
     ASSERT_EQ(motLength(kMascotMotion), s32(motw::kMascotMotionFrames));
+    mascotrig::packCostume();
     ASSERT_EQ(stsMascotStart(0, 0, 0), 1);
     const ExtraModelSlot* s = rtbExtraModelSlot(0);
     const auto* c = mem::ptr<CharacterRecord>(s->character);
+    // it waits for its body and head, then the step they arrived before builds it
+    EXPECT_EQ(stsMascotBuilt(), 0);
+    stsMascotStep();
+    EXPECT_EQ(stsMascotBuilt(), 0);
+    ASSERT_TRUE(mascotrig::bodyAndHeadArrive());
+    stsMascotStep();
+    ASSERT_EQ(stsMascotBuilt(), 1);
+    EXPECT_EQ(c->kind, 4u);
+    EXPECT_EQ(c->modelState, 2);
+    EXPECT_EQ(c->kitModelId, kMascotKitModel);
     const ModelInstance* inst = c->instance.get();
     ASSERT_NE(mdiSkeleton(inst, 0), nullptr);
     u16 facing = 0;
@@ -302,7 +315,11 @@ TEST(MascotPicture, TheFigureShowsAndWalksOn) {
     scnr::setCamera(eye, target);
     scnr::frame();
     const texw::Picture empty = scnr::grab();
+    mascotrig::packCostume();
     ASSERT_EQ(stsMascotStart(0, 0, 0), 1);
+    ASSERT_TRUE(mascotrig::bodyAndHeadArrive());
+    stsMascotStep();
+    ASSERT_EQ(stsMascotBuilt(), 1);
     scnr::frame();
     const texw::Picture first = scnr::grab();
     int sx, sy;
@@ -320,6 +337,7 @@ TEST(MascotPicture, TheFigureShowsAndWalksOn) {
     }
     EXPECT_GT(changed(first, scnr::grab()), 100);
     stsMascotStop();
+    mascotrig::clear();
     stsTablesResetForMatch();
     chrResetResourceSlots();
     motBank()->keyTable.set(nullptr);

@@ -1,6 +1,7 @@
 #include "scene_writer.h"
 
 #include "crowd_art.h"
+#include "mascot_samples.h"
 
 #include "model_samples.h"
 #include "model_writer.h"
@@ -692,9 +693,10 @@ std::vector<u8> sampleTrophyModel() {
 std::vector<u8> sampleObjectTable() {
     std::vector<u8> m0(32, 0), m1(32, 0);
     const std::vector<u8> models = table({sampleTrophyModel(), mdlw::build(mdlw::figure())});
-    // the figure in the mascot's colours: a yellow suit, a light face
+    // the figure in a yellow suit with a light face; the mascot's suit, which its side's colours tint
     const std::vector<u8> set = texw::textureSet({flat(kTexTrophy, 0xFFE8C040u), flat(mdlw::kTexKit, 0xFF10D0F0u),
-                                                  flat(mdlw::kTexFace, 0xFF90B8E8u), flat(mdlw::kTexWhite, 0xFFFFFFFFu)});
+                                                  flat(mdlw::kTexFace, 0xFF90B8E8u), flat(mdlw::kTexWhite, 0xFFFFFFFFu),
+                                                  chrw::mascotSuitTextureRecord()});
     m0.insert(m0.end(), models.begin(), models.end());
     m1.insert(m1.end(), set.begin(), set.end());
     packw::RelocBlockWriter w(2);

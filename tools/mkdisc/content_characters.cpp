@@ -1,13 +1,14 @@
 // The characters' data in the common text archive: the kit models the sample
-// match wears (kits 0 and 1, the referee kit 257) and kit 256, both shared
-// body-parts files, the body template, the skin part pictures of the sample
-// players, their body files and heads, the shared model lists, the character
-// texture sets, the lookup tables (0x286 in the common sound archive) and the
-// expression files.
+// match wears (kits 0 and 1, the referee kit 257), kit 256, the mascot's
+// costume (264), both shared body-parts files, the body template, the skin
+// part pictures of the sample players, their body files and heads, the shared
+// model lists, the character texture sets, the lookup tables (0x286 in the
+// common sound archive) and the expression files.
 #include "disc.h"
 
 #include "character_art.h"
 #include "character_samples.h"
+#include "mascot_samples.h"
 #include "packed_writer.h"
 #include "players/body_cache.h"
 #include "players/kit_model_cache.h"
@@ -27,6 +28,7 @@ void add(mkdisc::Disc& disc, u32 fileId, const std::vector<u8>& data, const char
 
 void addCharacters(mkdisc::Disc& disc) {
     for (u32 id : {0u, 1u, 256u, 257u}) add(disc, chrKitModelTable(id)->fileId, chrw::kitModelFile(id), "kit_%03u.mdl", id);
+    add(disc, chrKitModelTable(kMascotKitModel)->fileId, chrw::mascotKitModelFile(), "kit_%03u.mdl", kMascotKitModel);
     add(disc, 0x10578, chrw::bodyPartsFile(1), "body_parts_%u.mdl", 1);
     add(disc, 0x104e0, chrw::bodyPartsFile(2), "body_parts_%u.mdl", 2);
     for (int part = 0; part < 6; ++part)

@@ -7,8 +7,11 @@
 #include "football/save_files.h"
 #include "football/settings_tracking.h"
 #include "football/user_data.h"
+#include "gfx2d/font.h"
+#include "gfx2d/sprite.h"
 #include "menu/message_window.h"
 #include "overlays/common/standin.h"
+#include "runtime/settings.h"
 #include "screens/setup/side_select.h"
 
 #include <cstdio>
@@ -25,6 +28,7 @@ struct McoState {
     u32 steps;
     u32 hooks;
     u32 window;   // the dialog's message window while it is open
+    u32 backdrop; // the sprite list the window stands on
     char outcome[64];
 };
 
@@ -37,9 +41,47 @@ constexpr const char* kLoadingLine = "Loading data. Do not remove the memory car
 
 MnMsgWinWork* windowOf(const McoState* s) { return s ? mem::ptr<MnMsgWinWork>(s->window) : nullptr; }
 
+// The window stands on its own screen: the match or the menu under it may
+// have gone (a match unloads before its save), and a window over nothing is
+// a black frame.
+constexpr u8 kBackdropColour[4] = {56, 88, 168, 255};
+constexpr f32 kBackdropDepth = 4000.0f;   // behind the window
+
+void showBackdrop(McoState* s) {
+    SpriteList* list = s->backdrop ? nullptr : sprListNew();
+    if (!list) return;
+    s->backdrop = mem::addrOf(list);
+    sprListSetKind(list, SPR_FLAT);
+    sprListSetDepth(list, kBackdropDepth);
+    sprListSetVisible(list, 1);
+    Sprite* sp = sprListAdd(list);
+    if (!sp) return;
+    const f32 w = f32(sysBlock().screenWidth), h = f32(sysBlock().screenHeight);
+    const f32 rect[4] = {0, 0, w, h}, pos[4] = {-w / 2, -h / 2, 0, 0};
+    sprSetColor(sp, kBackdropColour);
+    sprSetRect(sp, rect);
+    sprSetPos(sp, pos);
+    sprSetVisible(sp, 1);
+}
+
+void dropBackdrop(McoState* s) {
+    if (s && s->backdrop) sprListFree(mem::ptr<SpriteList>(s->backdrop));
+    if (s) s->backdrop = 0;
+}
+
+// The menu's face, or after a match (whose unloading took the menu's font set
+// with it) the first face still loaded.
+int windowFont() {
+    for (int f : {kMnWindowFont, 23, 30, 0})
+        if (fontFindGlyphSlot(f, 'S')) return f;
+    return kMnWindowFont;
+}
+
 void openWindow(McoState* s, bool load) {
+    showBackdrop(s);
     MnMsgWinWork* w = mnMsgWinCreate(kMnWindowFont);
     if (!w) return;
+    w->font = s8(windowFont());
     s->window = mem::addrOf(w);
     s->load = load ? 1 : 0;
     const f32 rect[4] = {-200.0f, -60.0f, 400.0f, 448.0f};
@@ -48,6 +90,8 @@ void openWindow(McoState* s, bool load) {
     MnMsgWinData d{};
     d.title = {1, load ? kLoadingTitle : kSavingTitle, 0};
     d.lines[0] = {1, load ? kLoadingLine : kSavingLine, 0};
+    // the outcome's line is there from the start, blank until the request is done
+    if (!s->outcome[0]) std::snprintf(s->outcome, sizeof s->outcome, " ");
     d.lines[1] = {1, s->outcome, 0};
     mnMsgWinSetData(w, &d);
     mnMsgWinOpen(w);
@@ -59,6 +103,7 @@ void closeWindow(McoState* s) {
         mnMsgWinDelete(w);
         logf("memorycard: the %s window is closed", s->load ? "load" : "save");
     }
+    dropBackdrop(s);
     if (s) s->window = 0;
 }
 
