@@ -87,8 +87,8 @@ std::vector<u8> t8(u32 id, int w, int h, bool clut, u32 seed, const std::vector<
 
 const BackPanel kBackPanels[3] = {
     {4, -7, -10, 7, 14, -6.5f, 0.05f, 0.35f, 0.55f, 0.5f},   // the shirt, from the kit picture's shirt
-    {21, -6, -8, 6, -5, -7.0f, 0, 0, 1, 1},                  // the name
-    {6, -4, -4, 4, 4, -7.0f, 0, 0, 1, 1},                    // the number
+    {21, -6.5f, -9, 6.5f, -4.5f, -7.0f, 0, 0, 1, 1},         // the name, across the shoulders
+    {6, -5, -3.5f, 5, 6.5f, -7.0f, 0, 0, 1, 1},              // the number, most of the back below it
 };
 
 mdlw::Vertex backVertex(const BackPanel& b, int i, int j) {
