@@ -4,7 +4,9 @@
 // clubs' shirts in their own kit colours on the players' chests, the two
 // lines walk up the pitch stepping and then stand, and the camera passes
 // close behind each line, where a back turned to it shows its number: the
-// number's colour inside the number's place, the shirt's round it. In the
+// number's colour inside the number's place, the shirt's round it; the
+// captains from in front show their chests' own numbers, and no chest the
+// back's number through it. In the
 // friendly's WAV the crowd and the walk-out stream play over the whole show,
 // every half second of it well above silence.
 #include "support/kit_shades.h"
@@ -56,6 +58,7 @@ struct Seen {
     // number reads: its colour inside its place and the shirt's round it
     u32 backs[2] = {0, 0}, numbers[2] = {0, 0};
     u32 chestNumbers = 0;   // chests turned to the camera with a number's colour where the back's is
+    u32 chestReads = 0;     // frames with a chest's own number read on it
 };
 Seen gSeen;
 
@@ -76,14 +79,14 @@ bool ownShirt(const int at[2], const std::vector<Rgb> shades[2], int side) {
     return false;
 }
 
-// The screen box of a rectangle of the back, in the torso's space at the
-// back panels' depth; false when a corner is off the screen.
-bool backBox(const ModelInstance* in, f32 x0, f32 y0, f32 x1, f32 y1, int box[4]) {
+// The screen box of a panel's rectangle in the torso's space; false when a
+// corner is off the screen.
+bool panelBox(const ModelInstance* in, f32 x0, f32 y0, f32 x1, f32 y1, f32 z, int box[4]) {
     box[0] = box[1] = 1 << 20, box[2] = box[3] = -(1 << 20);
     for (f32 x : {x0, x1})
         for (f32 y : {y0, y1}) {
             f32 p[3], px[2];
-            torsoPoint(in, x, y, chrw::kBackPanels[2].z, p);
+            torsoPoint(in, x, y, z, p);
             if (!toPixel(p, px) || px[0] < 0 || px[0] > 479 || px[1] < 0 || px[1] > 271) return false;
             box[0] = std::min(box[0], int(px[0])), box[1] = std::min(box[1], int(px[1]));
             box[2] = std::max(box[2], int(px[0])), box[3] = std::max(box[3], int(px[1]));
@@ -123,6 +126,21 @@ bool hidden(u32 actor, const int at[2]) {
     return false;
 }
 
+// The screen box of a panel, or of a rectangle at its depth.
+bool panelBox(const ModelInstance* in, const chrw::BackPanel& b, int box[4]) { return panelBox(in, b.x0, b.y0, b.x1, b.y1, b.z, box); }
+
+// The pixels of a box in an ink's colour.
+int inkIn(const int box[4], Rgb ink) {
+    int n = 0;
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) {
+            const Rgb p = shown(x, y);
+            n += p.r + p.g + p.b > 90 && mixDistance(p, ink) < 0.08f;
+        }
+    return n;
+}
+int areaOf(const int box[4]) { return (box[2] - box[0] + 1) * (box[3] - box[1] + 1); }
+
 // How far a character's back is turned to the camera: 1 facing it square, -1
 // turned away (his chest to the camera).
 f32 backToCamera(const ModelInstance* in) {
@@ -139,9 +157,10 @@ f32 backToCamera(const ModelInstance* in) {
 
 // The players' backs and chests turned to the camera: on a back, the pixels
 // of the number's ink in the number's place and of the shirt round it; on a
-// chest, any of the number's ink where the back's number would show through.
+// chest, its own number's ink, and none of the back's where the back's
+// number would show through.
 void lookAtNumbers() {
-    bool read[2] = {false, false}, back[2] = {false, false};
+    bool read[2] = {false, false}, back[2] = {false, false}, chest = false;
     const chrw::BackPanel& number = chrw::kBackPanels[2];
     for (u32 actor = 2; actor <= 22; ++actor) {
         if (actor == 12) continue;   // the keepers wear other shirts
@@ -153,19 +172,16 @@ void lookAtNumbers() {
         const f32 turned = backToCamera(in);
         const Rgb ink = inkOf(kShirtNumberTex + actor, KIT_PAL_NUMBER_A + u32(slot));
         int box[4];
-        if (!backBox(in, number.x0, number.y0, number.x1, number.y1, box)) continue;
+        if (!panelBox(in, number, box)) continue;
         const int centre[2] = {(box[0] + box[2]) / 2, (box[1] + box[3]) / 2};
         if (hidden(actor, centre)) continue;
         // the number's ink in its place
-        int inked = 0;
-        for (int y = box[1]; y <= box[3]; ++y)
-            for (int x = box[0]; x <= box[2]; ++x) {
-                const Rgb p = shown(x, y);
-                inked += p.r + p.g + p.b > 90 && mixDistance(p, ink) < 0.08f;
-            }
-        const int area = (box[2] - box[0] + 1) * (box[3] - box[1] + 1);
+        const int inked = inkIn(box, ink), area = areaOf(box);
         if (turned < -0.8f) {
             gSeen.chestNumbers += inked * 20 >= area;
+            int front[4];
+            const Rgb frontInk = inkOf(kShirtNumberTex + actor, KIT_PAL_NUMBER_B + u32(slot));
+            if (panelBox(in, chrw::kChestNumber, front) && front[3] - front[1] >= 8 && inkIn(front, frontInk) * 20 >= areaOf(front)) chest = true;
             continue;
         }
         if (turned < 0.8f || box[3] - box[1] < 16) continue;
@@ -174,7 +190,7 @@ void lookAtNumbers() {
         const std::vector<Rgb> shades = shirtShades(slot);
         int shirt = 0, round = 0;
         int beside[4];
-        if (!backBox(in, number.x0 - 1.5f, number.y0, number.x1 + 1.5f, number.y1 + 3.0f, beside)) continue;
+        if (!panelBox(in, number.x0 - 1.5f, number.y0, number.x1 + 1.5f, number.y1 + 3.0f, number.z, beside)) continue;
         for (int y = beside[1]; y <= beside[3]; ++y)
             for (int x = beside[0]; x <= beside[2]; ++x) {
                 if (x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3]) continue;
@@ -187,6 +203,7 @@ void lookAtNumbers() {
         gSeen.backs[side] += back[side];
         gSeen.numbers[side] += read[side];
     }
+    gSeen.chestReads += chest;
 }
 
 // One frame of the entrance with its scene up.
@@ -291,6 +308,8 @@ void expectTheShow() {
         EXPECT_GT(gSeen.numbers[side] * 3, gSeen.backs[side] * 2) << "side " << side << ": " << gSeen.numbers[side] << " of " << gSeen.backs[side];
     }
     EXPECT_EQ(gSeen.chestNumbers, 0u);
+    // the captains' shot shows the chests' own numbers
+    EXPECT_GT(gSeen.chestReads, 30u);
 }
 
 TEST(EntranceRun, TheTeamsWalkOutInTheirKitsOverTheStadium) {
