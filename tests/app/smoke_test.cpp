@@ -625,7 +625,7 @@ TEST_F(AppSmoke, TheUnattendedTitlePlaysTheDemonstrationMatchUntilStart) {
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     {
         std::ofstream pad(dir / "a.pad");
-        pad << "3300 start\n";
+        pad << "3450 start\n";
         for (int f = 3700; f <= 5600; f += 100) pad << f << " start\n";
     }
     ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "5800",

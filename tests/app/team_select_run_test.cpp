@@ -119,8 +119,9 @@ TEST(TeamSelectRun, MenuMatchThroughTeamAndSideSelect) {
     EXPECT_EQ(count(left, 290, 50, 306, 68, bright), 0);
     // The side select's header title and its button guide (the details,
     // the help, beside the hidden decide and back): neither on the team
-    // select before it nor after it on the way to the match.
-    const texw::Picture gone = shot(1270);
+    // select before it nor after it on the way to the match (the loading
+    // screen, before the entrance's close shots fill the picture).
+    const texw::Picture gone = shot(1210);
     auto title = [&](const texw::Picture& p) { return count(p, 10, 4, 110, 22, white); };
     auto guide = [&](const texw::Picture& p) { return count(p, 60, 256, 112, 272, white); };
     EXPECT_GT(title(centre), 80) << title(centre);

@@ -6,6 +6,7 @@
 // gives it, lies over the head's own picture. The shirts and pitch ends of the
 // scene wear the models the match loads for them and draw, and the match
 // kicks off and scores on its usual frames.
+#include "support/kit_shades.h"
 #include "support/program_rig.h"
 #include "../gfx3d/model_test_support.h"
 
@@ -39,7 +40,6 @@
 #include <cmath>
 #include <cstring>
 #include <algorithm>
-#include <map>
 #include <regex>
 #include <vector>
 
@@ -59,36 +59,9 @@ struct Rgb {
     f32 r = 0, g = 0, b = 0;
 };
 
-// Colour of a texel through a palette (both registered textures).
-Rgb texel(u32 texId, u32 paletteId, int x, int y) {
-    TexImage* t = txmFind(texId);
-    TexImage* p = txmFind(paletteId);
-    if (!t || !p) return {};
-    std::vector<u8> lin(size_t(txmLinearBytes(t)));
-    txmUnswizzle(lin.data(), t);
-    const u8 b = lin[size_t(y) * txmLevelRowBytes(t, 0) + size_t(t->format == 4 ? x / 2 : x)];
-    const int i = t->format == 4 ? ((x & 1) ? b >> 4 : b & 15) : b;
-    u32 c;
-    std::memcpy(&c, txmClutEntry(p, i), 4);
-    return {f32(c & 255), f32(c >> 8 & 255), f32(c >> 16 & 255)};
-}
-
-// The commonest drawn (non-zero) index of a 4-bit texture, as a colour of its palette.
-Rgb inkOf(u32 texId, u32 paletteId) {
-    TexImage* t = txmFind(texId);
-    if (!t) return {};
-    std::map<int, int> count;
-    int best = -1, bx = 0, by = 0;
-    std::vector<u8> lin(size_t(txmLinearBytes(t)));
-    txmUnswizzle(lin.data(), t);
-    for (int y = 0; y < t->height; ++y)
-        for (int x = 0; x < t->width; ++x) {
-            const u8 b = lin[size_t(y) * txmLevelRowBytes(t, 0) + size_t(x / 2)];
-            const int i = (x & 1) ? b >> 4 : b & 15;
-            if (i && ++count[i] > (best < 0 ? 0 : count[best])) best = i, bx = x, by = y;
-        }
-    return best < 0 ? Rgb{} : texel(texId, paletteId, bx, by);
-}
+Rgb ofShade(kitshades::Rgb c) { return {f32(c.r), f32(c.g), f32(c.b)}; }
+Rgb texel(u32 texId, u32 paletteId, int x, int y) { return ofShade(kitshades::texel(texId, paletteId, x, y)); }
+Rgb inkOf(u32 texId, u32 paletteId) { return ofShade(kitshades::inkOf(texId, paletteId)); }
 
 Rgb drawn(int x, int y) {
     if (x < 0 || x >= 480 || y < 0 || y >= 272) return {};
@@ -127,19 +100,8 @@ struct Head {
 };
 Head gHead;
 
-const ScePspFMatrix4* torsoJoint(const ModelInstance* in) {
-    const MdiPartSlot* s = in->drawnPart.get();
-    return s && s->work ? &mdlWorkMatrices(s->work.get())[6] : nullptr;
-}
-
-// A point of the torso in joint 6's space, through the joint and the instance.
-void worldPoint(const ModelInstance* in, f32 x, f32 y, f32 z, f32 out[3]) {
-    const f32* j = torsoJoint(in)->m;
-    f32 m[3];
-    for (int c = 0; c < 3; ++c) m[c] = x * j[c] + y * j[4 + c] + z * j[8 + c] + j[12 + c];
-    const Mat4& w = in->world;
-    for (int c = 0; c < 3; ++c) out[c] = m[0] * w.m[0][c] + m[1] * w.m[1][c] + m[2] * w.m[2][c] + w.m[3][c];
-}
+using kitshades::torsoJoint;
+void worldPoint(const ModelInstance* in, f32 x, f32 y, f32 z, f32 out[3]) { kitshades::torsoPoint(in, x, y, z, out); }
 
 void lookAt(const f32 e[3], const f32 t[3]) { mdltest::ModelRig::lookAt(e[0], e[1], e[2], t[0], t[1], t[2]); }
 void project(const f32 p[3], int* sx, int* sy) { mdltest::ModelRig::project(p[0], p[1], p[2], sx, sy); }

@@ -9,6 +9,7 @@
 
 #include "console/ctrl.h"
 #include "console/power.h"
+#include "football/attract_demo.h"
 #include "gfx3d/model_instance.h"
 #include "gfx3d/texture_manager.h"
 #include "gfx3d/view.h"
@@ -17,6 +18,8 @@
 #include "players/character_record.h"
 #include "players/kit_cache.h"
 #include "players/kit_cache_calls.h"
+#include "overlays/game/game.h"
+#include "runtime/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -226,24 +229,57 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
     }
 }
 
-// The unattended boot's demonstration match, probed the same way a second
-// apart: each side's shirts at its players' chests and the ball at its point.
-constexpr u32 kDemoFirst = 2700, kDemoSecond = kDemoFirst + 60;
+// The unattended boot's demonstration match, probed the same way twice, some
+// seconds into its play and a second of play or more later: each side's
+// shirts at its players' chests and the ball at its point. Play's frames are
+// those after the opening presentation with the pitch in view (not a
+// stoppage's fade); each probe waits for a frame with three or more players
+// of each side in view, so that one chest crossed by an arm is not the
+// side's only one.
+constexpr u32 kDemoFirst = 240, kDemoApart = 60;
+u32 gDemoPlay = 0, gDemoProbed = 0, gDemoNext = kDemoFirst;
 
-void demonstrationHook(u32 frame) {
-    if (frame != kDemoFirst && frame != kDemoSecond) return;
-    (frame == kDemoFirst ? gSeen.first : gSeen.second) = probePlayers();
-    f32* at = frame == kDemoFirst ? gSeen.ball : gSeen.ballThen;
+bool pitchInView() {
+    int green = 0, n = 0;
+    for (int y = 40; y < 272; y += 8)
+        for (int x = 0; x < 480; x += 8, ++n) {
+            const Rgb c = shown(x, y);
+            green += c.g > c.r + 24 && c.g > c.b + 24;
+        }
+    return green * 2 > n;
+}
+
+bool bothSidesInView(const std::vector<Probe>& probes) {
+    int n[2] = {0, 0};
+    for (const Probe& p : probes)
+        if (p.actor != 1 && p.actor != 12) ++n[p.side];
+    return n[0] >= 3 && n[1] >= 3;
+}
+
+void demonstrationHook(u32) {
+    if (!atrIsMatchDemo() || gmoFlowGet(0) != 4 || gmoPresentationActive() || gmoReplayActive() || !pitchInView()) return;
+    if (++gDemoPlay < gDemoNext || gDemoProbed == 2) return;
+    std::vector<Probe> probes = probePlayers();
+    if (!bothSidesInView(probes)) return;
+    const bool first = gDemoProbed++ == 0;
+    (first ? gSeen.first : gSeen.second) = std::move(probes);
+    f32* at = first ? gSeen.ball : gSeen.ballThen;
     const f32 s[2] = {pmdBallScreenX(), pmdBallScreenY()};
     vwScreenValueToPixel(s, at);
-    (frame == kDemoFirst ? gSeen.ballHere : gSeen.ballThere) = ballPixels(at);
+    (first ? gSeen.ballHere : gSeen.ballThere) = ballPixels(at);
+    gDemoNext = gDemoPlay + kDemoApart;
+    if (!first) sysRequestExit();   // the run ends where it looked
 }
 
 TEST(MatchPictureProbes, TheDemonstrationsShirtsAndBall) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, kDemoSecond + 1, demonstrationHook, false), 0);
+    gDemoPlay = gDemoProbed = 0;
+    gDemoNext = kDemoFirst;
+    // a generous cap: the demonstration plays long before it
+    EXPECT_EQ(rig::runProgram(disc, 5000, demonstrationHook, false), 0);
+    ASSERT_EQ(gDemoProbed, 2u) << "the demonstration never showed both sides " << kDemoFirst << " frames into its play";
     // Both sides' shirts at their players' chests; on the far side of the
     // pitch a chest is a few pixels, and an arm across it may show the shorts.
     int own[2], seen[2];

@@ -1,8 +1,8 @@
 // The unattended title's entrance and match demonstrations, read from inside:
 // while the entrance's scene plays the demonstration's stadium is drawn (the
-// pitch fills the lower screen) and both teams' players are loaded and lined
-// up on the halfway line; the match that follows is played on its pitch with
-// the Now-Loading screen gone.
+// pitch shows below and between the players the camera passes close by) and
+// both teams' players are loaded and walk out in their two lines; the match
+// that follows is played on its pitch with the Now-Loading screen gone.
 #include "support/program_rig.h"
 
 #include "football/attract_demo.h"
@@ -38,9 +38,10 @@ bool busyBoxShown() {
     return true;
 }
 
-int greenShare() {
+// The share of pitch green in the picture's lower part, from row `from`.
+int greenShare(int from = 150) {
     int green = 0, n = 0;
-    for (int y = 150; y < 272; y += 8)
+    for (int y = from; y < 272; y += 8)
         for (int x = 0; x < 480; x += 8, ++n) {
             const u16 c = rig::shownPixel(x, y);
             const int r = c & 31, g = c >> 5 & 31, b = c >> 10 & 31;
@@ -54,7 +55,7 @@ void hook(u32) {
     const u8 stage = gwbGet()->run.sceneStage;
     if (stage == 0 || stage >= 6 || !stsConditions()->drawEnabled) return;
     ++gSeen.sceneFrames;
-    const bool pitch = greenShare() > 50;
+    const bool pitch = greenShare(0) > 15;
     if (pitch) ++gSeen.pitchFrames;
     if (gfxBusyIndicatorIsOn() || (pitch && busyBoxShown())) ++gSeen.busyFrames;
     for (u32 id = 1; id <= 22; ++id) {
@@ -69,7 +70,7 @@ TEST(EntranceDemoRun, TheEntranceDrawsItsStadiumAndLinesUpBothTeams) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, 2300, hook, false), 0);
+    EXPECT_EQ(rig::runProgram(disc, 2500, hook, false), 0);
     ASSERT_GT(gSeen.sceneFrames, 200u) << "the entrance's scene never played";
     EXPECT_GT(gSeen.pitchFrames, gSeen.sceneFrames * 9 / 10);
     EXPECT_TRUE(gSeen.playersReady);

@@ -87,15 +87,17 @@ std::vector<u8> t8(u32 id, int w, int h, bool clut, u32 seed, const std::vector<
 
 const BackPanel kBackPanels[3] = {
     {4, -7, -10, 7, 14, -6.5f, 0.05f, 0.35f, 0.55f, 0.5f},   // the shirt, from the kit picture's shirt
-    {21, -6, -8, 6, -5, -7.0f, 0, 0, 1, 1},                  // the name
-    {6, -4, -4, 4, 4, -7.0f, 0, 0, 1, 1},                    // the number
+    {21, -6.5f, -9, 6.5f, -4.5f, -7.0f, 0, 0, 1, 1},         // the name, across the shoulders
+    {6, -5, -3.5f, 5, 6.5f, -7.0f, 0, 0, 1, 1},              // the number, most of the back below it
 };
+
+const BackPanel kChestNumber = {10, -2.5f, -9, 2.5f, -4, 7.0f, 1, 0, 0, 1};
 
 mdlw::Vertex backVertex(const BackPanel& b, int i, int j) {
     Vertex v;
     v.x = i ? b.x1 : b.x0, v.y = j ? b.y1 : b.y0, v.z = b.z;
     v.u = i ? b.u1 : b.u0, v.v = j ? b.v1 : b.v0;
-    v.nx = 0, v.ny = 0, v.nz = -1;
+    v.nx = 0, v.ny = 0, v.nz = b.z < 0 ? -1.0f : 1.0f;
     return v;
 }
 
@@ -126,9 +128,9 @@ mdlw::Model kitPart(int detail, u32 style, int lastPart) {
         v.v = kBackPanels[0].v0 + v.v * (kBackPanels[0].v1 - kBackPanels[0].v0);
     }
     m.meshes.push_back(torso);
-    for (const BackPanel& b : kBackPanels) {
-        Mesh q = rigid(6, b.slot, 0);
-        q.quad(backVertex(b, 0, 0), backVertex(b, 1, 0), backVertex(b, 0, 1), backVertex(b, 1, 1));
+    for (const BackPanel* b : {&kBackPanels[0], &kBackPanels[1], &kBackPanels[2], &kChestNumber}) {
+        Mesh q = rigid(6, b->slot, 0);
+        q.quad(backVertex(*b, 0, 0), backVertex(*b, 1, 0), backVertex(*b, 0, 1), backVertex(*b, 1, 1));
         m.meshes.push_back(q);
     }
     // The parts every level shows make the rest of the figure: the legs in

@@ -19,7 +19,7 @@ const std::vector<mdlw::Joint>& playerJoints();
 // detail 0-5 changes its colours and width, style the kit's colours.
 // The kit models face +z; the back of the torso (joint 6) carries quads in
 // model units with the texture slot (of textures 100-130) each shows: the
-// kit picture's shirt, the name and the number.
+// kit picture's shirt, the name and the number; the chest its own number.
 struct BackPanel {
     u32 slot;
     float x0, y0, x1, y1, z;
@@ -27,6 +27,9 @@ struct BackPanel {
 };
 extern const BackPanel kBackPanels[3];
 mdlw::Vertex backVertex(const BackPanel& b, int i, int j);
+// The small number on the chest, on the front's number texture (110): its u
+// runs the other way, so that it reads from in front.
+extern const BackPanel kChestNumber;
 mdlw::Model kitPart(int detail, u32 style, int lastPart = 42);
 // The referee's kit (model 257): black shirt with a white collar, black
 // shorts and socks, all in the first mesh part, the one the referee always shows.

@@ -10,11 +10,12 @@ namespace {
 
 u32 rgb(int r, int g, int b) { return u32(r) | u32(g) << 8 | u32(b) << 16; }
 
+// An opaque entry: the models blend by the palette's alpha, so cloth is 255.
 void setEntry(kitw::Indexed& p, int i, u32 c) {
     p.clut[size_t(i) * 4 + 0] = u8(c);
     p.clut[size_t(i) * 4 + 1] = u8(c >> 8);
     p.clut[size_t(i) * 4 + 2] = u8(c >> 16);
-    p.clut[size_t(i) * 4 + 3] = 128;
+    p.clut[size_t(i) * 4 + 3] = 255;
 }
 
 // Shades of a colour in entries first .. first + count - 1, darkest last.

@@ -130,10 +130,10 @@ bool drawGlyphSheet(bool numbers, const std::string& face, Indexed* out, std::st
     }
     FT_Done_Face(f);
     FT_Done_FreeType(lib);
-    // white fill, black outline
+    // white fill, black outline, both opaque where the letter covers its pixel
     for (int i = 1; i < 16; ++i) {
         const u8 g = i <= 11 ? u8(255 * i / 11) : 0;
-        const u8 a = i <= 11 ? u8(128 * i / 11) : 128;
+        const u8 a = i <= 11 ? u8(255 * i / 11) : 255;
         out->clut[size_t(i) * 4 + 0] = g, out->clut[size_t(i) * 4 + 1] = g, out->clut[size_t(i) * 4 + 2] = g;
         out->clut[size_t(i) * 4 + 3] = a;
     }

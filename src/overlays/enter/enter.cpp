@@ -39,16 +39,13 @@ struct EnoState {
     u8 sceneStep;    // 0 start, 1 the stadium, 2 players loading, 3 their motions, 4 their kits, 5 the scene up
 };
 
-// The demonstration's entrance runs this long once its scene is up before it
-// reaches stage 6.
-constexpr u32 kDemoEntranceFrames = 240;
-constexpr u32 kShowFrames = 390;   // the match's entrance show
+constexpr u32 kShowFrames = 390;   // the entrance show, the match's and the demonstration's
 constexpr u32 kEntranceMotionSlots = 1u << 2;   // the teardown frees slot 2
 constexpr u32 kLineActors = 11;
-constexpr f32 kLineGap = 300.0f, kLineSpacing = 200.0f;
-constexpr f32 kShowLineGap = 900.0f;   // the match's lines, far enough apart for both to be seen
+constexpr f32 kLineSpacing = 260.0f;   // a metre between the players of a file
+constexpr f32 kShowLineGap = 480.0f;   // two files side by side, a couple of metres apart
 
-// The match's show: the lines wait at the tunnel end while the crowd is
+// The show: the lines wait at the tunnel end while the crowd is
 // told they are coming, walk up the pitch side by side (the match's run
 // motion slowed to a walk) and stand on the halfway line for the rest.
 constexpr u32 kWalkFrom = 60, kWalkUntil = 330;
@@ -62,43 +59,74 @@ f32 walkOffset(u32 frame) {
     return -kWalkStep * f32(kWalkUntil - f);
 }
 
-// The two teams lined up on the halfway line, side 0 before side 1, the
-// given distance apart, the given way along the pitch.
-void lineUp(f32 gap, f32 along = 0.0f) {
+// Where the nth of a line's players stands (n 0 the last, 10 the first) when
+// the lines are the given way along the pitch: the two files walk up the
+// pitch (+x) side by side, side 0 on the +z side.
+f32 lineX(f32 n, f32 along) { return along + (n - f32(kLineActors - 1) / 2) * kLineSpacing; }
+f32 lineZ(u32 side) { return side ? -kShowLineGap / 2 : kShowLineGap / 2; }
+
+// The two teams lined up, the given way along the pitch, facing up it.
+void lineUp(f32 along) {
     for (u32 k = 0; k < 2 * kLineActors; ++k) {
         MatchActor* a = mchActor(k + 1);
         if (!a) continue;
         const u32 side = k / kLineActors, n = k % kLineActors;
-        a->pos[0] = along + (f32(n) - f32(kLineActors - 1) / 2) * kLineSpacing;
+        a->pos[0] = lineX(f32(n), along);
         a->pos[1] = 0.0f;
-        a->pos[2] = side ? -gap / 2 : gap / 2;
+        a->pos[2] = lineZ(side);
         a->pos[3] = 1.0f;
         a->facing = 0;
     }
 }
 
-// The camera passes slowly along the two lines.
-void entranceCamera(u32 frame) {
-    const f32 t = f32(frame) / f32(kDemoEntranceFrames);
-    camSetEyeXyz(4000.0f - 3000.0f * t, -1000.0f, 6500.0f);
-    camSetTargetXyz(600.0f - 1200.0f * t, -90.0f, 0.0f);
+// The show's shots, by its frames: from behind each file in turn, passing up
+// it from the back (the shirts' names and numbers, a player the height of
+// the picture), the two captains at the head of the lines from in front
+// (their faces), and the lines standing on the halfway line from above.
+constexpr u32 kShotSide1 = 150, kShotCaptains = 250, kShotWide = kWalkUntil;
+constexpr f32 kChestY = -280.0f;   // the height of a standing player's chest (the number)
+
+f32 smooth(f32 u) {
+    u = std::clamp(u, 0.0f, 1.0f);
+    return u * u * (3.0f - 2.0f * u);
+}
+f32 shotPart(u32 frame, u32 from, u32 until) { return f32(frame - from) / f32(until - from); }
+
+// Behind a file and off to its outside, a third of the way round, at the
+// height of the shoulders, going up the file from its second player to its
+// tenth.
+void fileCamera(u32 side, f32 u, f32 along) {
+    constexpr f32 kBack = 1000.0f, kRound = 0.6f;
+    const f32 x = lineX(1.0f + 8.0f * smooth(u), along), z = lineZ(side), out = side ? -1.0f : 1.0f;
+    camSetEyeXyz(x - kBack * std::cos(kRound), -360.0f, z + out * kBack * std::sin(kRound));
+    camSetTargetXyz(x, kChestY, z);
 }
 
-// The match's show: the camera swings round the lines from behind (the
-// shirts' numbers) past the far end to the front (the faces), going along
-// with the walking lines.
+// The camera on a frame of the show.
 void showCamera(u32 frame) {
-    const f32 t = f32(std::min(frame, kShowFrames)) / f32(kShowFrames);
-    const f32 a = (t * 2.0f - 1.0f) * 1.9f, r = 3000.0f, x = walkOffset(frame);
-    camSetEyeXyz(x + r * std::cos(a), -1300.0f, r * std::sin(a));
-    camSetTargetXyz(x, -120.0f, 0.0f);
+    frame = std::min(frame, kShowFrames);
+    const f32 along = walkOffset(frame), lead = lineX(f32(kLineActors - 1), along);
+    if (frame < kShotSide1) return fileCamera(0, shotPart(frame, 0, kShotSide1), along);
+    if (frame < kShotCaptains) return fileCamera(1, shotPart(frame, kShotSide1, kShotCaptains), along);
+    if (frame < kShotWide) {
+        // the captains come on towards the camera, which gives way more slowly
+        const f32 d = 1300.0f - 300.0f * shotPart(frame, kShotCaptains, kShotWide);
+        camSetEyeXyz(lead + d, -400.0f, 0.0f);
+        camSetTargetXyz(lead, -300.0f, 0.0f);
+        return;
+    }
+    // up and round from the captains to both lines on the halfway line
+    const f32 u = smooth(shotPart(frame, kShotWide, kShowFrames));
+    const f32 cx = lead * (1.0f - u), r = 1000.0f + 2000.0f * u, a = 1.2f * u;
+    camSetEyeXyz(cx + r * std::cos(a), -400.0f - 900.0f * u, r * std::sin(a));
+    camSetTargetXyz(cx, -300.0f + 180.0f * u, 0.0f);
 }
 
 // The lines' place and their players' motions on a frame of the show: each
 // player starts his walk at his own point of the step, blends to standing
 // as the lines stop, and his motion plays on every frame.
 void showWalk(u32 frame) {
-    lineUp(kShowLineGap, walkOffset(frame));
+    lineUp(walkOffset(frame));
     for (u32 k = 0; k < 2 * kLineActors; ++k) {
         MatchActor* a = mchActor(k + 1);
         MotionController* c = a ? a->controller.get() : nullptr;
@@ -127,8 +155,8 @@ bool kitsComposing() {
 // The entrance's players come as the match's do (the match sequences' player
 // step and the entrance's motion slot), over the stadium the match keeps. The
 // demonstration loaded its stadium before; the match's entrance loads it here,
-// and the match then finds it kept. The match's entrance also composes the
-// kits, so that the teams walk out in their colours and numbers.
+// and the match then finds it kept. Both compose the kits, so that the teams
+// walk out in their colours and numbers.
 bool sceneUp(EnoState* s, bool match) {
     switch (s->sceneStep) {
     case 0:
@@ -153,20 +181,17 @@ bool sceneUp(EnoState* s, bool match) {
     case 3:
         if (!mldCharResources(kEntranceMotionSlots)) return false;
         gmoFlowSet(2, 0);
-        if (match) {
-            chrKitTexAcquireAll();
-            chrRestoreKindData();
-        }
+        chrKitTexAcquireAll();
+        chrRestoreKindData();
         s->sceneStep = 4;
         [[fallthrough]];
     case 4:
-        if (match && (kitsComposing() || !fileAllDone())) return false;
-        if (match) chrRestoreKindData();
-        lineUp(match ? kShowLineGap : kLineGap, match ? walkOffset(0) : 0.0f);
+        if (kitsComposing() || !fileAllDone()) return false;
+        chrRestoreKindData();
+        lineUp(walkOffset(0));
         stsSetDrawEnabled(1);
         mdiSet3dOn(1);
-        if (match) showCamera(0);
-        else entranceCamera(0);
+        showCamera(0);
         s->sceneStep = 5;
         if (match)
             logf("enter: the stadium and both teams are up (sound frame %llu)", static_cast<unsigned long long>(audio::runFrames()));
@@ -205,9 +230,10 @@ void enoStart() {
     if (run.sceneStage >= 6) return;
     if (!sceneUp(s, false)) return;
     mnNowLoadingClose(64);
-    entranceCamera(s->demoFrames);
-    if (++s->demoFrames < kDemoEntranceFrames) {
-        run.sceneStage = u8(1 + s->demoFrames * 5 / kDemoEntranceFrames);
+    showWalk(s->demoFrames);
+    showCamera(s->demoFrames);
+    if (++s->demoFrames < kShowFrames) {
+        run.sceneStage = u8(1 + s->demoFrames * 5 / kShowFrames);
         return;
     }
     run.sceneStage = 6;
