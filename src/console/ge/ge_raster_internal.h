@@ -555,6 +555,7 @@ extern Pending g_pending;
 void flushFrags();
 bool texApart(const RasterCtx& c, const Sampler& smp);
 const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque);
+const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque);
 BatchFn pickBatch(const RasterCtx& c, const Sampler& smp);
 
 // The planes of a batched triangle. A value at the pixel centre (fx, fy) is (c + dy fy) + dx fx,
