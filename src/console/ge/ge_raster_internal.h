@@ -679,6 +679,9 @@ struct RowRoad {
 };
 // The row form for a draw's writes and a triangle's colours (shaded or not).
 RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth);
+template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
+QAL_AVX2 int spanWrites8(const RasterCtx& c, u16* fb, u16* zb, int x0, int n, const u32* col, float z0, float dz, const s8* dithRow,
+                         int& at);
 // road: where a box wider than eight pixels sends its rows, or null to batch them.
 QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
                                  const RVert* const* v, FragPlanes& fp, const RowRoad* road);
