@@ -451,8 +451,8 @@ struct TriBox {
     t.last = &a2;
     for (int k = 0; k < 3; ++k) t.x[k] = t.v[k]->sx, t.y[k] = t.v[k]->sy;
     // Pixels whose centres the box may hold: floor of the 1/16 positions (an arithmetic shift).
-    t.loX = std::min({t.x[0], t.x[1], t.x[2]}), t.hiX = std::max({t.x[0], t.x[1], t.x[2]});
-    t.loY = std::min({t.y[0], t.y[1], t.y[2]}), t.hiY = std::max({t.y[0], t.y[1], t.y[2]});
+    t.loX = std::min(std::min(t.x[0], t.x[1]), t.x[2]), t.hiX = std::max(std::max(t.x[0], t.x[1]), t.x[2]);
+    t.loY = std::min(std::min(t.y[0], t.y[1]), t.y[2]), t.hiY = std::max(std::max(t.y[0], t.y[1]), t.y[2]);
     t.minX = std::max(c.sx0, int(t.loX >> 4));
     t.maxX = std::min(c.sx1, int(t.hiX >> 4));
     t.minY = std::max(c.sy0, int(t.loY >> 4));
