@@ -282,7 +282,7 @@ TEST(GeBatch, UnlitVerticesFourAtATimeMatchOneAtATime) {
         }
 }
 
-// A level decoded for one draw is not taken for the next once its bytes or its palette change in place.
+// A level decoded for one draw is not taken for a later one once its bytes or its palette change in place.
 TEST(GeBatch, ChangedTextureBytesAndPaletteAreDecodedAgain) {
     MV* verts;
     u16* idx;
@@ -295,9 +295,18 @@ TEST(GeBatch, ChangedTextureBytesAndPaletteAreDecodedAgain) {
         change();
         const std::vector<u8> after = drawMesh(mc, false, count, verts, idx);
         EXPECT_TRUE(after != first);
-        // a draw per triangle never decodes the level: it reads the bytes as they are now
+        // nor for the draws of a triangle each, whose level is decoded once their pixels add up
         EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == after);
     }
+    // An engine started afresh in between (as each console is) counts its lists anew: bytes compared in the
+    // first console's list of that number are compared again, not taken as seen.
+    freshMesh(verts, idx);
+    const std::vector<u8> again = drawMesh(mc, false, count, verts, idx);
+    freshMesh(verts, idx);
+    changeBytes();
+    const std::vector<u8> changed = drawMesh(mc, false, count, verts, idx);
+    EXPECT_TRUE(changed != again);
+    EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == changed);
 }
 
 // A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn

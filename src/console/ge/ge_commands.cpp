@@ -86,8 +86,10 @@ u8* hostAddress(u32 addr, u32 size) {
 void reset() {
     State& s = g_state;
     const u32 clutVersion = s.clutVersion;   // keeps the expanded palette cache honest across resets
+    const u32 hostEpoch = s.hostEpoch;       // and the decoded levels
     s = State{};
     s.clutVersion = clutVersion + 1;
+    s.hostEpoch = hostEpoch + 1;
     setIdentity4x3(s.world);
     setIdentity4x3(s.view);
     setIdentity4x3(s.tmat);
@@ -138,6 +140,7 @@ ListResult runList(u32 addr) {
     Frame stack[kCallDepth];
     int depth = 0;
     u32 executed = 0;
+    ++s.hostEpoch;
     s.offset = 0;        // every list starts with its own addressing
     s.reg[BASE] = 0;
 
@@ -184,9 +187,11 @@ ListResult runList(u32 addr) {
             return g_failed ? ListResult::Stopped : ListResult::Done;
         case SIGNAL:
             if (g_signalFn) g_signalFn(int(arg & 0xFFFF), g_signalArg);
+            ++s.hostEpoch;
             break;
         case FINISH:
             if (g_finishFn) g_finishFn(int(arg & 0xFFFF), g_finishArg);
+            ++s.hostEpoch;
             break;
         case OFFSET: s.offset = arg << 8; break;
         case ORIGIN: s.offset = here; break;

@@ -200,9 +200,44 @@ inline bool levelGathers(const TexCtx& t, const TexLevel& l) {
     return hostAddress(u32(reinterpret_cast<std::uintptr_t>(l.data)), texByteOffset(l, t.swizzle, last, u32(l.h - 1)) + 4) != nullptr;
 }
 
-// Makes the pending batch that of this draw, routine and level. Once a draw's triangles on a level may
-// have covered about as many pixels as the level has texels (a triangle counting at least 16), decoding it
-// once costs less than fetching every texel from its format (a draw that writes what it samples never does).
+}  // namespace
+
+// The pixels that draws have shaded from a level since it was last decoded, across draws and frames: the
+// levels that many small draws share (the stands, the kits) add up too. A level decoded before is looked for
+// among the decoded levels at a draw's first triangle on it, and taken from there while its bytes stay.
+struct LevelHeat {
+    const u8* data = nullptr;
+    u32 key = 0;   // size, format, swizzle and clamps
+    u32 pixels = 0;
+    u32 used = 0;
+    bool warm = false;
+};
+
+namespace {
+
+constexpr int kHeat = 64;
+LevelHeat g_heat[kHeat];
+u32 g_heatClock = 0;
+
+LevelHeat& heatOf(const TexCtx& t, const TexLevel& l) {
+    const u32 key = u32(l.w) | u32(l.h) << 10 | u32(t.fmt) << 20 | u32(t.swizzle) << 25 | u32(t.clampU) << 26 | u32(t.clampV) << 27;
+    const u32 at = u32((reinterpret_cast<std::uintptr_t>(l.data) >> 4) * 0x9E3779B1u) >> 26;
+    LevelHeat* pick = nullptr;
+    for (u32 i = 0; i < 4; ++i) {   // four places a level may take
+        LevelHeat& e = g_heat[(at + i) % kHeat];
+        if (e.data == l.data && e.key == key) {
+            e.used = ++g_heatClock;
+            return e;
+        }
+        if (!pick || e.used < pick->used) pick = &e;
+    }
+    *pick = {l.data, key, 0, ++g_heatClock, false};
+    return *pick;
+}
+
+// Makes the pending batch that of this draw, routine and level. Once the triangles on a level may have covered
+// about as many pixels as the level has texels (a triangle counting at least 16), decoding it once costs less
+// than fetching every texel from its format (a draw that writes what it samples never does).
 inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u32 boxPixels) {
     Pending& pend = g_pending;
     if (pend.c != &c || pend.fn != batch || pend.level != level) {
@@ -217,11 +252,24 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.bt.gather = levelGathers(c.t, l);
     }
     if (pend.bt.img || one) return;
-    c.decodeCount[level] += std::max<u32>(16, boxPixels / 2);
-    if (c.decodeCount[level] >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
-        pend.bt.img = c.decoded[level] = decodeLevel(c, level, &c.decodedFlat[level], &c.decodedOpaque[level]);
+    LevelHeat*& heat = c.heat[level];
+    auto take = [&](const u32* img) {
+        pend.bt.img = c.decoded[level] = img;
         pend.bt.flat = c.decodedFlat[level];
         pend.bt.opaque = c.decodedOpaque[level];
+    };
+    if (!heat) {
+        heat = &heatOf(c.t, c.t.lv[level]);
+        if (heat->warm) {
+            if (const u32* img = findDecoded(c, level, &c.decodedFlat[level], &c.decodedOpaque[level])) return take(img);
+            heat->warm = false;
+        }
+    }
+    heat->pixels += std::max<u32>(16, boxPixels / 2);
+    if (heat->pixels >= u32(pend.bt.stride) * u32(pend.bt.hm + 3)) {
+        take(decodeLevel(c, level, &c.decodedFlat[level], &c.decodedOpaque[level]));
+        heat->pixels = 0;
+        heat->warm = true;
     }
 }
 #endif
@@ -403,8 +451,8 @@ struct TriBox {
     t.last = &a2;
     for (int k = 0; k < 3; ++k) t.x[k] = t.v[k]->sx, t.y[k] = t.v[k]->sy;
     // Pixels whose centres the box may hold: floor of the 1/16 positions (an arithmetic shift).
-    t.loX = std::min({t.x[0], t.x[1], t.x[2]}), t.hiX = std::max({t.x[0], t.x[1], t.x[2]});
-    t.loY = std::min({t.y[0], t.y[1], t.y[2]}), t.hiY = std::max({t.y[0], t.y[1], t.y[2]});
+    t.loX = std::min(std::min(t.x[0], t.x[1]), t.x[2]), t.hiX = std::max(std::max(t.x[0], t.x[1]), t.x[2]);
+    t.loY = std::min(std::min(t.y[0], t.y[1]), t.y[2]), t.hiY = std::max(std::max(t.y[0], t.y[1]), t.y[2]);
     t.minX = std::max(c.sx0, int(t.loX >> 4));
     t.maxX = std::min(c.sx1, int(t.hiX >> 4));
     t.minY = std::max(c.sy0, int(t.loY >> 4));

@@ -5,6 +5,8 @@
 
 namespace ge {
 
+struct LevelHeat;
+
 // A vertex ready for rasterising.
 struct RVert {
     float x, y;        // pixels; the centre of pixel p is at p + 0.5
@@ -60,7 +62,7 @@ struct RasterCtx {
     mutable bool fusedPicked[2] = {false, false};
     mutable bool fusedOne[2] = {false, false};
     mutable const u32* decoded[8] = {};   // levels decoded for this draw
-    mutable u32 decodeCount[8] = {};      // triangles shaded per level before it is decoded
+    mutable LevelHeat* heat[8] = {};      // what draws have shaded from each level lately, found at its first triangle
     mutable bool decodedFlat[8] = {};     // a decoded level whose texels are all the same
     mutable bool decodedOpaque[8] = {};   // a decoded level whose texels all have alpha 255
     mutable bool fixedBatch = false;      // one level, one filter and a batch routine: the same for every triangle

@@ -56,22 +56,28 @@ QAL_AVX2 inline __m256i wrap8(__m256i x, int m, bool clamp) {
     if (!clamp) return _mm256_and_si256(x, _mm256_set1_epi32(m));
     return _mm256_min_epi32(_mm256_max_epi32(x, _mm256_setzero_si256()), _mm256_set1_epi32(m));
 }
+// The constants of fog8 as lanes, for the loops that build them once.
+struct FogLanes {
+    __m256i rgb, a255, one, k255, fc1;
+    QAL_AVX2 explicit FogLanes(u32 fogColour)
+        : rgb(_mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1)),
+          a255(_mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0)), one(_mm256_set1_epi16(1)),
+          k255(_mm256_set1_epi16(255)),
+          fc1(_mm256_add_epi16(_mm256_and_si256(_mm256_unpacklo_epi8(_mm256_set1_epi32(s32(fogColour)), _mm256_setzero_si256()), rgb),
+                               one)) {}
+};
 // fog4 on eight fragments: each 128-bit half holds four, as the packs and unpacks pair them.
 // Factors of 1 and more leave a colour as it is.
-QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, u32 fogColour) {
+QAL_AVX2 inline __m256i fog8(__m256i o, __m256 f, const FogLanes& c) {
     if (_mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GE_OQ)) == 0xFF) return o;
     const __m256 ff = _mm256_max_ps(_mm256_min_ps(f, _mm256_set1_ps(1.0f)), _mm256_setzero_ps());
     const __m256i fi = _mm256_cvttps_epi32(_mm256_mul_ps(ff, _mm256_set1_ps(255.0f)));
     const __m256i f16 = _mm256_unpacklo_epi16(_mm256_packs_epi32(fi, fi), _mm256_packs_epi32(fi, fi));
-    const __m256i rgb = _mm256_set_epi16(0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1, 0, -1, -1, -1);
-    const __m256i a255 = _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i fc = _mm256_and_si256(_mm256_unpacklo_epi8(_mm256_set1_epi32(s32(fogColour)), zero), rgb);
-    const __m256i one = _mm256_set1_epi16(1), k255 = _mm256_set1_epi16(255), fc1 = _mm256_add_epi16(fc, one);
     auto mix = [&](__m256i c16, __m256i fl) QAL_AVX2 {
-        fl = _mm256_or_si256(_mm256_and_si256(fl, rgb), a255);
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(fc1, _mm256_sub_epi16(k255, fl)),
-                                                  _mm256_mullo_epi16(_mm256_add_epi16(c16, one), fl)), 8);
+        fl = _mm256_or_si256(_mm256_and_si256(fl, c.rgb), c.a255);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c.fc1, _mm256_sub_epi16(c.k255, fl)),
+                                                  _mm256_mullo_epi16(_mm256_add_epi16(c16, c.one), fl)), 8);
     };
     return _mm256_packus_epi16(mix(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi32(f16, f16)),
                                mix(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi32(f16, f16)));
@@ -81,15 +87,22 @@ QAL_AVX2 inline void store8(void* p, __m256i v) {
     _mm_store_si128(static_cast<__m128i*>(p) + 1, _mm256_extracti128_si256(v, 1));
 }
 
+// A colour's bytes widened to 16 bits, pixels 0, 1, 4, 5 and 2, 3, 6, 7 apart, as modulate8 takes them.
+struct WideColour {
+    __m256i c01, c23;
+    QAL_AVX2 explicit WideColour(__m256i col)
+        : c01(_mm256_unpacklo_epi8(col, _mm256_setzero_si256())), c23(_mm256_unpackhi_epi8(col, _mm256_setzero_si256())) {}
+};
 // Modulate as modulate4: (colour x texel + colour + texel) >> 8 per channel.
-QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) {
+QAL_AVX2 inline __m256i modulate8(const WideColour& c, __m256i tex) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i c01 = _mm256_unpacklo_epi8(col, zero), t01 = _mm256_unpacklo_epi8(tex, zero);
-    const __m256i c23 = _mm256_unpackhi_epi8(col, zero), t23 = _mm256_unpackhi_epi8(tex, zero);
+    const __m256i c01 = c.c01, t01 = _mm256_unpacklo_epi8(tex, zero);
+    const __m256i c23 = c.c23, t23 = _mm256_unpackhi_epi8(tex, zero);
     const __m256i m01 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c01, t01), _mm256_add_epi16(c01, t01)), 8);
     const __m256i m23 = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c23, t23), _mm256_add_epi16(c23, t23)), 8);
     return _mm256_packus_epi16(m01, m23);
 }
+QAL_AVX2 inline __m256i modulate8(__m256i col, __m256i tex) { return modulate8(WideColour(col), tex); }
 // The 5551 colour bits of eight 8888 colours (alpha bit clear).
 // m31: 31 in every byte.
 QAL_AVX2 inline __m256i bits5551(__m256i o, __m256i m31) {
@@ -137,20 +150,9 @@ template <bool Linear>
                                  : _mm256_add_epi32(_mm256_and_si256(x0, tl.wrapU), tl.one);
         const __m256i ya = tl.cv ? _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y0, tl.one), zero), tl.clampV)
                                  : _mm256_add_epi32(_mm256_and_si256(y0, tl.wrapV), tl.one);
-        store8(off, _mm256_add_epi32(_mm256_mullo_epi32(ya, tl.stride), xa));
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(ya, tl.stride), xa);
         const u32* const img = tl.img;
-        // Two neighbour pairs to a 128-bit half, each read in place (low then high eight bytes).
-        auto two = [&](const u32* base, int a) QAL_AVX2 {
-            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + off[a]));
-            return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(base + off[a + 1])));
-        };
         const u32* const below = tl.below;
-        // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
-        // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
-        // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
-        auto pairs = [&](const u32* base, int a) QAL_AVX2 {
-            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), tl.interleave);
-        };
         const __m256i ax = _mm256_srli_epi32(_mm256_and_si256(fx, tl.wbits), 4), ay = _mm256_srli_epi32(_mm256_and_si256(fy, tl.wbits), 4);
         __m256i wx = _mm256_or_si256(_mm256_sub_epi32(tl.sixteen, ax), _mm256_slli_epi32(ax, 8));
         wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
@@ -161,8 +163,35 @@ template <bool Linear>
             return _mm256_srli_epi16(_mm256_add_epi16(_mm256_slli_epi16(t, 4), _mm256_mullo_epi16(w, _mm256_sub_epi16(b, t))), 4);
         };
         const __m256i wxA = _mm256_unpacklo_epi32(wx, wx), wxB = _mm256_unpackhi_epi32(wx, wx);
-        const __m256i vA = down(across(pairs(img, 0), wxA), across(pairs(below, 0), wxA), _mm256_unpacklo_epi32(wy, wy));
-        const __m256i vB = down(across(pairs(img, 2), wxB), across(pairs(below, 2), wxB), _mm256_unpackhi_epi32(wy, wy));
+        const __m256i wyA = _mm256_unpacklo_epi32(wy, wy), wyB = _mm256_unpackhi_epi32(wy, wy);
+        const u32 first = u32(_mm256_cvtsi256_si32(at));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(at, _mm256_set1_epi32(s32(first)))) == -1) {
+            // Eight footprints on the same four texels (a level stretched wide): one read of each pair for all
+            // lanes; four equal texels give themselves whatever the weights.
+            const __m128i top = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(img + first));
+            const __m128i bot = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + first));
+            const __m128i same = _mm_cmpeq_epi32(_mm_unpacklo_epi64(top, top), _mm_unpacklo_epi64(bot, _mm_shuffle_epi32(top, 0)));
+            if (_mm_movemask_epi8(same) == 0xFFFF) return _mm256_set1_epi32(_mm_cvtsi128_si32(top));
+            const __m256i t = _mm256_shuffle_epi8(_mm256_broadcastq_epi64(top), tl.interleave);
+            const __m256i b = _mm256_shuffle_epi8(_mm256_broadcastq_epi64(bot), tl.interleave);
+            const __m256i vA = down(across(t, wxA), across(b, wxA), wyA);
+            const __m256i vB = down(across(t, wxB), across(b, wxB), wyB);
+            return _mm256_packus_epi16(vA, vB);
+        }
+        store8(off, at);
+        // Two neighbour pairs to a 128-bit half, each read in place (low then high eight bytes).
+        auto two = [&](const u32* base, int a) QAL_AVX2 {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + off[a]));
+            return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(lo), reinterpret_cast<const __m64*>(base + off[a + 1])));
+        };
+        // The weights are whole sixteenths, so (a (256 - f) + b f) >> 8 is (a (16 - f') + b f') >> 4 with f' = f / 16:
+        // each pair of neighbours, its bytes interleaved, meets its pair (16 - f', f') in one multiply-add per channel.
+        // Pixels 0, 1, 4, 5 in one register and 2, 3, 6, 7 in the other, as the unpacked weights lie.
+        auto pairs = [&](const u32* base, int a) QAL_AVX2 {
+            return _mm256_shuffle_epi8(_mm256_set_m128i(two(base, a + 4), two(base, a)), tl.interleave);
+        };
+        const __m256i vA = down(across(pairs(img, 0), wxA), across(pairs(below, 0), wxA), wyA);
+        const __m256i vB = down(across(pairs(img, 2), wxB), across(pairs(below, 2), wxB), wyB);
         return _mm256_packus_epi16(vA, vB);
     } else {
         const __m256i xs = wrap8(nearest8(su), bt.wm, bt.cu), ys = wrap8(nearest8(sv), bt.hm, bt.cv);
@@ -188,6 +217,8 @@ template <int Blend, typename Texels>
 [[gnu::always_inline]] QAL_AVX2 inline int shadeBatch8(const WriteState& ws, const BatchTex& bt, const FragBatch& fb, int k, int end,
                                                       Texels tex8) {
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
+    FogLanes fogLanes(ws.fogColour);
+    asm("" : "+m"(fogLanes));
     int written = 0;
     for (; k < end; k += 8) {
         const __m256 u = _mm256_loadu_ps(fb.u + k), v = _mm256_loadu_ps(fb.v + k);
@@ -199,7 +230,7 @@ template <int Blend, typename Texels>
         store8(zi, _mm256_cvttps_epi32(zc));
         const __m256i tex = tex8(su, sv);
         __m256i o = modulate8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(fb.col + k)), tex);
-        if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), ws.fogColour);
+        if (ws.fog) o = fog8(o, _mm256_loadu_ps(fb.f + k), fogLanes);
         alignas(16) u32 out[8], rgb[8];
         store8(out, o);
         if constexpr (!Blend) store8(rgb, bits5551(o));
@@ -422,16 +453,16 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                                                   int count) {
     const BatchTex bt = level;   // copies that no pixel store can alias
     const TexLanes tl(bt);
-    alignas(32) float dx[8];
-    _mm256_store_ps(dx, _mm256_load_ps(p.dx));
+    // each value's step across and, row by row, its start, spread over the lanes: a group reads them as operands
+    alignas(32) float dx[9][8], rs[9][8] = {};
+    for (int q = 0; q < 8; ++q) _mm256_store_ps(dx[q], _mm256_set1_ps(p.dx[q]));
+    _mm256_store_ps(dx[8], _mm256_set1_ps(p.fogDx));
     const u32 flat = p.flat;
-    const float fogDx = p.fogDx;
     // a test that always passes reads no depth
     const bool ztest = ZTest >= 0 ? ZTest != 0 : ws.ztest && ws.zPass != 7;
     const bool zwrite = ZWrite >= 0 ? ZWrite != 0 : ws.zwrite;
     const bool fog = Fog >= 0 ? Fog != 0 : ws.fog;
     const bool smooth = Smooth >= 0 ? Smooth != 0 : p.smooth;
-    const u32 fogColour = ws.fogColour;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);
     const __m256 lw = _mm256_set1_ps(bt.lw), lh = _mm256_set1_ps(bt.lh), one = _mm256_set1_ps(1.0f);
@@ -443,6 +474,9 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         BlendLanes blend;
     } wl{_mm256_set1_epi8(31), _mm256_set1_epi32(0x8000), _mm256_set1_epi32(0x00FFFFFF), BlendLanes()};
     asm("" : "+m"(wl));
+    FogLanes fogLanes(ws.fogColour);
+    WideColour flatWide(_mm256_set1_epi32(s32(flat)));   // an unshaded triangle's colour
+    asm("" : "+m"(fogLanes), "+m"(flatWide));
     // One colour and one texel: every pixel's colour before fog is the same.
     const bool sameColour = !smooth && bt.flat;
     // Colours of alpha 255 on texels of alpha 255 modulate to alpha 255 (fog keeps it): no pixel blends, and the
@@ -484,9 +518,15 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         u16* const zrow = ws.depth + u32(y) * zbw;
         const bool wide = allWide || wideRun(frow + xl, zrow + xl, (n + 7) & ~7);
         const __m128 fy = _mm_set1_ps(float(y) + 0.5f);
-        alignas(16) float rs[8];   // c + dy fy of each value, as emitRow has it
-        for (int q = 0; q < 8; q += 4) _mm_store_ps(rs + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
-        const float fogRow = _mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)));
+        alignas(16) float row[8];   // c + dy fy of each value, as emitRow has it
+        for (int q = 0; q < 8; q += 4) _mm_store_ps(row + q, _mm_add_ps(_mm_load_ps(p.c + q), _mm_mul_ps(_mm_load_ps(p.dy + q), fy)));
+        // only the values the groups read
+        if (!sameColour && !bt.flat)
+            for (int q = 0; q < 3; ++q) _mm256_store_ps(rs[q], _mm256_set1_ps(row[q]));
+        if (ztest || zwrite) _mm256_store_ps(rs[3], _mm256_set1_ps(row[3]));
+        if (smooth && !sameColour)
+            for (int q = 4; q < 8; ++q) _mm256_store_ps(rs[q], _mm256_set1_ps(row[q]));
+        if (fog) _mm256_store_ps(rs[8], _mm256_set1_ps(_mm_cvtss_f32(_mm_add_ss(_mm_set_ss(p.fogC), _mm_mul_ss(_mm_set_ss(p.fogDy), fy)))));
         // groups start eight pixels apart, so each lane keeps its dither column along the row
         __m256i k = _mm256_setzero_si256(), kUp = k, kDown = k;
         if constexpr (Dither) {
@@ -500,7 +540,7 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
         // One group at x0: its covered lanes and how many pixels its runs read and write.
         // whole: all eight lanes covered, run 8
         auto group = [&](int x0, __m256i live, int run, bool whole) QAL_AVX2 {
-            auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_set1_ps(rs[q]), _mm256_mul_ps(_mm256_set1_ps(dx[q]), fx)); };
+            auto at = [&](int q) QAL_AVX2 { return _mm256_add_ps(_mm256_load_ps(rs[q]), _mm256_mul_ps(_mm256_load_ps(dx[q]), fx)); };
             __m256i zi = _mm256_setzero_si256(), dz = zi;
             if (ztest || zwrite) zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(at(3), _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
             if (ztest) {
@@ -521,16 +561,16 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
                     const __m256 iw = _mm256_div_ps(one, at(2));
                     tex = texels8<Linear>(bt, tl, _mm256_mul_ps(_mm256_mul_ps(at(0), iw), lw), _mm256_mul_ps(_mm256_mul_ps(at(1), iw), lh));
                 }
-                __m256i col = _mm256_set1_epi32(s32(flat));
                 if (smooth) {
                     const __m256i rg = _mm256_packs_epi32(_mm256_cvttps_epi32(at(4)), _mm256_cvttps_epi32(at(5)));
                     const __m256i ba = _mm256_packs_epi32(_mm256_cvttps_epi32(at(6)), _mm256_cvttps_epi32(at(7)));
                     const __m256i rb = _mm256_unpacklo_epi16(rg, ba), ga = _mm256_unpackhi_epi16(rg, ba);
-                    col = _mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga));
+                    o = modulate8(_mm256_packus_epi16(_mm256_unpacklo_epi16(rb, ga), _mm256_unpackhi_epi16(rb, ga)), tex);
+                } else {
+                    o = modulate8(flatWide, tex);
                 }
-                o = modulate8(col, tex);
             }
-            if (fog) o = fog8(o, _mm256_add_ps(_mm256_set1_ps(fogRow), _mm256_mul_ps(_mm256_set1_ps(fogDx), fx)), fogColour);
+            if (fog) o = fog8(o, at(8), fogLanes);
             if (atest) {
                 live = _mm256_and_si256(live, aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(o, 24), atMask), atRef));
                 if (_mm256_testz_si256(live, live)) return;
@@ -565,6 +605,55 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
 }
 
 }  // namespace
+
+// The span road's writes (out5551) eight pixels at a time, from pixel i while eight remain; returns the pixels
+// written and leaves i where it stopped. Each lane tests, blends and dithers as the four-lane form does.
+template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
+QAL_AVX2 int spanWrites8(const RasterCtx& c, u16* __restrict fb, u16* __restrict zb, int x0, int n, const u32* __restrict col, float z0,
+                         float dz, const s8* dithRow, int& at) {
+    const PassLanes8 aLanes(passMask(c.atFunc)), zLanes(passMask(c.zFunc));
+    const __m256i vMask = _mm256_set1_epi32(c.atMask), vRef = _mm256_set1_epi32(u8(c.atRef & c.atMask));
+    const __m256 vz0 = _mm256_set1_ps(z0), vdz = _mm256_set1_ps(dz);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const BlendLanes bl;
+    // groups start eight pixels apart, so each lane keeps its dither column
+    alignas(32) s32 dv[8];
+    for (int k = 0; k < 8; ++k) dv[k] = dithRow[(x0 + k) & 3];
+    const __m256i k8 = _mm256_load_si256(reinterpret_cast<const __m256i*>(dv));
+    const bool dither = c.dither;
+    int written = 0, i = at;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s8v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + i));
+        __m256i live = _mm256_set1_epi32(-1), zi = _mm256_setzero_si256(), dz8 = zi;
+        if constexpr (AlphaTest) live = aLanes.passing(_mm256_and_si256(_mm256_srli_epi32(s8v, 24), vMask), vRef);
+        if constexpr (DepthTest) {
+            const __m256 zf = _mm256_add_ps(vz0, _mm256_mul_ps(vdz, _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(i), lane))));
+            zi = _mm256_cvttps_epi32(_mm256_min_ps(_mm256_max_ps(zf, _mm256_setzero_ps()), _mm256_set1_ps(65535.0f)));
+            dz8 = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(zb + i)));
+            live = _mm256_and_si256(live, zLanes.passing(zi, dz8));
+        }
+        const u32 mask = u32(_mm256_movemask_ps(_mm256_castsi256_ps(live)));
+        if (!mask) continue;
+        const __m256i d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(fb + i)));
+        const __m256i px = dither ? finish8<Blend, true>(d, s8v, k8, bl) : finish8<Blend, false>(d, s8v, k8, bl);
+        if constexpr (ZWrite) storeRun(zb + i, _mm256_blendv_epi8(dz8, zi, live), 8);
+        storeRun(fb + i, _mm256_blendv_epi8(d, px, live), 8);
+        written += std::popcount(mask);
+    }
+    at = i;
+    return written;
+}
+#define QAL_GE_SPAN8(AT, ZT, ZW, B) \
+    template int spanWrites8<AT, ZT, ZW, B>(const RasterCtx&, u16*, u16*, int, int, const u32*, float, float, const s8*, int&)
+#define QAL_GE_SPAN8_BLENDS(AT, ZT, ZW) QAL_GE_SPAN8(AT, ZT, ZW, 0); QAL_GE_SPAN8(AT, ZT, ZW, 1)
+QAL_GE_SPAN8_BLENDS(true, false, false);
+QAL_GE_SPAN8_BLENDS(true, true, true);
+QAL_GE_SPAN8_BLENDS(true, true, false);
+QAL_GE_SPAN8_BLENDS(false, false, false);
+QAL_GE_SPAN8_BLENDS(false, true, true);
+QAL_GE_SPAN8_BLENDS(false, true, false);
+#undef QAL_GE_SPAN8_BLENDS
+#undef QAL_GE_SPAN8
 
 // The row road for a draw's tests and a triangle's colours: the common cases with their choices made.
 RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth) {

@@ -555,6 +555,7 @@ extern Pending g_pending;
 void flushFrags();
 bool texApart(const RasterCtx& c, const Sampler& smp);
 const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque);
+const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque);
 BatchFn pickBatch(const RasterCtx& c, const Sampler& smp);
 
 // The planes of a batched triangle. A value at the pixel centre (fx, fy) is (c + dy fy) + dx fx,
@@ -678,6 +679,9 @@ struct RowRoad {
 };
 // The row form for a draw's writes and a triangle's colours (shaded or not).
 RowFn pickRow(bool linear, bool blend, bool dither, const WriteState& ws, bool smooth);
+template <bool AlphaTest, bool DepthTest, bool ZWrite, int Blend>
+QAL_AVX2 int spanWrites8(const RasterCtx& c, u16* fb, u16* zb, int x0, int n, const u32* col, float z0, float dz, const s8* dithRow,
+                         int& at);
 // road: where a box wider than eight pixels sends its rows, or null to batch them.
 QAL_AVX2 void batchSmallRowsAvx2(const s32* vx, const s32* vy, int minX, int maxX, int minY, int maxY,
                                  const RVert* const* v, FragPlanes& fp, const RowRoad* road);

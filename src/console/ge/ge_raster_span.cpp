@@ -159,6 +159,9 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
     int i = 0;
 #if defined(__SSE2__)
     if (Blend != 2 && !plainOnly()) {
+#if defined(QAL_GE_AVX2)
+        if (cpuHasAvx2()) written += spanWrites8<AlphaTest, DepthTest, ZWrite, Blend>(c, fb, zb, x0, n, col, z0, dz, dithRow, i);
+#endif
         // Four pixels at a time: tests side by side, blended and dithered together, stored where they pass.
         const PassLanes4 aLanes(atPass), zLanes(zPass);
         const __m128i vMask = _mm_set1_epi32(atMask), vRef = _mm_set1_epi32(atRef);

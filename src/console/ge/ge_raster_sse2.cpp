@@ -342,13 +342,15 @@ struct Decoded {
     int w = 0, h = 0;
     u8 fmt = 0;
     bool swizzle = false, clampU = false, clampV = false, flat = false, opaque = false;
+    u64 used = 0;   // when it was last decoded or found
+    u32 seen = 0;   // the host epoch in which its bytes were last compared
     std::vector<u8> bytes;
     std::vector<u32> pal;
     std::vector<u32> img;
 };
-constexpr int kDecoded = 16;   // more than the levels of one draw, which must all stay
+constexpr int kDecoded = 32;   // more than the levels of one draw, which must all stay
 Decoded g_decoded[kDecoded];
-int g_nextDecoded = 0;
+u64 g_decodeClock = 0;
 
 // The bytes texel() reads of a level: up to its last texel's last byte, in either layout.
 u32 levelSpan(const TexCtx& t, const TexLevel& l) {
@@ -364,29 +366,50 @@ u32 levelSpan(const TexCtx& t, const TexLevel& l) {
 
 }  // namespace
 
-// Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
-const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
+inline bool inEdram(const u8* p) {
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    return a >= mem::kEdramBase && a < mem::kEdramEnd;
+}
+
+// The level as decoded before, when its bytes and palette are still the same; else null.
+const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     const TexLevel& l = c.t.lv[lv];
-    const bool indexed = c.t.fmt >= TIdx4 && c.t.fmt <= TIdx32;
-    const bool cached = c.t.fmt <= TIdx32;   // block-compressed levels are decoded every time
-    const u32 span = cached ? levelSpan(c.t, l) : 0;
+    if (c.t.fmt > TIdx32) return nullptr;   // block-compressed levels are decoded every time
+    const bool indexed = c.t.fmt >= TIdx4;
+    const u32 span = levelSpan(c.t, l);
     for (Decoded& d : g_decoded) {
-        if (!cached || d.data != l.data || d.rowBytes != l.rowBytes || d.w != l.w || d.h != l.h || d.fmt != c.t.fmt ||
+        if (d.data != l.data || d.rowBytes != l.rowBytes || d.w != l.w || d.h != l.h || d.fmt != c.t.fmt ||
             d.swizzle != c.t.swizzle || d.clampU != c.t.clampU || d.clampV != c.t.clampV || d.bytes.size() != span)
             continue;
-        if (std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
+        // bytes outside EDRAM seen already since the processor last ran are still the same
+        if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
         if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) continue;
+        d.seen = state().hostEpoch;
+        d.used = ++g_decodeClock;
         *flat = d.flat;
         *opaque = d.opaque;
         return d.img.data();
     }
+    return nullptr;
+}
+
+// Level `lv` as 8888 with a border of one texel on each side, filled as wrap or clamp reads beyond the edge.
+const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
+    if (const u32* img = findDecoded(c, lv, flat, opaque)) return img;
+    const TexLevel& l = c.t.lv[lv];
+    const bool indexed = c.t.fmt >= TIdx4 && c.t.fmt <= TIdx32;
+    const bool cached = c.t.fmt <= TIdx32;
+    const u32 span = cached ? levelSpan(c.t, l) : 0;
     // A level this draw holds (found in the cache above, so maybe the next in turn) is never the one reused.
     const auto held = [&](const Decoded& e) {
         return !e.img.empty() && std::find(std::begin(c.decoded), std::end(c.decoded), e.img.data()) != std::end(c.decoded);
     };
-    for (int tries = 0; tries < kDecoded && held(g_decoded[g_nextDecoded]); ++tries) g_nextDecoded = (g_nextDecoded + 1) % kDecoded;
-    Decoded& d = g_decoded[g_nextDecoded];
-    g_nextDecoded = (g_nextDecoded + 1) % kDecoded;
+    Decoded* pick = nullptr;
+    for (Decoded& e : g_decoded)
+        if (!held(e) && (!pick || e.used < pick->used)) pick = &e;
+    Decoded& d = *pick;   // the draw holds at most eight levels
+    d.used = ++g_decodeClock;
+    d.seen = state().hostEpoch;
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
     std::vector<u32>& img = d.img;
     img.resize(size_t(stride) * (h + 2));

@@ -57,6 +57,9 @@ struct State {
 
     std::array<u8, 1024> clut{};   // the palette cache, filled by CLOAD
     u32 clutVersion = 1;           // bumped when a load changes the palette, so the expanded one is rebuilt (it keeps its mode)
+    // Bumped wherever the processor may have written memory since (a list's start, its signal and finish callbacks):
+    // within one value only the engine writes, and only to EDRAM.
+    u32 hostEpoch = 1;
 };
 
 State& state();
