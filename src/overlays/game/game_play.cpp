@@ -1018,7 +1018,9 @@ int gmoRestartBusy() {
     GmoEngine* e = gmoEngine("gmoRestartBusy");
     if (!e) return 0;
     if (gmoStadiumOpeningBusy(e) || gmoTreatmentStep()) return 1;
-    gmoPlannedChangesStep(e);   // the planned changes due wait for play to stop
+    // the planned changes due wait for a stoppage the commentary tells: a kick-off or a foul's,
+    // not the ball out of play
+    if (!gmoRestartKeepsOnside(e->restartKind)) gmoPlannedChangesStep(e);
     return gmoChangeHoldStep(e) || gmoFoulHold() ? 1 : 0;
 }
 s32 gmoRestartValue(s32) {
