@@ -33,7 +33,7 @@ TEST_F(MatchFlow, AWholeMatchRunsToItsEnd) {
 using matchrig::playedLines;
 
 TEST_F(MatchFlow, EachSeedPlaysShotsAndGoalsWithAKickOffAfterEach) {
-    for (u32 seed : {3u, 59u, 62u}) {
+    for (u32 seed : {3u, 17u, 25u}) {
         SCOPED_TRACE(seed);
         const std::vector<std::string> lines = playedLines(seed);
         ASSERT_FALSE(lines.empty());

@@ -17,6 +17,7 @@
 #include "players/character_record.h"
 #include "players/kit_cache.h"
 #include "players/kit_cache_calls.h"
+#include "overlays/game/game.h"
 
 #include <gtest/gtest.h>
 
@@ -227,23 +228,29 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
 }
 
 // The unattended boot's demonstration match, probed the same way a second
-// apart: each side's shirts at its players' chests and the ball at its point.
-constexpr u32 kDemoFirst = 2700, kDemoSecond = kDemoFirst + 60;
+// of play apart: each side's shirts at its players' chests and the ball at its point.
+constexpr u32 kDemoFirst = 80, kDemoSecond = kDemoFirst + 60, kDemoCap = 3600;   // frames of play; the run's cap
+u32 gDemoPlay = 0;
 
-void demonstrationHook(u32 frame) {
-    if (frame != kDemoFirst && frame != kDemoSecond) return;
-    (frame == kDemoFirst ? gSeen.first : gSeen.second) = probePlayers();
-    f32* at = frame == kDemoFirst ? gSeen.ball : gSeen.ballThen;
+void demonstrationHook(u32) {
+    if (gmoFlowGet(0) != 4 || gmoPresentationActive()) return;
+    const u32 n = ++gDemoPlay;
+    if (n != kDemoFirst && n != kDemoSecond) return;
+    (n == kDemoFirst ? gSeen.first : gSeen.second) = probePlayers();
+    f32* at = n == kDemoFirst ? gSeen.ball : gSeen.ballThen;
     const f32 s[2] = {pmdBallScreenX(), pmdBallScreenY()};
     vwScreenValueToPixel(s, at);
-    (frame == kDemoFirst ? gSeen.ballHere : gSeen.ballThere) = ballPixels(at);
+    (n == kDemoFirst ? gSeen.ballHere : gSeen.ballThere) = ballPixels(at);
+    if (n == kDemoSecond) sysRequestExit();
 }
 
 TEST(MatchPictureProbes, TheDemonstrationsShirtsAndBall) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, kDemoSecond + 1, demonstrationHook, false), 0);
+    gDemoPlay = 0;
+    EXPECT_EQ(rig::runProgram(disc, kDemoCap, demonstrationHook, false), 0);
+    ASSERT_GE(gDemoPlay, kDemoSecond) << "the demonstration never played " << kDemoSecond << " frames";
     // Both sides' shirts at their players' chests; on the far side of the
     // pitch a chest is a few pixels, and an arm across it may show the shorts.
     int own[2], seen[2];

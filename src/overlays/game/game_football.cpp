@@ -63,6 +63,8 @@ MatchActor* nearestToBall(u8 team, bool keepers, f32* d) {
 
 GmoPlayWork& W(GmoEngine* e) { return e->play; }
 
+f32 sf0(const MatchActor* a) { return f32(a->sideFactor); }
+
 void kickAway(MatchActor* by, f32 tx, f32 tz, s32 speed, s32 lift, u8 type) {
     const BallState* b = balGet();
     const u16 dir = gmoAngleOf(tx - b->x, tz - b->z);
@@ -156,7 +158,7 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         if (pick < 5) {   // into touch
             tx = h->pos[0] + sf * f32(1500 + R(3500));
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * (kTouchZ + 900.0f);
-        } else if (pick < 7 && ax < -9400.0f) {   // behind, anything but in
+        } else if (pick < 7 && ax < -7000.0f) {   // behind, anything but in
             tx = -sf * (kLineX + 800.0f);
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * f32(3000 + R(4000));
         } else {
@@ -236,7 +238,7 @@ void gmoFlightStep(GmoEngine* e) {
         // a defender in the lane blocks it early in its flight
         f32 d = 0.0f;
         if (MatchActor* blk = nearestToBall(defending, false, &d);
-            blk && d < 110.0f && kickerDist > 300.0f && b->y > -240.0f && R(3) == 0) {
+            blk && d < 200.0f && kickerDist > 300.0f && b->y > -240.0f && R(3) == 0) {
             w.flight = 0;
             const f32 sf = f32(k->sideFactor);
             const f32 tx = R(2) ? sf * (kLineX + 700.0f) : b->x - sf * f32(800 + R(2500));
@@ -244,6 +246,18 @@ void gmoFlightStep(GmoEngine* e) {
             logf("game: the shot is blocked");
         }
         return;
+    }
+    if (w.flight == 2 && b->y >= -90.0f && sf0(k) * b->x > kLineX - 4200.0f) {
+        // a low cross in the box: a defender's toe turns it behind or away
+        f32 dd = 0.0f;
+        if (MatchActor* def = nearestToBall(defending, false, &dd); def && dd < 160.0f && R(2) == 0) {
+            w.flight = 3;
+            w.kicker = def->id;
+            const f32 sf = sf0(k);
+            const f32 tx = R(3) ? sf * (kLineX + 600.0f) : b->x - sf * f32(1500 + R(3000));
+            kickAway(def, tx, b->z + f32(s32(R(3000)) - 1500), std::max(b->speed / 2, 5000), s32(R(3)), GMO_KICK_CLEARANCE);
+            return;
+        }
     }
     if (w.flight == 2 && b->y > -330.0f && b->y < -90.0f) {
         // a cross at head height in the box: a head for each side
@@ -267,7 +281,7 @@ void gmoFlightStep(GmoEngine* e) {
         if (def && dd < 170.0f && R(2) == 0) {   // headed clear, often behind or into touch
             w.flight = 3;
             w.kicker = def->id;
-            const f32 tx = R(3) == 0 ? sf * (kLineX + 600.0f) : b->x - sf * f32(2500 + R(5000));
+            const f32 tx = R(2) == 0 ? sf * (kLineX + 600.0f) : b->x - sf * f32(2500 + R(5000));
             const f32 tz = (b->z >= 0.0f ? 1.0f : -1.0f) * f32(2000 + R(8000));
             kickAway(def, tx, tz, s32(9000 + R(6000)), s32(6 + R(6)), GMO_KICK_CLEARANCE);
         }
@@ -294,8 +308,8 @@ f32 gmoForwardRunX(const MatchActor* a, f32 tx, u32 step) {
     const f32 second = secondLastOpponent(a->team, sf);
     if (second < 0.0f) return tx;   // the line is in his own half: nothing to run at
     // he waits on the last line and now and then goes early, beyond it
-    const bool early = (step / 40 + a->id) % 5 == 0;
-    const f32 want = second + (early ? 500.0f : -250.0f);
+    const bool early = (step / 40 + a->id) % 5 < 2;
+    const f32 want = second + (early ? 600.0f : -250.0f);
     return sf * std::max(sf * tx, std::min(want, kLineX - 1500.0f));
 }
 
@@ -341,9 +355,51 @@ MatchActor* gmoThroughBallTarget(const MatchActor* h) {
         if (ax < sf * h->pos[0] + 1500.0f || ax < line - 500.0f || d > 11000.0f) continue;
         if (!best || ax > sf * best->pos[0]) best = m;
     }
-    return best && R(2) == 0 ? best : nullptr;
+    return best && R(3) != 0 ? best : nullptr;
+}
+
+bool gmoHeavyTouch(GmoEngine* e, MatchActor* o) {
+    const BallState* b = balGet();
+    if (std::fabs(b->z) < 6800.0f || b->speed < 6000 || o->posCode == 0) return false;
+    // the better his touch, the less often
+    if (s32(R(100)) >= std::max(8, (110 - s32(abilityOf(o, kPassing))) / 2)) return false;
+    const f32 tz = (b->z > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 600.0f);
+    const f32 tx = b->x + f32(s32(R(2400)) - 1200);
+    W(e).flight = 0;
+    kickAway(o, tx, tz, std::clamp(b->speed / 2, 4000, 8000), 0, GMO_KICK_PASS);
+    return true;
 }
 
 void gmoAdvantageStep(GmoEngine* e) {
     if (W(e).advantage) W(e).advantage--;
+}
+
+void gmoKeepPlaces(GmoEngine* e) {
+    for (u32 id = 1; id <= 22; ++id) {
+        const MatchActor* a = mchActor(id);
+        W(e).places[id - 1][0] = a->pos[0];
+        W(e).places[id - 1][1] = a->pos[2];
+    }
+    W(e).placesKept = 1;
+}
+
+void gmoRestorePlaces(GmoEngine* e) {
+    if (!W(e).placesKept) return;
+    W(e).placesKept = 0;
+    if (e->restartKind == GMO_RESTART_KICKOFF) return;
+    // the other side stands off the ball: ten yards from a free kick or a corner, two from a throw
+    const f32 off = e->restartKind == GMO_RESTART_THROW_IN ? 520.0f : 2350.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* a = mchActor(id);
+        if (!onPitch(*a)) continue;
+        f32 x = W(e).places[id - 1][0], z = W(e).places[id - 1][1];
+        const f32 d = dist(x, z, e->restartX, e->restartZ);
+        if (a->team != e->restartTeam && d < off) {
+            const f32 k = off / std::max(d, 1.0f);
+            x = e->restartX + (d < 1.0f ? -f32(a->sideFactor) * off : (x - e->restartX) * k);
+            z = e->restartZ + (d < 1.0f ? 0.0f : (z - e->restartZ) * k);
+        }
+        a->pos[0] = std::clamp(x, -13300.0f, 13300.0f);
+        a->pos[2] = std::clamp(z, -8600.0f, 8600.0f);
+    }
 }

@@ -33,8 +33,17 @@ struct GmoPlayWork {
     u8 shotOn;          // the shot in flight is on target
     f32 offX, offZ;     // where the offside receiver stood at the pass
     u8 abandoned;       // a side fell below seven players: no more periods
-    u8 pad1[3];
+    u8 placesKept;      // the restart to come keeps the players where play stopped
+    u8 pad1[2];
+    f32 places[22][2];  // where each actor stood as play stopped (x, z)
 };
+
+// Play stops for a restart other than a kick-off: where everyone stands is
+// kept, so that the restart's players take up from there.
+void gmoKeepPlaces(GmoEngine* e);
+// At the restart's set-up: everyone back where play stopped, the other side
+// the restart's distance from the ball.
+void gmoRestorePlaces(GmoEngine* e);
 
 // Is `receiver` offside when `passer` plays the ball forward to him: in the
 // other half, beyond the ball and beyond the second-last opponent (the keeper
@@ -85,6 +94,10 @@ bool gmoTacklePoke(GmoEngine* e, MatchActor* tackler);
 // A shot by `shooter` at (tx, tz): its event, counts, history entries and the
 // flight the keeper watches (the engine's play).
 void gmoShotTaken(MatchActor* shooter, bool onTarget, u8 kickType, f32 tx, f32 tz);
+
+// A receiver out wide takes a ball that comes at him fast with a heavy touch
+// now and then: it runs off him toward the touchline. True when it did.
+bool gmoHeavyTouch(GmoEngine* e, MatchActor* receiver);
 
 // The lift that carries a lofted kick of `speed` about `distance` before it lands.
 s32 gmoLiftFor(f32 distance, s32 speed);
