@@ -79,12 +79,22 @@ TEST(RestartCameraRun, ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAn
         return all;
     };
     // A throw-in is shown close (10), then from the taker (5), kicked (8) and
-    // played on; a goal kick from behind the ball (7).
+    // played on; a goal kick from behind the ball (7). Play may stop again
+    // while the kicked view lasts: the next restart's modes follow then.
     const auto throwIns = both("throw-in"), goalKicks = both("goal kick"), corners = both("corner");
+    auto shown = [](const std::vector<RestartSeen>& seen, const std::vector<int>& modes) {
+        unsigned whole = 0;
+        for (const RestartSeen& r : seen) {
+            const bool cut = r.modes == std::vector<int>(modes.begin(), modes.end() - 1);
+            EXPECT_TRUE(r.modes == modes || cut) << ::testing::PrintToString(r.modes);
+            whole += r.modes == modes;
+        }
+        EXPECT_GE(whole, 1u);
+    };
     ASSERT_FALSE(throwIns.empty()) << text;
-    for (const RestartSeen& r : throwIns) EXPECT_EQ(r.modes, std::vector<int>({10, 5, 8, 3}));
+    shown(throwIns, {10, 5, 8, 3});
     ASSERT_FALSE(goalKicks.empty()) << text;
-    for (const RestartSeen& r : goalKicks) EXPECT_EQ(r.modes, std::vector<int>({7, 8, 3}));
+    shown(goalKicks, {7, 8, 3});
     // A corner opens with its scene (18); a cross taken in play is followed
     // from a preset eye (10); one left at the whistle goes to the time-up scene.
     ASSERT_FALSE(corners.empty()) << text;
