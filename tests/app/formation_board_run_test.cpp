@@ -37,16 +37,21 @@ TEST(FormationBoardRun, TheFormationScreenShowsItsBoardWithTheElevenPlaces) {
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     const fs::path dir = tmpl;
     std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n";
+    // the run stops on the frame that puts the board up: its last picture shows it
     const std::string cmd = exe.string() + " --disc " + disc.string() + " --ms " + (dir / "card").string() +
-                            " --frames 2630 --shots " + (dir / "s").string() + " --shot-every 2630 --pad-script " +
-                            (dir / "s.pad").string() + " --log " + (dir / "s.log").string() + " >/dev/null 2>&1";
+                            " --frames 6000 --until 'formation: board up' --shots " + (dir / "s").string() +
+                            " --shot-every 6000 --pad-script " + (dir / "s.pad").string() + " --log " +
+                            (dir / "s.log").string() + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string log = slurp(dir / "s.log");
     EXPECT_NE(log.find("file: 0x00030082"), std::string::npos) << "the board's texture file";
     EXPECT_NE(log.find("file: 0x0001026f"), std::string::npos) << "the screen's layout";
-    EXPECT_NE(log.find("formation: board up"), std::string::npos);
+    ASSERT_NE(log.find("formation: board up"), std::string::npos);
+    std::vector<fs::path> shots;
+    for (const auto& f : fs::directory_iterator(dir / "s")) shots.push_back(f.path());
+    ASSERT_EQ(shots.size(), 1u) << "one picture, of the last frame";
     texw::Picture p;
-    ASSERT_TRUE(texw::readPng((dir / "s" / "shot_02630.png").string(), &p));
+    ASSERT_TRUE(texw::readPng(shots[0].string(), &p));
     fs::remove_all(dir);
     // The board, 208 x 128 round the centre, and nothing of it outside.
     EXPECT_GT(count(p, 140, 76, 340, 196, green), 15000);

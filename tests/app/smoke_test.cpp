@@ -662,8 +662,9 @@ TEST_F(AppSmoke, SelectDuringTheMatchOpensTheFormationScreen) {
     fs::path built = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::is_directory(built / "PSP_GAME")) GTEST_SKIP() << "no sample disc";
     std::ofstream(dir / "s.pad") << roads::script("friendly") << "2600 select\n";
-    // (the second half's kick-off comes at frame 3002)
-    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "3200",
+    // until the kick-off after the screen
+    ProgramRun r = run({"--disc", built.string(), "--ms", (dir / "card").string(), "--no-draw", "--frames", "9000", "--until",
+                        "game: the in-match formation screen has ended", "--until", "game: kick-off to team",
                         "--pad-script", (dir / "s.pad").string(), "--log", (dir / "s.log").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::istringstream lines(slurp(dir / "s.log"));

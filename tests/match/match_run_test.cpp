@@ -71,17 +71,27 @@ TEST(MatchRun, APadScriptPlaysAWholeMatchTheSameWayTwice) {
     const size_t end = text.find("game: full time: Harbour Rovers ");
     ASSERT_NE(end, std::string::npos) << gameLines(text);
     EXPECT_NE(text.find("game: events ", end), std::string::npos);
-    // the ball goes out of play: a throw-in, a goal kick or a corner
+    // the ball goes out of play over each line, and the referee stops play
+    // for a foul and for an offside
     {
-        unsigned throwIns = 0, goalKicks = 0, corners = 0;
+        unsigned throwIns = 0, goalKicks = 0, corners = 0, freeKicks = 0, penalties = 0, offsides = 0;
         const size_t ev = text.find("game: events ", end);
         ASSERT_NE(ev, std::string::npos);
         const std::string line = text.substr(ev, text.find('\n', ev) - ev);
         const size_t at = line.find("throw-ins ");
         ASSERT_NE(at, std::string::npos) << line;
-        ASSERT_EQ(std::sscanf(line.c_str() + at, "throw-ins %u, goal kicks %u, corners %u", &throwIns, &goalKicks, &corners), 3)
+        ASSERT_EQ(std::sscanf(line.c_str() + at, "throw-ins %u, goal kicks %u, corners %u, free kicks %u, penalties %u, offsides %u",
+                              &throwIns, &goalKicks, &corners, &freeKicks, &penalties, &offsides),
+                  6)
             << line;
-        EXPECT_GT(throwIns + goalKicks + corners, 0u) << line;
+        EXPECT_GT(throwIns, 0u) << line;
+        EXPECT_GT(goalKicks, 0u) << line;
+        EXPECT_GT(corners, 0u) << line;
+        EXPECT_GT(freeKicks, 0u) << line;
+        EXPECT_GT(offsides, 0u) << line;
+        // the corner's scene and the restart views the camera takes
+        EXPECT_NE(text.find("camera: corner scene enters "), std::string::npos);
+        EXPECT_NE(text.find("camera: mode 3 -> 7"), std::string::npos);   // a goal kick's view
     }
     // the match has a goal, and play restarts from the centre after it
     const size_t goal = text.find("game: goal for team ");

@@ -1,6 +1,6 @@
-// The headless program plays the two friendly roads, whose matches put the
-// ball into touch and behind both goal lines: each restart's camera modes
-// follow from its log.
+// The headless program plays the two friendly roads and the first leg of the
+// two-legs road, whose matches put the ball into touch and behind both goal
+// lines: each restart's camera modes follow from its log.
 #include "support/roads.h"
 #include "support/shared_run.h"
 
@@ -61,22 +61,40 @@ TEST(RestartCameraRun, ThrowInsGoalKicksAndCornersShowTheirModesTheCornerSceneAn
     const std::string text = square.log();
     ASSERT_NE(text.find("game: full time: "), std::string::npos) << text;
 
-    // The two friendly roads between them put the ball out over every line.
+    // The two friendly roads and the first leg of the two-legs road between
+    // them put the ball out over every line (the corners come in the first leg).
     const sharedrun::Run plain = sharedrun::friendly(1);
     ASSERT_EQ(plain.status, 0) << plain.file("out.txt");
-    const std::string other = plain.log();
+    const sharedrun::Run leg =
+        sharedrun::get("two-legs-first", sharedrun::Spec{roads::script("two-legs"), 12000, {"--until", "game: full time: "}});
+    ASSERT_EQ(leg.status, 0) << leg.file("out.txt");
+    const std::string others[2] = {plain.log(), leg.log()};
+    ASSERT_NE(others[1].find("game: full time: "), std::string::npos) << others[1];
     auto both = [&](const std::string& kind) {
-        std::vector<RestartSeen> all = restarts(text, kind), more = restarts(other, kind);
-        all.insert(all.end(), more.begin(), more.end());
+        std::vector<RestartSeen> all = restarts(text, kind);
+        for (const std::string& o : others) {
+            const std::vector<RestartSeen> more = restarts(o, kind);
+            all.insert(all.end(), more.begin(), more.end());
+        }
         return all;
     };
     // A throw-in is shown close (10), then from the taker (5), kicked (8) and
-    // played on; a goal kick from behind the ball (7).
+    // played on; a goal kick from behind the ball (7). Play may stop again
+    // while the kicked view lasts: the next restart's modes follow then.
     const auto throwIns = both("throw-in"), goalKicks = both("goal kick"), corners = both("corner");
+    auto shown = [](const std::vector<RestartSeen>& seen, const std::vector<int>& modes) {
+        unsigned whole = 0;
+        for (const RestartSeen& r : seen) {
+            const bool cut = r.modes == std::vector<int>(modes.begin(), modes.end() - 1);
+            EXPECT_TRUE(r.modes == modes || cut) << ::testing::PrintToString(r.modes);
+            whole += r.modes == modes;
+        }
+        EXPECT_GE(whole, 1u);
+    };
     ASSERT_FALSE(throwIns.empty()) << text;
-    for (const RestartSeen& r : throwIns) EXPECT_EQ(r.modes, std::vector<int>({10, 5, 8, 3}));
+    shown(throwIns, {10, 5, 8, 3});
     ASSERT_FALSE(goalKicks.empty()) << text;
-    for (const RestartSeen& r : goalKicks) EXPECT_EQ(r.modes, std::vector<int>({7, 8, 3}));
+    shown(goalKicks, {7, 8, 3});
     // A corner opens with its scene (18); a cross taken in play is followed
     // from a preset eye (10); one left at the whistle goes to the time-up scene.
     ASSERT_FALSE(corners.empty()) << text;

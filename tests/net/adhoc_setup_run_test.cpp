@@ -447,7 +447,7 @@ TEST(PartyRun, MenuScreenSixVariantsAgreeOnTheHostsDealAndReachTheLadder) {
     std::future<bool> runs[3];
     for (int v = 0; v < 3; ++v) pairs[v].consoleArgs = partyEnd();
     for (int v = 0; v < 3; ++v)
-        runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held, 3, 7400), 7600, {}); });
+        runs[v] = std::async(std::launch::async, [&, v] { return pairs[v].run(partyScripts(variants[v].held, 3, 9400), 9600, {}); });
     for (int v = 0; v < 3; ++v) ASSERT_TRUE(runs[v].get()) << variants[v].held;
     const char* names[3] = {"host.log", "join.log", "join3.log"};
     for (int v = 0; v < 3; ++v) {

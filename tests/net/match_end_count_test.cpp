@@ -150,14 +150,14 @@ TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
     host += "590-610 l\n", guest += "590-610 l\n";   // with records
     // The half-time page on both; the host's full-time page stays up until the
     // points display after the cut.
-    for (int f = 3400; f <= 4000; f += 60) host += std::to_string(f) + " cross\n";
+    for (int f = 3400; f <= 5600; f += 60) host += std::to_string(f) + " cross\n";
     // The final whistle and the score, from a run of the same pads with the link kept.
     int whistle = -1, goals[2] = {0, 0};
     {
         std::string firstGuest = guest;
-        for (int f = 3400; f <= 7950; f += 60) firstGuest += std::to_string(f) + " cross\n";
+        for (int f = 3400; f <= 9950; f += 60) firstGuest += std::to_string(f) + " cross\n";
         netrun::Pair first;
-        ASSERT_TRUE(first.runUntil({host, firstGuest}, 8000, {}, "host.log", "game: full time: ")) << first.hung;
+        ASSERT_TRUE(first.runUntil({host, firstGuest}, 10000, {}, "host.log", "game: full time: ")) << first.hung;
         const std::string h = first.log("host.log");
         whistle = netrun::frameOfLine(h, "game: full time: ");
         ASSERT_GT(whistle, 0) << h;

@@ -66,11 +66,11 @@ TEST(RecordsRun, ARecordsPairSwapsRecordsCountsThePointsAndKeepsEachOther) {
     for (std::string* s : {&host, &guest}) {
         *s += "590-610 l\n";   // L held as the Wireless match row is decided: with records
         // through the pages to the menu, with room for a later full time
-        for (int f = 3400; f <= 7300; f += 60) *s += std::to_string(f) + " cross\n";
+        for (int f = 3400; f <= 9300; f += 60) *s += std::to_string(f) + " cross\n";
     }
     // each console's run ends once the session is over and the menu is back
     p.consoleArgs = {"--until", "online: session closed", "--until", "menu: sample menu open, 14 rows"};
-    ASSERT_TRUE(p.run(host, guest, 7600, {})) << p.hung;
+    ASSERT_TRUE(p.run(host, guest, 9600, {})) << p.hung;
     const std::string logs[2] = {p.log("host.log"), p.log("join.log")};
     std::smatch ft;
     ASSERT_TRUE(std::regex_search(logs[0], ft, std::regex("game: full time: .* (\\d+) - (\\d+) "))) << logs[0];

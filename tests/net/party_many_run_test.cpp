@@ -181,7 +181,7 @@ TEST(PartyManyRun, EightConsolesOnThePairingRoadEndCleanlyWithATenthLost) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
     if (sanitized()) GTEST_SKIP() << "the party's consoles through the whole party: left to the plain build";
     Pair p;
-    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true, 7200, partyRoads(8));
+    const PartyEnds ends = runParty(p, "l", 8, "adhoc: pairing order ", kTenthLost, true, 9600, partyRoads(8));
     EXPECT_GE(ends.played, 2);
     EXPECT_EQ(ends.watched, 0);
     expectEightDealt(p.log(Pair::logName(1)));

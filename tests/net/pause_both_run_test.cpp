@@ -39,8 +39,8 @@ TEST(PauseRun, TwoGuestsPausingAtOnceResumeTogetherOnTheSecondsResume) {
     auto pads = partyScripts("", 3, 0);
     // Both pause in the open play just after the kick-off (near frame 2010), before
     // the first stoppage: a pause is refused while a restart's fade runs.
-    pads[1] += "2200 start\n2300 start\n";   // GUEST2 pauses and resumes first
-    pads[2] += "2200 start\n2500 start\n";   // GUEST3 pauses at the same frame, resumes later
+    pads[1] += "2060 start\n2160 start\n";   // GUEST2 pauses and resumes first
+    pads[2] += "2060 start\n2360 start\n";   // GUEST3 pauses at the same frame, resumes later
     ASSERT_TRUE(p.run(pads, 3000, {}));
     const std::string h = p.log("host.log"), g2 = p.log("join.log"), g3 = p.log("join3.log");
     const size_t paused = h.find("net: paused by peer "), released = h.find("net: peer "), resumed = h.find("net: resumed");

@@ -13,7 +13,7 @@ namespace {
 // The wireless friendly roads (teams 67 v 68), then the menu's first row
 // twice: a local match of other clubs, so its kits are composed anew.
 std::string script(bool host) {
-    return roads::script(host ? "wireless-host" : "wireless-join") + "7000 cross\n7100 cross\n";
+    return roads::script(host ? "wireless-host" : "wireless-join") + "9300 cross\n9400 cross\n";
 }
 
 std::vector<std::string> faults(const std::string& log) {
@@ -32,7 +32,7 @@ TEST(WirelessThenLocalRun, TheLocalMatchAfterAWirelessOneHasItsMemory) {
     Pair p;
     // each console's run ends at the local match's kick-off
     p.consoleArgs = {"--until", "game: full time: ", "--until", "game: kick-off to team"};
-    ASSERT_TRUE(p.run(script(true), script(false), 8000, {})) << p.hung;
+    ASSERT_TRUE(p.run(script(true), script(false), 11000, {})) << p.hung;
     for (const char* name : {"host.log", "join.log"}) {
         const std::string log = p.log(name);
         SCOPED_TRACE(name);

@@ -331,3 +331,26 @@ TEST_F(EngineChanges, ThePlayerEventTestsCountHisEventsThroughTheFilter) {
 }
 
 }  // namespace
+
+// A plan due waits through the restarts of a ball out of play, which the
+// commentary does not tell, and is made at a kick-off or a foul's free kick.
+TEST_F(EngineChanges, APlanDueWaitsForAKickOffOrAFoulsStoppage) {
+    const struct {
+        GmoRestart kind;
+        u8 pending;
+    } cases[] = {{GMO_RESTART_THROW_IN, 1}, {GMO_RESTART_GOAL_KICK, 1}, {GMO_RESTART_CORNER, 1},
+                 {GMO_RESTART_KICKOFF, 0},  {GMO_RESTART_FREE_KICK, 0}};
+    SideTeamRecord* t = mtdSideTeam(1);
+    const u8* c = mtdSubCounters(1);
+    e->clockPending = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(int(k.kind));
+        if (c[0] == 0) {
+            ASSERT_TRUE(mtdSubPlanAdd(1, t->order[12 + c[1]], t->order[3 + c[1]], 0, MTD_PLAN_ANY));
+        }
+        e->restartKind = k.kind;
+        gmoRestartBusy();
+        EXPECT_EQ(c[0], k.pending);
+        while (gmoChangeHoldStep(e)) {}
+    }
+}

@@ -126,7 +126,7 @@ int differing(const std::vector<u16>& a, const std::vector<u16>& b) {
 
 // open play in the second half (its kick-off near frame 3000): the first half's
 // goal scene and restarts frame the players too close for both sides' shirts
-constexpr u32 kFirst = 3450, kSecond = kFirst + 60;
+constexpr u32 kFirst = 3340, kSecond = kFirst + 60;
 constexpr u32 kRefereeFrom = 1250;   // play has begun
 constexpr u32 kSuspend = kSecond + 30, kResume = kSuspend + 4, kComplete = kSuspend + 12;
 
@@ -172,7 +172,12 @@ void hook(u32 frame) {
     if (frame == kComplete) power::inject(PSP_POWER_CB_RESUME_COMPLETE);
     if (frame > kSuspend && frame < kComplete) gSeen.suspended += sysIsSuspended() ? 1u : 0u;
     if (frame > kComplete && frame <= kComplete + 2) gSeen.afterResume.push_back(picture());
-    if (frame == kComplete + 2) gSeen.resumed = probePlayers();
+    // the players after the resume, once play runs (a stoppage's restart may be
+    // under way then)
+    if (frame >= kComplete + 2 && gSeen.resumed.empty() && gmoFlowGet(0) == 4 && !gmoPresentationActive()) {
+        gSeen.resumed = probePlayers();
+        sysRequestExit();
+    }
 }
 
 // Of the probes whose chest shows a shirt, those of the player's own side, per side.
@@ -186,7 +191,7 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, kComplete + 3, hook), 0);
+    EXPECT_EQ(rig::runProgram(disc, kComplete + 600, hook), 0);
 
     // both sides' shirts where their players' chests are
     int own[2], seen[2];

@@ -84,11 +84,14 @@ void hook(u32 frame) {
 }
 
 // The unattended boot's demonstration match, in play after its entrance.
-constexpr u32 kDemonstrationFrame = 2700;
+constexpr u32 kDemonstrationCap = 3600;
 void demonstrationHook(u32 frame) {
-    if (frame != gLookFrame) return;
+    if (gmoFlowGet(0) != 4 || gmoPresentationActive()) return;
+    if (++gPlayFrames != kPlayFrames) return;
+    gLookFrame = frame;
     players();
     picture();
+    sysRequestExit();
 }
 
 void expectUprightAndSmall() {
@@ -116,8 +119,10 @@ TEST(MatchPlayersPicture, TheDemonstrationsPlayersStandUprightAndSmallOnThePitch
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    gLookFrame = kDemonstrationFrame;
-    EXPECT_EQ(rig::runProgram(disc, kDemonstrationFrame + 1, demonstrationHook, false), 0);
+    gLookFrame = 0;
+    gPlayFrames = 0;
+    EXPECT_EQ(rig::runProgram(disc, kDemonstrationCap, demonstrationHook, false), 0);
+    ASSERT_NE(gLookFrame, 0u) << "the demonstration never played " << kPlayFrames << " frames";
     expectUprightAndSmall();
 }
 

@@ -63,6 +63,8 @@ MatchActor* nearestToBall(u8 team, bool keepers, f32* d) {
 
 GmoPlayWork& W(GmoEngine* e) { return e->play; }
 
+f32 sf0(const MatchActor* a) { return f32(a->sideFactor); }
+
 void kickAway(MatchActor* by, f32 tx, f32 tz, s32 speed, s32 lift, u8 type) {
     const BallState* b = balGet();
     const u16 dir = gmoAngleOf(tx - b->x, tz - b->z);
@@ -117,7 +119,7 @@ bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
     const f32 range = dist(h->pos[0], h->pos[2], kLineX * sf, 0.0f);
     const f32 near = h->pos[2] > 0.0f ? 1.0f : -1.0f;
     // the finisher's skill against the distance: on target a little over a third of the time
-    const s32 chance = std::clamp(s32(abilityOf(h, kShooting)) / 2 + 22 - s32(range / 400.0f), 18, 80);
+    const s32 chance = std::clamp(s32(abilityOf(h, kShooting)) / 2 + 30 - s32(range / 400.0f), 20, 80);
     // struck to reach the line: low and hard, landing short of it and running on;
     // from far out it must land nearer, or it dies before the line
     *speed = std::min(s32(26000 + R(6000)) + s32(std::max(range - 5000.0f, 0.0f) * 1.2f), 38000);
@@ -133,9 +135,11 @@ bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
         *lift = gmoLiftFor(range * 1.2f, *speed) + 2;
         return false;
     }
-    const f32 side = R(2) ? -near : near;   // wide of a post
+    // wide of a post, struck a little harder: it runs on over the line
+    const f32 side = R(2) ? -near : near;
     *tz = side * f32(kPostZ + 150 + R(1800));
-    *lift = carry;
+    *speed = std::min(*speed + 5000, 40000);
+    *lift = gmoLiftFor(std::max(range * 0.55f, range - 2500.0f), *speed);
     return false;
 }
 
@@ -150,15 +154,19 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
     const f32 ax = sf * h->pos[0];   // up the pitch in his attack direction
     const int line = h->posCode == 0 ? 0 : pabPositionLine(h->posCode);
     // a defender pressed near his own goal clears it anywhere
-    if (ax < -4200.0f && pressed < 1300.0f && line <= 2 && R(2) == 0) {
+    if (ax < -2400.0f && pressed < 2000.0f && line <= 2 && R(2) == 0) {
         f32 tx, tz;
         const u32 pick = R(10);
-        if (pick < 5) {   // into touch
+        const bool deep = ax < -8000.0f;
+        if (pick < (deep ? 5u : 7u)) {   // into touch
             tx = h->pos[0] + sf * f32(1500 + R(3500));
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * (kTouchZ + 900.0f);
-        } else if (pick < 7 && ax < -9400.0f) {   // behind, anything but in
+        } else if (deep && pick < 8) {   // behind, anything but in
             tx = -sf * (kLineX + 800.0f);
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * f32(3000 + R(4000));
+        } else if (R(3) == 0) {   // long over the top, often on to the far line
+            tx = sf * f32(11000 + R(4000));
+            tz = f32(s32(R(9000)) - 4500);
         } else {
             tx = sf * f32(1500 + R(6000));
             tz = h->pos[2] * 0.5f + f32(s32(R(9000)) - 4500);
@@ -173,8 +181,25 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
     }
     // a wide man in the attacking third crosses into the box
     if (ax > 6400.0f && std::fabs(h->pos[2]) > 2800.0f && R(2) == 0) {
-        const f32 tx = sf * (kLineX - f32(700 + R(1500)));
-        const f32 tz = (h->pos[2] > 0.0f ? -1.0f : 1.0f) * f32(R(2400)) + (h->pos[2] > 0.0f ? 400.0f : -400.0f);
+        const f32 wing = h->pos[2] > 0.0f ? 1.0f : -1.0f;
+        // his marker's block: behind for a corner or off him into touch
+        f32 md = 0.0f;
+        if (MatchActor* m = nearestToBall(u8(h->team ^ 1), false, &md); m && md < 450.0f && R(3) == 0) {
+            W(e).flight = 3;
+            W(e).kicker = m->id;
+            const bool behind = R(3) != 0;
+            const f32 bx = behind ? sf * (kLineX + 900.0f) : h->pos[0] + sf * f32(R(1500));
+            const f32 bz = behind ? h->pos[2] + wing * f32(R(1500)) : wing * (kTouchZ + 700.0f);
+            kickAway(m, bx, bz, 9000, 2, GMO_KICK_CLEARANCE);
+            gmoCameraKick(h, 1);
+            logf("game: the cross is blocked");
+            return true;
+        }
+        // now and then he overhits it beyond the far post
+        const bool over = R(10) == 0;
+        const f32 tx = over ? sf * (kLineX + 1200.0f) : sf * (kLineX - f32(700 + R(1500)));
+        const f32 tz = over ? -wing * f32(1500 + R(4000))
+                            : -wing * f32(R(2400)) + wing * 400.0f;
         const u16 dir = gmoKickSpread(h, gmoAngleOf(tx - h->pos[0], tz - h->pos[2]), 3000);
         const f32 d = dist(h->pos[0], h->pos[2], tx, tz);
         W(e).flight = 2;
@@ -213,9 +238,9 @@ void gmoFlightStep(GmoEngine* e) {
         // the keeper comes to a shot within his reach below the bar
         if (MatchActor* g = keeperOf(defending); g && b->y > -600.0f) {
             const f32 dd = dist(g->pos[0], g->pos[2], b->x, b->z);
-            if (dd < 520.0f) {   // his dive's reach
+            if (dd < 600.0f) {   // his dive's reach
                 w.flight = 0;
-                const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 61 - std::min(s32(b->speed / 1500), 18) - s32(dd / 40.0f), 30, 88);
+                const s32 save = std::clamp(s32(abilityOf(g, kKeeping)) / 3 + 66 - std::min(s32(b->speed / 1500), 18) - s32(dd / 40.0f), 30, 90);
                 if (s32(R(100)) >= save) return;   // beaten
                 const f32 sf = f32(g->sideFactor);
                 if (b->speed < 21000 && R(3) == 0) {   // held
@@ -225,10 +250,13 @@ void gmoFlightStep(GmoEngine* e) {
                     logf("game: the keeper holds the shot");
                     return;
                 }
-                // parried or punched: wide of the post and often behind
+                // parried or punched: wide of the post and mostly behind, with the
+                // pace of the shot still on it
                 const f32 away = b->z >= 0.0f ? 1.0f : -1.0f;
-                const f32 tx = R(5) < 3 ? -sf * (kLineX + 600.0f) : -sf * (kLineX - f32(1500 + R(3000)));
-                kickAway(g, tx, away * f32(2200 + R(4000)), std::max(b->speed / 3, 6000), s32(4 + R(6)), GMO_KICK_LONG);
+                const f32 tx = R(5) < 4 ? -sf * (kLineX + 900.0f) : -sf * (kLineX - f32(1500 + R(3000)));
+                const f32 tz = away * f32(2200 + R(4000));
+                const s32 pace = std::clamp(b->speed / 2, 11000, 17000);
+                kickAway(g, tx, tz, pace, gmoLiftFor(dist(b->x, b->z, tx, tz) * 0.6f, pace), GMO_KICK_LONG);
                 logf("game: the keeper parries the shot");
                 return;
             }
@@ -236,14 +264,28 @@ void gmoFlightStep(GmoEngine* e) {
         // a defender in the lane blocks it early in its flight
         f32 d = 0.0f;
         if (MatchActor* blk = nearestToBall(defending, false, &d);
-            blk && d < 110.0f && kickerDist > 300.0f && b->y > -240.0f && R(3) == 0) {
+            blk && d < 200.0f && kickerDist > 300.0f && b->y > -240.0f && R(5) == 0) {
             w.flight = 0;
             const f32 sf = f32(k->sideFactor);
-            const f32 tx = R(2) ? sf * (kLineX + 700.0f) : b->x - sf * f32(800 + R(2500));
-            kickAway(blk, tx, b->z + f32(s32(R(7000)) - 3500), std::max(b->speed / 3, 5000), s32(3 + R(6)), GMO_KICK_LONG);
+            const f32 tx = R(3) ? sf * (kLineX + 900.0f) : b->x - sf * f32(800 + R(2500));
+            const f32 tz = b->z + f32(s32(R(7000)) - 3500);
+            const s32 pace = std::clamp(b->speed / 2, 9000, 16000);
+            kickAway(blk, tx, tz, pace, gmoLiftFor(dist(b->x, b->z, tx, tz) * 0.6f, pace), GMO_KICK_LONG);
             logf("game: the shot is blocked");
         }
         return;
+    }
+    if (w.flight == 2 && b->y >= -90.0f && sf0(k) * b->x > kLineX - 4200.0f) {
+        // a low cross in the box: a defender's toe turns it behind or away
+        f32 dd = 0.0f;
+        if (MatchActor* def = nearestToBall(defending, false, &dd); def && dd < 160.0f && R(2) == 0) {
+            w.flight = 3;
+            w.kicker = def->id;
+            const f32 sf = sf0(k);
+            const f32 tx = R(3) ? sf * (kLineX + 600.0f) : b->x - sf * f32(1500 + R(3000));
+            kickAway(def, tx, b->z + f32(s32(R(3000)) - 1500), std::max(b->speed / 2, 5000), s32(R(3)), GMO_KICK_CLEARANCE);
+            return;
+        }
     }
     if (w.flight == 2 && b->y > -330.0f && b->y < -90.0f) {
         // a cross at head height in the box: a head for each side
@@ -267,7 +309,7 @@ void gmoFlightStep(GmoEngine* e) {
         if (def && dd < 170.0f && R(2) == 0) {   // headed clear, often behind or into touch
             w.flight = 3;
             w.kicker = def->id;
-            const f32 tx = R(3) == 0 ? sf * (kLineX + 600.0f) : b->x - sf * f32(2500 + R(5000));
+            const f32 tx = R(2) == 0 ? sf * (kLineX + 600.0f) : b->x - sf * f32(2500 + R(5000));
             const f32 tz = (b->z >= 0.0f ? 1.0f : -1.0f) * f32(2000 + R(8000));
             kickAway(def, tx, tz, s32(9000 + R(6000)), s32(6 + R(6)), GMO_KICK_CLEARANCE);
         }
@@ -288,14 +330,13 @@ bool gmoAdvantage(GmoEngine* e, const MatchActor* fouled, bool penalty) {
     return true;
 }
 
-f32 gmoForwardRunX(const MatchActor* a, f32 tx, u32 step) {
+f32 gmoForwardRunX(const MatchActor* a, f32 tx, u32) {
     if (a->posCode == 0 || pabPositionLine(a->posCode) != 3) return tx;
     const f32 sf = f32(a->sideFactor);
     const f32 second = secondLastOpponent(a->team, sf);
     if (second < 0.0f) return tx;   // the line is in his own half: nothing to run at
-    // he waits on the last line and now and then goes early, beyond it
-    const bool early = (step / 40 + a->id) % 5 == 0;
-    const f32 want = second + (early ? 500.0f : -250.0f);
+    // he goes early, beyond the line, for the ball played through
+    const f32 want = second + 600.0f;
     return sf * std::max(sf * tx, std::min(want, kLineX - 1500.0f));
 }
 
@@ -341,9 +382,90 @@ MatchActor* gmoThroughBallTarget(const MatchActor* h) {
         if (ax < sf * h->pos[0] + 1500.0f || ax < line - 500.0f || d > 11000.0f) continue;
         if (!best || ax > sf * best->pos[0]) best = m;
     }
-    return best && R(2) == 0 ? best : nullptr;
+    return best && R(5) != 0 ? best : nullptr;
+}
+
+bool gmoHeavyTouch(GmoEngine* e, MatchActor* o) {
+    const BallState* b = balGet();
+    if (std::fabs(b->z) < 6800.0f || b->speed < 6000 || o->posCode == 0) return false;
+    // the better his touch, the less often
+    if (s32(R(100)) >= std::max(8, (110 - s32(abilityOf(o, kPassing))) / 2)) return false;
+    const f32 tz = (b->z > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 600.0f);
+    const f32 tx = b->x + f32(s32(R(2400)) - 1200);
+    W(e).flight = 0;
+    kickAway(o, tx, tz, std::clamp(b->speed / 2, 4000, 8000), 0, GMO_KICK_PASS);
+    return true;
 }
 
 void gmoAdvantageStep(GmoEngine* e) {
     if (W(e).advantage) W(e).advantage--;
+}
+
+void gmoKeepPlaces(GmoEngine* e) {
+    for (u32 id = 1; id <= 22; ++id) {
+        const MatchActor* a = mchActor(id);
+        W(e).places[id - 1][0] = a->pos[0];
+        W(e).places[id - 1][1] = a->pos[2];
+    }
+    W(e).placesKept = 1;
+}
+
+void gmoRestorePlaces(GmoEngine* e) {
+    if (!W(e).placesKept) return;
+    W(e).placesKept = 0;
+    if (e->restartKind == GMO_RESTART_KICKOFF) return;
+    // the other side stands off the ball: ten yards from a free kick or a corner, two from a throw
+    const f32 off = e->restartKind == GMO_RESTART_THROW_IN ? 520.0f : 2350.0f;
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor* a = mchActor(id);
+        if (!onPitch(*a)) continue;
+        f32 x = W(e).places[id - 1][0], z = W(e).places[id - 1][1];
+        const f32 d = dist(x, z, e->restartX, e->restartZ);
+        if (a->team != e->restartTeam && d < off) {
+            const f32 k = off / std::max(d, 1.0f);
+            x = e->restartX + (d < 1.0f ? -f32(a->sideFactor) * off : (x - e->restartX) * k);
+            z = e->restartZ + (d < 1.0f ? 0.0f : (z - e->restartZ) * k);
+        }
+        a->pos[0] = std::clamp(x, -13300.0f, 13300.0f);
+        a->pos[2] = std::clamp(z, -8600.0f, 8600.0f);
+    }
+}
+
+void gmoMisplacedPass(const MatchActor* h, bool through, f32* tx, f32* tz) {
+    const s32 skill = s32(abilityOf(h, kPassing));
+    const f32 sf = f32(h->sideFactor);
+    if (through && s32(R(100)) < std::max(15, 75 - skill / 2)) {   // too much on it: through to the line
+        *tx = sf * (kLineX + 1000.0f);
+        return;
+    }
+    if (std::fabs(*tz) > 5000.0f && s32(R(100)) < std::max(10, (125 - skill) / 2)) {
+        *tz = (*tz > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 800.0f);
+        *tx += sf * f32(R(1500));
+    }
+}
+
+bool gmoOffsideInvolved(const MatchActor* o) {
+    const BallState* b = balGet();
+    const f32 d = dist(o->pos[0], o->pos[2], b->x, b->z);
+    if (d < 900.0f) return true;
+    const MatchRunState* r = mchRun();
+    return d < 4000.0f && o->side < 2 && (r->nearPair[o->side][0] == o->id || r->nearPair[o->side][1] == o->id);
+}
+
+bool gmoWingDuel(GmoEngine* e, MatchActor* h, MatchActor* marker, f32 pressed) {
+    if (!marker || pressed > 350.0f || marker->touchCooldown || R(6) != 0) return false;
+    const f32 wing = h->pos[2] > 0.0f ? 1.0f : -1.0f;
+    const f32 sf = f32(h->sideFactor);
+    // the marker puts it out, or the winger runs it over the line himself
+    MatchActor* by = R(3) ? marker : h;
+    if (sf * h->pos[0] > kLineX - 2200.0f && std::fabs(h->pos[2]) > kPostZ + 1200.0f) {   // at the goal line
+        W(e).flight = 0;
+        kickAway(by, sf * (kLineX + 600.0f), h->pos[2] + wing * f32(R(800)), 6000, 0, GMO_KICK_CLEARANCE);
+        return true;
+    }
+    if (std::fabs(h->pos[2]) < 6200.0f) return false;
+    const f32 tx = h->pos[0] + f32(s32(R(1600)) - 800);
+    W(e).flight = 0;
+    kickAway(by, tx, wing * (kTouchZ + 600.0f), 6000, 0, GMO_KICK_CLEARANCE);
+    return true;
 }

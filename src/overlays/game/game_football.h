@@ -33,8 +33,18 @@ struct GmoPlayWork {
     u8 shotOn;          // the shot in flight is on target
     f32 offX, offZ;     // where the offside receiver stood at the pass
     u8 abandoned;       // a side fell below seven players: no more periods
-    u8 pad1[3];
+    u8 placesKept;      // the restart to come keeps the players where play stopped
+    u8 receiver;        // the team-mate an open pass is meant for, 0 none
+    u8 pad1;
+    f32 places[22][2];  // where each actor stood as play stopped (x, z)
 };
+
+// Play stops for a restart other than a kick-off: where everyone stands is
+// kept, so that the restart's players take up from there.
+void gmoKeepPlaces(GmoEngine* e);
+// At the restart's set-up: everyone back where play stopped, the other side
+// the restart's distance from the ball.
+void gmoRestorePlaces(GmoEngine* e);
 
 // Is `receiver` offside when `passer` plays the ball forward to him: in the
 // other half, beyond the ball and beyond the second-last opponent (the keeper
@@ -62,8 +72,8 @@ void gmoFlightStep(GmoEngine* e);
 bool gmoAdvantage(GmoEngine* e, const MatchActor* fouled, bool penalty);
 void gmoAdvantageStep(GmoEngine* e);
 
-// Where a forward of the side with the ball waits to run: on the second-last
-// opponent's line, now and then early beyond it; `tx` elsewhere.
+// Where a forward of the side with the ball waits to run: beyond the
+// second-last opponent's line; `tx` elsewhere.
 f32 gmoForwardRunX(const MatchActor* forward, f32 tx, u32 step);
 
 // A loose ball near a line whose path takes it over it, wide of the goal:
@@ -86,8 +96,26 @@ bool gmoTacklePoke(GmoEngine* e, MatchActor* tackler);
 // flight the keeper watches (the engine's play).
 void gmoShotTaken(MatchActor* shooter, bool onTarget, u8 kickType, f32 tx, f32 tz);
 
+// A receiver out wide takes a ball that comes at him fast with a heavy touch
+// now and then: it runs off him toward the touchline. True when it did.
+bool gmoHeavyTouch(GmoEngine* e, MatchActor* receiver);
+
 // The lift that carries a lofted kick of `speed` about `distance` before it lands.
 s32 gmoLiftFor(f32 distance, s32 speed);
 
 // A kick's angle error from the kicker's ability.
 u16 gmoKickSpread(const MatchActor* kicker, u16 dir, u32 range);
+
+// An open-play pass that goes astray: one to a man out wide now and then runs
+// on into touch, a ball through the last line overhit behind it. `tx`, `tz`
+// the pass's aim, moved when it goes astray.
+void gmoMisplacedPass(const MatchActor* passer, bool through, f32* tx, f32* tz);
+
+// The receiver of a pass found offside plays for the ball: the nearest of his
+// side to it and close to it, or the ball at him.
+bool gmoOffsideInvolved(const MatchActor* receiver);
+
+// A holder pressed close to the touchline or to the goal line out wide: now
+// and then his marker knocks the ball out of play there, or he runs it out
+// himself. True when it went.
+bool gmoWingDuel(GmoEngine* e, MatchActor* holder, MatchActor* marker, f32 pressed);

@@ -56,6 +56,7 @@ constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
 constexpr u32 kFoulShare = 45;   // of the challenges at the holder's feet, in percent
+constexpr u32 kLateChallengeOdds = 6;   // one step in this many, a marker close by fouls the holder
 
 MatchRunState* run() { return mchRun(); }
 u32 R(u32 n) { return gmoRandom(n); }
@@ -129,6 +130,7 @@ void timeStamp(GmoEngine* e) {
 // A stop of play: a shot or pass still open no longer leads anywhere.
 void playStops(GmoEngine* e) {
     e->play.offsideBy = 0;
+    e->play.receiver = 0;
     e->play.flight = 0;
     e->stats.lastShot[0] = e->stats.lastShot[1] = 0xffffffffu;
     e->stats.lastPass = 0xffffffffu;
@@ -154,6 +156,8 @@ void passReceived(GmoEngine* e, const MatchActor* by) {
 }
 
 void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, u8 key) {
+    if (kind != GMO_RESTART_KICKOFF) gmoKeepPlaces(e);
+    else e->play.placesKept = 0;
     e->restartKind = kind;
     e->restartTeam = team;
     e->restartX = x;
@@ -233,6 +237,10 @@ void moveActors(GmoEngine* e) {
             // a wide man runs down his wing, the others cut in toward goal
             const bool wide = std::fabs(a.homeZ) > 2500.0f && sf * a.pos[0] < 9000.0f;
             steer(a, 13465.0f * sf, wide ? std::clamp(a.pos[2] * 1.08f, -8300.0f, 8300.0f) : a.pos[2] * 0.6f, carrySpeed(a));
+        } else if (!holder && e->play.receiver == id && !runningOut) {
+            // the man a pass is meant for comes to meet it where it comes down
+            const u32 far = std::min<u32>(u32(evsFramesFor60Hz(40)), kPredFrames - 1);
+            steer(a, b->predX[far], b->predZ[far], chaseSpeed(a));
         } else if (chaser && a.posCode != 0 && !(holder && holder->team == a.team) && !runningOut) {
             steer(a, bx, bz, chaseSpeed(a));
         } else {
@@ -244,7 +252,9 @@ void moveActors(GmoEngine* e) {
             const bool attacking = holder && holder->team == a.team;
             f32 tx = sf * along,
                 tz = std::clamp(a.homeZ * (attacking ? 1.35f : 0.85f) + b->z * 0.3f, -8300.0f, 8300.0f);
-            if (attacking) tx = gmoForwardRunX(&a, tx, r->stepCount);
+            // forwards go on running while a team-mate's pass is on its way
+            const MatchActor* lastTouch = r->touchHistory[0] && r->touchHistory[0] != 255 ? mchActor(r->touchHistory[0]) : nullptr;
+            if (attacking || (!holder && lastTouch && lastTouch->team == a.team)) tx = gmoForwardRunX(&a, tx, r->stepCount);
             if (a.posCode == 0) {
                 tx = a.homeX + sf * std::clamp((b->x * sf + 13465.0f) * 0.05f, 0.0f, 900.0f);
                 tz = std::clamp(b->z * 0.12f, -700.0f, 700.0f);
@@ -256,7 +266,9 @@ void moveActors(GmoEngine* e) {
                 }
             }
             const f32 dd = std::sqrt(distSq(a.pos[0], a.pos[2], tx, tz));
-            const s32 speed = std::min(chaseSpeed(a) * 6 / 10, s32(dd * 12.0f));
+            // a forward of the side with the ball sprints for the last line; the others jog into place
+            const bool runner = attacking && a.posCode != 0 && pabPositionLine(a.posCode) == 3;
+            const s32 speed = std::min(chaseSpeed(a) * (runner ? 10 : 6) / 10, s32(dd * 12.0f));
             if (dd < 24.0f) a.runSpeed = 0;
             else steer(a, tx, tz, speed);
         }
@@ -376,12 +388,18 @@ MatchActor* passTarget(const MatchActor* h) {
 
 // A pass to m; `type` a restart's own kick (a throw, a goal kick, a free
 // kick played on), 0 for open play.
-void pass(GmoEngine* e, MatchActor* h, const MatchActor* m, u8 type = 0) {
+void offside(GmoEngine* e, MatchActor* o);
+
+void pass(GmoEngine* e, MatchActor* h, MatchActor* m, u8 type = 0, bool through = false) {
     const f32 sf = f32(h->sideFactor);
     // lead the receiver toward goal
-    const f32 tx = m->pos[0] + sf * (pabPositionLine(m->posCode) == 3 ? 1400.0f : 500.0f), tz = m->pos[2];
+    f32 tx = m->pos[0] + sf * (pabPositionLine(m->posCode) == 3 ? 1400.0f : 500.0f);
+    // a throw goes in off the line, never along it
+    f32 tz = type == GMO_KICK_THROW ? std::clamp(m->pos[2], -7600.0f, 7600.0f) : m->pos[2];
+    if (!type) gmoMisplacedPass(h, through, &tx, &tz);
     const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
-    const u16 dir = gmoKickSpread(h, gmoActorAngleToPoint(h, tx, tz), u32(dd));
+    const u16 aim = gmoActorAngleToPoint(h, tx, tz);
+    const u16 dir = type == GMO_KICK_THROW ? gmoAngleSpread(aim, 900) : gmoKickSpread(h, aim, u32(dd));
     s32 lift = dd > 4200.0f ? s32(5 + R(6)) : 0;
     s32 speed = std::clamp(s32(dd * 1.6f) + 2400, 3200, 13000);
     if (type == GMO_KICK_THROW) {   // by hand: a short lob
@@ -402,6 +420,11 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m, u8 type = 0) {
         e->play.offsideBy = m->id;
         e->play.offX = m->pos[0];
         e->play.offZ = m->pos[2];
+        // a ball played through to a man beyond the line: the flag is up at once
+        if (through) {
+            offside(e, m);
+            return;
+        }
     }
     if (h->team < 2) {
         e->passes[h->team]++;
@@ -409,6 +432,7 @@ void pass(GmoEngine* e, MatchActor* h, const MatchActor* m, u8 type = 0) {
     }
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
+    e->play.receiver = m->id;
     if (!type) type = lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS;
     gmoPostKick(h, m, type, tx, tz, e->holdSteps < 8, lift != 0);
     balLaunchWithSpin(h, dir, speed, lift);
@@ -487,11 +511,11 @@ void foulLogged(u8 t, u8 slot, MatchActor* by, u8 outcome) {
 void foul(GmoEngine* e, MatchActor* by, MatchActor* on) {
     const u8 t = by->team & 1, slot = u8(by->slot & 31);
     u8 kind = GMO_EV_FOUL, outcome = 0;
-    const u32 severity = R(100);
-    if (severity < 2) {
+    const u32 severity = R(200);
+    if (severity < 1) {
         kind = GMO_EV_CARD;
         outcome = 6;   // straight off
-    } else if (severity < 17) {
+    } else if (severity < 38) {
         kind = GMO_EV_CARD;
         outcome = e->stats.booked[t][slot] ? 5 : 1;
     }
@@ -588,6 +612,7 @@ void setPieceKick(GmoEngine* e, MatchActor* h) {
 }
 
 void decide(GmoEngine* e) {
+
     MatchRunState* r = run();
     BallState* b = balGet();
     if (!r->ballHolder && b->state != BALL_HELD) {
@@ -598,15 +623,23 @@ void decide(GmoEngine* e) {
             MatchActor* c1 = r->nearPair[1][0] ? mchActor(r->nearPair[1][0]) : nullptr;
             o = !c1 || (c0 && c0->ballRange <= c1->ballRange) ? c0 : c1;
         }
+        // the flag goes up once the receiver found offside goes for the ball
+        if (MatchActor* off = e->play.offsideBy ? mchActor(e->play.offsideBy) : nullptr;
+            off && active(*off) && off->team < 2 && gmoOffsideInvolved(off)) {
+            offside(e, off);
+            return;
+        }
         const bool owner = r->ballOwner && o == mchActor(r->ballOwner);
         // a poke's short cooldown does not stop the next touch being a trap
         const bool ready = owner || o == nullptr || o->touchCooldown <= r->frameTable60[8];
-        if (o && o->ballRange < 150 && b->y > -130.0f && b->speed < 11000 && ready && active(*o) && !gmoBallRunningOut()) {
+        if (o && o->ballRange < 190 && b->y > -130.0f && b->speed < 14000 && ready && active(*o) && !gmoBallRunningOut()) {
             if (e->play.offsideBy && o->id == e->play.offsideBy) {
                 offside(e, o);
                 return;
             }
+            if (gmoHeavyTouch(e, o)) return;
             e->play.offsideBy = 0;
+            e->play.receiver = 0;
             e->play.flight = 0;
             passReceived(e, o);
             const bool aerial = b->y < -40.0f;
@@ -657,14 +690,27 @@ void decide(GmoEngine* e) {
         gmoChallengeContact(opp, h);
         return;
     }
+    // a marker closing in from behind or late catches the man instead of the ball
+    // (a booked man holds back)
+    if (opp && pressed < 700.0f && e->holdSteps > 2 && opp->touchCooldown == 0 && !e->play.advantage &&
+        !e->stats.booked[opp->team & 1][opp->slot & 31] &&
+        R(kLateChallengeOdds) == 0) {
+        foul(e, opp, h);
+        return;
+    }
+    if (gmoWingDuel(e, h, opp, pressed)) {
+        h->touchCooldown = u8(r->frameTable60[16]);
+        holdFor(e);
+        return;
+    }
     if (gmoClearOrCross(e, h, pressed)) {
         holdFor(e);
         return;
     }
-    const bool inRange = toGoal < 10500.0f && std::fabs(h->pos[2]) < 6500.0f;
+    const bool inRange = toGoal < 10500.0f && std::fabs(h->pos[2]) < 7200.0f;
     // close in, a shot; from further out only now and then
-    const bool longShot = toGoal > 7500.0f && e->holdLimit % 2 != 0;
-    const bool chance = inRange && !longShot && (toGoal < 4400.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 700.0f);
+    const bool longShot = toGoal > 7500.0f && e->holdLimit % 8 == 0;
+    const bool chance = inRange && !longShot && (toGoal < 5200.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 700.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {
@@ -674,6 +720,7 @@ void decide(GmoEngine* e) {
         return;
     }
     MatchActor* m = gmoThroughBallTarget(h);
+    const bool through = m != nullptr;
     if (!m) m = passTarget(h);
     if (!m || (sf * (m->pos[0] - h->pos[0]) < 0.0f && pressed > 1500.0f && toGoal > 3000.0f)) {
         // nobody better placed and space ahead: carry on
@@ -681,7 +728,7 @@ void decide(GmoEngine* e) {
         return;
     }
     h->touchCooldown = u8(r->frameTable60[16]);
-    pass(e, h, m);
+    pass(e, h, m, 0, through);
     holdFor(e);
 }
 
@@ -965,6 +1012,7 @@ void gmoRestartBegin() {
     r->possession[0] = r->possession[1] = 1;
     r->ballPlayTimer = 64.0f;
     gmoPlaceAtFormation();
+    if (GmoEngine* e = gmoEngine("gmoRestartBegin")) gmoRestorePlaces(e);
 }
 
 void gmoLoadExtraMotion(u32 key) {
@@ -998,7 +1046,9 @@ int gmoRestartBusy() {
     GmoEngine* e = gmoEngine("gmoRestartBusy");
     if (!e) return 0;
     if (gmoStadiumOpeningBusy(e) || gmoTreatmentStep()) return 1;
-    gmoPlannedChangesStep(e);   // the planned changes due wait for play to stop
+    // the planned changes due wait for a stoppage the commentary tells: a kick-off or a foul's,
+    // not the ball out of play
+    if (!gmoRestartKeepsOnside(e->restartKind)) gmoPlannedChangesStep(e);
     return gmoChangeHoldStep(e) || gmoFoulHold() ? 1 : 0;
 }
 s32 gmoRestartValue(s32) {
@@ -1095,7 +1145,10 @@ void gmoRestartKick(s32, s32) {
         }
     }
     if (taker) {
-        taker->facing = taker->runDir = gmoActorAngleToPoint(taker, 13465.0f * f32(taker->sideFactor), 0.0f);
+        // a thrower faces the pitch, the ball over his head inside the line; other takers face the goal
+        taker->facing = taker->runDir = e->restartKind == GMO_RESTART_THROW_IN
+                                            ? gmoAngleOf(-e->restartX * 0.2f, -e->restartZ)
+                                            : gmoActorAngleToPoint(taker, 13465.0f * f32(taker->sideFactor), 0.0f);
         balGiveToActor(taker);
         mchPushHolder(taker->id);
     }
