@@ -164,6 +164,7 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     playStops(e);
     trlClear();   // a dead ball leaves no trail
     if (evKind) gmoLogEvent(evKind, key, at(x, z).b);
+    if (gmoFoulHoldsRestart()) return;   // a foul's stoppage is seen in play first; its hold begins the restart
     gmoFlowSet(0, 3);
     gmoFlowSet(1, 0);
 }
@@ -1187,7 +1188,7 @@ void gmoPlayStepA() {
         return;
     }
     if (!followsHost() && !gmoShootoutRuns()) {
-        moveActors(e);
+        if (!gmoFoulHoldStep(e)) moveActors(e);
         gmoRefereeStep();
     }
     measure();
@@ -1228,7 +1229,7 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
         e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
-        !gmoShootoutRuns() && !gmoInjuryStep()) {
+        !gmoShootoutRuns() && !gmoFoulHoldsRestart() && !gmoInjuryStep()) {
         gmoAdvantageStep(e);
         gmoFlightStep(e);
         decide(e);
@@ -1243,7 +1244,7 @@ void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
     // after full time the ball is dead
     if (e && !followsHost() && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged &&
-        !gmoShootoutRuns())
+        !gmoShootoutRuns() && !gmoFoulHoldsRestart())
         outOfPlay(e);
 }
 
