@@ -179,32 +179,43 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     }
 }
 
-// The crowd alone: the settings road turns the commentary off before its
-// friendly, so nothing speaks over the crowd. Its bed (the median of the
-// second-long windows in play) is heard; the second after each reaction to
-// a shot, a chance or the ball near a goal (processes 14, 16-20, 22 and 41)
-// rises 6 dB over it, and each goal's roar does in its first two seconds and
-// keeps its three seconds 6 dB over the three before, also when a chance just
-// before the goal has raised the crowd already.
+// The crowd alone: the settings-goal road turns the commentary off and plays
+// friendlies until one has a goal, so nothing speaks over the crowd; the
+// match read is the one that scored. Its bed (the median of the second-long
+// windows in play) is heard; the second after each reaction to a shot, a
+// chance or the ball near a goal (processes 14, 16-20, 22 and 41) rises 6 dB
+// over it, and each goal's roar does in its first two seconds and keeps its
+// three seconds 6 dB over the three before, also when a chance just before
+// the goal has raised the crowd already.
 TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    const sharedrun::Run r = sharedrun::get(
-        "settings-wav", {roads::script("settings"), 9000, {"--until", "game: full time: ", "--wav", "{dir}/run.wav"}});
+    const sharedrun::Run r = sharedrun::get("settings-goal-wav", {roads::script("settings-goal"), 30000,
+                                                                  {"--until", "game: goal for", "--until", "game: full time: ",
+                                                                   "--wav", "{dir}/run.wav"}});
     ASSERT_EQ(r.status, 0) << r.file("out.txt");
     const std::string log = r.log();
     ASSERT_NE(log.find("settings: kept: commentary 0"), std::string::npos) << log;
     ASSERT_EQ(log.find("cmt: said"), std::string::npos) << "the commentary is off";
+    ASSERT_NE(log.find("the --until lines logged"), std::string::npos) << "no friendly had a goal";
     const std::vector<float> x = monoOf(r.file("run.wav"));
-    const std::vector<double> kickoffs = framesOf(log, "game: kick-off"), goals = framesOf(log, "game: goal for"),
-                              half = framesOf(log, "game: end of period 0"), end = framesOf(log, "game: full time");
+    const std::vector<double> ends = framesOf(log, "game: full time");
+    ASSERT_FALSE(ends.empty()) << log;
+    // the scoring match: from the full time before its own
+    const double end = ends.back(), start = ends.size() > 1 ? ends[ends.size() - 2] : 0.0;
+    auto within = [&](std::vector<double> v) {
+        std::erase_if(v, [&](double f) { return f <= start || f > end; });
+        return v;
+    };
+    const std::vector<double> kickoffs = within(framesOf(log, "game: kick-off")), goals = within(framesOf(log, "game: goal for")),
+                              half = within(framesOf(log, "game: end of period 0"));
     ASSERT_EQ(half.size(), 1u) << log;
-    ASSERT_EQ(end.size(), 1u) << log;
     ASSERT_FALSE(goals.empty()) << log;
+    ASSERT_FALSE(kickoffs.empty()) << log;
     const auto second = std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
     ASSERT_NE(second, kickoffs.end());
     std::vector<double> windows;
-    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{*second, end[0]}})
+    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{*second, end}})
         for (double f = from; f + kRate <= to; f += kRate / 4) windows.push_back(rmsDb(x, f, f + kRate));
     ASSERT_FALSE(windows.empty());
     std::sort(windows.begin(), windows.end());
@@ -214,7 +225,7 @@ TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     int reactions = 0;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), reaction); it != std::sregex_iterator(); ++it) {
         const double f = std::stod((*it)[3].str());
-        if (f + kRate > end[0]) continue;
+        if (f < kickoffs[0] || f + kRate > end) continue;
         ++reactions;
         EXPECT_GE(rmsDb(x, f, f + kRate), bed + 6.0)
             << "process " << (*it)[1].str() << " cue " << (*it)[2].str() << " at " << f / kRate << " s";
