@@ -64,7 +64,7 @@ TEST_F(FoulHold, ThePlayIsSeenStandingThroughTheHoldThenTheRestartBegins) {
     EXPECT_EQ(gmoFlowGet(0), 4) << "the restart waits for the hold";
     EXPECT_EQ(gmoRestartValue(0), s32(GMO_RESTART_FREE_KICK));
     f32 ballAt[2] = {};
-    for (u32 s = 0; s < kFoulHold; ++s) {
+    for (u32 s = 0; s + kFoulRestartFade < kFoulHold; ++s) {
         ASSERT_EQ(gmoFlowGet(0), 4) << "step " << s;
         ASSERT_EQ(gmoFoulHoldStep(e), 1) << "step " << s;
         gmoPlayStepE();   // a dead ball gives no throw-in or corner meanwhile
@@ -81,12 +81,16 @@ TEST_F(FoulHold, ThePlayIsSeenStandingThroughTheHoldThenTheRestartBegins) {
     EXPECT_GE(distance(near, 4000.0f, 0.0f), 2350.0f) << "the other side backs off the spot";
     EXPECT_LT(distance(victim, 4000.0f, 0.0f), 1.0f);
     EXPECT_EQ(gwbGet()->run.countdownActive, 0) << "the clock stands while play does";
-    // The hold is over: the restart phase begins with the set piece it was given.
+    EXPECT_EQ(gwbGet()->run.skipSecondStep, 1) << "one step a frame, as in a restart";
+    // The hold is over: the restart phase begins with the set piece it was given,
+    // its fade taking the last of the hold.
     EXPECT_EQ(gmoFoulHoldStep(e), 1);
     EXPECT_EQ(gmoFlowGet(0), 3);
     EXPECT_EQ(gmoFlowGet(1), 0);
     EXPECT_EQ(gmoRestartValue(0), s32(GMO_RESTART_FREE_KICK));
-    EXPECT_EQ(gmoRestartBusy(), 0) << "the restart itself does not hold again";
+    EXPECT_EQ(gmoRestartBusy(), 1) << "the fade's steps are the hold's";
+    for (u32 s = 0; s < kFoulRestartFade; ++s) gmoFoulStep();
+    EXPECT_EQ(gmoRestartBusy(), 0) << "the restart itself does not hold longer";
     EXPECT_EQ(gmoFoulHoldStep(e), 1) << "play stands until the kick";
     gmoFoulEnd();
     EXPECT_EQ(gmoFoulHoldsRestart(), 0);

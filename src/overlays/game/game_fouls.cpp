@@ -6,7 +6,6 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
-#include "overlays/game/game_football.h"
 #include "players/match_rate.h"
 #include "runtime/game_work.h"
 
@@ -133,6 +132,7 @@ void settle(MatchActor& a, const GmoEngine& e, const BallState& b, f32 F) {
 
 int gmoFoulHoldStep(GmoEngine* e) {
     if (!e || !gmoFoulHoldsRestart()) return 0;
+    mchRun()->skipSecondStep = 1;   // the stoppage runs at one step a frame, as a restart does
     if (!gFoul.released) releaseBall();
     BallState* b = balGet();
     b->contactDelay = std::max<u8>(b->contactDelay, 2);   // nobody plays the dead ball
@@ -147,10 +147,10 @@ int gmoFoulHoldStep(GmoEngine* e) {
         }
         settle(a, *e, *b, F);
     }
-    if (gFoul.held == 1 && gFoul.steps >= kFoulHold) {
-        // The referee has dealt with it: the set piece's restart, with its fade.
+    if (gFoul.held == 1 && gFoul.steps + kFoulRestartFade >= kFoulHold) {
+        // The referee has dealt with it: the set piece's restart, whose fade
+        // ends the hold; the players take it up from where play stopped.
         gFoul.held = 2;
-        gmoKeepPlaces(e);
         gmoFlowSet(0, 3);
         gmoFlowSet(1, 0);
     }

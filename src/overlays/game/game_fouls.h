@@ -37,6 +37,8 @@ void gmoPeriodOverMark(int on);
 // The stoppage's timetable in steps at 30 a second.
 inline constexpr u32 kFoulSeen = 15, kFoulSeenEnd = 60, kFoulVerdict = 45, kFoulShown = 30, kFoulPrepare = 60,
                      kFoulReady = 90, kFoulHold = 300;
+// The restart's own fade to black, which ends the hold.
+inline constexpr u32 kFoulRestartFade = 16;
 
 int gmoStopCondA();
 int gmoStopCondB();

@@ -1046,7 +1046,7 @@ void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
 int gmoStepBlockA() { return 0; }
 int gmoStepBlockB() { return 0; }
 int gmoPlayStopped() { return 0; }
-int gmoLookAtBlock() { return 0; }
+int gmoLookAtBlock() { return gmoFoulHoldsRestart(); }   // nobody looks round while play stands
 int gmoLookBusy(const MatchActor* a, u32) { return a->runSpeed > 4096 ? 1 : 0; }
 u8 gmoLookZone(u8) {
     const f32 x = balGet()->x;
