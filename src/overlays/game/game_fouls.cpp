@@ -3,6 +3,7 @@
 #include "console/log.h"
 #include "match/ball_step.h"
 #include "match/match_actors.h"
+#include "matchview/motion.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
@@ -143,6 +144,7 @@ int gmoFoulHoldStep(GmoEngine* e) {
         if (!c || !c->active) continue;
         if (e->injuryStage && e->fallen == id) {   // the man brought down stays down
             a.runSpeed = 0;
+            if (!gFoul.fall) gFoul.fall = c->motion;
             continue;
         }
         settle(a, *e, *b, F);
@@ -151,6 +153,9 @@ int gmoFoulHoldStep(GmoEngine* e) {
         // The referee has dealt with it: the set piece's restart, whose fade
         // ends the hold; the players take it up from where play stopped.
         gFoul.held = 2;
+        // whether he is hurt is seen as play goes on: his fall is taken up again there
+        if (MatchActor* f = e->injuryStage == 1 && gFoul.fall ? mchActor(e->fallen) : nullptr; f && f->controller.get())
+            motSet(f->controller.get(), gFoul.fall, 0);
         gmoFlowSet(0, 3);
         gmoFlowSet(1, 0);
     }

@@ -18,6 +18,7 @@ struct GmoFoulStop {
     u8 periodOver;  // a period has ended and the next has not kicked off
     u8 held;        // 1 while play stands in view, 2 once the set piece's restart has begun
     u8 released;    // the ball lies dead where play stopped
+    u16 fall;       // the motion the man brought down fell in, 0 none
     u32 steps;      // steps since the foul
 };
 GmoFoulStop* gmoFoulStop();
