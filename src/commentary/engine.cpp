@@ -474,7 +474,13 @@ VoiceState voiceState() {
     v.busy = SD_voiceCmd(0, 6, 0, 0, 0, 0, 0) != 0;
     v.waiting = SD_voiceCmd(0, 9, 0, 0, 0, 0, 0);
     v.queued = vcqGetQueuedCount(0);
-    const int g0 = vcqGetGap(0) - vcqGetGapCounter(0), g1 = vcqGetGap(1) - vcqGetGapCounter(1);
+    // A player is inside its gap only while it waits it out before its phrase;
+    // a finished one keeps the gap it played with.
+    auto gapLeft = [](int p) {
+        const int st = vcqPlayerState(p);
+        return st == 17 || st == 18 ? vcqGetGap(p) - vcqGetGapCounter(p) : 0;
+    };
+    const int g0 = gapLeft(0), g1 = gapLeft(1);
     v.gapLeft = g0 > g1 ? g0 : g1;
     const int p = vcqGetElapsed(0) > vcqGetElapsed(1) ? 0 : 1;
     v.timeLeft = vcqGetLength(p) - vcqGetElapsed(p);

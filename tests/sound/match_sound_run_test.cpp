@@ -249,32 +249,43 @@ TEST(MatchSoundRun, TheReadmeRunNeverReachesFullScale) {
     std::fprintf(stderr, "friendly: peak %.1f dBFS\n", 20.0 * std::log10(std::max(peak, 1) / 32768.0));
 }
 
-// The crowd alone: the settings road turns the commentary off before its
-// friendly, so nothing speaks over the crowd. Its bed (the median of the
-// second-long windows in play) is heard; the second after each reaction to
-// a shot, a chance or a player on the ball deep in the other half (processes
-// 14-20 and 22) rises 6 dB over it, and each goal's roar does in its first two seconds and
-// keeps its three seconds 6 dB over the three before, also when a chance just
-// before the goal has raised the crowd already.
+// The crowd alone: the settings-goal road turns the commentary off and plays
+// friendlies until one has a goal, so nothing speaks over the crowd; the
+// match read is the one that scored. Its bed (the median of the second-long
+// windows in play) is heard; the second after each reaction to a shot, a
+// chance or the ball near a goal (processes 14-20 and 22) rises 6 dB
+// over it, and each goal's roar does in its first two seconds and keeps its
+// three seconds 6 dB over the three before, also when a chance just before
+// the goal has raised the crowd already.
 TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
-    const sharedrun::Run r = sharedrun::get(
-        "settings-wav", {roads::script("settings"), 9000, {"--until", "game: full time: ", "--wav", "{dir}/run.wav"}});
+    const sharedrun::Run r = sharedrun::get("settings-goal-wav", {roads::script("settings-goal"), 30000,
+                                                                  {"--until", "game: goal for", "--until", "game: full time: ",
+                                                                   "--wav", "{dir}/run.wav"}});
     ASSERT_EQ(r.status, 0) << r.file("out.txt");
     const std::string log = r.log();
     ASSERT_NE(log.find("settings: kept: commentary 0"), std::string::npos) << log;
     ASSERT_EQ(log.find("cmt: said"), std::string::npos) << "the commentary is off";
+    ASSERT_NE(log.find("the --until lines logged"), std::string::npos) << "no friendly had a goal";
     const std::vector<float> x = monoOf(r.file("run.wav"));
-    const std::vector<double> kickoffs = framesOf(log, "game: kick-off"), goals = framesOf(log, "game: goal for"),
-                              half = framesOf(log, "game: end of period 0"), end = framesOf(log, "game: full time");
+    const std::vector<double> ends = framesOf(log, "game: full time");
+    ASSERT_FALSE(ends.empty()) << log;
+    // the scoring match: from the full time before its own
+    const double end = ends.back(), start = ends.size() > 1 ? ends[ends.size() - 2] : 0.0;
+    auto within = [&](std::vector<double> v) {
+        std::erase_if(v, [&](double f) { return f <= start || f > end; });
+        return v;
+    };
+    const std::vector<double> kickoffs = within(framesOf(log, "game: kick-off")), goals = within(framesOf(log, "game: goal for")),
+                              half = within(framesOf(log, "game: end of period 0"));
     ASSERT_EQ(half.size(), 1u) << log;
-    ASSERT_EQ(end.size(), 1u) << log;
     ASSERT_FALSE(goals.empty()) << log;
+    ASSERT_FALSE(kickoffs.empty()) << log;
     const auto second = std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
     ASSERT_NE(second, kickoffs.end());
     std::vector<double> windows;
-    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{*second, end[0]}})
+    for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{*second, end}})
         for (double f = from; f + kRate <= to; f += kRate / 4) windows.push_back(rmsDb(x, f, f + kRate));
     ASSERT_FALSE(windows.empty());
     std::sort(windows.begin(), windows.end());
@@ -282,7 +293,7 @@ TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     EXPECT_GE(bed, -34.0);
     int reactions = 0;
     for (const Cue& c : cuesOf(log, kReactionProcesses)) {
-        if (c.frame + kRate > end[0]) continue;
+        if (c.frame < kickoffs[0] || c.frame + kRate > end) continue;
         ++reactions;
         EXPECT_GE(rmsDb(x, c.frame, c.frame + kRate), bed + 6.0)
             << "process " << c.process << " cue " << c.cue << " at " << c.frame / kRate << " s";

@@ -2,6 +2,7 @@
 // each after its gap; entries wait for the one before; limits and stops.
 #include "front_rig.h"
 
+#include "commentary/engine.h"
 #include "sound/sound_stream.h"
 #include "sound/voice_queue.h"
 
@@ -113,4 +114,24 @@ TEST(VoiceQueue, PauseDoesNotShortenAGap) {
     EXPECT_TRUE(r.starts.empty());
     r.frames(30, 20);
     EXPECT_EQ(r.starts.size(), 1u);
+}
+
+// What the commentary reads of the queue: busy while a phrase waits out its
+// gap, free once it has played out, whatever gap it played with.
+TEST(VoiceQueue, TheCommentatorIsFreeOnceAPhraseWithAGapHasPlayedOut) {
+    Front f;
+    ASSERT_EQ(cmtBusyFor(24000), 0) << "silent before anything is said";
+    ASSERT_EQ(cmtEndsWithin(1), 1);
+    ASSERT_EQ(SD_voiceCmd(0, 0, 4001, -1, 127, 1000, 0), 0);  // 60 ticks of gap before it plays
+    Speech r;
+    r.frames(10, 20);
+    ASSERT_TRUE(r.starts.empty()) << "still in its gap";
+    EXPECT_EQ(cmtBusyFor(24000), 1);
+    EXPECT_EQ(cmtEndsWithin(24000), 0);
+    r.frames(200, 20);
+    ASSERT_EQ(r.starts.size(), 1u) << "the phrase never played";
+    EXPECT_EQ(SD_voiceCmd(0, 6, 0, 0, 0, 0, 0), 0) << "the track is idle again";
+    EXPECT_EQ(cmtIsSpeaking(), 0);
+    EXPECT_EQ(cmtBusyFor(24000), 0) << "a phrase played out leaves no gap behind";
+    EXPECT_EQ(cmtEndsWithin(1), 1);
 }

@@ -1,11 +1,16 @@
 #include "overlays/game/game_fouls.h"
 
+#include "console/log.h"
+#include "match/ball_step.h"
 #include "match/match_actors.h"
+#include "matchview/motion.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
+#include "players/match_rate.h"
 #include "runtime/game_work.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +61,7 @@ void gmoFoulBegin(u8 offender, u8 victim, u8 decision, int penalty) {
     gFoul.victim = victim;
     gFoul.decision = decision;
     gFoul.penalty = u8(penalty != 0);
+    gFoul.held = 1;
     // The referee stops the clock until the set piece is taken.
     MatchRunState* r = mchRun();
     gFoul.heldClock = r->countdownActive;
@@ -69,6 +75,7 @@ void gmoFoulBegin(u8 offender, u8 victim, u8 decision, int penalty) {
     s->eventActor[1] = victim;
     s->decision = decision;
     s->decisionFlag = 0;
+    logf("game: play stops for a foul, %s to come", penalty ? "a penalty" : "a free kick");
 }
 
 void gmoFoulStep() {
@@ -86,6 +93,73 @@ void gmoFoulEnd() {
     if (!gFoul.active) return;
     gFoul.active = 0;
     if (gFoul.heldClock) mchRun()->countdownActive = gFoul.heldClock;
+}
+
+int gmoFoulHoldsRestart() { return gFoul.active && gFoul.held ? 1 : 0; }
+
+namespace {
+
+// The stoppage's ball lies dead where play stopped.
+void releaseBall() {
+    gFoul.released = 1;
+    MatchRunState* r = mchRun();
+    if (!r->ballHolder || balGet()->state != BALL_HELD) return;
+    MatchActor* h = mchActor(r->ballHolder);
+    balLaunch(h, h->facing, 0, 0, 0);
+}
+
+// A player at the stoppage: the side against the set piece backs off the
+// spot at a jog, everyone else eases to a stop and turns to the ball.
+void settle(MatchActor& a, const GmoEngine& e, const BallState& b, f32 F) {
+    const f32 dx = a.pos[0] - e.restartX, dz = a.pos[2] - e.restartZ;
+    const bool tooNear = a.team != e.restartTeam && dx * dx + dz * dz < 2350.0f * 2350.0f;
+    if (tooNear && a.id != gFoul.offender) {
+        a.runDir = gmoAngleApproach(a.runDir, gmoActorAngleToPoint(&a, a.pos[0] + dx, a.pos[2] + dz), s32(4096 * F));
+        a.facing = a.runDir;
+        a.runSpeed = 1100;
+    } else {
+        a.runSpeed = a.runSpeed * 7 / 8;
+        if (a.runSpeed < 300) a.runSpeed = 0;
+        if (a.runSpeed == 0) {
+            a.facing = gmoAngleApproach(a.facing, gmoActorAngleToPoint(&a, b.x, b.z), s32(2048 * F));
+            a.runDir = a.facing;
+        }
+    }
+    a.pos[0] = std::clamp(a.pos[0] + F * f32(gmoPolarX(a.runDir, a.runSpeed)) / 256.0f, -13900.0f, 13900.0f);
+    a.pos[2] = std::clamp(a.pos[2] + F * f32(gmoPolarZ(a.runDir, a.runSpeed)) / 256.0f, -9100.0f, 9100.0f);
+}
+
+}  // namespace
+
+int gmoFoulHoldStep(GmoEngine* e) {
+    if (!e || !gmoFoulHoldsRestart()) return 0;
+    mchRun()->skipSecondStep = 1;   // the stoppage runs at one step a frame, as a restart does
+    if (!gFoul.released) releaseBall();
+    BallState* b = balGet();
+    b->contactDelay = std::max<u8>(b->contactDelay, 2);   // nobody plays the dead ball
+    const f32 F = mchFrameFactor();
+    for (u32 id = 1; id <= 22; ++id) {
+        MatchActor& a = *mchActor(id);
+        const MotionController* c = a.controller.get();
+        if (!c || !c->active) continue;
+        if (e->injuryStage && e->fallen == id) {   // the man brought down stays down
+            a.runSpeed = 0;
+            if (!gFoul.fall) gFoul.fall = c->motion;
+            continue;
+        }
+        settle(a, *e, *b, F);
+    }
+    if (gFoul.held == 1 && gFoul.steps + kFoulRestartFade >= kFoulHold) {
+        // The referee has dealt with it: the set piece's restart, whose fade
+        // ends the hold; the players take it up from where play stopped.
+        gFoul.held = 2;
+        // whether he is hurt is seen as play goes on: his fall is taken up again there
+        if (MatchActor* f = e->injuryStage == 1 && gFoul.fall ? mchActor(e->fallen) : nullptr; f && f->controller.get())
+            motSet(f->controller.get(), gFoul.fall, 0);
+        gmoFlowSet(0, 3);
+        gmoFlowSet(1, 0);
+    }
+    return 1;
 }
 
 void gmoFoulReset() {

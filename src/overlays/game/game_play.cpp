@@ -165,6 +165,7 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     playStops(e);
     trlClear();   // a dead ball leaves no trail
     if (evKind) gmoLogEvent(evKind, key, at(x, z).b);
+    if (gmoFoulHoldsRestart()) return;   // a foul's stoppage is seen in play first; its hold begins the restart
     gmoFlowSet(0, 3);
     gmoFlowSet(1, 0);
 }
@@ -1073,7 +1074,7 @@ void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
 int gmoStepBlockA() { return 0; }
 int gmoStepBlockB() { return 0; }
 int gmoPlayStopped() { return 0; }
-int gmoLookAtBlock() { return 0; }
+int gmoLookAtBlock() { return gmoFoulHoldsRestart(); }   // nobody looks round while play stands
 int gmoLookBusy(const MatchActor* a, u32) { return a->runSpeed > 4096 ? 1 : 0; }
 u8 gmoLookZone(u8) {
     const f32 x = balGet()->x;
@@ -1215,7 +1216,7 @@ void gmoPlayStepA() {
         return;
     }
     if (!followsHost() && !gmoShootoutRuns()) {
-        moveActors(e);
+        if (!gmoFoulHoldStep(e)) moveActors(e);
         gmoRefereeStep();
     }
     measure();
@@ -1256,7 +1257,7 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
         e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
-        !gmoShootoutRuns() && !gmoInjuryStep()) {
+        !gmoShootoutRuns() && !gmoFoulHoldsRestart() && !gmoInjuryStep()) {
         gmoAdvantageStep(e);
         gmoFlightStep(e);
         decide(e);
@@ -1271,7 +1272,7 @@ void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
     // after full time the ball is dead
     if (e && !followsHost() && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged &&
-        !gmoShootoutRuns())
+        !gmoShootoutRuns() && !gmoFoulHoldsRestart())
         outOfPlay(e);
 }
 
