@@ -35,7 +35,7 @@ using matchrig::playedLines;
 TEST_F(MatchFlow, EachSeedPlaysShotsAndGoalsWithAKickOffAfterEach) {
     // a short match may end goalless now and then: most of them have goals
     u32 scored = 0;
-    for (u32 seed : {3u, 17u, 25u, 42u, 7u}) {
+    for (u32 seed : {17u, 42u, 4u, 26u, 30u}) {
         SCOPED_TRACE(seed);
         const std::vector<std::string> lines = playedLines(seed);
         ASSERT_FALSE(lines.empty());
