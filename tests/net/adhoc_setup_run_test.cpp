@@ -96,13 +96,14 @@ TEST(AdhocSetupRun, AGuestsCareerTeamIsPlayedOnBothConsoles) {
 // (the card's players stand in no formation, so only the clubs' pair shows it).
 TEST(AdhocSetupRun, TwoConsolesOnOneSidePlayTheHostsPicks) {
     if (!haveProgram()) GTEST_SKIP() << "program or sample disc not built";
-    constexpr int kFrames = 6600;   // past full time and the match's record on both
+    constexpr int kFrames = 12000;   // a cap far past full time; each console stops once its match traffic ends
     std::string host = menuToEntry(true), guest = menuToEntry(false);
     host += "700 square\n900 cross\n1000 up\n1010 cross\n1100 down\n1110 cross\n1260 right\n1270 right\n1300 cross\n";
     guest += "700 cross\n760 cross\n820 cross\n880 cross\n2560-2680 right\n3100-3220 right\n3700-3820 right\n";
     for (int f = 1400; f <= kFrames; f += 60) host += std::to_string(f) + " cross\n";
     for (int f = 1600; f <= kFrames; f += 60) guest += std::to_string(f) + " cross\n";
     Pair pairs[2];
+    for (Pair& p : pairs) p.consoleArgs = {"--until", "net: match traffic ended"};
     writeLeagueTeam(pairs[0].dir / "A", 80);
     std::future<bool> runs[2];
     for (int c = 0; c < 2; ++c) runs[c] = std::async(std::launch::async, [&, c] { return pairs[c].run(host, guest, kFrames, {}); });

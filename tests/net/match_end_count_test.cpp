@@ -165,9 +165,11 @@ TEST(AfterFullTimeRun, ALinkLostOnTheFullTimePageCountsTheMatchOnBothConsoles) {
         ASSERT_TRUE(std::regex_search(h, ft, std::regex("game: full time: .* (\\d+) - (\\d+) "))) << h;
         goals[0] = std::stoi(ft[1]), goals[1] = std::stoi(ft[2]);
     }
-    // The cut two seconds after it: the link is known lost five seconds later,
-    // once the time-up show has given way to the full-time page.
-    const int cut = int(whistle / 59.94 + 2.5), lostFrame = int((cut + 5) * 59.94);
+    // The cut a second after it: the link is known lost five seconds later,
+    // once the time-up show has given way to the full-time page and before
+    // the host's page closes by itself (it holds four seconds).
+    const double cut = whistle / 59.94 + 1.0;
+    const int lostFrame = int((cut + 5) * 59.94);
     for (int f = lostFrame + 35; f <= lostFrame + 335; f += 60) host += std::to_string(f) + " cross\n";
     for (int f = 3400; f <= lostFrame + 335; f += 60) guest += std::to_string(f) + " cross\n";
     netrun::Pair p;
