@@ -115,30 +115,31 @@ void stsSetCollisionSet(int type, const SceneBlock& b) {
     CollisionSet fresh{};
     if (b.p) {
         if (b.size < 20) return;
-        QuadList lists[4];
+        // Every offset is read before any is relocated: a holder may sit on a
+        // header word or on another holder, and a relocated word read again
+        // as an offset would point outside the block.
+        u32 words[5], holders[4], lists[4];
+        for (int w = 0; w < 5; ++w) words[w] = rdU32(b.p + 4 * w);
+        QuadList quads[4];
         for (int h = 0; h < 4; ++h) {
-            const u32 holder = rdU32(b.p + 4 * h);
-            if (u64(holder) + 4 > b.size || !listAt(b, rdU32(b.p + holder), &lists[h])) {
+            holders[h] = words[h];
+            if (u64(holders[h]) + 4 > b.size || !listAt(b, lists[h] = rdU32(b.p + holders[h]), &quads[h])) {
                 logf("scene: collision set %d has a list outside its block; left out", type);
                 return;
             }
         }
         const u32 base = mem::addrOf(b.p);
-        const u32 marker = rdU32(b.p + 16);
         fresh.present = true;
-        fresh.marker = marker && u64(marker) + 18 <= b.size ? b.p + marker : nullptr;
+        fresh.marker = words[4] && u64(words[4]) + 18 <= b.size ? b.p + words[4] : nullptr;
         // Words 0-4 and the holders become addresses, as the block is used in place.
-        for (int h = 0; h < 4; ++h) {
-            const u32 holder = rdU32(b.p + 4 * h);
-            wrU32(b.p + holder, base + rdU32(b.p + holder));
-        }
+        for (int h = 0; h < 4; ++h) wrU32(b.p + holders[h], base + lists[h]);
         for (int w = 0; w < 5; ++w)
-            if (rdU32(b.p + 4 * w)) wrU32(b.p + 4 * w, base + rdU32(b.p + 4 * w));
+            if (words[w]) wrU32(b.p + 4 * w, base + words[w]);
         for (int h = 0; h < 4; ++h) {
-            fresh.lists[h] = lists[h];
+            fresh.lists[h] = quads[h];
             bool seen = false;   // two holders may share one list: inflate it once
-            for (int k = 0; k < h; ++k) seen |= lists[k].quads == lists[h].quads;
-            if (!seen) stsInflateQuads(lists[h].quads, lists[h].count);
+            for (int k = 0; k < h; ++k) seen |= quads[k].quads == quads[h].quads;
+            if (!seen) stsInflateQuads(quads[h].quads, quads[h].count);
         }
     }
     if (type >= 0 && type < 3) gSets[type] = fresh;

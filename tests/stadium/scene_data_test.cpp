@@ -153,6 +153,22 @@ TEST_F(SceneData, ASetWithAListOutsideIsRefused) {
     EXPECT_FALSE(stsHasCollisionSet(0));
 }
 
+// Holder 0 is header word 1 itself: relocating it must not turn word 1,
+// read next as holder 1, into an offset outside the block.
+TEST_F(SceneData, AHolderOnAHeaderWordIsReadBeforeItMoves) {
+    std::vector<u8> b(1310, 0);
+    put32(b, 0, 4);   // holder 0: word 1, which holds 100
+    for (int h = 1; h < 4; ++h) put32(b, 4 * h, 100);
+    put32(b, 100, 40);   // list 0 at 100 (forty empty quads); lists 1-3 at 40 (none)
+    const SceneBlock s = place(b);
+    stsSetCollisionSet(0, s);
+    EXPECT_TRUE(stsHasCollisionSet(0));
+    const u32 base = mem::addrOf(s.p);
+    for (int w = 1; w < 4; ++w) EXPECT_EQ(rdU32(s.p + 4 * w), base + 100) << w;
+    EXPECT_EQ(rdU32(s.p + 0), base + 4);
+    stsSetCollisionSet(0, {});
+}
+
 std::vector<u8> lightBytes() {
     std::vector<u8> b(12 + 48 + 168 + 168, 0);
     put32(b, 0, 12), put32(b, 4, 60), put32(b, 8, 228);
