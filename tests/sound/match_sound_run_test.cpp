@@ -115,6 +115,27 @@ std::vector<Cue> cuesOf(const std::string& log, const std::string& processes) {
     return out;
 }
 
+// Where the crowd is reacting: from each logged cue but the beds' (process 0)
+// for as long as it is heard, its start through the sound path included: the
+// goal's roar (cue 4) holds 3.5 s and dies over 1.5 s; every other cue is one
+// note of at most 1.25 s. Each goal counts as the roar from its frame. The
+// bed is measured outside these spans, so that it is the crowd between
+// reactions and not a mix of them.
+class Reacting {
+public:
+    Reacting(const std::string& log, const std::vector<double>& goals) {
+        for (const Cue& c : cuesOf(log, "\\d+"))
+            if (c.process != "0") spans_.push_back({c.frame, c.frame + (c.cue == "4" ? 5.0 : 1.5) * kRate});
+        for (double g : goals) spans_.push_back({g, g + 5.0 * kRate});
+    }
+    bool within(double from, double to) const {
+        return std::any_of(spans_.begin(), spans_.end(), [&](const auto& s) { return s.first < to && from < s.second; });
+    }
+
+private:
+    std::vector<std::pair<double, double>> spans_;
+};
+
 // The reactions to a shot, a chance or a player on the ball deep in the other
 // half. Process 41's cue (the ball in the zone) is one the effect scheduler
 // keeps silent at crowd level 3, the friendly's.
@@ -162,13 +183,16 @@ TEST(MatchSoundRun, TheCrowdFollowsTheMatchInTheWav) {
     const auto spokenIn = [&](double from, double to) { return crowdOnly.clear(from, to) + 1 < to - from; };
     const double secondHalf = *std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
     const std::pair<double, double> halves[2] = {{kickoffs[0], half[0]}, {secondHalf, end[0]}};
-    // The bed: the median of the second-long windows in play, each measured
-    // where at least half of it is clear of the commentary.
+    // The bed: the median of the second-long windows in play that no crowd
+    // reaction reaches, each measured where at least half of it is clear of
+    // the commentary.
+    const Reacting reacting(log, goals);
     std::vector<double> windows, crowd;
     for (auto [from, to] : halves)
         for (double f = from; f + 2 * kRate <= to; f += kRate / 4) {
             windows.push_back(rmsDb(x, f, f + 2 * kRate));
-            if (crowdOnly.clear(f, f + kRate) >= kRate / 2) crowd.push_back(crowdOnly.db(f, f + kRate));
+            if (crowdOnly.clear(f, f + kRate) >= kRate / 2 && !reacting.within(f, f + kRate))
+                crowd.push_back(crowdOnly.db(f, f + kRate));
         }
     ASSERT_FALSE(windows.empty());
     ASSERT_GE(crowd.size(), 8u) << "the commentary leaves the crowd too little to measure";
@@ -252,9 +276,9 @@ TEST(MatchSoundRun, TheReadmeRunNeverReachesFullScale) {
 // The crowd alone: the settings-goal road turns the commentary off and plays
 // friendlies until one has a goal, so nothing speaks over the crowd; the
 // match read is the one that scored. Its bed (the median of the second-long
-// windows in play) is heard; the second after each reaction to a shot, a
-// chance or the ball near a goal (processes 14-20 and 22) rises 6 dB
-// over it, and each goal's roar does in its first two seconds and keeps its
+// windows in play that no reaction reaches) is heard; the second after each
+// reaction to a shot, a chance or the ball near a goal (processes 14-20 and
+// 22) rises 6 dB over it, and each goal's roar does in its first two seconds and keeps its
 // three seconds 6 dB over the three before, also when a chance just before
 // the goal has raised the crowd already.
 TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
@@ -284,9 +308,11 @@ TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
     ASSERT_FALSE(kickoffs.empty()) << log;
     const auto second = std::find_if(kickoffs.begin(), kickoffs.end(), [&](double k) { return k > half[0]; });
     ASSERT_NE(second, kickoffs.end());
+    const Reacting reacting(log, goals);
     std::vector<double> windows;
     for (auto [from, to] : {std::pair{kickoffs[0], half[0]}, std::pair{*second, end}})
-        for (double f = from; f + kRate <= to; f += kRate / 4) windows.push_back(rmsDb(x, f, f + kRate));
+        for (double f = from; f + kRate <= to; f += kRate / 4)
+            if (!reacting.within(f, f + kRate)) windows.push_back(rmsDb(x, f, f + kRate));
     ASSERT_FALSE(windows.empty());
     std::sort(windows.begin(), windows.end());
     const double bed = windows[windows.size() / 2];
@@ -303,7 +329,8 @@ TEST(MatchSoundRun, TheCrowdAloneRisesOverItsBed) {
         EXPECT_GE(rmsDb(x, g, g + 2 * kRate), bed + 6.0) << "goal at " << g / kRate << " s";
         EXPECT_GE(rmsDb(x, g, g + 3 * kRate), rmsDb(x, g - 3 * kRate, g) + 6.0) << "goal at " << g / kRate << " s";
     }
-    std::fprintf(stderr, "crowd alone: bed %.1f dBFS, %d reactions, %zu goals\n", bed, reactions, goals.size());
+    std::fprintf(stderr, "crowd alone: bed %.1f dBFS (%zu windows), %d reactions, %zu goals\n", bed, windows.size(), reactions,
+                 goals.size());
 }
 
 }  // namespace
