@@ -118,7 +118,7 @@ void gmoChangeRecordWrite(u32 team, u8 in, u8 out, u8 place) {
 void gmoChangesAtKick(GmoEngine* e, bool periodKickoff) {
     auto& c = e->change;
     // the break's lines still run into play: a restart does not end its change
-    if (!periodKickoff && c.open && c.keepUntil == kUntilTheBreaksClose) return;
+    if (!periodKickoff && c.open && c.keepUntil == kUntilTheBreaksClose && gmoStagedPresentation() == 1) return;
     bool keep = false;
     if (periodKickoff && c.open && !c.keepUntil)
         for (u32 s = 0; s < 2; ++s) keep = keep || (c.count[s] && c.kind[s] == GMO_CHANGE_BREAK);
