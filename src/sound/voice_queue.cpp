@@ -1,10 +1,13 @@
 #include "sound/voice_queue.h"
 
+#include "console/audio.h"
+#include "console/log.h"
 #include "sound/sound_output.h"
 #include "sound/sound_router.h"
 #include "sound/sound_stream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -114,6 +117,43 @@ void stopTrack(int t, bool keepPlaying) {
 }
 
 void clearChannel(int t) { gCh[t] = VoiceChannel{}; }
+
+// The log names what a stop takes away: the phrase it cuts while it plays and
+// those it drops before they began, in the order they would have played.
+struct IdList {
+    static constexpr int kShown = 24;
+    char text[kShown * 12 + 8] = "";
+    int count = 0, len = 0;
+    void add(s32 id) {
+        if (count++ < kShown) len += std::snprintf(text + len, sizeof text - size_t(len), " %d", id);
+        else if (count == kShown + 1) len += std::snprintf(text + len, sizeof text - size_t(len), " ...");
+    }
+};
+
+// What command `command` (12 to 14) on track t takes away, looked at before it acts.
+void reportStop(int t, int command) {
+    const VoiceTrack& tr = gTr[t];
+    const bool keepPlaying = command == 14, clears = command != 12;
+    IdList cut, dropped;
+    // the players in the order they play: the one on the toggle is armed next
+    const int order[2] = {tr.toggle ^ 1, tr.toggle};
+    for (int i : order) {
+        const VoicePlayer& p = gPl[tr.player[i]];
+        if (p.mode == -1 || p.state == 0 || (keepPlaying && tr.phase[i] == 2)) continue;
+        if (p.state >= 20) cut.add(p.fileId);
+        else dropped.add(p.fileId);
+    }
+    for (int i = 0; i < tr.count; ++i) dropped.add(tr.ring[(tr.read + i) % kRing].fileId);
+    const VoiceChannel& c = gCh[t];
+    for (int i = 0; clears && i < c.queued + c.commit && i < kEntries; ++i) {
+        const VoiceEntry& e = c.entry[(c.read + i) % kEntries];
+        if (e.state == 3) continue;   // already handed to the ring
+        for (int k = 0; k < e.count && k < kPhrases; ++k) dropped.add(e.phrase[k].fileId);
+    }
+    if (!cut.count && !dropped.count) return;
+    logf("sound: speech stopped (command %d)%s%s%s%s (sound frame %llu)", command, cut.count ? ", cut" : "", cut.text,
+         dropped.count ? ", dropped" : "", dropped.text, static_cast<unsigned long long>(audio::runFrames()));
+}
 
 void dispatch() {
     for (int t = 0; t < 2; ++t) {
@@ -315,12 +355,17 @@ int vcqCommand(int track, int command, int value, int lead, int volume, int gap,
     case 9: return waiting(track);
     case 10: return tr.phase[tr.toggle] == 1 && gPl[tr.player[tr.toggle]].state == 17;
     case 11: c.entry[c.write].state = 1; return 0;
-    case 12: stopTrack(track, false); return 0;
+    case 12:
+        reportStop(track, command);
+        stopTrack(track, false);
+        return 0;
     case 13:
+        reportStop(track, command);
         stopTrack(track, false);
         clearChannel(track);
         return 0;
     case 14:
+        reportStop(track, command);
         stopTrack(track, true);
         clearChannel(track);
         return 0;

@@ -344,6 +344,27 @@ TEST(SampleImage, EventTwoSaysItsGoldenLines) {
     EXPECT_EQ(crig::gVoice, golden);
 }
 
+// Event 0 of the sample set is the cut: with bit 0 it stops the queued speech
+// (voice command 14, the phrase playing finishes) even while the commentator
+// speaks; without it, it says nothing.
+TEST(SampleImage, EventZeroCutsTheQueuedSpeechWhileHeSpeaks) {
+    crig::Rig rig;
+    ASSERT_TRUE(useSampleImage("realconditionS", 4));
+    u32 w[1];
+    ConditionBitset set;
+    cmtBitsetInit(&set, 19, w);
+    set.noWait = 1;
+    ASSERT_EQ(cmtSay(2, &set, 1), 1);   // he speaks
+    cmtDrainSpeech();
+    crig::gVoice.clear();
+    EXPECT_EQ(cmtSayEvent0(0), 0);
+    EXPECT_EQ(cmtSayEvent0(1), 1);
+    cmtDrainSpeech();
+    ASSERT_EQ(crig::gVoice.size(), 1u);
+    EXPECT_EQ(crig::gVoice[0][0], 14);   // the command
+    EXPECT_EQ(crig::gVoice[0][1], 0);    // and no sample
+}
+
 // The ending's award-scene events each come to their line in the sample set
 // of the program's default language.
 TEST(SampleImage, TheEndingEventsSayTheirLines) {

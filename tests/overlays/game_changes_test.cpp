@@ -12,7 +12,9 @@
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_changes.h"
 #include "overlays/game/game_fouls.h"
+#include "overlays/game/game_presentation.h"
 #include "runtime/game_work.h"
+#include "sound/sound_director.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +243,60 @@ TEST_F(EngineChanges, AChangeBetweenPeriodsIsToldIntoTheNewPeriod) {
     EXPECT_EQ(gmoSideCodeA(0), 0);
     EXPECT_EQ(gmoSideCodeA(1), 1);
     EXPECT_EQ(gmoChangeFlagA(), 1);
+}
+
+// While the break's presentation still runs into the new period, its change
+// waits: a restart kick does not end it, nor do the seconds; from the close
+// it is told for the seconds of play, as from a kick-off.
+TEST_F(EngineChanges, AChangeBetweenPeriodsWaitsForTheBreaksPresentation) {
+    MatchRunState& r = gwbGet()->run;
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    gmoStagingReset();
+    gmoStageBreak(1, 0);
+    gmoPresentationStep(0);
+    sndHookSetFlag(1);   // the commentary took it up
+    gmoFlowSet(0, 3);
+    gmoChangeMade(e, 0, 10, 11, 10, GMO_CHANGE_BREAK);
+    e->clockPending = 1;
+    gmoRestartKick(0, 0);
+    gmoFlowSet(0, 4);
+    r.stepCount += kGmoBreakChangeSeconds * rate;
+    EXPECT_EQ(gmoChangeCondA(), 1) << "the seconds count from the close";
+    gmoFlowSet(0, 3);
+    gmoRestartKick(0, 0);   // a goal kick while the break's lines run
+    gmoFlowSet(0, 4);
+    EXPECT_EQ(gmoChangeCondA(), 1) << "a restart does not end it";
+    // the list is over: the engine ends the presentation, the commentary closes it
+    gmoPresentationStep(1);
+    gmoStagingFrame();
+    ASSERT_EQ(sndHookGetFlag(), 2);
+    sndHookSetFlag(3);
+    gmoStagingFrame();
+    ASSERT_EQ(gmoStagedPresentation(), 0);
+    EXPECT_EQ(gmoChangeCondA(), 1);
+    EXPECT_EQ(gmoEventByteB(), 11);
+    r.stepCount += kGmoBreakChangeSeconds * rate - 1;
+    EXPECT_EQ(gmoChangeCondA(), 1);
+    r.stepCount += 1;
+    EXPECT_EQ(gmoChangeCondA(), 0) << "the seconds after the close are over";
+    // and the next restart after the close ends it within them
+    e->change = {};
+    gmoStageBreak(1, 0);
+    gmoPresentationStep(0);
+    sndHookSetFlag(1);
+    gmoChangeMade(e, 0, 10, 11, 10, GMO_CHANGE_BREAK);
+    e->clockPending = 1;
+    gmoRestartKick(0, 0);
+    gmoPresentationStep(1);
+    gmoStagingFrame();
+    sndHookSetFlag(3);
+    gmoStagingFrame();
+    gmoFlowSet(0, 4);
+    EXPECT_EQ(gmoChangeCondA(), 1);
+    gmoRestartKick(0, 0);
+    EXPECT_EQ(gmoChangeCondA(), 0) << "a restart after the close ends it";
+    gmoStagingReset();
+    sndHookSetFlag(0);
 }
 
 // A foul's stoppage holds break condition A; a free kick or corner being set

@@ -42,7 +42,7 @@ void hook(u32 frame) {
     if (gSeen.gateFrame && !gSeen.sayFrame && frame > gSeen.gateFrame + 10) {
         gSeen.sayFrame = frame;
         gSeen.names = cmtNameCallFilledCount();
-        gSeen.said = cmtSayEvent0(1);
+        gSeen.said = cmtSayEvent1(1);
     }
     // The engine's new history entries the commentary should have copied: one a frame at most,
     // none while a presentation shows (its lines may run into play).
@@ -74,8 +74,14 @@ TEST(CommentaryMatch, AMatchStartsRunsAndEndsTheCommentary) {
     ASSERT_GT(gSeen.gateFrame, gSeen.startFrame);
     EXPECT_EQ(gSeen.said, 1);
     ASSERT_FALSE(gSeen.samples.empty());
-    EXPECT_GE(gSeen.samples[0], 0x2E800);
-    EXPECT_LE(gSeen.samples[0], 0x2E802);   // one of event 0's three lines
+    // event 1's line, after the ball holder's name when someone holds the ball
+    const size_t line = gSeen.samples[0] == 0x2E803 ? 0 : 1;
+    ASSERT_GT(gSeen.samples.size(), line);
+    EXPECT_EQ(gSeen.samples[line], 0x2E803);
+    if (line) {
+        EXPECT_GE(gSeen.samples[0], 0x2E840);
+        EXPECT_LT(gSeen.samples[0], 0x2E840 + 192);
+    }
     EXPECT_GT(gSeen.busyFrame, gSeen.sayFrame) << "the voice track never played the line";
     EXPECT_GT(gSeen.endFrame, gSeen.busyFrame);
     EXPECT_GT(gSeen.newEntries, 0u);

@@ -1,6 +1,7 @@
 // The README's match script with its sound written: every sample the log
-// says a commentary line queued is heard in the WAV after the line's logged
-// frame, in the logged order, and matches nowhere as well before it was said.
+// says a commentary line queued, and no later stop of the speech took away, is
+// heard in the WAV after the line's logged frame, in the logged order, and
+// matches nowhere as well before it was said.
 #include "support/shared_run.h"
 #include "support/voice_in_wav.h"
 
@@ -19,19 +20,13 @@ TEST(CommentaryWavRun, EachLoggedSampleIsHeardAfterItsFrameInOrder) {
     // The friendly road's run that other tests read too.
     const sharedrun::Run r = sharedrun::friendly(1);
     ASSERT_EQ(r.status, 0) << r.file("out.txt");
-    // the lines said in the first 2,700 frames (the opening and the first half's first minutes)
+    // the lines said in the first 2,700 frames (the opening and the first half's first minutes),
+    // but for the samples a stop of the speech took away later (the whole log names them)
     const double last = 2700 / 59.94 * vwav::kRate;
-    std::string text = r.log();
-    for (size_t at = text.find("cmt: said event "); at != std::string::npos; at = text.find("cmt: said event ", at + 1)) {
-        const size_t frame = text.find("(sound frame ", at);
-        if (frame != std::string::npos && frame < text.find('\n', at) && std::stod(text.substr(frame + 13)) >= last) {
-            text.resize(at);
-            break;
-        }
-    }
+    const std::string text = r.log();
     const std::string sound = r.file("run.wav");
     std::string why;
-    const std::vector<vwav::Heard> heard = vwav::locate(text, sound, disc, &why);
+    const std::vector<vwav::Heard> heard = vwav::locate(text, sound, disc, &why, last);
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_GE(heard.size(), 4u) << text;
     for (size_t i = 0; i < heard.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "front_rig.h"
 
 #include "commentary/engine.h"
+#include "console/log.h"
 #include "sound/sound_stream.h"
 #include "sound/voice_queue.h"
 
@@ -96,6 +97,49 @@ TEST(VoiceQueue, LimitsAndStops) {
     r.frames(5, 1000);
     EXPECT_EQ(sndStreamGetParam(0, 12), 3);
     EXPECT_EQ(strmGetState(0), 3);
+}
+
+// A stop names in the log what it takes away, and what it names never plays:
+// command 14 keeps the phrase playing and drops the rest in their order,
+// command 13 cuts the playing one as well.
+TEST(VoiceQueue, AStopLogsWhatItTakesAway) {
+    Front f;
+    logCapture(true);
+    logClearCaptured();
+    SD_voiceCmd(0, 0, 11, -1, 127, 0, 0);
+    Speech r;
+    r.frames(10, 1000);
+    ASSERT_EQ(strmGetState(0), 3);
+    SD_voiceCmd(0, 0, 12, -1, 127, 200, 0);   // an entry of two, then one more
+    SD_voiceCmd(0, 0, 13, -1, 127, 200, 0);
+    r.frames(1, 1000);
+    SD_voiceCmd(0, 0, 14, -1, 127, 200, 0);
+    SD_voiceCmd(0, 14, 0, 0, 0, 0, 0);
+    SD_voiceCmd(0, 0, 15, -1, 127, 0, 0);   // said after the stop: it plays
+    r.frames(60, 20);
+    std::vector<std::string> stops;
+    for (const std::string& l : logCaptured())
+        if (l.find("sound: speech stopped") != std::string::npos) stops.push_back(l);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NE(stops[0].find("(command 14), dropped 12 13 14 (sound frame "), std::string::npos) << stops[0];
+    ASSERT_EQ(r.starts.size(), 2u);
+    EXPECT_EQ(r.starts[0].first, 11u);
+    EXPECT_EQ(r.starts[1].first, 15u);
+
+    logClearCaptured();
+    SD_voiceCmd(0, 0, 16, -1, 127, 0, 0);
+    r.frames(30, 1000);
+    ASSERT_EQ(strmGetState(0), 3);
+    SD_voiceCmd(0, 0, 17, -1, 127, 0, 0);
+    SD_voiceCmd(0, 13, 0, 0, 0, 0, 0);
+    SD_voiceCmd(0, 13, 0, 0, 0, 0, 0);   // nothing left: no line
+    r.frames(40, 1000);
+    stops.clear();
+    for (const std::string& l : logCaptured())
+        if (l.find("sound: speech stopped") != std::string::npos) stops.push_back(l);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_NE(stops[0].find("(command 13), cut 16, dropped 17 (sound frame "), std::string::npos) << stops[0];
+    logCapture(false);
 }
 
 TEST(VoiceQueue, PauseDoesNotShortenAGap) {

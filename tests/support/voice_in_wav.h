@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -71,14 +73,28 @@ struct Said {
     std::vector<u32> samples;
 };
 
+// The samples of the logged lines, but for those a logged stop of the speech
+// cut or dropped: each stop takes the latest said ones of its samples.
 inline std::vector<Said> saidOf(const std::string& log) {
     std::vector<Said> out;
-    const std::regex re("cmt: said event \\d+, samples([^(]*)\\(sound frame (\\d+)\\)");
+    const std::regex re("cmt: said event \\d+, samples([^(]*)\\(sound frame (\\d+)\\)|"
+                        "sound: speech stopped \\(command \\d+\\)(?:, cut([ 0-9]*))?(?:, dropped([ 0-9]*))?");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it) {
-        Said s{std::stod((*it)[2].str()), {}};
-        std::istringstream ids((*it)[1].str());
-        for (u32 id; ids >> id;) s.samples.push_back(id);
-        out.push_back(s);
+        if ((*it)[2].matched) {
+            Said s{std::stod((*it)[2].str()), {}};
+            std::istringstream ids((*it)[1].str());
+            for (u32 id; ids >> id;) s.samples.push_back(id);
+            out.push_back(s);
+            continue;
+        }
+        std::istringstream ids((*it)[3].str() + " " + (*it)[4].str());
+        for (u32 id; ids >> id;)
+            for (auto s = out.rbegin(); s != out.rend(); ++s) {
+                const auto at = std::find(s->samples.rbegin(), s->samples.rend(), id);
+                if (at == s->samples.rend()) continue;
+                s->samples.erase(std::next(at).base());
+                break;
+            }
     }
     return out;
 }
@@ -114,10 +130,10 @@ struct Heard {
     double before;   // the best score in the 8 s before it was first said (-1: not checked)
 };
 
-// Every logged sample that fits before the run's end, in the logged order;
-// *why says what could not be read.
+// Every logged sample that fits before the run's end, of the lines said before
+// `until` (output frames), in the logged order; *why says what could not be read.
 inline std::vector<Heard> locate(const std::string& log, const std::string& wav, const std::filesystem::path& disc,
-                                 std::string* why) {
+                                 std::string* why, double until = std::numeric_limits<double>::infinity()) {
     std::vector<Heard> heard;
     Wav run;
     if (!readWav(reinterpret_cast<const u8*>(wav.data()), wav.size(), &run) || run.rate != int(kRate)) {
@@ -137,6 +153,7 @@ inline std::vector<Heard> locate(const std::string& log, const std::string& wav,
     std::vector<u32> seen;
     for (const Said& s : saidOf(log))
         for (u32 id : s.samples) {
+            if (s.frame >= until) return heard;
             std::vector<u8> data;
             Wav w;
             if (!archiveMemberById(a, id & 0xffff, data, why) || !readWav(data.data(), data.size(), &w)) {

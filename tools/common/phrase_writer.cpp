@@ -84,9 +84,11 @@ void sampleTrees(std::vector<u8>& d, u32 dataAddr, u32 rootAddr) {
     const u32 order2 = 2u << 4, order1 = 1u << 4;
     const u32 nameOfHolder = 2u << 6 | 1u << 10 | 1u << 15;   // variable 1: name, who 1, the ball holder
     std::map<u32, u32> roots;
-    // Event 0: the one-bit event; bit 0 must be set.
-    roots[0] = t.node(Trees::control(1, 1, 0), {t.item(order2, 100, p + 0), t.item(order2, 100, p + 1),
-                                                t.item(order2, 100, p + 2)});
+    // Event 0: the cut. Bit 0 says the commentator still has lines to go; it
+    // then empties the voice queue but for the phrase being spoken, so that the
+    // line said next is heard next. It speaks while he speaks: that is its use.
+    const u32 stopSpeech = 3u << 24;   // main-sample operation 3: voice command 14
+    roots[0] = t.node(Trees::control(1, 1, 0) | kPnNoWait, {t.item(order2, 100, stopSpeech)});
     // Event 1: the ball holder's name, then "has the ball".
     roots[1] = t.node(Trees::control(1, 2), {t.item(order1 | nameOfHolder, 100, p + 3)});
     // The match lines: the first branch whose bit is set says its line, else the last one.

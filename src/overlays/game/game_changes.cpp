@@ -14,6 +14,7 @@
 #include "match/match_users.h"
 #include "match/squad_management.h"
 #include "net/match_sync_events.h"
+#include "overlays/game/game_presentation.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr u32 kEntries = 7;
+constexpr u32 kUntilTheBreaksClose = ~0u;   // a change's keepUntil while the break's presentation stands
 constexpr u32 kEntryBytes = 4;   // the change's bytes; 4-7 belong to the squad selection
 
 u32 rate() { return gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30u; }
@@ -115,11 +117,18 @@ void gmoChangeRecordWrite(u32 team, u8 in, u8 out, u8 place) {
 
 void gmoChangesAtKick(GmoEngine* e, bool periodKickoff) {
     auto& c = e->change;
+    // the break's lines still run into play: a restart does not end its change
+    if (!periodKickoff && c.open && c.keepUntil == kUntilTheBreaksClose && gmoStagedPresentation() == 1) return;
     bool keep = false;
     if (periodKickoff && c.open && !c.keepUntil)
         for (u32 s = 0; s < 2; ++s) keep = keep || (c.count[s] && c.kind[s] == GMO_CHANGE_BREAK);
     if (!keep) {
         c = {};
+        return;
+    }
+    // the commentary looks for it once the break's presentation has closed
+    if (gmoStagedPresentation() == 1) {
+        c.keepUntil = kUntilTheBreaksClose;
         return;
     }
     c.keepUntil = mchRun()->stepCount + kGmoBreakChangeSeconds * rate();
@@ -131,7 +140,13 @@ int gmoChangesOpen(const GmoEngine* e) {
     if (!c.open) return 0;
     if (!c.keepUntil) return 1;
     // kept past the kick-off: over once time is up or play stops again
-    return mchRun()->stepCount < c.keepUntil && gmoFlowGet(0) == 4 ? 1 : 0;
+    return (c.keepUntil == kUntilTheBreaksClose || mchRun()->stepCount < c.keepUntil) && gmoFlowGet(0) == 4 ? 1 : 0;
+}
+
+void gmoChangesAfterBreak() {
+    GmoEngine* e = gmoEngine("gmoChangesAfterBreak");
+    if (!e || !e->change.open || e->change.keepUntil != kUntilTheBreaksClose) return;
+    e->change.keepUntil = mchRun()->stepCount + kGmoBreakChangeSeconds * rate();
 }
 
 void gmoChangeSwap(GmoEngine* e, u32 team, u32 pos, u32 from, GmoChangeKind kind, const char* why) {

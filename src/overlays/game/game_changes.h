@@ -12,10 +12,14 @@
 // one for the outgoing player used up.
 void gmoChangeRecordWrite(u32 team, u8 in, u8 out, u8 place);
 // The restart kick: the changes are made. Changes between periods stay told
-// into the new period's first seconds, until its next restart kick at most.
+// into the new period's first seconds, until its next restart kick at most;
+// while the break's presentation still stands those seconds wait for its close.
 void gmoChangesAtKick(GmoEngine* e, bool periodKickoff);
 // 1 while the changes are told.
 int gmoChangesOpen(const GmoEngine* e);
+// The break's presentation has closed: the commentary looks for the change
+// between periods now, so it stays told for the first seconds from here.
+void gmoChangesAfterBreak();
 // Seconds of play a change between periods stays told after the kick-off.
 inline constexpr u32 kGmoBreakChangeSeconds = 10;
 

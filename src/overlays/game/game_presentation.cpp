@@ -2,6 +2,7 @@
 
 #include "console/log.h"
 #include "overlays/game/game.h"
+#include "overlays/game/game_changes.h"
 #include "overlays/game/game_entries.h"
 #include "runtime/game_work.h"
 #include "sound/sound_director.h"
@@ -45,7 +46,9 @@ void postHeld() {
         u8* e = gmoHistoryPush(12, S.heldActor);
         e[32] = 255;
     }
+    const bool wasBreak = S.kind == 1;
     S = Staging{};
+    if (wasBreak) gmoChangesAfterBreak();
 }
 
 }  // namespace
