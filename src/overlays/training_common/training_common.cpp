@@ -1,5 +1,6 @@
 #include "overlays/training_common/training_common.h"
 
+#include "commentary/engine.h"
 #include "commentary/lifecycle.h"
 #include "commentary/match_info.h"
 #include "commentary/phrase_data.h"
@@ -7,7 +8,9 @@
 #include "gfx2d/font.h"
 #include "gfx2d/render_queue.h"
 #include "gfx2d/text_object.h"
+#include "match/match_actors.h"
 #include "overlays/common/standin.h"
+#include "players/match_rate.h"
 #include "runtime/file_loader.h"
 #include "runtime/overlay.h"
 #include "runtime/pad.h"
@@ -24,13 +27,16 @@ constexpr s32 kScreenOverlay = 33, kScreenArea = 9;
 constexpr int kFont = 38;
 // The coach's word comes as the session opens and then every 20 seconds.
 constexpr u32 kRemarkEvery = 1200;
+constexpr u8 kEleven = 11;
 
 enum : u8 { kCmtOff, kCmtImageAsked, kCmtOn };
 
 struct TcoState {
     u32 calls;
     u8 cmt;
-    u8 pad[3];
+    u8 holderLine;   // 1 from a remark until the holder's line is said
+    u8 nextSlot;     // squad slot of side 0 that gets the ball next
+    u8 pad;
     u32 nextRemark;   // the block's frame count of the next remark
 };
 
@@ -74,6 +80,18 @@ void drawScreen(u32 frames) {
 
 void tcoInit() {}
 
+// The ball goes round the side's first eleven, one player a remark. Outside
+// a match the actor records carry no line-up, so the receiver is bound to
+// his squad slot for the commentary's name of the holder.
+void passBall(TcoState* st) {
+    const u8 slot = st->nextSlot < kEleven ? st->nextSlot : 0;
+    st->nextSlot = u8((slot + 1) % kEleven);
+    MatchActor* a = mchActor(slot + 1u);
+    a->team = 0;
+    a->slot = slot;
+    mchPushHolder(u8(slot + 1));
+}
+
 void commentaryHook(const CommentaryMatchInfo* info) {
     if (info) logf("training: commentary on team %d", int(cmiTeamId(info, 0)));
 }
@@ -91,11 +109,19 @@ void commentaryStep(TcoState* st, u32 frames) {
         if (!cmtTrainingStart()) return;   // a match commentary still holds the scheduler
         st->cmt = kCmtOn;
         st->nextRemark = frames;
+        st->nextSlot = 0;
         [[fallthrough]];
     case kCmtOn:
         if (frames >= st->nextRemark) {
+            // The training event only cuts what is still queued; the holder's
+            // line that follows is what the session hears.
             cmtTrainingEvent();
+            passBall(st);
+            st->holderLine = 1;
             st->nextRemark = frames + kRemarkEvery;
+        } else if (st->holderLine && fileAllDone() && cmtSayEvent1(1) == 1) {
+            // it waits for the name file and for the voice to be free
+            st->holderLine = 0;
         }
         cmtFrame();
         return;
@@ -105,7 +131,9 @@ void commentaryStep(TcoState* st, u32 frames) {
 void commentaryEnd(TcoState* st) {
     if (st->cmt == kCmtOn) cmtTrainingEnd();
     cmtTrainingHookSet(nullptr);
+    mchClearTouchHistory();   // no training holder is left for a match
     st->cmt = kCmtOff;
+    st->holderLine = 0;
 }
 
 }  // namespace
