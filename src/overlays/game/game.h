@@ -156,6 +156,12 @@ int gmoInjuryStep();
 // One restart step of the treatment: 1 while it lasts; at its end the player
 // plays on weakened, or leaves and a substitute comes on while any are left.
 int gmoTreatmentStep();
+// The treatment is seen on the pitch first: the restart waits for its hold.
+int gmoTreatmentHoldsRestart();
+// A play step while the treatment holds play: the players stop round the
+// treated man under a close-up; the hold's end begins the restart, whose fade
+// it has taken in. 1 while the treatment holds play.
+int gmoTreatmentHoldStep(GmoEngine* e);
 inline constexpr u32 kGmoSubstitutions = 3;
 struct GmoEngine;
 u8* gmoEnginePeriodByte();
