@@ -299,6 +299,7 @@ struct GmoEngine {
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down
     u16 changeHold;             // steps the restart still waits while planned changes are made
+    u8 changeSubject;           // the actor who came on, shown as the wait begins; 0 none
     u8 kickoffHeld;             // the goal scene is over; the kick-off waits for the replay's end
     u8 clockHeld;               // the play-on flag kept while a goal's kick-off is set up, 0 none
     u8 resultStoppage;          // 33 between periods while the result screen runs, else 0

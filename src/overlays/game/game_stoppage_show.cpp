@@ -38,6 +38,7 @@ Show gShow;
 constexpr u16 kFallMotion = 595;
 constexpr f32 kGather = 2600.0f;   // team-mates this near the treated player go to him
 constexpr f32 kBeside = 420.0f;
+constexpr f32 kComeOn = 900.0f;    // the player coming on starts this far towards the near touchline
 
 const char* nameOf(u8 id) {
     const MatchActor* a = mchActor(id);
@@ -75,6 +76,20 @@ void settle(MatchActor& a, const MatchActor& s, f32 F) {
     a.pos[2] = std::clamp(a.pos[2] + F * f32(gmoPolarZ(a.runDir, a.runSpeed)) / 256.0f, -9100.0f, 9100.0f);
 }
 
+// The player coming on jogs from the near touchline to his place.
+void comeOn(MatchActor& a, f32 F) {
+    const f32* place = gShow.kept.actors[a.id].pos;
+    const f32 dx = place[0] - a.pos[0], dz = place[2] - a.pos[2];
+    if (dx * dx + dz * dz < 60.0f * 60.0f) {
+        a.runSpeed = 0;
+        return;
+    }
+    a.runDir = a.facing = gmoActorAngleToPoint(&a, place[0], place[2]);
+    a.runSpeed = 1100;
+    a.pos[0] += F * f32(gmoPolarX(a.runDir, a.runSpeed)) / 256.0f;
+    a.pos[2] += F * f32(gmoPolarZ(a.runDir, a.runSpeed)) / 256.0f;
+}
+
 // The close-up on the subject from the side of the main camera.
 void frame(u8 subject) {
     gmoSetFocusBody(subject);
@@ -110,6 +125,10 @@ void gmoShowBegin(GmoShowKind kind, u8 subject) {
     gShow.kept.rise = cs->flightRise;
     gShow.kept.angle = cs->viewAngle;
     gShow.kept.focus = gmoFocusBody();
+    if (kind == GMO_SHOW_CHANGE) {
+        MatchActor* a = mchActor(subject);
+        a->pos[2] = std::min(a->pos[2] + kComeOn, 8900.0f);
+    }
     frame(subject);
     logf("camera: %s shown close up (actor %u, %s)", kind == GMO_SHOW_TREATMENT ? "the treatment" : "the change",
          u32(subject), nameOf(subject));
@@ -129,7 +148,7 @@ void gmoShowStep(bool fadeOut, bool restartPhase) {
         if (!c || !c->active) continue;
         if (id == gShow.subject) {
             if (gShow.kind == GMO_SHOW_TREATMENT) keepDown(a);
-            else a.runSpeed = 0;
+            else comeOn(a, F);
             continue;
         }
         settle(a, s, F);
@@ -137,7 +156,7 @@ void gmoShowStep(bool fadeOut, bool restartPhase) {
     if (fadeOut) {
         fadeRequest(1, 16);
     } else if (restartPhase) {
-        fadeRequest(0, 32);   // the picture comes back over the restart's black
+        fadeRequest(0, 64);   // the picture comes back over the restart's black
     }
     if (restartPhase) gmoCameraStep();   // play does not step the motions here
 }
