@@ -201,18 +201,22 @@ u32 gmoPlannedChangesStep(GmoEngine* e) {
     }
     if (!made) return 0;
     gmoChangedSidesTakeThePitch();
-    e->changeHold = u16(kGmoChangeHoldSeconds * rate());
-    // the wait is seen: the camera on the last player to come on
-    for (u32 team = 0; team < 2; ++team)
-        if (e->change.count[team])
-            for (u32 id = 1; id <= 22; ++id)
-                if (const MatchActor* a = mchActor(id); a->team == team && a->slot == e->change.in[team]) e->changeSubject = u8(id);
+    gmoChangeHoldBegin(e);
     return made;
 }
 
 const char* gmoChangePlanBroken(u32 team, const u8* plan) {
     const GmoEngine* e = gmoEngine("gmoChangePlanBroken");
     return e ? planBroken(e, team & 1, plan) : "no match";
+}
+
+void gmoChangeHoldBegin(GmoEngine* e) {
+    e->changeHold = u16(kGmoChangeHoldSeconds * rate());
+    // the wait is seen: the camera on the last player to come on
+    for (u32 team = 0; team < 2; ++team)
+        if (e->change.count[team])
+            for (u32 id = 1; id <= 22; ++id)
+                if (const MatchActor* a = mchActor(id); a->team == team && a->slot == e->change.in[team]) e->changeSubject = u8(id);
 }
 
 int gmoChangeHoldStep(GmoEngine* e) {

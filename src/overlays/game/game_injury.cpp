@@ -96,6 +96,7 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
     }
     logf("game: %s treated, cannot go on", p->name);
     const u32 team = a->team & 1;
+    const u8 before = e->changes[team];
     if (gmoSubstitutionsLeft(team)) replace(e, a);
     else logf("game: %s leaves, no substitutions left", p->name);
     sqaRefreshSide(int(team));
@@ -104,6 +105,7 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
          u32(t->roleSlots[0]), u32(t->roleSlots[1]), u32(t->roleSlots[2]), u32(t->roleSlots[3]),
          u32(t->roleSlots[4]));
     gmoChangedSidesTakeThePitch();
+    if (e->changes[team] != before) gmoChangeHoldBegin(e);   // the substitute is seen coming on
 }
 
 }  // namespace
