@@ -20,7 +20,7 @@ struct Kept {
     MotionController controllers[kActorCount];
     BallState ball;
     // the camera as the show took it over
-    u8 mode, shot, focus;
+    u8 shot, focus;
     s16 rise;
     u16 angle;
 };
@@ -120,7 +120,6 @@ void gmoShowBegin(GmoShowKind kind, u8 subject) {
         b->spin = 0;
     }
     const MatchCameraSettings* cs = mcmSettings();
-    gShow.kept.mode = cs->mode;
     gShow.kept.shot = cs->shot;
     gShow.kept.rise = cs->flightRise;
     gShow.kept.angle = cs->viewAngle;
@@ -175,9 +174,9 @@ void gmoShowStepStart() {
         if (MotionController* m = c.get()) *m = gShow.kept.controllers[id];
     }
     *balGet() = gShow.kept.ball;
-    // the restart's camera takes over from the view play stopped in
+    // the restart's camera takes over from the broadcast view
     gmoSetFocusBody(gShow.kept.focus);
-    mcmRequestMode(gShow.kept.mode);
+    mcmRequestMode(3);
     MatchCameraSettings* cs = mcmSettings();
     cs->shot = gShow.kept.shot;
     cs->flightRise = gShow.kept.rise;
@@ -188,3 +187,4 @@ void gmoShowStepStart() {
 GmoShowKind gmoShowRunning() { return gShow.kind; }
 u8 gmoShowSubject() { return gShow.subject; }
 void gmoShowReset() { gShow = Show{}; }
+s32 gmoWatchedPhase() { return gShow.kind != GMO_SHOW_NONE && gmoFlowGet(0) == 4 ? 3 : gmoFlowGet(0); }

@@ -26,6 +26,9 @@ void gmoShowStepStart();
 GmoShowKind gmoShowRunning();
 // The show's subject, 0 none.
 u8 gmoShowSubject();
+// The match's phase as the crowd and the commentary watch it: a stoppage
+// shown in play is the restart it stands for.
+s32 gmoWatchedPhase();
 // A match's start or end: no show runs.
 void gmoShowReset();
 // Steps of the restart's fade to black, which a show that ends in a restart
