@@ -92,6 +92,7 @@ TEST_F(TreatmentHold, PlayStandsInViewRoundTheManDownThenTheRestartTakesUpWhereP
         gmoStatFrameStep(1);
         EXPECT_EQ(gmoPlayEnded(), 0) << "a period cannot end while he is treated";
         EXPECT_EQ(gmoLookAtBlock(), 1);
+        EXPECT_EQ(gmoWatchedPhase(), 3) << "to the crowd and the commentary play stands for a restart";
         EXPECT_GE(balGet()->contactDelay, 1);
         ++steps;
     }
@@ -112,6 +113,7 @@ TEST_F(TreatmentHold, PlayStandsInViewRoundTheManDownThenTheRestartTakesUpWhereP
     gmoStepPre();
     EXPECT_EQ(gmoShowRunning(), GMO_SHOW_NONE);
     EXPECT_EQ(gmoTreatmentHoldsRestart(), 0);
+    EXPECT_EQ(gmoWatchedPhase(), 3);
     EXPECT_EQ(std::memcmp(mate, &mateThen, sizeof mateThen), 0) << "the team-mate stands where play stopped";
     EXPECT_EQ(std::memcmp(opp, &oppThen, sizeof oppThen), 0) << "so does the man on the ball";
     EXPECT_EQ(std::memcmp(mchActor(5)->controller.get(), &fallThen, sizeof fallThen), 0) << "his fall as it was";
