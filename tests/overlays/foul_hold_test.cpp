@@ -2,7 +2,7 @@
 // stays in play for the whole hold, the dead ball lies where play stopped and
 // nobody plays it, the players come to a stop and the side against the free
 // kick backs off the spot; only then does the restart (with its fade) begin.
-#include "match/match_rig.h"
+#include "stoppage_rig.h"
 
 #include "match/ball_step.h"
 #include "match/match_actors.h"
@@ -16,29 +16,7 @@
 
 namespace {
 
-class FoulHold : public ::testing::Test {
-protected:
-    void SetUp() override {
-        matchrig::boot();
-        ASSERT_TRUE(matchrig::prepare(5));
-        for (u32 id = 1; id <= 22; ++id) {
-            MatchActor* a = mchActor(id);
-            a->team = a->side = id <= 11 ? 0 : 1;
-            a->sideFactor = id <= 11 ? 1 : -1;
-            a->slot = u8((id - 1) % 11);
-            a->controller->active = 1;
-            a->pos[0] = f32(id <= 11 ? -1000 : 1000) - f32(id % 11) * 400.0f;
-            a->pos[2] = f32(id % 11) * 700.0f - 3500.0f;
-            a->runSpeed = 0;
-        }
-        gwbGet()->run.endsSwapped = 0;
-        gmoFoulReset();
-    }
-    void TearDown() override {
-        gmoFoulReset();
-        matchrig::halt();
-    }
-};
+using FoulHold = StoppageRig;
 
 f32 distance(const MatchActor* a, f32 x, f32 z) { return std::hypot(a->pos[0] - x, a->pos[2] - z); }
 

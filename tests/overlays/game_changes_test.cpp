@@ -13,6 +13,9 @@
 #include "overlays/game/game_changes.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_presentation.h"
+#include "overlays/game/game_stoppage_show.h"
+#include "match/match_actors.h"
+#include "matchview/match_camera.h"
 #include "runtime/game_work.h"
 #include "sound/sound_director.h"
 
@@ -134,6 +137,40 @@ TEST_F(EngineChanges, ThePlansDueAreMadeAtAStoppageAndThoseBrokenAreDropped) {
     EXPECT_EQ(gmoPlannedChangesStep(e), 0u);
     EXPECT_EQ(c[0], 1);
     EXPECT_EQ(gmoChangeHoldStep(e), 0);
+}
+
+// The wait while the players change is seen: the camera closes in on the
+// player coming on, who jogs in to his place; the picture goes to black
+// again at its end, and the restart's next step finds everyone where the
+// change put them.
+TEST_F(EngineChanges, TheWaitForAChangeIsSeenOnThePitchThenPutBack) {
+    mcmSetModeCallback(mcmChangeMode);
+    mcmRequestMode(8);
+    SideTeamRecord* t = mtdSideTeam(0);
+    const u8 off = t->order[7], on = t->order[11];
+    ASSERT_TRUE(mtdSubPlanAdd(0, on, off, 0, MTD_PLAN_ANY));
+    e->clockPending = 0;
+    ASSERT_EQ(gmoPlannedChangesStep(e), 1u);
+    ASSERT_NE(e->changeSubject, 0);
+    MatchActor* sub = mchActor(e->changeSubject);
+    EXPECT_EQ(sub->team, 0);
+    EXPECT_EQ(sub->slot, on);
+    const MatchActor placed = *sub;
+
+    ASSERT_EQ(gmoChangeHoldStep(e), 1);
+    EXPECT_EQ(gmoShowRunning(), GMO_SHOW_CHANGE);
+    EXPECT_EQ(mcmGetMode(), 10);
+    EXPECT_EQ(gmoFocusBody(), placed.id);
+    const f32 startZ = sub->pos[2];
+    EXPECT_GT(startZ, placed.pos[2]) << "he comes on from the near touchline";
+    u32 held = 1;
+    while (gmoChangeHoldStep(e) && held < 1000) ++held;
+    EXPECT_EQ(held, kGmoChangeHoldSeconds * (gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30)) << "as long as unseen";
+    EXPECT_LT(sub->pos[2], startZ) << "he jogs in";
+    gmoStepPre();   // the restart's next step
+    EXPECT_EQ(gmoShowRunning(), GMO_SHOW_NONE);
+    EXPECT_EQ(std::memcmp(sub, &placed, sizeof placed), 0) << "he stands at his place";
+    EXPECT_NE(mcmGetMode(), 10);
 }
 
 // At half time the engine brings on a substitute of its own only for a side

@@ -2,7 +2,11 @@
 // (camera mode 23) is lit and its paper streamers are drawn where they fly,
 // and full time throws the confetti, seen on screen in both teams' colours;
 // from the time-up scene to the end of the result page the picture stays up.
+// A treatment in play, and a planned change made at a restart, are seen on
+// the lit pitch from their first line to their last but for the restart's
+// own short fades.
 #include "support/program_rig.h"
+#include "stoppage_watch.h"
 
 #include "console/ctrl.h"
 #include "gfx3d/view.h"
@@ -19,6 +23,8 @@ namespace {
 
 constexpr u32 kFrames = 6500;   // well past the default friendly's full time
 constexpr int kNear = 48 * 48;  // a drawn pixel of the piece's colour (8 bits a channel)
+constexpr u32 kRestartFade = 24;   // frames of a restart's fade to black, and the kick's
+constexpr u32 kFadeIn = 6;         // frames of the picture's return over a restart's black
 
 struct Seen {
     u32 sweep = 0, lit = 0, streamerFrames = 0;
@@ -29,6 +35,7 @@ struct Seen {
     bool timeUpOn = false, timeUpDone = false;
 };
 Seen gSeen;
+StoppageWatch gTreatment;
 
 // A point in scene units through the screen view matrix, as a pixel.
 bool toPixel(const f32 p[3], int* x, int* y) {
@@ -90,6 +97,7 @@ void hook(u32 frame) {
     f32 pos[3];
     u8 rgb[3];
     watchTimeUp();
+    gTreatment.frame();
     if (mcmGetMode() == 23) {
         ++gSeen.sweep;
         gSeen.lit += pictureLit();
@@ -111,7 +119,11 @@ TEST(MatchSceneProgram, TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
+    gTreatment = StoppageWatch{"game: play stops while", " treated, "};
+    logCapture(true);
+    logClearCaptured();
     EXPECT_EQ(rig::runProgram(disc, kFrames, hook), 0);
+    logCapture(false);
     // the sweep plays its whole set of shots, under an open picture
     EXPECT_GE(gSeen.sweep, 100u);
     EXPECT_GE(gSeen.lit * 10, gSeen.sweep * 9);
@@ -125,6 +137,39 @@ TEST(MatchSceneProgram, TheSweepIsLitWithStreamersAndFullTimeThrowsConfetti) {
     EXPECT_GE(gSeen.timeUp, 300u);
     EXPECT_GE(gSeen.timeUpLit * 100, gSeen.timeUp * 95) << gSeen.timeUpLit << " of " << gSeen.timeUp << " frames lit";
     EXPECT_GE(gSeen.timeUpGrass * 10, gSeen.timeUp * 9);
+    // The treatment: three seconds and more on the lit pitch, then the restart's fade
+    // (the picture may still be coming back from a restart just before it).
+    ASSERT_TRUE(gTreatment.done) << "no player was treated in the friendly";
+    EXPECT_GE(gTreatment.green.size(), 90u);
+    EXPECT_EQ(gTreatment.darkBetween(kFadeIn, kRestartFade), 0u) << "of " << gTreatment.green.size() << " frames";
+    EXPECT_LE(gTreatment.dark(), kFadeIn + kRestartFade) << "more than the restarts' fades are dark";
+}
+
+// SELECT and SQUARE early in the match plan a change, made at the kick-off
+// after the first goal while play waits.
+StoppageWatch gChange;
+void planHook(u32 frame) {
+    u32 buttons = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508) ? u32(PSP_CTRL_CROSS) : 0u;
+    if (frame >= 1329 && frame < 1332) buttons |= PSP_CTRL_SELECT;
+    if (frame >= 1349 && frame < 1352) buttons |= PSP_CTRL_SQUARE;
+    ctrl::setInput(buttons, 128, 128);
+    gChange.frame();
+}
+
+TEST(MatchSceneProgram, APlannedChangeAtARestartIsSeenOnThePitch) {
+    const auto disc = rig::sampleDisc();
+    if (disc.empty()) GTEST_SKIP() << "no sample disc";
+    gChange = StoppageWatch{"(planned for ", "game: kick-off to team"};
+    logCapture(true);
+    logClearCaptured();
+    EXPECT_EQ(rig::runProgram(disc, 4500, planHook), 0);
+    logCapture(false);
+    ASSERT_TRUE(gChange.done) << "no planned change was made at a kick-off";
+    // the picture comes back over the restart's black, shows the change, and
+    // goes to black again for the kick-off
+    EXPECT_GE(gChange.green.size(), 80u);
+    EXPECT_EQ(gChange.darkBetween(kFadeIn, kRestartFade), 0u) << "of " << gChange.green.size() << " frames";
+    EXPECT_LE(gChange.dark(), kFadeIn + kRestartFade);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "overlays/game/game.h"
+#include "overlays/game/game_stoppage_show.h"
 #include "overlays/game/game_officials.h"
 
 #include "football/settings_tracking.h"
@@ -299,6 +300,7 @@ int gmoFramePost() {
 }
 
 void gmoStepPre() {
+    gmoShowStepStart();
     gmoHeldClockStep();
     hook("gmoStepPre", GMO_HOOK_STEP_PRE);
 }

@@ -156,6 +156,12 @@ int gmoInjuryStep();
 // One restart step of the treatment: 1 while it lasts; at its end the player
 // plays on weakened, or leaves and a substitute comes on while any are left.
 int gmoTreatmentStep();
+// The treatment is seen on the pitch first: the restart waits for its hold.
+int gmoTreatmentHoldsRestart();
+// A play step while the treatment holds play: the players stop round the
+// treated man under a close-up; the hold's end begins the restart, whose fade
+// it has taken in. 1 while the treatment holds play.
+int gmoTreatmentHoldStep(GmoEngine* e);
 inline constexpr u32 kGmoSubstitutions = 3;
 struct GmoEngine;
 u8* gmoEnginePeriodByte();
@@ -293,6 +299,7 @@ struct GmoEngine {
     u8 treatSteps;              // steps left of the treatment pause
     u8 injuryStage;             // 0 none, 1 falling, 2 down
     u16 changeHold;             // steps the restart still waits while planned changes are made
+    u8 changeSubject;           // the actor who came on, shown as the wait begins; 0 none
     u8 kickoffHeld;             // the goal scene is over; the kick-off waits for the replay's end
     u8 clockHeld;               // the play-on flag kept while a goal's kick-off is set up, 0 none
     u8 resultStoppage;          // 33 between periods while the result screen runs, else 0

@@ -3,6 +3,7 @@
 // the answers to the camera's questions.
 #include "overlays/game/game.h"
 #include "overlays/game/game_motions.h"
+#include "overlays/game/game_stoppage_show.h"
 
 #include "console/log.h"
 #include "match/match_actors.h"
@@ -220,7 +221,9 @@ void gmoCameraStep() {
     MatchActor* t = mchActor(mchRun()->setPieceTaker);
     if (w->phase == 1 && follower)
         if (MatchActor* k = hostKicker()) restartKicked(w, k);
-    if (w->phase == 1) {
+    if (gmoShowRunning()) {
+        // a stoppage shown keeps its close-up until the restart
+    } else if (w->phase == 1) {
         ++w->restartFrames;
         // the restart shown first, then the taker's view before the kick
         if (w->restartKind == GMO_RESTART_CORNER && S().mode == 10) mcmPresetFollow();

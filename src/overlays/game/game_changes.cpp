@@ -17,6 +17,7 @@
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_shootout.h"
 #include "overlays/game/game_stats.h"
+#include "overlays/game/game_stoppage_show.h"
 #include "runtime/game_work.h"
 #include "screens/setup/setup_flow.h"
 
@@ -215,7 +216,7 @@ u32 gmoPlannedChangesStep(GmoEngine* e) {
     }
     if (!made) return 0;
     gmoChangedSidesTakeThePitch();
-    e->changeHold = u16(kGmoChangeHoldSeconds * rate());
+    gmoChangeHoldBegin(e);
     return made;
 }
 
@@ -224,10 +225,24 @@ const char* gmoChangePlanBroken(u32 team, const u8* plan) {
     return e ? planBroken(e, team & 1, plan) : "no match";
 }
 
+void gmoChangeHoldBegin(GmoEngine* e) {
+    e->changeHold = u16(kGmoChangeHoldSeconds * rate());
+    // the wait is seen: the camera on the last player to come on
+    for (u32 team = 0; team < 2; ++team)
+        if (e->change.count[team])
+            for (u32 id = 1; id <= 22; ++id)
+                if (const MatchActor* a = mchActor(id); a->team == team && a->slot == e->change.in[team]) e->changeSubject = u8(id);
+}
+
 int gmoChangeHoldStep(GmoEngine* e) {
     if (!e || !e->changeHold) return 0;
+    if (e->changeSubject && gmoShowRunning() == GMO_SHOW_NONE) gmoShowBegin(GMO_SHOW_CHANGE, e->changeSubject);
+    e->changeSubject = 0;
     e->changeHold--;
     gmoTimeStampStep();   // the clock runs on while the players change
+    // the picture goes to black again for the kick, and what the show moved is put back
+    gmoShowStep(e->changeHold < kGmoShowFadeSteps, true);
+    if (!e->changeHold) gmoShowEnd();
     return 1;
 }
 

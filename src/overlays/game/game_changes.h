@@ -35,7 +35,10 @@ u32 gmoPlannedChangesStep(GmoEngine* e);
 // Why a planned change (incoming, outgoing, minute, score bytes) cannot be
 // made now, or null while it can.
 const char* gmoChangePlanBroken(u32 team, const u8* plan);
-// One restart step of that wait: 1 while it lasts.
+// The restart waits while the players change, the camera on the last
+// player to come on.
+void gmoChangeHoldBegin(GmoEngine* e);
+// One restart step of that wait, seen on the pitch: 1 while it lasts.
 int gmoChangeHoldStep(GmoEngine* e);
 // Seconds the restart waits after planned changes.
 inline constexpr u32 kGmoChangeHoldSeconds = 3;

@@ -14,6 +14,7 @@
 #include "screens/misc/match_end_flag.h"
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_shootout.h"
+#include "overlays/game/game_stoppage_show.h"
 #include "sound/match_hooks.h"
 #include "sound/sound_director.h"
 #include "sound/sound_front.h"
@@ -100,7 +101,7 @@ MatchSoundFn gmoKitHandlerFn(int) { return quiet; }
 
 s32 gmoCrowdFlow(int level) {
     if (level >= 0 && level < 4 && gOverrides.flow[level] >= 0) return gOverrides.flow[level];
-    const s32 f0 = gmoRecords() ? gmoFlowGet(0) : 0;
+    const s32 f0 = gmoRecords() ? gmoWatchedPhase() : 0;
     if (level == 0) return f0;
     const MatchRunState* r = mchRun();
     // a shoot-out under way: its steps
@@ -185,7 +186,7 @@ void gmoKitHandler(int) {}
 void gmoCrowdInputsStep() {
     if (!gmoRecords()) return;
     MatchRunState* r = mchRun();
-    const s32 f0 = gmoFlowGet(0);
+    const s32 f0 = gmoWatchedPhase();
     const u8 h = holder();
     GmoPresentationState& p = gView.pres;
     p.focusBody = h == 255 ? 0 : h;

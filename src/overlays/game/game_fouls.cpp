@@ -7,6 +7,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_stoppage_show.h"
 #include "players/match_rate.h"
 #include "runtime/game_work.h"
 
@@ -164,6 +165,7 @@ int gmoFoulHoldStep(GmoEngine* e) {
 
 void gmoFoulReset() {
     gFoul = GmoFoulStop{};
+    gmoShowReset();
     gmoCondOverridesClear();
 }
 

@@ -5,6 +5,7 @@
 #include "overlays/game/game.h"
 #include "overlays/game/game_changes.h"
 #include "overlays/game/game_stats.h"
+#include "overlays/game/game_stoppage_show.h"
 
 #include "console/log.h"
 #include "football/match_rules.h"
@@ -28,6 +29,10 @@ namespace {
 
 constexpr u16 kFallMotion = 595;
 constexpr u8 kTreatSteps = 90;
+// The treatment is seen on the pitch before the restart begins: its hold takes
+// in the restart's fade to black, so play resumes at the step it does when
+// the stoppage is not shown.
+constexpr u8 kTreatHoldSteps = kTreatSteps + 16;
 constexpr u8 kFallGiveUp = 120;
 
 u8 gRecord[kGmoEventBytes];
@@ -91,6 +96,7 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
     }
     logf("game: %s treated, cannot go on", p->name);
     const u32 team = a->team & 1;
+    const u8 before = e->changes[team];
     if (gmoSubstitutionsLeft(team)) replace(e, a);
     else logf("game: %s leaves, no substitutions left", p->name);
     sqaRefreshSide(int(team));
@@ -99,6 +105,7 @@ void finishTreatment(GmoEngine* e, MatchActor* a) {
          u32(t->roleSlots[0]), u32(t->roleSlots[1]), u32(t->roleSlots[2]), u32(t->roleSlots[3]),
          u32(t->roleSlots[4]));
     gmoChangedSidesTakeThePitch();
+    if (e->changes[team] != before) gmoChangeHoldBegin(e);   // the substitute is seen coming on
 }
 
 }  // namespace
@@ -186,9 +193,11 @@ int gmoInjuryStep() {
         MatchPlayer* p = mchPlayer(a->team, a->slot);
         p->injuryEvent.treatWait = 1;
         e->injuryStage = 2;
-        e->treatSteps = kTreatSteps;
+        e->treatSteps = kTreatHoldSteps;
         logf("game: play stops while %s is treated", p->name);
+        gmoShowBegin(GMO_SHOW_TREATMENT, a->id);
         gmoInjuryRestart(e, u8(a->team & 1), a->pos[0], a->pos[2]);
+        mchRun()->skipSecondStep = 1;
         return 1;
     }
     if ((hit && a->actionState == 79) || ++gFallSteps >= kFallGiveUp) {
@@ -198,6 +207,22 @@ int gmoInjuryStep() {
         mchResetInjuryPending();
     }
     return 0;
+}
+
+int gmoTreatmentHoldsRestart() { return gmoShowRunning() == GMO_SHOW_TREATMENT ? 1 : 0; }
+
+int gmoTreatmentHoldStep(GmoEngine* e) {
+    if (!e || !gmoTreatmentHoldsRestart()) return 0;
+    if (e->treatSteps > 1) --e->treatSteps;
+    gmoShowStep(e->treatSteps <= kGmoShowFadeSteps, false);
+    if (e->treatSteps == 1) {
+        // dealt with: under the black picture the players take up the restart
+        // from where play stopped, and the treatment ends as it is taken
+        gmoShowEnd();
+        gmoFlowSet(0, 3);
+        gmoFlowSet(1, 0);
+    }
+    return 1;
 }
 
 int gmoTreatmentStep() {

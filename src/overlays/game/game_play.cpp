@@ -8,6 +8,7 @@
 #include "overlays/game/game_entries.h"
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_shootout.h"
+#include "overlays/game/game_stoppage_show.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_football.h"
 #include "overlays/game/game_net.h"
@@ -165,7 +166,8 @@ void restartAt(GmoEngine* e, GmoRestart kind, u8 team, f32 x, f32 z, u8 evKind, 
     playStops(e);
     trlClear();   // a dead ball leaves no trail
     if (evKind) gmoLogEvent(evKind, key, at(x, z).b);
-    if (gmoFoulHoldsRestart()) return;   // a foul's stoppage is seen in play first; its hold begins the restart
+    // a foul's or a treatment's stoppage is seen in play first; its hold begins the restart
+    if (gmoFoulHoldsRestart() || gmoTreatmentHoldsRestart()) return;
     gmoFlowSet(0, 3);
     gmoFlowSet(1, 0);
 }
@@ -1074,7 +1076,7 @@ void gmoKickoffC() { gmoEngine("gmoKickoffC"); }
 int gmoStepBlockA() { return 0; }
 int gmoStepBlockB() { return 0; }
 int gmoPlayStopped() { return 0; }
-int gmoLookAtBlock() { return gmoFoulHoldsRestart(); }   // nobody looks round while play stands
+int gmoLookAtBlock() { return gmoFoulHoldsRestart() || gmoShowRunning(); }   // nobody looks round while play stands
 int gmoLookBusy(const MatchActor* a, u32) { return a->runSpeed > 4096 ? 1 : 0; }
 u8 gmoLookZone(u8) {
     const f32 x = balGet()->x;
@@ -1177,7 +1179,7 @@ void gmoPlayStepA() {
     nsyHostEventsStep();
     if (gFullTimeWait) fullTimeWhenFiguresCome(e, false);
     if (e->clockStarted) timeStamp(e);
-    fadeRequest(0, 32);   // the picture comes back once play runs
+    if (!gmoShowRunning()) fadeRequest(0, 32);   // the picture comes back once play runs
     if (gmoShootoutStep()) {   // the series moves its players itself
         measure();
         gmoCameraStep();
@@ -1216,7 +1218,7 @@ void gmoPlayStepA() {
         return;
     }
     if (!followsHost() && !gmoShootoutRuns()) {
-        if (!gmoFoulHoldStep(e)) moveActors(e);
+        if (!gmoFoulHoldStep(e) && !gmoTreatmentHoldStep(e)) moveActors(e);
         gmoRefereeStep();
     }
     measure();
@@ -1257,7 +1259,7 @@ void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
         e && !followsHost() && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged && !e->runOn.steps &&
-        !gmoShootoutRuns() && !gmoFoulHoldsRestart() && !gmoInjuryStep()) {
+        !gmoShootoutRuns() && !gmoFoulHoldsRestart() && !gmoShowRunning() && !gmoInjuryStep()) {
         gmoAdvantageStep(e);
         gmoFlightStep(e);
         decide(e);
@@ -1272,7 +1274,7 @@ void gmoPlayStepE() {
     GmoEngine* e = gmoEngine("gmoPlayStepE");
     // after full time the ball is dead
     if (e && !followsHost() && gmoFlowGet(0) == 4 && !gmoGoalSceneActive() && !e->kickoffHeld && !e->matchOverLogged &&
-        !gmoShootoutRuns() && !gmoFoulHoldsRestart())
+        !gmoShootoutRuns() && !gmoFoulHoldsRestart() && !gmoShowRunning())
         outOfPlay(e);
 }
 
@@ -1333,7 +1335,10 @@ int gmoEvRewrite(u32 i, const u8* r) {
 
 int gmoPlayEnded() {
     GmoEngine* e = gmoEngine("gmoPlayEnded");
-    return e && e->clockStarted && run()->countdownActive == 0 && !e->clockHeld && !gmoFoulStop()->active ? 1 : 0;
+    return e && e->clockStarted && run()->countdownActive == 0 && !e->clockHeld && !gmoFoulStop()->active &&
+                   !gmoShowRunning()
+               ? 1
+               : 0;
 }
 
 // A follower's period ends on the host's word, which comes in a state packet

@@ -398,9 +398,9 @@ int gmoPresentationHoldsPlay() {
             mcmSetSubMode(0);
             mcmForceMode(23);
             gmoStadiumPresentationStart();
-            // the sweep is seen from its first frame: play's own fade-in waits behind it
-            fadeRequest(0, 32);
         }
+        // the presentation is seen from its first frame: play's own fade-in waits behind it
+        fadeRequest(0, 32);
     }
     if (!gPres.phase) return 0;
     gmoPresentationStep();

@@ -1,6 +1,7 @@
 // The match engine's statistics services: kind classes and lists, handles, the
 // log block, the recording steps, modules and sources, and the values the
 // summaries read.
+#include "overlays/game/game_stoppage_show.h"
 #include "overlays/game/game_stats.h"
 
 #include "console/codemap.h"
@@ -236,6 +237,7 @@ int gmoStatFrameStep(u32 k) {
     GmoEngine* e = gmoEngine("gmoStatFrameStep");
     if (!e || k == 0 || k > 11) return 0;
     if (e->matchOverLogged) return 0;   // the figures were handed over at full time
+    if (gmoShowRunning()) return 0;     // play stands for a stoppage shown: nothing to count
     GmoStats& s = e->stats;
     s.frameSteps[k]++;
     const MatchRunState* r = mchRun();
