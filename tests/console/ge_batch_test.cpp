@@ -85,6 +85,7 @@ struct MeshCase {
     float fogNear = -4.0f, fogFar = -6.5f;
     bool opaqueTex = false;   // kOpaqueTex in place of the 5551 texture
     int alphaFunc = 6;        // greater than 0x50; 4 is less
+    u32 texAt = 0;            // the texture's bytes here, when not 0
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -129,7 +130,8 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         sceGuAmbient(0xC0303030);
         sceGuMaterial(7, 0xFFFFFFFF);
         sceGuEnable(GU_TEXTURE_2D);
-        const u32 data = mc.flat        ? kFlatTex
+        const u32 data = mc.texAt       ? mc.texAt
+                         : mc.flat      ? kFlatTex
                          : mc.opaqueTex ? kOpaqueTex
                          : mc.fmt == GU_PSM_8888 ? kTex + 0x4000
                          : mc.fmt == GU_PSM_5551 ? kTex + 0x2000
@@ -307,6 +309,45 @@ TEST(GeBatch, ChangedTextureBytesAndPaletteAreDecodedAgain) {
     const std::vector<u8> changed = drawMesh(mc, false, count, verts, idx);
     EXPECT_TRUE(changed != again);
     EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == changed);
+}
+
+// More levels taking turns than the draws of a match use (each player's kit, the stands): each level's picture
+// stays its own when drawn again, found among the levels decoded before, and a level changed in place meanwhile
+// is decoded anew.
+TEST(GeBatch, ManyLevelsTakingTurnsKeepTheirPictures) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    constexpr int kLevels = 48;
+    constexpr u32 kLevelsAt = kTex + 0x100000;
+    for (int i = 0; i < kLevels; ++i) {   // the T8 bytes, each level with its own pattern
+        u8* t = mem::ptr<u8>(kLevelsAt + u32(i) * 0x1000);
+        std::memcpy(t, mem::ptr<u8>(kTex), 64 * 64);
+        for (u32 k = u32(i); k < 64 * 64; k += 5) t[k] ^= u8(0x11 * (i % 15 + 1));
+    }
+    MeshCase mc{GU_PSM_T8, 0, 1, 0, false, false};
+    std::vector<std::vector<u8>> first;
+    for (int i = 0; i < kLevels; ++i) {
+        mc.texAt = kLevelsAt + u32(i) * 0x1000;
+        first.push_back(drawMesh(mc, false, count, verts, idx));
+        if (i > 0) {
+            EXPECT_TRUE(first[size_t(i)] != first[size_t(i) - 1]) << "level " << i;
+        }
+    }
+    mem::ptr<u8>(kLevelsAt + 5 * 0x1000)[64 * 32 + 7] ^= 0xFF;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kLevels; ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", level " + std::to_string(i));
+            mc.texAt = kLevelsAt + u32(i) * 0x1000;
+            const std::vector<u8> again = drawMesh(mc, false, count, verts, idx);
+            if (i == 5) {
+                EXPECT_TRUE(again != first[5]);
+                EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == again);
+            } else {
+                EXPECT_TRUE(again == first[size_t(i)]);
+            }
+        }
+    }
 }
 
 // A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn

@@ -335,7 +335,8 @@ bool texApart(const RasterCtx& c, const Sampler& smp) {
 namespace {
 
 // Levels decoded lately, each with a copy of the bytes and palette it came from: a level whose bytes and
-// palette are still the same is not decoded again.
+// palette are still the same is not decoded again. A match's levels (every player's kit, the stands, the
+// ground) are more than a few dozen, so the store holds many, within a budget of bytes.
 struct Decoded {
     const u8* data = nullptr;
     u32 rowBytes = 0;
@@ -347,10 +348,16 @@ struct Decoded {
     std::vector<u8> bytes;
     std::vector<u32> pal;
     std::vector<u32> img;
+    size_t held() const { return bytes.capacity() + pal.capacity() * 4 + img.capacity() * 4; }
 };
-constexpr int kDecoded = 32;   // more than the levels of one draw, which must all stay
+constexpr int kDecoded = 128;                  // more than the levels of one draw, which must all stay
+constexpr size_t kDecodedBudget = 48u << 20;   // bytes the store may hold before its least used go
 Decoded g_decoded[kDecoded];
 u64 g_decodeClock = 0;
+// Where a level was last found or decoded, by its address: most look-ups end at their first guess.
+constexpr int kHints = 256;
+u8 g_hint[kHints];
+inline u8& hintOf(const u8* data) { return g_hint[u32((reinterpret_cast<std::uintptr_t>(data) >> 4) * 0x9E3779B1u) >> 24]; }
 
 // The bytes texel() reads of a level: up to its last texel's last byte, in either layout.
 u32 levelSpan(const TexCtx& t, const TexLevel& l) {
@@ -377,19 +384,26 @@ const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     if (c.t.fmt > TIdx32) return nullptr;   // block-compressed levels are decoded every time
     const bool indexed = c.t.fmt >= TIdx4;
     const u32 span = levelSpan(c.t, l);
-    for (Decoded& d : g_decoded) {
+    auto same = [&](Decoded& d) {
         if (d.data != l.data || d.rowBytes != l.rowBytes || d.w != l.w || d.h != l.h || d.fmt != c.t.fmt ||
             d.swizzle != c.t.swizzle || d.clampU != c.t.clampU || d.clampV != c.t.clampV || d.bytes.size() != span)
-            continue;
+            return false;
         // bytes outside EDRAM seen already since the processor last ran are still the same
-        if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
-        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) continue;
+        if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) return false;
+        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) return false;
         d.seen = state().hostEpoch;
         d.used = ++g_decodeClock;
         *flat = d.flat;
         *opaque = d.opaque;
-        return d.img.data();
-    }
+        return true;
+    };
+    u8& hint = hintOf(l.data);
+    if (same(g_decoded[hint])) return g_decoded[hint].img.data();
+    for (int k = 0; k < kDecoded; ++k)
+        if (k != hint && same(g_decoded[k])) {
+            hint = u8(k);
+            return g_decoded[k].img.data();
+        }
     return nullptr;
 }
 
@@ -405,9 +419,23 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
         return !e.img.empty() && std::find(std::begin(c.decoded), std::end(c.decoded), e.img.data()) != std::end(c.decoded);
     };
     Decoded* pick = nullptr;
-    for (Decoded& e : g_decoded)
+    size_t total = 0;
+    for (Decoded& e : g_decoded) {
+        total += e.held();
         if (!held(e) && (!pick || e.used < pick->used)) pick = &e;
+    }
     Decoded& d = *pick;   // the draw holds at most eight levels
+    // over the budget, the least used levels the draw does not hold give their room back first
+    total -= d.held();
+    while (total > kDecodedBudget) {
+        Decoded* old = nullptr;
+        for (Decoded& e : g_decoded)
+            if (&e != &d && !e.img.empty() && !held(e) && (!old || e.used < old->used)) old = &e;
+        if (!old) break;
+        total -= old->held();
+        *old = Decoded{};
+    }
+    hintOf(l.data) = u8(&d - g_decoded);
     d.used = ++g_decodeClock;
     d.seen = state().hostEpoch;
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
