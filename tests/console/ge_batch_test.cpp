@@ -648,3 +648,49 @@ TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
         EXPECT_TRUE(dxt == drawThroughGrid(sc, {GU_PSM_DXT1, kDxt})) << "vector road";
     }
 }
+
+// A block-compressed level on the batched road (decoded whole first) draws the mesh as the same texels laid out
+// as 8888 do, filtered or not, blended or not; blocks changed in place are decoded again.
+TEST(GeBatch, BlockCompressedMeshMatchesItsTexelsAs8888) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
+    u8* blocks = mem::ptr<u8>(kDxt);
+    u32 seed = 777;
+    for (u32 i = 0; i < 16 * 16 * 8; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        blocks[i] = u8(seed >> 16);
+    }
+    auto lay8888 = [&] {
+        ge::TexLevel level;
+        level.data = blocks;
+        level.rowBytes = 64;
+        level.w = level.h = 64;
+        u32* open = mem::ptr<u32>(kOpen);
+        for (u32 y = 0; y < 64; ++y)
+            for (u32 x = 0; x < 64; ++x) open[y * 64 + x] = ge::dxt1Texel(level, x, y);
+    };
+    lay8888();
+    std::vector<u8> before;
+    for (int k = 0; k < 4; ++k) {
+        MeshCase dxt{GU_PSM_DXT1, 0, k & 1, 0, bool(k & 2), false};
+        dxt.texAt = kDxt;
+        MeshCase open = dxt;
+        open.fmt = GU_PSM_8888;
+        open.texAt = kOpen;
+        SCOPED_TRACE("filter " + std::to_string(dxt.filter) + " blend " + std::to_string(dxt.blend));
+        const std::vector<u8> got = drawMesh(dxt, false, count, verts, idx);
+        EXPECT_TRUE(got == drawMesh(open, false, count, verts, idx));
+        if (k == 0) before = got;
+    }
+    for (u32 b = 0; b < 16 * 16; b += 7) blocks[b * 8 + 4] ^= 0xA5;   // indices of every seventh block
+    lay8888();
+    MeshCase dxt{GU_PSM_DXT1, 0, 0, 0, false, false}, open = dxt;
+    dxt.texAt = kDxt;
+    open.fmt = GU_PSM_8888;
+    open.texAt = kOpen;
+    const std::vector<u8> after = drawMesh(dxt, false, count, verts, idx);
+    EXPECT_TRUE(after != before);
+    EXPECT_TRUE(after == drawMesh(open, false, count, verts, idx));
+}

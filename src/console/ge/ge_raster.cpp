@@ -259,6 +259,8 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.bt.flat = c.decodedFlat[level];
         pend.bt.opaque = c.decodedOpaque[level];
     };
+    // a block-compressed level has no reader of its own on this road
+    if (c.t.fmt == TDxt1) return take(decodeLevel(c, level, &c.decodedFlat[level], &c.decodedOpaque[level]));
     if (!heat) {
         heat = &heatOf(c.t, c.t.lv[level]);
         if (heat->warm) {
