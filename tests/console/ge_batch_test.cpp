@@ -618,24 +618,34 @@ TEST(GeBatch, ScreenTrianglesWriteThePlainRoadsPixels) {
 
 // A block-compressed level on the span road, its texels read through the blocks each footprint touches, gives the
 // frame of the same texels read one by one and laid out as 8888.
-TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
-    freshConsole();
-    fillTextures();
-    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
-    // 16 x 16 blocks of varied bytes: both orders of the end colours occur, so both block modes
-    u8* blocks = mem::ptr<u8>(kDxt);
-    u32 seed = 12345;
+namespace {
+
+// 16 x 16 blocks of a 64 x 64 level, their bytes varied from `seed`: both orders of the end colours occur, so both
+// block modes.
+void fillBlocks(u8* blocks, u32 seed) {
     for (u32 i = 0; i < 16 * 16 * 8; ++i) {
         seed = seed * 1103515245u + 12345u;
         blocks[i] = u8(seed >> 16);
     }
+}
+// The blocks' texels laid out as 8888, as the texel reader decodes them one at a time.
+void layBlocksAs8888(const u8* blocks, u32* open) {
     ge::TexLevel level;
     level.data = blocks;
     level.rowBytes = 64;
     level.w = level.h = 64;
-    u32* open = mem::ptr<u32>(kOpen);
     for (u32 y = 0; y < 64; ++y)
         for (u32 x = 0; x < 64; ++x) open[y * 64 + x] = ge::dxt1Texel(level, x, y);
+}
+
+}  // namespace
+
+TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
+    freshConsole();
+    fillTextures();
+    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
+    fillBlocks(mem::ptr<u8>(kDxt), 12345);
+    layBlocksAs8888(mem::ptr<u8>(kDxt), mem::ptr<u32>(kOpen));
     for (int k = 0; k < 4; ++k) {
         const SpanCase sc{k & 1, bool(k & 2), false, false, false};
         SCOPED_TRACE("filter " + std::to_string(sc.filter) + " blend " + std::to_string(sc.blend));
@@ -657,21 +667,8 @@ TEST(GeBatch, BlockCompressedMeshMatchesItsTexelsAs8888) {
     const u32 count = freshMesh(verts, idx);
     constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
     u8* blocks = mem::ptr<u8>(kDxt);
-    u32 seed = 777;
-    for (u32 i = 0; i < 16 * 16 * 8; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        blocks[i] = u8(seed >> 16);
-    }
-    auto lay8888 = [&] {
-        ge::TexLevel level;
-        level.data = blocks;
-        level.rowBytes = 64;
-        level.w = level.h = 64;
-        u32* open = mem::ptr<u32>(kOpen);
-        for (u32 y = 0; y < 64; ++y)
-            for (u32 x = 0; x < 64; ++x) open[y * 64 + x] = ge::dxt1Texel(level, x, y);
-    };
-    lay8888();
+    fillBlocks(blocks, 777);
+    layBlocksAs8888(blocks, mem::ptr<u32>(kOpen));
     std::vector<u8> before;
     for (int k = 0; k < 4; ++k) {
         MeshCase dxt{GU_PSM_DXT1, 0, k & 1, 0, bool(k & 2), false};
@@ -685,7 +682,7 @@ TEST(GeBatch, BlockCompressedMeshMatchesItsTexelsAs8888) {
         if (k == 0) before = got;
     }
     for (u32 b = 0; b < 16 * 16; b += 7) blocks[b * 8 + 4] ^= 0xA5;   // indices of every seventh block
-    lay8888();
+    layBlocksAs8888(blocks, mem::ptr<u32>(kOpen));
     MeshCase dxt{GU_PSM_DXT1, 0, 0, 0, false, false}, open = dxt;
     dxt.texAt = kDxt;
     open.fmt = GU_PSM_8888;
