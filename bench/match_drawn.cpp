@@ -7,7 +7,11 @@
 //
 // Instructions a frame: from the processor's counter where the host gives one; under callgrind the costs
 // are dumped as the timed frames start and as they end, so that the dump named "drawn-match" over the
-// frames printed is the same figure for a profile before and after a change.
+// frames printed is the same figure for a profile before and after a change:
+//   valgrind --tool=callgrind --aspace-minaddr=0x10000000 --instr-atstart=no build/bench_match_drawn --match-frames 600
+//
+// --match-frames N times the first N frames of the match alone (a short profile under callgrind); the goal line
+// is then not reported, since the figure is not the whole match's.
 #include "goal_line.h"
 #include "../tests/support/program_rig.h"
 
@@ -25,13 +29,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
-// a dump at each end of the timed frames: the one named "drawn-match" holds them alone
-#define QAL_BENCH_TIMED(on) CALLGRIND_DUMP_STATS_AT((on) ? "before-match" : "drawn-match")
+// a dump at each end of the timed frames: the one named "drawn-match" holds them alone; under
+// --instr-atstart=no the frames before the match run uninstrumented, and so much faster
+#define QAL_BENCH_TIMED(on)                                                    \
+    do {                                                                       \
+        CALLGRIND_DUMP_STATS_AT((on) ? "before-match" : "drawn-match");        \
+        if (on) CALLGRIND_START_INSTRUMENTATION;                               \
+    } while (0)
 #define QAL_BENCH_UNDER_VALGRIND() (RUNNING_ON_VALGRIND != 0)
 #else
 #define QAL_BENCH_TIMED(on)
@@ -43,6 +53,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr u32 kFrameLimit = 9000;   // the match ends near frame 4,500
+u32 gMatchFrames = 0;                // --match-frames: the timed frames end after these; 0 for the whole match
 
 struct Run {
     Clock::time_point last;
@@ -96,7 +107,8 @@ void hook(u32 frame) {
     }
     if (inMatch && !gRun.started) timedFrames(true);
     gRun.started = gRun.started || inMatch;
-    if (gRun.started && !gRun.over && gwbGet()->run.matchOver) {
+    const bool enough = gMatchFrames != 0 && gRun.frames >= gMatchFrames;
+    if (gRun.started && !gRun.over && (gwbGet()->run.matchOver || enough)) {
         gRun.over = true;
         timedFrames(false);
         sysRequestExit();
@@ -145,7 +157,7 @@ void BM_DrawnMatch(benchmark::State& state) {
     } else {
         std::printf("drawn match: instructions a frame: no counter on this host (run under callgrind for them)\n");
     }
-    benchgoal::report("drawn match", 1.0 / 59.94 / perFrame, "x real time", ">=", 10);
+    if (gMatchFrames == 0) benchgoal::report("drawn match", 1.0 / 59.94 / perFrame, "x real time", ">=", 10);
     state.counters["frames"] = frames;
     state.counters["ms_per_frame"] = perFrame * 1000;
     state.counters["x_real_time"] = 1.0 / 59.94 / perFrame;
@@ -154,4 +166,26 @@ BENCHMARK(BM_DrawnMatch)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // our own options first, out of the library's sight
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--match-frames") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(argv[++i], &end, 10);
+            if (*end != '\0' || n == 0 || n > kFrameLimit) {
+                std::fprintf(stderr, "bench_match_drawn: --match-frames takes a count of 1..%u\n", kFrameLimit);
+                return 2;
+            }
+            gMatchFrames = u32(n);
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

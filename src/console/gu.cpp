@@ -57,7 +57,7 @@ u32 f24(float f) {
     return b >> 8;
 }
 
-ListContext* cur() { return (g.cid >= 0 && g.ctx[g.cid].open) ? &g.ctx[g.cid] : nullptr; }
+inline ListContext* cur() { return (g.cid >= 0 && g.ctx[g.cid].open) ? &g.ctx[g.cid] : nullptr; }
 
 void noteOverflow(ListContext& c) {
     if (!c.overflow)
@@ -65,12 +65,17 @@ void noteOverflow(ListContext& c) {
     c.overflow = true;
 }
 
-void put(u32 cmd, u32 arg) {
+__attribute__((noinline, cold)) void dropCommand(ListContext& c) {
+    noteOverflow(c);
+    c.dropped++;
+}
+
+// Every state call writes its word here: inlined, the common case is a check and a store.
+[[gnu::always_inline]] inline void put(u32 cmd, u32 arg) {
     ListContext* c = cur();
     if (!c) return;
-    if (c->overflow || c->cur + 4 > c->end - kTailRoom) {
-        noteOverflow(*c);
-        c->dropped++;
+    if (c->overflow || c->cur + 4 > c->end - kTailRoom) [[unlikely]] {
+        dropCommand(*c);
         return;
     }
     wrU32(mem::ptr<u8>(c->cur), (cmd << 24) | (arg & 0xFFFFFF));

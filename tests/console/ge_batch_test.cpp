@@ -85,6 +85,7 @@ struct MeshCase {
     float fogNear = -4.0f, fogFar = -6.5f;
     bool opaqueTex = false;   // kOpaqueTex in place of the 5551 texture
     int alphaFunc = 6;        // greater than 0x50; 4 is less
+    u32 texAt = 0;            // the texture's bytes here, when not 0
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -129,7 +130,8 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
         sceGuAmbient(0xC0303030);
         sceGuMaterial(7, 0xFFFFFFFF);
         sceGuEnable(GU_TEXTURE_2D);
-        const u32 data = mc.flat        ? kFlatTex
+        const u32 data = mc.texAt       ? mc.texAt
+                         : mc.flat      ? kFlatTex
                          : mc.opaqueTex ? kOpaqueTex
                          : mc.fmt == GU_PSM_8888 ? kTex + 0x4000
                          : mc.fmt == GU_PSM_5551 ? kTex + 0x2000
@@ -307,6 +309,45 @@ TEST(GeBatch, ChangedTextureBytesAndPaletteAreDecodedAgain) {
     const std::vector<u8> changed = drawMesh(mc, false, count, verts, idx);
     EXPECT_TRUE(changed != again);
     EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == changed);
+}
+
+// More levels taking turns than the draws of a match use (each player's kit, the stands): each level's picture
+// stays its own when drawn again, found among the levels decoded before, and a level changed in place meanwhile
+// is decoded anew.
+TEST(GeBatch, ManyLevelsTakingTurnsKeepTheirPictures) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    constexpr int kLevels = 48;
+    constexpr u32 kLevelsAt = kTex + 0x100000;
+    for (int i = 0; i < kLevels; ++i) {   // the T8 bytes, each level with its own pattern
+        u8* t = mem::ptr<u8>(kLevelsAt + u32(i) * 0x1000);
+        std::memcpy(t, mem::ptr<u8>(kTex), 64 * 64);
+        for (u32 k = u32(i); k < 64 * 64; k += 5) t[k] ^= u8(0x11 * (i % 15 + 1));
+    }
+    MeshCase mc{GU_PSM_T8, 0, 1, 0, false, false};
+    std::vector<std::vector<u8>> first;
+    for (int i = 0; i < kLevels; ++i) {
+        mc.texAt = kLevelsAt + u32(i) * 0x1000;
+        first.push_back(drawMesh(mc, false, count, verts, idx));
+        if (i > 0) {
+            EXPECT_TRUE(first[size_t(i)] != first[size_t(i) - 1]) << "level " << i;
+        }
+    }
+    mem::ptr<u8>(kLevelsAt + 5 * 0x1000)[64 * 32 + 7] ^= 0xFF;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < kLevels; ++i) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", level " + std::to_string(i));
+            mc.texAt = kLevelsAt + u32(i) * 0x1000;
+            const std::vector<u8> again = drawMesh(mc, false, count, verts, idx);
+            if (i == 5) {
+                EXPECT_TRUE(again != first[5]);
+                EXPECT_TRUE(drawMesh(mc, true, count, verts, idx) == again);
+            } else {
+                EXPECT_TRUE(again == first[size_t(i)]);
+            }
+        }
+    }
 }
 
 // A triangle textured with its own pixels, each fragment reading the pixel to its left: drawn
@@ -577,24 +618,34 @@ TEST(GeBatch, ScreenTrianglesWriteThePlainRoadsPixels) {
 
 // A block-compressed level on the span road, its texels read through the blocks each footprint touches, gives the
 // frame of the same texels read one by one and laid out as 8888.
-TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
-    freshConsole();
-    fillTextures();
-    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
-    // 16 x 16 blocks of varied bytes: both orders of the end colours occur, so both block modes
-    u8* blocks = mem::ptr<u8>(kDxt);
-    u32 seed = 12345;
+namespace {
+
+// 16 x 16 blocks of a 64 x 64 level, their bytes varied from `seed`: both orders of the end colours occur, so both
+// block modes.
+void fillBlocks(u8* blocks, u32 seed) {
     for (u32 i = 0; i < 16 * 16 * 8; ++i) {
         seed = seed * 1103515245u + 12345u;
         blocks[i] = u8(seed >> 16);
     }
+}
+// The blocks' texels laid out as 8888, as the texel reader decodes them one at a time.
+void layBlocksAs8888(const u8* blocks, u32* open) {
     ge::TexLevel level;
     level.data = blocks;
     level.rowBytes = 64;
     level.w = level.h = 64;
-    u32* open = mem::ptr<u32>(kOpen);
     for (u32 y = 0; y < 64; ++y)
         for (u32 x = 0; x < 64; ++x) open[y * 64 + x] = ge::dxt1Texel(level, x, y);
+}
+
+}  // namespace
+
+TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
+    freshConsole();
+    fillTextures();
+    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
+    fillBlocks(mem::ptr<u8>(kDxt), 12345);
+    layBlocksAs8888(mem::ptr<u8>(kDxt), mem::ptr<u32>(kOpen));
     for (int k = 0; k < 4; ++k) {
         const SpanCase sc{k & 1, bool(k & 2), false, false, false};
         SCOPED_TRACE("filter " + std::to_string(sc.filter) + " blend " + std::to_string(sc.blend));
@@ -606,4 +657,37 @@ TEST(GeBatch, BlockTexelsOfASpanAreTheTexelsReadAlone) {
         EXPECT_TRUE(alone == dxt);
         EXPECT_TRUE(dxt == drawThroughGrid(sc, {GU_PSM_DXT1, kDxt})) << "vector road";
     }
+}
+
+// A block-compressed level on the batched road (decoded whole first) draws the mesh as the same texels laid out
+// as 8888 do, filtered or not, blended or not; blocks changed in place are decoded again.
+TEST(GeBatch, BlockCompressedMeshMatchesItsTexelsAs8888) {
+    MV* verts;
+    u16* idx;
+    const u32 count = freshMesh(verts, idx);
+    constexpr u32 kDxt = kTex + 0x30000, kOpen = kTex + 0x38000;
+    u8* blocks = mem::ptr<u8>(kDxt);
+    fillBlocks(blocks, 777);
+    layBlocksAs8888(blocks, mem::ptr<u32>(kOpen));
+    std::vector<u8> before;
+    for (int k = 0; k < 4; ++k) {
+        MeshCase dxt{GU_PSM_DXT1, 0, k & 1, 0, bool(k & 2), false};
+        dxt.texAt = kDxt;
+        MeshCase open = dxt;
+        open.fmt = GU_PSM_8888;
+        open.texAt = kOpen;
+        SCOPED_TRACE("filter " + std::to_string(dxt.filter) + " blend " + std::to_string(dxt.blend));
+        const std::vector<u8> got = drawMesh(dxt, false, count, verts, idx);
+        EXPECT_TRUE(got == drawMesh(open, false, count, verts, idx));
+        if (k == 0) before = got;
+    }
+    for (u32 b = 0; b < 16 * 16; b += 7) blocks[b * 8 + 4] ^= 0xA5;   // indices of every seventh block
+    layBlocksAs8888(blocks, mem::ptr<u32>(kOpen));
+    MeshCase dxt{GU_PSM_DXT1, 0, 0, 0, false, false}, open = dxt;
+    dxt.texAt = kDxt;
+    open.fmt = GU_PSM_8888;
+    open.texAt = kOpen;
+    const std::vector<u8> after = drawMesh(dxt, false, count, verts, idx);
+    EXPECT_TRUE(after != before);
+    EXPECT_TRUE(after == drawMesh(open, false, count, verts, idx));
 }

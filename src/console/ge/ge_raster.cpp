@@ -215,13 +215,14 @@ struct LevelHeat {
 
 namespace {
 
-constexpr int kHeat = 64;
+// Room for every level of a match, so that a level decoded before is looked for again rather than heated anew.
+constexpr int kHeatBits = 10, kHeat = 1 << kHeatBits;
 LevelHeat g_heat[kHeat];
 u32 g_heatClock = 0;
 
 LevelHeat& heatOf(const TexCtx& t, const TexLevel& l) {
     const u32 key = u32(l.w) | u32(l.h) << 10 | u32(t.fmt) << 20 | u32(t.swizzle) << 25 | u32(t.clampU) << 26 | u32(t.clampV) << 27;
-    const u32 at = u32((reinterpret_cast<std::uintptr_t>(l.data) >> 4) * 0x9E3779B1u) >> 26;
+    const u32 at = u32((reinterpret_cast<std::uintptr_t>(l.data) >> 4) * 0x9E3779B1u) >> (32 - kHeatBits);
     LevelHeat* pick = nullptr;
     for (u32 i = 0; i < 4; ++i) {   // four places a level may take
         LevelHeat& e = g_heat[(at + i) % kHeat];
@@ -258,6 +259,8 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.bt.flat = c.decodedFlat[level];
         pend.bt.opaque = c.decodedOpaque[level];
     };
+    // a block-compressed level has no reader of its own on this road
+    if (c.t.fmt == TDxt1) return take(decodeLevel(c, level, &c.decodedFlat[level], &c.decodedOpaque[level]));
     if (!heat) {
         heat = &heatOf(c.t, c.t.lv[level]);
         if (heat->warm) {

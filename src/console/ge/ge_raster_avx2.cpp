@@ -717,9 +717,15 @@ QAL_AVX2 inline void group8(FragBatch& fr, int j, const FragPlanes& p, __m256i x
         _mm256_storeu_ps(fr.f + j, _mm256_add_ps(_mm256_add_ps(_mm256_set1_ps(p.fogC), _mm256_mul_ps(_mm256_set1_ps(p.fogDy), fy)),
                                                  _mm256_mul_ps(_mm256_set1_ps(p.fogDx), fx)));
     if (p.dither) {
+        // the matrix's 16 words as two halves of eight, picked by a lane's place and its half by bit 3, which a
+        // shift puts in the sign bit (two lane permutes cost less than a gather)
         const __m256i three = _mm256_set1_epi32(3);
         const __m256i at = _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(y, three), 2), _mm256_and_si256(x, three));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.dv + j), _mm256_i32gather_epi32(p.dith, at, 4));
+        const __m256i top = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.dith)), at);
+        const __m256i bottom = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p.dith + 8)), at);
+        const __m256 half = _mm256_castsi256_ps(_mm256_slli_epi32(at, 28));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(fr.dv + j),
+                            _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(top), _mm256_castsi256_ps(bottom), half)));
     }
 }
 

@@ -223,10 +223,11 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         written += shadeDecoded8<Linear, Blend>(ws, bt, fb, k, n);
         k = n;
     }
-    if (!bt.img && bt.gather && n > k && cpuHasAvx2()) {
-        written += shadeLevel8<Fmt, Swz, Linear, Blend>(ws, bt, fb, k, n);
-        k = n;
-    }
+    if constexpr (Fmt != TDxt1)   // block-compressed levels are always decoded
+        if (!bt.img && bt.gather && n > k && cpuHasAvx2()) {
+            written += shadeLevel8<Fmt, Swz, Linear, Blend>(ws, bt, fb, k, n);
+            k = n;
+        }
 #endif
     for (; k < n; k += 4) {
         const __m128 u = _mm_loadu_ps(fb.u + k), v = _mm_loadu_ps(fb.v + k);
@@ -237,7 +238,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
         const __m128 zc = _mm_min_ps(_mm_max_ps(z, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
         alignas(16) s32 zi[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(zi), _mm_cvttps_epi32(zc));
-        __m128i tex;
+        __m128i tex = _mm_setzero_si128();
         if constexpr (Linear) {
             const __m128i tu = texFixed4(su), tv = texFixed4(sv);
             const __m128i fx = _mm_sub_epi32(tu, _mm_set1_epi32(128)), fy = _mm_sub_epi32(tv, _mm_set1_epi32(128));
@@ -265,7 +266,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
                 const __m128i top = lerpColour4(lefts(t01, t23), rights(t01, t23), ax);
                 const __m128i bot = lerpColour4(lefts(b01, b23), rights(b01, b23), ax);
                 tex = lerpColour4(top, bot, ay);
-            } else {
+            } else if constexpr (Fmt != TDxt1) {
                 tex = levelTexels4<Fmt, Swz, true>(view, bt.wm, bt.hm, bt.cu, bt.cv, tu, tv);
             }
         } else if (bt.img) {
@@ -274,7 +275,7 @@ int shadeBatch(const RasterCtx& c, const BatchTex& bt, const FragBatch& fb, int 
             _mm_store_si128(reinterpret_cast<__m128i*>(o), _mm_add_epi32(mulLanes(ys, bt.stride), xs));
             const u32* img = bt.img + bt.stride + 1;
             tex = _mm_setr_epi32(s32(img[o[0]]), s32(img[o[1]]), s32(img[o[2]]), s32(img[o[3]]));
-        } else {
+        } else if constexpr (Fmt != TDxt1) {
             tex = levelTexels4<Fmt, Swz, false>(view, bt.wm, bt.hm, bt.cu, bt.cv, nearest4(su), nearest4(sv));
         }
         alignas(16) u32 out[4], rgb[4];
@@ -335,7 +336,8 @@ bool texApart(const RasterCtx& c, const Sampler& smp) {
 namespace {
 
 // Levels decoded lately, each with a copy of the bytes and palette it came from: a level whose bytes and
-// palette are still the same is not decoded again.
+// palette are still the same is not decoded again. A match's levels (every player's kit, the stands, the
+// ground) are more than a few dozen, so the store holds many, within a budget of bytes.
 struct Decoded {
     const u8* data = nullptr;
     u32 rowBytes = 0;
@@ -347,10 +349,16 @@ struct Decoded {
     std::vector<u8> bytes;
     std::vector<u32> pal;
     std::vector<u32> img;
+    size_t held() const { return bytes.capacity() + pal.capacity() * 4 + img.capacity() * 4; }
 };
-constexpr int kDecoded = 32;   // more than the levels of one draw, which must all stay
+constexpr int kDecoded = 128;                  // more than the levels of one draw, which must all stay
+constexpr size_t kDecodedBudget = 48u << 20;   // bytes the store may hold before its least used go
 Decoded g_decoded[kDecoded];
 u64 g_decodeClock = 0;
+// Where a level was last found or decoded, by its address: most look-ups end at their first guess.
+constexpr int kHints = 256;
+u8 g_hint[kHints];
+inline u8& hintOf(const u8* data) { return g_hint[u32((reinterpret_cast<std::uintptr_t>(data) >> 4) * 0x9E3779B1u) >> 24]; }
 
 // The bytes texel() reads of a level: up to its last texel's last byte, in either layout.
 u32 levelSpan(const TexCtx& t, const TexLevel& l) {
@@ -359,6 +367,7 @@ u32 levelSpan(const TexCtx& t, const TexLevel& l) {
     case T8888: case TIdx32: lastByte = u32(l.w) * 4 - 1; break;
     case TIdx8: lastByte = u32(l.w) - 1; break;
     case TIdx4: lastByte = (u32(l.w) - 1) >> 1; break;
+    case TDxt1: return ((u32(l.h - 1) >> 2) * (l.rowBytes / 4) + (u32(l.w - 1) >> 2)) * 8 + 8;   // to its last block's end
     default: lastByte = u32(l.w) * 2 - 1; break;
     }
     return texByteOffset(l, t.swizzle, lastByte, u32(l.h) - 1) + 1;
@@ -374,22 +383,28 @@ inline bool inEdram(const u8* p) {
 // The level as decoded before, when its bytes and palette are still the same; else null.
 const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     const TexLevel& l = c.t.lv[lv];
-    if (c.t.fmt > TIdx32) return nullptr;   // block-compressed levels are decoded every time
-    const bool indexed = c.t.fmt >= TIdx4;
+    const bool indexed = c.t.fmt >= TIdx4 && c.t.fmt <= TIdx32;
     const u32 span = levelSpan(c.t, l);
-    for (Decoded& d : g_decoded) {
+    auto same = [&](Decoded& d) {
         if (d.data != l.data || d.rowBytes != l.rowBytes || d.w != l.w || d.h != l.h || d.fmt != c.t.fmt ||
             d.swizzle != c.t.swizzle || d.clampU != c.t.clampU || d.clampV != c.t.clampV || d.bytes.size() != span)
-            continue;
+            return false;
         // bytes outside EDRAM seen already since the processor last ran are still the same
-        if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) continue;
-        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) continue;
+        if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) return false;
+        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) return false;
         d.seen = state().hostEpoch;
         d.used = ++g_decodeClock;
         *flat = d.flat;
         *opaque = d.opaque;
-        return d.img.data();
-    }
+        return true;
+    };
+    u8& hint = hintOf(l.data);
+    if (same(g_decoded[hint])) return g_decoded[hint].img.data();
+    for (int k = 0; k < kDecoded; ++k)
+        if (k != hint && same(g_decoded[k])) {
+            hint = u8(k);
+            return g_decoded[k].img.data();
+        }
     return nullptr;
 }
 
@@ -398,16 +413,30 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     if (const u32* img = findDecoded(c, lv, flat, opaque)) return img;
     const TexLevel& l = c.t.lv[lv];
     const bool indexed = c.t.fmt >= TIdx4 && c.t.fmt <= TIdx32;
-    const bool cached = c.t.fmt <= TIdx32;
+    const bool cached = c.t.fmt <= TDxt1;
     const u32 span = cached ? levelSpan(c.t, l) : 0;
     // A level this draw holds (found in the cache above, so maybe the next in turn) is never the one reused.
     const auto held = [&](const Decoded& e) {
         return !e.img.empty() && std::find(std::begin(c.decoded), std::end(c.decoded), e.img.data()) != std::end(c.decoded);
     };
     Decoded* pick = nullptr;
-    for (Decoded& e : g_decoded)
+    size_t total = 0;
+    for (Decoded& e : g_decoded) {
+        total += e.held();
         if (!held(e) && (!pick || e.used < pick->used)) pick = &e;
+    }
     Decoded& d = *pick;   // the draw holds at most eight levels
+    // over the budget, the least used levels the draw does not hold give their room back first
+    total -= d.held();
+    while (total > kDecodedBudget) {
+        Decoded* old = nullptr;
+        for (Decoded& e : g_decoded)
+            if (&e != &d && !e.img.empty() && !held(e) && (!old || e.used < old->used)) old = &e;
+        if (!old) break;
+        total -= old->held();
+        *old = Decoded{};
+    }
+    hintOf(l.data) = u8(&d - g_decoded);
     d.used = ++g_decodeClock;
     d.seen = state().hostEpoch;
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
@@ -444,6 +473,8 @@ BatchFn pickBatch(const RasterCtx& c, const Sampler& smp) {
     case T8888: return sw ? pickBatchFilter<T8888, true>(smp.linear, blend) : pickBatchFilter<T8888, false>(smp.linear, blend);
     case TIdx4: return sw ? pickBatchFilter<TIdx4, true>(smp.linear, blend) : pickBatchFilter<TIdx4, false>(smp.linear, blend);
     case TIdx8: return sw ? pickBatchFilter<TIdx8, true>(smp.linear, blend) : pickBatchFilter<TIdx8, false>(smp.linear, blend);
+    // block-compressed levels are decoded whole before any fragment is shaded, so not where the draw writes
+    case TDxt1: return texApart(c, smp) ? pickBatchFilter<TDxt1, false>(smp.linear, blend) : nullptr;
     default: return nullptr;
     }
 }

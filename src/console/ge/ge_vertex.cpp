@@ -597,10 +597,21 @@ bool unlitFourAtATime(const VertexStage& vs, const VLayout& l) {
            (l.pos == 2 || l.pos == 3);
 }
 
-void transformUnlit4(const VertexStage& vs, const VLayout& l, const u8* src, u32 size, CVert* out) {
+// What transformUnlit4 multiplies and adds, spread over the lanes once a draw.
+struct UnlitLanes {
+    __m128 mvp[16], wv[4], su, ou, sv, ov, fog1, fog2, amb[4], k16, one;
+    explicit UnlitLanes(const VertexStage& vs) {
+        for (int i = 0; i < 16; ++i) mvp[i] = _mm_set1_ps(vs.mvp[i]);
+        const int fogRow[4] = {2, 5, 8, 11};
+        for (int i = 0; i < 4; ++i) wv[i] = _mm_set1_ps(vs.wv[fogRow[i]]), amb[i] = _mm_set1_ps(vs.matAmb[i]);
+        su = _mm_set1_ps(vs.su), ou = _mm_set1_ps(vs.ou), sv = _mm_set1_ps(vs.sv), ov = _mm_set1_ps(vs.ov);
+        fog1 = _mm_set1_ps(vs.fog1), fog2 = _mm_set1_ps(vs.fog2);
+        k16 = _mm_set1_ps(1.0f / 32768.0f), one = _mm_set1_ps(1.0f);
+    }
+};
+
+void transformUnlit4(const VertexStage& vs, const UnlitLanes& kl, const VLayout& l, const u8* src, u32 size, CVert* out) {
     alignas(16) float pos[3][4], col[4][4];
-    constexpr float k16 = 1.0f / 32768.0f;
-    auto bc = [](float f) { return _mm_set1_ps(f); };
     // the 32 bits at byte `off` of each of the four vertices
     auto words = [&](int off) {
         return _mm_setr_epi32(s32(rdU32(src + off)), s32(rdU32(src + size + off)), s32(rdU32(src + 2 * size + off)),
@@ -619,15 +630,15 @@ void transformUnlit4(const VertexStage& vs, const VLayout& l, const u8* src, u32
     } else {
         const __m128i xy = words(l.offP), z = _mm_setr_epi32(s32(rdU16(src + l.offP + 4)), s32(rdU16(src + size + l.offP + 4)),
                                                             s32(rdU16(src + 2 * size + l.offP + 4)), s32(rdU16(src + 3 * size + l.offP + 4)));
-        p0 = _mm_mul_ps(signedLow16(xy), bc(k16));
-        p1 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(xy, 16)), bc(k16));
-        p2 = _mm_mul_ps(signedLow16(z), bc(k16));
+        p0 = _mm_mul_ps(signedLow16(xy), kl.k16);
+        p1 = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srai_epi32(xy, 16)), kl.k16);
+        p2 = _mm_mul_ps(signedLow16(z), kl.k16);
     }
     __m128 u = _mm_setzero_ps(), v = _mm_setzero_ps();
     if (l.tc == 2) {
         const __m128i uv = words(l.offT);
-        u = _mm_mul_ps(low16(uv), bc(k16));
-        v = _mm_mul_ps(high16(uv), bc(k16));
+        u = _mm_mul_ps(low16(uv), kl.k16);
+        v = _mm_mul_ps(high16(uv), kl.k16);
     }
     if (l.col == 7) {
         const __m128i c = words(l.offC), m255 = _mm_set1_epi32(0xFF);
@@ -636,25 +647,25 @@ void transformUnlit4(const VertexStage& vs, const VLayout& l, const u8* src, u32
         _mm_store_ps(col[2], _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(c, 16), m255)));
         _mm_store_ps(col[3], _mm_cvtepi32_ps(_mm_srli_epi32(c, 24)));
     } else {
-        for (int k = 0; k < 4; ++k) _mm_store_ps(col[k], bc(vs.matAmb[k]));
+        for (int k = 0; k < 4; ++k) _mm_store_ps(col[k], kl.amb[k]);
     }
-    auto rowOf = [&](const float* m, int a, int b, int c, int d) {
-        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, bc(m[a])), _mm_mul_ps(p1, bc(m[b]))), _mm_mul_ps(p2, bc(m[c]))), bc(m[d]));
+    auto rowOf = [&](const __m128* m, int a, int b, int c, int d) {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, m[a]), _mm_mul_ps(p1, m[b])), _mm_mul_ps(p2, m[c])), m[d]);
     };
-    const float* m = vs.mvp;
+    const __m128* m = kl.mvp;
     __m128 c0 = rowOf(m, 0, 4, 8, 12), c1 = rowOf(m, 1, 5, 9, 13), c2 = rowOf(m, 2, 6, 10, 14), c3 = rowOf(m, 3, 7, 11, 15);
-    __m128 t0 = _mm_add_ps(_mm_mul_ps(u, bc(vs.su)), bc(vs.ou));
-    __m128 t1 = _mm_add_ps(_mm_mul_ps(v, bc(vs.sv)), bc(vs.ov));
+    __m128 t0 = _mm_add_ps(_mm_mul_ps(u, kl.su), kl.ou);
+    __m128 t1 = _mm_add_ps(_mm_mul_ps(v, kl.sv), kl.ov);
     __m128 r = _mm_load_ps(col[0]), g = _mm_load_ps(col[1]);
     alignas(16) float b[4], a[4], fog[4];
     _mm_store_ps(b, _mm_load_ps(col[2]));
     _mm_store_ps(a, _mm_load_ps(col[3]));
     if (vs.fog) {
         // std::clamp's order: below 0 gives 0, then above 1 gives 1, anything else (what is not a number too) stays
-        const __m128 f = _mm_mul_ps(_mm_add_ps(rowOf(vs.wv, 2, 5, 8, 11), bc(vs.fog1)), bc(vs.fog2));
-        _mm_store_ps(fog, _mm_min_ps(bc(1.0f), _mm_max_ps(_mm_setzero_ps(), f)));
+        const __m128 f = _mm_mul_ps(_mm_add_ps(rowOf(kl.wv, 0, 1, 2, 3), kl.fog1), kl.fog2);
+        _mm_store_ps(fog, _mm_min_ps(kl.one, _mm_max_ps(_mm_setzero_ps(), f)));
     } else {
-        _mm_store_ps(fog, bc(1.0f));
+        _mm_store_ps(fog, kl.one);
     }
     static_assert(offsetof(CVert, u) == 16 && offsetof(CVert, b) == 32 && offsetof(CVert, fog) == 40);
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
@@ -1393,7 +1404,8 @@ void drawPrimitive(u32 type, u32 count) {
             transformLit4(vs, q, &g_cv[done]);
         }
     } else if (!plainOnly() && unlitFourAtATime(vs, l)) {
-        for (; done + 4 <= nv; done += 4) transformUnlit4(vs, l, vp + (minIdx + done) * u32(l.size), u32(l.size), &g_cv[done]);
+        const UnlitLanes kl(vs);
+        for (; done + 4 <= nv; done += 4) transformUnlit4(vs, kl, l, vp + (minIdx + done) * u32(l.size), u32(l.size), &g_cv[done]);
     }
 #endif
     for (u32 i = done; i < nv; ++i) {
