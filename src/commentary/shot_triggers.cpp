@@ -159,7 +159,7 @@ int cmtSayKickAtGoal(CommentaryTask* t) {
     s.bit(3, b0);
     s.bit(4, dir);
     s.bit(8, dir);
-    s.bit(5, typeOf(e) == 1 && e[5] == 8);
+    s.bit(5, cmtEntrySub(e, 8));
     s.bit(7, !b0 && std::fabs(lz) < 2344.0f);
     s.bit(10, !b0 && std::fabs(lz) >= 2344.0f && f20 * lz < 0 && lx > 11353.0f);
     s.bit(11, mode != 2 && std::fabs(lz) < 2344.0f && e[32] != 255 && e[32] != 0);

@@ -206,6 +206,27 @@ TEST_F(InPlay, TheShotWatchTakesAKickAtGoalWhateverItsContact) {
     }
 }
 
+// The kick-at-goal line's bit 5 is a kick of type 8 (byte 33), not a contact code of 8 (byte 5).
+TEST_F(InPlay, TheKickAtGoalLineReadsItsKickType) {
+    struct Case {
+        u8 kick, contact;
+        bool bit5;
+    } cases[] = {{8, 0, true}, {8, 16, true}, {7, 8, false}, {7, 0, false}};
+    for (const Case& c : cases) {
+        said::gSaid.clear();
+        cmtTaskEndFrom(4);
+        cmtTaskKillById(22);
+        pass();
+        void* block[8] = {cmiGet(), cmtEventLog(), cmtLeadTracker(), cmtZoneStats()};
+        cmtShotWatchStart(block);
+        place(14, -9000, 0);
+        logEvent(1, 14, c.kick, c.contact);
+        pass(2);
+        ASSERT_EQ(count(19), 1u) << int(c.kick) << " " << int(c.contact);
+        EXPECT_EQ(has(*last(19), 5), c.bit5) << int(c.kick) << " " << int(c.contact);
+    }
+}
+
 // The follow chain: a take-over by a running player, followed while the
 // engine's classification stays 0, said once it comes to a point.
 // The follow chain: a take-over by a running player is followed until the
