@@ -28,7 +28,6 @@ struct Show {
     GmoShowKind kind = GMO_SHOW_NONE;
     u8 subject = 0;
     u8 over = 0;
-    u32 steps = 0;
     Kept kept{};
 };
 
@@ -134,7 +133,6 @@ void gmoShowBegin(GmoShowKind kind, u8 subject) {
 
 void gmoShowStep(bool fadeOut, bool restartPhase) {
     if (gShow.kind == GMO_SHOW_NONE || gShow.over) return;
-    ++gShow.steps;
     mchRun()->skipSecondStep = 1;   // the stoppage runs at one step a frame, as a restart does
     BallState* b = balGet();
     b->contactDelay = std::max<u8>(b->contactDelay, 2);
@@ -184,6 +182,5 @@ void gmoShowStepStart() {
 }
 
 GmoShowKind gmoShowRunning() { return gShow.kind; }
-u8 gmoShowSubject() { return gShow.subject; }
 void gmoShowReset() { gShow = Show{}; }
 s32 gmoWatchedPhase() { return gShow.kind != GMO_SHOW_NONE && gmoFlowGet(0) == 4 ? 3 : gmoFlowGet(0); }

@@ -24,8 +24,6 @@ void gmoShowEnd();
 void gmoShowStepStart();
 // The show that runs (until its state is back), GMO_SHOW_NONE when none.
 GmoShowKind gmoShowRunning();
-// The show's subject, 0 none.
-u8 gmoShowSubject();
 // The match's phase as the crowd and the commentary watch it: a stoppage
 // shown in play is the restart it stands for.
 s32 gmoWatchedPhase();
