@@ -9,6 +9,7 @@
 #include "screens/setup/scene_table.h"
 #include "screens/setup/side_select.h"
 #include "support/console_rig.h"
+#include "gfx2d/font.h"
 #include "gfx2d/layout.h"
 #include "menu/meter.h"
 #include "menu_screen_samples.h"
@@ -392,6 +393,8 @@ namespace {
 // The screen on the disc's layout: one level meter a pad, its bar the level
 // over 10, shown with the pad's level page only.
 TEST_F(Sides, LevelMetersFollowTheLevels) {
+    // an earlier test's fonts lie in the console memory the fixture has reset
+    fontSysInit(0);
     lytResetLists();
     const auto bytes = lytw::oneLayout(lytw::sideSelectLayoutText());
     void* block = memAllocAny(u32(bytes.size()));
