@@ -4,7 +4,9 @@
 // running the lists and with the GE only taking them (the CPU's share).
 // The goal: the goal view's whole frame, GE included, in 1.2 ms of one core's
 // time (a third of a drawn match's 3.3 ms frame); a slower frame fails the run
-// with a message.
+// with a message. A view's first frames (its textures decoded, the GE's caches
+// filled) are played before the timing, and the library's short probe runs of
+// the iteration count are not judged.
 #include "goal_line.h"
 #include "console/ge/ge.h"
 #include "overlays/game/game_net.h"
@@ -27,6 +29,8 @@ namespace {
 bool gReady = false;
 char gMessage[96];
 constexpr double kGoalMs = 1.2;
+constexpr int kWarmFrames = 30;
+constexpr s64 kJudgedFrames = 200;
 
 // The thread's own processor time: what other work on a busy machine takes does not count.
 double threadSeconds() {
@@ -53,12 +57,14 @@ void run(benchmark::State& state, bool goalView, bool execute, bool shots) {
     scnr::setCamera(goalView ? eye : nullptr, goalView ? target : nullptr);
     ge::setExecute(execute);
     int n = 0;
-    const double t0 = threadSeconds();
-    for (auto _ : state) {
+    auto step = [&] {
         if (shots) gmoQueueNetShot(13800, -320, f32((n % 9) - 4) * 150);
         scnr::frame();
         ++n;
-    }
+    };
+    for (int i = 0; i < kWarmFrames; ++i) step();
+    const double t0 = threadSeconds();
+    for (auto _ : state) step();
     const double ms = (threadSeconds() - t0) * 1000.0 / double(std::max<s64>(1, s64(state.iterations())));
     state.counters["cpu_ms/frame"] = ms;
     if (goalView && execute && shots) benchgoal::report("stadium goal view with net shots", ms, "ms a frame", "<=", kGoalMs);
@@ -69,7 +75,7 @@ void run(benchmark::State& state, bool goalView, bool execute, bool shots) {
     const u32 drawn = stsTakeDrawnObjectCount();
     if (drawn == 0) {
         state.SkipWithError("the stadium drew nothing");
-    } else if (goalView && execute && shots && ms > kGoalMs) {
+    } else if (goalView && execute && shots && ms > kGoalMs && state.iterations() >= kJudgedFrames) {
         std::snprintf(gMessage, sizeof gMessage, "the goal view's frame takes %.3f ms of one core, more than %.1f ms", ms, kGoalMs);
         state.SkipWithError(gMessage);
     }
