@@ -15,14 +15,12 @@
 #include "console/log.h"
 #include "console/memory.h"
 #include "football/match_team_data.h"
-#include "match/ball_step.h"
 #include "match/match_actors.h"
 #include "match/match_players.h"
 #include "overlays/game/break_answers.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
 #include "overlays/game/game_entries.h"
-#include "overlays/game/game_football.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
@@ -558,40 +556,6 @@ TEST_F(DeadBall, ASideBelowSevenEndsTheMatch) {
     logCapture(false);
 }
 
-// The keeper goes for a shot whose path takes it in between the posts and
-// under the bar; one going wide or over he lets run on behind.
-TEST_F(DeadBall, TheKeeperGoesOnlyForAShotHeadingIn) {
-    struct Case {
-        f32 z, y;
-        bool headsIn;
-    } cases[] = {
-        {300, -100, true},    // inside the post
-        {-900, -300, true},   // at the post: his fingertips
-        {2000, -100, false},  // wide
-        {0, -900, false},     // over the bar
-    };
-    sides();
-    for (u32 id = 1; id <= 22; ++id) {
-        mchActor(id)->posCode = id == 12 ? 0 : 20;
-        place(id, id <= 11 ? -5000.0f : -8000.0f, 0.0f);
-    }
-    for (const Case& c : cases) {
-        place(12, 13000.0f, c.z);   // team 1's keeper, by the ball's line
-        BallState* b = looseAt(12700, c.y, c.z);
-        b->speed = 20000;
-        for (u32 i = 0; i < u32(kPredFrames); ++i) b->predX[i] = 12700.0f + 40.0f * f32(i), b->predY[i] = c.y, b->predZ[i] = c.z;
-        EXPECT_EQ(gmoBallHeadsIn(), c.headsIn) << c.z << " " << c.y;
-        GmoEngine* e = gmoEngine("test");
-        e->play.flight = 1;
-        e->play.kicker = 10;
-        gmoFlightStep(e);
-        EXPECT_EQ(e->play.flight == 0, c.headsIn) << c.z << " " << c.y;   // he dealt with it
-    }
-    looseAt(12700, -100, 0);
-    for (u32 i = 0; i < u32(kPredFrames); ++i) balGet()->predX[i] = 12700.0f, balGet()->predZ[i] = 0.0f;
-    EXPECT_FALSE(gmoBallHeadsIn());   // it stops short of the line
-}
-
 // A shot that runs behind untouched was off target; one the keeper turned
 // behind was a save, on target, and gives the corner.
 TEST_F(DeadBall, AShotTurnedBehindStaysOnTarget) {
@@ -609,21 +573,5 @@ TEST_F(DeadBall, AShotTurnedBehindStaysOnTarget) {
         const bool saved = lastActor == 12;
         EXPECT_EQ(gmoRestartValue(0), s32(saved ? GMO_RESTART_CORNER : GMO_RESTART_GOAL_KICK));
         EXPECT_EQ(e->events[shot].data[3] & 3, saved ? 1 : 2) << u32(lastActor);
-    }
-}
-
-// A ball knocked along the ground at the pace for its distance runs over the line.
-TEST_F(DeadBall, ABallPlayedIntoTouchReachesTheLine) {
-    sides();
-    for (f32 d : {800.0f, 2500.0f, 4500.0f}) {
-        BallState* b = looseAt(0, 0, 8729.0f - d);
-        place(5, 0.0f, b->z - 40.0f);
-        balLaunch(mchActor(5), gmoAngleOf(0.0f, 1.0f), gmoPaceToRun(d + 300.0f), 0, 1);
-        f32 furthest = b->z;
-        for (u32 i = 0; i < 2000 && b->speed > 0; ++i) {
-            balFrameStep();
-            furthest = std::max(furthest, b->z);
-        }
-        EXPECT_GT(furthest, 8729.0f) << d;
     }
 }

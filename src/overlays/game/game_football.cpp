@@ -119,7 +119,7 @@ bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
     const f32 range = dist(h->pos[0], h->pos[2], kLineX * sf, 0.0f);
     const f32 near = h->pos[2] > 0.0f ? 1.0f : -1.0f;
     // the finisher's skill against the distance: on target a little over a third of the time
-    const s32 chance = std::clamp(s32(abilityOf(h, kShooting)) / 2 + 26 - s32(range / 400.0f), 18, 80);
+    const s32 chance = std::clamp(s32(abilityOf(h, kShooting)) / 2 + 30 - s32(range / 400.0f), 20, 80);
     // struck to reach the line: low and hard, landing short of it and running on;
     // from far out it must land nearer, or it dies before the line
     *speed = std::min(s32(26000 + R(6000)) + s32(std::max(range - 5000.0f, 0.0f) * 1.2f), 38000);
@@ -130,7 +130,7 @@ bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
         *lift = range > 2500.0f ? carry : s32(R(4));
         return true;
     }
-    if (R(4) == 0) {   // over the bar
+    if (R(3) == 0) {   // over the bar
         *tz = (R(2) ? 1.0f : -1.0f) * f32(R(800));
         *lift = gmoLiftFor(range * 1.2f, *speed) + 2;
         return false;
@@ -139,7 +139,7 @@ bool gmoShotAim(const MatchActor* h, f32* tz, s32* lift, s32* speed) {
     const f32 side = R(2) ? -near : near;
     *tz = side * f32(kPostZ + 150 + R(1800));
     *speed = std::min(*speed + 5000, 40000);
-    *lift = gmoLiftFor(std::max(range * 0.8f, range - 1200.0f), *speed);
+    *lift = gmoLiftFor(std::max(range * 0.55f, range - 2500.0f), *speed);
     return false;
 }
 
@@ -165,7 +165,7 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
             tx = -sf * (kLineX + 800.0f);
             tz = (h->pos[2] >= 0.0f ? 1.0f : -1.0f) * f32(3000 + R(4000));
         } else if (R(3) == 0) {   // long over the top, often on to the far line
-            tx = sf * f32(11500 + R(5000));
+            tx = sf * f32(11000 + R(4000));
             tz = f32(s32(R(9000)) - 4500);
         } else {
             tx = sf * f32(1500 + R(6000));
@@ -174,17 +174,17 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         W(e).flight = 3;
         W(e).kicker = h->id;
         const f32 d = dist(h->pos[0], h->pos[2], tx, tz);
-        const s32 speed = std::clamp(s32(d * 1.4f) + 9000, 14000, 34000);
+        const s32 speed = std::clamp(s32(d * 1.4f) + 9000, 14000, 28000);
         kickAway(h, tx, tz, speed, gmoLiftFor(d, speed), GMO_KICK_CLEARANCE);
         gmoCameraKick(h, 1);
         return true;
     }
     // a wide man in the attacking third crosses into the box
-    if (ax > 5600.0f && std::fabs(h->pos[2]) > 2600.0f && R(2) == 0) {
+    if (ax > 6400.0f && std::fabs(h->pos[2]) > 2800.0f && R(2) == 0) {
         const f32 wing = h->pos[2] > 0.0f ? 1.0f : -1.0f;
         // his marker's block: behind for a corner or off him into touch
         f32 md = 0.0f;
-        if (MatchActor* m = nearestToBall(u8(h->team ^ 1), false, &md); m && md < 450.0f && R(2) == 0) {
+        if (MatchActor* m = nearestToBall(u8(h->team ^ 1), false, &md); m && md < 450.0f && R(3) == 0) {
             W(e).flight = 3;
             W(e).kicker = m->id;
             const bool behind = R(3) != 0;
@@ -196,7 +196,7 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
             return true;
         }
         // now and then he overhits it beyond the far post
-        const bool over = R(4) == 0;
+        const bool over = R(10) == 0;
         const f32 tx = over ? sf * (kLineX + 1200.0f) : sf * (kLineX - f32(700 + R(1500)));
         const f32 tz = over ? -wing * f32(1500 + R(4000))
                             : -wing * f32(R(2400)) + wing * 400.0f;
@@ -204,14 +204,13 @@ bool gmoClearOrCross(GmoEngine* e, MatchActor* h, f32 pressed) {
         const f32 d = dist(h->pos[0], h->pos[2], tx, tz);
         W(e).flight = 2;
         W(e).kicker = h->id;
-        if (const MatchActor* m = gmoCrossTarget(h, tx, tz)) W(e).receiver = m->id;
         gmoLogEvent(GMO_EV_PASS, u8(h->team * 32 + h->slot), nullptr);
         if (h->team < 2) {
             e->passes[h->team]++;
             e->stats.own[h->team][3]++;
         }
         gmoPostKick(h, nullptr, GMO_KICK_LONG, tx, tz, false, true);
-        const s32 speed = std::clamp(s32(d * 1.3f) + 6000, 12000, over ? 28000 : 22000);
+        const s32 speed = std::clamp(s32(d * 1.3f) + 6000, 12000, 22000);
         balLaunch(h, dir, speed, gmoLiftFor(d, speed), 1);
         h->touchCooldown = u8(mchRun()->frameTable60[16]);
         gmoCameraKick(h, 1);
@@ -236,9 +235,8 @@ void gmoFlightStep(GmoEngine* e) {
     const u8 defending = u8(k->team ^ 1);
     const f32 kickerDist = dist(k->pos[0], k->pos[2], b->x, b->z);
     if (w.flight == 1) {
-        // the keeper comes to a shot within his reach below the bar whose path takes
-        // it in; one going wide he lets run on behind
-        if (MatchActor* g = keeperOf(defending); g && b->y > -600.0f && gmoBallHeadsIn()) {
+        // the keeper comes to a shot within his reach below the bar
+        if (MatchActor* g = keeperOf(defending); g && b->y > -600.0f) {
             const f32 dd = dist(g->pos[0], g->pos[2], b->x, b->z);
             if (dd < 600.0f) {   // his dive's reach
                 w.flight = 0;
@@ -295,7 +293,7 @@ void gmoFlightStep(GmoEngine* e) {
         MatchActor* att = nearestToBall(k->team, false, &da);
         MatchActor* def = nearestToBall(defending, false, &dd);
         const f32 sf = f32(k->sideFactor);
-        if (att && att != k && da < 260.0f && (!def || da < dd + 80.0f) && sf * b->x > kLineX - 3000.0f && R(3) != 0) {
+        if (att && att != k && da < 160.0f && (!def || da < dd) && sf * b->x > kLineX - 3000.0f && R(2) == 0) {
             w.flight = 1;
             w.kicker = att->id;
             f32 tz = 0.0f;
@@ -360,14 +358,6 @@ bool gmoTacklePoke(GmoEngine* e, MatchActor* by) {
     return true;
 }
 
-bool gmoBallHeadsIn() {
-    const BallState* b = balGet();
-    for (u32 i = 0; i < u32(kPredFrames); ++i)
-        if (std::fabs(b->predX[i]) >= kLineX)
-            return std::fabs(b->predZ[i]) < kPostZ + 60.0f && b->predY[i] > -710.0f;
-    return false;
-}
-
 bool gmoBallRunningOut() {
     const BallState* b = balGet();
     if (b->state == BALL_HELD || b->speed < 800) return false;
@@ -378,21 +368,6 @@ bool gmoBallRunningOut() {
     const bool overGoalLine = std::fabs(px) > kLineX + 150.0f && std::fabs(b->x) > kLineX - 2500.0f &&
                               std::fabs(b->z) > kPostZ + 200.0f;
     return overTouch || overGoalLine;
-}
-
-MatchActor* gmoCrossTarget(const MatchActor* h, f32 tx, f32 tz) {
-    MatchActor* best = nullptr;
-    f32 bd = 0.0f;
-    for (u32 id = 1; id <= 22; ++id) {
-        MatchActor* m = mchActor(id);
-        if (m == h || !onPitch(*m) || m->team != h->team || m->posCode == 0) continue;
-        const f32 d = dist(m->pos[0], m->pos[2], tx, tz);
-        if (!best || d < bd) {
-            best = m;
-            bd = d;
-        }
-    }
-    return best;
 }
 
 MatchActor* gmoThroughBallTarget(const MatchActor* h) {
@@ -412,13 +387,13 @@ MatchActor* gmoThroughBallTarget(const MatchActor* h) {
 
 bool gmoHeavyTouch(GmoEngine* e, MatchActor* o) {
     const BallState* b = balGet();
-    if (std::fabs(b->z) < 6000.0f || b->speed < 6000 || o->posCode == 0) return false;
+    if (std::fabs(b->z) < 6800.0f || b->speed < 6000 || o->posCode == 0) return false;
     // the better his touch, the less often
-    if (s32(R(100)) >= std::max(10, (120 - s32(abilityOf(o, kPassing))) / 2)) return false;
+    if (s32(R(100)) >= std::max(8, (110 - s32(abilityOf(o, kPassing))) / 2)) return false;
     const f32 tz = (b->z > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 600.0f);
     const f32 tx = b->x + f32(s32(R(2400)) - 1200);
     W(e).flight = 0;
-    kickAway(o, tx, tz, gmoPaceToRun(dist(b->x, b->z, tx, tz)), 0, GMO_KICK_PASS);
+    kickAway(o, tx, tz, std::clamp(b->speed / 2, 4000, 8000), 0, GMO_KICK_PASS);
     return true;
 }
 
@@ -456,29 +431,17 @@ void gmoRestorePlaces(GmoEngine* e) {
     }
 }
 
-bool gmoMisplacedPass(const MatchActor* h, bool through, f32* tx, f32* tz) {
+void gmoMisplacedPass(const MatchActor* h, bool through, f32* tx, f32* tz) {
     const s32 skill = s32(abilityOf(h, kPassing));
     const f32 sf = f32(h->sideFactor);
     if (through && s32(R(100)) < std::max(15, 75 - skill / 2)) {   // too much on it: through to the line
         *tx = sf * (kLineX + 1000.0f);
-        return true;
+        return;
     }
-    // a ball into the last third overhit: it runs on behind
-    if (sf * *tx > 7000.0f && s32(R(100)) < std::max(10, (130 - skill) / 3)) {
-        *tx = sf * (kLineX + 1000.0f);
-        return true;
-    }
-    if (std::fabs(*tz) > 4000.0f && s32(R(100)) < std::max(12, (135 - skill) / 2)) {
+    if (std::fabs(*tz) > 5000.0f && s32(R(100)) < std::max(10, (125 - skill) / 2)) {
         *tz = (*tz > 0.0f ? 1.0f : -1.0f) * (kTouchZ + 800.0f);
         *tx += sf * f32(R(1500));
-        return true;
     }
-    return false;
-}
-
-s32 gmoPaceToRun(f32 distance) {
-    // a rolling ball loses a thirty-second of its pace a step: it runs on about speed / 8
-    return std::clamp(s32(distance * 9.0f), 3000, 30000);
 }
 
 bool gmoOffsideInvolved(const MatchActor* o) {
@@ -490,20 +453,19 @@ bool gmoOffsideInvolved(const MatchActor* o) {
 }
 
 bool gmoWingDuel(GmoEngine* e, MatchActor* h, MatchActor* marker, f32 pressed) {
-    if (!marker || pressed > 350.0f || marker->touchCooldown || R(4) != 0) return false;
+    if (!marker || pressed > 350.0f || marker->touchCooldown || R(6) != 0) return false;
     const f32 wing = h->pos[2] > 0.0f ? 1.0f : -1.0f;
     const f32 sf = f32(h->sideFactor);
     // the marker puts it out, or the winger runs it over the line himself
     MatchActor* by = R(3) ? marker : h;
     if (sf * h->pos[0] > kLineX - 2200.0f && std::fabs(h->pos[2]) > kPostZ + 1200.0f) {   // at the goal line
         W(e).flight = 0;
-        const f32 tx = sf * (kLineX + 600.0f), tz = h->pos[2] + wing * f32(R(800));
-        kickAway(by, tx, tz, gmoPaceToRun(dist(h->pos[0], h->pos[2], tx, tz)), 0, GMO_KICK_CLEARANCE);
+        kickAway(by, sf * (kLineX + 600.0f), h->pos[2] + wing * f32(R(800)), 6000, 0, GMO_KICK_CLEARANCE);
         return true;
     }
-    if (std::fabs(h->pos[2]) < 5600.0f) return false;
-    const f32 tx = h->pos[0] + f32(s32(R(1600)) - 800), tz = wing * (kTouchZ + 600.0f);
+    if (std::fabs(h->pos[2]) < 6200.0f) return false;
+    const f32 tx = h->pos[0] + f32(s32(R(1600)) - 800);
     W(e).flight = 0;
-    kickAway(by, tx, tz, gmoPaceToRun(dist(h->pos[0], h->pos[2], tx, tz)), 0, GMO_KICK_CLEARANCE);
+    kickAway(by, tx, wing * (kTouchZ + 600.0f), 6000, 0, GMO_KICK_CLEARANCE);
     return true;
 }

@@ -76,10 +76,6 @@ void gmoAdvantageStep(GmoEngine* e);
 // second-last opponent's line; `tx` elsewhere.
 f32 gmoForwardRunX(const MatchActor* forward, f32 tx, u32 step);
 
-// The ball's path takes it over the goal line between the posts and under
-// the bar (a little beyond either, for a keeper's fingertips).
-bool gmoBallHeadsIn();
-
 // A loose ball near a line whose path takes it over it, wide of the goal:
 // nobody runs after it or plays it.
 bool gmoBallRunningOut();
@@ -87,10 +83,6 @@ bool gmoBallRunningOut();
 // A side left with fewer than seven players on the pitch cannot play on: the
 // match ends once the stoppage is over, with no extra time (the engine's play).
 void gmoCheckSevenFloor(u8 team);
-
-// The team-mate who goes to meet a cross or a corner where it comes down: the
-// nearest outfield player of the kicker's side to it, null when none.
-MatchActor* gmoCrossTarget(const MatchActor* kicker, f32 tx, f32 tz);
 
 // A forward on or beyond the last line for a ball played through to him, null
 // when none or the holder does not see him.
@@ -116,11 +108,8 @@ u16 gmoKickSpread(const MatchActor* kicker, u16 dir, u32 range);
 
 // An open-play pass that goes astray: one to a man out wide now and then runs
 // on into touch, a ball through the last line overhit behind it. `tx`, `tz`
-// the pass's aim, moved when it goes astray; true when it did.
-bool gmoMisplacedPass(const MatchActor* passer, bool through, f32* tx, f32* tz);
-
-// The pace a ball along the ground needs to run `distance` and a little on.
-s32 gmoPaceToRun(f32 distance);
+// the pass's aim, moved when it goes astray.
+void gmoMisplacedPass(const MatchActor* passer, bool through, f32* tx, f32* tz);
 
 // The receiver of a pass found offside plays for the ball: the nearest of his
 // side to it and close to it, or the ball at him.

@@ -56,8 +56,8 @@ namespace {
 constexpr f32 kGoalHalfWidth = 940.0f;
 constexpr f32 kCrossbarY = -650.0f;
 constexpr u32 kTimeUpSeconds = 6;   // the time-up scene's length
-constexpr u32 kFoulShare = 55;   // of the challenges at the holder's feet, in percent
-constexpr u32 kLateChallengeOdds = 3;   // one step in this many, a marker close by fouls the holder
+constexpr u32 kFoulShare = 45;   // of the challenges at the holder's feet, in percent
+constexpr u32 kLateChallengeOdds = 6;   // one step in this many, a marker close by fouls the holder
 
 MatchRunState* run() { return mchRun(); }
 u32 R(u32 n) { return gmoRandom(n); }
@@ -197,7 +197,7 @@ MatchActor* nearestOfTeam(u8 team, f32 x, f32 z, bool keeperOnly) {
 
 void holdFor(GmoEngine* e) {
     e->holdSteps = 0;
-    e->holdLimit = 8 + R(20);
+    e->holdLimit = 10 + R(30);
 }
 
 void steer(MatchActor& a, f32 tx, f32 tz, s32 speed) {
@@ -399,7 +399,7 @@ void pass(GmoEngine* e, MatchActor* h, MatchActor* m, u8 type = 0, bool through 
     f32 tx = m->pos[0] + sf * (pabPositionLine(m->posCode) == 3 ? 1400.0f : 500.0f);
     // a throw goes in off the line, never along it
     f32 tz = type == GMO_KICK_THROW ? std::clamp(m->pos[2], -7600.0f, 7600.0f) : m->pos[2];
-    const bool astray = !type && gmoMisplacedPass(h, through, &tx, &tz);
+    if (!type) gmoMisplacedPass(h, through, &tx, &tz);
     const f32 dd = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
     const u16 aim = gmoActorAngleToPoint(h, tx, tz);
     const u16 dir = type == GMO_KICK_THROW ? gmoAngleSpread(aim, 900) : gmoKickSpread(h, aim, u32(dd));
@@ -415,7 +415,6 @@ void pass(GmoEngine* e, MatchActor* h, MatchActor* m, u8 type = 0, bool through 
         speed = std::clamp(s32(dd * 1.6f) + 8000, 12000, 24000);
         lift = gmoLiftFor(dd, speed);
     }
-    if (astray && !lift) speed = std::max(speed, gmoPaceToRun(dd));   // it runs on over the line
     // offside is judged as the ball is played; no offside from a throw-in, a goal kick or a corner
     e->play.offsideBy = 0;
     if (!gmoRestartKeepsOnside(type == GMO_KICK_THROW ? GMO_RESTART_THROW_IN : type == GMO_KICK_GOAL_KICK
@@ -597,7 +596,6 @@ void setPieceKick(GmoEngine* e, MatchActor* h) {
         const f32 d = std::sqrt(distSq(h->pos[0], h->pos[2], tx, tz));
         e->play.flight = 2;
         e->play.kicker = h->id;
-        if (const MatchActor* m = gmoCrossTarget(h, tx, tz)) e->play.receiver = m->id;
         if (h->team < 2) {
             e->passes[h->team]++;
             e->stats.own[h->team][3]++;
@@ -697,7 +695,7 @@ void decide(GmoEngine* e) {
     }
     // a marker closing in from behind or late catches the man instead of the ball
     // (a booked man holds back)
-    if (opp && pressed < 900.0f && e->holdSteps > 2 && opp->touchCooldown == 0 && !e->play.advantage &&
+    if (opp && pressed < 700.0f && e->holdSteps > 2 && opp->touchCooldown == 0 && !e->play.advantage &&
         !e->stats.booked[opp->team & 1][opp->slot & 31] &&
         R(kLateChallengeOdds) == 0) {
         foul(e, opp, h);
@@ -712,10 +710,10 @@ void decide(GmoEngine* e) {
         holdFor(e);
         return;
     }
-    const bool inRange = toGoal < 11500.0f && std::fabs(h->pos[2]) < 7200.0f;
+    const bool inRange = toGoal < 10500.0f && std::fabs(h->pos[2]) < 7200.0f;
     // close in, a shot; from further out only now and then
     const bool longShot = toGoal > 7500.0f && e->holdLimit % 8 == 0;
-    const bool chance = inRange && !longShot && (toGoal < 7500.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 700.0f);
+    const bool chance = inRange && !longShot && (toGoal < 5200.0f || e->holdSteps >= e->holdLimit / 3 || pressed < 700.0f);
     const bool wantPass = e->holdSteps >= e->holdLimit || (pressed < 400.0f && e->holdSteps > 6);
     if (!chance && !wantPass) return;
     if (chance) {
@@ -862,7 +860,6 @@ void outOfPlay(GmoEngine* e) {
 
 // Steps a follower's full time still waits for the host's final figures.
 u32 gFullTimeWait = 0;
-
 
 void fullTimeReport(GmoEngine* e) {
     if (followsHost()) nsyApplyHostFinal();
@@ -1259,7 +1256,6 @@ void gmoTimeStampStep() {
 void gmoInjuryRestart(GmoEngine* e, u8 team, f32 x, f32 z) {
     if (e) restartAt(e, GMO_RESTART_FREE_KICK, team, x, z, 0, 255);
 }
-
 
 void gmoPlayStepC() {
     if (GmoEngine* e = gmoEngine("gmoPlayStepC");
