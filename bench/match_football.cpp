@@ -7,6 +7,7 @@
 #include "overlays/game/game.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -22,7 +23,12 @@ struct Kind {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // --log FILE: the twenty matches' log, for reading how the numbers come about
+    if (argc == 3 && std::strcmp(argv[1], "--log") == 0 && !logOpen(argv[2])) {
+        std::fprintf(stderr, "bench_match_football: cannot write %s\n", argv[2]);
+        return 1;
+    }
     Kind kinds[] = {
         {"goals", 2.0, 3.5, 0},        {"shots", 18, 32, 0},          {"on target", 6, 12, 0},
         {"corners", 7, 13, 0},         {"throw-ins", 30, 55, 0},      {"goal kicks", 12, 24, 0},
@@ -32,6 +38,7 @@ int main() {
     u32 homeWins = 0;
     for (u32 m = 0; m < kMatches; ++m) {
         matchrig::boot();
+        logf("bench: match %u", m);
         if (!matchrig::prepare(100 + m)) {
             std::fprintf(stderr, "bench_match_football: match %u could not be set up\n", m);
             return 1;
@@ -77,5 +84,6 @@ int main() {
         std::printf("%-14s %8.2f   %5.1f - %-5.1f %s\n", k.name, mean, k.lo, k.hi, ok ? "in" : "OUT");
     }
     std::printf("%u of %zu kinds in range\n", in, std::size(kinds));
+    logClose();
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "overlays/game/break_answers.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_entries.h"
 #include "overlays/game/game_fouls.h"
 #include "overlays/game/game_stats.h"
 #include "runtime/game_work.h"
@@ -553,4 +554,24 @@ TEST_F(DeadBall, ASideBelowSevenEndsTheMatch) {
     EXPECT_EQ(e->periods, gwbGet()->run.period + 1);
     EXPECT_EQ(e->play.abandoned, 1);
     logCapture(false);
+}
+
+// A shot that runs behind untouched was off target; one the keeper turned
+// behind was a save, on target, and gives the corner.
+TEST_F(DeadBall, AShotTurnedBehindStaysOnTarget) {
+    sides();
+    const u32 rate = gwbGet()->logicFrameRate ? gwbGet()->logicFrameRate : 30;
+    for (u8 lastActor : {u8(10), u8(12)}) {
+        GmoEngine* e = gmoEngine("test");
+        e->runOn.steps = 0;
+        gmoFlowSet(0, 4);
+        gmoShotTaken(mchActor(10), true, GMO_KICK_SHOT_ON, 13465.0f, 300.0f);
+        const u32 shot = e->eventCount - 1;
+        gwbGet()->run.touchHistory[0] = lastActor;
+        looseAt(13700, -100, 3000);
+        for (u32 i = 0; i <= rate && gmoFlowGet(0) == 4; ++i) gmoPlayStepE();
+        const bool saved = lastActor == 12;
+        EXPECT_EQ(gmoRestartValue(0), s32(saved ? GMO_RESTART_CORNER : GMO_RESTART_GOAL_KICK));
+        EXPECT_EQ(e->events[shot].data[3] & 3, saved ? 1 : 2) << u32(lastActor);
+    }
 }

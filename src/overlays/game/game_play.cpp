@@ -838,8 +838,9 @@ void outOfPlay(GmoEngine* e) {
             goalScored(e, scoring, scorer, last, u8(gmoCurrentTimeCode() & 127));
             return;
         }
-        // a shot that went wide or over was off target after all
-        const u32 missed = e->stats.lastShot[scoring];
+        // a shot that went wide or over untouched was off target after all; one the
+        // keeper or a defender turned behind was not
+        const u32 missed = lastTeam == scoring ? e->stats.lastShot[scoring] : 0xffffffffu;
         if (u8* shot = missed != 0xffffffffu ? record(e, missed) : nullptr; shot && (shot[5] & 3) == 1) {
             shot[5] = u8((shot[5] & ~3u) | 2);
             e->stats.own[scoring][2]--;
