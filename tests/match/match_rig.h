@@ -13,6 +13,7 @@
 #include "gfx3d/fade.h"
 #include "match/match_host.h"
 #include "match/match_players.h"
+#include "matchview/ball_trail.h"
 #include "overlay_image.h"
 #include "overlays/common/standin.h"
 #include "overlays/game/game.h"
@@ -46,6 +47,7 @@ inline void boot() {
     ovlInit();
     dbResetAll();
     dbNameAliasReset();
+    trlReset();   // the last match's trail record went with the memory
 }
 
 inline void halt() {
