@@ -1,7 +1,7 @@
 // What the engine stand-in posts for the commentary: one history entry a
 // frame, a ball cut out of the other side's kick as a take-over, the player on
-// the ball marked, a side's player flag after a spell on the ball, and the
-// room a player has.
+// the ball marked, a side's player flag after a spell on the ball, the room
+// a player has and a side's line.
 #include "match/match_rig.h"
 
 #include "match/match_actors.h"
@@ -173,6 +173,21 @@ TEST_F(GameEntries, TheRoomOfAPlayer) {
         EXPECT_EQ(gmoBodyMetric(9), c.metric) << c.x << " " << c.z;
         EXPECT_EQ(gmoBodyQueryE(mchActor(9)), c.clear) << c.x << " " << c.z;
     }
+}
+
+// A side's line value is the raw x of its deepest outfield player (its keeper
+// left out), the line the other side's receivers are judged beyond.
+TEST_F(GameEntries, ASidesLineIsItsDeepestOutfieldPlayer) {
+    for (u32 id = 1; id <= 22; ++id) mchActor(id)->pos[0] = mchActor(id)->sideFactor > 0 ? 1000.0f : -1000.0f;
+    mchActor(1)->pos[0] = -12000.0f;    // side 0's keeper: not its line
+    mchActor(12)->pos[0] = 12000.0f;
+    mchActor(5)->pos[0] = -4200.0f;     // side 0's last defender
+    mchActor(16)->pos[0] = 3600.0f;     // side 1 defends +x
+    mchActor(17)->pos[0] = 2500.0f;
+    gmoCommentaryInputsStep();
+    const MatchRunState& r = gwbGet()->run;
+    EXPECT_FLOAT_EQ(r.sideValues[0], -4200.0f);
+    EXPECT_FLOAT_EQ(r.sideValues[1], 3600.0f);
 }
 
 }  // namespace
