@@ -3,6 +3,7 @@
 #include "commentary/queries.h"
 
 #include "commentary/records.h"
+#include "overlays/game/game_entries.h"
 #include "overlays/game/game.h"
 #include "overlays/game/game_answers.h"
 #include "overlays/game/game_crowd.h"
@@ -58,7 +59,7 @@ int cmqNotMatchCondH() { return gmoMatchCondH() == 0; }
 int cmqMatchCondI() { return gmoMatchCondI(); }
 int cmqMatchCondA() { return gmoMatchCondA(); }
 
-u8 cmqPlayerFlag(u32 player) { return gwbGet()->run.networkPause ? 0 : u8(gmoPlayerFlag(player)); }
+u8 cmqPlayerFlag(u32 player) { return gwbGet()->run.networkPause ? 0 : u8(gmoSpellFlag(player)); }
 
 int cmqIsSpecialMatch() { return gmoSpecialMatchFlag() == 1; }
 int cmqIsPlayStopped() { return gmoPlayStopped(); }

@@ -31,6 +31,7 @@ struct Channel {
     int left = 0x8000, right = 0x8000;  // wave library volumes
     u64 queueEnd = 0;                    // sink frame where its queued data ends
     std::deque<Queued> queued;
+    int lastLeft = -1, lastRight = -1;   // output volumes of the block ending at queueEnd
 };
 
 enum class Back { Null, Capture, Wav, Device };
@@ -134,17 +135,25 @@ int output(int slot, int left, int right, const void* buf) {
             if (s.pending.size() < need) s.pending.resize(need, 0);
             const s16* in = static_cast<const s16*>(buf);
             const u64 at = (start - s.base) * 2;
+            // A block that goes on from the last one at another volume ramps from
+            // that one's volume, so that a fade by blocks is no staircase of clicks.
+            const bool onFrom = start == c.queueEnd && c.lastLeft >= 0 && (c.lastLeft != left || c.lastRight != right);
+            const s64 l0 = onFrom ? s64(c.lastLeft) * c.left >> 15 : l, r0 = onFrom ? s64(c.lastRight) * c.right >> 15 : r;
+            const int ramp = onFrom ? std::min(samples, int(kVolumeRamp)) : 0;
             Queued q{start, left, right, std::vector<s16>(size_t(samples) * 2)};
             for (int i = 0; i < samples; ++i) {
                 const s32 a = c.mono ? in[i] : in[2 * i], b = c.mono ? in[i] : in[2 * i + 1];
-                s.pending[at + 2 * u64(i)] += s32(a * l >> 15);
-                s.pending[at + 2 * u64(i) + 1] += s32(b * r >> 15);
+                const s64 li = i < ramp ? l0 + (l - l0) * i / ramp : l, ri = i < ramp ? r0 + (r - r0) * i / ramp : r;
+                s.pending[at + 2 * u64(i)] += s32(a * li >> 15);
+                s.pending[at + 2 * u64(i) + 1] += s32(b * ri >> 15);
                 q.frames[2 * size_t(i)] = s16(a);
                 q.frames[2 * size_t(i) + 1] = s16(b);
             }
             c.queued.push_back(std::move(q));
         }
         c.queueEnd = start + u64(samples);
+        c.lastLeft = buf ? left : -1;
+        c.lastRight = buf ? right : -1;
         if (!clocked()) consume(s, c.queueEnd);
     }
     if (clocked()) {
@@ -225,6 +234,7 @@ int sceAudioChRelease(int ch) {
     if (!validCh(ch)) return SCE_AUDIO_ERROR_INVALID_CHANNEL;
     if (!s.ch[ch].reserved) return SCE_AUDIO_ERROR_CHANNEL_NOT_RESERVED;
     s.ch[ch].reserved = false;
+    s.ch[ch].lastLeft = s.ch[ch].lastRight = -1;
     return 0;
 }
 
@@ -427,6 +437,13 @@ void clearCaptured() {
     Sink& s = sink();
     std::lock_guard<std::mutex> g(s.lock);
     s.capture.clear();
+}
+
+void newSound(int ch) {
+    if (!validCh(ch)) return;
+    Sink& s = sink();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.ch[ch].lastLeft = s.ch[ch].lastRight = -1;
 }
 
 void fadeQueued(int ch) {

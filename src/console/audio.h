@@ -97,6 +97,9 @@ void reset();
 // from now over a few milliseconds instead of playing on and stopping dead.
 // Nothing waits, and the queued length stays as it was.
 void fadeQueued(int ch);
+// A new sound begins on the channel: its first block takes its own volume at
+// once rather than ramping from the last sound's.
+void newSound(int ch);
 
 // A WAV header for `frames` 16-bit stereo frames at 44.1 kHz.
 void wavHeader(u8 out[44], u64 frames);

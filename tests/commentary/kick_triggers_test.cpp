@@ -81,8 +81,11 @@ protected:
         mchActor(a)->pos[0] = x * f32(mchActor(a)->sideFactor);
         mchActor(a)->pos[2] = z * f32(mchActor(a)->sideFactor);
     }
-    // An entry of the engine's history, from its code word on.
-    static u8* post(u32 type, u8 actor) { return gmoHistoryPush(type, actor); }
+    // An entry of the engine's history, from its code word on, in a frame of its own.
+    static u8* post(u32 type, u8 actor) {
+        gmoEntriesFrame();
+        return gmoHistoryPush(type, actor);
+    }
     static u8* kick(u8 actor, u8 target, u8 kickType, u16 angle = 0, u8 mode = 1) {
         u8* e = post(1, actor);
         const u32 one = 1;

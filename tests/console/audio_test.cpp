@@ -171,3 +171,27 @@ TEST(Audio, AVolumeChangeOrACutRampsTheQueuedSound) {
         audio::reset();
     }
 }
+
+// Blocks of one sound written at another output volume step smoothly from the
+// last block's volume; a new sound on the channel takes its own at once.
+TEST(Audio, ABlockAtANewVolumeRampsFromTheLastOne) {
+    Fresh f;
+    const int ch = sceAudioChReserve(-1, 512, PSP_AUDIO_FORMAT_STEREO);
+    ASSERT_GE(ch, 0);
+    const std::vector<s16> b = constant(512, 8000, 8000);
+    sceAudioOutputPannedBlocking(ch, 0x8000, 0x8000, b.data());
+    sceAudioOutputPannedBlocking(ch, 0x2000, 0x2000, b.data());   // a fade's next step
+    audio::newSound(ch);
+    sceAudioOutputPannedBlocking(ch, 0x8000, 0x8000, b.data());
+    const std::vector<s16> got = audio::captured();
+    ASSERT_EQ(got.size(), 3u * 1024);
+    EXPECT_EQ(got[2 * 511], 8000);
+    EXPECT_EQ(got[2 * 512], 8000);   // the step begins where the last block ended
+    int step = 0;
+    for (size_t i = 513; i < 1024; ++i) step = std::max(step, std::abs(got[2 * i] - got[2 * i - 2]));
+    EXPECT_LE(step, 30);             // 8000 down to 2000 over 256 frames
+    EXPECT_EQ(got[2 * (512 + 256)], 2000);
+    EXPECT_EQ(got[2 * 1023 + 1], 2000);
+    EXPECT_EQ(got[2 * 1024], 8000);  // the new sound at its own volume
+    sceAudioChRelease(ch);
+}

@@ -128,7 +128,10 @@ int differing(const std::vector<u16>& a, const std::vector<u16>& b) {
 // goal scene and restarts frame the players too close for both sides' shirts
 constexpr u32 kFirst = 3340, kSecond = kFirst + 60;
 constexpr u32 kRefereeFrom = 1250;   // play has begun
-constexpr u32 kSuspend = kSecond + 30, kResume = kSuspend + 4, kComplete = kSuspend + 12;
+// The suspend notice comes in open play after kSecond + 30, once the camera has
+// framed one carrier for 8 frames (it follows the player on the ball, and swings
+// when a new one takes it); the resume begins 4 frames later, completes at 12.
+constexpr u32 kNoticesFrom = kSecond + 30, kSteadyFrames = 8, kResumeAfter = 4, kCompleteAfter = 12;
 
 struct Seen {
     std::vector<Probe> first, second;
@@ -138,6 +141,9 @@ struct Seen {
     std::vector<std::vector<u16>> afterResume;
     u32 suspended = 0;
     std::vector<Probe> resumed;
+    u32 suspendAt = 0;   // the frame of the suspend notice, 0 until it came
+    u8 marked = 0;       // the carrier the camera frames, and since when
+    u32 markedFrom = 0;
     u32 refereeInView = 0, refereeInBlack = 0;
     bool refereeOffPitch = false;
 };
@@ -146,7 +152,7 @@ Seen gSeen;
 void hook(u32 frame) {
     const bool press = (frame >= 485 && frame < 488) || (frame >= 505 && frame < 508);
     ctrl::setInput(press ? u32(PSP_CTRL_CROSS) : 0u, 128, 128);
-    if (frame >= kRefereeFrom && frame < kSuspend) {
+    if (frame >= kRefereeFrom && !gSeen.suspendAt) {
         if (const int black = refereeBlack(); black >= 0) {
             ++gSeen.refereeInView;
             gSeen.refereeInBlack += black >= 15;
@@ -163,18 +169,28 @@ void hook(u32 frame) {
     }
     if (frame == kFirst) gSeen.ballHere = ballPixels(gSeen.ball);
     if (frame == kSecond) gSeen.ballThere = ballPixels(gSeen.ballThen);
-    if (frame == kSuspend - 1) gSeen.lastBefore = picture();
-    if (frame == kSuspend) {
-        gSeen.beforeNotice = picture();
-        power::inject(PSP_POWER_CB_SUSPENDING);
+    if (const u8 m = mchRun()->markedActor; m != gSeen.marked) {
+        gSeen.marked = m;
+        gSeen.markedFrom = frame;
     }
-    if (frame == kResume) power::inject(PSP_POWER_CB_RESUMING);
-    if (frame == kComplete) power::inject(PSP_POWER_CB_RESUME_COMPLETE);
-    if (frame > kSuspend && frame < kComplete) gSeen.suspended += sysIsSuspended() ? 1u : 0u;
-    if (frame > kComplete && frame <= kComplete + 2) gSeen.afterResume.push_back(picture());
+    if (!gSeen.suspendAt && frame >= kNoticesFrom) {
+        if (frame > kNoticesFrom && gSeen.marked && frame >= gSeen.markedFrom + kSteadyFrames) {
+            gSeen.suspendAt = frame;
+            gSeen.beforeNotice = picture();
+            power::inject(PSP_POWER_CB_SUSPENDING);
+        } else {
+            gSeen.lastBefore = picture();
+        }
+    }
+    const u32 suspend = gSeen.suspendAt, complete = suspend + kCompleteAfter;
+    if (!suspend) return;
+    if (frame == suspend + kResumeAfter) power::inject(PSP_POWER_CB_RESUMING);
+    if (frame == complete) power::inject(PSP_POWER_CB_RESUME_COMPLETE);
+    if (frame > suspend && frame < complete) gSeen.suspended += sysIsSuspended() ? 1u : 0u;
+    if (frame > complete && frame <= complete + 2) gSeen.afterResume.push_back(picture());
     // the players after the resume, once play runs (a stoppage's restart may be
     // under way then)
-    if (frame >= kComplete + 2 && gSeen.resumed.empty() && gmoFlowGet(0) == 4 && !gmoPresentationActive()) {
+    if (frame >= complete + 2 && gSeen.resumed.empty() && gmoFlowGet(0) == 4 && !gmoPresentationActive()) {
         gSeen.resumed = probePlayers();
         sysRequestExit();
     }
@@ -191,7 +207,7 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
     const auto disc = rig::sampleDisc();
     if (disc.empty()) GTEST_SKIP() << "no sample disc";
     gSeen = {};
-    EXPECT_EQ(rig::runProgram(disc, kComplete + 600, hook), 0);
+    EXPECT_EQ(rig::runProgram(disc, kNoticesFrom + 1800, hook), 0);
 
     // both sides' shirts where their players' chests are
     int own[2], seen[2];
@@ -222,7 +238,8 @@ TEST(MatchPictureProbes, ShirtsBallMovesAndTheRebuildAfterPowerNotices) {
     // The notices: the match waits while suspended, and the first picture after
     // the resume (the frame that took the notice shows the last one standing)
     // is the one before it moved on by a frame's play, kits and all.
-    EXPECT_EQ(gSeen.suspended, kComplete - kSuspend - 1);
+    ASSERT_NE(gSeen.suspendAt, 0u) << "no carrier framed 8 frames after frame " << kNoticesFrom;
+    EXPECT_EQ(gSeen.suspended, kCompleteAfter - 1);
     ASSERT_EQ(gSeen.afterResume.size(), 2u);
     const int frameToFrame = differing(gSeen.lastBefore, gSeen.beforeNotice);
     EXPECT_LT(differing(gSeen.afterResume[1], gSeen.beforeNotice), 3 * frameToFrame + 1000);

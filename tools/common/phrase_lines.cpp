@@ -156,21 +156,25 @@ const std::vector<MatchLine> kChangeLines = {
 constexpr u32 kChange = kChangeLineBase;
 
 // Each event: its branches (a condition bit and its line), then the line
-// said when neither bit is set. The lines of open play take only some of their
-// chances (passes and kicks one in four, the attacks one in five), so
-// that the commentator leaves room for the crowd yet speaks of the play. The
-// line at the kick-off after a goal comes while the goal's lines still play
-// and is tried once only, so it queues behind them; so does the replay's line.
+// said when neither bit is set. The lines of open play that come often take
+// only some of their chances (kicks one in four, passes more), so that the
+// commentator leaves room for the crowd yet speaks of the play; the rarer
+// moments (a take-over, a shot, a run past the marker) take each one he is
+// free for. A kick at goal takes one in two: its shot's line comes a frame
+// later and finds him free only when the kick's was not said. A side keeping
+// the ball is tried every frame of its spell, so one in ten is soon enough.
+// The line at the kick-off after a goal comes while the goal's lines still
+// play and is tried once only, so it queues behind them; so does the replay's line.
 const std::vector<EventLines> kEvents = {
     {2, {{18, 1}}, 0, false, false, 25},
     {3, {{6, 3}}, 2, false, false, 25},
     {172, {{0, 4}}, 2, false, false, 25},
-    {8, {{2, 6}, {4, 7}}, 5, false, false, 25},
-    {9, {{6, 8}}, 9, false, false, 25},
-    {10, {{3, 10}, {2, 11}}, 12, false, false, 25},
-    {14, {{2, 13}}, 14, false, false, 20},
-    {15, {{3, 15}}, 16, false, false, 25},
-    {127, {{0, 17}}, 18, false, false, 20},
+    {8, {{2, 6}, {4, 7}}, 5, false, false, 40},
+    {9, {{6, 8}}, 9, false, false, 50},
+    {10, {{3, 10}, {2, 11}}, 12, false, false, 50},
+    {14, {{2, 13}}, 14, false, false, 100},
+    {15, {{3, 15}}, 16, false, false, 15},
+    {127, {{0, 17}}, 18, false, false, 100},
     {49, {{0, 19}}, 20, false, true},
     {174, {{4, 21}}, 22, false},
     {50, {{44, 23}}, 24, false, true},
@@ -185,9 +189,9 @@ const std::vector<EventLines> kEvents = {
     {78, {{0, 33}}, 33, false, true},
     {122, {{0, 34}}, 33, true},
     {79, {{0, 35}}, 36, true, true},
-    {13, {{0, 40}}, 41, false, false, 20},
-    {18, {{0, 42}}, 43, false, false, 20},
-    {22, {{0, 44}}, 25, false, false, 20},
+    {13, {{0, 40}}, 41, false, false, 10},
+    {18, {{0, 42}}, 43, false, false, 50},
+    {22, {{0, 44}}, 25, false, false, 100},
     {105, {{0, 45}}, 46, false},
     {43, {{0, 47}}, 46, false, false, 10},
     {44, {{0, 24}}, 47, false, false, 10},
@@ -206,10 +210,10 @@ const std::vector<EventLines> kEvents = {
     {59, {{0, 57}}, 56, false},
     {60, {{0, 58}}, 56, false},
     {62, {{0, 58}}, 49, false},
-    {19, {{0, 59}}, 40, false, false, 20},
-    {23, {{0, 25}}, 26, false, false, 20},
-    {24, {{0, 44}}, 26, false, false, 20},
-    {25, {{0, 40}}, 26, false, false, 20},
+    {19, {{0, 59}}, 40, false, false, 50},
+    {23, {{0, 25}}, 26, false, false, 100},
+    {24, {{0, 44}}, 26, false, false, 100},
+    {25, {{0, 40}}, 26, false, false, 50},
     {53, {{0, 60}}, 60, false},
     {106, {{4, 61}}, 61, false},
     {186, {{409, 62}}, 62, false},

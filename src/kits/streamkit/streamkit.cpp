@@ -142,6 +142,7 @@ void cutShort(const Handle& h) {
 void start(SkHandle hid, Source s) {
     Handle& h = K.h[hid];
     cutShort(h);
+    if (h.channel >= 0) audio::newSound(h.channel);
     h.source = s;
     h.state = SK_STATE_STARTING;
     h.paused = false;

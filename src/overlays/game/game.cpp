@@ -8,6 +8,7 @@
 #include "competition/match_snapshot.h"
 #include "football/match_conditions.h"
 #include "overlays/game/game_crowd.h"
+#include "overlays/game/game_entries.h"
 #include "overlays/game/game_pause.h"
 #include "overlays/game/game_presentation.h"
 #include "overlays/game/game_stats.h"
@@ -292,7 +293,10 @@ int gmoFrameAbort() {
     return 0;
 }
 void gmoFrameIdle() { hook("gmoFrameIdle", GMO_HOOK_FRAME_IDLE); }
-void gmoFramePre() { hook("gmoFramePre", GMO_HOOK_FRAME_PRE); }
+void gmoFramePre() {
+    hook("gmoFramePre", GMO_HOOK_FRAME_PRE);
+    if (live("gmoFramePre")) gmoEntriesFrame();
+}
 
 int gmoFramePost() {
     hook("gmoFramePost", GMO_HOOK_FRAME_POST);

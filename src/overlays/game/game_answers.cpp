@@ -12,7 +12,6 @@
 
 s32 gmoBodyQueryC(const MatchActor*, s32, s32) { return 0; }
 s32 gmoBodyQueryD(const MatchActor*, s32, s32) { return 0; }
-s32 gmoBodyQueryE(const MatchActor*) { return 0; }
 int gmoCountdownCue() { return gwbGet()->run.addedAnnounced && gwbGet()->run.periodStepsLeft > 0; }
 s32 gmoBodyMeasureB(const MatchActor*) { return 0; }
 
@@ -86,6 +85,7 @@ void gmoCommentaryInputsStep() {
         r->sideLeadActors[side][1] = lead[1];
         r->sideLineActors[side] = deep;
         r->sideLineA[side] = r->sideLineB[side] = r->sideLineC[side] = deep != 255 ? mchActor(deep)->pos[0] : 0.0f;
+        r->sideValues[side] = r->sideLineA[side];   // the line the other side plays beyond
         const u8 c = r->controlMode;
         r->sideUserFlags[side] = c == 3 || (side == 0 && (c == 1 || c == 4 || c == 5)) || (side == 1 && c == 2);
     }

@@ -167,7 +167,6 @@ int gmoBodyClassify(u8 a, int* out) {
     if (out) *out = v;
     return v;
 }
-s32 gmoBodyMetric(u8 a) { return mchActor(a)->runSpeed; }
 s32 gmoTeamMetric(u32 team) { return gmoRecords() ? gmoGoals(team & 1) : 0; }
 int gmoPlayerFlag(u32) { return 0; }
 int gmoPointInZone(u32 side, f32 x, f32 z) {
@@ -192,6 +191,7 @@ void gmoCrowdInputsStep() {
     p.focusBody = h == 255 ? 0 : h;
     p.phase = f0 == 4 ? 1 : 0;
     r->markedActor2 = h;
+    gmoMarkCarrierStep();
     r->touchActor = r->touchHistory[0];
     r->workByteD = h;
     r->workByteA = h != 255 ? mchActor(h)->team : 0;

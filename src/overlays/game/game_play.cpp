@@ -436,7 +436,8 @@ void pass(GmoEngine* e, MatchActor* h, MatchActor* m, u8 type = 0, bool through 
     e->stats.lastPass = gmoLogEvent(GMO_EV_PASS, playerKey(h), at(h->pos[0], h->pos[2], 0, 0).b);
     if (u8* rec = record(e, e->stats.lastPass)) rec[5] = u8(lift ? 0x20 : 0x10);
     e->play.receiver = m->id;
-    if (!type) type = lift || dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS;
+    // a ball over 6400 is a long one; a shorter lofted ball is a pass, lofted (flags bit 0)
+    if (!type) type = dd > 6400.0f ? GMO_KICK_LONG : GMO_KICK_PASS;
     gmoPostKick(h, m, type, tx, tz, e->holdSteps < 8, lift != 0);
     balLaunchWithSpin(h, dir, speed, lift);
     gmoCameraKick(h, lift);
