@@ -461,7 +461,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     // a test that always passes reads no depth
     const bool ztest = ZTest >= 0 ? ZTest != 0 : ws.ztest && ws.zPass != 7;
     const bool zwrite = ZWrite >= 0 ? ZWrite != 0 : ws.zwrite;
-    const bool fog = Fog >= 0 ? Fog != 0 : ws.fog;
+    // a fog factor of 1 and more everywhere (a plane without slope) leaves every colour as it is
+    const bool fog = (Fog >= 0 ? Fog != 0 : ws.fog) && !(p.fogDx == 0.0f && p.fogDy == 0.0f && p.fogC >= 1.0f);
     const bool smooth = Smooth >= 0 ? Smooth != 0 : p.smooth;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);

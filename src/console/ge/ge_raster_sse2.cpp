@@ -346,6 +346,7 @@ struct Decoded {
     bool swizzle = false, clampU = false, clampV = false, flat = false, opaque = false;
     u64 used = 0;   // when it was last decoded or found
     u32 seen = 0;   // the host epoch in which its bytes were last compared
+    u64 palSerial = 0;   // the expanded palette pal was last found equal to (0: none)
     std::vector<u8> bytes;
     std::vector<u32> pal;
     std::vector<u32> img;
@@ -391,7 +392,11 @@ const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
             return false;
         // bytes outside EDRAM seen already since the processor last ran are still the same
         if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) return false;
-        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) return false;
+        // an expanded palette keeps its serial while its entries stay: one met before needs no second look
+        if (indexed && (c.t.palSerial == 0 || d.palSerial != c.t.palSerial)) {
+            if (std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) return false;
+            d.palSerial = c.t.palSerial;
+        }
         d.seen = state().hostEpoch;
         d.used = ++g_decodeClock;
         *flat = d.flat;
@@ -456,6 +461,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     d.swizzle = c.t.swizzle, d.clampU = c.t.clampU, d.clampV = c.t.clampV;
     d.bytes.assign(l.data, l.data + span);
     if (indexed) d.pal.assign(c.t.pal, c.t.pal + 256);
+    d.palSerial = indexed ? c.t.palSerial : 0;
     return img.data();
 }
 
