@@ -251,11 +251,13 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
                    u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level], false};
         pend.bt.gather = levelGathers(c.t, l);
+        pend.bt.quads = quadsOf(pend.bt.img, l.w, l.h);
     }
     if (pend.bt.img || one) return;
     LevelHeat*& heat = c.heat[level];
     auto take = [&](const u32* img) {
         pend.bt.img = c.decoded[level] = img;
+        pend.bt.quads = quadsOf(img, c.t.lv[level].w, c.t.lv[level].h);
         pend.bt.flat = c.decodedFlat[level];
         pend.bt.opaque = c.decodedOpaque[level];
     };
