@@ -303,7 +303,14 @@ inline bool fixedSampler(const TexCtx& t) { return t.levels == 1 && (t.minFilter
 
 // An unshaded triangle takes the colour of its last vertex, whichever way it winds.
 inline u32 flatColour(const RVert& v) {
+#if defined(__SSE2__)
+    // truncated, then clamped to 0..255 by the saturating packs (a value past the 32-bit range truncates to the
+    // lowest, as the scalar conversion does, and so to 0)
+    const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(&v.r)), w = _mm_packs_epi32(t, t);
+    return u32(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+#else
     return packRgba(clamp255(int(v.r)), clamp255(int(v.g)), clamp255(int(v.b)), clamp255(int(v.a)));
+#endif
 }
 inline bool sameColours(const RVert* v0, const RVert* v1, const RVert* v2) {
 #if defined(__SSE2__)
