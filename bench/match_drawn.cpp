@@ -16,6 +16,7 @@
 #include "../tests/support/program_rig.h"
 
 #include "console/ctrl.h"
+#include "console/ge/ge.h"
 #include "program/flow.h"
 #include "runtime/flow_state.h"
 #include "runtime/game_work.h"
@@ -60,6 +61,7 @@ struct Run {
     double seconds = 0;
     u32 frames = 0;
     bool started = false, over = false;
+    ge::Stats atStart{}, atEnd{};   // the GE's counts as the timed frames start and end
 };
 Run gRun;
 
@@ -92,6 +94,7 @@ InstructionCounter* gCounter = nullptr;
 
 // The timed frames start and end here: the counter and callgrind's costs follow them.
 void timedFrames(bool on) {
+    (on ? gRun.atStart : gRun.atEnd) = ge::stats();
     if (gCounter) gCounter->enable(on);
     QAL_BENCH_TIMED(on);
 }
@@ -147,6 +150,10 @@ void BM_DrawnMatch(benchmark::State& state) {
     const double perFrame = seconds / double(frames) / double(state.iterations());
     std::printf("drawn match: %u frames, %.2f ms a frame, %.1f x real time (goal 10)\n", frames, perFrame * 1000,
                 1.0 / 59.94 / perFrame);
+    const auto perFrameOf = [&](u64 a, u64 b) { return double(b - a) / double(frames); };
+    std::printf("drawn match: a frame draws %.0f primitives, %.0f triangles and sprites, %.0f pixels\n",
+                perFrameOf(gRun.atStart.primitives, gRun.atEnd.primitives), perFrameOf(gRun.atStart.triangles, gRun.atEnd.triangles),
+                perFrameOf(gRun.atStart.pixels, gRun.atEnd.pixels));
     const long long instructions = counter.read();
     if (instructions >= 0) {
         const double perFrameInstr = double(instructions) / double(frames) / double(state.iterations());

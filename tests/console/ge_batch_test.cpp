@@ -86,6 +86,7 @@ struct MeshCase {
     bool opaqueTex = false;   // kOpaqueTex in place of the 5551 texture
     int alphaFunc = 6;        // greater than 0x50; 4 is less
     u32 texAt = 0;            // the texture's bytes here, when not 0
+    int size = 64;            // the level's width and height (a smaller one reads the first rows of the 64-texel buffer)
 };
 
 constexpr int kMeshType = GU_INDEX_16BIT | GU_TEXTURE_16BIT | GU_NORMAL_16BIT | GU_VERTEX_16BIT;
@@ -137,7 +138,7 @@ std::vector<u8> drawMesh(const MeshCase& mc, bool perTriangle, u32 count, const 
                          : mc.fmt == GU_PSM_5551 ? kTex + 0x2000
                                                  : kTex;
         sceGuTexMode(mc.fmt, 0, 0, mc.swizzle);
-        sceGuTexImage(0, 64, 64, 64, mem::ptr<void>(data));
+        sceGuTexImage(0, mc.size, mc.size, 64, mem::ptr<void>(data));
         sceGuClutMode(GU_PSM_8888, 0, 255, 0);
         sceGuClutLoad(32, mem::ptr<void>(kTex + 0x1000));
         sceGuTexFunc(0, 1);
@@ -222,8 +223,15 @@ std::vector<MeshCase> formCases() {
     for (MeshCase& mc : opaque) mc.opaqueTex = true;
     opaque[0].unlit = opaque[2].unlit = true;
     opaque[2].alphaFunc = 4;
+    // small levels, filtered: each footprint read whole, wrapped and clamped, blended, fogged and dithered
+    MeshCase small[4] = {{GU_PSM_T8, 0, 1, 0, false, false}, {GU_PSM_5551, 1, 1, 1, true, false, true, true},
+                         {GU_PSM_8888, 0, 1, 0, true, true}, {GU_PSM_T4, 1, 1, 1, false, false, false, true}};
+    small[0].size = small[1].size = 32;
+    small[2].size = 16;
+    small[3].size = 8;
     std::vector<MeshCase> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(opaque), std::end(opaque));
+    all.insert(all.end(), std::begin(small), std::end(small));
     return all;
 }
 // square cells, then cells a few pixels wide and many tall, then the other way round, then cells
@@ -231,7 +239,7 @@ std::vector<MeshCase> formCases() {
 constexpr float kFormScales[][2] = {{8.0f, 8.0f}, {2.0f, 40.0f}, {40.0f, 2.0f}, {30.0f, 30.0f}};
 
 std::string meshTrace(const MeshCase& mc, const float* sc) {
-    return "format " + std::to_string(mc.fmt) + " filter " + std::to_string(mc.filter) + " flat " + std::to_string(mc.flat) +
+    return "format " + std::to_string(mc.fmt) + " size " + std::to_string(mc.size) + " filter " + std::to_string(mc.filter) + " flat " + std::to_string(mc.flat) +
            " depth test " + std::to_string(mc.depthFunc) + " scale " + std::to_string(sc[0]) + " x " + std::to_string(sc[1]);
 }
 

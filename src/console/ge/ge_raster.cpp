@@ -236,26 +236,29 @@ LevelHeat& heatOf(const TexCtx& t, const TexLevel& l) {
     return *pick;
 }
 
-// Makes the pending batch that of this draw, routine and level. Once the triangles on a level may have covered
-// about as many pixels as the level has texels (a triangle counting at least 16), decoding it once costs less
-// than fetching every texel from its format (a draw that writes what it samples never does).
-inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u32 boxPixels) {
+// Makes the pending batch that of this draw, routine and level.
+__attribute__((noinline)) void newPending(const RasterCtx& c, BatchFn batch, int level, bool one) {
     Pending& pend = g_pending;
-    if (pend.c != &c || pend.fn != batch || pend.level != level) {
-        rasterFlush();
-        const TexLevel& l = c.t.lv[level];
-        pend.c = &c;
-        pend.fn = batch;
-        pend.level = level;
-        pend.one = one;
-        pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
-                   u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level], false};
-        pend.bt.gather = levelGathers(c.t, l);
-    }
-    if (pend.bt.img || one) return;
+    rasterFlush();
+    const TexLevel& l = c.t.lv[level];
+    pend.c = &c;
+    pend.fn = batch;
+    pend.level = level;
+    pend.one = one;
+    pend.bt = {{l.data, l.rowBytes, c.t.pal}, l.w - 1, l.h - 1, c.t.clampU, c.t.clampV, float(l.w), float(l.h), c.decoded[level],
+               u32(l.w) + 2, c.decodedFlat[level], c.decodedOpaque[level], false};
+    pend.bt.gather = levelGathers(c.t, l);
+    pend.bt.quads = quadsOf(pend.bt.img, l.w, l.h);
+}
+
+// Once the triangles on a level not yet decoded may have covered about as many pixels as the level has texels (a
+// triangle counting at least 16), decoding it once costs less than fetching every texel from its format.
+__attribute__((noinline)) void warmPending(const RasterCtx& c, int level, u32 boxPixels) {
+    Pending& pend = g_pending;
     LevelHeat*& heat = c.heat[level];
     auto take = [&](const u32* img) {
         pend.bt.img = c.decoded[level] = img;
+        pend.bt.quads = quadsOf(img, c.t.lv[level].w, c.t.lv[level].h);
         pend.bt.flat = c.decodedFlat[level];
         pend.bt.opaque = c.decodedOpaque[level];
     };
@@ -274,6 +277,15 @@ inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u
         heat->pixels = 0;
         heat->warm = true;
     }
+}
+
+// The pending batch for a triangle of this draw, routine and level; the everyday case, a batch already pending
+// on a decoded level (or one that samples what it writes), is two tests.
+[[gnu::always_inline]] inline void usePending(const RasterCtx& c, BatchFn batch, int level, bool one, u32 boxPixels) {
+    const Pending& pend = g_pending;
+    if (pend.c != &c || pend.fn != batch || pend.level != level) newPending(c, batch, level, one);
+    if (pend.bt.img || one) return;
+    warmPending(c, level, boxPixels);
 }
 #endif
 
@@ -301,7 +313,14 @@ inline bool fixedSampler(const TexCtx& t) { return t.levels == 1 && (t.minFilter
 
 // An unshaded triangle takes the colour of its last vertex, whichever way it winds.
 inline u32 flatColour(const RVert& v) {
+#if defined(__SSE2__)
+    // truncated, then clamped to 0..255 by the saturating packs (a value past the 32-bit range truncates to the
+    // lowest, as the scalar conversion does, and so to 0)
+    const __m128i t = _mm_cvttps_epi32(_mm_loadu_ps(&v.r)), w = _mm_packs_epi32(t, t);
+    return u32(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+#else
     return packRgba(clamp255(int(v.r)), clamp255(int(v.g)), clamp255(int(v.b)), clamp255(int(v.a)));
+#endif
 }
 inline bool sameColours(const RVert* v0, const RVert* v1, const RVert* v2) {
 #if defined(__SSE2__)

@@ -119,6 +119,7 @@ struct TexLanes {
     __m256 f256, fBottom, fTop;
     const u32* img;
     const u32* below;
+    const u8* quads;
     bool cu, cv;
     QAL_AVX2 explicit TexLanes(const BatchTex& bt)
         : wrapU(_mm256_set1_epi32(bt.wm)), wrapV(_mm256_set1_epi32(bt.hm)), clampU(_mm256_set1_epi32(bt.wm + 1)),
@@ -128,7 +129,8 @@ struct TexLanes {
           interleave(_mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14,
                                       11, 15)),
           f256(_mm256_set1_ps(256.0f)), fBottom(_mm256_set1_ps(-2.0e9f)), fTop(_mm256_set1_ps(2.0e9f)),
-          img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), cu(bt.cu), cv(bt.cv) {}
+          img(bt.img), below(bt.img ? bt.img + bt.stride : nullptr), quads(reinterpret_cast<const u8*>(bt.quads)), cu(bt.cu),
+          cv(bt.cv) {}
 };
 
 // texFixed4's lanes, eight at a time.
@@ -176,6 +178,18 @@ template <bool Linear>
             const __m256i b = _mm256_shuffle_epi8(_mm256_broadcastq_epi64(bot), tl.interleave);
             const __m256i vA = down(across(t, wxA), across(b, wxA), wyA);
             const __m256i vB = down(across(t, wxB), across(b, wxB), wyB);
+            return _mm256_packus_epi16(vA, vB);
+        }
+        if (tl.quads) {
+            // each footprint in one read: pixels 0 | 4, 1 | 5, 2 | 6 and 3 | 7 side by side, then their tops and bottoms
+            store8(off, _mm256_slli_epi32(at, 4));
+            auto two = [&](int a) QAL_AVX2 {
+                return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tl.quads + off[a]))),
+                                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(tl.quads + off[a + 4])), 1);
+            };
+            const __m256i q04 = two(0), q15 = two(1), q26 = two(2), q37 = two(3);
+            const __m256i vA = down(across(_mm256_unpacklo_epi64(q04, q15), wxA), across(_mm256_unpackhi_epi64(q04, q15), wxA), wyA);
+            const __m256i vB = down(across(_mm256_unpacklo_epi64(q26, q37), wxB), across(_mm256_unpackhi_epi64(q26, q37), wxB), wyB);
             return _mm256_packus_epi16(vA, vB);
         }
         store8(off, at);
@@ -461,7 +475,8 @@ QAL_AVX2 __attribute__((noinline)) int shadeRows8(const WriteState& ws, const Ba
     // a test that always passes reads no depth
     const bool ztest = ZTest >= 0 ? ZTest != 0 : ws.ztest && ws.zPass != 7;
     const bool zwrite = ZWrite >= 0 ? ZWrite != 0 : ws.zwrite;
-    const bool fog = Fog >= 0 ? Fog != 0 : ws.fog;
+    // a fog factor of 1 and more everywhere (a plane without slope) leaves every colour as it is
+    const bool fog = (Fog >= 0 ? Fog != 0 : ws.fog) && !(p.fogDx == 0.0f && p.fogDy == 0.0f && p.fogC >= 1.0f);
     const bool smooth = Smooth >= 0 ? Smooth != 0 : p.smooth;
     const PassLanes8 zLanes(ws.zPass), aLanes(ws.aPass);
     const __m256i atMask = _mm256_set1_epi32(ws.atMask), atRef = _mm256_set1_epi32(ws.atRef);

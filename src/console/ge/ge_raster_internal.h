@@ -357,7 +357,17 @@ struct BatchTex {
     bool flat;        // every texel of img is the same: any footprint samples img[0]
     bool opaque;      // every texel of img has alpha 255
     bool gather;      // the level's texels may be read four bytes wide: three bytes past its last lie in memory
+    const u32* quads = nullptr;   // quadsOf(img), or null
 };
+
+// A small decoded level keeps, after img, the 2 x 2 texels from each place (x, y) of img, x < stride and y up to
+// h: 16 bytes a place, the top two texels' bytes interleaved (r r g g b b a a) and then the bottom two, as
+// the bilinear reader takes them (0 past the last column). One read then brings a fragment's whole footprint.
+inline bool quadsFit(int w, int h) { return w <= 32 && h <= 32; }
+inline size_t quadWords(int w, int h) { return quadsFit(w, h) ? size_t(w + 2) * size_t(h + 1) * 4 : 0; }
+inline const u32* quadsOf(const u32* img, int w, int h) {
+    return img && quadsFit(w, h) ? img + size_t(w + 2) * size_t(h + 2) : nullptr;
+}
 
 // A test as the lanes that pass each outcome (all ones where it passes).
 struct PassLanes4 {

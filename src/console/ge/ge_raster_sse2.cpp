@@ -346,6 +346,7 @@ struct Decoded {
     bool swizzle = false, clampU = false, clampV = false, flat = false, opaque = false;
     u64 used = 0;   // when it was last decoded or found
     u32 seen = 0;   // the host epoch in which its bytes were last compared
+    u64 palSerial = 0;   // the expanded palette pal was last found equal to (0: none)
     std::vector<u8> bytes;
     std::vector<u32> pal;
     std::vector<u32> img;
@@ -391,7 +392,11 @@ const u32* findDecoded(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
             return false;
         // bytes outside EDRAM seen already since the processor last ran are still the same
         if ((inEdram(l.data) || d.seen != state().hostEpoch) && std::memcmp(d.bytes.data(), l.data, span) != 0) return false;
-        if (indexed && std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) return false;
+        // an expanded palette keeps its serial while its entries stay: one met before needs no second look
+        if (indexed && (c.t.palSerial == 0 || d.palSerial != c.t.palSerial)) {
+            if (std::memcmp(d.pal.data(), c.t.pal, 256 * sizeof(u32)) != 0) return false;
+            d.palSerial = c.t.palSerial;
+        }
         d.seen = state().hostEpoch;
         d.used = ++g_decodeClock;
         *flat = d.flat;
@@ -441,14 +446,31 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     d.seen = state().hostEpoch;
     const u32 w = u32(l.w), h = u32(l.h), stride = w + 2;
     std::vector<u32>& img = d.img;
-    img.resize(size_t(stride) * (h + 2));
+    const size_t texels = size_t(stride) * (h + 2);
+    img.resize(texels + quadWords(l.w, l.h));
     for (u32 py = 0; py < h + 2; ++py) {
         const u32 ty = u32(wrapCoord(int(py) - 1, int(h), c.t.clampV));
         for (u32 px = 0; px < stride; ++px)
             img[py * stride + px] = texel(c.t, l, u32(wrapCoord(int(px) - 1, int(w), c.t.clampU)), ty);
     }
-    d.flat = *flat = std::all_of(img.begin(), img.end(), [&](u32 t) { return t == img[0]; });
-    d.opaque = *opaque = std::all_of(img.begin(), img.end(), [](u32 t) { return t >> 24 == 0xFF; });
+    if (quadsFit(l.w, l.h)) {
+        // the bytes of a and b interleaved, a's first: two words
+        auto pair = [](u32 a, u32 b, u32* o) {
+            o[0] = (a & 0xFF) | (b & 0xFF) << 8 | (a >> 8 & 0xFF) << 16 | (b >> 8 & 0xFF) << 24;
+            o[1] = (a >> 16 & 0xFF) | (b >> 16 & 0xFF) << 8 | (a >> 24) << 16 | (b >> 24) << 24;
+        };
+        u32* q = img.data() + texels;
+        for (u32 py = 0; py <= h; ++py)
+            for (u32 px = 0; px < stride; ++px, q += 4) {
+                const u32* t = img.data() + py * stride + px;
+                const bool last = px + 1 == stride;
+                pair(t[0], last ? 0 : t[1], q);
+                pair(t[stride], last ? 0 : t[stride + 1], q + 2);
+            }
+    }
+    const auto end = img.begin() + std::ptrdiff_t(texels);
+    d.flat = *flat = std::all_of(img.begin(), end, [&](u32 t) { return t == img[0]; });
+    d.opaque = *opaque = std::all_of(img.begin(), end, [](u32 t) { return t >> 24 == 0xFF; });
     d.data = cached ? l.data : nullptr;
     d.rowBytes = l.rowBytes;
     d.w = l.w, d.h = l.h;
@@ -456,6 +478,7 @@ const u32* decodeLevel(const RasterCtx& c, int lv, bool* flat, bool* opaque) {
     d.swizzle = c.t.swizzle, d.clampU = c.t.clampU, d.clampV = c.t.clampV;
     d.bytes.assign(l.data, l.data + span);
     if (indexed) d.pal.assign(c.t.pal, c.t.pal + 256);
+    d.palSerial = indexed ? c.t.palSerial : 0;
     return img.data();
 }
 

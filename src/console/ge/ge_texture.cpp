@@ -15,19 +15,21 @@ struct Expanded {
     u32 cmode = 0;
     u32 bytes = 0;     // how many bytes of the palette its entries read
     u64 ends = 0;      // their first eight bytes and last eight mixed (0 for fewer), compared before them all
+    u64 serial = 0;    // a new number each time the entries are written
     std::array<u8, 1024> clut{};
     u32 pal[256];
 };
 constexpr int kExpanded = 32;
 Expanded g_expanded[kExpanded];
 int g_lastExpanded = -1, g_nextExpanded = 0;
+u64 g_expandSerial = 0;
 
-const u32* expandPalette() {
+const Expanded& expandPalette() {
     State& s = state();
     const u32 cmode = s.reg[CMODE];
     if (g_lastExpanded >= 0) {
         const Expanded& e = g_expanded[g_lastExpanded];
-        if (e.version == s.clutVersion && e.cmode == cmode) return e.pal;
+        if (e.version == s.clutVersion && e.cmode == cmode) return e;
     }
     const u32 fmt = cmode & 3, shift = (cmode >> 2) & 31, mask = (cmode >> 8) & 0xFF, start = (cmode >> 16) & 31;
     // every index is (bits of mask) | start << 4, so none lies past their union
@@ -45,7 +47,7 @@ const u32* expandPalette() {
         if (e.version != s.clutVersion && (e.ends != ends || std::memcmp(e.clut.data(), s.clut.data(), bytes) != 0)) continue;
         e.version = s.clutVersion;
         g_lastExpanded = k;
-        return e.pal;
+        return e;
     }
     Expanded& e = g_expanded[g_nextExpanded];
     g_lastExpanded = g_nextExpanded;
@@ -54,6 +56,7 @@ const u32* expandPalette() {
     e.cmode = cmode;
     e.bytes = bytes;
     e.ends = ends;
+    e.serial = ++g_expandSerial;
     std::memcpy(e.clut.data(), s.clut.data(), bytes);
     for (u32 raw = 0; raw < 256; ++raw) {
         const u32 idx = ((raw >> shift) & mask) | (start << 4);
@@ -64,7 +67,7 @@ const u32* expandPalette() {
             e.pal[raw] = fmt == 0 ? expand5650(c) : fmt == 1 ? expand5551(c) : expand4444(c);
         }
     }
-    return e.pal;
+    return e;
 }
 
 }  // namespace
@@ -123,7 +126,9 @@ bool texSetup(TexCtx& t) {
         }
     }
     if (t.fmt >= TIdx4 && t.fmt <= TIdx32) {
-        t.pal = expandPalette();
+        const Expanded& e = expandPalette();
+        t.pal = e.pal;
+        t.palSerial = e.serial;
     }
     const u32 wrap = s.reg[TWRAP];
     t.clampU = wrap & 1;

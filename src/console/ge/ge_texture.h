@@ -22,6 +22,7 @@ struct TexCtx {
     int levels = 1;
     TexLevel lv[8];
     const u32* pal = nullptr;  // palette expanded to 8888 (r in the low byte), by raw index; kept until the next set-up
+    u64 palSerial = 0;         // names the entries of pal while they stay as they are; 0 for a palette of unknown make
     bool clampU = false, clampV = false;
     u8 minFilter = 0, magFilter = 0;
     u8 func = 0;               // 0 modulate, 1 decal, 2 blend, 3 replace, 4 add

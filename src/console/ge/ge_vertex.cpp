@@ -1260,7 +1260,8 @@ void assemble(const RasterCtx& rc, u32 type, u32 count, const u32* idx, u32 base
         const u32 a = idx[i] - base, b = idx[j] - base, c = idx[k] - base;
         const u32 ia = code[a], ib = code[b], ic = code[c];
         if (ia & ib & ic & 1) {
-            if (!(ia & ib & ic & 0x1E)) rasterTriangle(rc, rv[a], rv[b], rv[c]);
+            // a vertex named twice (the joins of a strip) has no area: known without its positions
+            if (!(ia & ib & ic & 0x1E) && a != b && b != c && a != c) rasterTriangle(rc, rv[a], rv[b], rv[c]);
         } else {
             emitTriangle(rc, clipAt(a), clipAt(b), clipAt(c));
         }
