@@ -231,6 +231,26 @@ u32 mdrMeshSize(const MeshBlock* b) {
     return size;
 }
 
+namespace {
+
+// A quad's strip of four is the triangles (0, 1, 2) and (2, 1, 3), in that order and winding: the quads as one
+// indexed triangle list give the same triangles the same way.
+void drawQuadList(const MeshBlock* b, int vtype, const void* vertices) {
+    const u32 quads = b->count;
+    auto* tri = static_cast<u16*>(sceGuGetMemory(int((12 * quads + 3) & ~3u)));
+    if (!tri) return;
+    const u16* src = b->indices ? mem::ptr<u16>(b->indices) : nullptr;
+    for (u32 q = 0; q < quads; ++q) {
+        u16 c[4];
+        for (u32 k = 0; k < 4; ++k) c[k] = src ? src[4 * q + k] : u16(4 * q + k);
+        const u16 t[6] = {c[0], c[1], c[2], c[2], c[1], c[3]};
+        std::memcpy(tri + 6 * q, t, sizeof t);
+    }
+    sceGuDrawArray(GU_TRIANGLES, vtype | GU_INDEX_16BIT, int(6 * quads), tri, vertices);
+}
+
+}  // namespace
+
 void mdrDrawMesh(const MeshBlock* b) {
     if (!b || !accepted(b->flags)) return;
     const u16 flags = b->flags;
@@ -245,7 +265,10 @@ void mdrDrawMesh(const MeshBlock* b) {
     setModelMatrix();
     int vtype = GU_VERTEX_32BITF;
     const u16* idx = nullptr;
-    if (b->indices) {
+    const int kind = kindOf(flags);
+    // Quads go as one list of the strips' own triangles where that takes no more of the list than a draw a quad.
+    const bool quadList = kind == 4 && b->count >= 6 && b->count <= 0xFFFF / 6;
+    if (b->indices && !quadList) {
         auto* copy = static_cast<u16*>(sceGuGetMemory(int((2 * n + 3) & ~3u)));
         if (!copy) return;
         std::memcpy(copy, mem::ptr<u16>(b->indices), 2 * n);
@@ -282,8 +305,9 @@ void mdrDrawMesh(const MeshBlock* b) {
         sceGuColor(packColour(b->colour));
         sceGuShadeModel(kFlat);
     }
-    const int kind = kindOf(flags);
-    if (kind == 4) {
+    if (quadList) {
+        drawQuadList(b, vtype, out);
+    } else if (kind == 4) {
         for (u32 q = 0; q < b->count; ++q) {
             if (idx) sceGuDrawArray(GU_TRIANGLE_STRIP, vtype, 4, idx + 4 * q, out);
             else sceGuDrawArray(GU_TRIANGLE_STRIP, vtype, 4, nullptr, out + 4 * q * s);

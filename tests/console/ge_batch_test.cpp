@@ -525,7 +525,14 @@ struct GridTex {
     u32 at = kTex;
 };
 
-std::vector<u8> drawThroughGrid(const SpanCase& sc, GridTex gt = {}) {
+// A blend equation and its factors, over a frame whose left half has alpha `leftAlpha` and right half the other.
+struct GridBlend {
+    int op, src, dst;
+    u32 fixA, fixB;
+    u32 leftAlpha;
+};
+
+std::vector<u8> drawThroughGrid(const SpanCase& sc, GridTex gt = {}, const GridBlend* gb = nullptr) {
     struct TV { u16 u, v; u32 c; s16 x, y, z; u16 pad; };   // GU_TEXTURE_16BIT | GU_COLOR_8888 | GU_VERTEX_16BIT
     static_assert(sizeof(TV) == 16);
     constexpr int kN = 12;
@@ -551,6 +558,16 @@ std::vector<u8> drawThroughGrid(const SpanCase& sc, GridTex gt = {}) {
         sceGuClearColor(0xFF402010);
         sceGuClearDepth(0x6000);
         sceGuClear(GU_COLOR_BUFFER_BIT | GU_DEPTH_BUFFER_BIT);
+        if (gb) {
+            sceGuEnable(GU_SCISSOR_TEST);
+            for (int half = 0; half < 2; ++half) {
+                sceGuScissor(half * 240, 0, 240, 272);
+                sceGuClearStencil(half ? 255 - gb->leftAlpha : gb->leftAlpha);
+                sceGuClear(GU_STENCIL_BUFFER_BIT);
+            }
+            sceGuScissor(0, 0, 480, 272);
+            sceGuClearStencil(0);
+        }
         if (sc.depthTest) {
             sceGuEnable(GU_DEPTH_TEST);
             sceGuDepthFunc(7);
@@ -568,7 +585,8 @@ std::vector<u8> drawThroughGrid(const SpanCase& sc, GridTex gt = {}) {
         sceGuTexWrap(0, 0);
         if (sc.blend) {
             sceGuEnable(GU_BLEND);
-            sceGuBlendFunc(0, 2, 3, 0, 0);
+            if (gb) sceGuBlendFunc(gb->op, gb->src, gb->dst, gb->fixA, gb->fixB);
+            else sceGuBlendFunc(0, 2, 3, 0, 0);
         }
         if (sc.alphaTest) {
             sceGuEnable(GU_ALPHA_TEST);
@@ -622,6 +640,48 @@ TEST(GeBatch, ScreenTrianglesWriteThePlainRoadsPixels) {
             EXPECT_TRUE(plain == drawThroughGrid(sc)) << "AVX2";
         }
     }
+}
+
+// The general blend on the span road: every equation (min, max and abs take no factors), each factor on one side or
+// the other, the doubled factors past 255 and the fixed colours, over frame alpha 0 and 255, under the tests and
+// dither; each vector form gives the plain road's frame and depth byte for byte.
+TEST(GeBatch, EveryBlendEquationWritesThePlainRoadsPixels) {
+    freshConsole();
+    fillTextures();
+    const GridBlend kBlends[] = {
+        {0, 2, 10, 0, 0xFFFFFF, 0},          // additive glow: source alpha, destination whole
+        {0, 10, 10, 0x804020, 0x40FF80, 255},
+        {1, 2, 3, 0, 0, 0},                  // subtract
+        {2, 10, 10, 0xFFFFFF, 0xFFFFFF, 0},  // reverse subtract, the screen flash's first fill
+        {2, 2, 5, 0, 0, 255},
+        {3, 2, 3, 0, 0, 0},                  // min
+        {4, 2, 3, 0, 0, 0},                  // max
+        {5, 2, 3, 0, 0, 0},                  // abs
+        {7, 2, 3, 0, 0, 0},                  // the unused codes blend as abs
+        {0, 0, 1, 0, 0, 0},                  // colour factors: the other side's colour and its complement
+        {0, 1, 0, 0, 0, 255},
+        {0, 4, 5, 0, 0, 0},                  // destination alpha
+        {0, 6, 7, 0, 0, 0},                  // doubled source alpha, past 255, and its complement at 0
+        {1, 8, 9, 0, 0, 255},                // doubled destination alpha
+        {0, 9, 8, 0, 0, 0},
+        {2, 3, 6, 0, 0, 255},
+        {0, 15, 12, 0x10C0F0, 0xE01008, 0},  // the codes past 9 take the fixed colours
+    };
+    for (const GridBlend& gb : kBlends)
+        for (int k = 0; k < 3; ++k) {
+            const SpanCase sc{k & 1, true, k == 1, k != 0, k != 0};
+            SCOPED_TRACE("blend op " + std::to_string(gb.op) + " src " + std::to_string(gb.src) + " dst " + std::to_string(gb.dst) +
+                         " left alpha " + std::to_string(gb.leftAlpha) + " form " + std::to_string(k));
+            ge::limitToPlain(true);
+            const std::vector<u8> plain = drawThroughGrid(sc, {}, &gb);
+            ge::limitToPlain(false);
+            ge::limitToSse2(true);
+            EXPECT_TRUE(plain == drawThroughGrid(sc, {}, &gb)) << "SSE2";
+            ge::limitToSse2(false);
+            if (ge::cpuHasAvx2()) {
+                EXPECT_TRUE(plain == drawThroughGrid(sc, {}, &gb)) << "AVX2";
+            }
+        }
 }
 
 // A block-compressed level on the span road, its texels read through the blocks each footprint touches, gives the

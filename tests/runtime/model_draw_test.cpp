@@ -128,6 +128,57 @@ TEST_F(ModelDraw, MeshFormsCountsAndSizes) {
     EXPECT_LE(listBytes([&] { mdrDrawMeshSet(&set); }), 184u);
 }
 
+// A batch of quads goes to the GE as one primitive, and gives the frame of the same quads drawn one block (one strip)
+// each, byte for byte: overlapping, blended, smooth-coloured, half of them wound the other way under culling,
+// without indices and with them (in another order).
+TEST_F(ModelDraw, QuadsAsOneListDrawTheFrameOfAStripEach) {
+    constexpr u16 kQuads = 40;
+    std::vector<MeshVertex> verts;
+    for (int q = 0; q < kQuads; ++q) {
+        const f32 x = -0.9f + 0.042f * f32(q), y = -0.6f + 0.03f * f32(q % 9), w = 0.3f + 0.01f * f32(q % 5), h = 0.5f;
+        const bool back = q % 2;
+        const f32 cx[4] = {x, x + w, x, x + w}, cy[4] = {y, y, back ? y - h : y + h, back ? y - h : y + h};
+        for (int k = 0; k < 4; ++k)
+            verts.push_back({cx[k] + 0.05f * f32(k == 3), cy[k], 0, u8(40 * k + 3 * q), u8(255 - 5 * q), u8(60 * k), u8(90 + 4 * q + 20 * k), 0, 0});
+    }
+    std::vector<u16> order;
+    for (int q = 0; q < kQuads; ++q)
+        for (int k = 0; k < 4; ++k) order.push_back(u16(4 * ((q * 7) % kQuads) + k));
+    const u32 vAt = put(verts), iAt = put(order);
+    auto frame = [&](const std::vector<MeshBlock>& blocks) {
+        getest::runList([&] {
+            sceGuClearColor(0xFF203040);
+            sceGuClear(GU_COLOR_BUFFER_BIT);
+            screenSpace();
+            mdrSetCull(1);
+            mdrApplyState();
+            sceGuEnable(GU_BLEND);
+            sceGuBlendFunc(0, 2, 3, 0, 0);
+            for (const MeshBlock& b : blocks) mdrDrawMesh(&b);
+        });
+        const u8* fb = mem::ptr<u8>(getest::kFrame);
+        return std::vector<u8>(fb, fb + 512 * 272 * 2);
+    };
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "in order");
+        const MeshBlock all{u16(4 | MESH_COLOURS), kQuads, {255, 255, 255, 255}, vAt, indexed ? iAt : 0};
+        std::vector<MeshBlock> each;
+        for (u32 q = 0; q < kQuads; ++q)
+            each.push_back({u16(4 | MESH_COLOURS), 1, {255, 255, 255, 255}, indexed ? vAt : u32(vAt + 4 * q * sizeof(MeshVertex)),
+                            indexed ? u32(iAt + 8 * q) : 0});
+        ge::clearStats();
+        const std::vector<u8> one = frame({all});
+        const u64 primitives = ge::stats().primitives;
+        ge::clearStats();
+        const std::vector<u8> strips = frame(each);
+        EXPECT_GT(ge::stats().primitives, primitives + kQuads - 2);
+        EXPECT_GT(ge::stats().triangles, u64(kQuads / 2));   // culling kept some out, not all
+        EXPECT_TRUE(one == strips);
+        EXPECT_LE(listBytes([&] { mdrDrawMesh(&all); }), mdrMeshSize(&all));
+    }
+    mdrSetCull(0);
+}
+
 TEST_F(ModelDraw, RectangleDepthIsClampedToSixteenBits) {
     struct { f32 depth; u16 z; } cases[] = {{-3.0f, 0}, {7.9f, 7}, {1234.0f, 1234}, {1e9f, 65535}};
     const u8 white[4] = {255, 255, 255, 255};

@@ -324,6 +324,10 @@ QAL_AVX2 void blendRowAvx2(u16* row, const BlendSrc& s, int n, const s16* dd);
 #endif
 using BlendRowFn = void (*)(u16*, const BlendSrc&, int, const s16*);
 BlendRowFn pickBlendRow();
+// The span road's writes under the general blend (ge_raster_blend.cpp), in groups from pixel at while a group
+// remains; returns the pixels written and leaves at where it stopped. dithRow: the row's four offsets, zeros
+// when the draw does not dither.
+int blendSpanWrites(const RasterCtx& c, u16* fb, u16* zb, int x0, int n, const u32* col, float z0, float dz, const s8* dithRow, int& at);
 
 // The 3D road in batches: a triangle's fragments are laid down in groups of four or eight with their
 // interpolated values, then shaded four or eight at a time (perspective texture coordinates,

@@ -158,6 +158,7 @@ int out5551(const RasterCtx& c, int y, int x0, int n, const u32* __restrict col,
     int written = 0;
     int i = 0;
 #if defined(__SSE2__)
+    if (Blend == 2 && !plainOnly()) written += blendSpanWrites(c, fb, zb, x0, n, col, z0, dz, dithRow, i);
     if (Blend != 2 && !plainOnly()) {
 #if defined(QAL_GE_AVX2)
         if (cpuHasAvx2()) written += spanWrites8<AlphaTest, DepthTest, ZWrite, Blend>(c, fb, zb, x0, n, col, z0, dz, dithRow, i);
