@@ -684,6 +684,89 @@ TEST(GeBatch, EveryBlendEquationWritesThePlainRoadsPixels) {
         }
 }
 
+// Untextured sprites under the general blend take their source once a span: against a frame and depth of varied
+// pixels (so that groups pass the depth test in part), each vector form gives the plain road's frame and depth.
+namespace {
+
+std::vector<u8> drawFlatSprites(const GridBlend& gb, bool alphaTest, bool zWrite, bool dither) {
+    start();
+    u16* fb = mem::ptr<u16>(kFrame);
+    u16* zb = mem::ptr<u16>(kDepth);
+    for (u32 y = 0; y < 272; ++y)
+        for (u32 x = 0; x < 512; ++x) {
+            fb[y * 512 + x] = u16((x * 7) ^ (y * 131)) | ((x + y) % 3 ? 0x8000 : 0);
+            zb[y * 512 + x] = u16(20000 + ((x * 7919 + y * 104729) % 30000));
+        }
+    runList([&] {
+        sceGuEnable(GU_DEPTH_TEST);
+        sceGuDepthFunc(7);
+        sceGuDepthMask(zWrite ? 0 : 1);
+        sceGuEnable(GU_BLEND);
+        sceGuBlendFunc(gb.op, gb.src, gb.dst, gb.fixA, gb.fixB);
+        if (alphaTest) {
+            sceGuEnable(GU_ALPHA_TEST);
+            sceGuAlphaFunc(6, 0x50, 0xFF);
+        }
+        if (dither) {
+            const ScePspIMatrix4 d = {{-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2}};
+            sceGuSetDither(&d);
+            sceGuEnable(GU_DITHER);
+        }
+        // widths that leave tails, one under eight; the last fails the alpha test where it is on
+        sprite(3, 5, 480, 60, 0xC0F08040, 35000);
+        sprite(10, 70, 47, 130, 0x3020C0FF, 42000);
+        sprite(200, 90, 207, 140, 0x80FFFFFF, 30000);
+        sprite(60, 150, 301, 270, 0x40408020, 25000);
+        sprite(320, 150, 470, 200, 0xFF102030, 60000);
+        sprite(100, 200, 140, 260, 0x20FF00FF, 45000);
+        sceGuDisable(GU_DITHER);
+        sceGuDisable(GU_ALPHA_TEST);
+        sceGuDisable(GU_BLEND);
+        sceGuDepthMask(0);
+        sceGuDisable(GU_DEPTH_TEST);
+    });
+    return buffers();
+}
+
+}  // namespace
+
+TEST(GeBatch, FlatSpritesUnderEveryBlendWriteThePlainRoadsPixels) {
+    const GridBlend kBlends[] = {
+        {0, 2, 10, 0, 0xFFFFFF, 0},          // additive glow
+        {2, 10, 10, 0xFFFFFF, 0xFFFFFF, 0},  // reverse subtract, the screen flash
+        {1, 2, 3, 0, 0, 0},
+        {0, 0, 1, 0, 0, 0},                  // colour factors: each side takes the other's colour
+        {0, 4, 9, 0, 0, 0},                  // destination alpha, doubled on one side
+        {0, 6, 7, 0, 0, 0},                  // doubled source alpha
+        {4, 2, 3, 0, 0, 0},                  // max
+        {5, 2, 3, 0, 0, 0},                  // abs
+    };
+    for (const GridBlend& gb : kBlends)
+        for (int k = 0; k < 3; ++k) {
+            const bool alphaTest = k == 1, zWrite = k != 0, dither = k == 2;
+            SCOPED_TRACE("blend op " + std::to_string(gb.op) + " src " + std::to_string(gb.src) + " dst " + std::to_string(gb.dst) +
+                         " form " + std::to_string(k));
+            ge::limitToPlain(true);
+            const std::vector<u8> plain = drawFlatSprites(gb, alphaTest, zWrite, dither);
+            ge::limitToPlain(false);
+            int drawn = 0, kept = 0;   // the first sprite changes pixels, and its depth keeps others as they were
+            for (int y = 5; y < 60; ++y)
+                for (int x = 3; x < 480; ++x) {
+                    const u16 was = u16((x * 7) ^ (y * 131)) | ((x + y) % 3 ? 0x8000 : 0);
+                    drawn += raw5551(x, y) != was;
+                    kept += raw5551(x, y) == was;
+                }
+            EXPECT_GT(drawn, 2000);
+            EXPECT_GT(kept, 5000);
+            ge::limitToSse2(true);
+            EXPECT_TRUE(plain == drawFlatSprites(gb, alphaTest, zWrite, dither)) << "SSE2";
+            ge::limitToSse2(false);
+            if (ge::cpuHasAvx2()) {
+                EXPECT_TRUE(plain == drawFlatSprites(gb, alphaTest, zWrite, dither)) << "AVX2";
+            }
+        }
+}
+
 // A block-compressed level on the span road, its texels read through the blocks each footprint touches, gives the
 // frame of the same texels read one by one and laid out as 8888.
 namespace {
