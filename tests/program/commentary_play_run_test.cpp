@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <regex>
 #include <set>
 #include <string>
@@ -34,11 +35,13 @@ sharedrun::Run friendlies(int n) {
 TEST(CommentaryPlayRun, TheFriendliesSpeakOfTheOpenPlay) {
     const fs::path exe = fs::path(QAL_BINARY_DIR) / "qal2010_psp", disc = fs::path(QAL_BINARY_DIR) / "disc";
     if (!fs::exists(exe) || !fs::is_directory(disc)) GTEST_SKIP() << "program or sample disc not built";
+    // the two runs side by side: each is nine whole matches
+    std::future<sharedrun::Run> second = std::async(std::launch::async, [] { return friendlies(2); });
+    const sharedrun::Run runs[2] = {friendlies(1), second.get()};
     std::string logs[2];
     for (int run = 0; run < 2; ++run) {
-        const sharedrun::Run r = friendlies(run + 1);
-        ASSERT_EQ(r.status, 0) << r.file("out.txt");
-        logs[run] = r.log();
+        ASSERT_EQ(runs[run].status, 0) << runs[run].file("out.txt");
+        logs[run] = runs[run].log();
     }
     ASSERT_NE(logs[0].find("the --until lines logged"), std::string::npos) << "nine friendlies were not played";
     const std::vector<std::string> lines = saidLines(logs[0]);

@@ -11,7 +11,10 @@ set_tests_properties(
   PartyManyRun.EightConsolesOnThePairingRoadEndCleanlyWithATenthLost
   PartyAfterFullTimeRun.ALinkLostOnTheFullTimePageEndsThePartyOnBothConsolesAfterTheirPoints
   PartyManyRun.FourConsolesOnTheExtraStagesPlayTheirMatchWithATenthLost
+  CommentaryPlayRun.TheFriendliesSpeakOfTheOpenPlay
   PROPERTIES COST 300)
+# two runs of nine whole matches: minutes under the sanitizers
+set_tests_properties(CommentaryPlayRun.TheFriendliesSpeakOfTheOpenPlay PROPERTIES TIMEOUT 1500)
 set_tests_properties(
   SharedRuns.TheFriendlyRoadRunsToItsEndTwice
   ArchiveTool.MkdiscWritesTheSameDiscEveryTime
