@@ -34,10 +34,13 @@ struct Entries {
 };
 Entries gE;
 
-void intoHistory(const u8* entry) {
+// The oldest waiting entry becomes the history's newest.
+void popQueued() {
     GmoPresentationState* p = gmoPresentationState();
     std::memmove(p->history[1], p->history[0], (kGmoHistoryEntries - 1) * 64);
-    std::memcpy(p->history[0], entry, 64);
+    std::memcpy(p->history[0], gE.queue[0], 64);
+    std::memmove(gE.queue[0], gE.queue[1], (kQueued - 1) * 64);
+    --gE.queued;
 }
 
 void put32(u8* e, u32 at, u32 v) { std::memcpy(e + at, &v, 4); }
@@ -57,11 +60,7 @@ u8* gmoHistoryPush(u32 type, u8 actor) {
         gE.postedThisFrame = 1;
     } else {
         // a full queue gives up its oldest entry to the history at once
-        if (gE.queued == kQueued) {
-            intoHistory(gE.queue[0]);
-            std::memmove(gE.queue[0], gE.queue[1], (kQueued - 1) * 64);
-            --gE.queued;
-        }
+        if (gE.queued == kQueued) popQueued();
         slot = gE.queue[gE.queued++];
     }
     std::memset(slot, 0, 64);
@@ -151,9 +150,7 @@ void gmoPostDeadBall(u8 last) {
 void gmoEntriesFrame() {
     gE.postedThisFrame = 0;
     if (!gE.queued) return;
-    intoHistory(gE.queue[0]);
-    std::memmove(gE.queue[0], gE.queue[1], (kQueued - 1) * 64);
-    --gE.queued;
+    popQueued();
     gE.postedThisFrame = 1;
 }
 
